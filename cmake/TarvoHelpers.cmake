@@ -1,0 +1,38 @@
+# tarvo_library(NAME SOURCES... [DEPS ...])
+#   One folder, one library. Public headers live beside the sources and are
+#   included as "<folder>/<header>.h" from the source root.
+function(tarvo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tarvo_test(NAME SOURCES... [DEPS ...] [LABELS ...])
+#   A GoogleTest executable registered with CTest. Tests run with the offscreen
+#   Qt platform and never touch the user's own exchange folder.
+function(tarvo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    TARVO_PROGRAM_DIR="${TARVO_PROGRAM_DIR}"
+    TARVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts"
+               LABELS "${ARG_LABELS}")
+endfunction()
+
+# tarvo_program(NAME [SUBDIR dir])
+#   Places a program's executable into the runnable program folder.
+function(tarvo_program name)
+  cmake_parse_arguments(ARG "" "SUBDIR" "" ${ARGN})
+  if(ARG_SUBDIR)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVO_PROGRAM_DIR}/${ARG_SUBDIR})
+  else()
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVO_PROGRAM_DIR})
+  endif()
+endfunction()
