@@ -1,0 +1,326 @@
+#include "platform/files/fileio.h"
+
+#include "platform/files/programfolder.h"
+#include "platform/files/textcodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvo::files {
+
+namespace {
+
+struct ErrorText {
+    int number;
+    const char* description;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {ErrFileNotFound, "File not found"},
+    {ErrDeviceIO, "Device I/O error"},
+    {ErrDiskFull, "Disk full"},
+    {ErrPermissionDenied, "Permission denied"},
+    {ErrPathFileAccess, "Path/File access error"},
+    {ErrPathNotFound, "Path not found"},
+};
+
+void report(FileError* err, const FileError& error)
+{
+    if (err)
+        *err = error;
+}
+
+void clear(FileError* err)
+{
+    if (err)
+        *err = FileError{};
+}
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString absoluteResolved(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return resolveNoCase(QFileInfo(p).absoluteFilePath());
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat st;
+    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Mode for a new file: what the process's mask lets through of rw-rw-rw-.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const char* data, qsizetype len)
+{
+    while (len > 0) {
+        const ssize_t n = ::write(fd, data, size_t(len));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        len -= n;
+    }
+    return true;
+}
+
+// Follows a symbolic link to the file it names, so that the rename replaces
+// that file and not the link.
+QString followLink(const QString& target)
+{
+    const QFileInfo info(target);
+    if (!info.isSymLink())
+        return target;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+}  // namespace
+
+QString FileError::text() const
+{
+    return description + QStringLiteral("  -  ") + QString::number(number);
+}
+
+QString fileErrorDescription(int number)
+{
+    for (const ErrorText& e : kErrorTexts) {
+        if (e.number == number)
+            return QString::fromLatin1(e.description);
+    }
+    return QString();
+}
+
+FileError makeFileError(int number)
+{
+    return FileError{number, fileErrorDescription(number)};
+}
+
+FileError fileErrorFromErrno(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return makeFileError(ErrDiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return makeFileError(ErrPermissionDenied);
+    case ENOENT:
+    case ENOTDIR:
+        return makeFileError(ErrPathNotFound);
+    case EIO:
+        return makeFileError(ErrDeviceIO);
+    default:
+        return makeFileError(ErrPathFileAccess);
+    }
+}
+
+bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err)
+{
+    clear(err);
+    if (path.isEmpty()) {
+        report(err, makeFileError(ErrPathNotFound));
+        return false;
+    }
+    const QString target = followLink(absoluteResolved(path));
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    if (!isFolder(folder)) {
+        report(err, makeFileError(ErrPathNotFound));
+        return false;
+    }
+    struct stat existing;
+    const bool exists = ::stat(nativePath(target).constData(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        report(err, makeFileError(ErrPathFileAccess));
+        return false;
+    }
+    // A read-only file stays as it is, as an open for writing would refuse it.
+    if (exists && ::access(nativePath(target).constData(), W_OK) != 0) {
+        report(err, fileErrorFromErrno(errno));
+        return false;
+    }
+
+    QByteArray temp = nativePath(folder + QLatin1String("/.") + targetInfo.fileName() + QLatin1String(".tmp-XXXXXX"));
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        report(err, fileErrorFromErrno(errno));
+        return false;
+    }
+    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    ::fchmod(fd, mode);  // a file system that keeps no modes is no failure
+    bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(temp.constData(), nativePath(target).constData()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        report(err, fileErrorFromErrno(failure));
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::optional<QByteArray> readFileWhole(const QString& path, FileError* err)
+{
+    clear(err);
+    if (path.isEmpty()) {
+        report(err, makeFileError(ErrFileNotFound));
+        return std::nullopt;
+    }
+    const QString target = absoluteResolved(path);
+    // A folder, pipe or device is no file to read (and a pipe would block).
+    struct stat st;
+    if (::stat(nativePath(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        report(err, makeFileError(ErrPathFileAccess));
+        return std::nullopt;
+    }
+    const int fd = ::open(nativePath(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int failure = errno;
+        if (failure == ENOENT && isFolder(QFileInfo(target).absolutePath()))
+            report(err, makeFileError(ErrFileNotFound));
+        else
+            report(err, fileErrorFromErrno(failure));
+        return std::nullopt;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        report(err, makeFileError(ErrPathFileAccess));
+        return std::nullopt;
+    }
+    QByteArray content;
+    if (st.st_size > 0)
+        content.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int failure = errno;
+            ::close(fd);
+            report(err, fileErrorFromErrno(failure));
+            return std::nullopt;
+        }
+        content.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+QStringList readTextLines(const QString& path, bool* ok, FileError* err)
+{
+    const std::optional<QByteArray> content = readFileWhole(path, err);
+    if (ok)
+        *ok = content.has_value();
+    if (!content)
+        return {};
+    return splitTextLines(*content);
+}
+
+// CR LF, a bare LF and a bare CR each end a line. A last line without a line
+// end counts; nothing after a final line end makes no extra line.
+QStringList splitTextLines(const QByteArray& content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = content.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(fromCp1252(content.mid(start, i - start)));
+        if (c == '\r' && i + 1 < n && content.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(fromCp1252(content.mid(start)));
+    return lines;
+}
+
+bool writeTextLines(const QString& path, const QStringList& lines, FileError* err)
+{
+    QByteArray content;
+    for (const QString& line : lines) {
+        content += toCp1252(line);
+        content += "\r\n";
+    }
+    return writeFileWhole(path, content, err);
+}
+
+bool appendTextLine(const QString& path, const QString& line, FileError* err)
+{
+    clear(err);
+    if (path.isEmpty()) {
+        report(err, makeFileError(ErrPathNotFound));
+        return false;
+    }
+    const QString target = absoluteResolved(path);
+    const int fd = ::open(nativePath(target).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        report(err, fileErrorFromErrno(errno));
+        return false;
+    }
+    const QByteArray bytes = toCp1252(line) + "\r\n";
+    bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok)
+        report(err, fileErrorFromErrno(failure));
+    return ok;
+}
+
+}  // namespace tarvo::files

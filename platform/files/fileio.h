@@ -1,0 +1,59 @@
+#pragma once
+// Whole-file reads and writes with the error numbers the windows show.
+//
+// Every file the program writes is written whole: a temporary file in the same
+// folder, flushed to disk, then renamed over the target. A failed write leaves
+// the old file as it was and no temporary file behind. Appending a log line is
+// the one write that is not whole.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarvo::files {
+
+struct FileError {
+    int number = 0;
+    QString description;
+    // "Disk full  -  61"
+    QString text() const;
+};
+
+// The error numbers of file failures.
+enum FileErrorNumber : int {
+    ErrFileNotFound = 53,
+    ErrDeviceIO = 57,
+    ErrDiskFull = 61,
+    ErrPermissionDenied = 70,
+    ErrPathFileAccess = 75,
+    ErrPathNotFound = 76,
+};
+
+// Text of one of the numbers above ("Disk full"); empty for another number.
+QString fileErrorDescription(int number);
+FileError makeFileError(int number);
+// Maps an errno value to the numbers above (ENOSPC -> 61, EACCES/EPERM/EROFS
+// -> 70, ENOENT/ENOTDIR -> 76, EIO -> 57, anything else -> 75).
+FileError fileErrorFromErrno(int errnoValue);
+
+// Writes `bytes` as the whole content of `path`. The target is resolved without
+// case first, so a file whose name matches without case is overwritten.
+bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err = nullptr);
+
+// Reads the whole file; never creates one. A missing file is 53 "File not found".
+std::optional<QByteArray> readFileWhole(const QString& path, FileError* err = nullptr);
+
+// Windows-1252 lines; CR LF, a bare LF and a bare CR end a line. A last line
+// without a line end is kept; the empty text after a final line end is not a line.
+QStringList readTextLines(const QString& path, bool* ok = nullptr, FileError* err = nullptr);
+
+// The lines of a Windows-1252 text, by the same rules as readTextLines.
+QStringList splitTextLines(const QByteArray& content);
+
+// Windows-1252 with CR LF after every line, written whole.
+bool writeTextLines(const QString& path, const QStringList& lines, FileError* err = nullptr);
+
+// Appends one Windows-1252 line with CR LF; creates the file when absent.
+bool appendTextLine(const QString& path, const QString& line, FileError* err = nullptr);
+
+}  // namespace tarvo::files

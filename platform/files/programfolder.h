@@ -1,0 +1,30 @@
+#pragma once
+// The program folder and case-insensitive path look-up.
+//
+// Files the program uses live under the folder of the running executable.
+// Paths are written in the backslash form ("\Var\RadDefault.tst") and joined
+// from the program folder; every component that exists on disk is matched
+// without regard to case (exact spelling first, else the first match in byte
+// order); components that don't exist keep the spelling given.
+#include <QString>
+
+namespace tarvo::files {
+
+// Folder of the running executable, unless setProgramFolder() overrode it.
+QString programFolder();
+
+// Points the program folder somewhere else (tests use a fresh temporary folder).
+// An empty folder goes back to the executable's folder.
+void setProgramFolder(const QString& folder);
+
+// "\Var\RadDefault.tst" or "Var/RadDefault.tst" -> absolute native path under
+// the program folder, resolved component by component without case.
+QString programPath(const QString& backslashPath);
+
+// The same component-wise rule for any absolute path ("\" counts as a separator).
+QString resolveNoCase(const QString& absolutePath);
+
+// True when `path`, after cleaning "." and "..", lies inside `folder` (or is it).
+bool isInsideFolder(const QString& path, const QString& folder);
+
+}  // namespace tarvo::files

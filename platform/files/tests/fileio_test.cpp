@@ -1,0 +1,297 @@
+// Whole-file writes, reads that never create, text lines and error numbers.
+#include "platform/files/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <functional>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tarvo::files;
+
+namespace {
+
+class files_Io : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QStringList entries() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static QByteArray contentOf(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void put(const QString& file, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST(files_Errors, NumbersAndTexts)
+{
+    struct Case {
+        int errnoValue;
+        int number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ENOSPC, 61, "Disk full  -  61"},
+        {EDQUOT, 61, "Disk full  -  61"},
+        {EACCES, 70, "Permission denied  -  70"},
+        {EPERM, 70, "Permission denied  -  70"},
+        {EROFS, 70, "Permission denied  -  70"},
+        {ENOENT, 76, "Path not found  -  76"},
+        {ENOTDIR, 76, "Path not found  -  76"},
+        {EIO, 57, "Device I/O error  -  57"},
+        {EISDIR, 75, "Path/File access error  -  75"},
+        {EBUSY, 75, "Path/File access error  -  75"},
+    };
+    for (const Case& c : cases) {
+        const FileError e = fileErrorFromErrno(c.errnoValue);
+        EXPECT_EQ(e.number, c.number) << c.errnoValue;
+        EXPECT_EQ(e.text(), QString::fromLatin1(c.text)) << c.errnoValue;
+    }
+    EXPECT_EQ(makeFileError(53).text(), "File not found  -  53");
+}
+
+TEST_F(files_Io, WriteCreatesExactlyTheFileAndNoTemporary)
+{
+    FileError err;
+    ASSERT_TRUE(writeFileWhole(path("RadDefault.tst"), QByteArray(1865, 'x'), &err)) << err.text().toStdString();
+    EXPECT_EQ(err.number, 0);
+    EXPECT_EQ(entries(), QStringList{"RadDefault.tst"});
+    EXPECT_EQ(contentOf(path("RadDefault.tst")), QByteArray(1865, 'x'));
+}
+
+TEST_F(files_Io, RewriteShortensALongerFile)
+{
+    put(path("table.fac"), QByteArray(5000, 'o'));
+    ASSERT_TRUE(writeFileWhole(path("table.fac"), "new"));
+    EXPECT_EQ(contentOf(path("table.fac")), QByteArray("new"));
+    EXPECT_EQ(entries(), QStringList{"table.fac"});
+}
+
+TEST_F(files_Io, WriteOverwritesTheEntryWhoseNameMatchesWithoutCase)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("Var"));
+    put(path("Var/RadDefault.tst"), "old");
+    ASSERT_TRUE(writeFileWhole(path("VAR/raddefault.TST"), "new"));
+    EXPECT_EQ(QDir(path("Var")).entryList(QDir::Files | QDir::Hidden), QStringList{"RadDefault.tst"});
+    EXPECT_EQ(entries(), QStringList{"Var"});
+    EXPECT_EQ(contentOf(path("Var/RadDefault.tst")), QByteArray("new"));
+}
+
+TEST_F(files_Io, WriteKeepsTheModeOfTheFileItReplaces)
+{
+    put(path("a.asc"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("a.asc")).constData(), 0640), 0);
+    ASSERT_TRUE(writeFileWhole(path("a.asc"), "new"));
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path("a.asc")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile)
+{
+    put(path("real.tst"), "old");
+    ASSERT_TRUE(QFile::link(path("real.tst"), path("link.tst")));
+    ASSERT_TRUE(writeFileWhole(path("link.tst"), "new"));
+    EXPECT_TRUE(QFileInfo(path("link.tst")).isSymLink());
+    EXPECT_EQ(contentOf(path("real.tst")), QByteArray("new"));
+}
+
+TEST_F(files_Io, WriteIntoAMissingFolderFailsWithPathNotFound)
+{
+    FileError err;
+    EXPECT_FALSE(writeFileWhole(path("NoSuchFolder/x.tst"), "data", &err));
+    EXPECT_EQ(err.number, 76);
+    EXPECT_EQ(err.description, "Path not found");
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(files_Io, WriteOverAFolderFailsAndLeavesIt)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("Reports"));
+    FileError err;
+    EXPECT_FALSE(writeFileWhole(path("Reports"), "data", &err));
+    EXPECT_EQ(err.number, 75);
+    EXPECT_TRUE(QFileInfo(path("Reports")).isDir());
+    EXPECT_EQ(entries(), QStringList{"Reports"});
+}
+
+// A write that runs out of room part way (here the process's file-size limit,
+// which fails the write as a full disk does) keeps the old file whole and
+// leaves no temporary file.
+TEST_F(files_Io, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    put(path("RadDefault.tst"), QByteArray(100, 'o'));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+
+    FileError err;
+    const bool ok = writeFileWhole(path("RadDefault.tst"), QByteArray(100000, 'n'), &err);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err.number, 61);
+    EXPECT_EQ(err.text(), "Disk full  -  61");
+    EXPECT_EQ(contentOf(path("RadDefault.tst")), QByteArray(100, 'o'));
+    EXPECT_EQ(entries(), QStringList{"RadDefault.tst"});
+}
+
+// Runs `write` as an ordinary user: as root directly in a child process that
+// gives up root first (file modes do not refuse root), else in this process.
+// Returns the error number the write reported (0 on success).
+int errorNumberAsOrdinaryUser(const std::function<int()>& write)
+{
+    if (geteuid() != 0)
+        return write();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(255);
+        _exit(write());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(files_Io, ReadOnlyFileIsNotReplaced)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+    put(path("locked.tst"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked.tst")).constData(), 0444), 0);
+    const QString target = path("locked.tst");
+    const int number = errorNumberAsOrdinaryUser([&] {
+        FileError err;
+        writeFileWhole(target, "new", &err);
+        return err.number;
+    });
+    EXPECT_EQ(number, 70);
+    EXPECT_EQ(contentOf(path("locked.tst")), QByteArray("old"));
+    EXPECT_EQ(entries(), QStringList{"locked.tst"});
+}
+
+TEST_F(files_Io, WriteIntoAReadOnlyFolderIsPermissionDenied)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("Var"));
+    put(path("Var/RadDefault.tst"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("Var")).constData(), 0555), 0);
+    const QString target = path("Var/RadDefault.tst");
+    const int number = errorNumberAsOrdinaryUser([&] {
+        FileError err;
+        writeFileWhole(target, "new", &err);
+        return err.number == 70 && err.text() == "Permission denied  -  70" ? 70 : err.number;
+    });
+    ::chmod(QFile::encodeName(path("Var")).constData(), 0755);
+    EXPECT_EQ(number, 70);
+    EXPECT_EQ(contentOf(path("Var/RadDefault.tst")), QByteArray("old"));
+    EXPECT_EQ(QDir(path("Var")).entryList(QDir::Files | QDir::Hidden), QStringList{"RadDefault.tst"});
+}
+
+TEST_F(files_Io, ReadOfAMissingFileCreatesNothing)
+{
+    FileError err;
+    EXPECT_FALSE(readFileWhole(path("missing.tst"), &err).has_value());
+    EXPECT_EQ(err.number, 53);
+    EXPECT_EQ(err.text(), "File not found  -  53");
+    EXPECT_FALSE(readFileWhole(path("Gone/missing.tst"), &err).has_value());
+    EXPECT_EQ(err.number, 76);
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(files_Io, ReadOfAFolderOrPipeFailsAtOnce)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("Var"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    FileError err;
+    EXPECT_FALSE(readFileWhole(path("var"), &err).has_value());
+    EXPECT_EQ(err.number, 75);
+    EXPECT_FALSE(readFileWhole(path("pipe"), &err).has_value());
+    EXPECT_EQ(err.number, 75);
+}
+
+TEST_F(files_Io, ReadFindsTheFileWithoutCaseAndReadsItWhole)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes.append(char(i * 7));
+    put(path("Cal.FAC"), bytes);
+    const auto read = readFileWhole(path("cal.fac"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, bytes);
+    EXPECT_EQ(readFileWhole(path("Empty"), nullptr), std::nullopt);
+    put(path("Empty"), QByteArray());
+    EXPECT_EQ(readFileWhole(path("Empty")), QByteArray());
+}
+
+TEST_F(files_Io, TextLinesAcceptCrLfAndLf)
+{
+    struct Case {
+        QByteArray content;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a\rb", {"a", "b"}},
+        {"", {}},
+        {"<NAME>\xB5W probe\r\n", {QString::fromUtf8("<NAME>\u00B5W probe")}},
+    };
+    for (const Case& c : cases) {
+        put(path("list.asc"), c.content);
+        bool ok = false;
+        EXPECT_EQ(readTextLines(path("list.asc"), &ok), c.lines) << c.content.toStdString();
+        EXPECT_TRUE(ok);
+    }
+    bool ok = true;
+    FileError err;
+    EXPECT_TRUE(readTextLines(path("none.asc"), &ok, &err).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err.number, 53);
+}
+
+TEST_F(files_Io, TextLinesAreWrittenInTheCodePageWithCrLf)
+{
+    ASSERT_TRUE(writeTextLines(path("Report.txt"), {QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", QString::fromUtf8("\u6C34")}));
+    EXPECT_EQ(contentOf(path("Report.txt")), QByteArray("Level 3 V/m \xB1 1 dB\r\n\r\n?\r\n"));
+    bool ok = false;
+    EXPECT_EQ(readTextLines(path("report.TXT"), &ok), (QStringList{QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", "?"}));
+}
+
+TEST_F(files_Io, AppendCreatesThenAppends)
+{
+    ASSERT_TRUE(appendTextLine(path("TABLE.LOG"), "first"));
+    ASSERT_TRUE(appendTextLine(path("table.log"), QString::fromUtf8("second \u00E8")));
+    EXPECT_EQ(entries(), QStringList{"TABLE.LOG"});
+    EXPECT_EQ(contentOf(path("TABLE.LOG")), QByteArray("first\r\nsecond \xE8\r\n"));
+    FileError err;
+    EXPECT_FALSE(appendTextLine(path("NoFolder/TABLE.LOG"), "x", &err));
+    EXPECT_EQ(err.number, 76);
+}
+
+}  // namespace
