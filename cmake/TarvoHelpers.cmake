@@ -22,7 +22,7 @@ function(tarvo_test name)
     TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;TARVO_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts"
                LABELS "${ARG_LABELS}")
 endfunction()
 

@@ -1,12 +1,35 @@
+// The test program: the splash, then the launcher inside which the test applications open.
+#include "shell/launcher.h"
+#include "shell/splash.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Tarvo Fendra");
-    window.resize(1024, 768);
-    window.show();
-    return app.exec();
+    app.setApplicationName(QStringLiteral("TarvoFendra"));
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+
+    QPointer<tarvo::shell::Launcher> launcher;
+    auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments] {
+        launcher = new tarvo::shell::Launcher(arguments);
+        // closing the launcher (after its exit question) ends the program, whatever else is open
+        launcher->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(launcher, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        launcher->showMaximized();
+    });
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+
+    // For automated runs: end the program after the given milliseconds, without the exit question.
+    const int autoExitMs = qEnvironmentVariableIntValue("TARVO_AUTOEXIT_MS");
+    if (autoExitMs > 0)
+        QTimer::singleShot(autoExitMs, &app, [] { QCoreApplication::exit(0); });
+
+    const int rc = app.exec();
+    delete launcher;
+    return rc;
 }

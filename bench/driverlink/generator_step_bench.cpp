@@ -1,0 +1,85 @@
+// One generator step (frequency and level with their status requests) against the recording
+// test-double driver in its own process. The fixed waits of the commands are not slept here, so the
+// time measured is the software's own: the client, the exchange and the driver's answers.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include "driverlink/driverlink.h"
+#include "platform/exchange/process.h"
+#include "shell/store/store.h"
+
+using namespace tarvo;
+using namespace tarvo::driverlink;
+
+namespace {
+
+void GeneratorStep(benchmark::State& state) {
+    int argc = 1;
+    char name[] = "bench_driverlink";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir programDir, exchangeDir;
+    qputenv("TARVO_EXCHANGE_DIR", exchangeDir.path().toUtf8());
+    QDir(programDir.path()).mkpath("Generators");
+    const QString driver = programDir.path() + "/Generators/TarvoQ51";
+    QFile::copy(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"), driver);
+    QFile::setPermissions(driver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile script(driver + ".script");
+    script.open(QIODevice::WriteOnly);
+    script.write("on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n");
+    script.close();
+
+    resetStore();
+    LinkServices& s = services();
+    s.programFolder = [&programDir] { return programDir.path(); };
+    s.ownArguments = [] { return QStringList(); };
+    s.wait = [](double) {};
+    qint64 pid = 0;
+    s.startProgram = [&pid](const QString& program, const QStringList& args, qint64* started) {
+        const bool ok = exchange::startProgram(program, args, nullptr, started);
+        pid = started ? *started : 0;
+        return ok;
+    };
+
+    class Window : public LinkWindow {
+    public:
+        LinkSettings settings() const override {
+            LinkSettings l;
+            l.generator = {QStringLiteral("TarvoQ51").leftJustified(20), QStringLiteral("USB  "), 1, 0, "Q51"};
+            return l;
+        }
+        QString caption(const QString& c) const override {
+            return c == QLatin1String("cmdExec") ? QStringLiteral("Abort Test") : QStringLiteral("Pause");
+        }
+    } window;
+    BoxSet boxes;
+    DriverLink link(App::Conducted, boxes);
+    link.setWindow(&window);
+    store().DdeLinkMode = LinkManual;
+    if (link.linkGenerator() != 1) {
+        state.SkipWithError("the test-double driver did not come up");
+        return;
+    }
+    store().GenDriverOk = 1;
+    float freq = 80.0f;
+    for (auto _ : state) {
+        link.setFreq(freq);
+        link.setLevel(-20.0f);
+        freq += 0.01f;
+    }
+    state.SetLabel("frequency + level, 6 exchange round trips");
+    link.exitDrivers();
+    if (pid > 0 && exchange::isProcessAlive(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    resetServices();
+}
+
+}  // namespace
+
+BENCHMARK(GeneratorStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,179 @@
+#include "charts/charthost.h"
+
+#include "platform/forms/units.h"
+
+namespace tarvo::charts {
+
+namespace {
+
+using forms::ControlKind;
+
+struct NeededControl {
+    const char* name;
+    int count;          // -1: a single control; n: an array 0..n-1
+    ControlKind kind;
+    bool kindMatters;   // false: any kind of control will do
+};
+
+// What the chart routines, the replay and the event log reach by name.
+constexpr NeededControl kNeeded[] = {
+    {"pctGraph", -1, ControlKind::PictureBox, true},
+    {"pctGrLin", -1, ControlKind::PictureBox, true},
+    {"pctGrLog", -1, ControlKind::PictureBox, true},
+    {"pctSetupTable", -1, ControlKind::PictureBox, false},
+    {"pctComponents", -1, ControlKind::PictureBox, false},
+    {"optLin", -1, ControlKind::OptionButton, true},
+    {"optLog", -1, ControlKind::OptionButton, true},
+    {"lnLinCursor", -1, ControlKind::Line, true},
+    {"lnLogCursor", -1, ControlKind::Line, true},
+    {"lnReference", 2, ControlKind::Line, true},
+    {"lnLinBreak", 5, ControlKind::Line, true},
+    {"lnLogBreak", 5, ControlKind::Line, true},
+    {"pctGrphCursor", 2, ControlKind::PictureBox, false},
+    {"pctLogMarker", 10, ControlKind::PictureBox, false},
+    {"pctLinMarker", 10, ControlKind::PictureBox, false},
+    {"pctUnitChart", 3, ControlKind::PictureBox, false},
+    {"lbGrX", 11, ControlKind::Label, true},
+    {"lbGrY", 11, ControlKind::Label, true},
+    {"lbGrVmY", 11, ControlKind::Label, true},
+    {"lbLogMrkr", 10, ControlKind::Label, true},
+    {"lbMrkr", 10, ControlKind::Label, true},
+    {"tbMrkr", 2, ControlKind::TextBox, true},
+};
+
+QString displayName(const char* name, int index)
+{
+    return index < 0 ? QLatin1String(name)
+                     : QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+ControlSpec row(ControlKind kind, const QString& name, int index, const QString& parent,
+                double left, double top, double width, double height, QVariantMap props = {},
+                const QString& caption = {})
+{
+    ControlSpec s;
+    s.kind = kind;
+    s.name = name;
+    s.index = index;
+    s.parent = parent;
+    s.left = left;
+    s.top = top;
+    s.width = width;
+    s.height = height;
+    s.caption = caption;
+    s.props = std::move(props);
+    return s;
+}
+
+constexpr int kPixels = 3;  // scale mode of the chart pictures as built
+constexpr qint64 kChartBack = RGB(240, 255, 255);
+constexpr qint64 kCursorColor = RGB(192, 64, 0);
+constexpr qint64 kBreakColor = RGB(128, 128, 255);
+constexpr qint64 kReferenceColor = RGB(0, 0, 128);
+
+void addChartPicture(std::vector<ControlSpec>& t, const QString& name, bool visible)
+{
+    t.push_back(row(ControlKind::PictureBox, name, -1, "pctGraph", 50, 28, 600, 400,
+                    {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", visible}}));
+}
+
+void addLines(std::vector<ControlSpec>& t, const QString& chartPic, const QString& cursor,
+              int referenceIndex, const QString& breakName)
+{
+    t.push_back(row(ControlKind::Line, cursor, -1, chartPic, 0, 0, 0, 0,
+                    {{"BorderColor", kCursorColor}, {"BorderWidth", 1}}));
+    t.push_back(row(ControlKind::Line, "lnReference", referenceIndex, chartPic, 0, 0, 0, 0,
+                    {{"BorderColor", kReferenceColor}, {"BorderStyle", 2}}));
+    for (int i = 0; i < 5; ++i)
+        t.push_back(row(ControlKind::Line, breakName, i, chartPic, 0, 0, 0, 0,
+                        {{"BorderColor", kBreakColor}, {"BorderWidth", 2}, {"Visible", false}}));
+}
+
+void addMarks(std::vector<ControlSpec>& t, const QString& chartPic, int cursorIndex,
+              const QString& markerName, const QString& numberName)
+{
+    t.push_back(row(ControlKind::PictureBox, "pctGrphCursor", cursorIndex, chartPic, 0, 0,
+                    kCursorMarkPixels.width(), kCursorMarkPixels.height(),
+                    {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", false}}));
+    for (int i = 0; i < 10; ++i) {
+        t.push_back(row(ControlKind::PictureBox, markerName, i, chartPic, 0, 0,
+                        kMarkerPixels.width(), kMarkerPixels.height(),
+                        {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", false}}));
+        t.push_back(row(ControlKind::Label, numberName, i,
+                        QStringLiteral("%1(%2)").arg(markerName).arg(i), 0, 0,
+                        kMarkerPixels.width(), kMarkerPixels.height(),
+                        {{"Alignment", 2}, {"FontSize", 7}, {"BackStyle", 0},
+                         {"ForeColor", RGB(0, 128, 0)}},
+                        QString::number(i + 1)));
+    }
+}
+
+void addAxisLabels(std::vector<ControlSpec>& t, const QString& name, int alignment)
+{
+    for (int i = 0; i < 11; ++i)
+        t.push_back(row(ControlKind::Label, name, i, "pctGraph", 0, 0, kAxisLabelPixels.width(),
+                        kAxisLabelPixels.height(),
+                        {{"Alignment", alignment}, {"FontSize", 7}, {"BackStyle", 0},
+                         {"Visible", false}}));
+}
+
+}  // namespace
+
+std::vector<ControlSpec> chartControlTable(double left, double top, double width, double height,
+                                           const QString& parent)
+{
+    std::vector<ControlSpec> t;
+    t.push_back(row(ControlKind::PictureBox, "pctGraph", -1, parent, left, top, width, height,
+                    {{"ScaleMode", kPixels}}));
+    addChartPicture(t, "pctGrLin", true);
+    addChartPicture(t, "pctGrLog", false);
+    addLines(t, "pctGrLin", "lnLinCursor", 0, "lnLinBreak");
+    addLines(t, "pctGrLog", "lnLogCursor", 1, "lnLogBreak");
+    addMarks(t, "pctGrLog", 0, "pctLogMarker", "lbLogMrkr");
+    addMarks(t, "pctGrLin", 1, "pctLinMarker", "lbMrkr");
+    addAxisLabels(t, "lbGrX", 2);
+    addAxisLabels(t, "lbGrY", 1);
+    addAxisLabels(t, "lbGrVmY", 0);
+    // Unit icons: frequency below the grid, main level left of it, second level axis right.
+    const QSize iconSizes[] = {{32, 14}, {12, 40}, {12, 40}};
+    for (int i = 0; i < 3; ++i)
+        t.push_back(row(ControlKind::PictureBox, "pctUnitChart", i, "pctGraph", 0, 0,
+                        iconSizes[i].width(), iconSizes[i].height(),
+                        {{"ScaleMode", kPixels}, {"Visible", false}}));
+    for (int i = 0; i < 2; ++i)
+        t.push_back(row(ControlKind::TextBox, "tbMrkr", i, "pctGraph", 480, 30, 160, 84,
+                        {{"MultiLine", true}, {"Locked", true}, {"Visible", false},
+                         {"FontSize", 7}}));
+    return t;
+}
+
+QStringList chartControlNames()
+{
+    QStringList names;
+    for (const NeededControl& n : kNeeded) {
+        if (n.count < 0)
+            names << displayName(n.name, -1);
+        for (int i = 0; i < n.count; ++i)
+            names << displayName(n.name, i);
+    }
+    return names;
+}
+
+QStringList missingChartControls(const Form& window)
+{
+    QStringList missing;
+    auto check = [&](const NeededControl& n, int index) {
+        const forms::Control* c = window.find(QLatin1String(n.name), index);
+        if (!c || (n.kindMatters && c->kind() != n.kind))
+            missing << displayName(n.name, index);
+    };
+    for (const NeededControl& n : kNeeded) {
+        if (n.count < 0)
+            check(n, -1);
+        for (int i = 0; i < n.count; ++i)
+            check(n, i);
+    }
+    return missing;
+}
+
+}  // namespace tarvo::charts

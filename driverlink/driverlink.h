@@ -1,0 +1,191 @@
+#pragma once
+// Instrument control through driver programs, for one test application. The conducted, automotive and
+// radiated copies are this one class with their differences as data (apptraits.h).
+//
+//   DriverLink& link = driverLink(App::Conducted);
+//   link.setWindow(&conductedWindow);        // the main window and its run
+//   store().GenDriverOk = link.linkGenerator();
+//   link.setFreq(150.0f); link.setLevel(-10.0f); link.rfOn();
+//
+// Every failure of an instrument during a run ends in communicationError(): RF off, one message, the
+// run ended, the drivers told "EXIT".
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "driverlink/apptraits.h"
+#include "driverlink/clientbox.h"
+#include "driverlink/hooks.h"
+#include "driverlink/replies.h"
+#include "driverlink/startline.h"
+
+namespace tarvo::driverlink {
+
+// The meter groups as the applications use them.
+enum class Meter {
+    One,  // meter-1 boxes: conducted power meter, automotive field meter, radiated meter 1
+    Two,  // meter-2 boxes: automotive power meter, radiated second power meter
+};
+
+// The instrument a window test is about.
+enum class TestKind { Generator, Meter1, Meter2 };
+
+// Reading results besides a value.
+inline constexpr float NoValue = 0.0f;
+inline constexpr float OverRange = -10000.0f;
+inline constexpr float ReadFailed = -10001.0f;
+
+class DriverLink {
+public:
+    DriverLink(App app, BoxSet& boxes);
+
+    App app() const { return app_; }
+    const AppTraits& traits() const { return traits_; }
+    void setWindow(LinkWindow* window) { window_ = window ? window : &nullWindow_; }
+    LinkWindow& window() const { return *window_; }
+    BoxSet& boxes() { return boxes_; }
+
+    // ---- links (1 linked, 0 not); the callers store the result in the link flag
+    int linkGenerator();                                  // from the settings
+    int linkMeter(Meter meter, const QString& driverName);// from the settings; name as passed
+    int linkGeneratorInstrument(const InstrumentView& inst);  // radiated window tests
+    int linkMeterInstrument(const InstrumentView& inst);      // radiated window tests (meter 1)
+
+    // ---- generator commands
+    void setFreq(float mhz, bool force = false);          // second power meter: setFreq2
+    void setFreq2(float mhz);                             // radiated second power meter
+    void setLevel(float dbm);
+    float startLevel() const;                             // conducted and automotive
+    QString setSwitchOffTime();                           // automotive and radiated field probes
+    bool checkILok();
+    void rfOn();
+    void rfOff();
+    void modOn();
+    void modOff();
+    void sendModulationWord(int index);                   // the type procedures, index 1..12
+    void setModul(int resend);
+    void genClear();
+
+    // ---- meter readings
+    float readPowerMeter(bool wantForwardDbm = false);    // conducted (meter 1) and automotive (meter 2)
+    float readFieldMeter();                               // automotive and radiated meter 1
+    float readPowerMeter2();                              // radiated second power meter
+
+    // ---- checks and tests
+    int chkDev();                                         // generator device check -> GenDriverOk
+    int chkMeterDriver(Meter meter);                      // EXIT and relink -> the meter's flag
+    QString testDriver(TestKind kind, const InstrumentView& inst);
+    QString testDevice(TestKind kind, const InstrumentView& inst, bool show);
+    QString checkChosenInstrument(const InstrumentView* inst, bool show);
+
+    // ---- ending things
+    void exitDrivers();
+    void communicationError(const QString& title, const QString& message);
+    bool inCommunicationError() const { return inErrorRoutine_; }
+
+    // The frequency last sent to the generator (the meters are told this one).
+    float lastSentFrequency() const;
+
+    // The automotive forward and reverse powers of the last reading (dBm with couplings; -199 missing).
+    float autoFwdDbm() const { return autoFwdDbm_; }
+    float autoRevDbm() const { return autoRevDbm_; }
+    QString testDriverOf(const InstrumentView& inst);
+
+private:
+    struct LinkStep {
+        QString box, item, topic;
+    };
+    struct Failure {
+        bool commError = true;  // the communication-error routine, else a message box
+        QString title;
+        QString text;
+    };
+    struct LinkPlan {
+        QString folder;        // driver folder under the program folder
+        QString pathName;      // the driver name as passed (program path, start-line model words)
+        std::vector<LinkStep> steps;
+        StartLineInput start;
+        Failure missing, second;
+        QString debugName;     // conducted: "CondLinkGenerator" ...
+    };
+    struct MeterRole {
+        BoxGroup group;
+        QString command, reading, status;
+        DriverRecord record;
+        QString folder;
+        StartRule rule;
+        bool isPowerMeter = false;
+    };
+    struct Transfer;
+
+    // links
+    int runLinkPlan(const LinkPlan& plan);
+    int linkOneBox(const QString& box, const QString& item, const QString& topic);
+    bool startDriver(const LinkPlan& plan, const QString& program, const LinkStep& retry);
+    void report(const Failure& failure);
+    LinkPlan generatorPlan(const QString& driverName, const QString& firstSuffix, const QString& otherSuffix) const;
+    LinkPlan meterPlan(Meter meter, const QString& nameArg) const;
+    MeterRole meterRole(Meter meter) const;
+    qint16& meterFlag(Meter meter) const;
+
+    // generator
+    QString genName() const;
+    void debugLine(const QString& line) const;
+    int sendGen(const QString& box, const QString& text, bool yieldAfter = true);
+    bool commandFailed(const QString& proc, int err);
+    bool attemptTransfer(Transfer& t, QString& debug, const Transfer* other, bool withMeterCount);
+    bool runStillOn() const;
+    void handStepBack(bool afterLevel);
+    bool meterTakesFrequency(Meter meter, bool second) const;
+    void sendFrequency(float mhz, bool force, bool second);
+    void stopAtPowerLimit();
+    void reportInterlock(const QString& statusText, const QString& message, bool fromRfOn);
+    void setRfButton(bool on);
+    void switchModulation(bool on);
+    void send1HzPulse();
+    qint16& rfState() const;
+    qint16& interlockTripped() const;
+
+    // meters
+    std::optional<float> prepareReading(Meter meter);
+    int readOnce(Meter meter, const QString& command);
+    float failReading(Meter meter, const QString& statusText);
+    float exchangeFailure(Meter meter);
+    std::optional<float> exchangeReading(Meter meter, const QString& command);
+    double channelWatts(const QString& text, bool radiatedMock);
+    double pmAttFactor() const;
+    void showMonitor(const QString& text);
+    float readAutomotivePowerMeter();
+    float fieldResult(const FieldReply& reply, bool radiated);
+    float readAutomotiveFieldMeter();
+    float readRadiatedMeter1();
+    float showRadiatedPower(double fwdPeak, double revPeak, bool twoChannel);
+
+    // checks
+    int relinkFor(TestKind kind, const InstrumentView& inst);
+    qint16& testFlag(TestKind kind) const;
+    static QString commandBoxOf(TestKind kind);
+    QString deviceTestPassed(TestKind kind, const InstrumentView& inst, QString report, bool show);
+    std::optional<TestKind> kindOf(const InstrumentView& inst) const;
+
+    App app_;
+    const AppTraits& traits_;
+    BoxSet& boxes_;
+    LinkWindow nullWindow_;
+    LinkWindow* window_ = &nullWindow_;
+    int lastModIndex_ = 0;
+    float lastModDepth_ = 0;
+    bool haveSentFreq_ = false;
+    float lastSentFreq_ = 0;
+    bool inErrorRoutine_ = false;
+    int errorRoutineCount_ = 0;
+    float autoFwdDbm_ = -199;
+    float autoRevDbm_ = -199;
+};
+
+// The driver link of each application in the running program (all on the launcher's client boxes).
+DriverLink& driverLink(App app);
+
+}  // namespace tarvo::driverlink

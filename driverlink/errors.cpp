@@ -1,0 +1,102 @@
+// Telling the drivers "EXIT" and the communication-error routine that ends a run.
+#include "driverlink/driverlink_p.h"
+
+namespace tarvo::driverlink {
+
+namespace {
+
+struct ExitStep {
+    const char* box;
+    qint16 GlobalStore::*flag;
+};
+
+// The order in which each application tells its drivers to exit.
+const std::vector<ExitStep>& exitSteps(App app) {
+    static const std::vector<ExitStep> cond{{"TxtPMExpander", &GlobalStore::PmDriverOk},
+                                            {"TxtExpander", &GlobalStore::GenDriverOk}};
+    static const std::vector<ExitStep> autom{{"TxtPMExpander", &GlobalStore::MeterDriverOk},
+                                             {"TxtPM2Expander", &GlobalStore::PmDriverOk},
+                                             {"TxtExpander", &GlobalStore::GenDriverOk}};
+    static const std::vector<ExitStep> rad{{"TxtPMExpander", &GlobalStore::MeterDriverOk},
+                                           {"TxtExpander", &GlobalStore::GenDriverOk},
+                                           {"TxtPM2Expander", &GlobalStore::Pm2DriverOk}};
+    switch (app) {
+    case App::Conducted: return cond;
+    case App::Automotive: return autom;
+    case App::Radiated: return rad;
+    }
+    return cond;
+}
+
+}  // namespace
+
+void DriverLink::exitDrivers() {
+    for (const ExitStep& step : exitSteps(app_)) {
+        ClientBox& box = boxes_.box(QString::fromLatin1(step.box));
+        box.setText(QStringLiteral("EXIT"));
+        qint16& flag = store().*(step.flag);
+        if (isSet(flag)) {
+            box.poke();  // a driver already gone is simply skipped
+            services().yield();
+        }
+        flag = 0;
+    }
+    if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerProbe"), false);
+}
+
+void DriverLink::communicationError(const QString& title, const QString& message) {
+    // One routine at a time: a failure met while it runs (its own RF off, a timer under its message
+    // box) is already being handled.
+    if (inErrorRoutine_) return;
+    inErrorRoutine_ = true;
+    ++errorRoutineCount_;
+    const QString timer = QStringLiteral("TimerLoggin");
+    const bool loggingWasOn = window_->isEnabled(timer);
+    if (loggingWasOn) window_->setEnabled(timer, false);
+    const QString text = message.isEmpty()
+                             ? QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")
+                             : message;
+    rfOff();
+    services().msgBox(text, MbCritical | MbOkOnly, title);
+    if (loggingWasOn) window_->setEnabled(timer, true);
+    GlobalStore& g = store();
+    switch (app_) {
+    case App::Conducted:
+        if (isSet(g.MeasureActive)) {
+            if (!isSet(g.ManualMeasure)) {
+                window_->unlockControls();
+                if (g.TestMethod == 0 || g.TestMethod == 4) {
+                    window_->setEnabled(QStringLiteral("cmdLimitsSetup"), false);
+                    window_->setDWell2StepEnabled(false);
+                }
+                window_->endRun();
+            }
+            exitDrivers();
+        }
+        break;
+    case App::Automotive:
+        if (isSet(g.MeasureActive)) {
+            if (!isSet(g.ManualMeasure)) window_->endRun();
+            exitDrivers();  // the end of the run has told them already when it ran; this sends nothing twice
+        }
+        break;
+    case App::Radiated:
+        if (isSet(g.SatTestRunning)) {
+            g.SatTestRunning = kFalse;
+        } else if (isSet(g.SweepActive)) {
+            if (!isSet(g.ManualMeasure)) {
+                window_->unlockControls();
+                if (isSet(g.MakingTable) &&
+                    services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
+                                      QStringLiteral("ABORT Calibrate")) == AnsOk)
+                    window_->makeTableAnyway();
+                window_->endRun();
+            }
+            exitDrivers();
+        }
+        break;
+    }
+    inErrorRoutine_ = false;
+}
+
+}  // namespace tarvo::driverlink

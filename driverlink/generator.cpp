@@ -1,0 +1,493 @@
+// Generator commands: frequency and level with their status, modulation, RF, interlock, clear.
+#include "driverlink/driverlink_p.h"
+
+#include <algorithm>
+
+#include "driverlink/replies.h"
+#include "platform/exchange/errors.h"
+
+namespace tarvo::driverlink {
+
+namespace {
+
+const QString kBlanks20 = QString(20, QLatin1Char(' '));
+
+QString seconds(qint64 ms) { return QString::number(static_cast<double>(ms) / 1000.0, 'f', 3); }
+
+}  // namespace
+
+// One transfer of a frequency or level: poke the value box, request the status box and test it,
+// tried up to the application's number of attempts.
+struct DriverLink::Transfer {
+    QString box;          // value box poked ("TxtFreq", "TxtPMExpander" ...)
+    QString status;       // status box requested
+    QString tag;          // "Gen" or "PM" in the debug text
+    bool pokeOnlyLinked;  // generator boxes are poked only while GenDriverOk is set
+    qint16* flag;         // the link flag of the driver
+    int counter = 0;
+};
+
+QString DriverLink::genName() const { return window_->settings().generator.driverName; }
+
+void DriverLink::debugLine(const QString& line) const {
+    if (traits_.debugLines) services().debugLog(line);
+}
+
+float DriverLink::lastSentFrequency() const { return haveSentFreq_ ? lastSentFreq_ : store().CurFreq; }
+
+// Sends a text to a generator box: the text is set, poked only while the generator is linked, then
+// the event loop runs once.
+int DriverLink::sendGen(const QString& box, const QString& text, bool yieldAfter) {
+    ClientBox& b = boxes_.box(box);
+    b.setText(text);
+    int err = 0;
+    if (isSet(store().GenDriverOk)) err = b.poke();
+    if (yieldAfter) services().yield();
+    return err;
+}
+
+// The error rule of the short commands: a debug line (conducted); a driver that does not answer or has
+// gone away ends the run through the communication-error routine. True when the command must stop.
+bool DriverLink::commandFailed(const QString& proc, int err) {
+    if (err == 0) return false;
+    debugLine(traits_.prefix + proc + QStringLiteral(": Err=") + QString::number(err));
+    if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) {
+        if (inErrorRoutine_) {
+            store().GenDriverOk = 0;  // RF off inside the routine: nothing more is sent to that driver
+        } else {
+            communicationError(app_ == App::Radiated && proc == QLatin1String("GENCLEAR")
+                                   ? window_->settings().selGenerator.instrName
+                                   : genName(),
+                               QString());
+        }
+    }
+    return true;
+}
+
+// One attempt after another until the status passes or the attempts run out. The debug text grows as
+// the conducted copy writes it.
+bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* other, bool withMeterCount) {
+    for (;;) {
+        ++t.counter;
+        ClientBox& box = boxes_.box(t.box);
+        int err = 0;
+        if (!t.pokeOnlyLinked || isSet(store().GenDriverOk)) {
+            if (!t.pokeOnlyLinked && !isSet(*t.flag))
+                err = exchange::ErrNoChannel;  // an unlinked meter box is not poked with its old text
+            else
+                err = box.poke();
+        }
+        if (err == 0) {
+            services().yield();
+            debug += t.tag + QStringLiteral(" LinkRequest\t");
+            ClientBox& status = boxes_.box(t.status);
+            err = status.request();
+            if (err == 0) {
+                if (!commandStatusFails(status.text())) {
+                    debug += QStringLiteral("ok\t");
+                    t.counter = 0;
+                    return true;
+                }
+                debug += t.tag + QStringLiteral(" GoTo hell:") +
+                         startNumber(leadingNumber(fixDecimal(status.text()))) + QStringLiteral("\t");
+            }
+        }
+        // A driver that has gone, or has not answered within the time-out, is not asked again.
+        const bool driverLost = err == exchange::ErrTimeout || err == exchange::ErrPeerQuit;
+        if (!driverLost && t.counter <= 3 && t.counter < traits_.freqAttempts) {
+            debug += QStringLiteral("Hell: iter") + t.tag + QStringLiteral("=") + QString::number(t.counter);
+            continue;
+        }
+        if (traits_.debugLines) {
+            const bool gen = t.tag == QLatin1String("Gen");
+            debug += QStringLiteral("Hell: iterGen=") + QString::number(gen ? t.counter : (other ? other->counter : 0));
+            if (withMeterCount)
+                debug += QStringLiteral(", iterPM=") + QString::number(gen ? (other ? other->counter : 0) : t.counter) +
+                         QStringLiteral(" e fermo tutto.");
+        }
+        return false;
+    }
+}
+
+bool DriverLink::runStillOn() const {
+    return window_->caption(QStringLiteral("cmdPause")).contains(QLatin1String("Pause"));
+}
+
+// After a new frequency or level the run's timers take the next step, unless the run is paused.
+void DriverLink::handStepBack(bool afterLevel) {
+    if (!runStillOn()) return;
+    if (afterLevel) {
+        if (!window_->isTableLevelRun()) window_->setEnabled(QStringLiteral("TimerProbe"), true);
+        return;
+    }
+    if (window_->isTableLevelRun()) {
+        window_->setEnabled(QStringLiteral("TimerDwell"), true);
+        return;
+    }
+    store().CoarseStep = 1;
+    window_->setInterval(QStringLiteral("TimerProbe"), 1000);
+    window_->setEnabled(QStringLiteral("TimerProbe"), true);
+}
+
+bool DriverLink::meterTakesFrequency(Meter meter, bool second) const {
+    const LinkSettings s = window_->settings();
+    const QString& name = (meter == Meter::One ? s.meter1 : s.meter2).driverName;
+    auto any = [&name](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&name](const char* w) { return hasModelWord(name, w); });
+    };
+    switch (app_) {
+    case App::Conducted:
+        return meter == Meter::One && any({"RSNRP6A", "RSNRPZ92", "M42"}) && !window_->isTableLevelRun();
+    case App::Automotive:
+        if (meter == Meter::Two) return any({"M42"}) && !window_->isTableLevelRun();
+        return store().TestMethod == 6 && any({"Lz", "K77"}) && !window_->isTableLevelRun();
+    case App::Radiated:
+        if (second) return meter == Meter::Two && any({"Hx75", "M42", "Lz", "K77"});
+        return meter == Meter::One &&
+               ((s.selFieldMeter.chosen && isSet(store().MakingTable)) || s.selPowerMeter.chosen) &&
+               any({"Hx75", "M42", "Lz", "K77"});
+    }
+    return false;
+}
+
+void DriverLink::setFreq(float mhz, bool force) { sendFrequency(mhz, force, false); }
+
+void DriverLink::setFreq2(float mhz) { sendFrequency(mhz, false, true); }
+
+void DriverLink::sendFrequency(float mhz, bool force, bool second) {
+    const qint64 t0 = services().nowMs();
+    QString debug = traits_.prefix + QStringLiteral("SetFreq -> ");
+    const bool running = window_->caption(QStringLiteral("cmdExec")).contains(QLatin1String("Abort"));
+    const bool radSat = app_ == App::Radiated && isSet(store().SatTestRunning);
+    if (!running && !force && !radSat) {
+        window_->setEnabled(QStringLiteral("TimerDwell"), false);
+        if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerContinue"), false);
+        return;
+    }
+    if (app_ == App::Conducted && window_->isEnabled(QStringLiteral("cmdPause"))) window_->focus(QStringLiteral("cmdPause"));
+    const QString text = frequencyText(mhz);
+    window_->setStatus(QStringLiteral("Sending Frequency "));
+    window_->setCaption(QStringLiteral("lbCurrFreq"), text);
+    window_->setText(QStringLiteral("tbMakeFreq"), -1, text);
+    boxes_.box(QStringLiteral("TxtFreq")).setText(text);
+    debug += QStringLiteral("Gen. freq.:") + text + QStringLiteral("\t");
+    lastSentFreq_ = mhz;
+    haveSentFreq_ = true;
+
+    Transfer gen{QStringLiteral("TxtFreq"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk};
+    if (!attemptTransfer(gen, debug, nullptr, true)) {
+        debugLine(debug);
+        communicationError(genName(), QString());
+        return;
+    }
+    // The meters that need the frequency, in the application's order.
+    const std::vector<Meter> meters = app_ == App::Automotive ? std::vector<Meter>{Meter::Two, Meter::One}
+                                      : second                 ? std::vector<Meter>{Meter::Two}
+                                                               : std::vector<Meter>{Meter::One};
+    for (Meter m : meters) {
+        if (!meterTakesFrequency(m, second)) continue;
+        const MeterRole role = meterRole(m);
+        qint16& flag = meterFlag(m);
+        if (!isSet(flag)) {
+            window_->setStatus(QStringLiteral("Running DDE "));
+            const int errorsBefore = errorRoutineCount_;
+            chkMeterDriver(m);
+            if (errorRoutineCount_ != errorsBefore) return;  // reported and the run ended
+        }
+        if (isSet(flag)) boxes_.box(role.command).setText(meterFrequencyCommand(lastSentFrequency()));
+        Transfer pm{role.command, role.status, QStringLiteral("PM"), false, &flag};
+        if (!attemptTransfer(pm, debug, &gen, true)) {
+            debugLine(debug);
+            communicationError(role.record.driverName, QString());
+            return;
+        }
+    }
+    handStepBack(false);
+    if (traits_.resetWindowAfterFreq && runStillOn() && !window_->isTableLevelRun() && !second)
+        window_->resetLevelWindow();
+    window_->setStatus(QStringLiteral("Frequency Sent"));
+    if (traits_.debugLines) {
+        debug += QStringLiteral(" Elapsed time = ") + seconds(services().nowMs() - t0) + QStringLiteral("s");
+        debugLine(debug);
+    }
+}
+
+void DriverLink::setLevel(float dbm) {
+    const LinkSettings s = window_->settings();
+    QString debug = traits_.prefix + QStringLiteral("SetLevel -> ");
+    if (traits_.powerLimit && dbm > static_cast<float>(s.genMaxLevel)) {
+        stopAtPowerLimit();
+        return;
+    }
+    const int errorsBefore = errorRoutineCount_;
+    if (app_ != App::Automotive && checkILok()) {
+        if (app_ == App::Radiated) handStepBack(true);
+        return;
+    }
+    if (errorRoutineCount_ != errorsBefore) return;
+    const QString readout = levelReadout(dbm);
+    debug += QStringLiteral("Gen. Level:") + readout + QStringLiteral("\t");
+    window_->setStatus(QStringLiteral("Sending Level "));
+    window_->setCaption(QStringLiteral("lbCurrLevel"), readout);
+    window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
+    boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
+    services().wait(traits_.waitBeforeLevelMs);
+    Transfer gen{QStringLiteral("TxtLevel"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk};
+    const bool ok = attemptTransfer(gen, debug, nullptr, false);
+    debugLine(debug);
+    if (!ok) {
+        communicationError(genName(), QString());
+        return;
+    }
+    if (traits_.rfOnAfterLevel) {
+        rfOn();
+        if (errorRoutineCount_ != errorsBefore) return;
+    }
+    handStepBack(true);
+    window_->setStatus(QStringLiteral("Level Sent"));
+}
+
+// The automotive power limit: a level above the generator's upper limit stops the run unsent.
+void DriverLink::stopAtPowerLimit() {
+    rfOff();
+    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), MbCritical,
+                      QStringLiteral("Tarvo Fendra"));
+    if (!isSet(store().MeasureActive)) return;
+    if (!isSet(store().ManualMeasure)) window_->endRun();
+    exitDrivers();
+}
+
+float DriverLink::startLevel() const {
+    const LinkSettings s = window_->settings();
+    const float minLevel = static_cast<float>(s.genMinLevel);
+    if (s.selPowerMeter.chosen && s.selPowerMeter.fileName.toUpper().contains(QLatin1String("DUMMY"))) return minLevel / 2;
+    if (app_ == App::Automotive && (store().TestMethod == 5 || store().TestMethod == 6))
+        return std::max(minLevel + 1.0f, store().LastCalLevel - 20.0f);
+    return minLevel;
+}
+
+QString DriverLink::setSwitchOffTime() {
+    const LinkSettings s = window_->settings();
+    const QString ok = QStringLiteral("Device OK");
+    const QString failed = app_ == App::Radiated ? QStringLiteral("Switch OFF Time settings error")
+                                                 : QStringLiteral(" Switch OFF Time settings error");
+    const QString& name = app_ == App::Radiated ? s.selFieldMeter.fileName : s.meter1.driverName;
+    if (!s.selFieldMeter.chosen || !hasModelWord(name, QStringLiteral("Hx75"))) return ok;
+    ClientBox& cmd = boxes_.box(QStringLiteral("TxtPMExpander"));
+    if (!isSet(store().MeterDriverOk)) return failed;  // never poke an unlinked box with its old text
+    cmd.setText(switchOffCommand(s.selFieldMeter.switchOffTime));
+    if (cmd.poke() != 0) return failed;
+    services().yield();
+    ClientBox& status = boxes_.box(QStringLiteral("TxtPMOk"));
+    if (status.request() != 0 || commandStatusFails(status.text())) return failed;
+    return ok;
+}
+
+// ---- interlock, RF, modulation
+
+void DriverLink::reportInterlock(const QString& statusText, const QString& message, bool fromRfOn) {
+    window_->setStatus(statusText + kBlanks20);
+    services().msgBox(message, MbExclamation, QStringLiteral("Tarvo Fendra"));
+    qint16& tripped = interlockTripped();
+    if (isSet(tripped)) return;
+    tripped = kTrue;
+    if (!isSet(store().MeasureActive)) return;
+    const bool pauseAtOnce = isSet(store().MakingTable) && (fromRfOn || traits_.ilokCalPausesAtOnce);
+    if (pauseAtOnce)
+        window_->setPause();
+    else
+        store().PauseRequest = kTrue;
+}
+
+bool DriverLink::checkILok() {
+    const qint64 t0 = services().nowMs();
+    QString debug = traits_.prefix + QStringLiteral("CheckILok -> ");
+    ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
+    cmd.setText(QStringLiteral("IS_ILOK?"));
+    bool active = false;
+    if (isSet(store().GenDriverOk)) {
+        int err = cmd.poke();
+        if (err == 0) {
+            services().yield();
+            debug += QStringLiteral("\tLinkPoke ok");
+            services().wait(traits_.ilokWaitMs);
+            err = cmd.request();
+        }
+        if (err != 0) {
+            if (traits_.debugLines) services().debugLog(debug + QStringLiteral("Err=") + QString::number(err));
+            // A driver that does not answer (or has gone) ends the run; the result is "no interlock".
+            if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) {
+                if (inErrorRoutine_)
+                    store().GenDriverOk = 0;
+                else
+                    communicationError(genName(), QString());
+            }
+            return false;
+        }
+        debug += QStringLiteral("\tLinkRequest ok");
+        const QString answer = cmd.text();
+        if (answer.contains(QLatin1String("NO_ILOK"))) {
+            interlockTripped() = 0;
+        } else if (answer.contains(QLatin1String("ILOK"))) {
+            active = true;
+            reportInterlock(QStringLiteral("     Interlok event! "), QStringLiteral("The Interlock was activated"), false);
+        }
+    }
+    debugLine(traits_.prefix + QStringLiteral("CheckILok -> Elapsed time = ") + seconds(services().nowMs() - t0) +
+              QStringLiteral("s"));
+    return active;
+}
+
+void DriverLink::rfOn() {
+    const int errorsBefore = errorRoutineCount_;
+    if (checkILok() || errorRoutineCount_ != errorsBefore) return;
+    if (isSet(rfState())) return;
+    if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
+    services().wait(traits_.rfOnBeforeMs);
+    if (commandFailed(QStringLiteral("RFON"), sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("ON")))) return;
+    services().wait(traits_.rfOnAfterMs);
+    ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
+    if (commandFailed(QStringLiteral("RFON"), cmd.request())) return;
+    const QString answer = cmd.text();
+    if (answer.contains(QLatin1String("ILOK"))) {
+        reportInterlock(QStringLiteral("Interlok event "), QStringLiteral("The Interlock was activated."), true);
+        setRfButton(false);
+        return;
+    }
+    if (answer.startsWith(QLatin1String("Error - "))) {
+        // The driver says the generator did not take the command: RF is not on.
+        setRfButton(false);
+        communicationError(genName(), QString());
+        return;
+    }
+    interlockTripped() = 0;
+    setRfButton(true);
+}
+
+void DriverLink::setRfButton(bool on) {
+    window_->setPressed(QStringLiteral("cmdRF"), on);
+    window_->setCaption(QStringLiteral("cmdRF"), on ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"));
+    rfState() = on ? kTrue : kFalse;
+}
+
+void DriverLink::rfOff() {
+    services().wait(traits_.rfOffBeforeMs);
+    const int err = sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("OFF"));
+    if (err != 0) {
+        if (inErrorRoutine_) {
+            store().GenDriverOk = 0;  // inside the error routine: swallowed, nothing more goes to that driver
+        } else if (commandFailed(QStringLiteral("RFOFF"), err)) {
+            return;
+        }
+    }
+    const QString dashes = QStringLiteral("-----");
+    window_->setCaption(QStringLiteral("lbMonitorMeas"), dashes);
+    window_->setCaption(QStringLiteral("lbFwdMeas"), dashes);
+    window_->setCaption(QStringLiteral("lbRevMeas"), dashes);
+    window_->setText(QStringLiteral("tbMakeMonitor"), -1,
+                     app_ == App::Radiated ? fixDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
+    services().wait(traits_.rfOffAfterMs);
+    setRfButton(false);
+}
+
+void DriverLink::switchModulation(bool on) {
+    const QString proc = on ? QStringLiteral("MODON") : QStringLiteral("MODOFF");
+    services().wait(traits_.modOnOffWaitMs);
+    if (commandFailed(proc, sendGen(QStringLiteral("TxtModOnOff"), QString()))) return;
+    if (commandFailed(proc, sendGen(QStringLiteral("TxtModOnOff"), on ? QStringLiteral("ON") : QStringLiteral("OFF"))))
+        return;
+    services().wait(traits_.modOnOffWaitMs);
+    window_->setPressed(QStringLiteral("cmdMod"), on);
+    window_->setCaption(QStringLiteral("cmdMod"), on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
+}
+
+void DriverLink::modOn() { switchModulation(true); }
+void DriverLink::modOff() { switchModulation(false); }
+
+void DriverLink::sendModulationWord(int index) {
+    const QString word = modulationWord(index);
+    if (word.isEmpty()) return;
+    const QString proc = QStringLiteral("MOD") + word;
+    if (index == 6) {
+        send1HzPulse();
+        return;
+    }
+    const ModWordWaits& w = traits_.modWordWaits[static_cast<size_t>(index)];
+    services().wait(w.beforeMs);
+    if (commandFailed(proc, sendGen(QStringLiteral("TxtModIntExt"), word, w.yield))) return;
+    services().wait(w.afterMs);
+}
+
+// "1HZPULSE", then the question whether the driver offers it.
+void DriverLink::send1HzPulse() {
+    const QString proc = QStringLiteral("MOD1HZPULSE");
+    services().wait(traits_.pulse1HzBeforeSendMs);
+    ClientBox& type = boxes_.box(QStringLiteral("TxtModIntExt"));
+    type.setText(QStringLiteral("1HZPULSE"));
+    if (!isSet(store().GenDriverOk)) return;
+    if (commandFailed(proc, type.poke())) return;
+    services().yield();
+    services().wait(traits_.pulse1HzBeforeRequestMs);
+    ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
+    if (commandFailed(proc, cmd.request())) return;
+    if (!cmd.text().contains(QLatin1String("1HZPULSE")))
+        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), MbExclamation,
+                          QString());
+}
+
+void DriverLink::setModul(int resend) {
+    const LinkSettings s = window_->settings();
+    if (resend != 0) {
+        lastModIndex_ = -1000;
+        lastModDepth_ = -1000.0f;
+    }
+    if (lastModIndex_ != s.modIndex) {
+        lastModIndex_ = s.modIndex;
+        window_->setStatus(QStringLiteral("Setting Modulation "));
+        if (traits_.emptyTypeWordFirst &&
+            commandFailed(QStringLiteral("setmodul"), sendGen(QStringLiteral("TxtModIntExt"), QString())))
+            return;
+        if (s.modIndex == 0) {
+            modOff();
+        } else if (s.modIndex >= 1 && s.modIndex <= 12) {
+            const int errorsBefore = errorRoutineCount_;
+            modOn();
+            if (errorRoutineCount_ != errorsBefore) return;
+            sendModulationWord(s.modIndex);
+            if (errorRoutineCount_ != errorsBefore) return;
+        }
+    }
+    const float depth = static_cast<float>(s.modDepth);
+    if (s.modIndex != 0 && depth != lastModDepth_) {
+        lastModDepth_ = depth;
+        window_->setStatus(QStringLiteral("Sending Modulation "));
+        const int waitMs = app_ == App::Radiated ? 0 : 200;
+        boxes_.box(QStringLiteral("TxtModPer")).setText(depthText(depth));
+        services().wait(waitMs);
+        if (commandFailed(QStringLiteral("setmodul"), sendGen(QStringLiteral("TxtModPer"), depthText(depth)))) return;
+        window_->setStatus(QStringLiteral("Modulation Sent"));
+        services().wait(waitMs);
+    }
+}
+
+void DriverLink::genClear() { commandFailed(QStringLiteral("GENCLEAR"), sendGen(QStringLiteral("TxtExpander"), QStringLiteral("CLEAR"))); }
+
+qint16& DriverLink::rfState() const {
+    switch (app_) {
+    case App::Radiated: return store().RadRfState;
+    case App::Automotive: return store().AutoRfState;
+    case App::Conducted: break;
+    }
+    return store().CondRfState;
+}
+
+qint16& DriverLink::interlockTripped() const {
+    switch (app_) {
+    case App::Radiated: return store().RadInterlockTripped;
+    case App::Automotive: return store().AutoInterlockTripped;
+    case App::Conducted: break;
+    }
+    return store().CondInterlockTripped;
+}
+
+}  // namespace tarvo::driverlink

@@ -1,0 +1,52 @@
+#include "driverlink/hooks.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include "platform/exchange/process.h"
+#include "platform/files/programfolder.h"
+
+#include "model/numtext.h"
+#include "model/textfiles.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/dialogs.h"
+
+namespace tarvo::driverlink {
+
+namespace {
+
+LinkServices defaultServices() {
+    LinkServices s;
+    s.wait = [](double ms) { tarvo::Wait(ms); };
+    s.yield = [] { tarvo::DoEventsOnce(); };
+    s.nowMs = [] { return tarvo::Clock::instance().nowMs(); };
+    s.msgBox = [](const QString& text, int flags, const QString& title) {
+        return title.isEmpty() ? tarvo::dialogs().MsgBox(text, flags) : tarvo::dialogs().MsgBox(text, flags, title);
+    };
+    s.debugLog = [](const QString& line) { model::WriteDebugLog(line); };
+    s.random = [] { return QRandomGenerator::global()->generateDouble(); };
+    s.programFolder = [] { return files::programFolder(); };
+    s.ownArguments = [] {
+        QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+        if (!args.isEmpty()) args.removeFirst();
+        return args;
+    };
+    s.startProgram = [](const QString& program, const QStringList& args, qint64* pid) {
+        return exchange::startProgram(program, args, nullptr, pid);
+    };
+    return s;
+}
+
+}  // namespace
+
+QString LinkWindow::formatVoltage(double volts) const { return model::CondFormatVoltage(static_cast<float>(volts)); }
+QString LinkWindow::formatCurrent(double amperes) const { return model::CondFormatCurrent(static_cast<float>(amperes)); }
+
+LinkServices& services() {
+    static LinkServices s = defaultServices();
+    return s;
+}
+
+void resetServices() { services() = defaultServices(); }
+
+}  // namespace tarvo::driverlink

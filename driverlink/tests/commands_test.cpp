@@ -1,0 +1,246 @@
+// Generator commands against the recording test-double driver: exact exchange, waits, status rule.
+#include "linkbench.h"
+
+using namespace tarvo;
+using namespace tarvo::driverlink;
+using namespace tarvo::driverlink::testing;
+
+namespace {
+
+const char* kGenerator = R"(on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK
+on poke TxtRFOffON ON set TxtExpander RFO=OK
+on poke TxtExpander CHKDEVICE set TxtOK 1 set TxtExpander "Tarvo Q51-1.16"
+)";
+
+class Commands : public LinkBench {
+protected:
+    QString driver;
+    std::unique_ptr<DriverLink> link;
+
+    void linkGenerator(App app, const QString& script = kGenerator) {
+        driver = installDriver("Generators", "TarvoQ51", script);
+        link = std::make_unique<DriverLink>(app, boxes);
+        link->setWindow(&window);
+        ASSERT_EQ(link->linkGenerator(), 1);
+        store().GenDriverOk = 1;
+        waits.clear();
+    }
+};
+
+TEST_F(Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
+    linkGenerator(App::Conducted);
+    link->rfOn();
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtRFOffON ON",
+                                               "REQUEST TxtExpander"}));
+    EXPECT_EQ(waits, (std::vector<double>{0, 200, 300}));
+    EXPECT_TRUE(window.pressed["cmdRF"]);
+    EXPECT_EQ(window.captions["cmdRF"], "RF ON");
+    EXPECT_TRUE(isSet(store().CondRfState));
+
+    link->rfOn();  // RF already on: only the interlock query goes out
+    EXPECT_EQ(exchangeOf(driver).size(), 6);
+}
+
+TEST_F(Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
+    linkGenerator(App::Conducted, "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n"
+                                  "on poke TxtRFOffON ON set TxtExpander \"Error - 300\" set TxtOK 300\n");
+    store().MeasureActive = kTrue;
+    link->rfOn();
+    EXPECT_FALSE(isSet(store().CondRfState));
+    EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
+    EXPECT_EQ(commErrors(), 1);
+    EXPECT_EQ(window.endRuns, 1);
+}
+
+TEST_F(Commands, UnlinkedRfOnChangesNothing) {
+    linkGenerator(App::Radiated);
+    store().GenDriverOk = 0;
+    link->rfOn();
+    EXPECT_TRUE(exchangeOf(driver).isEmpty());
+    EXPECT_FALSE(window.captions.contains("cmdRF"));
+    EXPECT_FALSE(isSet(store().RadRfState));
+}
+
+TEST_F(Commands, SwitchOffTimeGoesOnlyToALinkedHx75Probe) {
+    driver = installDriver("Field Meters", "Hx75", "on poke TxtExpander CHKDEVICE set TxtOK 1\n");
+    link = std::make_unique<DriverLink>(App::Automotive, boxes);
+    link->setWindow(&window);
+    window.linkSettings.meter1 = {pad("Hx75", 20), "RS232", 4, 0, "Probe"};
+    window.linkSettings.selFieldMeter.chosen = true;
+    window.linkSettings.selFieldMeter.fileName = "Hx75";
+    window.linkSettings.selFieldMeter.switchOffTime = 180;
+    EXPECT_EQ(link->setSwitchOffTime(), " Switch OFF Time settings error");  // not linked: nothing poked
+    ASSERT_EQ(link->linkMeter(Meter::One, window.linkSettings.meter1.driverName), 1);
+    store().MeterDriverOk = 1;
+    EXPECT_EQ(link->setSwitchOffTime(), "Device OK");
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander SOFFT 180", "REQUEST TxtOK"}));
+    window.linkSettings.meter1.driverName = pad("ETS", 20);
+    EXPECT_EQ(link->setSwitchOffTime(), "Device OK");
+    EXPECT_EQ(exchangeOf(driver).size(), 2);
+}
+
+TEST_F(Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
+    linkGenerator(App::Automotive);
+    link->rfOff();
+    EXPECT_EQ(exchangeOf(driver), QStringList{"POKE TxtRFOffON OFF"});
+    EXPECT_EQ(waits, (std::vector<double>{300, 300}));
+    EXPECT_EQ(window.captions["lbFwdMeas"], "-----");
+    EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
+}
+
+TEST_F(Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
+    linkGenerator(App::Conducted);
+    link->setFreq(150.0f);
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtFreq 150.000 MHz", "REQUEST TxtOK"}));
+    EXPECT_EQ(window.captions["lbCurrFreq"], "150.000 MHz");
+    EXPECT_TRUE(window.enabled["TimerProbe"]);
+    EXPECT_EQ(window.intervals["TimerProbe"], 1000);
+    EXPECT_EQ(store().CoarseStep, 1);
+    EXPECT_EQ(window.statuses.last(), "Frequency Sent");
+    ASSERT_EQ(debugLines.size(), 1);
+    EXPECT_TRUE(debugLines[0].startsWith("CondSetFreq -> Gen. freq.:150.000 MHz\tGen LinkRequest\tok\t Elapsed time = "))
+        << qPrintable(debugLines[0]);
+}
+
+TEST_F(Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSendsNothing) {
+    linkGenerator(App::Radiated);
+    window.captions["cmdExec"] = "START";
+    window.enabled["TimerDwell"] = window.enabled["TimerContinue"] = true;
+    link->setFreq(80.0f);
+    EXPECT_TRUE(exchangeOf(driver).isEmpty());
+    EXPECT_FALSE(window.enabled["TimerDwell"]);
+    EXPECT_FALSE(window.enabled["TimerContinue"]);
+}
+
+TEST_F(Commands, StatusOf300OrMoreIsACommunicationError) {
+    struct Row {
+        const char* status;
+        bool fails;
+    } rows[] = {{"1", false}, {"10", false}, {"300", true}, {"301", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.status);
+        messages.clear();
+        linkGenerator(App::Radiated, QString(kGenerator) + "on request TxtOK reply " + r.status + "\n");
+        link->setFreq(80.0f);
+        EXPECT_EQ(commErrors(), r.fails ? 1 : 0);
+        store().GenDriverOk = 1;
+        link->exitDrivers();
+    }
+}
+
+TEST_F(Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
+    linkGenerator(App::Conducted, QString(kGenerator) + "on request TxtOK reply 301 301 301 301\n");
+    link->setFreq(0.15f);
+    int pokes = 0;
+    for (const QString& line : exchangeOf(driver)) pokes += line == "POKE TxtFreq 0.150 MHz";
+    EXPECT_EQ(pokes, 4);
+    ASSERT_EQ(debugLines.size(), 1);
+    EXPECT_TRUE(debugLines[0].contains("Gen GoTo hell:301\tHell: iterGen=1Gen LinkRequest"));
+    EXPECT_TRUE(debugLines[0].endsWith("Hell: iterGen=4, iterPM=0 e fermo tutto.")) << qPrintable(debugLines[0]);
+    EXPECT_EQ(commErrors(), 1);
+    EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
+    EXPECT_FALSE(window.enabled["TimerProbe"]);
+}
+
+TEST_F(Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlone) {
+    linkGenerator(App::Conducted);
+    const QString meter = installDriver("Power Meters", "M42", "on request TxtOK reply 301\n");
+    window.linkSettings.meter1 = {pad("M42", 20), pad("USB", 5), 0, 0, "Power meter"};
+    link->setFreq(0.15f);
+    EXPECT_EQ(exchangeOf(driver).count("POKE TxtFreq 0.150 MHz"), 1);
+    EXPECT_EQ(exchangeOf(meter).count("POKE TxtExpander FREQ 0.150"), 4) << qPrintable(exchangeOf(meter).join("\n"));
+    // The driver check first told the unlinked meter box "EXIT" (refused: not linked).
+    ASSERT_EQ(debugLines, (QStringList{"CondChkPmDRV: Err=293", debugLines.value(1)}));
+    debugLines.removeFirst();
+    EXPECT_TRUE(debugLines[0].contains("PM GoTo hell:301\tHell: iterPM=1PM LinkRequest"));
+    EXPECT_TRUE(debugLines[0].endsWith("Hell: iterGen=0, iterPM=4 e fermo tutto.")) << qPrintable(debugLines[0]);
+    ASSERT_EQ(commErrors(), 1);
+    EXPECT_EQ(messages[0].title, pad("M42", 20));
+
+    window.tableLevelRun = true;  // replaying table levels: the meter is not told
+    store().PmDriverOk = 1;
+    store().GenDriverOk = 1;
+    link->setFreq(0.2f);
+    EXPECT_EQ(exchangeOf(meter).count("POKE TxtExpander FREQ 0.200"), 0);
+}
+
+TEST_F(Commands, ConductedLevelAsksTheInterlockFirst) {
+    linkGenerator(App::Conducted);
+    link->setLevel(-0.5f);
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtLevel -.5",
+                                               "REQUEST TxtOK"}));
+    EXPECT_EQ(window.captions["lbCurrLevel"], "-.5 dBm");
+    EXPECT_TRUE(window.enabled["TimerProbe"]);
+    EXPECT_EQ(window.statuses.last(), "Level Sent");
+}
+
+TEST_F(Commands, ActiveInterlockSendsNoLevelAndPausesOnceWhileMeasuring) {
+    linkGenerator(App::Conducted, "on request TxtExpander reply ILOK\n");
+    store().MeasureActive = kTrue;
+    link->setLevel(-10.0f);
+    link->setLevel(-10.0f);
+    for (const QString& line : exchangeOf(driver)) EXPECT_FALSE(line.startsWith("POKE TxtLevel"));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "The Interlock was activated");
+    EXPECT_TRUE(isSet(store().PauseRequest));
+    EXPECT_TRUE(isSet(store().CondInterlockTripped));
+}
+
+TEST_F(Commands, InterlockAtRfOnPausesACalibrationAtOnceAndLeavesRfOff) {
+    linkGenerator(App::Automotive, "on request TxtExpander reply NO_ILOK ILOK\n");
+    store().MeasureActive = store().MakingTable = kTrue;
+    link->rfOn();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The Interlock was activated.");
+    EXPECT_EQ(window.pauses, 1);
+    EXPECT_FALSE(isSet(store().AutoRfState));
+    EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
+}
+
+TEST_F(Commands, AutomotiveLevelAboveTheLimitStopsTheRunUnsent) {
+    linkGenerator(App::Automotive);
+    window.linkSettings.genMaxLevel = 0;
+    store().MeasureActive = kTrue;
+    link->setLevel(0.0f);  // at the limit: sent, then RF on
+    EXPECT_TRUE(exchangeOf(driver).contains("POKE TxtLevel .0"));
+    EXPECT_TRUE(isSet(store().AutoRfState));
+    link->setLevel(0.1f);
+    EXPECT_FALSE(exchangeOf(driver).contains("POKE TxtLevel .1"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Power limit reached, the test will be stopped.");
+    EXPECT_EQ(window.endRuns, 1);
+    EXPECT_EQ(exchangeOf(driver).count("POKE TxtRFOffON OFF"), 1);
+    EXPECT_TRUE(exchangeOf(driver).contains("POKE TxtExpander EXIT"));
+}
+
+TEST_F(Commands, ModulationIsSentOnlyWhenItChanges) {
+    linkGenerator(App::Conducted, "on poke TxtIntExt 1HZPULSE set TxtExpander \"\"\n");
+    window.linkSettings.modIndex = 6;
+    window.linkSettings.modDepth = 80;
+    link->setModul(0);
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtModOnOff ", "POKE TxtModOnOff ON", "POKE TxtIntExt 1HZPULSE",
+                                               "REQUEST TxtExpander", "POKE TxtModPer 80.0"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!");
+    EXPECT_EQ(window.captions["cmdMod"], "MOD ON");
+
+    link->setModul(0);  // nothing changed
+    EXPECT_EQ(exchangeOf(driver).size(), 5);
+    window.linkSettings.modIndex = 0;
+    link->setModul(0);
+    EXPECT_EQ(exchangeOf(driver).mid(5), (QStringList{"POKE TxtModOnOff ", "POKE TxtModOnOff OFF"}));
+    EXPECT_EQ(window.captions["cmdMod"], "MOD OFF");
+}
+
+TEST_F(Commands, DeviceCheckAndExit) {
+    linkGenerator(App::Conducted);
+    EXPECT_EQ(link->chkDev(), 1);
+    link->exitDrivers();
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander CHKDEVICE", "REQUEST TxtOK", "POKE TxtExpander EXIT", "EXIT"}));
+    EXPECT_EQ(store().GenDriverOk, 0);
+    link->exitDrivers();  // nothing linked any more: nothing is sent
+    EXPECT_EQ(exchangeOf(driver).size(), 4);
+    EXPECT_EQ(boxes.box("TxtPMExpander").text(), "EXIT");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Faults during a run: each ends in the communication-error path once, with RF off attempted once,
+// one message, the drivers told "EXIT", and the program still running its event loop.
+#include "linkbench.h"
+
+#include <QTimer>
+
+using namespace tarvo;
+using namespace tarvo::driverlink;
+using namespace tarvo::driverlink::testing;
+
+namespace {
+
+class Faults : public LinkBench {
+protected:
+    QString generator;
+    std::unique_ptr<DriverLink> link;
+
+    void startRun(App app, const QString& generatorScript) {
+        generator = installDriver("Generators", "TarvoQ51", generatorScript);
+        link = std::make_unique<DriverLink>(app, boxes);
+        link->setWindow(&window);
+        ASSERT_EQ(link->linkGenerator(), 1);
+        store().GenDriverOk = 1;
+        store().MeasureActive = store().SweepActive = kTrue;
+    }
+
+    // The run ended once, through one message, RF off shown once.
+    void expectRunEndedOnce() {
+        EXPECT_EQ(commErrors(), 1);
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(window.endRuns, 1);
+        EXPECT_EQ(window.rfOffShown, 1);
+        EXPECT_EQ(store().GenDriverOk, 0);
+        EXPECT_FALSE(link->inCommunicationError());
+        bool ticked = false;
+        QTimer::singleShot(0, [&ticked] { ticked = true; });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ticked);
+    }
+};
+
+TEST_F(Faults, DriverKilledMidExchange) {
+    startRun(App::Conducted, "exit-after 2\n");
+    link->setFreq(100.0f);    // two messages: answered
+    link->setLevel(-20.0f);   // the interlock query finds the driver gone
+    expectRunEndedOnce();
+    EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
+    EXPECT_TRUE(debugLines.contains("CondCheckILok -> Err=291"));
+    link->rfOn();  // nothing is linked any more: nothing happens, no second message
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
+    boxes.setTimeoutMs(400);
+    startRun(App::Conducted, "silent-after 2\n");
+    link->setFreq(100.0f);
+    link->setFreq(101.0f);  // times out once; a hung driver is not asked three times more
+    expectRunEndedOnce();
+    EXPECT_TRUE(debugLines.last().endsWith("Hell: iterGen=1, iterPM=0 e fermo tutto.")) << qPrintable(debugLines.last());
+}
+
+TEST_F(Faults, SilentGenerator) {
+    boxes.setTimeoutMs(400);
+    startRun(App::Radiated, "silent-after 2\n");
+    link->setFreq(100.0f);
+    link->rfOn();  // the interlock query is never answered
+    expectRunEndedOnce();
+}
+
+TEST_F(Faults, GeneratorThatNeverAcknowledgesTheLevel) {
+    startRun(App::Automotive, "on poke TxtLevel set TxtOK 300\n");
+    link->setLevel(-20.0f);
+    expectRunEndedOnce();
+    EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON OFF"), 1);
+    EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON ON"), 0);
+    EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
+}
+
+TEST_F(Faults, MeterThatAnswersGarbage) {
+    startRun(App::Conducted, "");
+    const QString meter = installDriver("Power Meters", "TarvoM41",
+                                        "on poke TxtExpander CHKDEVICE set TxtOK 1\n"
+                                        "on poke TxtExpander GETVALUE set TxtOK \"#?!\" set TxtLevel \"\\x01garbage\"\n");
+    window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+    EXPECT_EQ(link->readPowerMeter(false), ReadFailed);
+    expectRunEndedOnce();
+    EXPECT_TRUE(window.statuses.contains("DDE Link failed - Err: #?!"));
+    EXPECT_EQ(messages[0].title, pad("TarvoM41", 20));
+    EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON OFF"), 1);
+    EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
+    EXPECT_TRUE(exchangeOf(meter).contains("POKE TxtExpander EXIT"));
+    EXPECT_EQ(store().PmDriverOk, 0);
+}
+
+TEST_F(Faults, FieldMeterKilledDuringAReading) {
+    startRun(App::Automotive, "");
+    installDriver("Field Meters", "Hx75", "on poke TxtExpander CHKDEVICE set TxtOK 1\nexit-after 3\n");
+    window.linkSettings.meter1 = {pad("Hx75", 20), "RS232", 4, 0, "Probe"};
+    EXPECT_EQ(link->readFieldMeter(), ReadFailed);
+    expectRunEndedOnce();
+    EXPECT_EQ(messages[0].title, pad("Hx75", 20));
+}
+
+TEST_F(Faults, MissingMeterDriverIsReportedOnce) {
+    startRun(App::Conducted, "");
+    window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+    EXPECT_EQ(link->readPowerMeter(false), ReadFailed);
+    expectRunEndedOnce();
+    EXPECT_EQ(messages[0].title, pad("TarvoM41", 20));
+}
+
+TEST_F(Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells) {
+    startRun(App::Conducted, "");
+    store().MeasureActive = kFalse;
+    window.enabled["TimerLoggin"] = true;
+    link->communicationError("Some title", "Two faults");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Two faults");
+    EXPECT_EQ(window.endRuns, 0);
+    EXPECT_EQ(store().GenDriverOk, 1);
+    EXPECT_TRUE(window.enabled["TimerLoggin"]);
+    EXPECT_EQ(exchangeOf(generator), QStringList{"POKE TxtRFOffON OFF"});
+}
+
+TEST_F(Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
+    startRun(App::Conducted, "");
+    store().ManualMeasure = kTrue;
+    link->communicationError(pad("TarvoQ51", 20), "");
+    EXPECT_EQ(window.endRuns, 0);
+    EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
+}
+
+TEST_F(Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
+    startRun(App::Radiated, "");
+    store().SatTestRunning = kTrue;
+    link->communicationError(pad("TarvoQ51", 20), "");
+    EXPECT_FALSE(isSet(store().SatTestRunning));
+    EXPECT_EQ(window.endRuns, 0);
+    EXPECT_EQ(store().GenDriverOk, 1);
+    EXPECT_EQ(exchangeOf(generator), QStringList{"POKE TxtRFOffON OFF"});
+}
+
+TEST_F(Faults, RadiatedCalibrationAbortOffersTheTable) {
+    startRun(App::Radiated, "");
+    store().MakingTable = kTrue;
+    answers = {AnsOk};
+    link->communicationError(pad("TarvoQ51", 20), "");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Make a table anyway?");
+    EXPECT_EQ(messages[1].title, "ABORT Calibrate");
+    EXPECT_EQ(window.tablesMade, 1);
+    EXPECT_EQ(window.endRuns, 1);
+    EXPECT_FALSE(window.enabled["TimerProbe"]);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#include "gendriver/commandset.h"
+
+#include "gendriver/valuetext.h"
+
+namespace tarvo::gendriver {
+
+QString errorText(int code)
+{
+    return QStringLiteral("Error - ") + QString::number(code);
+}
+
+QString bytesToText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+namespace {
+
+CommandSet::Match containsAny(std::initializer_list<QByteArray> words)
+{
+    QList<QByteArray> list(words);
+    return [list](const QByteArray& buffer) {
+        for (const QByteArray& w : list) {
+            if (buffer.contains(w))
+                return true;
+        }
+        return false;
+    };
+}
+
+bool hasUserPortReply(const QByteArray& buffer)
+{
+    return buffer.size() > 5 && buffer.contains("UPP=");
+}
+
+// The whole number in the two characters after "UPP="; nullopt when they hold no digit.
+std::optional<int> userPortValue(const QByteArray& buffer)
+{
+    const qsizetype at = buffer.indexOf("UPP=");
+    const QString two = bytesToText(buffer.mid(at + 4, 2)).trimmed();
+    const QString digitsOnly = two.startsWith(QLatin1Char('-')) || two.startsWith(QLatin1Char('+')) ? two.mid(1) : two;
+    if (digitsOnly.isEmpty() || !digitsOnly[0].isDigit())
+        return std::nullopt;
+    return roundHalfEven16(readNumber(two));
+}
+
+QByteArray ansi(const QString& text)
+{
+    return text.toLatin1();
+}
+
+} // namespace
+
+CommandSet::CommandSet(const GenModel& model, BusLayer& bus, ItemStore& items, Timing& timing)
+    : model_(model), bus_(bus), items_(items), timing_(timing)
+{
+}
+
+void CommandSet::clearAnswer()
+{
+    items_.setText(Item::Expander, QString());
+    items_.setText(Item::Ok, QString());
+}
+
+void CommandSet::writeStatus(int status)
+{
+    lastStatus_ = status;
+    items_.setText(Item::Ok, QString::number(status));
+}
+
+void CommandSet::setAnswer(const QString& expander, int status)
+{
+    items_.setText(Item::Expander, expander);
+    writeStatus(status);
+}
+
+void CommandSet::reportBusError()
+{
+    const int code = bus_.lastBusError();
+    items_.setText(Item::Expander, errorText(code));
+    items_.setText(Item::Ok, QString::number(code));
+}
+
+void CommandSet::purgeBus()
+{
+    const int waiting = bus_.bytesWaiting();
+    bus_.readBytes(waiting);
+    if (bus_.purge())
+        replyBuffer_.clear();
+}
+
+void CommandSet::writeAndDrain(const QByteArray& bytes)
+{
+    bus_.writeText(bytes);
+    bus_.drainOutput();
+}
+
+void CommandSet::waitReply(int ms, const Match& endsWait)
+{
+    const qint64 deadline = timing_.nowMs() + ms;
+    for (;;) {
+        const int waiting = bus_.bytesWaiting();
+        if (waiting > 0)
+            replyBuffer_ += bus_.readBytes(waiting);
+        if (endsWait(replyBuffer_))
+            return;
+        const qint64 left = deadline - timing_.nowMs();
+        if (left <= 0)
+            return;
+        timing_.waitForInput(bus_, left);
+    }
+}
+
+void CommandSet::closeAfterExchange()
+{
+    bus_.openBus(true, busmode::Close);
+}
+
+void CommandSet::closeAfterExchangeOnPerCommandPort()
+{
+    if (model_.serialPolicy == SerialPolicy::PerCommand)
+        closeAfterExchange();
+}
+
+CommandSet::Outcome CommandSet::exchange(const QByteArray& command, const Match& endsWait, const Match& answered)
+{
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        clearAnswer();
+        if (!bus_.openBus(true, busmode::Open)) {
+            reportBusError();
+            return Outcome::BusFailed;
+        }
+        purgeBus();
+        writeAndDrain(command);
+        waitReply(ReplyWaitMs, endsWait);
+        if (answered(replyBuffer_))
+            return Outcome::Answered;
+    }
+    return Outcome::NotAnswered;
+}
+
+void CommandSet::sendCommand(const QByteArray& command, const QByteArray& ack, const QByteArray& refusal)
+{
+    const Outcome outcome = exchange(command, containsAny({ ack, refusal }), containsAny({ ack }));
+    if (outcome == Outcome::BusFailed)
+        return;
+    if (outcome == Outcome::Answered)
+        setAnswer(QStringLiteral("OK"), status::Ok);
+    else
+        setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+    closeAfterExchangeOnPerCommandPort();
+}
+
+void CommandSet::sendCommandIlok(const QByteArray& command, const QByteArray& ack, const QByteArray& interlock,
+                                 const QByteArray& refusal)
+{
+    const Outcome outcome =
+        exchange(command, containsAny({ ack, interlock, refusal }), containsAny({ ack, interlock }));
+    if (outcome == Outcome::BusFailed)
+        return;
+    if (outcome == Outcome::Answered)
+        setAnswer(replyBuffer_.contains(ack) ? QStringLiteral("OK") : QStringLiteral("ILOK"), status::Ok);
+    else
+        setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+    closeAfterExchangeOnPerCommandPort();
+}
+
+QByteArray CommandSet::queryOnce(const QByteArray& query)
+{
+    replyBuffer_ = bus_.readBytes(bus_.bytesWaiting());
+    delayMs(QueryPauseMs);
+    writeAndDrain(query);
+    waitReply(ReplyWaitMs, [](const QByteArray& b) { return b.contains('*'); });
+    return replyBuffer_;
+}
+
+void CommandSet::readFirmware(const QByteArray& reply)
+{
+    const QList<QByteArray> fields = reply.split('-');
+    if (fields.size() < 3)
+        return; // no version field: the interlock query stays as it was
+    QString version = bytesToText(fields[2]);
+    while (version.startsWith(QLatin1Char(' ')))
+        version.remove(0, 1);
+    const qsizetype blank = version.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        version.truncate(blank);
+    const float firmware = float(readNumber(version));
+    ilokQueryAvailable_ = !(1.15f > firmware);
+}
+
+void CommandSet::checkIdentity()
+{
+    const QByteArray reply = queryOnce("#?IDN*");
+    if (reply.contains(ansi(model_.identity))) {
+        writeStatus(status::Ok);
+        readFirmware(reply);
+        identityChecked_ = true;
+        items_.setText(Item::Expander, bytesToText(reply));
+    } else {
+        setAnswer(errorText(status::WrongIdentity), status::WrongIdentity);
+    }
+}
+
+QString CommandSet::readSerialNumber()
+{
+    if (!bus_.openBus(true, busmode::Open)) {
+        reportBusError();
+        return {};
+    }
+    const QByteArray reply = queryOnce("#?S/N*");
+    QString result;
+    if (!reply.isEmpty()) {
+        writeStatus(status::Ok);
+        const QString text = stripNul(bytesToText(reply)).trimmed();
+        const qsizetype at = text.indexOf(QLatin1String("S/N="));
+        result = at >= 0 ? text.mid(at + 4, 10) : text;
+    } else {
+        setAnswer(errorText(status::WrongIdentity), status::WrongIdentity);
+    }
+    closeAfterExchangeOnPerCommandPort();
+    return result;
+}
+
+void CommandSet::askIlok()
+{
+    int result = status::NoAcknowledge;
+    QString answer = errorText(status::NoAcknowledge);
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        clearAnswer();
+        if (!bus_.openBus(true, busmode::Open)) {
+            reportBusError();
+            return;
+        }
+        purgeBus();
+        if (!identityChecked_)
+            checkIdentity();
+        if (!ilokQueryAvailable_) {
+            answer = QStringLiteral("NO_ILOK");
+            result = status::Ok;
+            break;
+        }
+        writeAndDrain("#?UPP*");
+        waitReply(ReplyWaitMs, [](const QByteArray& b) { return hasUserPortReply(b) || b.contains("SERR"); });
+        if (hasUserPortReply(replyBuffer_)) {
+            if (const std::optional<int> value = userPortValue(replyBuffer_)) {
+                answer = *value < 8 ? QStringLiteral("NO_ILOK") : QStringLiteral("ILOK");
+                result = status::Ok;
+                break;
+            }
+        }
+    }
+    setAnswer(answer, result);
+    closeAfterExchangeOnPerCommandPort();
+}
+
+void CommandSet::queryRF()
+{
+    const Outcome outcome = exchange("#?RFO *", containsAny({ "RFO=Off", "RFO=On" }), containsAny({ "RFO=Off", "RFO=On" }));
+    if (outcome == Outcome::BusFailed)
+        return;
+    if (outcome == Outcome::Answered)
+        setAnswer(replyBuffer_.contains("RFO=On") ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"), status::Ok);
+    else
+        setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+    closeAfterExchange();
+}
+
+void CommandSet::queryUserPort()
+{
+    const Outcome outcome = exchange("#?UPP*", containsAny({ "UPP=" }), containsAny({ "UPP=" }));
+    if (outcome == Outcome::BusFailed)
+        return;
+    if (outcome == Outcome::Answered) {
+        QString text = bytesToText(replyBuffer_);
+        text = text.mid(text.indexOf(QLatin1Char('=')) + 1);
+        text.remove(QStringLiteral("\r\n"));
+        setAnswer(text.trimmed(), status::Ok);
+    } else {
+        setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+    }
+    closeAfterExchange();
+}
+
+void CommandSet::setFrequency(float mhz)
+{
+    const QString command = stripNul(commaToPoint(QStringLiteral("#SCFR ") + singleText(mhz) + QLatin1Char('*')));
+    items_.setText(Item::Status, QStringLiteral("Sending Frequency "));
+    sendCommand(ansi(command), "CFR=OK", "CFR=SERR");
+    items_.setText(Item::Status, QString());
+}
+
+void CommandSet::setLevel(float dbm)
+{
+    const QString command = stripNul(commaToPoint(QStringLiteral("#SCLV ") + levelText(dbm) + QLatin1Char('*')));
+    items_.setText(Item::Status, QStringLiteral("Sending Level "));
+    sendCommand(ansi(command), "CLV=OK", "CLV=SERR");
+    items_.setText(Item::Status, QString());
+}
+
+void CommandSet::setModDepth(int percent)
+{
+    sendCommand("#SMDE " + QByteArray::number(percent) + "*", "MDE=OK", "MDE=SERR");
+}
+
+void CommandSet::setModulationType(int type)
+{
+    sendCommand("#SMTY " + QByteArray::number(type) + "*", "MTY=OK", "MTY=SERR");
+}
+
+void CommandSet::modulationOn()
+{
+    sendCommand("#SMON ON*", "MON=OK", "MON=SERR");
+}
+
+void CommandSet::modulationOff()
+{
+    sendCommand("#SMON OFF*", "MON=OK", "MON=SERR");
+}
+
+void CommandSet::rfOn()
+{
+    sendCommandIlok("#SRFO ON*", "RFO=OK", "RFO=ILCK", "RFO=SERR");
+}
+
+void CommandSet::rfOff()
+{
+    sendCommandIlok("#SRFO OFF*", "RFO=OK", "RFO=ILCK", "RFO=SERR");
+}
+
+void CommandSet::delayMs(double ms)
+{
+    timing_.sleepMs(qint64(ms));
+}
+
+} // namespace tarvo::gendriver

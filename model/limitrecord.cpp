@@ -1,0 +1,52 @@
+#include "model/limitrecord.h"
+
+#include "model/modelmessages.h"
+#include "platform/files/programfolder.h"
+
+namespace tarvo::model {
+
+int LimitRecord::bandsInUse() const {
+    int n = 0;
+    while (n < LimitBandCount && Bands[n].StartFreq != 0) ++n;
+    return n;
+}
+
+QString tolerancePositionText(qint16 position) {
+    switch (position) {
+    case 0: return QStringLiteral("Boundary");
+    case 1: return QStringLiteral("Above");
+    default: return QStringLiteral("Below");
+    }
+}
+
+LimitRecord defaultLimitRecord() {
+    LimitRecord r;
+    r.LimitName.set(QStringLiteral("Default"));
+    r.Bands[0] = LimitBand{0.15f, 400.0f, 200.0f, 200.0f};
+    r.MaxLevel = 200;
+    r.MinFreq = 0.15f;
+    r.MaxFreq = 400;
+    r.LogScale = 0;
+    return r;
+}
+
+QString limitFilePath(const QString& name) {
+    return files::programPath(QStringLiteral("\\Limits\\") + name.trimmed() +
+                              QStringLiteral(".lts"));
+}
+
+bool SaveLimitFile(const QString& fullPath, const LimitRecord& limit, files::FileError* err) {
+    return writeRecordFile(fullPath, limit, err);
+}
+
+bool LoadLimitFile(const QString& fullPath, LimitRecord& limit) {
+    LimitRecord read;
+    if (readRecordFile(fullPath, read) != ReadStatus::Ok) {
+        showLimitNotFound();
+        return false;
+    }
+    limit = read;
+    return true;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,114 @@
+// Countdown, text appends with their question, and the diagnostic logs.
+#include "model/modelmessages.h"
+#include "model/textfiles.h"
+#include "model/tests/testsupport.h"
+#include "platform/forms/clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::model;
+
+class model_TextFiles : public tarvo::model::testing::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        DebugLogOn = false;
+        TableLogLines() = {};
+    }
+    void TearDown() override {
+        DebugLogOn = false;
+        ProgramFolderTest::TearDown();
+    }
+};
+
+TEST_F(model_TextFiles, CountdownWaitsOneSecondPerStep) {
+    FakeClock clock;
+    setClock(&clock);
+    int progress = 0;
+    const qint64 start = clock.nowMs();
+    CountdownWait([&] { ++progress; }, 3);
+    setClock(nullptr);
+    EXPECT_EQ(progress, 3);
+    EXPECT_EQ(clock.nowMs() - start, 3000);
+}
+
+TEST_F(model_TextFiles, AppendAsksOnlyForAnExistingFile) {
+    struct Case { bool exists; bool ask; int answer; QByteArray expected; int questions; };
+    const QByteArray old = "old line\r\n";
+    const Case cases[] = {
+        {true, true, vbYes, "new line\r\n", 1},
+        {true, true, vbNo, old + "new line\r\n", 1},
+        {true, false, 0, old + "new line\r\n", 0},
+        {false, true, 0, "new line\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path("Temp/report.txt"));
+        if (c.exists) putFile("Temp/report.txt", old);
+        boxes.clearRecords();
+        if (c.answer) boxes.queueAnswer(c.answer);
+        EXPECT_EQ(AppendToFile(path("Temp/report.txt"), "new line", c.ask), AppendOk);
+        EXPECT_EQ(fileBytes("Temp/report.txt"), c.expected);
+        EXPECT_EQ(boxes.count("MsgBox"), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(boxes.last().text,
+                      QStringLiteral("Would you like to cancel the old file?\r\nIf NO the new data "
+                                     "will be append\r\nto the end of existing file."));
+            EXPECT_EQ(boxes.last().buttons, vbYesNo);
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Tarvo Fendra"));
+        }
+    }
+}
+
+TEST_F(model_TextFiles, AppendIntoAMissingFolderFails) {
+    EXPECT_EQ(AppendToFile(path("NoFolder/x.txt"), "line", false), AppendFailed);
+    ASSERT_EQ(boxes.count("MsgBox"), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("  -  ")));
+    EXPECT_EQ(boxes.last().buttons, vbOKOnly);
+}
+
+TEST_F(model_TextFiles, TableLogColumns) {
+    DebugLogOn = true;
+    LogCFTable("Attempt", false, false, true, false);
+    LogCFTable("PASSED", true, true, false, false);
+    EXPECT_EQ(fileBytes("Temp/CFTableLog.txt"),
+              QByteArray("Attempt           \t            PASSED\r\n"));
+    LogCPTable("Frequency", false, false, true, false);
+    LogCPTable("a text longer than eighteen", false, true, true, false);
+    EXPECT_EQ(fileBytes("Temp/CPTableLog.txt"),
+              QByteArray("Frequency         \ta text longer than eighteen\r\n"));
+    EXPECT_EQ(TableLogLines()[0], QString());
+}
+
+TEST_F(model_TextFiles, LogsAreSilentWithoutTheSwitch) {
+    LogCPTable("x", false, false, true, false);
+    LogCFTable("y", true, true, true, false);
+    EXPECT_EQ(DebugAppendToFile(path("Temp/dump.txt"), "z", false), 0);
+    EXPECT_EQ(TableLogLines()[0], QString());
+    EXPECT_FALSE(exists("Temp/CFTableLog.txt"));
+    EXPECT_FALSE(exists("Temp/dump.txt"));
+    DebugLogOn = true;
+    EXPECT_EQ(DebugAppendToFile(path("Temp/dump.txt"), "z", false), 0);
+    EXPECT_EQ(fileBytes("Temp/dump.txt"), QByteArray("z\r\n"));
+}
+
+TEST_F(model_TextFiles, DebugLogWriteClearAndDelete) {
+    WriteDebugLog("RadSetLevel 286");
+    WriteDebugLog("second");
+    EXPECT_EQ(fileBytes("Temp/Log4Debug.txt"), QByteArray("RadSetLevel 286\r\nsecond\r\n"));
+    ClearDebugLog();
+    EXPECT_FALSE(exists("Temp/Log4Debug.txt"));
+    ClearDebugLog();  // nothing to delete: no failure
+    DeleteFileIfAny(path("Temp/none.txt"));
+    EXPECT_FALSE(exists("Temp/none.txt"));
+}
+
+TEST_F(model_TextFiles, UnsafeFileNamesAreRefusedWithAMessage) {
+    EXPECT_TRUE(acceptFileStem("Table", "CAL.A"));
+    EXPECT_EQ(boxes.count("MsgBox"), 0);
+    EXPECT_FALSE(acceptFileStem("Table", "../../etc/x"));
+    ASSERT_EQ(boxes.count("MsgBox"), 1);
+    EXPECT_EQ(boxes.last().icon, vbExclamation);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Tarvo Fendra"));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Table name not valid")));
+}

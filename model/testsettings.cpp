@@ -1,0 +1,242 @@
+#include "model/testsettings.h"
+
+#include "platform/files/programfolder.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+
+namespace tarvo::model {
+
+int TestSettings::msRowCountClamped() const {
+    return std::clamp(int(MsRowCount), 0, MsSlots - 1);
+}
+
+bool TestSettings::hasNoTable() const {
+    const QString name = TableName.trimmed();
+    return name.isEmpty() || name == QLatin1String("None") || name == QLatin1String("NONE");
+}
+
+namespace {
+
+void setNames(std::initializer_list<files::FixedText*> texts, const QString& value) {
+    for (files::FixedText* t : texts) t->set(value);
+}
+
+void setCommonDefaults(TestSettings& s) {
+    s.StepFreq = 1;
+    s.StepPercent = 1;
+    s.Dwell = 1000;
+    s.ProbeInterval = 300;
+    s.GenBusAddr = 9;
+    s.MeterComPort = 2;
+    s.CWFreq = 900;
+    s.CWOn = 0;
+    s.ModIndex = 0;
+    s.Depth = 80;
+    s.MultiScan = 0;
+    s.Dwell2Step = 1000;
+    s.GenMinLevel = -100;
+    s.TableName.set(QStringLiteral("None"));
+}
+
+// Rows 2-8 (slots 1..7) of the multi-scan arrays become unset.
+void clearMultiScanRows(TestSettings& s) {
+    for (int i = 1; i <= 7; ++i) {
+        s.MsStartFreq[i] = s.MsStopFreq[i] = s.MsStepFreq[i] = s.MsStepPercent[i] = -1;
+        s.MsDwell[i] = s.MsDepth[i] = s.MsTestLevel[i] = s.MsCWFreq[i] = -1;
+        s.MsModIndex[i] = -1;
+        s.MsCWOn[i] = 0;
+        s.MsTableName[i].set(QString());
+    }
+}
+
+void setRadiatedDefaults(TestSettings& s) {
+    s.StartFreq = 80;
+    s.StopFreq = 1000;
+    s.TestLevel = 10;
+    s.Toller = 1;
+    s.GenMaxLevel = 10;
+    s.GenComPort = 2;
+    setNames({&s.GenName, &s.GenDriver, &s.MeterName, &s.MeterDriver, &s.GenBusType,
+              &s.MeterBusType},
+             QStringLiteral("None"));
+    s.StandardMode = -1;
+    s.Positions = 16;
+    s.StepInPercent = -1;
+    // First row: the single-scan defaults.
+    s.MsStartFreq[0] = 80;
+    s.MsStopFreq[0] = 1000;
+    s.MsStepFreq[0] = 1;
+    s.MsStepPercent[0] = 1;
+    s.MsDwell[0] = 1000;
+    s.MsTestLevel[0] = 10;
+    s.MsModIndex[0] = 0;
+    s.MsDepth[0] = 80;
+    s.MsCWFreq[0] = 900;
+    clearMultiScanRows(s);
+    s.MeterKind = 1;
+    s.SeptumDistance = 1;
+    s.Unused1272 = -1;
+    s.CalMethod = -1;
+}
+
+void setCondAutoDefaults(App app, TestSettings& s) {
+    const bool automotive = app == App::Automotive;
+    s.StartFreq = 0.15f;
+    s.StopFreq = automotive ? 400 : 230;
+    s.TestLevel = automotive ? 30 : 10;
+    s.Toller = 2.5f;
+    s.GenMaxLevel = automotive ? 0 : 10;
+    setNames({&s.GenName, &s.GenDriver, &s.CondPmName, &s.CondPmDriver, &s.DeviceName,
+              &s.CurrentProbeName},
+             QStringLiteral("None"));
+    if (!automotive) setNames({&s.GenBusType, &s.CondPmBusType}, QStringLiteral("None"));
+    s.CondPmBusAddr = 10;
+    s.Positions = 1;
+    s.StandardMode = 1;
+    s.CondStepInPercent = 1;
+    clearMultiScanRows(s);
+    s.Attenuation = 6;
+    s.AttOn = 0;
+    s.PmAttenuation = 0;
+    s.PmAttOn = 0;
+    s.EnvImpedance = automotive ? 0 : -1;
+    if (automotive) {
+        s.LimitFile.set(QStringLiteral("Default"));
+        s.PowerLimitFactor = 4;
+        s.PowerLimitInWatt = 0;
+        s.PowerLimit = 25;
+    }
+}
+
+// A check of one field: its name, value and inclusive bounds. Compared in
+// single precision, as the fields are stored (0.01 stored is 0.01 accepted).
+struct Bound {
+    const char* name;
+    double value, low, high;
+};
+
+bool outside(const Bound& b) {
+    const float v = float(b.value);
+    if (std::isnan(v)) return true;
+    return v < float(b.low) || v > float(b.high);
+}
+
+}  // namespace
+
+void setDefaultSettings(App app, TestSettings& s, const QString& displayFile,
+                        const QString& tablePath) {
+    setCommonDefaults(s);
+    if (app == App::Radiated)
+        setRadiatedDefaults(s);
+    else
+        setCondAutoDefaults(app, s);
+    s.DisplayFile.set(displayFile.left(40));
+    s.TablePath.set(tablePath);
+}
+
+QString defaultSettingsFile(App app) {
+    switch (app) {
+    case App::Radiated: return QStringLiteral("\\Var\\RadDefault.tst");
+    case App::Conducted: return QStringLiteral("\\Var\\CondDefault.TSC");
+    case App::Automotive: break;
+    }
+    return QStringLiteral("\\Var\\AutoDefault.TSA");
+}
+
+int countSettingsFaults(App app, const TestSettings& s, QStringList* failed) {
+    const bool rad = app == App::Radiated;
+    std::vector<Bound> checks = {
+        {"StartFreq", s.StartFreq, 1e-5, s.StopFreq},
+        {"StopFreq", s.StopFreq, s.StartFreq, 1e10},
+        {"StepFreq", s.StepFreq, 9.999e-6, 100},
+        {"Dwell", s.Dwell, 10, 1e6},
+        {"TestLevel", s.TestLevel, rad ? 0.0 : -99.0, 500},
+        {"Toller", s.Toller, 0, s.TestLevel},
+        {"GenBusAddr", s.GenBusAddr, 0, rad ? 127.0 : 255.0},
+        {"MeterComPort", double(s.MeterComPort), 0, 127},
+        {"GenMinLevel", s.GenMinLevel, -120, 0},
+        {"GenMaxLevel", s.GenMaxLevel, -90, rad ? 50.0 : 100.0},
+        {"CWOn", double(s.CWOn), -1, 1},
+        {"ModIndex", double(s.ModIndex), rad ? -1.0 : 0.0, 12},
+        {"Depth", s.Depth, rad ? 0.0 : 1.0, 100},
+        {"StepPercent", s.StepPercent, 0.01, 100},
+    };
+    if (rad) {
+        checks.push_back({"CWFreq", s.CWFreq, 0.01, 1e10});
+        checks.push_back({"StandardMode", double(s.StandardMode), -10, 10});
+    } else {
+        checks.push_back({"CondPmBusAddr", s.CondPmBusAddr, 0, 127});
+    }
+    int faults = 0;
+    for (const Bound& b : checks) {
+        if (!outside(b)) continue;
+        ++faults;
+        if (failed) failed->append(QLatin1String(b.name));
+    }
+    return faults;
+}
+
+SettingsRead readSettingsFile(App app, const QString& path, TestSettings& s,
+                              files::FileError* err) {
+    TestSettings read;
+    switch (readRecordFile(path, read, err)) {
+    case ReadStatus::Missing: return SettingsRead::Missing;
+    case ReadStatus::Short:
+        return app == App::Radiated ? SettingsRead::WrongLength : SettingsRead::Corrupt;
+    case ReadStatus::Unreadable: return SettingsRead::Corrupt;
+    case ReadStatus::Long:
+        if (app == App::Radiated) return SettingsRead::WrongLength;
+        break;
+    case ReadStatus::Ok: break;
+    }
+    if (countSettingsFaults(app, read) > 0) return SettingsRead::Corrupt;
+    s = read;
+    return SettingsRead::Ok;
+}
+
+bool writeSettingsFile(const QString& path, const TestSettings& s, files::FileError* err) {
+    return writeRecordFile(path, s, err);
+}
+
+QString defaultTablePath() {
+    QString folder = files::programPath(QStringLiteral("\\Calibrations"));
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+QString tableFolderOf(const TestSettings& s) {
+    QString folder = s.TablePath.trimmed();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty() || !QFileInfo(files::resolveNoCase(folder)).isDir())
+        return defaultTablePath();
+    folder = files::resolveNoCase(folder);
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+double powerReadingFactor(const TestSettings& s) {
+    return std::pow(10.0, double(s.Attenuation) / 10.0);
+}
+
+void applyMultiScanRow(TestSettings& s, int row) {
+    if (row < 0 || row >= TestSettings::MsSlots) return;
+    if (s.MsCWOn[row]) {
+        s.StartFreq = s.StopFreq = s.StepFreq = s.StepPercent = -1;
+        s.CWFreq = s.MsCWFreq[row];
+    } else {
+        s.StartFreq = s.MsStartFreq[row];
+        s.StopFreq = s.MsStopFreq[row];
+        s.StepFreq = s.MsStepFreq[row];
+        s.StepPercent = s.MsStepPercent[row];
+        s.Dwell = s.MsDwell[row];
+    }
+    s.CWOn = s.MsCWOn[row];
+    s.ModIndex = s.MsModIndex[row];
+    s.Depth = s.MsDepth[row];
+    s.TestLevel = s.MsTestLevel[row];
+    s.TableName = s.MsTableName[row];
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,94 @@
+#include "model/textfiles.h"
+
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/dialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarvo::model {
+
+bool DebugLogOn = false;
+
+void CountdownWait(const std::function<void()>& addOneToProgress, qint16 seconds) {
+    for (int i = 0; i < seconds; ++i) {
+        Wait(1000);
+        if (addOneToProgress) addOneToProgress();
+    }
+}
+
+void DeleteFileIfAny(const QString& path) {
+    const QString resolved = files::resolveNoCase(path);
+    if (QFileInfo(resolved).isFile()) QFile::remove(resolved);
+}
+
+namespace {
+
+bool askStartAnew() {
+    const QString text = QStringLiteral(
+        "Would you like to cancel the old file?\r\nIf NO the new data will be append\r\n"
+        "to the end of existing file.");
+    return MsgBox(text, vbYesNo | vbExclamation, DefaultMsgTitle) == vbYes;
+}
+
+}  // namespace
+
+qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
+    const QString resolved = files::resolveNoCase(path);
+    files::FileError err;
+    bool ok;
+    if (ask && QFileInfo(resolved).isFile() && askStartAnew())
+        ok = files::writeTextLines(resolved, {text}, &err);  // the old file gives way whole
+    else
+        ok = files::appendTextLine(resolved, text, &err);
+    if (ok) return AppendOk;
+    MsgBox(err.text(), vbOKOnly, DefaultMsgTitle);
+    return AppendFailed;
+}
+
+qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask) {
+    if (DebugLogOn) AppendToFile(path, text, ask);
+    return 0;
+}
+
+QString debugLogPath() { return files::programPath(QStringLiteral("\\Temp\\Log4Debug.txt")); }
+
+void WriteDebugLog(const QString& text) { files::appendTextLine(debugLogPath(), text); }
+
+void ClearDebugLog() { DeleteFileIfAny(debugLogPath()); }
+
+std::array<QString, 2>& TableLogLines() {
+    static std::array<QString, 2> lines;
+    return lines;
+}
+
+namespace {
+
+void logTable(int slot, const char* file, const QString& text, bool asField, bool endOfLine,
+              bool leftAligned, bool ask) {
+    if (!DebugLogOn) return;
+    const QString field = leftAligned ? vb::LSetK(text, LogFieldWidth) : vb::RSetK(text, LogFieldWidth);
+    QString& buffer = TableLogLines()[slot];
+    if (!endOfLine) {
+        buffer += field + QLatin1Char('\t');
+        return;
+    }
+    const QString line = buffer + (asField ? field : text);
+    buffer.clear();
+    AppendToFile(files::programPath(QLatin1String(file)), line, ask);
+}
+
+}  // namespace
+
+void LogCPTable(const QString& text, bool asField, bool endOfLine, bool leftAligned, bool ask) {
+    logTable(0, "\\Temp\\CPTableLog.txt", text, asField, endOfLine, leftAligned, ask);
+}
+
+void LogCFTable(const QString& text, bool asField, bool endOfLine, bool leftAligned, bool ask) {
+    logTable(1, "\\Temp\\CFTableLog.txt", text, asField, endOfLine, leftAligned, ask);
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,46 @@
+#pragma once
+// The start-delay countdown, text appends with their "start anew?" question,
+// and the diagnostic logs in "\Temp". The fixed delay itself is tarvo::Wait
+// (platform/forms/clock.h): monotonic, non-yielding, never early.
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace tarvo::model {
+
+// Set by the launcher when its command line holds "/LOG": the table-making
+// logs and DebugAppendToFile write only while it is set.
+extern bool DebugLogOn;
+
+// The start delay: `seconds` times Wait(1000) followed by one step of the
+// progress (the progress window adds 1 to its bar).
+void CountdownWait(const std::function<void()>& addOneToProgress, qint16 seconds);
+
+// Deletes the file when there is one (found without case).
+void DeleteFileIfAny(const QString& path);
+
+constexpr qint16 AppendOk = 0;
+constexpr qint16 AppendFailed = -300;
+
+// Appends `text` as one CR LF line (the file is created when absent). With
+// `ask` and an existing file, asks "Would you like to cancel the old file?";
+// Yes starts the file anew with this line. A failure shows "description  -
+// number" and answers -300.
+qint16 AppendToFile(const QString& path, const QString& text, bool ask);
+// AppendToFile while DebugLogOn; always 0.
+qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask);
+
+// "\Temp\Log4Debug.txt" of the conducted application.
+QString debugLogPath();
+void WriteDebugLog(const QString& text);
+void ClearDebugLog();
+
+// The table-making logs: columns of 18 characters separated by tabs, one
+// line per call that ends a line. Element 0 "\Temp\CPTableLog.txt", element 1
+// "\Temp\CFTableLog.txt".
+std::array<QString, 2>& TableLogLines();
+constexpr int LogFieldWidth = 18;
+void LogCPTable(const QString& text, bool asField, bool endOfLine, bool leftAligned, bool ask);
+void LogCFTable(const QString& text, bool asField, bool endOfLine, bool leftAligned, bool ask);
+
+}  // namespace tarvo::model

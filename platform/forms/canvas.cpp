@@ -1,0 +1,443 @@
+#include "platform/forms/canvas.h"
+
+#include "platform/files/fileio.h"
+#include "platform/forms/form.h"
+#include "platform/forms/units.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QTimer>
+#include <cmath>
+
+namespace tarvo::forms {
+
+namespace {
+
+class CanvasWidget : public QWidget {
+public:
+    CanvasWidget(QWidget* parent, Canvas* canvas) : QWidget(parent), m_canvas(canvas) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        m_canvas->paintBuffer(p);
+    }
+    void resizeEvent(QResizeEvent*) override { m_canvas->resizeBuffer(size()); }
+private:
+    Canvas* m_canvas;
+};
+
+Qt::PenStyle drawStylePen(int style) {
+    switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle fillStyleBrush(int style) {
+    switch (style) {
+    case 0: return Qt::SolidPattern;
+    case 2: return Qt::HorPattern;
+    case 3: return Qt::VerPattern;
+    case 4: return Qt::BDiagPattern;
+    case 5: return Qt::FDiagPattern;
+    case 6: return Qt::CrossPattern;
+    case 7: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
+    }
+}
+
+// Pixel positions far outside any picture are pinned, so a wild value draws
+// off the picture instead of overflowing.
+constexpr double PixelLimit = 1e7;
+
+QPoint rounded(const QPointF& p) {
+    return QPoint(int(std::lround(std::clamp(p.x(), -PixelLimit, PixelLimit))),
+                  int(std::lround(std::clamp(p.y(), -PixelLimit, PixelLimit))));
+}
+
+bool finite(double a, double b, double c = 0, double d = 0) {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+}  // namespace
+
+Canvas::Canvas(Form* form, Control* container, int tab) : Control(ControlKind::PictureBox, form, container, tab) {
+    m_backColor = vbButtonFace;
+    m_foreColor = vbButtonText;
+    m_buffer = QImage(1, 1, QImage::Format_RGB32);
+    m_buffer.fill(vbColorToQColor(m_backColor));
+    setWidget(new CanvasWidget(parentWidget(), this));
+}
+
+Canvas::~Canvas() { flush(); }
+
+// ---- coordinate system
+
+QSize Canvas::innerSize() const { return widget() ? widget()->size() : QSize(0, 0); }
+
+double Canvas::scaleLeft() const { return m_mode == ScaleMode::User ? m_sLeft : 0; }
+double Canvas::scaleTop() const { return m_mode == ScaleMode::User ? m_sTop : 0; }
+
+double Canvas::scaleWidth() const {
+    switch (m_mode) {
+    case ScaleMode::User: return m_sWidth;
+    case ScaleMode::Pixels: return innerSize().width();
+    default: return pixelsToTwips(innerSize().width());
+    }
+}
+
+double Canvas::scaleHeight() const {
+    switch (m_mode) {
+    case ScaleMode::User: return m_sHeight;
+    case ScaleMode::Pixels: return innerSize().height();
+    default: return pixelsToTwips(innerSize().height());
+    }
+}
+
+void Canvas::Scale(double x1, double y1, double x2, double y2) {
+    if (x2 == x1 || y2 == y1) return;   // a scale without extent maps nothing
+    m_mode = ScaleMode::User;
+    m_sLeft = x1;
+    m_sTop = y1;
+    m_sWidth = x2 - x1;
+    m_sHeight = y2 - y1;
+    scaleChanged();
+}
+
+void Canvas::setScaleMode(ScaleMode mode) {
+    m_mode = mode;
+    scaleChanged();
+}
+
+void Canvas::setScaleLeft(double v) { Scale(v, scaleTop(), v + scaleWidth(), scaleTop() + scaleHeight()); }
+void Canvas::setScaleTop(double v) { Scale(scaleLeft(), v, scaleLeft() + scaleWidth(), v + scaleHeight()); }
+void Canvas::setScaleWidth(double v) { Scale(scaleLeft(), scaleTop(), scaleLeft() + v, scaleTop() + scaleHeight()); }
+void Canvas::setScaleHeight(double v) { Scale(scaleLeft(), scaleTop(), scaleLeft() + scaleWidth(), scaleTop() + v); }
+
+void Canvas::scaleChanged() { placeChildren(); }
+
+QPointF Canvas::toPixel(double x, double y) const {
+    const QSize s = innerSize();
+    return QPointF((x - scaleLeft()) * s.width() / scaleWidth(), (y - scaleTop()) * s.height() / scaleHeight());
+}
+
+QPointF Canvas::fromPixel(double px, double py) const {
+    const QSize s = innerSize();
+    const double w = std::max(1, s.width());
+    const double h = std::max(1, s.height());
+    return QPointF(scaleLeft() + px * scaleWidth() / w, scaleTop() + py * scaleHeight() / h);
+}
+
+double Canvas::scaleX(double width, ScaleMode from, ScaleMode to) const {
+    auto pixelsPerUnit = [this](ScaleMode m) {
+        switch (m) {
+        case ScaleMode::Pixels: return 1.0;
+        case ScaleMode::Twips: return 1.0 / TwipsPerPixel;
+        default: return innerSize().width() / scaleWidth();
+        }
+    };
+    return width * pixelsPerUnit(from) / pixelsPerUnit(to);
+}
+
+double Canvas::scaleY(double height, ScaleMode from, ScaleMode to) const {
+    auto pixelsPerUnit = [this](ScaleMode m) {
+        switch (m) {
+        case ScaleMode::Pixels: return 1.0;
+        case ScaleMode::Twips: return 1.0 / TwipsPerPixel;
+        default: return innerSize().height() / scaleHeight();
+        }
+    };
+    return height * pixelsPerUnit(from) / pixelsPerUnit(to);
+}
+
+QRectF Canvas::unitsToPixels(const QRectF& u) const {
+    const QPointF topLeft = toPixel(u.left(), u.top());
+    const QSize s = innerSize();
+    const double w = std::abs(u.width() * s.width() / scaleWidth());
+    const double h = std::abs(u.height() * s.height() / scaleHeight());
+    return QRectF(topLeft, QSizeF(w, h));
+}
+
+QPointF Canvas::pixelsToUnits(const QPointF& p) const { return fromPixel(p.x(), p.y()); }
+
+QWidget* Canvas::childArea(int) const { return widget(); }
+
+void Canvas::applyGeometry() {
+    Control::applyGeometry();
+    if (widget()) resizeBuffer(widget()->size());
+}
+
+// ---- back buffer
+
+QPainter& Canvas::painter() {
+    if (!m_painter) {
+        m_painter = std::make_unique<QPainter>(&m_buffer);
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_penColor = -2;
+        m_penWidth = -1;
+        m_penStyle = -1;
+        m_painter->setFont(m_font);
+    }
+    if (widget() && !m_updatePending) {
+        m_updatePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_updatePending = false;
+            if (widget()) widget()->update();
+        });
+    }
+    return *m_painter;
+}
+
+void Canvas::flush() {
+    if (m_painter) {
+        m_painter->end();
+        m_painter.reset();
+    }
+}
+
+void Canvas::resizeBuffer(const QSize& size) {
+    const QSize s(std::max(1, size.width()), std::max(1, size.height()));
+    if (s != m_buffer.size()) {
+        flush();
+        QImage grown(s, QImage::Format_RGB32);
+        grown.fill(vbColorToQColor(m_backColor));
+        QPainter p(&grown);
+        p.drawImage(0, 0, m_buffer);
+        p.end();
+        m_buffer = grown;
+    }
+    placeChildren();
+}
+
+void Canvas::paintBuffer(QPainter& p) {
+    flush();
+    p.drawImage(0, 0, m_buffer);
+}
+
+int Canvas::effectiveDrawStyle() const {
+    return m_drawWidth > 1 && m_drawStyle != 5 ? 0 : m_drawStyle;   // styles apply to thin lines only
+}
+
+void Canvas::preparePen(qint64 color, int width) {
+    const qint64 c = color < 0 ? m_foreColor : color;
+    if (width < 0) width = m_drawWidth;
+    const int style = effectiveDrawStyle();
+    QPainter& p = painter();
+    if (c == m_penColor && width == m_penWidth && style == m_penStyle) return;
+    QPen pen(vbColorToQColor(c), width, drawStylePen(style));
+    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    p.setPen(pen);
+    m_penColor = c;
+    m_penWidth = width;
+    m_penStyle = style;
+}
+
+// Lines a few pixels wide are drawn as parallel one-pixel lines with square
+// ends: the look of a wide pen at a tenth of the stroker's cost.
+void Canvas::drawWideLine(const QPoint& a, const QPoint& b, qint64 color) {
+    preparePen(color, 1);
+    QPainter& p = painter();
+    const int w = m_drawWidth;
+    const int low = -(w - 1) / 2;
+    const bool flat = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+    for (int k = low; k < low + w; ++k) {
+        const QPoint offset = flat ? QPoint(0, k) : QPoint(k, 0);
+        p.drawLine(a + offset, b + offset);
+    }
+    const QColor c = vbColorToQColor(color < 0 ? m_foreColor : color);
+    p.fillRect(QRect(a.x() + low, a.y() + low, w, w), c);
+    p.fillRect(QRect(b.x() + low, b.y() + low, w, w), c);
+}
+
+void Canvas::setDrawWidth(int px) { m_drawWidth = std::max(1, px); }
+void Canvas::setDrawStyle(int style) { m_drawStyle = style; }
+void Canvas::setFillStyle(int style) { m_fillStyle = style; }
+void Canvas::setFillColor(qint64 vbColor) { m_fillColor = vbColor; }
+
+void Canvas::setBackColor(qint64 vbColor) {
+    Control::setBackColor(vbColor);
+    Cls();
+}
+
+void Canvas::setFont(const QFont& font) {
+    Control::setFont(font);
+    if (m_painter) m_painter->setFont(font);
+}
+
+// ---- drawing
+
+void Canvas::Cls() {
+    QPainter& p = painter();
+    p.fillRect(m_buffer.rect(), vbColorToQColor(m_backColor));
+    if (!m_picture.isNull()) p.drawImage(0, 0, m_picture);
+    m_curX = 0;
+    m_curY = 0;
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2, qint64 color, LineShape shape) {
+    if (!finite(x1, y1, x2, y2)) return;   // nothing sensible to draw
+    const QPoint a = rounded(toPixel(x1, y1));
+    const QPoint b = rounded(toPixel(x2, y2));
+    m_curX = x2;
+    m_curY = y2;
+    if (shape == LineShape::FilledBox) {
+        painter().fillRect(QRect(a, b).normalized(), vbColorToQColor(color < 0 ? m_foreColor : color));
+        return;
+    }
+    if (shape == LineShape::Line && m_drawWidth > 1 && m_drawWidth <= 4 && effectiveDrawStyle() == 0) {
+        drawWideLine(a, b, color);
+        return;
+    }
+    preparePen(color);
+    QPainter& p = painter();
+    if (shape == LineShape::Box) {
+        p.setBrush(m_fillStyle == 1 ? QBrush(Qt::NoBrush)
+                                    : QBrush(vbColorToQColor(m_fillColor), fillStyleBrush(m_fillStyle)));
+        const QRect r = QRect(a, b).normalized();
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setBrush(Qt::NoBrush);
+        return;
+    }
+    p.drawLine(a, b);
+}
+
+void Canvas::LineTo(double x2, double y2, qint64 color, LineShape shape) { Line(m_curX, m_curY, x2, y2, color, shape); }
+
+void Canvas::PSet(double x, double y, qint64 color) {
+    if (!finite(x, y)) return;
+    preparePen(color);
+    painter().drawPoint(rounded(toPixel(x, y)));
+    m_curX = x;
+    m_curY = y;
+}
+
+void Canvas::Circle(double x, double y, double radius, qint64 color) {
+    if (!finite(x, y, radius)) return;
+    preparePen(color);
+    QPainter& p = painter();
+    const double r = std::abs(radius * innerSize().width() / scaleWidth());
+    p.setBrush(m_fillStyle == 1 ? QBrush(Qt::NoBrush) : QBrush(vbColorToQColor(m_fillColor), fillStyleBrush(m_fillStyle)));
+    p.drawEllipse(toPixel(x, y), r, r);
+    p.setBrush(Qt::NoBrush);
+    m_curX = x;
+    m_curY = y;
+}
+
+void Canvas::Print(const QString& text, bool newLine) {
+    QPainter& p = painter();
+    const QFontMetricsF fm(m_font);
+    const QPointF at = toPixel(m_curX, m_curY);
+    p.setPen(vbColorToQColor(m_foreColor));
+    m_penColor = -2;   // the pen changed behind the cache
+    p.drawText(QPointF(std::round(at.x()), std::round(at.y()) + fm.ascent()), text);
+    if (newLine) {
+        m_curX = scaleLeft();
+        m_curY += TextHeight(text) * (scaleHeight() < 0 ? -1 : 1);
+    } else {
+        m_curX += TextWidth(text) * (scaleWidth() < 0 ? -1 : 1);
+    }
+}
+
+double Canvas::TextWidth(const QString& text) const {
+    const double px = QFontMetricsF(m_font).horizontalAdvance(text);
+    return std::abs(px * scaleWidth() / std::max(1, innerSize().width()));
+}
+
+double Canvas::TextHeight(const QString& text) const {
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    const double px = QFontMetricsF(m_font).height() * lines;
+    return std::abs(px * scaleHeight() / std::max(1, innerSize().height()));
+}
+
+void Canvas::PaintPicture(const QImage& image, double x, double y, double w, double h) {
+    const QPointF a = toPixel(x, y);
+    QRectF target(a, image.size());
+    if (w >= 0 && h >= 0) target = QRectF(a, toPixel(x + w, y + h)).normalized();
+    painter().drawImage(target, image);
+}
+
+void Canvas::setPicture(const QImage& image) {
+    m_picture = image;
+    if (!image.isNull()) painter().drawImage(0, 0, image);
+}
+
+bool Canvas::loadPicture(const QString& path) {
+    QImage img;
+    if (path.isEmpty() || !img.load(path)) return false;
+    setPicture(img);
+    return true;
+}
+
+qint64 Canvas::Point(double x, double y) {
+    if (!finite(x, y)) return -1;
+    const QPoint p = rounded(toPixel(x, y));
+    if (!m_buffer.rect().contains(p)) return -1;
+    flush();
+    return qColorToVbColor(QColor::fromRgb(m_buffer.pixel(p)));
+}
+
+QImage Canvas::image() {
+    flush();
+    return m_buffer.copy(QRect(QPoint(0, 0), innerSize().boundedTo(m_buffer.size())));
+}
+
+QImage Canvas::grabImage() {
+    flush();
+    if (!widget()) return image();
+    return widget()->grab().toImage();
+}
+
+bool Canvas::saveBitmap(const QString& path, QString* error) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!grabImage().convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) {
+        if (error) *error = QStringLiteral("The picture cannot be turned into a bitmap");
+        return false;
+    }
+    files::FileError err;
+    if (!files::writeFileWhole(path, bytes, &err)) {
+        if (error) *error = err.text();
+        return false;
+    }
+    return true;
+}
+
+bool Canvas::setProperty(const QString& name, const QVariant& v) {
+    const QString n = name.toLower();
+    if (n == u"drawwidth") setDrawWidth(v.toInt());
+    else if (n == u"drawstyle") setDrawStyle(v.toInt());
+    else if (n == u"fillstyle") setFillStyle(v.toInt());
+    else if (n == u"fillcolor") setFillColor(v.toLongLong());
+    else if (n == u"autoredraw") setAutoRedraw(v.toBool());
+    else if (n == u"scalemode") setScaleMode(ScaleMode(v.toInt()));
+    else if (n == u"currentx") setCurrentX(v.toDouble());
+    else if (n == u"currenty") setCurrentY(v.toDouble());
+    else if (n == u"picture") {
+        if (v.typeId() == QMetaType::QImage) setPicture(v.value<QImage>());
+        else loadPicture(v.toString());
+    } else if (n == u"borderstyle" || n == u"appearance") return true;
+    else return Control::setProperty(name, v);
+    return true;
+}
+
+QVariant Canvas::property(const QString& name) const {
+    const QString n = name.toLower();
+    if (n == u"scalewidth") return scaleWidth();
+    if (n == u"scaleheight") return scaleHeight();
+    if (n == u"scaleleft") return scaleLeft();
+    if (n == u"scaletop") return scaleTop();
+    if (n == u"currentx") return m_curX;
+    if (n == u"currenty") return m_curY;
+    if (n == u"drawwidth") return m_drawWidth;
+    return Control::property(name);
+}
+
+}  // namespace tarvo::forms

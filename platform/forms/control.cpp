@@ -1,0 +1,337 @@
+#include "platform/forms/control.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/units.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <cmath>
+
+namespace tarvo::forms {
+
+QString kindName(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Label: return QStringLiteral("Label");
+    case ControlKind::TextBox: return QStringLiteral("TextBox");
+    case ControlKind::CommandButton: return QStringLiteral("CommandButton");
+    case ControlKind::OptionButton: return QStringLiteral("OptionButton");
+    case ControlKind::CheckBox: return QStringLiteral("CheckBox");
+    case ControlKind::ComboBox: return QStringLiteral("ComboBox");
+    case ControlKind::ListBox: return QStringLiteral("ListBox");
+    case ControlKind::Frame: return QStringLiteral("Frame");
+    case ControlKind::PictureBox: return QStringLiteral("PictureBox");
+    case ControlKind::Image: return QStringLiteral("Image");
+    case ControlKind::Timer: return QStringLiteral("Timer");
+    case ControlKind::Menu: return QStringLiteral("Menu");
+    case ControlKind::Line: return QStringLiteral("Line");
+    case ControlKind::Shape: return QStringLiteral("Shape");
+    case ControlKind::TabStrip: return QStringLiteral("TabStrip");
+    case ControlKind::Grid: return QStringLiteral("Grid");
+    case ControlKind::ProgressBar: return QStringLiteral("ProgressBar");
+    case ControlKind::RichText: return QStringLiteral("RichText");
+    case ControlKind::Toolbar: return QStringLiteral("Toolbar");
+    case ControlKind::StatusBar: return QStringLiteral("StatusBar");
+    }
+    return {};
+}
+
+namespace {
+
+int vbButton(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return vbLeftButton;
+    case Qt::RightButton: return vbRightButton;
+    case Qt::MiddleButton: return vbMiddleButton;
+    default: return 0;
+    }
+}
+
+int vbShift(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+// Turns the widget's mouse, key and focus events into the control's events.
+class EventBridge : public QObject {
+public:
+    explicit EventBridge(Control* c) : QObject(c), m_control(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: return mouse(Event::MouseDown, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            mouse(Event::MouseUp, me);
+            if (clicksOnRelease() && me->button() == Qt::LeftButton && m_control->widget() &&
+                m_control->widget()->rect().contains(me->position().toPoint()))
+                m_control->fire(Event::Click);
+            return false;
+        }
+        case QEvent::MouseMove: return mouse(Event::MouseMove, static_cast<QMouseEvent*>(e));
+        case QEvent::MouseButtonDblClick: m_control->fire(Event::DblClick); return false;
+        case QEvent::FocusIn: m_control->fire(Event::GotFocus); return false;
+        case QEvent::FocusOut: m_control->fire(Event::LostFocus); return false;
+        case QEvent::KeyPress: return key(static_cast<QKeyEvent*>(e));
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            EventArgs a;
+            a.keyCode = ke->key();
+            a.shift = vbShift(ke->modifiers());
+            m_control->fire(Event::KeyUp, a);
+            return a.keyCode == 0;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    bool clicksOnRelease() const {
+        switch (m_control->kind()) {
+        case ControlKind::Label: case ControlKind::Image: case ControlKind::PictureBox:
+        case ControlKind::Frame: case ControlKind::Shape: return true;
+        default: return false;
+        }
+    }
+    bool mouse(Event ev, QMouseEvent* me) {
+        EventArgs a;
+        a.button = ev == Event::MouseMove ? vbButton(Qt::MouseButton(int(me->buttons() & 7))) : vbButton(me->button());
+        a.shift = vbShift(me->modifiers());
+        const QPointF p = me->position();
+        if (auto* canvas = qobject_cast<Canvas*>(m_control)) {
+            const QPointF u = canvas->fromPixel(p.x(), p.y());
+            a.x = u.x();
+            a.y = u.y();
+        } else {
+            a.x = pixelsToTwips(p.x());
+            a.y = pixelsToTwips(p.y());
+        }
+        m_control->fire(ev, a);
+        return false;
+    }
+    bool key(QKeyEvent* ke) {
+        EventArgs down;
+        down.keyCode = ke->key();
+        down.shift = vbShift(ke->modifiers());
+        m_control->fire(Event::KeyDown, down);
+        if (down.keyCode == 0) return true;
+        const QString t = ke->text();
+        if (t.size() == 1) {
+            EventArgs press;
+            press.keyAscii = t.at(0).unicode();
+            m_control->fire(Event::KeyPress, press);
+            if (press.keyAscii == 0) return true;
+        }
+        return false;
+    }
+    Control* m_control;
+};
+
+}  // namespace
+
+Control::Control(ControlKind kind, Form* form, Control* container, int tab)
+    : QObject(form), m_kind(kind), m_form(form), m_container(container), m_tab(tab) {}
+
+Control::~Control() {
+    if (m_widget) delete m_widget.data();
+}
+
+QString Control::displayName() const {
+    return m_index >= 0 ? QStringLiteral("%1(%2)").arg(m_name).arg(m_index) : m_name;
+}
+
+QWidget* Control::parentWidget() const {
+    if (m_container) return m_container->childArea(m_tab);
+    return m_form ? m_form->clientArea() : nullptr;
+}
+
+void Control::setWidget(QWidget* widget) {
+    m_widget = widget;
+    if (!widget) return;
+    if (widget->parentWidget() != parentWidget()) widget->setParent(parentWidget());
+    widget->installEventFilter(new EventBridge(this));
+    m_font = widget->font();
+    widget->show();
+}
+
+void Control::setEnabled(bool on) {
+    m_enabled = on;
+    if (m_widget) m_widget->setEnabled(on);
+}
+
+void Control::setVisible(bool on) {
+    m_visible = on;
+    if (m_widget) m_widget->setVisible(on);
+}
+
+void Control::setLeft(double v) { move(v, top(), width(), height()); }
+void Control::setTop(double v) { move(left(), v, width(), height()); }
+void Control::setWidth(double v) { move(left(), top(), v, height()); }
+void Control::setHeight(double v) { move(left(), top(), width(), v); }
+void Control::move(double l, double t) { move(l, t, width(), height()); }
+
+void Control::move(double l, double t, double w, double h) {
+    m_geom = QRectF(l, t, w, h);
+    applyGeometry();
+}
+
+void Control::applyGeometry() {
+    if (!m_widget) return;
+    const QRectF px = m_container ? m_container->unitsToPixels(m_geom)
+                                  : QRectF(m_geom.left() / TwipsPerPixel, m_geom.top() / TwipsPerPixel,
+                                           m_geom.width() / TwipsPerPixel, m_geom.height() / TwipsPerPixel);
+    const QRectF n = px.normalized();
+    const int x = int(std::lround(n.left()));
+    const int y = int(std::lround(n.top()));
+    const int w = std::max(0, int(std::lround(n.width())));
+    const int h = std::max(0, int(std::lround(n.height())));
+    m_widget->setGeometry(x, y, w, h);
+}
+
+QWidget* Control::childArea(int) const { return m_widget; }
+
+QRectF Control::unitsToPixels(const QRectF& u) const {
+    return QRectF(u.left() / TwipsPerPixel, u.top() / TwipsPerPixel, u.width() / TwipsPerPixel,
+                  u.height() / TwipsPerPixel);
+}
+
+QPointF Control::pixelsToUnits(const QPointF& p) const {
+    return QPointF(pixelsToTwips(p.x()), pixelsToTwips(p.y()));
+}
+
+void Control::placeChildren() {
+    if (!m_form) return;
+    for (Control* c : m_form->controls())
+        if (c->container() == this) c->applyGeometry();
+}
+
+void Control::setCaption(const QString& text) { m_caption = text; }
+
+void Control::setForeColor(qint64 vbColor) {
+    m_foreColor = vbColor;
+    applyColors();
+}
+
+void Control::setBackColor(qint64 vbColor) {
+    m_backColor = vbColor;
+    applyColors();
+}
+
+void Control::applyColors() {
+    if (!m_widget) return;
+    QPalette pal = m_widget->palette();
+    if (m_foreColor != -1) {
+        const QColor fc = vbColorToQColor(m_foreColor);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(role, fc);
+    }
+    if (m_backColor != -1) {
+        const QColor bc = vbColorToQColor(m_backColor);
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, bc);
+        m_widget->setAutoFillBackground(true);
+    }
+    m_widget->setPalette(pal);
+}
+
+QString Control::fontName() const { return m_font.family(); }
+double Control::fontSize() const { return m_font.pointSizeF(); }
+bool Control::fontBold() const { return m_font.bold(); }
+bool Control::fontItalic() const { return m_font.italic(); }
+
+void Control::setFont(const QFont& font) {
+    m_font = font;
+    if (m_widget) m_widget->setFont(font);
+}
+
+void Control::setFontName(const QString& name) {
+    QFont f = m_font;
+    f.setFamily(name);
+    setFont(f);
+}
+
+void Control::setFontSize(double points) {
+    if (!(points > 0)) return;
+    QFont f = m_font;
+    f.setPointSizeF(points);
+    setFont(f);
+}
+
+void Control::setFontBold(bool on) {
+    QFont f = m_font;
+    f.setBold(on);
+    setFont(f);
+}
+
+void Control::setFontItalic(bool on) {
+    QFont f = m_font;
+    f.setItalic(on);
+    setFont(f);
+}
+
+void Control::setFontUnderline(bool on) {
+    QFont f = m_font;
+    f.setUnderline(on);
+    setFont(f);
+}
+
+QString Control::toolTipText() const { return m_widget ? m_widget->toolTip() : QString(); }
+
+void Control::setToolTipText(const QString& text) {
+    if (m_widget) m_widget->setToolTip(text);
+}
+
+void Control::setFocus() {
+    if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Control::fire(Event event) {
+    EventArgs args;
+    fire(event, args);
+}
+
+void Control::fire(Event event, EventArgs& args) {
+    args.index = m_index;
+    if (m_form) m_form->dispatch(this, event, args);
+}
+
+bool Control::setProperty(const QString& name, const QVariant& v) {
+    const QString n = name.toLower();
+    if (n == u"enabled") setEnabled(v.toBool());
+    else if (n == u"visible") setVisible(v.toBool());
+    else if (n == u"left") setLeft(v.toDouble());
+    else if (n == u"top") setTop(v.toDouble());
+    else if (n == u"width") setWidth(v.toDouble());
+    else if (n == u"height") setHeight(v.toDouble());
+    else if (n == u"caption") setCaption(v.toString());
+    else if (n == u"forecolor") setForeColor(v.toLongLong());
+    else if (n == u"backcolor") setBackColor(v.toLongLong());
+    else if (n == u"fontname") setFontName(v.toString());
+    else if (n == u"fontsize") setFontSize(v.toDouble());
+    else if (n == u"fontbold") setFontBold(v.toBool());
+    else if (n == u"fontitalic") setFontItalic(v.toBool());
+    else if (n == u"fontunderline") setFontUnderline(v.toBool());
+    else if (n == u"tag") setTag(v.toString());
+    else if (n == u"tooltiptext") setToolTipText(v.toString());
+    else return false;
+    return true;
+}
+
+QVariant Control::property(const QString& name) const {
+    const QString n = name.toLower();
+    if (n == u"enabled") return enabled();
+    if (n == u"visible") return visible();
+    if (n == u"left") return left();
+    if (n == u"top") return top();
+    if (n == u"width") return width();
+    if (n == u"height") return height();
+    if (n == u"caption") return caption();
+    if (n == u"forecolor") return foreColor();
+    if (n == u"backcolor") return backColor();
+    if (n == u"fontname") return fontName();
+    if (n == u"fontsize") return fontSize();
+    if (n == u"fontbold") return fontBold();
+    if (n == u"tag") return tag();
+    if (n == u"tooltiptext") return toolTipText();
+    if (n == u"name") return this->name();
+    if (n == u"index") return index();
+    return {};
+}
+
+}  // namespace tarvo::forms

@@ -1,0 +1,155 @@
+#pragma once
+// The base of every control of a window built from a control table.
+// Geometry is in the units of the control's container: twips on a window, a
+// frame or a tab strip; the user scale on a picture box (Canvas).
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::forms {
+
+enum class ControlKind {
+    Label, TextBox, CommandButton, OptionButton, CheckBox, ComboBox, ListBox, Frame,
+    PictureBox /* Canvas */, Image, Timer, Menu, Line, Shape, TabStrip, Grid, ProgressBar,
+    RichText, Toolbar, StatusBar
+};
+QString kindName(ControlKind kind);
+
+// The events a window's handlers can be attached to.
+enum class Event {
+    Click, DblClick, Change, Timer, GotFocus, LostFocus, MouseDown, MouseUp, MouseMove,
+    KeyDown, KeyPress, KeyUp, TabClick /* tab strip: previousTab */, ButtonClick /* toolbar: key */,
+    RowColChange, Scroll, Validate
+};
+
+// What an event hands to its handler. Handlers may change keyAscii/keyCode
+// (0 swallows the key) and cancel (Validate).
+struct EventArgs {
+    int index = -1;          // control-array index, -1 for a single control
+    int button = 0;          // mouse: 1 left, 2 right, 4 middle
+    int shift = 0;           // 1 shift, 2 ctrl, 4 alt
+    double x = 0, y = 0;     // mouse position in the control's own units
+    int keyAscii = 0;
+    int keyCode = 0;
+    int previousTab = -1;
+    QString key;             // toolbar button key
+    bool cancel = false;
+};
+
+// VB mouse-button and shift constants.
+constexpr int vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4;
+
+class Control : public QObject {
+    Q_OBJECT
+public:
+    ~Control() override;
+
+    ControlKind kind() const { return m_kind; }
+    QString name() const { return m_name; }
+    int index() const { return m_index; }                 // -1 when not an array member
+    QString displayName() const;                          // "name" or "name(index)"
+    Form* form() const { return m_form; }
+    Control* container() const { return m_container; }    // nullptr: the window itself
+    int tabPage() const { return m_tab; }                 // page of a tab-strip container, else -1
+    QWidget* widget() const { return m_widget; }          // nullptr for timers and menus
+
+    // VB's own flags: a control keeps Visible true while its window is hidden.
+    virtual bool enabled() const { return m_enabled; }
+    virtual void setEnabled(bool on);
+    virtual bool visible() const { return m_visible; }
+    virtual void setVisible(bool on);
+
+    // Position and size in the container's units.
+    double left() const { return m_geom.left(); }
+    double top() const { return m_geom.top(); }
+    double width() const { return m_geom.width(); }
+    double height() const { return m_geom.height(); }
+    void setLeft(double v);
+    void setTop(double v);
+    void setWidth(double v);
+    void setHeight(double v);
+    virtual void move(double left, double top, double width, double height);
+    void move(double left, double top);
+    QRectF geometryUnits() const { return m_geom; }
+
+    virtual QString caption() const { return m_caption; }
+    virtual void setCaption(const QString& text);
+
+    qint64 foreColor() const { return m_foreColor; }
+    qint64 backColor() const { return m_backColor; }
+    virtual void setForeColor(qint64 vbColor);
+    virtual void setBackColor(qint64 vbColor);
+
+    QString fontName() const;
+    double fontSize() const;
+    bool fontBold() const;
+    bool fontItalic() const;
+    void setFontName(const QString& name);
+    void setFontSize(double points);
+    void setFontBold(bool on);
+    void setFontItalic(bool on);
+    void setFontUnderline(bool on);
+    virtual QFont font() const { return m_font; }
+    virtual void setFont(const QFont& font);
+
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+    QString toolTipText() const;
+    void setToolTipText(const QString& text);
+    void setFocus();
+
+    // Generic access by VB property name ("Enabled", "Caption", "Left", ...),
+    // as the control tables give initial states. Unknown names answer false.
+    virtual bool setProperty(const QString& name, const QVariant& value);
+    virtual QVariant property(const QString& name) const;
+
+    // Runs the handler the window attached for this event (if any).
+    void fire(Event event);
+    void fire(Event event, EventArgs& args);
+
+    // Container support: children are placed in this control's units.
+    virtual bool isContainer() const { return false; }
+    virtual QWidget* childArea(int tabPage) const;
+    virtual QRectF unitsToPixels(const QRectF& units) const;   // twips by default
+    virtual QPointF pixelsToUnits(const QPointF& pixels) const;
+    void placeChildren();                                        // after a scale or size change
+
+    // Re-applies the geometry to the widget (after the container changed).
+    virtual void applyGeometry();
+
+protected:
+    Control(ControlKind kind, Form* form, Control* container, int tab);
+    void setWidget(QWidget* widget);     // takes over the widget made by the subclass
+    QWidget* parentWidget() const;       // where this control's widget lives
+    QRectF m_geom;
+    QString m_caption;
+    qint64 m_foreColor = -1;             // -1: the widget's default
+    qint64 m_backColor = -1;
+    QFont m_font;
+    bool m_enabled = true;
+    bool m_visible = true;
+
+private:
+    friend class tarvo::Form;
+    void applyColors();
+    ControlKind m_kind;
+    QString m_name;
+    int m_index = -1;
+    Form* m_form;
+    Control* m_container;
+    int m_tab;
+    QPointer<QWidget> m_widget;
+    QString m_tag;
+};
+
+}  // namespace tarvo::forms

@@ -1,0 +1,433 @@
+#include "platform/forms/form.h"
+
+#include "platform/forms/dialogs.h"
+#include "platform/forms/units.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace tarvo {
+
+using namespace forms;
+
+namespace {
+
+// Properties that other properties depend on come first (the number of tabs
+// before their captions, rows before the current row ...); choices last.
+int propertyRank(const QString& key) {
+    static const QStringList first = {"style", "multiline", "multiselect", "scalemode", "tabs", "tabcaptions",
+                                      "rows", "cols", "fixedrows", "fixedcols", "min", "max", "list", "interval"};
+    static const QStringList last = {"tab", "value", "listindex", "row", "col", "text", "enabled", "visible"};
+    const QString k = key.toLower();
+    if (first.contains(k)) return 0;
+    if (last.contains(k)) return 2 + int(last.indexOf(k));
+    return 1;
+}
+
+bool parseNameIndex(const QString& text, QString* name, int* index) {
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([^()\s]+)\s*(?:\(\s*(-?\d+)\s*\))?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return false;
+    *name = m.captured(1);
+    *index = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    return true;
+}
+
+}  // namespace
+
+Form::Form(const QString& name, QWidget* parent) : QWidget(parent), m_name(name) {
+    setObjectName(name);
+    m_client = new QWidget(this);
+    m_client->setObjectName(name + QStringLiteral("_client"));
+}
+
+Form::~Form() {
+    ++m_building;   // no handler runs while the window is torn down (focus changes ...)
+    // Controls go first (their widgets live in the client area).
+    const QList<Control*> all = m_controls;
+    m_controls.clear();
+    m_byName.clear();
+    qDeleteAll(all);
+}
+
+QString Form::caption() const { return windowTitle(); }
+void Form::setCaption(const QString& text) { setWindowTitle(text); }
+
+// ---------------------------------------------------------------- building
+
+bool Form::build(const std::vector<ControlSpec>& table) {
+    bool ok = true;
+    for (const ControlSpec& row : table) ok = add(row) != nullptr && ok;
+    return ok;
+}
+
+Control* Form::resolveParent(const QString& parent) const {
+    QString name;
+    int index = -1;
+    if (!parseNameIndex(parent, &name, &index)) return nullptr;
+    return find(name, index);
+}
+
+Control* Form::makeControl(const ControlSpec& row, Control* container) {
+    const int tab = row.tab;
+    switch (row.kind) {
+    case ControlKind::Label: return new Label(this, container, tab);
+    case ControlKind::TextBox: return new TextBox(this, container, tab, row.props.value("MultiLine").toBool());
+    case ControlKind::CommandButton: return new CommandButton(this, container, tab);
+    case ControlKind::OptionButton: return new OptionButton(this, container, tab);
+    case ControlKind::CheckBox: return new CheckBox(this, container, tab);
+    case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.props.value("Style", 0).toInt());
+    case ControlKind::ListBox: return new ListBox(this, container, tab, row.props.value("MultiSelect").toInt() != 0);
+    case ControlKind::Frame: return new Frame(this, container, tab);
+    case ControlKind::PictureBox: return new Canvas(this, container, tab);
+    case ControlKind::Image: return new Image(this, container, tab);
+    case ControlKind::Timer: return new Timer(this);
+    case ControlKind::Menu: return new Menu(this, qobject_cast<Menu*>(container));
+    case ControlKind::Line: return new Line(this, container, tab);
+    case ControlKind::Shape: return new Shape(this, container, tab);
+    case ControlKind::TabStrip: return new TabStrip(this, container, tab);
+    case ControlKind::Grid: return new Grid(this, container, tab);
+    case ControlKind::ProgressBar: return new ProgressBar(this, container, tab);
+    case ControlKind::RichText: return new RichText(this, container, tab);
+    case ControlKind::Toolbar: return new Toolbar(this, container, tab);
+    case ControlKind::StatusBar: return new StatusBar(this, container, tab);
+    }
+    return nullptr;
+}
+
+Control* Form::add(const ControlSpec& row) {
+    if (row.name.isEmpty() || find(row.name, row.index)) {
+        qWarning("Form %s: control %s(%d) refused: the name is empty or taken", qPrintable(m_name),
+                 qPrintable(row.name), row.index);
+        return nullptr;
+    }
+    Control* container = nullptr;
+    if (!row.parent.isEmpty()) {
+        container = resolveParent(row.parent);
+        const bool fits = container && (row.kind == ControlKind::Menu ? container->kind() == ControlKind::Menu
+                                                                         : container->isContainer());
+        if (!fits) {
+            qWarning("Form %s: control %s refused: parent %s is not a container here", qPrintable(m_name),
+                     qPrintable(row.name), qPrintable(row.parent));
+            return nullptr;
+        }
+    } else if (row.kind == ControlKind::Menu) {
+        menuBar();
+    }
+    ++m_building;
+    Control* c = makeControl(row, container);
+    registerControl(c, row.name, row.index);
+    if (auto* line = qobject_cast<Line*>(c)) {
+        line->setLine(row.props.value("X1", row.left).toDouble(), row.props.value("Y1", row.top).toDouble(),
+                      row.props.value("X2", row.left + row.width).toDouble(),
+                      row.props.value("Y2", row.top + row.height).toDouble());
+    } else if (c->widget()) {
+        c->move(row.left, row.top, row.width, row.height);
+    } else {
+        c->m_geom = QRectF(row.left, row.top, row.width, row.height);
+    }
+    if (!row.caption.isNull()) {
+        const bool isText = row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox ||
+                            row.kind == ControlKind::RichText;
+        if (isText) c->setProperty(QStringLiteral("Text"), row.caption);
+        else c->setCaption(row.caption);
+    }
+    QStringList keys = row.props.keys();
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const QString& a, const QString& b) { return propertyRank(a) < propertyRank(b); });
+    for (const QString& key : keys) {
+        const QString k = key.toLower();
+        if (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2") continue;
+        if (!c->setProperty(key, row.props.value(key)))
+            qWarning("Form %s: %s has no property %s", qPrintable(m_name), qPrintable(c->displayName()),
+                     qPrintable(key));
+    }
+    if (c->widget() && row.kind != ControlKind::Line && row.kind != ControlKind::Shape) c->widget()->raise();
+    --m_building;
+    return c;
+}
+
+void Form::registerControl(Control* c, const QString& name, int index) {
+    c->m_name = name;
+    c->m_index = index;
+    c->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
+    if (c->widget()) c->widget()->setObjectName(c->objectName());
+    m_controls.append(c);
+    m_byName[name.toLower()].append(c);
+}
+
+Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
+    const QList<Control*> members = array(name);
+    if (members.isEmpty() || members.first()->index() < 0 || find(name, newIndex)) return nullptr;
+    Control* model = from >= 0 ? find(name, from) : members.first();
+    if (!model) return nullptr;
+    ControlSpec row;
+    row.kind = model->kind();
+    row.name = model->name();
+    row.index = newIndex;
+    row.tab = model->tabPage();
+    if (model->container()) row.parent = model->container()->displayName();
+    row.left = model->left();
+    row.top = model->top();
+    row.width = model->width();
+    row.height = model->height();
+    row.caption = model->caption();
+    if (auto* line = qobject_cast<Line*>(model)) {
+        row.props = {{"X1", line->x1()}, {"Y1", line->y1()}, {"X2", line->x2()}, {"Y2", line->y2()},
+                      {"BorderColor", line->borderColor()}, {"BorderWidth", line->borderWidth()}};
+    }
+    if (auto* shape = qobject_cast<Shape*>(model)) {
+        row.props = {{"Shape", shape->shape()}, {"FillStyle", shape->fillStyle()},
+                      {"FillColor", shape->fillColor()}, {"BorderColor", shape->borderColor()}};
+    }
+    if (auto* text = qobject_cast<TextBox*>(model)) {
+        row.caption = text->text();
+        row.props.insert("MultiLine", text->multiLine());
+    }
+    row.props.insert("Enabled", model->enabled());
+    row.props.insert("Visible", false);   // a loaded member starts hidden
+    Control* c = add(row);
+    if (c) {
+        ++m_building;
+        c->setFont(model->font());
+        if (model->foreColor() != -1) c->setForeColor(model->foreColor());
+        if (model->backColor() != -1 && model->kind() != ControlKind::PictureBox) c->setBackColor(model->backColor());
+        --m_building;
+    }
+    return c;
+}
+
+void Form::unloadArrayMember(const QString& name, int index) {
+    Control* c = find(name, index);
+    if (!c || index < 0) return;
+    m_controls.removeOne(c);
+    m_byName[c->name().toLower()].removeOne(c);
+    if (c->widget()) c->widget()->hide();
+    c->deleteLater();
+}
+
+// ---------------------------------------------------------------- registry
+
+Control* Form::find(const QString& name, int index) const {
+    const auto it = m_byName.constFind(name.toLower());
+    if (it == m_byName.constEnd()) return nullptr;
+    Control* loose = nullptr;
+    for (Control* c : *it) {
+        if (c->index() != index) continue;
+        if (c->name() == name) return c;
+        if (!loose) loose = c;
+    }
+    return loose;
+}
+
+QList<Control*> Form::array(const QString& name) const {
+    QList<Control*> out = m_byName.value(name.toLower());
+    std::stable_sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->index() < b->index(); });
+    return out;
+}
+
+// ---------------------------------------------------------------- handlers
+
+void Form::on(const QString& name, Event event, Handler handler) { m_handlers[name.toLower()][event] = std::move(handler); }
+
+void Form::onClick(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::Click, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onClick(const QString& n, std::function<void()> fn) {
+    on(n, Event::Click, [fn](EventArgs&) { fn(); });
+}
+void Form::onDblClick(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::DblClick, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onDblClick(const QString& n, std::function<void()> fn) {
+    on(n, Event::DblClick, [fn](EventArgs&) { fn(); });
+}
+void Form::onChange(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::Change, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onChange(const QString& n, std::function<void()> fn) {
+    on(n, Event::Change, [fn](EventArgs&) { fn(); });
+}
+void Form::onTimer(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::Timer, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onTimer(const QString& n, std::function<void()> fn) {
+    on(n, Event::Timer, [fn](EventArgs&) { fn(); });
+}
+void Form::onTabClick(const QString& n, std::function<void(int, int)> fn) {
+    on(n, Event::TabClick, [fn](EventArgs& a) { fn(a.index, a.previousTab); });
+}
+void Form::onMouseDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseDown, std::move(fn)); }
+void Form::onMouseUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseUp, std::move(fn)); }
+void Form::onKeyPress(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyPress, std::move(fn)); }
+void Form::onLostFocus(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::LostFocus, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onButtonClick(const QString& n, std::function<void(const QString&)> fn) {
+    on(n, Event::ButtonClick, [fn](EventArgs& a) { fn(a.key); });
+}
+
+bool Form::hasHandler(const QString& name, Event event) const {
+    const auto it = m_handlers.constFind(name.toLower());
+    return it != m_handlers.constEnd() && it->contains(event);
+}
+
+void Form::dispatch(Control* control, Event event, EventArgs& args) {
+    if (m_building) return;
+    const auto it = m_handlers.constFind(control->name().toLower());
+    if (it == m_handlers.constEnd()) return;
+    const auto h = it->constFind(event);
+    if (h == it->constEnd()) return;
+    const Handler handler = *h;   // a handler may replace itself while it runs
+    handler(args);
+}
+
+// ---------------------------------------------------------------- window
+
+QMenuBar* Form::menuBar() {
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
+        m_menuBar->setNativeMenuBar(false);
+        layoutClient();
+    }
+    return m_menuBar;
+}
+
+void Form::layoutClient() {
+    const int barHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    if (m_menuBar) m_menuBar->setGeometry(0, 0, width(), barHeight);
+    m_client->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+}
+
+void Form::setClientSizeTwips(double w, double h) {
+    const int barHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    resize(twipsToPixels(w), twipsToPixels(h) + barHeight);
+    layoutClient();
+}
+
+double Form::scaleWidth() const { return pixelsToTwips(m_client->width()); }
+double Form::scaleHeight() const { return pixelsToTwips(m_client->height()); }
+double Form::leftTwips() const { return pixelsToTwips(x()); }
+double Form::topTwips() const { return pixelsToTwips(y()); }
+double Form::widthTwips() const { return pixelsToTwips(frameGeometry().width()); }
+double Form::heightTwips() const { return pixelsToTwips(frameGeometry().height()); }
+
+void Form::moveTwips(double l, double t, double w, double h) {
+    move(twipsToPixels(l), twipsToPixels(t));
+    if (w >= 0 && h >= 0) resize(twipsToPixels(w), twipsToPixels(h));
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutClient();
+    if (m_onResize) m_onResize();
+}
+
+void Form::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange) return;
+    if (isActiveWindow()) activate();
+    else if (m_onDeactivate) m_onDeactivate();
+}
+
+void Form::activate() {
+    if (m_onActivate) m_onActivate();
+}
+
+void Form::load() {
+    if (m_loaded) return;
+    m_loaded = true;
+    if (m_onLoad) m_onLoad();
+}
+
+void Form::showForm(bool modal) {
+    load();
+    setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    show();
+    raise();
+}
+
+void Form::runModal() {
+    showForm(true);
+    if (!isVisible() || m_modalLoop) return;
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    loop.exec();
+    m_modalLoop = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void Form::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (m_modalLoop) m_modalLoop->quit();
+}
+
+bool Form::queryClose(int unloadMode) {
+    bool cancel = false;
+    if (m_onQueryUnload) m_onQueryUnload(cancel, unloadMode);
+    if (cancel) return false;
+    if (m_onUnload) m_onUnload(cancel);
+    return !cancel;
+}
+
+bool Form::unload() {
+    if (!queryClose(1)) return false;
+    m_closingFromCode = true;
+    close();
+    m_closingFromCode = false;
+    m_loaded = false;
+    return true;
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+    if (m_closingFromCode || queryClose(0)) {
+        m_loaded = false;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+// ---------------------------------------------------------------- methods
+
+void Form::registerMethod(const QString& name, std::function<QVariant(const QVariantList&)> fn) {
+    m_methods.insert(name.toLower(), std::move(fn));
+}
+
+bool Form::hasMethod(const QString& name) const { return m_methods.contains(name.toLower()); }
+
+QVariant Form::callMethod(const QString& name, const QVariantList& args, QString* error) {
+    const auto it = m_methods.constFind(name.toLower());
+    if (it == m_methods.constEnd()) {
+        const QString text = QStringLiteral("Window '%1' has no method '%2'").arg(m_name, name);
+        qWarning("%s", qPrintable(text));
+        if (error) *error = text;
+        return {};
+    }
+    if (error) error->clear();
+    const auto fn = *it;
+    return fn(args);
+}
+
+// ---------------------------------------------------------------- menus and dialogs
+
+void Form::popupMenu(const QString& menuName) {
+    Menu* m = menu(menuName);
+    if (!m) return;
+    m->subMenu()->popup(QCursor::pos());
+}
+
+CommonDialog& Form::commonDialog() {
+    if (!m_commonDialog) {
+        m_commonDialog = std::make_unique<CommonDialog>();
+        m_commonDialog->setOwner(this);
+    }
+    return *m_commonDialog;
+}
+
+}  // namespace tarvo

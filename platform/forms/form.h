@@ -1,0 +1,194 @@
+#pragma once
+// A window built from a declarative control table: one generic builder, a
+// registry of its controls by name and index in creation order (menus,
+// timers, lines and shapes included), handlers attached by control name, and
+// public methods callable by name.
+
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+
+#include <QHash>
+#include <QMap>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QEventLoop;
+class QMenuBar;
+
+namespace tarvo {
+
+using forms::ControlKind;
+using forms::Event;
+using forms::EventArgs;
+
+// One row of a window's control table. Geometry is in the container's units
+// (twips unless the container is a picture box with its own scale).
+struct ControlSpec {
+    ControlKind kind = ControlKind::Label;
+    QString name;
+    int index = -1;                 // control-array index; -1 for a single control
+    QString parent;                 // "" = the window; "frRad", "frSetups(4)", a tab strip or a menu
+    int tab = -1;                   // page of a tab-strip parent
+    double left = 0, top = 0, width = 0, height = 0;
+    QString caption;                // Caption, or Text for text boxes and combo boxes
+    QVariantMap props;              // further initial state by VB property name:
+                                    // Enabled, Visible, Value, Text, ForeColor, BackColor,
+                                    // FontName, FontSize, FontBold, MultiLine, Style, Interval,
+                                    // Shortcut, Checked, Tabs, TabCaptions, Rows, Cols,
+                                    // FixedRows, FixedCols, Min, Max, X1, Y1, X2, Y2, Shape,
+                                    // BorderColor, BorderWidth, BorderStyle, FillStyle,
+                                    // FillColor, BackStyle, Alignment, Locked, MaxLength,
+                                    // List, ToolTipText, Tag, Picture, Stretch, ScaleMode ...
+};
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(const QString& name, QWidget* parent = nullptr);
+    ~Form() override;
+
+    QString name() const { return m_name; }
+    QString caption() const;
+    void setCaption(const QString& text);
+
+    // --- building ---
+    // Adds the controls of the table in order. A row whose parent is unknown,
+    // or whose name and index are already taken, is refused with a warning
+    // and skipped (returns false when any row was refused).
+    bool build(const std::vector<ControlSpec>& table);
+    forms::Control* add(const ControlSpec& row);     // nullptr when refused
+    // Loads a new member of a control array at run time (VB Load x(i)), a copy
+    // of member `from` (same container, state), hidden as VB does.
+    forms::Control* loadArrayMember(const QString& name, int newIndex, int from = -1);
+    void unloadArrayMember(const QString& name, int index);
+
+    // --- window geometry, in twips ---
+    void setClientSizeTwips(double width, double height);
+    double scaleWidth() const;        // inner width in twips
+    double scaleHeight() const;
+    double leftTwips() const;
+    double topTwips() const;
+    double widthTwips() const;
+    double heightTwips() const;
+    void moveTwips(double left, double top, double width = -1, double height = -1);
+
+    // --- registry ---
+    // Names match without regard to case (an exact spelling first).
+    forms::Control* find(const QString& name, int index = -1) const;
+    bool has(const QString& name, int index = -1) const { return find(name, index) != nullptr; }
+    // Members of a control array in index order (a single control: itself).
+    QList<forms::Control*> array(const QString& name) const;
+    // Every control in creation order.
+    const QList<forms::Control*>& controls() const { return m_controls; }
+
+    // Typed look-ups: nullptr when there is no such control or it has another kind.
+    template <class T> T* get(const QString& name, int index = -1) const {
+        return qobject_cast<T*>(find(name, index));
+    }
+    forms::TextBox* textBox(const QString& n, int i = -1) const { return get<forms::TextBox>(n, i); }
+    forms::Label* label(const QString& n, int i = -1) const { return get<forms::Label>(n, i); }
+    forms::CommandButton* button(const QString& n, int i = -1) const { return get<forms::CommandButton>(n, i); }
+    forms::OptionButton* option(const QString& n, int i = -1) const { return get<forms::OptionButton>(n, i); }
+    forms::CheckBox* check(const QString& n, int i = -1) const { return get<forms::CheckBox>(n, i); }
+    forms::ComboBox* combo(const QString& n, int i = -1) const { return get<forms::ComboBox>(n, i); }
+    forms::ListBox* list(const QString& n, int i = -1) const { return get<forms::ListBox>(n, i); }
+    forms::Frame* frame(const QString& n, int i = -1) const { return get<forms::Frame>(n, i); }
+    forms::Image* image(const QString& n, int i = -1) const { return get<forms::Image>(n, i); }
+    forms::Timer* timer(const QString& n, int i = -1) const { return get<forms::Timer>(n, i); }
+    forms::Menu* menu(const QString& n, int i = -1) const { return get<forms::Menu>(n, i); }
+    forms::Line* line(const QString& n, int i = -1) const { return get<forms::Line>(n, i); }
+    forms::Shape* shape(const QString& n, int i = -1) const { return get<forms::Shape>(n, i); }
+    forms::TabStrip* tabStrip(const QString& n, int i = -1) const { return get<forms::TabStrip>(n, i); }
+    forms::Grid* grid(const QString& n, int i = -1) const { return get<forms::Grid>(n, i); }
+    forms::ProgressBar* progressBar(const QString& n, int i = -1) const { return get<forms::ProgressBar>(n, i); }
+    forms::Canvas* canvas(const QString& n, int i = -1) const { return get<forms::Canvas>(n, i); }
+    forms::RichText* richText(const QString& n, int i = -1) const { return get<forms::RichText>(n, i); }
+    forms::Toolbar* toolbar(const QString& n, int i = -1) const { return get<forms::Toolbar>(n, i); }
+    forms::StatusBar* statusBar(const QString& n, int i = -1) const { return get<forms::StatusBar>(n, i); }
+
+    // --- handlers, attached by control name (all members of an array, also
+    // members loaded later). The int argument is the member's index. ---
+    using Handler = std::function<void(EventArgs&)>;
+    void on(const QString& name, Event event, Handler handler);
+    void onClick(const QString& name, std::function<void(int)> fn);
+    void onClick(const QString& name, std::function<void()> fn);
+    void onDblClick(const QString& name, std::function<void(int)> fn);
+    void onDblClick(const QString& name, std::function<void()> fn);
+    void onChange(const QString& name, std::function<void(int)> fn);
+    void onChange(const QString& name, std::function<void()> fn);
+    void onTimer(const QString& name, std::function<void(int)> fn);
+    void onTimer(const QString& name, std::function<void()> fn);
+    void onTabClick(const QString& name, std::function<void(int index, int previousTab)> fn);
+    void onMouseDown(const QString& name, std::function<void(EventArgs&)> fn);
+    void onMouseUp(const QString& name, std::function<void(EventArgs&)> fn);
+    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);
+    void onLostFocus(const QString& name, std::function<void(int)> fn);
+    void onButtonClick(const QString& name, std::function<void(const QString& key)> fn);
+    bool hasHandler(const QString& name, Event event) const;
+    void dispatch(forms::Control* control, Event event, EventArgs& args);   // used by the controls
+
+    // --- window events ---
+    void onLoad(std::function<void()> fn) { m_onLoad = std::move(fn); }
+    void onActivate(std::function<void()> fn) { m_onActivate = std::move(fn); }
+    void onDeactivate(std::function<void()> fn) { m_onDeactivate = std::move(fn); }
+    void onResize(std::function<void()> fn) { m_onResize = std::move(fn); }
+    // unloadMode: 0 the operator closed the window, 1 code unloaded it.
+    void onQueryUnload(std::function<void(bool& cancel, int unloadMode)> fn) { m_onQueryUnload = std::move(fn); }
+    void onUnload(std::function<void(bool& cancel)> fn) { m_onUnload = std::move(fn); }
+    void load();                      // runs Load once (the window code calls it after building)
+    bool unload();                    // QueryUnload + Unload from code; false when cancelled
+    bool isLoaded() const { return m_loaded; }
+    void activate();                  // runs Activate (a host that switches windows calls it)
+    void showForm(bool modal = false);   // never blocks; a modal window blocks the others
+    // VB's Show vbModal for code that must wait for the window: shows it modal
+    // and runs a nested event loop until it is unloaded or hidden. (A test
+    // schedules the closing before it calls this.)
+    void runModal();
+
+    // --- public methods by name ---
+    void registerMethod(const QString& name, std::function<QVariant(const QVariantList&)> fn);
+    bool hasMethod(const QString& name) const;
+    // A missing method is a clear error (text in *error, an invalid result).
+    QVariant callMethod(const QString& name, const QVariantList& args = {}, QString* error = nullptr);
+
+    // --- menus and dialogs ---
+    QMenuBar* menuBar();
+    void popupMenu(const QString& menuName);   // shows a menu's items at the pointer, never blocks
+    CommonDialog& commonDialog();               // the window's shared dialog object
+
+    QWidget* clientArea() const { return m_client; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    forms::Control* makeControl(const ControlSpec& row, forms::Control* container);
+    forms::Control* resolveParent(const QString& parent) const;
+    void registerControl(forms::Control* c, const QString& name, int index);
+    bool queryClose(int unloadMode);
+    void layoutClient();
+    QString m_name;
+    QWidget* m_client;
+    QMenuBar* m_menuBar = nullptr;
+    QList<forms::Control*> m_controls;
+    QHash<QString, QList<forms::Control*>> m_byName;       // lower-case name -> members
+    QMap<QString, QMap<Event, Handler>> m_handlers;       // lower-case name
+    QMap<QString, std::function<QVariant(const QVariantList&)>> m_methods;   // lower-case name
+    std::unique_ptr<CommonDialog> m_commonDialog;
+    std::function<void()> m_onLoad, m_onActivate, m_onDeactivate, m_onResize;
+    std::function<void(bool&, int)> m_onQueryUnload;
+    std::function<void(bool&)> m_onUnload;
+    bool m_loaded = false;
+    bool m_closingFromCode = false;
+    int m_building = 0;
+    QEventLoop* m_modalLoop = nullptr;               // no events run while a control is being built
+};
+
+}  // namespace tarvo

@@ -1,0 +1,124 @@
+#include "platform/forms/form.h"
+#include "platform/forms/units.h"
+#include "support.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace tarvo {
+namespace {
+
+using test::FormsTest;
+
+class forms_Dialogs : public FormsTest {};
+
+TEST(forms_MsgBoxStyle, ButtonsIconsAndDefaults) {
+    struct Case { int style; QList<int> answers; int icon; int def; };
+    const Case cases[] = {
+        {vbOKOnly, {vbOK}, 0, vbOK},
+        {vbOKCancel | vbCritical, {vbOK, vbCancel}, vbCritical, vbOK},
+        {vbAbortRetryIgnore | vbDefaultButton3, {vbAbort, vbRetry, vbIgnore}, 0, vbIgnore},
+        {vbYesNoCancel | vbQuestion | vbDefaultButton2, {vbYes, vbNo, vbCancel}, vbQuestion, vbNo},
+        {vbYesNo | vbExclamation, {vbYes, vbNo}, vbExclamation, vbYes},
+        {vbRetryCancel | vbInformation, {vbRetry, vbCancel}, vbInformation, vbRetry},
+        {vbYesNo | vbDefaultButton3, {vbYes, vbNo}, 0, vbNo},   // no third button: the last one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(msgBoxAnswers(c.style), c.answers) << c.style;
+        EXPECT_EQ(msgBoxIcon(c.style), c.icon) << c.style;
+        EXPECT_EQ(msgBoxDefaultAnswer(c.style), c.def) << c.style;
+    }
+}
+
+TEST_F(forms_Dialogs, ScriptedBoxesAreRecordedAndAnsweredInOrder) {
+    scripted.queueAnswer(vbNo);
+    scripted.queueAnswer(vbYes);
+    EXPECT_EQ(MsgBox("Are You Sure you \r\n  want to EXIT  ?", vbYesNo + vbQuestion), vbNo);
+    EXPECT_EQ(MsgBox("Make a table anyway?", vbYesNo, "IEC 61000-4-3"), vbYes);
+    EXPECT_EQ(MsgBox("Test Finished"), vbOK) << "an empty queue answers the box's default button";
+    EXPECT_EQ(MsgBox("Save?", vbYesNoCancel | vbDefaultButton2), vbNo);
+    scripted.setDefaultAnswer(vbCancel);
+    EXPECT_EQ(MsgBox("Retry?", vbRetryCancel), vbCancel);
+
+    ASSERT_EQ(scripted.count("MsgBox"), 5);
+    const auto first = scripted.records().at(0);
+    EXPECT_EQ(first.title, "Tarvo Fendra");
+    EXPECT_EQ(first.text, "Are You Sure you \r\n  want to EXIT  ?");
+    EXPECT_EQ(first.buttons, vbYesNo);
+    EXPECT_EQ(first.icon, vbQuestion);
+    EXPECT_EQ(first.answer, vbNo);
+    EXPECT_EQ(scripted.records().at(1).title, "IEC 61000-4-3");
+    EXPECT_EQ(scripted.records().at(3).defaultButton, 1);
+    EXPECT_EQ(scripted.pendingAnswers(), 0);
+}
+
+TEST_F(forms_Dialogs, InputBoxAnswersOrCancels) {
+    scripted.queueInput("12.5");
+    scripted.queueInputCancel();
+    bool cancelled = true;
+    EXPECT_EQ(dialogs().InputBox("Level", "Tarvo Fendra", "10", &cancelled), "12.5");
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(dialogs().InputBox("Level", "Tarvo Fendra", "10", &cancelled), "");
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(InputBox("Nothing queued"), "");
+    EXPECT_EQ(scripted.recordsOf("InputBox").at(0).defaultText, "10");
+}
+
+TEST_F(forms_Dialogs, CommonDialogKeepsItsStateAndReportsCancel) {
+    Form form("EditorUi");
+    CommonDialog& cd = form.commonDialog();
+    EXPECT_EQ(&cd, &form.commonDialog()) << "one dialog object per window";
+    cd.Filter = "Text (*.txt)|*.txt|Rich text (*.rtf)|*.rtf";
+    cd.FileName = "/old/report.txt";
+    cd.CancelError = true;
+
+    scripted.queueFile("/data/Reports/Test 1.txt");
+    EXPECT_TRUE(cd.ShowOpen());
+    EXPECT_FALSE(cd.cancelled());
+    EXPECT_EQ(cd.FileName, "/data/Reports/Test 1.txt");
+    EXPECT_EQ(cd.FileTitle, "Test 1.txt");
+
+    EXPECT_FALSE(cd.ShowSave()) << "nothing queued: the operator cancels";
+    EXPECT_TRUE(cd.cancelled());
+    EXPECT_EQ(cd.errorNumber(), cdlCancel);
+    EXPECT_EQ(cd.FileName, "/data/Reports/Test 1.txt") << "a cancelled dialog changes no name";
+    EXPECT_TRUE(cd.CancelError) << "the flag stays set for the next use";
+    EXPECT_EQ(scripted.last().kind, "Save");
+    EXPECT_EQ(scripted.last().filter, cd.Filter);
+
+    cd.CancelError = false;
+    scripted.queueColorCancel();
+    EXPECT_FALSE(cd.ShowColor());
+    EXPECT_EQ(cd.errorNumber(), 0);
+    scripted.queueColor(vbRed);
+    EXPECT_TRUE(cd.ShowColor());
+    EXPECT_EQ(cd.Color, vbRed);
+}
+
+TEST(forms_CommonDialogFilter, BecomesQtFilters) {
+    EXPECT_EQ(CommonDialog::qtFilters("Text (*.txt)|*.txt|All Files (*.*)|*.*"),
+              QStringList({"Text (*.txt)", "All Files (*)"}));
+    EXPECT_EQ(CommonDialog::qtFilters("Settings|*.TST;*.TSC"), QStringList({"Settings (*.TST *.TSC)"}));
+    EXPECT_TRUE(CommonDialog::qtFilters("").isEmpty());
+}
+
+TEST_F(forms_Dialogs, ScriptedPrinterWritesAPdf) {
+    QTemporaryDir dir;
+    Form form("EditorUi");
+    CommonDialog& cd = form.commonDialog();
+    EXPECT_FALSE(cd.ShowPrinter()) << "no output named: cancelled";
+    scripted.setPrinterOutput(dir.filePath("print.pdf"));
+    ASSERT_TRUE(cd.ShowPrinter());
+    ASSERT_NE(cd.printer(), nullptr);
+    {
+        QPainter p(cd.printer());
+        p.drawText(100, 100, "Report");
+    }
+    EXPECT_GT(QFileInfo(dir.filePath("print.pdf")).size(), 0);
+    EXPECT_EQ(scripted.count("Printer"), 2);
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,160 @@
+#include "platform/forms/form.h"
+#include "support.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace tarvo {
+namespace {
+
+using test::FormsTest;
+
+class forms_Events : public FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        ASSERT_TRUE(form.build({
+            {ControlKind::TextBox, "tbLevel", -1, "", -1, 0, 0, 1200, 300, "0", {}},
+            {ControlKind::TextBox, "tbMakeComment", -1, "", -1, 0, 400, 1200, 900, "", {{"MultiLine", true}}},
+            {ControlKind::Label, "lbStatus", 1, "", -1, 0, 1400, 1200, 300, "Status", {}},
+            {ControlKind::Frame, "frRad", -1, "", -1, 1500, 0, 3000, 1500, "", {}},
+            {ControlKind::OptionButton, "optRad", 0, "frRad", -1, 100, 200, 2500, 255, "16 points - 75%", {{"Value", true}}},
+            {ControlKind::OptionButton, "optRad", 1, "frRad", -1, 100, 500, 2500, 255, "4 Points - 100%", {}},
+            {ControlKind::OptionButton, "optLin", -1, "", -1, 5000, 0, 1000, 255, "Lin", {}},
+            {ControlKind::CheckBox, "chkSatTest", -1, "", -1, 5000, 400, 1500, 255, "Saturation test", {}},
+            {ControlKind::TabStrip, "SSTConfig", -1, "", -1, 0, 2000, 6000, 2000, {},
+             {{"TabCaptions", QStringList{"Setups", "Components", "Settings"}}}},
+            {ControlKind::CommandButton, "cmdExec", -1, "", -1, 7000, 0, 1200, 400, "Start Test", {}},
+            {ControlKind::ComboBox, "cbMod", -1, "", -1, 7000, 600, 1200, 300, {}, {{"Style", 2}, {"List", QStringList{"OFF", "AM", "PM"}}}},
+        }));
+        for (const char* name : {"tbLevel", "tbMakeComment", "lbStatus", "optRad", "optLin", "chkSatTest", "cmdExec", "cbMod"}) {
+            const QString n = name;
+            form.onChange(n, [this, n](int i) { log << QStringLiteral("%1(%2).Change").arg(n).arg(i); });
+            form.onClick(n, [this, n](int i) { log << QStringLiteral("%1(%2).Click").arg(n).arg(i); });
+        }
+        form.onTabClick("SSTConfig", [this](int, int previous) { log << QStringLiteral("SSTConfig.TabClick %1").arg(previous); });
+    }
+    Form form{"frmEvents"};
+    QStringList log;
+};
+
+TEST_F(forms_Events, TextChangeRunsOnlyOnARealChange) {
+    struct Case { QString text; bool changes; };
+    const Case cases[] = {{"0", false}, {"-10.5", true}, {"-10.5", false}, {"", true}, {"", false},
+                          {" ", true}, {"a\r\nb", true}, {"a\r\nb", false}};
+    for (const Case& c : cases) {
+        log.clear();
+        form.textBox("tbLevel")->setText(c.text);
+        EXPECT_EQ(log.size(), c.changes ? 1 : 0) << "text '" << c.text.toStdString() << "'";
+        EXPECT_EQ(form.textBox("tbLevel")->text(), c.text) << "any text comes back unchanged";
+    }
+}
+
+TEST_F(forms_Events, ChangeRunsSynchronouslyBeforeSetTextReturns) {
+    QString seen;
+    form.onChange("tbLevel", [&] { seen = form.textBox("tbLevel")->text(); });
+    form.textBox("tbLevel")->setText("12.5");
+    EXPECT_EQ(seen, "12.5");
+}
+
+TEST_F(forms_Events, OperatorTypingRaisesChangeAndKeepsLineEnds) {
+    form.textBox("tbLevel")->operatorType("7");
+    QTest::keyClick(form.textBox("tbLevel")->widget(), Qt::Key_5);
+    EXPECT_EQ(form.textBox("tbLevel")->text(), "75");
+    EXPECT_EQ(log, QStringList({"tbLevel(-1).Change", "tbLevel(-1).Change"}));
+
+    log.clear();
+    form.textBox("tbMakeComment")->setText("line 1\r\nline 2");
+    form.textBox("tbMakeComment")->operatorType("line 1\r\nline 2");
+    EXPECT_EQ(log, QStringList({"tbMakeComment(-1).Change"})) << "CR LF survives the editor widget";
+    form.textBox("tbLevel")->setEnabled(false);
+    form.textBox("tbLevel")->operatorType("9");
+    EXPECT_EQ(form.textBox("tbLevel")->text(), "75") << "nobody types into a disabled box";
+}
+
+TEST_F(forms_Events, LabelChangeOnRealChange) {
+    form.label("lbStatus", 1)->setCaption("Status");
+    EXPECT_TRUE(log.isEmpty());
+    form.label("lbStatus", 1)->setCaption("Running");
+    EXPECT_EQ(log, QStringList({"lbStatus(1).Change"}));
+}
+
+TEST_F(forms_Events, OptionValueFromCodeRunsNoClick) {
+    form.option("optRad", 1)->setValue(true);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(form.option("optRad", 1)->value());
+    EXPECT_FALSE(form.option("optRad", 0)->value()) << "options in one container exclude each other";
+    EXPECT_FALSE(form.option("optLin")->value()) << "another container is another group";
+    form.option("optRad", 1)->setValue(false);
+    EXPECT_FALSE(form.option("optRad", 1)->value()) << "code may leave no option chosen";
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(forms_Events, OperatorClickOnAnOptionRunsClickEvenWhenChosen) {
+    form.option("optRad", 1)->operatorClick();
+    form.option("optRad", 1)->operatorClick();
+    EXPECT_EQ(log, QStringList({"optRad(1).Click", "optRad(1).Click"}));
+    EXPECT_TRUE(form.option("optRad", 1)->value());
+    EXPECT_FALSE(form.option("optRad", 0)->value());
+}
+
+TEST_F(forms_Events, CheckBoxFromCodeRunsNoClickOperatorToggles) {
+    form.check("chkSatTest")->setValue(1);
+    form.check("chkSatTest")->setValue(2);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(form.check("chkSatTest")->value(), 2);
+    form.check("chkSatTest")->setValue(0);
+    form.check("chkSatTest")->operatorClick();
+    EXPECT_EQ(form.check("chkSatTest")->value(), 1);
+    form.check("chkSatTest")->operatorClick();
+    EXPECT_EQ(form.check("chkSatTest")->value(), 0);
+    EXPECT_EQ(log, QStringList({"chkSatTest(-1).Click", "chkSatTest(-1).Click"}));
+}
+
+TEST_F(forms_Events, TabChangeFromCodeRunsItsHandler) {
+    forms::TabStrip* strip = form.tabStrip("SSTConfig");
+    strip->setTab(2);
+    strip->setTab(2);
+    strip->operatorSelect(0);
+    EXPECT_EQ(log, QStringList({"SSTConfig.TabClick 0", "SSTConfig.TabClick 2"}));
+    EXPECT_EQ(strip->tab(), 0);
+    strip->setTab(7);
+    EXPECT_EQ(strip->tab(), 0) << "a tab that does not exist is not chosen";
+}
+
+TEST_F(forms_Events, ButtonsClickFromCodeButNotForTheOperatorWhenDisabled) {
+    form.button("cmdExec")->operatorClick();
+    form.button("cmdExec")->setEnabled(false);
+    form.button("cmdExec")->operatorClick();
+    EXPECT_EQ(log.size(), 1);
+    form.button("cmdExec")->click();
+    EXPECT_EQ(log.size(), 2) << "code can still run the Click";
+}
+
+TEST_F(forms_Events, ListIndexChangeClicks) {
+    forms::ComboBox* combo = form.combo("cbMod");
+    EXPECT_EQ(combo->listIndex(), -1) << "filling a list chooses nothing";
+    combo->setListIndex(1);
+    combo->setListIndex(1);
+    EXPECT_EQ(combo->text(), "AM");
+    combo->operatorSelect(1);
+    EXPECT_EQ(log, QStringList({"cbMod(-1).Click", "cbMod(-1).Click"}));
+    combo->addItem("FM", 0);
+    EXPECT_EQ(combo->listIndex(), 2) << "the chosen item keeps its place when one is inserted above";
+    EXPECT_EQ(combo->text(), "AM");
+}
+
+TEST_F(forms_Events, NoEventRunsWhileTheTableIsBuilt) {
+    Form other("frmQuiet");
+    QStringList seen;
+    other.onChange("tbX", [&] { seen << "Change"; });
+    other.onTabClick("SST", [&](int, int) { seen << "TabClick"; });
+    other.build({{ControlKind::TextBox, "tbX", -1, "", -1, 0, 0, 100, 100, "initial", {}},
+                 {ControlKind::TabStrip, "SST", -1, "", -1, 0, 0, 100, 100, {}, {{"Tabs", 3}, {"Tab", 2}}}});
+    EXPECT_TRUE(seen.isEmpty());
+    other.textBox("tbX")->setText("later");
+    EXPECT_EQ(seen, QStringList({"Change"}));
+}
+
+}  // namespace
+}  // namespace tarvo

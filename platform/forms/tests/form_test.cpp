@@ -1,0 +1,171 @@
+#include "platform/forms/form.h"
+#include "platform/forms/units.h"
+#include "support.h"
+
+#include <QTimer>
+
+namespace tarvo {
+namespace {
+
+using forms::Control;
+using test::FormsTest;
+
+// A small window with every kind the registry must keep, in a known order.
+std::vector<ControlSpec> sampleTable() {
+    return {
+        {ControlKind::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
+        {ControlKind::Menu, "mnuFileChilds", 0, "mnuFile", -1, 0, 0, 0, 0, "Open setting", {{"Shortcut", "Ctrl+O"}}},
+        {ControlKind::Menu, "mnuFileChilds", 1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
+        {ControlKind::Frame, "frSetups", 0, "", -1, 180, 645, 2385, 1860, "Setups", {}},
+        {ControlKind::OptionButton, "optRad", 0, "frSetups(0)", -1, 120, 300, 2000, 255, "16 points - 75%", {{"Value", true}}},
+        {ControlKind::OptionButton, "optRad", 1, "frSetups(0)", -1, 120, 600, 2000, 255, "4 Points - 100%", {}},
+        {ControlKind::Timer, "TimerDwell", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 0}, {"Enabled", false}}},
+        {ControlKind::Line, "lnReference", 0, "", -1, 0, 0, 0, 0, {}, {{"X1", 15}, {"Y1", 30}, {"X2", 1500}, {"Y2", 30}}},
+        {ControlKind::Shape, "shDot", 3, "", -1, 300, 300, 150, 150, {}, {{"Shape", 3}, {"FillStyle", 0}}},
+        {ControlKind::TextBox, "TxtFreq", -1, "", -1, 1234, 567, 1500, 300, "27", {}},
+        {ControlKind::TabStrip, "SSTMain", -1, "", -1, 4000, 0, 4260, 3000, {},
+         {{"TabCaptions", QStringList{"Setup table", "Measure"}}, {"Tab", 1}}},
+        {ControlKind::CommandButton, "cmdExec", -1, "SSTMain", 1, 300, 700, 1800, 585, "Start Test", {}},
+    };
+}
+
+class forms_Registry : public FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        ASSERT_TRUE(form.build(sampleTable()));
+    }
+    Form form{"AerixMainUi"};
+};
+
+TEST_F(forms_Registry, EnumeratesEveryKindInCreationOrder) {
+    QStringList names;
+    for (Control* c : form.controls()) names << c->displayName();
+    EXPECT_EQ(names, QStringList({"mnuFile", "mnuFileChilds(0)", "mnuFileChilds(1)", "frSetups(0)", "optRad(0)",
+                                  "optRad(1)", "TimerDwell", "lnReference(0)", "shDot(3)", "TxtFreq", "SSTMain",
+                                  "cmdExec"}));
+}
+
+TEST_F(forms_Registry, FindsByNameAndIndexWithoutRegardToCase) {
+    struct Case { QString name; int index; QString expected; };
+    const Case cases[] = {
+        {"optRad", 1, "optRad(1)"},
+        {"OPTRAD", 0, "optRad(0)"},
+        {"txtfreq", -1, "TxtFreq"},
+        {"optRad", -1, ""},        // an array needs its index
+        {"optRad", 2, ""},         // no such member
+        {"TxtFreq", 0, ""},        // a single control has no index
+        {"nothing", -1, ""},
+    };
+    for (const Case& c : cases) {
+        Control* found = form.find(c.name, c.index);
+        EXPECT_EQ(found ? found->displayName() : QString(), c.expected) << c.name.toStdString() << " " << c.index;
+    }
+    EXPECT_NE(form.option("optRad", 1), nullptr);
+    EXPECT_EQ(form.textBox("optRad", 1), nullptr) << "a typed look-up of another kind finds nothing";
+    EXPECT_EQ(form.array("optRad").size(), 2);
+}
+
+TEST_F(forms_Registry, RefusesTakenNamesAndUnknownParents) {
+    const auto before = form.controls().size();
+    EXPECT_EQ(form.add({ControlKind::Label, "txtFREQ", -1, "", -1, 0, 0, 100, 100, "x", {}}), nullptr);
+    EXPECT_EQ(form.add({ControlKind::Label, "lbX", -1, "frMissing", -1, 0, 0, 100, 100, "x", {}}), nullptr);
+    EXPECT_EQ(form.add({ControlKind::Label, "lbY", -1, "TxtFreq", -1, 0, 0, 100, 100, "x", {}}), nullptr)
+        << "a text box is no container";
+    EXPECT_EQ(form.controls().size(), before);
+}
+
+TEST_F(forms_Registry, GeometryInTwipsRoundTrips) {
+    forms::TextBox* box = form.textBox("TxtFreq");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->left(), 1234);
+    EXPECT_EQ(box->top(), 567);
+    EXPECT_EQ(box->widget()->geometry(), QRect(82, 38, 100, 20));
+    box->setLeft(3007);
+    box->setWidth(1499);
+    EXPECT_EQ(box->left(), 3007) << "code reads back exactly what it set";
+    EXPECT_EQ(box->width(), 1499);
+    EXPECT_EQ(box->widget()->x(), 200);
+    EXPECT_EQ(twipsToPixels(pixelsToTwips(77)), 77);
+    form.setClientSizeTwips(14070, 10650);
+    EXPECT_EQ(form.scaleWidth(), 14070);
+    EXPECT_EQ(form.scaleHeight(), 10650);
+}
+
+TEST_F(forms_Registry, InitialStateComesFromTheTable) {
+    EXPECT_TRUE(form.option("optRad", 0)->value());
+    EXPECT_FALSE(form.option("optRad", 1)->value());
+    EXPECT_EQ(form.textBox("TxtFreq")->text(), "27");
+    EXPECT_EQ(form.tabStrip("SSTMain")->tab(), 1);
+    EXPECT_EQ(form.tabStrip("SSTMain")->tabCaption(0), "Setup table");
+    EXPECT_EQ(form.menu("mnuFileChilds", 0)->action()->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_TRUE(form.menu("mnuFileChilds", 1)->action()->isSeparator());
+    EXPECT_FALSE(form.timer("TimerDwell")->armed());
+    EXPECT_EQ(form.line("lnReference", 0)->x2(), 1500);
+    EXPECT_EQ(form.button("cmdExec")->widget()->parentWidget(),
+              form.tabStrip("SSTMain")->childArea(1)) << "a control sits on its tab page";
+}
+
+TEST_F(forms_Registry, LoadedArrayMemberCopiesItsModelAndStartsHidden) {
+    Control* c = form.loadArrayMember("optRad", 5);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, form.option("optRad", 5));
+    EXPECT_FALSE(c->visible());
+    EXPECT_EQ(c->container(), form.frame("frSetups", 0));
+    EXPECT_EQ(c->caption(), "16 points - 75%");
+    EXPECT_EQ(form.loadArrayMember("optRad", 5), nullptr) << "the index is taken";
+    EXPECT_EQ(form.loadArrayMember("TxtFreq", 1), nullptr) << "not an array";
+    int clicked = -1;
+    form.onClick("optRad", [&](int i) { clicked = i; });
+    form.option("optRad", 5)->setVisible(true);
+    form.option("optRad", 5)->operatorClick();
+    EXPECT_EQ(clicked, 5) << "handlers reach members loaded later";
+    form.unloadArrayMember("optRad", 5);
+    EXPECT_EQ(form.find("optRad", 5), nullptr);
+}
+
+TEST_F(forms_Registry, CallsPublicMethodsByName) {
+    form.registerMethod("EseguiScansione", [](const QVariantList& args) { return QVariant(args.value(0).toInt() * 2); });
+    EXPECT_TRUE(form.hasMethod("eseguiscansione"));
+    QString error;
+    EXPECT_EQ(form.callMethod("EseguiScansione", {21}, &error).toInt(), 42);
+    EXPECT_TRUE(error.isEmpty());
+
+    const QVariant missing = form.callMethod("initDevCPGrid", {}, &error);
+    EXPECT_FALSE(missing.isValid());
+    EXPECT_TRUE(error.contains("initDevCPGrid")) << error.toStdString();
+    EXPECT_TRUE(error.contains("AerixMainUi")) << error.toStdString();
+    EXPECT_FALSE(form.hasMethod("initDevCPGrid"));
+}
+
+TEST_F(forms_Registry, UnloadAsksQueryUnloadAndCanBeCancelled) {
+    int mode = -1;
+    bool refuse = true;
+    form.onQueryUnload([&](bool& cancel, int unloadMode) {
+        mode = unloadMode;
+        cancel = refuse;
+    });
+    form.showForm();
+    EXPECT_TRUE(form.isLoaded());
+    EXPECT_FALSE(form.unload());
+    EXPECT_EQ(mode, 1);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.close()) << "the operator's close is asked too";
+    EXPECT_EQ(mode, 0);
+    refuse = false;
+    EXPECT_TRUE(form.unload());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(forms_Registry, RunModalReturnsWhenTheWindowIsUnloaded) {
+    bool unloaded = false;
+    form.onUnload([&](bool&) { unloaded = true; });
+    QTimer::singleShot(0, &form, [&] { form.unload(); });
+    form.runModal();
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.isLoaded());
+}
+
+}  // namespace
+}  // namespace tarvo

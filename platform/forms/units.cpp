@@ -1,0 +1,43 @@
+#include "platform/forms/units.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <cmath>
+
+namespace tarvo {
+
+int twipsToPixels(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+
+double pixelsToTwips(double pixels) { return pixels * TwipsPerPixel; }
+
+namespace {
+
+// The system colours the windows use, by their index in the low byte.
+QColor systemColor(int index) {
+    const QPalette pal = QGuiApplication::instance() ? QGuiApplication::palette() : QPalette();
+    switch (index) {
+    case 0x05: return pal.color(QPalette::Base);            // window background
+    case 0x08: return pal.color(QPalette::Text);            // window text
+    case 0x0C: return pal.color(QPalette::Dark);            // application workspace
+    case 0x0D: return pal.color(QPalette::Highlight);
+    case 0x0E: return pal.color(QPalette::HighlightedText);
+    case 0x0F: return pal.color(QPalette::Button);          // button face
+    case 0x10: return pal.color(QPalette::Shadow);          // button shadow
+    case 0x11: return pal.color(QPalette::Disabled, QPalette::Text);
+    case 0x12: return pal.color(QPalette::ButtonText);
+    case 0x14: return pal.color(QPalette::Light);
+    default: return pal.color(QPalette::Window);
+    }
+}
+
+}  // namespace
+
+QColor vbColorToQColor(qint64 vbColor) {
+    const quint32 v = quint32(vbColor);
+    if (v & 0x80000000u) return systemColor(int(v & 0xFF));
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+int qColorToVbColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
+
+}  // namespace tarvo

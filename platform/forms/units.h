@@ -1,0 +1,37 @@
+#pragma once
+// Twips, Windows colour values and fonts: the units the window tables and the
+// window code speak in.
+
+#include <QColor>
+#include <QtGlobal>
+
+namespace tarvo {
+
+// A pixel is 15 twips on every display here.
+constexpr int TwipsPerPixel = 15;
+
+int twipsToPixels(double twips);        // rounded to the nearest pixel
+double pixelsToTwips(double pixels);
+
+// Windows colour values: 0x00BBGGRR, red in the low byte. Values with the high
+// bit set (0x800000nn) are system colours taken from the desktop palette.
+QColor vbColorToQColor(qint64 vbColor);
+int qColorToVbColor(const QColor& color);
+constexpr int RGB(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+
+constexpr int vbBlack = 0x000000;
+constexpr int vbRed = 0x0000FF;
+constexpr int vbGreen = 0x00FF00;
+constexpr int vbYellow = 0x00FFFF;
+constexpr int vbBlue = 0xFF0000;
+constexpr int vbMagenta = 0xFF00FF;
+constexpr int vbCyan = 0xFFFF00;
+constexpr int vbWhite = 0xFFFFFF;
+// System colours used as design defaults.
+constexpr qint64 vbButtonFace = 0x8000000FLL;
+constexpr qint64 vbButtonText = 0x80000012LL;
+constexpr qint64 vbWindowBackground = 0x80000005LL;
+constexpr qint64 vbWindowText = 0x80000008LL;
+constexpr qint64 vbApplicationWorkspace = 0x8000000CLL;
+
+}  // namespace tarvo

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (unit, end-to-end, and a bounded fuzz run).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+source "$here/setup.sh"
+
+install_missing_packages
+build_project
+
+# Bounded fuzzing of the exchange frame decoder (a separate clang build folder).
+if [ -x "$root/platform/exchange/fuzz/run.sh" ]; then
+  "$root/platform/exchange/fuzz/run.sh"
+fi
+
+cd "$root/build"
+ctest -j "$(nproc)" --output-on-failure --timeout 600

@@ -1,0 +1,89 @@
+#pragma once
+// The report and text editor EditorUi: one rich-text box with a toolbar, font lists, a status bar,
+// menus and a context menu. It reads, edits, saves and prints test reports (*.txt), calibration
+// reports (*.WHL) and rich text (*.rtf). Rich text is stored as RTF in files named *.rtf; any other
+// name gets the document's plain text (Windows-1252, CR LF).
+
+#include "platform/forms/form.h"
+
+#include <functional>
+
+class QTextEdit;
+class QTextDocument;
+class QTextCharFormat;
+
+namespace tarvo::shell {
+
+class EditorWindow : public Form {
+    Q_OBJECT
+public:
+    explicit EditorWindow(QWidget* parent = nullptr);
+
+    // ---- files (the save question first where the command asks it)
+    void New();
+    void Open();
+    void InsertFile();
+    bool Save();          // true when the document reached its file
+    void SaveAs();
+    void WriteFile();
+    void ShowDataFile(const QString& fileName);
+    void Print();
+    void PageSetup();
+    void Exit();          // File > Exit
+    void EndButton();     // the toolbar's "end" button
+
+    // ---- editing
+    void Cut();
+    void Copy();
+    void Paste();
+    void Clear();
+    void Undo();
+    void SelectAll();
+    void toggleBold(bool fromMenu);
+    void toggleItalic(bool fromMenu);
+    void toggleUnderline(bool fromMenu);
+    void toggleStrike();
+    void toggleBullet();
+    void Colour();
+    void upperCaseSelection();   // F6
+    void lowerCaseSelection();   // F7
+    void applyFontSizeText(const QString& text);   // the size list's text (a comma reads as a point)
+    void applyFontName(const QString& name);
+    void Find();
+    void Replace();
+    void InsertPicture();
+
+    // ---- state
+    QString fileName() const { return m_fileName; }
+    bool modified() const { return m_modified; }
+    QTextEdit* editor() const;
+    QTextDocument* document() const;
+    void refreshLists();
+    void refreshEditMenu();     // as the Edit menu opens
+    void refreshOptionMenu();   // as the Option menu opens
+
+private:
+    enum class SaveAnswer { GoOn, Stop };
+    SaveAnswer saveQuestion(const QString& question, int style, const QString& title, bool clearOnNo = false);
+    bool writeDocument(const QString& path, bool lineEndAfter);
+    bool loadDocument(const QString& path);
+    void setDocumentText(const QByteArray& bytes, const QString& path);
+    void setEditorCaption(const QString& name);
+    void markModified();
+    void mergeFormat(const std::function<void(QTextCharFormat&, const QTextCharFormat& current)>& change);
+    void buildWindow();
+    void attachHandlers();
+
+    QString m_fileName;
+    bool m_modified = false;
+    bool m_loading = false;
+    bool m_skipEvent = false;
+    QString m_replaceFind;
+    QString m_replaceWith;
+};
+
+// True when the file name (without its folder) holds, in any letter case, one of the extensions the
+// editor refuses to open: ".asc", ".dat", ".tst", ".FAC", ".VEC".
+bool editorRefusesName(const QString& fileName);
+
+} // namespace tarvo::shell

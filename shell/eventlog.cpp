@@ -1,0 +1,309 @@
+#include "shell/eventlog.h"
+
+#include "charts/graphlib.h"
+#include "model/conversions.h"
+#include "model/numtext.h"
+#include "model/textfiles.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
+#include "shell/store/store.h"
+
+#include <QTime>
+
+#include <cmath>
+
+namespace tarvo::shell {
+
+namespace {
+
+QPointer<EventLogWindow> g_log;
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString TAB = QStringLiteral("\t");
+const QString kMissing = QStringLiteral("-----");
+
+QString valueLine(const QString& label, const QString& value)
+{
+    return TAB + vb::LSetK(label, 24) + vb::RSetK(value, 14) + CRLF;
+}
+
+bool hasReading(const QString& box) { return !box.isEmpty() && box != kMissing; }
+bool isMissingMark(const QString& box) { return !box.isEmpty() && box.contains(kMissing); }
+
+QString timeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+QString pointText(QString text)
+{
+    model::FixDecimal(text);
+    return text;
+}
+
+QString cell(const QString& text, int width = 20) { return vb::RSetK(text, width); }
+QString num(float v, const char* pattern) { return pointText(vb::Format(v, QString::fromLatin1(pattern))); }
+
+std::vector<ControlSpec> logTable()
+{
+    using K = ControlKind;
+    std::vector<ControlSpec> t{{K::Frame, "frLog", -1, "", -1, 60, 45, 4095, 4815, "Test Log", {}}};
+    const char* boxes[] = {"tbTime", "tbFreq", "tbLev", "tbFld", "tbFwd", "tbRev"};
+    const char* labels[] = {"Time", "Frequency", "Level", "Field", "Forward", "Reverse"};
+    for (int i = 0; i < 6; ++i) {
+        const double top = 300 + i * 390;
+        t.push_back({K::Label, "lbInfo", i, "frLog", -1, 120, top + 30, 1200, 255, QString::fromLatin1(labels[i]), {}});
+        t.push_back({K::TextBox, QString::fromLatin1(boxes[i]), -1, "frLog", -1, 1380, top, 2580, 315, "", {{"Locked", true}}});
+    }
+    t.push_back({K::TextBox, "tbCommentLog", -1, "frLog", -1, 120, 2700, 3840, 1995, "", {{"MultiLine", true}}});
+    t.push_back({K::CommandButton, "cmdSave", -1, "", -1, 2415, 4965, 795, 375, "Save", {}});
+    t.push_back({K::CommandButton, "cmdClose", -1, "", -1, 3240, 4965, 795, 375, "Close", {}});
+    return t;
+}
+
+} // namespace
+
+float elapsedSinceStart(float startSeconds)
+{
+    const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    return float(std::fmod(std::fmod(now - startSeconds, 86400.0) + 86400.0, 86400.0));
+}
+
+QString transferImpedanceText(const QString& forward, const QString& monitor)
+{
+    QString p = forward.section(QLatin1Char(' '), 0, 0);
+    model::FixDecimal(p);
+    const double powerDbm = vb::Val(p);
+    const float currentMa = model::AutoParseCurrent(monitor);
+    if (!(currentMa > 0))
+        return kMissing;
+    const double z = std::sqrt(double(model::DbmToWatt(float(powerDbm))) * 50.0) / (currentMa / 1000.0);
+    return num(float(z), "##0.00") + QStringLiteral(" ohm");
+}
+
+QString eventBlockText(int app, qint32 method, int k, const QString& time, const QString& elapsed,
+                       const EventReadings& r, const QString& note)
+{
+    QString out = QStringLiteral("Event log n") + QString::number(k) + QStringLiteral(" - Time: ") + time
+                  + QStringLiteral(" - Elapsed Time: ") + elapsed + CRLF;
+    const bool automotive = app == 2;
+    const bool closedLoop = automotive && method == 3;
+    const bool bci = automotive && (method == 2 || method == 3);
+    out += valueLine(QStringLiteral("Generator Frequency:"), r.freq);
+    out += valueLine(QStringLiteral("Generator Level:"), r.level);
+    const bool iFault = closedLoop && hasReading(r.field);
+    if (iFault)
+        out += valueLine(QStringLiteral("I fault:"), r.field);
+    const bool pFault = bci && hasReading(r.forward);
+    if (pFault)
+        out += valueLine(QStringLiteral("P fault:"), r.forward);
+    else if (!bci && hasReading(r.forward))
+        out += valueLine(QStringLiteral("Forward Level:"), r.forward);
+    if (closedLoop && iFault && pFault)
+        out += valueLine(QStringLiteral("Transfer Impedance:"), transferImpedanceText(r.forward, r.field));
+    if (hasReading(r.reverse))
+        out += valueLine(closedLoop ? QStringLiteral("P Reverse:") : QStringLiteral("Reverse Level:"), r.reverse);
+    if (app == 0 && hasReading(r.field))
+        out += valueLine(QStringLiteral("Field Level:"), r.field);
+    if (app == 1 && hasReading(r.field))
+        out += valueLine(QStringLiteral("Monitor Level:"), r.field);
+    if (!automotive && isMissingMark(r.forward))
+        out += valueLine(QStringLiteral("Forward Level:"), r.forward);
+    if (!automotive && isMissingMark(r.reverse))
+        out += valueLine(QStringLiteral("Reverse Level:"), r.reverse);
+    QString n = note;
+    n.replace(CRLF, CRLF + TAB + TAB);
+    out += TAB + (n.left(5) == QLatin1String("Note:") ? n : QStringLiteral("Note: ") + n) + CRLF;
+    return out;
+}
+
+QString testValuesText(qint16 standardPart)
+{
+    const GlobalStore& s = store();
+    QString out = QStringLiteral("Test values:");
+    if (standardPart == 0) {
+        out += CRLF;
+        for (const char* h : {"F reference(MHz)", "P Gen.(MHz)", "I Limit(mA)", "I reference(mA)", "P reference(dBm)",
+                              "P cw limit(dBm)", "P reverse(dBm)"})
+            out += cell(QString::fromLatin1(h));
+        out += cell(QStringLiteral("Transfer Impedance(ohm)"), 25);
+        for (const BciTestValue& v : s.BciTestValues) {
+            if (v.RefFreq == 0)
+                continue;
+            out += CRLF + cell(num(v.RefFreq, "####0.000")) + cell(num(v.GenLevel, "##0.00"))
+                   + cell(num(v.CurrentLimit, "####0.000")) + cell(num(v.RefCurrent, "####0.000"))
+                   + cell(num(v.RefPower, "##0.00")) + cell(num(v.CwPowerLimit, "##0.00"))
+                   + cell(num(v.ReversePower, "##0.00")) + cell(num(v.TransferImpedance, "##0.00"), 25);
+        }
+    } else if (standardPart == 1) {
+        out += CRLF;
+        for (const char* h : {"Frequency(MHz)", "P Gen.(dBm)", "P Forward(dBm)", "P Reverse(dBm)", "Test Net Power(dBm)"})
+            out += cell(QString::fromLatin1(h));
+        for (const StripTestValue& v : s.StripTestValues) {
+            if (v.Freq == 0)
+                continue;
+            out += CRLF + cell(num(v.Freq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) + cell(num(v.FwdPower, "##0.00"))
+                   + cell(num(v.RevPower, "##0.00")) + cell(num(v.NetPower, "##0.00"));
+        }
+    }
+    return out;
+}
+
+EventLogWindow* LogUi()
+{
+    if (!g_log)
+        g_log = new EventLogWindow();
+    return g_log;
+}
+
+EventLogWindow* existingLogUi() { return g_log; }
+
+EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), parent)
+{
+    setWindowFlag(Qt::Dialog);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCaption(QStringLiteral("Tarvo Fendra - Log"));
+    build(logTable());
+    onClick("cmdSave", [this] { Save(); });
+    onClick("cmdClose", [this] { CloseLog(); });
+    // closing the window by its frame resumes the run as Close does, so the run is never left paused
+    // behind a window that is gone
+    onQueryUnload([this](bool&, int) {
+        if (m_finished)
+            return;
+        m_finished = true;
+        resumeCaller();
+        if (g_log == this)
+            g_log = nullptr;
+    });
+    onLoad([this] {
+        textBox("tbTime")->setText(timeOfDay());
+        setClientSizeTwips(4215 + store().FormWidthCorrection, 5910);
+    });
+    load();
+}
+
+void EventLogWindow::InitLoggin(Form* caller, const QString& note) { init(caller, 0, note); }
+void EventLogWindow::InitLogginCond(Form* caller, const QString& note) { init(caller, 1, note); }
+void EventLogWindow::InitLogginAuto(Form* caller, const QString& note) { init(caller, 2, note); }
+
+void EventLogWindow::init(Form* caller, int app, const QString& note)
+{
+    m_caller = caller;
+    m_app = app;
+    label("lbInfo", 3)->setCaption(app == 0 ? QStringLiteral("Field") : QStringLiteral("Monitor"));
+    const GlobalStore& s = store();
+    if (app == 0) {
+        auto caption = [caller](const char* name) {
+            auto* l = caller ? caller->label(QString::fromLatin1(name)) : nullptr;
+            return l ? l->caption() : QString();
+        };
+        textBox("tbFreq")->setText(s.LogFreqText);
+        textBox("tbLev")->setText(s.LogLevelText);
+        textBox("tbFwd")->setText(caption("lbFwdMeas"));
+        textBox("tbRev")->setText(caption("lbRevMeas"));
+        textBox("tbFld")->setText(caption("lbMonitorMeas"));
+    } else {
+        const std::array<QString, 5>& texts = model::ReadingTexts();
+        textBox("tbFreq")->setText(texts[0]);
+        textBox("tbLev")->setText(texts[1]);
+        textBox("tbFwd")->setText(texts[2]);
+        textBox("tbRev")->setText(texts[3]);
+        textBox("tbFld")->setText(texts[4]);
+    }
+    textBox("tbCommentLog")->setText(note.isEmpty() ? QStringLiteral("Note: ") : note);
+}
+
+EventReadings EventLogWindow::readings() const
+{
+    return {textBox("tbFreq")->text(), textBox("tbLev")->text(), textBox("tbFld")->text(), textBox("tbFwd")->text(),
+            textBox("tbRev")->text()};
+}
+
+void EventLogWindow::Save()
+{
+    GlobalStore& s = store();
+    const int k = ++s.LogEventCount;
+    const QString t = timeOfDay();
+    const QString h = model::SecondsToHms(elapsedSinceStart(s.TestStartTime));
+    const EventReadings r = readings();
+    const QString note = textBox("tbCommentLog")->text();
+    const QString block = eventBlockText(m_app, s.TestMethod, k, t, h, r, note);
+    placeMarker(k, r, note);
+    model::AppendToFile(s.TestLogFile, block, false);
+    model::AddTraceEvent(model::theTrace(), pointText(r.freq), pointText(r.level), pointText(r.forward),
+                         pointText(r.reverse), pointText(r.field), note, h);
+    resumeCaller();
+    m_finished = true;
+    close();
+    if (g_log == this)
+        g_log = nullptr;
+}
+
+// Event k uses marker and read-out slot (k - 1) mod 10; from the eleventh event on the operator is
+// asked before a marker (and its read-out) is reused.
+void EventLogWindow::placeMarker(int k, const EventReadings& r, const QString& note)
+{
+    if (k > 10) {
+        const int n = charts::markerIndexOfEvent(k) + 1;
+        const int answer = MsgBox(QStringLiteral("maximum number of markers reached, do you want to use the marker  n")
+                                      + QString::number(n) + QStringLiteral("?"),
+                                  vbYesNo + vbInformation, DefaultMsgTitle);
+        if (answer != vbYes)
+            return;
+    }
+    const QString readout = charts::markerReadoutText(m_app, r.freq, r.level, r.field, r.forward, r.reverse, note);
+    if (m_caller)
+        charts::MarkEvent(*m_caller, k, r.freq, readout);
+    else
+        store().TraceLabels[size_t(charts::markerIndexOfEvent(k))] = readout;
+}
+
+void EventLogWindow::resumeCaller()
+{
+    // Save and Close resume the run only while it is still paused
+    if (m_caller && isSet(store().TestPaused))
+        m_caller->callMethod(QStringLiteral("setPause"));
+}
+
+void EventLogWindow::CloseLog()
+{
+    QPointer<Form> caller = m_caller;
+    m_finished = true;
+    close();
+    if (g_log == this)
+        g_log = nullptr;
+    if (caller && isSet(store().TestPaused))
+        caller->callMethod(QStringLiteral("setPause"));
+}
+
+void EventLogWindow::PrintTableCond(const QString& text)
+{
+    const QString path = store().TestLogFile;
+    model::AppendToFile(path, CRLF + QStringLiteral("Modified table after first sweep:") + TAB + text + CRLF + CRLF, false);
+    model::AppendToFile(path, CRLF + CRLF, false);
+}
+
+void EventLogWindow::printVurizorTestData()
+{
+    model::AppendToFile(store().TestLogFile, testValuesText(store().AutoDisplay.MethodOption), false);
+}
+
+void EventLogWindow::EndTestLog(Form*)
+{
+    const GlobalStore& s = store();
+    QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
+    block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDay() + QStringLiteral(" - Elapsed Time: ")
+             + model::SecondsToHms(s.TestStartTime) + CRLF + QString(70, QLatin1Char('-'));
+    model::AppendToFile(s.TestLogFile, block, false);
+}
+
+void EventLogWindow::AbortTestLog()
+{
+    const GlobalStore& s = store();
+    QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
+    block += QStringLiteral("Abort Test") + QStringLiteral(" - Time: ") + timeOfDay() + QStringLiteral(" - Elapsed Time: ")
+             + model::SecondsToHms(elapsedSinceStart(s.TestStartTime)) + CRLF + QString(92, QLatin1Char('-'));
+    model::AppendToFile(s.TestLogFile, block, false);
+}
+
+} // namespace tarvo::shell

@@ -1,0 +1,60 @@
+#pragma once
+// The event-log window LogUi: opened when a running test is paused. Save appends an event block to
+// the test's report file, stores the event in the run trace, marks the calling window's chart and
+// resumes the run; Close resumes without writing. It also appends the other blocks the runs add to
+// the report (corrected table, automotive test values, end and abort of a test).
+
+#include "platform/forms/form.h"
+
+#include <QPointer>
+
+namespace tarvo::shell {
+
+// The five box texts of an event.
+struct EventReadings {
+    QString freq, level, field, forward, reverse;
+};
+
+// The lines of an event block (without the trailing line end that the append adds).
+QString eventBlockText(int app, qint32 testMethod, int eventNumber, const QString& time, const QString& elapsed,
+                       const EventReadings& r, const QString& note);
+// The transfer impedance of a closed-loop event: "12.34 ohm", or "-----" without a usable current.
+QString transferImpedanceText(const QString& forward, const QString& monitor);
+// The automotive test-values block (without the trailing line end).
+QString testValuesText(qint16 standardPart);
+// Elapsed seconds since a time-of-day start in seconds, through midnight.
+float elapsedSinceStart(float startSeconds);
+
+class EventLogWindow : public Form {
+    Q_OBJECT
+public:
+    explicit EventLogWindow(QWidget* parent = nullptr);
+
+    void InitLoggin(Form* caller, const QString& note);
+    void InitLogginCond(Form* caller, const QString& note);
+    void InitLogginAuto(Form* caller, const QString& note);
+    void PrintTableCond(const QString& text);
+    void printVurizorTestData();
+    void EndTestLog(Form* caller);
+    void AbortTestLog();
+
+    void Save();
+    void CloseLog();
+
+    int app() const { return m_app; }
+    EventReadings readings() const;
+
+private:
+    void init(Form* caller, int app, const QString& note);
+    void placeMarker(int eventNumber, const EventReadings& r, const QString& note);
+    void resumeCaller();
+    QPointer<Form> m_caller;
+    int m_app = 0;
+    bool m_finished = false;
+};
+
+// The window of the current pause, loaded when none is open.
+EventLogWindow* LogUi();
+EventLogWindow* existingLogUi();
+
+} // namespace tarvo::shell

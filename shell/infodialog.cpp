@@ -1,0 +1,268 @@
+#include "shell/infodialog.h"
+
+#include "model/instruments.h"
+#include "model/textfiles.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/dialogs.h"
+#include "shell/store/store.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+namespace tarvo::shell {
+
+namespace {
+
+QPointer<InfoDialog> g_info;
+
+std::vector<ControlSpec> infoTable()
+{
+    using K = ControlKind;
+    return {
+        {K::Frame, "frReport", -1, "", -1, 60, 45, 6735, 4455, "Test Report", {}},
+        {K::Label, "lbInfo", 0, "frReport", -1, 120, 300, 1200, 255, "Title", {}},
+        {K::TextBox, "tbTitle", -1, "frReport", -1, 1380, 270, 4680, 315, "", {}},
+        {K::CommandButton, "cmdFileName", -1, "frReport", -1, 6120, 270, 495, 315, "...", {}},
+        {K::Label, "lbInfo", 1, "frReport", -1, 120, 720, 1200, 255, "Date", {}},
+        {K::TextBox, "tbDate", -1, "frReport", -1, 1380, 690, 1800, 315, "", {{"Locked", true}}},
+        {K::Label, "lbInfo", 2, "frReport", -1, 3360, 720, 900, 255, "Time", {}},
+        {K::TextBox, "tbTime", -1, "frReport", -1, 4260, 690, 1800, 315, "", {{"Locked", true}}},
+        {K::Label, "lbInfo", 3, "frReport", -1, 120, 1140, 1200, 255, "Company", {}},
+        {K::TextBox, "tbCompany", -1, "frReport", -1, 1380, 1110, 4680, 315, "", {}},
+        {K::Label, "lbInfo", 4, "frReport", -1, 120, 1560, 1200, 255, "E.U.T.", {}},
+        {K::TextBox, "tbEUT", -1, "frReport", -1, 1380, 1530, 4680, 315, "", {}},
+        {K::Label, "lbInfo", 5, "frReport", -1, 120, 1980, 1200, 255, "S/N", {}},
+        {K::TextBox, "tbSN", -1, "frReport", -1, 1380, 1950, 4680, 315, "", {}},
+        {K::Label, "lbInfo", 6, "frReport", -1, 120, 2400, 1200, 255, "Operator", {}},
+        {K::TextBox, "tbOperator", -1, "frReport", -1, 1380, 2370, 4680, 315, "", {}},
+        {K::Label, "lbInfo", 7, "frReport", -1, 120, 2820, 1200, 255, "Table", {}},
+        {K::Label, "lbTable", -1, "frReport", -1, 1380, 2820, 4680, 255, "", {}},
+        {K::CommandButton, "cmdFileTable", -1, "frReport", -1, 6120, 2790, 495, 315, "...", {}},
+        {K::TextBox, "tbTable", -1, "frReport", -1, 1380, 3240, 4680, 315, "", {{"Locked", true}, {"Enabled", false}, {"Visible", false}}},
+        {K::TextBox, "tbComment", -1, "frReport", -1, 120, 3300, 6495, 1035, "Note:", {{"MultiLine", true}}},
+        {K::Frame, "frAmbient", -1, "", -1, 60, 4560, 6735, 1935, "Ambient", {}},
+        {K::Label, "lbAmb", 0, "frAmbient", -1, 120, 330, 1800, 255, "Temperature", {}},
+        {K::TextBox, "tbTemp", -1, "frAmbient", -1, 2040, 300, 1200, 315, "", {}},
+        {K::Label, "lbAmb", 1, "frAmbient", -1, 120, 780, 1800, 255, "Humidity", {}},
+        {K::TextBox, "tbHum", -1, "frAmbient", -1, 2040, 750, 1200, 315, "", {}},
+        {K::Label, "lbAmb", 2, "frAmbient", -1, 3360, 780, 300, 255, "%", {}},
+        {K::Label, "lbAmb", 3, "frAmbient", -1, 120, 1230, 1800, 255, "Atm. pressure", {}},
+        {K::TextBox, "tbAtmP", -1, "frAmbient", -1, 2040, 1200, 1200, 315, "", {}},
+        {K::Label, "lbAmb", 4, "frAmbient", -1, 3360, 1230, 400, 255, "mb", {}},
+        {K::CommandButton, "cmdDone", -1, "", -1, 4845, 6660, 915, 375, "Done", {}},
+        {K::CommandButton, "cmdAbort", -1, "", -1, 5850, 6660, 915, 375, "Abort", {}},
+    };
+}
+
+// The stored text without NUL characters, put back left-aligned and blank-padded.
+QString cleanedField(files::FixedText& field)
+{
+    QString value = field.value();
+    value.remove(QChar(0));
+    field.set(value);
+    return value.trimmed();
+}
+
+bool isNone(const QString& s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() || t == QLatin1String("NONE");
+}
+
+} // namespace
+
+model::DisplaySetting& displayOf(int app)
+{
+    GlobalStore& s = store();
+    return app == 1 ? s.CondDisplay : app == 2 ? s.AutoDisplay : s.RadDisplay;
+}
+
+model::TestSettings& settingsOf(int app)
+{
+    GlobalStore& s = store();
+    return app == 1 ? s.CondSettings : app == 2 ? s.AutoSettings : s.RadSettings;
+}
+
+InfoDialog* InfoUi()
+{
+    if (!g_info)
+        g_info = new InfoDialog();
+    return g_info;
+}
+
+InfoDialog* existingInfoUi() { return g_info; }
+
+InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
+{
+    setWindowFlag(Qt::Dialog);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCaption(QStringLiteral("Tarvo Fendra - Info"));
+    build(infoTable());
+    onClick("cmdDone", [this] { Done(); });
+    onClick("cmdAbort", [this] { Abort(); });
+    onClick("cmdFileName", [this] { chooseTitle(); });
+    onClick("cmdFileTable", [this] { chooseTable(); });
+    // closing the dialog by its frame is an Abort: the main window must not stay locked
+    onQueryUnload([this](bool&, int) {
+        if (!m_finished)
+            finishAbort();
+    });
+    for (const char* box : {"tbCompany", "tbEUT", "tbSN", "tbOperator", "tbComment"}) {
+        const QString name = QString::fromLatin1(box);
+        on(name, Event::GotFocus, [this, name](EventArgs&) { textBox(name)->selectAll(); });
+    }
+    onLoad([this] {
+        textBox("tbDate")->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        textBox("tbTime")->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        setClientSizeTwips(6900 + store().FormWidthCorrection, 7755);
+    });
+    load();
+}
+
+void InfoDialog::InitInfo(Form* caller, int app)
+{
+    m_caller = caller;
+    m_app = qBound(0, app, 2);
+    m_settings = settingsOf(m_app);
+    store().LogEventCount = 0;
+
+    const bool tableRow = m_settings.StandardMode != 0 && m_settings.MultiScan == 0;
+    label("lbTable")->setVisible(tableRow);
+    button("cmdFileTable")->setVisible(tableRow);
+    if (tableRow) {
+        QString table = m_settings.TableName.value().toUpper();
+        m_settings.TableName.set(table);
+        table.replace(QChar(0), QChar(' '));
+        if (!isNone(table))
+            label("lbTable")->setCaption(table);
+    }
+
+    model::DisplaySetting& d = displayOf(m_app);
+    textBox("tbCompany")->setText(cleanedField(d.CompanyName));
+    textBox("tbEUT")->setText(cleanedField(d.EutName));
+    textBox("tbSN")->setText(cleanedField(d.SerialNumber));
+    textBox("tbOperator")->setText(cleanedField(d.OperatorName));
+    textBox("tbTitle")->setText(cleanedField(d.TitleName));
+    m_initialised = true;
+}
+
+void InfoDialog::PrintInfo(const QString& text) { model::AppendToFile(store().TestLogFile, text, false); }
+
+ReportEntries InfoDialog::entries() const
+{
+    ReportEntries e;
+    e.date = textBox("tbDate")->text();
+    e.time = textBox("tbTime")->text();
+    e.company = textBox("tbCompany")->text();
+    e.eut = textBox("tbEUT")->text();
+    e.serial = textBox("tbSN")->text();
+    e.operatorName = textBox("tbOperator")->text();
+    e.temperature = textBox("tbTemp")->text();
+    e.humidity = textBox("tbHum")->text();
+    e.pressure = textBox("tbAtmP")->text();
+    e.note = textBox("tbComment")->text();
+    e.tableLabel = label("lbTable")->caption();
+    return e;
+}
+
+ReportContext InfoDialog::context() const
+{
+    const GlobalStore& s = store();
+    ReportContext c;
+    c.app = m_app;   // the caller's application: one application is open at a time
+    c.testMethod = s.TestMethod;
+    c.standardPart = s.AutoDisplay.MethodOption;
+    c.settings = m_settings;
+    c.modulationNames = s.ModulationNames;
+    const model::InstrumentSet& chosen = model::instruments();
+    c.generator = chosen.SelGenerator;
+    c.powerMeter = chosen.SelPowerMeter;
+    c.fieldMeter = chosen.SelFieldMeter;
+    c.device = chosen.SelDevice;
+    c.currentProbe = chosen.SelCurrentProbe;
+    c.limit.Tolerance = s.LimitData.Tolerance;
+    c.limit.TolerancePosition = s.LimitData.TolerancePosition;
+    for (const model::LimitBand& b : s.LimitData.Bands)
+        c.limit.Bands.push_back({b.StartFreq, b.StopFreq, b.StartLevel, b.StopLevel});
+    return c;
+}
+
+void InfoDialog::Done()
+{
+    if (!m_initialised)
+        return;
+    if (textBox("tbTitle")->text().isEmpty() || textBox("tbEUT")->text().isEmpty()
+        || textBox("tbOperator")->text().isEmpty()) {
+        MsgBox(QStringLiteral("Title or/and E.U.T. or/and Operator are not typed.") + QStringLiteral("\r\n")
+                   + QStringLiteral(" Type them to continue."),
+               vbOKOnly);
+        return;
+    }
+    const QString reports = files::programPath(QStringLiteral("\\Reports"));
+    store().TestLogFile = reports + QLatin1Char('/') + reportFileName(textBox("tbTitle")->text());
+    model::AppendToFile(store().TestLogFile, composeReportHeader(context(), entries()), true);
+    storeEntries();
+
+    QPointer<Form> caller = m_caller;
+    m_initialised = false;
+    m_finished = true;
+    close();
+    if (g_info == this)
+        g_info = nullptr;
+    if (caller)
+        caller->callMethod(QStringLiteral("EseguiScansione"));
+}
+
+void InfoDialog::storeEntries()
+{
+    model::DisplaySetting& d = displayOf(m_app);
+    d.CompanyName.set(textBox("tbCompany")->text());
+    d.EutName.set(textBox("tbEUT")->text());
+    d.SerialNumber.set(textBox("tbSN")->text());
+    d.OperatorName.set(textBox("tbOperator")->text());
+    d.TitleName.set(textBox("tbTitle")->text());
+}
+
+void InfoDialog::Abort()
+{
+    finishAbort();
+    close();
+}
+
+void InfoDialog::finishAbort()
+{
+    m_finished = true;
+    m_initialised = false;
+    if (m_caller)
+        m_caller->callMethod(QStringLiteral("AbilitaControlliAttuali"));
+    if (g_info == this)
+        g_info = nullptr;
+}
+
+void InfoDialog::chooseTitle()
+{
+    CommonDialog& d = commonDialog();
+    d.InitDir = files::programPath(QStringLiteral("\\Reports"));
+    d.Filter = QStringLiteral("Text Files (*.txt)|*.txt");
+    d.FilterIndex = 1;
+    d.DialogTitle = QStringLiteral("Save File Report as");
+    d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
+    d.DefaultExt = QStringLiteral("txt");
+    d.FileName = textBox("tbEUT")->text() + QStringLiteral(".txt");
+    if (d.ShowSave())
+        textBox("tbTitle")->setText(d.FileTitle);
+    // a cancelled dialog keeps the title typed so far
+}
+
+void InfoDialog::chooseTable()
+{
+    if (m_caller)
+        m_caller->callMethod(QStringLiteral("loadTableFile"), {true});
+    if (!store().FoundTables.isEmpty())
+        label("lbTable")->setCaption(store().FoundTables.first());
+    m_settings = settingsOf(m_app);
+}
+
+} // namespace tarvo::shell

@@ -1,0 +1,53 @@
+#pragma once
+// The test-information dialog InfoUi: every test passes through it. Done writes the report header to
+// the report file in Reports, keeps the entries in the application's display settings and starts the
+// test by calling the main window back by name (EseguiScansione); Abort calls AbilitaControlliAttuali.
+
+#include "platform/forms/form.h"
+#include "model/displaysetting.h"
+#include "shell/reportheader.h"
+
+#include <QPointer>
+
+namespace tarvo::shell {
+
+class InfoDialog : public Form {
+    Q_OBJECT
+public:
+    explicit InfoDialog(QWidget* parent = nullptr);
+
+    // Prepares the dialog for the calling main window and its application (0, 1 or 2).
+    void InitInfo(Form* caller, int app);
+    // Appends a text to the report file, without the question about an existing file.
+    void PrintInfo(const QString& text);
+
+    void Done();
+    void Abort();
+    void chooseTitle();     // the "..." button beside the title
+    void chooseTable();     // the "..." button beside the table
+
+    bool initialised() const { return m_initialised; }
+    ReportEntries entries() const;
+    ReportContext context() const;
+
+private:
+    void storeEntries();
+    void finishAbort();
+    QPointer<Form> m_caller;
+    model::TestSettings m_settings;
+    int m_app = 0;
+    bool m_initialised = false;
+    bool m_finished = false;
+};
+
+// The dialog of the current test, made on first use.
+InfoDialog* InfoUi();
+// The dialog when one exists, else nullptr.
+InfoDialog* existingInfoUi();
+
+// The display record of an application (0 RadDisplay, 1 CondDisplay, 2 AutoDisplay).
+model::DisplaySetting& displayOf(int app);
+// The settings record of an application (0 RadSettings, 1 CondSettings, 2 AutoSettings).
+model::TestSettings& settingsOf(int app);
+
+} // namespace tarvo::shell

@@ -1,0 +1,389 @@
+#include "shell/launcher.h"
+
+#include "model/displaysetting.h"
+#include "model/textfiles.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/dialogs.h"
+#include "shell/aboutbox.h"
+#include "shell/appwindows.h"
+#include "driverlink/formbinding.h"
+#include "driverlink/procedures.h"
+#include "shell/editor.h"
+#include "shell/progresswindow.h"
+#include "shell/startup.h"
+#include "shell/store/store.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace tarvo::shell {
+
+namespace {
+
+QPointer<Launcher> g_launcher;
+
+struct ImageFile {
+    const char* key;
+    const char* file;
+};
+// The toolbar bitmaps, loaded from the program folder in this order.
+const ImageFile kImages[] = {
+    {"Aerix", "\\icon\\Aerix_icon.bmp"},     {"Wirix", "\\icon\\Wirix_icon.bmp"},
+    {"Vurizor", "\\icon\\SW_icoA.bmp"},      {"OFF03", "\\icon\\Aerix_icoOff.bmp"},
+    {"OFF06", "\\icon\\Wirix_icoOff.bmp"},   {"Amoff", "\\icon\\SW_icoAOff.bmp"},
+    {"Reports", "\\icon\\report_edit.bmp"},  {"Repoff", "\\icon\\report_off.bmp"},
+};
+
+struct ToolButton {
+    const char* key;
+    const char* toolTip;
+};
+const ToolButton kButtons[] = {
+    {"Aerix", "Radiated immunity software"},
+    {"Wirix", "Conducted immunity software"},
+    {"Vurizor", "Automotive immunity software"},
+    {"Reports", "Reports editor"},
+};
+
+// The greyed image of each button.
+QString greyedImage(const QString& buttonKey)
+{
+    static const QHash<QString, QString> greyed{
+        {"Aerix", "OFF03"}, {"Wirix", "OFF06"}, {"Vurizor", "Amoff"}, {"Reports", "Repoff"}};
+    return greyed.value(buttonKey);
+}
+
+// The button of each open command (0 radiated, 1 conducted, 2 automotive, 3 the report editor).
+const char* const kCommandButtons[] = {"Aerix", "Wirix", "Vurizor", "Reports"};
+
+const char* const kProgressTexts[] = {"Loading Radiated Module", "Loading Conducted Module",
+                                      "Loading Automotive Module"};
+
+struct DriverBox {
+    const char* name;
+    const char* text;
+};
+struct DriverGroup {
+    const char* label;
+    std::vector<DriverBox> boxes;
+};
+// The hidden client boxes of the driver links, in four groups.
+const std::vector<DriverGroup>& driverGroups()
+{
+    static const std::vector<DriverGroup> groups{
+        {"DDE Generator",
+         {{"TxtFreq", "27"}, {"TxtLevel", "0"}, {"TxtModPer", "80.0"}, {"TxtModOnOff", "OFF"},
+          {"TxtModIntExt", "INT"}, {"TxtRFOnOFF", "OFF"}, {"TxtExpander", "---"}, {"TxtOk", "---"}}},
+        {"DDE Power/Field Meter 0",
+         {{"TxtPMFreq", "Freq"}, {"TxtSensor", "Sensor"}, {"TxTPmlev", "Level"}, {"TxtPMExpander", "Tarvo_EXP"},
+          {"TxtPMOk", "OK"}}},
+        {"DDE Power Meter 2",
+         {{"TxtPM2Freq", "Freq"}, {"TxtPM2Sensor", "Sensor"}, {"TxTPM2lev", "Level"},
+          {"TxtPM2Expander", "Tarvo_EXP"}, {"TxtPM2Ok", "OK"}}},
+        {"DDE Power Meter 3",
+         {{"TxtPM3Freq", "Freq"}, {"TxtPM3Sensor", "Sensor"}, {"TxTPM3lev", "Level"},
+          {"TxtPM3Expander", "Tarvo_EXP"}, {"TxtPM3Ok", "OK"}}},
+    };
+    return groups;
+}
+
+std::vector<ControlSpec> menuTable()
+{
+    using K = ControlKind;
+    return {
+        {K::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
+        {K::Menu, "mnuNew", -1, "mnuFile", -1, 0, 0, 0, 0, "&Open", {}},
+        {K::Menu, "mnuRadiated", -1, "mnuNew", -1, 0, 0, 0, 0, "&Radiated", {{"Shortcut", "Ctrl+R"}}},
+        {K::Menu, "mnuConducted", -1, "mnuNew", -1, 0, 0, 0, 0, "Con&ducted", {{"Shortcut", "Ctrl+D"}}},
+        {K::Menu, "mnuAutomotive", -1, "mnuNew", -1, 0, 0, 0, 0, "Automotive", {{"Shortcut", "Ctrl+M"}}},
+        {K::Menu, "mnuSpace0", -1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
+        {K::Menu, "mnuExit", -1, "mnuFile", -1, 0, 0, 0, 0, "&Exit", {}},
+        {K::Menu, "mnuHelp", -1, "", -1, 0, 0, 0, 0, "?", {}},
+        {K::Menu, "mnuAbout", -1, "mnuHelp", -1, 0, 0, 0, 0, "&About", {}},
+        {K::Toolbar, "TBMain", -1, "", -1, 0, 0, 15220, 600, "", {}},
+    };
+}
+
+// The never-shown panel with the driver-link boxes; their links take the 50 s time-out of DriverBoxes.
+std::vector<ControlSpec> driverBoxTable()
+{
+    using K = ControlKind;
+    std::vector<ControlSpec> t{
+        {K::Frame, "Picture1", -1, "", -1, 0, 600, 9000, 4000, "", {{"Visible", false}}},
+        {K::Frame, "frDDE", -1, "Picture1", -1, 60, 0, 8800, 3900, "DDE_EXCHANGE", {}},
+    };
+    double top = 240;
+    int group = 0;
+    for (const DriverGroup& g : driverGroups()) {
+        t.push_back({K::Label, "lbDDE", group++, "frDDE", -1, 120, top, 3000, 255, QString::fromLatin1(g.label), {}});
+        double left = 120;
+        for (const DriverBox& b : g.boxes) {
+            t.push_back({K::TextBox, QString::fromLatin1(b.name), -1, "frDDE", -1, left, top + 270, 1000, 285,
+                         QString::fromLatin1(b.text), {}});
+            left += 1050;
+        }
+        top += 900;
+    }
+    return t;
+}
+
+QImage blankImage()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::lightGray);
+    return image;
+}
+
+} // namespace
+
+Launcher* launcher() { return g_launcher; }
+
+Launcher::Launcher(const QStringList& arguments, QWidget* parent)
+    : Form(QStringLiteral("Form1"), parent), m_arguments(arguments)
+{
+    g_launcher = this;
+    setCaption(QStringLiteral("Tarvo Fendra - "));
+    build(menuTable());
+    buildDriverBoxes();
+    m_workspace = new QMdiArea(clientArea());
+    clientArea()->installEventFilter(this);
+    m_workspace->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
+    connect(m_workspace, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (!sub)
+            return;
+        if (auto* form = qobject_cast<Form*>(sub->widget()); form && form->hasMethod(QStringLiteral("Form_Activate")))
+            form->callMethod(QStringLiteral("Form_Activate"));
+    });
+
+    onClick("mnuRadiated", [this] { openApplication(AppRadiated); });
+    onClick("mnuConducted", [this] { openApplication(AppConducted); });
+    onClick("mnuAutomotive", [this] { openApplication(AppAutomotive); });
+    onClick("mnuExit", [this] { close(); });
+    onClick("mnuAbout", [] { showAboutBox(); });
+    onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
+    onQueryUnload([this](bool& cancel, int) { cancel = ConfirmLauncherExit(); });
+    registerMethod(QStringLiteral("EnableButton"), [this](const QVariantList&) {
+        EnableButton();
+        return QVariant();
+    });
+    onLoad([this] { start(); });
+    setWaitingUiParent(this);
+    load();
+}
+
+Launcher::~Launcher()
+{
+    if (g_launcher == this)
+        g_launcher = nullptr;
+}
+
+void Launcher::start()
+{
+    GlobalStore& s = store();
+    s.ExitAccepted = kFalse;
+    s.RadSettingsFile.clear();
+    s.CondSettingsFile.clear();
+    m_showRevision = false;
+    s.FormWidthCorrection = 140;
+    createWorkingFolders();
+    readCommandLine();
+    setCaption(launcherCaption(programVersion(), m_showRevision));
+    s.CheckToBool = {false, true};
+    s.Ln10 = std::log(10.0);
+    loadImages();
+    fillToolbar();
+    moveTwips(leftTwips(), topTwips(), 15220, 10835);
+    loadDisplaySettings();
+    moveTwips(leftTwips(), topTwips(), widthTwips() + s.FormWidthCorrection, heightTwips());
+}
+
+void Launcher::readCommandLine()
+{
+    const LauncherArguments args = parseLauncherArguments(m_arguments);
+    model::DebugLogOn = args.debugLog;
+    m_showRevision = args.showRevision;
+    if (args.settingsPathRefused)
+        MsgBox(QStringLiteral("This file is not Tarvo Fendra Setting file"), vbOKOnly);
+}
+
+void Launcher::loadImages()
+{
+    for (const ImageFile& f : kImages) {
+        QImage image(files::programPath(QString::fromLatin1(f.file)));
+        m_images.insert(QString::fromLatin1(f.key), image.isNull() ? blankImage() : image);
+    }
+}
+
+void Launcher::fillToolbar()
+{
+    auto* bar = toolbar("TBMain");
+    for (const ToolButton& b : kButtons) {
+        const QString key = QString::fromLatin1(b.key);
+        bar->addSeparator();
+        bar->addButton(key, QString::fromLatin1(b.toolTip), m_images.value(key));
+        m_buttonImages.insert(key, key);
+    }
+}
+
+// The hidden boxes are the client ends of every driver link: their texts live in these text boxes.
+void Launcher::buildDriverBoxes()
+{
+    build(driverBoxTable());
+    driverlink::bindClientBoxes(driverlink::clientBoxes(), *this);
+}
+
+void Launcher::loadDisplaySettings()
+{
+    struct Application {
+        model::App app;
+        model::DisplaySetting* record;
+        QString* file;
+    };
+    GlobalStore& s = store();
+    const Application apps[] = {
+        {model::App::Radiated, &s.RadDisplay, &s.RadDisplayFile},
+        {model::App::Conducted, &s.CondDisplay, &s.CondDisplayFile},
+        {model::App::Automotive, &s.AutoDisplay, &s.AutoDisplayFile},
+    };
+    for (const Application& a : apps) {
+        const QString file = model::defaultDisplayFile(a.app);
+        const qint16 rc = model::LoadDisplaySetting(file, *a.record);
+        if (rc != model::DisplayReadOk)
+            *a.record = model::defaultDisplaySetting(a.app);
+        if (rc == model::DisplayUnreadable)
+            MsgBox(QStringLiteral("The display settings file ") + files::programPath(file)
+                       + QStringLiteral(" cannot be read.\r\nThe default display settings are used; the file is left as it is."),
+                   vbExclamation);
+        *a.file = file;
+    }
+}
+
+void Launcher::setButtonImage(const QString& buttonKey, const QString& imageKey)
+{
+    m_buttonImages.insert(buttonKey, imageKey);
+    toolbar("TBMain")->setButtonImage(buttonKey, m_images.value(imageKey));
+}
+
+void Launcher::toolbarClick(const QString& key)
+{
+    if (key == QLatin1String("Aerix"))
+        openApplication(AppRadiated);
+    else if (key == QLatin1String("Wirix"))
+        openApplication(AppConducted);
+    else if (key == QLatin1String("Vurizor"))
+        openApplication(AppAutomotive);
+    else if (key == QLatin1String("Reports"))
+        openReportEditor();
+}
+
+void Launcher::openApplication(int app)
+{
+    if (m_moduleOpen || app < AppRadiated || app > AppAutomotive)
+        return;
+    m_moduleOpen = true;
+    for (int other = 0; other < 4; ++other) {
+        if (other != app)
+            setButtonImage(QString::fromLatin1(kCommandButtons[other]), greyedImage(QString::fromLatin1(kCommandButtons[other])));
+    }
+    ProgressWindow* progress = WaitingUi();
+    progress->showForm(false);
+    progress->SetLabel(QString::fromLatin1(kProgressTexts[app]));
+    Form* window = createAppWindow(app, nullptr);
+    showChild(window);
+    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        sub->showMaximized();
+}
+
+void Launcher::openReportEditor()
+{
+    if (m_moduleOpen)
+        return;
+    m_moduleOpen = true;
+    for (int other = 0; other < 3; ++other)
+        setButtonImage(QString::fromLatin1(kCommandButtons[other]), greyedImage(QString::fromLatin1(kCommandButtons[other])));
+    auto* editor = new EditorWindow();
+    showChild(editor);
+    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
+        if (!sub->isMinimized() && !sub->isMaximized())
+            sub->resize(11805 / 15, 9180 / 15);
+    }
+}
+
+void Launcher::showChild(Form* child)
+{
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_workspace->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    child->showForm(false);
+    sub->show();
+    m_workspace->setActiveSubWindow(sub);
+}
+
+void Launcher::EnableButton()
+{
+    for (const char* key : kCommandButtons)
+        setButtonImage(QString::fromLatin1(key), QString::fromLatin1(key));
+    m_moduleOpen = false;
+}
+
+bool Launcher::ConfirmLauncherExit()
+{
+    if (MsgBox(QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion, DefaultMsgTitle) != vbYes)
+        return true;
+    driverlink::RadExitDrivers();
+    driverlink::CondExitDrivers();
+    driverlink::AutoExitDrivers();
+    store().ExitAccepted = kTrue;
+    for (Form* child : childWindows()) {
+        QWidget* frame = child->parentWidget() ? child->parentWidget() : child;
+        if (!frame->close())
+            return true;   // a child that refuses (the editor's save question cancelled) keeps the launcher open
+    }
+    return false;
+}
+
+QList<Form*> Launcher::childWindows() const
+{
+    QList<Form*> children;
+    for (QMdiSubWindow* sub : m_workspace->subWindowList()) {
+        if (auto* form = qobject_cast<Form*>(sub->widget()))
+            children << form;
+    }
+    return children;
+}
+
+Form* Launcher::childWindow(const QString& name) const
+{
+    for (Form* f : childWindows()) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return nullptr;
+}
+
+void Launcher::resizeEvent(QResizeEvent* e)
+{
+    Form::resizeEvent(e);
+    layoutWorkspace();
+}
+
+bool Launcher::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == clientArea() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        layoutWorkspace();
+    return Form::eventFilter(watched, e);
+}
+
+void Launcher::layoutWorkspace()
+{
+    if (!m_workspace)
+        return;
+    QWidget* bar = toolbar("TBMain") ? toolbar("TBMain")->widget() : nullptr;
+    const int top = bar ? bar->geometry().bottom() + 1 : 0;
+    m_workspace->setGeometry(0, top, clientArea()->width(), qMax(0, clientArea()->height() - top));
+}
+
+} // namespace tarvo::shell

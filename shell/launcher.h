@@ -1,0 +1,72 @@
+#pragma once
+// The launcher Form1: the program's main window, inside which the three test applications and the
+// report editor open as child windows, one at a time. Its start gives the global store its start
+// values, creates the working folders, reads the command line and the display settings, and hosts
+// the hidden text boxes of the driver links (bound to the driver-link client boxes).
+
+#include "platform/forms/form.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace tarvo::shell {
+
+class Launcher : public Form {
+    Q_OBJECT
+public:
+    // The arguments are the command line without the program itself.
+    explicit Launcher(const QStringList& arguments, QWidget* parent = nullptr);
+    ~Launcher() override;
+
+    // The open commands (menus and toolbar buttons run them).
+    void openApplication(int app);
+    void openReportEditor();
+    void toolbarClick(const QString& key);
+
+    // Restores the four toolbar images and allows the next open command.
+    void EnableButton();
+    // The answer to the launcher's close request: true keeps the launcher open.
+    bool ConfirmLauncherExit();
+
+    bool moduleOpen() const { return m_moduleOpen; }
+    bool showRevision() const { return m_showRevision; }
+    // The image key a toolbar button shows ("Aerix" or the greyed "OFF03" ...).
+    QString buttonImageKey(const QString& buttonKey) const { return m_buttonImages.value(buttonKey); }
+    QImage iconImage(const QString& imageKey) const { return m_images.value(imageKey); }
+
+    // The child windows (application windows and the editor) currently open.
+    QList<Form*> childWindows() const;
+    Form* childWindow(const QString& name) const;
+    QMdiArea* workspace() const { return m_workspace; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void start();
+    void readCommandLine();
+    void loadImages();
+    void fillToolbar();
+    void buildDriverBoxes();
+    void loadDisplaySettings();
+    void setButtonImage(const QString& buttonKey, const QString& imageKey);
+    void showChild(Form* child);
+    void layoutWorkspace();
+
+    QStringList m_arguments;
+    bool m_moduleOpen = false;
+    bool m_showRevision = false;
+    QHash<QString, QImage> m_images;
+    QHash<QString, QString> m_buttonImages;
+    QMdiArea* m_workspace = nullptr;
+};
+
+// The launcher of the process (nullptr before it is made and after it is gone).
+Launcher* launcher();
+
+} // namespace tarvo::shell

@@ -1,0 +1,90 @@
+#include "shell/progresswindow.h"
+
+#include "shell/store/store.h"
+
+namespace tarvo::shell {
+
+namespace {
+
+QPointer<ProgressWindow> g_window;
+QPointer<QWidget> g_parent;
+
+std::vector<ControlSpec> progressTable()
+{
+    using K = ControlKind;
+    return {
+        {K::Label, "lbLabel", -1, "", -1, 120, 120, 3750, 285, "", {}},
+        {K::ProgressBar, "pbWaiting", -1, "", -1, 120, 480, 3750, 330, "", {{"Min", 0}, {"Max", 100}}},
+        {K::Timer, "WaitTimer", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 200}, {"Enabled", true}}},
+        {K::CommandButton, "cmdAbort", -1, "", -1, 1440, 1065, 1095, 375, "Abort", {}},
+    };
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow(QWidget* parent) : Form(QStringLiteral("WaitingUi"), parent)
+{
+    setWindowFlag(Qt::Tool);
+    setCaption(QStringLiteral("Tarvo Fendra"));
+    build(progressTable());
+    onTimer("WaitTimer", [this] { animationTick(); });
+    onClick("cmdAbort", [this] { m_abort = true; });
+    onLoad([this] {
+        m_position = 0;
+        m_step = 10;
+        progressBar("pbWaiting")->setValue(0);
+        setClientSizeTwips(3990 + store().FormWidthCorrection, 990);
+    });
+    load();
+}
+
+void ProgressWindow::SetLabel(const QString& text) { label("lbLabel")->setCaption(text); }
+
+void ProgressWindow::SetLimit(int minimum, int maximum)
+{
+    timer("WaitTimer")->setEnabled(false);
+    progressBar("pbWaiting")->setMin(minimum);
+    progressBar("pbWaiting")->setMax(maximum);
+}
+
+void ProgressWindow::SetValue(int value) { progressBar("pbWaiting")->setValue(value); }
+
+void ProgressWindow::initSat() { setClientSizeTwips(scaleWidth(), 1980); }
+
+QString ProgressWindow::labelText() const { return label("lbLabel")->caption(); }
+
+int ProgressWindow::barValue() const { return int(progressBar("pbWaiting")->value()); }
+
+bool ProgressWindow::animating() const { return timer("WaitTimer")->armed(); }
+
+void ProgressWindow::animationTick()
+{
+    auto* bar = progressBar("pbWaiting");
+    const int range = int(bar->max());
+    // the position stays within the bar's range, so a long animation never overflows
+    m_position = range > 0 ? (m_position + m_step) % range : 0;
+    bar->setValue(m_position);
+}
+
+ProgressWindow* WaitingUi()
+{
+    if (!g_window)
+        g_window = new ProgressWindow(g_parent);
+    return g_window;
+}
+
+ProgressWindow* openWaitingUi() { return g_window; }
+
+void closeWaitingUi()
+{
+    if (g_window) {
+        ProgressWindow* w = g_window;
+        g_window = nullptr;
+        w->close();
+        w->deleteLater();
+    }
+}
+
+void setWaitingUiParent(QWidget* parent) { g_parent = parent; }
+
+} // namespace tarvo::shell

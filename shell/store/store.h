@@ -1,0 +1,167 @@
+#pragma once
+// The global store of the test program: the one home of the process-wide state that the launcher,
+// the shared dialogs, the chart, the driver links, the runs and the main windows share.
+//
+// Every variable is read and written in place by name:   tarvo::store().PauseRequest = kTrue;
+// A record is assigned whole by copying it (store().RunSettings = store().RadSettings).
+// Flags are 16-bit integers holding -1 (kTrue) or 0 (kFalse); code tests them for non-zero.
+// Default member values below are the start values; the launcher's start sets the few that depend on
+// the running program (FormWidthCorrection, DebugLogOn, the display records read from their files).
+//
+// Kept elsewhere and only referenced from here:
+//  - the five instrument collections and the chosen instruments (Generators ... SelCurrentProbe) and
+//    DebugLogOn belong to the instrument model (model/), as do the reading texts of the last
+//    formatted reading line (model::ReadingTexts()) and the run trace (model::theTrace());
+//  - the level tables and calibration vectors of the conducted and automotive applications belong to
+//    their runs and join this store when those types exist.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "shell/store/storerecords.h"
+
+namespace tarvo {
+
+using Flag = qint16;
+inline constexpr Flag kTrue = -1;
+inline constexpr Flag kFalse = 0;
+inline constexpr Flag toFlag(bool b) { return b ? kTrue : kFalse; }
+inline constexpr bool isSet(Flag f) { return f != 0; }
+
+// One test frequency of an automotive bulk-current-injection test.
+struct BciTestValue {
+    float RefFreq = 0;           // MHz; 0 marks a step the sweep did not reach
+    float RefCurrent = 0;        // mA
+    float RefPower = 0;          // forward power, dBm
+    float CwPowerLimit = 0;      // dBm
+    float TransferImpedance = 0; // ohm
+    float ReversePower = 0;      // dBm
+    float CurrentLimit = 0;      // mA
+    float GenLevel = 0;          // dBm
+};
+
+// One test frequency of an automotive stripline test.
+struct StripTestValue {
+    float Freq = 0;        // MHz; 0 marks an empty row
+    float GenLevel = 0;    // dBm
+    float FwdPower = 0;    // dBm
+    float RevPower = 0;    // dBm
+    float NetPower = 0;    // dBm
+};
+
+// The records (RadSettings, RadDisplay, ...) come from StoreRecords, so they read store().RadSettings.
+struct GlobalStore : StoreRecords {
+    // ---- chosen instrument of the grid (the collections and Sel* live in the instrument model)
+    qint32 GridInstrKind = 0;
+
+    // ---- files and paths (relative to the program folder in backslash form unless a dialog gave an
+    //      absolute one)
+    QString RadSettingsFile;
+    QString CondSettingsFile;
+    QString AutoSettingsFile;
+    QString RadDisplayFile = QStringLiteral("\\Var\\RadDisplaySetting.rid");
+    QString CondDisplayFile = QStringLiteral("\\Var\\CondDisplaySetting.cid");
+    QString AutoDisplayFile = QStringLiteral("\\Var\\AutoDisplaySetting.aid");
+    QString SettingsExt;
+    QString TableExt;
+    QString TestLogFile;      // absolute path of the running test's report in Reports
+    QString SweepFilePath;
+    QString SweepFileTitle;
+
+    // ---- window and display state
+    qint16 ActiveModule = 0;          // 0 radiated, 1 conducted, 2 automotive
+    Flag MainFormActive = kFalse;
+    Flag LoadingSettings = kFalse;
+    Flag FillingTableGrid = kFalse;
+    Flag ControlsEnabled = kTrue;     // true while the run-control lock is off
+    QStringList KeepEnabledNames;
+    std::array<QString, 13> ModulationNames{};
+    QStringList FoundTables;
+    std::array<QString, 10> TraceLabels{};
+    qint16 FormWidthCorrection = 0;   // 140 once the launcher has started
+    qint32 ChartWidth = 0;
+    qint32 ChartHeight = 0;
+    qint32 ChartUnitKind = 0;
+    float AutoUnitFactor = 0;
+    Flag TraceHasLevel = kFalse;
+    Flag TraceHasForward = kFalse;
+    Flag TraceHasReverse = kFalse;
+    Flag TraceHasMonitor = kFalse;
+    std::array<bool, 2> CheckToBool{false, true};
+    double Ln10 = std::log(10.0);
+    Flag ExitAccepted = kFalse;
+
+    // ---- run state (one test runs at a time)
+    qint32 TestMethod = 0;
+    Flag AbortRequest = kFalse;
+    Flag PauseRequest = kFalse;
+    Flag TestPaused = kFalse;
+    Flag MeasureActive = kFalse;
+    Flag ManualMeasure = kFalse;
+    Flag SweepActive = kFalse;
+    Flag MakingTable = kFalse;
+    Flag MakeTableStart = kFalse;
+    Flag MultiScanRunning = kFalse;
+    qint16 MultiScanRow = 0;
+    Flag SecondSweep = kFalse;
+    Flag NewScanRow = kFalse;
+    Flag CursorOnTracePoint = kFalse;
+    std::vector<BciTestValue> BciTestValues;
+    std::vector<StripTestValue> StripTestValues;
+    Flag FirstSweepDone = kFalse;
+    Flag CurrentProbeRun = kFalse;
+    qint16 CondCalibrating = 0;
+    Flag SatTestRunning = kFalse;
+    Flag FwdRevTooLow = kFalse;
+    Flag TableChartDrawn = kFalse;
+    qint16 CalMeterKind = 0;
+    float CurFreq = 0;
+    float NextFreq = 0;
+    float CurLevel = 0;
+    float TableLevel = 0;
+    float MeasuredValue = 0;
+    float TargetLevel = 0;
+    float LastCalLevel = 0;
+    qint16 CoarseStep = 0;
+    qint16 OvershootCount = 0;
+    qint16 PointIndex = 0;
+    qint16 TableIndex = 0;
+    float PmAttFactor = 0;
+    float TestStartTime = 0;          // seconds at START; elapsed seconds after the end
+    float DwellEndTime = 0;
+    qint16 DwellTicks = 0;
+    qint16 DwellTicksLeft = 0;
+    qint16 LogEventCount = 0;
+    QString LogFreqText;
+    QString LogLevelText;
+    QString RunMsgTitle;
+
+    // ---- driver-link state
+    qint16 DdeLinkMode = 0;
+    Flag GenDriverOk = kFalse;
+    Flag MeterDriverOk = kFalse;
+    Flag PmDriverOk = kFalse;
+    Flag Pm2DriverOk = kFalse;
+    QString MeterReplyText;
+    Flag RadInterlockTripped = kFalse;
+    Flag CondInterlockTripped = kFalse;
+    Flag AutoInterlockTripped = kFalse;
+    Flag RadRfState = kFalse;
+    Flag CondRfState = kFalse;
+    Flag AutoRfState = kFalse;
+};
+
+// The one store of the process.
+GlobalStore& store();
+
+// Puts every variable back to its start value (a fresh process). Tests call it between cases.
+void resetStore();
+
+// The modulation names by modulation index that every main window's load puts into ModulationNames.
+const std::array<QString, 13>& modulationNameList();
+
+} // namespace tarvo

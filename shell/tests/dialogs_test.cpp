@@ -1,0 +1,467 @@
+// The shared dialogs: test information and report header, event log, editor; and the program itself.
+#include "guitest.h"
+
+#include "model/instruments.h"
+#include "platform/files/textcodec.h"
+#include "shell/editor.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
+#include "shell/launcher.h"
+#include "shell/progresswindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+using namespace tarvo;
+using namespace tarvo::shell;
+using tarvo::shell::testing::ShellGuiTest;
+
+namespace {
+
+QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class InfoTest : public ShellGuiTest {
+protected:
+    void SetUp() override
+    {
+        ShellGuiTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        QDir().mkpath(path("Reports"));
+        caller = std::make_unique<AppWindowStandIn>(AppRadiated);
+        store().ModulationNames = modulationNameList();
+        store().RadSettings.StartFreq = 80;
+        store().RadSettings.StopFreq = 1000;
+        store().RadDisplay.EutName.set("Radio");
+        store().RadDisplay.OperatorName.set("M. Rossi");
+        store().RadDisplay.TitleName.set("Test1");
+    }
+    void TearDown() override
+    {
+        if (InfoDialog* d = existingInfoUi())
+            delete d;
+        caller.reset();
+        ShellGuiTest::TearDown();
+    }
+    InfoDialog* prepared()
+    {
+        InfoDialog* d = InfoUi();
+        d->InitInfo(caller.get(), AppRadiated);
+        return d;
+    }
+    std::unique_ptr<AppWindowStandIn> caller;
+};
+
+} // namespace
+
+TEST_F(InfoTest, shell_DoneWritesTheHeaderAndStartsTheTest)
+{
+    InfoDialog* d = prepared();
+    d->textBox("tbCompany")->setText("A company name longer than fifteen");
+    const QString header = composeReportHeader(d->context(), d->entries());
+    d->Done();
+    EXPECT_EQ(store().TestLogFile, QDir(path("Reports")).filePath("Test1.txt"));
+    EXPECT_EQ(readAll(path("Reports/Test1.txt")), files::toCp1252(header + "\r\n"));
+    EXPECT_EQ(caller->calls(), QStringList{"EseguiScansione"});
+    EXPECT_EQ(store().RadDisplay.CompanyName.trimmed(), "A company name longer than fifteen");
+    EXPECT_EQ(existingInfoUi(), nullptr);
+}
+
+TEST_F(InfoTest, shell_DoneRefusesMissingEntriesAndNeverPreparedDialog)
+{
+    InfoDialog* fresh = InfoUi();
+    fresh->Done();   // never prepared: nothing at all
+    EXPECT_EQ(dialogs.count(), 0);
+    InfoDialog* d = prepared();
+    d->textBox("tbOperator")->setText("");
+    d->Done();
+    EXPECT_EQ(dialogs.last().text, "Title or/and E.U.T. or/and Operator are not typed.\r\n Type them to continue.");
+    EXPECT_FALSE(QFile::exists(path("Reports/Test1.txt")));
+    EXPECT_TRUE(caller->calls().isEmpty());
+}
+
+TEST_F(InfoTest, shell_ExistingReportAsksAndAppends)
+{
+    writeFile(path("Reports/Test1.txt"), "old content\r\n");
+    dialogs.queueAnswer(vbNo);
+    prepared()->Done();
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.startsWith("Would you like to cancel the old file?"));
+    const QByteArray content = readAll(path("Reports/Test1.txt"));
+    EXPECT_TRUE(content.startsWith("old content\r\n"));
+    EXPECT_TRUE(content.contains("T a r v o  Fendra"));
+}
+
+TEST_F(InfoTest, shell_TitleCannotLeaveReports)
+{
+    InfoDialog* d = prepared();
+    d->textBox("tbTitle")->setText("../../escape");
+    d->Done();
+    EXPECT_TRUE(QFile::exists(path("Reports/.._.._escape.txt")));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/../escape.txt"));
+    EXPECT_TRUE(files::isInsideFolder(store().TestLogFile, path("Reports")));
+}
+
+TEST_F(InfoTest, shell_FullDiskOnTheReportIsToldAndTheTestStillStarts)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link("/dev/full", path("Reports/Full.txt")));
+    store().RadDisplay.TitleName.set("Full");
+    dialogs.setDefaultAnswer(vbNo);   // keep the old file
+    prepared()->Done();
+    bool told = false;
+    for (const auto& r : dialogs.recordsOf("MsgBox"))
+        told = told || r.text.contains("Disk full");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(caller->calls(), QStringList{"EseguiScansione"});
+    EXPECT_EQ(store().RadDisplay.TitleName.trimmed(), "Full");
+}
+
+TEST_F(InfoTest, shell_AbortUnlocksTheWindowAndWritesNothing)
+{
+    prepared()->Abort();
+    EXPECT_EQ(caller->calls(), QStringList{"AbilitaControlliAttuali"});
+    EXPECT_TRUE(QDir(path("Reports")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(store().TestLogFile.isEmpty());
+}
+
+// ---- event log -------------------------------------------------------------------------------------
+
+TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings)
+{
+    struct Case {
+        int app;
+        int method;
+        EventReadings r;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {0, 0, {"100 MHz", "-10 dBm", "3 V/m", "1 W", "-----"},
+         {"Generator Frequency:", "Generator Level:", "Forward Level:", "Field Level:", "Reverse Level:"}},
+        {1, 0, {"1 MHz", "-3 dBm", "-----", "-----", "2 W"},
+         {"Generator Frequency:", "Generator Level:", "Reverse Level:", "Forward Level:"}},
+        {2, 3, {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
+         {"Generator Frequency:", "Generator Level:", "I fault:", "P fault:", "Transfer Impedance:", "P Reverse:"}},
+        {2, 2, {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
+         {"Generator Frequency:", "Generator Level:", "P fault:", "Reverse Level:"}},
+    };
+    for (const Case& c : cases) {
+        const QString block = eventBlockText(c.app, c.method, 3, "10:00:00", "00:01:00", c.r, "note: x");
+        QStringList lines = block.split("\r\n");
+        EXPECT_EQ(lines.first(), "Event log n3 - Time: 10:00:00 - Elapsed Time: 00:01:00");
+        QStringList labels;
+        for (int i = 1; i < lines.size() - 2; ++i)
+            labels << lines[i].mid(1, 24).trimmed();
+        EXPECT_EQ(labels, c.labels) << c.app << " " << c.method;
+        EXPECT_EQ(lines[lines.size() - 2], "\tNote: note: x");
+    }
+    // 30 dBm is 1 W; sqrt(1 W x 50) / 0.1 A = 70.71 ohm; no usable current gives the missing mark
+    EXPECT_EQ(transferImpedanceText("30 dBm", "100 mA"), "70.71 ohm");
+    EXPECT_EQ(transferImpedanceText("30 dBm", "0 mA"), "-----");
+    EXPECT_EQ(transferImpedanceText("30 dBm", "garbage"), "-----");
+    // a value line keeps the first 14 characters of a long value, and a two-line note continues with two tabs
+    const QString block = eventBlockText(0, 0, 1, "t", "e", {"123456789012345678", "", "", "", ""}, "Note: a\r\nb");
+    EXPECT_TRUE(block.contains("\t" + QString("Generator Frequency:").leftJustified(24) + "12345678901234\r\n"));
+    EXPECT_TRUE(block.endsWith("\tNote: a\r\n\t\tb\r\n"));
+}
+
+TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes)
+{
+    QDir().mkpath(path("Reports"));
+    store().TestLogFile = path("Reports/Run.txt");
+    writeFile(store().TestLogFile, "HEADER\r\n\r\n");
+    AppWindowStandIn caller(AppRadiated);
+    caller.build({{ControlKind::Label, "lbFwdMeas", -1, "", -1, 0, 0, 100, 100, "1.5 W", {}},
+                  {ControlKind::Label, "lbRevMeas", -1, "", -1, 0, 0, 100, 100, "-----", {}},
+                  {ControlKind::Label, "lbMonitorMeas", -1, "", -1, 0, 0, 100, 100, "3.2 V/m", {}}});
+    store().LogFreqText = "150.000 MHz";
+    store().LogLevelText = "-12.0 dBm";
+    store().TestPaused = kTrue;
+    EventLogWindow* w = LogUi();
+    w->InitLoggin(&caller, "");
+    EXPECT_EQ(w->textBox("tbCommentLog")->text(), "Note: ");
+    w->Save();
+    const QString content = files::fromCp1252(readAll(store().TestLogFile));
+    EXPECT_TRUE(content.startsWith("HEADER\r\n\r\nEvent log n1 - Time: "));
+    EXPECT_TRUE(content.endsWith("\tNote: \r\n\r\n"));
+    EXPECT_LT(content.indexOf("Forward Level:"), content.indexOf("Field Level:"));
+    EXPECT_LT(content.indexOf("Field Level:"), content.indexOf("Reverse Level:"));
+    EXPECT_EQ(store().LogEventCount, 1);
+    EXPECT_TRUE(store().TraceLabels[0].startsWith("Freq. = 150.000 MHz\r\nLevel = -12.0 dBm\r\nField = 3.2 V/m"));
+    EXPECT_EQ(caller.calls(), QStringList{"setPause"});
+    EXPECT_EQ(existingLogUi(), nullptr);
+}
+
+TEST_F(ShellGuiTest, shell_EventLogAsksBeforeReusingAMarker)
+{
+    store().TestLogFile = path("Run.txt");
+    AppWindowStandIn caller(AppConducted);
+    store().LogEventCount = 10;
+    store().TraceLabels[0] = "first";
+    dialogs.queueAnswer(vbNo);
+    EventLogWindow* w = LogUi();
+    w->InitLogginCond(&caller, "");
+    w->Save();
+    EXPECT_EQ(dialogs.last().text, "maximum number of markers reached, do you want to use the marker  n1?");
+    EXPECT_EQ(dialogs.last().icon, vbInformation);
+    EXPECT_EQ(store().TraceLabels[0], "first");   // No: marker 1 and its read-out stay
+    EXPECT_TRUE(caller.calls().isEmpty());          // the run was not paused: nothing to resume
+}
+
+// ---- editor ----------------------------------------------------------------------------------------
+
+TEST_F(ShellGuiTest, shell_EditorSavesRtfAndReopensItUnchanged)
+{
+    EditorWindow e;
+    e.editor()->setPlainText("Report line\nsecond line");
+    QTextCursor c(e.document());
+    c.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    e.editor()->setTextCursor(c);
+    e.toggleBold(true);
+    EXPECT_TRUE(e.modified());
+    const QString file = path("doc.rtf");
+    dialogs.queueFile(file);
+    ASSERT_TRUE(e.Save());
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(e.caption(), "Editor [ Untitled ]");
+    const QByteArray saved = readAll(file);
+    EXPECT_TRUE(saved.startsWith("{\\rtf1"));
+    EXPECT_FALSE(saved.endsWith("\r\n"));
+
+    EditorWindow again;
+    dialogs.queueFile(file);
+    again.Open();
+    EXPECT_EQ(again.document()->toPlainText(), "Report line\nsecond line");
+    EXPECT_EQ(again.caption(), "Editor [doc.rtf]");
+    EXPECT_FALSE(again.modified());
+    QTextCursor first(again.document());
+    first.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold);
+
+    // a report named *.txt keeps plain text; Save As ends with CR LF
+    dialogs.queueFile(path("copy.txt"));
+    again.SaveAs();
+    EXPECT_EQ(readAll(path("copy.txt")), QByteArray("Report line\r\nsecond line\r\n"));
+    EXPECT_EQ(again.caption(), "Editor [copy.txt]");
+}
+
+TEST_F(ShellGuiTest, shell_EditorRefusesDataFilesAndAsksBeforeLosingChanges)
+{
+    EditorWindow e;
+    writeFile(path("REPORT.DAT.txt"), "data");
+    dialogs.queueFile(path("REPORT.DAT.txt"));
+    e.Open();
+    EXPECT_EQ(dialogs.last().text, "This file will not be opened.");
+    EXPECT_TRUE(e.document()->toPlainText().isEmpty());
+
+    e.editor()->textCursor().insertText("unsaved");
+    EXPECT_TRUE(e.modified());
+    dialogs.queueAnswer(vbCancel);
+    EXPECT_FALSE(e.close());
+    EXPECT_EQ(dialogs.last().text, "File not Saved ! Save it now ? ");
+    EXPECT_TRUE(e.isVisible() || !e.isHidden() || e.document()->toPlainText() == "unsaved");
+
+    // No to Open's question, then a cancelled dialog: the edit stays flagged
+    dialogs.queueAnswer(vbNo);
+    dialogs.queueFileCancel();
+    e.Open();
+    EXPECT_TRUE(e.modified());
+
+    dialogs.queueAnswer(vbNo);
+    EXPECT_TRUE(e.close());
+}
+
+TEST_F(ShellGuiTest, shell_EditorFindAndReplace)
+{
+    EditorWindow e;
+    e.editor()->setPlainText("level 10 dBm\nabc abc");
+    dialogs.queueInput("dB");
+    e.Find();
+    EXPECT_EQ(dialogs.last().text, "Word not found.");
+    dialogs.queueInput("ABC");
+    e.Find();
+    EXPECT_EQ(dialogs.last().text, "Word found on line 1");
+
+    e.editor()->setPlainText("abc abc");
+    QTextCursor c(e.document());
+    e.editor()->setTextCursor(c);
+    dialogs.queueInput("abc");
+    dialogs.queueInput("x");
+    dialogs.queueAnswer(vbYes);
+    e.Replace();
+    EXPECT_EQ(e.document()->toPlainText(), "abc x");
+    EXPECT_EQ(dialogs.last().text, "Replace Over ");
+    EXPECT_EQ(dialogs.last().title, " Search And Replace Results");
+}
+
+TEST_F(ShellGuiTest, shell_EditorPrintsToAPdfFile)
+{
+    EditorWindow e;
+    e.editor()->setPlainText("Printed report");
+    const QString pdf = path("out.pdf");
+    dialogs.setPrinterOutput(pdf);
+    e.Print();
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(readAll(pdf).startsWith("%PDF"));
+}
+
+TEST_F(ShellGuiTest, shell_EditorClosingTellsTheLauncher)
+{
+    Launcher l({});
+    l.openReportEditor();
+    EXPECT_TRUE(l.moduleOpen());
+    EXPECT_EQ(l.buttonImageKey("Aerix"), "OFF03");
+    Form* editor = l.childWindow("EditorUi");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->close());
+    EXPECT_FALSE(l.moduleOpen());
+    EXPECT_EQ(l.buttonImageKey("Aerix"), "Aerix");
+}
+
+// ---- the program -----------------------------------------------------------------------------------
+
+TEST(shell_Program, StartsOnAnEmptyProgramFolderAndCreatesItsFolders)
+{
+    const QString built = QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra");
+    if (!QFile::exists(built))
+        GTEST_SKIP() << "TarvoFendra not built";
+    QTemporaryDir folder;
+    const QString program = folder.path() + "/TarvoFendra";
+    ASSERT_TRUE(QFile::copy(built, program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVO_AUTOEXIT_MS", "3500");   // after the 2 s splash has opened the launcher
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    for (const char* f : {"Calibrations", "Reports", "Temp", "Var", "Generators", "Current Probes", "Field Meters",
+                          "Power Meters", "Sweeps", "Limits"})
+        EXPECT_TRUE(QFileInfo(folder.path() + '/' + f).isDir()) << f;
+    EXPECT_TRUE(QDir(folder.path() + "/Var").entryList(QDir::Files).isEmpty());
+}
+
+// ---- more of the dialogs ---------------------------------------------------------------------------
+
+TEST_F(InfoTest, shell_TitleFromTheSaveDialogAndTableRow)
+{
+    store().RadSettings.StandardMode = -1;
+    store().RadSettings.TableName.set("cal16.fac");
+    InfoDialog* d = prepared();
+    EXPECT_TRUE(d->label("lbTable")->visible());
+    EXPECT_EQ(d->label("lbTable")->caption(), QString("CAL16.FAC").leftJustified(50));
+
+    dialogs.queueFile(path("Reports/Chosen.txt"));
+    d->chooseTitle();
+    EXPECT_EQ(dialogs.last().kind, "Save");
+    EXPECT_EQ(dialogs.last().text, "Save File Report as");
+    EXPECT_EQ(d->textBox("tbTitle")->text(), "Chosen.txt");
+    dialogs.queueFileCancel();
+    d->chooseTitle();
+    EXPECT_EQ(d->textBox("tbTitle")->text(), "Chosen.txt");   // a cancelled dialog keeps the title
+
+    store().FoundTables = QStringList{"OTHER.FAC"};
+    d->chooseTable();
+    EXPECT_EQ(caller->calls(), QStringList{"loadTableFile"});
+    EXPECT_EQ(d->label("lbTable")->caption(), "OTHER.FAC");
+}
+
+TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow)
+{
+    prepared()->close();
+    EXPECT_EQ(caller->calls(), QStringList{"AbilitaControlliAttuali"});
+    EXPECT_EQ(existingInfoUi(), nullptr);
+}
+
+TEST_F(ShellGuiTest, shell_EditorWriteFileKeepsTheDocumentsFile)
+{
+    EditorWindow e;
+    e.editor()->setPlainText("one\ntwo\nthree");
+    dialogs.queueFile(path("doc.txt"));
+    ASSERT_TRUE(e.Save());
+    QTextCursor c(e.document());
+    c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+    e.editor()->setTextCursor(c);
+    dialogs.queueFile(path("part.txt"));
+    e.WriteFile();
+    EXPECT_EQ(readAll(path("part.txt")), QByteArray("one\r\ntwo\r\n\r\n"));
+    EXPECT_EQ(e.fileName(), path("doc.txt"));
+    EXPECT_EQ(readAll(path("doc.txt")), QByteArray("one\r\ntwo\r\nthree"));
+}
+
+TEST_F(ShellGuiTest, shell_EditorFailedSaveIsToldAndKeepsTheWindow)
+{
+    EditorWindow e;
+    e.editor()->setPlainText("keep me");
+    EXPECT_TRUE(e.modified());
+    dialogs.queueAnswer(vbYes);
+    dialogs.queueFile(path("missing-folder/doc.txt"));
+    EXPECT_FALSE(e.close());
+    bool told = false;
+    for (const auto& r : dialogs.recordsOf("MsgBox"))
+        told = told || (r.text.startsWith("Error: 76") && r.icon == vbCritical);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.document()->toPlainText(), "keep me");
+}
+
+TEST_F(ShellGuiTest, shell_LauncherExitClosesTheOpenApplicationWithoutItsQuestion)
+{
+    Launcher l({});
+    l.openApplication(AppConducted);
+    closeWaitingUi();
+    dialogs.queueAnswer(vbNo);
+    l.menu("mnuExit")->click();
+    EXPECT_NE(l.childWindow("WirixMainUi"), nullptr);
+    EXPECT_EQ(dialogs.count("MsgBox"), 1);
+    dialogs.queueAnswer(vbYes);
+    EXPECT_FALSE(l.ConfirmLauncherExit());
+    EXPECT_EQ(dialogs.count("MsgBox"), 2);   // the window asked nothing of its own
+    QApplication::processEvents();
+    EXPECT_EQ(l.childWindow("WirixMainUi"), nullptr);
+    EXPECT_TRUE(l.moduleOpen());              // nor did it call EnableButton
+    EXPECT_TRUE(QFile::exists(path("Var/CondInstrumentsData.asc")));
+}
+
+TEST_F(ShellGuiTest, shell_EditorMenusFollowTheSelection)
+{
+    EditorWindow e;
+    e.editor()->setPlainText("plain bold");
+    e.refreshEditMenu();
+    EXPECT_FALSE(e.menu("mnuCut")->enabled());
+    EXPECT_FALSE(e.menu("mnucopy")->enabled());
+    EXPECT_TRUE(e.menu("mnupaste")->enabled());
+    QTextCursor c(e.document());
+    c.setPosition(6);
+    c.setPosition(10, QTextCursor::KeepAnchor);
+    e.editor()->setTextCursor(c);
+    e.toggleBold(false);
+    e.refreshEditMenu();
+    EXPECT_TRUE(e.menu("mnuclear")->enabled());
+    e.refreshOptionMenu();
+    EXPECT_TRUE(e.menu("mnubold")->checked());
+    c.setPosition(0);
+    c.setPosition(10, QTextCursor::KeepAnchor);   // mixed: unchecked
+    e.editor()->setTextCursor(c);
+    e.refreshOptionMenu();
+    EXPECT_FALSE(e.menu("mnubold")->checked());
+}

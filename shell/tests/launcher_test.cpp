@@ -1,0 +1,236 @@
+// The launcher on a fresh program folder: start, open one application at a time, exit.
+#include "guitest.h"
+
+#include "model/displaysetting.h"
+#include "platform/exchange/process.h"
+#include "platform/forms/clock.h"
+#include "shell/launcher.h"
+#include "shell/progresswindow.h"
+#include "shell/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <memory>
+
+using namespace tarvo;
+using namespace tarvo::shell;
+using tarvo::shell::testing::ShellGuiTest;
+
+namespace {
+
+// A main window that is still loading: it never reports being active.
+Form* loadingWindow(int app, QWidget*)
+{
+    auto* w = new Form(appWindowName(app));
+    w->setCaption("Loading");
+    w->onQueryUnload([app](bool& cancel, int) { cancel = confirmApplicationExit(app, true); });
+    w->load();
+    return w;
+}
+
+QStringList imageKeys(const Launcher& l)
+{
+    QStringList keys;
+    for (const char* b : {"Aerix", "Wirix", "Vurizor", "Reports"})
+        keys << l.buttonImageKey(QString::fromLatin1(b));
+    return keys;
+}
+
+} // namespace
+
+TEST_F(ShellGuiTest, shell_LauncherStartsOnAnEmptyProgramFolder)
+{
+    Launcher l({});
+    for (const QString& folder : workingFolders())
+        EXPECT_TRUE(QDir(path(folder)).exists()) << folder.toStdString();
+    EXPECT_EQ(l.caption(), launcherCaption(programVersion(), false));
+    EXPECT_EQ(l.toolbar("TBMain")->buttonKeys(), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
+    EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
+    EXPECT_TRUE(QDir(path("Var")).entryList(QDir::Files).isEmpty());   // no display file written
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_EQ(store().AutoDisplay, model::defaultDisplaySetting(model::App::Automotive));
+    EXPECT_EQ(store().FormWidthCorrection, 140);
+    EXPECT_EQ(store().RadDisplayFile, "\\Var\\RadDisplaySetting.rid");
+    // the hidden driver-link boxes with their starting texts
+    EXPECT_EQ(l.textBox("TxtFreq")->text(), "27");
+    EXPECT_EQ(l.textBox("TxtPM3Expander")->text(), "Tarvo_EXP");
+    EXPECT_FALSE(l.frame("Picture1")->visible());
+}
+
+TEST_F(ShellGuiTest, shell_LauncherCommandLine)
+{
+    {
+        Launcher l({"/home/lab/a.tst"});
+        ASSERT_EQ(dialogs.count("MsgBox"), 1);
+        EXPECT_EQ(dialogs.last().text, "This file is not Tarvo Fendra Setting file");
+        EXPECT_EQ(dialogs.last().title, "Tarvo Fendra");
+    }
+    dialogs.clearRecords();
+    Launcher l({"/rev", "/home/lab/a.TSC"});
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_TRUE(l.showRevision());
+    EXPECT_EQ(l.caption(), launcherCaption(programVersion(), true));
+}
+
+TEST_F(ShellGuiTest, shell_LauncherUnreadableDisplayFileKeepsTheFileAndUsesDefaults)
+{
+    QDir().mkpath(path("Var"));
+    QFile f(path("Var/CondDisplaySetting.cid"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("4231$VRN short");
+    f.close();
+    Launcher l({});
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("cannot be read"));
+    EXPECT_EQ(dialogs.last().icon, vbExclamation);
+    EXPECT_EQ(store().CondDisplay, model::defaultDisplaySetting(model::App::Conducted));
+    QFile again(path("Var/CondDisplaySetting.cid"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("4231$VRN short"));
+}
+
+TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime)
+{
+    setAppWindowFactory(loadingWindow);
+    Launcher l({});
+    l.openApplication(AppAutomotive);
+    EXPECT_TRUE(l.moduleOpen());
+    EXPECT_EQ(imageKeys(l), (QStringList{"OFF03", "OFF06", "Vurizor", "Repoff"}));
+    ASSERT_NE(openWaitingUi(), nullptr);
+    EXPECT_EQ(openWaitingUi()->labelText(), "Loading Automotive Module");
+    ASSERT_NE(l.childWindow("VurizorMainUi"), nullptr);
+
+    // every further open command does nothing while one window is open
+    l.toolbarClick("Aerix");
+    l.menu("mnuConducted")->click();
+    l.toolbarClick("Reports");
+    EXPECT_EQ(l.childWindows().size(), 1);
+    EXPECT_EQ(imageKeys(l), (QStringList{"OFF03", "OFF06", "Vurizor", "Repoff"}));
+
+    // closing through its own question gives the buttons back
+    closeWaitingUi();
+    dialogs.queueAnswer(vbOK);
+    EXPECT_TRUE(l.childWindow("VurizorMainUi")->close());
+    EXPECT_EQ(dialogs.last().text, "Are You Sure you \r\n  want to EXIT  ?");
+    EXPECT_FALSE(l.moduleOpen());
+    EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
+
+    // a Cancel keeps the window and the greyed buttons
+    l.openApplication(AppRadiated);
+    closeWaitingUi();
+    dialogs.queueAnswer(vbCancel);
+    EXPECT_FALSE(l.childWindow("AerixMainUi")->close());
+    EXPECT_TRUE(l.moduleOpen());
+}
+
+TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive)
+{
+    Launcher l({});
+    l.show();
+    l.openApplication(AppRadiated);
+    QApplication::processEvents();
+    EXPECT_EQ(openWaitingUi(), nullptr);
+    EXPECT_EQ(store().ActiveModule, 0);
+    EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "OFF06", "Amoff", "Repoff"}));
+}
+
+TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading)
+{
+    setAppWindowFactory(loadingWindow);
+    QDir().mkpath(path("icon"));
+    for (const QString& bmp : QDir(TARVO_PROGRAM_DIR "/icon").entryList({"*.bmp"}))
+        QFile::copy(TARVO_PROGRAM_DIR "/icon/" + bmp, path("icon/" + bmp));
+    Launcher l({});
+    EXPECT_EQ(l.iconImage("OFF06").size(), QSize(32, 32));
+    l.resize(1000, 700);
+    l.show();
+    l.openApplication(AppConducted);
+    ProgressWindow* progress = openWaitingUi();
+    ASSERT_NE(progress, nullptr);
+    progress->adjustSize();
+    QApplication::processEvents();
+    QImage shot = l.grab().toImage();
+    {
+        QPainter p(&shot);
+        const QImage box = progress->grab().toImage();
+        const QPoint at((shot.width() - box.width()) / 2, (shot.height() - box.height()) / 2);
+        p.drawImage(at, box);
+        p.setPen(Qt::darkGray);
+        p.drawRect(QRect(at, box.size()).adjusted(-1, -1, 0, 0));
+    }
+    const QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS", QStringLiteral(TARVO_BINARY_DIR "/test-artifacts"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + "/launcher-loading.png"));
+}
+
+// ---- the exit tells linked drivers "EXIT" -----------------------------------------------------------
+
+namespace {
+
+QString testDriverProgram() { return QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"); }
+
+QString readLog(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Starts a copy of the test-double driver under `name` and waits until it serves.
+bool startDriver(const QString& folder, const QString& name)
+{
+    const QString program = folder + '/' + name;
+    if (!QFile::copy(testDriverProgram(), program))
+        return false;
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    if (!exchange::startProgram(program, {}))
+        return false;
+    for (int i = 0; i < 200; ++i) {
+        if (readLog(program + ".log").contains("READY"))
+            return true;
+        QThread::msleep(25);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(ShellGuiTest, shell_LauncherExitSendsExitOnlyToLinkedDrivers)
+{
+    if (!QFile::exists(testDriverProgram()))
+        GTEST_SKIP() << "tarvo-testdriver not built";
+    QTemporaryDir exchangeDir;
+    qputenv("TARVO_EXCHANGE_DIR", exchangeDir.path().toLocal8Bit());
+    Launcher l({});
+    const QString gens = path("Generators");
+    ASSERT_TRUE(startDriver(gens, "DUMMYGEN"));
+    ASSERT_TRUE(startDriver(gens, "IDLEGEN"));
+    driverlink::ClientBox& command = driverlink::clientBoxes().box("TxtExpander");
+    command.setLinkTopic("DUMMYGEN|FORM1");
+    command.setLinkItem("TxtExpander");
+    command.setTimeoutMs(5000);
+    ASSERT_EQ(command.setLinkMode(driverlink::LinkManual), 0);
+    store().GenDriverOk = kTrue;
+
+    dialogs.queueAnswer(vbNo);
+    EXPECT_TRUE(l.ConfirmLauncherExit());
+    EXPECT_EQ(dialogs.last().text, "Would you like to exit to the Fendra?");
+    EXPECT_EQ(dialogs.last().icon, vbQuestion);
+    EXPECT_EQ(store().GenDriverOk, kTrue);
+
+    dialogs.queueAnswer(vbYes);
+    EXPECT_FALSE(l.ConfirmLauncherExit());
+    EXPECT_EQ(store().ExitAccepted, kTrue);
+    EXPECT_EQ(store().GenDriverOk, kFalse);
+    EXPECT_EQ(l.textBox("TxtExpander")->text(), "EXIT");
+    EXPECT_TRUE(readLog(gens + "/DUMMYGEN.log").contains("POKE TxtExpander \"EXIT\""));
+    EXPECT_FALSE(readLog(gens + "/IDLEGEN.log").contains("POKE"));
+
+    exchange::Link idle;   // the unlinked driver is told by the test itself so it ends
+    if (idle.open("IDLEGEN", "FORM1", 2000) == 0)
+        idle.poke("TxtExpander", "EXIT");
+    qunsetenv("TARVO_EXCHANGE_DIR");
+}

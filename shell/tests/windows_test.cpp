@@ -1,0 +1,167 @@
+// The small windows: progress, splash, about box, help, and the blocks the event log appends.
+#include "guitest.h"
+
+#include "platform/files/textcodec.h"
+#include "platform/forms/clock.h"
+#include "shell/aboutbox.h"
+#include "shell/eventlog.h"
+#include "shell/helpwindow.h"
+#include "shell/progresswindow.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
+
+#include <QFile>
+#include <QKeyEvent>
+
+using namespace tarvo;
+using namespace tarvo::shell;
+using tarvo::shell::testing::ShellGuiTest;
+
+namespace {
+
+class FakeClockTest : public ShellGuiTest {
+protected:
+    void SetUp() override
+    {
+        ShellGuiTest::SetUp();
+        setClock(&clock);
+    }
+    void TearDown() override
+    {
+        closeWaitingUi();
+        setClock(nullptr);
+        ShellGuiTest::TearDown();
+    }
+    void tick(qint64 ms)
+    {
+        clock.advance(ms);
+        DoEventsOnce();
+    }
+    FakeClock clock;
+};
+
+QString fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? files::fromCp1252(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST_F(FakeClockTest, shell_ProgressWindowAnimatesUntilARangeIsSet)
+{
+    ProgressWindow* w = WaitingUi();
+    EXPECT_EQ(w->barValue(), 0);
+    EXPECT_TRUE(w->animating());
+    tick(200);
+    EXPECT_EQ(w->barValue(), 10);
+    tick(200);
+    EXPECT_EQ(w->barValue(), 20);
+    for (int i = 0; i < 8; ++i)
+        tick(200);
+    EXPECT_EQ(w->barValue(), 0);   // the animation starts again from the minimum
+    w->SetLimit(0, 20);
+    w->SetValue(5);
+    tick(1000);
+    EXPECT_EQ(w->barValue(), 5);
+    EXPECT_FALSE(w->animating());
+    w->SetLabel("one");
+    w->SetLabel("Start delay...");
+    EXPECT_EQ(w->labelText(), "Start delay...");
+    EXPECT_FALSE(w->getAbortState());
+    w->initSat();
+    w->button("cmdAbort")->operatorClick();
+    EXPECT_TRUE(w->getAbortState());
+    EXPECT_EQ(openWaitingUi(), w);
+    closeWaitingUi();
+    EXPECT_EQ(openWaitingUi(), nullptr);
+    EXPECT_NE(WaitingUi(), nullptr);   // the next use loads it afresh, animating
+    EXPECT_TRUE(WaitingUi()->animating());
+}
+
+TEST_F(FakeClockTest, shell_SplashOpensTheLauncherAfterTwoSecondsOrAtAKey)
+{
+    int opened = 0;
+    {
+        SplashWindow splash([&opened] { ++opened; });
+        EXPECT_EQ(splash.label("lblVersion")->caption(), splashVersionText(programVersion()));
+        tick(1900);
+        EXPECT_EQ(opened, 0);
+        tick(100);
+        EXPECT_EQ(opened, 1);
+        tick(2000);
+        EXPECT_EQ(opened, 1);
+    }
+    SplashWindow early([&opened] { ++opened; });
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&early, &key);
+    EXPECT_EQ(opened, 2);   // an early key leads to the launcher too
+}
+
+TEST_F(ShellGuiTest, shell_AboutBoxLinks)
+{
+    QStringList opened;
+    setUrlOpener([&opened](const QString& text) { opened << text; });
+    AboutBox* box = showAboutBox();
+    EXPECT_EQ(box->caption(), aboutCaption(programVersion()));
+    box->label("lbEmail")->fire(Event::Click);
+    box->label("lbInternet")->fire(Event::Click);
+    EXPECT_EQ(opened, (QStringList{"mailto:" + kSupportMail + "?Subject=Support Tarvo Fendra", kMakerWebSite}));
+    EXPECT_TRUE(box->isVisible());
+    box->close();
+    setUrlOpener({});
+}
+
+TEST_F(ShellGuiTest, shell_HelpWindowBookAlternates)
+{
+    HelpWindow w;
+    w.setHelpText("help");
+    EXPECT_EQ(w.helpText(), "help");
+    EXPECT_EQ(w.BookAnim(), 1);
+    EXPECT_EQ(w.BookAnim(), 0);
+    EXPECT_EQ(w.BookAnim(), 1);
+}
+
+TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks)
+{
+    store().TestLogFile = path("Run.txt");
+    store().TestStartTime = 3725;   // the run replaced it by the elapsed seconds
+    EventLogWindow* w = LogUi();
+    w->PrintTableCond("CondTab_Modified");
+    w->EndTestLog(nullptr);
+    store().LogEventCount = 2;
+    w->EndTestLog(nullptr);
+    const QString text = fileText(store().TestLogFile);
+    const QString table = "\r\nModified table after first sweep:\tCondTab_Modified\r\n\r\n\r\n\r\n\r\n\r\n";
+    EXPECT_TRUE(text.startsWith(table));
+    const QStringList rest = text.mid(table.size()).split("\r\n");
+    ASSERT_GE(rest.size(), 5);
+    EXPECT_EQ(rest[0], " ");   // no event was logged: a blank line first
+    EXPECT_TRUE(rest[1].startsWith("End Test - Time: "));
+    EXPECT_TRUE(rest[1].endsWith(" - Elapsed Time: 01:02:05"));
+    EXPECT_EQ(rest[2], QString(70, '-'));
+    EXPECT_TRUE(rest[3].startsWith("End Test"));   // events were logged: no blank line
+    w->close();
+}
+
+TEST(shell_EventLog, AutomotiveTestValues)
+{
+    resetStore();
+    store().BciTestValues = {{150.5f, 12.25f, 30, 31, 70.7106f, 2, 100, -10.5f}, {}};
+    const QString bci = testValuesText(0);
+    const QStringList lines = bci.split("\r\n");
+    ASSERT_EQ(lines.size(), 3);   // heading and one row: the empty record is not printed
+    EXPECT_EQ(lines[0], "Test values:");
+    EXPECT_EQ(lines[1], QString("F reference(MHz)").rightJustified(20) + QString("P Gen.(MHz)").rightJustified(20)
+                            + QString("I Limit(mA)").rightJustified(20) + QString("I reference(mA)").rightJustified(20)
+                            + QString("P reference(dBm)").rightJustified(20) + QString("P cw limit(dBm)").rightJustified(20)
+                            + QString("P reverse(dBm)").rightJustified(20)
+                            + QString("Transfer Impedance(ohm)").rightJustified(25));
+    EXPECT_EQ(lines[2], QString("150.500").rightJustified(20) + QString("-10.50").rightJustified(20)
+                            + QString("100.000").rightJustified(20) + QString("12.250").rightJustified(20)
+                            + QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20)
+                            + QString("2.00").rightJustified(20) + QString("70.71").rightJustified(25));
+    store().StripTestValues = {{}, {}};
+    EXPECT_EQ(testValuesText(1).split("\r\n").size(), 2);   // all rows empty: heading only
+    EXPECT_EQ(testValuesText(7), "Test values:");
+}

@@ -1,0 +1,128 @@
+// The real TarvoQ51 driver on the pseudo-terminal generator simulator, driven through the client:
+// link with driver start, device check, frequency, level, RF on, interlock, RF off, "EXIT".
+#include "driverlink/tests/linkbench.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "platform/exchange/client.h"
+#include "platform/exchange/errors.h"
+
+using namespace tarvo;
+using namespace tarvo::driverlink;
+using namespace tarvo::driverlink::testing;
+
+namespace {
+
+class RealGenerator : public LinkBench {
+protected:
+    QProcess simulator;
+    QString simLog;
+    std::unique_ptr<DriverLink> link;
+
+    void TearDown() override {
+        if (simulator.state() != QProcess::NotRunning) {
+            simulator.terminate();
+            if (!simulator.waitForFinished(3000)) simulator.kill();
+        }
+        LinkBench::TearDown();
+    }
+
+    // Starts the simulator, wires COM1 to it and puts the real driver into the program folder.
+    void bench(App app, const QStringList& simulatorOptions = {}) {
+        const QString tty = programDir.path() + "/tty-gen";
+        simLog = programDir.path() + "/gensim.log";
+        simulator.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-gensim"),
+                        QStringList{"--link", tty, "--log", simLog, "--model", "Q51"} + simulatorOptions);
+        ASSERT_TRUE(simulator.waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(tty) && t.elapsed() < 5000) QThread::msleep(10);
+        ASSERT_TRUE(QFileInfo::exists(tty));
+
+        QDir(programDir.path()).mkpath("Var");
+        QFile ini(programDir.path() + "/Var/ComPorts.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[ports]\r\nCOM1=" + tty + "\r\n").toUtf8());
+        ini.close();
+        QDir(programDir.path()).mkpath("Generators");
+        const QString driver = programDir.path() + "/Generators/TarvoQ51";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/Generators/TarvoQ51"), driver));
+        QFile::setPermissions(driver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        window.linkSettings.generator = {pad("TarvoQ51", 20), "RS232", 1, 0, "Q51"};
+        link = std::make_unique<DriverLink>(app, boxes);
+        link->setWindow(&window);
+        boxes.setTimeoutMs(20000);
+    }
+
+    QString simulatorLog() const {
+        QFile f(simLog);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    static bool driverServes() {
+        exchange::Link probe;
+        return probe.open("TarvoQ51", "FORM1", 2000) == 0;
+    }
+};
+
+TEST_F(RealGenerator, WholeStepThroughTheDriver) {
+    bench(App::Conducted);
+    ASSERT_EQ(link->linkGenerator(), 1);
+    ASSERT_EQ(startedPids.size(), 1u);
+    store().GenDriverOk = 1;
+    store().MeasureActive = kTrue;
+    EXPECT_EQ(link->chkDev(), 1);
+    ASSERT_EQ(boxes.box("TxtExpander").request(), 0);  // the driver's identity answer
+    EXPECT_TRUE(boxes.box("TxtExpander").text().startsWith("Tarvo Q51")) << qPrintable(boxes.box("TxtExpander").text());
+
+    link->setFreq(100.0f);
+    EXPECT_EQ(window.statuses.last(), "Frequency Sent");
+    link->setLevel(-20.0f);
+    EXPECT_EQ(window.statuses.last(), "Level Sent");
+    link->rfOn();
+    EXPECT_EQ(window.captions["cmdRF"], "RF ON");
+    EXPECT_FALSE(link->checkILok());
+    link->rfOff();
+    EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
+    EXPECT_EQ(commErrors(), 0);
+    EXPECT_TRUE(messages.empty());
+
+    const QString log = simulatorLog();
+    for (const char* command : {"#SCFR 100", "#SRFO ON*", "#SRFO OFF*"}) EXPECT_TRUE(log.contains(command)) << command;
+
+    link->exitDrivers();
+    EXPECT_EQ(store().GenDriverOk, 0);
+    EXPECT_FALSE(driverServes());
+}
+
+TEST_F(RealGenerator, InterlockedGeneratorRefusesRfOn) {
+    bench(App::Radiated, {"--interlock"});
+    ASSERT_EQ(link->linkGenerator(), 1);
+    store().GenDriverOk = 1;
+    store().MeasureActive = kTrue;
+    link->rfOn();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The Interlock was activated.");
+    EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
+    EXPECT_TRUE(isSet(store().PauseRequest));
+    link->exitDrivers();
+}
+
+TEST_F(RealGenerator, SilentGeneratorEndsTheRunThroughTheErrorRoutine) {
+    bench(App::Automotive, {"--silent"});
+    ASSERT_EQ(link->linkGenerator(), 1);
+    store().GenDriverOk = 1;
+    store().MeasureActive = kTrue;
+    link->setFreq(100.0f);  // never acknowledged: status 300
+    EXPECT_EQ(commErrors(), 1);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(window.endRuns, 1);
+    EXPECT_EQ(window.rfOffShown, 1);
+    EXPECT_EQ(store().GenDriverOk, 0);
+    EXPECT_FALSE(driverServes());  // told "EXIT"
+}
+
+}  // namespace
