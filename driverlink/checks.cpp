@@ -62,7 +62,7 @@ int DriverLink::chkMeterDriver(Meter meter) {
         }
     }
     services().yield();
-    if (app_ == App::Radiated) services().wait(100);
+    if (app_ == App::Radiated) waitMs(100);
     services().yield();
     qint16& flag = meterFlag(meter);
     // A communication error has ended the run: the driver is not started again.
@@ -104,7 +104,7 @@ QString DriverLink::testDriver(TestKind kind, const InstrumentView& inst) {
     services().yield();
     qint16& flag = testFlag(kind);
     flag = 0;
-    if (!gen) services().wait(100);
+    if (!gen) waitMs(100);
     services().yield();
     flag = static_cast<qint16>(relinkFor(kind, inst));
     if (gen) window_->setWaitCursor(false);
@@ -144,17 +144,17 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
         report = head + kCrLf + QStringLiteral("Device test.....");
         int err = linkOneBox(statusName, QStringLiteral("TxtOk"), topic);
         if (err == 0) {
-            services().wait(w.beforePoke);
+            waitMs(w.beforePoke);
             cmd.setText(QStringLiteral("CHKDEVICE"));
             err = cmd.poke();
         }
         if (err == 0) {
             services().yield();
-            services().wait(w.beforeRequest);
+            waitMs(w.beforeRequest);
             err = status.request();
         }
         if (err != 0) return failed(report + QStringLiteral("Error during Device test"));
-        services().wait(w.afterRequest);
+        waitMs(w.afterRequest);
         lastStatus = status.text().trimmed();
         if (lastStatus == QLatin1String("1") || lastStatus == QLatin1String("10")) {
             const bool radMeter1 = app_ == App::Radiated && kind == TestKind::Meter1;

@@ -43,6 +43,8 @@ public:
 
     App app() const { return app_; }
     const AppTraits& traits() const { return traits_; }
+    // The application's main window; a window that closes sets nullptr (the link then reports to no
+    // window: settings empty, read-outs dropped).
     void setWindow(LinkWindow* window) { window_ = window ? window : &nullWindow_; }
     LinkWindow& window() const { return *window_; }
     BoxSet& boxes() { return boxes_; }

@@ -231,7 +231,7 @@ void DriverLink::setLevel(float dbm) {
     window_->setCaption(QStringLiteral("lbCurrLevel"), readout);
     window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
     boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
-    services().wait(traits_.waitBeforeLevelMs);
+    waitMs(traits_.waitBeforeLevelMs);
     Transfer gen{QStringLiteral("TxtLevel"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk};
     const bool ok = attemptTransfer(gen, debug, nullptr, false);
     debugLine(debug);
@@ -310,7 +310,7 @@ bool DriverLink::checkILok() {
         if (err == 0) {
             services().yield();
             debug += QStringLiteral("\tLinkPoke ok");
-            services().wait(traits_.ilokWaitMs);
+            waitMs(traits_.ilokWaitMs);
             err = cmd.request();
         }
         if (err != 0) {
@@ -343,9 +343,9 @@ void DriverLink::rfOn() {
     if (checkILok() || errorRoutineCount_ != errorsBefore) return;
     if (isSet(rfState())) return;
     if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
-    services().wait(traits_.rfOnBeforeMs);
+    waitMs(traits_.rfOnBeforeMs);
     if (commandFailed(QStringLiteral("RFON"), sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("ON")))) return;
-    services().wait(traits_.rfOnAfterMs);
+    waitMs(traits_.rfOnAfterMs);
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(QStringLiteral("RFON"), cmd.request())) return;
     const QString answer = cmd.text();
@@ -371,7 +371,7 @@ void DriverLink::setRfButton(bool on) {
 }
 
 void DriverLink::rfOff() {
-    services().wait(traits_.rfOffBeforeMs);
+    waitMs(traits_.rfOffBeforeMs);
     const int err = sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("OFF"));
     if (err != 0) {
         if (inErrorRoutine_) {
@@ -386,17 +386,17 @@ void DriverLink::rfOff() {
     window_->setCaption(QStringLiteral("lbRevMeas"), dashes);
     window_->setText(QStringLiteral("tbMakeMonitor"), -1,
                      app_ == App::Radiated ? fixDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
-    services().wait(traits_.rfOffAfterMs);
+    waitMs(traits_.rfOffAfterMs);
     setRfButton(false);
 }
 
 void DriverLink::switchModulation(bool on) {
     const QString proc = on ? QStringLiteral("MODON") : QStringLiteral("MODOFF");
-    services().wait(traits_.modOnOffWaitMs);
+    waitMs(traits_.modOnOffWaitMs);
     if (commandFailed(proc, sendGen(QStringLiteral("TxtModOnOff"), QString()))) return;
     if (commandFailed(proc, sendGen(QStringLiteral("TxtModOnOff"), on ? QStringLiteral("ON") : QStringLiteral("OFF"))))
         return;
-    services().wait(traits_.modOnOffWaitMs);
+    waitMs(traits_.modOnOffWaitMs);
     window_->setPressed(QStringLiteral("cmdMod"), on);
     window_->setCaption(QStringLiteral("cmdMod"), on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
 }
@@ -413,21 +413,21 @@ void DriverLink::sendModulationWord(int index) {
         return;
     }
     const ModWordWaits& w = traits_.modWordWaits[static_cast<size_t>(index)];
-    services().wait(w.beforeMs);
+    waitMs(w.beforeMs);
     if (commandFailed(proc, sendGen(QStringLiteral("TxtModIntExt"), word, w.yield))) return;
-    services().wait(w.afterMs);
+    waitMs(w.afterMs);
 }
 
 // "1HZPULSE", then the question whether the driver offers it.
 void DriverLink::send1HzPulse() {
     const QString proc = QStringLiteral("MOD1HZPULSE");
-    services().wait(traits_.pulse1HzBeforeSendMs);
+    waitMs(traits_.pulse1HzBeforeSendMs);
     ClientBox& type = boxes_.box(QStringLiteral("TxtModIntExt"));
     type.setText(QStringLiteral("1HZPULSE"));
     if (!isSet(store().GenDriverOk)) return;
     if (commandFailed(proc, type.poke())) return;
     services().yield();
-    services().wait(traits_.pulse1HzBeforeRequestMs);
+    waitMs(traits_.pulse1HzBeforeRequestMs);
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(proc, cmd.request())) return;
     if (!cmd.text().contains(QLatin1String("1HZPULSE")))
@@ -461,12 +461,11 @@ void DriverLink::setModul(int resend) {
     if (s.modIndex != 0 && depth != lastModDepth_) {
         lastModDepth_ = depth;
         window_->setStatus(QStringLiteral("Sending Modulation "));
-        const int waitMs = app_ == App::Radiated ? 0 : 200;
         boxes_.box(QStringLiteral("TxtModPer")).setText(depthText(depth));
-        services().wait(waitMs);
+        waitMs(traits_.modOnOffWaitMs);  // the same 200 ms (none in the radiated copy)
         if (commandFailed(QStringLiteral("setmodul"), sendGen(QStringLiteral("TxtModPer"), depthText(depth)))) return;
         window_->setStatus(QStringLiteral("Modulation Sent"));
-        services().wait(waitMs);
+        waitMs(traits_.modOnOffWaitMs);
     }
 }
 

@@ -53,7 +53,12 @@ struct LinkSettings {
     InstrumentView selGenerator, selPowerMeter, selFieldMeter;
 };
 
-// The application's main window and its run, as the driver link addresses them (controls by name).
+// The application's main window and its run, as the driver link addresses them (controls by name):
+//   captions read      cmdExec ("Abort" = a run is on), cmdPause ("Pause" = not paused), lbMonitorMeas
+//   captions written   lbCurrFreq lbCurrLevel lbFwdMeas lbRevMeas lbMonitorMeas cmdRF cmdMod
+//   texts written      tbMakeFreq tbMakeLevel tbMakeMonitor tbMakePM(0/1) tbMakeForward tbMakeReverse
+//   enabled            TimerDwell TimerContinue TimerProbe TimerLoggin cmdPause cmdLimitsSetup lbMonitorMeas
+//   others             TimerProbe interval, lbRevMeas back colour, optdBm(1), focus to cmdPause
 class LinkWindow {
 public:
     virtual ~LinkWindow() = default;

@@ -287,7 +287,7 @@ float DriverLink::readRadiatedMeter1() {
             if (isSet(meterFlag(meter))) break;
             if (++tries > 2) return failReading(meter, boxes_.box(role.status).text());
         }
-        services().wait(100);
+        waitMs(100);
         store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
         if (!role.isPowerMeter) break;
         const QString& reply = store().MeterReplyText;
@@ -368,7 +368,7 @@ float DriverLink::readPowerMeter2() {
         int err = cmd.poke();
         if (err == 0) {
             services().yield();
-            services().wait(500);
+            waitMs(500);
             err = boxes_.box(role.reading).request();
         }
         ClientBox& status = boxes_.box(role.status);

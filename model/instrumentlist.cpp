@@ -202,12 +202,7 @@ void appendSection(QStringList& out, const Instrument& in, bool withProbe) {
 }  // namespace
 
 QString singleText(float value) {
-    QString text = vb::CStrSingle(value);
-    // The general form writes "0.5", not ".5".
-    const int point = int(text.indexOf(QLatin1Char('.')));
-    if (point == 0 || (point == 1 && text.startsWith(QLatin1Char('-'))))
-        text.insert(point, QLatin1Char('0'));
-    return text;
+    return vb::CStrSingle(value);
 }
 
 void parseInstrumentLines(const QStringList& lines, InstrumentSet& set) {

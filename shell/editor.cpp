@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QDate>
 #include <QFontDatabase>
+#include <QLocale>
+#include <QTime>
 #include <QMenu>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -101,6 +104,7 @@ std::vector<ControlSpec> editorTable()
         {K::ComboBox, "cbosize", -1, "", -1, 6945, 15, 645, 315, "", {{"Style", 0}}},
         {K::RichText, "tbEditor", -1, "", -1, 0, 450, 11700, 7400, "", {{"FontName", "Courier New"}, {"FontSize", 8.25}}},
         {K::StatusBar, "StatusBar1", -1, "", -1, 0, 7900, 11700, 300, "", {}},
+        {K::Timer, "tmrStatus", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 1000}, {"Enabled", true}}},
     };
     return t;
 }
@@ -185,6 +189,7 @@ void EditorWindow::buildWindow()
         bar->addButton(key, QString::fromLatin1(b.toolTip), style()->standardPixmap(b.icon).toImage());
     }
     statusBar("StatusBar1")->setPanels(8);
+    refreshStatusBar();
     richText("tbEditor")->editor()->setAcceptRichText(true);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (!m_loading && (removed > 0 || added > 0))
@@ -236,6 +241,7 @@ void EditorWindow::attachHandlers()
     on("tbEditor", Event::KeyDown, [this](EventArgs& e) {
         if (m_skipEvent) {
             m_skipEvent = false;
+            e.keyCode = 0;   // the first key after a picture insertion does nothing else
             return;
         }
         if (e.keyCode == Qt::Key_F6)
@@ -243,7 +249,20 @@ void EditorWindow::attachHandlers()
         else if (e.keyCode == Qt::Key_F7)
             lowerCaseSelection();
     });
+    on("tbEditor", Event::KeyPress, [this](EventArgs&) {
+        // the typed character takes the font the two lists show
+        markModified();
+        QTextCharFormat f;
+        QString size = combo("cbosize")->text();
+        const double points = model::FixDecimal(size).toDouble();
+        if (points > 0)
+            f.setFontPointSize(points);
+        if (!combo("cbofont")->text().isEmpty())
+            f.setFontFamilies(QStringList{combo("cbofont")->text()});
+        editor()->mergeCurrentCharFormat(f);
+    });
     on("tbEditor", Event::KeyUp, [this](EventArgs&) { refreshLists(); });
+    onTimer("tmrStatus", [this] { refreshStatusBar(); });
     onMouseDown("tbEditor", [this](EventArgs& e) {
         if (e.button == forms::vbRightButton) {
             popupMenu(QStringLiteral("mnuUtil"));
@@ -280,6 +299,16 @@ void EditorWindow::attachHandlers()
         ShowDataFile(args.value(0).toString());
         return QVariant();
     });
+}
+
+// The status bar's panels: Caps Lock, Num Lock, Insert, three empty panels, the time, the date.
+void EditorWindow::refreshStatusBar()
+{
+    // (the lock-key states are not readable on every platform; their panels stay empty)
+    auto* bar = statusBar("StatusBar1");
+    bar->setPanelText(2, editor()->overwriteMode() ? QStringLiteral("OVR") : QStringLiteral("INS"));
+    bar->setPanelText(6, QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    bar->setPanelText(7, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 void EditorWindow::refreshEditMenu()

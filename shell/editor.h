@@ -59,6 +59,7 @@ public:
     QTextEdit* editor() const;
     QTextDocument* document() const;
     void refreshLists();
+    void refreshStatusBar();
     void refreshEditMenu();     // as the Edit menu opens
     void refreshOptionMenu();   // as the Option menu opens
 

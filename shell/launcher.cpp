@@ -233,6 +233,11 @@ void Launcher::buildDriverBoxes()
 {
     build(driverBoxTable());
     driverlink::bindClientBoxes(driverlink::clientBoxes(), *this);
+    // binding hands each box the client end's text; the boxes start with their design texts
+    for (const DriverGroup& g : driverGroups()) {
+        for (const DriverBox& b : g.boxes)
+            driverlink::clientBoxes().box(QString::fromLatin1(b.name)).setText(QString::fromLatin1(b.text));
+    }
 }
 
 void Launcher::loadDisplaySettings()

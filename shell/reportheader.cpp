@@ -221,10 +221,6 @@ QString singleScan(const ReportContext& c, const ReportEntries& e)
 QString numberText(float value)
 {
     QString t = vb::CStrSingle(value);
-    if (t.startsWith('.'))
-        t.prepend('0');
-    else if (t.startsWith(QLatin1String("-.")))
-        t.insert(1, '0');
     const QString point = QLocale().decimalPoint();
     if (point != QLatin1String("."))
         t.replace('.', point);

@@ -12,6 +12,7 @@
 
 #include "driverlink/driverlink.h"
 #include "platform/exchange/process.h"
+#include "platform/files/programfolder.h"
 #include "shell/store/store.h"
 
 using namespace tarvo;
@@ -19,7 +20,7 @@ using namespace tarvo::driverlink;
 
 namespace {
 
-void GeneratorStep(benchmark::State& state) {
+void GeneratorStep(benchmark::State& state, App appKind) {
     int argc = 1;
     char name[] = "bench_driverlink";
     char* argv[] = {name, nullptr};
@@ -35,6 +36,8 @@ void GeneratorStep(benchmark::State& state) {
     script.write("on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n");
     script.close();
 
+    files::setProgramFolder(programDir.path());  // the conducted debug lines go to its Temp folder
+    QDir(programDir.path()).mkpath("Temp");
     resetStore();
     LinkServices& s = services();
     s.programFolder = [&programDir] { return programDir.path(); };
@@ -59,7 +62,7 @@ void GeneratorStep(benchmark::State& state) {
         }
     } window;
     BoxSet boxes;
-    DriverLink link(App::Conducted, boxes);
+    DriverLink link(appKind, boxes);
     link.setWindow(&window);
     store().DdeLinkMode = LinkManual;
     if (link.linkGenerator() != 1) {
@@ -73,13 +76,16 @@ void GeneratorStep(benchmark::State& state) {
         link.setLevel(-20.0f);
         freq += 0.01f;
     }
-    state.SetLabel("frequency + level, 6 exchange round trips");
+    state.SetLabel("frequency + level with their status requests");
     link.exitDrivers();
     if (pid > 0 && exchange::isProcessAlive(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
     resetServices();
+    files::setProgramFolder(QString());
 }
 
 }  // namespace
 
-BENCHMARK(GeneratorStep)->Unit(benchmark::kMicrosecond);
+// The conducted copy also appends one debug line per command to \Temp\Log4Debug.txt.
+BENCHMARK_CAPTURE(GeneratorStep, conducted, App::Conducted)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(GeneratorStep, radiated, App::Radiated)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

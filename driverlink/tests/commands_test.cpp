@@ -27,12 +27,15 @@ protected:
     }
 };
 
-TEST_F(Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
+// Named after the test folder, so that "ctest -R driverlink_" finds it.
+using driverlink_Commands = Commands;
+
+TEST_F(driverlink_Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
     linkGenerator(App::Conducted);
     link->rfOn();
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtRFOffON ON",
                                                "REQUEST TxtExpander"}));
-    EXPECT_EQ(waits, (std::vector<double>{0, 200, 300}));
+    EXPECT_EQ(waits, (std::vector<double>{200, 300}));
     EXPECT_TRUE(window.pressed["cmdRF"]);
     EXPECT_EQ(window.captions["cmdRF"], "RF ON");
     EXPECT_TRUE(isSet(store().CondRfState));
@@ -41,7 +44,7 @@ TEST_F(Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
     EXPECT_EQ(exchangeOf(driver).size(), 6);
 }
 
-TEST_F(Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
+TEST_F(driverlink_Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
     linkGenerator(App::Conducted, "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n"
                                   "on poke TxtRFOffON ON set TxtExpander \"Error - 300\" set TxtOK 300\n");
     store().MeasureActive = kTrue;
@@ -52,7 +55,7 @@ TEST_F(Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
     EXPECT_EQ(window.endRuns, 1);
 }
 
-TEST_F(Commands, UnlinkedRfOnChangesNothing) {
+TEST_F(driverlink_Commands, UnlinkedRfOnChangesNothing) {
     linkGenerator(App::Radiated);
     store().GenDriverOk = 0;
     link->rfOn();
@@ -61,7 +64,7 @@ TEST_F(Commands, UnlinkedRfOnChangesNothing) {
     EXPECT_FALSE(isSet(store().RadRfState));
 }
 
-TEST_F(Commands, SwitchOffTimeGoesOnlyToALinkedHx75Probe) {
+TEST_F(driverlink_Commands, SwitchOffTimeGoesOnlyToALinkedHx75Probe) {
     driver = installDriver("Field Meters", "Hx75", "on poke TxtExpander CHKDEVICE set TxtOK 1\n");
     link = std::make_unique<DriverLink>(App::Automotive, boxes);
     link->setWindow(&window);
@@ -79,7 +82,7 @@ TEST_F(Commands, SwitchOffTimeGoesOnlyToALinkedHx75Probe) {
     EXPECT_EQ(exchangeOf(driver).size(), 2);
 }
 
-TEST_F(Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
+TEST_F(driverlink_Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
     linkGenerator(App::Automotive);
     link->rfOff();
     EXPECT_EQ(exchangeOf(driver), QStringList{"POKE TxtRFOffON OFF"});
@@ -88,7 +91,7 @@ TEST_F(Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
     EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
 }
 
-TEST_F(Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
+TEST_F(driverlink_Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
     linkGenerator(App::Conducted);
     link->setFreq(150.0f);
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtFreq 150.000 MHz", "REQUEST TxtOK"}));
@@ -102,7 +105,7 @@ TEST_F(Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
         << qPrintable(debugLines[0]);
 }
 
-TEST_F(Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSendsNothing) {
+TEST_F(driverlink_Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSendsNothing) {
     linkGenerator(App::Radiated);
     window.captions["cmdExec"] = "START";
     window.enabled["TimerDwell"] = window.enabled["TimerContinue"] = true;
@@ -112,7 +115,7 @@ TEST_F(Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSendsNothing) 
     EXPECT_FALSE(window.enabled["TimerContinue"]);
 }
 
-TEST_F(Commands, StatusOf300OrMoreIsACommunicationError) {
+TEST_F(driverlink_Commands, StatusOf300OrMoreIsACommunicationError) {
     struct Row {
         const char* status;
         bool fails;
@@ -128,7 +131,7 @@ TEST_F(Commands, StatusOf300OrMoreIsACommunicationError) {
     }
 }
 
-TEST_F(Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
+TEST_F(driverlink_Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
     linkGenerator(App::Conducted, QString(kGenerator) + "on request TxtOK reply 301 301 301 301\n");
     link->setFreq(0.15f);
     int pokes = 0;
@@ -142,7 +145,7 @@ TEST_F(Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
     EXPECT_FALSE(window.enabled["TimerProbe"]);
 }
 
-TEST_F(Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlone) {
+TEST_F(driverlink_Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlone) {
     linkGenerator(App::Conducted);
     const QString meter = installDriver("Power Meters", "M42", "on request TxtOK reply 301\n");
     window.linkSettings.meter1 = {pad("M42", 20), pad("USB", 5), 0, 0, "Power meter"};
@@ -164,7 +167,7 @@ TEST_F(Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlone) {
     EXPECT_EQ(exchangeOf(meter).count("POKE TxtExpander FREQ 0.200"), 0);
 }
 
-TEST_F(Commands, ConductedLevelAsksTheInterlockFirst) {
+TEST_F(driverlink_Commands, ConductedLevelAsksTheInterlockFirst) {
     linkGenerator(App::Conducted);
     link->setLevel(-0.5f);
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtLevel -.5",
@@ -174,7 +177,7 @@ TEST_F(Commands, ConductedLevelAsksTheInterlockFirst) {
     EXPECT_EQ(window.statuses.last(), "Level Sent");
 }
 
-TEST_F(Commands, ActiveInterlockSendsNoLevelAndPausesOnceWhileMeasuring) {
+TEST_F(driverlink_Commands, ActiveInterlockSendsNoLevelAndPausesOnceWhileMeasuring) {
     linkGenerator(App::Conducted, "on request TxtExpander reply ILOK\n");
     store().MeasureActive = kTrue;
     link->setLevel(-10.0f);
@@ -186,7 +189,7 @@ TEST_F(Commands, ActiveInterlockSendsNoLevelAndPausesOnceWhileMeasuring) {
     EXPECT_TRUE(isSet(store().CondInterlockTripped));
 }
 
-TEST_F(Commands, InterlockAtRfOnPausesACalibrationAtOnceAndLeavesRfOff) {
+TEST_F(driverlink_Commands, InterlockAtRfOnPausesACalibrationAtOnceAndLeavesRfOff) {
     linkGenerator(App::Automotive, "on request TxtExpander reply NO_ILOK ILOK\n");
     store().MeasureActive = store().MakingTable = kTrue;
     link->rfOn();
@@ -197,7 +200,7 @@ TEST_F(Commands, InterlockAtRfOnPausesACalibrationAtOnceAndLeavesRfOff) {
     EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
 }
 
-TEST_F(Commands, AutomotiveLevelAboveTheLimitStopsTheRunUnsent) {
+TEST_F(driverlink_Commands, AutomotiveLevelAboveTheLimitStopsTheRunUnsent) {
     linkGenerator(App::Automotive);
     window.linkSettings.genMaxLevel = 0;
     store().MeasureActive = kTrue;
@@ -213,7 +216,7 @@ TEST_F(Commands, AutomotiveLevelAboveTheLimitStopsTheRunUnsent) {
     EXPECT_TRUE(exchangeOf(driver).contains("POKE TxtExpander EXIT"));
 }
 
-TEST_F(Commands, ModulationIsSentOnlyWhenItChanges) {
+TEST_F(driverlink_Commands, ModulationIsSentOnlyWhenItChanges) {
     linkGenerator(App::Conducted, "on poke TxtIntExt 1HZPULSE set TxtExpander \"\"\n");
     window.linkSettings.modIndex = 6;
     window.linkSettings.modDepth = 80;
@@ -232,7 +235,7 @@ TEST_F(Commands, ModulationIsSentOnlyWhenItChanges) {
     EXPECT_EQ(window.captions["cmdMod"], "MOD OFF");
 }
 
-TEST_F(Commands, DeviceCheckAndExit) {
+TEST_F(driverlink_Commands, DeviceCheckAndExit) {
     linkGenerator(App::Conducted);
     EXPECT_EQ(link->chkDev(), 1);
     link->exitDrivers();

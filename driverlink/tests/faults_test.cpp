@@ -39,7 +39,10 @@ protected:
     }
 };
 
-TEST_F(Faults, DriverKilledMidExchange) {
+// Named after the test folder, so that "ctest -R driverlink_" finds it.
+using driverlink_Faults = Faults;
+
+TEST_F(driverlink_Faults, DriverKilledMidExchange) {
     startRun(App::Conducted, "exit-after 2\n");
     link->setFreq(100.0f);    // two messages: answered
     link->setLevel(-20.0f);   // the interlock query finds the driver gone
@@ -50,7 +53,7 @@ TEST_F(Faults, DriverKilledMidExchange) {
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
+TEST_F(driverlink_Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
     boxes.setTimeoutMs(400);
     startRun(App::Conducted, "silent-after 2\n");
     link->setFreq(100.0f);
@@ -59,7 +62,7 @@ TEST_F(Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
     EXPECT_TRUE(debugLines.last().endsWith("Hell: iterGen=1, iterPM=0 e fermo tutto.")) << qPrintable(debugLines.last());
 }
 
-TEST_F(Faults, SilentGenerator) {
+TEST_F(driverlink_Faults, SilentGenerator) {
     boxes.setTimeoutMs(400);
     startRun(App::Radiated, "silent-after 2\n");
     link->setFreq(100.0f);
@@ -67,7 +70,7 @@ TEST_F(Faults, SilentGenerator) {
     expectRunEndedOnce();
 }
 
-TEST_F(Faults, GeneratorThatNeverAcknowledgesTheLevel) {
+TEST_F(driverlink_Faults, GeneratorThatNeverAcknowledgesTheLevel) {
     startRun(App::Automotive, "on poke TxtLevel set TxtOK 300\n");
     link->setLevel(-20.0f);
     expectRunEndedOnce();
@@ -76,7 +79,7 @@ TEST_F(Faults, GeneratorThatNeverAcknowledgesTheLevel) {
     EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
 }
 
-TEST_F(Faults, MeterThatAnswersGarbage) {
+TEST_F(driverlink_Faults, MeterThatAnswersGarbage) {
     startRun(App::Conducted, "");
     const QString meter = installDriver("Power Meters", "TarvoM41",
                                         "on poke TxtExpander CHKDEVICE set TxtOK 1\n"
@@ -92,7 +95,7 @@ TEST_F(Faults, MeterThatAnswersGarbage) {
     EXPECT_EQ(store().PmDriverOk, 0);
 }
 
-TEST_F(Faults, FieldMeterKilledDuringAReading) {
+TEST_F(driverlink_Faults, FieldMeterKilledDuringAReading) {
     startRun(App::Automotive, "");
     installDriver("Field Meters", "Hx75", "on poke TxtExpander CHKDEVICE set TxtOK 1\nexit-after 3\n");
     window.linkSettings.meter1 = {pad("Hx75", 20), "RS232", 4, 0, "Probe"};
@@ -101,7 +104,7 @@ TEST_F(Faults, FieldMeterKilledDuringAReading) {
     EXPECT_EQ(messages[0].title, pad("Hx75", 20));
 }
 
-TEST_F(Faults, MissingMeterDriverIsReportedOnce) {
+TEST_F(driverlink_Faults, MissingMeterDriverIsReportedOnce) {
     startRun(App::Conducted, "");
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
     EXPECT_EQ(link->readPowerMeter(false), ReadFailed);
@@ -109,7 +112,7 @@ TEST_F(Faults, MissingMeterDriverIsReportedOnce) {
     EXPECT_EQ(messages[0].title, pad("TarvoM41", 20));
 }
 
-TEST_F(Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells) {
+TEST_F(driverlink_Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells) {
     startRun(App::Conducted, "");
     store().MeasureActive = kFalse;
     window.enabled["TimerLoggin"] = true;
@@ -122,7 +125,7 @@ TEST_F(Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells) {
     EXPECT_EQ(exchangeOf(generator), QStringList{"POKE TxtRFOffON OFF"});
 }
 
-TEST_F(Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
+TEST_F(driverlink_Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
     startRun(App::Conducted, "");
     store().ManualMeasure = kTrue;
     link->communicationError(pad("TarvoQ51", 20), "");
@@ -130,7 +133,7 @@ TEST_F(Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
     EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
 }
 
-TEST_F(Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
+TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
     startRun(App::Radiated, "");
     store().SatTestRunning = kTrue;
     link->communicationError(pad("TarvoQ51", 20), "");
@@ -140,7 +143,7 @@ TEST_F(Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
     EXPECT_EQ(exchangeOf(generator), QStringList{"POKE TxtRFOffON OFF"});
 }
 
-TEST_F(Faults, RadiatedCalibrationAbortOffersTheTable) {
+TEST_F(driverlink_Faults, RadiatedCalibrationAbortOffersTheTable) {
     startRun(App::Radiated, "");
     store().MakingTable = kTrue;
     answers = {AnsOk};

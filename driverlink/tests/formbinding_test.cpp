@@ -20,7 +20,7 @@ ControlSpec spec(ControlKind kind, const QString& name, const QString& parent = 
     return s;
 }
 
-TEST(FormBinding, LauncherTextBoxesHoldTheBoxTexts) {
+TEST(driverlink_FormBinding, LauncherTextBoxesHoldTheBoxTexts) {
     int argc = 1;
     char name[] = "driverlink_form_test";
     char* argv[] = {name, nullptr};

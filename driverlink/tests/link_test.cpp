@@ -21,7 +21,10 @@ struct StartRow {
     QString expectedSwitches;
 };
 
-TEST_F(Linking, StartedDriverReceivesTheStartLineOfItsRule) {
+// Named after the test folder, so that "ctest -R driverlink_" finds it.
+using driverlink_Linking = Linking;
+
+TEST_F(driverlink_Linking, StartedDriverReceivesTheStartLineOfItsRule) {
     const QString f12(12, QLatin1Char(' ')), f17(17, QLatin1Char(' '));
     const StartRow rows[] = {
         {"conducted generator", App::Conducted, 0, "Generators", pad("TarvoQ51", 20), pad("USB", 5), 3, 0,
@@ -63,7 +66,7 @@ TEST_F(Linking, StartedDriverReceivesTheStartLineOfItsRule) {
     }
 }
 
-TEST_F(Linking, RunningDriverIsLinkedWithoutAStartAndEveryBoxIsLinkedEachTime) {
+TEST_F(driverlink_Linking, RunningDriverIsLinkedWithoutAStartAndEveryBoxIsLinkedEachTime) {
     const QString path = installDriver("Generators", "TarvoQ51");
     DriverLink link(App::Conducted, boxes);
     link.setWindow(&window);
@@ -78,7 +81,7 @@ TEST_F(Linking, RunningDriverIsLinkedWithoutAStartAndEveryBoxIsLinkedEachTime) {
     EXPECT_EQ(boxes.box("TxtRFOnOFF").linkItem(), "TxtRFOffON");
 }
 
-TEST_F(Linking, RadiatedTopicsAndStatusItemDiffer) {
+TEST_F(driverlink_Linking, RadiatedTopicsAndStatusItemDiffer) {
     installDriver("Generators", "TarvoQ51");
     DriverLink link(App::Radiated, boxes);
     link.setWindow(&window);
@@ -88,7 +91,7 @@ TEST_F(Linking, RadiatedTopicsAndStatusItemDiffer) {
     EXPECT_EQ(boxes.box("TxtOk").linkItem(), "TxtOk");
 }
 
-TEST_F(Linking, MissingProgramGivesTheCommunicationErrorWithTheStandardText) {
+TEST_F(driverlink_Linking, MissingProgramGivesTheCommunicationErrorWithTheStandardText) {
     DriverLink link(App::Conducted, boxes);
     link.setWindow(&window);
     store().MeasureActive = kTrue;
@@ -101,7 +104,7 @@ TEST_F(Linking, MissingProgramGivesTheCommunicationErrorWithTheStandardText) {
     EXPECT_TRUE(startedPids.empty());
 }
 
-TEST_F(Linking, ProgramNamedWithExeIsFoundWithoutRegardToCase) {
+TEST_F(driverlink_Linking, ProgramNamedWithExeIsFoundWithoutRegardToCase) {
     const QString path = installDriver("GENERATORS", "tarvoq51.EXE");
     DriverLink link(App::Conducted, boxes);
     link.setWindow(&window);
@@ -110,7 +113,7 @@ TEST_F(Linking, ProgramNamedWithExeIsFoundWithoutRegardToCase) {
     EXPECT_EQ(entries(path, "ARGS").size(), 1);
 }
 
-TEST_F(Linking, NameWithoutAStartRuleStartsNothingAndTakesTheSecondFailurePath) {
+TEST_F(driverlink_Linking, NameWithoutAStartRuleStartsNothingAndTakesTheSecondFailurePath) {
     const QString path = installDriver("Power Meters", "TarvoPM");
     window.linkSettings.meter1 = {pad("TarvoPM", 20), pad("USB", 5), 0, 0, "PM"};
     DriverLink link(App::Conducted, boxes);
@@ -122,7 +125,7 @@ TEST_F(Linking, NameWithoutAStartRuleStartsNothingAndTakesTheSecondFailurePath) 
     EXPECT_EQ(debugLines, QStringList{"CondLinkPowerMeter: Err=282"});
 }
 
-TEST_F(Linking, DriverThatNeverComesUpTakesTheSecondFailurePath) {
+TEST_F(driverlink_Linking, DriverThatNeverComesUpTakesTheSecondFailurePath) {
     // A script the driver cannot read makes it end before it serves anything.
     installDriver("Generators", "TarvoQ51", "this is no directive\n");
     DriverLink link(App::Automotive, boxes);
@@ -133,7 +136,7 @@ TEST_F(Linking, DriverThatNeverComesUpTakesTheSecondFailurePath) {
     EXPECT_TRUE(debugLines.isEmpty());  // only the conducted copy writes the debug line
 }
 
-TEST_F(Linking, WindowTestLinkReportsAMissingDriverInItsOwnBox) {
+TEST_F(driverlink_Linking, WindowTestLinkReportsAMissingDriverInItsOwnBox) {
     DriverLink link(App::Radiated, boxes);
     link.setWindow(&window);
     InstrumentView inst;

@@ -33,7 +33,10 @@ protected:
     }
 };
 
-TEST_F(Readings, ConductedPowerMeterReplies) {
+// Named after the test folder, so that "ctest -R driverlink_" finds it.
+using driverlink_Readings = Readings;
+
+TEST_F(driverlink_Readings, ConductedPowerMeterReplies) {
     const std::vector<Reply> replies{{"12.5 mW", 1.5811388f, "1.58 V"},
                                      {"-12.3 dBm", 0, "000 V"},
                                      {"1 mW|2 mW|3 mW|4 mW", 0, ""},
@@ -60,7 +63,7 @@ TEST_F(Readings, ConductedPowerMeterReplies) {
     EXPECT_EQ(commErrors(), 0);
 }
 
-TEST_F(Readings, ConductedForwardAndReverseWithCouplings) {
+TEST_F(driverlink_Readings, ConductedForwardAndReverseWithCouplings) {
     meter(App::Conducted, "Power Meters", "TarvoM41", {{"5 W|3 W", 0, ""}});
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
     window.linkSettings.fwdCouplingDb = 40;
@@ -71,7 +74,7 @@ TEST_F(Readings, ConductedForwardAndReverseWithCouplings) {
     EXPECT_EQ(window.captions["lbMonitorMeas"], "------");
 }
 
-TEST_F(Readings, AutomotiveFieldMeterReplies) {
+TEST_F(driverlink_Readings, AutomotiveFieldMeterReplies) {
     const std::vector<Reply> replies{{"12.34 V/m", 12.34f, "12.34 V/m"}, {"12.34V/m", 0, "000 V"},
                                      {"1.5E-02 V/m", 0, "0.00 V/m"},     {"3,5 V/m", 3.5f, "3.50 V/m"},
                                      {"over range", -10000, "over range"}, {"DUMMY", 11, "11.00 V/m"}};
@@ -88,7 +91,7 @@ TEST_F(Readings, AutomotiveFieldMeterReplies) {
     EXPECT_TRUE(window.statuses.contains("Over Range"));
 }
 
-TEST_F(Readings, AutomotivePowerMeterReadsLevelsInDbm) {
+TEST_F(driverlink_Readings, AutomotivePowerMeterReadsLevelsInDbm) {
     const std::vector<Reply> replies{{"-10.5|-30", 0, ""}, {"-200|-30", 0, ""}};
     meter(App::Automotive, "Power Meters", "M42", replies, "TxtW");
     window.linkSettings.meter2 = {pad("M42", 20), "USB", 0, 0, "Power meter"};
@@ -109,7 +112,7 @@ TEST_F(Readings, AutomotivePowerMeterReadsLevelsInDbm) {
     EXPECT_EQ(exchangeOf(driver).size(), before);
 }
 
-TEST_F(Readings, RadiatedPowerMeterGivesTheFieldAndWatchesTheReverse) {
+TEST_F(driverlink_Readings, RadiatedPowerMeterGivesTheFieldAndWatchesTheReverse) {
     const std::vector<Reply> replies{{"0.5 W|0.01 W", 5.0f, ""}, {"1 W|0.5 W", std::sqrt(50.0f), ""}, {"1 W|2 W|3 W", 0, ""}};
     meter(App::Radiated, "Power Meters", "TarvoM41", replies);
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
@@ -127,7 +130,7 @@ TEST_F(Readings, RadiatedPowerMeterGivesTheFieldAndWatchesTheReverse) {
     EXPECT_EQ(link->readFieldMeter(), 0.0f);
 }
 
-TEST_F(Readings, RadiatedPulseModulationKeepsThePeakOfItsWindow) {
+TEST_F(driverlink_Readings, RadiatedPulseModulationKeepsThePeakOfItsWindow) {
     meter(App::Radiated, "Power Meters", "TarvoM41", {{"0.1 W", 0, ""}, {"0.5 W", 0, ""}, {"0.2 W", 0, ""}});
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
     window.linkSettings.meter1IsPowerMeter = true;
@@ -136,7 +139,7 @@ TEST_F(Readings, RadiatedPulseModulationKeepsThePeakOfItsWindow) {
     EXPECT_NEAR(link->readFieldMeter(), 5.0f, 1e-4);  // the 0.5 W peak
 }
 
-TEST_F(Readings, RadiatedSecondPowerMeterPollsTwice) {
+TEST_F(driverlink_Readings, RadiatedSecondPowerMeterPollsTwice) {
     meter(App::Radiated, "Power Meters", "M42", {{"0.5W|0.01W", 0, ""}});
     window.linkSettings.meter2 = {pad("M42", 20), "USB", 0, 0, "Power meter 2"};
     store().SweepActive = kTrue;
@@ -145,7 +148,7 @@ TEST_F(Readings, RadiatedSecondPowerMeterPollsTwice) {
     EXPECT_EQ(exchangeOf(driver).count("POKE TxtExpander GETVALUE"), 2);
 }
 
-TEST_F(Readings, DeviceTestReportsOfTheWindows) {
+TEST_F(driverlink_Readings, DeviceTestReportsOfTheWindows) {
     meter(App::Conducted, "Power Meters", "TarvoM41", {{"1 W", 0, ""}});
     installDriver("Power Meters", "TarvoM41", "on poke TxtExpander CHKDEVICE set TxtOK 10\n");
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
@@ -168,6 +171,22 @@ TEST_F(Readings, DeviceTestReportsOfTheWindows) {
 
     EXPECT_EQ(link->checkChosenInstrument(nullptr, true), "");
     EXPECT_EQ(messages.back().text, "No instrument chosen.");
+}
+
+TEST_F(driverlink_Readings, RadiatedMeterDeviceTestAddsTheSwitchOffTimeText) {
+    meter(App::Radiated, "Field Meters", "LzbProbe", {{"1 V/m", 0, ""}});
+    installDriver("Field Meters", "LzbProbe", "on poke TxtExpander CHKDEVICE set TxtOK 10\n");
+    InstrumentView inst;
+    inst.chosen = true;
+    inst.instrName = "Probe";
+    inst.fileName = "LzbProbe";
+    inst.instrType = "field meter";
+    EXPECT_EQ(link->checkChosenInstrument(&inst, true), "");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Driver test.....Driver works correctly\r\nDevice test.....Mock Device OKDevice OK");
+    // A check the operator asked for ends the driver program.
+    EXPECT_EQ(exchangeOf(driver).last(), "EXIT");
+    EXPECT_EQ(waits, (std::vector<double>{100, 200}));
 }
 
 }  // namespace

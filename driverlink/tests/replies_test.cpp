@@ -8,7 +8,7 @@ using namespace tarvo::driverlink;
 
 namespace {
 
-TEST(StatusRules, CommandStatusOf300OrMoreFails) {
+TEST(driverlink_StatusRules, CommandStatusOf300OrMoreFails) {
     struct Row {
         const char* status;
         bool fails;
@@ -17,14 +17,14 @@ TEST(StatusRules, CommandStatusOf300OrMoreFails) {
     for (const Row& r : rows) EXPECT_EQ(commandStatusFails(r.status), r.fails) << r.status;
 }
 
-TEST(StatusRules, DeviceCheckLooksAtTheFirstNonBlankCharacter) {
+TEST(driverlink_StatusRules, DeviceCheckLooksAtTheFirstNonBlankCharacter) {
     EXPECT_TRUE(deviceAnswered(" 1 "));
     EXPECT_TRUE(deviceAnswered("10"));
     EXPECT_FALSE(deviceAnswered("301"));
     EXPECT_FALSE(deviceAnswered(""));
 }
 
-TEST(StatusRules, MeterStatusIsExactlyOneOrTen) {
+TEST(driverlink_StatusRules, MeterStatusIsExactlyOneOrTen) {
     EXPECT_TRUE(meterStatusGood(" 1 "));
     EXPECT_TRUE(meterStatusGood("10"));
     EXPECT_FALSE(meterStatusGood("11"));
@@ -32,7 +32,7 @@ TEST(StatusRules, MeterStatusIsExactlyOneOrTen) {
     EXPECT_FALSE(meterStatusGood(""));
 }
 
-TEST(NumberTexts, UseAPointAndThePatternsDigits) {
+TEST(driverlink_NumberTexts, UseAPointAndThePatternsDigits) {
     EXPECT_EQ(frequencyText(0.15), "0.150 MHz");
     EXPECT_EQ(frequencyText(1000), "1000.000 MHz");
     EXPECT_EQ(meterFrequencyCommand(0.15), "FREQ 0.150");
@@ -47,14 +47,14 @@ TEST(NumberTexts, UseAPointAndThePatternsDigits) {
     EXPECT_EQ(switchOffCommand(1800), "SOFFT 1800");
 }
 
-TEST(NumberTexts, ReadingCommandFollowsTheModelWord) {
+TEST(driverlink_NumberTexts, ReadingCommandFollowsTheModelWord) {
     EXPECT_EQ(getValueCommand("TarvoK79", 80), "GETVALUE 80.0");
     EXPECT_EQ(getValueCommand("K77", 80), "GETVALUE 80.000");
     EXPECT_EQ(getValueCommand("Hx75", 1000.5), "GETVALUE 1000.500");
     EXPECT_EQ(getValueCommand("ETS", 80), "GETVALUE");
 }
 
-TEST(PowerTexts, UnitMarksAreTriedInOrder) {
+TEST(driverlink_PowerTexts, UnitMarksAreTriedInOrder) {
     struct Row {
         const char* text;
         PowerUnit unit;
@@ -71,7 +71,7 @@ TEST(PowerTexts, UnitMarksAreTriedInOrder) {
     }
 }
 
-TEST(ConductedReply, ChannelsDependOnTheMeterKind) {
+TEST(driverlink_ConductedReply, ChannelsDependOnTheMeterKind) {
     CondChannels one = splitCondReply("12.5 mW", 0);
     EXPECT_EQ(one.monitor, "12.5 mW");
     EXPECT_TRUE(one.forward.isEmpty());
@@ -93,13 +93,13 @@ TEST(ConductedReply, ChannelsDependOnTheMeterKind) {
     EXPECT_TRUE(splitCondReply("1|2|3|4", 0).tooMany);
 }
 
-TEST(ConductedReply, EveryPiecesFirstCommaBecomesAPoint) {
+TEST(driverlink_ConductedReply, EveryPiecesFirstCommaBecomesAPoint) {
     CondChannels ch = splitCondReply("1,5 mW|2,5 mW", 2);
     EXPECT_NEAR(parsePowerText(ch.forward).watts, 1.5e-3, 1e-12);
     EXPECT_NEAR(parsePowerText(ch.reverse).watts, 2.5e-3, 1e-12);
 }
 
-TEST(AutomotiveReply, ThreeTwoOrNoValues) {
+TEST(driverlink_AutomotiveReply, ThreeTwoOrNoValues) {
     AutoChannels three = splitAutoReply("-20|-10,5|-30");
     EXPECT_TRUE(three.hasMonitor);
     EXPECT_DOUBLE_EQ(three.monitorDbm, -20);
@@ -113,7 +113,7 @@ TEST(AutomotiveReply, ThreeTwoOrNoValues) {
     EXPECT_DOUBLE_EQ(one.reverseDbm, 0);
 }
 
-TEST(FieldReply, MarksOfTheAutomotiveReader) {
+TEST(driverlink_FieldReply, MarksOfTheAutomotiveReader) {
     struct Row {
         const char* reply;
         FieldKind kind;
@@ -129,7 +129,7 @@ TEST(FieldReply, MarksOfTheAutomotiveReader) {
     }
 }
 
-TEST(FieldReply, TheRadiatedReaderDropsLineEndsAndNeedsNoBlank) {
+TEST(driverlink_FieldReply, TheRadiatedReaderDropsLineEndsAndNeedsNoBlank) {
     const FieldReply f = parseFieldReply(" 12.34V/m\r\n", true);
     EXPECT_EQ(f.kind, FieldKind::Field);
     EXPECT_NEAR(f.vpm, 12.34, 1e-9);

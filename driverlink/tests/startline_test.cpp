@@ -18,8 +18,9 @@ struct Case {
 };
 
 class StartLines : public ::testing::TestWithParam<Case> {};
+using driverlink_StartLines = StartLines;
 
-TEST_P(StartLines, GiveTheRuleTablesLine) {
+TEST_P(driverlink_StartLines, GiveTheRuleTablesLine) {
     const Case& c = GetParam();
     EXPECT_EQ(startSwitches(c.in), c.switches) << c.what;
 }
@@ -28,7 +29,7 @@ const QString f12 = QString(12, QLatin1Char(' '));  // filler of an 8-letter nam
 const QString f17 = QString(17, QLatin1Char(' '));
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, StartLines,
+    Rules, driverlink_StartLines,
     ::testing::Values(
         Case{"generator with the maker's word, padded field", {StartRule::Generator, pad("TarvoQ51", 20), "USB  ", 3, 0, {}},
              f12 + " /BUS=USB  ; COM=3 IEEE=0 /service "},
@@ -78,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"instrument M42 whose path ends in a blank: no closing blank", {StartRule::RadMeterInstrument, "M42 ", "USB", 0, 0, "1|2"},
              "  /BUS=USB; /sn=1|2"}));
 
-TEST(StartArguments, SwitchTextIsOneArgumentAndOwnArgumentsFollowTheMark) {
+TEST(driverlink_StartArguments, SwitchTextIsOneArgumentAndOwnArgumentsFollowTheMark) {
     EXPECT_EQ(startArguments(" /BUS=USB  ; COM=3 IEEE=0 /service ", {"/LOG", "/home/lab/a b.TST"}),
               (QStringList{" /BUS=USB  ; COM=3 IEEE=0 /service ", "--", "/LOG", "/home/lab/a b.TST"}));
     EXPECT_EQ(startArguments(" /BUS=USB; ", {}), (QStringList{" /BUS=USB; ", "--"}));
 }
 
-TEST(StartArguments, NumbersHaveNoLeadingBlankAndNoDecimalsWhenWhole) {
+TEST(driverlink_StartArguments, NumbersHaveNoLeadingBlankAndNoDecimalsWhenWhole) {
     EXPECT_EQ(startNumber(0), "0");
     EXPECT_EQ(startNumber(19), "19");
     EXPECT_EQ(startNumber(-3), "-3");

@@ -10,7 +10,7 @@ using namespace tarvo::driverlink;
 
 namespace {
 
-TEST(StoreSettings, ReadsTheOpenApplicationsFieldsAsStored) {
+TEST(driverlink_StoreSettings, ReadsTheOpenApplicationsFieldsAsStored) {
     resetStore();
     model::TestSettings& c = store().CondSettings;
     c.GenDriver.set("TarvoQ51");

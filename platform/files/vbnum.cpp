@@ -483,12 +483,14 @@ Int roundToInteger(double value, bool* overflow)
     return Int(r);
 }
 
+QString shortText(double value, int significant);
+
 QString formatWithDigits(double value, const QString& pattern, int significant)
 {
     if (!std::isfinite(value))
         return nonFiniteText(value);
     if (pattern.isEmpty() || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
-        return significant < 15 ? CStrSingle(float(value)) : CStr(value);
+        return shortText(value, significant < 15 ? 7 : 15);
     for (const NamedFormat& named : kNamedFormats) {
         if (pattern.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
             return formatWithDigits(value, QString::fromLatin1(named.pattern), significant);
@@ -513,30 +515,51 @@ QString FormatSingle(float value, const QString& pattern)
     return formatWithDigits(value, pattern, 7);
 }
 
-QString CStr(double value)
+namespace {
+
+// VB's short text of a number: no "0" before the point (".5", "-.25").
+QString shortText(double value, int significant)
 {
     if (!std::isfinite(value))
         return nonFiniteText(value);
-    return shortestText(toDecimal(value, 15), 15);
+    return shortestText(toDecimal(value, significant), significant);
+}
+
+// CStr writes the "0" before the point that Str leaves out.
+QString withLeadingZero(QString text)
+{
+    if (text.startsWith(QLatin1Char('.')))
+        text.prepend(QLatin1Char('0'));
+    else if (text.startsWith(QLatin1String("-.")))
+        text.insert(1, QLatin1Char('0'));
+    return text;
+}
+
+QString withSignPlace(const QString& text)
+{
+    return text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text;
+}
+
+}  // namespace
+
+QString CStr(double value)
+{
+    return withLeadingZero(shortText(value, 15));
 }
 
 QString CStrSingle(float value)
 {
-    if (!std::isfinite(value))
-        return nonFiniteText(value);
-    return shortestText(toDecimal(value, 7), 7);
+    return withLeadingZero(shortText(value, 7));
 }
 
 QString Str(double value)
 {
-    const QString text = CStr(value);
-    return text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text;
+    return withSignPlace(shortText(value, 15));
 }
 
 QString StrSingle(float value)
 {
-    const QString text = CStrSingle(value);
-    return text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text;
+    return withSignPlace(shortText(value, 7));
 }
 
 double Val(const QString& text)

@@ -11,7 +11,7 @@ namespace tarvo::vb {
 // "%" (times 100), literal characters ("\x" and "quoted" texts too), and up to
 // three sections "positive;negative;zero". The value is taken to 15 significant
 // digits, then halves round away from zero. A result that rounds to zero shows
-// no minus sign. An empty pattern gives CStr(value).
+// no minus sign. An empty pattern gives Str(value) without its blank (Format(0.5) = ".5").
 // "###.0" of 0.5 -> ".5", "###000" of 60 -> "060", "##0.00" of 3.14159 -> "3.14".
 // The named format "Fixed" is accepted too (at least one digit before the
 // point, two after).
@@ -26,7 +26,7 @@ QString FormatSingle(float value, const QString& pattern);
 QString Str(double value);
 // The same with the 7 significant digits of a Single.
 QString StrSingle(float value);
-// Str without the leading blank (what CStr prints for a Double / Single).
+// CStr of a Double / Single: no leading blank, and a "0" before the point (CStr(0.5) = "0.5").
 QString CStr(double value);
 QString CStrSingle(float value);
 

@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/units.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,7 +56,8 @@ int vbShift(Qt::KeyboardModifiers m) {
 class EventBridge : public QObject {
 public:
     explicit EventBridge(Control* c) : QObject(c), m_control(c) {}
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        m_watched = qobject_cast<QWidget*>(watched);
         switch (e->type()) {
         case QEvent::MouseButtonPress: return mouse(Event::MouseDown, static_cast<QMouseEvent*>(e));
         case QEvent::MouseButtonRelease: {
@@ -95,7 +97,11 @@ private:
         EventArgs a;
         a.button = ev == Event::MouseMove ? vbButton(Qt::MouseButton(int(me->buttons() & 7))) : vbButton(me->button());
         a.shift = vbShift(me->modifiers());
-        const QPointF p = me->position();
+        QPointF p = me->position();
+        if (auto* grid = qobject_cast<Grid*>(m_control)) grid->trackMouse(p.toPoint());
+        // A scroll area's mouse comes through its viewport: make it the control's own position.
+        if (m_watched && m_control->widget() && m_watched != m_control->widget())
+            p = m_watched->mapTo(m_control->widget(), p.toPoint());
         if (auto* canvas = qobject_cast<Canvas*>(m_control)) {
             const QPointF u = canvas->fromPixel(p.x(), p.y());
             a.x = u.x();
@@ -123,6 +129,7 @@ private:
         return false;
     }
     Control* m_control;
+    QWidget* m_watched = nullptr;
 };
 
 }  // namespace
@@ -147,7 +154,9 @@ void Control::setWidget(QWidget* widget) {
     m_widget = widget;
     if (!widget) return;
     if (widget->parentWidget() != parentWidget()) widget->setParent(parentWidget());
-    widget->installEventFilter(new EventBridge(this));
+    auto* bridge = new EventBridge(this);
+    widget->installEventFilter(bridge);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) area->viewport()->installEventFilter(bridge);
     m_font = widget->font();
     widget->show();
 }

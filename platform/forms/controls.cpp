@@ -570,11 +570,8 @@ void ComboBox::setListIndex(int i) {
     m_quiet = true;
     m_combo->setCurrentIndex(i);
     m_quiet = false;
-    const QString t = list(i);
-    if (m_style != 2 && t != m_lastText) {
-        m_lastText = t;
-        fire(Event::Change);
-    }
+    // Choosing from the list shows the item's text; that is a Click, not a Change.
+    if (m_style != 2) m_lastText = list(i);
     fire(Event::Click);
 }
 
@@ -901,6 +898,10 @@ void Line::applyGeometry() {
 
 QLineF Line::pixelLine() const { return m_pixelLine; }
 
+void Line::move(double, double, double, double) {}
+
+
+
 bool Line::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
     if (n == u"x1") setX1(v.toDouble());
@@ -910,6 +911,7 @@ bool Line::setProperty(const QString& name, const QVariant& v) {
     else if (n == u"bordercolor") setBorderColor(v.toLongLong());
     else if (n == u"borderwidth") setBorderWidth(v.toInt());
     else if (n == u"borderstyle") setBorderStyle(v.toInt());
+    else if (n == u"left" || n == u"top" || n == u"width" || n == u"height") return false;
     else return Control::setProperty(name, v);
     return true;
 }

@@ -301,6 +301,7 @@ public:
     int borderStyle() const { return m_borderStyle; }  // 0 transparent, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot
     void setBorderStyle(int style);
     void applyGeometry() override;
+    void move(double left, double top, double width, double height) override;   // a line has no box: ignored
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
     QLineF pixelLine() const;                // in the widget's own pixels

@@ -131,19 +131,23 @@ Control* Form::add(const ControlSpec& row) {
     } else {
         c->m_geom = QRectF(row.left, row.top, row.width, row.height);
     }
-    if (!row.caption.isNull()) {
-        const bool isText = row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox ||
-                            row.kind == ControlKind::RichText;
-        if (isText) c->setProperty(QStringLiteral("Text"), row.caption);
-        else c->setCaption(row.caption);
-    }
-    QStringList keys = row.props.keys();
+    // The caption goes with the other properties, after the ones it depends on
+    // (a combo box's list before its text).
+    QVariantMap props = row.props;
+    const bool isText = row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox ||
+                        row.kind == ControlKind::RichText;
+    const QString captionKey = isText ? QStringLiteral("Text") : QStringLiteral("Caption");
+    const bool captionGiven = std::any_of(props.keyBegin(), props.keyEnd(), [&](const QString& k) {
+        return k.compare(captionKey, Qt::CaseInsensitive) == 0;
+    });
+    if (!row.caption.isNull() && !captionGiven) props.insert(captionKey, row.caption);
+    QStringList keys = props.keys();
     std::stable_sort(keys.begin(), keys.end(),
                      [](const QString& a, const QString& b) { return propertyRank(a) < propertyRank(b); });
     for (const QString& key : keys) {
         const QString k = key.toLower();
         if (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2") continue;
-        if (!c->setProperty(key, row.props.value(key)))
+        if (!c->setProperty(key, props.value(key)))
             qWarning("Form %s: %s has no property %s", qPrintable(m_name), qPrintable(c->displayName()),
                      qPrintable(key));
     }

@@ -55,6 +55,11 @@ Grid::Grid(Form* form, Control* container, int tab) : Control(ControlKind::Grid,
     styleFixed();
 }
 
+void Grid::trackMouse(const QPoint& viewportPos) {
+    m_mouseRow = std::max(0, m_table->rowAt(viewportPos.y()));
+    m_mouseCol = std::max(0, m_table->columnAt(viewportPos.x()));
+}
+
 int Grid::rows() const { return m_table->rowCount(); }
 int Grid::cols() const { return m_table->columnCount(); }
 

@@ -54,6 +54,7 @@ public:
     void setTopRow(int r);
     int mouseRow() const { return m_mouseRow; }
     int mouseCol() const { return m_mouseCol; }
+    void trackMouse(const QPoint& viewportPos);   // MouseRow/MouseCol under the pointer
     void addItem(const QString& tabSeparated, int at = -1);   // AddItem
     void removeItem(int r);
     void clear();                               // all texts empty

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/instruments.h"
 #include "shell/store/storerecords.h"
 
 namespace tarvo {
@@ -55,7 +56,9 @@ struct StripTestValue {
 
 // The records (RadSettings, RadDisplay, ...) come from StoreRecords, so they read store().RadSettings.
 struct GlobalStore : StoreRecords {
-    // ---- chosen instrument of the grid (the collections and Sel* live in the instrument model)
+    // ---- the instrument of the grid row last clicked in a main window (the collections and the
+    //      chosen instruments Sel* live in the instrument model)
+    model::InstrumentPtr GridInstrument;
     qint32 GridInstrKind = 0;
 
     // ---- files and paths (relative to the program folder in backslash form unless a dialog gave an

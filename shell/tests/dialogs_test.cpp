@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QProcess>
 #include <QTextCursor>
@@ -464,4 +465,20 @@ TEST_F(ShellGuiTest, shell_EditorMenusFollowTheSelection)
     e.editor()->setTextCursor(c);
     e.refreshOptionMenu();
     EXPECT_FALSE(e.menu("mnubold")->checked());
+}
+
+TEST_F(ShellGuiTest, shell_EditorTypingTakesTheListsFontAndSetsTheFlag)
+{
+    EditorWindow e;
+    e.show();
+    e.combo("cbosize")->setText("10,5");
+    e.editor()->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(e.editor(), &press);
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.document()->toPlainText(), "x");
+    QTextCursor c(e.document());
+    c.movePosition(QTextCursor::NextCharacter);
+    EXPECT_DOUBLE_EQ(c.charFormat().fontPointSize(), 10.5);
+    EXPECT_EQ(e.statusBar("StatusBar1")->panelText(2), "INS");
 }

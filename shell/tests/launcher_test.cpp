@@ -2,6 +2,7 @@
 #include "guitest.h"
 
 #include "model/displaysetting.h"
+#include "platform/exchange/client.h"
 #include "platform/exchange/process.h"
 #include "platform/forms/clock.h"
 #include "shell/launcher.h"

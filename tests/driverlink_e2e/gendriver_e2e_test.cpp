@@ -68,7 +68,10 @@ protected:
     }
 };
 
-TEST_F(RealGenerator, WholeStepThroughTheDriver) {
+// Named after the test folder, so that "ctest -R driverlink_" finds it.
+using driverlink_RealGenerator = RealGenerator;
+
+TEST_F(driverlink_RealGenerator, WholeStepThroughTheDriver) {
     bench(App::Conducted);
     ASSERT_EQ(link->linkGenerator(), 1);
     ASSERT_EQ(startedPids.size(), 1u);
@@ -98,7 +101,7 @@ TEST_F(RealGenerator, WholeStepThroughTheDriver) {
     EXPECT_FALSE(driverServes());
 }
 
-TEST_F(RealGenerator, InterlockedGeneratorRefusesRfOn) {
+TEST_F(driverlink_RealGenerator, InterlockedGeneratorRefusesRfOn) {
     bench(App::Radiated, {"--interlock"});
     ASSERT_EQ(link->linkGenerator(), 1);
     store().GenDriverOk = 1;
@@ -111,7 +114,7 @@ TEST_F(RealGenerator, InterlockedGeneratorRefusesRfOn) {
     link->exitDrivers();
 }
 
-TEST_F(RealGenerator, SilentGeneratorEndsTheRunThroughTheErrorRoutine) {
+TEST_F(driverlink_RealGenerator, SilentGeneratorEndsTheRunThroughTheErrorRoutine) {
     bench(App::Automotive, {"--silent"});
     ASSERT_EQ(link->linkGenerator(), 1);
     store().GenDriverOk = 1;

@@ -152,7 +152,8 @@ TEST(files_Str, SingleTextsHaveSevenDigits)
 {
     for (const StrCase& c : kStrSingleCases)
         EXPECT_EQ(StrSingle(float(c.value)), QString::fromLatin1(c.expected)) << "StrSingle(" << c.value << ")";
-    EXPECT_EQ(CStrSingle(0.5f), ".5");
+    EXPECT_EQ(CStrSingle(0.5f), "0.5");
+    EXPECT_EQ(CStrSingle(-0.25f), "-0.25");
     EXPECT_EQ(CStr(-2.5), "-2.5");
 }
 

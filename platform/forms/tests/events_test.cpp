@@ -144,6 +144,20 @@ TEST_F(forms_Events, ListIndexChangeClicks) {
     EXPECT_EQ(combo->text(), "AM");
 }
 
+TEST_F(forms_Events, EditableComboTextChangesAndListChoicesClick) {
+    ASSERT_NE(form.add({ControlKind::ComboBox, "cbosize", -1, "", -1, 0, 3000, 645, 315, "8", {{"List", QStringList{"8", "10", "12"}}}}), nullptr);
+    QStringList seen;
+    form.onChange("cbosize", [&] { seen << "Change " + form.combo("cbosize")->text(); });
+    form.onClick("cbosize", [&] { seen << "Click " + form.combo("cbosize")->text(); });
+    forms::ComboBox* combo = form.combo("cbosize");
+    EXPECT_EQ(combo->text(), "8");
+    combo->setText("8");
+    combo->setText("9");
+    combo->operatorSelect(2);
+    EXPECT_EQ(seen, QStringList({"Change 9", "Click 12"}));
+    EXPECT_EQ(combo->listIndex(), 2);
+}
+
 TEST_F(forms_Events, NoEventRunsWhileTheTableIsBuilt) {
     Form other("frmQuiet");
     QStringList seen;

@@ -157,6 +157,37 @@ TEST_F(forms_Registry, UnloadAsksQueryUnloadAndCanBeCancelled) {
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST(forms_EveryKind, TakesTheCommonPropertiesAndUnloadsCleanly) {
+    test::app();
+    const ControlKind kinds[] = {
+        ControlKind::Label, ControlKind::TextBox, ControlKind::CommandButton, ControlKind::OptionButton,
+        ControlKind::CheckBox, ControlKind::ComboBox, ControlKind::ListBox, ControlKind::Frame,
+        ControlKind::PictureBox, ControlKind::Image, ControlKind::Timer, ControlKind::Menu, ControlKind::Line,
+        ControlKind::Shape, ControlKind::TabStrip, ControlKind::Grid, ControlKind::ProgressBar,
+        ControlKind::RichText, ControlKind::Toolbar, ControlKind::StatusBar};
+    auto form = std::make_unique<Form>("frmAll");
+    int i = 0;
+    for (ControlKind kind : kinds) {
+        Control* c = form->add({kind, "ctl", i++, "", -1, 100, 100, 1500, 600, "x", {{"ForeColor", 255}}});
+        ASSERT_NE(c, nullptr) << forms::kindName(kind).toStdString();
+        EXPECT_EQ(c->kind(), kind);
+        // What a window lock does to every control, and back.
+        for (bool on : {false, true}) {
+            EXPECT_TRUE(c->setProperty("Enabled", on));
+            EXPECT_EQ(c->enabled(), on) << forms::kindName(kind).toStdString();
+            EXPECT_TRUE(c->setProperty("Visible", on));
+            EXPECT_EQ(c->visible(), on);
+        }
+        EXPECT_EQ(c->setProperty("Left", 300), kind != ControlKind::Line) << "a line is placed by its ends";
+        EXPECT_EQ(c->property("Left").toDouble(), kind == ControlKind::Line ? 100 : 300);
+        EXPECT_FALSE(c->setProperty("NoSuchProperty", 1));
+    }
+    form->showForm();
+    DoEventsOnce();
+    form.reset();   // tearing the window down runs no handler and leaves nothing behind
+    DoEventsOnce();
+}
+
 TEST_F(forms_Registry, RunModalReturnsWhenTheWindowIsUnloaded) {
     bool unloaded = false;
     form.onUnload([&](bool&) { unloaded = true; });

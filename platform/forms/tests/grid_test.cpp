@@ -2,6 +2,7 @@
 #include "platform/forms/units.h"
 #include "support.h"
 
+#include <QTableWidget>
 #include <QTest>
 
 namespace tarvo {
@@ -68,6 +69,22 @@ TEST_F(forms_Grid, OperatorClickMovesTheCurrentCellOutsideTheHeader) {
     EXPECT_EQ(grid->row(), 3);
     EXPECT_EQ(grid->mouseRow(), 0);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(forms_Grid, RightMouseDownTellsTheRowUnderThePointer) {
+    EventArgs seen;
+    int row = -1;
+    form.onMouseDown("gridMakeTable", [&](EventArgs& a) {
+        seen = a;
+        row = grid->mouseRow();
+    });
+    QWidget* viewport = grid->table()->viewport();
+    const QRect cell = grid->table()->visualRect(grid->table()->model()->index(2, 1));
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(seen.button, forms::vbRightButton);
+    EXPECT_EQ(seen.index, 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_GT(seen.x, 0);
 }
 
 TEST_F(forms_Grid, MouseOnAPictureBoxReportsUserUnits) {
