@@ -10,9 +10,10 @@ endfunction()
 
 # tarvo_test(NAME SOURCES... [DEPS ...] [LABELS ...])
 #   A GoogleTest executable registered with CTest. Tests run with the offscreen
-#   Qt platform and never touch the user's own exchange folder.
+#   Qt platform; PNG artefacts go to the folder TARVO_TEST_ARTIFACTS names
+#   (the environment variable of that name, else TARVO_BINARY_DIR/test-artifacts).
 function(tarvo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -22,8 +23,8 @@ function(tarvo_test name)
     TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;TARVO_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts"
-               LABELS "${ARG_LABELS}")
+    TEST_PREFIX ""
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # tarvo_program(NAME [SUBDIR dir])

@@ -1,3 +1,4 @@
+#include <chrono>
 #include "platform/exchange/client.h"
 
 #include "platform/exchange/errors.h"
@@ -56,6 +57,20 @@ struct Link::Impl {
         }
     }
 
+    // A driver answers a status request in a few tens of microseconds: looking for the answer
+    // for a short while before going to sleep saves the wake-up latency of a blocking poll.
+    static int spinForInput(pollfd& p)
+    {
+        using namespace std::chrono;
+        const auto until = steady_clock::now() + microseconds(60);
+        do {
+            const int ready = ::poll(&p, 1, 0);
+            if (ready != 0)
+                return ready;
+        } while (steady_clock::now() < until);
+        return 0;
+    }
+
     // Waits (poll first: the answer is rarely there already) and appends what arrived.
     int readMore(qint64 deadlineMs)
     {
@@ -64,7 +79,9 @@ struct Link::Impl {
             if (left <= 0)
                 return ErrTimeout;
             pollfd p {fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(qMin<qint64>(left, 1 << 30)));
+            int ready = spinForInput(p);
+            if (ready == 0)
+                ready = ::poll(&p, 1, int(qMin<qint64>(left, 1 << 30)));
             if (ready < 0 && errno != EINTR) {
                 closeSocket();
                 return ErrPeerQuit;
