@@ -2,7 +2,6 @@
 
 #include "platform/files/vbnum.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace tarvo::gendriver {
@@ -37,26 +36,12 @@ int roundHalfEven16(double value)
 
 QString singleText(float value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    return text.toUpper(); // exponent, if ever, as "E"
+    return vb::CStrSingle(value);
 }
 
 QString levelText(float value)
 {
-    const double tenths = std::round(double(value) * 10.0); // halves away from zero
-    const bool negative = tenths < 0;
-    const long long magnitude = std::llabs((long long)tenths);
-    const long long whole = magnitude / 10;
-    const long long decimal = magnitude % 10;
-    QString text;
-    if (negative)
-        text += QLatin1Char('-');
-    if (whole != 0)
-        text += QString::number(whole);
-    text += QLatin1Char('.') + QString::number(decimal) + QLatin1String(" dBm");
-    return text;
+    return vb::FormatSingle(value, QStringLiteral("##.0")) + QLatin1String(" dBm");
 }
 
 } // namespace tarvo::gendriver

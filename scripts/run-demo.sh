@@ -10,15 +10,20 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "No display found (DISPLAY is not set). Run the demo under a virtual X server:"
-  echo "    xvfb-run -a -s '-screen 0 1600x1000x24' scripts/run-demo.sh"
-  echo "or, to only check that it starts without showing anything: QT_QPA_PLATFORM=offscreen scripts/run-demo.sh"
-  exit 1
-fi
-
 install_missing_packages
 build_project
+
+if [ "${1:-}" = "--xvfb" ]; then
+  shift
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' "$0" "$@"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+  echo "No display found (DISPLAY is not set): TarvoFendra is a desktop program and needs one."
+  echo "Run it under a virtual X server instead (xvfb-run is installed by this script):"
+  echo "    scripts/run-demo.sh --xvfb"
+  echo "and look at it with a screenshot tool or a VNC server on that display."
+  exit 1
+fi
 
 demo="$root/build/demo"
 "$here/lay-out-demo.sh" "$root/build" "$demo"
