@@ -78,8 +78,8 @@ std::array<QString, 11> linearFrequencyCaptions(float start, float stop);
 AxisLabels levelAxisLabels(float top, float bottom, float ref, const QString& pattern);
 
 // The frequency captions of the logarithmic chart: start, one per decade line inside the range,
-// stop. Index i of the vector is label lbGrX(i); label decadeCount + 1 is never written (empty
-// here) and stays hidden.
+// stop. Index i of the vector is label lbGrX(i); label decadeCount + 1 gets the next decade's
+// text but is never placed, so it stays hidden.
 struct LogFrequencyCaptions {
     qint16 decadeCount = 0;
     std::vector<QString> captions;  // decadeCount + 3 entries

@@ -2,6 +2,7 @@
 #include "driverlink/driverlink_p.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "driverlink/replies.h"
 #include "platform/exchange/errors.h"
@@ -164,7 +165,7 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerContinue"), false);
         return;
     }
-    if (app_ == App::Conducted && window_->isEnabled(QStringLiteral("cmdPause"))) window_->focus(QStringLiteral("cmdPause"));
+    if (app_ != App::Radiated && window_->isEnabled(QStringLiteral("cmdPause"))) window_->focus(QStringLiteral("cmdPause"));
     const QString text = frequencyText(mhz);
     window_->setStatus(QStringLiteral("Sending Frequency "));
     window_->setCaption(QStringLiteral("lbCurrFreq"), text);
@@ -217,6 +218,12 @@ void DriverLink::setLevel(float dbm) {
     QString debug = traits_.prefix + QStringLiteral("SetLevel -> ");
     if (traits_.powerLimit && dbm > static_cast<float>(s.genMaxLevel)) {
         stopAtPowerLimit();
+        return;
+    }
+    if (!std::isfinite(dbm)) {
+        // A level that is no number would reach the generator as "-1.#IND" or "-1.#INF", read there as
+        // -1 dBm: it is never sent, and the run ends with RF off.
+        communicationError(genName(), QString());
         return;
     }
     const int errorsBefore = errorRoutineCount_;
@@ -339,6 +346,9 @@ bool DriverLink::checkILok() {
 }
 
 void DriverLink::rfOn() {
+    // The communication-error routine has switched RF off: a run timer that ticks under its message box
+    // does not switch it on again.
+    if (inErrorRoutine_) return;
     const int errorsBefore = errorRoutineCount_;
     if (checkILok() || errorRoutineCount_ != errorsBefore) return;
     if (isSet(rfState())) return;

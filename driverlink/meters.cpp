@@ -280,16 +280,20 @@ float DriverLink::readRadiatedMeter1() {
     double fwdPeak = -999, revPeak = -999;
     bool twoChannel = false;
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
+    int repeats = 0;  // a failed status is repeated twice per reading, not per poll of the window
     for (;;) {
-        int tries = 0;
         for (;;) {
             if (readOnce(meter, command) != 0) return exchangeFailure(meter);
             if (isSet(meterFlag(meter))) break;
-            if (++tries > 2) return failReading(meter, boxes_.box(role.status).text());
+            if (++repeats > 2) return failReading(meter, boxes_.box(role.status).text());
         }
         waitMs(100);
         store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
-        if (!role.isPowerMeter) break;
+        if (!role.isPowerMeter) {
+            // A field probe is polled through the whole pulse window too; its last reply counts.
+            if (windowEnd == 0 || services().nowMs() >= windowEnd) break;
+            continue;
+        }
         const QString& reply = store().MeterReplyText;
         double fwd = 0, rev = 0;
         if (reply.contains(QLatin1Char('|'))) {

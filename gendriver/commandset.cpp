@@ -33,6 +33,28 @@ bool hasUserPortReply(const QByteArray& buffer)
     return buffer.size() > 5 && buffer.contains("UPP=");
 }
 
+// What followed "UPP=" so far; empty without "UPP=".
+QByteArray afterUserPortKey(const QByteArray& buffer)
+{
+    const qsizetype at = buffer.indexOf("UPP=");
+    return at < 0 ? QByteArray() : buffer.mid(at + 4);
+}
+
+// The interlock query may stop waiting once the two characters of the value (or the end
+// mark) have arrived: the buffer can hold the identity reply before "UPP=", so its length
+// alone does not tell that the value is there.
+bool userPortValueArrived(const QByteArray& buffer)
+{
+    const QByteArray value = afterUserPortKey(buffer);
+    return hasUserPortReply(buffer) && (value.size() >= 2 || value.contains('*'));
+}
+
+// The user-port query answers the whole reply up to its end mark.
+bool userPortReplyEnded(const QByteArray& buffer)
+{
+    return afterUserPortKey(buffer).contains('*');
+}
+
 // The whole number in the two characters after "UPP="; nullopt when they hold no digit.
 std::optional<int> userPortValue(const QByteArray& buffer)
 {
@@ -81,12 +103,14 @@ void CommandSet::reportBusError()
     items_.setText(Item::Ok, QString::number(code));
 }
 
+// The reply buffer belongs to one exchange: it is emptied even when the converter refuses the
+// purge, so an earlier acknowledgement can never acknowledge this command.
 void CommandSet::purgeBus()
 {
     const int waiting = bus_.bytesWaiting();
     bus_.readBytes(waiting);
-    if (bus_.purge())
-        replyBuffer_.clear();
+    bus_.purge();
+    replyBuffer_.clear();
 }
 
 void CommandSet::writeAndDrain(const QByteArray& bytes)
@@ -241,7 +265,7 @@ void CommandSet::askIlok()
             break;
         }
         writeAndDrain("#?UPP*");
-        waitReply(ReplyWaitMs, [](const QByteArray& b) { return hasUserPortReply(b) || b.contains("SERR"); });
+        waitReply(ReplyWaitMs, [](const QByteArray& b) { return userPortValueArrived(b) || b.contains("SERR"); });
         if (hasUserPortReply(replyBuffer_)) {
             if (const std::optional<int> value = userPortValue(replyBuffer_)) {
                 answer = *value < 8 ? QStringLiteral("NO_ILOK") : QStringLiteral("ILOK");
@@ -268,7 +292,7 @@ void CommandSet::queryRF()
 
 void CommandSet::queryUserPort()
 {
-    const Outcome outcome = exchange("#?UPP*", containsAny({ "UPP=" }), containsAny({ "UPP=" }));
+    const Outcome outcome = exchange("#?UPP*", userPortReplyEnded, containsAny({ "UPP=" }));
     if (outcome == Outcome::BusFailed)
         return;
     if (outcome == Outcome::Answered) {

@@ -8,6 +8,21 @@
 
 #include <cstdio>
 
+namespace {
+
+// The program as it was started. A program started through a symbolic link keeps the link's
+// name and folder: that is the name the test program links to and the program folder whose
+// Var/ComPorts.ini names the ports.
+QFileInfo startedProgram(const char* argv0)
+{
+    const QString invoked = QString::fromLocal8Bit(argv0 ? argv0 : "");
+    if (invoked.contains(QLatin1Char('/')))
+        return QFileInfo(invoked);
+    return QFileInfo(QCoreApplication::applicationFilePath()); // found through PATH
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace tarvo::gendriver;
@@ -17,8 +32,9 @@ int main(int argc, char** argv)
     GeneratorWindow::Setup setup;
     setup.model = modelByNumber(TARVO_GEN_MODEL);
     setup.options = parseSwitches(switchText(app.arguments().mid(1)));
-    setup.serverName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    setup.driverFolder = QCoreApplication::applicationDirPath();
+    const QFileInfo program = startedProgram(argc > 0 ? argv[0] : nullptr);
+    setup.serverName = program.completeBaseName();
+    setup.driverFolder = program.absolutePath();
     setup.scanFolder = QDir::currentPath();
 
     GeneratorWindow window(setup);

@@ -33,7 +33,7 @@ public:
     virtual bool waitForInput(int timeoutMs) = 0;
 };
 
-// The converter through libftdi1 (FTDI vendor id, any of its product ids). Without
+// The converter through libftdi1 (the FTDI vendor and product ids that libftdi1 lists by default). Without
 // libftdi1 at build time, or when libusb cannot start, the library counts as missing.
 std::unique_ptr<UsbBackend> makeFtdiBackend();
 
@@ -43,6 +43,7 @@ public:
     bool libraryMissing = false;
     QStringList descriptions;       // what a listing finds
     bool refuseOpen = false;
+    bool failPurge = false;         // the converter no longer answers a purge (unplugged)
     bool failBaud = false;
     bool failLine = false;
     QByteArray input;               // bytes the "generator" has sent, waiting to be read
@@ -63,7 +64,13 @@ public:
     int queueStatus() override { return int(input.size()); }
     QByteArray read(int count) override;
     bool write(const QByteArray& bytes) override;
-    bool purge() override { input.clear(); return true; }
+    bool purge() override
+    {
+        if (failPurge)
+            return false;
+        input.clear();
+        return true;
+    }
     bool close() override;
     bool waitForInput(int) override { return !input.isEmpty(); }
 };

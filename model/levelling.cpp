@@ -26,6 +26,11 @@ LevelWindow& levelWindow() {
 
 float RadTableFreqAt(const RadTable& table, float freqMHz) {
     if (freqMHz < table.StartFreq || freqMHz > table.StopFreq) return 0.0f;
+    if (!table.StepInPercent) {
+        if (!(table.Step > 0.0f)) return table.StartFreq;
+        const qint32 n = vb::CLng((double(freqMHz) - double(table.StartFreq)) / double(table.Step));
+        return float(double(table.StartFreq) + double(n) * double(table.Step));
+    }
     const float r = 1.0f + table.Step / 100.0f;
     const qint16 k = vb::CInt(std::log(double(freqMHz) / double(table.StartFreq)) / std::log(double(r)));
     return float(double(table.StartFreq) * std::pow(double(r), k));
@@ -45,8 +50,8 @@ float RadStartLevel(const TestSettings& s, float lastCalLevel) {
     return lastCalLevel;
 }
 
-QString RadTableName(const QString& prefix, const TestSettings& s) {
-    return prefix + QStringLiteral("tab_") + QString::number(vb::CLng(double(s.TestLevel)));
+QString RadTableName(const QString& suffix, const TestSettings& s) {
+    return QStringLiteral("tab_") + QString::number(vb::CLng(double(s.TestLevel))) + suffix;
 }
 
 bool CheckInstrumentRange(const Instrument& in, const TestSettings& s) {

@@ -35,16 +35,17 @@ inline bool PushLevelReading(float levelDb, float* highest) {
 }
 inline void ResetLevelWindow() { levelWindow().Reset(); }
 
-// The nearest (in log terms) grid frequency of a percent-stepped table, or 0
-// outside start..stop.
+// The nearest grid frequency of the table, or 0 outside start..stop. A
+// percent-stepped table is matched in log terms; a MHz-stepped one (StepInPercent
+// clear) on its linear grid start + n x step.
 float RadTableFreqAt(const RadTable& table, float freqMHz);
 // Number of logarithmic steps from start to stop.
 qint16 CountSweepSteps(float start, float stop, float stepPercent);
 // Start level of the next calibration point: constant field, the larger of
 // GenMinLevel + 1 and lastCalLevel - 20; constant power, lastCalLevel.
 float RadStartLevel(const TestSettings& radSettings, float lastCalLevel);
-// prefix + "tab_" + the test level rounded (halves to even): "Ttab_12".
-QString RadTableName(const QString& prefix, const TestSettings& radSettings);
+// "tab_" + the test level rounded (halves to even) + suffix: "tab_10.VEC".
+QString RadTableName(const QString& suffix, const TestSettings& radSettings);
 // True when multi-scan or a break point is in use, else when the instrument
 // covers StartFreq..StopFreq.
 bool CheckInstrumentRange(const Instrument& instrument, const TestSettings& settings);

@@ -167,14 +167,16 @@ std::array<QString, 5>& ReadingTexts() {
 void FormatFreqLevelLine(float freqMHz, float levelDbm, float r1, float r2, float r3,
                          const QString& u1, const QString& u2, const QString& u3) {
     auto& t = ReadingTexts();
-    t[0] = fixedDecimal(vb::Format(freqMHz, QStringLiteral("###0.000"))) + QStringLiteral(" MHz");
-    t[1] = fixedDecimal(vb::Format(levelDbm, QStringLiteral("###0.00"))) + QStringLiteral(" dBm");
+    // The values are Singles: formatted from their 7 significant digits, so a
+    // reading of 2.675 shows "2.68", as the meter's own text has it.
+    t[0] = fixedDecimal(vb::FormatSingle(freqMHz, QStringLiteral("###0.000"))) + QStringLiteral(" MHz");
+    t[1] = fixedDecimal(vb::FormatSingle(levelDbm, QStringLiteral("###0.00"))) + QStringLiteral(" dBm");
     const float readings[3] = {r1, r2, r3};
     const QString* units[3] = {&u1, &u2, &u3};
     for (int i = 0; i < 3; ++i) {
         t[i + 2] = readings[i] == NoReading
                        ? QStringLiteral("-----")
-                       : fixedDecimal(vb::Format(readings[i], QStringLiteral("###0.00"))) +
+                       : fixedDecimal(vb::FormatSingle(readings[i], QStringLiteral("###0.00"))) +
                              QLatin1Char(' ') + *units[i];
     }
 }

@@ -150,7 +150,6 @@ int countSettingsFaults(App app, const TestSettings& s, QStringList* failed) {
     std::vector<Bound> checks = {
         {"StartFreq", s.StartFreq, 1e-5, s.StopFreq},
         {"StopFreq", s.StopFreq, s.StartFreq, 1e10},
-        {"StepFreq", s.StepFreq, 9.999e-6, 100},
         {"Dwell", s.Dwell, 10, 1e6},
         {"TestLevel", s.TestLevel, rad ? 0.0 : -99.0, 500},
         {"Toller", s.Toller, 0, s.TestLevel},
@@ -163,6 +162,8 @@ int countSettingsFaults(App app, const TestSettings& s, QStringList* failed) {
         {"Depth", s.Depth, rad ? 0.0 : 1.0, 100},
         {"StepPercent", s.StepPercent, 0.01, 100},
     };
+    // The automotive reader leaves the MHz step unchecked.
+    if (app != App::Automotive) checks.push_back({"StepFreq", s.StepFreq, 9.999e-6, 100});
     if (rad) {
         checks.push_back({"CWFreq", s.CWFreq, 0.01, 1e10});
         checks.push_back({"StandardMode", double(s.StandardMode), -10, 10});

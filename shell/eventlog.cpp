@@ -118,30 +118,30 @@ QString eventBlockText(int app, qint32 method, int k, const QString& time, const
 QString testValuesText(qint16 standardPart)
 {
     const GlobalStore& s = store();
-    QString out = QStringLiteral("Test values:");
+    // every line of the block, the heading row and each value row included, ends with CR LF
+    QString out = QStringLiteral("Test values:") + CRLF;
     if (standardPart == 0) {
-        out += CRLF;
         for (const char* h : {"F reference(MHz)", "P Gen.(MHz)", "I Limit(mA)", "I reference(mA)", "P reference(dBm)",
                               "P cw limit(dBm)", "P reverse(dBm)"})
             out += cell(QString::fromLatin1(h));
-        out += cell(QStringLiteral("Transfer Impedance(ohm)"), 25);
+        out += cell(QStringLiteral("Transfer Impedance(ohm)"), 25) + CRLF;
         for (const BciTestValue& v : s.BciTestValues) {
             if (v.RefFreq == 0)
                 continue;
-            out += CRLF + cell(num(v.RefFreq, "####0.000")) + cell(num(v.GenLevel, "##0.00"))
+            out += cell(num(v.RefFreq, "####0.000")) + cell(num(v.GenLevel, "##0.00"))
                    + cell(num(v.CurrentLimit, "####0.000")) + cell(num(v.RefCurrent, "####0.000"))
                    + cell(num(v.RefPower, "##0.00")) + cell(num(v.CwPowerLimit, "##0.00"))
-                   + cell(num(v.ReversePower, "##0.00")) + cell(num(v.TransferImpedance, "##0.00"), 25);
+                   + cell(num(v.ReversePower, "##0.00")) + cell(num(v.TransferImpedance, "##0.00"), 25) + CRLF;
         }
     } else if (standardPart == 1) {
-        out += CRLF;
         for (const char* h : {"Frequency(MHz)", "P Gen.(dBm)", "P Forward(dBm)", "P Reverse(dBm)", "Test Net Power(dBm)"})
             out += cell(QString::fromLatin1(h));
+        out += CRLF;
         for (const StripTestValue& v : s.StripTestValues) {
             if (v.Freq == 0)
                 continue;
-            out += CRLF + cell(num(v.Freq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) + cell(num(v.FwdPower, "##0.00"))
-                   + cell(num(v.RevPower, "##0.00")) + cell(num(v.NetPower, "##0.00"));
+            out += cell(num(v.Freq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) + cell(num(v.FwdPower, "##0.00"))
+                   + cell(num(v.RevPower, "##0.00")) + cell(num(v.NetPower, "##0.00")) + CRLF;
         }
     }
     return out;

@@ -20,7 +20,8 @@ QString eventBlockText(int app, qint32 testMethod, int eventNumber, const QStrin
                        const EventReadings& r, const QString& note);
 // The transfer impedance of a closed-loop event: "12.34 ohm", or "-----" without a usable current.
 QString transferImpedanceText(const QString& forward, const QString& monitor);
-// The automotive test-values block (without the trailing line end).
+// The automotive test-values block: "Test values:", the heading row and one row per test frequency,
+// each line ending with CR LF (the append adds one line end more).
 QString testValuesText(qint16 standardPart);
 // Elapsed seconds since a time-of-day start in seconds, through midnight.
 float elapsedSinceStart(float startSeconds);

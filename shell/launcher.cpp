@@ -344,8 +344,13 @@ bool Launcher::ConfirmLauncherExit()
     store().ExitAccepted = kTrue;
     for (Form* child : childWindows()) {
         QWidget* frame = child->parentWidget() ? child->parentWidget() : child;
-        if (!frame->close())
-            return true;   // a child that refuses (the editor's save question cancelled) keeps the launcher open
+        if (!frame->close()) {
+            // A child that refuses (the editor's save question cancelled) keeps the launcher open.
+            // The program goes on, so windows opened later close again with their own question,
+            // their drivers' "EXIT" and EnableButton.
+            store().ExitAccepted = kFalse;
+            return true;
+        }
     }
     return false;
 }

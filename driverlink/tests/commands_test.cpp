@@ -1,6 +1,8 @@
 // Generator commands against the recording test-double driver: exact exchange, waits, status rule.
 #include "linkbench.h"
 
+#include <limits>
+
 using namespace tarvo;
 using namespace tarvo::driverlink;
 using namespace tarvo::driverlink::testing;
@@ -103,6 +105,25 @@ TEST_F(driverlink_Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
     ASSERT_EQ(debugLines.size(), 1);
     EXPECT_TRUE(debugLines[0].startsWith("CondSetFreq -> Gen. freq.:150.000 MHz\tGen LinkRequest\tok\t Elapsed time = "))
         << qPrintable(debugLines[0]);
+}
+
+TEST_F(driverlink_Commands, FrequencyGivesAnEnabledPauseButtonTheFocus) {
+    struct Row {
+        App app;
+        bool pauseEnabled, focused;
+    } rows[] = {{App::Conducted, true, true},
+                {App::Automotive, true, true},
+                {App::Conducted, false, false},
+                {App::Radiated, true, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.app));
+        linkGenerator(r.app);
+        window.focused.clear();
+        window.enabled["cmdPause"] = r.pauseEnabled;
+        link->setFreq(150.0f);
+        EXPECT_EQ(window.focused.contains("cmdPause"), r.focused);
+        link->exitDrivers();
+    }
 }
 
 TEST_F(driverlink_Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSendsNothing) {
@@ -214,6 +235,41 @@ TEST_F(driverlink_Commands, AutomotiveLevelAboveTheLimitStopsTheRunUnsent) {
     EXPECT_EQ(window.endRuns, 1);
     EXPECT_EQ(exchangeOf(driver).count("POKE TxtRFOffON OFF"), 1);
     EXPECT_TRUE(exchangeOf(driver).contains("POKE TxtExpander EXIT"));
+}
+
+TEST_F(driverlink_Commands, LevelThatIsNoNumberIsNeverSent) {
+    for (const float level : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(level);
+        messages.clear();
+        linkGenerator(App::Conducted);
+        store().MeasureActive = kTrue;
+        const auto before = exchangeOf(driver).size();
+        link->setLevel(level);
+        const QStringList sent = exchangeOf(driver).mid(before);
+        EXPECT_TRUE(sent.filter("POKE TxtLevel").isEmpty()) << qPrintable(sent.join(" / "));
+        EXPECT_TRUE(sent.contains("POKE TxtRFOffON OFF"));
+        EXPECT_EQ(commErrors(), 1);
+        store().MeasureActive = kFalse;
+    }
+}
+
+TEST_F(driverlink_Commands, RfStaysOffWhileTheCommunicationErrorIsShown) {
+    linkGenerator(App::Automotive);
+    store().MeasureActive = kTrue;
+    link->rfOn();
+    ASSERT_TRUE(isSet(store().AutoRfState));
+    // A run timer ticks under the error message and asks for RF on again.
+    services().msgBox = [this](const QString& text, int flags, const QString& title) {
+        messages.push_back({title, text, flags});
+        link->rfOn();
+        return AnsOk;
+    };
+    const auto before = exchangeOf(driver).size();
+    link->communicationError("TarvoQ51", QString());
+    const QStringList sent = exchangeOf(driver).mid(before);
+    EXPECT_EQ(sent.filter("TxtRFOffON").join(" / "), "POKE TxtRFOffON OFF");
+    EXPECT_FALSE(isSet(store().AutoRfState));
+    EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
 }
 
 TEST_F(driverlink_Commands, ModulationIsSentOnlyWhenItChanges) {

@@ -53,6 +53,8 @@ public:
     void setInterval(const QString& t, int ms) override { intervals[t] = ms; }
     bool isTableLevelRun() const override { return tableLevelRun; }
     void resetLevelWindow() override { ++levelWindowResets; }
+    QStringList focused;
+    void focus(const QString& c) override { focused << c; }
     void endRun() override { ++endRuns; }
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }

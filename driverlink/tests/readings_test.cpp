@@ -139,6 +139,26 @@ TEST_F(driverlink_Readings, RadiatedPulseModulationKeepsThePeakOfItsWindow) {
     EXPECT_NEAR(link->readFieldMeter(), 5.0f, 1e-4);  // the 0.5 W peak
 }
 
+TEST_F(driverlink_Readings, RadiatedFieldProbeIsPolledThroughThePulseWindow) {
+    meter(App::Radiated, "Field Meters", "LzbProbe", {{"1 V/m", 0, ""}, {"2 V/m", 0, ""}, {"3 V/m", 0, ""}});
+    window.linkSettings.meter1 = {pad("LzbProbe", 20), "RS232", 2, 0, "Field meter"};
+    store().SweepActive = kTrue;
+    auto readings = [this] { return exchangeOf(driver).filter("POKE TxtExpander GETVALUE").size(); };
+    struct Case {
+        int modIndex;
+        float value;     // the last reply of the window counts
+        bool polledAgain;
+    };
+    // Continuous and AM modulation: one reading; pulse modulation: polled until its window ends.
+    for (const Case& c : {Case{0, 1.0f, false}, Case{12, 2.0f, false}, Case{6, 3.0f, true}}) {
+        SCOPED_TRACE(c.modIndex);
+        window.linkSettings.modIndex = c.modIndex;
+        const auto before = readings();
+        EXPECT_NEAR(link->readFieldMeter(), c.value, 1e-4);
+        EXPECT_EQ(readings() - before > 1, c.polledAgain);
+    }
+}
+
 TEST_F(driverlink_Readings, RadiatedSecondPowerMeterPollsTwice) {
     meter(App::Radiated, "Power Meters", "M42", {{"0.5W|0.01W", 0, ""}});
     window.linkSettings.meter2 = {pad("M42", 20), "USB", 0, 0, "Power meter 2"};

@@ -51,6 +51,15 @@ public:
     QString simLog(int index = 0) const { return path(QStringLiteral("sim%1.log").arg(index)); }
     QString driverPath() const { return driverPath_; }
 
+    // Moves the driver program elsewhere, under another name, and leaves a symbolic link to it
+    // in Generators/, as an installation that links its programs in place would.
+    bool installThroughLink()
+    {
+        QDir(dir_.path()).mkpath(QStringLiteral("install"));
+        const QString real = path(QStringLiteral("install/gen-") + program_ + QStringLiteral(".bin"));
+        return QFile::rename(driverPath_, real) && QFile::link(real, driverPath_);
+    }
+
     void writePorts(const QList<QPair<int, QString>>& ports)
     {
         QFile f(path(QStringLiteral("prog/Var/ComPorts.ini")));

@@ -175,3 +175,71 @@ TEST(gendriver_CommandSet, Q53OpensAndClosesItsPortAroundEveryCommand)
     EXPECT_FALSE(rig.serial.isOpen());
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
+
+namespace {
+
+// A line on which the user-port reply arrives in two parts: "UPP=" and its first character
+// first, the rest only once the driver has read that and waits for more.
+class SplitReplySerial : public FakeSerial {
+public:
+    using FakeSerial::FakeSerial;
+    bool write(const QByteArray& bytes) override
+    {
+        const qsizetype before = input.size();
+        if (!FakeSerial::write(bytes))
+            return false;
+        const qsizetype at = input.indexOf("UPP=", before);
+        if (at >= 0) {
+            late = input.mid(at + 5);
+            input.truncate(at + 5);
+        }
+        return true;
+    }
+    int bytesWaiting() override
+    {
+        if (input.isEmpty() && !late.isEmpty())
+            input.swap(late);
+        return FakeSerial::bytesWaiting();
+    }
+    QByteArray late;
+};
+
+} // namespace
+
+TEST(gendriver_CommandSet, UserPortReplyIsReadWhenItHasArrivedWhole)
+{
+    struct Case { const char* word; bool identityFirst; const char* answer; };
+    const Case cases[] = {
+        { "IS_ILOK?", true, "ILOK" },  // identity reply still in the buffer: "UPP=0" alone is not the value
+        { "IS_ILOK?", false, "ILOK" },
+        { "USRP?", false, "09*" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        FakeTiming timing;
+        SplitReplySerial serial(&timing);
+        serial.generator.options().userPort = 9;
+        FakeUsb usb;
+        MemoryItems items;
+        RecordingUi ui;
+        GeneratorDriver::Parts parts;
+        parts.serial = &serial;
+        parts.usb = &usb;
+        parts.items = &items;
+        parts.ui = &ui;
+        parts.timing = &timing;
+        parts.serialPath = [](int n) { return serialDevicePath(n, QString()); };
+        GeneratorDriver driver(modelQ51(), parseSwitches(QStringLiteral("/BUS=RS232; COM=1 IEEE=0")), parts);
+        if (!c.identityFirst) {
+            items.setText(Item::Expander, QStringLiteral("CHKDEVICE"));
+            driver.itemChanged(Item::Expander);
+            ASSERT_EQ(items.text(Item::Ok), QStringLiteral("1"));
+        }
+        serial.writes.clear();
+        items.setText(Item::Expander, QString::fromLatin1(c.word));
+        driver.itemChanged(Item::Expander);
+        EXPECT_EQ(items.text(Item::Expander), QString::fromLatin1(c.answer));
+        EXPECT_EQ(items.text(Item::Ok), QStringLiteral("1"));
+        EXPECT_EQ(serial.writtenTexts().count("#?UPP*"), 1); // no retry needed
+    }
+}

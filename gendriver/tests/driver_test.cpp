@@ -126,6 +126,22 @@ TEST(gendriver_Driver, UsbCarriesTheSameCommands)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
+TEST(gendriver_Driver, UsbConverterThatStopsAnsweringNeverReadsAsAcknowledged)
+{
+    // The previous command's acknowledgement must not acknowledge the next one.
+    DriverRig rig(modelQ51(), QStringLiteral("/BUS=USB;"));
+    rig.usb.descriptions = { QStringLiteral("Tarvo Q51") };
+    tarvo::gensim::SimGenerator generator;
+    rig.usb.onWrite = [&generator](FakeUsb& usb, const QByteArray& bytes) { usb.input += generator.feed(bytes); };
+    rig.poke(Item::Freq, QStringLiteral("80"));
+    ASSERT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
+    rig.usb.failPurge = true; // unplugged: purges fail and nothing reaches the generator
+    rig.usb.isOpen = false;
+    rig.poke(Item::Freq, QStringLiteral("90"));
+    EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
+    EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 300"));
+}
+
 TEST(gendriver_Driver, ModulationHandlersFollowTheirWords)
 {
     struct Case { Item item; const char* text; QList<QByteArray> bytes; const char* expander; };

@@ -179,3 +179,17 @@ TEST(gendriver_EndToEnd, InterlockedRfOnReadsIlok)
     EXPECT_EQ(bench.request(Expander), QStringLiteral("ILOK"));
     EXPECT_EQ(bench.simCommands().count("#SRFO ON*"), 1);
 }
+
+TEST(gendriver_EndToEnd, DriverStartedThroughALinkServesUnderTheLinksName)
+{
+    GenBench bench;
+    ASSERT_TRUE(bench.installThroughLink());
+    ASSERT_TRUE(bench.startSim());
+    bench.startDriver(Switches);
+    ASSERT_EQ(bench.link(), 0);                        // the name the test program knows
+    EXPECT_EQ(bench.request(Ok), QStringLiteral("1")); // COM 1 from the program folder's ports file
+    EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80")), QStringLiteral("1"));
+    EXPECT_TRUE(bench.simCommands().contains("#SCFR 80*"));
+    EXPECT_EQ(bench.poke(Expander, QStringLiteral("EXIT")), 0);
+    EXPECT_TRUE(bench.driverEnds());
+}

@@ -95,6 +95,12 @@ TEST(model_NumberTexts, ReadingTextsOfAStep) {
     EXPECT_EQ(t[2], QStringLiteral("12.35 dBm"));
     EXPECT_EQ(t[3], QStringLiteral("-----"));
     EXPECT_EQ(t[4], QStringLiteral("0.50 V/m"));
+    // Singles round from their own digits: 2.675 and 1.005 are not 2.67 and 1.00.
+    FormatFreqLevelLine(150.0005f, 1.005f, 2.675f, -0.125f, 0, "V", "V", "V");
+    EXPECT_EQ(t[0], QStringLiteral("150.001 MHz"));
+    EXPECT_EQ(t[1], QStringLiteral("1.01 dBm"));
+    EXPECT_EQ(t[2], QStringLiteral("2.68 V"));
+    EXPECT_EQ(t[3], QStringLiteral("-0.13 V"));
 }
 
 // ---- conversions -------------------------------------------------------------
@@ -172,11 +178,20 @@ TEST(model_Levelling, SettlesOnSixAlternatingLevels) {
 }
 
 TEST(model_Sweeps, TableGridFrequency) {
-    RadTable t;
-    t.StartFreq = 80; t.StopFreq = 1000; t.Step = 1;
-    const std::pair<float, float> cases[] = {{80, 80},     {80.3f, 80},   {80.5f, 80.8f},
-                                             {81, 80.8f},  {1000, 1001.66f}, {1000.1f, 0}};
-    for (const auto& [f, grid] : cases) EXPECT_NEAR(RadTableFreqAt(t, f), grid, 0.01) << f;
+    struct Case { qint16 stepInPercent; float step; float f; float grid; };
+    const Case cases[] = {
+        // 1 % steps from 80 MHz: the grid point nearest in log terms.
+        {-1, 1, 80, 80}, {-1, 1, 80.3f, 80}, {-1, 1, 80.5f, 80.8f}, {-1, 1, 81, 80.8f},
+        {-1, 1, 1000, 1001.66f}, {-1, 1, 1000.1f, 0}, {-1, 1, 79.9f, 0},
+        // 0.5 MHz steps from 80 MHz: the linear grid, not the percent one.
+        {0, 0.5f, 80, 80}, {0, 0.5f, 81.2f, 81}, {0, 0.5f, 81.3f, 81.5f}, {0, 0.5f, 999.9f, 1000},
+        {0, 0.5f, 1000.1f, 0},
+    };
+    for (const Case& c : cases) {
+        RadTable t;
+        t.StartFreq = 80; t.StopFreq = 1000; t.Step = c.step; t.StepInPercent = c.stepInPercent;
+        EXPECT_NEAR(RadTableFreqAt(t, c.f), c.grid, 0.01) << c.f << " step " << c.step;
+    }
 }
 
 TEST(model_Sweeps, StepCountsNamesAndStartLevels) {
@@ -184,11 +199,11 @@ TEST(model_Sweeps, StepCountsNamesAndStartLevels) {
     EXPECT_EQ(CountSweepSteps(0.15f, 230, 1), 737);
     TestSettings s;
     s.TestLevel = 10.5f;
-    EXPECT_EQ(RadTableName("T", s), QStringLiteral("Ttab_10"));
+    EXPECT_EQ(RadTableName(".VEC", s), QStringLiteral("tab_10.VEC"));
     s.TestLevel = 11.5f;
-    EXPECT_EQ(RadTableName("T", s), QStringLiteral("Ttab_12"));
+    EXPECT_EQ(RadTableName(".VEC", s), QStringLiteral("tab_12.VEC"));
     s.TestLevel = 10;
-    EXPECT_EQ(RadTableName("\\Temp\\", s), QStringLiteral("\\Temp\\tab_10"));
+    EXPECT_EQ(RadTableName(QString(), s), QStringLiteral("tab_10"));
     s.GenMinLevel = -100;
     s.CalMethod = -1;
     EXPECT_FLOAT_EQ(RadStartLevel(s, -30), -50);

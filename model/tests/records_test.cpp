@@ -495,6 +495,7 @@ TEST(model_SettingsChecks, BoundsPerApplication) {
         const char* what;
         std::function<void(TestSettings&)> change;
         bool radFault, condFault;
+        int autoFault = -1;  // -1: as the conducted reader
     };
     const Case cases[] = {
         {"Ext modulation", [](TestSettings& s) { s.ModIndex = 12; }, false, false},
@@ -512,15 +513,21 @@ TEST(model_SettingsChecks, BoundsPerApplication) {
         {"depth 0", [](TestSettings& s) { s.Depth = 0; }, false, true},
         {"bus 200", [](TestSettings& s) { s.GenBusAddr = 200; }, true, false},
         {"NaN start", [](TestSettings& s) { s.StartFreq = std::nanf(""); }, true, true},
+        {"step 0 MHz", [](TestSettings& s) { s.StepFreq = 0; }, true, true, false},
+        {"step 150 MHz", [](TestSettings& s) { s.StepFreq = 150; }, true, true, false},
     };
     for (const Case& c : cases) {
-        TestSettings rad, cond;
+        TestSettings rad, cond, autom;
         setDefaultSettings(App::Radiated, rad, {}, {});
         setDefaultSettings(App::Conducted, cond, {}, {});
+        setDefaultSettings(App::Automotive, autom, {}, {});
         c.change(rad);
         c.change(cond);
+        c.change(autom);
+        const bool autoFault = c.autoFault < 0 ? c.condFault : c.autoFault != 0;
         EXPECT_EQ(countSettingsFaults(App::Radiated, rad) > 0, c.radFault) << c.what;
         EXPECT_EQ(countSettingsFaults(App::Conducted, cond) > 0, c.condFault) << c.what;
+        EXPECT_EQ(countSettingsFaults(App::Automotive, autom) > 0, autoFault) << c.what;
     }
 }
 

@@ -443,6 +443,34 @@ TEST_F(ShellGuiTest, shell_LauncherExitClosesTheOpenApplicationWithoutItsQuestio
     EXPECT_TRUE(QFile::exists(path("Var/CondInstrumentsData.asc")));
 }
 
+TEST_F(ShellGuiTest, shell_LauncherExitRefusedByTheEditorLeavesTheNextWindowItsOwnClose)
+{
+    Launcher l({});
+    l.openReportEditor();
+    auto* editor = qobject_cast<EditorWindow*>(l.childWindow("EditorUi"));
+    ASSERT_NE(editor, nullptr);
+    editor->editor()->textCursor().insertText("unsaved");
+    dialogs.queueAnswer(vbYes);      // exit to the Fendra
+    dialogs.queueAnswer(vbCancel);   // the editor's save question
+    EXPECT_TRUE(l.ConfirmLauncherExit());
+    EXPECT_EQ(store().ExitAccepted, kFalse);   // the program goes on
+
+    dialogs.queueAnswer(vbNo);
+    ASSERT_TRUE(l.childWindow("EditorUi")->parentWidget()->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(l.moduleOpen());
+
+    // an application opened afterwards closes through its own question and gives the buttons back
+    l.openApplication(AppConducted);
+    closeWaitingUi();
+    const int boxes = dialogs.count("MsgBox");
+    dialogs.queueAnswer(vbOK);
+    ASSERT_TRUE(l.childWindow("WirixMainUi")->parentWidget()->close());
+    EXPECT_EQ(dialogs.count("MsgBox"), boxes + 1);
+    EXPECT_EQ(dialogs.last().text, "Are You Sure you \r\n  want to EXIT  ?");
+    EXPECT_FALSE(l.moduleOpen());
+}
+
 TEST_F(ShellGuiTest, shell_EditorMenusFollowTheSelection)
 {
     EditorWindow e;

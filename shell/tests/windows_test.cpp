@@ -144,24 +144,34 @@ TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks)
     w->close();
 }
 
-TEST(shell_EventLog, AutomotiveTestValues)
+TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues)
 {
-    resetStore();
     store().BciTestValues = {{150.5f, 12.25f, 30, 31, 70.7106f, 2, 100, -10.5f}, {}};
-    const QString bci = testValuesText(0);
-    const QStringList lines = bci.split("\r\n");
-    ASSERT_EQ(lines.size(), 3);   // heading and one row: the empty record is not printed
-    EXPECT_EQ(lines[0], "Test values:");
-    EXPECT_EQ(lines[1], QString("F reference(MHz)").rightJustified(20) + QString("P Gen.(MHz)").rightJustified(20)
+    const QString heading = QString("F reference(MHz)").rightJustified(20) + QString("P Gen.(MHz)").rightJustified(20)
                             + QString("I Limit(mA)").rightJustified(20) + QString("I reference(mA)").rightJustified(20)
                             + QString("P reference(dBm)").rightJustified(20) + QString("P cw limit(dBm)").rightJustified(20)
                             + QString("P reverse(dBm)").rightJustified(20)
-                            + QString("Transfer Impedance(ohm)").rightJustified(25));
-    EXPECT_EQ(lines[2], QString("150.500").rightJustified(20) + QString("-10.50").rightJustified(20)
-                            + QString("100.000").rightJustified(20) + QString("12.250").rightJustified(20)
-                            + QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20)
-                            + QString("2.00").rightJustified(20) + QString("70.71").rightJustified(25));
+                            + QString("Transfer Impedance(ohm)").rightJustified(25);
+    const QString row = QString("150.500").rightJustified(20) + QString("-10.50").rightJustified(20)
+                        + QString("100.000").rightJustified(20) + QString("12.250").rightJustified(20)
+                        + QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20)
+                        + QString("2.00").rightJustified(20) + QString("70.71").rightJustified(25);
+    // every line ends with CR LF; the empty record is not printed
+    EXPECT_EQ(testValuesText(0), "Test values:\r\n" + heading + "\r\n" + row + "\r\n");
+
     store().StripTestValues = {{}, {}};
-    EXPECT_EQ(testValuesText(1).split("\r\n").size(), 2);   // all rows empty: heading only
-    EXPECT_EQ(testValuesText(7), "Test values:");
+    const QString stripHeading = QString("Frequency(MHz)").rightJustified(20) + QString("P Gen.(dBm)").rightJustified(20)
+                                 + QString("P Forward(dBm)").rightJustified(20)
+                                 + QString("P Reverse(dBm)").rightJustified(20)
+                                 + QString("Test Net Power(dBm)").rightJustified(20);
+    EXPECT_EQ(testValuesText(1), "Test values:\r\n" + stripHeading + "\r\n");   // all rows empty: heading only
+    EXPECT_EQ(testValuesText(7), "Test values:\r\n");
+
+    // in the report the block is followed by the line end of its append, as every block is
+    store().TestLogFile = path("Run.txt");
+    store().AutoDisplay.MethodOption = 0;
+    EventLogWindow* w = LogUi();
+    w->printVurizorTestData();
+    EXPECT_EQ(fileText(store().TestLogFile), "Test values:\r\n" + heading + "\r\n" + row + "\r\n\r\n");
+    w->close();
 }
