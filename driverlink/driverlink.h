@@ -63,7 +63,7 @@ public:
     QString setSwitchOffTime();                           // automotive and radiated field probes
     bool checkILok();
     void rfOn();
-    void rfOff();
+    void rfOff();                                         // "OFF", then its status: unacknowledged is a failure
     void modOn();
     void modOff();
     void sendModulationWord(int index);                   // the type procedures, index 1..12
@@ -181,7 +181,9 @@ private:
     float lastModDepth_ = 0;
     bool haveSentFreq_ = false;
     float lastSentFreq_ = 0;
+    bool rfOffAcknowledged();
     bool inErrorRoutine_ = false;
+    bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
     int errorRoutineCount_ = 0;
     float autoFwdDbm_ = -199;
     float autoRevDbm_ = -199;

@@ -10,6 +10,9 @@ struct ExitStep {
     qint16 GlobalStore::*flag;
 };
 
+// Added to the communication-error message when the generator did not acknowledge RF off.
+const QString RfOffNotConfirmedText = QStringLiteral("RF OFF was not confirmed by the generator: switch its RF output off.");
+
 // The order in which each application tells its drivers to exit.
 const std::vector<ExitStep>& exitSteps(App app) {
     static const std::vector<ExitStep> cond{{"TxtPMExpander", &GlobalStore::PmDriverOk},
@@ -56,8 +59,10 @@ void DriverLink::communicationError(const QString& title, const QString& message
     const QString text = message.isEmpty()
                              ? QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")
                              : message;
+    rfOffUnconfirmed_ = false;
     rfOff();
-    services().msgBox(text, MbCritical | MbOkOnly, title);
+    services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
+                      MbCritical | MbOkOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {

@@ -382,10 +382,12 @@ void DriverLink::setRfButton(bool on) {
 
 void DriverLink::rfOff() {
     waitMs(traits_.rfOffBeforeMs);
+    const bool sent = isSet(store().GenDriverOk);
     const int err = sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("OFF"));
     if (err != 0) {
         if (inErrorRoutine_) {
             store().GenDriverOk = 0;  // inside the error routine: swallowed, nothing more goes to that driver
+            rfOffUnconfirmed_ = true;
         } else if (commandFailed(QStringLiteral("RFOFF"), err)) {
             return;
         }
@@ -398,6 +400,22 @@ void DriverLink::rfOff() {
                      app_ == App::Radiated ? fixDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
     waitMs(traits_.rfOffAfterMs);
     setRfButton(false);
+    if (err == 0 && sent && !rfOffAcknowledged()) {
+        // The generator did not take "OFF": RF may still be on. Inside the error routine this is told
+        // with its message; elsewhere it is a communication error of its own, which ends the run.
+        debugLine(traits_.prefix + QStringLiteral("RFOFF: not acknowledged"));
+        if (inErrorRoutine_)
+            rfOffUnconfirmed_ = true;
+        else
+            communicationError(genName(), QString());
+    }
+}
+
+// The status of the RF-off command, by the rule of every generator command.
+bool DriverLink::rfOffAcknowledged() {
+    ClientBox& status = boxes_.box(QStringLiteral("TxtOk"));
+    if (status.request() != 0) return false;
+    return !commandStatusFails(status.text());
 }
 
 void DriverLink::switchModulation(bool on) {

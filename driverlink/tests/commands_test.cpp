@@ -87,7 +87,7 @@ TEST_F(driverlink_Commands, SwitchOffTimeGoesOnlyToALinkedHx75Probe) {
 TEST_F(driverlink_Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
     linkGenerator(App::Automotive);
     link->rfOff();
-    EXPECT_EQ(exchangeOf(driver), QStringList{"POKE TxtRFOffON OFF"});
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}));
     EXPECT_EQ(waits, (std::vector<double>{300, 300}));
     EXPECT_EQ(window.captions["lbFwdMeas"], "-----");
     EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
@@ -158,12 +158,38 @@ TEST_F(driverlink_Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
     int pokes = 0;
     for (const QString& line : exchangeOf(driver)) pokes += line == "POKE TxtFreq 0.150 MHz";
     EXPECT_EQ(pokes, 4);
-    ASSERT_EQ(debugLines.size(), 1);
+    ASSERT_EQ(debugLines.size(), 2);
     EXPECT_TRUE(debugLines[0].contains("Gen GoTo hell:301\tHell: iterGen=1Gen LinkRequest"));
     EXPECT_TRUE(debugLines[0].endsWith("Hell: iterGen=4, iterPM=0 e fermo tutto.")) << qPrintable(debugLines[0]);
+    // The generator that refuses every command refuses the routine's RF off too: the operator is told.
+    EXPECT_EQ(debugLines[1], "CondRFOFF: not acknowledged");
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
+    EXPECT_TRUE(messages[0].text.endsWith("RF OFF was not confirmed by the generator: switch its RF output off."));
     EXPECT_FALSE(window.enabled["TimerProbe"]);
+}
+
+TEST_F(driverlink_Commands, RfOffThatTheGeneratorDoesNotTakeEndsTheRunAndSaysSo) {
+    for (const char* status : {"300", "301"}) {
+        SCOPED_TRACE(status);
+        messages.clear();
+        linkGenerator(App::Automotive, QString(kGenerator) + "on request TxtOK reply " + status + "\n");
+        store().MeasureActive = kTrue;
+        const auto offsSent = [&] {
+            int offs = 0;
+            for (const QString& line : exchangeOf(driver)) offs += line == "POKE TxtRFOffON OFF";
+            return offs;
+        };
+        const int before = offsSent();
+        link->rfOff();
+        EXPECT_EQ(offsSent() - before, 2);  // the command, then the communication-error routine's own try
+        EXPECT_EQ(commErrors(), 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.startsWith("Instruments comunication error is occurred."));
+        EXPECT_TRUE(messages[0].text.endsWith("switch its RF output off."));
+        EXPECT_TRUE(exchangeOf(driver).contains("POKE TxtExpander EXIT"));
+        store().GenDriverOk = 1;
+    }
 }
 
 TEST_F(driverlink_Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlone) {

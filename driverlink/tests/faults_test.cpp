@@ -122,7 +122,7 @@ TEST_F(driverlink_Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells
     EXPECT_EQ(window.endRuns, 0);
     EXPECT_EQ(store().GenDriverOk, 1);
     EXPECT_TRUE(window.enabled["TimerLoggin"]);
-    EXPECT_EQ(exchangeOf(generator), QStringList{"POKE TxtRFOffON OFF"});
+    EXPECT_EQ(exchangeOf(generator), (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}));
 }
 
 TEST_F(driverlink_Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
@@ -140,7 +140,7 @@ TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
     EXPECT_FALSE(isSet(store().SatTestRunning));
     EXPECT_EQ(window.endRuns, 0);
     EXPECT_EQ(store().GenDriverOk, 1);
-    EXPECT_EQ(exchangeOf(generator), QStringList{"POKE TxtRFOffON OFF"});
+    EXPECT_EQ(exchangeOf(generator), (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}));
 }
 
 TEST_F(driverlink_Faults, RadiatedCalibrationAbortOffersTheTable) {
