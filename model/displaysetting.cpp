@@ -1,6 +1,7 @@
 #include "model/displaysetting.h"
 
 #include "platform/files/programfolder.h"
+#include "platform/forms/units.h"
 
 namespace tarvo::model {
 
@@ -22,13 +23,13 @@ DisplaySetting defaultDisplaySetting(App app) {
     d.MethodOption = 0;
     d.PresetOption = automotive ? 2 : 0;
     d.Unused14 = 1;
-    const qint32 traceColors[4] = {rgbColor(0, 0, 255), rgbColor(0, 255, 0), rgbColor(255, 0, 0),
-                                   rgbColor(255, 0, 255)};
+    const qint32 traceColors[4] = {RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0),
+                                   RGB(255, 0, 255)};
     for (int i = 0; i < 4; ++i) d.TraceStyles[i].Color = traceColors[i];
-    d.CursorColor = rgbColor(192, 64, 0);
-    d.BreakColor = rgbColor(128, 128, 255);
-    d.ChartColors = {rgbColor(240, 255, 255), rgbColor(128, 128, 128)};
-    d.LimitColor = rgbColor(128, 0, 0);
+    d.CursorColor = RGB(192, 64, 0);
+    d.BreakColor = RGB(128, 128, 255);
+    d.ChartColors = {RGB(240, 255, 255), RGB(128, 128, 128)};
+    d.LimitColor = RGB(128, 0, 0);
     d.LevelSpan = 100;
     d.RefLevel = 0;
     d.RefDivision = 6;

@@ -16,8 +16,6 @@ struct TraceStyle {
     bool operator==(const TraceStyle&) const = default;
 };
 
-constexpr qint32 rgbColor(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
-
 struct DisplaySetting {
     static constexpr int Size = 1244;
 
