@@ -10,9 +10,9 @@ using forms::ControlKind;
 
 struct NeededControl {
     const char* name;
-    int count;          // -1: a single control; n: an array 0..n-1
+    int count;  // -1: a single control; n: an array 0..n-1
     ControlKind kind;
-    bool kindMatters;   // false: any kind of control will do
+    bool kindMatters;  // false: any kind of control will do
 };
 
 // What the chart routines, the replay and the event log reach by name.
@@ -41,16 +41,12 @@ constexpr NeededControl kNeeded[] = {
     {"tbMrkr", 2, ControlKind::TextBox, true},
 };
 
-QString displayName(const char* name, int index)
-{
-    return index < 0 ? QLatin1String(name)
-                     : QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+QString displayName(const char* name, int index) {
+    return index < 0 ? QLatin1String(name) : QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-ControlSpec row(ControlKind kind, const QString& name, int index, const QString& parent,
-                double left, double top, double width, double height, QVariantMap props = {},
-                const QString& caption = {})
-{
+ControlSpec row(ControlKind kind, const QString& name, int index, const QString& parent, double left, double top,
+                double width, double height, QVariantMap props = {}, const QString& caption = {}) {
     ControlSpec s;
     s.kind = kind;
     s.name = name;
@@ -71,17 +67,15 @@ constexpr qint64 kCursorColor = RGB(192, 64, 0);
 constexpr qint64 kBreakColor = RGB(128, 128, 255);
 constexpr qint64 kReferenceColor = RGB(0, 0, 128);
 
-void addChartPicture(std::vector<ControlSpec>& t, const QString& name, bool visible)
-{
+void addChartPicture(std::vector<ControlSpec>& t, const QString& name, bool visible) {
     t.push_back(row(ControlKind::PictureBox, name, -1, "pctGraph", 50, 28, 600, 400,
                     {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", visible}}));
 }
 
-void addLines(std::vector<ControlSpec>& t, const QString& chartPic, const QString& cursor,
-              int referenceIndex, const QString& breakName)
-{
-    t.push_back(row(ControlKind::Line, cursor, -1, chartPic, 0, 0, 0, 0,
-                    {{"BorderColor", kCursorColor}, {"BorderWidth", 1}}));
+void addLines(std::vector<ControlSpec>& t, const QString& chartPic, const QString& cursor, int referenceIndex,
+              const QString& breakName) {
+    t.push_back(
+        row(ControlKind::Line, cursor, -1, chartPic, 0, 0, 0, 0, {{"BorderColor", kCursorColor}, {"BorderWidth", 1}}));
     t.push_back(row(ControlKind::Line, "lnReference", referenceIndex, chartPic, 0, 0, 0, 0,
                     {{"BorderColor", kReferenceColor}, {"BorderStyle", 2}}));
     for (int i = 0; i < 5; ++i)
@@ -89,42 +83,36 @@ void addLines(std::vector<ControlSpec>& t, const QString& chartPic, const QStrin
                         {{"BorderColor", kBreakColor}, {"BorderWidth", 2}, {"Visible", false}}));
 }
 
-void addMarks(std::vector<ControlSpec>& t, const QString& chartPic, int cursorIndex,
-              const QString& markerName, const QString& numberName)
-{
-    t.push_back(row(ControlKind::PictureBox, "pctGrphCursor", cursorIndex, chartPic, 0, 0,
-                    kCursorMarkPixels.width(), kCursorMarkPixels.height(),
+void addMarks(std::vector<ControlSpec>& t, const QString& chartPic, int cursorIndex, const QString& markerName,
+              const QString& numberName) {
+    t.push_back(row(ControlKind::PictureBox, "pctGrphCursor", cursorIndex, chartPic, 0, 0, kCursorMarkPixels.width(),
+                    kCursorMarkPixels.height(),
                     {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", false}}));
     for (int i = 0; i < 10; ++i) {
-        t.push_back(row(ControlKind::PictureBox, markerName, i, chartPic, 0, 0,
-                        kMarkerPixels.width(), kMarkerPixels.height(),
+        t.push_back(row(ControlKind::PictureBox, markerName, i, chartPic, 0, 0, kMarkerPixels.width(),
+                        kMarkerPixels.height(),
                         {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", false}}));
-        t.push_back(row(ControlKind::Label, numberName, i,
-                        QStringLiteral("%1(%2)").arg(markerName).arg(i), 0, 0,
+        t.push_back(row(ControlKind::Label, numberName, i, QStringLiteral("%1(%2)").arg(markerName).arg(i), 0, 0,
                         kMarkerPixels.width(), kMarkerPixels.height(),
-                        {{"Alignment", 2}, {"FontSize", 7}, {"BackStyle", 0},
-                         {"ForeColor", RGB(0, 128, 0)}},
+                        {{"Alignment", 2}, {"FontSize", 7}, {"BackStyle", 0}, {"ForeColor", RGB(0, 128, 0)}},
                         QString::number(i + 1)));
     }
 }
 
-void addAxisLabels(std::vector<ControlSpec>& t, const QString& name, int alignment)
-{
+void addAxisLabels(std::vector<ControlSpec>& t, const QString& name, int alignment) {
     for (int i = 0; i < 11; ++i)
         t.push_back(row(ControlKind::Label, name, i, "pctGraph", 0, 0, kAxisLabelPixels.width(),
                         kAxisLabelPixels.height(),
-                        {{"Alignment", alignment}, {"FontSize", 7}, {"BackStyle", 0},
-                         {"Visible", false}}));
+                        {{"Alignment", alignment}, {"FontSize", 7}, {"BackStyle", 0}, {"Visible", false}}));
 }
 
 }  // namespace
 
 std::vector<ControlSpec> chartControlTable(double left, double top, double width, double height,
-                                           const QString& parent)
-{
+                                           const QString& parent) {
     std::vector<ControlSpec> t;
-    t.push_back(row(ControlKind::PictureBox, "pctGraph", -1, parent, left, top, width, height,
-                    {{"ScaleMode", kPixels}}));
+    t.push_back(
+        row(ControlKind::PictureBox, "pctGraph", -1, parent, left, top, width, height, {{"ScaleMode", kPixels}}));
     addChartPicture(t, "pctGrLin", true);
     addChartPicture(t, "pctGrLog", false);
     addLines(t, "pctGrLin", "lnLinCursor", 0, "lnLinBreak");
@@ -137,41 +125,32 @@ std::vector<ControlSpec> chartControlTable(double left, double top, double width
     // Unit icons: frequency below the grid, main level left of it, second level axis right.
     const QSize iconSizes[] = {{32, 14}, {12, 40}, {12, 40}};
     for (int i = 0; i < 3; ++i)
-        t.push_back(row(ControlKind::PictureBox, "pctUnitChart", i, "pctGraph", 0, 0,
-                        iconSizes[i].width(), iconSizes[i].height(),
-                        {{"ScaleMode", kPixels}, {"Visible", false}}));
+        t.push_back(row(ControlKind::PictureBox, "pctUnitChart", i, "pctGraph", 0, 0, iconSizes[i].width(),
+                        iconSizes[i].height(), {{"ScaleMode", kPixels}, {"Visible", false}}));
     for (int i = 0; i < 2; ++i)
         t.push_back(row(ControlKind::TextBox, "tbMrkr", i, "pctGraph", 480, 30, 160, 84,
-                        {{"MultiLine", true}, {"Locked", true}, {"Visible", false},
-                         {"FontSize", 7}}));
+                        {{"MultiLine", true}, {"Locked", true}, {"Visible", false}, {"FontSize", 7}}));
     return t;
 }
 
-QStringList chartControlNames()
-{
+QStringList chartControlNames() {
     QStringList names;
     for (const NeededControl& n : kNeeded) {
-        if (n.count < 0)
-            names << displayName(n.name, -1);
-        for (int i = 0; i < n.count; ++i)
-            names << displayName(n.name, i);
+        if (n.count < 0) names << displayName(n.name, -1);
+        for (int i = 0; i < n.count; ++i) names << displayName(n.name, i);
     }
     return names;
 }
 
-QStringList missingChartControls(const Form& window)
-{
+QStringList missingChartControls(const Form& window) {
     QStringList missing;
     auto check = [&](const NeededControl& n, int index) {
         const forms::Control* c = window.find(QLatin1String(n.name), index);
-        if (!c || (n.kindMatters && c->kind() != n.kind))
-            missing << displayName(n.name, index);
+        if (!c || (n.kindMatters && c->kind() != n.kind)) missing << displayName(n.name, index);
     };
     for (const NeededControl& n : kNeeded) {
-        if (n.count < 0)
-            check(n, -1);
-        for (int i = 0; i < n.count; ++i)
-            check(n, i);
+        if (n.count < 0) check(n, -1);
+        for (int i = 0; i < n.count; ++i) check(n, i);
     }
     return missing;
 }

@@ -17,15 +17,13 @@ bool finite(double v) { return std::isfinite(v); }
 qint16 cint(double v) { return finite(v) ? vb::CInt(v) : qint16(0); }
 qint32 clng(double v) { return finite(v) ? vb::CLng(v) : qint32(0); }
 
-QString formatted(double value, const QString& pattern)
-{
+QString formatted(double value, const QString& pattern) {
     return finite(value) ? vb::Format(value, pattern) : QString();
 }
 
 }  // namespace
 
-GridGeometry computeGridGeometry(double innerWidthPx, double innerHeightPx)
-{
+GridGeometry computeGridGeometry(double innerWidthPx, double innerHeightPx) {
     GridGeometry g;
     const double sw = finite(innerWidthPx) ? innerWidthPx : 0.0;
     const double sh = finite(innerHeightPx) ? innerHeightPx : 0.0;
@@ -42,51 +40,38 @@ GridGeometry computeGridGeometry(double innerWidthPx, double innerHeightPx)
     return g;
 }
 
-void rescale(LevelScale& scale, float refDivision)
-{
+void rescale(LevelScale& scale, float refDivision) {
     const qint16 k = cint(10.0 - double(refDivision));
     scale.top = scale.span / 10.0f * float(k) + scale.ref;
     scale.bottom = scale.ref - scale.span / 10.0f * float(10 - k);
 }
 
-float MapToPixel(float value, float srcRef, float srcSpan, float dstRef, float dstSpan)
-{
-    if (srcRef < 0)
-        return 0.0f;
-    if (srcSpan == 0)
-        return std::nanf("");
-    return float(double(dstSpan) / double(srcSpan) * (double(value) - double(srcRef)) +
-                 double(dstRef));
+float MapToPixel(float value, float srcRef, float srcSpan, float dstRef, float dstSpan) {
+    if (srcRef < 0) return 0.0f;
+    if (srcSpan == 0) return std::nanf("");
+    return float(double(dstSpan) / double(srcSpan) * (double(value) - double(srcRef)) + double(dstRef));
 }
 
-float xStepOf(float a, float b, qint16 n)
-{
-    if (n == 0)
-        return 0.0f;  // no step: limits are drawn straight
+float xStepOf(float a, float b, qint16 n) {
+    if (n == 0) return 0.0f;  // no step: limits are drawn straight
     return (a - b) / float(n);
 }
 
-float logX(double frequency)
-{
-    if (!(frequency > 0) || !finite(frequency))
-        return std::nanf("");
+float logX(double frequency) {
+    if (!(frequency > 0) || !finite(frequency)) return std::nanf("");
     const double l = std::log10(frequency);
     return float(std::nearbyint(l * 1000.0) / 1000.0);
 }
 
-qint16 DecadeIndex(float f)
-{
+qint16 DecadeIndex(float f) {
     static constexpr float kBelow[] = {0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
     for (int i = 0; i < 7; ++i)
-        if (f < kBelow[i])
-            return qint16(i - 2);
+        if (f < kBelow[i]) return qint16(i - 2);
     return 5;
 }
 
-qint16 DecadeCount(float start, float stop)
-{
-    if (start > stop)
-        return -1;
+qint16 DecadeCount(float start, float stop) {
+    if (start > stop) return -1;
     static constexpr float kAtMost[] = {0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
     qint16 hi = 5;
     for (int i = 0; i < 7; ++i) {
@@ -98,23 +83,20 @@ qint16 DecadeCount(float start, float stop)
     return qint16(hi - DecadeIndex(start));
 }
 
-std::array<QString, 11> linearFrequencyCaptions(float start, float stop)
-{
+std::array<QString, 11> linearFrequencyCaptions(float start, float stop) {
     std::array<QString, 11> captions;
     const float fs = start * 1000000.0f;
     const float fe = stop * 1000000.0f;
     const float step = (fe - fs) / 10.0f;
     for (int i = 0; i < 11; ++i) {
         const float f = float(i) * step + fs;
-        const QString pattern = f <= 1000000.0f ? QStringLiteral("####0.##")
-                                                : QStringLiteral("####0.0");
+        const QString pattern = f <= 1000000.0f ? QStringLiteral("####0.##") : QStringLiteral("####0.0");
         captions[i] = formatted(double(f) / 1000000.0, pattern);
     }
     return captions;
 }
 
-AxisLabels levelAxisLabels(float top, float bottom, float ref, const QString& pattern)
-{
+AxisLabels levelAxisLabels(float top, float bottom, float ref, const QString& pattern) {
     AxisLabels labels;
     const float division = (top - bottom) / 10.0f;
     for (int i = 0; i < 11; ++i) {
@@ -128,16 +110,14 @@ AxisLabels levelAxisLabels(float top, float bottom, float ref, const QString& pa
     return labels;
 }
 
-QString plainFrequencyText(float frequency)
-{
+QString plainFrequencyText(float frequency) {
     QLocale locale;  // the process' number settings, as the plain captions have always used
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(double(frequency), 'g', 7);
     return text.replace(QLatin1Char('e'), QLatin1Char('E'));
 }
 
-LogFrequencyCaptions logFrequencyCaptions(float start, float stop)
-{
+LogFrequencyCaptions logFrequencyCaptions(float start, float stop) {
     LogFrequencyCaptions out;
     out.decadeCount = DecadeCount(start, stop);
     const int n = out.decadeCount;
@@ -156,7 +136,7 @@ LogFrequencyCaptions logFrequencyCaptions(float start, float stop)
         } else if (i == n + 2) {
             out.captions[i] = plainFrequencyText(stop);
         } else {
-            const QString pattern = v == 0.1f ? QStringLiteral("0.###")
+            const QString pattern = v == 0.1f  ? QStringLiteral("0.###")
                                     : v < 1.0f ? QStringLiteral("0.##")
                                                : QStringLiteral("####0");
             out.captions[i] = vb::Format(v, pattern);
@@ -166,8 +146,7 @@ LogFrequencyCaptions logFrequencyCaptions(float start, float stop)
     return out;
 }
 
-LevelLabelPlaces levelLabelPlaces(const GridGeometry& g, double labelWidth, double labelHeight)
-{
+LevelLabelPlaces levelLabelPlaces(const GridGeometry& g, double labelWidth, double labelHeight) {
     LevelLabelPlaces places;
     const qint16 b = cint(g.y0 - labelHeight / 2);
     const qint16 sY = cint((cint(g.yB - labelHeight / 2) - b) / 20.0);
@@ -181,21 +160,17 @@ LevelLabelPlaces levelLabelPlaces(const GridGeometry& g, double labelWidth, doub
     return places;
 }
 
-std::array<LabelPlace, 11> linearFrequencyPlaces(const GridGeometry& g, double labelWidth,
-                                                 double labelHeight)
-{
+std::array<LabelPlace, 11> linearFrequencyPlaces(const GridGeometry& g, double labelWidth, double labelHeight) {
     std::array<LabelPlace, 11> places;
     const qint16 a = cint(g.x0 - labelWidth / 2);
     const qint16 sX = cint((cint(g.xR - labelWidth / 2) - a) / 20.0);
     const qint16 top = cint(g.yB + labelHeight / 2);
-    for (int j = 0; j < 11; ++j)
-        places[j] = {double(a) + 2.0 * j * sX, double(top)};
+    for (int j = 0; j < 11; ++j) places[j] = {double(a) + 2.0 * j * sX, double(top)};
     return places;
 }
 
-std::vector<LabelPlace> logFrequencyPlaces(const GridGeometry& g, float start, float stop,
-                                           double labelWidth, double labelHeight)
-{
+std::vector<LabelPlace> logFrequencyPlaces(const GridGeometry& g, float start, float stop, double labelWidth,
+                                           double labelHeight) {
     const int n = DecadeCount(start, stop);
     const int d0 = DecadeIndex(start);
     const float logStart = logX(start);
@@ -217,36 +192,27 @@ std::vector<LabelPlace> logFrequencyPlaces(const GridGeometry& g, float start, f
     return places;
 }
 
-LabelPlace unitIconPlace(int icon, double outerW, double outerH, double w, double h)
-{
+LabelPlace unitIconPlace(int icon, double outerW, double outerH, double w, double h) {
     switch (icon) {
-    case 0:
-        return {double(cint(outerW / 2 - w / 2)), double(cint(outerH - (h + 2)))};
-    case 1:
-        return {-2.0, double(cint(outerH / 2 - h / 2))};
-    default:
-        return {double(cint(outerW - (w + 7))), double(cint(outerH / 2 - h / 2))};
+        case 0: return {double(cint(outerW / 2 - w / 2)), double(cint(outerH - (h + 2)))};
+        case 1: return {-2.0, double(cint(outerH / 2 - h / 2))};
+        default: return {double(cint(outerW - (w + 7))), double(cint(outerH / 2 - h / 2))};
     }
 }
 
-std::vector<DecadeLine> logDecadeLines(float logStart, float logStop)
-{
+std::vector<DecadeLine> logDecadeLines(float logStart, float logStop) {
     std::vector<int> decades;
-    if (logStart < 0.1f)
-        decades.push_back(-2);
-    if (logStart < 0.0f)
-        decades.push_back(-1);
+    if (logStart < 0.1f) decades.push_back(-2);
+    if (logStart < 0.0f) decades.push_back(-1);
     // Decades far beyond any frequency the windows accept would only add lines outside the picture.
     const int last = finite(logStop) ? std::clamp<int>(clng(logStop), -1, 9) : -1;
-    for (int n = 0; n <= last; ++n)
-        decades.push_back(n);
+    for (int n = 0; n <= last; ++n) decades.push_back(n);
 
     std::vector<DecadeLine> lines;
     lines.reserve(decades.size() * 10);
     for (int n : decades) {
         const double base = std::pow(10.0, n);
-        for (int k = 1; k <= 10; ++k)
-            lines.push_back({logX(k * base), k == 1 ? 2 : 1});
+        for (int k = 1; k <= 10; ++k) lines.push_back({logX(k * base), k == 1 ? 2 : 1});
     }
     return lines;
 }
@@ -254,19 +220,16 @@ std::vector<DecadeLine> logDecadeLines(float logStart, float logStop)
 namespace {
 
 // Frequencies of the steps of a stepped segment: start, start + step, ... not beyond stop.
-std::vector<float> stepFrequencies(float startFreq, float stopFreq, float xStep)
-{
+std::vector<float> stepFrequencies(float startFreq, float stopFreq, float xStep) {
     float step = xStep;
     const double range = double(stopFreq) - double(startFreq);
-    if (range / step > kMaxLimitPieces)
-        step = float(range / kMaxLimitPieces);
+    if (range / step > kMaxLimitPieces) step = float(range / kMaxLimitPieces);
     std::vector<float> steps;
     float f = startFreq;
     while (f <= stopFreq) {
         steps.push_back(f);
         const float next = f + step;
-        if (!(next > f))
-            break;  // a step below the float resolution would never advance
+        if (!(next > f)) break;  // a step below the float resolution would never advance
         f = next;
     }
     return steps;
@@ -274,16 +237,14 @@ std::vector<float> stepFrequencies(float startFreq, float stopFreq, float xStep)
 
 }  // namespace
 
-std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startLevel,
-                                    float stopFreq, float stopLevel, bool logScale, float xStep)
-{
+std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startLevel, float stopFreq, float stopLevel,
+                                    bool logScale, float xStep) {
     const LimitPiece straight{startFreq, stopFreq, startLevel, stopLevel};
-    const bool straightByShape = logChart ? (logScale || startLevel == stopLevel)
-                                          : (!logScale || startLevel == stopLevel);
-    const bool stepUnusable = !(xStep > 0) || !finite(xStep) || startFreq == stopFreq ||
-                              !finite(startFreq) || !finite(stopFreq);
-    if (straightByShape || stepUnusable)
-        return {straight};
+    const bool straightByShape =
+        logChart ? (logScale || startLevel == stopLevel) : (!logScale || startLevel == stopLevel);
+    const bool stepUnusable =
+        !(xStep > 0) || !finite(xStep) || startFreq == stopFreq || !finite(startFreq) || !finite(stopFreq);
+    if (straightByShape || stepUnusable) return {straight};
 
     // The level at frequency f: linear in f on the logarithmic chart, linear in log f on the
     // linear chart.
@@ -294,13 +255,11 @@ std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startL
     } else {
         l1 = logX(startFreq);
         const float l2 = logX(stopFreq);
-        if (!finite(l1) || !finite(l2) || l1 == l2)
-            return {straight};
+        if (!finite(l1) || !finite(l2) || l1 == l2) return {straight};
         slope = (stopLevel - startLevel) / (l2 - l1);
     }
     auto levelAt = [&](float f) -> float {
-        return logChart ? (f - startFreq) * slope + startLevel
-                        : float(startLevel + slope * (logX(f) - l1));
+        return logChart ? (f - startFreq) * slope + startLevel : float(startLevel + slope * (logX(f) - l1));
     };
 
     std::vector<LimitPiece> pieces;
@@ -308,8 +267,7 @@ std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startL
     float prevLevel = 0;
     for (float f : stepFrequencies(startFreq, stopFreq, xStep)) {
         const float level = levelAt(f);
-        if (f == startFreq)
-            prevLevel = level;
+        if (f == startFreq) prevLevel = level;
         pieces.push_back({prevFreq, f, prevLevel, level});
         prevLevel = level;
         prevFreq = f;

@@ -103,13 +103,12 @@ struct LevelLabelPlaces {
 LevelLabelPlaces levelLabelPlaces(const GridGeometry& g, double labelWidth, double labelHeight);
 
 // Frequency labels of the linear chart, centred under every second vertical grid line.
-std::array<LabelPlace, 11> linearFrequencyPlaces(const GridGeometry& g, double labelWidth,
-                                                 double labelHeight);
+std::array<LabelPlace, 11> linearFrequencyPlaces(const GridGeometry& g, double labelWidth, double labelHeight);
 
 // Frequency labels of the logarithmic chart, index = lbGrX index (decadeCount + 3 entries; the
 // entry decadeCount + 1 is unused).
-std::vector<LabelPlace> logFrequencyPlaces(const GridGeometry& g, float start, float stop,
-                                           double labelWidth, double labelHeight);
+std::vector<LabelPlace> logFrequencyPlaces(const GridGeometry& g, float start, float stop, double labelWidth,
+                                           double labelHeight);
 
 // Unit icons: 0 frequency (bottom centre), 1 main level (left), 2 second level axis (right).
 // outerW / outerH: outer size of the chart picture in pixels; w / h: the icon's own size.
@@ -117,8 +116,8 @@ LabelPlace unitIconPlace(int icon, double outerW, double outerH, double w, doubl
 
 // ---- logarithmic grid ------------------------------------------------------------------------
 struct DecadeLine {
-    float x = 0;     // rounded decimal logarithm
-    int width = 1;   // 2 for the power of ten that opens the decade
+    float x = 0;    // rounded decimal logarithm
+    int width = 1;  // 2 for the power of ten that opens the decade
 };
 // The vertical lines of the logarithmic grid in drawing order.
 std::vector<DecadeLine> logDecadeLines(float logStart, float logStop);
@@ -134,7 +133,7 @@ struct LimitPiece {
 // non-positive frequency where a logarithm is needed give the straight segment; a step too fine
 // to advance is widened so a segment never has more than kMaxLimitPieces pieces.
 inline constexpr int kMaxLimitPieces = 20000;
-std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startLevel,
-                                    float stopFreq, float stopLevel, bool logScale, float xStep);
+std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startLevel, float stopFreq, float stopLevel,
+                                    bool logScale, float xStep);
 
 }  // namespace tarvo::charts

@@ -3,8 +3,7 @@
 namespace tarvo::charts {
 
 namespace {
-ChartState& theChart()
-{
+ChartState& theChart() {
     static ChartState state;
     return state;
 }

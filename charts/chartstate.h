@@ -12,11 +12,11 @@ namespace tarvo::charts {
 
 // Unit kinds of a chart and of a stored trace: the second level axis.
 enum UnitKind : qint16 {
-    UnitDbm = 0,         // levels in dBm only
-    UnitField = 1,       // field in V/m
-    UnitVoltage = 2,     // voltage in V
-    UnitCurrent = 3,     // current in mA (or A, as the window's range sets it)
-    UnitFieldMonitor = 4 // field in V/m held in the monitor value
+    UnitDbm = 0,          // levels in dBm only
+    UnitField = 1,        // field in V/m
+    UnitVoltage = 2,      // voltage in V
+    UnitCurrent = 3,      // current in mA (or A, as the window's range sets it)
+    UnitFieldMonitor = 4  // field in V/m held in the monitor value
 };
 
 inline constexpr int kTraceSlots = 4;

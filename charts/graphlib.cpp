@@ -29,72 +29,53 @@ bool finite(double v) { return std::isfinite(v); }
 Canvas* linChart(Form& w) { return w.canvas(QStringLiteral("pctGrLin")); }
 Canvas* logChart(Form& w) { return w.canvas(QStringLiteral("pctGrLog")); }
 
-bool optionSet(Form& w, const QString& name)
-{
+bool optionSet(Form& w, const QString& name) {
     const auto* o = w.option(name);
     return o && o->value();
 }
 bool logShown(Form& w) { return optionSet(w, QStringLiteral("optLog")); }
 bool linShown(Form& w) { return optionSet(w, QStringLiteral("optLin")); }
 
-void setVisible(Control* c, bool on)
-{
-    if (c && c->visible() != on)
-        c->setVisible(on);
+void setVisible(Control* c, bool on) {
+    if (c && c->visible() != on) c->setVisible(on);
 }
 
-void setForeColorIfChanged(Control* c, qint64 color)
-{
-    if (c && c->foreColor() != color)
-        c->setForeColor(color);
+void setForeColorIfChanged(Control* c, qint64 color) {
+    if (c && c->foreColor() != color) c->setForeColor(color);
 }
 
-void setBackColorIfChanged(Control* c, qint64 color)
-{
-    if (c && c->backColor() != color)
-        c->setBackColor(color);
+void setBackColorIfChanged(Control* c, qint64 color) {
+    if (c && c->backColor() != color) c->setBackColor(color);
 }
 
-void setCaption(Control* c, const QString& text)
-{
-    if (c && c->caption() != text)
-        c->setCaption(text);
+void setCaption(Control* c, const QString& text) {
+    if (c && c->caption() != text) c->setCaption(text);
 }
 
 // A range that a picture's scale can hold: equal ends are widened by half a unit each way and
 // ends that are not numbers give 0..1, so a bad range never divides by zero.
-std::pair<double, double> drawableRange(double a, double b)
-{
-    if (!finite(a) || !finite(b))
-        return {0.0, 1.0};
-    if (a == b)
-        return {a - 0.5, a + 0.5};
+std::pair<double, double> drawableRange(double a, double b) {
+    if (!finite(a) || !finite(b)) return {0.0, 1.0};
+    if (a == b) return {a - 0.5, a + 0.5};
     return {a, b};
 }
 
 // ---- lines -------------------------------------------------------------------------------------
 
-void drawLine(Canvas* c, double x1, double y1, double x2, double y2, qint64 color, int width)
-{
-    if (!c || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2))
-        return;
-    if (c->drawWidth() != width)
-        c->setDrawWidth(width);
+void drawLine(Canvas* c, double x1, double y1, double x2, double y2, qint64 color, int width) {
+    if (!c || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) return;
+    if (c->drawWidth() != width) c->setDrawWidth(width);
     c->Line(x1, y1, x2, y2, color);
     setForeColorIfChanged(c, 0);  // the foreground colour is left black
 }
 
-void drawLogLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width)
-{
-    if (!(x1 > 0) || !(x2 > 0))
-        return;
+void drawLogLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width) {
+    if (!(x1 > 0) || !(x2 > 0)) return;
     drawLine(logChart(w), logX(x1), y1, logX(x2), y2, color, width);
 }
 
-void drawLinLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width)
-{
-    if (!(x1 > 0) || !(x2 > 0))
-        return;
+void drawLinLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width) {
+    if (!(x1 > 0) || !(x2 > 0)) return;
     drawLine(linChart(w), x1, y1, x2, y2, color, width);
 }
 
@@ -102,14 +83,10 @@ void drawLinLine(Form& w, float x1, float x2, double y1, double y2, qint64 color
 
 // Places a mark (cursor mark or marker) of a fixed pixel size on a chart picture: centred on x,
 // its top at `top` (or its bottom on the picture's bottom edge when top is not a number).
-void placeMark(Canvas* chartPic, Control* mark, double x, double top, QSize pixels)
-{
-    if (!chartPic || !mark || !finite(x))
-        return;
-    const double w = chartPic->scaleX(pixels.width(), Canvas::ScaleMode::Pixels,
-                                      Canvas::ScaleMode::User);
-    const double h = chartPic->scaleY(pixels.height(), Canvas::ScaleMode::Pixels,
-                                      Canvas::ScaleMode::User);
+void placeMark(Canvas* chartPic, Control* mark, double x, double top, QSize pixels) {
+    if (!chartPic || !mark || !finite(x)) return;
+    const double w = chartPic->scaleX(pixels.width(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
+    const double h = chartPic->scaleY(pixels.height(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
     const double y = finite(top) ? top : chartPic->scaleTop() + chartPic->scaleHeight() - h;
     setBackColorIfChanged(mark, chartPic->backColor());
     mark->move(x - w / 2, y, w, h);
@@ -121,25 +98,18 @@ void placeMark(Canvas* chartPic, Control* mark, double x, double top, QSize pixe
 // so that a mark never stands, even for a moment, as a picture of thousands of pixels.
 class KeptMarks {
 public:
-    KeptMarks(Form& w, bool isLog)
-    {
+    KeptMarks(Form& w, bool isLog) {
         add(w.find(QStringLiteral("pctGrphCursor"), isLog ? 0 : 1), kCursorMarkPixels, true);
         const QString markers = isLog ? QStringLiteral("pctLogMarker") : QStringLiteral("pctLinMarker");
-        for (int i = 0; i < kMarkers; ++i)
-            add(w.find(markers, i), kMarkerPixels, false);
+        for (int i = 0; i < kMarkers; ++i) add(w.find(markers, i), kMarkerPixels, false);
     }
 
-    void restore(Canvas* chartPic)
-    {
-        if (!chartPic)
-            return;
-        for (const Mark& m : m_marks) {
-            const double w = chartPic->scaleX(m.pixels.width(), Canvas::ScaleMode::Pixels,
-                                              Canvas::ScaleMode::User);
-            const double h = chartPic->scaleY(m.pixels.height(), Canvas::ScaleMode::Pixels,
-                                              Canvas::ScaleMode::User);
-            const double top = m.onBottomEdge ? chartPic->scaleTop() + chartPic->scaleHeight() - h
-                                              : m.top;
+    void restore(Canvas* chartPic) {
+        if (!chartPic) return;
+        for (const Mark& m : marks_) {
+            const double w = chartPic->scaleX(m.pixels.width(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
+            const double h = chartPic->scaleY(m.pixels.height(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
+            const double top = m.onBottomEdge ? chartPic->scaleTop() + chartPic->scaleHeight() - h : m.top;
             m.control->move(m.centre - w / 2, top, w, h);
         }
     }
@@ -153,42 +123,35 @@ private:
         bool onBottomEdge;
     };
 
-    void add(Control* c, QSize pixels, bool onBottomEdge)
-    {
-        if (!c)
-            return;
+    void add(Control* c, QSize pixels, bool onBottomEdge) {
+        if (!c) return;
         const double centre = c->left() + c->width() / 2;
-        m_marks.push_back({c, centre, c->top(), pixels, onBottomEdge});
+        marks_.push_back({c, centre, c->top(), pixels, onBottomEdge});
         c->move(centre, c->top(), 0, 0);
     }
 
-    std::vector<Mark> m_marks;
+    std::vector<Mark> marks_;
 };
 
 // ---- unit icons ----------------------------------------------------------------------------------
 
 // Icons come with the program and never change while it runs: each is read once.
-const QImage* unitIconImage(const QString& fileName)
-{
+const QImage* unitIconImage(const QString& fileName) {
     static QHash<QString, QImage> cache;
-    const QString path = files::resolveNoCase(files::programFolder() + QStringLiteral("/icon/") +
-                                              fileName);
+    const QString path = files::resolveNoCase(files::programFolder() + QStringLiteral("/icon/") + fileName);
     auto it = cache.find(path);
     if (it == cache.end()) {
         QImage image(path);
-        if (image.isNull())
-            return nullptr;  // a missing icon leaves the picture as it is
+        if (image.isNull()) return nullptr;  // a missing icon leaves the picture as it is
         it = cache.insert(path, image);
     }
     return &it.value();
 }
 
-void showUnitIcon(Form& w, const QString& fileName, int index = 2)
-{
+void showUnitIcon(Form& w, const QString& fileName, int index = 2) {
     auto* icon = w.find(QStringLiteral("pctUnitChart"), index);
     const QImage* image = unitIconImage(fileName);
-    if (!icon || !image)
-        return;
+    if (!icon || !image) return;
     if (auto* c = qobject_cast<Canvas*>(icon))
         c->setPicture(*image);
     else if (auto* i = qobject_cast<forms::Image*>(icon))
@@ -197,10 +160,8 @@ void showUnitIcon(Form& w, const QString& fileName, int index = 2)
 
 // ---- chart frame -----------------------------------------------------------------------------------
 
-Canvas* prepareChartPicture(Canvas* c, const GridGeometry& g, qint64 background, qint64 gridColor)
-{
-    if (!c)
-        return nullptr;
+Canvas* prepareChartPicture(Canvas* c, const GridGeometry& g, qint64 background, qint64 gridColor) {
+    if (!c) return nullptr;
     c->setScaleMode(Canvas::ScaleMode::Pixels);
     c->move(g.x0, g.y0, g.GridWidth, g.GridHeight);
     c->setBackColor(background);
@@ -212,26 +173,18 @@ Canvas* prepareChartPicture(Canvas* c, const GridGeometry& g, qint64 background,
     return c;
 }
 
-void drawLinGrid(Form& w, const GridGeometry& g, qint64 background, qint64 gridColor)
-{
+void drawLinGrid(Form& w, const GridGeometry& g, qint64 background, qint64 gridColor) {
     Canvas* c = prepareChartPicture(linChart(w), g, background, gridColor);
-    if (!c)
-        return;
-    for (int i = 1; i <= 19; ++i)
-        c->Line(0, i * g.DivHeight, g.GridWidth, i * g.DivHeight, gridColor);
-    for (int i = 1; i <= 19; ++i)
-        c->Line(i * g.DivWidth, 0, i * g.DivWidth, g.GridHeight, gridColor);
+    if (!c) return;
+    for (int i = 1; i <= 19; ++i) c->Line(0, i * g.DivHeight, g.GridWidth, i * g.DivHeight, gridColor);
+    for (int i = 1; i <= 19; ++i) c->Line(i * g.DivWidth, 0, i * g.DivWidth, g.GridHeight, gridColor);
 }
 
-void drawLogGrid(Form& w, const GridGeometry& g, float start, float stop, qint64 background,
-                 qint64 gridColor)
-{
+void drawLogGrid(Form& w, const GridGeometry& g, float start, float stop, qint64 background, qint64 gridColor) {
     Canvas* c = prepareChartPicture(logChart(w), g, background, gridColor);
-    if (!c)
-        return;
+    if (!c) return;
     const int h10 = g.GridHeight / 10;
-    for (int i = 1; i <= 9; ++i)
-        c->Line(1, i * h10, g.GridWidth, i * h10, gridColor);
+    for (int i = 1; i <= 9; ++i) c->Line(1, i * h10, g.GridWidth, i * h10, gridColor);
 
     const float logStart = logX(start);
     const float logStop = logX(stop);
@@ -244,45 +197,36 @@ void drawLogGrid(Form& w, const GridGeometry& g, float start, float stop, qint64
     c->setDrawWidth(1);
 }
 
-QSizeF labelSize(Form& w)
-{
+QSizeF labelSize(Form& w) {
     const Control* l = w.find(QStringLiteral("lbGrX"), 0);
     return l ? QSizeF(l->width(), l->height()) : QSizeF(0, 0);
 }
 
-void placeAt(Control* c, const LabelPlace& p)
-{
-    if (!c)
-        return;
-    if (c->left() != p.left || c->top() != p.top)
-        c->move(p.left, p.top);
+void placeAt(Control* c, const LabelPlace& p) {
+    if (!c) return;
+    if (c->left() != p.left || c->top() != p.top) c->move(p.left, p.top);
     setVisible(c, true);
 }
 
 // The unit icons and both level-label columns, as both charts share them.
-void placeLevelLabels(Form& w, const GridGeometry& g, qint16 unitKind)
-{
+void placeLevelLabels(Form& w, const GridGeometry& g, qint16 unitKind) {
     const Control* graph = w.find(QStringLiteral("pctGraph"));
     const double outerW = graph ? graph->width() / 15.0 : 0;
     const double outerH = graph ? graph->height() / 15.0 : 0;
     for (int icon = 0; icon < 3; ++icon) {
-        if (icon == 2 && unitKind == 0)
-            continue;
+        if (icon == 2 && unitKind == 0) continue;
         Control* c = w.find(QStringLiteral("pctUnitChart"), icon);
-        if (c)
-            placeAt(c, unitIconPlace(icon, outerW, outerH, c->width(), c->height()));
+        if (c) placeAt(c, unitIconPlace(icon, outerW, outerH, c->width(), c->height()));
     }
     const QSizeF size = labelSize(w);
     const LevelLabelPlaces places = levelLabelPlaces(g, size.width(), size.height());
     for (int j = 0; j < 11; ++j) {
         placeAt(w.find(QStringLiteral("lbGrY"), j), places.left[j]);
-        if (unitKind != 0)
-            placeAt(w.find(QStringLiteral("lbGrVmY"), j), places.right[j]);
+        if (unitKind != 0) placeAt(w.find(QStringLiteral("lbGrVmY"), j), places.right[j]);
     }
 }
 
-void writeLabels(Form& w, const QString& name, const AxisLabels& labels)
-{
+void writeLabels(Form& w, const QString& name, const AxisLabels& labels) {
     for (int i = 0; i < 11; ++i) {
         Control* c = w.find(name, i);
         setCaption(c, labels[i].caption);
@@ -291,33 +235,25 @@ void writeLabels(Form& w, const QString& name, const AxisLabels& labels)
 }
 
 // Both level axes; `mainPattern` is "##0.00" on the linear chart and "##0.0#" on the other.
-void labelLevelAxes(Form& w, qint16 unitKind, const QString& mainPattern)
-{
+void labelLevelAxes(Form& w, qint16 unitKind, const QString& mainPattern) {
     const ChartState& s = chart();
     const QString second = QStringLiteral("##0.0#");
     const QString right = QStringLiteral("lbGrVmY");
     switch (unitKind) {
-    case UnitField:
-    case UnitFieldMonitor:
-        writeLabels(w, right, levelAxisLabels(s.VM.top, s.VM.bottom, s.VM.ref, second));
-        showUnitIcon(w, QStringLiteral("Vm.bmp"));
-        break;
-    case UnitVoltage:
-        writeLabels(w, right, levelAxisLabels(s.V.top, s.V.bottom, s.V.ref, second));
-        break;
-    case UnitCurrent:
-        writeLabels(w, right, levelAxisLabels(s.A.top, s.A.bottom, s.A.ref, second));
-        break;
-    default:
-        break;
+        case UnitField:
+        case UnitFieldMonitor:
+            writeLabels(w, right, levelAxisLabels(s.VM.top, s.VM.bottom, s.VM.ref, second));
+            showUnitIcon(w, QStringLiteral("Vm.bmp"));
+            break;
+        case UnitVoltage: writeLabels(w, right, levelAxisLabels(s.V.top, s.V.bottom, s.V.ref, second)); break;
+        case UnitCurrent: writeLabels(w, right, levelAxisLabels(s.A.top, s.A.bottom, s.A.ref, second)); break;
+        default: break;
     }
-    writeLabels(w, QStringLiteral("lbGrY"),
-                levelAxisLabels(s.Level.top, s.Level.bottom, s.Level.ref, mainPattern));
+    writeLabels(w, QStringLiteral("lbGrY"), levelAxisLabels(s.Level.top, s.Level.bottom, s.Level.ref, mainPattern));
 }
 
 void drawLinearChart(Form& w, const GridGeometry& g, float start, float stop, qint16 unitKind,
-                     const model::DisplaySetting& display)
-{
+                     const model::DisplaySetting& display) {
     ChartState& s = chart();
     KeptMarks marks(w, false);
     drawLinGrid(w, g, display.ChartColors[0], display.ChartColors[1]);
@@ -325,12 +261,10 @@ void drawLinearChart(Form& w, const GridGeometry& g, float start, float stop, qi
     placeLevelLabels(w, g, unitKind);
     const QSizeF size = labelSize(w);
     const auto places = linearFrequencyPlaces(g, size.width(), size.height());
-    for (int j = 0; j < 11; ++j)
-        placeAt(w.find(QStringLiteral("lbGrX"), j), places[j]);
+    for (int j = 0; j < 11; ++j) placeAt(w.find(QStringLiteral("lbGrX"), j), places[j]);
 
     const auto captions = linearFrequencyCaptions(start, stop);
-    for (int i = 0; i < 11; ++i)
-        setCaption(w.find(QStringLiteral("lbGrX"), i), captions[i]);
+    for (int i = 0; i < 11; ++i) setCaption(w.find(QStringLiteral("lbGrX"), i), captions[i]);
     s.LinChartTop = s.Level.top;
     labelLevelAxes(w, unitKind, QStringLiteral("##0.00"));
 
@@ -344,9 +278,8 @@ void drawLinearChart(Form& w, const GridGeometry& g, float start, float stop, qi
     DrawLinReference(w, s.RefDivision);
 }
 
-void drawLogarithmicChart(Form& w, const GridGeometry& g, float start, float stop,
-                          qint16 unitKind, const model::DisplaySetting& display)
-{
+void drawLogarithmicChart(Form& w, const GridGeometry& g, float start, float stop, qint16 unitKind,
+                          const model::DisplaySetting& display) {
     ChartState& s = chart();
     KeptMarks marks(w, true);
     drawLogGrid(w, g, start, stop, display.ChartColors[0], display.ChartColors[1]);
@@ -356,8 +289,7 @@ void drawLogarithmicChart(Form& w, const GridGeometry& g, float start, float sto
     const auto places = logFrequencyPlaces(g, start, stop, size.width(), size.height());
     const int n = int(places.size()) - 3;
     for (int i = 0; i < int(places.size()); ++i) {
-        if (i == n + 1 && i != 0)
-            continue;  // the label after the last decade stays hidden
+        if (i == n + 1 && i != 0) continue;  // the label after the last decade stays hidden
         placeAt(w.find(QStringLiteral("lbGrX"), i), places[std::size_t(i)]);
     }
 
@@ -379,8 +311,7 @@ void drawLogarithmicChart(Form& w, const GridGeometry& g, float start, float sto
 
 // ---- traces -------------------------------------------------------------------------------------------
 
-float onMainScale(float value, const LevelScale& from)
-{
+float onMainScale(float value, const LevelScale& from) {
     const ChartState& s = chart();
     return MapToPixel(value, from.ref, from.span, s.Level.ref, s.Level.span);
 }
@@ -388,8 +319,7 @@ float fieldOnMain(float v) { return onMainScale(v, chart().VM); }
 float voltageOnMain(float v) { return onMainScale(v, chart().V); }
 float currentOnMain(float v) { return onMainScale(v, chart().A); }
 
-void extend(Form& w, bool isLog, int slot, float f, float value)
-{
+void extend(Form& w, bool isLog, int slot, float f, float value) {
     const auto& styles = chart().ChartDisplay.TraceStyles;
     if (isLog)
         ExtendLogTrace(w, slot, styles, f, value);
@@ -398,37 +328,29 @@ void extend(Form& w, bool isLog, int slot, float f, float value)
 }
 
 // Cursor to f on the chart the window shows; returns whether that is the logarithmic one.
-bool cursorTo(Form& w, float f)
-{
+bool cursorTo(Form& w, float f) {
     const bool isLog = logShown(w);
     MoveCursor(w, isLog, f);
     return isLog;
 }
 
 // Forward (slot 1) when n >= 1 and reverse (slot 2) when n = 2.
-void extendPowers(Form& w, bool isLog, float f, qint16 n, float fwd, float rev)
-{
-    if (n >= 1)
-        extend(w, isLog, 1, f, fwd);
-    if (n == 2)
-        extend(w, isLog, 2, f, rev);
+void extendPowers(Form& w, bool isLog, float f, qint16 n, float fwd, float rev) {
+    if (n >= 1) extend(w, isLog, 1, f, fwd);
+    if (n == 2) extend(w, isLog, 2, f, rev);
 }
 
 }  // namespace
 
 // ==== chart frame ========================================================================================
 
-void HideChartLabels(Form& window)
-{
+void HideChartLabels(Form& window) {
     for (const char* name : {"lbGrX", "lbGrY", "lbGrVmY"})
-        for (int i = 0; i < 11; ++i)
-            setVisible(window.find(QLatin1String(name), i), false);
-    for (int i = 0; i < 3; ++i)
-        setVisible(window.find(QStringLiteral("pctUnitChart"), i), false);
+        for (int i = 0; i < 11; ++i) setVisible(window.find(QLatin1String(name), i), false);
+    for (int i = 0; i < 3; ++i) setVisible(window.find(QStringLiteral("pctUnitChart"), i), false);
 }
 
-void LoadChartIcons(Form& window)
-{
+void LoadChartIcons(Form& window) {
     showUnitIcon(window, QStringLiteral("MHz.bmp"), 0);
     showUnitIcon(window, QStringLiteral("dBm.bmp"), 1);
     // The cursor mark: a small dark triangle pointing up at the cursor line, over whatever
@@ -444,21 +366,16 @@ void LoadChartIcons(Form& window)
         p.drawPolygon(QPolygonF({QPointF(w / 2, 0), QPointF(w, h), QPointF(0, h)}));
     }
     for (int i = 0; i < 2; ++i)
-        if (auto* c = window.canvas(QStringLiteral("pctGrphCursor"), i))
-            c->setPicture(mark);
+        if (auto* c = window.canvas(QStringLiteral("pctGrphCursor"), i)) c->setPicture(mark);
 }
 
-void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHeight,
-               float startFreq, float stopFreq, qint16 unitKind,
-               const model::DisplaySetting& display)
-{
+void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHeight, float startFreq, float stopFreq,
+               qint16 unitKind, const model::DisplaySetting& display) {
     ChartState& s = chart();
     s.LogFreqOffset = (display.AppKind == 0 || display.AppKind == 1) ? 0.0f : 0.005f;
-    if (!isSet(store().MainFormActive))
-        return;
+    if (!isSet(store().MainFormActive)) return;
     Canvas* graph = window.canvas(QStringLiteral("pctGraph"));
-    if (!graph)
-        return;
+    if (!graph) return;
     graph->setWidth(chartWidth);
     graph->setHeight(chartHeight);
     graph->setScaleMode(Canvas::ScaleMode::Pixels);
@@ -478,8 +395,7 @@ void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHei
 
 // ==== level scales =======================================================================================
 
-void RescaleLevel(Form& window)
-{
+void RescaleLevel(Form& window) {
     ChartState& s = chart();
     rescale(s.Level, s.RefDivision);
     if (logShown(window))
@@ -491,45 +407,37 @@ void RescaleVM() { rescale(chart().VM, chart().RefDivision); }
 void RescaleV() { rescale(chart().V, chart().RefDivision); }
 void RescaleA() { rescale(chart().A, chart().RefDivision); }
 
-void SetRefDivision(Form& window, float division)
-{
+void SetRefDivision(Form& window, float division) {
     chart().RefDivision = division;
     RescaleLevel(window);
 }
-void SetRefLevel(Form& window, float level)
-{
+void SetRefLevel(Form& window, float level) {
     chart().Level.ref = level;
     RescaleLevel(window);
 }
-void SetLevelSpan(Form& window, float span)
-{
+void SetLevelSpan(Form& window, float span) {
     chart().Level.span = span;
     RescaleLevel(window);
 }
-void SetVMRefLevel(Form& window, float field)
-{
+void SetVMRefLevel(Form& window, float field) {
     chart().VM.ref = field;
     RescaleLevel(window);
 }
-void SetVMSpan(Form& window, float span)
-{
+void SetVMSpan(Form& window, float span) {
     chart().VM.span = span;
     RescaleLevel(window);
 }
-void SetVSpan(Form&, float span)
-{
+void SetVSpan(Form&, float span) {
     chart().V.span = span;
     RescaleV();
 }
-void SetASpan(Form&, float span)
-{
+void SetASpan(Form&, float span) {
     chart().A.span = span;
     RescaleA();
 }
 
 namespace {
-void setMainScale(Form& window, float refLevel, float refDivision, float levelSpan)
-{
+void setMainScale(Form& window, float refLevel, float refDivision, float levelSpan) {
     ChartState& s = chart();
     s.Level.ref = refLevel;
     s.RefDivision = refDivision;
@@ -538,18 +446,15 @@ void setMainScale(Form& window, float refLevel, float refDivision, float levelSp
 }
 }  // namespace
 
-void ApplyRadScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef,
-                    float vmSpan)
-{
+void ApplyRadScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef, float vmSpan) {
     setMainScale(window, refLevel, refDivision, levelSpan);
     chart().VM.ref = vmRef;
     chart().VM.span = vmSpan;
     RescaleVM();
 }
 
-void ApplyCondScales(Form& window, float refLevel, float refDivision, float levelSpan, float vRef,
-                     float vSpan, float aRef, float aSpan)
-{
+void ApplyCondScales(Form& window, float refLevel, float refDivision, float levelSpan, float vRef, float vSpan,
+                     float aRef, float aSpan) {
     setMainScale(window, refLevel, refDivision, levelSpan);
     chart().V.ref = vRef;
     chart().V.span = vSpan;
@@ -559,9 +464,8 @@ void ApplyCondScales(Form& window, float refLevel, float refDivision, float leve
     RescaleA();
 }
 
-void ApplyAutoScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef,
-                     float vmSpan, float vRef, float vSpan, float aRef, float aSpan)
-{
+void ApplyAutoScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef, float vmSpan,
+                     float vRef, float vSpan, float aRef, float aSpan) {
     ApplyRadScales(window, refLevel, refDivision, levelSpan, vmRef, vmSpan);
     chart().V.ref = vRef;
     chart().V.span = vSpan;
@@ -577,39 +481,32 @@ void SetChartSettings(const model::DisplaySetting& record) { chart().ChartDispla
 
 // ==== line primitives ====================================================================================
 
-void DrawLogLevelLine(Form& window, float x1, float x2, float y1, float y2, qint64 color)
-{
+void DrawLogLevelLine(Form& window, float x1, float x2, float y1, float y2, qint64 color) {
     const double top = chart().LogChartTop;
     drawLogLine(window, x1, x2, top - y1, top - y2, color, 2);
 }
 
-void DrawLogPlainLine(Form& window, float x1, float x2, float y1, float y2, qint64 color)
-{
+void DrawLogPlainLine(Form& window, float x1, float x2, float y1, float y2, qint64 color) {
     drawLogLine(window, x1, x2, y1, y2, color, 1);
 }
 
-void DrawLinLevelLine(Form& window, float x1, float x2, float y1, float y2, qint64 color)
-{
+void DrawLinLevelLine(Form& window, float x1, float x2, float y1, float y2, qint64 color) {
     const double top = chart().LinChartTop;
     drawLinLine(window, x1, x2, top - y1, top - y2, color, 2);
 }
 
-void DrawLinPlainLine(Form& window, float x1, float x2, float y1, float y2, qint64 color)
-{
+void DrawLinPlainLine(Form& window, float x1, float x2, float y1, float y2, qint64 color) {
     drawLinLine(window, x1, x2, y1, y2, color, 1);
 }
 
 // ==== cursor and reference line ===========================================================================
 
-void SetCursorColor(Form& window, qint64 color)
-{
+void SetCursorColor(Form& window, qint64 color) {
     for (const char* name : {"lnLinCursor", "lnLogCursor"})
-        if (auto* l = window.line(QLatin1String(name)))
-            l->setBorderColor(color);
+        if (auto* l = window.line(QLatin1String(name))) l->setBorderColor(color);
 }
 
-void MoveCursor(Form& window, bool isLog, float frequency)
-{
+void MoveCursor(Form& window, bool isLog, float frequency) {
     if (isLog)
         MoveLogCursor(window, frequency);
     else
@@ -617,39 +514,30 @@ void MoveCursor(Form& window, bool isLog, float frequency)
 }
 
 namespace {
-void moveCursorOn(Form& w, Canvas* chartPic, const QString& lineName, int markIndex, double x)
-{
-    if (!finite(x))
-        return;
-    if (auto* l = w.line(lineName))
-        l->setLine(x, 0, x, chart().GridHeight);
-    placeMark(chartPic, w.find(QStringLiteral("pctGrphCursor"), markIndex), x,
-              std::nan(""), kCursorMarkPixels);
+void moveCursorOn(Form& w, Canvas* chartPic, const QString& lineName, int markIndex, double x) {
+    if (!finite(x)) return;
+    if (auto* l = w.line(lineName)) l->setLine(x, 0, x, chart().GridHeight);
+    placeMark(chartPic, w.find(QStringLiteral("pctGrphCursor"), markIndex), x, std::nan(""), kCursorMarkPixels);
 }
 }  // namespace
 
-void MoveLinCursor(Form& window, float frequency)
-{
+void MoveLinCursor(Form& window, float frequency) {
     moveCursorOn(window, linChart(window), QStringLiteral("lnLinCursor"), 1, frequency);
 }
 
-void MoveLogCursor(Form& window, float frequency)
-{
+void MoveLogCursor(Form& window, float frequency) {
     moveCursorOn(window, logChart(window), QStringLiteral("lnLogCursor"), 0,
                  logX(double(frequency) - double(chart().LogFreqOffset)));
 }
 
 namespace {
-void drawReference(Canvas* c, forms::Line* line, float division)
-{
-    if (!c || !line)
-        return;
+void drawReference(Canvas* c, forms::Line* line, float division) {
+    if (!c || !line) return;
     const qint16 w = vb::CInt(finite(c->scaleWidth()) ? c->scaleWidth() : 0);
     const qint16 h = vb::CInt(finite(c->scaleHeight()) ? c->scaleHeight() : 0);
     const double step = h / 10.0;
     const double y = h - step * division;
-    if (!finite(y))
-        return;
+    if (!finite(y)) return;
     const double x1 = c->scaleLeft();
     // The line runs past the right edge; on a chart whose frequencies start far from 0 the
     // width alone would not reach it.
@@ -658,63 +546,50 @@ void drawReference(Canvas* c, forms::Line* line, float division)
 }
 }  // namespace
 
-void DrawLinReference(Form& window, float division)
-{
+void DrawLinReference(Form& window, float division) {
     drawReference(linChart(window), window.line(QStringLiteral("lnReference"), 0), division);
 }
 
-void DrawLogReference(Form& window, float division)
-{
+void DrawLogReference(Form& window, float division) {
     const auto* opt = window.option(QStringLiteral("optLog"));
-    if (!opt || !opt->enabled())
-        return;
+    if (!opt || !opt->enabled()) return;
     drawReference(logChart(window), window.line(QStringLiteral("lnReference"), 1), division);
 }
 
 // ==== break lines and limit segments ======================================================================
 
-void SetBreakLineColor(Form& window, qint64 color)
-{
+void SetBreakLineColor(Form& window, qint64 color) {
     for (const char* name : {"lnLinBreak", "lnLogBreak"})
         for (int i = 0; i < kBreakLines; ++i)
-            if (auto* l = window.line(QLatin1String(name), i))
-                l->setBorderColor(color);
+            if (auto* l = window.line(QLatin1String(name), i)) l->setBorderColor(color);
 }
 
-void MoveBreakLine(Form& window, int index, float frequency)
-{
+void MoveBreakLine(Form& window, int index, float frequency) {
     if (logShown(window))
         MoveLogBreakLine(window, index, frequency);
     else
         MoveLinBreakLine(window, index, frequency);
 }
 
-void MoveLinBreakLine(Form& window, int index, float frequency)
-{
+void MoveLinBreakLine(Form& window, int index, float frequency) {
     auto* l = window.line(QStringLiteral("lnLinBreak"), index);
-    if (l && frequency != 0 && finite(frequency))
-        l->setLine(frequency, 0, frequency, chart().GridHeight);
+    if (l && frequency != 0 && finite(frequency)) l->setLine(frequency, 0, frequency, chart().GridHeight);
 }
 
-void MoveLogBreakLine(Form& window, int index, float frequency)
-{
+void MoveLogBreakLine(Form& window, int index, float frequency) {
     auto* l = window.line(QStringLiteral("lnLogBreak"), index);
     const float x = logX(frequency);  // the grid's own frequencies: no offset here
-    if (l && frequency != 0 && finite(x))
-        l->setLine(x, 0, x, chart().GridHeight);
+    if (l && frequency != 0 && finite(x)) l->setLine(x, 0, x, chart().GridHeight);
 }
 
 namespace {
-void drawLimit(Form& w, bool logChartShown, const LevelScale& scale, float startFreq,
-               float startLevel, float stopFreq, float stopLevel, bool logScale)
-{
+void drawLimit(Form& w, bool logChartShown, const LevelScale& scale, float startFreq, float startLevel, float stopFreq,
+               float stopLevel, bool logScale) {
     const ChartState& s = chart();
     const qint64 color = s.ChartDisplay.LimitColor;
-    auto map = [&](float level) {
-        return MapToPixel(level, scale.ref, scale.span, s.Level.ref, s.Level.span);
-    };
-    for (const LimitPiece& p : limitPieces(logChartShown, startFreq, startLevel, stopFreq,
-                                           stopLevel, logScale, s.XStep)) {
+    auto map = [&](float level) { return MapToPixel(level, scale.ref, scale.span, s.Level.ref, s.Level.span); };
+    for (const LimitPiece& p :
+         limitPieces(logChartShown, startFreq, startLevel, stopFreq, stopLevel, logScale, s.XStep)) {
         if (logChartShown)
             DrawLogLevelLine(w, p.f1, p.f2, map(p.l1), map(p.l2), color);
         else
@@ -723,86 +598,61 @@ void drawLimit(Form& w, bool logChartShown, const LevelScale& scale, float start
 }
 }  // namespace
 
-void DrawALimitLog(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale)
-{
-    if (logShown(window))
-        drawLimit(window, true, chart().A, startFreq, startLevel, stopFreq, stopLevel, logScale);
+void DrawALimitLog(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale) {
+    if (logShown(window)) drawLimit(window, true, chart().A, startFreq, startLevel, stopFreq, stopLevel, logScale);
 }
 
-void DrawVLimitLog(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale)
-{
-    if (logShown(window))
-        drawLimit(window, true, chart().V, startFreq, startLevel, stopFreq, stopLevel, logScale);
+void DrawVLimitLog(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale) {
+    if (logShown(window)) drawLimit(window, true, chart().V, startFreq, startLevel, stopFreq, stopLevel, logScale);
 }
 
-void DrawALimitLin(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale)
-{
-    if (linShown(window))
-        drawLimit(window, false, chart().A, startFreq, startLevel, stopFreq, stopLevel, logScale);
+void DrawALimitLin(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale) {
+    if (linShown(window)) drawLimit(window, false, chart().A, startFreq, startLevel, stopFreq, stopLevel, logScale);
 }
 
-void DrawVLimitLin(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale)
-{
-    if (linShown(window))
-        drawLimit(window, false, chart().V, startFreq, startLevel, stopFreq, stopLevel, logScale);
+void DrawVLimitLin(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale) {
+    if (linShown(window)) drawLimit(window, false, chart().V, startFreq, startLevel, stopFreq, stopLevel, logScale);
 }
 
 // ==== markers =============================================================================================
 
-void HideMarkers(Form& window)
-{
+void HideMarkers(Form& window) {
     if (logShown(window))
         HideLogMarkers(window);
     else
         HideLinMarkers(window);
 }
 
-void HideLogMarkers(Form& window)
-{
-    for (int i = 0; i < kMarkers; ++i)
-        setVisible(window.find(QStringLiteral("pctLogMarker"), i), false);
+void HideLogMarkers(Form& window) {
+    for (int i = 0; i < kMarkers; ++i) setVisible(window.find(QStringLiteral("pctLogMarker"), i), false);
     setVisible(window.find(QStringLiteral("tbMrkr"), 1), false);
 }
 
-void HideLinMarkers(Form& window)
-{
-    for (int i = 0; i < kMarkers; ++i)
-        setVisible(window.find(QStringLiteral("pctLinMarker"), i), false);
+void HideLinMarkers(Form& window) {
+    for (int i = 0; i < kMarkers; ++i) setVisible(window.find(QStringLiteral("pctLinMarker"), i), false);
     setVisible(window.find(QStringLiteral("tbMrkr"), 0), false);
 }
 
 namespace {
-void numberMarker(Control* label, int index)
-{
-    if (!label)
-        return;
+void numberMarker(Control* label, int index) {
+    if (!label) return;
     const QString number = QString::number(index + 1);
     setCaption(label, number);
     label->setToolTipText(number);
 }
 }  // namespace
 
-void ShowLogMarker(Form& window, int index, float frequency)
-{
-    if (index < 0 || index >= kMarkers)
-        return;
+void ShowLogMarker(Form& window, int index, float frequency) {
+    if (index < 0 || index >= kMarkers) return;
     const float f = float(double(frequency) - double(chart().LogFreqOffset));
-    placeMark(logChart(window), window.find(QStringLiteral("pctLogMarker"), index), logX(f), 0.6,
-              kMarkerPixels);
+    placeMark(logChart(window), window.find(QStringLiteral("pctLogMarker"), index), logX(f), 0.6, kMarkerPixels);
     numberMarker(window.find(QStringLiteral("lbLogMrkr"), index), index);
     DrawLogPlainLine(window, f, f, 0, float(chart().GridHeight), kMarkerLineColor);
 }
 
-void ShowLinMarker(Form& window, int index, float frequency)
-{
-    if (index < 0 || index >= kMarkers)
-        return;
-    placeMark(linChart(window), window.find(QStringLiteral("pctLinMarker"), index), frequency, 0.6,
-              kMarkerPixels);
+void ShowLinMarker(Form& window, int index, float frequency) {
+    if (index < 0 || index >= kMarkers) return;
+    placeMark(linChart(window), window.find(QStringLiteral("pctLinMarker"), index), frequency, 0.6, kMarkerPixels);
     numberMarker(window.find(QStringLiteral("lbMrkr"), index), index);
     DrawLinPlainLine(window, frequency, frequency, 0, float(chart().GridHeight), kMarkerLineColor);
 }
@@ -811,64 +661,50 @@ void ShowLinMarker(Form& window, int index, float frequency)
 
 void ClearTraces() { chart().Traces = TraceMemory{}; }
 
-void ClearTrace(int slot)
-{
-    if (slot < 0 || slot >= kTraceSlots)
-        return;
+void ClearTrace(int slot) {
+    if (slot < 0 || slot >= kTraceSlots) return;
     TraceMemory& t = chart().Traces;
     t.LinPrevX[slot] = t.LinPrevY[slot] = t.LogPrevX[slot] = t.LogPrevY[slot] = 0;
 }
 
-void ExtendLogTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles,
-                    float frequency, float value)
-{
-    if (slot < 0 || slot >= kTraceSlots)
-        return;
+void ExtendLogTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles, float frequency,
+                    float value) {
+    if (slot < 0 || slot >= kTraceSlots) return;
     TraceMemory& t = chart().Traces;
     const float x = float(double(frequency) - double(chart().LogFreqOffset));
-    DrawLogLevelLine(window, t.LogPrevX[slot], x, t.LogPrevY[slot], value,
-                     styles[std::size_t(slot)].Color);
+    DrawLogLevelLine(window, t.LogPrevX[slot], x, t.LogPrevY[slot], value, styles[std::size_t(slot)].Color);
     t.LogPrevX[slot] = x;
     t.LogPrevY[slot] = value;
 }
 
-void ExtendLinTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles,
-                    float frequency, float value)
-{
-    if (slot < 0 || slot >= kTraceSlots)
-        return;
+void ExtendLinTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles, float frequency,
+                    float value) {
+    if (slot < 0 || slot >= kTraceSlots) return;
     TraceMemory& t = chart().Traces;
-    DrawLinLevelLine(window, t.LinPrevX[slot], frequency, t.LinPrevY[slot], value,
-                     styles[std::size_t(slot)].Color);
+    DrawLinLevelLine(window, t.LinPrevX[slot], frequency, t.LinPrevY[slot], value, styles[std::size_t(slot)].Color);
     t.LinPrevX[slot] = frequency;
     t.LinPrevY[slot] = value;
 }
 
-void PlotPoint(Form& window, float f, float level)
-{
+void PlotPoint(Form& window, float f, float level) {
     const bool isLog = cursorTo(window, f);
-    if (level != 0)
-        extend(window, isLog, 0, f, level);
+    if (level != 0) extend(window, isLog, 0, f, level);
 }
 
-void PlotPointN(Form& window, float f, float level, qint16 n, float fwd, float rev)
-{
+void PlotPointN(Form& window, float f, float level, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
-    if (level == 0)
-        return;
+    if (level == 0) return;
     extend(window, isLog, 0, f, level);
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
-void PlotPointVM(Form& window, float f, float level, float field)
-{
+void PlotPointVM(Form& window, float f, float level, float field) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 3, f, fieldOnMain(field));
 }
 
-void PlotPointVM3(Form& window, float f, float level, float field, float fwd, float rev)
-{
+void PlotPointVM3(Form& window, float f, float level, float field, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 3, f, fieldOnMain(field));
@@ -876,33 +712,28 @@ void PlotPointVM3(Form& window, float f, float level, float field, float fwd, fl
     extend(window, isLog, 2, f, rev);
 }
 
-void PlotPointVM2(Form& window, float f, float level, float field, float rev)
-{
+void PlotPointVM2(Form& window, float f, float level, float field, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 1, f, fieldOnMain(field));
     extend(window, isLog, 2, f, rev);
 }
 
-void PlotPoint3(Form& window, float f, float level, float fwd, float rev)
-{
+void PlotPoint3(Form& window, float f, float level, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 1, f, fwd);
     extend(window, isLog, 2, f, rev);
 }
 
-void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd,
-                 float rev)
-{
+void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 3, f, voltageOnMain(voltage));
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
-void PlotPointA3(Form& window, float f, float level, float current, float fwd, float rev)
-{
+void PlotPointA3(Form& window, float f, float level, float current, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 3, f, currentOnMain(current));
@@ -910,9 +741,7 @@ void PlotPointA3(Form& window, float f, float level, float current, float fwd, f
     extend(window, isLog, 2, f, rev);
 }
 
-void PlotPointAN(Form& window, float f, float level, float current, qint16 n, float fwd,
-                 float rev)
-{
+void PlotPointAN(Form& window, float f, float level, float current, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level);
     extend(window, isLog, 3, f, currentOnMain(current));
@@ -928,86 +757,64 @@ struct ReplaySlots {
     float slot3 = 0;
 };
 
-ReplaySlots replaySlots(bool automotive, qint16 unitKind, float fwd, float mon)
-{
+ReplaySlots replaySlots(bool automotive, qint16 unitKind, float fwd, float mon) {
     switch (unitKind) {
-    case UnitDbm:
-        return {true, fwd, mon};
-    case UnitField:
-        return automotive ? ReplaySlots{true, fwd, fieldOnMain(mon)}
-                          : ReplaySlots{true, fieldOnMain(fwd), mon};
-    case UnitVoltage:
-        return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, voltageOnMain(mon)};
-    case UnitCurrent:
-        return {true, fwd, currentOnMain(mon)};
-    case UnitFieldMonitor:
-        return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, fieldOnMain(mon)};
-    default:
-        return {};
+        case UnitDbm: return {true, fwd, mon};
+        case UnitField:
+            return automotive ? ReplaySlots{true, fwd, fieldOnMain(mon)} : ReplaySlots{true, fieldOnMain(fwd), mon};
+        case UnitVoltage: return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, voltageOnMain(mon)};
+        case UnitCurrent: return {true, fwd, currentOnMain(mon)};
+        case UnitFieldMonitor: return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, fieldOnMain(mon)};
+        default: return {};
     }
 }
 
-void replay(Form& w, bool automotive, float f, float level, float fwd, float rev, float mon,
-            qint16 unitKind, bool isLog)
-{
+void replay(Form& w, bool automotive, float f, float level, float fwd, float rev, float mon, qint16 unitKind,
+            bool isLog) {
     const ReplaySlots mapped = replaySlots(automotive, unitKind, fwd, mon);
-    if (!mapped.draws)
-        return;
+    if (!mapped.draws) return;
     if (f == kBreakValue) {
         ClearTraces();
         return;
     }
-    if (level > kBreakValue)
-        extend(w, isLog, 0, f, level);
-    if (fwd > kBreakValue)
-        extend(w, isLog, 1, f, mapped.slot1);
-    if (rev > kBreakValue)
-        extend(w, isLog, 2, f, rev);
-    if (mon > kBreakValue)
-        extend(w, isLog, 3, f, mapped.slot3);
+    if (level > kBreakValue) extend(w, isLog, 0, f, level);
+    if (fwd > kBreakValue) extend(w, isLog, 1, f, mapped.slot1);
+    if (rev > kBreakValue) extend(w, isLog, 2, f, rev);
+    if (mon > kBreakValue) extend(w, isLog, 3, f, mapped.slot3);
 }
 
 }  // namespace
 
-void ReplayPoint(Form& window, float f, float level, float fwd, float rev, float mon,
-                 qint16 unitKind, bool isLog)
-{
+void ReplayPoint(Form& window, float f, float level, float fwd, float rev, float mon, qint16 unitKind, bool isLog) {
     replay(window, false, f, level, fwd, rev, mon, unitKind, isLog);
 }
 
-void ReplayPointAuto(Form& window, float f, float level, float fwd, float rev, float mon,
-                     qint16 unitKind, bool isLog)
-{
+void ReplayPointAuto(Form& window, float f, float level, float fwd, float rev, float mon, qint16 unitKind, bool isLog) {
     replay(window, true, f, level, fwd, rev, mon, unitKind, isLog);
 }
 
 // ==== events of the event log ==============================================================================
 
-int markerIndexOfEvent(int eventNumber)
-{
+int markerIndexOfEvent(int eventNumber) {
     const int m = (eventNumber - 1) % kMarkers;
     return m < 0 ? m + kMarkers : m;
 }
 
-QString markerReadoutText(int appKind, const QString& freq, const QString& level,
-                          const QString& fieldOrMonitor, const QString& fwd, const QString& rev,
-                          const QString& comment)
-{
+QString markerReadoutText(int appKind, const QString& freq, const QString& level, const QString& fieldOrMonitor,
+                          const QString& fwd, const QString& rev, const QString& comment) {
     const QString crlf = QStringLiteral("\r\n");
     const QString third = appKind == 0 ? QStringLiteral("Field = ") : QStringLiteral("Monitor = ");
-    return QStringLiteral("Freq. = ") + freq + crlf + QStringLiteral("Level = ") + level + crlf +
-           third + fieldOrMonitor + crlf + QStringLiteral("Fwd = ") + fwd + crlf +
-           QStringLiteral("Rev = ") + rev + crlf + comment;
+    return QStringLiteral("Freq. = ") + freq + crlf + QStringLiteral("Level = ") + level + crlf + third +
+           fieldOrMonitor + crlf + QStringLiteral("Fwd = ") + fwd + crlf + QStringLiteral("Rev = ") + rev + crlf +
+           comment;
 }
 
-void MarkEvent(Form& window, int eventNumber, const QString& freqText, const QString& readout)
-{
+void MarkEvent(Form& window, int eventNumber, const QString& freqText, const QString& readout) {
     const int index = markerIndexOfEvent(eventNumber);
     store().TraceLabels[std::size_t(index)] = readout;
     QString text = freqText;
     const int comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        text[comma] = QLatin1Char('.');
+    if (comma >= 0) text[comma] = QLatin1Char('.');
     const float f = float(vb::Val(text));
     if (logShown(window))
         ShowLogMarker(window, index, f);

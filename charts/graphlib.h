@@ -22,9 +22,8 @@ namespace tarvo::charts {
 // linear (axisType 0) or the logarithmic chart (any other value) with its labels, unit icons,
 // cursor at the start frequency and reference line. Draws nothing (but still sets
 // LogFreqOffset) while no test window is active.
-void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHeight,
-               float startFreq, float stopFreq, qint16 unitKind,
-               const model::DisplaySetting& display);
+void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHeight, float startFreq, float stopFreq,
+               qint16 unitKind, const model::DisplaySetting& display);
 // Shows the pictures of the frequency and main level unit icons ("MHz.bmp", "dBm.bmp" of the
 // program's icon folder) and of the two cursor marks; the windows call it when they load.
 void LoadChartIcons(Form& window);
@@ -39,12 +38,11 @@ void SetVMRefLevel(Form& window, float field);  // recomputes the main scale onl
 void SetVMSpan(Form& window, float span);       // recomputes the main scale only
 void SetVSpan(Form& window, float span);
 void SetASpan(Form& window, float span);
-void ApplyRadScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef,
-                    float vmSpan);
-void ApplyCondScales(Form& window, float refLevel, float refDivision, float levelSpan, float vRef,
-                     float vSpan, float aRef, float aSpan);
-void ApplyAutoScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef,
-                     float vmSpan, float vRef, float vSpan, float aRef, float aSpan);
+void ApplyRadScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef, float vmSpan);
+void ApplyCondScales(Form& window, float refLevel, float refDivision, float levelSpan, float vRef, float vSpan,
+                     float aRef, float aSpan);
+void ApplyAutoScales(Form& window, float refLevel, float refDivision, float levelSpan, float vmRef, float vmSpan,
+                     float vRef, float vSpan, float aRef, float aSpan);
 // Main scale top and bottom from RefLevel, LevelSpan and RefDivision; redraws the reference
 // line of the chart the window shows.
 void RescaleLevel(Form& window);
@@ -80,14 +78,10 @@ void MoveBreakLine(Form& window, int index, float frequency);
 void MoveLinBreakLine(Form& window, int index, float frequency);
 void MoveLogBreakLine(Form& window, int index, float frequency);
 // Limit segments in the current (A) or voltage (V) scale, drawn only on the chart shown.
-void DrawALimitLog(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale);
-void DrawVLimitLog(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale);
-void DrawALimitLin(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale);
-void DrawVLimitLin(Form& window, float startFreq, float startLevel, float stopFreq,
-                   float stopLevel, bool logScale);
+void DrawALimitLog(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale);
+void DrawVLimitLog(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale);
+void DrawALimitLin(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale);
+void DrawVLimitLin(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale);
 
 // ---- markers --------------------------------------------------------------------------------------
 inline constexpr int kMarkers = 10;
@@ -101,10 +95,10 @@ void ShowLinMarker(Form& window, int index, float frequency);
 // ---- traces and point plotting ------------------------------------------------------------------
 void ClearTraces();
 void ClearTrace(int slot);
-void ExtendLogTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles,
-                    float frequency, float value);
-void ExtendLinTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles,
-                    float frequency, float value);
+void ExtendLogTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles, float frequency,
+                    float value);
+void ExtendLinTrace(Form& window, int slot, const std::array<model::TraceStyle, 5>& styles, float frequency,
+                    float value);
 
 // The plot family of the runs: each moves the cursor to f on the chart the window shows, then
 // extends slots in this order (field, voltage and current values mapped from their scale onto
@@ -124,27 +118,22 @@ void PlotPointVM(Form& window, float f, float level, float field);
 void PlotPointVM3(Form& window, float f, float level, float field, float fwd, float rev);
 void PlotPointVM2(Form& window, float f, float level, float field, float rev);
 void PlotPoint3(Form& window, float f, float level, float fwd, float rev);
-void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd,
-                 float rev);
+void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd, float rev);
 void PlotPointA3(Form& window, float f, float level, float current, float fwd, float rev);
-void PlotPointAN(Form& window, float f, float level, float current, qint16 n, float fwd,
-                 float rev);
+void PlotPointAN(Form& window, float f, float level, float current, qint16 n, float fwd, float rev);
 
 // One stored point of a run trace (radiated and conducted traces, and automotive ones). A break
 // record (f = -9999) restarts all traces; a value of -9999 or less leaves its slot alone.
-void ReplayPoint(Form& window, float f, float level, float fwd, float rev, float mon,
-                 qint16 unitKind, bool isLog);
-void ReplayPointAuto(Form& window, float f, float level, float fwd, float rev, float mon,
-                     qint16 unitKind, bool isLog);
+void ReplayPoint(Form& window, float f, float level, float fwd, float rev, float mon, qint16 unitKind, bool isLog);
+void ReplayPointAuto(Form& window, float f, float level, float fwd, float rev, float mon, qint16 unitKind, bool isLog);
 
 // ---- events of the event log on the chart --------------------------------------------------------
 // Marker (and TraceLabels slot) of the k-th saved event, k from 1: (k - 1) mod 10.
 int markerIndexOfEvent(int eventNumber);
 // The read-out text of a marker: "Freq. = ", "Level = ", "Field = " (radiated) or "Monitor = ",
 // "Fwd = ", "Rev = ", each value followed by CR LF, then the comment.
-QString markerReadoutText(int appKind, const QString& freq, const QString& level,
-                          const QString& fieldOrMonitor, const QString& fwd, const QString& rev,
-                          const QString& comment);
+QString markerReadoutText(int appKind, const QString& freq, const QString& level, const QString& fieldOrMonitor,
+                          const QString& fwd, const QString& rev, const QString& comment);
 // Marks the k-th saved event: its read-out goes into TraceLabels and its marker is shown at the
 // frequency text (a decimal comma read as a point) on the chart the window shows.
 void MarkEvent(Form& window, int eventNumber, const QString& freqText, const QString& readout);

@@ -12,17 +12,17 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Non-yielding waits of one device-test attempt.
 struct DeviceTestWaits {
-    int beforePoke;    // after relinking the status box
-    int beforeRequest; // after the event-loop pass that follows the poke
+    int beforePoke;     // after relinking the status box
+    int beforeRequest;  // after the event-loop pass that follows the poke
     int afterRequest;
 };
 
 DeviceTestWaits deviceTestWaits(App app, TestKind kind) {
     const bool gen = kind == TestKind::Generator;
     switch (app) {
-    case App::Conducted: return gen ? DeviceTestWaits{500, 0, 500} : DeviceTestWaits{500, 500, 0};
-    case App::Automotive: return gen ? DeviceTestWaits{1000, 0, 0} : DeviceTestWaits{500, 500, 0};
-    case App::Radiated: return gen ? DeviceTestWaits{0, 0, 0} : DeviceTestWaits{0, 200, 0};
+        case App::Conducted: return gen ? DeviceTestWaits{500, 0, 500} : DeviceTestWaits{500, 500, 0};
+        case App::Automotive: return gen ? DeviceTestWaits{1000, 0, 0} : DeviceTestWaits{500, 500, 0};
+        case App::Radiated: return gen ? DeviceTestWaits{0, 0, 0} : DeviceTestWaits{0, 200, 0};
     }
     return {0, 0, 0};
 }
@@ -77,15 +77,15 @@ int DriverLink::chkMeterDriver(Meter meter) {
 int DriverLink::relinkFor(TestKind kind, const InstrumentView& inst) {
     if (app_ == App::Radiated) {
         switch (kind) {
-        case TestKind::Generator: return linkGeneratorInstrument(inst);
-        case TestKind::Meter1: return linkMeterInstrument(inst);
-        case TestKind::Meter2: return linkMeter(Meter::Two, inst.fileName);
+            case TestKind::Generator: return linkGeneratorInstrument(inst);
+            case TestKind::Meter1: return linkMeterInstrument(inst);
+            case TestKind::Meter2: return linkMeter(Meter::Two, inst.fileName);
         }
     }
     switch (kind) {
-    case TestKind::Generator: return linkGenerator();
-    case TestKind::Meter1: return linkMeter(Meter::One, window_->settings().meter1.driverName);
-    case TestKind::Meter2: return linkMeter(Meter::Two, window_->settings().meter2.driverName);
+        case TestKind::Generator: return linkGenerator();
+        case TestKind::Meter1: return linkMeter(Meter::One, window_->settings().meter1.driverName);
+        case TestKind::Meter2: return linkMeter(Meter::Two, window_->settings().meter2.driverName);
     }
     return 0;
 }
@@ -113,9 +113,9 @@ QString DriverLink::testDriver(TestKind kind, const InstrumentView& inst) {
 
 QString DriverLink::commandBoxOf(TestKind kind) {
     switch (kind) {
-    case TestKind::Generator: return QStringLiteral("TxtExpander");
-    case TestKind::Meter1: return QStringLiteral("TxtPMExpander");
-    case TestKind::Meter2: return QStringLiteral("TxtPM2Expander");
+        case TestKind::Generator: return QStringLiteral("TxtExpander");
+        case TestKind::Meter1: return QStringLiteral("TxtPMExpander");
+        case TestKind::Meter2: return QStringLiteral("TxtPM2Expander");
     }
     return QStringLiteral("TxtExpander");
 }
@@ -133,8 +133,9 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
     if (!isSet(testFlag(kind))) return failed(QString());
 
     ClientBox& cmd = boxes_.box(commandBoxOf(kind));
-    const QString statusName = gen ? QStringLiteral("TxtOk") : kind == TestKind::Meter1 ? QStringLiteral("TxtPMOk")
-                                                                                          : QStringLiteral("TxtPM2Ok");
+    const QString statusName = gen                        ? QStringLiteral("TxtOk")
+                               : kind == TestKind::Meter1 ? QStringLiteral("TxtPMOk")
+                                                          : QStringLiteral("TxtPM2Ok");
     ClientBox& status = boxes_.box(statusName);
     const QString topic = trimRight(inst.fileName) + QStringLiteral("|Form1");
     const DeviceTestWaits w = deviceTestWaits(app_, kind);
@@ -158,8 +159,10 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
         lastStatus = status.text().trimmed();
         if (lastStatus == QLatin1String("1") || lastStatus == QLatin1String("10")) {
             const bool radMeter1 = app_ == App::Radiated && kind == TestKind::Meter1;
-            if (lastStatus == QLatin1String("10")) report += QStringLiteral("Mock Device OK");
-            else if (!radMeter1) report += QStringLiteral("Device OK");
+            if (lastStatus == QLatin1String("10"))
+                report += QStringLiteral("Mock Device OK");
+            else if (!radMeter1)
+                report += QStringLiteral("Device OK");
             cmd.request();  // the driver's answer to "CHKDEVICE"
             return deviceTestPassed(kind, inst, report, show);
         }

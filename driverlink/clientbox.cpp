@@ -7,14 +7,11 @@ namespace tarvo::driverlink {
 
 namespace {
 
-const std::vector<BoxSpec> kGenerator{{"TxtFreq", "TxtFreq", BoxGroup::Generator},
-                                      {"TxtLevel", "TxtLevel", BoxGroup::Generator},
-                                      {"TxtModPer", "TxtModPer", BoxGroup::Generator},
-                                      {"TxtModOnOff", "TxtModOnOff", BoxGroup::Generator},
-                                      {"TxtModIntExt", "TxtIntExt", BoxGroup::Generator},
-                                      {"TxtRFOnOFF", "TxtRFOffON", BoxGroup::Generator},
-                                      {"TxtExpander", "TxtExpander", BoxGroup::Generator},
-                                      {"TxtOk", "TxtOK", BoxGroup::Generator}};
+const std::vector<BoxSpec> kGenerator{
+    {"TxtFreq", "TxtFreq", BoxGroup::Generator},         {"TxtLevel", "TxtLevel", BoxGroup::Generator},
+    {"TxtModPer", "TxtModPer", BoxGroup::Generator},     {"TxtModOnOff", "TxtModOnOff", BoxGroup::Generator},
+    {"TxtModIntExt", "TxtIntExt", BoxGroup::Generator},  {"TxtRFOnOFF", "TxtRFOffON", BoxGroup::Generator},
+    {"TxtExpander", "TxtExpander", BoxGroup::Generator}, {"TxtOk", "TxtOK", BoxGroup::Generator}};
 const std::vector<BoxSpec> kMeter1{{"TxtPMExpander", "TxtExpander", BoxGroup::Meter1},
                                    {"TxTPmlev", "TxtLevel", BoxGroup::Meter1},
                                    {"TxtSensor", "TxtSensor", BoxGroup::Meter1},
@@ -94,9 +91,9 @@ ClientBox& BoxSet::box(const QString& name) {
 
 const std::vector<BoxSpec>& BoxSet::groupSpecs(BoxGroup group) const {
     switch (group) {
-    case BoxGroup::Generator: return kGenerator;
-    case BoxGroup::Meter1: return kMeter1;
-    case BoxGroup::Meter2: return kMeter2;
+        case BoxGroup::Generator: return kGenerator;
+        case BoxGroup::Meter1: return kMeter1;
+        case BoxGroup::Meter2: return kMeter2;
     }
     return kGenerator;
 }

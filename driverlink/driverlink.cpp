@@ -9,9 +9,9 @@ DriverLink& driverLink(App app) {
     static DriverLink conducted(App::Conducted, clientBoxes());
     static DriverLink automotive(App::Automotive, clientBoxes());
     switch (app) {
-    case App::Radiated: return radiated;
-    case App::Automotive: return automotive;
-    case App::Conducted: break;
+        case App::Radiated: return radiated;
+        case App::Automotive: return automotive;
+        case App::Conducted: break;
     }
     return conducted;
 }

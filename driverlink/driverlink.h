@@ -50,34 +50,34 @@ public:
     BoxSet& boxes() { return boxes_; }
 
     // ---- links (1 linked, 0 not); the callers store the result in the link flag
-    int linkGenerator();                                  // from the settings
-    int linkMeter(Meter meter, const QString& driverName);// from the settings; name as passed
+    int linkGenerator();                                      // from the settings
+    int linkMeter(Meter meter, const QString& driverName);    // from the settings; name as passed
     int linkGeneratorInstrument(const InstrumentView& inst);  // radiated window tests
     int linkMeterInstrument(const InstrumentView& inst);      // radiated window tests (meter 1)
 
     // ---- generator commands
-    void setFreq(float mhz, bool force = false);          // second power meter: setFreq2
-    void setFreq2(float mhz);                             // radiated second power meter
+    void setFreq(float mhz, bool force = false);  // second power meter: setFreq2
+    void setFreq2(float mhz);                     // radiated second power meter
     void setLevel(float dbm);
-    float startLevel() const;                             // conducted and automotive
-    QString setSwitchOffTime();                           // automotive and radiated field probes
+    float startLevel() const;    // conducted and automotive
+    QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();
     void rfOn();
-    void rfOff();                                         // "OFF", then its status: unacknowledged is a failure
+    void rfOff();  // "OFF", then its status: unacknowledged is a failure
     void modOn();
     void modOff();
-    void sendModulationWord(int index);                   // the type procedures, index 1..12
+    void sendModulationWord(int index);  // the type procedures, index 1..12
     void setModul(int resend);
     void genClear();
 
     // ---- meter readings
-    float readPowerMeter(bool wantForwardDbm = false);    // conducted (meter 1) and automotive (meter 2)
-    float readFieldMeter();                               // automotive and radiated meter 1
-    float readPowerMeter2();                              // radiated second power meter
+    float readPowerMeter(bool wantForwardDbm = false);  // conducted (meter 1) and automotive (meter 2)
+    float readFieldMeter();                             // automotive and radiated meter 1
+    float readPowerMeter2();                            // radiated second power meter
 
     // ---- checks and tests
-    int chkDev();                                         // generator device check -> GenDriverOk
-    int chkMeterDriver(Meter meter);                      // EXIT and relink -> the meter's flag
+    int chkDev();                     // generator device check -> GenDriverOk
+    int chkMeterDriver(Meter meter);  // EXIT and relink -> the meter's flag
     QString testDriver(TestKind kind, const InstrumentView& inst);
     QString testDevice(TestKind kind, const InstrumentView& inst, bool show);
     QString checkChosenInstrument(const InstrumentView* inst, bool show);
@@ -105,12 +105,12 @@ private:
         QString text;
     };
     struct LinkPlan {
-        QString folder;        // driver folder under the program folder
-        QString pathName;      // the driver name as passed (program path, start-line model words)
+        QString folder;    // driver folder under the program folder
+        QString pathName;  // the driver name as passed (program path, start-line model words)
         std::vector<LinkStep> steps;
         StartLineInput start;
         Failure missing, second;
-        QString debugName;     // conducted: "CondLinkGenerator" ...
+        QString debugName;  // conducted: "CondLinkGenerator" ...
     };
     struct MeterRole {
         BoxGroup group;

@@ -11,7 +11,8 @@ struct ExitStep {
 };
 
 // Added to the communication-error message when the generator did not acknowledge RF off.
-const QString RfOffNotConfirmedText = QStringLiteral("RF OFF was not confirmed by the generator: switch its RF output off.");
+const QString RfOffNotConfirmedText =
+    QStringLiteral("RF OFF was not confirmed by the generator: switch its RF output off.");
 
 // The order in which each application tells its drivers to exit.
 const std::vector<ExitStep>& exitSteps(App app) {
@@ -24,9 +25,9 @@ const std::vector<ExitStep>& exitSteps(App app) {
                                            {"TxtExpander", &GlobalStore::GenDriverOk},
                                            {"TxtPM2Expander", &GlobalStore::Pm2DriverOk}};
     switch (app) {
-    case App::Conducted: return cond;
-    case App::Automotive: return autom;
-    case App::Radiated: return rad;
+        case App::Conducted: return cond;
+        case App::Automotive: return autom;
+        case App::Radiated: return rad;
     }
     return cond;
 }
@@ -66,40 +67,40 @@ void DriverLink::communicationError(const QString& title, const QString& message
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {
-    case App::Conducted:
-        if (isSet(g.MeasureActive)) {
-            if (!isSet(g.ManualMeasure)) {
-                window_->unlockControls();
-                if (g.TestMethod == 0 || g.TestMethod == 4) {
-                    window_->setEnabled(QStringLiteral("cmdLimitsSetup"), false);
-                    window_->setDWell2StepEnabled(false);
+        case App::Conducted:
+            if (isSet(g.MeasureActive)) {
+                if (!isSet(g.ManualMeasure)) {
+                    window_->unlockControls();
+                    if (g.TestMethod == 0 || g.TestMethod == 4) {
+                        window_->setEnabled(QStringLiteral("cmdLimitsSetup"), false);
+                        window_->setDWell2StepEnabled(false);
+                    }
+                    window_->endRun();
                 }
-                window_->endRun();
+                exitDrivers();
             }
-            exitDrivers();
-        }
-        break;
-    case App::Automotive:
-        if (isSet(g.MeasureActive)) {
-            if (!isSet(g.ManualMeasure)) window_->endRun();
-            exitDrivers();  // the end of the run has told them already when it ran; this sends nothing twice
-        }
-        break;
-    case App::Radiated:
-        if (isSet(g.SatTestRunning)) {
-            g.SatTestRunning = kFalse;
-        } else if (isSet(g.SweepActive)) {
-            if (!isSet(g.ManualMeasure)) {
-                window_->unlockControls();
-                if (isSet(g.MakingTable) &&
-                    services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
-                                      QStringLiteral("ABORT Calibrate")) == AnsOk)
-                    window_->makeTableAnyway();
-                window_->endRun();
+            break;
+        case App::Automotive:
+            if (isSet(g.MeasureActive)) {
+                if (!isSet(g.ManualMeasure)) window_->endRun();
+                exitDrivers();  // the end of the run has told them already when it ran; this sends nothing twice
             }
-            exitDrivers();
-        }
-        break;
+            break;
+        case App::Radiated:
+            if (isSet(g.SatTestRunning)) {
+                g.SatTestRunning = kFalse;
+            } else if (isSet(g.SweepActive)) {
+                if (!isSet(g.ManualMeasure)) {
+                    window_->unlockControls();
+                    if (isSet(g.MakingTable) &&
+                        services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
+                                          QStringLiteral("ABORT Calibrate")) == AnsOk)
+                        window_->makeTableAnyway();
+                    window_->endRun();
+                }
+                exitDrivers();
+            }
+            break;
     }
     inErrorRoutine_ = false;
 }

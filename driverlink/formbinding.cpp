@@ -15,12 +15,11 @@ int bindClientBoxes(BoxSet& boxes, Form& form) {
         QPointer<forms::TextBox> textBox(found);
         // Once the text box is gone the client box keeps the text itself.
         auto own = std::make_shared<QString>(found->text());
-        box->attachText(
-            [textBox, own] { return textBox ? textBox->text() : *own; },
-            [textBox, own](const QString& text) {
-                *own = text;
-                if (textBox) textBox->setText(text);
-            });
+        box->attachText([textBox, own] { return textBox ? textBox->text() : *own; },
+                        [textBox, own](const QString& text) {
+                            *own = text;
+                            if (textBox) textBox->setText(text);
+                        });
         ++bound;
     }
     return bound;

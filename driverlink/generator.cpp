@@ -89,8 +89,8 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
                     t.counter = 0;
                     return true;
                 }
-                debug += t.tag + QStringLiteral(" GoTo hell:") +
-                         startNumber(leadingNumber(fixDecimal(status.text()))) + QStringLiteral("\t");
+                debug += t.tag + QStringLiteral(" GoTo hell:") + startNumber(leadingNumber(fixDecimal(status.text()))) +
+                         QStringLiteral("\t");
             }
         }
         // A driver that has gone, or has not answered within the time-out, is not asked again.
@@ -137,16 +137,16 @@ bool DriverLink::meterTakesFrequency(Meter meter, bool second) const {
         return std::any_of(words.begin(), words.end(), [&name](const char* w) { return hasModelWord(name, w); });
     };
     switch (app_) {
-    case App::Conducted:
-        return meter == Meter::One && any({"RSNRP6A", "RSNRPZ92", "M42"}) && !window_->isTableLevelRun();
-    case App::Automotive:
-        if (meter == Meter::Two) return any({"M42"}) && !window_->isTableLevelRun();
-        return store().TestMethod == 6 && any({"Lz", "K77"}) && !window_->isTableLevelRun();
-    case App::Radiated:
-        if (second) return meter == Meter::Two && any({"Hx75", "M42", "Lz", "K77"});
-        return meter == Meter::One &&
-               ((s.selFieldMeter.chosen && isSet(store().MakingTable)) || s.selPowerMeter.chosen) &&
-               any({"Hx75", "M42", "Lz", "K77"});
+        case App::Conducted:
+            return meter == Meter::One && any({"RSNRP6A", "RSNRPZ92", "M42"}) && !window_->isTableLevelRun();
+        case App::Automotive:
+            if (meter == Meter::Two) return any({"M42"}) && !window_->isTableLevelRun();
+            return store().TestMethod == 6 && any({"Lz", "K77"}) && !window_->isTableLevelRun();
+        case App::Radiated:
+            if (second) return meter == Meter::Two && any({"Hx75", "M42", "Lz", "K77"});
+            return meter == Meter::One &&
+                   ((s.selFieldMeter.chosen && isSet(store().MakingTable)) || s.selPowerMeter.chosen) &&
+                   any({"Hx75", "M42", "Lz", "K77"});
     }
     return false;
 }
@@ -165,7 +165,8 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerContinue"), false);
         return;
     }
-    if (app_ != App::Radiated && window_->isEnabled(QStringLiteral("cmdPause"))) window_->focus(QStringLiteral("cmdPause"));
+    if (app_ != App::Radiated && window_->isEnabled(QStringLiteral("cmdPause")))
+        window_->focus(QStringLiteral("cmdPause"));
     const QString text = frequencyText(mhz);
     window_->setStatus(QStringLiteral("Sending Frequency "));
     window_->setCaption(QStringLiteral("lbCurrFreq"), text);
@@ -183,8 +184,8 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     }
     // The meters that need the frequency, in the application's order.
     const std::vector<Meter> meters = app_ == App::Automotive ? std::vector<Meter>{Meter::Two, Meter::One}
-                                      : second                 ? std::vector<Meter>{Meter::Two}
-                                                               : std::vector<Meter>{Meter::One};
+                                      : second                ? std::vector<Meter>{Meter::Two}
+                                                              : std::vector<Meter>{Meter::One};
     for (Meter m : meters) {
         if (!meterTakesFrequency(m, second)) continue;
         const MeterRole role = meterRole(m);
@@ -239,7 +240,8 @@ void DriverLink::setLevel(float dbm) {
     window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
     boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
     waitMs(traits_.waitBeforeLevelMs);
-    Transfer gen{QStringLiteral("TxtLevel"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk};
+    Transfer gen{QStringLiteral("TxtLevel"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true,
+                 &store().GenDriverOk};
     const bool ok = attemptTransfer(gen, debug, nullptr, false);
     debugLine(debug);
     if (!ok) {
@@ -267,7 +269,8 @@ void DriverLink::stopAtPowerLimit() {
 float DriverLink::startLevel() const {
     const LinkSettings s = window_->settings();
     const float minLevel = static_cast<float>(s.genMinLevel);
-    if (s.selPowerMeter.chosen && s.selPowerMeter.fileName.toUpper().contains(QLatin1String("DUMMY"))) return minLevel / 2;
+    if (s.selPowerMeter.chosen && s.selPowerMeter.fileName.toUpper().contains(QLatin1String("DUMMY")))
+        return minLevel / 2;
     if (app_ == App::Automotive && (store().TestMethod == 5 || store().TestMethod == 6))
         return std::max(minLevel + 1.0f, store().LastCalLevel - 20.0f);
     return minLevel;
@@ -337,7 +340,8 @@ bool DriverLink::checkILok() {
             interlockTripped() = 0;
         } else if (answer.contains(QLatin1String("ILOK"))) {
             active = true;
-            reportInterlock(QStringLiteral("     Interlok event! "), QStringLiteral("The Interlock was activated"), false);
+            reportInterlock(QStringLiteral("     Interlok event! "), QStringLiteral("The Interlock was activated"),
+                            false);
         }
     }
     debugLine(traits_.prefix + QStringLiteral("CheckILok -> Elapsed time = ") + seconds(services().nowMs() - t0) +
@@ -497,22 +501,24 @@ void DriverLink::setModul(int resend) {
     }
 }
 
-void DriverLink::genClear() { commandFailed(QStringLiteral("GENCLEAR"), sendGen(QStringLiteral("TxtExpander"), QStringLiteral("CLEAR"))); }
+void DriverLink::genClear() {
+    commandFailed(QStringLiteral("GENCLEAR"), sendGen(QStringLiteral("TxtExpander"), QStringLiteral("CLEAR")));
+}
 
 qint16& DriverLink::rfState() const {
     switch (app_) {
-    case App::Radiated: return store().RadRfState;
-    case App::Automotive: return store().AutoRfState;
-    case App::Conducted: break;
+        case App::Radiated: return store().RadRfState;
+        case App::Automotive: return store().AutoRfState;
+        case App::Conducted: break;
     }
     return store().CondRfState;
 }
 
 qint16& DriverLink::interlockTripped() const {
     switch (app_) {
-    case App::Radiated: return store().RadInterlockTripped;
-    case App::Automotive: return store().AutoInterlockTripped;
-    case App::Conducted: break;
+        case App::Radiated: return store().RadInterlockTripped;
+        case App::Automotive: return store().AutoInterlockTripped;
+        case App::Conducted: break;
     }
     return store().CondInterlockTripped;
 }

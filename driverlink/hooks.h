@@ -12,19 +12,19 @@ namespace tarvo::driverlink {
 
 // A driver as a settings record names it for one role (fixed texts keep their filler blanks).
 struct DriverRecord {
-    QString driverName;   // 20 characters, blank-padded
-    QString busType;      // 5 characters, blank-padded
+    QString driverName;  // 20 characters, blank-padded
+    QString busType;     // 5 characters, blank-padded
     int comPort = 0;
     double busAddress = 0;
-    QString instrName;    // the instrument's name (message titles)
+    QString instrName;  // the instrument's name (message titles)
 };
 
 // A chosen instrument (SelGenerator, SelPowerMeter, SelFieldMeter) or the instrument of a window test.
 struct InstrumentView {
     bool chosen = false;
     QString instrName;
-    QString fileName;     // driver program name, no filler blanks
-    QString instrType;    // "generator", "power meter", "field meter"
+    QString fileName;   // driver program name, no filler blanks
+    QString instrType;  // "generator", "power meter", "field meter"
     QString busType;
     int comPort = 0;
     double busAddress = 0;
@@ -35,15 +35,15 @@ struct InstrumentView {
 // The fields of the open application's settings and display records that the driver link reads.
 struct LinkSettings {
     DriverRecord generator;
-    DriverRecord meter1;      // conducted power meter, automotive field meter, radiated meter 1
-    DriverRecord meter2;      // automotive power meter, radiated second power meter (run snapshot)
+    DriverRecord meter1;              // conducted power meter, automotive field meter, radiated meter 1
+    DriverRecord meter2;              // automotive power meter, radiated second power meter (run snapshot)
     bool meter1IsPowerMeter = false;  // radiated: the measuring instrument is a power meter
     int modIndex = 0;
-    double modDepth = 0;      // %
+    double modDepth = 0;  // %
     double testLevel = 0;
     double tolerance = 0;
     bool envImp150 = true;
-    double distance = 1;      // m, radiated field over a power reading
+    double distance = 1;  // m, radiated field over a power reading
     double meter2Distance = 1;
     int meter2ModIndex = 0;
     double pmAttenuationDb = 0;
@@ -63,8 +63,8 @@ class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
     virtual LinkSettings settings() const { return {}; }
-    virtual void setStatus(const QString& /*text*/) {}              // SetStatus (both status labels)
-    virtual void setPause() {}                                       // the window's public setPause
+    virtual void setStatus(const QString& /*text*/) {}  // SetStatus (both status labels)
+    virtual void setPause() {}                          // the window's public setPause
     virtual QString caption(const QString& /*control*/) const { return {}; }
     virtual void setCaption(const QString& /*control*/, const QString& /*text*/) {}
     virtual void setText(const QString& /*control*/, int /*index*/, const QString& /*text*/) {}
@@ -84,10 +84,10 @@ public:
     // Run hooks.
     virtual bool isTableLevelRun() const { return false; }
     virtual void resetLevelWindow() {}
-    virtual void endRun() {}                       // CondEndRun, AutoEndRun, RadEndRun(True)
-    virtual void unlockControls() {}               // LockFormControls restoring, KeepEnabledNames
+    virtual void endRun() {}          // CondEndRun, AutoEndRun, RadEndRun(True)
+    virtual void unlockControls() {}  // LockFormControls restoring, KeepEnabledNames
     virtual void setDWell2StepEnabled(bool /*on*/) {}
-    virtual void makeTableAnyway() {}              // radiated calibration: save the vector, make the table
+    virtual void makeTableAnyway() {}  // radiated calibration: save the vector, make the table
 };
 
 // Message-box flags and answers used here (the dialog service's numbers).
@@ -96,16 +96,16 @@ inline constexpr int MbOkOnly = 0, MbOkCancel = 1, MbCritical = 16, MbQuestion =
 inline constexpr int AnsOk = 1, AnsCancel = 2;
 
 struct LinkServices {
-    std::function<void(double ms)> wait;                    // fixed delay, never processes events
-    std::function<void()> yield;                            // let the event loop run once
-    std::function<qint64()> nowMs;                          // monotonic
+    std::function<void(double ms)> wait;  // fixed delay, never processes events
+    std::function<void()> yield;          // let the event loop run once
+    std::function<qint64()> nowMs;        // monotonic
     std::function<int(const QString& text, int flags, const QString& title)> msgBox;  // title "" = default
-    std::function<void(const QString& line)> debugLog;      // \Temp\Log4Debug.txt
-    std::function<double()> random;                         // uniform in [0, 1)
+    std::function<void(const QString& line)> debugLog;                                // \Temp\Log4Debug.txt
+    std::function<double()> random;                                                   // uniform in [0, 1)
     std::function<QString()> programFolder;
-    std::function<QStringList()> ownArguments;              // the test program's own arguments
+    std::function<QStringList()> ownArguments;  // the test program's own arguments
     std::function<bool(const QString& program, const QStringList& args, qint64* pid)> startProgram;
-    int driverStartTimeoutMs = 10000;                       // a started driver's time to come up
+    int driverStartTimeoutMs = 10000;  // a started driver's time to come up
 };
 
 // The process-wide services (defaults: real clock, event loop, program folder, process start; message

@@ -22,8 +22,8 @@ QString findEntry(const QString& folder, const QString& name, bool wantDir) {
     if (!dir.exists()) return {};
     const QFileInfo exact(dir.filePath(name));
     if (exact.exists() && (wantDir ? exact.isDir() : exact.isFile())) return exact.filePath();
-    QStringList entries = dir.entryList((wantDir ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden,
-                                        QDir::Name);
+    QStringList entries =
+        dir.entryList((wantDir ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     std::sort(entries.begin(), entries.end());
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
@@ -32,8 +32,8 @@ QString findEntry(const QString& folder, const QString& name, bool wantDir) {
 
 // The driver program in a driver folder: the program file itself, or one named with ".exe".
 QString findDriverProgram(const QString& programFolder, const QString& subFolder, const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..") ||
-        name == QLatin1String("."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String("..") || name == QLatin1String("."))
         return {};
     const QString folder = findEntry(programFolder, subFolder, true);
     if (folder.isEmpty()) return {};
@@ -93,7 +93,8 @@ int DriverLink::runLinkPlan(const LinkPlan& plan) {
         if (err != exchange::ErrNoServer) return 0;
         if (!startTried) {
             startTried = true;
-            const QString program = findDriverProgram(services().programFolder(), plan.folder, trimRight(plan.pathName));
+            const QString program =
+                findDriverProgram(services().programFolder(), plan.folder, trimRight(plan.pathName));
             if (program.isEmpty()) {
                 report(plan.missing);
                 return 0;
@@ -157,21 +158,21 @@ DriverLink::MeterRole DriverLink::meterRole(Meter meter) const {
     r.status = meter == Meter::One ? QStringLiteral("TxtPMOk") : QStringLiteral("TxtPM2Ok");
     r.record = meter == Meter::One ? s.meter1 : s.meter2;
     switch (app_) {
-    case App::Conducted:
-        r.folder = QStringLiteral("Power Meters");
-        r.rule = StartRule::CondPowerMeter;
-        r.isPowerMeter = true;
-        break;
-    case App::Automotive:
-        r.isPowerMeter = meter == Meter::Two;
-        r.folder = r.isPowerMeter ? QStringLiteral("Power Meters") : QStringLiteral("Field Meters");
-        r.rule = r.isPowerMeter ? StartRule::AutoPowerMeter : StartRule::AutoFieldMeter;
-        break;
-    case App::Radiated:
-        r.isPowerMeter = meter == Meter::Two || s.meter1IsPowerMeter;
-        r.folder = r.isPowerMeter ? QStringLiteral("Power Meters") : QStringLiteral("Field Meters");
-        r.rule = meter == Meter::One ? StartRule::RadMeter : StartRule::RadPowerMeter2;
-        break;
+        case App::Conducted:
+            r.folder = QStringLiteral("Power Meters");
+            r.rule = StartRule::CondPowerMeter;
+            r.isPowerMeter = true;
+            break;
+        case App::Automotive:
+            r.isPowerMeter = meter == Meter::Two;
+            r.folder = r.isPowerMeter ? QStringLiteral("Power Meters") : QStringLiteral("Field Meters");
+            r.rule = r.isPowerMeter ? StartRule::AutoPowerMeter : StartRule::AutoFieldMeter;
+            break;
+        case App::Radiated:
+            r.isPowerMeter = meter == Meter::Two || s.meter1IsPowerMeter;
+            r.folder = r.isPowerMeter ? QStringLiteral("Power Meters") : QStringLiteral("Field Meters");
+            r.rule = meter == Meter::One ? StartRule::RadMeter : StartRule::RadPowerMeter2;
+            break;
     }
     return r;
 }
@@ -179,9 +180,9 @@ DriverLink::MeterRole DriverLink::meterRole(Meter meter) const {
 qint16& DriverLink::meterFlag(Meter meter) const {
     GlobalStore& g = store();
     switch (app_) {
-    case App::Conducted: return g.PmDriverOk;
-    case App::Automotive: return meter == Meter::One ? g.MeterDriverOk : g.PmDriverOk;
-    case App::Radiated: return meter == Meter::One ? g.MeterDriverOk : g.Pm2DriverOk;
+        case App::Conducted: return g.PmDriverOk;
+        case App::Automotive: return meter == Meter::One ? g.MeterDriverOk : g.PmDriverOk;
+        case App::Radiated: return meter == Meter::One ? g.MeterDriverOk : g.Pm2DriverOk;
     }
     return g.PmDriverOk;
 }
@@ -199,7 +200,11 @@ DriverLink::LinkPlan DriverLink::meterPlan(Meter meter, const QString& nameArg) 
     plan.steps.push_back({role.command, QStringLiteral("TxtExpander"), firstTopic});
     for (const BoxSpec& spec : boxes_.groupSpecs(role.group))
         plan.steps.push_back({QString::fromLatin1(spec.box), itemFor(spec, app_), boxTopic});
-    plan.start = {role.rule, nameArg, role.record.busType, role.record.comPort, role.record.busAddress,
+    plan.start = {role.rule,
+                  nameArg,
+                  role.record.busType,
+                  role.record.comPort,
+                  role.record.busAddress,
                   s.selPowerMeter.serialNumbers};
     plan.missing = {true, nameArg, {}};
     plan.second = {true, nameArg, {}};

@@ -17,7 +17,9 @@ const QString kBlanks20 = QString(20, QLatin1Char(' '));
 double wattToDbm(double watts) { return model::RadWattToDbm(watts); }
 double dbmToWatt(double dbm) { return model::DbmToWatt(static_cast<float>(dbm)); }
 
-QString dbmText(double dbm, const char* pattern) { return fixDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm"); }
+QString dbmText(double dbm, const char* pattern) {
+    return fixDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm");
+}
 
 }  // namespace
 
@@ -33,8 +35,9 @@ std::optional<float> DriverLink::prepareReading(Meter meter) {
         if (errorRoutineCount_ != errorsBefore) return ReadFailed;  // the link has reported it already
         // The power meters' "Driver not running" box is the error routine's own box; the routine also
         // switches RF off and ends the run, where the driver could not be reached.
-        communicationError(role.isPowerMeter && app_ != App::Radiated ? role.record.instrName : role.record.driverName,
-                           role.isPowerMeter && app_ != App::Radiated ? QStringLiteral("Driver not running") : QString());
+        communicationError(
+            role.isPowerMeter && app_ != App::Radiated ? role.record.instrName : role.record.driverName,
+            role.isPowerMeter && app_ != App::Radiated ? QStringLiteral("Driver not running") : QString());
         return ReadFailed;
     }
     ClientBox& cmd = boxes_.box(role.command);
@@ -101,7 +104,8 @@ double DriverLink::channelWatts(const QString& text, bool radiatedMock) {
     const PowerText p = parsePowerText(text);
     if (p.unit == PowerUnit::Dummy) {
         if (!radiatedMock) return s.testLevel + services().random() * s.tolerance;
-        const double e = (isSet(store().MakingTable) ? 1.8 * s.testLevel : s.testLevel) + services().random() * s.tolerance;
+        const double e =
+            (isSet(store().MakingTable) ? 1.8 * s.testLevel : s.testLevel) + services().random() * s.tolerance;
         return e * e / 50.0 * s.distance / pmAttFactor();
     }
     if (p.unit == PowerUnit::Unknown) {
@@ -139,7 +143,8 @@ float DriverLink::readPowerMeter(bool wantForwardDbm) {
         if (wantForwardDbm) return static_cast<float>(dbm);
     }
     if (monitor <= 0) {
-        const QString t = window_->isEnabled(QStringLiteral("lbMonitorMeas")) ? QStringLiteral("000 V") : QStringLiteral("------");
+        const QString t =
+            window_->isEnabled(QStringLiteral("lbMonitorMeas")) ? QStringLiteral("000 V") : QStringLiteral("------");
         window_->setCaption(QStringLiteral("lbMonitorMeas"), t);
         window_->setText(QStringLiteral("tbMakeMonitor"), -1, t);
         return NoValue;
@@ -213,9 +218,7 @@ float DriverLink::readAutomotivePowerMeter() {
     return result;
 }
 
-float DriverLink::readFieldMeter() {
-    return app_ == App::Radiated ? readRadiatedMeter1() : readAutomotiveFieldMeter();
-}
+float DriverLink::readFieldMeter() { return app_ == App::Radiated ? readRadiatedMeter1() : readAutomotiveFieldMeter(); }
 
 // The field shown and returned for a field-meter reply.
 float DriverLink::fieldResult(const FieldReply& reply, bool radiated) {
@@ -225,28 +228,28 @@ float DriverLink::fieldResult(const FieldReply& reply, bool radiated) {
         window_->setStatus(kBlanks20);
     };
     switch (reply.kind) {
-    case FieldKind::Field:
-        if (radiated) {
-            showMonitor(reply.shown);
-            window_->setStatus(kBlanks20);
-        } else {
-            showField(reply.vpm);
+        case FieldKind::Field:
+            if (radiated) {
+                showMonitor(reply.shown);
+                window_->setStatus(kBlanks20);
+            } else {
+                showField(reply.vpm);
+            }
+            return static_cast<float>(reply.vpm);
+        case FieldKind::Dummy: {
+            const double level = radiated && isSet(store().MakingTable) ? 1.8 * s.testLevel : s.testLevel;
+            const double e = level + services().random() * s.tolerance;
+            showField(e);
+            return static_cast<float>(e);
         }
-        return static_cast<float>(reply.vpm);
-    case FieldKind::Dummy: {
-        const double level = radiated && isSet(store().MakingTable) ? 1.8 * s.testLevel : s.testLevel;
-        const double e = level + services().random() * s.tolerance;
-        showField(e);
-        return static_cast<float>(e);
-    }
-    case FieldKind::UnitWrong:
-        window_->setStatus(QStringLiteral("Unit is not correct"));
-        showMonitor(QStringLiteral("000 V"));
-        return NoValue;
-    case FieldKind::OverRange:
-        window_->setStatus(QStringLiteral("Over Range"));
-        showMonitor(reply.shown);
-        return OverRange;
+        case FieldKind::UnitWrong:
+            window_->setStatus(QStringLiteral("Unit is not correct"));
+            showMonitor(QStringLiteral("000 V"));
+            return NoValue;
+        case FieldKind::OverRange:
+            window_->setStatus(QStringLiteral("Over Range"));
+            showMonitor(reply.shown);
+            return OverRange;
     }
     return NoValue;
 }
@@ -275,8 +278,10 @@ float DriverLink::readRadiatedMeter1() {
     // Pulse modulations are read for a while and their peaks kept.
     qint64 windowEnd = 0;
     const int mod = s.modIndex;
-    if (mod == 6 || mod == 8) windowEnd = services().nowMs() + 2000;
-    else if (mod == 5 || mod == 7 || mod == 9 || mod == 10) windowEnd = services().nowMs() + 1000;
+    if (mod == 6 || mod == 8)
+        windowEnd = services().nowMs() + 2000;
+    else if (mod == 5 || mod == 7 || mod == 9 || mod == 10)
+        windowEnd = services().nowMs() + 1000;
     double fwdPeak = -999, revPeak = -999;
     bool twoChannel = false;
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
@@ -334,7 +339,8 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
         result = static_cast<float>(field);
         window_->setStatus(kBlanks20);
     } else {
-        window_->setCaption(QStringLiteral("lbFwdMeas"), s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
+        window_->setCaption(QStringLiteral("lbFwdMeas"),
+                            s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
     }
     if (!twoChannel) {
         window_->showReverseFrame(false);
@@ -390,13 +396,15 @@ float DriverLink::readPowerMeter2() {
     const qsizetype bar = reply.indexOf(QLatin1Char('|'));
     const double power = channelWatts(bar >= 0 ? reply.left(bar + 1) : reply, true);
     if (power <= 0) {
-        window_->setCaption(QStringLiteral("lbFwdMeas"), s.meter2ModIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
+        window_->setCaption(QStringLiteral("lbFwdMeas"),
+                            s.meter2ModIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
         return NoValue;
     }
     const double field = std::sqrt(power * pmAttFactor() * 50.0) / (s.meter2Distance > 0 ? s.meter2Distance : 1.0);
-    window_->setCaption(QStringLiteral("lbFwdMeas"), window_->optionValue(QStringLiteral("optdBm"), 1)
-                                                         ? fixDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
-                                                         : dbmText(wattToDbm(power) + s.meter2AttenuationDb, "0.0"));
+    window_->setCaption(QStringLiteral("lbFwdMeas"),
+                        window_->optionValue(QStringLiteral("optdBm"), 1)
+                            ? fixDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
+                            : dbmText(wattToDbm(power) + s.meter2AttenuationDb, "0.0"));
     window_->setStatus(kBlanks20);
     return static_cast<float>(wattToDbm(power));
 }

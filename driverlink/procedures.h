@@ -35,7 +35,9 @@ inline void CondGENCLEAR() { cond().genClear(); }
 inline void CondSetLevel(float level) { cond().setLevel(level); }
 inline int CondChkDev() { return cond().chkDev(); }
 inline void CondExitDrivers() { cond().exitDrivers(); }
-inline void CondCommunicationError(const QString& title, const QString& message) { cond().communicationError(title, message); }
+inline void CondCommunicationError(const QString& title, const QString& message) {
+    cond().communicationError(title, message);
+}
 
 // ---- automotive
 inline int AutoLinkGenerator(const QString& /*unused*/ = {}) { return autom().linkGenerator(); }
@@ -61,7 +63,9 @@ inline void AutoGENCLEAR() { autom().genClear(); }
 inline void AutoSetLevel(float level) { autom().setLevel(level); }
 inline int AutoChkDev() { return autom().chkDev(); }
 inline void AutoExitDrivers() { autom().exitDrivers(); }
-inline void AutoCommunicationError(const QString& title, const QString& message) { autom().communicationError(title, message); }
+inline void AutoCommunicationError(const QString& title, const QString& message) {
+    autom().communicationError(title, message);
+}
 
 // ---- radiated
 inline int RadLinkGenerator(const QString& /*unused*/ = {}) { return rad().linkGenerator(); }
@@ -87,7 +91,9 @@ inline void RadGENCLEAR() { rad().genClear(); }
 inline void RadSetLevel(float level) { rad().setLevel(level); }
 inline int RadChkDev() { return rad().chkDev(); }
 inline void RadExitDrivers() { rad().exitDrivers(); }
-inline void RadCommunicationError(const QString& title, const QString& message) { rad().communicationError(title, message); }
+inline void RadCommunicationError(const QString& title, const QString& message) {
+    rad().communicationError(title, message);
+}
 
 inline int CondLinkPowerMeter(const QString& driverName) { return cond().linkMeter(Meter::One, driverName); }
 inline void CondSetFreq(float freq, bool force) { cond().setFreq(freq, force); }

@@ -51,7 +51,7 @@ CondChannels splitCondReply(const QString& reply, int calMeterKind);
 
 // Automotive power-meter reply: levels in dBm.
 struct AutoChannels {
-    int count = 0;         // number of pieces
+    int count = 0;  // number of pieces
     bool hasMonitor = false;
     double monitorDbm = 0, forwardDbm = 0, reverseDbm = 0;
 };
@@ -61,8 +61,8 @@ AutoChannels splitAutoReply(const QString& reply);
 enum class FieldKind { Field, Dummy, UnitWrong, OverRange };
 struct FieldReply {
     FieldKind kind = FieldKind::UnitWrong;
-    double vpm = 0;     // the field for Field
-    QString shown;      // reply text the radiated reader shows (trimmed, line ends removed)
+    double vpm = 0;  // the field for Field
+    QString shown;   // reply text the radiated reader shows (trimmed, line ends removed)
 };
 // `radiated` selects the radiated rules: line ends removed, "V/M" without the blank.
 FieldReply parseFieldReply(const QString& reply, bool radiated);

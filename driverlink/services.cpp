@@ -40,7 +40,9 @@ LinkServices defaultServices() {
 }  // namespace
 
 QString LinkWindow::formatVoltage(double volts) const { return model::CondFormatVoltage(static_cast<float>(volts)); }
-QString LinkWindow::formatCurrent(double amperes) const { return model::CondFormatCurrent(static_cast<float>(amperes)); }
+QString LinkWindow::formatCurrent(double amperes) const {
+    return model::CondFormatCurrent(static_cast<float>(amperes));
+}
 
 LinkServices& services() {
     static LinkServices s = defaultServices();

@@ -102,14 +102,14 @@ std::optional<QString> startSwitches(const StartLineInput& in) {
     const Pieces p{in.busType, startNumber(in.comPort), startNumber(in.busAddress)};
     std::optional<QString> switches;
     switch (in.rule) {
-    case StartRule::Generator: switches = generatorSwitches(in, p, QStringLiteral(" /service ")); break;
-    case StartRule::RadGenerator: switches = generatorSwitches(in, p, QStringLiteral(" ")); break;
-    case StartRule::CondPowerMeter: switches = condPowerMeter(in, p); break;
-    case StartRule::AutoPowerMeter: switches = autoPowerMeter(in, p); break;
-    case StartRule::AutoFieldMeter: switches = autoFieldMeter(in, p); break;
-    case StartRule::RadMeter:
-    case StartRule::RadMeterInstrument:
-    case StartRule::RadPowerMeter2: switches = radMeter(in, p); break;
+        case StartRule::Generator: switches = generatorSwitches(in, p, QStringLiteral(" /service ")); break;
+        case StartRule::RadGenerator: switches = generatorSwitches(in, p, QStringLiteral(" ")); break;
+        case StartRule::CondPowerMeter: switches = condPowerMeter(in, p); break;
+        case StartRule::AutoPowerMeter: switches = autoPowerMeter(in, p); break;
+        case StartRule::AutoFieldMeter: switches = autoFieldMeter(in, p); break;
+        case StartRule::RadMeter:
+        case StartRule::RadMeterInstrument:
+        case StartRule::RadPowerMeter2: switches = radMeter(in, p); break;
     }
     if (!switches) return std::nullopt;
     return fillerOf(in.driverName) + *switches;

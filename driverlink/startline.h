@@ -13,23 +13,23 @@ namespace tarvo::driverlink {
 
 // Which rule table builds the line.
 enum class StartRule {
-    Generator,          // conducted and automotive generators: ends with " /service "
-    RadGenerator,       // radiated generators: ends with a single blank
-    CondPowerMeter,     // conducted power meter
-    AutoPowerMeter,     // automotive power meter
-    AutoFieldMeter,     // automotive field meter
-    RadMeter,           // radiated meter 1 linked from the settings (the padded field)
-    RadMeterInstrument, // radiated meter 1 linked from a chosen instrument (window driver test)
-    RadPowerMeter2,     // radiated second power meter
+    Generator,           // conducted and automotive generators: ends with " /service "
+    RadGenerator,        // radiated generators: ends with a single blank
+    CondPowerMeter,      // conducted power meter
+    AutoPowerMeter,      // automotive power meter
+    AutoFieldMeter,      // automotive field meter
+    RadMeter,            // radiated meter 1 linked from the settings (the padded field)
+    RadMeterInstrument,  // radiated meter 1 linked from a chosen instrument (window driver test)
+    RadPowerMeter2,      // radiated second power meter
 };
 
 struct StartLineInput {
     StartRule rule = StartRule::Generator;
-    QString driverName;    // as passed to the link procedure (a settings field keeps its filler blanks)
-    QString busType;       // as stored ("USB  " in a settings field)
+    QString driverName;  // as passed to the link procedure (a settings field keeps its filler blanks)
+    QString busType;     // as stored ("USB  " in a settings field)
     int comPort = 0;
     double busAddress = 0;
-    QString serialNumbers; // the chosen power meter's channel serial numbers joined by "|"
+    QString serialNumbers;  // the chosen power meter's channel serial numbers joined by "|"
 };
 
 // The switch text between the program path and the own command line, or nothing when the rules start

@@ -38,27 +38,31 @@ InstrumentView viewOf(const model::Instrument* i) {
 
 LinkSettings linkSettingsFromStore(App app) {
     const GlobalStore& g = store();
-    const model::TestSettings& s = app == App::Radiated ? g.RadSettings : app == App::Conducted ? g.CondSettings : g.AutoSettings;
-    const model::DisplaySetting& d = app == App::Radiated ? g.RadDisplay : app == App::Conducted ? g.CondDisplay : g.AutoDisplay;
+    const model::TestSettings& s = app == App::Radiated    ? g.RadSettings
+                                   : app == App::Conducted ? g.CondSettings
+                                                           : g.AutoSettings;
+    const model::DisplaySetting& d = app == App::Radiated    ? g.RadDisplay
+                                     : app == App::Conducted ? g.CondDisplay
+                                                             : g.AutoDisplay;
     LinkSettings l;
     l.generator = record(s.GenDriver, s.GenBusType, s.GenComPort, s.GenBusAddr, s.GenName);
     switch (app) {
-    case App::Conducted:
-        l.meter1 = record(s.CondPmDriver, s.CondPmBusType, s.MeterComPort, s.CondPmBusAddr, s.CondPmName);
-        break;
-    case App::Automotive:
-        l.meter1 = record(s.MeterDriver, s.MeterBusType, s.MeterComPort, s.MeterBusAddr, s.MeterName);
-        l.meter2 = record(s.PmDriver, s.PmBusType, s.PmComPort, s.PmBusAddr, s.PmName);
-        break;
-    case App::Radiated: {
-        const model::TestSettings& run = g.RunSettings;
-        l.meter1 = record(s.MeterDriver, s.MeterBusType, s.MeterComPort, s.MeterBusAddr, s.MeterName);
-        l.meter2 = record(run.PmDriver, run.PmBusType, run.PmComPort, run.PmBusAddr, run.PmName);
-        l.meter2Distance = run.SeptumDistance;
-        l.meter2ModIndex = run.ModIndex;
-        l.meter2AttenuationDb = run.PmAttOn ? run.PmAttenuation : 0;
-        break;
-    }
+        case App::Conducted:
+            l.meter1 = record(s.CondPmDriver, s.CondPmBusType, s.MeterComPort, s.CondPmBusAddr, s.CondPmName);
+            break;
+        case App::Automotive:
+            l.meter1 = record(s.MeterDriver, s.MeterBusType, s.MeterComPort, s.MeterBusAddr, s.MeterName);
+            l.meter2 = record(s.PmDriver, s.PmBusType, s.PmComPort, s.PmBusAddr, s.PmName);
+            break;
+        case App::Radiated: {
+            const model::TestSettings& run = g.RunSettings;
+            l.meter1 = record(s.MeterDriver, s.MeterBusType, s.MeterComPort, s.MeterBusAddr, s.MeterName);
+            l.meter2 = record(run.PmDriver, run.PmBusType, run.PmComPort, run.PmBusAddr, run.PmName);
+            l.meter2Distance = run.SeptumDistance;
+            l.meter2ModIndex = run.ModIndex;
+            l.meter2AttenuationDb = run.PmAttOn ? run.PmAttenuation : 0;
+            break;
+        }
     }
     l.meter1IsPowerMeter = s.MeterKind == 1;
     l.modIndex = s.ModIndex;

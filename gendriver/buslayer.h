@@ -22,22 +22,22 @@ constexpr int WrongIdentity = 301;
 constexpr int UsbOpenFailed = 302;
 constexpr int SerialOpenFailed = 303;
 constexpr int NoUsbDevice = 304;
-}
+}  // namespace status
 
 // Modes of openBus.
 namespace busmode {
 constexpr int Close = 0;
 constexpr int Open = -1;
 constexpr int OpenEvenWhenHeld = 2;
-}
+}  // namespace busmode
 
 class BusLayer {
 public:
     struct Hooks {
-        std::function<bool()> keepOpen;                   // the keep-open switch is set
-        std::function<void(const QString&)> showProgress; // progress line of the window
-        std::function<void(const QString&)> showMessage;  // a plain message box
-        std::function<QString(int)> serialPath;           // device of COM port n
+        std::function<bool()> keepOpen;                    // the keep-open switch is set
+        std::function<void(const QString&)> showProgress;  // progress line of the window
+        std::function<void(const QString&)> showMessage;   // a plain message box
+        std::function<QString(int)> serialPath;            // device of COM port n
     };
 
     BusLayer(const GenModel& model, BusKind bus, int comPort, SerialDevice* serial, UsbBackend* usb, Hooks hooks);
@@ -78,4 +78,4 @@ private:
     bool usbIsOpen_ = false;
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -4,12 +4,10 @@
 
 namespace tarvo::gendriver {
 
-QString switchText(const QStringList& arguments)
-{
+QString switchText(const QStringList& arguments) {
     QStringList before;
     for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--"))
-            break;
+        if (argument == QLatin1String("--")) break;
         before << argument;
     }
     return before.join(QLatin1Char(' '));
@@ -18,23 +16,19 @@ QString switchText(const QStringList& arguments)
 namespace {
 
 // Two characters after a switch, read as a decimal number and rounded halves to even.
-int twoCharNumber(const QString& text, qsizetype switchEnd)
-{
+int twoCharNumber(const QString& text, qsizetype switchEnd) {
     return roundHalfEven16(readNumber(text.mid(switchEnd, 2)));
 }
 
 // The word between "/BUS=" and the first ";" of the command line, trimmed; empty when that
 // ";" is missing or stands before "/BUS=".
-QString busWord(const QString& text, qsizetype wordStart)
-{
+QString busWord(const QString& text, qsizetype wordStart) {
     const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
-    if (semicolon < wordStart)
-        return {};
+    if (semicolon < wordStart) return {};
     return text.mid(wordStart, semicolon - wordStart).trimmed();
 }
 
-void readSerialSwitches(const QString& text, StartOptions& options)
-{
+void readSerialSwitches(const QString& text, StartOptions& options) {
     options.bus = BusKind::Serial;
     options.busAccepted = true;
     const QString ieee = QStringLiteral("IEEE=");
@@ -57,15 +51,13 @@ void readSerialSwitches(const QString& text, StartOptions& options)
     }
     const int shown = options.ieeeAddress < 0 ? -options.ieeeAddress : options.ieeeAddress;
     QByteArray prefix = "#" + QByteArray::number(shown).rightJustified(2, '0');
-    if (options.ieeeAddress < 0)
-        prefix.insert(1, '-');
+    if (options.ieeeAddress < 0) prefix.insert(1, '-');
     options.scanAddressPrefix = prefix;
 }
 
-} // namespace
+}  // namespace
 
-StartOptions parseSwitches(const QString& text)
-{
+StartOptions parseSwitches(const QString& text) {
     StartOptions options;
     const QString upper = text.toUpper();
     options.service = upper.contains(QLatin1String("/SERVICE"));
@@ -84,8 +76,7 @@ StartOptions parseSwitches(const QString& text)
     options.action = StartAction::Run;
     const QString busSwitch = QStringLiteral("/BUS=");
     const qsizetype busAt = upper.indexOf(busSwitch);
-    if (busAt < 0)
-        return options;
+    if (busAt < 0) return options;
     const QString word = busWord(text, busAt + busSwitch.size());
     if (word == QLatin1String("USB")) {
         options.bus = BusKind::Usb;
@@ -97,11 +88,11 @@ StartOptions parseSwitches(const QString& text)
     return options;
 }
 
-QStringList helpLines()
-{
+QStringList helpLines() {
     return {
         QStringLiteral("/BUS=bus_type"),
-        QStringLiteral("\tbus_type = RS232; [COM=portnumber]: connection via 'portnumber' serial port or COMM1 by default"),
+        QStringLiteral(
+            "\tbus_type = RS232; [COM=portnumber]: connection via 'portnumber' serial port or COMM1 by default"),
         QStringLiteral("\tbus_type = USB;: connection via USB interface"),
         QString(),
         QStringLiteral("/H: help"),
@@ -110,4 +101,4 @@ QStringList helpLines()
     };
 }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

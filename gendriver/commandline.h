@@ -9,22 +9,22 @@
 namespace tarvo::gendriver {
 
 enum class StartAction {
-    Help, // "/H": the help box, items inactive
-    Info, // "/INFO": the capability reply, no bus traffic
-    Run,  // the bus switches and the start-up command
+    Help,  // "/H": the help box, items inactive
+    Info,  // "/INFO": the capability reply, no bus traffic
+    Run,   // the bus switches and the start-up command
 };
 
 enum class BusKind { Serial = 0, Usb = 1 };
 
 struct StartOptions {
     StartAction action = StartAction::Run;
-    bool busAccepted = false;   // "/BUS=" named "USB" or "RS232"
+    bool busAccepted = false;  // "/BUS=" named "USB" or "RS232"
     BusKind bus = BusKind::Serial;
-    bool linkActive = false;    // pokes run the item handlers
+    bool linkActive = false;  // pokes run the item handlers
     int comPort = 0;
     int ieeeAddress = 0;
-    QByteArray scanAddressPrefix = "#00"; // "#" + two-digit address ("#00" also on USB)
-    bool service = false;       // "/SERVICE": the window may be restored and resized
+    QByteArray scanAddressPrefix = "#00";  // "#" + two-digit address ("#00" also on USB)
+    bool service = false;                  // "/SERVICE": the window may be restored and resized
 };
 
 // The text the switches are searched in: the arguments before the first "--", joined with
@@ -37,4 +37,4 @@ StartOptions parseSwitches(const QString& text);
 // The lines of the help box.
 QStringList helpLines();
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -4,38 +4,26 @@
 
 namespace tarvo::gendriver {
 
-QString errorText(int code)
-{
-    return QStringLiteral("Error - ") + QString::number(code);
-}
+QString errorText(int code) { return QStringLiteral("Error - ") + QString::number(code); }
 
-QString bytesToText(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes);
-}
+QString bytesToText(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
 namespace {
 
-CommandSet::Match containsAny(std::initializer_list<QByteArray> words)
-{
+CommandSet::Match containsAny(std::initializer_list<QByteArray> words) {
     QList<QByteArray> list(words);
     return [list](const QByteArray& buffer) {
         for (const QByteArray& w : list) {
-            if (buffer.contains(w))
-                return true;
+            if (buffer.contains(w)) return true;
         }
         return false;
     };
 }
 
-bool hasUserPortReply(const QByteArray& buffer)
-{
-    return buffer.size() > 5 && buffer.contains("UPP=");
-}
+bool hasUserPortReply(const QByteArray& buffer) { return buffer.size() > 5 && buffer.contains("UPP="); }
 
 // What followed "UPP=" so far; empty without "UPP=".
-QByteArray afterUserPortKey(const QByteArray& buffer)
-{
+QByteArray afterUserPortKey(const QByteArray& buffer) {
     const qsizetype at = buffer.indexOf("UPP=");
     return at < 0 ? QByteArray() : buffer.mid(at + 4);
 }
@@ -43,61 +31,46 @@ QByteArray afterUserPortKey(const QByteArray& buffer)
 // The interlock query may stop waiting once the two characters of the value (or the end
 // mark) have arrived: the buffer can hold the identity reply before "UPP=", so its length
 // alone does not tell that the value is there.
-bool userPortValueArrived(const QByteArray& buffer)
-{
+bool userPortValueArrived(const QByteArray& buffer) {
     const QByteArray value = afterUserPortKey(buffer);
     return hasUserPortReply(buffer) && (value.size() >= 2 || value.contains('*'));
 }
 
 // The user-port query answers the whole reply up to its end mark.
-bool userPortReplyEnded(const QByteArray& buffer)
-{
-    return afterUserPortKey(buffer).contains('*');
-}
+bool userPortReplyEnded(const QByteArray& buffer) { return afterUserPortKey(buffer).contains('*'); }
 
 // The whole number in the two characters after "UPP="; nullopt when they hold no digit.
-std::optional<int> userPortValue(const QByteArray& buffer)
-{
+std::optional<int> userPortValue(const QByteArray& buffer) {
     const qsizetype at = buffer.indexOf("UPP=");
     const QString two = bytesToText(buffer.mid(at + 4, 2)).trimmed();
     const QString digitsOnly = two.startsWith(QLatin1Char('-')) || two.startsWith(QLatin1Char('+')) ? two.mid(1) : two;
-    if (digitsOnly.isEmpty() || !digitsOnly[0].isDigit())
-        return std::nullopt;
+    if (digitsOnly.isEmpty() || !digitsOnly[0].isDigit()) return std::nullopt;
     return roundHalfEven16(readNumber(two));
 }
 
-QByteArray ansi(const QString& text)
-{
-    return text.toLatin1();
-}
+QByteArray ansi(const QString& text) { return text.toLatin1(); }
 
-} // namespace
+}  // namespace
 
 CommandSet::CommandSet(const GenModel& model, BusLayer& bus, ItemStore& items, Timing& timing)
-    : model_(model), bus_(bus), items_(items), timing_(timing)
-{
-}
+    : model_(model), bus_(bus), items_(items), timing_(timing) {}
 
-void CommandSet::clearAnswer()
-{
+void CommandSet::clearAnswer() {
     items_.setText(Item::Expander, QString());
     items_.setText(Item::Ok, QString());
 }
 
-void CommandSet::writeStatus(int status)
-{
+void CommandSet::writeStatus(int status) {
     lastStatus_ = status;
     items_.setText(Item::Ok, QString::number(status));
 }
 
-void CommandSet::setAnswer(const QString& expander, int status)
-{
+void CommandSet::setAnswer(const QString& expander, int status) {
     items_.setText(Item::Expander, expander);
     writeStatus(status);
 }
 
-void CommandSet::reportBusError()
-{
+void CommandSet::reportBusError() {
     const int code = bus_.lastBusError();
     items_.setText(Item::Expander, errorText(code));
     items_.setText(Item::Ok, QString::number(code));
@@ -105,49 +78,37 @@ void CommandSet::reportBusError()
 
 // The reply buffer belongs to one exchange: it is emptied even when the converter refuses the
 // purge, so an earlier acknowledgement can never acknowledge this command.
-void CommandSet::purgeBus()
-{
+void CommandSet::purgeBus() {
     const int waiting = bus_.bytesWaiting();
     bus_.readBytes(waiting);
     bus_.purge();
     replyBuffer_.clear();
 }
 
-void CommandSet::writeAndDrain(const QByteArray& bytes)
-{
+void CommandSet::writeAndDrain(const QByteArray& bytes) {
     bus_.writeText(bytes);
     bus_.drainOutput();
 }
 
-void CommandSet::waitReply(int ms, const Match& endsWait)
-{
+void CommandSet::waitReply(int ms, const Match& endsWait) {
     const qint64 deadline = timing_.nowMs() + ms;
     for (;;) {
         const int waiting = bus_.bytesWaiting();
-        if (waiting > 0)
-            replyBuffer_ += bus_.readBytes(waiting);
-        if (endsWait(replyBuffer_))
-            return;
+        if (waiting > 0) replyBuffer_ += bus_.readBytes(waiting);
+        if (endsWait(replyBuffer_)) return;
         const qint64 left = deadline - timing_.nowMs();
-        if (left <= 0)
-            return;
+        if (left <= 0) return;
         timing_.waitForInput(bus_, left);
     }
 }
 
-void CommandSet::closeAfterExchange()
-{
-    bus_.openBus(true, busmode::Close);
+void CommandSet::closeAfterExchange() { bus_.openBus(true, busmode::Close); }
+
+void CommandSet::closeAfterExchangeOnPerCommandPort() {
+    if (model_.serialPolicy == SerialPolicy::PerCommand) closeAfterExchange();
 }
 
-void CommandSet::closeAfterExchangeOnPerCommandPort()
-{
-    if (model_.serialPolicy == SerialPolicy::PerCommand)
-        closeAfterExchange();
-}
-
-CommandSet::Outcome CommandSet::exchange(const QByteArray& command, const Match& endsWait, const Match& answered)
-{
+CommandSet::Outcome CommandSet::exchange(const QByteArray& command, const Match& endsWait, const Match& answered) {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         clearAnswer();
         if (!bus_.openBus(true, busmode::Open)) {
@@ -157,17 +118,14 @@ CommandSet::Outcome CommandSet::exchange(const QByteArray& command, const Match&
         purgeBus();
         writeAndDrain(command);
         waitReply(ReplyWaitMs, endsWait);
-        if (answered(replyBuffer_))
-            return Outcome::Answered;
+        if (answered(replyBuffer_)) return Outcome::Answered;
     }
     return Outcome::NotAnswered;
 }
 
-void CommandSet::sendCommand(const QByteArray& command, const QByteArray& ack, const QByteArray& refusal)
-{
-    const Outcome outcome = exchange(command, containsAny({ ack, refusal }), containsAny({ ack }));
-    if (outcome == Outcome::BusFailed)
-        return;
+void CommandSet::sendCommand(const QByteArray& command, const QByteArray& ack, const QByteArray& refusal) {
+    const Outcome outcome = exchange(command, containsAny({ack, refusal}), containsAny({ack}));
+    if (outcome == Outcome::BusFailed) return;
     if (outcome == Outcome::Answered)
         setAnswer(QStringLiteral("OK"), status::Ok);
     else
@@ -176,12 +134,9 @@ void CommandSet::sendCommand(const QByteArray& command, const QByteArray& ack, c
 }
 
 void CommandSet::sendCommandIlok(const QByteArray& command, const QByteArray& ack, const QByteArray& interlock,
-                                 const QByteArray& refusal)
-{
-    const Outcome outcome =
-        exchange(command, containsAny({ ack, interlock, refusal }), containsAny({ ack, interlock }));
-    if (outcome == Outcome::BusFailed)
-        return;
+                                 const QByteArray& refusal) {
+    const Outcome outcome = exchange(command, containsAny({ack, interlock, refusal}), containsAny({ack, interlock}));
+    if (outcome == Outcome::BusFailed) return;
     if (outcome == Outcome::Answered)
         setAnswer(replyBuffer_.contains(ack) ? QStringLiteral("OK") : QStringLiteral("ILOK"), status::Ok);
     else
@@ -189,8 +144,7 @@ void CommandSet::sendCommandIlok(const QByteArray& command, const QByteArray& ac
     closeAfterExchangeOnPerCommandPort();
 }
 
-QByteArray CommandSet::queryOnce(const QByteArray& query)
-{
+QByteArray CommandSet::queryOnce(const QByteArray& query) {
     replyBuffer_ = bus_.readBytes(bus_.bytesWaiting());
     delayMs(QueryPauseMs);
     writeAndDrain(query);
@@ -198,23 +152,18 @@ QByteArray CommandSet::queryOnce(const QByteArray& query)
     return replyBuffer_;
 }
 
-void CommandSet::readFirmware(const QByteArray& reply)
-{
+void CommandSet::readFirmware(const QByteArray& reply) {
     const QList<QByteArray> fields = reply.split('-');
-    if (fields.size() < 3)
-        return; // no version field: the interlock query stays as it was
+    if (fields.size() < 3) return;  // no version field: the interlock query stays as it was
     QString version = bytesToText(fields[2]);
-    while (version.startsWith(QLatin1Char(' ')))
-        version.remove(0, 1);
+    while (version.startsWith(QLatin1Char(' '))) version.remove(0, 1);
     const qsizetype blank = version.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        version.truncate(blank);
+    if (blank >= 0) version.truncate(blank);
     const float firmware = float(readNumber(version));
     ilokQueryAvailable_ = !(1.15f > firmware);
 }
 
-void CommandSet::checkIdentity()
-{
+void CommandSet::checkIdentity() {
     const QByteArray reply = queryOnce("#?IDN*");
     if (reply.contains(ansi(model_.identity))) {
         writeStatus(status::Ok);
@@ -226,8 +175,7 @@ void CommandSet::checkIdentity()
     }
 }
 
-QString CommandSet::readSerialNumber()
-{
+QString CommandSet::readSerialNumber() {
     if (!bus_.openBus(true, busmode::Open)) {
         reportBusError();
         return {};
@@ -246,8 +194,7 @@ QString CommandSet::readSerialNumber()
     return result;
 }
 
-void CommandSet::askIlok()
-{
+void CommandSet::askIlok() {
     int result = status::NoAcknowledge;
     QString answer = errorText(status::NoAcknowledge);
     for (int attempt = 0; attempt < Attempts; ++attempt) {
@@ -257,8 +204,7 @@ void CommandSet::askIlok()
             return;
         }
         purgeBus();
-        if (!identityChecked_)
-            checkIdentity();
+        if (!identityChecked_) checkIdentity();
         if (!ilokQueryAvailable_) {
             answer = QStringLiteral("NO_ILOK");
             result = status::Ok;
@@ -278,11 +224,9 @@ void CommandSet::askIlok()
     closeAfterExchangeOnPerCommandPort();
 }
 
-void CommandSet::queryRF()
-{
-    const Outcome outcome = exchange("#?RFO *", containsAny({ "RFO=Off", "RFO=On" }), containsAny({ "RFO=Off", "RFO=On" }));
-    if (outcome == Outcome::BusFailed)
-        return;
+void CommandSet::queryRF() {
+    const Outcome outcome = exchange("#?RFO *", containsAny({"RFO=Off", "RFO=On"}), containsAny({"RFO=Off", "RFO=On"}));
+    if (outcome == Outcome::BusFailed) return;
     if (outcome == Outcome::Answered)
         setAnswer(replyBuffer_.contains("RFO=On") ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"), status::Ok);
     else
@@ -290,11 +234,9 @@ void CommandSet::queryRF()
     closeAfterExchange();
 }
 
-void CommandSet::queryUserPort()
-{
-    const Outcome outcome = exchange("#?UPP*", userPortReplyEnded, containsAny({ "UPP=" }));
-    if (outcome == Outcome::BusFailed)
-        return;
+void CommandSet::queryUserPort() {
+    const Outcome outcome = exchange("#?UPP*", userPortReplyEnded, containsAny({"UPP="}));
+    if (outcome == Outcome::BusFailed) return;
     if (outcome == Outcome::Answered) {
         QString text = bytesToText(replyBuffer_);
         text = text.mid(text.indexOf(QLatin1Char('=')) + 1);
@@ -306,55 +248,36 @@ void CommandSet::queryUserPort()
     closeAfterExchange();
 }
 
-void CommandSet::setFrequency(float mhz)
-{
+void CommandSet::setFrequency(float mhz) {
     const QString command = stripNul(commaToPoint(QStringLiteral("#SCFR ") + singleText(mhz) + QLatin1Char('*')));
     items_.setText(Item::Status, QStringLiteral("Sending Frequency "));
     sendCommand(ansi(command), "CFR=OK", "CFR=SERR");
     items_.setText(Item::Status, QString());
 }
 
-void CommandSet::setLevel(float dbm)
-{
+void CommandSet::setLevel(float dbm) {
     const QString command = stripNul(commaToPoint(QStringLiteral("#SCLV ") + levelText(dbm) + QLatin1Char('*')));
     items_.setText(Item::Status, QStringLiteral("Sending Level "));
     sendCommand(ansi(command), "CLV=OK", "CLV=SERR");
     items_.setText(Item::Status, QString());
 }
 
-void CommandSet::setModDepth(int percent)
-{
+void CommandSet::setModDepth(int percent) {
     sendCommand("#SMDE " + QByteArray::number(percent) + "*", "MDE=OK", "MDE=SERR");
 }
 
-void CommandSet::setModulationType(int type)
-{
+void CommandSet::setModulationType(int type) {
     sendCommand("#SMTY " + QByteArray::number(type) + "*", "MTY=OK", "MTY=SERR");
 }
 
-void CommandSet::modulationOn()
-{
-    sendCommand("#SMON ON*", "MON=OK", "MON=SERR");
-}
+void CommandSet::modulationOn() { sendCommand("#SMON ON*", "MON=OK", "MON=SERR"); }
 
-void CommandSet::modulationOff()
-{
-    sendCommand("#SMON OFF*", "MON=OK", "MON=SERR");
-}
+void CommandSet::modulationOff() { sendCommand("#SMON OFF*", "MON=OK", "MON=SERR"); }
 
-void CommandSet::rfOn()
-{
-    sendCommandIlok("#SRFO ON*", "RFO=OK", "RFO=ILCK", "RFO=SERR");
-}
+void CommandSet::rfOn() { sendCommandIlok("#SRFO ON*", "RFO=OK", "RFO=ILCK", "RFO=SERR"); }
 
-void CommandSet::rfOff()
-{
-    sendCommandIlok("#SRFO OFF*", "RFO=OK", "RFO=ILCK", "RFO=SERR");
-}
+void CommandSet::rfOff() { sendCommandIlok("#SRFO OFF*", "RFO=OK", "RFO=ILCK", "RFO=SERR"); }
 
-void CommandSet::delayMs(double ms)
-{
-    timing_.sleepMs(qint64(ms));
-}
+void CommandSet::delayMs(double ms) { timing_.sleepMs(qint64(ms)); }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

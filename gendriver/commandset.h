@@ -66,7 +66,7 @@ private:
     void writeAndDrain(const QByteArray& bytes);
     void waitReply(int ms, const Match& endsWait);
     void purgeBus();
-    void closeAfterExchange(); // "OpenBus" in its close mode
+    void closeAfterExchange();  // "OpenBus" in its close mode
     void closeAfterExchangeOnPerCommandPort();
     QByteArray queryOnce(const QByteArray& query);
     void readFirmware(const QByteArray& reply);
@@ -83,7 +83,7 @@ private:
     int lastStatus_ = 0;
 };
 
-QString errorText(int code); // "Error - " + code
-QString bytesToText(const QByteArray& bytes); // one character per byte
+QString errorText(int code);                   // "Error - " + code
+QString bytesToText(const QByteArray& bytes);  // one character per byte
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -27,7 +27,11 @@ public:
 // Remembers everything; answers the scan choice from a queue (Abort when it is empty).
 class RecordingUi : public DriverUi {
 public:
-    struct Box { QString text; QString title; BoxIcon icon; };
+    struct Box {
+        QString text;
+        QString title;
+        BoxIcon icon;
+    };
     QList<Box> boxes;
     QList<int> scanAnswers;
     QStringList captions;
@@ -37,15 +41,15 @@ public:
     int closes = 0;
     bool exited = false;
 
-    void showBox(const QString& text, const QString& title, BoxIcon icon) override { boxes.append({ text, title, icon }); }
-    int chooseScan(const QString& caption, const QString& prompt) override
-    {
+    void showBox(const QString& text, const QString& title, BoxIcon icon) override {
+        boxes.append({text, title, icon});
+    }
+    int chooseScan(const QString& caption, const QString& prompt) override {
         captions << caption;
         prompts << prompt;
         return scanAnswers.isEmpty() ? 4 : scanAnswers.takeFirst();
     }
-    void uploadStarted(const QString& caption, int pageCount) override
-    {
+    void uploadStarted(const QString& caption, int pageCount) override {
         captions << caption;
         uploadPages = pageCount;
     }
@@ -55,4 +59,4 @@ public:
     void exitProgram() override { exited = true; }
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

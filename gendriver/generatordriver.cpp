@@ -13,17 +13,14 @@ struct ModulationWord {
 };
 
 const ModulationWord ModulationWords[] = {
-    { "INT", 1, false },      { "INT1KHZ", 1, false }, { "INT400HZ", 2, false }, { "INT50HZ", 3, false },
-    { "INT2HZ", 4, false },   { "PULSE", 5, false },   { "1HZPULSE", 6, true },  { "200PLS8", 7, true },
-    { "100PLS2", 8, true },   { "100PLS24", 9, true }, { "217PLS8", 10, true },  { "1KPLS2", 11, true },
-    { "EXT", 0, false },
+    {"INT", 1, false},     {"INT1KHZ", 1, false}, {"INT400HZ", 2, false}, {"INT50HZ", 3, false}, {"INT2HZ", 4, false},
+    {"PULSE", 5, false},   {"1HZPULSE", 6, true}, {"200PLS8", 7, true},   {"100PLS2", 8, true},  {"100PLS24", 9, true},
+    {"217PLS8", 10, true}, {"1KPLS2", 11, true},  {"EXT", 0, false},
 };
 
-const ModulationWord* findModulation(const QString& word)
-{
+const ModulationWord* findModulation(const QString& word) {
     for (const ModulationWord& m : ModulationWords) {
-        if (word == QLatin1String(m.word))
-            return &m;
+        if (word == QLatin1String(m.word)) return &m;
     }
     return nullptr;
 }
@@ -34,147 +31,121 @@ struct FixedAnswer {
     const char* answer;
 };
 const FixedAnswer FixedAnswers[] = {
-    { "PULSE", "PULSE YES" },
-    { "1HZPULSE", "1HZPULSE YES" },
-    { "MOD400", "MOD400 YES" },
-    { "REL", "1.4" },
+    {"PULSE", "PULSE YES"},
+    {"1HZPULSE", "1HZPULSE YES"},
+    {"MOD400", "MOD400 YES"},
+    {"REL", "1.4"},
 };
 
 const QString PulseYes = QStringLiteral("1HZPULSE YES");
 constexpr int IdentityChars = 15;
 
-} // namespace
+}  // namespace
 
-int modulationTypeFor(const QString& word)
-{
+int modulationTypeFor(const QString& word) {
     const ModulationWord* m = findModulation(word);
     return m ? m->type : -1;
 }
 
-bool answersPulseCapability(const QString& word)
-{
+bool answersPulseCapability(const QString& word) {
     const ModulationWord* m = findModulation(word);
     return m && m->pulseAnswer;
 }
 
 GeneratorDriver::GeneratorDriver(const GenModel& model, const StartOptions& options, Parts parts)
-    : model_(model)
-    , options_(options)
-    , parts_(std::move(parts))
-    , bus_(model, options.bus, options.comPort, parts_.serial, parts_.usb,
-           BusLayer::Hooks {
+    : model_(model),
+      options_(options),
+      parts_(std::move(parts)),
+      bus_(model, options.bus, options.comPort, parts_.serial, parts_.usb,
+           BusLayer::Hooks{
                [this] { return parts_.items->text(Item::Text1) == QLatin1String("F"); },
                [this](const QString& text) { parts_.items->setText(Item::Status, text); },
                [this](const QString& text) { parts_.ui->showBox(text, QString(), BoxIcon::Plain); },
                parts_.serialPath,
-           })
-    , commands_(model, bus_, *parts_.items, *parts_.timing)
-    , scanUpload_(commands_, *parts_.ui, options.scanAddressPrefix)
-{
-}
+           }),
+      commands_(model, bus_, *parts_.items, *parts_.timing),
+      scanUpload_(commands_, *parts_.ui, options.scanAddressPrefix) {}
 
-void GeneratorDriver::start()
-{
+void GeneratorDriver::start() {
     handling_ = true;
     switch (options_.action) {
-    case StartAction::Help:
-        parts_.ui->showBox(helpLines().join(QLatin1Char('\n')), model_.helpTitle, BoxIcon::Information);
-        break;
-    case StartAction::Info:
-        parts_.items->setText(Item::Expander, model_.capabilityReply);
-        break;
-    case StartAction::Run:
-        if (options_.busAccepted) {
-            commands_.sendCommand("#SMDE 80*", "MDE=OK", "MDE=SERR");
-        } else {
-            // No usable bus was named: nothing is sent, and the failure shows in the status.
-            commands_.setAnswer(errorText(status::SerialOpenFailed), status::SerialOpenFailed);
-        }
-        break;
+        case StartAction::Help:
+            parts_.ui->showBox(helpLines().join(QLatin1Char('\n')), model_.helpTitle, BoxIcon::Information);
+            break;
+        case StartAction::Info: parts_.items->setText(Item::Expander, model_.capabilityReply); break;
+        case StartAction::Run:
+            if (options_.busAccepted) {
+                commands_.sendCommand("#SMDE 80*", "MDE=OK", "MDE=SERR");
+            } else {
+                // No usable bus was named: nothing is sent, and the failure shows in the status.
+                commands_.setAnswer(errorText(status::SerialOpenFailed), status::SerialOpenFailed);
+            }
+            break;
     }
     handling_ = false;
 }
 
-void GeneratorDriver::itemChanged(Item item)
-{
-    if (handling_)
-        return;
-    if (!options_.linkActive && item != Item::Text1 && !isExitCommand(item))
-        return;
+void GeneratorDriver::itemChanged(Item item) {
+    if (handling_) return;
+    if (!options_.linkActive && item != Item::Text1 && !isExitCommand(item)) return;
     runHandler(item);
 }
 
 // "EXIT" is honoured even while the items are inactive, so the test program can always end
 // a driver it started, whatever its command line said.
-bool GeneratorDriver::isExitCommand(Item item) const
-{
+bool GeneratorDriver::isExitCommand(Item item) const {
     return item == Item::Expander && word(Item::Expander) == QLatin1String("EXIT");
 }
 
-void GeneratorDriver::itemDoubleClicked(Item item)
-{
-    if (handling_ || item == Item::Ok || item == Item::Status || item == Item::Text1)
-        return;
+void GeneratorDriver::itemDoubleClicked(Item item) {
+    if (handling_ || item == Item::Ok || item == Item::Status || item == Item::Text1) return;
     runHandler(item);
 }
 
-void GeneratorDriver::runHandler(Item item)
-{
+void GeneratorDriver::runHandler(Item item) {
     handling_ = true;
     switch (item) {
-    case Item::Freq: frequencyChanged(); break;
-    case Item::Level: levelChanged(); break;
-    case Item::ModPer: modDepthChanged(); break;
-    case Item::IntExt: modTypeChanged(); break;
-    case Item::ModOnOff: modOnOffChanged(); break;
-    case Item::RFOffOn: rfChanged(); break;
-    case Item::Text1: keepOpenChanged(); break;
-    case Item::Expander: interpret(); break;
-    case Item::Ok:
-    case Item::Status: break;
+        case Item::Freq: frequencyChanged(); break;
+        case Item::Level: levelChanged(); break;
+        case Item::ModPer: modDepthChanged(); break;
+        case Item::IntExt: modTypeChanged(); break;
+        case Item::ModOnOff: modOnOffChanged(); break;
+        case Item::RFOffOn: rfChanged(); break;
+        case Item::Text1: keepOpenChanged(); break;
+        case Item::Expander: interpret(); break;
+        case Item::Ok:
+        case Item::Status: break;
     }
     handling_ = false;
 }
 
-QString GeneratorDriver::word(Item item) const
-{
-    return parts_.items->text(item).toUpper().trimmed();
-}
+QString GeneratorDriver::word(Item item) const { return parts_.items->text(item).toUpper().trimmed(); }
 
-void GeneratorDriver::frequencyChanged()
-{
+void GeneratorDriver::frequencyChanged() {
     const float mhz = float(readNumber(commaToPoint(parts_.items->text(Item::Freq))));
     commands_.setFrequency(mhz);
 }
 
-void GeneratorDriver::levelChanged()
-{
+void GeneratorDriver::levelChanged() {
     const QString text = parts_.items->text(Item::Level);
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     commands_.setLevel(float(readNumber(commaToPoint(text))));
 }
 
-void GeneratorDriver::modDepthChanged()
-{
+void GeneratorDriver::modDepthChanged() {
     const int depth = roundHalfEven16(readNumber(commaToPoint(parts_.items->text(Item::ModPer))));
-    if (depth >= 0 && depth <= 100)
-        commands_.setModDepth(depth);
+    if (depth >= 0 && depth <= 100) commands_.setModDepth(depth);
 }
 
-void GeneratorDriver::modTypeChanged()
-{
+void GeneratorDriver::modTypeChanged() {
     const QString w = word(Item::IntExt);
     const int type = modulationTypeFor(w);
-    if (type < 0)
-        return;
+    if (type < 0) return;
     commands_.setModulationType(type);
-    if (answersPulseCapability(w))
-        parts_.items->setText(Item::Expander, PulseYes);
+    if (answersPulseCapability(w)) parts_.items->setText(Item::Expander, PulseYes);
 }
 
-void GeneratorDriver::modOnOffChanged()
-{
+void GeneratorDriver::modOnOffChanged() {
     const QString w = word(Item::ModOnOff);
     if (w == QLatin1String("OFF")) {
         commands_.modulationOff();
@@ -184,8 +155,7 @@ void GeneratorDriver::modOnOffChanged()
     }
 }
 
-void GeneratorDriver::rfChanged()
-{
+void GeneratorDriver::rfChanged() {
     const QString w = word(Item::RFOffOn);
     if (w == QLatin1String("OFF"))
         commands_.rfOff();
@@ -193,14 +163,11 @@ void GeneratorDriver::rfChanged()
         commands_.rfOn();
 }
 
-void GeneratorDriver::keepOpenChanged()
-{
-    if (parts_.items->text(Item::Text1) == QLatin1String("F"))
-        bus_.openBus(true, busmode::OpenEvenWhenHeld);
+void GeneratorDriver::keepOpenChanged() {
+    if (parts_.items->text(Item::Text1) == QLatin1String("F")) bus_.openBus(true, busmode::OpenEvenWhenHeld);
 }
 
-void GeneratorDriver::interpret()
-{
+void GeneratorDriver::interpret() {
     ItemStore& items = *parts_.items;
     const QString w = word(Item::Expander);
     for (const FixedAnswer& fixed : FixedAnswers) {
@@ -233,17 +200,14 @@ void GeneratorDriver::interpret()
     }
 }
 
-QString GeneratorDriver::identityText() const
-{
+QString GeneratorDriver::identityText() const {
     QString reply = bytesToText(commands_.replyBuffer());
     const qsizetype semicolon = reply.indexOf(QLatin1Char(';'));
-    if (semicolon >= 1)
-        reply.truncate(semicolon);
+    if (semicolon >= 1) reply.truncate(semicolon);
     return QStringLiteral("Tarvo ") + reply.mid(4, IdentityChars);
 }
 
-void GeneratorDriver::checkDevice()
-{
+void GeneratorDriver::checkDevice() {
     ItemStore& items = *parts_.items;
     items.setText(Item::Expander, QString());
     items.setText(Item::Ok, QString());
@@ -253,20 +217,15 @@ void GeneratorDriver::checkDevice()
     }
     commands_.checkIdentity();
     bus_.openBus(true, busmode::Close);
-    if (readNumber(items.text(Item::Ok)) == 1.0)
-        commands_.setAnswer(identityText(), status::Ok);
+    if (readNumber(items.text(Item::Ok)) == 1.0) commands_.setAnswer(identityText(), status::Ok);
 }
 
-void GeneratorDriver::sendScanButton()
-{
+void GeneratorDriver::sendScanButton() {
     handling_ = true;
     scanUpload_.upload(1);
     handling_ = false;
 }
 
-void GeneratorDriver::closing()
-{
-    bus_.closeBus();
-}
+void GeneratorDriver::closing() { bus_.closeBus(); }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

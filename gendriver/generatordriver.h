@@ -22,8 +22,8 @@ public:
         ItemStore* items = nullptr;
         DriverUi* ui = nullptr;
         Timing* timing = nullptr;
-        std::function<QString(int)> serialPath; // device of COM port n
-        QString scanFolder;                     // where the scan exchange file is looked up
+        std::function<QString(int)> serialPath;  // device of COM port n
+        QString scanFolder;                      // where the scan exchange file is looked up
         std::function<void(const QString&)> plainMessage;
     };
 
@@ -58,7 +58,7 @@ private:
     void interpret();
     void checkDevice();
     QString identityText() const;
-    QString word(Item item) const; // upper-cased, trimmed
+    QString word(Item item) const;  // upper-cased, trimmed
     bool isExitCommand(Item item) const;
 
     const GenModel& model_;
@@ -75,4 +75,4 @@ int modulationTypeFor(const QString& word);
 // True for the type words after which TxtExpander reads "1HZPULSE YES".
 bool answersPulseCapability(const QString& word);
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -10,15 +10,15 @@ enum class Item { Freq, Level, ModOnOff, IntExt, ModPer, RFOffOn, Expander, Ok, 
 
 struct ItemInfo {
     Item item;
-    const char* name;      // the box name, also the exchange item name (matched without case)
+    const char* name;  // the box name, also the exchange item name (matched without case)
     const char* startText;
-    const char* label;     // label beside the box; empty for none
+    const char* label;  // label beside the box; empty for none
 };
 
 // Every item in window order.
 const ItemInfo* itemTable(int* count);
 const ItemInfo& itemInfo(Item item);
-std::optional<Item> itemByName(const QString& name); // without regard to case
+std::optional<Item> itemByName(const QString& name);  // without regard to case
 
 // Where the driver reads and writes its items: the window's text boxes, or a plain store.
 class ItemStore {
@@ -39,4 +39,4 @@ private:
     QString texts_[10];
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

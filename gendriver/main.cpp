@@ -13,21 +13,18 @@ namespace {
 // The program as it was started. A program started through a symbolic link keeps the link's
 // name and folder: that is the name the test program links to and the program folder whose
 // Var/ComPorts.ini names the ports.
-QFileInfo startedProgram(const char* argv0)
-{
+QFileInfo startedProgram(const char* argv0) {
     const QString invoked = QString::fromLocal8Bit(argv0 ? argv0 : "");
-    if (invoked.contains(QLatin1Char('/')))
-        return QFileInfo(invoked);
-    return QFileInfo(QCoreApplication::applicationFilePath()); // found through PATH
+    if (invoked.contains(QLatin1Char('/'))) return QFileInfo(invoked);
+    return QFileInfo(QCoreApplication::applicationFilePath());  // found through PATH
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace tarvo::gendriver;
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // the driver ends on "EXIT" or when Form1 closes
+    app.setQuitOnLastWindowClosed(false);  // the driver ends on "EXIT" or when Form1 closes
 
     GeneratorWindow::Setup setup;
     setup.model = modelByNumber(TARVO_GEN_MODEL);

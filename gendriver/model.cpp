@@ -4,8 +4,7 @@ namespace tarvo::gendriver {
 
 namespace {
 
-GenModel makeModel(const QString& word, const QString& release, const QString& maxFreqMHz, SerialPolicy policy)
-{
+GenModel makeModel(const QString& word, const QString& release, const QString& maxFreqMHz, SerialPolicy policy) {
     GenModel m;
     m.word = word;
     m.caption = "Tarvo " + word + " Rel " + release + " 04/16";
@@ -22,27 +21,22 @@ GenModel makeModel(const QString& word, const QString& release, const QString& m
     return m;
 }
 
-} // namespace
+}  // namespace
 
-const GenModel& modelQ51()
-{
+const GenModel& modelQ51() {
     static const GenModel m = makeModel("Q51", "1.12", "1000", SerialPolicy::KeepOpen);
     return m;
 }
 
-const GenModel& modelQ53()
-{
+const GenModel& modelQ53() {
     static const GenModel m = makeModel("Q53", "1.11", "3000", SerialPolicy::PerCommand);
     return m;
 }
 
-const GenModel* modelByNumber(int number)
-{
-    if (number == 51)
-        return &modelQ51();
-    if (number == 53)
-        return &modelQ53();
+const GenModel* modelByNumber(int number) {
+    if (number == 51) return &modelQ51();
+    if (number == 53) return &modelQ53();
     return nullptr;
 }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

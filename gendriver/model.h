@@ -11,17 +11,17 @@ enum class SerialPolicy {
 };
 
 struct GenModel {
-    QString word;               // "Q51"
-    QString caption;            // main window caption
-    QString helpTitle;          // title of the help box
-    QString capabilityReply;    // answer to "/INFO"
-    QString identity;           // expected in the identity reply ("IDN=Q51")
-    QString usbDescription;     // USB converter description searched
-    QString driverVersion;      // answer to "DRIVER_VER"
-    QString scanFile;           // scan exchange file name
-    QString uploadFailureTitle; // box title when the generator cannot store a page
-    QString uploadTimeoutTitle; // box title when "READY" does not come
-    QString scanPrompt;         // prompt of the scan-choice window
+    QString word;                // "Q51"
+    QString caption;             // main window caption
+    QString helpTitle;           // title of the help box
+    QString capabilityReply;     // answer to "/INFO"
+    QString identity;            // expected in the identity reply ("IDN=Q51")
+    QString usbDescription;      // USB converter description searched
+    QString driverVersion;       // answer to "DRIVER_VER"
+    QString scanFile;            // scan exchange file name
+    QString uploadFailureTitle;  // box title when the generator cannot store a page
+    QString uploadTimeoutTitle;  // box title when "READY" does not come
+    QString scanPrompt;          // prompt of the scan-choice window
     SerialPolicy serialPolicy = SerialPolicy::KeepOpen;
 };
 
@@ -30,4 +30,4 @@ const GenModel& modelQ53();
 // 51 or 53; any other number gives nullptr.
 const GenModel* modelByNumber(int number);
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

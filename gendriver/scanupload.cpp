@@ -11,34 +11,27 @@ namespace tarvo::gendriver {
 namespace {
 
 // The file of that name in the folder, the name matched without regard to case.
-QString findWithoutCase(const QString& folder, const QString& name)
-{
+QString findWithoutCase(const QString& folder, const QString& name) {
     const QString path = files::resolveNoCase(QDir(folder).absoluteFilePath(name));
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QByteArray trimTrailingBlanks(QByteArray bytes)
-{
-    while (!bytes.isEmpty() && bytes.back() == ' ')
-        bytes.chop(1);
+QByteArray trimTrailingBlanks(QByteArray bytes) {
+    while (!bytes.isEmpty() && bytes.back() == ' ') bytes.chop(1);
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 ScanUpload::ScanUpload(CommandSet& commands, DriverUi& ui, QByteArray addressPrefix)
-    : commands_(commands), ui_(ui), addressPrefix_(std::move(addressPrefix))
-{
-}
+    : commands_(commands), ui_(ui), addressPrefix_(std::move(addressPrefix)) {}
 
-void ScanUpload::fail(const QString& text, const QString& title)
-{
+void ScanUpload::fail(const QString& text, const QString& title) {
     ui_.showBox(text, title, BoxIcon::Exclamation);
     ui_.uploadClosed();
 }
 
-bool ScanUpload::readExchangeFile(const QString& folder)
-{
+bool ScanUpload::readExchangeFile(const QString& folder) {
     const QString& name = commands_.model().scanFile;
     const QString path = findWithoutCase(folder, name);
     if (path.isEmpty()) {
@@ -47,8 +40,8 @@ bool ScanUpload::readExchangeFile(const QString& folder)
     }
     QFile file(path);
     if (file.size() > MaxFileBytes) {
-        ui_.showBox(QStringLiteral("Exchange File too large (more than ") + QString::number(MaxFileBytes)
-                        + QStringLiteral(" bytes)"),
+        ui_.showBox(QStringLiteral("Exchange File too large (more than ") + QString::number(MaxFileBytes) +
+                        QStringLiteral(" bytes)"),
                     name, BoxIcon::Exclamation);
         return false;
     }
@@ -67,17 +60,14 @@ bool ScanUpload::readExchangeFile(const QString& folder)
     return true;
 }
 
-void ScanUpload::sendScan(const QString& folder)
-{
+void ScanUpload::sendScan(const QString& folder) {
     ItemStore& items = commands_.items();
     items.setText(Item::Expander, QString());
     items.setText(Item::Ok, QString());
     commands_.bus().setBreak(false);
-    if (!readExchangeFile(folder))
-        return;
+    if (!readExchangeFile(folder)) return;
     scanChoice_ = ui_.chooseScan(QStringLiteral("Send SCAN TABLE UTILITY"), commands_.model().scanPrompt);
-    if (scanChoice_ < 1 || scanChoice_ > 3)
-        return;
+    if (scanChoice_ < 1 || scanChoice_ > 3) return;
     if (!commands_.bus().openBus(true, busmode::Open)) {
         commands_.reportBusError();
         return;
@@ -86,20 +76,17 @@ void ScanUpload::sendScan(const QString& folder)
     commands_.bus().openBus(true, busmode::Close);
 }
 
-bool ScanUpload::upload(int scanChoice)
-{
+bool ScanUpload::upload(int scanChoice) {
     BusLayer& bus = commands_.bus();
     ui_.uploadStarted(QStringLiteral("Sending Scan #") + QString::number(scanChoice), pageCount_);
     bus.writeText(addressPrefix_ + "X" + QByteArray::number(scanChoice - 1) + "*");
     ui_.uploadPrompt(QStringLiteral("Waiting for 'READY' "));
     for (int page = 0; page < pageCount_; ++page) {
         ui_.uploadProgress(page + 1);
-        if (!sendPage(page))
-            return false;
+        if (!sendPage(page)) return false;
         ui_.uploadPrompt(QStringLiteral("Sending PAGE ") + QString::number(page + 1));
     }
-    if (!sendPage(pageCount_))
-        return false;
+    if (!sendPage(pageCount_)) return false;
     bus.setBreak(true);
     ui_.uploadPrompt(QStringLiteral("Pages SENT"));
     commands_.delayMs(BreakMs);
@@ -108,8 +95,7 @@ bool ScanUpload::upload(int scanChoice)
     return true;
 }
 
-bool ScanUpload::sendPage(int page)
-{
+bool ScanUpload::sendPage(int page) {
     BusLayer& bus = commands_.bus();
     Timing& timing = commands_.timing();
     QByteArray received;
@@ -127,8 +113,7 @@ bool ScanUpload::sendPage(int page)
         if (received.contains("READY")) {
             bus.drainOutput();
             const qsizetype from = qsizetype(page) * PageBytes;
-            if (from < pages_.size())
-                bus.writeText(pages_.mid(from, PageBytes));
+            if (from < pages_.size()) bus.writeText(pages_.mid(from, PageBytes));
             bus.drainOutput();
             return true;
         }
@@ -141,4 +126,4 @@ bool ScanUpload::sendPage(int page)
     }
 }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -41,4 +41,4 @@ private:
     int scanChoice_ = 0;
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -51,4 +51,4 @@ private:
 // gives the default. A relative device path is taken from the folder of the file.
 QString serialDevicePath(int comPort, const QString& iniPath);
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -24,4 +24,4 @@ public:
     void waitForInput(BusLayer& bus, qint64 ms) override;
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

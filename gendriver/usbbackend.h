@@ -41,13 +41,13 @@ std::unique_ptr<UsbBackend> makeFtdiBackend();
 class FakeUsb : public UsbBackend {
 public:
     bool libraryMissing = false;
-    QStringList descriptions;       // what a listing finds
+    QStringList descriptions;  // what a listing finds
     bool refuseOpen = false;
-    bool failPurge = false;         // the converter no longer answers a purge (unplugged)
+    bool failPurge = false;  // the converter no longer answers a purge (unplugged)
     bool failBaud = false;
     bool failLine = false;
-    QByteArray input;               // bytes the "generator" has sent, waiting to be read
-    QByteArray written;             // everything the driver wrote
+    QByteArray input;    // bytes the "generator" has sent, waiting to be read
+    QByteArray written;  // everything the driver wrote
     // Called after each write: lets a test answer like a generator.
     std::function<void(FakeUsb&, const QByteArray&)> onWrite;
 
@@ -64,10 +64,8 @@ public:
     int queueStatus() override { return int(input.size()); }
     QByteArray read(int count) override;
     bool write(const QByteArray& bytes) override;
-    bool purge() override
-    {
-        if (failPurge)
-            return false;
+    bool purge() override {
+        if (failPurge) return false;
         input.clear();
         return true;
     }
@@ -75,4 +73,4 @@ public:
     bool waitForInput(int) override { return !input.isEmpty(); }
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

@@ -6,42 +6,28 @@
 
 namespace tarvo::gendriver {
 
-QString commaToPoint(const QString& text)
-{
+QString commaToPoint(const QString& text) {
     QString out = text;
     const qsizetype comma = out.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        out[comma] = QLatin1Char('.');
+    if (comma >= 0) out[comma] = QLatin1Char('.');
     return out;
 }
 
-QString stripNul(const QString& text)
-{
+QString stripNul(const QString& text) {
     QString out = text;
     out.remove(QChar(0));
     return out;
 }
 
-double readNumber(const QString& text)
-{
-    return vb::Val(text);
-}
+double readNumber(const QString& text) { return vb::Val(text); }
 
-int roundHalfEven16(double value)
-{
-    if (std::isnan(value))
-        return 0;
+int roundHalfEven16(double value) {
+    if (std::isnan(value)) return 0;
     return vb::CInt(value);
 }
 
-QString singleText(float value)
-{
-    return vb::CStrSingle(value);
-}
+QString singleText(float value) { return vb::CStrSingle(value); }
 
-QString levelText(float value)
-{
-    return vb::FormatSingle(value, QStringLiteral("##.0")) + QLatin1String(" dBm");
-}
+QString levelText(float value) { return vb::FormatSingle(value, QStringLiteral("##.0")) + QLatin1String(" dBm"); }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

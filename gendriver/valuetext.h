@@ -19,4 +19,4 @@ QString singleText(float value);
 // Pattern "##.0 dBm": -10 -> "-10.0 dBm", -0.5 -> "-.5 dBm", 0 -> ".0 dBm".
 QString levelText(float value);
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

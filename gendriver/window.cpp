@@ -17,43 +17,30 @@ namespace tarvo::gendriver {
 
 // ---- the clock ---------------------------------------------------------------------------
 
-qint64 ClockTiming::nowMs()
-{
-    return Clock::instance().nowMs();
-}
+qint64 ClockTiming::nowMs() { return Clock::instance().nowMs(); }
 
-void ClockTiming::sleepMs(qint64 ms)
-{
-    Wait(double(ms));
-}
+void ClockTiming::sleepMs(qint64 ms) { Wait(double(ms)); }
 
-void ClockTiming::waitForInput(BusLayer& bus, qint64 ms)
-{
-    if (ms <= 0)
-        return;
+void ClockTiming::waitForInput(BusLayer& bus, qint64 ms) {
+    if (ms <= 0) return;
     Clock& clock = Clock::instance();
     if (clock.isFake()) {
-        if (bus.bytesWaiting() == 0)
-            clock.sleepMs(ms);
+        if (bus.bytesWaiting() == 0) clock.sleepMs(ms);
         return;
     }
     const qint64 start = clock.nowMs();
-    if (bus.waitForInput(int(ms)))
-        return;
+    if (bus.waitForInput(int(ms))) return;
     const qint64 left = ms - (clock.nowMs() - start);
-    if (left > 0)
-        clock.sleepMs(qMin<qint64>(left, 5)); // a closed port returns at once: do not spin
+    if (left > 0) clock.sleepMs(qMin<qint64>(left, 5));  // a closed port returns at once: do not spin
 }
 
-QString comPortsFile(const QString& driverFolder)
-{
+QString comPortsFile(const QString& driverFolder) {
     const QDir own(driverFolder);
-    const QStringList candidates { own.absoluteFilePath(QStringLiteral("../Var/ComPorts.ini")),
-                                   own.absoluteFilePath(QStringLiteral("Var/ComPorts.ini")) };
+    const QStringList candidates{own.absoluteFilePath(QStringLiteral("../Var/ComPorts.ini")),
+                                 own.absoluteFilePath(QStringLiteral("Var/ComPorts.ini"))};
     for (const QString& candidate : candidates) {
         const QString found = files::resolveNoCase(QDir::cleanPath(candidate));
-        if (QFileInfo(found).isFile())
-            return found;
+        if (QFileInfo(found).isFile()) return found;
     }
     return {};
 }
@@ -63,15 +50,12 @@ QString comPortsFile(const QString& driverFolder)
 class GeneratorWindow::WindowItems : public ItemStore {
 public:
     explicit WindowItems(Form& form) : form_(form) {}
-    QString text(Item item) const override
-    {
+    QString text(Item item) const override {
         forms::TextBox* box = form_.textBox(QLatin1String(itemInfo(item).name));
         return box ? box->text() : QString();
     }
-    void setText(Item item, const QString& text) override
-    {
-        if (forms::TextBox* box = form_.textBox(QLatin1String(itemInfo(item).name)))
-            box->setText(text);
+    void setText(Item item, const QString& text) override {
+        if (forms::TextBox* box = form_.textBox(QLatin1String(itemInfo(item).name))) box->setText(text);
     }
 
 private:
@@ -89,10 +73,9 @@ constexpr double LabelLeft = 120;
 constexpr double LabelWidth = 1020;
 constexpr double BoxLeft = 1200;
 constexpr double BoxWidth = 2565;
-constexpr qint64 DarkBlue = 0x800000; // 0x00BBGGRR
+constexpr qint64 DarkBlue = 0x800000;  // 0x00BBGGRR
 
-ControlSpec box(const char* name, double left, double top, double width, const char* text)
-{
+ControlSpec box(const char* name, double left, double top, double width, const char* text) {
     ControlSpec s;
     s.kind = ControlKind::TextBox;
     s.name = QString::fromLatin1(name);
@@ -104,8 +87,7 @@ ControlSpec box(const char* name, double left, double top, double width, const c
     return s;
 }
 
-ControlSpec label(int index, double top, const char* caption)
-{
+ControlSpec label(int index, double top, const char* caption) {
     ControlSpec s;
     s.kind = ControlKind::Label;
     s.name = QStringLiteral("Label1");
@@ -118,15 +100,11 @@ ControlSpec label(int index, double top, const char* caption)
     return s;
 }
 
-double row(int n)
-{
-    return RowTop + n * RowStep;
-}
+double row(int n) { return RowTop + n * RowStep; }
 
-std::vector<ControlSpec> form1Table()
-{
+std::vector<ControlSpec> form1Table() {
     auto start = [](Item item) { return itemInfo(item).startText; };
-    std::vector<ControlSpec> t {
+    std::vector<ControlSpec> t{
         label(0, row(0), "Frequency"),
         box("txtfreq", BoxLeft, row(0), BoxWidth, start(Item::Freq)),
         label(1, row(1), "Level"),
@@ -157,8 +135,7 @@ std::vector<ControlSpec> form1Table()
     return t;
 }
 
-std::vector<ControlSpec> form2Table(const QString& prompt)
-{
+std::vector<ControlSpec> form2Table(const QString& prompt) {
     std::vector<ControlSpec> t;
     ControlSpec panStat;
     panStat.kind = ControlKind::Label;
@@ -178,7 +155,7 @@ std::vector<ControlSpec> form2Table(const QString& prompt)
     pct.height = 375;
     pct.props.insert(QStringLiteral("Visible"), false);
     t.push_back(pct);
-    const char* captions[] = { "Scan 1", "Scan 2", "Scan 3", "Abort" };
+    const char* captions[] = {"Scan 1", "Scan 2", "Scan 3", "Abort"};
     for (int i = 0; i < 4; ++i) {
         ControlSpec which;
         which.kind = ControlKind::CommandButton;
@@ -194,22 +171,20 @@ std::vector<ControlSpec> form2Table(const QString& prompt)
     return t;
 }
 
-int vbIcon(BoxIcon icon)
-{
+int vbIcon(BoxIcon icon) {
     switch (icon) {
-    case BoxIcon::Information: return vbInformation;
-    case BoxIcon::Exclamation: return vbExclamation;
-    case BoxIcon::Plain: return 0;
+        case BoxIcon::Information: return vbInformation;
+        case BoxIcon::Exclamation: return vbExclamation;
+        case BoxIcon::Plain: return 0;
     }
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the window ---------------------------------------------------------------------------
 
-GeneratorWindow::GeneratorWindow(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup))
-{
+GeneratorWindow::GeneratorWindow(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {
     if (!setup_.serial) {
         ownSerial_ = std::make_unique<TermiosSerial>();
         setup_.serial = ownSerial_.get();
@@ -239,43 +214,34 @@ GeneratorWindow::GeneratorWindow(Setup setup, QObject* parent) : QObject(parent)
     bindItems();
 }
 
-GeneratorWindow::~GeneratorWindow()
-{
+GeneratorWindow::~GeneratorWindow() {
     // The windows outlive the driver in member order: unhook them first.
     form1_->onQueryUnload({});
     form1_->removeEventFilter(this);
-    if (server_)
-        server_->stop();
+    if (server_) server_->stop();
     server_.reset();
-    if (driver_)
-        driver_->closing();
+    if (driver_) driver_->closing();
 }
 
-void GeneratorWindow::buildForm1()
-{
+void GeneratorWindow::buildForm1() {
     form1_ = std::make_unique<Form>(QStringLiteral("Form1"));
     form1_->setCaption(setup_.model->caption);
     form1_->build(form1Table());
     form1_->setClientSizeTwips(3885, 2835);
     form1_->installEventFilter(this);
     form1_->onQueryUnload([this](bool&, int) {
-        if (driver_)
-            driver_->closing();
-        if (server_)
-            server_->stop();
+        if (driver_) driver_->closing();
+        if (server_) server_->stop();
         QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
     });
 }
 
-Form& GeneratorWindow::form2()
-{
-    if (!form2_)
-        buildForm2();
+Form& GeneratorWindow::form2() {
+    if (!form2_) buildForm2();
     return *form2_;
 }
 
-void GeneratorWindow::buildForm2()
-{
+void GeneratorWindow::buildForm2() {
     form2_ = std::make_unique<Form>(QStringLiteral("Form2"));
     form2_->setCaption(QStringLiteral("Send Scan"));
     form2_->build(form2Table(setup_.model->scanPrompt));
@@ -286,14 +252,12 @@ void GeneratorWindow::buildForm2()
     });
 }
 
-void GeneratorWindow::bindItems()
-{
+void GeneratorWindow::bindItems() {
     int count = 0;
     const ItemInfo* table = itemTable(&count);
     for (int i = 0; i < count; ++i) {
         const Item item = table[i].item;
-        if (item == Item::Ok || item == Item::Status)
-            continue;
+        if (item == Item::Ok || item == Item::Status) continue;
         const QString name = QLatin1String(table[i].name);
         form1_->onChange(name, [this, item] { driver_->itemChanged(item); });
         form1_->onDblClick(name, [this, item] { driver_->itemDoubleClicked(item); });
@@ -301,42 +265,34 @@ void GeneratorWindow::bindItems()
     form1_->onClick(QStringLiteral("Cmd_sendTab"), [this](int) { driver_->sendScanButton(); });
 }
 
-bool GeneratorWindow::startServer(QString* error)
-{
+bool GeneratorWindow::startServer(QString* error) {
     server_ = std::make_unique<exchange::Server>(setup_.serverName, QStringLiteral("Form1"), itemHost_.get());
     return server_->start(error);
 }
 
-void GeneratorWindow::load()
-{
+void GeneratorWindow::load() {
     form1_->showMinimized();
     form1_->load();
     driver_->start();
 }
 
-bool GeneratorWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool GeneratorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form1_.get() && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize))
         keepMinimised();
     return QObject::eventFilter(watched, event);
 }
 
-void GeneratorWindow::keepMinimised()
-{
-    if (setup_.options.service || form1_->isMinimized() || !form1_->isVisible())
-        return;
+void GeneratorWindow::keepMinimised() {
+    if (setup_.options.service || form1_->isMinimized() || !form1_->isVisible()) return;
     QTimer::singleShot(0, form1_.get(), [this] {
-        if (!setup_.options.service && !form1_->isMinimized())
-            form1_->showMinimized();
+        if (!setup_.options.service && !form1_->isMinimized()) form1_->showMinimized();
     });
 }
 
 // A box that holds the exchange: while it is open no exchange message is taken, as while
 // any other command of the driver runs. Scripted dialogs (tests) answer at once.
-int GeneratorWindow::messageBox(const QString& text, int style, const QString& title)
-{
-    if (!dynamic_cast<DesktopDialogs*>(&dialogs()))
-        return dialogs().MsgBox(text, style, title);
+int GeneratorWindow::messageBox(const QString& text, int style, const QString& title) {
+    if (!dynamic_cast<DesktopDialogs*>(&dialogs())) return dialogs().MsgBox(text, style, title);
     QMessageBox box;
     box.setWindowTitle(title);
     box.setText(text);
@@ -353,24 +309,21 @@ int GeneratorWindow::messageBox(const QString& text, int style, const QString& t
     return vbOK;
 }
 
-void GeneratorWindow::showBox(const QString& text, const QString& title, BoxIcon icon)
-{
+void GeneratorWindow::showBox(const QString& text, const QString& title, BoxIcon icon) {
     messageBox(text, vbOKOnly | vbIcon(icon), title.isEmpty() ? setup_.model->helpTitle : title);
 }
 
-int GeneratorWindow::chooseScan(const QString& caption, const QString& prompt)
-{
+int GeneratorWindow::chooseScan(const QString& caption, const QString& prompt) {
     Form& f = form2();
     f.setCaption(caption);
     f.label(QStringLiteral("PanStat"))->setCaption(prompt);
     f.canvas(QStringLiteral("Pct"))->setVisible(false);
-    for (forms::Control* which : f.array(QStringLiteral("Which")))
-        which->setVisible(true);
+    for (forms::Control* which : f.array(QStringLiteral("Which"))) which->setVisible(true);
     scanChoice_ = 0;
     // The window is modal: exchange messages wait in the queue until a button is chosen.
     bool closedFromFrame = false;
     f.onQueryUnload([&closedFromFrame](bool& cancel, int mode) {
-        if (mode == 0) { // the operator closed the window: taken as "Abort"
+        if (mode == 0) {  // the operator closed the window: taken as "Abort"
             cancel = true;
             closedFromFrame = true;
         }
@@ -383,12 +336,10 @@ int GeneratorWindow::chooseScan(const QString& caption, const QString& prompt)
     return scanChoice_ == 0 ? 4 : scanChoice_;
 }
 
-void GeneratorWindow::uploadStarted(const QString& caption, int pageCount)
-{
+void GeneratorWindow::uploadStarted(const QString& caption, int pageCount) {
     Form& f = form2();
     f.setCaption(caption);
-    for (forms::Control* which : f.array(QStringLiteral("Which")))
-        which->setVisible(false);
+    for (forms::Control* which : f.array(QStringLiteral("Which"))) which->setVisible(false);
     forms::Canvas* pct = f.canvas(QStringLiteral("Pct"));
     pct->setVisible(true);
     f.show();
@@ -397,31 +348,22 @@ void GeneratorWindow::uploadStarted(const QString& caption, int pageCount)
     pagesDrawn_ = 0;
 }
 
-void GeneratorWindow::uploadPrompt(const QString& text)
-{
-    form2().label(QStringLiteral("PanStat"))->setCaption(text);
-}
+void GeneratorWindow::uploadPrompt(const QString& text) { form2().label(QStringLiteral("PanStat"))->setCaption(text); }
 
-void GeneratorWindow::uploadProgress(int pagesDone)
-{
+void GeneratorWindow::uploadProgress(int pagesDone) {
     forms::Canvas* pct = form2().canvas(QStringLiteral("Pct"));
     pct->Line(pagesDrawn_, 0, pagesDone, 10, DarkBlue, forms::Canvas::LineShape::FilledBox);
     pagesDrawn_ = pagesDone;
-    if (QWidget* w = pct->widget())
-        w->repaint();
+    if (QWidget* w = pct->widget()) w->repaint();
 }
 
-void GeneratorWindow::uploadClosed()
-{
-    if (form2_)
-        form2_->hide();
+void GeneratorWindow::uploadClosed() {
+    if (form2_) form2_->hide();
 }
 
-void GeneratorWindow::exitProgram()
-{
+void GeneratorWindow::exitProgram() {
     exitRequested_ = true;
-    if (server_)
-        server_->quitAfterReply(0);
+    if (server_) server_->quitAfterReply(0);
 }
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

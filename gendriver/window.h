@@ -31,10 +31,10 @@ public:
     struct Setup {
         const GenModel* model = nullptr;
         StartOptions options;
-        QString serverName;      // the exchange application name: the program's file name
-        QString driverFolder;    // the folder of the driver program
-        QString scanFolder;      // where the scan exchange file is looked up
-        SerialDevice* serial = nullptr; // defaults: termios port, libftdi1, the program clock
+        QString serverName;              // the exchange application name: the program's file name
+        QString driverFolder;            // the folder of the driver program
+        QString scanFolder;              // where the scan exchange file is looked up
+        SerialDevice* serial = nullptr;  // defaults: termios port, libftdi1, the program clock
         UsbBackend* usb = nullptr;
         Timing* timing = nullptr;
     };
@@ -87,4 +87,4 @@ private:
     bool exitRequested_ = false;
 };
 
-} // namespace tarvo::gendriver
+}  // namespace tarvo::gendriver

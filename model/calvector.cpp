@@ -4,8 +4,8 @@
 
 namespace tarvo::model {
 
-bool RadSaveCalVector(const QString& fullPath, const RadCalVector& vector,
-                      const RadCalLevels& levels, files::FileError* err, QString* failedPath) {
+bool RadSaveCalVector(const QString& fullPath, const RadCalVector& vector, const RadCalLevels& levels,
+                      files::FileError* err, QString* failedPath) {
     if (!writeRecordFile(fullPath, vector, err)) {
         if (failedPath) *failedPath = fullPath;
         return false;
@@ -17,8 +17,7 @@ bool RadSaveCalVector(const QString& fullPath, const RadCalVector& vector,
     return true;
 }
 
-qint16 RadLoadCalVector(const QString& fullPath, RadCalVector& vector, RadCalLevels& levels,
-                        bool* unreadable) {
+qint16 RadLoadCalVector(const QString& fullPath, RadCalVector& vector, RadCalLevels& levels, bool* unreadable) {
     if (unreadable) *unreadable = false;
     auto readVector = std::make_unique<RadCalVector>();
     const ReadStatus st = readRecordFile(fullPath, *readVector);

@@ -28,19 +28,25 @@ struct RadCalVector {
     float Level = 0;                    // V/m
     qint16 Positions = 0;
     qint16 PositionsDone = 0;
-    CalBlocks Readings{};               // tenths of the reading's unit
+    CalBlocks Readings{};                         // tenths of the reading's unit
     std::array<qint16, TablePoints> GenLevels{};  // tenths dBm; -9999 unset
     qint16 CalMethod = 0;
     qint16 StepInPercent = 0;
-    Text<3> Kind;                       // "RAD"
+    Text<3> Kind;  // "RAD"
 
     template <class Io>
     void fields(Io& io) {
-        io.f32(0, StartFreq); io.f32(4, StopFreq); io.f32(8, Step); io.f32(12, Level);
-        io.i16(16, Positions); io.i16(18, PositionsDone);
+        io.f32(0, StartFreq);
+        io.f32(4, StopFreq);
+        io.f32(8, Step);
+        io.f32(12, Level);
+        io.i16(16, Positions);
+        io.i16(18, PositionsDone);
         calBlocks(io, 20, Readings);
         i16Array(io, 54452, GenLevels);
-        io.i16(57854, CalMethod); io.i16(57856, StepInPercent); io.text(57858, Kind);
+        io.i16(57854, CalMethod);
+        io.i16(57856, StepInPercent);
+        io.text(57858, Kind);
     }
     bool operator==(const RadCalVector&) const = default;
 };
@@ -50,7 +56,9 @@ struct RadCalLevels {
     CalBlocks Levels{};  // tenths of dBm
 
     template <class Io>
-    void fields(Io& io) { calBlocks(io, 0, Levels); }
+    void fields(Io& io) {
+        calBlocks(io, 0, Levels);
+    }
     bool operator==(const RadCalLevels&) const = default;
 };
 
@@ -59,9 +67,8 @@ inline QString calLevelsPath(const QString& vectorPath) { return vectorPath + QS
 
 // Writes the vector and then its level file, each whole. False on the first
 // failure (`err` tells which file and why).
-bool RadSaveCalVector(const QString& fullPath, const RadCalVector& vector,
-                      const RadCalLevels& levels, files::FileError* err = nullptr,
-                      QString* failedPath = nullptr);
+bool RadSaveCalVector(const QString& fullPath, const RadCalVector& vector, const RadCalLevels& levels,
+                      files::FileError* err = nullptr, QString* failedPath = nullptr);
 
 // 0: no vector file, or a vector file that cannot be read whole (then
 // *unreadable is set and the caller tells the operator); both records are

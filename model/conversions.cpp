@@ -10,15 +10,11 @@ namespace {
 const double kLn10 = std::log(10.0);
 }
 
-float DbmToWatt(float levelDbm) {
-    return float(std::pow(10.0, double(levelDbm) / 10.0) / 1000.0);
-}
+float DbmToWatt(float levelDbm) { return float(std::pow(10.0, double(levelDbm) / 10.0) / 1000.0); }
 
 float DbmDiffWatt(float a, float b) { return DbmToWatt(a) - DbmToWatt(b); }
 
-double RadWattToDbm(double watts) {
-    return 20.0 * Log10(std::sqrt(watts * 50.0) * 1e6) - 107.0;
-}
+double RadWattToDbm(double watts) { return 20.0 * Log10(std::sqrt(watts * 50.0) * 1e6) - 107.0; }
 
 float CondDbToCurrent(float db) { return float(std::pow(10.0, double(db) / 20.0) / 150.0); }
 float AutoDbToCurrent(float db) { return float(std::pow(10.0, double(db) / 20.0) / 50.0); }
@@ -67,8 +63,8 @@ int LimitBandIndex(const LimitRecord& limit, float f) {
         const LimitBand& band = limit.Bands[b];
         if (band.StartFreq == 0) return -1;
         const bool lastBand = b == LimitBandCount - 1 || limit.Bands[b + 1].StartFreq == 0;
-        const bool holds = lastBand ? (band.StartFreq <= f && f <= band.StopFreq)
-                                    : (band.StartFreq <= f && f < band.StopFreq);
+        const bool holds =
+            lastBand ? (band.StartFreq <= f && f <= band.StopFreq) : (band.StartFreq <= f && f < band.StopFreq);
         if (holds) return b;
     }
     return -1;

@@ -7,9 +7,9 @@ namespace tarvo::model {
 
 QString defaultDisplayFile(App app) {
     switch (app) {
-    case App::Radiated: return QStringLiteral("\\Var\\RadDisplaySetting.rid");
-    case App::Conducted: return QStringLiteral("\\Var\\CondDisplaySetting.cid");
-    case App::Automotive: break;
+        case App::Radiated: return QStringLiteral("\\Var\\RadDisplaySetting.rid");
+        case App::Conducted: return QStringLiteral("\\Var\\CondDisplaySetting.cid");
+        case App::Automotive: break;
     }
     return QStringLiteral("\\Var\\AutoDisplaySetting.aid");
 }
@@ -23,8 +23,7 @@ DisplaySetting defaultDisplaySetting(App app) {
     d.MethodOption = 0;
     d.PresetOption = automotive ? 2 : 0;
     d.Unused14 = 1;
-    const qint32 traceColors[4] = {RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0),
-                                   RGB(255, 0, 255)};
+    const qint32 traceColors[4] = {RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0), RGB(255, 0, 255)};
     for (int i = 0; i < 4; ++i) d.TraceStyles[i].Color = traceColors[i];
     d.CursorColor = RGB(192, 64, 0);
     d.BreakColor = RGB(128, 128, 255);
@@ -56,11 +55,11 @@ DisplaySetting defaultDisplaySetting(App app) {
 
 qint16 loadDisplayFile(const QString& fullPath, DisplaySetting& rec) {
     switch (readRecordFile(fullPath, rec)) {
-    case ReadStatus::Ok:
-    case ReadStatus::Long: return DisplayReadOk;
-    case ReadStatus::Missing: return DisplayMissing;
-    case ReadStatus::Short:
-    case ReadStatus::Unreadable: break;
+        case ReadStatus::Ok:
+        case ReadStatus::Long: return DisplayReadOk;
+        case ReadStatus::Missing: return DisplayMissing;
+        case ReadStatus::Short:
+        case ReadStatus::Unreadable: break;
     }
     return DisplayUnreadable;
 }
@@ -74,19 +73,14 @@ qint16 LoadDisplaySetting(const QString& relativePath, DisplaySetting& rec) {
     return loadDisplayFile(files::programPath(relativePath), rec);
 }
 
-qint16 SaveDisplaySetting(const QString& relativePath, const DisplaySetting& rec,
-                          files::FileError* err) {
+qint16 SaveDisplaySetting(const QString& relativePath, const DisplaySetting& rec, files::FileError* err) {
     files::FileError e = files::makeFileError(files::ErrPathFileAccess);
-    if (isProgramFolderPath(relativePath) &&
-        writeRecordFile(files::programPath(relativePath), rec, &e))
-        return 0;
+    if (isProgramFolderPath(relativePath) && writeRecordFile(files::programPath(relativePath), rec, &e)) return 0;
     if (err) *err = e;
     return qint16(e.number ? e.number : files::ErrPathFileAccess);
 }
 
-qint16 RadLoadDisplaySetting(DisplaySetting& rec) {
-    return LoadDisplaySetting(defaultDisplayFile(App::Radiated), rec);
-}
+qint16 RadLoadDisplaySetting(DisplaySetting& rec) { return LoadDisplaySetting(defaultDisplayFile(App::Radiated), rec); }
 qint16 CondLoadDisplaySetting(DisplaySetting& rec) {
     return LoadDisplaySetting(defaultDisplayFile(App::Conducted), rec);
 }

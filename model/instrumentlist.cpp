@@ -161,10 +161,9 @@ private:
     void addInstrument(const ModCollectionPtr& mods) {
         InstrKind kind;
         if (!kindFromWord(v_.type.toLower(), &kind)) return;
-        set_.collection(kind).Add(v_.type, v_.name, v_.fileName, v_.busType, v_.busAddr,
-                                  v_.comPort, v_.spFreq, v_.stFreq, v_.upLev, v_.lowLev, mods,
-                                  v_.brand, v_.probe, v_.serial, v_.position, v_.switchOff,
-                                  v_.pmConfig, v_.name);
+        set_.collection(kind).Add(v_.type, v_.name, v_.fileName, v_.busType, v_.busAddr, v_.comPort, v_.spFreq,
+                                  v_.stFreq, v_.upLev, v_.lowLev, mods, v_.brand, v_.probe, v_.serial, v_.position,
+                                  v_.switchOff, v_.pmConfig, v_.name);
     }
 
     const QStringList& lines_;
@@ -177,21 +176,17 @@ private:
 QString tagLine(const char* tag, const QString& value) { return QLatin1String(tag) + value; }
 
 void appendSection(QStringList& out, const Instrument& in, bool withProbe) {
-    out << QStringLiteral("<INSTR>") << tagLine("<TYPE>", in.InstrType)
-        << tagLine("<NAME>", in.InstrName) << tagLine("<FILENAME>", in.FileName)
-        << tagLine("<BRAND>", in.Brand) << tagLine("<BUSTYPE>", in.BusType)
-        << tagLine("<BUSADDR>", QString::number(in.BusAddr))
-        << tagLine("<COMMPORT>", QString::number(in.ComPNum))
-        << tagLine("<SPFREQ>", singleText(in.FreqHLimit))
-        << tagLine("<STFREQ>", singleText(in.FreqLLimit))
-        << tagLine("<UPLEV>", singleText(in.LevHLimit))
-        << tagLine("<LOWLEV>", singleText(in.LevLLimit));
+    out << QStringLiteral("<INSTR>") << tagLine("<TYPE>", in.InstrType) << tagLine("<NAME>", in.InstrName)
+        << tagLine("<FILENAME>", in.FileName) << tagLine("<BRAND>", in.Brand) << tagLine("<BUSTYPE>", in.BusType)
+        << tagLine("<BUSADDR>", QString::number(in.BusAddr)) << tagLine("<COMMPORT>", QString::number(in.ComPNum))
+        << tagLine("<SPFREQ>", singleText(in.FreqHLimit)) << tagLine("<STFREQ>", singleText(in.FreqLLimit))
+        << tagLine("<UPLEV>", singleText(in.LevHLimit)) << tagLine("<LOWLEV>", singleText(in.LevLLimit));
     if (withProbe) out << tagLine("<PROBE>", in.ProbeName);
     if (in.Modulations) {
         for (const ModulationPtr& m : *in.Modulations) {
-            out << QStringLiteral("<MOD>") << tagLine("<MODTYPE>", m->TypeMod)
-                << tagLine("<MODNAME>", m->NomeMod) << tagLine("<MODFREQ>", singleText(m->Frequency))
-                << tagLine("<MODINEX>", m->IntExt) << QStringLiteral("</MOD>");
+            out << QStringLiteral("<MOD>") << tagLine("<MODTYPE>", m->TypeMod) << tagLine("<MODNAME>", m->NomeMod)
+                << tagLine("<MODFREQ>", singleText(m->Frequency)) << tagLine("<MODINEX>", m->IntExt)
+                << QStringLiteral("</MOD>");
         }
     }
     out << tagLine("<S/N>", in.serialNumber()) << tagLine("<POSITION>", in.Position)
@@ -201,9 +196,7 @@ void appendSection(QStringList& out, const Instrument& in, bool withProbe) {
 
 }  // namespace
 
-QString singleText(float value) {
-    return vb::CStrSingle(value);
-}
+QString singleText(float value) { return vb::CStrSingle(value); }
 
 void parseInstrumentLines(const QStringList& lines, InstrumentSet& set) {
     set.clearCollections();
@@ -220,8 +213,7 @@ bool LoadInstrumentsFile(const QString& fullPath, InstrumentSet& set) {
     const QStringList lines = files::readTextLines(resolved, &ok, &err);
     if (!ok) {
         set.unreadableListFile = resolved;
-        MsgBox(QStringLiteral("Cannot read the instrument list ") + resolved + QStringLiteral("\r\n") +
-                   err.text(),
+        MsgBox(QStringLiteral("Cannot read the instrument list ") + resolved + QStringLiteral("\r\n") + err.text(),
                vbOKOnly | vbExclamation, DefaultMsgTitle);
         return false;
     }
@@ -233,19 +225,17 @@ QStringList instrumentLines(const InstrumentSet& set) {
     QStringList out{kHeader};
     for (int k = 0; k < InstrKindCount; ++k) {
         const InstrKind kind = InstrKind(k);
-        const bool withProbe = kind == InstrKind::FieldMeter || kind == InstrKind::Device ||
-                               kind == InstrKind::CurrentProbe;
+        const bool withProbe =
+            kind == InstrKind::FieldMeter || kind == InstrKind::Device || kind == InstrKind::CurrentProbe;
         for (const InstrumentPtr& in : set.collection(kind)) appendSection(out, *in, withProbe);
     }
     return out;
 }
 
-bool SaveInstrumentsFile(const QString& relativePath, const InstrumentSet& set,
-                         files::FileError* err) {
+bool SaveInstrumentsFile(const QString& relativePath, const InstrumentSet& set, files::FileError* err) {
     files::FileError e = files::makeFileError(files::ErrPathFileAccess);
     const QString target = files::programPath(relativePath);
-    const bool ok = target != set.unreadableListFile &&
-                    files::writeTextLines(target, instrumentLines(set), &e);
+    const bool ok = target != set.unreadableListFile && files::writeTextLines(target, instrumentLines(set), &e);
     if (!ok) showFileFailure(e);
     if (err) *err = e;
     return ok;

@@ -6,8 +6,7 @@ template <class T>
 int KeyedList<T>::indexOfKey(const QString& key) const {
     if (key.isEmpty()) return -1;
     for (int i = 0; i < int(entries_.size()); ++i) {
-        if (!entries_[i].key.isEmpty() && entries_[i].key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+        if (!entries_[i].key.isEmpty() && entries_[i].key.compare(key, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
@@ -49,8 +48,8 @@ bool KeyedList<T>::Remove(int position) {
 template class KeyedList<Modulation>;
 template class KeyedList<Instrument>;
 
-ModulationPtr ModCollection::Add(const QString& NomeMod, const QString& TypeMod, float Frequency,
-                                 const QString& IntExt, const QString& sKey) {
+ModulationPtr ModCollection::Add(const QString& NomeMod, const QString& TypeMod, float Frequency, const QString& IntExt,
+                                 const QString& sKey) {
     auto m = std::make_shared<Modulation>();
     m->NomeMod = NomeMod;
     m->TypeMod = TypeMod;
@@ -80,24 +79,22 @@ QString Instrument::GetSN2String() const {
     const QChar bar = QLatin1Char('|');
     const int pattern = (monitorOK_ ? 4 : 0) | (forwardOK_ ? 2 : 0) | (reverseOK_ ? 1 : 0);
     switch (pattern) {
-    case 0: return serialNumber_;
-    case 4: return monitorSN_;
-    case 2: return forwardSN_;
-    case 3: return forwardSN_ + bar + reverseSN_;
-    case 6: return monitorSN_ + bar + forwardSN_;
-    case 7: return monitorSN_ + bar + forwardSN_ + bar + reverseSN_;
-    default: return {};  // a reverse channel without a forward one
+        case 0: return serialNumber_;
+        case 4: return monitorSN_;
+        case 2: return forwardSN_;
+        case 3: return forwardSN_ + bar + reverseSN_;
+        case 6: return monitorSN_ + bar + forwardSN_;
+        case 7: return monitorSN_ + bar + forwardSN_ + bar + reverseSN_;
+        default: return {};  // a reverse channel without a forward one
     }
 }
 
-InstrumentPtr InstrCollection::Add(const QString& InstrType, const QString& InstrName,
-                                   const QString& FileName, const QString& BusType, qint16 BusAddr,
-                                   qint16 ComPNum, float FreqHLimit, float FreqLLimit,
-                                   float LevHLimit, float LevLLimit,
-                                   const ModCollectionPtr& Modulations, const QString& Brand,
-                                   const QString& ProbeName, const QString& serialNumber,
-                                   const QString& Position, qint16 SwitchOFFTime, qint16 PMConfig,
-                                   const QString& sKey) {
+InstrumentPtr InstrCollection::Add(const QString& InstrType, const QString& InstrName, const QString& FileName,
+                                   const QString& BusType, qint16 BusAddr, qint16 ComPNum, float FreqHLimit,
+                                   float FreqLLimit, float LevHLimit, float LevLLimit,
+                                   const ModCollectionPtr& Modulations, const QString& Brand, const QString& ProbeName,
+                                   const QString& serialNumber, const QString& Position, qint16 SwitchOFFTime,
+                                   qint16 PMConfig, const QString& sKey) {
     auto in = std::make_shared<Instrument>();
     in->InstrType = InstrType;
     in->InstrName = InstrName;
@@ -120,8 +117,7 @@ InstrumentPtr InstrCollection::Add(const QString& InstrType, const QString& Inst
 }
 
 namespace {
-const char* const kKindWords[InstrKindCount] = {"generator", "power meter", "field meter", "device",
-                                                "cprobe"};
+const char* const kKindWords[InstrKindCount] = {"generator", "power meter", "field meter", "device", "cprobe"};
 }
 
 QString kindWord(InstrKind kind) { return QString::fromLatin1(kKindWords[int(kind)]); }
@@ -142,22 +138,22 @@ InstrCollection& InstrumentSet::collection(InstrKind kind) {
 
 const InstrCollection& InstrumentSet::collection(InstrKind kind) const {
     switch (kind) {
-    case InstrKind::Generator: return Generators;
-    case InstrKind::PowerMeter: return PowerMeters;
-    case InstrKind::FieldMeter: return FieldMeters;
-    case InstrKind::Device: return Devices;
-    case InstrKind::CurrentProbe: break;
+        case InstrKind::Generator: return Generators;
+        case InstrKind::PowerMeter: return PowerMeters;
+        case InstrKind::FieldMeter: return FieldMeters;
+        case InstrKind::Device: return Devices;
+        case InstrKind::CurrentProbe: break;
     }
     return CurrentProbes;
 }
 
 InstrumentPtr& InstrumentSet::selected(InstrKind kind) {
     switch (kind) {
-    case InstrKind::Generator: return SelGenerator;
-    case InstrKind::PowerMeter: return SelPowerMeter;
-    case InstrKind::FieldMeter: return SelFieldMeter;
-    case InstrKind::Device: return SelDevice;
-    case InstrKind::CurrentProbe: break;
+        case InstrKind::Generator: return SelGenerator;
+        case InstrKind::PowerMeter: return SelPowerMeter;
+        case InstrKind::FieldMeter: return SelFieldMeter;
+        case InstrKind::Device: return SelDevice;
+        case InstrKind::CurrentProbe: break;
     }
     return SelCurrentProbe;
 }

@@ -16,10 +16,10 @@ namespace tarvo::model {
 
 class Modulation {
 public:
-    QString IntExt;      // internal or external source
-    float Frequency = 0; // modulation frequency
-    QString TypeMod;     // modulation type
-    QString NomeMod;     // name; the key in its ModCollection
+    QString IntExt;       // internal or external source
+    float Frequency = 0;  // modulation frequency
+    QString TypeMod;      // modulation type
+    QString NomeMod;      // name; the key in its ModCollection
 };
 using ModulationPtr = std::shared_ptr<Modulation>;
 
@@ -52,9 +52,13 @@ public:
         using Base = typename std::vector<Entry>::const_iterator;
         explicit const_iterator(Base it) : it_(it) {}
         const Ptr& operator*() const { return it_->member; }
-        const_iterator& operator++() { ++it_; return *this; }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
         bool operator!=(const const_iterator& o) const { return it_ != o.it_; }
         bool operator==(const const_iterator& o) const { return it_ == o.it_; }
+
     private:
         Base it_;
     };
@@ -70,8 +74,8 @@ class ModCollection : public KeyedList<Modulation> {
 public:
     // New member with these values under `sKey` (no key when empty); nullptr
     // when `sKey` is already taken.
-    ModulationPtr Add(const QString& NomeMod, const QString& TypeMod, float Frequency,
-                      const QString& IntExt, const QString& sKey = {});
+    ModulationPtr Add(const QString& NomeMod, const QString& TypeMod, float Frequency, const QString& IntExt,
+                      const QString& sKey = {});
 };
 using ModCollectionPtr = std::shared_ptr<ModCollection>;
 
@@ -81,20 +85,20 @@ public:
     qint16 SwitchOFFTime = 0;  // field probe switch-off time, s
     QString Position;          // power-meter channel roles, three words
     QString ProbeName;
-    float Distance = 0;        // kept with the instrument, never used
-    float Attenuator = 0;      // kept with the instrument, never used
+    float Distance = 0;    // kept with the instrument, never used
+    float Attenuator = 0;  // kept with the instrument, never used
     QString Brand;
     ModCollectionPtr Modulations;
-    float LevLLimit = 0;       // dBm (generators, power meters) or V/m (field meters)
+    float LevLLimit = 0;  // dBm (generators, power meters) or V/m (field meters)
     float LevHLimit = 0;
-    float FreqLLimit = 0;      // MHz
+    float FreqLLimit = 0;  // MHz
     float FreqHLimit = 0;
     qint16 ComPNum = 0;
     qint16 BusAddr = 0;
-    QString BusType;           // "USB", "RS232", "RS485", "GPIB"
-    QString FileName;          // driver program name, no folder or extension
-    QString InstrName;         // unique within its collection; the key
-    QString InstrType;         // "generator", "power meter", "field meter", "device", "cprobe"
+    QString BusType;    // "USB", "RS232", "RS485", "GPIB"
+    QString FileName;   // driver program name, no folder or extension
+    QString InstrName;  // unique within its collection; the key
+    QString InstrType;  // "generator", "power meter", "field meter", "device", "cprobe"
 
     // The serial-number text. For a power meter: monitor, forward and reverse
     // channel serial numbers as three blank-separated words, "NULL" for an
@@ -132,16 +136,12 @@ public:
     // New instrument with these values under `sKey` (no key when empty);
     // nullptr when `sKey` is already taken (compared without case).
     InstrumentPtr Add(const QString& InstrType, const QString& InstrName, const QString& FileName,
-                      const QString& BusType, qint16 BusAddr, qint16 ComPNum, float FreqHLimit,
-                      float FreqLLimit, float LevHLimit, float LevLLimit,
-                      const ModCollectionPtr& Modulations, const QString& Brand,
-                      const QString& ProbeName, const QString& serialNumber,
-                      const QString& Position, qint16 SwitchOFFTime, qint16 PMConfig,
-                      const QString& sKey = {});
+                      const QString& BusType, qint16 BusAddr, qint16 ComPNum, float FreqHLimit, float FreqLLimit,
+                      float LevHLimit, float LevLLimit, const ModCollectionPtr& Modulations, const QString& Brand,
+                      const QString& ProbeName, const QString& serialNumber, const QString& Position,
+                      qint16 SwitchOFFTime, qint16 PMConfig, const QString& sKey = {});
     // Adds an instrument built elsewhere (the dialogs) under its own name.
-    bool addInstrument(const InstrumentPtr& instrument) {
-        return addMember(instrument, instrument->InstrName);
-    }
+    bool addInstrument(const InstrumentPtr& instrument) { return addMember(instrument, instrument->InstrName); }
 };
 
 // Instrument kinds, in the numbering of the dialogs, grids and menus.

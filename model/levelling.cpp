@@ -66,9 +66,7 @@ bool RadIsTableLevelRun(qint16 radCalPosition, const TestSettings& s) {
     return radCalPosition == 0 && s.StandardMode != 0;
 }
 
-bool CondIsTableLevelRun(bool condCalibrating, bool currentProbeRun) {
-    return !condCalibrating && !currentProbeRun;
-}
+bool CondIsTableLevelRun(bool condCalibrating, bool currentProbeRun) { return !condCalibrating && !currentProbeRun; }
 
 bool AutoIsTableLevelRun(qint32 testMethod, bool autoCalibrating, bool currentProbeRun) {
     return testMethod != 5 && !autoCalibrating && !currentProbeRun;
@@ -94,8 +92,7 @@ void mergeSort(std::vector<PositionPair>& a, std::vector<PositionPair>& w, int l
 
 }  // namespace
 
-void SortPairsByValue(std::vector<PositionPair>& pairs, std::vector<PositionPair>& work,
-                      int lower, int upper) {
+void SortPairsByValue(std::vector<PositionPair>& pairs, std::vector<PositionPair>& work, int lower, int upper) {
     if (pairs.empty()) return;
     if (upper == 0) {
         lower = 0;
@@ -110,8 +107,8 @@ void SortPairsByValue(std::vector<PositionPair>& pairs, std::vector<PositionPair
 bool isSafeFileStem(const QString& name) {
     const QString t = name.trimmed();
     if (t.isEmpty()) return false;
-    return !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('\\')) &&
-           !t.contains(QChar(0)) && !t.contains(QLatin1String(".."));
+    return !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('\\')) && !t.contains(QChar(0)) &&
+           !t.contains(QLatin1String(".."));
 }
 
 }  // namespace tarvo::model

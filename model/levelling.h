@@ -30,9 +30,7 @@ private:
 
 // The program-wide window of the levelling timers.
 LevelWindow& levelWindow();
-inline bool PushLevelReading(float levelDb, float* highest) {
-    return levelWindow().Push(levelDb, highest);
-}
+inline bool PushLevelReading(float levelDb, float* highest) { return levelWindow().Push(levelDb, highest); }
 inline void ResetLevelWindow() { levelWindow().Reset(); }
 
 // The nearest grid frequency of the table, or 0 outside start..stop. A
@@ -69,8 +67,7 @@ struct PositionPair {
     bool operator==(const PositionPair&) const = default;
 };
 // Stable merge sort on Value, ascending, over lower..upper (0, 0: the whole).
-void SortPairsByValue(std::vector<PositionPair>& pairs, std::vector<PositionPair>& work,
-                      int lower = 0, int upper = 0);
+void SortPairsByValue(std::vector<PositionPair>& pairs, std::vector<PositionPair>& work, int lower = 0, int upper = 0);
 
 // "/", "\", NUL or "..", or an empty trimmed name, cannot name a file of ours.
 bool isSafeFileStem(const QString& name);

@@ -13,9 +13,9 @@ int LimitRecord::bandsInUse() const {
 
 QString tolerancePositionText(qint16 position) {
     switch (position) {
-    case 0: return QStringLiteral("Boundary");
-    case 1: return QStringLiteral("Above");
-    default: return QStringLiteral("Below");
+        case 0: return QStringLiteral("Boundary");
+        case 1: return QStringLiteral("Above");
+        default: return QStringLiteral("Below");
     }
 }
 
@@ -31,8 +31,7 @@ LimitRecord defaultLimitRecord() {
 }
 
 QString limitFilePath(const QString& name) {
-    return files::programPath(QStringLiteral("\\Limits\\") + name.trimmed() +
-                              QStringLiteral(".lts"));
+    return files::programPath(QStringLiteral("\\Limits\\") + name.trimmed() + QStringLiteral(".lts"));
 }
 
 bool SaveLimitFile(const QString& fullPath, const LimitRecord& limit, files::FileError* err) {

@@ -20,22 +20,28 @@ struct LimitRecord {
 
     Text<40> LimitName;
     std::array<LimitBand, LimitBandCount> Bands{};
-    float MaxLevel = 0;        // mA
+    float MaxLevel = 0;              // mA
     float MinFreq = 0, MaxFreq = 0;  // MHz
-    float Tolerance = 0;       // %
-    qint16 TolerancePosition = 0;  // 0 "Boundary", 1 "Above", else "Below"
-    qint16 LogScale = 0;       // interpolate over log frequency
+    float Tolerance = 0;             // %
+    qint16 TolerancePosition = 0;    // 0 "Boundary", 1 "Above", else "Below"
+    qint16 LogScale = 0;             // interpolate over log frequency
 
     template <class Io>
     void fields(Io& io) {
         io.text(0, LimitName);
         for (int b = 0; b < LimitBandCount; ++b) {
             const int off = 40 + 16 * b;
-            io.f32(off, Bands[b].StartFreq); io.f32(off + 4, Bands[b].StopFreq);
-            io.f32(off + 8, Bands[b].StartLevel); io.f32(off + 12, Bands[b].StopLevel);
+            io.f32(off, Bands[b].StartFreq);
+            io.f32(off + 4, Bands[b].StopFreq);
+            io.f32(off + 8, Bands[b].StartLevel);
+            io.f32(off + 12, Bands[b].StopLevel);
         }
-        io.f32(856, MaxLevel); io.f32(860, MinFreq); io.f32(864, MaxFreq); io.f32(868, Tolerance);
-        io.i16(872, TolerancePosition); io.i16(874, LogScale);
+        io.f32(856, MaxLevel);
+        io.f32(860, MinFreq);
+        io.f32(864, MaxFreq);
+        io.f32(868, Tolerance);
+        io.i16(872, TolerancePosition);
+        io.i16(874, LogScale);
     }
     bool operator==(const LimitRecord&) const = default;
 
@@ -54,8 +60,7 @@ LimitRecord defaultLimitRecord();
 QString limitFilePath(const QString& name);
 
 // Writes the record whole (876 bytes).
-bool SaveLimitFile(const QString& fullPath, const LimitRecord& limit,
-                   files::FileError* err = nullptr);
+bool SaveLimitFile(const QString& fullPath, const LimitRecord& limit, files::FileError* err = nullptr);
 
 // Takes the file only when it is exactly 876 bytes; otherwise shows "File not
 // found." (critical, "Tarvo Fendra"), leaves `limit` unchanged and creates

@@ -5,9 +5,7 @@
 
 namespace tarvo::model {
 
-void showFileFailure(const files::FileError& err) {
-    MsgBox(err.text(), vbOKOnly | vbExclamation, DefaultMsgTitle);
-}
+void showFileFailure(const files::FileError& err) { MsgBox(err.text(), vbOKOnly | vbExclamation, DefaultMsgTitle); }
 
 void showBadName(const QString& what, const QString& name) {
     MsgBox(what + QStringLiteral(" name not valid: \"") + name +

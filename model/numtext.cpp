@@ -21,36 +21,33 @@ QString FixDecimalSeparator(float value, qint16 decimals) {
     const QString exponent = e >= 0 ? text.mid(e) : QString();
     QString mantissa = e >= 0 ? text.left(e) : text;
     const int point = int(mantissa.indexOf(QLatin1Char('.')));
-    if (point >= 0 && decimals >= 0 && mantissa.size() - point - 1 > decimals)
-        mantissa.truncate(point + 1 + decimals);
+    if (point >= 0 && decimals >= 0 && mantissa.size() - point - 1 > decimals) mantissa.truncate(point + 1 + decimals);
     return mantissa + exponent;
 }
 
 namespace {
 
 struct PrefixRow {
-    float below;   // the row holds values below this (single precision)
+    float below;  // the row holds values below this (single precision)
     double scale;
     const char* prefix;
 };
 
 QString formatWithPrefix(float x, QChar unit) {
-    static const PrefixRow rows[] = {
-        {1e-6f, 1e9, " n"}, {0.001f, 1e6, " u"}, {1.0f, 1000.0, " m"}};
+    static const PrefixRow rows[] = {{1e-6f, 1e9, " n"}, {0.001f, 1e6, " u"}, {1.0f, 1000.0, " m"}};
     for (const PrefixRow& r : rows) {
-        if (x < r.below)
-            return FixDecimalSeparator(float(double(x) * r.scale), 2) + QLatin1String(r.prefix) + unit;
+        if (x < r.below) return FixDecimalSeparator(float(double(x) * r.scale), 2) + QLatin1String(r.prefix) + unit;
     }
     return FixDecimalSeparator(x, 2) + QStringLiteral(" ") + unit;
 }
 
 float prefixFactor(QChar c) {
     switch (c.unicode()) {
-    case 'p': return 1e-12f;
-    case 'n': return 1e-9f;
-    case 'u': return 1e-6f;
-    case 'm': return 0.001f;
-    default: return 1.0f;
+        case 'p': return 1e-12f;
+        case 'n': return 1e-9f;
+        case 'u': return 1e-6f;
+        case 'm': return 0.001f;
+        default: return 1.0f;
     }
 }
 
@@ -91,7 +88,7 @@ QString UnitPrefixOf(float value) {
 }
 
 float RangeValueOf(float value) {
-    static const float decades[][2] = {{1e-5f, 1e-6f}, {1e-4f, 1e-5f}, {0.001f, 1e-4f},
+    static const float decades[][2] = {{1e-5f, 1e-6f},  {1e-4f, 1e-5f}, {0.001f, 1e-4f},
                                        {0.01f, 0.001f}, {0.1f, 0.01f},  {1.0f, 0.1f}};
     float d = 1.0f;
     for (const auto& row : decades) {
@@ -114,22 +111,18 @@ QString RangeLabelOf(float value) {
         const char* label;
     };
     static const Row rows[] = {
-        {0.00001f, true, "10u"},  {0.00002f, true, "20u"},   {0.00003f, true, "30u"},
-        {0.00005f, true, "50u"},  {0.00007f, true, "70u"},   {0.00011f, false, "100u"},
-        {0.00021f, false, "200u"}, {0.00031f, false, "300u"}, {0.00051f, false, "500u"},
-        {0.00071f, false, "700u"}, {0.00101f, false, "1m"},   {0.00201f, false, "2m"},
-        {0.00301f, false, "3m"},  {0.00501f, false, "5m"},   {0.00701f, false, "7m"},
-        {0.01001f, false, "10m"}, {0.02001f, false, "20m"},  {0.03001f, false, "30m"},
-        {0.05001f, false, "50m"}, {0.07001f, false, "70m"},  {0.10001f, false, "100m"},
-        {0.20001f, false, "200m"}, {0.30001f, false, "300m"}, {0.50001f, false, "500m"},
-        {0.70001f, false, "700m"}, {1.00001f, false, "1"},    {2.00001f, false, "2"},
-        {3.00001f, false, "3"},   {5.00001f, false, "5"},    {7.00001f, false, "7"},
-        {10.00001f, false, "10"}, {20.00001f, false, "20"},  {30.00001f, false, "30"},
-        {50.00001f, false, "50"}, {70.00001f, false, "70"},
+        {0.00001f, true, "10u"},   {0.00002f, true, "20u"},   {0.00003f, true, "30u"},   {0.00005f, true, "50u"},
+        {0.00007f, true, "70u"},   {0.00011f, false, "100u"}, {0.00021f, false, "200u"}, {0.00031f, false, "300u"},
+        {0.00051f, false, "500u"}, {0.00071f, false, "700u"}, {0.00101f, false, "1m"},   {0.00201f, false, "2m"},
+        {0.00301f, false, "3m"},   {0.00501f, false, "5m"},   {0.00701f, false, "7m"},   {0.01001f, false, "10m"},
+        {0.02001f, false, "20m"},  {0.03001f, false, "30m"},  {0.05001f, false, "50m"},  {0.07001f, false, "70m"},
+        {0.10001f, false, "100m"}, {0.20001f, false, "200m"}, {0.30001f, false, "300m"}, {0.50001f, false, "500m"},
+        {0.70001f, false, "700m"}, {1.00001f, false, "1"},    {2.00001f, false, "2"},    {3.00001f, false, "3"},
+        {5.00001f, false, "5"},    {7.00001f, false, "7"},    {10.00001f, false, "10"},  {20.00001f, false, "20"},
+        {30.00001f, false, "30"},  {50.00001f, false, "50"},  {70.00001f, false, "70"},
     };
     for (const Row& r : rows) {
-        if (r.inclusive ? value <= r.threshold : value < r.threshold)
-            return QLatin1String(r.label);
+        if (r.inclusive ? value <= r.threshold : value < r.threshold) return QLatin1String(r.label);
     }
     return QStringLiteral("100");
 }
@@ -164,8 +157,8 @@ std::array<QString, 5>& ReadingTexts() {
     return texts;
 }
 
-void FormatFreqLevelLine(float freqMHz, float levelDbm, float r1, float r2, float r3,
-                         const QString& u1, const QString& u2, const QString& u3) {
+void FormatFreqLevelLine(float freqMHz, float levelDbm, float r1, float r2, float r3, const QString& u1,
+                         const QString& u2, const QString& u3) {
     auto& t = ReadingTexts();
     // The values are Singles: formatted from their 7 significant digits, so a
     // reading of 2.675 shows "2.68", as the meter's own text has it.
@@ -174,10 +167,9 @@ void FormatFreqLevelLine(float freqMHz, float levelDbm, float r1, float r2, floa
     const float readings[3] = {r1, r2, r3};
     const QString* units[3] = {&u1, &u2, &u3};
     for (int i = 0; i < 3; ++i) {
-        t[i + 2] = readings[i] == NoReading
-                       ? QStringLiteral("-----")
-                       : fixedDecimal(vb::FormatSingle(readings[i], QStringLiteral("###0.00"))) +
-                             QLatin1Char(' ') + *units[i];
+        t[i + 2] = readings[i] == NoReading ? QStringLiteral("-----")
+                                            : fixedDecimal(vb::FormatSingle(readings[i], QStringLiteral("###0.00"))) +
+                                                  QLatin1Char(' ') + *units[i];
     }
 }
 

@@ -46,7 +46,7 @@ QString StripExtension(const QString& name);
 std::array<QString, 5>& ReadingTexts();
 // A reading equal to -999 shows as "-----".
 constexpr float NoReading = -999.0f;
-void FormatFreqLevelLine(float freqMHz, float levelDbm, float r1, float r2, float r3,
-                         const QString& u1, const QString& u2, const QString& u3);
+void FormatFreqLevelLine(float freqMHz, float levelDbm, float r1, float r2, float r3, const QString& u1,
+                         const QString& u2, const QString& u3);
 
 }  // namespace tarvo::model

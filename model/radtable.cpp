@@ -25,9 +25,7 @@ bool tableWordEmpty(qint16 word) { return tableWordLevel(word) < -2000; }
 
 qint16 encodeTableWord(double levelDb) { return vb::CInt(levelDb * 10.0); }
 
-qint16 encodeChangedTableWord(double levelDb) {
-    return qint16(quint16(encodeTableWord(levelDb)) ^ kBit14);
-}
+qint16 encodeChangedTableWord(double levelDb) { return qint16(quint16(encodeTableWord(levelDb)) ^ kBit14); }
 
 qint16 RadUnpackTableWord(qint16 word, qint16& flag, float genMinLevel) {
     const qint16 level = tableWordLevel(word);

@@ -39,20 +39,25 @@ qint16 RadUnpackTableWord(qint16 word, qint16& flag, float genMinLevel);
 struct RadTable {
     static constexpr int Size = 3503;
 
-    float StartFreq = 0;      // MHz, point 0
-    float StopFreq = 0;       // MHz
-    float Step = 0;           // percent when StepInPercent, else MHz
-    float Level = 0;          // V/m
+    float StartFreq = 0;  // MHz, point 0
+    float StopFreq = 0;   // MHz
+    float Step = 0;       // percent when StepInPercent, else MHz
+    float Level = 0;      // V/m
     std::array<qint16, TablePoints> Words{};
     Text<80> Comment;
     qint16 StepInPercent = 0;
-    Text<3> Kind;             // "RAD"
+    Text<3> Kind;  // "RAD"
 
     template <class Io>
     void fields(Io& io) {
-        io.f32(0, StartFreq); io.f32(4, StopFreq); io.f32(8, Step); io.f32(12, Level);
+        io.f32(0, StartFreq);
+        io.f32(4, StopFreq);
+        io.f32(8, Step);
+        io.f32(12, Level);
         i16Array(io, 16, Words);
-        io.text(3418, Comment); io.i16(3498, StepInPercent); io.text(3500, Kind);
+        io.text(3418, Comment);
+        io.i16(3498, StepInPercent);
+        io.text(3500, Kind);
     }
     bool operator==(const RadTable&) const = default;
 
@@ -64,8 +69,7 @@ struct RadTable {
 void RadClearTableArray(RadTable& table);
 
 // Writes the table whole (3503 bytes).
-bool RadSaveTableFile(const QString& fullPath, const RadTable& table,
-                      files::FileError* err = nullptr);
+bool RadSaveTableFile(const QString& fullPath, const RadTable& table, files::FileError* err = nullptr);
 
 // Reads a table: the words are cleared first, then the record is read. True
 // when read; false for a missing, short or unreadable file, leaving `table`

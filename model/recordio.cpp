@@ -6,8 +6,7 @@
 
 namespace tarvo::model {
 
-ReadStatus readRecordBytes(const QString& path, int size, QByteArray* bytes,
-                           files::FileError* err) {
+ReadStatus readRecordBytes(const QString& path, int size, QByteArray* bytes, files::FileError* err) {
     const QString resolved = files::resolveNoCase(path);
     if (!QFileInfo(resolved).isFile()) {
         if (err) *err = files::makeFileError(files::ErrFileNotFound);

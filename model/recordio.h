@@ -83,11 +83,11 @@ R recordFromBytes(const QByteArray& bytes) {
 
 // How a record read ended.
 enum class ReadStatus {
-    Ok,        // the record was read whole
-    Missing,   // no file at the path (nothing was created)
-    Short,     // the file is shorter than the record
-    Long,      // longer than the record (only the record's bytes were taken)
-    Unreadable // the file exists but could not be read
+    Ok,         // the record was read whole
+    Missing,    // no file at the path (nothing was created)
+    Short,      // the file is shorter than the record
+    Long,       // longer than the record (only the record's bytes were taken)
+    Unreadable  // the file exists but could not be read
 };
 
 // Reads a record from the start of `path`. The record is only replaced when the
@@ -102,8 +102,7 @@ bool writeRecordFile(const QString& path, const R& rec, files::FileError* err = 
 }
 
 // Non-template part of readRecordFile: the file's bytes, or the failure.
-ReadStatus readRecordBytes(const QString& path, int size, QByteArray* bytes,
-                           files::FileError* err);
+ReadStatus readRecordBytes(const QString& path, int size, QByteArray* bytes, files::FileError* err);
 
 template <class R>
 ReadStatus readRecordFile(const QString& path, R& rec, files::FileError* err) {

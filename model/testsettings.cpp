@@ -8,9 +8,7 @@
 
 namespace tarvo::model {
 
-int TestSettings::msRowCountClamped() const {
-    return std::clamp(int(MsRowCount), 0, MsSlots - 1);
-}
+int TestSettings::msRowCountClamped() const { return std::clamp(int(MsRowCount), 0, MsSlots - 1); }
 
 bool TestSettings::hasNoTable() const {
     const QString name = TableName.trimmed();
@@ -58,8 +56,7 @@ void setRadiatedDefaults(TestSettings& s) {
     s.Toller = 1;
     s.GenMaxLevel = 10;
     s.GenComPort = 2;
-    setNames({&s.GenName, &s.GenDriver, &s.MeterName, &s.MeterDriver, &s.GenBusType,
-              &s.MeterBusType},
+    setNames({&s.GenName, &s.GenDriver, &s.MeterName, &s.MeterDriver, &s.GenBusType, &s.MeterBusType},
              QStringLiteral("None"));
     s.StandardMode = -1;
     s.Positions = 16;
@@ -88,8 +85,7 @@ void setCondAutoDefaults(App app, TestSettings& s) {
     s.TestLevel = automotive ? 30 : 10;
     s.Toller = 2.5f;
     s.GenMaxLevel = automotive ? 0 : 10;
-    setNames({&s.GenName, &s.GenDriver, &s.CondPmName, &s.CondPmDriver, &s.DeviceName,
-              &s.CurrentProbeName},
+    setNames({&s.GenName, &s.GenDriver, &s.CondPmName, &s.CondPmDriver, &s.DeviceName, &s.CurrentProbeName},
              QStringLiteral("None"));
     if (!automotive) setNames({&s.GenBusType, &s.CondPmBusType}, QStringLiteral("None"));
     s.CondPmBusAddr = 10;
@@ -125,8 +121,7 @@ bool outside(const Bound& b) {
 
 }  // namespace
 
-void setDefaultSettings(App app, TestSettings& s, const QString& displayFile,
-                        const QString& tablePath) {
+void setDefaultSettings(App app, TestSettings& s, const QString& displayFile, const QString& tablePath) {
     setCommonDefaults(s);
     if (app == App::Radiated)
         setRadiatedDefaults(s);
@@ -138,9 +133,9 @@ void setDefaultSettings(App app, TestSettings& s, const QString& displayFile,
 
 QString defaultSettingsFile(App app) {
     switch (app) {
-    case App::Radiated: return QStringLiteral("\\Var\\RadDefault.tst");
-    case App::Conducted: return QStringLiteral("\\Var\\CondDefault.TSC");
-    case App::Automotive: break;
+        case App::Radiated: return QStringLiteral("\\Var\\RadDefault.tst");
+        case App::Conducted: return QStringLiteral("\\Var\\CondDefault.TSC");
+        case App::Automotive: break;
     }
     return QStringLiteral("\\Var\\AutoDefault.TSA");
 }
@@ -179,18 +174,16 @@ int countSettingsFaults(App app, const TestSettings& s, QStringList* failed) {
     return faults;
 }
 
-SettingsRead readSettingsFile(App app, const QString& path, TestSettings& s,
-                              files::FileError* err) {
+SettingsRead readSettingsFile(App app, const QString& path, TestSettings& s, files::FileError* err) {
     TestSettings read;
     switch (readRecordFile(path, read, err)) {
-    case ReadStatus::Missing: return SettingsRead::Missing;
-    case ReadStatus::Short:
-        return app == App::Radiated ? SettingsRead::WrongLength : SettingsRead::Corrupt;
-    case ReadStatus::Unreadable: return SettingsRead::Corrupt;
-    case ReadStatus::Long:
-        if (app == App::Radiated) return SettingsRead::WrongLength;
-        break;
-    case ReadStatus::Ok: break;
+        case ReadStatus::Missing: return SettingsRead::Missing;
+        case ReadStatus::Short: return app == App::Radiated ? SettingsRead::WrongLength : SettingsRead::Corrupt;
+        case ReadStatus::Unreadable: return SettingsRead::Corrupt;
+        case ReadStatus::Long:
+            if (app == App::Radiated) return SettingsRead::WrongLength;
+            break;
+        case ReadStatus::Ok: break;
     }
     if (countSettingsFaults(app, read) > 0) return SettingsRead::Corrupt;
     s = read;
@@ -210,16 +203,13 @@ QString defaultTablePath() {
 QString tableFolderOf(const TestSettings& s) {
     QString folder = s.TablePath.trimmed();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (folder.isEmpty() || !QFileInfo(files::resolveNoCase(folder)).isDir())
-        return defaultTablePath();
+    if (folder.isEmpty() || !QFileInfo(files::resolveNoCase(folder)).isDir()) return defaultTablePath();
     folder = files::resolveNoCase(folder);
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
 }
 
-double powerReadingFactor(const TestSettings& s) {
-    return std::pow(10.0, double(s.Attenuation) / 10.0);
-}
+double powerReadingFactor(const TestSettings& s) { return std::pow(10.0, double(s.Attenuation) / 10.0); }
 
 void applyMultiScanRow(TestSettings& s, int row) {
     if (row < 0 || row >= TestSettings::MsSlots) return;

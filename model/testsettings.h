@@ -15,69 +15,68 @@ struct TestSettings {
     static constexpr int Size = 1865;
     static constexpr int MsSlots = 9;
 
-    float StartFreq = 0, StopFreq = 0;  // MHz
-    float StepFreq = 0;                 // step in MHz
-    float Dwell = 0;                    // ms
-    float TestLevel = 0;                // V/m, V, or the automotive method's unit
-    float Toller = 0;                   // tolerance, unit of TestLevel
+    float StartFreq = 0, StopFreq = 0;       // MHz
+    float StepFreq = 0;                      // step in MHz
+    float Dwell = 0;                         // ms
+    float TestLevel = 0;                     // V/m, V, or the automotive method's unit
+    float Toller = 0;                        // tolerance, unit of TestLevel
     float GenMinLevel = 0, GenMaxLevel = 0;  // dBm
-    qint32 ProbeInterval = 0;           // levelling timer, ms
+    qint32 ProbeInterval = 0;                // levelling timer, ms
     float GenBusAddr = 0;
     qint16 MeterComPort = 0;
     Text<20> GenName, GenDriver;
     Text<20> CondPmName, CondPmDriver;  // conducted power meter
     float CondPmBusAddr = 0;
     Text<20> DeviceName, CurrentProbeName;
-    Text<20> MeterName, MeterDriver;    // radiated meter 1, automotive field meter
+    Text<20> MeterName, MeterDriver;  // radiated meter 1, automotive field meter
     float MeterBusAddr = 0;
-    Text<20> PmName, PmDriver;          // radiated second power meter, automotive power meter
+    Text<20> PmName, PmDriver;  // radiated second power meter, automotive power meter
     float PmBusAddr = 0;
     qint16 PmComPort = 0;
     float CWFreq = 0;
     qint16 CWOn = 0;
-    qint16 StandardMode = 0;            // non-zero: levels from a level table
-    qint16 Positions = 0;               // calibration positions
-    qint16 ModIndex = 0;                // 0 "OFF" .. 12 "Ext" (radiated also -1)
-    float Depth = 0;                    // %
-    float StepPercent = 0;              // step in %
-    qint16 CondStepInPercent = 0;       // conducted percent flag
-    qint16 StepInPercent = 0;           // radiated and automotive percent flag
+    qint16 StandardMode = 0;       // non-zero: levels from a level table
+    qint16 Positions = 0;          // calibration positions
+    qint16 ModIndex = 0;           // 0 "OFF" .. 12 "Ext" (radiated also -1)
+    float Depth = 0;               // %
+    float StepPercent = 0;         // step in %
+    qint16 CondStepInPercent = 0;  // conducted percent flag
+    qint16 StepInPercent = 0;      // radiated and automotive percent flag
     qint16 Unused280 = 0;
     std::array<float, 6> BreakFreq{};
     std::array<Text<20>, 6> BreakComment;
     qint16 GenComPort = 0;
-    Text<50> TableName;                 // "None"/"NONE" = none
+    Text<50> TableName;  // "None"/"NONE" = none
     qint16 MultiScan = 0;
-    std::array<float, MsSlots> MsStartFreq{}, MsStopFreq{}, MsStepFreq{}, MsStepPercent{},
-        MsDwell{};
+    std::array<float, MsSlots> MsStartFreq{}, MsStopFreq{}, MsStepFreq{}, MsStepPercent{}, MsDwell{};
     std::array<qint16, MsSlots> MsModIndex{};
     std::array<float, MsSlots> MsDepth{};
     std::array<Text<50>, MsSlots> MsTableName;
     std::array<float, MsSlots> MsTestLevel{};
     std::array<qint16, MsSlots> MsCWOn{};
     std::array<float, MsSlots> MsCWFreq{};
-    qint16 MsRowCount = 0;              // rows in use (readers clamp to 0..8)
-    qint16 CWTime = 0;                  // s, 1..100; -1 none
+    qint16 MsRowCount = 0;  // rows in use (readers clamp to 0..8)
+    qint16 CWTime = 0;      // s, 1..100; -1 none
     QByteArray Unused1258 = QByteArray(4, '\0');
-    float Attenuation = 0;              // dB
-    qint16 MeterKind = 0;               // 1 power meter, 0 field meter
-    float SeptumDistance = 0;           // m
+    float Attenuation = 0;     // dB
+    qint16 MeterKind = 0;      // 1 power meter, 0 field meter
+    float SeptumDistance = 0;  // m
     qint16 Unused1272 = 0;
-    qint16 CalMethod = 0;               // non-zero: constant field strength
+    qint16 CalMethod = 0;  // non-zero: constant field strength
     Text<20> StandardName;
-    qint16 EnvImpedance = 0;            // non-zero: 150 ohm
-    Text<40> DisplayFile;               // "\Var\CondDisplaySetting.cid"
+    qint16 EnvImpedance = 0;  // non-zero: 150 ohm
+    Text<40> DisplayFile;     // "\Var\CondDisplaySetting.cid"
     qint16 PmAttenuation = 0, PmAttOn = 0;
-    Text<40> LimitFile;                 // automotive current limit
+    Text<40> LimitFile;  // automotive current limit
     qint16 PowerLimitFactor = 0;
     Text<5> GenBusType, MeterBusType, CondPmBusType, PmBusType;
     qint16 AttOn = 0;
-    float Dwell2Step = 0;               // ms
-    Text<250> TablePath;                // table folder, ending in a separator
-    qint16 PeakConservation = 0;        // automotive
+    float Dwell2Step = 0;         // ms
+    Text<250> TablePath;          // table folder, ending in a separator
+    qint16 PeakConservation = 0;  // automotive
     quint8 Unused1662 = 0;
     qint16 PowerLimitInWatt = 0;
-    qint16 PowerLimit = 0;              // W
+    qint16 PowerLimit = 0;  // W
     std::array<qint16, 99> Unused1667{};
 
     template <class Io>
@@ -93,34 +92,84 @@ struct TestSettings {
 
 template <class Io>
 void TestSettings::fields(Io& io) {
-    io.f32(0, StartFreq); io.f32(4, StopFreq); io.f32(8, StepFreq); io.f32(12, Dwell);
-    io.f32(16, TestLevel); io.f32(20, Toller); io.f32(24, GenMinLevel); io.f32(28, GenMaxLevel);
-    io.i32(32, ProbeInterval); io.f32(36, GenBusAddr); io.i16(40, MeterComPort);
-    io.text(42, GenName); io.text(62, GenDriver);
-    io.text(82, CondPmName); io.text(102, CondPmDriver); io.f32(122, CondPmBusAddr);
-    io.text(126, DeviceName); io.text(146, CurrentProbeName);
-    io.text(166, MeterName); io.text(186, MeterDriver); io.f32(206, MeterBusAddr);
-    io.text(210, PmName); io.text(230, PmDriver); io.f32(250, PmBusAddr); io.i16(254, PmComPort);
-    io.f32(256, CWFreq); io.i16(260, CWOn); io.i16(262, StandardMode); io.i16(264, Positions);
-    io.i16(266, ModIndex); io.f32(268, Depth); io.f32(272, StepPercent);
-    io.i16(276, CondStepInPercent); io.i16(278, StepInPercent); io.i16(280, Unused280);
-    f32Array(io, 282, BreakFreq); textArray(io, 306, BreakComment);
-    io.i16(426, GenComPort); io.text(428, TableName); io.i16(478, MultiScan);
-    f32Array(io, 480, MsStartFreq); f32Array(io, 516, MsStopFreq); f32Array(io, 552, MsStepFreq);
-    f32Array(io, 588, MsStepPercent); f32Array(io, 624, MsDwell); i16Array(io, 660, MsModIndex);
-    f32Array(io, 678, MsDepth); textArray(io, 714, MsTableName); f32Array(io, 1164, MsTestLevel);
-    i16Array(io, 1200, MsCWOn); f32Array(io, 1218, MsCWFreq);
-    io.i16(1254, MsRowCount); io.i16(1256, CWTime); io.raw(1258, Unused1258);
-    io.f32(1262, Attenuation); io.i16(1266, MeterKind); io.f32(1268, SeptumDistance);
-    io.i16(1272, Unused1272); io.i16(1274, CalMethod); io.text(1276, StandardName);
-    io.i16(1296, EnvImpedance); io.text(1298, DisplayFile);
-    io.i16(1338, PmAttenuation); io.i16(1340, PmAttOn); io.text(1342, LimitFile);
+    io.f32(0, StartFreq);
+    io.f32(4, StopFreq);
+    io.f32(8, StepFreq);
+    io.f32(12, Dwell);
+    io.f32(16, TestLevel);
+    io.f32(20, Toller);
+    io.f32(24, GenMinLevel);
+    io.f32(28, GenMaxLevel);
+    io.i32(32, ProbeInterval);
+    io.f32(36, GenBusAddr);
+    io.i16(40, MeterComPort);
+    io.text(42, GenName);
+    io.text(62, GenDriver);
+    io.text(82, CondPmName);
+    io.text(102, CondPmDriver);
+    io.f32(122, CondPmBusAddr);
+    io.text(126, DeviceName);
+    io.text(146, CurrentProbeName);
+    io.text(166, MeterName);
+    io.text(186, MeterDriver);
+    io.f32(206, MeterBusAddr);
+    io.text(210, PmName);
+    io.text(230, PmDriver);
+    io.f32(250, PmBusAddr);
+    io.i16(254, PmComPort);
+    io.f32(256, CWFreq);
+    io.i16(260, CWOn);
+    io.i16(262, StandardMode);
+    io.i16(264, Positions);
+    io.i16(266, ModIndex);
+    io.f32(268, Depth);
+    io.f32(272, StepPercent);
+    io.i16(276, CondStepInPercent);
+    io.i16(278, StepInPercent);
+    io.i16(280, Unused280);
+    f32Array(io, 282, BreakFreq);
+    textArray(io, 306, BreakComment);
+    io.i16(426, GenComPort);
+    io.text(428, TableName);
+    io.i16(478, MultiScan);
+    f32Array(io, 480, MsStartFreq);
+    f32Array(io, 516, MsStopFreq);
+    f32Array(io, 552, MsStepFreq);
+    f32Array(io, 588, MsStepPercent);
+    f32Array(io, 624, MsDwell);
+    i16Array(io, 660, MsModIndex);
+    f32Array(io, 678, MsDepth);
+    textArray(io, 714, MsTableName);
+    f32Array(io, 1164, MsTestLevel);
+    i16Array(io, 1200, MsCWOn);
+    f32Array(io, 1218, MsCWFreq);
+    io.i16(1254, MsRowCount);
+    io.i16(1256, CWTime);
+    io.raw(1258, Unused1258);
+    io.f32(1262, Attenuation);
+    io.i16(1266, MeterKind);
+    io.f32(1268, SeptumDistance);
+    io.i16(1272, Unused1272);
+    io.i16(1274, CalMethod);
+    io.text(1276, StandardName);
+    io.i16(1296, EnvImpedance);
+    io.text(1298, DisplayFile);
+    io.i16(1338, PmAttenuation);
+    io.i16(1340, PmAttOn);
+    io.text(1342, LimitFile);
     io.i16(1382, PowerLimitFactor);
-    io.text(1384, GenBusType); io.text(1389, MeterBusType); io.text(1394, CondPmBusType);
+    io.text(1384, GenBusType);
+    io.text(1389, MeterBusType);
+    io.text(1394, CondPmBusType);
     io.text(1399, PmBusType);
-    io.i16(1404, AttOn); io.f32(1406, Dwell2Step); io.text(1410, TablePath);
-    io.i16(1660, PeakConservation); io.u8(1662, Unused1662); io.i16(1663, PowerLimitInWatt);
-    io.i16(1665, PowerLimit); i16Array(io, 1667, Unused1667);
+    io.i16(1404, AttOn);
+    io.f32(1406, Dwell2Step);
+    io.text(1410, TablePath);
+    io.i16(1660, PeakConservation);
+    io.u8(1662, Unused1662);
+    io.i16(1663, PowerLimitInWatt);
+    io.i16(1665, PowerLimit);
+    i16Array(io, 1667, Unused1667);
 }
 
 // ---- defaults -------------------------------------------------------------
@@ -129,8 +178,7 @@ void TestSettings::fields(Io& io) {
 // looks for its default file. Fields the application leaves alone stay as they
 // are. `displayFile` is the application's display-file path ("\Var\...");
 // `tablePath` the table folder (program folder + "Calibrations/").
-void setDefaultSettings(App app, TestSettings& s, const QString& displayFile,
-                        const QString& tablePath);
+void setDefaultSettings(App app, TestSettings& s, const QString& displayFile, const QString& tablePath);
 
 // The default settings files: "\Var\RadDefault.tst", "\Var\CondDefault.TSC",
 // "\Var\AutoDefault.TSA" (found without case on reading).
@@ -144,19 +192,17 @@ int countSettingsFaults(App app, const TestSettings& s, QStringList* failed = nu
 
 // Reading a settings file under the application's rules.
 enum class SettingsRead {
-    Ok,          // read and passed the checks; the record was replaced
-    Missing,     // no file; record unchanged, nothing created
-    WrongLength, // radiated: not exactly 1865 bytes; record unchanged
-    Corrupt      // short, unreadable or failing a check; record unchanged
+    Ok,           // read and passed the checks; the record was replaced
+    Missing,      // no file; record unchanged, nothing created
+    WrongLength,  // radiated: not exactly 1865 bytes; record unchanged
+    Corrupt       // short, unreadable or failing a check; record unchanged
 };
 // The record is replaced only on Ok. Conducted and automotive files longer
 // than the record are read for their first 1865 bytes.
-SettingsRead readSettingsFile(App app, const QString& path, TestSettings& s,
-                              files::FileError* err = nullptr);
+SettingsRead readSettingsFile(App app, const QString& path, TestSettings& s, files::FileError* err = nullptr);
 
 // Writes the record whole (1865 bytes).
-bool writeSettingsFile(const QString& path, const TestSettings& s,
-                       files::FileError* err = nullptr);
+bool writeSettingsFile(const QString& path, const TestSettings& s, files::FileError* err = nullptr);
 
 // The program folder's level-table folder, "<program folder>/Calibrations/".
 QString defaultTablePath();

@@ -67,8 +67,8 @@ std::array<QString, 2>& TableLogLines() {
 
 namespace {
 
-void logTable(int slot, const char* file, const QString& text, bool asField, bool endOfLine,
-              bool leftAligned, bool ask) {
+void logTable(int slot, const char* file, const QString& text, bool asField, bool endOfLine, bool leftAligned,
+              bool ask) {
     if (!DebugLogOn) return;
     const QString field = leftAligned ? vb::LSetK(text, LogFieldWidth) : vb::RSetK(text, LogFieldWidth);
     QString& buffer = TableLogLines()[slot];

@@ -9,8 +9,8 @@
 namespace tarvo::model {
 
 bool TracePoint::isBreak() const {
-    return GenFreq == TraceBreakValue && GenLevel == TraceBreakValue &&
-           Forward == TraceBreakValue && Reverse == TraceBreakValue && Monitor == TraceBreakValue;
+    return GenFreq == TraceBreakValue && GenLevel == TraceBreakValue && Forward == TraceBreakValue &&
+           Reverse == TraceBreakValue && Monitor == TraceBreakValue;
 }
 
 RunTrace& theTrace() {
@@ -24,8 +24,8 @@ void ResetTrace(RunTrace& t) {
     t.Events.clear();
 }
 
-void BeginTrace(RunTrace& t, const TestSettings& settings, const DisplaySetting& display,
-                float startFreq, float stopFreq, int chartUnitKind) {
+void BeginTrace(RunTrace& t, const TestSettings& settings, const DisplaySetting& display, float startFreq,
+                float stopFreq, int chartUnitKind) {
     TraceHeader& h = t.Header;
     h.AppKind = display.AppKind;
     h.MethodOption = display.MethodOption;
@@ -46,8 +46,7 @@ void BeginTrace(RunTrace& t, const TestSettings& settings, const DisplaySetting&
     ResetTrace(t);
 }
 
-void AddTracePoint(RunTrace& t, float genFreq, float genLevel, float forward, float reverse,
-                   float monitor) {
+void AddTracePoint(RunTrace& t, float genFreq, float genLevel, float forward, float reverse, float monitor) {
     t.Points.push_back(TracePoint{genFreq, genLevel, forward, reverse, monitor});
 }
 
@@ -56,8 +55,7 @@ void AddTraceBreak(RunTrace& t) {
     AddTracePoint(t, b, b, b, b, b);
 }
 
-void AddTraceLimit(RunTrace& t, float startFreq, float stopFreq, float startLevel,
-                   float stopLevel) {
+void AddTraceLimit(RunTrace& t, float startFreq, float stopFreq, float startLevel, float stopLevel) {
     t.Limits.push_back(TraceLimit{startFreq, stopFreq, startLevel, stopLevel});
 }
 
@@ -70,9 +68,8 @@ QString field12(const QString& s) {
 
 }  // namespace
 
-void AddTraceEvent(RunTrace& t, const QString& freq, const QString& level,
-                   const QString& forward, const QString& reverse, const QString& field,
-                   const QString& comment, const QString& elapsed) {
+void AddTraceEvent(RunTrace& t, const QString& freq, const QString& level, const QString& forward,
+                   const QString& reverse, const QString& field, const QString& comment, const QString& elapsed) {
     TraceEvent e;
     e.ElapsedText = elapsed;
     e.FreqText = field12(freq);
@@ -118,7 +115,9 @@ public:
 
 private:
     template <class T>
-    void put(T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void put(T v) {
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
 };
 
 class ByteSource {
@@ -168,12 +167,25 @@ private:
 // both directions.
 template <class Io, class H>
 void headerScalars(Io& io, H& h) {
-    io.i16(h.AppKind); io.i16(h.MethodOption);
-    io.f32(h.StartFreq); io.f32(h.StopFreq); io.f32(h.StepFreq); io.f32(h.StepPercent);
-    io.f32(h.RefDivision); io.f32(h.RefLevel); io.f32(h.VRef); io.f32(h.ARef); io.f32(h.VMRef);
-    io.f32(h.LevelSpan); io.f32(h.VSpan); io.f32(h.ASpan); io.f32(h.AUnitFactor);
+    io.i16(h.AppKind);
+    io.i16(h.MethodOption);
+    io.f32(h.StartFreq);
+    io.f32(h.StopFreq);
+    io.f32(h.StepFreq);
+    io.f32(h.StepPercent);
+    io.f32(h.RefDivision);
+    io.f32(h.RefLevel);
+    io.f32(h.VRef);
+    io.f32(h.ARef);
+    io.f32(h.VMRef);
+    io.f32(h.LevelSpan);
+    io.f32(h.VSpan);
+    io.f32(h.ASpan);
+    io.f32(h.AUnitFactor);
     io.f32(h.VMSpan);
-    io.i16(h.UnitKind); io.i16(h.Spare); io.i16(h.LevelLineLimits);
+    io.i16(h.UnitKind);
+    io.i16(h.Spare);
+    io.i16(h.LevelLineLimits);
 }
 
 struct SinkIo {
@@ -221,13 +233,19 @@ QByteArray sweepBytes(const RunTrace& t) {
     s.i32(t.LimitCount());
     s.i32(t.PointCount());
     s.i32(t.EventCount());
-    for (qint16 flag : {h.TraceHasLevel, h.TraceHasForward, h.TraceHasReverse, h.TraceHasMonitor})
-        s.i16(flag);
+    for (qint16 flag : {h.TraceHasLevel, h.TraceHasForward, h.TraceHasReverse, h.TraceHasMonitor}) s.i16(flag);
     for (const TraceLimit& l : t.Limits) {
-        s.f32(l.StartFreq); s.f32(l.StopFreq); s.f32(l.StartLevel); s.f32(l.StopLevel);
+        s.f32(l.StartFreq);
+        s.f32(l.StopFreq);
+        s.f32(l.StartLevel);
+        s.f32(l.StopLevel);
     }
     for (const TracePoint& p : t.Points) {
-        s.f32(p.GenFreq); s.f32(p.GenLevel); s.f32(p.Forward); s.f32(p.Reverse); s.f32(p.Monitor);
+        s.f32(p.GenFreq);
+        s.f32(p.GenLevel);
+        s.f32(p.Forward);
+        s.f32(p.Reverse);
+        s.f32(p.Monitor);
     }
     for (const TraceEvent& e : t.Events) writeEvent(s, e);
     return s.out;
@@ -245,30 +263,32 @@ bool parseSweep(const QByteArray& bytes, RunTrace& out, QString* error) {
     const qint32 limits = s.i32();
     const qint32 points = s.i32();
     const qint32 events = s.i32();
-    for (qint16* flag : {&h.TraceHasLevel, &h.TraceHasForward, &h.TraceHasReverse,
-                         &h.TraceHasMonitor})
-        *flag = s.i16();
+    for (qint16* flag : {&h.TraceHasLevel, &h.TraceHasForward, &h.TraceHasReverse, &h.TraceHasMonitor}) *flag = s.i16();
     if (!s.ok()) return fail(error, QStringLiteral("the file is too short for a sweep header"));
     if (limits < 0 || points < 0 || events < 0)
         return fail(error, QStringLiteral("the file's record counts are not valid"));
     // Limits and points have fixed sizes, each event at least its fixed part.
-    const qint64 needed = qint64(limits) * SweepLimitSize + qint64(points) * SweepPointSize +
-                          qint64(events) * SweepEventFixedSize;
-    if (needed > s.left())
-        return fail(error, QStringLiteral("the file is shorter than its record counts announce"));
+    const qint64 needed =
+        qint64(limits) * SweepLimitSize + qint64(points) * SweepPointSize + qint64(events) * SweepEventFixedSize;
+    if (needed > s.left()) return fail(error, QStringLiteral("the file is shorter than its record counts announce"));
     t.Limits.resize(size_t(limits));
     for (TraceLimit& l : t.Limits) {
-        l.StartFreq = s.f32(); l.StopFreq = s.f32(); l.StartLevel = s.f32(); l.StopLevel = s.f32();
+        l.StartFreq = s.f32();
+        l.StopFreq = s.f32();
+        l.StartLevel = s.f32();
+        l.StopLevel = s.f32();
     }
     t.Points.resize(size_t(points));
     for (TracePoint& p : t.Points) {
-        p.GenFreq = s.f32(); p.GenLevel = s.f32(); p.Forward = s.f32(); p.Reverse = s.f32();
+        p.GenFreq = s.f32();
+        p.GenLevel = s.f32();
+        p.Forward = s.f32();
+        p.Reverse = s.f32();
         p.Monitor = s.f32();
     }
     t.Events.reserve(size_t(events));
     for (qint32 i = 0; i < events && s.ok(); ++i) t.Events.push_back(readEvent(s));
-    if (!s.ok())
-        return fail(error, QStringLiteral("the file is shorter than its record counts announce"));
+    if (!s.ok()) return fail(error, QStringLiteral("the file is shorter than its record counts announce"));
     out = std::move(t);
     return true;
 }
@@ -280,12 +300,11 @@ bool SaveSweep(const QString& fullPath, const RunTrace& t, files::FileError* err
 bool LoadSweep(const QString& fullPath, RunTrace& t, QString* error) {
     files::FileError err;
     const std::optional<QByteArray> bytes = files::readFileWhole(fullPath, &err);
-    if (!bytes) return fail(error, QStringLiteral("Cannot load sweep file ") + fullPath +
-                                       QStringLiteral("\r\n") + err.text());
+    if (!bytes)
+        return fail(error, QStringLiteral("Cannot load sweep file ") + fullPath + QStringLiteral("\r\n") + err.text());
     QString why;
     if (!parseSweep(*bytes, t, &why))
-        return fail(error, QStringLiteral("Cannot load sweep file ") + fullPath +
-                               QStringLiteral("\r\n") + why);
+        return fail(error, QStringLiteral("Cannot load sweep file ") + fullPath + QStringLiteral("\r\n") + why);
     return true;
 }
 

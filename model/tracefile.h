@@ -17,16 +17,16 @@
 namespace tarvo::model {
 
 struct TraceHeader {
-    QByteArray ReservedText;   // never used; always written empty
-    qint16 AppKind = 0;        // 0 radiated, 1 conducted, 2 automotive
-    qint16 MethodOption = 0;   // automotive: 0 bulk current injection, else stripline
+    QByteArray ReservedText;            // never used; always written empty
+    qint16 AppKind = 0;                 // 0 radiated, 1 conducted, 2 automotive
+    qint16 MethodOption = 0;            // automotive: 0 bulk current injection, else stripline
     float StartFreq = 0, StopFreq = 0;  // chart, MHz
     float StepFreq = 0, StepPercent = 0;
     float RefDivision = 0, RefLevel = 0, VRef = 0, ARef = 0, VMRef = 0;
     float LevelSpan = 0, VSpan = 0, ASpan = 0;
-    float AUnitFactor = 0;     // divisor for current values on display
+    float AUnitFactor = 0;  // divisor for current values on display
     float VMSpan = 0;
-    qint16 UnitKind = 0;       // 0 dBm, 1 V/m, 2 V, 3 mA, 4 V/m (monitor)
+    qint16 UnitKind = 0;  // 0 dBm, 1 V/m, 2 V, 3 mA, 4 V/m (monitor)
     qint16 Spare = 0;
     qint16 LevelLineLimits = 0;  // true: flat test-level line; false: limit-table bands
     Text<40> LimitName;
@@ -56,7 +56,7 @@ constexpr int TraceEventTextWidth = 12;
 
 struct TraceEvent {
     QString ElapsedText;
-    QString FreqText;                 // 12 characters, left-aligned, blank-padded
+    QString FreqText;                   // 12 characters, left-aligned, blank-padded
     std::array<QString, 4> ValueTexts;  // level, forward, reverse, field/monitor; 12 each
     QString Comment;
     bool operator==(const TraceEvent&) const = default;
@@ -83,17 +83,14 @@ void ResetTrace(RunTrace& t);
 // Copies the scale fields of the display record, the step fields of the
 // settings, the chart's start/stop and unit kind; then ResetTrace. Leaves the
 // reserved text, AUnitFactor, Spare, the limit info and the presence flags.
-void BeginTrace(RunTrace& t, const TestSettings& settings, const DisplaySetting& display,
-                float startFreq, float stopFreq, int chartUnitKind);
-void AddTracePoint(RunTrace& t, float genFreq, float genLevel, float forward, float reverse,
-                   float monitor);
+void BeginTrace(RunTrace& t, const TestSettings& settings, const DisplaySetting& display, float startFreq,
+                float stopFreq, int chartUnitKind);
+void AddTracePoint(RunTrace& t, float genFreq, float genLevel, float forward, float reverse, float monitor);
 void AddTraceBreak(RunTrace& t);
-void AddTraceLimit(RunTrace& t, float startFreq, float stopFreq, float startLevel,
-                   float stopLevel);
+void AddTraceLimit(RunTrace& t, float startFreq, float stopFreq, float startLevel, float stopLevel);
 // Texts for the 12-character fields are left-aligned, padded or cut to 12.
-void AddTraceEvent(RunTrace& t, const QString& freq, const QString& level,
-                   const QString& forward, const QString& reverse, const QString& field,
-                   const QString& comment, const QString& elapsed);
+void AddTraceEvent(RunTrace& t, const QString& freq, const QString& level, const QString& forward,
+                   const QString& reverse, const QString& field, const QString& comment, const QString& elapsed);
 // LevelLineLimits, LimitName (left-aligned in 40) and LimitLogScale.
 void SetTraceInfo(RunTrace& t, qint16 levelLineLimits, const QString& name, qint16 logScale);
 void ClearTracePoints(RunTrace& t);

@@ -10,14 +10,12 @@
 namespace tarvo::shell {
 
 namespace {
-std::function<void(const QString&)>& opener()
-{
+std::function<void(const QString&)>& opener() {
     static std::function<void(const QString&)> f;
     return f;
 }
 
-void shellOpen(const QString& text)
-{
+void shellOpen(const QString& text) {
     if (opener())
         opener()(text);
     else
@@ -25,19 +23,17 @@ void shellOpen(const QString& text)
 }
 
 QPointer<AboutBox> g_about;
-} // namespace
+}  // namespace
 
 void OpenUrl(const QString& address) { shellOpen(address); }
 
-void SendMail(const QString& address, const QString& subject)
-{
+void SendMail(const QString& address, const QString& subject) {
     shellOpen(QStringLiteral("mailto:") + address + QStringLiteral("?Subject=") + subject);
 }
 
 void setUrlOpener(std::function<void(const QString&)> f) { opener() = std::move(f); }
 
-AboutBox::AboutBox(QWidget* parent) : Form(QStringLiteral("AboutUI"), parent)
-{
+AboutBox::AboutBox(QWidget* parent) : Form(QStringLiteral("AboutUI"), parent) {
     using K = ControlKind;
     setWindowFlag(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -59,12 +55,10 @@ AboutBox::AboutBox(QWidget* parent) : Form(QStringLiteral("AboutUI"), parent)
     load();
 }
 
-AboutBox* showAboutBox()
-{
-    if (!g_about)
-        g_about = new AboutBox();
+AboutBox* showAboutBox() {
+    if (!g_about) g_about = new AboutBox();
     g_about->showForm(false);
     return g_about;
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

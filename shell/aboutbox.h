@@ -29,4 +29,4 @@ public:
 // Shows the about box without blocking (one at a time).
 AboutBox* showAboutBox();
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

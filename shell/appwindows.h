@@ -35,13 +35,13 @@ class AppWindowStandIn : public Form {
     Q_OBJECT
 public:
     AppWindowStandIn(int app, QWidget* parent = nullptr);
-    int app() const { return m_app; }
-    const QStringList& calls() const { return m_calls; }
+    int app() const { return app_; }
+    const QStringList& calls() const { return calls_; }
 
 private:
-    int m_app;
-    bool m_listReadable = true;
-    QStringList m_calls;
+    int app_;
+    bool listReadable_ = true;
+    QStringList calls_;
 };
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -10,11 +10,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QDate>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
-#include <QTime>
 #include <QMenu>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -25,6 +24,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextList>
+#include <QTime>
 
 namespace tarvo::shell {
 
@@ -33,7 +33,8 @@ namespace {
 const QString kUntitled = QStringLiteral("Editor [ Untitled ]");
 const QString kOpenFilter = QStringLiteral(
     "All Files (*.*)|*.*|Calibration log Files (*.WHL)|*.WHL|Text Files (*.txt)|*.txt|RichText Files (*.rtf)|*.rtf|");
-const QString kSaveFilter = QStringLiteral("RichText Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+const QString kSaveFilter =
+    QStringLiteral("RichText Files (*.rtf)|*.rtf|Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
 
 const int kFontSizes[] = {8, 10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 48, 56, 64, 72, 80};
 
@@ -47,8 +48,7 @@ bool isRtfName(const QString& path) { return path.endsWith(QLatin1String(".rtf")
 
 QString nameOnly(const QString& path) { return QFileInfo(path).fileName(); }
 
-void errorBox(const files::FileError& err)
-{
+void errorBox(const files::FileError& err) {
     MsgBox(QStringLiteral("Error: ") + QString::number(err.number) + QStringLiteral(" - ") + err.description,
            vbCritical, DefaultMsgTitle);
 }
@@ -59,8 +59,7 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-std::vector<ControlSpec> editorTable()
-{
+std::vector<ControlSpec> editorTable() {
     using K = ControlKind;
     std::vector<ControlSpec> t{
         {K::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
@@ -102,33 +101,39 @@ std::vector<ControlSpec> editorTable()
         {K::Toolbar, "Toolbar", -1, "", -1, 0, 0, 11700, 420, "", {}},
         {K::ComboBox, "cbofont", -1, "", -1, 4665, 15, 2085, 315, "", {{"Style", 0}}},
         {K::ComboBox, "cbosize", -1, "", -1, 6945, 15, 645, 315, "", {{"Style", 0}}},
-        {K::RichText, "tbEditor", -1, "", -1, 0, 450, 11700, 7400, "", {{"FontName", "Courier New"}, {"FontSize", 8.25}}},
+        {K::RichText,
+         "tbEditor",
+         -1,
+         "",
+         -1,
+         0,
+         450,
+         11700,
+         7400,
+         "",
+         {{"FontName", "Courier New"}, {"FontSize", 8.25}}},
         {K::StatusBar, "StatusBar1", -1, "", -1, 0, 7900, 11700, 300, "", {}},
         {K::Timer, "tmrStatus", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 1000}, {"Enabled", true}}},
     };
     return t;
 }
 
-} // namespace
+}  // namespace
 
-bool editorRefusesName(const QString& fileName)
-{
+bool editorRefusesName(const QString& fileName) {
     const QString name = nameOnly(fileName).toLower();
     for (const char* ext : {".asc", ".dat", ".tst", ".fac", ".vec"}) {
-        if (name.contains(QLatin1String(ext)))
-            return true;
+        if (name.contains(QLatin1String(ext))) return true;
     }
     return false;
 }
 
-EditorWindow::EditorWindow(QWidget* parent) : Form(QStringLiteral("EditorUi"), parent)
-{
+EditorWindow::EditorWindow(QWidget* parent) : Form(QStringLiteral("EditorUi"), parent) {
     buildWindow();
     attachHandlers();
     onLoad([this] {
         auto* sizes = combo("cbosize");
-        for (int size : kFontSizes)
-            sizes->addItem(QString::number(size));
+        for (int size : kFontSizes) sizes->addItem(QString::number(size));
         sizes->setListIndex(0);
         applyFontSizeText(sizes->text());
         auto* fonts = combo("cbofont");
@@ -137,31 +142,28 @@ EditorWindow::EditorWindow(QWidget* parent) : Form(QStringLiteral("EditorUi"), p
             fonts->setListIndex(0);
             applyFontName(fonts->text());
         }
-        m_modified = false;
+        modified_ = false;
     });
     onResize([this] {
-        if (isMinimized())
-            return;
+        if (isMinimized()) return;
         auto* box = richText("tbEditor");
         box->setWidth(qMax(0.0, scaleWidth() - 100));
         box->setHeight(qMax(0.0, scaleHeight() - 1320 + 450));
-        if (auto* bar = statusBar("StatusBar1"))
-            bar->move(0, qMax(0.0, scaleHeight() - 300), scaleWidth(), 300);
+        if (auto* bar = statusBar("StatusBar1")) bar->move(0, qMax(0.0, scaleHeight() - 300), scaleWidth(), 300);
     });
     onQueryUnload([this](bool& cancel, int) {
-        if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle, true) == SaveAnswer::Stop) {
+        if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle, true) ==
+            SaveAnswer::Stop) {
             cancel = true;
             return;
         }
-        if (Launcher* l = launcher())
-            l->EnableButton();
+        if (Launcher* l = launcher()) l->EnableButton();
     });
     setCaption(kUntitled);
     load();
 }
 
-void EditorWindow::buildWindow()
-{
+void EditorWindow::buildWindow() {
     build(editorTable());
     auto* bar = toolbar("Toolbar");
     const ToolButtonSpec buttons[] = {
@@ -184,21 +186,18 @@ void EditorWindow::buildWindow()
     const QStringList separatorBefore{"open", "undo", "bold", "bullet", "image", "end"};
     for (const ToolButtonSpec& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
-        if (separatorBefore.contains(key))
-            bar->addSeparator();
+        if (separatorBefore.contains(key)) bar->addSeparator();
         bar->addButton(key, QString::fromLatin1(b.toolTip), style()->standardPixmap(b.icon).toImage());
     }
     statusBar("StatusBar1")->setPanels(8);
     refreshStatusBar();
     richText("tbEditor")->editor()->setAcceptRichText(true);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (!m_loading && (removed > 0 || added > 0))
-            markModified();
+        if (!loading_ && (removed > 0 || added > 0)) markModified();
     });
 }
 
-void EditorWindow::attachHandlers()
-{
+void EditorWindow::attachHandlers() {
     onClick("mnuNew", [this] { New(); });
     onClick("mnuOpen", [this] { Open(); });
     onClick("mnuSave", [this] { Save(); });
@@ -239,9 +238,9 @@ void EditorWindow::attachHandlers()
     });
     onKeyPress("cbofont", [](EventArgs& e) { e.keyAscii = 0; });
     on("tbEditor", Event::KeyDown, [this](EventArgs& e) {
-        if (m_skipEvent) {
-            m_skipEvent = false;
-            e.keyCode = 0;   // the first key after a picture insertion does nothing else
+        if (skipEvent_) {
+            skipEvent_ = false;
+            e.keyCode = 0;  // the first key after a picture insertion does nothing else
             return;
         }
         if (e.keyCode == Qt::Key_F6)
@@ -255,10 +254,8 @@ void EditorWindow::attachHandlers()
         QTextCharFormat f;
         QString size = combo("cbosize")->text();
         const double points = model::FixDecimal(size).toDouble();
-        if (points > 0)
-            f.setFontPointSize(points);
-        if (!combo("cbofont")->text().isEmpty())
-            f.setFontFamilies(QStringList{combo("cbofont")->text()});
+        if (points > 0) f.setFontPointSize(points);
+        if (!combo("cbofont")->text().isEmpty()) f.setFontFamilies(QStringList{combo("cbofont")->text()});
         editor()->mergeCurrentCharFormat(f);
     });
     on("tbEditor", Event::KeyUp, [this](EventArgs&) { refreshLists(); });
@@ -268,8 +265,8 @@ void EditorWindow::attachHandlers()
             popupMenu(QStringLiteral("mnuUtil"));
             return;
         }
-        if (m_skipEvent) {
-            m_skipEvent = false;
+        if (skipEvent_) {
+            skipEvent_ = false;
             return;
         }
         refreshLists();
@@ -292,8 +289,7 @@ void EditorWindow::attachHandlers()
             {"image", [](EditorWindow* w) { w->InsertPicture(); }},
             {"end", [](EditorWindow* w) { w->EndButton(); }},
         };
-        if (auto it = commands.constFind(key); it != commands.constEnd())
-            (*it)(this);
+        if (auto it = commands.constFind(key); it != commands.constEnd()) (*it)(this);
     });
     registerMethod(QStringLiteral("ShowDataFile"), [this](const QVariantList& args) {
         ShowDataFile(args.value(0).toString());
@@ -302,8 +298,7 @@ void EditorWindow::attachHandlers()
 }
 
 // The status bar's panels: Caps Lock, Num Lock, Insert, three empty panels, the time, the date.
-void EditorWindow::refreshStatusBar()
-{
+void EditorWindow::refreshStatusBar() {
     // (the lock-key states are not readable on every platform; their panels stay empty)
     auto* bar = statusBar("StatusBar1");
     bar->setPanelText(2, editor()->overwriteMode() ? QStringLiteral("OVR") : QStringLiteral("INS"));
@@ -311,15 +306,12 @@ void EditorWindow::refreshStatusBar()
     bar->setPanelText(7, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
-void EditorWindow::refreshEditMenu()
-{
+void EditorWindow::refreshEditMenu() {
     const bool any = editor()->textCursor().hasSelection();
-    for (const char* item : {"mnuCut", "mnucopy", "mnuclear"})
-        menu(QString::fromLatin1(item))->setEnabled(any);
+    for (const char* item : {"mnuCut", "mnucopy", "mnuclear"}) menu(QString::fromLatin1(item))->setEnabled(any);
 }
 
-void EditorWindow::refreshOptionMenu()
-{
+void EditorWindow::refreshOptionMenu() {
     const QTextCursor c = editor()->textCursor();
     bool bold = true, italic = true, underline = true;
     if (c.hasSelection()) {
@@ -347,64 +339,55 @@ QTextEdit* EditorWindow::editor() const { return richText("tbEditor")->editor();
 
 QTextDocument* EditorWindow::document() const { return editor()->document(); }
 
-void EditorWindow::markModified() { m_modified = true; }
+void EditorWindow::markModified() { modified_ = true; }
 
 void EditorWindow::setEditorCaption(const QString& name) { setCaption(QStringLiteral("Editor [") + name + ']'); }
 
-void EditorWindow::refreshLists()
-{
+void EditorWindow::refreshLists() {
     const QTextCharFormat f = editor()->textCursor().charFormat();
     const QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty())
-        combo("cbofont")->setText(families.first());
-    if (f.fontPointSize() > 0)
-        combo("cbosize")->setText(QString::number(f.fontPointSize()));
+    if (!families.isEmpty()) combo("cbofont")->setText(families.first());
+    if (f.fontPointSize() > 0) combo("cbosize")->setText(QString::number(f.fontPointSize()));
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Files
 
-EditorWindow::SaveAnswer EditorWindow::saveQuestion(const QString& question, int style, const QString& title, bool clearOnNo)
-{
-    if (!m_modified)
-        return SaveAnswer::GoOn;
+EditorWindow::SaveAnswer EditorWindow::saveQuestion(const QString& question, int style, const QString& title,
+                                                    bool clearOnNo) {
+    if (!modified_) return SaveAnswer::GoOn;
     const int answer = MsgBox(question, style, title);
-    if (answer == vbYes)
-        return Save() ? SaveAnswer::GoOn : SaveAnswer::Stop;   // go on only after a successful save
+    if (answer == vbYes) return Save() ? SaveAnswer::GoOn : SaveAnswer::Stop;  // go on only after a successful save
     if (answer == vbNo) {
-        if (clearOnNo)
-            m_modified = false;
+        if (clearOnNo) modified_ = false;
         return SaveAnswer::GoOn;
     }
     return SaveAnswer::Stop;
 }
 
-void EditorWindow::New()
-{
-    if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle) == SaveAnswer::Stop)
+void EditorWindow::New() {
+    if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle) ==
+        SaveAnswer::Stop)
         return;
-    m_loading = true;
+    loading_ = true;
     editor()->clear();
-    m_loading = false;
+    loading_ = false;
     refreshLists();
     editor()->setFocus();
     setCaption(kUntitled);
-    m_fileName.clear();
-    m_modified = false;
+    fileName_.clear();
+    modified_ = false;
     refreshLists();
 }
 
-void EditorWindow::setDocumentText(const QByteArray& bytes, const QString& path)
-{
-    m_loading = true;
-    if (!(looksLikeRtf(bytes) && rtfToDocument(bytes, document())))
-        editor()->setPlainText(files::fromCp1252(bytes));
-    m_loading = false;
+void EditorWindow::setDocumentText(const QByteArray& bytes, const QString& path) {
+    loading_ = true;
+    if (!(looksLikeRtf(bytes) && rtfToDocument(bytes, document()))) editor()->setPlainText(files::fromCp1252(bytes));
+    loading_ = false;
     Q_UNUSED(path);
 }
 
-bool EditorWindow::loadDocument(const QString& path)
-{
+bool EditorWindow::loadDocument(const QString& path) {
     files::FileError err;
     WaitCursor wait;
     const auto bytes = files::readFileWhole(path, &err);
@@ -416,9 +399,9 @@ bool EditorWindow::loadDocument(const QString& path)
     return true;
 }
 
-void EditorWindow::Open()
-{
-    if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle) == SaveAnswer::Stop)
+void EditorWindow::Open() {
+    if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle) ==
+        SaveAnswer::Stop)
         return;
     CommonDialog& d = commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Reports"));
@@ -431,16 +414,15 @@ void EditorWindow::Open()
         }
         if (loadDocument(path)) {
             setEditorCaption(nameOnly(path));
-            m_fileName = path;
-            m_modified = false;
+            fileName_ = path;
+            modified_ = false;
         }
     }
     editor()->setFocus();
     refreshLists();
 }
 
-void EditorWindow::InsertFile()
-{
+void EditorWindow::InsertFile() {
     CommonDialog& d = commonDialog();
     d.InitDir = files::programFolder();
     if (d.ShowOpen()) {
@@ -455,8 +437,7 @@ void EditorWindow::InsertFile()
     editor()->setFocus();
 }
 
-bool EditorWindow::writeDocument(const QString& path, bool lineEndAfter)
-{
+bool EditorWindow::writeDocument(const QString& path, bool lineEndAfter) {
     WaitCursor wait;
     QByteArray bytes;
     if (isRtfName(path)) {
@@ -467,21 +448,19 @@ bool EditorWindow::writeDocument(const QString& path, bool lineEndAfter)
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         bytes = files::toCp1252(text);
     }
-    if (lineEndAfter)
-        bytes += "\r\n";
+    if (lineEndAfter) bytes += "\r\n";
     files::FileError err;
     if (!files::writeFileWhole(path, bytes, &err)) {
         errorBox(err);
         return false;
     }
     editor()->setFocus();
-    m_modified = false;
+    modified_ = false;
     return true;
 }
 
-bool EditorWindow::Save()
-{
-    if (m_fileName.isEmpty()) {
+bool EditorWindow::Save() {
+    if (fileName_.isEmpty()) {
         CommonDialog& d = commonDialog();
         d.Filter = kSaveFilter;
         d.Flags |= cdlOFNOverwritePrompt;
@@ -489,28 +468,25 @@ bool EditorWindow::Save()
             editor()->setFocus();
             return false;
         }
-        m_fileName = d.FileName;
+        fileName_ = d.FileName;
     }
-    return writeDocument(m_fileName, false);
+    return writeDocument(fileName_, false);
 }
 
-void EditorWindow::SaveAs()
-{
+void EditorWindow::SaveAs() {
     CommonDialog& d = commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Reports"));
     d.Filter = kSaveFilter;
     d.Flags |= cdlOFNOverwritePrompt;
-    if (!d.ShowSave())
-        return;
+    if (!d.ShowSave()) return;
     const QString path = d.FileName;
     if (writeDocument(path, true)) {
         setEditorCaption(nameOnly(path));
-        m_fileName = path;
+        fileName_ = path;
     }
 }
 
-void EditorWindow::WriteFile()
-{
+void EditorWindow::WriteFile() {
     CommonDialog& d = commonDialog();
     if (!d.ShowSave()) {
         editor()->setFocus();
@@ -524,26 +500,21 @@ void EditorWindow::WriteFile()
     editor()->setFocus();
 }
 
-void EditorWindow::ShowDataFile(const QString& fileName)
-{
-    if (fileName.isEmpty())
-        return;
-    const bool wasModified = m_modified;
-    if (!loadDocument(fileName))
-        return;
-    m_modified = wasModified;
+void EditorWindow::ShowDataFile(const QString& fileName) {
+    if (fileName.isEmpty()) return;
+    const bool wasModified = modified_;
+    if (!loadDocument(fileName)) return;
+    modified_ = wasModified;
     setEditorCaption(fileName);
-    m_fileName = fileName;
+    fileName_ = fileName;
     showForm(false);
 }
 
-void EditorWindow::Print()
-{
+void EditorWindow::Print() {
     CommonDialog& d = commonDialog();
     const QTextCursor cursor = editor()->textCursor();
     d.Flags = 0x108 + (cursor.hasSelection() ? 1 : 0);
-    if (!d.ShowPrinter() || !d.printer())
-        return;
+    if (!d.ShowPrinter() || !d.printer()) return;
     if (cursor.hasSelection()) {
         QTextDocument part;
         part.setDefaultFont(document()->defaultFont());
@@ -556,17 +527,16 @@ void EditorWindow::Print()
 
 void EditorWindow::PageSetup() { WaitCursor wait; }
 
-void EditorWindow::Exit()
-{
+void EditorWindow::Exit() {
     if (saveQuestion(QStringLiteral("Do You Want To Save Changes ? "), vbYesNoCancel + vbQuestion,
                      QStringLiteral("File Save"), true) == SaveAnswer::Stop)
         return;
     close();
 }
 
-void EditorWindow::EndButton()
-{
-    if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle, true) == SaveAnswer::Stop)
+void EditorWindow::EndButton() {
+    if (saveQuestion(QStringLiteral("File not Saved ! Save it now ? "), vbYesNoCancel, DefaultMsgTitle, true) ==
+        SaveAnswer::Stop)
         return;
     close();
 }
@@ -574,8 +544,7 @@ void EditorWindow::EndButton()
 // ---------------------------------------------------------------------------------------------------
 // Editing
 
-void EditorWindow::Cut()
-{
+void EditorWindow::Cut() {
     QTextCursor c = editor()->textCursor();
     QApplication::clipboard()->setText(c.selection().toPlainText());
     c.removeSelectedText();
@@ -584,14 +553,12 @@ void EditorWindow::Cut()
 
 void EditorWindow::Copy() { QApplication::clipboard()->setText(editor()->textCursor().selection().toPlainText()); }
 
-void EditorWindow::Paste()
-{
+void EditorWindow::Paste() {
     editor()->textCursor().insertText(QApplication::clipboard()->text());
     markModified();
 }
 
-void EditorWindow::Clear()
-{
+void EditorWindow::Clear() {
     editor()->textCursor().removeSelectedText();
     markModified();
 }
@@ -600,8 +567,7 @@ void EditorWindow::Undo() { editor()->textCursor().insertText(QApplication::clip
 
 void EditorWindow::SelectAll() { editor()->selectAll(); }
 
-void EditorWindow::mergeFormat(const std::function<void(QTextCharFormat&, const QTextCharFormat&)>& change)
-{
+void EditorWindow::mergeFormat(const std::function<void(QTextCharFormat&, const QTextCharFormat&)>& change) {
     QTextCursor c = editor()->textCursor();
     QTextCharFormat f;
     change(f, c.charFormat());
@@ -609,36 +575,28 @@ void EditorWindow::mergeFormat(const std::function<void(QTextCharFormat&, const 
     editor()->mergeCurrentCharFormat(f);
 }
 
-void EditorWindow::toggleBold(bool fromMenu)
-{
+void EditorWindow::toggleBold(bool fromMenu) {
     mergeFormat([](QTextCharFormat& f, const QTextCharFormat& cur) {
         f.setFontWeight(cur.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
     });
-    if (fromMenu)
-        markModified();
+    if (fromMenu) markModified();
 }
 
-void EditorWindow::toggleItalic(bool fromMenu)
-{
+void EditorWindow::toggleItalic(bool fromMenu) {
     mergeFormat([](QTextCharFormat& f, const QTextCharFormat& cur) { f.setFontItalic(!cur.fontItalic()); });
-    if (fromMenu)
-        markModified();
+    if (fromMenu) markModified();
 }
 
-void EditorWindow::toggleUnderline(bool fromMenu)
-{
+void EditorWindow::toggleUnderline(bool fromMenu) {
     mergeFormat([](QTextCharFormat& f, const QTextCharFormat& cur) { f.setFontUnderline(!cur.fontUnderline()); });
-    if (fromMenu)
-        markModified();
+    if (fromMenu) markModified();
 }
 
-void EditorWindow::toggleStrike()
-{
+void EditorWindow::toggleStrike() {
     mergeFormat([](QTextCharFormat& f, const QTextCharFormat& cur) { f.setFontStrikeOut(!cur.fontStrikeOut()); });
 }
 
-void EditorWindow::toggleBullet()
-{
+void EditorWindow::toggleBullet() {
     QTextCursor c = editor()->textCursor();
     if (QTextList* list = c.currentList()) {
         QTextBlockFormat bf = c.blockFormat();
@@ -650,8 +608,7 @@ void EditorWindow::toggleBullet()
     }
 }
 
-void EditorWindow::Colour()
-{
+void EditorWindow::Colour() {
     CommonDialog& d = commonDialog();
     d.ShowColor();
     const int c = d.Color;
@@ -660,41 +617,33 @@ void EditorWindow::Colour()
     });
 }
 
-void EditorWindow::upperCaseSelection()
-{
+void EditorWindow::upperCaseSelection() {
     QTextCursor c = editor()->textCursor();
     c.insertText(c.selectedText().toUpper());
     markModified();
 }
 
-void EditorWindow::lowerCaseSelection()
-{
+void EditorWindow::lowerCaseSelection() {
     QTextCursor c = editor()->textCursor();
     c.insertText(c.selectedText().toLower());
     markModified();
 }
 
-void EditorWindow::applyFontSizeText(const QString& text)
-{
+void EditorWindow::applyFontSizeText(const QString& text) {
     QString t = text;
     const double size = model::FixDecimal(t).toDouble();
-    if (size <= 0)
-        return;   // not a font size: the selection keeps its size
+    if (size <= 0) return;  // not a font size: the selection keeps its size
     mergeFormat([size](QTextCharFormat& f, const QTextCharFormat&) { f.setFontPointSize(size); });
 }
 
-void EditorWindow::applyFontName(const QString& name)
-{
-    if (name.isEmpty())
-        return;
+void EditorWindow::applyFontName(const QString& name) {
+    if (name.isEmpty()) return;
     mergeFormat([name](QTextCharFormat& f, const QTextCharFormat&) { f.setFontFamilies(QStringList{name}); });
 }
 
-void EditorWindow::Find()
-{
+void EditorWindow::Find() {
     const QString word = InputBox(QStringLiteral("Enter text to be find :"), QStringLiteral("Search Word"), QString());
-    if (word.isEmpty())
-        return;
+    if (word.isEmpty()) return;
     const QTextCursor sel = editor()->textCursor();
     const QRegularExpression re(QStringLiteral("\\b") + QRegularExpression::escape(word) + QStringLiteral("\\b"),
                                 QRegularExpression::CaseInsensitiveOption);
@@ -709,27 +658,24 @@ void EditorWindow::Find()
     MsgBox(QStringLiteral("Word found on line ") + QString::number(found.block().blockNumber()), vbOKOnly);
 }
 
-void EditorWindow::Replace()
-{
+void EditorWindow::Replace() {
     const QString title = QStringLiteral("Search And Replace");
-    m_replaceFind = InputBox(QStringLiteral("Enter text to be find :"), title, m_replaceFind);
-    m_replaceWith = InputBox(QStringLiteral("Enter text to be Replace :"), title, m_replaceWith);
-    while (!m_replaceFind.isEmpty()) {
+    replaceFind_ = InputBox(QStringLiteral("Enter text to be find :"), title, replaceFind_);
+    replaceWith_ = InputBox(QStringLiteral("Enter text to be Replace :"), title, replaceWith_);
+    while (!replaceFind_.isEmpty()) {
         const QString plain = document()->toPlainText();
         const int p = editor()->textCursor().selectionStart() + 1;
-        if (p >= plain.size())
-            break;
-        const int at = plain.indexOf(m_replaceFind, p, Qt::CaseInsensitive);
-        if (at < 0)
-            break;
+        if (p >= plain.size()) break;
+        const int at = plain.indexOf(replaceFind_, p, Qt::CaseInsensitive);
+        if (at < 0) break;
         QTextCursor c(document());
         c.setPosition(at);
-        c.setPosition(at + int(m_replaceFind.size()), QTextCursor::KeepAnchor);
+        c.setPosition(at + int(replaceFind_.size()), QTextCursor::KeepAnchor);
         editor()->setTextCursor(c);
-        const int answer = MsgBox(QStringLiteral("Replace string ") + m_replaceFind + QStringLiteral(" with ") + m_replaceWith,
-                                  vbYesNoCancel);
+        const int answer = MsgBox(
+            QStringLiteral("Replace string ") + replaceFind_ + QStringLiteral(" with ") + replaceWith_, vbYesNoCancel);
         if (answer == vbYes) {
-            c.insertText(m_replaceWith);
+            c.insertText(replaceWith_);
             editor()->setTextCursor(c);
         } else if (answer != vbNo) {
             break;
@@ -738,13 +684,11 @@ void EditorWindow::Replace()
     MsgBox(QStringLiteral("Replace Over "), vbOKOnly, QStringLiteral(" Search And Replace Results"));
 }
 
-void EditorWindow::InsertPicture()
-{
+void EditorWindow::InsertPicture() {
     CommonDialog& d = commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Reports"));
     d.Filter = QStringLiteral("bitmap (*.bmp)|*.bmp");
-    if (!d.ShowOpen())
-        return;
+    if (!d.ShowOpen()) return;
     const QImage picture(d.FileName);
     if (picture.isNull()) {
         MsgBox(QStringLiteral("Image Retrieve Error"), vbOKOnly);
@@ -752,9 +696,9 @@ void EditorWindow::InsertPicture()
     }
     QApplication::clipboard()->setImage(picture);
     editor()->textCursor().insertImage(picture);
-    m_skipEvent = true;   // the event that follows an inserted picture is not taken as typing
+    skipEvent_ = true;  // the event that follows an inserted picture is not taken as typing
     markModified();
     raise();
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

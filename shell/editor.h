@@ -23,14 +23,14 @@ public:
     void New();
     void Open();
     void InsertFile();
-    bool Save();          // true when the document reached its file
+    bool Save();  // true when the document reached its file
     void SaveAs();
     void WriteFile();
     void ShowDataFile(const QString& fileName);
     void Print();
     void PageSetup();
-    void Exit();          // File > Exit
-    void EndButton();     // the toolbar's "end" button
+    void Exit();       // File > Exit
+    void EndButton();  // the toolbar's "end" button
 
     // ---- editing
     void Cut();
@@ -45,23 +45,23 @@ public:
     void toggleStrike();
     void toggleBullet();
     void Colour();
-    void upperCaseSelection();   // F6
-    void lowerCaseSelection();   // F7
-    void applyFontSizeText(const QString& text);   // the size list's text (a comma reads as a point)
+    void upperCaseSelection();                    // F6
+    void lowerCaseSelection();                    // F7
+    void applyFontSizeText(const QString& text);  // the size list's text (a comma reads as a point)
     void applyFontName(const QString& name);
     void Find();
     void Replace();
     void InsertPicture();
 
     // ---- state
-    QString fileName() const { return m_fileName; }
-    bool modified() const { return m_modified; }
+    QString fileName() const { return fileName_; }
+    bool modified() const { return modified_; }
     QTextEdit* editor() const;
     QTextDocument* document() const;
     void refreshLists();
     void refreshStatusBar();
-    void refreshEditMenu();     // as the Edit menu opens
-    void refreshOptionMenu();   // as the Option menu opens
+    void refreshEditMenu();    // as the Edit menu opens
+    void refreshOptionMenu();  // as the Option menu opens
 
 private:
     enum class SaveAnswer { GoOn, Stop };
@@ -75,16 +75,16 @@ private:
     void buildWindow();
     void attachHandlers();
 
-    QString m_fileName;
-    bool m_modified = false;
-    bool m_loading = false;
-    bool m_skipEvent = false;
-    QString m_replaceFind;
-    QString m_replaceWith;
+    QString fileName_;
+    bool modified_ = false;
+    bool loading_ = false;
+    bool skipEvent_ = false;
+    QString replaceFind_;
+    QString replaceWith_;
 };
 
 // True when the file name (without its folder) holds, in any letter case, one of the extensions the
 // editor refuses to open: ".asc", ".dat", ".tst", ".FAC", ".VEC".
 bool editorRefusesName(const QString& fileName);
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

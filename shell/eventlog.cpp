@@ -23,8 +23,7 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 const QString kMissing = QStringLiteral("-----");
 
-QString valueLine(const QString& label, const QString& value)
-{
+QString valueLine(const QString& label, const QString& value) {
     return TAB + vb::LSetK(label, 24) + vb::RSetK(value, 14) + CRLF;
 }
 
@@ -33,8 +32,7 @@ bool isMissingMark(const QString& box) { return !box.isEmpty() && box.contains(k
 
 QString timeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
-QString pointText(QString text)
-{
+QString pointText(QString text) {
     model::FixDecimal(text);
     return text;
 }
@@ -42,8 +40,7 @@ QString pointText(QString text)
 QString cell(const QString& text, int width = 20) { return vb::RSetK(text, width); }
 QString num(float v, const char* pattern) { return pointText(vb::Format(v, QString::fromLatin1(pattern))); }
 
-std::vector<ControlSpec> logTable()
-{
+std::vector<ControlSpec> logTable() {
     using K = ControlKind;
     std::vector<ControlSpec> t{{K::Frame, "frLog", -1, "", -1, 60, 45, 4095, 4815, "Test Log", {}}};
     const char* boxes[] = {"tbTime", "tbFreq", "tbLev", "tbFld", "tbFwd", "tbRev"};
@@ -51,7 +48,8 @@ std::vector<ControlSpec> logTable()
     for (int i = 0; i < 6; ++i) {
         const double top = 300 + i * 390;
         t.push_back({K::Label, "lbInfo", i, "frLog", -1, 120, top + 30, 1200, 255, QString::fromLatin1(labels[i]), {}});
-        t.push_back({K::TextBox, QString::fromLatin1(boxes[i]), -1, "frLog", -1, 1380, top, 2580, 315, "", {{"Locked", true}}});
+        t.push_back(
+            {K::TextBox, QString::fromLatin1(boxes[i]), -1, "frLog", -1, 1380, top, 2580, 315, "", {{"Locked", true}}});
     }
     t.push_back({K::TextBox, "tbCommentLog", -1, "frLog", -1, 120, 2700, 3840, 1995, "", {{"MultiLine", true}}});
     t.push_back({K::CommandButton, "cmdSave", -1, "", -1, 2415, 4965, 795, 375, "Save", {}});
@@ -59,39 +57,34 @@ std::vector<ControlSpec> logTable()
     return t;
 }
 
-} // namespace
+}  // namespace
 
-float elapsedSinceStart(float startSeconds)
-{
+float elapsedSinceStart(float startSeconds) {
     const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     return float(std::fmod(std::fmod(now - startSeconds, 86400.0) + 86400.0, 86400.0));
 }
 
-QString transferImpedanceText(const QString& forward, const QString& monitor)
-{
+QString transferImpedanceText(const QString& forward, const QString& monitor) {
     QString p = forward.section(QLatin1Char(' '), 0, 0);
     model::FixDecimal(p);
     const double powerDbm = vb::Val(p);
     const float currentMa = model::AutoParseCurrent(monitor);
-    if (!(currentMa > 0))
-        return kMissing;
+    if (!(currentMa > 0)) return kMissing;
     const double z = std::sqrt(double(model::DbmToWatt(float(powerDbm))) * 50.0) / (currentMa / 1000.0);
     return num(float(z), "##0.00") + QStringLiteral(" ohm");
 }
 
 QString eventBlockText(int app, qint32 method, int k, const QString& time, const QString& elapsed,
-                       const EventReadings& r, const QString& note)
-{
-    QString out = QStringLiteral("Event log n") + QString::number(k) + QStringLiteral(" - Time: ") + time
-                  + QStringLiteral(" - Elapsed Time: ") + elapsed + CRLF;
+                       const EventReadings& r, const QString& note) {
+    QString out = QStringLiteral("Event log n") + QString::number(k) + QStringLiteral(" - Time: ") + time +
+                  QStringLiteral(" - Elapsed Time: ") + elapsed + CRLF;
     const bool automotive = app == 2;
     const bool closedLoop = automotive && method == 3;
     const bool bci = automotive && (method == 2 || method == 3);
     out += valueLine(QStringLiteral("Generator Frequency:"), r.freq);
     out += valueLine(QStringLiteral("Generator Level:"), r.level);
     const bool iFault = closedLoop && hasReading(r.field);
-    if (iFault)
-        out += valueLine(QStringLiteral("I fault:"), r.field);
+    if (iFault) out += valueLine(QStringLiteral("I fault:"), r.field);
     const bool pFault = bci && hasReading(r.forward);
     if (pFault)
         out += valueLine(QStringLiteral("P fault:"), r.forward);
@@ -101,22 +94,17 @@ QString eventBlockText(int app, qint32 method, int k, const QString& time, const
         out += valueLine(QStringLiteral("Transfer Impedance:"), transferImpedanceText(r.forward, r.field));
     if (hasReading(r.reverse))
         out += valueLine(closedLoop ? QStringLiteral("P Reverse:") : QStringLiteral("Reverse Level:"), r.reverse);
-    if (app == 0 && hasReading(r.field))
-        out += valueLine(QStringLiteral("Field Level:"), r.field);
-    if (app == 1 && hasReading(r.field))
-        out += valueLine(QStringLiteral("Monitor Level:"), r.field);
-    if (!automotive && isMissingMark(r.forward))
-        out += valueLine(QStringLiteral("Forward Level:"), r.forward);
-    if (!automotive && isMissingMark(r.reverse))
-        out += valueLine(QStringLiteral("Reverse Level:"), r.reverse);
+    if (app == 0 && hasReading(r.field)) out += valueLine(QStringLiteral("Field Level:"), r.field);
+    if (app == 1 && hasReading(r.field)) out += valueLine(QStringLiteral("Monitor Level:"), r.field);
+    if (!automotive && isMissingMark(r.forward)) out += valueLine(QStringLiteral("Forward Level:"), r.forward);
+    if (!automotive && isMissingMark(r.reverse)) out += valueLine(QStringLiteral("Reverse Level:"), r.reverse);
     QString n = note;
     n.replace(CRLF, CRLF + TAB + TAB);
     out += TAB + (n.left(5) == QLatin1String("Note:") ? n : QStringLiteral("Note: ") + n) + CRLF;
     return out;
 }
 
-QString testValuesText(qint16 standardPart)
-{
+QString testValuesText(qint16 standardPart) {
     const GlobalStore& s = store();
     // every line of the block, the heading row and each value row included, ends with CR LF
     QString out = QStringLiteral("Test values:") + CRLF;
@@ -126,38 +114,34 @@ QString testValuesText(qint16 standardPart)
             out += cell(QString::fromLatin1(h));
         out += cell(QStringLiteral("Transfer Impedance(ohm)"), 25) + CRLF;
         for (const BciTestValue& v : s.BciTestValues) {
-            if (v.RefFreq == 0)
-                continue;
-            out += cell(num(v.RefFreq, "####0.000")) + cell(num(v.GenLevel, "##0.00"))
-                   + cell(num(v.CurrentLimit, "####0.000")) + cell(num(v.RefCurrent, "####0.000"))
-                   + cell(num(v.RefPower, "##0.00")) + cell(num(v.CwPowerLimit, "##0.00"))
-                   + cell(num(v.ReversePower, "##0.00")) + cell(num(v.TransferImpedance, "##0.00"), 25) + CRLF;
+            if (v.RefFreq == 0) continue;
+            out += cell(num(v.RefFreq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) +
+                   cell(num(v.CurrentLimit, "####0.000")) + cell(num(v.RefCurrent, "####0.000")) +
+                   cell(num(v.RefPower, "##0.00")) + cell(num(v.CwPowerLimit, "##0.00")) +
+                   cell(num(v.ReversePower, "##0.00")) + cell(num(v.TransferImpedance, "##0.00"), 25) + CRLF;
         }
     } else if (standardPart == 1) {
-        for (const char* h : {"Frequency(MHz)", "P Gen.(dBm)", "P Forward(dBm)", "P Reverse(dBm)", "Test Net Power(dBm)"})
+        for (const char* h :
+             {"Frequency(MHz)", "P Gen.(dBm)", "P Forward(dBm)", "P Reverse(dBm)", "Test Net Power(dBm)"})
             out += cell(QString::fromLatin1(h));
         out += CRLF;
         for (const StripTestValue& v : s.StripTestValues) {
-            if (v.Freq == 0)
-                continue;
-            out += cell(num(v.Freq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) + cell(num(v.FwdPower, "##0.00"))
-                   + cell(num(v.RevPower, "##0.00")) + cell(num(v.NetPower, "##0.00")) + CRLF;
+            if (v.Freq == 0) continue;
+            out += cell(num(v.Freq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) + cell(num(v.FwdPower, "##0.00")) +
+                   cell(num(v.RevPower, "##0.00")) + cell(num(v.NetPower, "##0.00")) + CRLF;
         }
     }
     return out;
 }
 
-EventLogWindow* LogUi()
-{
-    if (!g_log)
-        g_log = new EventLogWindow();
+EventLogWindow* LogUi() {
+    if (!g_log) g_log = new EventLogWindow();
     return g_log;
 }
 
 EventLogWindow* existingLogUi() { return g_log; }
 
-EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), parent)
-{
+EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), parent) {
     setWindowFlag(Qt::Dialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -168,12 +152,10 @@ EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), 
     // closing the window by its frame resumes the run as Close does, so the run is never left paused
     // behind a window that is gone
     onQueryUnload([this](bool&, int) {
-        if (m_finished)
-            return;
-        m_finished = true;
+        if (finished_) return;
+        finished_ = true;
         resumeCaller();
-        if (g_log == this)
-            g_log = nullptr;
+        if (g_log == this) g_log = nullptr;
     });
     onLoad([this] {
         textBox("tbTime")->setText(timeOfDay());
@@ -186,10 +168,9 @@ void EventLogWindow::InitLoggin(Form* caller, const QString& note) { init(caller
 void EventLogWindow::InitLogginCond(Form* caller, const QString& note) { init(caller, 1, note); }
 void EventLogWindow::InitLogginAuto(Form* caller, const QString& note) { init(caller, 2, note); }
 
-void EventLogWindow::init(Form* caller, int app, const QString& note)
-{
-    m_caller = caller;
-    m_app = app;
+void EventLogWindow::init(Form* caller, int app, const QString& note) {
+    caller_ = caller;
+    app_ = app;
     label("lbInfo", 3)->setCaption(app == 0 ? QStringLiteral("Field") : QStringLiteral("Monitor"));
     const GlobalStore& s = store();
     if (app == 0) {
@@ -213,97 +194,87 @@ void EventLogWindow::init(Form* caller, int app, const QString& note)
     textBox("tbCommentLog")->setText(note.isEmpty() ? QStringLiteral("Note: ") : note);
 }
 
-EventReadings EventLogWindow::readings() const
-{
+EventReadings EventLogWindow::readings() const {
     return {textBox("tbFreq")->text(), textBox("tbLev")->text(), textBox("tbFld")->text(), textBox("tbFwd")->text(),
             textBox("tbRev")->text()};
 }
 
-void EventLogWindow::Save()
-{
+void EventLogWindow::Save() {
     GlobalStore& s = store();
     const int k = ++s.LogEventCount;
     const QString t = timeOfDay();
     const QString h = model::SecondsToHms(elapsedSinceStart(s.TestStartTime));
     const EventReadings r = readings();
     const QString note = textBox("tbCommentLog")->text();
-    const QString block = eventBlockText(m_app, s.TestMethod, k, t, h, r, note);
+    const QString block = eventBlockText(app_, s.TestMethod, k, t, h, r, note);
     placeMarker(k, r, note);
     model::AppendToFile(s.TestLogFile, block, false);
     model::AddTraceEvent(model::theTrace(), pointText(r.freq), pointText(r.level), pointText(r.forward),
                          pointText(r.reverse), pointText(r.field), note, h);
     resumeCaller();
-    m_finished = true;
+    finished_ = true;
     close();
-    if (g_log == this)
-        g_log = nullptr;
+    if (g_log == this) g_log = nullptr;
 }
 
 // Event k uses marker and read-out slot (k - 1) mod 10; from the eleventh event on the operator is
 // asked before a marker (and its read-out) is reused.
-void EventLogWindow::placeMarker(int k, const EventReadings& r, const QString& note)
-{
+void EventLogWindow::placeMarker(int k, const EventReadings& r, const QString& note) {
     if (k > 10) {
         const int n = charts::markerIndexOfEvent(k) + 1;
-        const int answer = MsgBox(QStringLiteral("maximum number of markers reached, do you want to use the marker  n")
-                                      + QString::number(n) + QStringLiteral("?"),
-                                  vbYesNo + vbInformation, DefaultMsgTitle);
-        if (answer != vbYes)
-            return;
+        const int answer =
+            MsgBox(QStringLiteral("maximum number of markers reached, do you want to use the marker  n") +
+                       QString::number(n) + QStringLiteral("?"),
+                   vbYesNo + vbInformation, DefaultMsgTitle);
+        if (answer != vbYes) return;
     }
-    const QString readout = charts::markerReadoutText(m_app, r.freq, r.level, r.field, r.forward, r.reverse, note);
-    if (m_caller)
-        charts::MarkEvent(*m_caller, k, r.freq, readout);
+    const QString readout = charts::markerReadoutText(app_, r.freq, r.level, r.field, r.forward, r.reverse, note);
+    if (caller_)
+        charts::MarkEvent(*caller_, k, r.freq, readout);
     else
         store().TraceLabels[size_t(charts::markerIndexOfEvent(k))] = readout;
 }
 
-void EventLogWindow::resumeCaller()
-{
+void EventLogWindow::resumeCaller() {
     // Save and Close resume the run only while it is still paused
-    if (m_caller && isSet(store().TestPaused))
-        m_caller->callMethod(QStringLiteral("setPause"));
+    if (caller_ && isSet(store().TestPaused)) caller_->callMethod(QStringLiteral("setPause"));
 }
 
-void EventLogWindow::CloseLog()
-{
-    QPointer<Form> caller = m_caller;
-    m_finished = true;
+void EventLogWindow::CloseLog() {
+    QPointer<Form> caller = caller_;
+    finished_ = true;
     close();
-    if (g_log == this)
-        g_log = nullptr;
-    if (caller && isSet(store().TestPaused))
-        caller->callMethod(QStringLiteral("setPause"));
+    if (g_log == this) g_log = nullptr;
+    if (caller && isSet(store().TestPaused)) caller->callMethod(QStringLiteral("setPause"));
 }
 
-void EventLogWindow::PrintTableCond(const QString& text)
-{
+void EventLogWindow::PrintTableCond(const QString& text) {
     const QString path = store().TestLogFile;
-    model::AppendToFile(path, CRLF + QStringLiteral("Modified table after first sweep:") + TAB + text + CRLF + CRLF, false);
+    model::AppendToFile(path, CRLF + QStringLiteral("Modified table after first sweep:") + TAB + text + CRLF + CRLF,
+                        false);
     model::AppendToFile(path, CRLF + CRLF, false);
 }
 
-void EventLogWindow::printVurizorTestData()
-{
+void EventLogWindow::printVurizorTestData() {
     model::AppendToFile(store().TestLogFile, testValuesText(store().AutoDisplay.MethodOption), false);
 }
 
-void EventLogWindow::EndTestLog(Form*)
-{
+void EventLogWindow::EndTestLog(Form*) {
     const GlobalStore& s = store();
     QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
-    block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDay() + QStringLiteral(" - Elapsed Time: ")
-             + model::SecondsToHms(s.TestStartTime) + CRLF + QString(70, QLatin1Char('-'));
+    block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDay() +
+             QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(s.TestStartTime) + CRLF +
+             QString(70, QLatin1Char('-'));
     model::AppendToFile(s.TestLogFile, block, false);
 }
 
-void EventLogWindow::AbortTestLog()
-{
+void EventLogWindow::AbortTestLog() {
     const GlobalStore& s = store();
     QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
-    block += QStringLiteral("Abort Test") + QStringLiteral(" - Time: ") + timeOfDay() + QStringLiteral(" - Elapsed Time: ")
-             + model::SecondsToHms(elapsedSinceStart(s.TestStartTime)) + CRLF + QString(92, QLatin1Char('-'));
+    block += QStringLiteral("Abort Test") + QStringLiteral(" - Time: ") + timeOfDay() +
+             QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(elapsedSinceStart(s.TestStartTime)) + CRLF +
+             QString(92, QLatin1Char('-'));
     model::AppendToFile(s.TestLogFile, block, false);
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -42,20 +42,20 @@ public:
     void Save();
     void CloseLog();
 
-    int app() const { return m_app; }
+    int app() const { return app_; }
     EventReadings readings() const;
 
 private:
     void init(Form* caller, int app, const QString& note);
     void placeMarker(int eventNumber, const EventReadings& r, const QString& note);
     void resumeCaller();
-    QPointer<Form> m_caller;
-    int m_app = 0;
-    bool m_finished = false;
+    QPointer<Form> caller_;
+    int app_ = 0;
+    bool finished_ = false;
 };
 
 // The window of the current pause, loaded when none is open.
 EventLogWindow* LogUi();
 EventLogWindow* existingLogUi();
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -4,8 +4,7 @@
 
 namespace tarvo::shell {
 
-HelpWindow::HelpWindow(QWidget* parent) : Form(QStringLiteral("HlpForm"), parent)
-{
+HelpWindow::HelpWindow(QWidget* parent) : Form(QStringLiteral("HlpForm"), parent) {
     using K = ControlKind;
     build({
         {K::Image, "book", 0, "", -1, 60, 60, 480, 480, "", {}},
@@ -21,21 +20,18 @@ void HelpWindow::setHelpText(const QString& text) { textBox("textHlp")->setText(
 
 QString HelpWindow::helpText() const { return textBox("textHlp")->text(); }
 
-void HelpWindow::fitText()
-{
-    if (isMinimized())
-        return;
+void HelpWindow::fitText() {
+    if (isMinimized()) return;
     auto* t = textBox("textHlp");
     t->setWidth(qMax(0.0, scaleWidth() - 150 - t->left()));
     t->setHeight(qMax(0.0, scaleHeight() - 400));
 }
 
-int HelpWindow::BookAnim()
-{
-    m_book = 1 - m_book;
-    image("book", 0)->setVisible(m_book == 0);
-    image("book", 1)->setVisible(m_book == 1);
-    return m_book;
+int HelpWindow::BookAnim() {
+    book_ = 1 - book_;
+    image("book", 0)->setVisible(book_ == 0);
+    image("book", 1)->setVisible(book_ == 1);
+    return book_;
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -16,7 +16,7 @@ public:
 
 private:
     void fitText();
-    int m_book = 0;
+    int book_ = 0;
 };
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

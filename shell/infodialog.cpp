@@ -16,8 +16,7 @@ namespace {
 
 QPointer<InfoDialog> g_info;
 
-std::vector<ControlSpec> infoTable()
-{
+std::vector<ControlSpec> infoTable() {
     using K = ControlKind;
     return {
         {K::Frame, "frReport", -1, "", -1, 60, 45, 6735, 4455, "Test Report", {}},
@@ -39,7 +38,17 @@ std::vector<ControlSpec> infoTable()
         {K::Label, "lbInfo", 7, "frReport", -1, 120, 2820, 1200, 255, "Table", {}},
         {K::Label, "lbTable", -1, "frReport", -1, 1380, 2820, 4680, 255, "", {}},
         {K::CommandButton, "cmdFileTable", -1, "frReport", -1, 6120, 2790, 495, 315, "...", {}},
-        {K::TextBox, "tbTable", -1, "frReport", -1, 1380, 3240, 4680, 315, "", {{"Locked", true}, {"Enabled", false}, {"Visible", false}}},
+        {K::TextBox,
+         "tbTable",
+         -1,
+         "frReport",
+         -1,
+         1380,
+         3240,
+         4680,
+         315,
+         "",
+         {{"Locked", true}, {"Enabled", false}, {"Visible", false}}},
         {K::TextBox, "tbComment", -1, "frReport", -1, 120, 3300, 6495, 1035, "Note:", {{"MultiLine", true}}},
         {K::Frame, "frAmbient", -1, "", -1, 60, 4560, 6735, 1935, "Ambient", {}},
         {K::Label, "lbAmb", 0, "frAmbient", -1, 120, 330, 1800, 255, "Temperature", {}},
@@ -56,45 +65,38 @@ std::vector<ControlSpec> infoTable()
 }
 
 // The stored text without NUL characters, put back left-aligned and blank-padded.
-QString cleanedField(files::FixedText& field)
-{
+QString cleanedField(files::FixedText& field) {
     QString value = field.value();
     value.remove(QChar(0));
     field.set(value);
     return value.trimmed();
 }
 
-bool isNone(const QString& s)
-{
+bool isNone(const QString& s) {
     const QString t = s.trimmed();
     return t.isEmpty() || t == QLatin1String("NONE");
 }
 
-} // namespace
+}  // namespace
 
-model::DisplaySetting& displayOf(int app)
-{
+model::DisplaySetting& displayOf(int app) {
     GlobalStore& s = store();
     return app == 1 ? s.CondDisplay : app == 2 ? s.AutoDisplay : s.RadDisplay;
 }
 
-model::TestSettings& settingsOf(int app)
-{
+model::TestSettings& settingsOf(int app) {
     GlobalStore& s = store();
     return app == 1 ? s.CondSettings : app == 2 ? s.AutoSettings : s.RadSettings;
 }
 
-InfoDialog* InfoUi()
-{
-    if (!g_info)
-        g_info = new InfoDialog();
+InfoDialog* InfoUi() {
+    if (!g_info) g_info = new InfoDialog();
     return g_info;
 }
 
 InfoDialog* existingInfoUi() { return g_info; }
 
-InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
-{
+InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent) {
     setWindowFlag(Qt::Dialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -106,8 +108,7 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
     onClick("cmdFileTable", [this] { chooseTable(); });
     // closing the dialog by its frame is an Abort: the main window must not stay locked
     onQueryUnload([this](bool&, int) {
-        if (!m_finished)
-            finishAbort();
+        if (!finished_) finishAbort();
     });
     for (const char* box : {"tbCompany", "tbEUT", "tbSN", "tbOperator", "tbComment"}) {
         const QString name = QString::fromLatin1(box);
@@ -121,37 +122,34 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
     load();
 }
 
-void InfoDialog::InitInfo(Form* caller, int app)
-{
-    m_caller = caller;
-    m_app = qBound(0, app, 2);
-    m_settings = settingsOf(m_app);
+void InfoDialog::InitInfo(Form* caller, int app) {
+    caller_ = caller;
+    app_ = qBound(0, app, 2);
+    settings_ = settingsOf(app_);
     store().LogEventCount = 0;
 
-    const bool tableRow = m_settings.StandardMode != 0 && m_settings.MultiScan == 0;
+    const bool tableRow = settings_.StandardMode != 0 && settings_.MultiScan == 0;
     label("lbTable")->setVisible(tableRow);
     button("cmdFileTable")->setVisible(tableRow);
     if (tableRow) {
-        QString table = m_settings.TableName.value().toUpper();
-        m_settings.TableName.set(table);
+        QString table = settings_.TableName.value().toUpper();
+        settings_.TableName.set(table);
         table.replace(QChar(0), QChar(' '));
-        if (!isNone(table))
-            label("lbTable")->setCaption(table);
+        if (!isNone(table)) label("lbTable")->setCaption(table);
     }
 
-    model::DisplaySetting& d = displayOf(m_app);
+    model::DisplaySetting& d = displayOf(app_);
     textBox("tbCompany")->setText(cleanedField(d.CompanyName));
     textBox("tbEUT")->setText(cleanedField(d.EutName));
     textBox("tbSN")->setText(cleanedField(d.SerialNumber));
     textBox("tbOperator")->setText(cleanedField(d.OperatorName));
     textBox("tbTitle")->setText(cleanedField(d.TitleName));
-    m_initialised = true;
+    initialised_ = true;
 }
 
 void InfoDialog::PrintInfo(const QString& text) { model::AppendToFile(store().TestLogFile, text, false); }
 
-ReportEntries InfoDialog::entries() const
-{
+ReportEntries InfoDialog::entries() const {
     ReportEntries e;
     e.date = textBox("tbDate")->text();
     e.time = textBox("tbTime")->text();
@@ -167,14 +165,13 @@ ReportEntries InfoDialog::entries() const
     return e;
 }
 
-ReportContext InfoDialog::context() const
-{
+ReportContext InfoDialog::context() const {
     const GlobalStore& s = store();
     ReportContext c;
-    c.app = m_app;   // the caller's application: one application is open at a time
+    c.app = app_;  // the caller's application: one application is open at a time
     c.testMethod = s.TestMethod;
     c.standardPart = s.AutoDisplay.MethodOption;
-    c.settings = m_settings;
+    c.settings = settings_;
     c.modulationNames = s.ModulationNames;
     const model::InstrumentSet& chosen = model::instruments();
     c.generator = chosen.SelGenerator;
@@ -189,14 +186,12 @@ ReportContext InfoDialog::context() const
     return c;
 }
 
-void InfoDialog::Done()
-{
-    if (!m_initialised)
-        return;
-    if (textBox("tbTitle")->text().isEmpty() || textBox("tbEUT")->text().isEmpty()
-        || textBox("tbOperator")->text().isEmpty()) {
-        MsgBox(QStringLiteral("Title or/and E.U.T. or/and Operator are not typed.") + QStringLiteral("\r\n")
-                   + QStringLiteral(" Type them to continue."),
+void InfoDialog::Done() {
+    if (!initialised_) return;
+    if (textBox("tbTitle")->text().isEmpty() || textBox("tbEUT")->text().isEmpty() ||
+        textBox("tbOperator")->text().isEmpty()) {
+        MsgBox(QStringLiteral("Title or/and E.U.T. or/and Operator are not typed.") + QStringLiteral("\r\n") +
+                   QStringLiteral(" Type them to continue."),
                vbOKOnly);
         return;
     }
@@ -205,19 +200,16 @@ void InfoDialog::Done()
     model::AppendToFile(store().TestLogFile, composeReportHeader(context(), entries()), true);
     storeEntries();
 
-    QPointer<Form> caller = m_caller;
-    m_initialised = false;
-    m_finished = true;
+    QPointer<Form> caller = caller_;
+    initialised_ = false;
+    finished_ = true;
     close();
-    if (g_info == this)
-        g_info = nullptr;
-    if (caller)
-        caller->callMethod(QStringLiteral("EseguiScansione"));
+    if (g_info == this) g_info = nullptr;
+    if (caller) caller->callMethod(QStringLiteral("EseguiScansione"));
 }
 
-void InfoDialog::storeEntries()
-{
-    model::DisplaySetting& d = displayOf(m_app);
+void InfoDialog::storeEntries() {
+    model::DisplaySetting& d = displayOf(app_);
     d.CompanyName.set(textBox("tbCompany")->text());
     d.EutName.set(textBox("tbEUT")->text());
     d.SerialNumber.set(textBox("tbSN")->text());
@@ -225,24 +217,19 @@ void InfoDialog::storeEntries()
     d.TitleName.set(textBox("tbTitle")->text());
 }
 
-void InfoDialog::Abort()
-{
+void InfoDialog::Abort() {
     finishAbort();
     close();
 }
 
-void InfoDialog::finishAbort()
-{
-    m_finished = true;
-    m_initialised = false;
-    if (m_caller)
-        m_caller->callMethod(QStringLiteral("AbilitaControlliAttuali"));
-    if (g_info == this)
-        g_info = nullptr;
+void InfoDialog::finishAbort() {
+    finished_ = true;
+    initialised_ = false;
+    if (caller_) caller_->callMethod(QStringLiteral("AbilitaControlliAttuali"));
+    if (g_info == this) g_info = nullptr;
 }
 
-void InfoDialog::chooseTitle()
-{
+void InfoDialog::chooseTitle() {
     CommonDialog& d = commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Reports"));
     d.Filter = QStringLiteral("Text Files (*.txt)|*.txt");
@@ -251,18 +238,14 @@ void InfoDialog::chooseTitle()
     d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
     d.DefaultExt = QStringLiteral("txt");
     d.FileName = textBox("tbEUT")->text() + QStringLiteral(".txt");
-    if (d.ShowSave())
-        textBox("tbTitle")->setText(d.FileTitle);
+    if (d.ShowSave()) textBox("tbTitle")->setText(d.FileTitle);
     // a cancelled dialog keeps the title typed so far
 }
 
-void InfoDialog::chooseTable()
-{
-    if (m_caller)
-        m_caller->callMethod(QStringLiteral("loadTableFile"), {true});
-    if (!store().FoundTables.isEmpty())
-        label("lbTable")->setCaption(store().FoundTables.first());
-    m_settings = settingsOf(m_app);
+void InfoDialog::chooseTable() {
+    if (caller_) caller_->callMethod(QStringLiteral("loadTableFile"), {true});
+    if (!store().FoundTables.isEmpty()) label("lbTable")->setCaption(store().FoundTables.first());
+    settings_ = settingsOf(app_);
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

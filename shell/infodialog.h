@@ -3,8 +3,8 @@
 // the report file in Reports, keeps the entries in the application's display settings and starts the
 // test by calling the main window back by name (EseguiScansione); Abort calls AbilitaControlliAttuali.
 
-#include "platform/forms/form.h"
 #include "model/displaysetting.h"
+#include "platform/forms/form.h"
 #include "shell/reportheader.h"
 
 #include <QPointer>
@@ -23,21 +23,21 @@ public:
 
     void Done();
     void Abort();
-    void chooseTitle();     // the "..." button beside the title
-    void chooseTable();     // the "..." button beside the table
+    void chooseTitle();  // the "..." button beside the title
+    void chooseTable();  // the "..." button beside the table
 
-    bool initialised() const { return m_initialised; }
+    bool initialised() const { return initialised_; }
     ReportEntries entries() const;
     ReportContext context() const;
 
 private:
     void storeEntries();
     void finishAbort();
-    QPointer<Form> m_caller;
-    model::TestSettings m_settings;
-    int m_app = 0;
-    bool m_initialised = false;
-    bool m_finished = false;
+    QPointer<Form> caller_;
+    model::TestSettings settings_;
+    int app_ = 0;
+    bool initialised_ = false;
+    bool finished_ = false;
 };
 
 // The dialog of the current test, made on first use.
@@ -50,4 +50,4 @@ model::DisplaySetting& displayOf(int app);
 // The settings record of an application (0 RadSettings, 1 CondSettings, 2 AutoSettings).
 model::TestSettings& settingsOf(int app);
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -1,13 +1,13 @@
 #include "shell/launcher.h"
 
+#include "driverlink/formbinding.h"
+#include "driverlink/procedures.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "shell/aboutbox.h"
 #include "shell/appwindows.h"
-#include "driverlink/formbinding.h"
-#include "driverlink/procedures.h"
 #include "shell/editor.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
@@ -31,10 +31,9 @@ struct ImageFile {
 };
 // The toolbar bitmaps, loaded from the program folder in this order.
 const ImageFile kImages[] = {
-    {"Aerix", "\\icon\\Aerix_icon.bmp"},     {"Wirix", "\\icon\\Wirix_icon.bmp"},
-    {"Vurizor", "\\icon\\SW_icoA.bmp"},      {"OFF03", "\\icon\\Aerix_icoOff.bmp"},
-    {"OFF06", "\\icon\\Wirix_icoOff.bmp"},   {"Amoff", "\\icon\\SW_icoAOff.bmp"},
-    {"Reports", "\\icon\\report_edit.bmp"},  {"Repoff", "\\icon\\report_off.bmp"},
+    {"Aerix", "\\icon\\Aerix_icon.bmp"},    {"Wirix", "\\icon\\Wirix_icon.bmp"},   {"Vurizor", "\\icon\\SW_icoA.bmp"},
+    {"OFF03", "\\icon\\Aerix_icoOff.bmp"},  {"OFF06", "\\icon\\Wirix_icoOff.bmp"}, {"Amoff", "\\icon\\SW_icoAOff.bmp"},
+    {"Reports", "\\icon\\report_edit.bmp"}, {"Repoff", "\\icon\\report_off.bmp"},
 };
 
 struct ToolButton {
@@ -49,8 +48,7 @@ const ToolButton kButtons[] = {
 };
 
 // The greyed image of each button.
-QString greyedImage(const QString& buttonKey)
-{
+QString greyedImage(const QString& buttonKey) {
     static const QHash<QString, QString> greyed{
         {"Aerix", "OFF03"}, {"Wirix", "OFF06"}, {"Vurizor", "Amoff"}, {"Reports", "Repoff"}};
     return greyed.value(buttonKey);
@@ -71,27 +69,40 @@ struct DriverGroup {
     std::vector<DriverBox> boxes;
 };
 // The hidden client boxes of the driver links, in four groups.
-const std::vector<DriverGroup>& driverGroups()
-{
+const std::vector<DriverGroup>& driverGroups() {
     static const std::vector<DriverGroup> groups{
         {"DDE Generator",
-         {{"TxtFreq", "27"}, {"TxtLevel", "0"}, {"TxtModPer", "80.0"}, {"TxtModOnOff", "OFF"},
-          {"TxtModIntExt", "INT"}, {"TxtRFOnOFF", "OFF"}, {"TxtExpander", "---"}, {"TxtOk", "---"}}},
+         {{"TxtFreq", "27"},
+          {"TxtLevel", "0"},
+          {"TxtModPer", "80.0"},
+          {"TxtModOnOff", "OFF"},
+          {"TxtModIntExt", "INT"},
+          {"TxtRFOnOFF", "OFF"},
+          {"TxtExpander", "---"},
+          {"TxtOk", "---"}}},
         {"DDE Power/Field Meter 0",
-         {{"TxtPMFreq", "Freq"}, {"TxtSensor", "Sensor"}, {"TxTPmlev", "Level"}, {"TxtPMExpander", "Tarvo_EXP"},
+         {{"TxtPMFreq", "Freq"},
+          {"TxtSensor", "Sensor"},
+          {"TxTPmlev", "Level"},
+          {"TxtPMExpander", "Tarvo_EXP"},
           {"TxtPMOk", "OK"}}},
         {"DDE Power Meter 2",
-         {{"TxtPM2Freq", "Freq"}, {"TxtPM2Sensor", "Sensor"}, {"TxTPM2lev", "Level"},
-          {"TxtPM2Expander", "Tarvo_EXP"}, {"TxtPM2Ok", "OK"}}},
+         {{"TxtPM2Freq", "Freq"},
+          {"TxtPM2Sensor", "Sensor"},
+          {"TxTPM2lev", "Level"},
+          {"TxtPM2Expander", "Tarvo_EXP"},
+          {"TxtPM2Ok", "OK"}}},
         {"DDE Power Meter 3",
-         {{"TxtPM3Freq", "Freq"}, {"TxtPM3Sensor", "Sensor"}, {"TxTPM3lev", "Level"},
-          {"TxtPM3Expander", "Tarvo_EXP"}, {"TxtPM3Ok", "OK"}}},
+         {{"TxtPM3Freq", "Freq"},
+          {"TxtPM3Sensor", "Sensor"},
+          {"TxTPM3lev", "Level"},
+          {"TxtPM3Expander", "Tarvo_EXP"},
+          {"TxtPM3Ok", "OK"}}},
     };
     return groups;
 }
 
-std::vector<ControlSpec> menuTable()
-{
+std::vector<ControlSpec> menuTable() {
     using K = ControlKind;
     return {
         {K::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
@@ -108,8 +119,7 @@ std::vector<ControlSpec> menuTable()
 }
 
 // The never-shown panel with the driver-link boxes; their links take the 50 s time-out of DriverBoxes.
-std::vector<ControlSpec> driverBoxTable()
-{
+std::vector<ControlSpec> driverBoxTable() {
     using K = ControlKind;
     std::vector<ControlSpec> t{
         {K::Frame, "Picture1", -1, "", -1, 0, 600, 9000, 4000, "", {{"Visible", false}}},
@@ -121,8 +131,17 @@ std::vector<ControlSpec> driverBoxTable()
         t.push_back({K::Label, "lbDDE", group++, "frDDE", -1, 120, top, 3000, 255, QString::fromLatin1(g.label), {}});
         double left = 120;
         for (const DriverBox& b : g.boxes) {
-            t.push_back({K::TextBox, QString::fromLatin1(b.name), -1, "frDDE", -1, left, top + 270, 1000, 285,
-                         QString::fromLatin1(b.text), {}});
+            t.push_back({K::TextBox,
+                         QString::fromLatin1(b.name),
+                         -1,
+                         "frDDE",
+                         -1,
+                         left,
+                         top + 270,
+                         1000,
+                         285,
+                         QString::fromLatin1(b.text),
+                         {}});
             left += 1050;
         }
         top += 900;
@@ -130,30 +149,27 @@ std::vector<ControlSpec> driverBoxTable()
     return t;
 }
 
-QImage blankImage()
-{
+QImage blankImage() {
     QImage image(32, 32, QImage::Format_RGB32);
     image.fill(Qt::lightGray);
     return image;
 }
 
-} // namespace
+}  // namespace
 
 Launcher* launcher() { return g_launcher; }
 
 Launcher::Launcher(const QStringList& arguments, QWidget* parent)
-    : Form(QStringLiteral("Form1"), parent), m_arguments(arguments)
-{
+    : Form(QStringLiteral("Form1"), parent), arguments_(arguments) {
     g_launcher = this;
     setCaption(QStringLiteral("Tarvo Fendra - "));
     build(menuTable());
     buildDriverBoxes();
-    m_workspace = new QMdiArea(clientArea());
+    workspace_ = new QMdiArea(clientArea());
     clientArea()->installEventFilter(this);
-    m_workspace->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
-    connect(m_workspace, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
-        if (!sub)
-            return;
+    workspace_->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
+    connect(workspace_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+        if (!sub) return;
         if (auto* form = qobject_cast<Form*>(sub->widget()); form && form->hasMethod(QStringLiteral("Form_Activate")))
             form->callMethod(QStringLiteral("Form_Activate"));
     });
@@ -174,23 +190,20 @@ Launcher::Launcher(const QStringList& arguments, QWidget* parent)
     load();
 }
 
-Launcher::~Launcher()
-{
-    if (g_launcher == this)
-        g_launcher = nullptr;
+Launcher::~Launcher() {
+    if (g_launcher == this) g_launcher = nullptr;
 }
 
-void Launcher::start()
-{
+void Launcher::start() {
     GlobalStore& s = store();
     s.ExitAccepted = kFalse;
     s.RadSettingsFile.clear();
     s.CondSettingsFile.clear();
-    m_showRevision = false;
+    showRevision_ = false;
     s.FormWidthCorrection = 140;
     createWorkingFolders();
     readCommandLine();
-    setCaption(launcherCaption(programVersion(), m_showRevision));
+    setCaption(launcherCaption(programVersion(), showRevision_));
     s.CheckToBool = {false, true};
     s.Ln10 = std::log(10.0);
     loadImages();
@@ -200,37 +213,32 @@ void Launcher::start()
     moveTwips(leftTwips(), topTwips(), widthTwips() + s.FormWidthCorrection, heightTwips());
 }
 
-void Launcher::readCommandLine()
-{
-    const LauncherArguments args = parseLauncherArguments(m_arguments);
+void Launcher::readCommandLine() {
+    const LauncherArguments args = parseLauncherArguments(arguments_);
     model::DebugLogOn = args.debugLog;
-    m_showRevision = args.showRevision;
-    if (args.settingsPathRefused)
-        MsgBox(QStringLiteral("This file is not Tarvo Fendra Setting file"), vbOKOnly);
+    showRevision_ = args.showRevision;
+    if (args.settingsPathRefused) MsgBox(QStringLiteral("This file is not Tarvo Fendra Setting file"), vbOKOnly);
 }
 
-void Launcher::loadImages()
-{
+void Launcher::loadImages() {
     for (const ImageFile& f : kImages) {
         QImage image(files::programPath(QString::fromLatin1(f.file)));
-        m_images.insert(QString::fromLatin1(f.key), image.isNull() ? blankImage() : image);
+        images_.insert(QString::fromLatin1(f.key), image.isNull() ? blankImage() : image);
     }
 }
 
-void Launcher::fillToolbar()
-{
+void Launcher::fillToolbar() {
     auto* bar = toolbar("TBMain");
     for (const ToolButton& b : kButtons) {
         const QString key = QString::fromLatin1(b.key);
         bar->addSeparator();
-        bar->addButton(key, QString::fromLatin1(b.toolTip), m_images.value(key));
-        m_buttonImages.insert(key, key);
+        bar->addButton(key, QString::fromLatin1(b.toolTip), images_.value(key));
+        buttonImages_.insert(key, key);
     }
 }
 
 // The hidden boxes are the client ends of every driver link: their texts live in these text boxes.
-void Launcher::buildDriverBoxes()
-{
+void Launcher::buildDriverBoxes() {
     build(driverBoxTable());
     driverlink::bindClientBoxes(driverlink::clientBoxes(), *this);
     // binding hands each box the client end's text; the boxes start with their design texts
@@ -240,8 +248,7 @@ void Launcher::buildDriverBoxes()
     }
 }
 
-void Launcher::loadDisplaySettings()
-{
+void Launcher::loadDisplaySettings() {
     struct Application {
         model::App app;
         model::DisplaySetting* record;
@@ -256,24 +263,22 @@ void Launcher::loadDisplaySettings()
     for (const Application& a : apps) {
         const QString file = model::defaultDisplayFile(a.app);
         const qint16 rc = model::LoadDisplaySetting(file, *a.record);
-        if (rc != model::DisplayReadOk)
-            *a.record = model::defaultDisplaySetting(a.app);
+        if (rc != model::DisplayReadOk) *a.record = model::defaultDisplaySetting(a.app);
         if (rc == model::DisplayUnreadable)
-            MsgBox(QStringLiteral("The display settings file ") + files::programPath(file)
-                       + QStringLiteral(" cannot be read.\r\nThe default display settings are used; the file is left as it is."),
+            MsgBox(QStringLiteral("The display settings file ") + files::programPath(file) +
+                       QStringLiteral(
+                           " cannot be read.\r\nThe default display settings are used; the file is left as it is."),
                    vbExclamation);
         *a.file = file;
     }
 }
 
-void Launcher::setButtonImage(const QString& buttonKey, const QString& imageKey)
-{
-    m_buttonImages.insert(buttonKey, imageKey);
-    toolbar("TBMain")->setButtonImage(buttonKey, m_images.value(imageKey));
+void Launcher::setButtonImage(const QString& buttonKey, const QString& imageKey) {
+    buttonImages_.insert(buttonKey, imageKey);
+    toolbar("TBMain")->setButtonImage(buttonKey, images_.value(imageKey));
 }
 
-void Launcher::toolbarClick(const QString& key)
-{
+void Launcher::toolbarClick(const QString& key) {
     if (key == QLatin1String("Aerix"))
         openApplication(AppRadiated);
     else if (key == QLatin1String("Wirix"))
@@ -284,58 +289,50 @@ void Launcher::toolbarClick(const QString& key)
         openReportEditor();
 }
 
-void Launcher::openApplication(int app)
-{
-    if (m_moduleOpen || app < AppRadiated || app > AppAutomotive)
-        return;
-    m_moduleOpen = true;
+void Launcher::openApplication(int app) {
+    if (moduleOpen_ || app < AppRadiated || app > AppAutomotive) return;
+    moduleOpen_ = true;
     for (int other = 0; other < 4; ++other) {
         if (other != app)
-            setButtonImage(QString::fromLatin1(kCommandButtons[other]), greyedImage(QString::fromLatin1(kCommandButtons[other])));
+            setButtonImage(QString::fromLatin1(kCommandButtons[other]),
+                           greyedImage(QString::fromLatin1(kCommandButtons[other])));
     }
     ProgressWindow* progress = WaitingUi();
     progress->showForm(false);
     progress->SetLabel(QString::fromLatin1(kProgressTexts[app]));
     Form* window = createAppWindow(app, nullptr);
     showChild(window);
-    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        sub->showMaximized();
+    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
 }
 
-void Launcher::openReportEditor()
-{
-    if (m_moduleOpen)
-        return;
-    m_moduleOpen = true;
+void Launcher::openReportEditor() {
+    if (moduleOpen_) return;
+    moduleOpen_ = true;
     for (int other = 0; other < 3; ++other)
-        setButtonImage(QString::fromLatin1(kCommandButtons[other]), greyedImage(QString::fromLatin1(kCommandButtons[other])));
+        setButtonImage(QString::fromLatin1(kCommandButtons[other]),
+                       greyedImage(QString::fromLatin1(kCommandButtons[other])));
     auto* editor = new EditorWindow();
     showChild(editor);
     if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) {
-        if (!sub->isMinimized() && !sub->isMaximized())
-            sub->resize(11805 / 15, 9180 / 15);
+        if (!sub->isMinimized() && !sub->isMaximized()) sub->resize(11805 / 15, 9180 / 15);
     }
 }
 
-void Launcher::showChild(Form* child)
-{
+void Launcher::showChild(Form* child) {
     child->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = m_workspace->addSubWindow(child);
+    QMdiSubWindow* sub = workspace_->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     child->showForm(false);
     sub->show();
-    m_workspace->setActiveSubWindow(sub);
+    workspace_->setActiveSubWindow(sub);
 }
 
-void Launcher::EnableButton()
-{
-    for (const char* key : kCommandButtons)
-        setButtonImage(QString::fromLatin1(key), QString::fromLatin1(key));
-    m_moduleOpen = false;
+void Launcher::EnableButton() {
+    for (const char* key : kCommandButtons) setButtonImage(QString::fromLatin1(key), QString::fromLatin1(key));
+    moduleOpen_ = false;
 }
 
-bool Launcher::ConfirmLauncherExit()
-{
+bool Launcher::ConfirmLauncherExit() {
     if (MsgBox(QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion, DefaultMsgTitle) != vbYes)
         return true;
     driverlink::RadExitDrivers();
@@ -355,45 +352,36 @@ bool Launcher::ConfirmLauncherExit()
     return false;
 }
 
-QList<Form*> Launcher::childWindows() const
-{
+QList<Form*> Launcher::childWindows() const {
     QList<Form*> children;
-    for (QMdiSubWindow* sub : m_workspace->subWindowList()) {
-        if (auto* form = qobject_cast<Form*>(sub->widget()))
-            children << form;
+    for (QMdiSubWindow* sub : workspace_->subWindowList()) {
+        if (auto* form = qobject_cast<Form*>(sub->widget())) children << form;
     }
     return children;
 }
 
-Form* Launcher::childWindow(const QString& name) const
-{
+Form* Launcher::childWindow(const QString& name) const {
     for (Form* f : childWindows()) {
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) return f;
     }
     return nullptr;
 }
 
-void Launcher::resizeEvent(QResizeEvent* e)
-{
+void Launcher::resizeEvent(QResizeEvent* e) {
     Form::resizeEvent(e);
     layoutWorkspace();
 }
 
-bool Launcher::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == clientArea() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
-        layoutWorkspace();
+bool Launcher::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == clientArea() && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) layoutWorkspace();
     return Form::eventFilter(watched, e);
 }
 
-void Launcher::layoutWorkspace()
-{
-    if (!m_workspace)
-        return;
+void Launcher::layoutWorkspace() {
+    if (!workspace_) return;
     QWidget* bar = toolbar("TBMain") ? toolbar("TBMain")->widget() : nullptr;
     const int top = bar ? bar->geometry().bottom() + 1 : 0;
-    m_workspace->setGeometry(0, top, clientArea()->width(), qMax(0, clientArea()->height() - top));
+    workspace_->setGeometry(0, top, clientArea()->width(), qMax(0, clientArea()->height() - top));
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

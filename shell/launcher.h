@@ -32,16 +32,16 @@ public:
     // The answer to the launcher's close request: true keeps the launcher open.
     bool ConfirmLauncherExit();
 
-    bool moduleOpen() const { return m_moduleOpen; }
-    bool showRevision() const { return m_showRevision; }
+    bool moduleOpen() const { return moduleOpen_; }
+    bool showRevision() const { return showRevision_; }
     // The image key a toolbar button shows ("Aerix" or the greyed "OFF03" ...).
-    QString buttonImageKey(const QString& buttonKey) const { return m_buttonImages.value(buttonKey); }
-    QImage iconImage(const QString& imageKey) const { return m_images.value(imageKey); }
+    QString buttonImageKey(const QString& buttonKey) const { return buttonImages_.value(buttonKey); }
+    QImage iconImage(const QString& imageKey) const { return images_.value(imageKey); }
 
     // The child windows (application windows and the editor) currently open.
     QList<Form*> childWindows() const;
     Form* childWindow(const QString& name) const;
-    QMdiArea* workspace() const { return m_workspace; }
+    QMdiArea* workspace() const { return workspace_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -58,15 +58,15 @@ private:
     void showChild(Form* child);
     void layoutWorkspace();
 
-    QStringList m_arguments;
-    bool m_moduleOpen = false;
-    bool m_showRevision = false;
-    QHash<QString, QImage> m_images;
-    QHash<QString, QString> m_buttonImages;
-    QMdiArea* m_workspace = nullptr;
+    QStringList arguments_;
+    bool moduleOpen_ = false;
+    bool showRevision_ = false;
+    QHash<QString, QImage> images_;
+    QHash<QString, QString> buttonImages_;
+    QMdiArea* workspace_ = nullptr;
 };
 
 // The launcher of the process (nullptr before it is made and after it is gone).
 Launcher* launcher();
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

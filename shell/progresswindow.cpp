@@ -9,8 +9,7 @@ namespace {
 QPointer<ProgressWindow> g_window;
 QPointer<QWidget> g_parent;
 
-std::vector<ControlSpec> progressTable()
-{
+std::vector<ControlSpec> progressTable() {
     using K = ControlKind;
     return {
         {K::Label, "lbLabel", -1, "", -1, 120, 120, 3750, 285, "", {}},
@@ -20,18 +19,17 @@ std::vector<ControlSpec> progressTable()
     };
 }
 
-} // namespace
+}  // namespace
 
-ProgressWindow::ProgressWindow(QWidget* parent) : Form(QStringLiteral("WaitingUi"), parent)
-{
+ProgressWindow::ProgressWindow(QWidget* parent) : Form(QStringLiteral("WaitingUi"), parent) {
     setWindowFlag(Qt::Tool);
     setCaption(QStringLiteral("Tarvo Fendra"));
     build(progressTable());
     onTimer("WaitTimer", [this] { animationTick(); });
-    onClick("cmdAbort", [this] { m_abort = true; });
+    onClick("cmdAbort", [this] { abort_ = true; });
     onLoad([this] {
-        m_position = 0;
-        m_step = 10;
+        position_ = 0;
+        step_ = 10;
         progressBar("pbWaiting")->setValue(0);
         setClientSizeTwips(3990 + store().FormWidthCorrection, 990);
     });
@@ -40,8 +38,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Form(QStringLiteral("WaitingUi
 
 void ProgressWindow::SetLabel(const QString& text) { label("lbLabel")->setCaption(text); }
 
-void ProgressWindow::SetLimit(int minimum, int maximum)
-{
+void ProgressWindow::SetLimit(int minimum, int maximum) {
     timer("WaitTimer")->setEnabled(false);
     progressBar("pbWaiting")->setMin(minimum);
     progressBar("pbWaiting")->setMax(maximum);
@@ -57,26 +54,22 @@ int ProgressWindow::barValue() const { return int(progressBar("pbWaiting")->valu
 
 bool ProgressWindow::animating() const { return timer("WaitTimer")->armed(); }
 
-void ProgressWindow::animationTick()
-{
+void ProgressWindow::animationTick() {
     auto* bar = progressBar("pbWaiting");
     const int range = int(bar->max());
     // the position stays within the bar's range, so a long animation never overflows
-    m_position = range > 0 ? (m_position + m_step) % range : 0;
-    bar->setValue(m_position);
+    position_ = range > 0 ? (position_ + step_) % range : 0;
+    bar->setValue(position_);
 }
 
-ProgressWindow* WaitingUi()
-{
-    if (!g_window)
-        g_window = new ProgressWindow(g_parent);
+ProgressWindow* WaitingUi() {
+    if (!g_window) g_window = new ProgressWindow(g_parent);
     return g_window;
 }
 
 ProgressWindow* openWaitingUi() { return g_window; }
 
-void closeWaitingUi()
-{
+void closeWaitingUi() {
     if (g_window) {
         ProgressWindow* w = g_window;
         g_window = nullptr;
@@ -87,4 +80,4 @@ void closeWaitingUi()
 
 void setWaitingUiParent(QWidget* parent) { g_parent = parent; }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

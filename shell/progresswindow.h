@@ -15,20 +15,20 @@ public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     void SetLabel(const QString& text);
-    void SetLimit(int minimum, int maximum);   // stops the animation
+    void SetLimit(int minimum, int maximum);  // stops the animation
     void SetValue(int value);
-    bool getAbortState() const { return m_abort; }
-    void initSat();                            // brings the Abort button into view
+    bool getAbortState() const { return abort_; }
+    void initSat();  // brings the Abort button into view
 
     QString labelText() const;
     int barValue() const;
     bool animating() const;
-    void animationTick();                      // one tick of WaitTimer
+    void animationTick();  // one tick of WaitTimer
 
 private:
-    int m_step = 10;
-    int m_position = 0;
-    bool m_abort = false;
+    int step_ = 10;
+    int position_ = 0;
+    bool abort_ = false;
 };
 
 // The window of the current use, loaded afresh when none is open (shown modeless by the caller).
@@ -41,4 +41,4 @@ void closeWaitingUi();
 // The parent new progress windows get (the launcher sets itself).
 void setWaitingUiParent(QWidget* parent);
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -15,27 +15,23 @@ QString L(const QString& s, int n) { return vb::LSetK(s, n); }
 QString R(const QString& s, int n) { return vb::RSetK(s, n); }
 
 // A fixed text as stored in the record; a never-set (NUL) byte shows as a blank.
-QString fieldText(const files::FixedText& t)
-{
+QString fieldText(const files::FixedText& t) {
     QString s = t.value();
     s.replace(QChar(0), QChar(' '));
     return s;
 }
 
-bool isNoneOrEmpty(const QString& s)
-{
+bool isNoneOrEmpty(const QString& s) {
     const QString t = s.trimmed();
     return t.isEmpty() || t == QLatin1String("NONE");
 }
 
-QString labelLine(const QString& label, const QString& value, int tabs = 1)
-{
+QString labelLine(const QString& label, const QString& value, int tabs = 1) {
     return TAB.repeated(tabs) + L(label, 23) + R(value, 15) + CRLF;
 }
 
 // One instrument of a role; a role with no instrument shows "-----" in its columns.
-QString instrumentLine(const QString& role, const model::InstrumentPtr& instr)
-{
+QString instrumentLine(const QString& role, const model::InstrumentPtr& instr) {
     const QString none = QStringLiteral("-----");
     const QString brand = instr ? instr->Brand : none;
     const QString name = instr ? instr->InstrName : none;
@@ -43,12 +39,14 @@ QString instrumentLine(const QString& role, const model::InstrumentPtr& instr)
     return TAB + L(role, 20) + TAB + QStringLiteral("    ") + L(brand, 20) + L(name, 20) + L(serial, 20) + CRLF;
 }
 
-QString powerMeterLines(const model::InstrumentPtr& pm)
-{
+QString powerMeterLines(const model::InstrumentPtr& pm) {
     QString out = TAB + L(QStringLiteral("Power Meter:"), 20) + CRLF;
-    if (!pm)
-        return out;
-    struct Channel { const char* word; bool ok; QString sn; };
+    if (!pm) return out;
+    struct Channel {
+        const char* word;
+        bool ok;
+        QString sn;
+    };
     const Channel channels[] = {
         {"Monitor", pm->MonitorOK(), pm->MonitorSN()},
         {"Forward", pm->ForwardOK(), pm->ForwardSN()},
@@ -56,42 +54,36 @@ QString powerMeterLines(const model::InstrumentPtr& pm)
     };
     for (const Channel& c : channels) {
         if (c.ok)
-            out += TAB + TAB + L(QLatin1String(c.word), 20) + L(pm->Brand, 20) + L(pm->InstrName, 20) + L(c.sn, 20) + CRLF;
+            out +=
+                TAB + TAB + L(QLatin1String(c.word), 20) + L(pm->Brand, 20) + L(pm->InstrName, 20) + L(c.sn, 20) + CRLF;
     }
     return out;
 }
 
-QString modulationName(const ReportContext& c, int index)
-{
-    if (index < 0 || index >= int(c.modulationNames.size()))
-        return {};
+QString modulationName(const ReportContext& c, int index) {
+    if (index < 0 || index >= int(c.modulationNames.size())) return {};
     return c.modulationNames[size_t(index)];
 }
 
-bool validModulation(const ReportContext& c, int index)
-{
-    return index >= 0 && index < int(c.modulationNames.size());
-}
+bool validModulation(const ReportContext& c, int index) { return index >= 0 && index < int(c.modulationNames.size()); }
 
 QString unitOf(const ReportContext& c) { return c.app == 1 ? QStringLiteral(" V") : QStringLiteral(" V/m"); }
 
-QString peakLine(const model::TestSettings& s)
-{
-    return labelLine(QStringLiteral("Peak Conservation:"), s.PeakConservation != 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
+QString peakLine(const model::TestSettings& s) {
+    return labelLine(QStringLiteral("Peak Conservation:"),
+                     s.PeakConservation != 0 ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
-QString automotiveTestType(qint32 method)
-{
+QString automotiveTestType(qint32 method) {
     switch (method) {
-    case 2: return QStringLiteral("BCI");
-    case 3: return QStringLiteral("BCI - Closed Loop (BCI + Current Monitoring Probe)");
-    case 5: return QStringLiteral("Stripline");
-    default: return {};
+        case 2: return QStringLiteral("BCI");
+        case 3: return QStringLiteral("BCI - Closed Loop (BCI + Current Monitoring Probe)");
+        case 5: return QStringLiteral("Stripline");
+        default: return {};
     }
 }
 
-QString equipmentLines(const ReportContext& c)
-{
+QString equipmentLines(const ReportContext& c) {
     QString out = instrumentLine(QStringLiteral("Generator:"), c.generator);
     out += powerMeterLines(c.powerMeter);
     const bool withDevice = c.app == 1 || (c.app == 2 && c.standardPart == 0);
@@ -105,17 +97,14 @@ QString equipmentLines(const ReportContext& c)
     return out;
 }
 
-QString noteText(const QString& note)
-{
+QString noteText(const QString& note) {
     QString n = note;
     n.replace(CRLF, CRLF + TAB);
-    if (n.left(5) == QLatin1String("Note:"))
-        return n + CRLF;
+    if (n.left(5) == QLatin1String("Note:")) return n + CRLF;
     return QStringLiteral("Note: ") + n + CRLF;
 }
 
-QString multiScanRow(const ReportContext& c, int i)
-{
+QString multiScanRow(const ReportContext& c, int i) {
     const model::TestSettings& s = c.settings;
     const size_t r = size_t(i);
     QString out = TAB + QStringLiteral("Multi scan setting n\u00B0") + QString::number(i + 1) + CRLF;
@@ -127,20 +116,21 @@ QString multiScanRow(const ReportContext& c, int i)
         out += labelLine(QStringLiteral("Start Frequency:"), numberText(s.MsStartFreq[r]) + QStringLiteral(" MHz"), 2);
         out += labelLine(QStringLiteral("Stop Frequency:"), numberText(s.MsStopFreq[r]) + QStringLiteral(" MHz"), 2);
         if (s.MsStepPercent[r] != 0)
-            out += labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepPercent[r]) + QStringLiteral(" %"), 2);
+            out +=
+                labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepPercent[r]) + QStringLiteral(" %"), 2);
         else
-            out += labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepFreq[r]) + QStringLiteral(" MHz"), 2);
+            out +=
+                labelLine(QStringLiteral("Step Frequency:"), numberText(s.MsStepFreq[r]) + QStringLiteral(" MHz"), 2);
         const int mod = s.MsModIndex[r];
-        if (validModulation(c, mod))
-            out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, mod), 2);
+        if (validModulation(c, mod)) out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, mod), 2);
         if (mod != 0)
             out += labelLine(QStringLiteral("Modulation depth:"), numberText(s.MsDepth[r]) + QStringLiteral(" %"), 2);
         out += peakLine(s);
-        out += TAB + TAB + L(QStringLiteral("Limit:"), 23) + R(numberText(s.MsTestLevel[r]), 15) + unitOf(c) + CRLF + CRLF;
+        out +=
+            TAB + TAB + L(QStringLiteral("Limit:"), 23) + R(numberText(s.MsTestLevel[r]), 15) + unitOf(c) + CRLF + CRLF;
         out += labelLine(QStringLiteral("Dwell Time:"), numberText(s.MsDwell[r] / 1000.0f) + QStringLiteral(" s"), 2);
         const QString table = fieldText(s.MsTableName[r]).toUpper();
-        if (!isNoneOrEmpty(table))
-            out += labelLine(QStringLiteral("Calibration Table name:"), table.left(15), 2);
+        if (!isNoneOrEmpty(table)) out += labelLine(QStringLiteral("Calibration Table name:"), table.left(15), 2);
     }
     out += CRLF;
     return out;
@@ -148,52 +138,44 @@ QString multiScanRow(const ReportContext& c, int i)
 
 // The step of a single scan, with its unit. The conducted window keeps its percent choice in the
 // flag the other two use for a step in MHz.
-QString singleScanStep(const ReportContext& c)
-{
+QString singleScanStep(const ReportContext& c) {
     const model::TestSettings& s = c.settings;
     const QString percent = numberText(s.StepPercent) + QStringLiteral(" %");
     const QString mhz = numberText(s.StepFreq) + QStringLiteral(" MHz");
-    if (c.app == 1)
-        return labelLine(QStringLiteral("Step Frequency:"), s.CondStepInPercent != 0 ? percent : mhz);
-    if (s.StepInPercent != 0)
-        return labelLine(QStringLiteral("Step Frequency:"), percent);
-    if (s.CondStepInPercent != 0)
-        return labelLine(QStringLiteral("Step Frequency:"), mhz);
+    if (c.app == 1) return labelLine(QStringLiteral("Step Frequency:"), s.CondStepInPercent != 0 ? percent : mhz);
+    if (s.StepInPercent != 0) return labelLine(QStringLiteral("Step Frequency:"), percent);
+    if (s.CondStepInPercent != 0) return labelLine(QStringLiteral("Step Frequency:"), mhz);
     return {};
 }
 
-QString tolerancePositionWord(qint16 position)
-{
+QString tolerancePositionWord(qint16 position) {
     switch (position) {
-    case 0: return QStringLiteral("Boundary");
-    case 1: return QStringLiteral("Above");
-    default: return QStringLiteral("Below");
+        case 0: return QStringLiteral("Boundary");
+        case 1: return QStringLiteral("Above");
+        default: return QStringLiteral("Below");
     }
 }
 
-QString limitTable(const ReportContext& c)
-{
+QString limitTable(const ReportContext& c) {
     QString name = c.settings.LimitFile.value();
     name.remove(QChar(0));
     QString out = labelLine(QStringLiteral("Limit:"), name.trimmed());
     out += labelLine(QStringLiteral("Tolerance:"), numberText(c.limit.Tolerance) + QStringLiteral("%"), 2);
     out += labelLine(QStringLiteral("Tolerance position:"), tolerancePositionWord(c.limit.TolerancePosition), 2);
     out += TAB + TAB + QStringLiteral("Limit Table:") + CRLF;
-    out += TAB + TAB + R(QStringLiteral("Start Freq.(MHz)"), 23) + R(QStringLiteral("Start Level(mA)"), 23)
-         + R(QStringLiteral("Stop Freq.(MHz)"), 23) + R(QStringLiteral("Stop Level(mA)"), 23) + CRLF;
+    out += TAB + TAB + R(QStringLiteral("Start Freq.(MHz)"), 23) + R(QStringLiteral("Start Level(mA)"), 23) +
+           R(QStringLiteral("Stop Freq.(MHz)"), 23) + R(QStringLiteral("Stop Level(mA)"), 23) + CRLF;
     for (const ReportLimitBand& b : c.limit.Bands) {
-        if (b.StartFreq == 0)
-            continue;
-        out += TAB + TAB + TAB + R(vb::Format(b.StartFreq, QStringLiteral("####0.000")), 23)
-             + R(vb::Format(b.StartLevel, QStringLiteral("##0.00")), 23)
-             + R(vb::Format(b.StopFreq, QStringLiteral("####0.000")), 23)
-             + R(vb::Format(b.StopLevel, QStringLiteral("##0.00")), 23) + CRLF;
+        if (b.StartFreq == 0) continue;
+        out += TAB + TAB + TAB + R(vb::Format(b.StartFreq, QStringLiteral("####0.000")), 23) +
+               R(vb::Format(b.StartLevel, QStringLiteral("##0.00")), 23) +
+               R(vb::Format(b.StopFreq, QStringLiteral("####0.000")), 23) +
+               R(vb::Format(b.StopLevel, QStringLiteral("##0.00")), 23) + CRLF;
     }
     return out;
 }
 
-QString singleScan(const ReportContext& c, const ReportEntries& e)
-{
+QString singleScan(const ReportContext& c, const ReportEntries& e) {
     const model::TestSettings& s = c.settings;
     QString out = labelLine(QStringLiteral("Start Frequency:"), numberText(s.StartFreq) + QStringLiteral(" MHz"));
     out += labelLine(QStringLiteral("Stop Frequency:"), numberText(s.StopFreq) + QStringLiteral(" MHz"));
@@ -216,30 +198,25 @@ QString singleScan(const ReportContext& c, const ReportEntries& e)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-QString numberText(float value)
-{
+QString numberText(float value) {
     QString t = vb::CStrSingle(value);
     const QString point = QLocale().decimalPoint();
-    if (point != QLatin1String("."))
-        t.replace('.', point);
+    if (point != QLatin1String(".")) t.replace('.', point);
     return t;
 }
 
-QString reportFileName(const QString& title)
-{
+QString reportFileName(const QString& title) {
     QString name = title;
     name.replace('/', '_');
     name.replace('\\', '_');
     name.replace(QChar(0), '_');
-    if (!name.toLower().contains(QLatin1String(".txt")))
-        name += QStringLiteral(".txt");
+    if (!name.toLower().contains(QLatin1String(".txt"))) name += QStringLiteral(".txt");
     return name;
 }
 
-QString composeReportHeader(const ReportContext& c, const ReportEntries& e)
-{
+QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     const model::TestSettings& s = c.settings;
     QString out = fieldText(s.StandardName) + QStringLiteral("   -   T a r v o  Fendra ") + CRLF + CRLF;
     out += QStringLiteral("Date: ") + e.date + CRLF;
@@ -261,8 +238,7 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e)
     out += QStringLiteral("Test settings:") + CRLF;
     if (s.MultiScan != 0) {
         const int rows = qBound(0, int(s.MsRowCount), 8);
-        for (int i = 0; i < rows; ++i)
-            out += multiScanRow(c, i);
+        for (int i = 0; i < rows; ++i) out += multiScanRow(c, i);
     } else {
         out += singleScan(c, e);
     }
@@ -272,4 +248,4 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e)
     return out;
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -24,8 +24,8 @@ struct ReportEntries {
     QString temperature;
     QString humidity;
     QString pressure;
-    QString note;           // the multi-line note, CR LF between its lines
-    QString tableLabel;     // the calibration-table label of a table-level single scan
+    QString note;        // the multi-line note, CR LF between its lines
+    QString tableLabel;  // the calibration-table label of a table-level single scan
 };
 
 // One band of the automotive current-limit table.
@@ -36,17 +36,17 @@ struct ReportLimitBand {
 
 // The limit table of an automotive bulk-current-injection test.
 struct ReportLimit {
-    float Tolerance = 0;                  // %
-    qint16 TolerancePosition = 0;         // -1 below, 0 boundary, 1 above
-    std::vector<ReportLimitBand> Bands;   // 51 bands, index 0 to 50
+    float Tolerance = 0;                 // %
+    qint16 TolerancePosition = 0;        // -1 below, 0 boundary, 1 above
+    std::vector<ReportLimitBand> Bands;  // 51 bands, index 0 to 50
 };
 
 // Everything the header reads besides the entries.
 struct ReportContext {
-    int app = 0;                          // 0 radiated, 1 conducted, 2 automotive
+    int app = 0;  // 0 radiated, 1 conducted, 2 automotive
     qint32 testMethod = 0;
-    qint16 standardPart = 0;              // automotive: 0 ISO 11452-4, 1 ISO 11452-5
-    model::TestSettings settings;         // the dialog's private copy of the application's settings
+    qint16 standardPart = 0;       // automotive: 0 ISO 11452-4, 1 ISO 11452-5
+    model::TestSettings settings;  // the dialog's private copy of the application's settings
     std::array<QString, 13> modulationNames{};
     model::InstrumentPtr generator, powerMeter, fieldMeter, device, currentProbe;
     ReportLimit limit;
@@ -64,4 +64,4 @@ QString reportFileName(const QString& title);
 // zeros, a "0" before the decimal separator, which is the process locale's.
 QString numberText(float value);
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

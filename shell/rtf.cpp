@@ -22,25 +22,20 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
-QString familyOf(const QTextCharFormat& fmt, const QTextDocument& doc)
-{
+QString familyOf(const QTextCharFormat& fmt, const QTextDocument& doc) {
     const QStringList families = fmt.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.first().isEmpty())
-        return families.first();
+    if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
     return doc.defaultFont().family();
 }
 
-double pointSizeOf(const QTextCharFormat& fmt, const QTextDocument& doc)
-{
-    if (fmt.fontPointSize() > 0)
-        return fmt.fontPointSize();
+double pointSizeOf(const QTextCharFormat& fmt, const QTextDocument& doc) {
+    if (fmt.fontPointSize() > 0) return fmt.fontPointSize();
     const double size = doc.defaultFont().pointSizeF();
     return size > 0 ? size : 12.0;
 }
 
 // Colour table entries are numbered from 1; entry 0 is the automatic colour.
-int tableIndex(QStringList& table, const QString& key)
-{
+int tableIndex(QStringList& table, const QString& key) {
     int i = table.indexOf(key);
     if (i < 0) {
         table.append(key);
@@ -49,8 +44,7 @@ int tableIndex(QStringList& table, const QString& key)
     return i;
 }
 
-QByteArray escapeText(const QString& text)
-{
+QByteArray escapeText(const QString& text) {
     QByteArray out;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
@@ -77,19 +71,13 @@ QByteArray escapeText(const QString& text)
     return out;
 }
 
-QByteArray runFormat(const QTextCharFormat& fmt, const QTextDocument& doc, QStringList& fonts,
-                     QStringList& colours)
-{
+QByteArray runFormat(const QTextCharFormat& fmt, const QTextDocument& doc, QStringList& fonts, QStringList& colours) {
     QByteArray out = "\\plain\\f" + QByteArray::number(tableIndex(fonts, familyOf(fmt, doc)));
     out += "\\fs" + QByteArray::number(qRound(pointSizeOf(fmt, doc) * 2.0));
-    if (fmt.fontWeight() >= QFont::Bold)
-        out += "\\b";
-    if (fmt.fontItalic())
-        out += "\\i";
-    if (fmt.fontUnderline())
-        out += "\\ul";
-    if (fmt.fontStrikeOut())
-        out += "\\strike";
+    if (fmt.fontWeight() >= QFont::Bold) out += "\\b";
+    if (fmt.fontItalic()) out += "\\i";
+    if (fmt.fontUnderline()) out += "\\ul";
+    if (fmt.fontStrikeOut()) out += "\\strike";
     if (fmt.foreground().style() != Qt::NoBrush) {
         const QColor c = fmt.foreground().color();
         const QString key = QString("\\red%1\\green%2\\blue%3").arg(c.red()).arg(c.green()).arg(c.blue());
@@ -108,15 +96,14 @@ struct GroupState {
     Destination destination = Destination::Text;
     QTextCharFormat format;
     int unicodeSkip = 1;
-    int fontNumber = -1;    // inside a font table entry
+    int fontNumber = -1;  // inside a font table entry
 };
 
 class RtfReader {
 public:
     RtfReader(const QByteArray& rtf, QTextDocument* doc) : in_(rtf), doc_(doc), cursor_(doc) {}
 
-    void run()
-    {
+    void run() {
         doc_->clear();
         cursor_ = QTextCursor(doc_);
         stack_.push_back(GroupState{});
@@ -140,35 +127,28 @@ public:
 private:
     GroupState& state() { return stack_.back(); }
 
-    QTextCharFormat baseFormat() const
-    {
+    QTextCharFormat baseFormat() const {
         QTextCharFormat f;
         f.setFontFamilies(QStringList{fonts_.value(defaultFont_, doc_->defaultFont().family())});
         f.setFontPointSize(12.0);
         return f;
     }
 
-    void openGroup()
-    {
+    void openGroup() {
         flush();
         GroupState next = state();
-        if (next.destination == Destination::FontTable)
-            next.fontNumber = -1;
+        if (next.destination == Destination::FontTable) next.fontNumber = -1;
         stack_.push_back(next);
         ignorableNext_ = false;
     }
 
-    void closeGroup()
-    {
+    void closeGroup() {
         flush();
-        if (stack_.size() > 1)
-            stack_.pop_back();
+        if (stack_.size() > 1) stack_.pop_back();
     }
 
-    void controlSequence()
-    {
-        if (pos_ >= in_.size())
-            return;
+    void controlSequence() {
+        if (pos_ >= in_.size()) return;
         const char c = in_[pos_];
         if (!std::isalpha(static_cast<unsigned char>(c))) {
             ++pos_;
@@ -176,8 +156,7 @@ private:
             return;
         }
         QByteArray word;
-        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_])))
-            word += in_[pos_++];
+        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_]))) word += in_[pos_++];
         bool hasParam = false;
         int param = 0;
         int sign = 1;
@@ -188,57 +167,50 @@ private:
         while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_]))) {
             hasParam = true;
             param = param * 10 + (in_[pos_++] - '0');
-            if (param > 1000000)
-                param = 1000000;
+            if (param > 1000000) param = 1000000;
         }
         param *= sign;
-        if (pos_ < in_.size() && in_[pos_] == ' ')
-            ++pos_;
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
         controlWord(word, hasParam, param);
     }
 
-    void controlSymbol(char c)
-    {
+    void controlSymbol(char c) {
         switch (c) {
-        case '\\': case '{': case '}':
-            text(QString(QChar(c)), QByteArray(1, c));
-            break;
-        case '\'': {
-            if (pos_ + 2 <= in_.size()) {
-                bool ok = false;
-                const int byte = in_.mid(pos_, 2).toInt(&ok, 16);
-                pos_ += 2;
-                if (ok) {
-                    const QByteArray raw(1, char(byte));
-                    text(files::fromCp1252(raw), raw);
+            case '\\':
+            case '{':
+            case '}': text(QString(QChar(c)), QByteArray(1, c)); break;
+            case '\'': {
+                if (pos_ + 2 <= in_.size()) {
+                    bool ok = false;
+                    const int byte = in_.mid(pos_, 2).toInt(&ok, 16);
+                    pos_ += 2;
+                    if (ok) {
+                        const QByteArray raw(1, char(byte));
+                        text(files::fromCp1252(raw), raw);
+                    }
                 }
+                break;
             }
-            break;
-        }
-        case '*':
-            ignorableNext_ = true;
-            break;
-        case '~':
-            text(QString(QChar(0x00A0)), {});
-            break;
-        case '_':
-            text(QStringLiteral("-"), {});
-            break;
-        case '\r': case '\n':
-            paragraph();
-            break;
-        default:
-            break;
+            case '*': ignorableNext_ = true; break;
+            case '~': text(QString(QChar(0x00A0)), {}); break;
+            case '_': text(QStringLiteral("-"), {}); break;
+            case '\r':
+            case '\n': paragraph(); break;
+            default: break;
         }
     }
 
-    void controlWord(const QByteArray& w, bool hasParam, int p)
-    {
-        static const QList<QByteArray> skipped{
-            "info", "stylesheet", "pict", "header", "footer", "headerl", "headerr", "footerl", "footerr",
-            "object", "themedata", "colorschememapping", "latentstyles", "listtable", "listoverridetable",
-            "rsidtbl", "generator", "xmlnstbl", "mmathPr", "fldinst", "datastore", "filetbl", "revtbl",
-            "pgdsctbl", "nonshppict", "bkmkstart", "bkmkend", "footnote", "annotation"};
+    void controlWord(const QByteArray& w, bool hasParam, int p) {
+        static const QList<QByteArray> skipped{"info",         "stylesheet", "pict",
+                                               "header",       "footer",     "headerl",
+                                               "headerr",      "footerl",    "footerr",
+                                               "object",       "themedata",  "colorschememapping",
+                                               "latentstyles", "listtable",  "listoverridetable",
+                                               "rsidtbl",      "generator",  "xmlnstbl",
+                                               "mmathPr",      "fldinst",    "datastore",
+                                               "filetbl",      "revtbl",     "pgdsctbl",
+                                               "nonshppict",   "bkmkstart",  "bkmkend",
+                                               "footnote",     "annotation"};
         const bool ignorable = ignorableNext_;
         ignorableNext_ = false;
         GroupState& s = state();
@@ -274,8 +246,7 @@ private:
         } else if (w == "strike") {
             setFormat([&](QTextCharFormat& f) { f.setFontStrikeOut(on); });
         } else if (w == "fs") {
-            if (p > 0)
-                setFormat([&](QTextCharFormat& f) { f.setFontPointSize(p / 2.0); });
+            if (p > 0) setFormat([&](QTextCharFormat& f) { f.setFontPointSize(p / 2.0); });
         } else if (w == "f") {
             if (s.destination == Destination::FontTable)
                 s.fontNumber = p;
@@ -309,18 +280,15 @@ private:
     }
 
     template <typename F>
-    void setFormat(F change)
-    {
+    void setFormat(F change) {
         flush();
         change(state().format);
     }
 
-    void skipFallback(int count)
-    {
+    void skipFallback(int count) {
         while (count > 0 && pos_ < in_.size()) {
             const char c = in_[pos_];
-            if (c == '{' || c == '}')
-                return;
+            if (c == '{' || c == '}') return;
             if (c == '\\') {
                 if (pos_ + 1 < in_.size() && in_[pos_ + 1] == '\'')
                     pos_ += 4;
@@ -333,46 +301,37 @@ private:
         }
     }
 
-    void text(const QString& t, const QByteArray& raw)
-    {
+    void text(const QString& t, const QByteArray& raw) {
         GroupState& s = state();
         switch (s.destination) {
-        case Destination::Text:
-            pending_ += t;
-            break;
-        case Destination::FontTable:
-            fontName_ += files::fromCp1252(raw.isEmpty() ? files::toCp1252(t) : raw);
-            if (fontName_.endsWith(';')) {
-                fontName_.chop(1);
-                if (s.fontNumber >= 0)
-                    fonts_.insert(s.fontNumber, fontName_.trimmed());
-                fontName_.clear();
-            }
-            break;
-        case Destination::ColourTable:
-            if (t == ";") {
-                colours_.append(colourSet_ ? colourPart_ : QColor());
-                colourPart_ = QColor(0, 0, 0);
-                colourSet_ = false;
-            }
-            break;
-        case Destination::Skip:
-            break;
+            case Destination::Text: pending_ += t; break;
+            case Destination::FontTable:
+                fontName_ += files::fromCp1252(raw.isEmpty() ? files::toCp1252(t) : raw);
+                if (fontName_.endsWith(';')) {
+                    fontName_.chop(1);
+                    if (s.fontNumber >= 0) fonts_.insert(s.fontNumber, fontName_.trimmed());
+                    fontName_.clear();
+                }
+                break;
+            case Destination::ColourTable:
+                if (t == ";") {
+                    colours_.append(colourSet_ ? colourPart_ : QColor());
+                    colourPart_ = QColor(0, 0, 0);
+                    colourSet_ = false;
+                }
+                break;
+            case Destination::Skip: break;
         }
     }
 
-    void paragraph()
-    {
-        if (state().destination != Destination::Text)
-            return;
+    void paragraph() {
+        if (state().destination != Destination::Text) return;
         flush();
         cursor_.insertBlock();
     }
 
-    void flush()
-    {
-        if (pending_.isEmpty())
-            return;
+    void flush() {
+        if (pending_.isEmpty()) return;
         cursor_.insertText(pending_, state().format);
         pending_.clear();
     }
@@ -392,56 +351,46 @@ private:
     bool ignorableNext_ = false;
 };
 
-} // namespace
+}  // namespace
 
-bool looksLikeRtf(const QByteArray& bytes)
-{
-    return bytes.trimmed().startsWith("{\\rtf");
-}
+bool looksLikeRtf(const QByteArray& bytes) { return bytes.trimmed().startsWith("{\\rtf"); }
 
-QByteArray documentToRtf(const QTextDocument& document)
-{
+QByteArray documentToRtf(const QTextDocument& document) {
     QStringList fonts{document.defaultFont().family()};
     QStringList colours;
     QByteArray body;
     bool firstBlock = true;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!firstBlock)
-            body += "\\par\r\n";
+        if (!firstBlock) body += "\\par\r\n";
         firstBlock = false;
         body += "\\pard";
         bool any = false;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
+            if (!fragment.isValid()) continue;
             body += runFormat(fragment.charFormat(), document, fonts, colours);
             body += escapeText(fragment.text());
             any = true;
         }
-        if (!any)
-            body += runFormat(block.charFormat(), document, fonts, colours);
+        if (!any) body += runFormat(block.charFormat(), document, fonts, colours);
     }
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (int i = 0; i < fonts.size(); ++i)
         out += "{\\f" + QByteArray::number(i) + "\\fnil " + escapeText(fonts[i]) + ";}";
     out += "}\r\n{\\colortbl ;";
-    for (const QString& c : colours)
-        out += c.toLatin1() + ';';
+    for (const QString& c : colours) out += c.toLatin1() + ';';
     out += "}\r\n";
     out += body;
     out += '}';
     return out;
 }
 
-bool rtfToDocument(const QByteArray& rtf, QTextDocument* document)
-{
-    if (!document || !looksLikeRtf(rtf))
-        return false;
+bool rtfToDocument(const QByteArray& rtf, QTextDocument* document) {
+    if (!document || !looksLikeRtf(rtf)) return false;
     RtfReader reader(rtf, document);
     reader.run();
     return true;
 }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

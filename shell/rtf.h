@@ -21,4 +21,4 @@ QByteArray documentToRtf(const QTextDocument& document);
 // are not RTF at all.
 bool rtfToDocument(const QByteArray& rtf, QTextDocument* document);
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -5,13 +5,22 @@
 namespace tarvo::shell {
 
 SplashWindow::SplashWindow(std::function<void()> openLauncher, QWidget* parent)
-    : Form(QStringLiteral("SplashUi"), parent), m_openLauncher(std::move(openLauncher))
-{
+    : Form(QStringLiteral("SplashUi"), parent), openLauncher_(std::move(openLauncher)) {
     using K = ControlKind;
     setWindowFlags(Qt::SplashScreen);
     build({
         {K::Frame, "Frame1", -1, "", -1, 120, 120, 5400, 2700, "", {}},
-        {K::Label, "lblProduct", -1, "Frame1", -1, 240, 600, 4800, 600, "Fendra", {{"FontSize", 28}, {"FontBold", true}}},
+        {K::Label,
+         "lblProduct",
+         -1,
+         "Frame1",
+         -1,
+         240,
+         600,
+         4800,
+         600,
+         "Fendra",
+         {{"FontSize", 28}, {"FontBold", true}}},
         {K::Label, "lblVersion", -1, "Frame1", -1, 240, 1500, 4800, 300, "", {}},
         {K::Timer, "Timer1", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 2000}, {"Enabled", true}}},
     });
@@ -25,14 +34,11 @@ SplashWindow::SplashWindow(std::function<void()> openLauncher, QWidget* parent)
 }
 
 // Shows the launcher and closes the splash; an early key or click leads to the launcher too.
-void SplashWindow::finish()
-{
-    if (m_done)
-        return;
-    m_done = true;
+void SplashWindow::finish() {
+    if (done_) return;
+    done_ = true;
     timer("Timer1")->setEnabled(false);
-    if (m_openLauncher)
-        m_openLauncher();
+    if (openLauncher_) openLauncher_();
     close();
 }
 
@@ -40,4 +46,4 @@ void SplashWindow::keyPressEvent(QKeyEvent*) { finish(); }
 
 void SplashWindow::mousePressEvent(QMouseEvent*) { finish(); }
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -20,8 +20,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    std::function<void()> m_openLauncher;
-    bool m_done = false;
+    std::function<void()> openLauncher_;
+    bool done_ = false;
 };
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

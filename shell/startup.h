@@ -10,7 +10,7 @@ struct ProgramVersion {
     int major = 1;
     int minor = 0;
     int revision = 0;
-    QString comment = QStringLiteral("December 2026");   // release month and year
+    QString comment = QStringLiteral("December 2026");  // release month and year
 };
 
 // The version of this build.
@@ -22,8 +22,8 @@ const ProgramVersion& programVersion();
 struct LauncherArguments {
     bool debugLog = false;
     bool showRevision = false;
-    QString settingsPath;            // empty when none was given
-    bool settingsPathRefused = false; // "This file is not Tarvo Fendra Setting file"
+    QString settingsPath;              // empty when none was given
+    bool settingsPathRefused = false;  // "This file is not Tarvo Fendra Setting file"
 };
 LauncherArguments parseLauncherArguments(const QStringList& arguments);
 
@@ -43,4 +43,4 @@ const QStringList& workingFolders();
 // letter case). Returns the folders created, in order; a folder that cannot be made is skipped.
 QStringList createWorkingFolders();
 
-} // namespace tarvo::shell
+}  // namespace tarvo::shell

@@ -6,8 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("TarvoFendra"));
     QStringList arguments = app.arguments();
@@ -26,8 +25,7 @@ int main(int argc, char** argv)
 
     // For automated runs: end the program after the given milliseconds, without the exit question.
     const int autoExitMs = qEnvironmentVariableIntValue("TARVO_AUTOEXIT_MS");
-    if (autoExitMs > 0)
-        QTimer::singleShot(autoExitMs, &app, [] { QCoreApplication::exit(0); });
+    if (autoExitMs > 0) QTimer::singleShot(autoExitMs, &app, [] { QCoreApplication::exit(0); });
 
     const int rc = app.exec();
     delete launcher;

@@ -24,8 +24,7 @@ struct Bench {
     std::unique_ptr<Form> window;
     model::DisplaySetting display;
 
-    Bench()
-    {
+    Bench() {
         store().MainFormActive = kTrue;
         window = std::make_unique<Form>(QStringLiteral("BenchChart"));
         auto table = chartControlTable(0, 0, 15 * 820, 15 * 520);
@@ -40,25 +39,21 @@ struct Bench {
         }
         window->build(table);
         display.ChartColors = {0xFFFFF0, 0x808080};
-        for (int i = 0; i < 4; ++i)
-            display.TraceStyles[std::size_t(i)].Color = 0x0000FF << (i * 4);
+        for (int i = 0; i < 4; ++i) display.TraceStyles[std::size_t(i)].Color = 0x0000FF << (i * 4);
         SetChartSettings(display);
         ApplyRadScales(*window, 0, 6, 100, 10, 10);
     }
 
-    void show(bool isLog)
-    {
+    void show(bool isLog) {
         window->option("optLog")->setValue(isLog);
         window->option("optLin")->setValue(!isLog);
     }
 
-    void drawFrame(bool isLog)
-    {
+    void drawFrame(bool isLog) {
         DrawChart(*window, isLog ? -1 : 0, 15 * 820, 15 * 520, kStart, kStop, UnitDbm, display);
     }
 
-    void redraw(bool isLog)
-    {
+    void redraw(bool isLog) {
         drawFrame(isLog);
         ClearTraces();
         const float step = (kStop - kStart) / (kPoints - 1);
@@ -70,8 +65,7 @@ struct Bench {
     }
 };
 
-Bench& bench()
-{
+Bench& bench() {
     static int argc = 1;
     static char name[] = "bench_charts";
     static char* argv[] = {name, nullptr};
@@ -80,31 +74,26 @@ Bench& bench()
     return b;
 }
 
-void BM_FullRedrawFourTraces(benchmark::State& state)
-{
+void BM_FullRedrawFourTraces(benchmark::State& state) {
     Bench& b = bench();
     const bool isLog = state.range(0) != 0;
     b.show(isLog);
-    for (auto _ : state)
-        b.redraw(isLog);
+    for (auto _ : state) b.redraw(isLog);
     state.SetLabel(isLog ? "logarithmic" : "linear");
 }
 BENCHMARK(BM_FullRedrawFourTraces)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The chart alone: grid, labels, cursor and reference line.
-void BM_DrawChartFrame(benchmark::State& state)
-{
+void BM_DrawChartFrame(benchmark::State& state) {
     Bench& b = bench();
     const bool isLog = state.range(0) != 0;
     b.show(isLog);
-    for (auto _ : state)
-        b.drawFrame(isLog);
+    for (auto _ : state) b.drawFrame(isLog);
     state.SetLabel(isLog ? "logarithmic" : "linear");
 }
 BENCHMARK(BM_DrawChartFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_PlotOnePoint(benchmark::State& state)
-{
+void BM_PlotOnePoint(benchmark::State& state) {
     Bench& b = bench();
     const bool isLog = state.range(0) != 0;
     b.show(isLog);
@@ -115,8 +104,7 @@ void BM_PlotOnePoint(benchmark::State& state)
         const float f = kStart + (kStop - kStart) * float(i % kPoints) / (kPoints - 1);
         const float level = -30 + 10 * std::sin(i / 50.0f);
         PlotPointVM3(*b.window, f, level, 10 + std::cos(i / 40.0f), level + 20, level - 10);
-        if (++i % kPoints == 0)
-            ClearTraces();
+        if (++i % kPoints == 0) ClearTraces();
     }
     state.SetLabel(isLog ? "logarithmic" : "linear");
 }
@@ -124,8 +112,7 @@ BENCHMARK(BM_PlotOnePoint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench();
     benchmark::Initialize(&argc, argv);

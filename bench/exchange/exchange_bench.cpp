@@ -32,26 +32,22 @@ private:
 class ServerThread : public QThread {
 public:
     explicit ServerThread(ItemHost* host) : host_(host) {}
-    bool begin()
-    {
+    bool begin() {
         start();
         ready_.acquire();
         return started_;
     }
-    ~ServerThread() override
-    {
+    ~ServerThread() override {
         quit();
         wait();
     }
 
 protected:
-    void run() override
-    {
+    void run() override {
         Server server(QStringLiteral("BENCHGEN"), QStringLiteral("FORM1"), host_);
         started_ = server.start();
         ready_.release();
-        if (started_)
-            exec();
+        if (started_) exec();
     }
 
 private:
@@ -60,13 +56,12 @@ private:
     bool started_ = false;
 };
 
-void pokeAndRequest(benchmark::State& state, Link& link)
-{
+void pokeAndRequest(benchmark::State& state, Link& link) {
     QString status;
     int n = 0;
     for (auto _ : state) {
-        if (link.poke(QStringLiteral("TxtLevel"), QString::number(-(n++ % 60))) != 0
-            || link.request(QStringLiteral("TxtOK"), &status) != 0) {
+        if (link.poke(QStringLiteral("TxtLevel"), QString::number(-(n++ % 60))) != 0 ||
+            link.request(QStringLiteral("TxtOK"), &status) != 0) {
             state.SkipWithError("exchange failed");
             break;
         }
@@ -74,8 +69,7 @@ void pokeAndRequest(benchmark::State& state, Link& link)
     }
 }
 
-void BM_PokeAndStatusInProcess(benchmark::State& state)
-{
+void BM_PokeAndStatusInProcess(benchmark::State& state) {
     QTemporaryDir dir;
     qputenv("TARVO_EXCHANGE_DIR", QFile::encodeName(dir.filePath(QStringLiteral("x"))));
     StatusHost host;
@@ -88,8 +82,7 @@ void BM_PokeAndStatusInProcess(benchmark::State& state)
     pokeAndRequest(state, link);
 }
 
-void BM_PokeAndStatusDriverProcess(benchmark::State& state)
-{
+void BM_PokeAndStatusDriverProcess(benchmark::State& state) {
     QTemporaryDir dir;
     qputenv("TARVO_EXCHANGE_DIR", QFile::encodeName(dir.filePath(QStringLiteral("x"))));
     const QString program = dir.filePath(QStringLiteral("BENCHDRV"));
@@ -115,8 +108,7 @@ void BM_PokeAndStatusDriverProcess(benchmark::State& state)
 BENCHMARK(BM_PokeAndStatusInProcess)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PokeAndStatusDriverProcess)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

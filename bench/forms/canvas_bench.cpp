@@ -6,8 +6,8 @@
 #include "platform/forms/timers.h"
 #include "platform/forms/units.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <cmath>
 
 namespace {
@@ -28,7 +28,7 @@ void BM_FourTracesOf1701Points(benchmark::State& state) {
     tarvo::Form form("frmChart");
     form.build({{tarvo::ControlKind::PictureBox, "pctGrLin", -1, "", -1, 0, 0, 9000, 5250, {}, {}}});
     tarvo::forms::Canvas* canvas = form.canvas("pctGrLin");
-    canvas->Scale(80, 0, 1000, 100);   // MHz across, dB down
+    canvas->Scale(80, 0, 1000, 100);  // MHz across, dB down
     canvas->setDrawWidth(int(state.range(0)));
     const int points = 1701;
     for (auto _ : state) {
@@ -55,8 +55,19 @@ void BM_TimerChainOnFakeClock(benchmark::State& state) {
     tarvo::FakeClock clock;
     tarvo::setClock(&clock);
     tarvo::Form form("frmRun");
-    form.build({{tarvo::ControlKind::Timer, "TimerDwell", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 1000}, {"Enabled", false}}},
-                {tarvo::ControlKind::Timer, "TimerStep", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 50}, {"Enabled", false}}}});
+    form.build(
+        {{tarvo::ControlKind::Timer,
+          "TimerDwell",
+          -1,
+          "",
+          -1,
+          0,
+          0,
+          0,
+          0,
+          {},
+          {{"Interval", 1000}, {"Enabled", false}}},
+         {tarvo::ControlKind::Timer, "TimerStep", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 50}, {"Enabled", false}}}});
     int steps = 0;
     form.onTimer("TimerDwell", [&] {
         form.timer("TimerDwell")->setEnabled(false);

@@ -11,22 +11,17 @@ using namespace tarvo::gendriver::testing;
 namespace {
 
 // 10 bits per byte (start, 8 data, stop) at 115200 baud.
-double wireMs(int bytes)
-{
-    return bytes * 10.0 * 1000.0 / 115200.0;
-}
+double wireMs(int bytes) { return bytes * 10.0 * 1000.0 / 115200.0; }
 
 const QByteArray Command = "#SCFR 80.5*";
 const QByteArray Reply = "CFR=OK*";
 
-void setWireCounters(benchmark::State& state)
-{
+void setWireCounters(benchmark::State& state) {
     state.counters["wire_ms"] = wireMs(int(Command.size() + Reply.size()));
 }
 
 // The command set alone: write, wait for the acknowledgement, status written.
-void BM_FrequencyCommandOnPty(benchmark::State& state)
-{
+void BM_FrequencyCommandOnPty(benchmark::State& state) {
     GenBench bench;
     if (!bench.startSim()) {
         state.SkipWithError("simulator did not start");
@@ -37,7 +32,7 @@ void BM_FrequencyCommandOnPty(benchmark::State& state)
     MemoryItems items;
     const QString tty = bench.ttyPath();
     BusLayer bus(modelQ51(), BusKind::Serial, 1, &serial, nullptr,
-                 BusLayer::Hooks { {}, {}, {}, [tty](int) { return tty; } });
+                 BusLayer::Hooks{{}, {}, {}, [tty](int) { return tty; }});
     CommandSet commands(modelQ51(), bus, items, timing);
     for (auto _ : state) {
         commands.setFrequency(80.5f);
@@ -51,8 +46,7 @@ void BM_FrequencyCommandOnPty(benchmark::State& state)
 BENCHMARK(BM_FrequencyCommandOnPty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole path a test program sees: poke the frequency item, request the status item.
-void BM_FrequencyPokeThroughDriverProgram(benchmark::State& state)
-{
+void BM_FrequencyPokeThroughDriverProgram(benchmark::State& state) {
     GenBench bench;
     if (!bench.startSim()) {
         state.SkipWithError("simulator did not start");
@@ -65,8 +59,9 @@ void BM_FrequencyPokeThroughDriverProgram(benchmark::State& state)
     }
     bool high = false;
     for (auto _ : state) {
-        high = !high; // a new text every time, so the handler runs
-        if (bench.command(QStringLiteral("TxtFreq"), high ? QStringLiteral("80.5") : QStringLiteral("81.5")) != QLatin1String("1")) {
+        high = !high;  // a new text every time, so the handler runs
+        if (bench.command(QStringLiteral("TxtFreq"), high ? QStringLiteral("80.5") : QStringLiteral("81.5")) !=
+            QLatin1String("1")) {
             state.SkipWithError("frequency not acknowledged");
             break;
         }
@@ -76,6 +71,6 @@ void BM_FrequencyPokeThroughDriverProgram(benchmark::State& state)
 }
 BENCHMARK(BM_FrequencyPokeThroughDriverProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -6,8 +6,8 @@
 #include "model/testsettings.h"
 #include "model/tracefile.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 #include <memory>
 
 using namespace tarvo::model;
@@ -35,9 +35,7 @@ void BM_TestSettings(benchmark::State& state) {
     setDefaultSettings(App::Radiated, s, "\\Var\\RadDisplaySetting.rid", "/tmp/Calibrations/");
     writeRead(state, s, "x.tst");
 }
-void BM_DisplaySetting(benchmark::State& state) {
-    writeRead(state, defaultDisplaySetting(App::Conducted), "x.cid");
-}
+void BM_DisplaySetting(benchmark::State& state) { writeRead(state, defaultDisplaySetting(App::Conducted), "x.cid"); }
 void BM_RadTable(benchmark::State& state) {
     RadTable t;
     RadClearTableArray(t);

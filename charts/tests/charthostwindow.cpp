@@ -14,10 +14,8 @@ namespace tarvo::charts::testing {
 
 namespace {
 
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
+void ensureApplication() {
+    if (QApplication::instance()) return;
     static int argc = 1;
     static char name[] = "charts_tests";
     static char* argv[] = {name, nullptr};
@@ -25,8 +23,7 @@ void ensureApplication()
     QLocale::setDefault(QLocale::c());
 }
 
-void copyIcons(const QString& programFolder)
-{
+void copyIcons(const QString& programFolder) {
     const QString target = programFolder + QStringLiteral("/icon");
     QDir().mkpath(target);
     const QDir source(QStringLiteral(TARVO_SOURCE_DIR "/icons"));
@@ -36,13 +33,11 @@ void copyIcons(const QString& programFolder)
 
 }  // namespace
 
-model::DisplaySetting defaultDisplay(qint16 appKind)
-{
+model::DisplaySetting defaultDisplay(qint16 appKind) {
     model::DisplaySetting d;
     d.AppKind = appKind;
     const qint32 traceColors[] = {RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 0, 0), RGB(255, 0, 255)};
-    for (int i = 0; i < 4; ++i)
-        d.TraceStyles[std::size_t(i)].Color = traceColors[i];
+    for (int i = 0; i < 4; ++i) d.TraceStyles[std::size_t(i)].Color = traceColors[i];
     d.CursorColor = RGB(192, 64, 0);
     d.BreakColor = RGB(128, 128, 255);
     d.ChartColors = {RGB(240, 255, 255), RGB(128, 128, 128)};
@@ -59,8 +54,7 @@ model::DisplaySetting defaultDisplay(qint16 appKind)
     return d;
 }
 
-void ChartWindowTest::SetUp()
-{
+void ChartWindowTest::SetUp() {
     ensureApplication();
     folder = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(folder->isValid());
@@ -97,52 +91,42 @@ void ChartWindowTest::SetUp()
     display = defaultDisplay(0);
     SetChartSettings(display);
     LoadChartIcons(*window);
-    ApplyRadScales(*window, display.RefLevel, display.RefDivision, display.LevelSpan,
-                   display.VMRef, display.VMSpan);
+    ApplyRadScales(*window, display.RefLevel, display.RefDivision, display.LevelSpan, display.VMRef, display.VMSpan);
 }
 
-void ChartWindowTest::TearDown()
-{
+void ChartWindowTest::TearDown() {
     window.reset();
     resetChart();
     resetStore();
 }
 
-void ChartWindowTest::showChart(bool isLog)
-{
+void ChartWindowTest::showChart(bool isLog) {
     window->option("optLog")->setValue(isLog);
     window->option("optLin")->setValue(!isLog);
     log()->setVisible(isLog);
     lin()->setVisible(!isLog);
 }
 
-void ChartWindowTest::draw(bool isLog, float start, float stop, qint16 unitKind, int widthPx,
-                           int heightPx)
-{
+void ChartWindowTest::draw(bool isLog, float start, float stop, qint16 unitKind, int widthPx, int heightPx) {
     showChart(isLog);
-    DrawChart(*window, isLog ? -1 : 0, widthPx * 15, heightPx * 15, start, stop, unitKind,
-              display);
+    DrawChart(*window, isLog ? -1 : 0, widthPx * 15, heightPx * 15, start, stop, unitKind, display);
 }
 
-qint64 ChartWindowTest::colorAt(forms::Canvas* c, double x, double y)
-{
+qint64 ChartWindowTest::colorAt(forms::Canvas* c, double x, double y) {
     const QPointF p = c->toPixel(x, y);
     const QImage image = c->image();
     const QPoint px(qRound(p.x()), qRound(p.y()));
-    if (!image.rect().contains(px))
-        return -1;
+    if (!image.rect().contains(px)) return -1;
     return qColorToVbColor(QColor(image.pixel(px)));
 }
 
-bool ChartWindowTest::colorNear(forms::Canvas* c, double x, double y, qint64 color, int radius)
-{
+bool ChartWindowTest::colorNear(forms::Canvas* c, double x, double y, qint64 color, int radius) {
     const QPointF p = c->toPixel(x, y);
     const QImage image = c->image();
     for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
             const QPoint px(qRound(p.x()) + dx, qRound(p.y()) + dy);
-            if (image.rect().contains(px) && qColorToVbColor(QColor(image.pixel(px))) == color)
-                return true;
+            if (image.rect().contains(px) && qColorToVbColor(QColor(image.pixel(px))) == color) return true;
         }
     }
     return false;

@@ -21,17 +21,13 @@ protected:
     void TearDown() override;
 
     // Draws the chart with an inner size of widthPx x heightPx pixels.
-    void draw(bool isLog, float start, float stop, qint16 unitKind = 0, int widthPx = 700,
-              int heightPx = 470);
+    void draw(bool isLog, float start, float stop, qint16 unitKind = 0, int widthPx = 700, int heightPx = 470);
     // Shows the linear or the logarithmic chart picture, as the window's options do.
     void showChart(bool isLog);
 
     forms::Canvas* lin() const { return window->canvas("pctGrLin"); }
     forms::Canvas* log() const { return window->canvas("pctGrLog"); }
-    forms::Control* control(const QString& name, int index = -1) const
-    {
-        return window->find(name, index);
-    }
+    forms::Control* control(const QString& name, int index = -1) const { return window->find(name, index); }
     // Colour of the back-buffer pixel under the user-unit point (x, y) of a chart picture.
     static qint64 colorAt(forms::Canvas* c, double x, double y);
     // Whether a pixel of the colour lies within `radius` pixels of the point.

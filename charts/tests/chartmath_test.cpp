@@ -15,8 +15,7 @@ const bool kCLocale = (QLocale::setDefault(QLocale::c()), true);
 
 using namespace tarvo::charts;
 
-TEST(charts_Geometry, WorkedChartOf700By470)
-{
+TEST(charts_Geometry, WorkedChartOf700By470) {
     const GridGeometry g = computeGridGeometry(700, 470);
     EXPECT_EQ(g.DivWidth, 30);  // 590 / 20 = 29.5 rounds to the even 30
     EXPECT_EQ(g.GridWidth, 600);
@@ -28,11 +27,9 @@ TEST(charts_Geometry, WorkedChartOf700By470)
     EXPECT_EQ(g.yB, 428);
 }
 
-TEST(charts_Geometry, TooSmallOrInvalidSizesKeepOnePixelDivisions)
-{
+TEST(charts_Geometry, TooSmallOrInvalidSizesKeepOnePixelDivisions) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (auto [w, h] : {std::pair{100.0, 50.0}, std::pair{0.0, 0.0}, std::pair{nan, nan},
-                        std::pair{121.0, 81.0}}) {
+    for (auto [w, h] : {std::pair{100.0, 50.0}, std::pair{0.0, 0.0}, std::pair{nan, nan}, std::pair{121.0, 81.0}}) {
         const GridGeometry g = computeGridGeometry(w, h);
         EXPECT_GE(g.DivWidth, 1) << w;
         EXPECT_GE(g.DivHeight, 1) << h;
@@ -41,15 +38,13 @@ TEST(charts_Geometry, TooSmallOrInvalidSizesKeepOnePixelDivisions)
     }
 }
 
-TEST(charts_Scales, RescaleRoundsTheReferenceDivision)
-{
-    struct Case { float refDivision, ref, span, top, bottom; };
-    for (const Case& c : {Case{3, -20, 100, 50, -50},
-                          Case{2.5f, 0, 100, 80, -20},   // 10 - 2.5 = 7.5 rounds to 8
-                          Case{3.5f, 0, 100, 60, -40},   // 6.5 rounds to 6
-                          Case{6, 0, 100, 40, -60},
-                          Case{0, 10, 50, 60, 10},
-                          Case{10, 10, 50, 10, -40}}) {
+TEST(charts_Scales, RescaleRoundsTheReferenceDivision) {
+    struct Case {
+        float refDivision, ref, span, top, bottom;
+    };
+    for (const Case& c : {Case{3, -20, 100, 50, -50}, Case{2.5f, 0, 100, 80, -20},  // 10 - 2.5 = 7.5 rounds to 8
+                          Case{3.5f, 0, 100, 60, -40},                              // 6.5 rounds to 6
+                          Case{6, 0, 100, 40, -60}, Case{0, 10, 50, 60, 10}, Case{10, 10, 50, 10, -40}}) {
         LevelScale s{c.ref, c.span, 0, 0};
         rescale(s, c.refDivision);
         EXPECT_FLOAT_EQ(s.top, c.top) << c.refDivision;
@@ -57,8 +52,7 @@ TEST(charts_Scales, RescaleRoundsTheReferenceDivision)
     }
 }
 
-TEST(charts_Scales, MapToPixel)
-{
+TEST(charts_Scales, MapToPixel) {
     EXPECT_FLOAT_EQ(MapToPixel(10, 0, 20, -20, 100), 30);
     EXPECT_FLOAT_EQ(MapToPixel(123, -1, 20, -20, 100), 0);
     EXPECT_TRUE(std::isnan(MapToPixel(10, 0, 0, -20, 100)));  // no scale: nothing to draw
@@ -66,11 +60,13 @@ TEST(charts_Scales, MapToPixel)
     EXPECT_FLOAT_EQ(xStepOf(1000, 80, 0), 0);
 }
 
-TEST(charts_Log, RoundedDecimalLogarithms)
-{
-    struct Case { double f; float x; };
-    for (const Case& c : {Case{100, 2}, Case{1000, 3}, Case{0.15, -0.824f}, Case{230, 2.362f},
-                          Case{3162, 3.5f}, Case{0.01, -2}}) {
+TEST(charts_Log, RoundedDecimalLogarithms) {
+    struct Case {
+        double f;
+        float x;
+    };
+    for (const Case& c :
+         {Case{100, 2}, Case{1000, 3}, Case{0.15, -0.824f}, Case{230, 2.362f}, Case{3162, 3.5f}, Case{0.01, -2}}) {
         EXPECT_FLOAT_EQ(logX(c.f), c.x) << c.f;
     }
     EXPECT_TRUE(std::isnan(logX(0)));
@@ -78,29 +74,31 @@ TEST(charts_Log, RoundedDecimalLogarithms)
     EXPECT_TRUE(std::isnan(logX(std::nan(""))));
 }
 
-TEST(charts_Log, DecadeIndexAndCount)
-{
-    struct Index { float f; int decade; };
-    for (const Index& c : {Index{0.009f, -2}, Index{0.05f, -1}, Index{0.5f, 0}, Index{5, 1},
-                           Index{50, 2}, Index{500, 3}, Index{5000, 4}, Index{20000, 5},
-                           Index{0.01f, -1}, Index{1, 1}}) {
+TEST(charts_Log, DecadeIndexAndCount) {
+    struct Index {
+        float f;
+        int decade;
+    };
+    for (const Index& c : {Index{0.009f, -2}, Index{0.05f, -1}, Index{0.5f, 0}, Index{5, 1}, Index{50, 2},
+                           Index{500, 3}, Index{5000, 4}, Index{20000, 5}, Index{0.01f, -1}, Index{1, 1}}) {
         EXPECT_EQ(DecadeIndex(c.f), c.decade) << c.f;
     }
-    struct Count { float start, stop; int n; };
-    for (const Count& c : {Count{80, 1000, 1}, Count{0.15f, 230, 3}, Count{1, 10, 0},
-                           Count{0.02f, 0.1f, 0}, Count{0.005f, 0.02f, 1}, Count{0.005f, 0.2f, 2},
-                           Count{20000, 50000, 0}, Count{1000, 80, -1}}) {
+    struct Count {
+        float start, stop;
+        int n;
+    };
+    for (const Count& c :
+         {Count{80, 1000, 1}, Count{0.15f, 230, 3}, Count{1, 10, 0}, Count{0.02f, 0.1f, 0}, Count{0.005f, 0.02f, 1},
+          Count{0.005f, 0.2f, 2}, Count{20000, 50000, 0}, Count{1000, 80, -1}}) {
         EXPECT_EQ(DecadeCount(c.start, c.stop), c.n) << c.start << ".." << c.stop;
     }
 }
 
-TEST(charts_Labels, LinearFrequencyCaptions)
-{
+TEST(charts_Labels, LinearFrequencyCaptions) {
     const auto a = linearFrequencyCaptions(80, 1000);
-    const QStringList expected = {"80.0", "172.0", "264.0", "356.0", "448.0", "540.0",
+    const QStringList expected = {"80.0",  "172.0", "264.0", "356.0", "448.0", "540.0",
                                   "632.0", "724.0", "816.0", "908.0", "1000.0"};
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(a[i], expected[i]) << i;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(a[i], expected[i]) << i;
 
     const auto b = linearFrequencyCaptions(0.15f, 230);
     EXPECT_EQ(b[0], "0.15");  // at or below 1 MHz: up to two decimals
@@ -116,15 +114,13 @@ TEST(charts_Labels, LinearFrequencyCaptions)
     EXPECT_EQ(d[10], "80.0");
 }
 
-TEST(charts_Labels, LevelCaptionsAndReferenceColour)
-{
+TEST(charts_Labels, LevelCaptionsAndReferenceColour) {
     const AxisLabels dbm = levelAxisLabels(0, -100, 0, "##0.00");
     EXPECT_EQ(dbm[0].caption, "0.00");
     EXPECT_EQ(dbm[0].color, kReferenceLabelColor);
     EXPECT_EQ(dbm[1].caption, "-10.00");
     EXPECT_EQ(dbm[10].caption, "-100.00");
-    for (int i = 1; i < 11; ++i)
-        EXPECT_EQ(dbm[i].color, kPlainLabelColor) << i;
+    for (int i = 1; i < 11; ++i) EXPECT_EQ(dbm[i].color, kPlainLabelColor) << i;
 
     // A reference between two labels colours none of them.
     for (const AxisLabel& l : levelAxisLabels(3.6667f, 3.3333f, 3.333f, "##0.00"))
@@ -142,19 +138,18 @@ TEST(charts_Labels, LevelCaptionsAndReferenceColour)
     EXPECT_EQ(log[2].caption, "12.0");
 
     const float nan = std::nanf("");
-    for (const AxisLabel& l : levelAxisLabels(nan, 0, 0, "##0.00"))
-        EXPECT_TRUE(l.caption.isEmpty());
+    for (const AxisLabel& l : levelAxisLabels(nan, 0, 0, "##0.00")) EXPECT_TRUE(l.caption.isEmpty());
 }
 
-TEST(charts_Labels, LogarithmicFrequencyCaptions)
-{
-    struct Case { float start, stop; QStringList captions; };
-    for (const Case& c : {Case{0.15f, 230, {"0.15", "1", "10", "100", "1000", "230"}},
-                          Case{80, 1000, {"80", "100", "1000", "1000"}},
-                          Case{1, 10, {"1", "10", "10"}},
-                          Case{0.01f, 1, {"0.01", "0.1", "1", "1"}},
-                          Case{0.005f, 0.02f, {"0.005", "0.01", "0.1", "0.02"}},
-                          Case{1000, 80, {"1000", "80"}}}) {
+TEST(charts_Labels, LogarithmicFrequencyCaptions) {
+    struct Case {
+        float start, stop;
+        QStringList captions;
+    };
+    for (const Case& c :
+         {Case{0.15f, 230, {"0.15", "1", "10", "100", "1000", "230"}}, Case{80, 1000, {"80", "100", "1000", "1000"}},
+          Case{1, 10, {"1", "10", "10"}}, Case{0.01f, 1, {"0.01", "0.1", "1", "1"}},
+          Case{0.005f, 0.02f, {"0.005", "0.01", "0.1", "0.02"}}, Case{1000, 80, {"1000", "80"}}}) {
         const LogFrequencyCaptions got = logFrequencyCaptions(c.start, c.stop);
         ASSERT_EQ(int(got.captions.size()), c.captions.size()) << c.start;
         for (int i = 0; i < c.captions.size(); ++i)
@@ -162,8 +157,7 @@ TEST(charts_Labels, LogarithmicFrequencyCaptions)
     }
 }
 
-TEST(charts_Labels, PlacesOnTheWorkedChart)
-{
+TEST(charts_Labels, PlacesOnTheWorkedChart) {
     const GridGeometry g = computeGridGeometry(700, 470);
     const double W = 40, H = 13;
 
@@ -193,8 +187,7 @@ TEST(charts_Labels, PlacesOnTheWorkedChart)
 
     // Equal frequencies must not divide by zero.
     const auto same = logFrequencyPlaces(g, 100, 100, W, H);
-    for (const LabelPlace& p : same)
-        EXPECT_TRUE(std::isfinite(p.left) && std::isfinite(p.top));
+    for (const LabelPlace& p : same) EXPECT_TRUE(std::isfinite(p.left) && std::isfinite(p.top));
 
     EXPECT_EQ(unitIconPlace(0, 700, 470, 32, 16).left, 334);
     EXPECT_EQ(unitIconPlace(0, 700, 470, 32, 16).top, 452);
@@ -203,15 +196,13 @@ TEST(charts_Labels, PlacesOnTheWorkedChart)
     EXPECT_EQ(unitIconPlace(2, 700, 470, 32, 16).top, 227);
 }
 
-TEST(charts_LogGrid, DecadeLines)
-{
+TEST(charts_LogGrid, DecadeLines) {
     // 0.15 to 230 MHz: decades -2 to 2, a wide line at each power of ten.
     const auto lines = logDecadeLines(-0.824f, 2.362f);
     ASSERT_EQ(lines.size(), 50u);
     QList<float> wide;
     for (const DecadeLine& l : lines)
-        if (l.width == 2)
-            wide << l.x;
+        if (l.width == 2) wide << l.x;
     EXPECT_EQ(wide, (QList<float>{-2, -1, 0, 1, 2}));
     EXPECT_FLOAT_EQ(lines[1].x, logX(0.02));
     EXPECT_FLOAT_EQ(lines[9].x, -1);  // the tenth line of a decade is the next power of ten
@@ -223,11 +214,14 @@ TEST(charts_LogGrid, DecadeLines)
     EXPECT_EQ(logDecadeLines(1.903f, std::nanf("")).size(), 0u);
 }
 
-TEST(charts_Limits, StraightWhereTheShapeIsAStraightLine)
-{
-    struct Case { bool logChart; bool logScale; float l1, l2; };
-    for (const Case& c : {Case{true, true, 10, 20}, Case{true, false, 10, 10},
-                          Case{false, false, 10, 20}, Case{false, true, 10, 10}}) {
+TEST(charts_Limits, StraightWhereTheShapeIsAStraightLine) {
+    struct Case {
+        bool logChart;
+        bool logScale;
+        float l1, l2;
+    };
+    for (const Case& c :
+         {Case{true, true, 10, 20}, Case{true, false, 10, 10}, Case{false, false, 10, 20}, Case{false, true, 10, 10}}) {
         const auto pieces = limitPieces(c.logChart, 1, c.l1, 100, c.l2, c.logScale, 1);
         ASSERT_EQ(pieces.size(), 1u);
         EXPECT_EQ(pieces[0].f1, 1);
@@ -237,8 +231,7 @@ TEST(charts_Limits, StraightWhereTheShapeIsAStraightLine)
     }
 }
 
-TEST(charts_Limits, SteppedAtXStep)
-{
+TEST(charts_Limits, SteppedAtXStep) {
     // Linear in frequency on the logarithmic chart: pieces end at 1, 1.3, 1.6, 1.9 and stop there.
     const auto log = limitPieces(true, 1, 10, 2, 20, false, 0.3f);
     ASSERT_EQ(log.size(), 4u);
@@ -261,8 +254,7 @@ TEST(charts_Limits, SteppedAtXStep)
     EXPECT_FLOAT_EQ(lin[9].l2, 15);
 }
 
-TEST(charts_Limits, BadStepsNeverLoopForever)
-{
+TEST(charts_Limits, BadStepsNeverLoopForever) {
     const float nan = std::nanf("");
     // A step of 0, below 0 or not a number, or equal ends: one straight segment.
     for (float step : {0.0f, -1.0f, nan}) {

@@ -19,33 +19,29 @@ using charts_Window = tarvo::charts::testing::ChartWindowTest;
 
 namespace {
 
-constexpr qint64 kBlue = RGB(0, 0, 255);     // slot 0 of the default trace styles
-constexpr qint64 kRed = RGB(255, 0, 0);      // slot 2
+constexpr qint64 kBlue = RGB(0, 0, 255);  // slot 0 of the default trace styles
+constexpr qint64 kRed = RGB(255, 0, 0);   // slot 2
 constexpr qint64 kLimit = RGB(128, 0, 0);
 
-int countInColumn(forms::Canvas* c, double x, qint64 color)
-{
+int countInColumn(forms::Canvas* c, double x, qint64 color) {
     const QImage image = c->image();
     const int px = qRound(c->toPixel(x, 0).x());
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        if (qColorToVbColor(QColor(image.pixel(px, y))) == color)
-            ++n;
+        if (qColorToVbColor(QColor(image.pixel(px, y))) == color) ++n;
     return n;
 }
 
 }  // namespace
 
-TEST_F(charts_Window, TheWindowOffersEveryChartControl)
-{
+TEST_F(charts_Window, TheWindowOffersEveryChartControl) {
     EXPECT_TRUE(missingChartControls(*window).isEmpty()) << missingChartControls(*window).join(' ').toStdString();
     Form bare(QStringLiteral("Bare"));
     EXPECT_EQ(missingChartControls(bare), chartControlNames());
     EXPECT_TRUE(chartControlNames().contains("lbGrVmY(10)"));
 }
 
-TEST_F(charts_Window, GeometryOfTheWorkedChart)
-{
+TEST_F(charts_Window, GeometryOfTheWorkedChart) {
     draw(false, 80, 1000);
     const ChartState& s = chart();
     EXPECT_EQ(s.DivWidth, 30);
@@ -66,8 +62,7 @@ TEST_F(charts_Window, GeometryOfTheWorkedChart)
     EXPECT_EQ(colorAt(lin(), 80 + 46 * 2 + 20, 52), RGB(240, 255, 255));
 }
 
-TEST_F(charts_Window, NothingIsDrawnWhileNoTestWindowIsActive)
-{
+TEST_F(charts_Window, NothingIsDrawnWhileNoTestWindowIsActive) {
     store().MainFormActive = kFalse;
     display.AppKind = 2;
     draw(false, 80, 1000);
@@ -76,10 +71,9 @@ TEST_F(charts_Window, NothingIsDrawnWhileNoTestWindowIsActive)
     EXPECT_FALSE(control("lbGrX", 0)->visible());
 }
 
-TEST_F(charts_Window, LinearLabels)
-{
+TEST_F(charts_Window, LinearLabels) {
     draw(false, 80, 1000);
-    const QStringList freqs = {"80.0", "172.0", "264.0", "356.0", "448.0", "540.0",
+    const QStringList freqs = {"80.0",  "172.0", "264.0", "356.0", "448.0", "540.0",
                                "632.0", "724.0", "816.0", "908.0", "1000.0"};
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(control("lbGrX", i)->caption(), freqs[i]);
@@ -95,8 +89,7 @@ TEST_F(charts_Window, LinearLabels)
     EXPECT_EQ(control("lbGrY", 0)->caption(), "40.00");
     EXPECT_EQ(control("lbGrY", 4)->caption(), "0.00");
     EXPECT_EQ(control("lbGrY", 10)->caption(), "-60.00");
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(control("lbGrY", i)->foreColor(), i == 4 ? 0x000040 : 0x808080) << i;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(control("lbGrY", i)->foreColor(), i == 4 ? 0x000040 : 0x808080) << i;
     // The reference line lies at the reference level.
     const auto* ref = window->line("lnReference", 0);
     EXPECT_DOUBLE_EQ(ref->y1(), 40);
@@ -115,12 +108,10 @@ TEST_F(charts_Window, LinearLabels)
     EXPECT_FALSE(window->canvas("pctUnitChart", 2)->image().isNull());
 }
 
-TEST_F(charts_Window, LogarithmicLabels)
-{
+TEST_F(charts_Window, LogarithmicLabels) {
     draw(true, 0.15f, 230);
     const QStringList captions = {"0.15", "1", "10", "100", "1000", "230"};
-    for (int i = 0; i < captions.size(); ++i)
-        EXPECT_EQ(control("lbGrX", i)->caption(), captions[i]) << i;
+    for (int i = 0; i < captions.size(); ++i) EXPECT_EQ(control("lbGrX", i)->caption(), captions[i]) << i;
     for (int i = 0; i < 11; ++i) {
         const bool shown = i <= 3 || i == 5;
         EXPECT_EQ(control("lbGrX", i)->visible(), shown) << i;
@@ -142,8 +133,7 @@ TEST_F(charts_Window, LogarithmicLabels)
     EXPECT_FALSE(control("lbGrX", 4)->visible());  // hidden again from the earlier chart
 }
 
-TEST_F(charts_Window, CursorReferenceAndBreakLines)
-{
+TEST_F(charts_Window, CursorReferenceAndBreakLines) {
     Form& w = *window;
     SetCursorColor(w, RGB(1, 2, 3));
     SetBreakLineColor(w, RGB(4, 5, 6));
@@ -156,7 +146,10 @@ TEST_F(charts_Window, CursorReferenceAndBreakLines)
 
     draw(false, 80, 1000);
     // The reference line at division 0 lies on the bottom edge, at 10 on the top edge.
-    struct Ref { float division; double y; };
+    struct Ref {
+        float division;
+        double y;
+    };
     for (const Ref& r : {Ref{0, 100}, Ref{10, 0}, Ref{2.5f, 75}}) {
         DrawLinReference(w, r.division);
         EXPECT_DOUBLE_EQ(window->line("lnReference", 0)->y1(), r.y) << r.division;
@@ -192,8 +185,7 @@ TEST_F(charts_Window, CursorReferenceAndBreakLines)
     EXPECT_EQ(log()->foreColor(), 0);
 }
 
-TEST_F(charts_Window, TracePiecesAfterClearTraces)
-{
+TEST_F(charts_Window, TracePiecesAfterClearTraces) {
     draw(false, 80, 1000);
     ClearTraces();
     const QImage before = lin()->image();
@@ -215,8 +207,7 @@ TEST_F(charts_Window, TracePiecesAfterClearTraces)
     EXPECT_TRUE(window->find("pctGrphCursor", 1)->visible());
 }
 
-TEST_F(charts_Window, PlotFamilyExtendsTheListedSlots)
-{
+TEST_F(charts_Window, PlotFamilyExtendsTheListedSlots) {
     draw(false, 80, 1000);
     struct Case {
         const char* name;
@@ -248,8 +239,7 @@ TEST_F(charts_Window, PlotFamilyExtendsTheListedSlots)
     EXPECT_FLOAT_EQ(chart().Traces.LinPrevY[3], 20);
 }
 
-TEST_F(charts_Window, ReplayMapping)
-{
+TEST_F(charts_Window, ReplayMapping) {
     Form& w = *window;
     draw(false, 80, 1000);
     ClearTraces();
@@ -272,15 +262,13 @@ TEST_F(charts_Window, ReplayMapping)
     EXPECT_EQ(chart().Traces.LinPrevX[1], 100);
     EXPECT_EQ(chart().Traces.LinPrevX[0], 150);
     ReplayPoint(w, kBreakValue, kBreakValue, kBreakValue, kBreakValue, kBreakValue, UnitDbm, false);
-    for (int slot = 0; slot < 4; ++slot)
-        EXPECT_EQ(chart().Traces.LinPrevX[slot], 0);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(chart().Traces.LinPrevX[slot], 0);
     // An unknown kind draws nothing, not even the break.
     ReplayPoint(w, 300, -10, -5, -6, 3, 7, false);
     EXPECT_EQ(chart().Traces.LinPrevX[0], 0);
 }
 
-TEST_F(charts_Window, Markers)
-{
+TEST_F(charts_Window, Markers) {
     Form& w = *window;
     draw(false, 80, 1000);
     ShowLinMarker(w, 0, 150);
@@ -317,10 +305,12 @@ TEST_F(charts_Window, Markers)
     ShowLinMarker(w, -1, 150);
 }
 
-TEST_F(charts_Window, EventsMarkTheChart)
-{
+TEST_F(charts_Window, EventsMarkTheChart) {
     draw(false, 80, 1000);
-    struct Case { int event; int marker; };
+    struct Case {
+        int event;
+        int marker;
+    };
     for (const Case& c : {Case{1, 0}, Case{10, 9}, Case{11, 0}, Case{12, 1}, Case{20, 9}})
         EXPECT_EQ(markerIndexOfEvent(c.event), c.marker) << c.event;
 
@@ -333,8 +323,7 @@ TEST_F(charts_Window, EventsMarkTheChart)
     EXPECT_NEAR(control("pctLinMarker", 0)->left() + control("pctLinMarker", 0)->width() / 2, 150.5, 1e-4);
 }
 
-TEST_F(charts_Window, LimitSegmentsStepAtXStep)
-{
+TEST_F(charts_Window, LimitSegmentsStepAtXStep) {
     Form& w = *window;
     showChart(true);
     draw(true, 1, 10);
@@ -362,8 +351,7 @@ TEST_F(charts_Window, LimitSegmentsStepAtXStep)
     EXPECT_TRUE(colorNear(lin(), 3, chart().LinChartTop, kLimit));
 }
 
-TEST_F(charts_Window, BadInputDrawsWhatItCan)
-{
+TEST_F(charts_Window, BadInputDrawsWhatItCan) {
     Form& w = *window;
     const float nan = std::nanf("");
     // Equal ends, a frequency of 0 on the logarithmic axis, not-a-number ends, a level span of 0.
@@ -394,8 +382,7 @@ TEST_F(charts_Window, BadInputDrawsWhatItCan)
     EXPECT_EQ(chart().DivHeight, 1);
 }
 
-TEST_F(charts_Window, RunTraceRoundTripRedrawsTheSameChart)
-{
+TEST_F(charts_Window, RunTraceRoundTripRedrawsTheSameChart) {
     Form& w = *window;
     draw(false, 80, 1000, UnitFieldMonitor);
     ClearTraces();
@@ -433,13 +420,11 @@ TEST_F(charts_Window, RunTraceRoundTripRedrawsTheSameChart)
     draw(false, loaded.Header.StartFreq, loaded.Header.StopFreq, loaded.Header.UnitKind);
     ClearTraces();
     for (const model::TracePoint& p : loaded.Points)
-        ReplayPoint(w, p.GenFreq, p.GenLevel, p.Forward, p.Reverse, p.Monitor,
-                    loaded.Header.UnitKind, false);
+        ReplayPoint(w, p.GenFreq, p.GenLevel, p.Forward, p.Reverse, p.Monitor, loaded.Header.UnitKind, false);
     EXPECT_EQ(lin()->image(), live);
 }
 
-TEST_F(charts_Window, ScreenshotArtefact)
-{
+TEST_F(charts_Window, ScreenshotArtefact) {
     Form& w = *window;
     draw(false, 80, 1000, UnitCurrent);
     ApplyCondScales(w, 0, 6, 100, 10, 10, 5, 10);
@@ -463,7 +448,8 @@ TEST_F(charts_Window, ScreenshotArtefact)
     const QString file = folderPath + "/chart.png";
     ASSERT_TRUE(shot.save(file, "PNG"));
     EXPECT_GT(QFileInfo(file).size(), 1000);
-    EXPECT_TRUE(colorNear(lin(), 500, chart().LinChartTop - MapToPixel(8 + 1.0f * 420 / 920, 5, 10, 0, 100), kLimit, 2));
+    EXPECT_TRUE(
+        colorNear(lin(), 500, chart().LinChartTop - MapToPixel(8 + 1.0f * 420 / 920, 5, 10, 0, 100), kLimit, 2));
 
     // The same on the logarithmic axis of a field chart, for the eye.
     showChart(true);

@@ -13,8 +13,7 @@ namespace {
 const QColor kBack(240, 240, 240);
 const QColor kInk(64, 64, 64);
 
-QImage icon(const QString& text, QSize size, bool upright)
-{
+QImage icon(const QString& text, QSize size, bool upright) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(kBack);
     QPainter p(&image);
@@ -35,8 +34,7 @@ QImage icon(const QString& text, QSize size, bool upright)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
@@ -45,10 +43,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    struct Icon { const char* file; const char* text; bool upright; };
-    const Icon icons[] = {{"MHz.bmp", "MHz", false}, {"dBm.bmp", "dBm", true},
-                          {"Vm.bmp", "V/m", true},   {"V.bmp", "V", true},
-                          {"mA.bmp", "mA", true},    {"A.bmp", "A", true},
+    struct Icon {
+        const char* file;
+        const char* text;
+        bool upright;
+    };
+    const Icon icons[] = {{"MHz.bmp", "MHz", false},  {"dBm.bmp", "dBm", true}, {"Vm.bmp", "V/m", true},
+                          {"V.bmp", "V", true},       {"mA.bmp", "mA", true},   {"A.bmp", "A", true},
                           {"uA.bmp", "\u00B5A", true}};
     for (const Icon& i : icons) {
         const QSize size = i.upright ? QSize(12, 40) : QSize(32, 14);

@@ -47,8 +47,9 @@ TEST_F(driverlink_Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
 }
 
 TEST_F(driverlink_Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
-    linkGenerator(App::Conducted, "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n"
-                                  "on poke TxtRFOffON ON set TxtExpander \"Error - 300\" set TxtOK 300\n");
+    linkGenerator(App::Conducted,
+                  "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n"
+                  "on poke TxtRFOffON ON set TxtExpander \"Error - 300\" set TxtOK 300\n");
     store().MeasureActive = kTrue;
     link->rfOn();
     EXPECT_FALSE(isSet(store().CondRfState));
@@ -103,7 +104,8 @@ TEST_F(driverlink_Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
     EXPECT_EQ(store().CoarseStep, 1);
     EXPECT_EQ(window.statuses.last(), "Frequency Sent");
     ASSERT_EQ(debugLines.size(), 1);
-    EXPECT_TRUE(debugLines[0].startsWith("CondSetFreq -> Gen. freq.:150.000 MHz\tGen LinkRequest\tok\t Elapsed time = "))
+    EXPECT_TRUE(
+        debugLines[0].startsWith("CondSetFreq -> Gen. freq.:150.000 MHz\tGen LinkRequest\tok\t Elapsed time = "))
         << qPrintable(debugLines[0]);
 }
 
@@ -217,8 +219,8 @@ TEST_F(driverlink_Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlo
 TEST_F(driverlink_Commands, ConductedLevelAsksTheInterlockFirst) {
     linkGenerator(App::Conducted);
     link->setLevel(-0.5f);
-    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtLevel -.5",
-                                               "REQUEST TxtOK"}));
+    EXPECT_EQ(exchangeOf(driver),
+              (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtLevel -.5", "REQUEST TxtOK"}));
     EXPECT_EQ(window.captions["lbCurrLevel"], "-.5 dBm");
     EXPECT_TRUE(window.enabled["TimerProbe"]);
     EXPECT_EQ(window.statuses.last(), "Level Sent");
@@ -321,7 +323,8 @@ TEST_F(driverlink_Commands, DeviceCheckAndExit) {
     linkGenerator(App::Conducted);
     EXPECT_EQ(link->chkDev(), 1);
     link->exitDrivers();
-    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander CHKDEVICE", "REQUEST TxtOK", "POKE TxtExpander EXIT", "EXIT"}));
+    EXPECT_EQ(exchangeOf(driver),
+              (QStringList{"POKE TxtExpander CHKDEVICE", "REQUEST TxtOK", "POKE TxtExpander EXIT", "EXIT"}));
     EXPECT_EQ(store().GenDriverOk, 0);
     link->exitDrivers();  // nothing linked any more: nothing is sent
     EXPECT_EQ(exchangeOf(driver).size(), 4);

@@ -44,8 +44,8 @@ using driverlink_Faults = Faults;
 
 TEST_F(driverlink_Faults, DriverKilledMidExchange) {
     startRun(App::Conducted, "exit-after 2\n");
-    link->setFreq(100.0f);    // two messages: answered
-    link->setLevel(-20.0f);   // the interlock query finds the driver gone
+    link->setFreq(100.0f);   // two messages: answered
+    link->setLevel(-20.0f);  // the interlock query finds the driver gone
     expectRunEndedOnce();
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
     EXPECT_TRUE(debugLines.contains("CondCheckILok -> Err=291"));
@@ -59,7 +59,8 @@ TEST_F(driverlink_Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
     link->setFreq(100.0f);
     link->setFreq(101.0f);  // times out once; a hung driver is not asked three times more
     expectRunEndedOnce();
-    EXPECT_TRUE(debugLines.last().endsWith("Hell: iterGen=1, iterPM=0 e fermo tutto.")) << qPrintable(debugLines.last());
+    EXPECT_TRUE(debugLines.last().endsWith("Hell: iterGen=1, iterPM=0 e fermo tutto."))
+        << qPrintable(debugLines.last());
 }
 
 TEST_F(driverlink_Faults, SilentGenerator) {
@@ -81,9 +82,10 @@ TEST_F(driverlink_Faults, GeneratorThatNeverAcknowledgesTheLevel) {
 
 TEST_F(driverlink_Faults, MeterThatAnswersGarbage) {
     startRun(App::Conducted, "");
-    const QString meter = installDriver("Power Meters", "TarvoM41",
-                                        "on poke TxtExpander CHKDEVICE set TxtOK 1\n"
-                                        "on poke TxtExpander GETVALUE set TxtOK \"#?!\" set TxtLevel \"\\x01garbage\"\n");
+    const QString meter =
+        installDriver("Power Meters", "TarvoM41",
+                      "on poke TxtExpander CHKDEVICE set TxtOK 1\n"
+                      "on poke TxtExpander GETVALUE set TxtOK \"#?!\" set TxtLevel \"\\x01garbage\"\n");
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
     EXPECT_EQ(link->readPowerMeter(false), ReadFailed);
     expectRunEndedOnce();

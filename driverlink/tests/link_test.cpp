@@ -31,8 +31,8 @@ TEST_F(driverlink_Linking, StartedDriverReceivesTheStartLineOfItsRule) {
          f12 + " /BUS=USB  ; COM=3 IEEE=0 /service "},
         {"radiated generator", App::Radiated, 0, "Generators", pad("TarvoQ53", 20), "RS232", 2, 0,
          f12 + " /BUS=RS232; COM=2 IEEE=0 "},
-        {"automotive generator of another maker", App::Automotive, 0, "Generators", pad("HP8648CX", 20), pad("GPIB", 5), 0, 19,
-         f12 + " /BUS=GPIB ; IEEE=19 /service "},
+        {"automotive generator of another maker", App::Automotive, 0, "Generators", pad("HP8648CX", 20), pad("GPIB", 5),
+         0, 19, f12 + " /BUS=GPIB ; IEEE=19 /service "},
         {"conducted M42 power meter", App::Conducted, 1, "Power Meters", pad("M42", 20), pad("USB", 5), 0, 0,
          f17 + " /BUS=USB  ;/sn=A1|B2 "},
         {"automotive K79 field meter", App::Automotive, 1, "Field Meters", pad("TarvoK79", 20), pad("GPIB", 5), 4, 7,
@@ -73,8 +73,8 @@ TEST_F(driverlink_Linking, RunningDriverIsLinkedWithoutAStartAndEveryBoxIsLinked
     ASSERT_EQ(link.linkGenerator(), 1);
     ASSERT_EQ(link.linkGenerator(), 1);
     EXPECT_EQ(entries(path, "ARGS").size(), 1);
-    for (const char* name : {"TxtFreq", "TxtLevel", "TxtModPer", "TxtModOnOff", "TxtModIntExt", "TxtRFOnOFF",
-                             "TxtExpander", "TxtOk"})
+    for (const char* name :
+         {"TxtFreq", "TxtLevel", "TxtModPer", "TxtModOnOff", "TxtModIntExt", "TxtRFOnOFF", "TxtExpander", "TxtOk"})
         EXPECT_TRUE(boxes.box(name).isLinked()) << name;
     EXPECT_EQ(boxes.box("TxtFreq").linkTopic(), "TarvoQ51|FORM1");
     EXPECT_EQ(boxes.box("TxtModIntExt").linkItem(), "TxtIntExt");

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "driverlink/driverlink.h"
-#include "printers.h"
 #include "platform/exchange/process.h"
+#include "printers.h"
 #include "shell/store/store.h"
 #include "testbench/testdriver/testdriver.h"
 
@@ -141,7 +141,9 @@ protected:
         return path;
     }
 
-    static QList<QStringList> logOf(const QString& driverPath) { return testdriver::readDriverLog(driverPath + ".log"); }
+    static QList<QStringList> logOf(const QString& driverPath) {
+        return testdriver::readDriverLog(driverPath + ".log");
+    }
 
     // The log lines of one kind ("POKE", "REQUEST", "ARGS" ...), kind word dropped.
     static QList<QStringList> entries(const QString& driverPath, const QString& kind) {

@@ -75,8 +75,8 @@ TEST_F(driverlink_Readings, ConductedForwardAndReverseWithCouplings) {
 }
 
 TEST_F(driverlink_Readings, AutomotiveFieldMeterReplies) {
-    const std::vector<Reply> replies{{"12.34 V/m", 12.34f, "12.34 V/m"}, {"12.34V/m", 0, "000 V"},
-                                     {"1.5E-02 V/m", 0, "0.00 V/m"},     {"3,5 V/m", 3.5f, "3.50 V/m"},
+    const std::vector<Reply> replies{{"12.34 V/m", 12.34f, "12.34 V/m"},   {"12.34V/m", 0, "000 V"},
+                                     {"1.5E-02 V/m", 0, "0.00 V/m"},       {"3,5 V/m", 3.5f, "3.50 V/m"},
                                      {"over range", -10000, "over range"}, {"DUMMY", 11, "11.00 V/m"}};
     meter(App::Automotive, "Field Meters", "TarvoK79", replies);
     window.linkSettings.meter1 = {pad("TarvoK79", 20), "GPIB", 4, 7, "Field probe"};
@@ -113,7 +113,8 @@ TEST_F(driverlink_Readings, AutomotivePowerMeterReadsLevelsInDbm) {
 }
 
 TEST_F(driverlink_Readings, RadiatedPowerMeterGivesTheFieldAndWatchesTheReverse) {
-    const std::vector<Reply> replies{{"0.5 W|0.01 W", 5.0f, ""}, {"1 W|0.5 W", std::sqrt(50.0f), ""}, {"1 W|2 W|3 W", 0, ""}};
+    const std::vector<Reply> replies{
+        {"0.5 W|0.01 W", 5.0f, ""}, {"1 W|0.5 W", std::sqrt(50.0f), ""}, {"1 W|2 W|3 W", 0, ""}};
     meter(App::Radiated, "Power Meters", "TarvoM41", replies);
     window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
     window.linkSettings.meter1IsPowerMeter = true;
@@ -146,7 +147,7 @@ TEST_F(driverlink_Readings, RadiatedFieldProbeIsPolledThroughThePulseWindow) {
     auto readings = [this] { return exchangeOf(driver).filter("POKE TxtExpander GETVALUE").size(); };
     struct Case {
         int modIndex;
-        float value;     // the last reply of the window counts
+        float value;  // the last reply of the window counts
         bool polledAgain;
     };
     // Continuous and AM modulation: one reading; pulse modulation: polled until its window ends.

@@ -12,8 +12,8 @@ TEST(driverlink_StatusRules, CommandStatusOf300OrMoreFails) {
     struct Row {
         const char* status;
         bool fails;
-    } rows[] = {{"1", false},   {" 1", false},  {"10", false},   {"299", false}, {"300", true},
-                {"301", true},  {"303", true},  {"300,5", true}, {"", false},    {"Error", false}};
+    } rows[] = {{"1", false},  {" 1", false}, {"10", false},   {"299", false}, {"300", true},
+                {"301", true}, {"303", true}, {"300,5", true}, {"", false},    {"Error", false}};
     for (const Row& r : rows) EXPECT_EQ(commandStatusFails(r.status), r.fails) << r.status;
 }
 
@@ -59,10 +59,14 @@ TEST(driverlink_PowerTexts, UnitMarksAreTriedInOrder) {
         const char* text;
         PowerUnit unit;
         double watts;
-    } rows[] = {{"12.5 mW", PowerUnit::MilliWatt, 0.0125}, {"12.5 MW", PowerUnit::MilliWatt, 0.0125},
-                {"3 W", PowerUnit::Watt, 3},               {"250 nW", PowerUnit::NanoWatt, 250e-9},
-                {"7 uw", PowerUnit::MicroWatt, 7e-6},      {"1.5E-3 W", PowerUnit::Watt, 1.5e-3},
-                {"DUMMY", PowerUnit::Dummy, 0},            {"-12.3 dBm", PowerUnit::Unknown, 0},
+    } rows[] = {{"12.5 mW", PowerUnit::MilliWatt, 0.0125},
+                {"12.5 MW", PowerUnit::MilliWatt, 0.0125},
+                {"3 W", PowerUnit::Watt, 3},
+                {"250 nW", PowerUnit::NanoWatt, 250e-9},
+                {"7 uw", PowerUnit::MicroWatt, 7e-6},
+                {"1.5E-3 W", PowerUnit::Watt, 1.5e-3},
+                {"DUMMY", PowerUnit::Dummy, 0},
+                {"-12.3 dBm", PowerUnit::Unknown, 0},
                 {"W", PowerUnit::Watt, 0}};
     for (const Row& r : rows) {
         const PowerText p = parsePowerText(r.text);
@@ -118,10 +122,10 @@ TEST(driverlink_FieldReply, MarksOfTheAutomotiveReader) {
         const char* reply;
         FieldKind kind;
         double vpm;
-    } rows[] = {{"12.34 V/m", FieldKind::Field, 12.34},       {"12.34V/m", FieldKind::UnitWrong, 0},
-                {"1.5E-02 V/m", FieldKind::Field, 0},         {"3,5 V/m", FieldKind::Field, 3.5},
-                {"over range", FieldKind::OverRange, 0},     {"DUMMY", FieldKind::Dummy, 0},
-                {"OVER RANGE 12 V/m", FieldKind::Field, 0},   {"garbage", FieldKind::UnitWrong, 0}};
+    } rows[] = {{"12.34 V/m", FieldKind::Field, 12.34},     {"12.34V/m", FieldKind::UnitWrong, 0},
+                {"1.5E-02 V/m", FieldKind::Field, 0},       {"3,5 V/m", FieldKind::Field, 3.5},
+                {"over range", FieldKind::OverRange, 0},    {"DUMMY", FieldKind::Dummy, 0},
+                {"OVER RANGE 12 V/m", FieldKind::Field, 0}, {"garbage", FieldKind::UnitWrong, 0}};
     for (const Row& r : rows) {
         const FieldReply f = parseFieldReply(r.reply, false);
         EXPECT_EQ(f.kind, r.kind) << r.reply;

@@ -12,12 +12,12 @@ namespace {
 
 struct SerialRig {
     explicit SerialRig(const GenModel& model, int comPort = 1)
-        : serial(&timing)
-        , bus(model, BusKind::Serial, comPort, &serial, nullptr,
-              BusLayer::Hooks { [this] { return keepOpen; }, [this](const QString& t) { progress << t; }, {},
-                                [](int n) { return serialDevicePath(n, QString()); } })
-    {
-    }
+        : serial(&timing),
+          bus(model, BusKind::Serial, comPort, &serial, nullptr,
+              BusLayer::Hooks{[this] { return keepOpen; },
+                              [this](const QString& t) { progress << t; },
+                              {},
+                              [](int n) { return serialDevicePath(n, QString()); }}) {}
     FakeTiming timing;
     FakeSerial serial;
     bool keepOpen = false;
@@ -27,48 +27,44 @@ struct SerialRig {
 
 struct UsbRig {
     explicit UsbRig(const GenModel& model = modelQ51())
-        : bus(model, BusKind::Usb, 0, nullptr, &usb, BusLayer::Hooks { {}, {}, [this](const QString& t) { messages << t; }, {} })
-    {
-    }
+        : bus(model, BusKind::Usb, 0, nullptr, &usb,
+              BusLayer::Hooks{{}, {}, [this](const QString& t) { messages << t; }, {}}) {}
     FakeUsb usb;
     QStringList messages;
     BusLayer bus;
 };
 
-} // namespace
+}  // namespace
 
-TEST(gendriver_BusLayer, Q51KeepsItsPortOpenAfterTheFirstCommand)
-{
+TEST(gendriver_BusLayer, Q51KeepsItsPortOpenAfterTheFirstCommand) {
     SerialRig rig(modelQ51());
     EXPECT_TRUE(rig.bus.openBus(true, busmode::Open));
     EXPECT_EQ(rig.bus.lastBusError(), 1);
-    EXPECT_EQ(rig.progress, QStringList { QStringLiteral("Connecting to serial port 1") });
-    EXPECT_TRUE(rig.bus.openBus(true, busmode::Close)); // the close mode leaves it open
+    EXPECT_EQ(rig.progress, QStringList{QStringLiteral("Connecting to serial port 1")});
+    EXPECT_TRUE(rig.bus.openBus(true, busmode::Close));  // the close mode leaves it open
     EXPECT_TRUE(rig.bus.serialIsOpen());
     EXPECT_EQ(rig.serial.opens.size(), 1);
     rig.bus.closeBus();
     EXPECT_FALSE(rig.bus.serialIsOpen());
 }
 
-TEST(gendriver_BusLayer, Q53ClosesItsPortAfterEveryExchangeUnlessHeld)
-{
+TEST(gendriver_BusLayer, Q53ClosesItsPortAfterEveryExchangeUnlessHeld) {
     SerialRig rig(modelQ53());
     EXPECT_TRUE(rig.bus.openBus(true, busmode::Open));
     EXPECT_FALSE(rig.bus.openBus(true, busmode::Close));
     EXPECT_FALSE(rig.bus.serialIsOpen());
     EXPECT_EQ(rig.serial.closes, 1);
 
-    rig.keepOpen = true;                         // Text1 = "F"
-    EXPECT_FALSE(rig.bus.openBus(true, busmode::Open)); // ignored while held, port still closed
+    rig.keepOpen = true;                                 // Text1 = "F"
+    EXPECT_FALSE(rig.bus.openBus(true, busmode::Open));  // ignored while held, port still closed
     EXPECT_TRUE(rig.bus.openBus(true, busmode::OpenEvenWhenHeld));
     EXPECT_TRUE(rig.bus.openBus(true, busmode::Close));
     EXPECT_TRUE(rig.bus.serialIsOpen());
     EXPECT_EQ(rig.serial.closes, 1);
 }
 
-TEST(gendriver_BusLayer, PortThatCannotBeOpenedGives303AndIsTriedAgain)
-{
-    SerialRig rig(modelQ51(), 7); // /dev/ttyS6 does not exist in the fake
+TEST(gendriver_BusLayer, PortThatCannotBeOpenedGives303AndIsTriedAgain) {
+    SerialRig rig(modelQ51(), 7);  // /dev/ttyS6 does not exist in the fake
     EXPECT_FALSE(rig.bus.openBus(true, busmode::Open));
     EXPECT_EQ(rig.bus.lastBusError(), status::SerialOpenFailed);
     rig.serial.existing << QStringLiteral("/dev/ttyS6");
@@ -76,35 +72,32 @@ TEST(gendriver_BusLayer, PortThatCannotBeOpenedGives303AndIsTriedAgain)
     EXPECT_EQ(rig.serial.opens.size(), 2);
 }
 
-TEST(gendriver_BusLayer, LineThatWentAwayIsOpenedAnewByTheNextCommand)
-{
-    DriverRig rig; // Q51: the port stays open between commands
+TEST(gendriver_BusLayer, LineThatWentAwayIsOpenedAnewByTheNextCommand) {
+    DriverRig rig;  // Q51: the port stays open between commands
     rig.poke(Item::Freq, QStringLiteral("80"));
     ASSERT_EQ(rig.serial.opens.size(), 1);
     rig.serial.failWrites = true;
     rig.poke(Item::Freq, QStringLiteral("90"));
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
-    EXPECT_EQ(rig.serial.opens.size(), 4); // attempts 2 to 4 opened the port again
+    EXPECT_EQ(rig.serial.opens.size(), 4);  // attempts 2 to 4 opened the port again
     rig.serial.failWrites = false;
     rig.poke(Item::Freq, QStringLiteral("100"));
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
-    rig.serial.existing.clear(); // the device has vanished altogether
+    rig.serial.existing.clear();  // the device has vanished altogether
     rig.serial.failWrites = true;
     rig.poke(Item::Freq, QStringLiteral("110"));
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("303"));
     EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 303"));
 }
 
-TEST(gendriver_BusLayer, PortZeroIsNeverOpened)
-{
+TEST(gendriver_BusLayer, PortZeroIsNeverOpened) {
     SerialRig rig(modelQ51(), 0);
     EXPECT_FALSE(rig.bus.openBus(true, busmode::Open));
     EXPECT_EQ(rig.bus.lastBusError(), status::SerialOpenFailed);
     EXPECT_TRUE(rig.serial.opens.isEmpty());
 }
 
-TEST(gendriver_BusLayer, UsbDescriptionsMatchInListingOrder)
-{
+TEST(gendriver_BusLayer, UsbDescriptionsMatchInListingOrder) {
     struct Case {
         QStringList descriptions;
         bool missingLibrary;
@@ -117,15 +110,15 @@ TEST(gendriver_BusLayer, UsbDescriptionsMatchInListingOrder)
     const QString generic = QStringLiteral("USB <-> Serial");
     const Case cases[] = {
         // the generic converter listed first wins
-        { { generic, QStringLiteral("Tarvo Q51") }, false, false, true, 0, 1, { generic } },
+        {{generic, QStringLiteral("Tarvo Q51")}, false, false, true, 0, 1, {generic}},
         // found by containment, opened by the searched text
-        { { QStringLiteral("Tarvo Q51 USB") }, false, false, false, 302, 1, { QStringLiteral("Tarvo Q51") } },
-        { { QStringLiteral("Tarvo Q51") }, false, false, true, 0, 1, { QStringLiteral("Tarvo Q51") } },
-        { { QStringLiteral("Tarvo Q51") }, false, true, false, 302, 1, { QStringLiteral("Tarvo Q51") } },
-        { { QStringLiteral("Tarvo Q53") }, false, false, false, 304, 4, {} },
-        { {}, false, false, false, 304, 4, {} },
+        {{QStringLiteral("Tarvo Q51 USB")}, false, false, false, 302, 1, {QStringLiteral("Tarvo Q51")}},
+        {{QStringLiteral("Tarvo Q51")}, false, false, true, 0, 1, {QStringLiteral("Tarvo Q51")}},
+        {{QStringLiteral("Tarvo Q51")}, false, true, false, 302, 1, {QStringLiteral("Tarvo Q51")}},
+        {{QStringLiteral("Tarvo Q53")}, false, false, false, 304, 4, {}},
+        {{}, false, false, false, 304, 4, {}},
         // no USB library: never reported as success
-        { {}, true, false, false, 304, 1, {} },
+        {{}, true, false, false, 304, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.descriptions.join(QLatin1Char('|')).toStdString());
@@ -140,36 +133,34 @@ TEST(gendriver_BusLayer, UsbDescriptionsMatchInListingOrder)
     }
 }
 
-TEST(gendriver_BusLayer, OpenUsbStaysOpenAndReadsOnlyWhatArrived)
-{
+TEST(gendriver_BusLayer, OpenUsbStaysOpenAndReadsOnlyWhatArrived) {
     UsbRig rig;
-    rig.usb.descriptions = { QStringLiteral("Tarvo Q51") };
+    rig.usb.descriptions = {QStringLiteral("Tarvo Q51")};
     ASSERT_TRUE(rig.bus.openBus(true, busmode::Open));
-    EXPECT_TRUE(rig.bus.openBus(true, busmode::Close)); // mode ignored while open
+    EXPECT_TRUE(rig.bus.openBus(true, busmode::Close));  // mode ignored while open
     EXPECT_EQ(rig.usb.listings, 1);
     rig.usb.input = "CFR=OK*";
     EXPECT_EQ(rig.bus.bytesWaiting(), 7);
-    EXPECT_EQ(rig.bus.readBytes(32), QByteArray("CFR=OK*")); // no padding to the asked count
+    EXPECT_EQ(rig.bus.readBytes(32), QByteArray("CFR=OK*"));  // no padding to the asked count
     EXPECT_TRUE(rig.bus.closeBus());
     EXPECT_FALSE(rig.bus.usbIsOpen());
 }
 
-TEST(gendriver_BusLayer, UsbLineSettingFailureShowsAMessageButKeepsTheDevice)
-{
+TEST(gendriver_BusLayer, UsbLineSettingFailureShowsAMessageButKeepsTheDevice) {
     UsbRig rig;
-    rig.usb.descriptions = { QStringLiteral("Tarvo Q51") };
+    rig.usb.descriptions = {QStringLiteral("Tarvo Q51")};
     rig.usb.failLine = true;
     EXPECT_TRUE(rig.bus.openBus(true, busmode::Open));
     EXPECT_EQ(rig.messages.size(), 1);
 }
 
-TEST(gendriver_BusLayer, PortsFileNamesTheDeviceOfEachComPort)
-{
+TEST(gendriver_BusLayer, PortsFileNamesTheDeviceOfEachComPort) {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("ComPorts.ini"));
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[ports]\r\n; the bench\r\n# comment\r\ncom1 = /dev/pts/5\r\nCOM2=\r\nCOM3=sim/tty\r\nCOM12=/dev/ttyUSB0\r\n");
+    f.write(
+        "[ports]\r\n; the bench\r\n# comment\r\ncom1 = /dev/pts/5\r\nCOM2=\r\nCOM3=sim/tty\r\nCOM12=/dev/ttyUSB0\r\n");
     f.close();
     EXPECT_EQ(serialDevicePath(1, ini), QStringLiteral("/dev/pts/5"));
     EXPECT_EQ(serialDevicePath(2, ini), QStringLiteral("/dev/ttyS1"));

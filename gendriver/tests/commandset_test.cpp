@@ -5,29 +5,26 @@
 using namespace tarvo::gendriver;
 using namespace tarvo::gendriver::testing;
 
-TEST(gendriver_CommandSet, ValuesBecomeTheGeneratorsExactBytes)
-{
-    struct Case { Item item; const char* text; const char* bytes; };
+TEST(gendriver_CommandSet, ValuesBecomeTheGeneratorsExactBytes) {
+    struct Case {
+        Item item;
+        const char* text;
+        const char* bytes;
+    };
     const Case cases[] = {
-        { Item::Freq, "80.500 MHz", "#SCFR 80.5*" },
-        { Item::Freq, "1000", "#SCFR 1000*" },
-        { Item::Freq, "0,15", "#SCFR 0.15*" },
-        { Item::Freq, "", "#SCFR 0*" },
-        { Item::Level, "-0.5", "#SCLV -.5 dBm*" },
-        { Item::Level, "-10", "#SCLV -10.0 dBm*" },
-        { Item::Level, "-107", "#SCLV -107.0 dBm*" },
-        { Item::ModPer, "80.0", "#SMDE 80*" },
-        { Item::ModPer, "100", "#SMDE 100*" },
-        { Item::IntExt, "int400hz", "#SMTY 2*" },
-        { Item::IntExt, " EXT ", "#SMTY 0*" },
-        { Item::RFOffOn, "ON", "#SRFO ON*" },
-        { Item::ModOnOff, "OFF", "#SMON OFF*" },
+        {Item::Freq, "80.500 MHz", "#SCFR 80.5*"},  {Item::Freq, "1000", "#SCFR 1000*"},
+        {Item::Freq, "0,15", "#SCFR 0.15*"},        {Item::Freq, "", "#SCFR 0*"},
+        {Item::Level, "-0.5", "#SCLV -.5 dBm*"},    {Item::Level, "-10", "#SCLV -10.0 dBm*"},
+        {Item::Level, "-107", "#SCLV -107.0 dBm*"}, {Item::ModPer, "80.0", "#SMDE 80*"},
+        {Item::ModPer, "100", "#SMDE 100*"},        {Item::IntExt, "int400hz", "#SMTY 2*"},
+        {Item::IntExt, " EXT ", "#SMTY 0*"},        {Item::RFOffOn, "ON", "#SRFO ON*"},
+        {Item::ModOnOff, "OFF", "#SMON OFF*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         DriverRig rig;
         if (rig.text(c.item) == QString::fromLatin1(c.text))
-            rig.items.setText(c.item, QString()); // so that the poke is a change
+            rig.items.setText(c.item, QString());  // so that the poke is a change
         rig.serial.writes.clear();
         rig.poke(c.item, QString::fromLatin1(c.text));
         ASSERT_EQ(rig.serial.writes.size(), 1);
@@ -37,31 +34,27 @@ TEST(gendriver_CommandSet, ValuesBecomeTheGeneratorsExactBytes)
     }
 }
 
-TEST(gendriver_CommandSet, SilentGeneratorGetsFourTransmissionsHalfASecondApartThen300)
-{
+TEST(gendriver_CommandSet, SilentGeneratorGetsFourTransmissionsHalfASecondApartThen300) {
     DriverRig rig;
     rig.serial.generator.options().silent = true;
     rig.poke(Item::Freq, QStringLiteral("80.5"));
     ASSERT_EQ(rig.serial.writes.size(), 4);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(rig.serial.writes[i].at - rig.serial.writes[i - 1].at, 500);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(rig.serial.writes[i].at - rig.serial.writes[i - 1].at, 500);
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
     EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 300"));
     EXPECT_EQ(rig.text(Item::Status), QString());
 }
 
-TEST(gendriver_CommandSet, RefusalIsRetriedLikeSilenceButWithoutWaiting)
-{
+TEST(gendriver_CommandSet, RefusalIsRetriedLikeSilenceButWithoutWaiting) {
     DriverRig rig;
-    rig.serial.generator.options().refuse = { "CFR" };
+    rig.serial.generator.options().refuse = {"CFR"};
     rig.poke(Item::Freq, QStringLiteral("80.5"));
     ASSERT_EQ(rig.serial.writes.size(), 4);
-    EXPECT_EQ(rig.serial.writes[3].at, rig.serial.writes[0].at); // each refusal ends its wait at once
+    EXPECT_EQ(rig.serial.writes[3].at, rig.serial.writes[0].at);  // each refusal ends its wait at once
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
 }
 
-TEST(gendriver_CommandSet, InterlockAnswerCountsAsAnsweredAndReadsIlok)
-{
+TEST(gendriver_CommandSet, InterlockAnswerCountsAsAnsweredAndReadsIlok) {
     DriverRig rig;
     rig.serial.generator.options().interlock = true;
     rig.poke(Item::RFOffOn, QStringLiteral("ON"));
@@ -70,8 +63,7 @@ TEST(gendriver_CommandSet, InterlockAnswerCountsAsAnsweredAndReadsIlok)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
-TEST(gendriver_CommandSet, GarbageRepliesNeverCountAsAcknowledged)
-{
+TEST(gendriver_CommandSet, GarbageRepliesNeverCountAsAcknowledged) {
     DriverRig rig;
     rig.serial.generator.options().garbage = QByteArray("\x00\xff?CFR=O K*", 12);
     rig.poke(Item::Level, QStringLiteral("-20"));
@@ -79,15 +71,17 @@ TEST(gendriver_CommandSet, GarbageRepliesNeverCountAsAcknowledged)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
 }
 
-TEST(gendriver_CommandSet, FirmwareVersionDecidesTheInterlockQuery)
-{
-    struct Case { const char* identity; bool available; };
+TEST(gendriver_CommandSet, FirmwareVersionDecidesTheInterlockQuery) {
+    struct Case {
+        const char* identity;
+        bool available;
+    };
     const Case cases[] = {
-        { "IDN=Q51-abc-1.14 x*", false },
-        { "IDN=Q51-abc-1.15*", true },
-        { "IDN=Q51-abc-  1.16;more*", true },
-        { "IDN=Q51-abc*", true },   // no version field: left as it was
-        { "IDN=Q51*", true },
+        {"IDN=Q51-abc-1.14 x*", false},
+        {"IDN=Q51-abc-1.15*", true},
+        {"IDN=Q51-abc-  1.16;more*", true},
+        {"IDN=Q51-abc*", true},  // no version field: left as it was
+        {"IDN=Q51*", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identity);
@@ -100,22 +94,24 @@ TEST(gendriver_CommandSet, FirmwareVersionDecidesTheInterlockQuery)
     }
 }
 
-TEST(gendriver_CommandSet, InterlockQueryReadsTheUserPort)
-{
-    struct Case { int userPort; const char* rawText; const char* answer; int status; int writes; };
+TEST(gendriver_CommandSet, InterlockQueryReadsTheUserPort) {
+    struct Case {
+        int userPort;
+        const char* rawText;
+        const char* answer;
+        int status;
+        int writes;
+    };
     const Case cases[] = {
-        { 9, nullptr, "ILOK", 1, 2 },        // identity first, then the user port
-        { 7, nullptr, "NO_ILOK", 1, 2 },
-        { 8, nullptr, "ILOK", 1, 2 },
-        { 0, "5", "NO_ILOK", 1, 2 },
-        { 0, "**", "Error - 300", 300, 5 }, // no digits: a failed attempt, four times
+        {9, nullptr, "ILOK", 1, 2},  // identity first, then the user port
+        {7, nullptr, "NO_ILOK", 1, 2}, {8, nullptr, "ILOK", 1, 2},
+        {0, "5", "NO_ILOK", 1, 2},     {0, "**", "Error - 300", 300, 5},  // no digits: a failed attempt, four times
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         DriverRig rig;
         rig.serial.generator.options().userPort = c.userPort;
-        if (c.rawText)
-            rig.serial.generator.options().userPortText = c.rawText;
+        if (c.rawText) rig.serial.generator.options().userPortText = c.rawText;
         rig.poke(Item::Expander, QStringLiteral("IS_ILOK?"));
         EXPECT_EQ(rig.text(Item::Expander), QString::fromLatin1(c.answer));
         EXPECT_EQ(rig.text(Item::Ok), QString::number(c.status));
@@ -124,8 +120,7 @@ TEST(gendriver_CommandSet, InterlockQueryReadsTheUserPort)
     }
 }
 
-TEST(gendriver_CommandSet, OldFirmwareAnswersNoIlokWithoutTraffic)
-{
+TEST(gendriver_CommandSet, OldFirmwareAnswersNoIlokWithoutTraffic) {
     DriverRig rig;
     rig.serial.generator.options().identity = "IDN=Q51-abc-1.14*";
     rig.poke(Item::Expander, QStringLiteral("CHKDEVICE"));
@@ -136,8 +131,7 @@ TEST(gendriver_CommandSet, OldFirmwareAnswersNoIlokWithoutTraffic)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
-TEST(gendriver_CommandSet, QueriesAnswerRfStateUserPortAndSerialNumber)
-{
+TEST(gendriver_CommandSet, QueriesAnswerRfStateUserPortAndSerialNumber) {
     DriverRig rig;
     rig.serial.generator.options().userPort = 12;
     rig.poke(Item::Expander, QStringLiteral("RF?"));
@@ -153,8 +147,7 @@ TEST(gendriver_CommandSet, QueriesAnswerRfStateUserPortAndSerialNumber)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
-TEST(gendriver_CommandSet, MissingSerialNumberGives301)
-{
+TEST(gendriver_CommandSet, MissingSerialNumberGives301) {
     DriverRig rig;
     rig.serial.generator.options().silent = true;
     rig.poke(Item::Expander, QStringLiteral("S/N?"));
@@ -162,8 +155,7 @@ TEST(gendriver_CommandSet, MissingSerialNumberGives301)
     EXPECT_EQ(rig.text(Item::Expander), QString());
 }
 
-TEST(gendriver_CommandSet, Q53OpensAndClosesItsPortAroundEveryCommand)
-{
+TEST(gendriver_CommandSet, Q53OpensAndClosesItsPortAroundEveryCommand) {
     DriverRig rig(modelQ53());
     rig.serial.generator.options().identity = "IDN=Q53-SIM-1.16*";
     rig.driver->start();
@@ -183,11 +175,9 @@ namespace {
 class SplitReplySerial : public FakeSerial {
 public:
     using FakeSerial::FakeSerial;
-    bool write(const QByteArray& bytes) override
-    {
+    bool write(const QByteArray& bytes) override {
         const qsizetype before = input.size();
-        if (!FakeSerial::write(bytes))
-            return false;
+        if (!FakeSerial::write(bytes)) return false;
         const qsizetype at = input.indexOf("UPP=", before);
         if (at >= 0) {
             late = input.mid(at + 5);
@@ -195,24 +185,25 @@ public:
         }
         return true;
     }
-    int bytesWaiting() override
-    {
-        if (input.isEmpty() && !late.isEmpty())
-            input.swap(late);
+    int bytesWaiting() override {
+        if (input.isEmpty() && !late.isEmpty()) input.swap(late);
         return FakeSerial::bytesWaiting();
     }
     QByteArray late;
 };
 
-} // namespace
+}  // namespace
 
-TEST(gendriver_CommandSet, UserPortReplyIsReadWhenItHasArrivedWhole)
-{
-    struct Case { const char* word; bool identityFirst; const char* answer; };
+TEST(gendriver_CommandSet, UserPortReplyIsReadWhenItHasArrivedWhole) {
+    struct Case {
+        const char* word;
+        bool identityFirst;
+        const char* answer;
+    };
     const Case cases[] = {
-        { "IS_ILOK?", true, "ILOK" },  // identity reply still in the buffer: "UPP=0" alone is not the value
-        { "IS_ILOK?", false, "ILOK" },
-        { "USRP?", false, "09*" },
+        {"IS_ILOK?", true, "ILOK"},  // identity reply still in the buffer: "UPP=0" alone is not the value
+        {"IS_ILOK?", false, "ILOK"},
+        {"USRP?", false, "09*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -240,6 +231,6 @@ TEST(gendriver_CommandSet, UserPortReplyIsReadWhenItHasArrivedWhole)
         driver.itemChanged(Item::Expander);
         EXPECT_EQ(items.text(Item::Expander), QString::fromLatin1(c.answer));
         EXPECT_EQ(items.text(Item::Ok), QStringLiteral("1"));
-        EXPECT_EQ(serial.writtenTexts().count("#?UPP*"), 1); // no retry needed
+        EXPECT_EQ(serial.writtenTexts().count("#?UPP*"), 1);  // no retry needed
     }
 }

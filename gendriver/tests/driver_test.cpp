@@ -5,34 +5,34 @@
 using namespace tarvo::gendriver;
 using namespace tarvo::gendriver::testing;
 
-TEST(gendriver_Driver, StartUpSetsTheDepthTo80Percent)
-{
+TEST(gendriver_Driver, StartUpSetsTheDepthTo80Percent) {
     DriverRig rig;
     rig.driver->start();
-    EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray> { "#SMDE 80*" });
+    EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray>{"#SMDE 80*"});
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
-TEST(gendriver_Driver, StartUpWithoutAUsableBusSendsNothingAndSays303)
-{
-    for (const char* line : { "", "/BUS=GPIB; COM=1", "/BUS=RS232 COM=1", "/BUS=rs232; COM=1" }) {
+TEST(gendriver_Driver, StartUpWithoutAUsableBusSendsNothingAndSays303) {
+    for (const char* line : {"", "/BUS=GPIB; COM=1", "/BUS=RS232 COM=1", "/BUS=rs232; COM=1"}) {
         SCOPED_TRACE(line);
         DriverRig rig(modelQ51(), QString::fromLatin1(line));
         rig.driver->start();
         EXPECT_TRUE(rig.serial.opens.isEmpty());
         EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("303"));
         EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 303"));
-        rig.poke(Item::Freq, QStringLiteral("80")); // items inactive
+        rig.poke(Item::Freq, QStringLiteral("80"));  // items inactive
         EXPECT_TRUE(rig.serial.writes.isEmpty());
-        rig.poke(Item::Expander, QStringLiteral("EXIT")); // but the driver can always be ended
+        rig.poke(Item::Expander, QStringLiteral("EXIT"));  // but the driver can always be ended
         EXPECT_TRUE(rig.ui.exited);
     }
 }
 
-TEST(gendriver_Driver, InfoAnswersTheCapabilityWithoutTouchingABus)
-{
-    struct Case { const GenModel* model; const char* reply; };
-    const Case cases[] = { { &modelQ51(), "USB,RS232;0.009,1000;-107,10" }, { &modelQ53(), "USB,RS232;0.009,3000;-107,10" } };
+TEST(gendriver_Driver, InfoAnswersTheCapabilityWithoutTouchingABus) {
+    struct Case {
+        const GenModel* model;
+        const char* reply;
+    };
+    const Case cases[] = {{&modelQ51(), "USB,RS232;0.009,1000;-107,10"}, {&modelQ53(), "USB,RS232;0.009,3000;-107,10"}};
     for (const Case& c : cases) {
         DriverRig rig(*c.model, QStringLiteral(" /info /service"));
         rig.driver->start();
@@ -44,8 +44,7 @@ TEST(gendriver_Driver, InfoAnswersTheCapabilityWithoutTouchingABus)
     }
 }
 
-TEST(gendriver_Driver, HelpShowsTheHelpBoxOnly)
-{
+TEST(gendriver_Driver, HelpShowsTheHelpBoxOnly) {
     DriverRig rig(modelQ53(), QStringLiteral("/H /INFO"));
     rig.driver->start();
     ASSERT_EQ(rig.ui.boxes.size(), 1);
@@ -56,18 +55,22 @@ TEST(gendriver_Driver, HelpShowsTheHelpBoxOnly)
     EXPECT_TRUE(rig.serial.writes.isEmpty());
 }
 
-TEST(gendriver_Driver, InterpreterWordsAnswerAsTabled)
-{
-    struct Case { const char* word; const char* answer; const char* status; bool traffic; };
+TEST(gendriver_Driver, InterpreterWordsAnswerAsTabled) {
+    struct Case {
+        const char* word;
+        const char* answer;
+        const char* status;
+        bool traffic;
+    };
     const Case cases[] = {
-        { "PULSE", "PULSE YES", "", false },
-        { " 1hzpulse", "1HZPULSE YES", "", false },
-        { "MOD400", "MOD400 YES", "", false },
-        { "REL", "1.4", "", false },
-        { "DRIVER_VER", "1.12 - 04/16", "1", false },
-        { "CHKDEVICE", "Tarvo Q51-SIM-1.16 ta", "1", true },
-        { "chkdevice ", "Tarvo Q51-SIM-1.16 ta", "1", true },
-        { "NONSENSE", "NONSENSE", "", false },
+        {"PULSE", "PULSE YES", "", false},
+        {" 1hzpulse", "1HZPULSE YES", "", false},
+        {"MOD400", "MOD400 YES", "", false},
+        {"REL", "1.4", "", false},
+        {"DRIVER_VER", "1.12 - 04/16", "1", false},
+        {"CHKDEVICE", "Tarvo Q51-SIM-1.16 ta", "1", true},
+        {"chkdevice ", "Tarvo Q51-SIM-1.16 ta", "1", true},
+        {"NONSENSE", "NONSENSE", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -79,14 +82,17 @@ TEST(gendriver_Driver, InterpreterWordsAnswerAsTabled)
     }
 }
 
-TEST(gendriver_Driver, DeviceCheckShowsFifteenIdentityCharactersBeforeASemicolon)
-{
-    struct Case { const char* reply; const char* text; const char* status; };
+TEST(gendriver_Driver, DeviceCheckShowsFifteenIdentityCharactersBeforeASemicolon) {
+    struct Case {
+        const char* reply;
+        const char* text;
+        const char* status;
+    };
     const Case cases[] = {
-        { "IDN=Q51-xyz-1.16 abc*", "Tarvo Q51-xyz-1.16 ab", "1" },
-        { "IDN=Q51-xyz-1.16;more*", "Tarvo Q51-xyz-1.16", "1" },
-        { "IDN=Q53-xyz-1.16*", "Error - 301", "301" },
-        { "garbage*", "Error - 301", "301" },
+        {"IDN=Q51-xyz-1.16 abc*", "Tarvo Q51-xyz-1.16 ab", "1"},
+        {"IDN=Q51-xyz-1.16;more*", "Tarvo Q51-xyz-1.16", "1"},
+        {"IDN=Q53-xyz-1.16*", "Error - 301", "301"},
+        {"garbage*", "Error - 301", "301"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -98,8 +104,7 @@ TEST(gendriver_Driver, DeviceCheckShowsFifteenIdentityCharactersBeforeASemicolon
     }
 }
 
-TEST(gendriver_Driver, BusThatCannotBeOpenedIsReportedInBothItems)
-{
+TEST(gendriver_Driver, BusThatCannotBeOpenedIsReportedInBothItems) {
     DriverRig rig(modelQ51(), QStringLiteral("/BUS=RS232; COM=9"));
     rig.poke(Item::Freq, QStringLiteral("80"));
     EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 303"));
@@ -114,10 +119,9 @@ TEST(gendriver_Driver, BusThatCannotBeOpenedIsReportedInBothItems)
     EXPECT_EQ(usb.text(Item::Ok), QStringLiteral("304"));
 }
 
-TEST(gendriver_Driver, UsbCarriesTheSameCommands)
-{
+TEST(gendriver_Driver, UsbCarriesTheSameCommands) {
     DriverRig rig(modelQ51(), QStringLiteral("/BUS=USB; COM=3 IEEE=5 /service"));
-    rig.usb.descriptions = { QStringLiteral("Tarvo Q51") };
+    rig.usb.descriptions = {QStringLiteral("Tarvo Q51")};
     tarvo::gensim::SimGenerator generator;
     rig.usb.onWrite = [&generator](FakeUsb& usb, const QByteArray& bytes) { usb.input += generator.feed(bytes); };
     rig.driver->start();
@@ -126,37 +130,40 @@ TEST(gendriver_Driver, UsbCarriesTheSameCommands)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
-TEST(gendriver_Driver, UsbConverterThatStopsAnsweringNeverReadsAsAcknowledged)
-{
+TEST(gendriver_Driver, UsbConverterThatStopsAnsweringNeverReadsAsAcknowledged) {
     // The previous command's acknowledgement must not acknowledge the next one.
     DriverRig rig(modelQ51(), QStringLiteral("/BUS=USB;"));
-    rig.usb.descriptions = { QStringLiteral("Tarvo Q51") };
+    rig.usb.descriptions = {QStringLiteral("Tarvo Q51")};
     tarvo::gensim::SimGenerator generator;
     rig.usb.onWrite = [&generator](FakeUsb& usb, const QByteArray& bytes) { usb.input += generator.feed(bytes); };
     rig.poke(Item::Freq, QStringLiteral("80"));
     ASSERT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
-    rig.usb.failPurge = true; // unplugged: purges fail and nothing reaches the generator
+    rig.usb.failPurge = true;  // unplugged: purges fail and nothing reaches the generator
     rig.usb.isOpen = false;
     rig.poke(Item::Freq, QStringLiteral("90"));
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
     EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 300"));
 }
 
-TEST(gendriver_Driver, ModulationHandlersFollowTheirWords)
-{
-    struct Case { Item item; const char* text; QList<QByteArray> bytes; const char* expander; };
+TEST(gendriver_Driver, ModulationHandlersFollowTheirWords) {
+    struct Case {
+        Item item;
+        const char* text;
+        QList<QByteArray> bytes;
+        const char* expander;
+    };
     const Case cases[] = {
-        { Item::IntExt, "1HZPULSE", { "#SMTY 6*" }, "1HZPULSE YES" },
-        { Item::IntExt, "1kpls2", { "#SMTY 11*" }, "1HZPULSE YES" },
-        { Item::IntExt, "INT1KHZ", { "#SMTY 1*" }, "OK" },
-        { Item::IntExt, "AM", {}, "EXIT" },
-        { Item::ModPer, "120", {}, "EXIT" },
-        { Item::ModPer, "-5", {}, "EXIT" },
-        { Item::ModPer, "0", { "#SMDE 0*" }, "OK" },
-        { Item::ModOnOff, "", {}, "EXIT" },
-        { Item::ModOnOff, "on", { "#SMTY 1*", "#SMON ON*" }, "OK" },
-        { Item::RFOffOn, "maybe", {}, "EXIT" },
-        { Item::Level, "", {}, "EXIT" },
+        {Item::IntExt, "1HZPULSE", {"#SMTY 6*"}, "1HZPULSE YES"},
+        {Item::IntExt, "1kpls2", {"#SMTY 11*"}, "1HZPULSE YES"},
+        {Item::IntExt, "INT1KHZ", {"#SMTY 1*"}, "OK"},
+        {Item::IntExt, "AM", {}, "EXIT"},
+        {Item::ModPer, "120", {}, "EXIT"},
+        {Item::ModPer, "-5", {}, "EXIT"},
+        {Item::ModPer, "0", {"#SMDE 0*"}, "OK"},
+        {Item::ModOnOff, "", {}, "EXIT"},
+        {Item::ModOnOff, "on", {"#SMTY 1*", "#SMON ON*"}, "OK"},
+        {Item::RFOffOn, "maybe", {}, "EXIT"},
+        {Item::Level, "", {}, "EXIT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -167,19 +174,17 @@ TEST(gendriver_Driver, ModulationHandlersFollowTheirWords)
     }
 }
 
-TEST(gendriver_Driver, ModulationOnSendsTheTypeOfTxtIntExtFirst)
-{
+TEST(gendriver_Driver, ModulationOnSendsTheTypeOfTxtIntExtFirst) {
     DriverRig rig;
-    rig.items.setText(Item::IntExt, QStringLiteral("EXT")); // text set, handler not run
+    rig.items.setText(Item::IntExt, QStringLiteral("EXT"));  // text set, handler not run
     rig.poke(Item::ModOnOff, QStringLiteral("ON"));
-    EXPECT_EQ(rig.serial.writtenTexts(), (QList<QByteArray> { "#SMTY 0*", "#SMON ON*" }));
+    EXPECT_EQ(rig.serial.writtenTexts(), (QList<QByteArray>{"#SMTY 0*", "#SMON ON*"}));
 }
 
-TEST(gendriver_Driver, WithoutComSwitchPokesChangeTextsOnlyButDoubleClicksSend)
-{
+TEST(gendriver_Driver, WithoutComSwitchPokesChangeTextsOnlyButDoubleClicksSend) {
     DriverRig rig(modelQ51(), QStringLiteral("/BUS=RS232; IEEE=7"));
-    rig.driver->start(); // the start-up command still goes to port 1
-    EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray> { "#SMDE 80*" });
+    rig.driver->start();  // the start-up command still goes to port 1
+    EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray>{"#SMDE 80*"});
     rig.poke(Item::Freq, QStringLiteral("80"));
     EXPECT_EQ(rig.serial.writes.size(), 1);
     EXPECT_EQ(rig.text(Item::Freq), QStringLiteral("80"));
@@ -187,8 +192,7 @@ TEST(gendriver_Driver, WithoutComSwitchPokesChangeTextsOnlyButDoubleClicksSend)
     EXPECT_EQ(rig.serial.writtenTexts().last(), QByteArray("#SCFR 80*"));
 }
 
-TEST(gendriver_Driver, KeepOpenSwitchHoldsTheQ53Port)
-{
+TEST(gendriver_Driver, KeepOpenSwitchHoldsTheQ53Port) {
     DriverRig rig(modelQ53());
     rig.poke(Item::Text1, QStringLiteral("F"));
     EXPECT_TRUE(rig.serial.isOpen());
@@ -199,8 +203,7 @@ TEST(gendriver_Driver, KeepOpenSwitchHoldsTheQ53Port)
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
 }
 
-TEST(gendriver_Driver, ExitClosesTheBusAndEndsTheProgram)
-{
+TEST(gendriver_Driver, ExitClosesTheBusAndEndsTheProgram) {
     DriverRig rig;
     rig.poke(Item::Freq, QStringLiteral("80"));
     ASSERT_TRUE(rig.serial.isOpen());

@@ -10,16 +10,15 @@ namespace {
 const QString Switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=0 /service ");
 const QString Ok = QStringLiteral("TxtOk");
 const QString Expander = QStringLiteral("TxtExpander");
-}
+}  // namespace
 
-TEST(gendriver_EndToEnd, Q51DrivesTheGeneratorThroughItsItems)
-{
+TEST(gendriver_EndToEnd, Q51DrivesTheGeneratorThroughItsItems) {
     GenBench bench;
-    ASSERT_TRUE(bench.startSim({ QStringLiteral("--user-port"), QStringLiteral("9") }));
+    ASSERT_TRUE(bench.startSim({QStringLiteral("--user-port"), QStringLiteral("9")}));
     // The test program's own command line follows "--" and must not act as a switch.
-    bench.startDriver(Switches, { QStringLiteral("/info/tests/x.TST"), QStringLiteral("/H") });
+    bench.startDriver(Switches, {QStringLiteral("/info/tests/x.TST"), QStringLiteral("/H")});
     ASSERT_EQ(bench.link(), 0);
-    EXPECT_EQ(bench.request(Ok), QStringLiteral("1")); // the start-up command was acknowledged
+    EXPECT_EQ(bench.request(Ok), QStringLiteral("1"));  // the start-up command was acknowledged
 
     EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80.500 MHz")), QStringLiteral("1"));
     EXPECT_EQ(bench.command(QStringLiteral("TxtLevel"), QStringLiteral("-10.5")), QStringLiteral("1"));
@@ -36,13 +35,13 @@ TEST(gendriver_EndToEnd, Q51DrivesTheGeneratorThroughItsItems)
     EXPECT_EQ(bench.request(Expander), QStringLiteral("RF ON"));
     EXPECT_EQ(bench.command(QStringLiteral("TxtRFOffON"), QStringLiteral("OFF")), QStringLiteral("1"));
 
-    const QList<QByteArray> expected { "#SMDE 80*", "#SCFR 80.5*", "#SCLV -10.5 dBm*", "#SMDE 50*", "#SMTY 6*",
-                                       "#SMTY 6*", "#SMON ON*", "#SRFO ON*", "#?IDN*", "#?UPP*", "#?RFO *", "#SRFO OFF*" };
+    const QList<QByteArray> expected{"#SMDE 80*", "#SCFR 80.5*", "#SCLV -10.5 dBm*", "#SMDE 50*",
+                                     "#SMTY 6*",  "#SMTY 6*",    "#SMON ON*",        "#SRFO ON*",
+                                     "#?IDN*",    "#?UPP*",      "#?RFO *",          "#SRFO OFF*"};
     EXPECT_EQ(bench.simCommands(), expected);
     // Byte for byte on the line: nothing before or after a command.
     QByteArray received;
-    for (const SimLine& l : bench.simLines(0, QStringLiteral("RX")))
-        received += l.text;
+    for (const SimLine& l : bench.simLines(0, QStringLiteral("RX"))) received += l.text;
     EXPECT_TRUE(received.startsWith("#SMDE 80*#SCFR 80.5*#SCLV -10.5 dBm*"));
 
     EXPECT_EQ(bench.poke(Expander, QStringLiteral("EXIT")), 0);
@@ -50,19 +49,17 @@ TEST(gendriver_EndToEnd, Q51DrivesTheGeneratorThroughItsItems)
     EXPECT_EQ(bench.driver().exitCode(), 0);
 }
 
-TEST(gendriver_EndToEnd, SilentGeneratorGetsFourTransmissionsHalfASecondApart)
-{
+TEST(gendriver_EndToEnd, SilentGeneratorGetsFourTransmissionsHalfASecondApart) {
     GenBench bench;
-    ASSERT_TRUE(bench.startSim({ QStringLiteral("--silent-key"), QStringLiteral("CFR"), QStringLiteral("--refuse"),
-                                 QStringLiteral("CLV") }));
+    ASSERT_TRUE(bench.startSim(
+        {QStringLiteral("--silent-key"), QStringLiteral("CFR"), QStringLiteral("--refuse"), QStringLiteral("CLV")}));
     bench.startDriver(Switches);
     ASSERT_EQ(bench.link(), 0);
     EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80.5")), QStringLiteral("300"));
     EXPECT_EQ(bench.request(Expander), QStringLiteral("Error - 300"));
     QList<double> times;
     for (const SimLine& l : bench.simLines(0, QStringLiteral("CMD")))
-        if (l.text == "#SCFR 80.5*")
-            times << l.ms;
+        if (l.text == "#SCFR 80.5*") times << l.ms;
     ASSERT_EQ(times.size(), 4);
     for (int i = 1; i < times.size(); ++i) {
         EXPECT_GE(times[i] - times[i - 1], 490.0);
@@ -75,20 +72,22 @@ TEST(gendriver_EndToEnd, SilentGeneratorGetsFourTransmissionsHalfASecondApart)
     EXPECT_EQ(bench.command(QStringLiteral("TxtModPer"), QStringLiteral("30")), QStringLiteral("1"));
 }
 
-TEST(gendriver_EndToEnd, Q53ReopensItsPortForEveryCommandAndQ51KeepsIt)
-{
-    struct Case { const char* program; int simForSecondCommand; };
-    const Case cases[] = { { "TarvoQ53", 1 }, { "TarvoQ51", 0 } };
+TEST(gendriver_EndToEnd, Q53ReopensItsPortForEveryCommandAndQ51KeepsIt) {
+    struct Case {
+        const char* program;
+        int simForSecondCommand;
+    };
+    const Case cases[] = {{"TarvoQ53", 1}, {"TarvoQ51", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         GenBench bench(QString::fromLatin1(c.program));
         const QString model = QString::fromLatin1(c.program).mid(5);
-        ASSERT_TRUE(bench.startSim({ QStringLiteral("--model"), model }));
+        ASSERT_TRUE(bench.startSim({QStringLiteral("--model"), model}));
         bench.startDriver(Switches);
         ASSERT_EQ(bench.link(), 0);
         EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("100")), QStringLiteral("1"));
         // A second generator now answers on the port's path: only a port opened anew reaches it.
-        ASSERT_TRUE(bench.startSim({ QStringLiteral("--model"), model }));
+        ASSERT_TRUE(bench.startSim({QStringLiteral("--model"), model}));
         EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("200")), QStringLiteral("1"));
         EXPECT_TRUE(bench.simCommands(c.simForSecondCommand).contains("#SCFR 200*"));
         EXPECT_EQ(bench.command(Expander, QStringLiteral("CHKDEVICE")), QStringLiteral("1"));
@@ -100,10 +99,12 @@ TEST(gendriver_EndToEnd, Q53ReopensItsPortForEveryCommandAndQ51KeepsIt)
     }
 }
 
-TEST(gendriver_EndToEnd, InfoAnswersTheCapabilityWithoutTouchingABus)
-{
-    struct Case { const char* program; const char* reply; };
-    const Case cases[] = { { "TarvoQ51", "USB,RS232;0.009,1000;-107,10" }, { "TarvoQ53", "USB,RS232;0.009,3000;-107,10" } };
+TEST(gendriver_EndToEnd, InfoAnswersTheCapabilityWithoutTouchingABus) {
+    struct Case {
+        const char* program;
+        const char* reply;
+    };
+    const Case cases[] = {{"TarvoQ51", "USB,RS232;0.009,1000;-107,10"}, {"TarvoQ53", "USB,RS232;0.009,3000;-107,10"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         GenBench bench(QString::fromLatin1(c.program));
@@ -117,19 +118,22 @@ TEST(gendriver_EndToEnd, InfoAnswersTheCapabilityWithoutTouchingABus)
     }
 }
 
-TEST(gendriver_EndToEnd, BadStartsAreReportedAndTheDriverKeepsAnswering)
-{
-    struct Case { const char* switches; const char* status; const char* text; };
+TEST(gendriver_EndToEnd, BadStartsAreReportedAndTheDriverKeepsAnswering) {
+    struct Case {
+        const char* switches;
+        const char* status;
+        const char* text;
+    };
     const Case cases[] = {
-        { "/BUS=GPIB; COM=1 IEEE=0", "303", "Error - 303" }, // unknown bus word
-        { "/BUS=RS232 COM=1 IEEE=0", "303", "Error - 303" }, // "/BUS=" without ";"
-        { "/BUS=RS232; COM=2 IEEE=0", "303", "Error - 303" }, // a port that cannot be opened
-        { "/BUS=USB;", "304", "Error - 304" },                // no USB device (or no USB library)
+        {"/BUS=GPIB; COM=1 IEEE=0", "303", "Error - 303"},   // unknown bus word
+        {"/BUS=RS232 COM=1 IEEE=0", "303", "Error - 303"},   // "/BUS=" without ";"
+        {"/BUS=RS232; COM=2 IEEE=0", "303", "Error - 303"},  // a port that cannot be opened
+        {"/BUS=USB;", "304", "Error - 304"},                 // no USB device (or no USB library)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches);
         GenBench bench;
-        bench.writePorts({ { 1, bench.ttyPath() }, { 2, bench.path(QStringLiteral("no-such-port")) } });
+        bench.writePorts({{1, bench.ttyPath()}, {2, bench.path(QStringLiteral("no-such-port"))}});
         ASSERT_TRUE(bench.startSim());
         bench.startDriver(QString::fromLatin1(c.switches));
         ASSERT_EQ(bench.link(), 0);
@@ -143,11 +147,10 @@ TEST(gendriver_EndToEnd, BadStartsAreReportedAndTheDriverKeepsAnswering)
     }
 }
 
-TEST(gendriver_EndToEnd, BadGeneratorRepliesGiveClearStatuses)
-{
+TEST(gendriver_EndToEnd, BadGeneratorRepliesGiveClearStatuses) {
     {
-        GenBench bench; // garbage on the line
-        ASSERT_TRUE(bench.startSim({ QStringLiteral("--garbage"), QStringLiteral("\\xff\\x00IDN=Q5*junk") }));
+        GenBench bench;  // garbage on the line
+        ASSERT_TRUE(bench.startSim({QStringLiteral("--garbage"), QStringLiteral("\\xff\\x00IDN=Q5*junk")}));
         bench.startDriver(Switches);
         ASSERT_EQ(bench.link(), 0);
         EXPECT_EQ(bench.command(Expander, QStringLiteral("CHKDEVICE")), QStringLiteral("301"));
@@ -156,9 +159,9 @@ TEST(gendriver_EndToEnd, BadGeneratorRepliesGiveClearStatuses)
         EXPECT_EQ(bench.request(Expander), QStringLiteral("1.12 - 04/16"));
     }
     {
-        GenBench bench; // an identity with too few fields: no version, the interlock query stays
-        ASSERT_TRUE(bench.startSim({ QStringLiteral("--identity"), QStringLiteral("IDN=Q51*"), QStringLiteral("--user-port"),
-                                     QStringLiteral("3") }));
+        GenBench bench;  // an identity with too few fields: no version, the interlock query stays
+        ASSERT_TRUE(bench.startSim({QStringLiteral("--identity"), QStringLiteral("IDN=Q51*"),
+                                    QStringLiteral("--user-port"), QStringLiteral("3")}));
         bench.startDriver(Switches);
         ASSERT_EQ(bench.link(), 0);
         EXPECT_EQ(bench.command(Expander, QStringLiteral("CHKDEVICE")), QStringLiteral("1"));
@@ -169,10 +172,9 @@ TEST(gendriver_EndToEnd, BadGeneratorRepliesGiveClearStatuses)
     }
 }
 
-TEST(gendriver_EndToEnd, InterlockedRfOnReadsIlok)
-{
+TEST(gendriver_EndToEnd, InterlockedRfOnReadsIlok) {
     GenBench bench;
-    ASSERT_TRUE(bench.startSim({ QStringLiteral("--interlock") }));
+    ASSERT_TRUE(bench.startSim({QStringLiteral("--interlock")}));
     bench.startDriver(Switches);
     ASSERT_EQ(bench.link(), 0);
     EXPECT_EQ(bench.command(QStringLiteral("TxtRFOffON"), QStringLiteral("ON")), QStringLiteral("1"));
@@ -180,14 +182,13 @@ TEST(gendriver_EndToEnd, InterlockedRfOnReadsIlok)
     EXPECT_EQ(bench.simCommands().count("#SRFO ON*"), 1);
 }
 
-TEST(gendriver_EndToEnd, DriverStartedThroughALinkServesUnderTheLinksName)
-{
+TEST(gendriver_EndToEnd, DriverStartedThroughALinkServesUnderTheLinksName) {
     GenBench bench;
     ASSERT_TRUE(bench.installThroughLink());
     ASSERT_TRUE(bench.startSim());
     bench.startDriver(Switches);
-    ASSERT_EQ(bench.link(), 0);                        // the name the test program knows
-    EXPECT_EQ(bench.request(Ok), QStringLiteral("1")); // COM 1 from the program folder's ports file
+    ASSERT_EQ(bench.link(), 0);                         // the name the test program knows
+    EXPECT_EQ(bench.request(Ok), QStringLiteral("1"));  // COM 1 from the program folder's ports file
     EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80")), QStringLiteral("1"));
     EXPECT_TRUE(bench.simCommands().contains("#SCFR 80*"));
     EXPECT_EQ(bench.poke(Expander, QStringLiteral("EXIT")), 0);

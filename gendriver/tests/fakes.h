@@ -18,73 +18,63 @@ public:
     qint64 now = 1000;
     qint64 nowMs() override { return now; }
     void sleepMs(qint64 ms) override { now += qMax<qint64>(ms, 0); }
-    void waitForInput(BusLayer& bus, qint64 ms) override
-    {
-        if (bus.bytesWaiting() == 0)
-            now += qMax<qint64>(ms, 1);
+    void waitForInput(BusLayer& bus, qint64 ms) override {
+        if (bus.bytesWaiting() == 0) now += qMax<qint64>(ms, 1);
     }
 };
 
 // A serial port whose other end is a simulated generator.
 class FakeSerial : public SerialDevice {
 public:
-    struct Write { qint64 at; QByteArray bytes; };
+    struct Write {
+        qint64 at;
+        QByteArray bytes;
+    };
 
     explicit FakeSerial(FakeTiming* timing) : timing_(timing) {}
 
     gensim::SimGenerator generator;
-    QSet<QString> existing { QStringLiteral("/dev/ttyS0") }; // devices that can be opened
+    QSet<QString> existing{QStringLiteral("/dev/ttyS0")};  // devices that can be opened
     QList<Write> writes;
     QStringList opens;
     int closes = 0;
     QList<bool> breaks;
     QByteArray input;
 
-    bool open(const QString& path) override
-    {
+    bool open(const QString& path) override {
         opens << path;
         open_ = existing.contains(path);
         return open_;
     }
-    void close() override
-    {
-        if (open_)
-            ++closes;
+    void close() override {
+        if (open_) ++closes;
         open_ = false;
     }
     bool isOpen() const override { return open_; }
     int bytesWaiting() override { return open_ ? int(input.size()) : 0; }
-    QByteArray readAll() override
-    {
+    QByteArray readAll() override {
         QByteArray out;
-        if (open_)
-            out.swap(input);
+        if (open_) out.swap(input);
         return out;
     }
-    bool failWrites = false; // the line went away
+    bool failWrites = false;  // the line went away
 
-    bool write(const QByteArray& bytes) override
-    {
-        if (!open_ || failWrites)
-            return false;
-        writes.append({ timing_->now, bytes });
+    bool write(const QByteArray& bytes) override {
+        if (!open_ || failWrites) return false;
+        writes.append({timing_->now, bytes});
         input += generator.feed(bytes);
         return true;
     }
     void drainOutput() override {}
-    void setBreak(bool on) override
-    {
+    void setBreak(bool on) override {
         breaks << on;
-        if (on)
-            generator.endUpload();
+        if (on) generator.endUpload();
     }
     bool waitForInput(int) override { return !input.isEmpty(); }
 
-    QList<QByteArray> writtenTexts() const
-    {
+    QList<QByteArray> writtenTexts() const {
         QList<QByteArray> out;
-        for (const Write& w : writes)
-            out << w.bytes;
+        for (const Write& w : writes) out << w.bytes;
         return out;
     }
 
@@ -95,9 +85,9 @@ private:
 
 // A whole driver on fake parts.
 struct DriverRig {
-    explicit DriverRig(const GenModel& model = modelQ51(), const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=0"))
-        : serial(&timing), options(parseSwitches(switches))
-    {
+    explicit DriverRig(const GenModel& model = modelQ51(),
+                       const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=0"))
+        : serial(&timing), options(parseSwitches(switches)) {
         GeneratorDriver::Parts parts;
         parts.serial = &serial;
         parts.usb = &usb;
@@ -109,10 +99,8 @@ struct DriverRig {
     }
 
     // A poke: the text changes and, when it really changed, the change handler runs.
-    void poke(Item item, const QString& text)
-    {
-        if (items.text(item) == text)
-            return;
+    void poke(Item item, const QString& text) {
+        if (items.text(item) == text) return;
         items.setText(item, text);
         driver->itemChanged(item);
     }
@@ -127,4 +115,4 @@ struct DriverRig {
     std::unique_ptr<GeneratorDriver> driver;
 };
 
-} // namespace tarvo::gendriver::testing
+}  // namespace tarvo::gendriver::testing

@@ -11,12 +11,10 @@ using namespace tarvo::gendriver::testing;
 namespace {
 
 struct UploadRig : DriverRig {
-    explicit UploadRig(const GenModel& model = modelQ51(), const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=7"))
-        : DriverRig(model, switches)
-    {
-    }
-    void writeScanFile(const QByteArray& content, const QString& name = QString())
-    {
+    explicit UploadRig(const GenModel& model = modelQ51(),
+                       const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=7"))
+        : DriverRig(model, switches) {}
+    void writeScanFile(const QByteArray& content, const QString& name = QString()) {
         QFile f(dir.filePath(name.isEmpty() ? driver->commands().model().scanFile : name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -25,20 +23,21 @@ struct UploadRig : DriverRig {
     QTemporaryDir dir;
 };
 
-} // namespace
+}  // namespace
 
-TEST(gendriver_ScanUpload, FilePagesGoOutAfterEachReady)
-{
-    struct Case { int fileBytes; int pages; };
-    const Case cases[] = { { 64, 4 }, { 70, 4 }, { 0, 2 }, { 31, 2 } };
+TEST(gendriver_ScanUpload, FilePagesGoOutAfterEachReady) {
+    struct Case {
+        int fileBytes;
+        int pages;
+    };
+    const Case cases[] = {{64, 4}, {70, 4}, {0, 2}, {31, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileBytes);
         UploadRig rig;
         QByteArray content;
-        for (int i = 0; i < c.fileBytes; ++i)
-            content += char('A' + i % 26);
+        for (int i = 0; i < c.fileBytes; ++i) content += char('A' + i % 26);
         rig.writeScanFile(content);
-        rig.ui.scanAnswers = { 3 };
+        rig.ui.scanAnswers = {3};
         rig.sendScan();
         EXPECT_EQ(rig.driver->scanUpload().pageCount(), c.pages);
         EXPECT_EQ(rig.serial.writes.first().bytes, QByteArray("#07X2*"));
@@ -47,32 +46,39 @@ TEST(gendriver_ScanUpload, FilePagesGoOutAfterEachReady)
         expected += QByteArray(c.pages * 32 - content.size(), ' ');
         EXPECT_EQ(rig.serial.generator.uploadedBytes(), expected);
         EXPECT_EQ(rig.ui.prompts.last(), QStringLiteral("Pages SENT"));
-        EXPECT_EQ(rig.ui.captions, (QStringList { QStringLiteral("Send SCAN TABLE UTILITY"), QStringLiteral("Sending Scan #3") }));
-        EXPECT_EQ(rig.serial.breaks, (QList<bool> { false, true, false }));
+        EXPECT_EQ(rig.ui.captions,
+                  (QStringList{QStringLiteral("Send SCAN TABLE UTILITY"), QStringLiteral("Sending Scan #3")}));
+        EXPECT_EQ(rig.serial.breaks, (QList<bool>{false, true, false}));
         EXPECT_TRUE(rig.ui.boxes.isEmpty());
-        EXPECT_EQ(rig.text(Item::Ok), QString()); // success writes no status
+        EXPECT_EQ(rig.text(Item::Ok), QString());  // success writes no status
     }
 }
 
-TEST(gendriver_ScanUpload, AbortOrAClosedWindowSendsNothing)
-{
+TEST(gendriver_ScanUpload, AbortOrAClosedWindowSendsNothing) {
     UploadRig rig;
     rig.writeScanFile("0123456789");
-    rig.ui.scanAnswers = { 4 };
+    rig.ui.scanAnswers = {4};
     rig.sendScan();
     EXPECT_TRUE(rig.serial.writes.isEmpty());
-    EXPECT_EQ(rig.ui.prompts, QStringList { modelQ51().scanPrompt });
+    EXPECT_EQ(rig.ui.prompts, QStringList{modelQ51().scanPrompt});
     EXPECT_EQ(rig.text(Item::Ok), QString());
 }
 
-TEST(gendriver_ScanUpload, FailuresStopTheUploadWithTheirBox)
-{
-    struct Case { int failPage; int silentPage; const char* failureWord; const char* ready; const char* box; const char* title; int pagesWritten; };
+TEST(gendriver_ScanUpload, FailuresStopTheUploadWithTheirBox) {
+    struct Case {
+        int failPage;
+        int silentPage;
+        const char* failureWord;
+        const char* ready;
+        const char* box;
+        const char* title;
+        int pagesWritten;
+    };
     const Case cases[] = {
-        { 1, -1, "FAILURE", "READY", "Hardware Cannot STORE ", "Q51UP Send page FAILURE", 2 },
-        { 0, -1, "failure", "READY", "Hardware Cannot STORE ", "Q51UP Send page FAILURE", 1 },
-        { -1, 2, "FAILURE", "READY", "READY not RECEIVED", "Q51 UP Table", 3 },
-        { -1, -1, "FAILURE", "ready", "READY not RECEIVED", "Q51 UP Table", 0 },
+        {1, -1, "FAILURE", "READY", "Hardware Cannot STORE ", "Q51UP Send page FAILURE", 2},
+        {0, -1, "failure", "READY", "Hardware Cannot STORE ", "Q51UP Send page FAILURE", 1},
+        {-1, 2, "FAILURE", "READY", "READY not RECEIVED", "Q51 UP Table", 3},
+        {-1, -1, "FAILURE", "ready", "READY not RECEIVED", "Q51 UP Table", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -82,7 +88,7 @@ TEST(gendriver_ScanUpload, FailuresStopTheUploadWithTheirBox)
         rig.serial.generator.options().failureWord = c.failureWord;
         rig.serial.generator.options().readyWord = c.ready;
         rig.writeScanFile(QByteArray(100, 'x'));
-        rig.ui.scanAnswers = { 1 };
+        rig.ui.scanAnswers = {1};
         rig.sendScan();
         ASSERT_EQ(rig.ui.boxes.size(), 1);
         EXPECT_EQ(rig.ui.boxes[0].text, QString::fromLatin1(c.box));
@@ -93,8 +99,7 @@ TEST(gendriver_ScanUpload, FailuresStopTheUploadWithTheirBox)
     }
 }
 
-TEST(gendriver_ScanUpload, FileProblemsAreToldAndNothingIsSent)
-{
+TEST(gendriver_ScanUpload, FileProblemsAreToldAndNothingIsSent) {
     {
         UploadRig rig(modelQ53());
         rig.sendScan();
@@ -106,17 +111,17 @@ TEST(gendriver_ScanUpload, FileProblemsAreToldAndNothingIsSent)
     {
         UploadRig rig;
         rig.writeScanFile(QByteArray(ScanUpload::MaxFileBytes + 1, 'x'));
-        rig.ui.scanAnswers = { 1 };
+        rig.ui.scanAnswers = {1};
         rig.sendScan();
         ASSERT_EQ(rig.ui.boxes.size(), 1);
         EXPECT_TRUE(rig.ui.boxes[0].text.startsWith(QStringLiteral("Exchange File too large")));
         EXPECT_TRUE(rig.serial.writes.isEmpty());
-        EXPECT_EQ(rig.ui.scanAnswers.size(), 1); // never asked
+        EXPECT_EQ(rig.ui.scanAnswers.size(), 1);  // never asked
     }
     {
         UploadRig rig;
-        rig.writeScanFile(QByteArray(40000, 'x'), QStringLiteral("scanq51.xcg")); // beyond 32767 bytes, other case
-        rig.ui.scanAnswers = { 2 };
+        rig.writeScanFile(QByteArray(40000, 'x'), QStringLiteral("scanq51.xcg"));  // beyond 32767 bytes, other case
+        rig.ui.scanAnswers = {2};
         rig.sendScan();
         EXPECT_TRUE(rig.ui.boxes.isEmpty());
         EXPECT_EQ(rig.driver->scanUpload().pageCount(), 40000 / 32 + 2);
@@ -124,24 +129,22 @@ TEST(gendriver_ScanUpload, FileProblemsAreToldAndNothingIsSent)
     }
 }
 
-TEST(gendriver_ScanUpload, UsbUploadUsesAddressZero)
-{
+TEST(gendriver_ScanUpload, UsbUploadUsesAddressZero) {
     UploadRig rig(modelQ51(), QStringLiteral("/BUS=USB;"));
-    rig.usb.descriptions = { QStringLiteral("Tarvo Q51") };
+    rig.usb.descriptions = {QStringLiteral("Tarvo Q51")};
     tarvo::gensim::SimGenerator generator;
     rig.usb.onWrite = [&generator](FakeUsb& usb, const QByteArray& bytes) { usb.input += generator.feed(bytes); };
     rig.writeScanFile("abc");
-    rig.ui.scanAnswers = { 1 };
+    rig.ui.scanAnswers = {1};
     rig.sendScan();
     EXPECT_TRUE(rig.usb.written.startsWith("#00X0*abc"));
     EXPECT_TRUE(rig.ui.boxes.isEmpty());
 }
 
-TEST(gendriver_ScanUpload, ButtonSendsThePagesReadLastIntoScanOne)
-{
+TEST(gendriver_ScanUpload, ButtonSendsThePagesReadLastIntoScanOne) {
     UploadRig rig;
     rig.writeScanFile(QByteArray(32, 'p'));
-    rig.ui.scanAnswers = { 2 };
+    rig.ui.scanAnswers = {2};
     rig.sendScan();
     rig.serial.writes.clear();
     rig.driver->sendScanButton();

@@ -1,7 +1,7 @@
 // The driver's windows in process, on Qt's offscreen platform: Form1 as the item host, the
 // minimised-window rule, the help box, and the scan upload over a real pseudo-terminal.
-#include "bench_rig.h"
 #include "gendriver/window.h"
+#include "bench_rig.h"
 
 #include "platform/forms/dialogs.h"
 
@@ -16,18 +16,16 @@ using namespace tarvo::gendriver::testing;
 
 namespace {
 
-QApplication& app()
-{
+QApplication& app() {
     static int argc = 1;
     static char name[] = "gendriver_window_tests";
-    static char* argv[] = { name, nullptr };
+    static char* argv[] = {name, nullptr};
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
 }
 
 struct WindowRig {
-    explicit WindowRig(const QString& switches, const GenModel& model = modelQ51(), const QString& folder = QString())
-    {
+    explicit WindowRig(const QString& switches, const GenModel& model = modelQ51(), const QString& folder = QString()) {
         app();
         setDialogService(&dialogs);
         GeneratorWindow::Setup setup;
@@ -44,10 +42,9 @@ struct WindowRig {
     std::unique_ptr<GeneratorWindow> window;
 };
 
-} // namespace
+}  // namespace
 
-TEST(gendriver_Window, Form1ServesItsBoxesAsItems)
-{
+TEST(gendriver_Window, Form1ServesItsBoxesAsItems) {
     WindowRig rig(QStringLiteral(" /info /service"), modelQ53());
     Form& f = rig.window->form1();
     EXPECT_EQ(f.caption(), QStringLiteral("Tarvo Q53 Rel 1.11 04/16"));
@@ -69,10 +66,12 @@ TEST(gendriver_Window, Form1ServesItsBoxesAsItems)
     EXPECT_EQ(host.itemText(QStringLiteral("TxtOK")), QStringLiteral("1"));
 }
 
-TEST(gendriver_Window, StaysMinimisedUnlessService)
-{
-    struct Case { const char* switches; bool minimisedAfterRestore; };
-    const Case cases[] = { { " /info", true }, { " /info /service", false } };
+TEST(gendriver_Window, StaysMinimisedUnlessService) {
+    struct Case {
+        const char* switches;
+        bool minimisedAfterRestore;
+    };
+    const Case cases[] = {{" /info", true}, {" /info /service", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches);
         WindowRig rig(QString::fromLatin1(c.switches));
@@ -80,14 +79,12 @@ TEST(gendriver_Window, StaysMinimisedUnlessService)
         QApplication::processEvents();
         EXPECT_TRUE(rig.window->form1().isMinimized());
         rig.window->form1().showNormal();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
         EXPECT_EQ(rig.window->form1().isMinimized(), c.minimisedAfterRestore);
     }
 }
 
-TEST(gendriver_Window, HelpShowsTheHelpBoxWithTheBuildsTitle)
-{
+TEST(gendriver_Window, HelpShowsTheHelpBoxWithTheBuildsTitle) {
     WindowRig rig(QStringLiteral("/H /INFO"));
     rig.window->load();
     ASSERT_EQ(rig.dialogs.count(QStringLiteral("MsgBox")), 1);
@@ -98,16 +95,14 @@ TEST(gendriver_Window, HelpShowsTheHelpBoxWithTheBuildsTitle)
     EXPECT_EQ(rig.window->form1().textBox(QStringLiteral("TxtExpander"))->text(), QStringLiteral("EXIT"));
 }
 
-TEST(gendriver_Window, SendScanUploadsTheExchangeFileOverThePort)
-{
-    GenBench bench; // folder, pseudo-terminal and ports file
-    ASSERT_TRUE(bench.startSim({ QStringLiteral("--upload-idle-ms"), QStringLiteral("300") }));
+TEST(gendriver_Window, SendScanUploadsTheExchangeFileOverThePort) {
+    GenBench bench;  // folder, pseudo-terminal and ports file
+    ASSERT_TRUE(bench.startSim({QStringLiteral("--upload-idle-ms"), QStringLiteral("300")}));
     const QString folder = bench.path(QStringLiteral("prog/Generators"));
     QFile scan(QDir(folder).filePath(QStringLiteral("SCANQ51.XCG")));
     ASSERT_TRUE(scan.open(QIODevice::WriteOnly));
     QByteArray content;
-    for (int i = 0; i < 64; ++i)
-        content += char('a' + i % 26);
+    for (int i = 0; i < 64; ++i) content += char('a' + i % 26);
     scan.write(content);
     scan.close();
 
@@ -132,13 +127,11 @@ TEST(gendriver_Window, SendScanUploadsTheExchangeFileOverThePort)
     ASSERT_TRUE(GenBench::waitFor([&] { return !bench.simLines(0, QStringLiteral("UPLOAD")).isEmpty(); }));
     EXPECT_EQ(bench.simLines(0, QStringLiteral("UPLOAD")).first().text, QByteArray("scan 1 bytes 128"));
     QByteArray received;
-    for (const SimLine& l : bench.simLines(0, QStringLiteral("RX")))
-        received += l.text;
-    EXPECT_EQ(received, "#SMDE 80*#07X1*" + content + QByteArray(64, ' ')); // start-up command, then the upload
+    for (const SimLine& l : bench.simLines(0, QStringLiteral("RX"))) received += l.text;
+    EXPECT_EQ(received, "#SMDE 80*#07X1*" + content + QByteArray(64, ' '));  // start-up command, then the upload
 }
 
-TEST(gendriver_Window, ClosingTheScanChoiceFromItsFrameAborts)
-{
+TEST(gendriver_Window, ClosingTheScanChoiceFromItsFrameAborts) {
     GenBench bench;
     ASSERT_TRUE(bench.startSim());
     const QString folder = bench.path(QStringLiteral("prog/Generators"));
@@ -150,7 +143,7 @@ TEST(gendriver_Window, ClosingTheScanChoiceFromItsFrameAborts)
     WindowRig rig(QStringLiteral("/BUS=RS232; COM=1 IEEE=0"), modelQ51(), folder);
     rig.window->load();
     Form& form2 = rig.window->form2();
-    for (int round = 0; round < 2; ++round) { // the second choice starts afresh, buttons shown
+    for (int round = 0; round < 2; ++round) {  // the second choice starts afresh, buttons shown
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (form2.isVisible()) {
@@ -161,10 +154,11 @@ TEST(gendriver_Window, ClosingTheScanChoiceFromItsFrameAborts)
             }
         });
         closer.start(10);
-        rig.window->itemHost().pokeItem(QStringLiteral("TxtExpander"), round ? QStringLiteral("send scan") : QStringLiteral("SEND SCAN"));
+        rig.window->itemHost().pokeItem(QStringLiteral("TxtExpander"),
+                                        round ? QStringLiteral("send scan") : QStringLiteral("SEND SCAN"));
         EXPECT_FALSE(form2.isVisible());
         EXPECT_EQ(rig.window->itemHost().itemText(QStringLiteral("TxtOK")), QString());
     }
-    EXPECT_EQ(bench.simCommands(), QList<QByteArray> { "#SMDE 80*" }); // the start-up command only
+    EXPECT_EQ(bench.simCommands(), QList<QByteArray>{"#SMDE 80*"});  // the start-up command only
     EXPECT_TRUE(rig.dialogs.records().isEmpty());
 }

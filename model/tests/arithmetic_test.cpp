@@ -21,18 +21,29 @@ TEST(model_NumberTexts, FixDecimalChangesOnlyTheFirstComma) {
 }
 
 TEST(model_NumberTexts, ShortFormsCutNotRounded) {
-    struct Case { float v; int dec; const char* text; };
+    struct Case {
+        float v;
+        int dec;
+        const char* text;
+    };
     const Case cases[] = {{12.349f, 2, " 12.34"}, {0.25f, 2, " .25"}, {12.3f, 2, " 12.3"},
-                          {12, 2, " 12"},        {-1.5f, 0, "-1."},   {2.5f, 3, " 2.5"}};
+                          {12, 2, " 12"},         {-1.5f, 0, "-1."},  {2.5f, 3, " 2.5"}};
     for (const Case& c : cases) EXPECT_EQ(FixDecimalSeparator(c.v, qint16(c.dec)), QLatin1String(c.text)) << c.v;
 }
 
 TEST(model_NumberTexts, CurrentAndVoltageTexts) {
-    struct Case { float v; const char* current; const char* voltage; };
+    struct Case {
+        float v;
+        const char* current;
+        const char* voltage;
+    };
     const Case cases[] = {
-        {0.0123456f, " 12.34 mA", " 12.34 mV"}, {0.012f, " 12 mA", " 12 mV"},
-        {1e-6f, " 1 uA", " 1 uV"},              {2.5f, " 2.5 A", " 2.5 V"},
-        {3.5f, " 3.5 A", " 3.5 V"},             {5e-9f, " 5 nA", " 5 nV"},
+        {0.0123456f, " 12.34 mA", " 12.34 mV"},
+        {0.012f, " 12 mA", " 12 mV"},
+        {1e-6f, " 1 uA", " 1 uV"},
+        {2.5f, " 2.5 A", " 2.5 V"},
+        {3.5f, " 3.5 A", " 3.5 V"},
+        {5e-9f, " 5 nA", " 5 nV"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CondFormatCurrent(c.v), QLatin1String(c.current)) << c.v;
@@ -64,9 +75,9 @@ TEST(model_NumberTexts, CurrentRanges) {
     const std::pair<float, float> values[] = {{0.0015f, 0.002f}, {0.004f, 0.005f}, {0.002f, 0.003f},
                                               {0.008f, 0.01f},   {0.9f, 1.0f},     {15, 10}};
     for (const auto& [v, r] : values) EXPECT_FLOAT_EQ(RangeValueOf(v), r) << v;
-    const std::pair<float, const char*> labels[] = {
-        {0.002f, "2m"}, {0.0021f, "3m"}, {0.00001f, "10u"}, {0.00005f, "50u"}, {150, "100"},
-        {0.5f, "500m"}, {1.0f, "1"}};
+    const std::pair<float, const char*> labels[] = {{0.002f, "2m"},    {0.0021f, "3m"}, {0.00001f, "10u"},
+                                                    {0.00005f, "50u"}, {150, "100"},    {0.5f, "500m"},
+                                                    {1.0f, "1"}};
     for (const auto& [v, l] : labels) EXPECT_EQ(RangeLabelOf(v), QLatin1String(l)) << v;
 }
 
@@ -78,8 +89,8 @@ TEST(model_NumberTexts, ElapsedTimes) {
 }
 
 TEST(model_NumberTexts, CurrentParsingAndNames) {
-    const std::pair<const char*, float> cases[] = {
-        {"2,5 mA", 2.5f}, {"25 mA", 25}, {"3 A", 3000}, {"3A", 0}, {"500 uA", 0.5f}, {"7 nA", 7e-6f}};
+    const std::pair<const char*, float> cases[] = {{"2,5 mA", 2.5f}, {"25 mA", 25},    {"3 A", 3000},
+                                                   {"3A", 0},        {"500 uA", 0.5f}, {"7 nA", 7e-6f}};
     for (const auto& [t, v] : cases) EXPECT_FLOAT_EQ(AutoParseCurrent(QLatin1String(t)), v) << t;
     EXPECT_EQ(StripExtension("a.b.txt"), QStringLiteral("a.b"));
     EXPECT_EQ(StripExtension("cal.fac"), QStringLiteral("cal"));
@@ -130,8 +141,7 @@ TEST(model_ProbeFactor, InterpolatesInLogFrequency) {
     t.Freq[1] = 1e7f;
     t.Factor[0] = 100;
     t.Factor[1] = 200;
-    const std::pair<float, float> cases[] = {{3.1623f, 15.0f}, {1, 10.0f}, {10, 20.0f},
-                                             {0.5f, 0.0f},     {20, 0.0f}};
+    const std::pair<float, float> cases[] = {{3.1623f, 15.0f}, {1, 10.0f}, {10, 20.0f}, {0.5f, 0.0f}, {20, 0.0f}};
     for (const auto& [f, db] : cases) EXPECT_FLOAT_EQ(CondProbeFactorAt(t, f), db) << f;
     EXPECT_EQ(t.Factor[100], 1) << "the hint remembers the interval";
     ProbeTable notLoaded = t;
@@ -144,8 +154,8 @@ TEST(model_Limits, BandsAndInterpolation) {
     r.Bands[0] = {0.1f, 1, 10, 20};
     r.Bands[1] = {1, 10, 20, 40};
     r.Bands[3] = {100, 200, 1, 1};  // after the empty band 2: never used
-    const std::pair<float, float> linear[] = {{1, 20}, {10, 40}, {10.5f, NoLimit}, {0.05f, NoLimit},
-                                              {5.5f, 30}, {150, NoLimit}};
+    const std::pair<float, float> linear[] = {{1, 20},          {10, 40},   {10.5f, NoLimit},
+                                              {0.05f, NoLimit}, {5.5f, 30}, {150, NoLimit}};
     for (const auto& [f, mA] : linear) EXPECT_FLOAT_EQ(LimitAt(r, f), mA) << f;
     EXPECT_EQ(LimitBandIndex(r, 1), 1);
     r.LogScale = -1;
@@ -178,18 +188,34 @@ TEST(model_Levelling, SettlesOnSixAlternatingLevels) {
 }
 
 TEST(model_Sweeps, TableGridFrequency) {
-    struct Case { qint16 stepInPercent; float step; float f; float grid; };
+    struct Case {
+        qint16 stepInPercent;
+        float step;
+        float f;
+        float grid;
+    };
     const Case cases[] = {
         // 1 % steps from 80 MHz: the grid point nearest in log terms.
-        {-1, 1, 80, 80}, {-1, 1, 80.3f, 80}, {-1, 1, 80.5f, 80.8f}, {-1, 1, 81, 80.8f},
-        {-1, 1, 1000, 1001.66f}, {-1, 1, 1000.1f, 0}, {-1, 1, 79.9f, 0},
+        {-1, 1, 80, 80},
+        {-1, 1, 80.3f, 80},
+        {-1, 1, 80.5f, 80.8f},
+        {-1, 1, 81, 80.8f},
+        {-1, 1, 1000, 1001.66f},
+        {-1, 1, 1000.1f, 0},
+        {-1, 1, 79.9f, 0},
         // 0.5 MHz steps from 80 MHz: the linear grid, not the percent one.
-        {0, 0.5f, 80, 80}, {0, 0.5f, 81.2f, 81}, {0, 0.5f, 81.3f, 81.5f}, {0, 0.5f, 999.9f, 1000},
+        {0, 0.5f, 80, 80},
+        {0, 0.5f, 81.2f, 81},
+        {0, 0.5f, 81.3f, 81.5f},
+        {0, 0.5f, 999.9f, 1000},
         {0, 0.5f, 1000.1f, 0},
     };
     for (const Case& c : cases) {
         RadTable t;
-        t.StartFreq = 80; t.StopFreq = 1000; t.Step = c.step; t.StepInPercent = c.stepInPercent;
+        t.StartFreq = 80;
+        t.StopFreq = 1000;
+        t.Step = c.step;
+        t.StepInPercent = c.stepInPercent;
         EXPECT_NEAR(RadTableFreqAt(t, c.f), c.grid, 0.01) << c.f << " step " << c.step;
     }
 }

@@ -1,6 +1,6 @@
 // Instruments, keyed lists and the tagged-text instrument list file.
-#include "model/instrumentlist.h"
 #include "model/instruments.h"
+#include "model/instrumentlist.h"
 #include "model/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ TEST(model_KeyedLists, KeysIgnoreCaseAndEmptyKeysAreUnkeyed) {
     InstrCollection list;
     auto mods = std::make_shared<ModCollection>();
     auto add = [&](const QString& name) {
-        return list.Add("generator", name, "TarvoQ51", "USB", 0, 1, 1000, 0.009f, 10, -107, mods,
-                        "Tarvo", "", "", "", 0, 0, name);
+        return list.Add("generator", name, "TarvoQ51", "USB", 0, 1, 1000, 0.009f, 10, -107, mods, "Tarvo", "", "", "",
+                        0, 0, name);
     };
     ASSERT_TRUE(add("Gen A"));
     EXPECT_FALSE(add("GEN a")) << "names differing only in case share one key";
@@ -86,7 +86,7 @@ namespace {
 const char* const kHandMade =
     "#Instruments Driver list\r\n"
     "<INSTR>\r\n"
-    "<TYPE>Generator\r\n"             // capital first letter: still a generator
+    "<TYPE>Generator\r\n"  // capital first letter: still a generator
     "<NAME>  Gen One  \r\n"
     "<FILENAME>TarvoQ51\r\n"
     "<BUSTYPE>USB\r\n"
@@ -104,28 +104,28 @@ const char* const kHandMade =
     "<MODINEX>INT\r\n"
     "</MOD>\r\n"
     "<MOD>\r\n"
-    "<MODNAME>am 1KHZ\r\n"            // duplicate name: dropped
+    "<MODNAME>am 1KHZ\r\n"  // duplicate name: dropped
     "</MOD>\r\n"
     "<UNKNOWN>ignored\r\n"
     "</INSTR>\r\n"
-    "<INSTR>\n"                        // bare LF accepted
+    "<INSTR>\n"  // bare LF accepted
     "<TYPE>generator\n"
     "<NAME>Gen Two\n"
-    "<UPLEV>1,5\n"                     // parse stops at the comma
-    "<BUSADDR>abc\n"                   // not a number: keeps the carried value 0
-    "<COMMPORT>99999\n"                // out of 16 bits: keeps 3 from the first section
+    "<UPLEV>1,5\n"       // parse stops at the comma
+    "<BUSADDR>abc\n"     // not a number: keeps the carried value 0
+    "<COMMPORT>99999\n"  // out of 16 bits: keeps 3 from the first section
     "</INSTR>\n"
     "<INSTR>\r\n"
-    "<TYPE>generator \r\n"            // kind word with a blank: dropped
+    "<TYPE>generator \r\n"  // kind word with a blank: dropped
     "<NAME>Dropped\r\n"
     "</INSTR>\r\n"
-    " <INSTR>\r\n"                     // blank before the tag: no section
+    " <INSTR>\r\n"  // blank before the tag: no section
     "<TYPE>field meter\r\n"
     "<NAME>Not Opened\r\n"
     "</INSTR>\r\n"
     "<INSTR>\r\n"
     "<TYPE>generator\r\n"
-    "<NAME>GEN ONE\r\n"               // same name in other case: dropped
+    "<NAME>GEN ONE\r\n"  // same name in other case: dropped
     "</INSTR>\r\n"
     "<INSTR>\r\n"
     "<TYPE>field meter\r\n"
@@ -139,11 +139,11 @@ const char* const kHandMade =
     "<TYPE>device\r\n"
     "<NAME>Clamp\r\n"
     "<MOD>\r\n"
-    "<MODNAME>Unclosed\r\n"         // a block without </MOD> ends with its section
+    "<MODNAME>Unclosed\r\n"  // a block without </MOD> ends with its section
     "</INSTR>\r\n"
     "<INSTR>\r\n"
     "<TYPE>device\r\n"
-    "<NAME>Cut Off\r\n";               // the file ends inside the section
+    "<NAME>Cut Off\r\n";  // the file ends inside the section
 
 }  // namespace
 
@@ -213,17 +213,15 @@ TEST_F(model_InstrumentListFile, SaveThenLoadRoundTrips) {
     auto mods = std::make_shared<ModCollection>();
     mods->Add("AM 80%", "AM", 1000, "INT", "AM 80%");
     mods->Add("PM 1Hz", "PULSE", 1, "EXT", "PM 1Hz");
-    set.Generators.Add("generator", "Q51", "TarvoQ51", "USB", 0, 3, 1000, 0.009f, 10, -107, mods,
-                       "Tarvo", "gen probe", "", "", 0, 0, "Q51");
+    set.Generators.Add("generator", "Q51", "TarvoQ51", "USB", 0, 3, 1000, 0.009f, 10, -107, mods, "Tarvo", "gen probe",
+                       "", "", 0, 0, "Q51");
     set.PowerMeters.Add("power meter", "PM", "PmDrv", "GPIB", 13, 0, 18000, 0.01f, 20, -60,
-                        std::make_shared<ModCollection>(), "Brand", "", "111 NULL 333",
-                        "Monitor Null Reverse", 0, 2, "PM");
+                        std::make_shared<ModCollection>(), "Brand", "", "111 NULL 333", "Monitor Null Reverse", 0, 2,
+                        "PM");
     set.FieldMeters.Add("field meter", "FM", "FmDrv", "RS232", 0, 4, 6000, 0.1f, 300, 0.3f,
                         std::make_shared<ModCollection>(), "", "", "", "", 10800, 0, "FM");
-    set.Devices.Add("device", "CDN", "", "", 0, 0, 230, 0.15f, 0, 0, nullptr, "", "P-80", "", "", 0,
-                    0, "CDN");
-    set.CurrentProbes.Add("cprobe", "CP", "", "", 0, 0, 400, 0.1f, 0, 0, nullptr, "", "cp.cpf", "",
-                          "", 0, 0, "CP");
+    set.Devices.Add("device", "CDN", "", "", 0, 0, 230, 0.15f, 0, 0, nullptr, "", "P-80", "", "", 0, 0, "CDN");
+    set.CurrentProbes.Add("cprobe", "CP", "", "", 0, 0, 400, 0.1f, 0, 0, nullptr, "", "cp.cpf", "", "", 0, 0, "CP");
     ASSERT_TRUE(SaveInstrumentsFile(AutoInstrumentsFile, set));
 
     const QByteArray bytes = fileBytes("Var/AutoInstrumentsData.asc");

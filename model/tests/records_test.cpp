@@ -5,8 +5,8 @@
 #include "model/displaysetting.h"
 #include "model/limitrecord.h"
 #include "model/radtable.h"
-#include "model/testsettings.h"
 #include "model/tests/testsupport.h"
+#include "model/testsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +20,87 @@ namespace {
 // A settings record with a distinct value in every field.
 TestSettings sampleSettings() {
     TestSettings s;
-    s.StartFreq = 80.5f; s.StopFreq = 1000.25f; s.StepFreq = 1.5f; s.Dwell = 2500;
-    s.TestLevel = 10.5f; s.Toller = 0.75f; s.GenMinLevel = -99.5f; s.GenMaxLevel = 7.25f;
-    s.ProbeInterval = 70000; s.GenBusAddr = 9; s.MeterComPort = 3;
-    s.GenName.set("GenA"); s.GenDriver.set("TarvoQ51");
-    s.CondPmName.set("PmCond"); s.CondPmDriver.set("PmDrv"); s.CondPmBusAddr = 11;
-    s.DeviceName.set("CDN 801"); s.CurrentProbeName.set("Probe7");
-    s.MeterName.set("Field1"); s.MeterDriver.set("FmDrv"); s.MeterBusAddr = 12;
-    s.PmName.set("Pm2"); s.PmDriver.set("Pm2Drv"); s.PmBusAddr = 13; s.PmComPort = 4;
-    s.CWFreq = 900.5f; s.CWOn = -1; s.StandardMode = -1; s.Positions = 16; s.ModIndex = 12;
-    s.Depth = 80; s.StepPercent = 1.25f; s.CondStepInPercent = 1; s.StepInPercent = -1;
+    s.StartFreq = 80.5f;
+    s.StopFreq = 1000.25f;
+    s.StepFreq = 1.5f;
+    s.Dwell = 2500;
+    s.TestLevel = 10.5f;
+    s.Toller = 0.75f;
+    s.GenMinLevel = -99.5f;
+    s.GenMaxLevel = 7.25f;
+    s.ProbeInterval = 70000;
+    s.GenBusAddr = 9;
+    s.MeterComPort = 3;
+    s.GenName.set("GenA");
+    s.GenDriver.set("TarvoQ51");
+    s.CondPmName.set("PmCond");
+    s.CondPmDriver.set("PmDrv");
+    s.CondPmBusAddr = 11;
+    s.DeviceName.set("CDN 801");
+    s.CurrentProbeName.set("Probe7");
+    s.MeterName.set("Field1");
+    s.MeterDriver.set("FmDrv");
+    s.MeterBusAddr = 12;
+    s.PmName.set("Pm2");
+    s.PmDriver.set("Pm2Drv");
+    s.PmBusAddr = 13;
+    s.PmComPort = 4;
+    s.CWFreq = 900.5f;
+    s.CWOn = -1;
+    s.StandardMode = -1;
+    s.Positions = 16;
+    s.ModIndex = 12;
+    s.Depth = 80;
+    s.StepPercent = 1.25f;
+    s.CondStepInPercent = 1;
+    s.StepInPercent = -1;
     s.Unused280 = 7;
     for (int i = 0; i < 6; ++i) {
         s.BreakFreq[i] = 100.0f + i;
         s.BreakComment[i].set(QStringLiteral("Break %1").arg(i));
     }
-    s.GenComPort = 5; s.TableName.set("CAL.A"); s.MultiScan = -1;
+    s.GenComPort = 5;
+    s.TableName.set("CAL.A");
+    s.MultiScan = -1;
     for (int i = 0; i < 9; ++i) {
-        s.MsStartFreq[i] = 10.0f + i; s.MsStopFreq[i] = 20.0f + i; s.MsStepFreq[i] = 30.0f + i;
-        s.MsStepPercent[i] = 40.0f + i; s.MsDwell[i] = 50.0f + i; s.MsModIndex[i] = qint16(i);
-        s.MsDepth[i] = 60.0f + i; s.MsTableName[i].set(QStringLiteral("Row%1").arg(i));
-        s.MsTestLevel[i] = 70.0f + i; s.MsCWOn[i] = qint16(i % 2 ? -1 : 0);
+        s.MsStartFreq[i] = 10.0f + i;
+        s.MsStopFreq[i] = 20.0f + i;
+        s.MsStepFreq[i] = 30.0f + i;
+        s.MsStepPercent[i] = 40.0f + i;
+        s.MsDwell[i] = 50.0f + i;
+        s.MsModIndex[i] = qint16(i);
+        s.MsDepth[i] = 60.0f + i;
+        s.MsTableName[i].set(QStringLiteral("Row%1").arg(i));
+        s.MsTestLevel[i] = 70.0f + i;
+        s.MsCWOn[i] = qint16(i % 2 ? -1 : 0);
         s.MsCWFreq[i] = 80.0f + i;
     }
-    s.MsRowCount = 3; s.CWTime = 100; s.Unused1258 = QByteArray("\x01\x02\x03\x04", 4);
-    s.Attenuation = 40.5f; s.MeterKind = 1; s.SeptumDistance = 0.5f; s.Unused1272 = -1;
-    s.CalMethod = -1; s.StandardName.set("EN 61000-04-03"); s.EnvImpedance = -1;
-    s.DisplayFile.set("\\Var\\RadDisplaySetting.rid"); s.PmAttenuation = 20; s.PmAttOn = -1;
-    s.LimitFile.set("Default"); s.PowerLimitFactor = 4;
-    s.GenBusType.set("USB"); s.MeterBusType.set("RS232"); s.CondPmBusType.set("GPIB");
-    s.PmBusType.set("RS485"); s.AttOn = -1; s.Dwell2Step = 1500;
-    s.TablePath.set("/opt/tarvo/Calibrations/"); s.PeakConservation = -1; s.Unused1662 = 0xAB;
-    s.PowerLimitInWatt = -1; s.PowerLimit = 25;
+    s.MsRowCount = 3;
+    s.CWTime = 100;
+    s.Unused1258 = QByteArray("\x01\x02\x03\x04", 4);
+    s.Attenuation = 40.5f;
+    s.MeterKind = 1;
+    s.SeptumDistance = 0.5f;
+    s.Unused1272 = -1;
+    s.CalMethod = -1;
+    s.StandardName.set("EN 61000-04-03");
+    s.EnvImpedance = -1;
+    s.DisplayFile.set("\\Var\\RadDisplaySetting.rid");
+    s.PmAttenuation = 20;
+    s.PmAttOn = -1;
+    s.LimitFile.set("Default");
+    s.PowerLimitFactor = 4;
+    s.GenBusType.set("USB");
+    s.MeterBusType.set("RS232");
+    s.CondPmBusType.set("GPIB");
+    s.PmBusType.set("RS485");
+    s.AttOn = -1;
+    s.Dwell2Step = 1500;
+    s.TablePath.set("/opt/tarvo/Calibrations/");
+    s.PeakConservation = -1;
+    s.Unused1662 = 0xAB;
+    s.PowerLimitInWatt = -1;
+    s.PowerLimit = 25;
     for (int i = 0; i < 99; ++i) s.Unused1667[i] = qint16(1000 + i);
     return s;
 }
@@ -59,55 +108,135 @@ TestSettings sampleSettings() {
 // The same values placed at the offsets of the settings field table.
 QByteArray sampleSettingsImage() {
     Image m(1865);
-    m.f32(0, 80.5f).f32(4, 1000.25f).f32(8, 1.5f).f32(12, 2500).f32(16, 10.5f).f32(20, 0.75f)
-        .f32(24, -99.5f).f32(28, 7.25f).i32(32, 70000).f32(36, 9).i16(40, 3)
-        .text(42, 20, "GenA").text(62, 20, "TarvoQ51").text(82, 20, "PmCond")
-        .text(102, 20, "PmDrv").f32(122, 11).text(126, 20, "CDN 801").text(146, 20, "Probe7")
-        .text(166, 20, "Field1").text(186, 20, "FmDrv").f32(206, 12).text(210, 20, "Pm2")
-        .text(230, 20, "Pm2Drv").f32(250, 13).i16(254, 4).f32(256, 900.5f).i16(260, -1)
-        .i16(262, -1).i16(264, 16).i16(266, 12).f32(268, 80).f32(272, 1.25f).i16(276, 1)
-        .i16(278, -1).i16(280, 7);
+    m.f32(0, 80.5f)
+        .f32(4, 1000.25f)
+        .f32(8, 1.5f)
+        .f32(12, 2500)
+        .f32(16, 10.5f)
+        .f32(20, 0.75f)
+        .f32(24, -99.5f)
+        .f32(28, 7.25f)
+        .i32(32, 70000)
+        .f32(36, 9)
+        .i16(40, 3)
+        .text(42, 20, "GenA")
+        .text(62, 20, "TarvoQ51")
+        .text(82, 20, "PmCond")
+        .text(102, 20, "PmDrv")
+        .f32(122, 11)
+        .text(126, 20, "CDN 801")
+        .text(146, 20, "Probe7")
+        .text(166, 20, "Field1")
+        .text(186, 20, "FmDrv")
+        .f32(206, 12)
+        .text(210, 20, "Pm2")
+        .text(230, 20, "Pm2Drv")
+        .f32(250, 13)
+        .i16(254, 4)
+        .f32(256, 900.5f)
+        .i16(260, -1)
+        .i16(262, -1)
+        .i16(264, 16)
+        .i16(266, 12)
+        .f32(268, 80)
+        .f32(272, 1.25f)
+        .i16(276, 1)
+        .i16(278, -1)
+        .i16(280, 7);
     for (int i = 0; i < 6; ++i) {
         m.f32(282 + 4 * i, 100.0f + i);
         m.text(306 + 20 * i, 20, QStringLiteral("Break %1").arg(i).toLatin1().constData());
     }
     m.i16(426, 5).text(428, 50, "CAL.A").i16(478, -1);
     for (int i = 0; i < 9; ++i) {
-        m.f32(480 + 4 * i, 10.0f + i).f32(516 + 4 * i, 20.0f + i).f32(552 + 4 * i, 30.0f + i)
-            .f32(588 + 4 * i, 40.0f + i).f32(624 + 4 * i, 50.0f + i).i16(660 + 2 * i, qint16(i))
+        m.f32(480 + 4 * i, 10.0f + i)
+            .f32(516 + 4 * i, 20.0f + i)
+            .f32(552 + 4 * i, 30.0f + i)
+            .f32(588 + 4 * i, 40.0f + i)
+            .f32(624 + 4 * i, 50.0f + i)
+            .i16(660 + 2 * i, qint16(i))
             .f32(678 + 4 * i, 60.0f + i)
             .text(714 + 50 * i, 50, QStringLiteral("Row%1").arg(i).toLatin1().constData())
-            .f32(1164 + 4 * i, 70.0f + i).i16(1200 + 2 * i, qint16(i % 2 ? -1 : 0))
+            .f32(1164 + 4 * i, 70.0f + i)
+            .i16(1200 + 2 * i, qint16(i % 2 ? -1 : 0))
             .f32(1218 + 4 * i, 80.0f + i);
     }
-    m.i16(1254, 3).i16(1256, 100).u8(1258, 1).u8(1259, 2).u8(1260, 3).u8(1261, 4)
-        .f32(1262, 40.5f).i16(1266, 1).f32(1268, 0.5f).i16(1272, -1).i16(1274, -1)
-        .text(1276, 20, "EN 61000-04-03").i16(1296, -1).text(1298, 40, "\\Var\\RadDisplaySetting.rid")
-        .i16(1338, 20).i16(1340, -1).text(1342, 40, "Default").i16(1382, 4)
-        .text(1384, 5, "USB").text(1389, 5, "RS232").text(1394, 5, "GPIB").text(1399, 5, "RS485")
-        .i16(1404, -1).f32(1406, 1500).text(1410, 250, "/opt/tarvo/Calibrations/")
-        .i16(1660, -1).u8(1662, 0xAB).i16(1663, -1).i16(1665, 25);
+    m.i16(1254, 3)
+        .i16(1256, 100)
+        .u8(1258, 1)
+        .u8(1259, 2)
+        .u8(1260, 3)
+        .u8(1261, 4)
+        .f32(1262, 40.5f)
+        .i16(1266, 1)
+        .f32(1268, 0.5f)
+        .i16(1272, -1)
+        .i16(1274, -1)
+        .text(1276, 20, "EN 61000-04-03")
+        .i16(1296, -1)
+        .text(1298, 40, "\\Var\\RadDisplaySetting.rid")
+        .i16(1338, 20)
+        .i16(1340, -1)
+        .text(1342, 40, "Default")
+        .i16(1382, 4)
+        .text(1384, 5, "USB")
+        .text(1389, 5, "RS232")
+        .text(1394, 5, "GPIB")
+        .text(1399, 5, "RS485")
+        .i16(1404, -1)
+        .f32(1406, 1500)
+        .text(1410, 250, "/opt/tarvo/Calibrations/")
+        .i16(1660, -1)
+        .u8(1662, 0xAB)
+        .i16(1663, -1)
+        .i16(1665, 25);
     for (int i = 0; i < 99; ++i) m.i16(1667 + 2 * i, qint16(1000 + i));
     return m.bytes;
 }
 
 DisplaySetting sampleDisplay() {
     DisplaySetting d;
-    d.Tag.set("4231$VRN"); d.AppKind = 2; d.MethodOption = 1; d.PresetOption = 3; d.Unused14 = 1;
+    d.Tag.set("4231$VRN");
+    d.AppKind = 2;
+    d.MethodOption = 1;
+    d.PresetOption = 3;
+    d.Unused14 = 1;
     for (int i = 0; i < 5; ++i) d.TraceStyles[i] = TraceStyle{qint16(i + 1), 0x10203 * (i + 1)};
-    d.CursorColor = 0xC04000; d.BreakColor = 0x8080FF; d.ChartColors = {0xF0FFFF, 0x808080};
-    d.LevelSpan = 100; d.RefLevel = -10.5f; d.RefDivision = 6; d.Unused74 = 40;
-    d.FwdCoupling = 40.25f; d.RadDistance = 3; d.VmUnitSelected = -1; d.VMSpan = 20; d.VMRef = 10;
-    d.RevCoupling = 39.5f; d.VSpan = 11; d.VRef = 12; d.ASpan = 13; d.ARef = 0.005f;
-    d.EnvImpOption = -1; d.RadGridRows = {1, 2, 3}; d.CondGridRows = {4, 5, 6, 7, 8};
+    d.CursorColor = 0xC04000;
+    d.BreakColor = 0x8080FF;
+    d.ChartColors = {0xF0FFFF, 0x808080};
+    d.LevelSpan = 100;
+    d.RefLevel = -10.5f;
+    d.RefDivision = 6;
+    d.Unused74 = 40;
+    d.FwdCoupling = 40.25f;
+    d.RadDistance = 3;
+    d.VmUnitSelected = -1;
+    d.VMSpan = 20;
+    d.VMRef = 10;
+    d.RevCoupling = 39.5f;
+    d.VSpan = 11;
+    d.VRef = 12;
+    d.ASpan = 13;
+    d.ARef = 0.005f;
+    d.EnvImpOption = -1;
+    d.RadGridRows = {1, 2, 3};
+    d.CondGridRows = {4, 5, 6, 7, 8};
     d.AutoGridRows = {9, 10, 11, 12, 13};
     for (int i = 0; i < 9; ++i) d.MsLimitFile[i].set(QStringLiteral("Lim%1").arg(i));
-    d.LimitColor = 0x80; d.OperatorName.set("Op"); d.CompanyName.set("Co"); d.EutName.set("Eut");
-    d.TitleName.set("Title"); d.SerialNumber.set("SN1");
+    d.LimitColor = 0x80;
+    d.OperatorName.set("Op");
+    d.CompanyName.set("Co");
+    d.EutName.set("Eut");
+    d.TitleName.set("Title");
+    d.SerialNumber.set("SN1");
     for (int i = 0; i < 3; ++i) d.RadGridNames[i].set(QStringLiteral("R%1").arg(i));
     for (int i = 0; i < 5; ++i) d.CondGridNames[i].set(QStringLiteral("C%1").arg(i));
     for (int i = 0; i < 5; ++i) d.AutoGridNames[i].set(QStringLiteral("A%1").arg(i));
-    d.AmplifierName.set("Amp"); d.SatTest = -1; d.CPMode = 1; d.CPModeStep = 6;
+    d.AmplifierName.set("Amp");
+    d.SatTest = -1;
+    d.CPMode = 1;
+    d.CPModeStep = 6;
     return d;
 }
 
@@ -115,16 +244,34 @@ QByteArray sampleDisplayImage() {
     Image m(1244);
     m.text(0, 8, "4231$VRN").i16(8, 2).i16(10, 1).i16(12, 3).i16(14, 1);
     for (int i = 0; i < 5; ++i) m.i16(16 + 6 * i, qint16(i + 1)).i32(18 + 6 * i, 0x10203 * (i + 1));
-    m.i32(46, 0xC04000).i32(50, 0x8080FF).i32(54, 0xF0FFFF).i32(58, 0x808080)
-        .f32(62, 100).f32(66, -10.5f).f32(70, 6).f32(74, 40).f32(78, 40.25f).f32(82, 3)
-        .i16(86, -1).f32(88, 20).f32(92, 10).f32(96, 39.5f).f32(100, 11).f32(104, 12)
-        .f32(108, 13).f32(112, 0.005f).i16(116, -1);
+    m.i32(46, 0xC04000)
+        .i32(50, 0x8080FF)
+        .i32(54, 0xF0FFFF)
+        .i32(58, 0x808080)
+        .f32(62, 100)
+        .f32(66, -10.5f)
+        .f32(70, 6)
+        .f32(74, 40)
+        .f32(78, 40.25f)
+        .f32(82, 3)
+        .i16(86, -1)
+        .f32(88, 20)
+        .f32(92, 10)
+        .f32(96, 39.5f)
+        .f32(100, 11)
+        .f32(104, 12)
+        .f32(108, 13)
+        .f32(112, 0.005f)
+        .i16(116, -1);
     for (int i = 0; i < 3; ++i) m.i16(118 + 2 * i, qint16(1 + i));
     for (int i = 0; i < 5; ++i) m.i16(124 + 2 * i, qint16(4 + i)).i16(134 + 2 * i, qint16(9 + i));
-    for (int i = 0; i < 9; ++i)
-        m.text(144 + 50 * i, 50, QStringLiteral("Lim%1").arg(i).toLatin1().constData());
-    m.i32(594, 0x80).text(598, 50, "Op").text(648, 50, "Co").text(698, 50, "Eut")
-        .text(748, 50, "Title").text(798, 20, "SN1");
+    for (int i = 0; i < 9; ++i) m.text(144 + 50 * i, 50, QStringLiteral("Lim%1").arg(i).toLatin1().constData());
+    m.i32(594, 0x80)
+        .text(598, 50, "Op")
+        .text(648, 50, "Co")
+        .text(698, 50, "Eut")
+        .text(748, 50, "Title")
+        .text(798, 20, "SN1");
     for (int i = 0; i < 3; ++i) m.text(818 + 30 * i, 30, QStringLiteral("R%1").arg(i).toLatin1().constData());
     for (int i = 0; i < 5; ++i) m.text(908 + 30 * i, 30, QStringLiteral("C%1").arg(i).toLatin1().constData());
     for (int i = 0; i < 5; ++i) m.text(1058 + 30 * i, 30, QStringLiteral("A%1").arg(i).toLatin1().constData());
@@ -153,9 +300,14 @@ TEST(model_RecordLayout, DisplayFieldsSitAtTheirOffsets) {
 
 TEST(model_RecordLayout, RadTableFieldsSitAtTheirOffsets) {
     RadTable t;
-    t.StartFreq = 80; t.StopFreq = 1000; t.Step = 1; t.Level = 10;
+    t.StartFreq = 80;
+    t.StopFreq = 1000;
+    t.Step = 1;
+    t.Level = 10;
     for (int i = 0; i < TablePoints; ++i) t.Words[i] = qint16(i - 850);
-    t.Comment.set("made today"); t.StepInPercent = -1; t.Kind.set("RAD");
+    t.Comment.set("made today");
+    t.StepInPercent = -1;
+    t.Kind.set("RAD");
     Image m(3503);
     m.f32(0, 80).f32(4, 1000).f32(8, 1).f32(12, 10);
     for (int i = 0; i < TablePoints; ++i) m.i16(16 + 2 * i, qint16(i - 850));
@@ -167,12 +319,21 @@ TEST(model_RecordLayout, RadTableFieldsSitAtTheirOffsets) {
 TEST(model_RecordLayout, CalVectorAndLevelsSitAtTheirOffsets) {
     auto v = std::make_unique<RadCalVector>();
     auto lv = std::make_unique<RadCalLevels>();
-    v->StartFreq = 80; v->StopFreq = 1000; v->Step = 1; v->Level = 18; v->Positions = 16;
+    v->StartFreq = 80;
+    v->StopFreq = 1000;
+    v->Step = 1;
+    v->Level = 18;
+    v->Positions = 16;
     v->PositionsDone = 3;
-    v->Readings[2][10] = 1234; v->Readings[15][1700] = -7;
-    v->GenLevels.fill(CalLevelUnset); v->GenLevels[5] = -300;
-    v->CalMethod = -1; v->StepInPercent = -1; v->Kind.set("RAD");
-    lv->Levels[0][0] = 11; lv->Levels[15][1700] = -22;
+    v->Readings[2][10] = 1234;
+    v->Readings[15][1700] = -7;
+    v->GenLevels.fill(CalLevelUnset);
+    v->GenLevels[5] = -300;
+    v->CalMethod = -1;
+    v->StepInPercent = -1;
+    v->Kind.set("RAD");
+    lv->Levels[0][0] = 11;
+    lv->Levels[15][1700] = -22;
     Image m(57861);
     m.f32(0, 80).f32(4, 1000).f32(8, 1).f32(12, 18).i16(16, 16).i16(18, 3);
     m.i16(20 + 2 * (2 * 1701 + 10), 1234).i16(20 + 2 * (15 * 1701 + 1700), -7);
@@ -186,13 +347,31 @@ TEST(model_RecordLayout, CalVectorAndLevelsSitAtTheirOffsets) {
 
 TEST(model_RecordLayout, LimitFieldsSitAtTheirOffsets) {
     LimitRecord r;
-    r.LimitName.set("ISO"); r.Bands[0] = {1, 10, 20, 40}; r.Bands[50] = {500, 600, 70, 80};
-    r.MaxLevel = 200; r.MinFreq = 1; r.MaxFreq = 600; r.Tolerance = 2.5f;
-    r.TolerancePosition = 2; r.LogScale = -1;
+    r.LimitName.set("ISO");
+    r.Bands[0] = {1, 10, 20, 40};
+    r.Bands[50] = {500, 600, 70, 80};
+    r.MaxLevel = 200;
+    r.MinFreq = 1;
+    r.MaxFreq = 600;
+    r.Tolerance = 2.5f;
+    r.TolerancePosition = 2;
+    r.LogScale = -1;
     Image m(876);
-    m.text(0, 40, "ISO").f32(40, 1).f32(44, 10).f32(48, 20).f32(52, 40)
-        .f32(40 + 16 * 50, 500).f32(44 + 16 * 50, 600).f32(48 + 16 * 50, 70).f32(52 + 16 * 50, 80)
-        .f32(856, 200).f32(860, 1).f32(864, 600).f32(868, 2.5f).i16(872, 2).i16(874, -1);
+    m.text(0, 40, "ISO")
+        .f32(40, 1)
+        .f32(44, 10)
+        .f32(48, 20)
+        .f32(52, 40)
+        .f32(40 + 16 * 50, 500)
+        .f32(44 + 16 * 50, 600)
+        .f32(48 + 16 * 50, 70)
+        .f32(52 + 16 * 50, 80)
+        .f32(856, 200)
+        .f32(860, 1)
+        .f32(864, 600)
+        .f32(868, 2.5f)
+        .i16(872, 2)
+        .i16(874, -1);
     EXPECT_EQ(firstDifference(recordBytes(r), m.bytes), -1);
     EXPECT_EQ(recordFromBytes<LimitRecord>(m.bytes), r);
 }
@@ -231,7 +410,10 @@ TEST_F(model_RecordFiles, RadiatedReaderRefusesWrongLengthsAndKeepsTheRecord) {
     TestSettings good;
     setDefaultSettings(App::Radiated, good, "\\Var\\RadDisplaySetting.rid", "/x/Calibrations/");
     const QByteArray image = recordBytes(good);
-    struct Case { int size; SettingsRead expected; };
+    struct Case {
+        int size;
+        SettingsRead expected;
+    };
     for (const Case& c : {Case{1864, SettingsRead::WrongLength}, Case{1866, SettingsRead::WrongLength},
                           Case{0, SettingsRead::WrongLength}, Case{1865, SettingsRead::Ok}}) {
         QByteArray bytes = image.leftJustified(c.size, '\0', true);
@@ -275,8 +457,7 @@ TEST_F(model_RecordFiles, SettingsFileIsFoundWithoutCase) {
     setDefaultSettings(App::Conducted, good, "\\Var\\CondDisplaySetting.cid", "/x/");
     putFile("Var/CondDefault.tsc", recordBytes(good));
     TestSettings held;
-    EXPECT_EQ(readSettingsFile(App::Conducted, files::programPath(defaultSettingsFile(App::Conducted)),
-                               held),
+    EXPECT_EQ(readSettingsFile(App::Conducted, files::programPath(defaultSettingsFile(App::Conducted)), held),
               SettingsRead::Ok);
 }
 
@@ -284,7 +465,10 @@ TEST_F(model_RecordFiles, TableFolderOfTheSettings) {
     QDir(path("")).mkpath("Tables/Mine");
     TestSettings s;
     const QString calibrations = path("Calibrations/");
-    struct Case { QString stored; QString folder; };
+    struct Case {
+        QString stored;
+        QString folder;
+    };
     const Case cases[] = {
         {path("Tables/Mine/"), path("Tables/Mine/")},
         {path("Tables/Mine"), path("Tables/Mine/")},
@@ -328,8 +512,7 @@ TEST_F(model_RecordFiles, DisplayFilesStayInsideTheProgramFolder) {
 
 TEST_F(model_RecordFiles, FailedWritesAreReported) {
     files::FileError err;
-    EXPECT_EQ(SaveDisplaySetting("\\NoFolder\\x.rid", sampleDisplay(), &err),
-              files::ErrPathNotFound);
+    EXPECT_EQ(SaveDisplaySetting("\\NoFolder\\x.rid", sampleDisplay(), &err), files::ErrPathNotFound);
     EXPECT_EQ(err.number, files::ErrPathNotFound);
     EXPECT_FALSE(exists("NoFolder"));
     EXPECT_FALSE(writeSettingsFile(path("NoFolder/x.tst"), sampleSettings(), &err));
@@ -343,7 +526,10 @@ TEST_F(model_RecordFiles, FailedWritesAreReported) {
 TEST_F(model_RecordFiles, CalVectorPairAndTheMissingLevelFile) {
     auto v = std::make_unique<RadCalVector>();
     auto lv = std::make_unique<RadCalLevels>();
-    v->Positions = 16; v->PositionsDone = 4; v->Readings[2][10] = 55; v->Kind.set("RAD");
+    v->Positions = 16;
+    v->PositionsDone = 4;
+    v->Readings[2][10] = 55;
+    v->Kind.set("RAD");
     lv->Levels[3][7] = -123;
     ASSERT_TRUE(RadSaveCalVector(path("Temp/OLDVECT.OVT"), *v, *lv));
     EXPECT_EQ(fileBytes("Temp/OLDVECT.OVT").size(), 57861);
@@ -399,15 +585,19 @@ TEST_F(model_RecordFiles, LimitFileTakenOnlyWhenExactlyOneRecord) {
 // ---- table words -----------------------------------------------------------
 
 TEST(model_TableWords, DecodeTable) {
-    struct Case { int word; qint16 level; qint16 flag; };
+    struct Case {
+        int word;
+        qint16 level;
+        qint16 flag;
+    };
     const Case cases[] = {
         {0, 0, TableFlagPlain},
         {125, 125, TableFlagPlain},
         {-125, -125, TableFlagPlain},
-        {0x407D, 125, TableFlagChanged},               // 125 with bit 14 inverted
-        {qint16(0xBF83), -125, TableFlagChanged},      // -125 with bit 14 inverted
-        {-2000, -2000, TableFlagPlain},                // the lowest plain point
-        {-2001, -1000, TableFlagEmpty},                // below: empty, GenMinLevel -100
+        {0x407D, 125, TableFlagChanged},           // 125 with bit 14 inverted
+        {qint16(0xBF83), -125, TableFlagChanged},  // -125 with bit 14 inverted
+        {-2000, -2000, TableFlagPlain},            // the lowest plain point
+        {-2001, -1000, TableFlagEmpty},            // below: empty, GenMinLevel -100
         {TableWordEmpty, -1000, TableFlagEmpty},
     };
     for (const Case& c : cases) {
@@ -431,7 +621,10 @@ TEST(model_TableWords, EncodeRoundsHalvesToEvenAndFlagsBit14) {
 
 TEST(model_TableWords, ClearFillsWordsOnly) {
     RadTable t;
-    t.Comment.set("keep"); t.Kind.set("RAD"); t.StartFreq = 80; t.Words[3] = 7;
+    t.Comment.set("keep");
+    t.Kind.set("RAD");
+    t.StartFreq = 80;
+    t.Words[3] = 7;
     RadClearTableArray(t);
     for (qint16 w : t.Words) ASSERT_EQ(w, -18884);
     EXPECT_EQ(t.Comment.trimmed(), QStringLiteral("keep"));
@@ -440,9 +633,12 @@ TEST(model_TableWords, ClearFillsWordsOnly) {
 
 TEST(model_TableWords, PointFrequencies) {
     RadTable t;
-    t.StartFreq = 80; t.Step = 1; t.StepInPercent = -1;
+    t.StartFreq = 80;
+    t.Step = 1;
+    t.StepInPercent = -1;
     EXPECT_NEAR(t.pointFreq(1), 80.8, 1e-4);
-    t.StepInPercent = 0; t.Step = 0.5f;
+    t.StepInPercent = 0;
+    t.Step = 0.5f;
     EXPECT_NEAR(t.pointFreq(4), 82.0, 1e-9);
 }
 
@@ -450,7 +646,9 @@ TEST(model_TableWords, PointFrequencies) {
 
 TEST(model_SettingsDefaults, PerApplication) {
     struct Case {
-        App app; float start, stop, level, toller, genMax; qint16 standard, positions, envImp;
+        App app;
+        float start, stop, level, toller, genMax;
+        qint16 standard, positions, envImp;
     };
     const Case cases[] = {
         {App::Radiated, 80, 1000, 10, 1, 10, -1, 16, 0},
@@ -508,7 +706,12 @@ TEST(model_SettingsChecks, BoundsPerApplication) {
         {"step 0.01 MHz", [](TestSettings& s) { s.StepFreq = 0.01f; }, false, false},
         {"step 0.005 MHz", [](TestSettings& s) { s.StepFreq = 0.005f; }, false, false},
         {"step 0.01 %", [](TestSettings& s) { s.StepPercent = 0.01f; }, false, false},
-        {"negative level", [](TestSettings& s) { s.TestLevel = -1; s.Toller = -2; }, true, true},
+        {"negative level",
+         [](TestSettings& s) {
+             s.TestLevel = -1;
+             s.Toller = -2;
+         },
+         true, true},
         {"gen max 60", [](TestSettings& s) { s.GenMaxLevel = 60; }, true, false},
         {"depth 0", [](TestSettings& s) { s.Depth = 0; }, false, true},
         {"bus 200", [](TestSettings& s) { s.GenBusAddr = 200; }, true, false},
@@ -537,13 +740,17 @@ TEST(model_SettingsRows, RowCountClampedAndRowsApplied) {
         s.MsRowCount = n;
         EXPECT_EQ(s.msRowCountClamped(), std::clamp(int(n), 0, 8));
     }
-    s.MsStartFreq[1] = 10; s.MsStopFreq[1] = 20; s.MsCWOn[1] = 0; s.MsTestLevel[1] = 3;
+    s.MsStartFreq[1] = 10;
+    s.MsStopFreq[1] = 20;
+    s.MsCWOn[1] = 0;
+    s.MsTestLevel[1] = 3;
     s.MsTableName[1].set("T1");
     applyMultiScanRow(s, 1);
     EXPECT_EQ(s.StartFreq, 10.0f);
     EXPECT_EQ(s.TestLevel, 3.0f);
     EXPECT_EQ(s.TableName.trimmed(), QStringLiteral("T1"));
-    s.MsCWOn[2] = -1; s.MsCWFreq[2] = 433;
+    s.MsCWOn[2] = -1;
+    s.MsCWFreq[2] = 433;
     applyMultiScanRow(s, 2);
     EXPECT_EQ(s.StartFreq, -1.0f);
     EXPECT_EQ(s.CWFreq, 433.0f);
@@ -555,17 +762,26 @@ TEST(model_DisplayDefaults, PerApplication) {
     const DisplaySetting c = defaultDisplaySetting(App::Conducted);
     const DisplaySetting a = defaultDisplaySetting(App::Automotive);
     EXPECT_EQ(recordBytes(r).left(8), QByteArray("4231$VRN"));
-    EXPECT_EQ(r.AppKind, 0); EXPECT_EQ(c.AppKind, 1); EXPECT_EQ(a.AppKind, 2);
+    EXPECT_EQ(r.AppKind, 0);
+    EXPECT_EQ(c.AppKind, 1);
+    EXPECT_EQ(a.AppKind, 2);
     EXPECT_EQ(a.PresetOption, 2);
     EXPECT_EQ(r.TraceStyles[0].Color, 0xFF0000);  // blue
     EXPECT_EQ(r.TraceStyles[1].Color, 0x00FF00);
     EXPECT_EQ(r.TraceStyles[2].Color, 0x0000FF);  // red
     EXPECT_EQ(r.TraceStyles[3].Color, 0xFF00FF);
-    EXPECT_EQ(r.LevelSpan, 100.0f); EXPECT_EQ(r.RefLevel, 0.0f); EXPECT_EQ(r.RefDivision, 6.0f);
-    EXPECT_EQ(r.VmUnitSelected, 0); EXPECT_EQ(c.VmUnitSelected, -1);
-    EXPECT_EQ(r.VSpan, 0.0f); EXPECT_EQ(c.ARef, 5.0f); EXPECT_EQ(a.VMSpan, 10.0f);
-    EXPECT_EQ(c.EnvImpOption, -1); EXPECT_EQ(a.EnvImpOption, 0);
-    EXPECT_EQ(a.CPMode, 0); EXPECT_EQ(a.CPModeStep, 0);
+    EXPECT_EQ(r.LevelSpan, 100.0f);
+    EXPECT_EQ(r.RefLevel, 0.0f);
+    EXPECT_EQ(r.RefDivision, 6.0f);
+    EXPECT_EQ(r.VmUnitSelected, 0);
+    EXPECT_EQ(c.VmUnitSelected, -1);
+    EXPECT_EQ(r.VSpan, 0.0f);
+    EXPECT_EQ(c.ARef, 5.0f);
+    EXPECT_EQ(a.VMSpan, 10.0f);
+    EXPECT_EQ(c.EnvImpOption, -1);
+    EXPECT_EQ(a.EnvImpOption, 0);
+    EXPECT_EQ(a.CPMode, 0);
+    EXPECT_EQ(a.CPModeStep, 0);
     EXPECT_EQ(r.OperatorName.trimmed(), QStringLiteral("Operator name"));
     EXPECT_EQ(amplifierNameShown(r), QStringLiteral("TarvoQ70"));
 }

@@ -4,13 +4,13 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
-#include <gtest/gtest.h>
 
 namespace tarvo::model::testing {
 

@@ -1,6 +1,6 @@
 // Countdown, text appends with their question, and the diagnostic logs.
-#include "model/modelmessages.h"
 #include "model/textfiles.h"
+#include "model/modelmessages.h"
 #include "model/tests/testsupport.h"
 #include "platform/forms/clock.h"
 
@@ -34,7 +34,13 @@ TEST_F(model_TextFiles, CountdownWaitsOneSecondPerStep) {
 }
 
 TEST_F(model_TextFiles, AppendAsksOnlyForAnExistingFile) {
-    struct Case { bool exists; bool ask; int answer; QByteArray expected; int questions; };
+    struct Case {
+        bool exists;
+        bool ask;
+        int answer;
+        QByteArray expected;
+        int questions;
+    };
     const QByteArray old = "old line\r\n";
     const Case cases[] = {
         {true, true, vbYes, "new line\r\n", 1},
@@ -51,9 +57,8 @@ TEST_F(model_TextFiles, AppendAsksOnlyForAnExistingFile) {
         EXPECT_EQ(fileBytes("Temp/report.txt"), c.expected);
         EXPECT_EQ(boxes.count("MsgBox"), c.questions);
         if (c.questions) {
-            EXPECT_EQ(boxes.last().text,
-                      QStringLiteral("Would you like to cancel the old file?\r\nIf NO the new data "
-                                     "will be append\r\nto the end of existing file."));
+            EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to cancel the old file?\r\nIf NO the new data "
+                                                        "will be append\r\nto the end of existing file."));
             EXPECT_EQ(boxes.last().buttons, vbYesNo);
             EXPECT_EQ(boxes.last().title, QStringLiteral("Tarvo Fendra"));
         }
@@ -71,12 +76,10 @@ TEST_F(model_TextFiles, TableLogColumns) {
     DebugLogOn = true;
     LogCFTable("Attempt", false, false, true, false);
     LogCFTable("PASSED", true, true, false, false);
-    EXPECT_EQ(fileBytes("Temp/CFTableLog.txt"),
-              QByteArray("Attempt           \t            PASSED\r\n"));
+    EXPECT_EQ(fileBytes("Temp/CFTableLog.txt"), QByteArray("Attempt           \t            PASSED\r\n"));
     LogCPTable("Frequency", false, false, true, false);
     LogCPTable("a text longer than eighteen", false, true, true, false);
-    EXPECT_EQ(fileBytes("Temp/CPTableLog.txt"),
-              QByteArray("Frequency         \ta text longer than eighteen\r\n"));
+    EXPECT_EQ(fileBytes("Temp/CPTableLog.txt"), QByteArray("Frequency         \ta text longer than eighteen\r\n"));
     EXPECT_EQ(TableLogLines()[0], QString());
 }
 

@@ -60,16 +60,42 @@ TEST(model_SweepBytes, LayoutOfASmallTrace) {
     ASSERT_EQ(b.size(), 130 + 16 + 3 * 20 + (64 + 8));
     Image h(130);
     const DisplaySetting d = defaultDisplaySetting(App::Conducted);
-    h.i16(0, 0).i16(2, 1).i16(4, 0).f32(6, 0.15f).f32(10, 230).f32(14, 1.5f).f32(18, 1)
-        .f32(22, d.RefDivision).f32(26, d.RefLevel).f32(30, d.VRef).f32(34, d.ARef).f32(38, 7)
-        .f32(42, d.LevelSpan).f32(46, d.VSpan).f32(50, d.ASpan).f32(54, 1).f32(58, d.VMSpan)
-        .i16(62, 2).i16(64, 0).i16(66, -1).text(68, 40, "Lim").i16(108, 0).i32(110, 1)
-        .i32(114, 3).i32(118, 1).i16(122, -1).i16(124, 0).i16(126, 0).i16(128, -1);
+    h.i16(0, 0)
+        .i16(2, 1)
+        .i16(4, 0)
+        .f32(6, 0.15f)
+        .f32(10, 230)
+        .f32(14, 1.5f)
+        .f32(18, 1)
+        .f32(22, d.RefDivision)
+        .f32(26, d.RefLevel)
+        .f32(30, d.VRef)
+        .f32(34, d.ARef)
+        .f32(38, 7)
+        .f32(42, d.LevelSpan)
+        .f32(46, d.VSpan)
+        .f32(50, d.ASpan)
+        .f32(54, 1)
+        .f32(58, d.VMSpan)
+        .i16(62, 2)
+        .i16(64, 0)
+        .i16(66, -1)
+        .text(68, 40, "Lim")
+        .i16(108, 0)
+        .i32(110, 1)
+        .i32(114, 3)
+        .i32(118, 1)
+        .i16(122, -1)
+        .i16(124, 0)
+        .i16(126, 0)
+        .i16(128, -1);
     EXPECT_EQ(b.left(130), h.bytes);
     const QByteArray breakPattern = QByteArray("\x00\x3C\x1C\xC6", 4).repeated(5);
     EXPECT_EQ(b.mid(130 + 16 + 40, 20), breakPattern);
     const QByteArray event = b.mid(206);
-    EXPECT_EQ(event.left(10), QByteArray("\x08\x00" "00:00:05", 10));
+    EXPECT_EQ(event.left(10), QByteArray("\x08\x00"
+                                         "00:00:05",
+                                         10));
     EXPECT_EQ(event.mid(10, 12), QByteArray("0.150 MHz   "));
     EXPECT_EQ(event.mid(70, 2), QByteArray("\x00\x00", 2)) << "empty comment";
     EXPECT_TRUE(t.Points[2].isBreak());
@@ -105,7 +131,10 @@ TEST_F(model_SweepFiles, DamagedFilesLeaveTheTraceAsItWas) {
         b.replace(off, 4, QByteArray(reinterpret_cast<const char*>(&le), 4));
         return b;
     };
-    struct Case { const char* what; QByteArray bytes; };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"empty file", QByteArray()},
         {"header cut", good.left(100)},
@@ -114,7 +143,8 @@ TEST_F(model_SweepFiles, DamagedFilesLeaveTheTraceAsItWas) {
         {"point count larger than the file", withCount(114, 1000000)},
         {"huge point count", withCount(114, 0x7fffffff)},
         {"negative event count", withCount(118, -1)},
-        {"event comment length beyond the file", [&] {
+        {"event comment length beyond the file",
+         [&] {
              QByteArray b = good;
              b[276] = '\x10';
              return b;

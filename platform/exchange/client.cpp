@@ -1,15 +1,15 @@
-#include <chrono>
 #include "platform/exchange/client.h"
+#include <chrono>
 
 #include "platform/exchange/errors.h"
 #include "platform/exchange/frame.h"
 #include "platform/exchange/transport.h"
 
-#include <cerrno>
-#include <utility>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <utility>
 
 namespace tarvo::exchange {
 
@@ -23,10 +23,8 @@ struct Link::Impl {
 
     ~Impl() { closeSocket(); }
 
-    void closeSocket()
-    {
-        if (fd >= 0)
-            ::close(fd);
+    void closeSocket() {
+        if (fd >= 0) ::close(fd);
         fd = -1;
         pending.clear();
     }
@@ -36,8 +34,7 @@ struct Link::Impl {
     static int sendErrorToExchangeError(int err) { return err == ETIMEDOUT ? ErrTimeout : ErrPeerQuit; }
 
     // Waits for the reply to `sequence`; replies to earlier (timed-out) messages are dropped.
-    int awaitReply(quint32 sequence, qint64 deadlineMs, Message* reply)
-    {
+    int awaitReply(quint32 sequence, qint64 deadlineMs, Message* reply) {
         for (;;) {
             const DecodeResult decoded = decodeFrame(pending);
             if (decoded.status == DecodeResult::Malformed) {
@@ -46,48 +43,40 @@ struct Link::Impl {
             }
             if (decoded.status == DecodeResult::Complete) {
                 pending.remove(0, decoded.consumed);
-                if (decoded.message.sequence != sequence)
-                    continue;  // the late answer to an earlier message
+                if (decoded.message.sequence != sequence) continue;  // the late answer to an earlier message
                 *reply = decoded.message;
                 return 0;
             }
             const int err = readMore(deadlineMs);
-            if (err != 0)
-                return err;
+            if (err != 0) return err;
         }
     }
 
     // A driver answers a status request in a few tens of microseconds: looking for the answer
     // for a short while before going to sleep saves the wake-up latency of a blocking poll.
-    static int spinForInput(pollfd& p)
-    {
+    static int spinForInput(pollfd& p) {
         using namespace std::chrono;
         const auto until = steady_clock::now() + microseconds(60);
         do {
             const int ready = ::poll(&p, 1, 0);
-            if (ready != 0)
-                return ready;
+            if (ready != 0) return ready;
         } while (steady_clock::now() < until);
         return 0;
     }
 
     // Waits (poll first: the answer is rarely there already) and appends what arrived.
-    int readMore(qint64 deadlineMs)
-    {
+    int readMore(qint64 deadlineMs) {
         for (;;) {
             const qint64 left = deadlineMs - net::nowMs();
-            if (left <= 0)
-                return ErrTimeout;
-            pollfd p {fd, POLLIN, 0};
+            if (left <= 0) return ErrTimeout;
+            pollfd p{fd, POLLIN, 0};
             int ready = spinForInput(p);
-            if (ready == 0)
-                ready = ::poll(&p, 1, int(qMin<qint64>(left, 1 << 30)));
+            if (ready == 0) ready = ::poll(&p, 1, int(qMin<qint64>(left, 1 << 30)));
             if (ready < 0 && errno != EINTR) {
                 closeSocket();
                 return ErrPeerQuit;
             }
-            if (ready <= 0)
-                continue;
+            if (ready <= 0) continue;
             char buffer[16384];
             const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
             if (n > 0) {
@@ -102,10 +91,8 @@ struct Link::Impl {
     }
 
     // One message out, its reply in. Returns 0 with *reply filled, or an exchange error.
-    int exchange(Message message, Message* reply)
-    {
-        if (fd < 0)
-            return ErrNoChannel;
+    int exchange(Message message, Message* reply) {
+        if (fd < 0) return ErrNoChannel;
         message.sequence = nextSequence++;
         const QByteArray frame = encodeFrame(message);
         if (frame.size() > qsizetype(MaxFramePayload))
@@ -113,32 +100,24 @@ struct Link::Impl {
         const qint64 deadlineMs = deadline();
         const int sendError = net::sendAll(fd, frame, deadlineMs);
         if (sendError != 0) {
-            if (sendError != ETIMEDOUT)
-                closeSocket();
+            if (sendError != ETIMEDOUT) closeSocket();
             return sendErrorToExchangeError(sendError);
         }
         return awaitReply(message.sequence, deadlineMs, reply);
     }
 
-    static int replyError(const Message& reply)
-    {
-        if (reply.kind == MessageKind::ReplyOk)
-            return 0;
-        if (reply.kind == MessageKind::ReplyError)
-            return isExchangeError(reply.error) ? reply.error : ErrNotPerformed;
+    static int replyError(const Message& reply) {
+        if (reply.kind == MessageKind::ReplyOk) return 0;
+        if (reply.kind == MessageKind::ReplyError) return isExchangeError(reply.error) ? reply.error : ErrNotPerformed;
         return ErrBadFormat;
     }
 
-    int connectWithin(const QString& path, qint64 deadlineMs)
-    {
+    int connectWithin(const QString& path, qint64 deadlineMs) {
         for (;;) {
             fd = net::connectTo(path);
-            if (fd >= 0)
-                return 0;
-            if (errno != EAGAIN && errno != EINTR)
-                return ErrNoServer;  // no socket file, or nobody listening on it
-            if (net::nowMs() >= deadlineMs)
-                return ErrTimeout;
+            if (fd >= 0) return 0;
+            if (errno != EAGAIN && errno != EINTR) return ErrNoServer;  // no socket file, or nobody listening on it
+            if (net::nowMs() >= deadlineMs) return ErrTimeout;
             ::usleep(1000);  // the server's backlog is full: it is alive but busy
         }
     }
@@ -148,25 +127,21 @@ Link::Link() : d(std::make_unique<Impl>()) {}
 Link::~Link() = default;
 // A moved-from link is a closed link, never a dangling one.
 Link::Link(Link&& other) noexcept : d(std::exchange(other.d, std::make_unique<Impl>())) {}
-Link& Link::operator=(Link&& other) noexcept
-{
+Link& Link::operator=(Link&& other) noexcept {
     std::swap(d, other.d);
     other.close();
     return *this;
 }
 
-int Link::open(const QString& application, const QString& topic, int timeoutMs)
-{
+int Link::open(const QString& application, const QString& topic, int timeoutMs) {
     close();
     d->application = application;
     d->topic = topic;
     d->timeoutMs = timeoutMs;
     const QString path = socketPath(application, topic);
-    if (path.isEmpty())
-        return ErrNoServer;
+    if (path.isEmpty()) return ErrNoServer;
     const qint64 deadlineMs = d->deadline();
-    if (const int err = d->connectWithin(path, deadlineMs); err != 0)
-        return err;
+    if (const int err = d->connectWithin(path, deadlineMs); err != 0) return err;
 
     Message hello;
     hello.kind = MessageKind::Hello;
@@ -174,27 +149,17 @@ int Link::open(const QString& application, const QString& topic, int timeoutMs)
     hello.second = topic;
     Message reply;
     int err = d->exchange(hello, &reply);
-    if (err == 0)
-        err = Impl::replyError(reply);
-    if (err == ErrPeerQuit)
-        err = ErrNoServer;  // the registration's owner went away while we knocked
-    if (err != 0)
-        d->closeSocket();
+    if (err == 0) err = Impl::replyError(reply);
+    if (err == ErrPeerQuit) err = ErrNoServer;  // the registration's owner went away while we knocked
+    if (err != 0) d->closeSocket();
     return err;
 }
 
-void Link::close()
-{
-    d->closeSocket();
-}
+void Link::close() { d->closeSocket(); }
 
-bool Link::isOpen() const
-{
-    return d->fd >= 0;
-}
+bool Link::isOpen() const { return d->fd >= 0; }
 
-int Link::poke(const QString& item, const QString& text)
-{
+int Link::poke(const QString& item, const QString& text) {
     Message poke;
     poke.kind = MessageKind::Poke;
     poke.first = item;
@@ -204,38 +169,23 @@ int Link::poke(const QString& item, const QString& text)
     return err != 0 ? err : Impl::replyError(reply);
 }
 
-int Link::request(const QString& item, QString* text)
-{
+int Link::request(const QString& item, QString* text) {
     Message request;
     request.kind = MessageKind::Request;
     request.first = item;
     Message reply;
     int err = d->exchange(request, &reply);
-    if (err == 0)
-        err = Impl::replyError(reply);
-    if (err == 0 && text)
-        *text = reply.first;
+    if (err == 0) err = Impl::replyError(reply);
+    if (err == 0 && text) *text = reply.first;
     return err;
 }
 
-int Link::timeoutMs() const
-{
-    return d->timeoutMs;
-}
+int Link::timeoutMs() const { return d->timeoutMs; }
 
-void Link::setTimeoutMs(int timeoutMs)
-{
-    d->timeoutMs = timeoutMs;
-}
+void Link::setTimeoutMs(int timeoutMs) { d->timeoutMs = timeoutMs; }
 
-QString Link::application() const
-{
-    return d->application;
-}
+QString Link::application() const { return d->application; }
 
-QString Link::topic() const
-{
-    return d->topic;
-}
+QString Link::topic() const { return d->topic; }
 
 }  // namespace tarvo::exchange

@@ -19,8 +19,8 @@ enum class MessageKind : quint8 {
 struct Message {
     MessageKind kind = MessageKind::ReplyOk;
     quint32 sequence = 0;
-    QString first;   // Hello: application; Poke/Request: item; replies: text
-    QString second;  // Hello: topic; Poke: text
+    QString first;     // Hello: application; Poke/Request: item; replies: text
+    QString second;    // Hello: topic; Poke: text
     qint32 error = 0;  // ReplyError only
 
     bool operator==(const Message&) const = default;
@@ -34,9 +34,9 @@ QByteArray encodeFrame(const Message& message);
 struct DecodeResult {
     enum Status { NeedMore, Complete, Malformed };
     Status status = NeedMore;
-    Message message;        // valid when Complete
-    qsizetype consumed = 0; // bytes of the frame when Complete
-    QString problem;        // why, when Malformed
+    Message message;         // valid when Complete
+    qsizetype consumed = 0;  // bytes of the frame when Complete
+    QString problem;         // why, when Malformed
 };
 
 // Decodes the first frame at the start of `bytes`.

@@ -3,76 +3,60 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 namespace tarvo::exchange {
 namespace {
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
+bool fail(QString* error, const QString& text) {
+    if (error) *error = text;
     return false;
 }
 
-QString errnoText(int number)
-{
-    return QString::fromLocal8Bit(strerror(number));
-}
+QString errnoText(int number) { return QString::fromLocal8Bit(strerror(number)); }
 
-bool checkExecutable(const QByteArray& path, const QString& program, QString* error)
-{
+bool checkExecutable(const QByteArray& path, const QString& program, QString* error) {
     struct stat st {};
-    if (program.isEmpty())
-        return fail(error, QStringLiteral("No program given"));
-    if (stat(path.constData(), &st) != 0)
-        return fail(error, QStringLiteral("Program not found: %1").arg(program));
-    if (!S_ISREG(st.st_mode))
-        return fail(error, QStringLiteral("Not a program file: %1").arg(program));
+    if (program.isEmpty()) return fail(error, QStringLiteral("No program given"));
+    if (stat(path.constData(), &st) != 0) return fail(error, QStringLiteral("Program not found: %1").arg(program));
+    if (!S_ISREG(st.st_mode)) return fail(error, QStringLiteral("Not a program file: %1").arg(program));
     if (access(path.constData(), X_OK) != 0)
         return fail(error, QStringLiteral("Program is not executable: %1").arg(program));
     return true;
 }
 
 // Reads exactly `size` bytes unless the pipe ends first; returns the count read.
-ssize_t readFully(int fd, void* buffer, size_t size)
-{
+ssize_t readFully(int fd, void* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         done += size_t(n);
     }
     return ssize_t(done);
 }
 
-void writeFully(int fd, const void* buffer, size_t size)
-{
+void writeFully(int fd, const void* buffer, size_t size) {
     const char* p = static_cast<const char*>(buffer);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         p += n;
         size -= size_t(n);
     }
 }
 
 // In the grandchild: only async-signal-safe calls from here on.
-[[noreturn]] void execProgram(const char* path, char* const argv[], int reportFd)
-{
+[[noreturn]] void execProgram(const char* path, char* const argv[], int reportFd) {
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0 && null != STDIN_FILENO) {
         ::dup2(null, STDIN_FILENO);
@@ -93,21 +77,17 @@ void writeFully(int fd, const void* buffer, size_t size)
 
 }  // namespace
 
-bool startProgram(const QString& program, const QStringList& arguments, QString* error, qint64* pid)
-{
+bool startProgram(const QString& program, const QStringList& arguments, QString* error, qint64* pid) {
     const QByteArray path = QFile::encodeName(program);
-    if (!checkExecutable(path, program, error))
-        return false;
+    if (!checkExecutable(path, program, error)) return false;
 
     // Everything the children need is prepared before fork.
     std::vector<QByteArray> storage;
     storage.reserve(size_t(arguments.size()) + 1);
     storage.push_back(path);
-    for (const QString& argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
+    for (const QString& argument : arguments) storage.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
-    for (QByteArray& a : storage)
-        argv.push_back(a.data());
+    for (QByteArray& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     // Two pipes: the middle process reports the program's pid, the program reports a failed exec.
@@ -126,8 +106,7 @@ bool startProgram(const QString& program, const QStringList& arguments, QString*
     const pid_t middle = fork();
     if (middle < 0) {
         const int failure = errno;
-        for (int fd : {pidPipe[0], pidPipe[1], execPipe[0], execPipe[1]})
-            ::close(fd);
+        for (int fd : {pidPipe[0], pidPipe[1], execPipe[0], execPipe[1]}) ::close(fd);
         return fail(error, QStringLiteral("Cannot start %1: %2").arg(program, errnoText(failure)));
     }
     if (middle == 0) {
@@ -135,16 +114,14 @@ bool startProgram(const QString& program, const QStringList& arguments, QString*
         ::close(execPipe[0]);
         setsid();
         const pid_t child = fork();
-        if (child == 0)
-            execProgram(path.constData(), argv.data(), execPipe[1]);
+        if (child == 0) execProgram(path.constData(), argv.data(), execPipe[1]);
         const qint64 started = child;  // -1 when the second fork failed
         writeFully(pidPipe[1], &started, sizeof(started));
         _exit(0);
     }
     ::close(pidPipe[1]);
     ::close(execPipe[1]);
-    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {}
 
     qint64 started = -1;
     int failure = 0;
@@ -156,25 +133,19 @@ bool startProgram(const QString& program, const QStringList& arguments, QString*
 
     if (!gotPid || started <= 0)
         return fail(error, QStringLiteral("Cannot start %1: the process could not be created").arg(program));
-    if (execFailed)
-        return fail(error, QStringLiteral("Cannot start %1: %2").arg(program, errnoText(failure)));
-    if (pid)
-        *pid = started;
+    if (execFailed) return fail(error, QStringLiteral("Cannot start %1: %2").arg(program, errnoText(failure)));
+    if (pid) *pid = started;
     return true;
 }
 
-bool isProcessAlive(qint64 pid)
-{
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return false;
+bool isProcessAlive(qint64 pid) {
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) return false;
     // /proc/<pid>/stat: "pid (name) S ...": the state follows the last ')'.
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
+    if (!stat.open(QIODevice::ReadOnly)) return true;
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
-    if (close < 0 || close + 2 >= line.size())
-        return true;
+    if (close < 0 || close + 2 >= line.size()) return true;
     const char state = line.at(close + 2);
     return state != 'Z' && state != 'X';
 }

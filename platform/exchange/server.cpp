@@ -9,16 +9,16 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <list>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace tarvo::exchange {
 namespace {
@@ -33,30 +33,22 @@ struct Connection {
     QByteArray pending;
 };
 
-QString errnoText()
-{
-    return QString::fromLocal8Bit(strerror(errno));
-}
+QString errnoText() { return QString::fromLocal8Bit(strerror(errno)); }
 
-bool peerIsOurUser(int fd)
-{
-    ucred credentials {};
+bool peerIsOurUser(int fd) {
+    ucred credentials{};
     socklen_t length = sizeof(credentials);
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
     return credentials.uid == geteuid();
 }
 
-int bindListening(const QByteArray& path)
-{
-    sockaddr_un address {};
+int bindListening(const QByteArray& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
-        || listen(fd, SOMAXCONN) != 0) {
+    if (fd < 0) return -1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, SOMAXCONN) != 0) {
         const int saved = errno;
         ::close(fd);
         errno = saved;
@@ -66,8 +58,7 @@ int bindListening(const QByteArray& path)
 }
 
 // True when some process still accepts on the socket file.
-bool someoneListens(const QString& path)
-{
+bool someoneListens(const QString& path) {
     const int fd = net::connectTo(path);
     if (fd >= 0) {
         ::close(fd);
@@ -89,87 +80,74 @@ struct Server::Impl {
     std::list<Connection> connections;
     std::vector<quint64> setAside;
     quint64 lastConnectionId = 0;
-    bool handling = false;     // a message is being handled: no other is taken meanwhile
+    bool handling = false;  // a message is being handled: no other is taken meanwhile
     bool quitRequested = false;
     int quitCode = 0;
 
     Impl(Server* server, const QString& app, const QString& top, ItemHost* itemHost)
         : q(server), application(app), topic(top), host(itemHost) {}
 
-    bool fail(QString* error, const QString& text)
-    {
-        if (error)
-            *error = text;
+    bool fail(QString* error, const QString& text) {
+        if (error) *error = text;
         return false;
     }
 
-    bool start(QString* error)
-    {
-        if (listenFd >= 0)
-            return true;
+    bool start(QString* error) {
+        if (listenFd >= 0) return true;
         QString folderError;
         path = exchange::socketPath(application, topic, &folderError);
-        if (path.isEmpty())
-            return fail(error, folderError);
+        if (path.isEmpty()) return fail(error, folderError);
         const QByteArray encoded = QFile::encodeName(path);
         listenFd = bindListening(encoded);
         if (listenFd < 0 && errno == EADDRINUSE) {
             if (someoneListens(path))
-                return fail(error, QStringLiteral("%1|%2 is already registered by a running program")
-                                       .arg(application, topic));
+                return fail(error,
+                            QStringLiteral("%1|%2 is already registered by a running program").arg(application, topic));
             ::unlink(encoded.constData());  // a stale registration left by a program that ended
             listenFd = bindListening(encoded);
         }
-        if (listenFd >= 0)
-            ::chmod(encoded.constData(), 0600);
+        if (listenFd >= 0) ::chmod(encoded.constData(), 0600);
         if (listenFd < 0)
-            return fail(error, QStringLiteral("Cannot register %1|%2 at %3: %4").arg(application, topic, path, errnoText()));
+            return fail(error,
+                        QStringLiteral("Cannot register %1|%2 at %3: %4").arg(application, topic, path, errnoText()));
         listenNotifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, q);
         QObject::connect(listenNotifier, &QSocketNotifier::activated, q, [this] { acceptAll(); });
         return true;
     }
 
-    void stop()
-    {
-        if (listenFd < 0)
-            return;
+    void stop() {
+        if (listenFd < 0) return;
         delete listenNotifier;
         listenNotifier = nullptr;
         ::close(listenFd);
         listenFd = -1;
         ::unlink(QFile::encodeName(path).constData());
-        while (!connections.empty())
-            drop(connections.begin());
+        while (!connections.empty()) drop(connections.begin());
     }
 
-    void acceptAll()
-    {
+    void acceptAll() {
         for (;;) {
             const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0)
-                return;
+            if (fd < 0) return;
             if (!peerIsOurUser(fd)) {
                 ::close(fd);  // only our own user may drive the instruments
                 continue;
             }
             const quint64 id = ++lastConnectionId;
-            connections.push_back(Connection {id, fd, nullptr, {}});
+            connections.push_back(Connection{id, fd, nullptr, {}});
             auto it = std::prev(connections.end());
             it->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, q);
             QObject::connect(it->notifier, &QSocketNotifier::activated, q, [this, id] { readFrom(id); });
         }
     }
 
-    std::list<Connection>::iterator find(quint64 id)
-    {
+    std::list<Connection>::iterator find(quint64 id) {
         for (auto it = connections.begin(); it != connections.end(); ++it)
-            if (it->id == id)
-                return it;
+            if (it->id == id) return it;
         return connections.end();
     }
 
-    void drop(std::list<Connection>::iterator it)
-    {
+    void drop(std::list<Connection>::iterator it) {
         it->notifier->setEnabled(false);
         it->notifier->deleteLater();
         ::close(it->fd);
@@ -178,26 +156,21 @@ struct Server::Impl {
 
     // A connection that has something to say while a handler runs (the handler let the event loop
     // run) is set aside until the handler has finished: no message starts before the current ends.
-    void putAside(Connection& c)
-    {
+    void putAside(Connection& c) {
         c.notifier->setEnabled(false);
         setAside.push_back(c.id);
     }
 
-    void takeBackSetAside()
-    {
+    void takeBackSetAside() {
         for (quint64 id : std::exchange(setAside, {})) {
             auto it = find(id);
-            if (it != connections.end())
-                it->notifier->setEnabled(true);
+            if (it != connections.end()) it->notifier->setEnabled(true);
         }
     }
 
-    void readFrom(quint64 id)
-    {
+    void readFrom(quint64 id) {
         auto it = find(id);
-        if (it == connections.end())
-            return;
+        if (it == connections.end()) return;
         if (handling) {
             putAside(*it);
             return;
@@ -208,28 +181,23 @@ struct Server::Impl {
             drop(it);
             return;
         }
-        if (n > 0)
-            it->pending.append(buffer, n);
+        if (n > 0) it->pending.append(buffer, n);
         handlePending(id);
     }
 
-    void handlePending(quint64 id)
-    {
+    void handlePending(quint64 id) {
         for (;;) {
             auto it = find(id);
-            if (it == connections.end() || listenFd < 0)
-                return;
+            if (it == connections.end() || listenFd < 0) return;
             const DecodeResult decoded = decodeFrame(it->pending);
-            if (decoded.status == DecodeResult::NeedMore)
-                return;
+            if (decoded.status == DecodeResult::NeedMore) return;
             if (decoded.status == DecodeResult::Malformed) {
                 drop(it);  // this connection only; the others carry on
                 return;
             }
             it->pending.remove(0, decoded.consumed);
             const std::optional<Message> reply = handleGuarded(decoded.message);
-            if (!reply)
-                return;
+            if (!reply) return;
             sendReply(id, *reply);
             if (quitRequested) {
                 finishQuit();
@@ -239,124 +207,86 @@ struct Server::Impl {
     }
 
     // Runs the handler; nullopt when the server was destroyed by it.
-    std::optional<Message> handleGuarded(const Message& message)
-    {
+    std::optional<Message> handleGuarded(const Message& message) {
         QPointer<Server> alive(q);
         handling = true;
         Message reply = handle(message);
-        if (!alive)
-            return std::nullopt;
+        if (!alive) return std::nullopt;
         handling = false;
         takeBackSetAside();
         return reply;
     }
 
-    Message handle(const Message& message)
-    {
+    Message handle(const Message& message) {
         Message reply;
         reply.sequence = message.sequence;
         reply.kind = MessageKind::ReplyOk;
         switch (message.kind) {
-        case MessageKind::Hello:
-            if (!sameName(message.first, application) || !sameName(message.second, topic))
-                return errorReply(reply, ErrNoServer);
-            return reply;
-        case MessageKind::Poke:
-            if (!host || !host->hasItem(message.first))
-                return errorReply(reply, ErrNotPerformed);
-            host->pokeItem(message.first, message.second);
-            return reply;
-        case MessageKind::Request:
-            if (!host || !host->hasItem(message.first))
-                return errorReply(reply, ErrNotPerformed);
-            reply.first = host->itemText(message.first);
-            return reply;
-        case MessageKind::ReplyOk:
-        case MessageKind::ReplyError:
-            break;
+            case MessageKind::Hello:
+                if (!sameName(message.first, application) || !sameName(message.second, topic))
+                    return errorReply(reply, ErrNoServer);
+                return reply;
+            case MessageKind::Poke:
+                if (!host || !host->hasItem(message.first)) return errorReply(reply, ErrNotPerformed);
+                host->pokeItem(message.first, message.second);
+                return reply;
+            case MessageKind::Request:
+                if (!host || !host->hasItem(message.first)) return errorReply(reply, ErrNotPerformed);
+                reply.first = host->itemText(message.first);
+                return reply;
+            case MessageKind::ReplyOk:
+            case MessageKind::ReplyError: break;
         }
         return errorReply(reply, ErrNotPerformed);
     }
 
-    static Message errorReply(Message reply, int error)
-    {
+    static Message errorReply(Message reply, int error) {
         reply.kind = MessageKind::ReplyError;
         reply.error = error;
         reply.first = errorText(error);
         return reply;
     }
 
-    void sendReply(quint64 id, const Message& reply)
-    {
+    void sendReply(quint64 id, const Message& reply) {
         auto it = find(id);
-        if (it == connections.end())
-            return;
+        if (it == connections.end()) return;
         QByteArray frame = encodeFrame(reply);
         if (frame.size() > qsizetype(MaxFramePayload))
             frame = encodeFrame(errorReply(reply, ErrNotPerformed));  // an item text too long to send
-        if (net::sendAll(it->fd, frame, net::nowMs() + ReplySendLimitMs) != 0)
-            drop(it);
+        if (net::sendAll(it->fd, frame, net::nowMs() + ReplySendLimitMs) != 0) drop(it);
     }
 
-    void finishQuit()
-    {
+    void finishQuit() {
         stop();
-        if (QCoreApplication::instance())
-            QCoreApplication::exit(quitCode);
+        if (QCoreApplication::instance()) QCoreApplication::exit(quitCode);
     }
 };
 
 Server::Server(const QString& application, const QString& topic, ItemHost* host, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>(this, application, topic, host))
-{
-}
+    : QObject(parent), d(std::make_unique<Impl>(this, application, topic, host)) {}
 
-Server::~Server()
-{
-    d->stop();
-}
+Server::~Server() { d->stop(); }
 
-bool Server::start(QString* error)
-{
-    return d->start(error);
-}
+bool Server::start(QString* error) { return d->start(error); }
 
-void Server::stop()
-{
-    d->stop();
-}
+void Server::stop() { d->stop(); }
 
-bool Server::isRunning() const
-{
-    return d->listenFd >= 0;
-}
+bool Server::isRunning() const { return d->listenFd >= 0; }
 
-void Server::quitAfterReply(int exitCode)
-{
+void Server::quitAfterReply(int exitCode) {
     d->quitCode = exitCode;
     d->quitRequested = true;
-    if (!d->handling)
-        d->finishQuit();
+    if (!d->handling) d->finishQuit();
 }
 
-QString Server::application() const
-{
-    return d->application;
-}
+QString Server::application() const { return d->application; }
 
-QString Server::topic() const
-{
-    return d->topic;
-}
+QString Server::topic() const { return d->topic; }
 
-QString Server::socketPath() const
-{
+QString Server::socketPath() const {
     return d->path.isEmpty() ? exchange::socketPath(d->application, d->topic) : d->path;
 }
 
-int Server::connectionCount() const
-{
-    return int(d->connections.size());
-}
+int Server::connectionCount() const { return int(d->connections.size()); }
 
 }  // namespace tarvo::exchange

@@ -4,63 +4,56 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 namespace tarvo::exchange {
 namespace {
 
 constexpr int MaxSocketPath = int(sizeof(sockaddr_un::sun_path)) - 1;
 
-QString defaultFolder()
-{
+QString defaultFolder() {
     const QByteArray own = qgetenv("TARVO_EXCHANGE_DIR");
-    if (!own.isEmpty())
-        return QString::fromLocal8Bit(own);
+    if (!own.isEmpty()) return QString::fromLocal8Bit(own);
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return QString::fromLocal8Bit(runtime) + QStringLiteral("/tarvo-exchange");
+    if (!runtime.isEmpty()) return QString::fromLocal8Bit(runtime) + QStringLiteral("/tarvo-exchange");
     return QStringLiteral("/tmp/tarvo-exchange-%1").arg(geteuid());
 }
 
-bool setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
+bool setError(QString* error, const QString& text) {
+    if (error) *error = text;
     return false;
 }
 
-bool checkPrivateFolder(const QString& folder, QString* error)
-{
+bool checkPrivateFolder(const QString& folder, QString* error) {
     struct stat st {};
     const QByteArray path = QFile::encodeName(folder);
     if (lstat(path.constData(), &st) != 0)
-        return setError(error, QStringLiteral("Exchange folder %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
-    if (!S_ISDIR(st.st_mode))
-        return setError(error, QStringLiteral("Exchange folder %1 is not a folder").arg(folder));
+        return setError(error,
+                        QStringLiteral("Exchange folder %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
+    if (!S_ISDIR(st.st_mode)) return setError(error, QStringLiteral("Exchange folder %1 is not a folder").arg(folder));
     if (st.st_uid != geteuid())
         return setError(error, QStringLiteral("Exchange folder %1 belongs to another user").arg(folder));
     if ((st.st_mode & 077) != 0)
         return setError(error, QStringLiteral("Exchange folder %1 is open to other users (mode %2)")
-                                   .arg(folder).arg(st.st_mode & 0777, 3, 8, QLatin1Char('0')));
+                                   .arg(folder)
+                                   .arg(st.st_mode & 0777, 3, 8, QLatin1Char('0')));
     return true;
 }
 
-bool isSafeFileChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-           || c == '.';
+bool isSafeFileChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
 }
 
-QString escapeForFileName(const QString& name)
-{
+QString escapeForFileName(const QString& name) {
     const QByteArray utf8 = name.toLower().toUtf8();
     QString out;
     for (char c : utf8) {
@@ -76,8 +69,7 @@ QString escapeForFileName(const QString& name)
 
 }  // namespace
 
-QString exchangeFolder(QString* error)
-{
+QString exchangeFolder(QString* error) {
     const QString folder = QDir::cleanPath(defaultFolder());
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
@@ -85,21 +77,17 @@ QString exchangeFolder(QString* error)
                             .arg(folder, QString::fromLocal8Bit(strerror(errno))));
         return {};
     }
-    if (!checkPrivateFolder(folder, error))
-        return {};
+    if (!checkPrivateFolder(folder, error)) return {};
     return folder;
 }
 
-QString socketFileName(const QString& application, const QString& topic)
-{
+QString socketFileName(const QString& application, const QString& topic) {
     return escapeForFileName(application) + QStringLiteral("%7C") + escapeForFileName(topic) + QStringLiteral(".sock");
 }
 
-QString socketPath(const QString& application, const QString& topic, QString* error)
-{
+QString socketPath(const QString& application, const QString& topic, QString* error) {
     const QString folder = exchangeFolder(error);
-    if (folder.isEmpty())
-        return {};
+    if (folder.isEmpty()) return {};
     QString name = socketFileName(application, topic);
     const int room = MaxSocketPath - int(QFile::encodeName(folder).size()) - 1;
     if (int(name.toUtf8().size()) > room) {
@@ -113,24 +101,19 @@ QString socketPath(const QString& application, const QString& topic, QString* er
     return folder + QLatin1Char('/') + name;
 }
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.toLower() == b.toLower();
-}
+bool sameName(const QString& a, const QString& b) { return a.toLower() == b.toLower(); }
 
 namespace net {
 
-qint64 nowMs()
-{
-    timespec ts {};
+qint64 nowMs() {
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int connectTo(const QString& path)
-{
+int connectTo(const QString& path) {
     const QByteArray encoded = QFile::encodeName(path);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (encoded.size() > MaxSocketPath) {
         errno = ENAMETOOLONG;
@@ -138,8 +121,7 @@ int connectTo(const QString& path)
     }
     memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     // A Unix-domain connect completes at once or fails (EAGAIN when the backlog is full).
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         const int saved = errno;
@@ -150,8 +132,7 @@ int connectTo(const QString& path)
     return fd;
 }
 
-int sendAll(int fd, const QByteArray& bytes, qint64 deadlineMs)
-{
+int sendAll(int fd, const QByteArray& bytes, qint64 deadlineMs) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
@@ -159,18 +140,13 @@ int sendAll(int fd, const QByteArray& bytes, qint64 deadlineMs)
             done += n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return errno;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
         const qint64 left = deadlineMs - nowMs();
-        if (left <= 0)
-            return ETIMEDOUT;
-        pollfd p {fd, POLLOUT, 0};
-        if (::poll(&p, 1, int(qMin<qint64>(left, 1 << 30))) < 0 && errno != EINTR)
-            return errno;
-        if (p.revents & (POLLERR | POLLHUP))
-            return EPIPE;
+        if (left <= 0) return ETIMEDOUT;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, int(qMin<qint64>(left, 1 << 30))) < 0 && errno != EINTR) return errno;
+        if (p.revents & (POLLERR | POLLHUP)) return EPIPE;
     }
     return 0;
 }

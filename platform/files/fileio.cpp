@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tarvo::files {
 
@@ -32,39 +32,29 @@ constexpr ErrorText kErrorTexts[] = {
     {ErrPathNotFound, "Path not found"},
 };
 
-void report(FileError* err, const FileError& error)
-{
-    if (err)
-        *err = error;
+void report(FileError* err, const FileError& error) {
+    if (err) *err = error;
 }
 
-void clear(FileError* err)
-{
-    if (err)
-        *err = FileError{};
+void clear(FileError* err) {
+    if (err) *err = FileError{};
 }
 
-QByteArray nativePath(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
-QString absoluteResolved(const QString& path)
-{
+QString absoluteResolved(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return resolveNoCase(QFileInfo(p).absoluteFilePath());
 }
 
-bool isFolder(const QString& path)
-{
+bool isFolder(const QString& path) {
     struct stat st;
     return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Mode for a new file: what the process's mask lets through of rw-rw-rw-.
-mode_t newFileMode()
-{
+mode_t newFileMode() {
     mode_t mask = 022;
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
@@ -80,13 +70,11 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-bool writeAll(int fd, const char* data, qsizetype len)
-{
+bool writeAll(int fd, const char* data, qsizetype len) {
     while (len > 0) {
         const ssize_t n = ::write(fd, data, size_t(len));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += n;
@@ -97,60 +85,43 @@ bool writeAll(int fd, const char* data, qsizetype len)
 
 // Follows a symbolic link to the file it names, so that the rename replaces
 // that file and not the link.
-QString followLink(const QString& target)
-{
+QString followLink(const QString& target) {
     const QFileInfo info(target);
-    if (!info.isSymLink())
-        return target;
+    if (!info.isSymLink()) return target;
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
 }  // namespace
 
-QString FileError::text() const
-{
-    return description + QStringLiteral("  -  ") + QString::number(number);
-}
+QString FileError::text() const { return description + QStringLiteral("  -  ") + QString::number(number); }
 
-QString fileErrorDescription(int number)
-{
+QString fileErrorDescription(int number) {
     for (const ErrorText& e : kErrorTexts) {
-        if (e.number == number)
-            return QString::fromLatin1(e.description);
+        if (e.number == number) return QString::fromLatin1(e.description);
     }
     return QString();
 }
 
-FileError makeFileError(int number)
-{
-    return FileError{number, fileErrorDescription(number)};
-}
+FileError makeFileError(int number) { return FileError{number, fileErrorDescription(number)}; }
 
-FileError fileErrorFromErrno(int errnoValue)
-{
+FileError fileErrorFromErrno(int errnoValue) {
     switch (errnoValue) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return makeFileError(ErrDiskFull);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return makeFileError(ErrPermissionDenied);
-    case ENOENT:
-    case ENOTDIR:
-        return makeFileError(ErrPathNotFound);
-    case EIO:
-        return makeFileError(ErrDeviceIO);
-    default:
-        return makeFileError(ErrPathFileAccess);
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return makeFileError(ErrDiskFull);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY: return makeFileError(ErrPermissionDenied);
+        case ENOENT:
+        case ENOTDIR: return makeFileError(ErrPathNotFound);
+        case EIO: return makeFileError(ErrDeviceIO);
+        default: return makeFileError(ErrPathFileAccess);
     }
 }
 
-bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err)
-{
+bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err) {
     clear(err);
     if (path.isEmpty()) {
         report(err, makeFileError(ErrPathNotFound));
@@ -207,8 +178,7 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
     return true;
 }
 
-std::optional<QByteArray> readFileWhole(const QString& path, FileError* err)
-{
+std::optional<QByteArray> readFileWhole(const QString& path, FileError* err) {
     clear(err);
     if (path.isEmpty()) {
         report(err, makeFileError(ErrFileNotFound));
@@ -236,16 +206,13 @@ std::optional<QByteArray> readFileWhole(const QString& path, FileError* err)
         return std::nullopt;
     }
     QByteArray content;
-    if (st.st_size > 0)
-        content.reserve(qsizetype(st.st_size));
+    if (st.st_size > 0) content.reserve(qsizetype(st.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
+        if (n == 0) break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             const int failure = errno;
             ::close(fd);
             report(err, fileErrorFromErrno(failure));
@@ -257,39 +224,31 @@ std::optional<QByteArray> readFileWhole(const QString& path, FileError* err)
     return content;
 }
 
-QStringList readTextLines(const QString& path, bool* ok, FileError* err)
-{
+QStringList readTextLines(const QString& path, bool* ok, FileError* err) {
     const std::optional<QByteArray> content = readFileWhole(path, err);
-    if (ok)
-        *ok = content.has_value();
-    if (!content)
-        return {};
+    if (ok) *ok = content.has_value();
+    if (!content) return {};
     return splitTextLines(*content);
 }
 
 // CR LF, a bare LF and a bare CR each end a line. A last line without a line
 // end counts; nothing after a final line end makes no extra line.
-QStringList splitTextLines(const QByteArray& content)
-{
+QStringList splitTextLines(const QByteArray& content) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = content.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = content.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
+        if (c != '\n' && c != '\r') continue;
         lines.append(fromCp1252(content.mid(start, i - start)));
-        if (c == '\r' && i + 1 < n && content.at(i + 1) == '\n')
-            ++i;
+        if (c == '\r' && i + 1 < n && content.at(i + 1) == '\n') ++i;
         start = i + 1;
     }
-    if (start < n)
-        lines.append(fromCp1252(content.mid(start)));
+    if (start < n) lines.append(fromCp1252(content.mid(start)));
     return lines;
 }
 
-bool writeTextLines(const QString& path, const QStringList& lines, FileError* err)
-{
+bool writeTextLines(const QString& path, const QStringList& lines, FileError* err) {
     QByteArray content;
     for (const QString& line : lines) {
         content += toCp1252(line);
@@ -298,8 +257,7 @@ bool writeTextLines(const QString& path, const QStringList& lines, FileError* er
     return writeFileWhole(path, content, err);
 }
 
-bool appendTextLine(const QString& path, const QString& line, FileError* err)
-{
+bool appendTextLine(const QString& path, const QString& line, FileError* err) {
     clear(err);
     if (path.isEmpty()) {
         report(err, makeFileError(ErrPathNotFound));
@@ -318,8 +276,7 @@ bool appendTextLine(const QString& path, const QString& line, FileError* err)
         ok = false;
         failure = errno;
     }
-    if (!ok)
-        report(err, fileErrorFromErrno(failure));
+    if (!ok) report(err, fileErrorFromErrno(failure));
     return ok;
 }
 

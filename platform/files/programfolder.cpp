@@ -6,65 +6,55 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 namespace tarvo::files {
 
 namespace {
 
-QMutex& folderMutex()
-{
+QMutex& folderMutex() {
     static QMutex mutex;
     return mutex;
 }
 
-QString& overriddenFolder()
-{
+QString& overriddenFolder() {
     static QString folder;
     return folder;
 }
 
-QString executableFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+QString executableFolder() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return QDir::currentPath();
+    if (n <= 0) return QDir::currentPath();
     return QFileInfo(QString::fromLocal8Bit(buffer, int(n))).absolutePath();
 }
 
 // "\" counts as a separator wherever a path comes from a record or a table.
-QString withSlashes(const QString& path)
-{
+QString withSlashes(const QString& path) {
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
 }
 
-bool entryExists(const QString& path)
-{
+bool entryExists(const QString& path) {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // The entry of `folder` whose name matches `name` without case: the exact
 // spelling when it exists, else the first match in byte order; empty when none.
-QString matchInFolder(const QString& folder, const QString& name)
-{
-    if (entryExists(folder + QLatin1Char('/') + name))
-        return name;
+QString matchInFolder(const QString& folder, const QString& name) {
+    if (entryExists(folder + QLatin1Char('/') + name)) return name;
     QDir dir(folder);
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     QByteArray best;
     QString bestName;
     for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
+        if (entry.compare(name, Qt::CaseInsensitive) != 0) continue;
         const QByteArray bytes = QFile::encodeName(entry);
         if (bestName.isEmpty() || bytes < best) {
             best = bytes;
@@ -76,31 +66,25 @@ QString matchInFolder(const QString& folder, const QString& name)
 
 }  // namespace
 
-QString programFolder()
-{
+QString programFolder() {
     {
         QMutexLocker lock(&folderMutex());
-        if (!overriddenFolder().isEmpty())
-            return overriddenFolder();
+        if (!overriddenFolder().isEmpty()) return overriddenFolder();
     }
     return executableFolder();
 }
 
-void setProgramFolder(const QString& folder)
-{
+void setProgramFolder(const QString& folder) {
     QMutexLocker lock(&folderMutex());
     overriddenFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-QString resolveNoCase(const QString& absolutePath)
-{
+QString resolveNoCase(const QString& absolutePath) {
     const QString slashed = withSlashes(absolutePath);
-    if (slashed.isEmpty())
-        return slashed;
+    if (slashed.isEmpty()) return slashed;
     const bool trailingSlash = slashed.size() > 1 && slashed.endsWith(QLatin1Char('/'));
     const QString cleaned = QDir::cleanPath(slashed);
-    if (!cleaned.startsWith(QLatin1Char('/')))
-        return cleaned;
+    if (!cleaned.startsWith(QLatin1Char('/'))) return cleaned;
 
     const QStringList parts = cleaned.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString resolved;
@@ -117,24 +101,18 @@ QString resolveNoCase(const QString& absolutePath)
         }
         resolved += QLatin1Char('/') + name;
     }
-    if (resolved.isEmpty())
-        resolved = QStringLiteral("/");
-    if (trailingSlash && resolved != QLatin1String("/"))
-        resolved += QLatin1Char('/');
+    if (resolved.isEmpty()) resolved = QStringLiteral("/");
+    if (trailingSlash && resolved != QLatin1String("/")) resolved += QLatin1Char('/');
     return QDir::toNativeSeparators(resolved);
 }
 
-QString programPath(const QString& backslashPath)
-{
+QString programPath(const QString& backslashPath) {
     const QString folder = programFolder();
     QString relative = withSlashes(backslashPath);
     // A path that already names the program folder is taken as it is.
-    if (relative == folder || relative.startsWith(folder + QLatin1Char('/')))
-        return resolveNoCase(relative);
-    while (relative.startsWith(QLatin1Char('/')))
-        relative.remove(0, 1);
-    if (relative.isEmpty())
-        return resolveNoCase(folder);
+    if (relative == folder || relative.startsWith(folder + QLatin1Char('/'))) return resolveNoCase(relative);
+    while (relative.startsWith(QLatin1Char('/'))) relative.remove(0, 1);
+    if (relative.isEmpty()) return resolveNoCase(folder);
     return resolveNoCase(folder + QLatin1Char('/') + relative);
 }
 
@@ -142,8 +120,7 @@ namespace {
 
 // The canonical form of the deepest part of `path` that exists, with the
 // rest appended, so a link inside the folder that points out of it is seen.
-QString canonicalPrefix(const QString& cleanAbsolute)
-{
+QString canonicalPrefix(const QString& cleanAbsolute) {
     QString existing = cleanAbsolute;
     QString rest;
     while (!existing.isEmpty() && existing != QLatin1String("/") && !QFileInfo::exists(existing)) {
@@ -155,26 +132,20 @@ QString canonicalPrefix(const QString& cleanAbsolute)
     return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
 }
 
-bool isSameOrBelow(const QString& path, const QString& folder)
-{
-    if (folder == QLatin1String("/"))
-        return true;
+bool isSameOrBelow(const QString& path, const QString& folder) {
+    if (folder == QLatin1String("/")) return true;
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 }  // namespace
 
-bool isInsideFolder(const QString& path, const QString& folder)
-{
-    if (path.isEmpty() || folder.isEmpty())
-        return false;
+bool isInsideFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty()) return false;
     const QString base = QDir::cleanPath(QFileInfo(withSlashes(folder)).absoluteFilePath());
     QString target = withSlashes(path);
-    if (!target.startsWith(QLatin1Char('/')))
-        target = base + QLatin1Char('/') + target;
+    if (!target.startsWith(QLatin1Char('/'))) target = base + QLatin1Char('/') + target;
     target = QDir::cleanPath(target);
-    if (!isSameOrBelow(target, base))
-        return false;
+    if (!isSameOrBelow(target, base)) return false;
     return isSameOrBelow(canonicalPrefix(target), canonicalPrefix(base));
 }
 

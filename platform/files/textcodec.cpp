@@ -17,45 +17,36 @@ constexpr std::array<char16_t, 32> kHighControlRange = {
 
 }  // namespace
 
-QChar charFromCp1252(unsigned char byte)
-{
-    if (byte >= 0x80 && byte <= 0x9F)
-        return QChar(kHighControlRange[byte - 0x80]);
+QChar charFromCp1252(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return QChar(kHighControlRange[byte - 0x80]);
     return QChar(char16_t(byte));
 }
 
-char charToCp1252(QChar c)
-{
+char charToCp1252(QChar c) {
     const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return char(u);
     for (int i = 0; i < int(kHighControlRange.size()); ++i) {
-        if (kHighControlRange[i] == u)
-            return char(0x80 + i);
+        if (kHighControlRange[i] == u) return char(0x80 + i);
     }
     return '?';
 }
 
-QByteArray toCp1252(const QString& text)
-{
+QByteArray toCp1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         // A character outside the basic plane is one "?" (not two).
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
         out.append(charToCp1252(c));
     }
     return out;
 }
 
-QString fromCp1252(const QByteArray& bytes)
-{
+QString fromCp1252(const QByteArray& bytes) {
     QString out;
     out.reserve(bytes.size());
-    for (char b : bytes)
-        out.append(charFromCp1252(static_cast<unsigned char>(b)));
+    for (char b : bytes) out.append(charFromCp1252(static_cast<unsigned char>(b)));
     return out;
 }
 

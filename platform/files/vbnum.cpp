@@ -26,53 +26,43 @@ struct Decimal {
 // The value rounded to `significant` digits (the C library rounds exactly;
 // ties cannot occur for binary values that are not exact decimals).
 template <typename Real>
-Decimal toDecimal(Real value, int significant)
-{
+Decimal toDecimal(Real value, int significant) {
     Decimal d;
     d.negative = std::signbit(value);
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::scientific, significant - 1);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, significant - 1);
     const std::string text(buffer, result.ptr);
     const std::size_t e = text.find('e');
     std::string digits;
     for (std::size_t i = 0; i < e; ++i) {
-        if (text[i] != '.')
-            digits += text[i];
+        if (text[i] != '.') digits += text[i];
     }
     const int exponent = std::stoi(text.substr(e + 1));
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
     d.digits = digits;
     d.pointPos = digits.empty() ? 0 : exponent + 1;
-    if (d.isZero())
-        d.negative = false;
+    if (d.isZero()) d.negative = false;
     return d;
 }
 
-QString nonFiniteText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("-1.#IND");
+QString nonFiniteText(double value) {
+    if (std::isnan(value)) return QStringLiteral("-1.#IND");
     return value < 0 ? QStringLiteral("-1.#INF") : QStringLiteral("1.#INF");
 }
 
 // VB's shortest text: fixed digits while the exponent lies from -4 to
 // significant - 1, else "d.dddE+xx".
-QString shortestText(const Decimal& d, int significant)
-{
-    if (d.isZero())
-        return QStringLiteral("0");
+QString shortestText(const Decimal& d, int significant) {
+    if (d.isZero()) return QStringLiteral("0");
     std::string out;
     const int exponent = d.pointPos - 1;
     if (exponent >= significant || exponent < -4) {
         out += d.digits[0];
-        if (d.digits.size() > 1)
-            out += '.' + d.digits.substr(1);
+        if (d.digits.size() > 1) out += '.' + d.digits.substr(1);
         out += exponent < 0 ? "E-" : "E+";
         std::string e = std::to_string(std::abs(exponent));
-        if (e.size() < 2)
-            e.insert(0, 1, '0');
+        if (e.size() < 2) e.insert(0, 1, '0');
         out += e;
     } else if (d.pointPos <= 0) {
         out = '.' + std::string(std::size_t(-d.pointPos), '0') + d.digits;
@@ -81,8 +71,7 @@ QString shortestText(const Decimal& d, int significant)
     } else {
         out = d.digits.substr(0, std::size_t(d.pointPos)) + '.' + d.digits.substr(std::size_t(d.pointPos));
     }
-    if (d.negative)
-        out.insert(0, 1, '-');
+    if (d.negative) out.insert(0, 1, '-');
     return QString::fromStdString(out);
 }
 
@@ -93,15 +82,13 @@ QString shortestText(const Decimal& d, int significant)
 struct FixedDigits {
     std::string integer;
     std::string fraction;
-    bool isZero() const
-    {
-        return integer.find_first_not_of('0') == std::string::npos
-            && fraction.find_first_not_of('0') == std::string::npos;
+    bool isZero() const {
+        return integer.find_first_not_of('0') == std::string::npos &&
+               fraction.find_first_not_of('0') == std::string::npos;
     }
 };
 
-FixedDigits roundToPlaces(const Decimal& d, int decimals)
-{
+FixedDigits roundToPlaces(const Decimal& d, int decimals) {
     std::string integer;
     std::string fraction;
     if (d.pointPos <= 0) {
@@ -112,14 +99,12 @@ FixedDigits roundToPlaces(const Decimal& d, int decimals)
         integer = d.digits.substr(0, std::size_t(d.pointPos));
         fraction = d.digits.substr(std::size_t(d.pointPos));
     }
-    if (fraction.size() < std::size_t(decimals) + 1)
-        fraction.append(std::size_t(decimals) + 1 - fraction.size(), '0');
+    if (fraction.size() < std::size_t(decimals) + 1) fraction.append(std::size_t(decimals) + 1 - fraction.size(), '0');
     const bool roundUp = fraction[std::size_t(decimals)] >= '5';
     std::string kept = integer + fraction.substr(0, std::size_t(decimals));
     if (roundUp) {
         int i = int(kept.size()) - 1;
-        while (i >= 0 && kept[std::size_t(i)] == '9')
-            kept[std::size_t(i--)] = '0';
+        while (i >= 0 && kept[std::size_t(i)] == '9') kept[std::size_t(i--)] = '0';
         if (i >= 0)
             ++kept[std::size_t(i)];
         else
@@ -142,9 +127,9 @@ struct Token {
 
 struct Section {
     QList<Token> tokens;
-    int integerPlaces = 0;   // placeholders before the point
+    int integerPlaces = 0;     // placeholders before the point
     int minIntegerDigits = 0;  // placeholders from the first "0" to the point
-    int decimals = 0;        // placeholders after the point
+    int decimals = 0;          // placeholders after the point
     int minDecimals = 0;
     bool hasPoint = false;
     bool grouping = false;
@@ -152,21 +137,16 @@ struct Section {
     bool percent = false;
 };
 
-bool isPlaceholder(QChar c)
-{
-    return c == QLatin1Char('#') || c == QLatin1Char('0');
-}
+bool isPlaceholder(QChar c) { return c == QLatin1Char('#') || c == QLatin1Char('0'); }
 
 // Splits a pattern into its sections at ";" outside quotes and escapes.
-QStringList splitSections(const QString& pattern)
-{
+QStringList splitSections(const QString& pattern) {
     QStringList sections;
     QString current;
     bool quoted = false;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
+        if (c == QLatin1Char('"')) quoted = !quoted;
         if (!quoted && c == QLatin1Char('\\') && i + 1 < pattern.size()) {
             current += c;
             current += pattern.at(++i);
@@ -183,19 +163,17 @@ QStringList splitSections(const QString& pattern)
     return sections;
 }
 
-void addLiteral(Section& s, const QString& text)
-{
+void addLiteral(Section& s, const QString& text) {
     if (!s.tokens.isEmpty() && s.tokens.last().kind == TokenKind::Literal)
         s.tokens.last().text += text;
     else
         s.tokens.append({TokenKind::Literal, text});
 }
 
-Section parseSection(const QString& pattern)
-{
+Section parseSection(const QString& pattern) {
     Section s;
-    int pendingCommas = 0;     // commas seen since the last integer placeholder
-    int firstIntegerZero = -1; // index of the first "0" before the point
+    int pendingCommas = 0;      // commas seen since the last integer placeholder
+    int firstIntegerZero = -1;  // index of the first "0" before the point
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         if (c == QLatin1Char('"')) {
@@ -204,21 +182,17 @@ Section parseSection(const QString& pattern)
             addLiteral(s, pattern.mid(i + 1, stop - i - 1));
             i = stop;
         } else if (c == QLatin1Char('\\')) {
-            if (i + 1 < pattern.size())
-                addLiteral(s, QString(pattern.at(++i)));
+            if (i + 1 < pattern.size()) addLiteral(s, QString(pattern.at(++i)));
         } else if (isPlaceholder(c)) {
             const bool zero = c == QLatin1Char('0');
             s.tokens.append({zero ? TokenKind::Zero : TokenKind::Hash, QString()});
             if (s.hasPoint) {
                 ++s.decimals;
-                if (zero)
-                    s.minDecimals = s.decimals;
+                if (zero) s.minDecimals = s.decimals;
             } else {
-                if (pendingCommas > 0 && s.integerPlaces > 0)
-                    s.grouping = true;
+                if (pendingCommas > 0 && s.integerPlaces > 0) s.grouping = true;
                 pendingCommas = 0;
-                if (zero && firstIntegerZero < 0)
-                    firstIntegerZero = s.integerPlaces;
+                if (zero && firstIntegerZero < 0) firstIntegerZero = s.integerPlaces;
                 ++s.integerPlaces;
             }
         } else if (c == QLatin1Char('.') && !s.hasPoint) {
@@ -229,45 +203,36 @@ Section parseSection(const QString& pattern)
         } else if (c == QLatin1Char(',') && !s.hasPoint) {
             ++pendingCommas;
         } else {
-            if (c == QLatin1Char('%'))
-                s.percent = true;
+            if (c == QLatin1Char('%')) s.percent = true;
             addLiteral(s, QString(c));
         }
     }
-    if (!s.hasPoint && s.integerPlaces > 0)
-        s.thousandsScale = pendingCommas;
-    if (firstIntegerZero >= 0)
-        s.minIntegerDigits = s.integerPlaces - firstIntegerZero;
+    if (!s.hasPoint && s.integerPlaces > 0) s.thousandsScale = pendingCommas;
+    if (firstIntegerZero >= 0) s.minIntegerDigits = s.integerPlaces - firstIntegerZero;
     return s;
 }
 
-std::string groupThousands(const std::string& digits)
-{
+std::string groupThousands(const std::string& digits) {
     std::string out;
     const int n = int(digits.size());
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += ',';
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
         out += digits[std::size_t(i)];
     }
     return out;
 }
 
-QString formatSection(double value, const Section& s, bool withSign, int significant)
-{
+QString formatSection(double value, const Section& s, bool withSign, int significant) {
     double scaled = std::fabs(value);
-    if (s.percent)
-        scaled *= 100.0;
-    for (int i = 0; i < s.thousandsScale; ++i)
-        scaled /= 1000.0;
+    if (s.percent) scaled *= 100.0;
+    for (int i = 0; i < s.thousandsScale; ++i) scaled /= 1000.0;
     const FixedDigits fixed = roundToPlaces(toDecimal(scaled, significant), s.decimals);
 
     std::string integer = fixed.integer;
     if (int(integer.size()) < s.minIntegerDigits)
         integer.insert(0, std::size_t(s.minIntegerDigits) - integer.size(), '0');
     std::string fraction = fixed.fraction;
-    while (int(fraction.size()) > s.minDecimals && fraction.back() == '0')
-        fraction.pop_back();
+    while (int(fraction.size()) > s.minDecimals && fraction.back() == '0') fraction.pop_back();
 
     // Digits beyond the integer placeholders all go to the first one; with
     // grouping the whole integer part goes there.
@@ -281,27 +246,21 @@ QString formatSection(double value, const Section& s, bool withSign, int signifi
         if (t.kind == TokenKind::Literal) {
             out += t.text;
         } else if (t.kind == TokenKind::Point) {
-            if (s.integerPlaces == 0)
-                out += QString::fromStdString(integerText);
+            if (s.integerPlaces == 0) out += QString::fromStdString(integerText);
             out += QLatin1Char('.');
             pointSeen = true;
         } else if (pointSeen) {
-            if (fractionIndex < int(fraction.size()))
-                out += QLatin1Char(fraction[std::size_t(fractionIndex)]);
+            if (fractionIndex < int(fraction.size())) out += QLatin1Char(fraction[std::size_t(fractionIndex)]);
             ++fractionIndex;
         } else if (s.grouping) {
-            if (integerIndex++ == 0)
-                out += QString::fromStdString(integerText);
+            if (integerIndex++ == 0) out += QString::fromStdString(integerText);
         } else {
-            if (integerIndex == 0 && extra > 0)
-                out += QString::fromStdString(integer.substr(0, std::size_t(extra)));
+            if (integerIndex == 0 && extra > 0) out += QString::fromStdString(integer.substr(0, std::size_t(extra)));
             const int digit = integerIndex++ + extra;
-            if (digit >= 0 && digit < int(integer.size()))
-                out += QLatin1Char(integer[std::size_t(digit)]);
+            if (digit >= 0 && digit < int(integer.size())) out += QLatin1Char(integer[std::size_t(digit)]);
         }
     }
-    if (withSign && value < 0 && !fixed.isZero())
-        out.prepend(QLatin1Char('-'));
+    if (withSign && value < 0 && !fixed.isZero()) out.prepend(QLatin1Char('-'));
     return out;
 }
 
@@ -326,20 +285,16 @@ public:
 
     QChar peek() const { return pos_ < text_.size() ? text_.at(pos_) : QChar(); }
     QChar upperPeek() const { return peek().toUpper(); }
-    void next()
-    {
+    void next() {
         ++pos_;
         skip();
     }
-    bool take(QChar c)
-    {
-        if (peek() != c)
-            return false;
+    bool take(QChar c) {
+        if (peek() != c) return false;
         next();
         return true;
     }
-    bool isDigit() const
-    {
+    bool isDigit() const {
         const QChar c = peek();
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
     }
@@ -347,12 +302,10 @@ public:
     void rewind(qsizetype pos) { pos_ = pos; }
 
 private:
-    void skip()
-    {
+    void skip() {
         while (pos_ < text_.size()) {
             const QChar c = text_.at(pos_);
-            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
-                break;
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) break;
             ++pos_;
         }
     }
@@ -361,8 +314,7 @@ private:
     qsizetype pos_ = 0;
 };
 
-int digitValue(QChar c, int base)
-{
+int digitValue(QChar c, int base) {
     int v = -1;
     const char16_t u = c.toUpper().unicode();
     if (u >= '0' && u <= '9')
@@ -374,27 +326,21 @@ int digitValue(QChar c, int base)
 
 // "&H..." and "&O...": up to 4 hex digits read as an Integer, up to 8 as a
 // Long (so "&HFFFF" is -1).
-double radixValue(NumberScanner& s, int base)
-{
+double radixValue(NumberScanner& s, int base) {
     quint64 value = 0;
     int digits = 0;
     for (int d = digitValue(s.peek(), base); d >= 0; d = digitValue(s.peek(), base)) {
-        if (value <= (std::numeric_limits<quint64>::max() >> 4))
-            value = value * quint64(base) + quint64(d);
+        if (value <= (std::numeric_limits<quint64>::max() >> 4)) value = value * quint64(base) + quint64(d);
         ++digits;
         s.next();
     }
-    if (digits == 0)
-        return 0;
-    if (value <= 0xFFFF)
-        return double(qint16(quint16(value)));
-    if (value <= 0xFFFFFFFFu)
-        return double(qint32(quint32(value)));
+    if (digits == 0) return 0;
+    if (value <= 0xFFFF) return double(qint16(quint16(value)));
+    if (value <= 0xFFFFFFFFu) return double(qint32(quint32(value)));
     return double(value);
 }
 
-double decimalValue(NumberScanner& s)
-{
+double decimalValue(NumberScanner& s) {
     std::string number;
     bool negative = false;
     if (s.peek() == QLatin1Char('-') || s.peek() == QLatin1Char('+')) {
@@ -416,8 +362,7 @@ double decimalValue(NumberScanner& s)
             s.next();
         }
     }
-    if (mantissaDigits == 0)
-        return 0;
+    if (mantissaDigits == 0) return 0;
     const QChar e = s.upperPeek();
     if (e == QLatin1Char('E') || e == QLatin1Char('D')) {
         const qsizetype mark = s.position();
@@ -451,33 +396,26 @@ double decimalValue(NumberScanner& s)
     return negative ? -value : value;
 }
 
-double roundHalfEven(double value)
-{
+double roundHalfEven(double value) {
     const double floor = std::floor(value);
     const double diff = value - floor;
-    if (diff > 0.5)
-        return floor + 1;
-    if (diff < 0.5)
-        return floor;
+    if (diff > 0.5) return floor + 1;
+    if (diff < 0.5) return floor;
     return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
 template <typename Int>
-Int roundToInteger(double value, bool* overflow)
-{
+Int roundToInteger(double value, bool* overflow) {
     constexpr double lo = double(std::numeric_limits<Int>::min());
     constexpr double hi = double(std::numeric_limits<Int>::max());
-    if (overflow)
-        *overflow = false;
+    if (overflow) *overflow = false;
     if (std::isnan(value)) {
-        if (overflow)
-            *overflow = true;
+        if (overflow) *overflow = true;
         return 0;
     }
     const double r = roundHalfEven(value);
     if (r < lo || r > hi) {
-        if (overflow)
-            *overflow = true;
+        if (overflow) *overflow = true;
         return r < lo ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
     }
     return Int(r);
@@ -485,10 +423,8 @@ Int roundToInteger(double value, bool* overflow)
 
 QString shortText(double value, int significant);
 
-QString formatWithDigits(double value, const QString& pattern, int significant)
-{
-    if (!std::isfinite(value))
-        return nonFiniteText(value);
+QString formatWithDigits(double value, const QString& pattern, int significant) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
     if (pattern.isEmpty() || pattern.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
         return shortText(value, significant < 15 ? 7 : 15);
     for (const NamedFormat& named : kNamedFormats) {
@@ -505,29 +441,20 @@ QString formatWithDigits(double value, const QString& pattern, int significant)
 
 }  // namespace
 
-QString Format(double value, const QString& pattern)
-{
-    return formatWithDigits(value, pattern, 15);
-}
+QString Format(double value, const QString& pattern) { return formatWithDigits(value, pattern, 15); }
 
-QString FormatSingle(float value, const QString& pattern)
-{
-    return formatWithDigits(value, pattern, 7);
-}
+QString FormatSingle(float value, const QString& pattern) { return formatWithDigits(value, pattern, 7); }
 
 namespace {
 
 // VB's short text of a number: no "0" before the point (".5", "-.25").
-QString shortText(double value, int significant)
-{
-    if (!std::isfinite(value))
-        return nonFiniteText(value);
+QString shortText(double value, int significant) {
+    if (!std::isfinite(value)) return nonFiniteText(value);
     return shortestText(toDecimal(value, significant), significant);
 }
 
 // CStr writes the "0" before the point that Str leaves out.
-QString withLeadingZero(QString text)
-{
+QString withLeadingZero(QString text) {
     if (text.startsWith(QLatin1Char('.')))
         text.prepend(QLatin1Char('0'));
     else if (text.startsWith(QLatin1String("-.")))
@@ -535,35 +462,21 @@ QString withLeadingZero(QString text)
     return text;
 }
 
-QString withSignPlace(const QString& text)
-{
+QString withSignPlace(const QString& text) {
     return text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text;
 }
 
 }  // namespace
 
-QString CStr(double value)
-{
-    return withLeadingZero(shortText(value, 15));
-}
+QString CStr(double value) { return withLeadingZero(shortText(value, 15)); }
 
-QString CStrSingle(float value)
-{
-    return withLeadingZero(shortText(value, 7));
-}
+QString CStrSingle(float value) { return withLeadingZero(shortText(value, 7)); }
 
-QString Str(double value)
-{
-    return withSignPlace(shortText(value, 15));
-}
+QString Str(double value) { return withSignPlace(shortText(value, 15)); }
 
-QString StrSingle(float value)
-{
-    return withSignPlace(shortText(value, 7));
-}
+QString StrSingle(float value) { return withSignPlace(shortText(value, 7)); }
 
-double Val(const QString& text)
-{
+double Val(const QString& text) {
     NumberScanner s(text);
     if (s.take(QLatin1Char('&'))) {
         const QChar radix = s.upperPeek();
@@ -580,40 +493,27 @@ double Val(const QString& text)
     return decimalValue(s);
 }
 
-qint16 CInt(double value, bool* overflow)
-{
-    return roundToInteger<qint16>(value, overflow);
-}
+qint16 CInt(double value, bool* overflow) { return roundToInteger<qint16>(value, overflow); }
 
-qint32 CLng(double value, bool* overflow)
-{
-    return roundToInteger<qint32>(value, overflow);
-}
+qint32 CLng(double value, bool* overflow) { return roundToInteger<qint32>(value, overflow); }
 
-float CSng(double value, bool* overflow)
-{
-    if (overflow)
-        *overflow = false;
+float CSng(double value, bool* overflow) {
+    if (overflow) *overflow = false;
     const float f = float(value);
     if (std::isinf(f) && std::isfinite(value)) {
-        if (overflow)
-            *overflow = true;
+        if (overflow) *overflow = true;
         return value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
     }
     return f;
 }
 
-QString LSetK(const QString& text, int k)
-{
-    if (k <= 0)
-        return QString();
+QString LSetK(const QString& text, int k) {
+    if (k <= 0) return QString();
     return text.size() >= k ? text.left(k) : text + QString(k - text.size(), QLatin1Char(' '));
 }
 
-QString RSetK(const QString& text, int k)
-{
-    if (k <= 0)
-        return QString();
+QString RSetK(const QString& text, int k) {
+    if (k <= 0) return QString();
     return text.size() >= k ? text.left(k) : QString(k - text.size(), QLatin1Char(' ')) + text;
 }
 

@@ -16,40 +16,42 @@ namespace {
 
 class CanvasWidget : public QWidget {
 public:
-    CanvasWidget(QWidget* parent, Canvas* canvas) : QWidget(parent), m_canvas(canvas) {
+    CanvasWidget(QWidget* parent, Canvas* canvas) : QWidget(parent), canvas_(canvas) {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        m_canvas->paintBuffer(p);
+        canvas_->paintBuffer(p);
     }
-    void resizeEvent(QResizeEvent*) override { m_canvas->resizeBuffer(size()); }
+    void resizeEvent(QResizeEvent*) override { canvas_->resizeBuffer(size()); }
+
 private:
-    Canvas* m_canvas;
+    Canvas* canvas_;
 };
 
 Qt::PenStyle drawStylePen(int style) {
     switch (style) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine;
+        case 1: return Qt::DashLine;
+        case 2: return Qt::DotLine;
+        case 3: return Qt::DashDotLine;
+        case 4: return Qt::DashDotDotLine;
+        case 5: return Qt::NoPen;
+        default: return Qt::SolidLine;
     }
 }
 
 Qt::BrushStyle fillStyleBrush(int style) {
     switch (style) {
-    case 0: return Qt::SolidPattern;
-    case 2: return Qt::HorPattern;
-    case 3: return Qt::VerPattern;
-    case 4: return Qt::BDiagPattern;
-    case 5: return Qt::FDiagPattern;
-    case 6: return Qt::CrossPattern;
-    case 7: return Qt::DiagCrossPattern;
-    default: return Qt::NoBrush;
+        case 0: return Qt::SolidPattern;
+        case 2: return Qt::HorPattern;
+        case 3: return Qt::VerPattern;
+        case 4: return Qt::BDiagPattern;
+        case 5: return Qt::FDiagPattern;
+        case 6: return Qt::CrossPattern;
+        case 7: return Qt::DiagCrossPattern;
+        default: return Qt::NoBrush;
     }
 }
 
@@ -69,10 +71,10 @@ bool finite(double a, double b, double c = 0, double d = 0) {
 }  // namespace
 
 Canvas::Canvas(Form* form, Control* container, int tab) : Control(ControlKind::PictureBox, form, container, tab) {
-    m_backColor = vbButtonFace;
-    m_foreColor = vbButtonText;
-    m_buffer = QImage(1, 1, QImage::Format_RGB32);
-    m_buffer.fill(vbColorToQColor(m_backColor));
+    backColor_ = vbButtonFace;
+    foreColor_ = vbButtonText;
+    buffer_ = QImage(1, 1, QImage::Format_RGB32);
+    buffer_.fill(vbColorToQColor(backColor_));
     setWidget(new CanvasWidget(parentWidget(), this));
 }
 
@@ -82,37 +84,37 @@ Canvas::~Canvas() { flush(); }
 
 QSize Canvas::innerSize() const { return widget() ? widget()->size() : QSize(0, 0); }
 
-double Canvas::scaleLeft() const { return m_mode == ScaleMode::User ? m_sLeft : 0; }
-double Canvas::scaleTop() const { return m_mode == ScaleMode::User ? m_sTop : 0; }
+double Canvas::scaleLeft() const { return mode_ == ScaleMode::User ? sLeft_ : 0; }
+double Canvas::scaleTop() const { return mode_ == ScaleMode::User ? sTop_ : 0; }
 
 double Canvas::scaleWidth() const {
-    switch (m_mode) {
-    case ScaleMode::User: return m_sWidth;
-    case ScaleMode::Pixels: return innerSize().width();
-    default: return pixelsToTwips(innerSize().width());
+    switch (mode_) {
+        case ScaleMode::User: return sWidth_;
+        case ScaleMode::Pixels: return innerSize().width();
+        default: return pixelsToTwips(innerSize().width());
     }
 }
 
 double Canvas::scaleHeight() const {
-    switch (m_mode) {
-    case ScaleMode::User: return m_sHeight;
-    case ScaleMode::Pixels: return innerSize().height();
-    default: return pixelsToTwips(innerSize().height());
+    switch (mode_) {
+        case ScaleMode::User: return sHeight_;
+        case ScaleMode::Pixels: return innerSize().height();
+        default: return pixelsToTwips(innerSize().height());
     }
 }
 
 void Canvas::Scale(double x1, double y1, double x2, double y2) {
-    if (x2 == x1 || y2 == y1) return;   // a scale without extent maps nothing
-    m_mode = ScaleMode::User;
-    m_sLeft = x1;
-    m_sTop = y1;
-    m_sWidth = x2 - x1;
-    m_sHeight = y2 - y1;
+    if (x2 == x1 || y2 == y1) return;  // a scale without extent maps nothing
+    mode_ = ScaleMode::User;
+    sLeft_ = x1;
+    sTop_ = y1;
+    sWidth_ = x2 - x1;
+    sHeight_ = y2 - y1;
     scaleChanged();
 }
 
 void Canvas::setScaleMode(ScaleMode mode) {
-    m_mode = mode;
+    mode_ = mode;
     scaleChanged();
 }
 
@@ -138,9 +140,9 @@ QPointF Canvas::fromPixel(double px, double py) const {
 double Canvas::scaleX(double width, ScaleMode from, ScaleMode to) const {
     auto pixelsPerUnit = [this](ScaleMode m) {
         switch (m) {
-        case ScaleMode::Pixels: return 1.0;
-        case ScaleMode::Twips: return 1.0 / TwipsPerPixel;
-        default: return innerSize().width() / scaleWidth();
+            case ScaleMode::Pixels: return 1.0;
+            case ScaleMode::Twips: return 1.0 / TwipsPerPixel;
+            default: return innerSize().width() / scaleWidth();
         }
     };
     return width * pixelsPerUnit(from) / pixelsPerUnit(to);
@@ -149,9 +151,9 @@ double Canvas::scaleX(double width, ScaleMode from, ScaleMode to) const {
 double Canvas::scaleY(double height, ScaleMode from, ScaleMode to) const {
     auto pixelsPerUnit = [this](ScaleMode m) {
         switch (m) {
-        case ScaleMode::Pixels: return 1.0;
-        case ScaleMode::Twips: return 1.0 / TwipsPerPixel;
-        default: return innerSize().height() / scaleHeight();
+            case ScaleMode::Pixels: return 1.0;
+            case ScaleMode::Twips: return 1.0 / TwipsPerPixel;
+            default: return innerSize().height() / scaleHeight();
         }
     };
     return height * pixelsPerUnit(from) / pixelsPerUnit(to);
@@ -177,66 +179,66 @@ void Canvas::applyGeometry() {
 // ---- back buffer
 
 QPainter& Canvas::painter() {
-    if (!m_painter) {
-        m_painter = std::make_unique<QPainter>(&m_buffer);
-        m_painter->setRenderHint(QPainter::Antialiasing, false);
-        m_penColor = -2;
-        m_penWidth = -1;
-        m_penStyle = -1;
-        m_painter->setFont(m_font);
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&buffer_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        penColor_ = -2;
+        penWidth_ = -1;
+        penStyle_ = -1;
+        painter_->setFont(font_);
     }
-    if (widget() && !m_updatePending) {
-        m_updatePending = true;
+    if (widget() && !updatePending_) {
+        updatePending_ = true;
         QTimer::singleShot(0, this, [this] {
-            m_updatePending = false;
+            updatePending_ = false;
             if (widget()) widget()->update();
         });
     }
-    return *m_painter;
+    return *painter_;
 }
 
 void Canvas::flush() {
-    if (m_painter) {
-        m_painter->end();
-        m_painter.reset();
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
     }
 }
 
 void Canvas::resizeBuffer(const QSize& size) {
     const QSize s(std::max(1, size.width()), std::max(1, size.height()));
-    if (s != m_buffer.size()) {
+    if (s != buffer_.size()) {
         flush();
         QImage grown(s, QImage::Format_RGB32);
-        grown.fill(vbColorToQColor(m_backColor));
+        grown.fill(vbColorToQColor(backColor_));
         QPainter p(&grown);
-        p.drawImage(0, 0, m_buffer);
+        p.drawImage(0, 0, buffer_);
         p.end();
-        m_buffer = grown;
+        buffer_ = grown;
     }
     placeChildren();
 }
 
 void Canvas::paintBuffer(QPainter& p) {
     flush();
-    p.drawImage(0, 0, m_buffer);
+    p.drawImage(0, 0, buffer_);
 }
 
 int Canvas::effectiveDrawStyle() const {
-    return m_drawWidth > 1 && m_drawStyle != 5 ? 0 : m_drawStyle;   // styles apply to thin lines only
+    return drawWidth_ > 1 && drawStyle_ != 5 ? 0 : drawStyle_;  // styles apply to thin lines only
 }
 
 void Canvas::preparePen(qint64 color, int width) {
-    const qint64 c = color < 0 ? m_foreColor : color;
-    if (width < 0) width = m_drawWidth;
+    const qint64 c = color < 0 ? foreColor_ : color;
+    if (width < 0) width = drawWidth_;
     const int style = effectiveDrawStyle();
     QPainter& p = painter();
-    if (c == m_penColor && width == m_penWidth && style == m_penStyle) return;
+    if (c == penColor_ && width == penWidth_ && style == penStyle_) return;
     QPen pen(vbColorToQColor(c), width, drawStylePen(style));
     pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
     p.setPen(pen);
-    m_penColor = c;
-    m_penWidth = width;
-    m_penStyle = style;
+    penColor_ = c;
+    penWidth_ = width;
+    penStyle_ = style;
 }
 
 // Lines a few pixels wide are drawn as parallel one-pixel lines with square
@@ -244,22 +246,22 @@ void Canvas::preparePen(qint64 color, int width) {
 void Canvas::drawWideLine(const QPoint& a, const QPoint& b, qint64 color) {
     preparePen(color, 1);
     QPainter& p = painter();
-    const int w = m_drawWidth;
+    const int w = drawWidth_;
     const int low = -(w - 1) / 2;
     const bool flat = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
     for (int k = low; k < low + w; ++k) {
         const QPoint offset = flat ? QPoint(0, k) : QPoint(k, 0);
         p.drawLine(a + offset, b + offset);
     }
-    const QColor c = vbColorToQColor(color < 0 ? m_foreColor : color);
+    const QColor c = vbColorToQColor(color < 0 ? foreColor_ : color);
     p.fillRect(QRect(a.x() + low, a.y() + low, w, w), c);
     p.fillRect(QRect(b.x() + low, b.y() + low, w, w), c);
 }
 
-void Canvas::setDrawWidth(int px) { m_drawWidth = std::max(1, px); }
-void Canvas::setDrawStyle(int style) { m_drawStyle = style; }
-void Canvas::setFillStyle(int style) { m_fillStyle = style; }
-void Canvas::setFillColor(qint64 vbColor) { m_fillColor = vbColor; }
+void Canvas::setDrawWidth(int px) { drawWidth_ = std::max(1, px); }
+void Canvas::setDrawStyle(int style) { drawStyle_ = style; }
+void Canvas::setFillStyle(int style) { fillStyle_ = style; }
+void Canvas::setFillColor(qint64 vbColor) { fillColor_ = vbColor; }
 
 void Canvas::setBackColor(qint64 vbColor) {
     Control::setBackColor(vbColor);
@@ -268,38 +270,38 @@ void Canvas::setBackColor(qint64 vbColor) {
 
 void Canvas::setFont(const QFont& font) {
     Control::setFont(font);
-    if (m_painter) m_painter->setFont(font);
+    if (painter_) painter_->setFont(font);
 }
 
 // ---- drawing
 
 void Canvas::Cls() {
     QPainter& p = painter();
-    p.fillRect(m_buffer.rect(), vbColorToQColor(m_backColor));
-    if (!m_picture.isNull()) p.drawImage(0, 0, m_picture);
-    m_curX = 0;
-    m_curY = 0;
+    p.fillRect(buffer_.rect(), vbColorToQColor(backColor_));
+    if (!picture_.isNull()) p.drawImage(0, 0, picture_);
+    curX_ = 0;
+    curY_ = 0;
 }
 
 void Canvas::Line(double x1, double y1, double x2, double y2, qint64 color, LineShape shape) {
-    if (!finite(x1, y1, x2, y2)) return;   // nothing sensible to draw
+    if (!finite(x1, y1, x2, y2)) return;  // nothing sensible to draw
     const QPoint a = rounded(toPixel(x1, y1));
     const QPoint b = rounded(toPixel(x2, y2));
-    m_curX = x2;
-    m_curY = y2;
+    curX_ = x2;
+    curY_ = y2;
     if (shape == LineShape::FilledBox) {
-        painter().fillRect(QRect(a, b).normalized(), vbColorToQColor(color < 0 ? m_foreColor : color));
+        painter().fillRect(QRect(a, b).normalized(), vbColorToQColor(color < 0 ? foreColor_ : color));
         return;
     }
-    if (shape == LineShape::Line && m_drawWidth > 1 && m_drawWidth <= 4 && effectiveDrawStyle() == 0) {
+    if (shape == LineShape::Line && drawWidth_ > 1 && drawWidth_ <= 4 && effectiveDrawStyle() == 0) {
         drawWideLine(a, b, color);
         return;
     }
     preparePen(color);
     QPainter& p = painter();
     if (shape == LineShape::Box) {
-        p.setBrush(m_fillStyle == 1 ? QBrush(Qt::NoBrush)
-                                    : QBrush(vbColorToQColor(m_fillColor), fillStyleBrush(m_fillStyle)));
+        p.setBrush(fillStyle_ == 1 ? QBrush(Qt::NoBrush)
+                                   : QBrush(vbColorToQColor(fillColor_), fillStyleBrush(fillStyle_)));
         const QRect r = QRect(a, b).normalized();
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setBrush(Qt::NoBrush);
@@ -308,14 +310,14 @@ void Canvas::Line(double x1, double y1, double x2, double y2, qint64 color, Line
     p.drawLine(a, b);
 }
 
-void Canvas::LineTo(double x2, double y2, qint64 color, LineShape shape) { Line(m_curX, m_curY, x2, y2, color, shape); }
+void Canvas::LineTo(double x2, double y2, qint64 color, LineShape shape) { Line(curX_, curY_, x2, y2, color, shape); }
 
 void Canvas::PSet(double x, double y, qint64 color) {
     if (!finite(x, y)) return;
     preparePen(color);
     painter().drawPoint(rounded(toPixel(x, y)));
-    m_curX = x;
-    m_curY = y;
+    curX_ = x;
+    curY_ = y;
 }
 
 void Canvas::Circle(double x, double y, double radius, qint64 color) {
@@ -323,36 +325,36 @@ void Canvas::Circle(double x, double y, double radius, qint64 color) {
     preparePen(color);
     QPainter& p = painter();
     const double r = std::abs(radius * innerSize().width() / scaleWidth());
-    p.setBrush(m_fillStyle == 1 ? QBrush(Qt::NoBrush) : QBrush(vbColorToQColor(m_fillColor), fillStyleBrush(m_fillStyle)));
+    p.setBrush(fillStyle_ == 1 ? QBrush(Qt::NoBrush) : QBrush(vbColorToQColor(fillColor_), fillStyleBrush(fillStyle_)));
     p.drawEllipse(toPixel(x, y), r, r);
     p.setBrush(Qt::NoBrush);
-    m_curX = x;
-    m_curY = y;
+    curX_ = x;
+    curY_ = y;
 }
 
 void Canvas::Print(const QString& text, bool newLine) {
     QPainter& p = painter();
-    const QFontMetricsF fm(m_font);
-    const QPointF at = toPixel(m_curX, m_curY);
-    p.setPen(vbColorToQColor(m_foreColor));
-    m_penColor = -2;   // the pen changed behind the cache
+    const QFontMetricsF fm(font_);
+    const QPointF at = toPixel(curX_, curY_);
+    p.setPen(vbColorToQColor(foreColor_));
+    penColor_ = -2;  // the pen changed behind the cache
     p.drawText(QPointF(std::round(at.x()), std::round(at.y()) + fm.ascent()), text);
     if (newLine) {
-        m_curX = scaleLeft();
-        m_curY += TextHeight(text) * (scaleHeight() < 0 ? -1 : 1);
+        curX_ = scaleLeft();
+        curY_ += TextHeight(text) * (scaleHeight() < 0 ? -1 : 1);
     } else {
-        m_curX += TextWidth(text) * (scaleWidth() < 0 ? -1 : 1);
+        curX_ += TextWidth(text) * (scaleWidth() < 0 ? -1 : 1);
     }
 }
 
 double Canvas::TextWidth(const QString& text) const {
-    const double px = QFontMetricsF(m_font).horizontalAdvance(text);
+    const double px = QFontMetricsF(font_).horizontalAdvance(text);
     return std::abs(px * scaleWidth() / std::max(1, innerSize().width()));
 }
 
 double Canvas::TextHeight(const QString& text) const {
     const int lines = int(text.count(QLatin1Char('\n'))) + 1;
-    const double px = QFontMetricsF(m_font).height() * lines;
+    const double px = QFontMetricsF(font_).height() * lines;
     return std::abs(px * scaleHeight() / std::max(1, innerSize().height()));
 }
 
@@ -364,7 +366,7 @@ void Canvas::PaintPicture(const QImage& image, double x, double y, double w, dou
 }
 
 void Canvas::setPicture(const QImage& image) {
-    m_picture = image;
+    picture_ = image;
     if (!image.isNull()) painter().drawImage(0, 0, image);
 }
 
@@ -378,14 +380,14 @@ bool Canvas::loadPicture(const QString& path) {
 qint64 Canvas::Point(double x, double y) {
     if (!finite(x, y)) return -1;
     const QPoint p = rounded(toPixel(x, y));
-    if (!m_buffer.rect().contains(p)) return -1;
+    if (!buffer_.rect().contains(p)) return -1;
     flush();
-    return qColorToVbColor(QColor::fromRgb(m_buffer.pixel(p)));
+    return qColorToVbColor(QColor::fromRgb(buffer_.pixel(p)));
 }
 
 QImage Canvas::image() {
     flush();
-    return m_buffer.copy(QRect(QPoint(0, 0), innerSize().boundedTo(m_buffer.size())));
+    return buffer_.copy(QRect(QPoint(0, 0), innerSize().boundedTo(buffer_.size())));
 }
 
 QImage Canvas::grabImage() {
@@ -412,19 +414,31 @@ bool Canvas::saveBitmap(const QString& path, QString* error) {
 
 bool Canvas::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"drawwidth") setDrawWidth(v.toInt());
-    else if (n == u"drawstyle") setDrawStyle(v.toInt());
-    else if (n == u"fillstyle") setFillStyle(v.toInt());
-    else if (n == u"fillcolor") setFillColor(v.toLongLong());
-    else if (n == u"autoredraw") setAutoRedraw(v.toBool());
-    else if (n == u"scalemode") setScaleMode(ScaleMode(v.toInt()));
-    else if (n == u"currentx") setCurrentX(v.toDouble());
-    else if (n == u"currenty") setCurrentY(v.toDouble());
+    if (n == u"drawwidth")
+        setDrawWidth(v.toInt());
+    else if (n == u"drawstyle")
+        setDrawStyle(v.toInt());
+    else if (n == u"fillstyle")
+        setFillStyle(v.toInt());
+    else if (n == u"fillcolor")
+        setFillColor(v.toLongLong());
+    else if (n == u"autoredraw")
+        setAutoRedraw(v.toBool());
+    else if (n == u"scalemode")
+        setScaleMode(ScaleMode(v.toInt()));
+    else if (n == u"currentx")
+        setCurrentX(v.toDouble());
+    else if (n == u"currenty")
+        setCurrentY(v.toDouble());
     else if (n == u"picture") {
-        if (v.typeId() == QMetaType::QImage) setPicture(v.value<QImage>());
-        else loadPicture(v.toString());
-    } else if (n == u"borderstyle" || n == u"appearance") return true;
-    else return Control::setProperty(name, v);
+        if (v.typeId() == QMetaType::QImage)
+            setPicture(v.value<QImage>());
+        else
+            loadPicture(v.toString());
+    } else if (n == u"borderstyle" || n == u"appearance")
+        return true;
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
@@ -434,9 +448,9 @@ QVariant Canvas::property(const QString& name) const {
     if (n == u"scaleheight") return scaleHeight();
     if (n == u"scaleleft") return scaleLeft();
     if (n == u"scaletop") return scaleTop();
-    if (n == u"currentx") return m_curX;
-    if (n == u"currenty") return m_curY;
-    if (n == u"drawwidth") return m_drawWidth;
+    if (n == u"currentx") return curX_;
+    if (n == u"currenty") return curY_;
+    if (n == u"drawwidth") return drawWidth_;
     return Control::property(name);
 }
 

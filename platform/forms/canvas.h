@@ -30,8 +30,8 @@ public:
 
     // --- coordinate system ---
     void Scale(double x1, double y1, double x2, double y2);  // (x1,y1) top-left, (x2,y2) bottom-right
-    void setScaleMode(ScaleMode mode);                        // Twips or Pixels: the default system
-    ScaleMode scaleMode() const { return m_mode; }
+    void setScaleMode(ScaleMode mode);                       // Twips or Pixels: the default system
+    ScaleMode scaleMode() const { return mode_; }
     double scaleLeft() const;
     double scaleTop() const;
     double scaleWidth() const;
@@ -40,47 +40,47 @@ public:
     void setScaleTop(double v);
     void setScaleWidth(double v);
     void setScaleHeight(double v);
-    QPointF toPixel(double x, double y) const;               // user units -> inner pixels
-    QPointF fromPixel(double px, double py) const;           // inner pixels -> user units
+    QPointF toPixel(double x, double y) const;                        // user units -> inner pixels
+    QPointF fromPixel(double px, double py) const;                    // inner pixels -> user units
     double scaleX(double width, ScaleMode from, ScaleMode to) const;  // VB ScaleX / ScaleY
     double scaleY(double height, ScaleMode from, ScaleMode to) const;
 
     // --- drawing state ---
-    double currentX() const { return m_curX; }
-    double currentY() const { return m_curY; }
-    void setCurrentX(double x) { m_curX = x; }
-    void setCurrentY(double y) { m_curY = y; }
-    int drawWidth() const { return m_drawWidth; }
+    double currentX() const { return curX_; }
+    double currentY() const { return curY_; }
+    void setCurrentX(double x) { curX_ = x; }
+    void setCurrentY(double y) { curY_ = y; }
+    int drawWidth() const { return drawWidth_; }
     void setDrawWidth(int px);
-    int drawStyle() const { return m_drawStyle; }       // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 invisible
+    int drawStyle() const { return drawStyle_; }  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 invisible
     void setDrawStyle(int style);
-    int fillStyle() const { return m_fillStyle; }       // 0 solid, 1 transparent, 2.. hatches
+    int fillStyle() const { return fillStyle_; }  // 0 solid, 1 transparent, 2.. hatches
     void setFillStyle(int style);
-    qint64 fillColor() const { return m_fillColor; }
+    qint64 fillColor() const { return fillColor_; }
     void setFillColor(qint64 vbColor);
-    bool autoRedraw() const { return m_autoRedraw; }
-    void setAutoRedraw(bool on) { m_autoRedraw = on; }   // drawing is always kept; flag kept for the code
-    void setBackColor(qint64 vbColor) override;         // also clears, as VB does
+    bool autoRedraw() const { return autoRedraw_; }
+    void setAutoRedraw(bool on) { autoRedraw_ = on; }  // drawing is always kept; flag kept for the code
+    void setBackColor(qint64 vbColor) override;        // also clears, as VB does
     void setFont(const QFont& font) override;
 
     // --- drawing ---
-    void Cls();                                          // clear to BackColor, CurrentX/Y = 0
+    void Cls();  // clear to BackColor, CurrentX/Y = 0
     void Line(double x1, double y1, double x2, double y2, qint64 color = -1,
-              LineShape shape = LineShape::Line);        // -1: ForeColor; CurrentX/Y = (x2,y2)
+              LineShape shape = LineShape::Line);  // -1: ForeColor; CurrentX/Y = (x2,y2)
     void LineTo(double x2, double y2, qint64 color = -1, LineShape shape = LineShape::Line);
     void PSet(double x, double y, qint64 color = -1);
-    void Circle(double x, double y, double radius, qint64 color = -1);   // radius in x units
-    void Print(const QString& text, bool newLine = true);  // at CurrentX/Y, then moves them on
-    double TextWidth(const QString& text) const;            // user units
+    void Circle(double x, double y, double radius, qint64 color = -1);  // radius in x units
+    void Print(const QString& text, bool newLine = true);               // at CurrentX/Y, then moves them on
+    double TextWidth(const QString& text) const;                        // user units
     double TextHeight(const QString& text) const;
     void PaintPicture(const QImage& image, double x, double y, double w = -1, double h = -1);
-    void setPicture(const QImage& image);                    // background picture, drawn at 0,0
+    void setPicture(const QImage& image);  // background picture, drawn at 0,0
     bool loadPicture(const QString& path);
-    qint64 Point(double x, double y);                        // colour at a point, -1 outside
+    qint64 Point(double x, double y);  // colour at a point, -1 outside
 
     // --- the picture ---
-    QImage image();                                          // copy of the back buffer
-    QImage grabImage();                                      // the widget as shown (children included)
+    QImage image();      // copy of the back buffer
+    QImage grabImage();  // the widget as shown (children included)
     // Writes the shown picture as a Windows bitmap, whole (temporary file + rename).
     bool saveBitmap(const QString& path, QString* error = nullptr);
 
@@ -98,27 +98,27 @@ public:
 
 private:
     QPainter& painter();
-    void flush();                                            // ends the open painter
+    void flush();  // ends the open painter
     void preparePen(qint64 color, int width = -1);
     int effectiveDrawStyle() const;
     void drawWideLine(const QPoint& a, const QPoint& b, qint64 color);
     void scaleChanged();
     QSize innerSize() const;
-    QImage m_buffer;
-    std::unique_ptr<QPainter> m_painter;
-    ScaleMode m_mode = ScaleMode::Twips;
-    double m_sLeft = 0, m_sTop = 0, m_sWidth = 1, m_sHeight = 1;   // user scale
-    double m_curX = 0, m_curY = 0;
-    int m_drawWidth = 1;
-    int m_drawStyle = 0;
-    int m_fillStyle = 1;
-    qint64 m_fillColor = 0;
-    bool m_autoRedraw = true;
-    QImage m_picture;
-    bool m_updatePending = false;
-    qint64 m_penColor = -2;
-    int m_penWidth = -1;
-    int m_penStyle = -1;
+    QImage buffer_;
+    std::unique_ptr<QPainter> painter_;
+    ScaleMode mode_ = ScaleMode::Twips;
+    double sLeft_ = 0, sTop_ = 0, sWidth_ = 1, sHeight_ = 1;  // user scale
+    double curX_ = 0, curY_ = 0;
+    int drawWidth_ = 1;
+    int drawStyle_ = 0;
+    int fillStyle_ = 1;
+    qint64 fillColor_ = 0;
+    bool autoRedraw_ = true;
+    QImage picture_;
+    bool updatePending_ = false;
+    qint64 penColor_ = -2;
+    int penWidth_ = -1;
+    int penStyle_ = -1;
 };
 
 }  // namespace tarvo::forms

@@ -42,16 +42,16 @@ void Clock::sleepMs(qint64 ms) {
 }
 
 void FakeClock::sleepMs(qint64 ms) {
-    if (ms > 0) m_now += ms;
+    if (ms > 0) now_ += ms;
 }
 
 void FakeClock::advance(qint64 ms) {
-    if (ms > 0) m_now += ms;
+    if (ms > 0) now_ += ms;
     forms::TimerScheduler::instance().rearm();
 }
 
 void FakeClock::setNow(qint64 ms) {
-    m_now = ms;
+    now_ = ms;
     forms::TimerScheduler::instance().rearm();
 }
 
@@ -65,7 +65,7 @@ void setClock(Clock* clock) {
 void Wait(double ms) {
     if (!(ms > 0)) return;
     Clock& clock = Clock::instance();
-    const double capped = std::min(ms, 1e9);   // beyond eleven days a delay is a fault, not a wait
+    const double capped = std::min(ms, 1e9);  // beyond eleven days a delay is a fault, not a wait
     const qint64 end = clock.nowNs() + qint64(std::ceil(capped * 1e6));
     for (qint64 left = end - clock.nowNs(); left > 0; left = end - clock.nowNs())
         clock.sleepMs((left + 999999) / 1000000);

@@ -24,15 +24,16 @@ public:
 // Time moves only when somebody sleeps on it or a test advances it.
 class FakeClock : public Clock {
 public:
-    explicit FakeClock(qint64 startMs = 1000000) : m_now(startMs) {}
-    qint64 nowMs() const override { return m_now; }
-    qint64 nowNs() const override { return m_now * 1000000; }
-    void sleepMs(qint64 ms) override;   // advances at once
+    explicit FakeClock(qint64 startMs = 1000000) : now_(startMs) {}
+    qint64 nowMs() const override { return now_; }
+    qint64 nowNs() const override { return now_ * 1000000; }
+    void sleepMs(qint64 ms) override;  // advances at once
     bool isFake() const override { return true; }
-    void advance(qint64 ms);             // moves time on; due timers fire on the next event pass
+    void advance(qint64 ms);  // moves time on; due timers fire on the next event pass
     void setNow(qint64 ms);
+
 private:
-    qint64 m_now;
+    qint64 now_;
 };
 
 // Installs a clock (nullptr: back to the real one). The caller keeps ownership.

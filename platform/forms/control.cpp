@@ -13,26 +13,26 @@ namespace tarvo::forms {
 
 QString kindName(ControlKind kind) {
     switch (kind) {
-    case ControlKind::Label: return QStringLiteral("Label");
-    case ControlKind::TextBox: return QStringLiteral("TextBox");
-    case ControlKind::CommandButton: return QStringLiteral("CommandButton");
-    case ControlKind::OptionButton: return QStringLiteral("OptionButton");
-    case ControlKind::CheckBox: return QStringLiteral("CheckBox");
-    case ControlKind::ComboBox: return QStringLiteral("ComboBox");
-    case ControlKind::ListBox: return QStringLiteral("ListBox");
-    case ControlKind::Frame: return QStringLiteral("Frame");
-    case ControlKind::PictureBox: return QStringLiteral("PictureBox");
-    case ControlKind::Image: return QStringLiteral("Image");
-    case ControlKind::Timer: return QStringLiteral("Timer");
-    case ControlKind::Menu: return QStringLiteral("Menu");
-    case ControlKind::Line: return QStringLiteral("Line");
-    case ControlKind::Shape: return QStringLiteral("Shape");
-    case ControlKind::TabStrip: return QStringLiteral("TabStrip");
-    case ControlKind::Grid: return QStringLiteral("Grid");
-    case ControlKind::ProgressBar: return QStringLiteral("ProgressBar");
-    case ControlKind::RichText: return QStringLiteral("RichText");
-    case ControlKind::Toolbar: return QStringLiteral("Toolbar");
-    case ControlKind::StatusBar: return QStringLiteral("StatusBar");
+        case ControlKind::Label: return QStringLiteral("Label");
+        case ControlKind::TextBox: return QStringLiteral("TextBox");
+        case ControlKind::CommandButton: return QStringLiteral("CommandButton");
+        case ControlKind::OptionButton: return QStringLiteral("OptionButton");
+        case ControlKind::CheckBox: return QStringLiteral("CheckBox");
+        case ControlKind::ComboBox: return QStringLiteral("ComboBox");
+        case ControlKind::ListBox: return QStringLiteral("ListBox");
+        case ControlKind::Frame: return QStringLiteral("Frame");
+        case ControlKind::PictureBox: return QStringLiteral("PictureBox");
+        case ControlKind::Image: return QStringLiteral("Image");
+        case ControlKind::Timer: return QStringLiteral("Timer");
+        case ControlKind::Menu: return QStringLiteral("Menu");
+        case ControlKind::Line: return QStringLiteral("Line");
+        case ControlKind::Shape: return QStringLiteral("Shape");
+        case ControlKind::TabStrip: return QStringLiteral("TabStrip");
+        case ControlKind::Grid: return QStringLiteral("Grid");
+        case ControlKind::ProgressBar: return QStringLiteral("ProgressBar");
+        case ControlKind::RichText: return QStringLiteral("RichText");
+        case ControlKind::Toolbar: return QStringLiteral("Toolbar");
+        case ControlKind::StatusBar: return QStringLiteral("StatusBar");
     }
     return {};
 }
@@ -41,10 +41,10 @@ namespace {
 
 int vbButton(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return vbLeftButton;
-    case Qt::RightButton: return vbRightButton;
-    case Qt::MiddleButton: return vbMiddleButton;
-    default: return 0;
+        case Qt::LeftButton: return vbLeftButton;
+        case Qt::RightButton: return vbRightButton;
+        case Qt::MiddleButton: return vbMiddleButton;
+        default: return 0;
     }
 }
 
@@ -55,42 +55,45 @@ int vbShift(Qt::KeyboardModifiers m) {
 // Turns the widget's mouse, key and focus events into the control's events.
 class EventBridge : public QObject {
 public:
-    explicit EventBridge(Control* c) : QObject(c), m_control(c) {}
+    explicit EventBridge(Control* c) : QObject(c), control_(c) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        m_watched = qobject_cast<QWidget*>(watched);
+        watched_ = qobject_cast<QWidget*>(watched);
         switch (e->type()) {
-        case QEvent::MouseButtonPress: return mouse(Event::MouseDown, static_cast<QMouseEvent*>(e));
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            mouse(Event::MouseUp, me);
-            if (clicksOnRelease() && me->button() == Qt::LeftButton && m_control->widget() &&
-                m_control->widget()->rect().contains(me->position().toPoint()))
-                m_control->fire(Event::Click);
-            return false;
-        }
-        case QEvent::MouseMove: return mouse(Event::MouseMove, static_cast<QMouseEvent*>(e));
-        case QEvent::MouseButtonDblClick: m_control->fire(Event::DblClick); return false;
-        case QEvent::FocusIn: m_control->fire(Event::GotFocus); return false;
-        case QEvent::FocusOut: m_control->fire(Event::LostFocus); return false;
-        case QEvent::KeyPress: return key(static_cast<QKeyEvent*>(e));
-        case QEvent::KeyRelease: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            EventArgs a;
-            a.keyCode = ke->key();
-            a.shift = vbShift(ke->modifiers());
-            m_control->fire(Event::KeyUp, a);
-            return a.keyCode == 0;
-        }
-        default: return false;
+            case QEvent::MouseButtonPress: return mouse(Event::MouseDown, static_cast<QMouseEvent*>(e));
+            case QEvent::MouseButtonRelease: {
+                auto* me = static_cast<QMouseEvent*>(e);
+                mouse(Event::MouseUp, me);
+                if (clicksOnRelease() && me->button() == Qt::LeftButton && control_->widget() &&
+                    control_->widget()->rect().contains(me->position().toPoint()))
+                    control_->fire(Event::Click);
+                return false;
+            }
+            case QEvent::MouseMove: return mouse(Event::MouseMove, static_cast<QMouseEvent*>(e));
+            case QEvent::MouseButtonDblClick: control_->fire(Event::DblClick); return false;
+            case QEvent::FocusIn: control_->fire(Event::GotFocus); return false;
+            case QEvent::FocusOut: control_->fire(Event::LostFocus); return false;
+            case QEvent::KeyPress: return key(static_cast<QKeyEvent*>(e));
+            case QEvent::KeyRelease: {
+                auto* ke = static_cast<QKeyEvent*>(e);
+                EventArgs a;
+                a.keyCode = ke->key();
+                a.shift = vbShift(ke->modifiers());
+                control_->fire(Event::KeyUp, a);
+                return a.keyCode == 0;
+            }
+            default: return false;
         }
     }
 
 private:
     bool clicksOnRelease() const {
-        switch (m_control->kind()) {
-        case ControlKind::Label: case ControlKind::Image: case ControlKind::PictureBox:
-        case ControlKind::Frame: case ControlKind::Shape: return true;
-        default: return false;
+        switch (control_->kind()) {
+            case ControlKind::Label:
+            case ControlKind::Image:
+            case ControlKind::PictureBox:
+            case ControlKind::Frame:
+            case ControlKind::Shape: return true;
+            default: return false;
         }
     }
     bool mouse(Event ev, QMouseEvent* me) {
@@ -98,11 +101,11 @@ private:
         a.button = ev == Event::MouseMove ? vbButton(Qt::MouseButton(int(me->buttons() & 7))) : vbButton(me->button());
         a.shift = vbShift(me->modifiers());
         QPointF p = me->position();
-        if (auto* grid = qobject_cast<Grid*>(m_control)) grid->trackMouse(p.toPoint());
+        if (auto* grid = qobject_cast<Grid*>(control_)) grid->trackMouse(p.toPoint());
         // A scroll area's mouse comes through its viewport: make it the control's own position.
-        if (m_watched && m_control->widget() && m_watched != m_control->widget())
-            p = m_watched->mapTo(m_control->widget(), p.toPoint());
-        if (auto* canvas = qobject_cast<Canvas*>(m_control)) {
+        if (watched_ && control_->widget() && watched_ != control_->widget())
+            p = watched_->mapTo(control_->widget(), p.toPoint());
+        if (auto* canvas = qobject_cast<Canvas*>(control_)) {
             const QPointF u = canvas->fromPixel(p.x(), p.y());
             a.x = u.x();
             a.y = u.y();
@@ -110,65 +113,63 @@ private:
             a.x = pixelsToTwips(p.x());
             a.y = pixelsToTwips(p.y());
         }
-        m_control->fire(ev, a);
+        control_->fire(ev, a);
         return false;
     }
     bool key(QKeyEvent* ke) {
         EventArgs down;
         down.keyCode = ke->key();
         down.shift = vbShift(ke->modifiers());
-        m_control->fire(Event::KeyDown, down);
+        control_->fire(Event::KeyDown, down);
         if (down.keyCode == 0) return true;
         const QString t = ke->text();
         if (t.size() == 1) {
             EventArgs press;
             press.keyAscii = t.at(0).unicode();
-            m_control->fire(Event::KeyPress, press);
+            control_->fire(Event::KeyPress, press);
             if (press.keyAscii == 0) return true;
         }
         return false;
     }
-    Control* m_control;
-    QWidget* m_watched = nullptr;
+    Control* control_;
+    QWidget* watched_ = nullptr;
 };
 
 }  // namespace
 
 Control::Control(ControlKind kind, Form* form, Control* container, int tab)
-    : QObject(form), m_kind(kind), m_form(form), m_container(container), m_tab(tab) {}
+    : QObject(form), kind_(kind), form_(form), container_(container), tab_(tab) {}
 
 Control::~Control() {
-    if (m_widget) delete m_widget.data();
+    if (widget_) delete widget_.data();
 }
 
-QString Control::displayName() const {
-    return m_index >= 0 ? QStringLiteral("%1(%2)").arg(m_name).arg(m_index) : m_name;
-}
+QString Control::displayName() const { return index_ >= 0 ? QStringLiteral("%1(%2)").arg(name_).arg(index_) : name_; }
 
 QWidget* Control::parentWidget() const {
-    if (m_container) return m_container->childArea(m_tab);
-    return m_form ? m_form->clientArea() : nullptr;
+    if (container_) return container_->childArea(tab_);
+    return form_ ? form_->clientArea() : nullptr;
 }
 
 void Control::setWidget(QWidget* widget) {
-    m_widget = widget;
+    widget_ = widget;
     if (!widget) return;
     if (widget->parentWidget() != parentWidget()) widget->setParent(parentWidget());
     auto* bridge = new EventBridge(this);
     widget->installEventFilter(bridge);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) area->viewport()->installEventFilter(bridge);
-    m_font = widget->font();
+    font_ = widget->font();
     widget->show();
 }
 
 void Control::setEnabled(bool on) {
-    m_enabled = on;
-    if (m_widget) m_widget->setEnabled(on);
+    enabled_ = on;
+    if (widget_) widget_->setEnabled(on);
 }
 
 void Control::setVisible(bool on) {
-    m_visible = on;
-    if (m_widget) m_widget->setVisible(on);
+    visible_ = on;
+    if (widget_) widget_->setVisible(on);
 }
 
 void Control::setLeft(double v) { move(v, top(), width(), height()); }
@@ -178,116 +179,114 @@ void Control::setHeight(double v) { move(left(), top(), width(), v); }
 void Control::move(double l, double t) { move(l, t, width(), height()); }
 
 void Control::move(double l, double t, double w, double h) {
-    m_geom = QRectF(l, t, w, h);
+    geom_ = QRectF(l, t, w, h);
     applyGeometry();
 }
 
 void Control::applyGeometry() {
-    if (!m_widget) return;
-    const QRectF px = m_container ? m_container->unitsToPixels(m_geom)
-                                  : QRectF(m_geom.left() / TwipsPerPixel, m_geom.top() / TwipsPerPixel,
-                                           m_geom.width() / TwipsPerPixel, m_geom.height() / TwipsPerPixel);
+    if (!widget_) return;
+    const QRectF px = container_ ? container_->unitsToPixels(geom_)
+                                 : QRectF(geom_.left() / TwipsPerPixel, geom_.top() / TwipsPerPixel,
+                                          geom_.width() / TwipsPerPixel, geom_.height() / TwipsPerPixel);
     const QRectF n = px.normalized();
     const int x = int(std::lround(n.left()));
     const int y = int(std::lround(n.top()));
     const int w = std::max(0, int(std::lround(n.width())));
     const int h = std::max(0, int(std::lround(n.height())));
-    m_widget->setGeometry(x, y, w, h);
+    widget_->setGeometry(x, y, w, h);
 }
 
-QWidget* Control::childArea(int) const { return m_widget; }
+QWidget* Control::childArea(int) const { return widget_; }
 
 QRectF Control::unitsToPixels(const QRectF& u) const {
     return QRectF(u.left() / TwipsPerPixel, u.top() / TwipsPerPixel, u.width() / TwipsPerPixel,
                   u.height() / TwipsPerPixel);
 }
 
-QPointF Control::pixelsToUnits(const QPointF& p) const {
-    return QPointF(pixelsToTwips(p.x()), pixelsToTwips(p.y()));
-}
+QPointF Control::pixelsToUnits(const QPointF& p) const { return QPointF(pixelsToTwips(p.x()), pixelsToTwips(p.y())); }
 
 void Control::placeChildren() {
-    if (!m_form) return;
-    for (Control* c : m_form->controls())
+    if (!form_) return;
+    for (Control* c : form_->controls())
         if (c->container() == this) c->applyGeometry();
 }
 
-void Control::setCaption(const QString& text) { m_caption = text; }
+void Control::setCaption(const QString& text) { caption_ = text; }
 
 void Control::setForeColor(qint64 vbColor) {
-    m_foreColor = vbColor;
+    foreColor_ = vbColor;
     applyColors();
 }
 
 void Control::setBackColor(qint64 vbColor) {
-    m_backColor = vbColor;
+    backColor_ = vbColor;
     applyColors();
 }
 
 void Control::applyColors() {
-    if (!m_widget) return;
-    QPalette pal = m_widget->palette();
-    if (m_foreColor != -1) {
-        const QColor fc = vbColorToQColor(m_foreColor);
+    if (!widget_) return;
+    QPalette pal = widget_->palette();
+    if (foreColor_ != -1) {
+        const QColor fc = vbColorToQColor(foreColor_);
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(role, fc);
     }
-    if (m_backColor != -1) {
-        const QColor bc = vbColorToQColor(m_backColor);
+    if (backColor_ != -1) {
+        const QColor bc = vbColorToQColor(backColor_);
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, bc);
-        m_widget->setAutoFillBackground(true);
+        widget_->setAutoFillBackground(true);
     }
-    m_widget->setPalette(pal);
+    widget_->setPalette(pal);
 }
 
-QString Control::fontName() const { return m_font.family(); }
-double Control::fontSize() const { return m_font.pointSizeF(); }
-bool Control::fontBold() const { return m_font.bold(); }
-bool Control::fontItalic() const { return m_font.italic(); }
+QString Control::fontName() const { return font_.family(); }
+double Control::fontSize() const { return font_.pointSizeF(); }
+bool Control::fontBold() const { return font_.bold(); }
+bool Control::fontItalic() const { return font_.italic(); }
 
 void Control::setFont(const QFont& font) {
-    m_font = font;
-    if (m_widget) m_widget->setFont(font);
+    font_ = font;
+    if (widget_) widget_->setFont(font);
 }
 
 void Control::setFontName(const QString& name) {
-    QFont f = m_font;
+    QFont f = font_;
     f.setFamily(name);
     setFont(f);
 }
 
 void Control::setFontSize(double points) {
     if (!(points > 0)) return;
-    QFont f = m_font;
+    QFont f = font_;
     f.setPointSizeF(points);
     setFont(f);
 }
 
 void Control::setFontBold(bool on) {
-    QFont f = m_font;
+    QFont f = font_;
     f.setBold(on);
     setFont(f);
 }
 
 void Control::setFontItalic(bool on) {
-    QFont f = m_font;
+    QFont f = font_;
     f.setItalic(on);
     setFont(f);
 }
 
 void Control::setFontUnderline(bool on) {
-    QFont f = m_font;
+    QFont f = font_;
     f.setUnderline(on);
     setFont(f);
 }
 
-QString Control::toolTipText() const { return m_widget ? m_widget->toolTip() : QString(); }
+QString Control::toolTipText() const { return widget_ ? widget_->toolTip() : QString(); }
 
 void Control::setToolTipText(const QString& text) {
-    if (m_widget) m_widget->setToolTip(text);
+    if (widget_) widget_->setToolTip(text);
 }
 
 void Control::setFocus() {
-    if (m_widget) m_widget->setFocus(Qt::OtherFocusReason);
+    if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
 
 void Control::fire(Event event) {
@@ -296,29 +295,46 @@ void Control::fire(Event event) {
 }
 
 void Control::fire(Event event, EventArgs& args) {
-    args.index = m_index;
-    if (m_form) m_form->dispatch(this, event, args);
+    args.index = index_;
+    if (form_) form_->dispatch(this, event, args);
 }
 
 bool Control::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"enabled") setEnabled(v.toBool());
-    else if (n == u"visible") setVisible(v.toBool());
-    else if (n == u"left") setLeft(v.toDouble());
-    else if (n == u"top") setTop(v.toDouble());
-    else if (n == u"width") setWidth(v.toDouble());
-    else if (n == u"height") setHeight(v.toDouble());
-    else if (n == u"caption") setCaption(v.toString());
-    else if (n == u"forecolor") setForeColor(v.toLongLong());
-    else if (n == u"backcolor") setBackColor(v.toLongLong());
-    else if (n == u"fontname") setFontName(v.toString());
-    else if (n == u"fontsize") setFontSize(v.toDouble());
-    else if (n == u"fontbold") setFontBold(v.toBool());
-    else if (n == u"fontitalic") setFontItalic(v.toBool());
-    else if (n == u"fontunderline") setFontUnderline(v.toBool());
-    else if (n == u"tag") setTag(v.toString());
-    else if (n == u"tooltiptext") setToolTipText(v.toString());
-    else return false;
+    if (n == u"enabled")
+        setEnabled(v.toBool());
+    else if (n == u"visible")
+        setVisible(v.toBool());
+    else if (n == u"left")
+        setLeft(v.toDouble());
+    else if (n == u"top")
+        setTop(v.toDouble());
+    else if (n == u"width")
+        setWidth(v.toDouble());
+    else if (n == u"height")
+        setHeight(v.toDouble());
+    else if (n == u"caption")
+        setCaption(v.toString());
+    else if (n == u"forecolor")
+        setForeColor(v.toLongLong());
+    else if (n == u"backcolor")
+        setBackColor(v.toLongLong());
+    else if (n == u"fontname")
+        setFontName(v.toString());
+    else if (n == u"fontsize")
+        setFontSize(v.toDouble());
+    else if (n == u"fontbold")
+        setFontBold(v.toBool());
+    else if (n == u"fontitalic")
+        setFontItalic(v.toBool());
+    else if (n == u"fontunderline")
+        setFontUnderline(v.toBool());
+    else if (n == u"tag")
+        setTag(v.toString());
+    else if (n == u"tooltiptext")
+        setToolTipText(v.toString());
+    else
+        return false;
     return true;
 }
 

@@ -19,30 +19,61 @@ class Form;
 namespace tarvo::forms {
 
 enum class ControlKind {
-    Label, TextBox, CommandButton, OptionButton, CheckBox, ComboBox, ListBox, Frame,
-    PictureBox /* Canvas */, Image, Timer, Menu, Line, Shape, TabStrip, Grid, ProgressBar,
-    RichText, Toolbar, StatusBar
+    Label,
+    TextBox,
+    CommandButton,
+    OptionButton,
+    CheckBox,
+    ComboBox,
+    ListBox,
+    Frame,
+    PictureBox /* Canvas */,
+    Image,
+    Timer,
+    Menu,
+    Line,
+    Shape,
+    TabStrip,
+    Grid,
+    ProgressBar,
+    RichText,
+    Toolbar,
+    StatusBar
 };
 QString kindName(ControlKind kind);
 
 // The events a window's handlers can be attached to.
 enum class Event {
-    Click, DblClick, Change, Timer, GotFocus, LostFocus, MouseDown, MouseUp, MouseMove,
-    KeyDown, KeyPress, KeyUp, TabClick /* tab strip: previousTab */, ButtonClick /* toolbar: key */,
-    RowColChange, Scroll, Validate
+    Click,
+    DblClick,
+    Change,
+    Timer,
+    GotFocus,
+    LostFocus,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    KeyDown,
+    KeyPress,
+    KeyUp,
+    TabClick /* tab strip: previousTab */,
+    ButtonClick /* toolbar: key */,
+    RowColChange,
+    Scroll,
+    Validate
 };
 
 // What an event hands to its handler. Handlers may change keyAscii/keyCode
 // (0 swallows the key) and cancel (Validate).
 struct EventArgs {
-    int index = -1;          // control-array index, -1 for a single control
-    int button = 0;          // mouse: 1 left, 2 right, 4 middle
-    int shift = 0;           // 1 shift, 2 ctrl, 4 alt
-    double x = 0, y = 0;     // mouse position in the control's own units
+    int index = -1;       // control-array index, -1 for a single control
+    int button = 0;       // mouse: 1 left, 2 right, 4 middle
+    int shift = 0;        // 1 shift, 2 ctrl, 4 alt
+    double x = 0, y = 0;  // mouse position in the control's own units
     int keyAscii = 0;
     int keyCode = 0;
     int previousTab = -1;
-    QString key;             // toolbar button key
+    QString key;  // toolbar button key
     bool cancel = false;
 };
 
@@ -54,39 +85,39 @@ class Control : public QObject {
 public:
     ~Control() override;
 
-    ControlKind kind() const { return m_kind; }
-    QString name() const { return m_name; }
-    int index() const { return m_index; }                 // -1 when not an array member
-    QString displayName() const;                          // "name" or "name(index)"
-    Form* form() const { return m_form; }
-    Control* container() const { return m_container; }    // nullptr: the window itself
-    int tabPage() const { return m_tab; }                 // page of a tab-strip container, else -1
-    QWidget* widget() const { return m_widget; }          // nullptr for timers and menus
+    ControlKind kind() const { return kind_; }
+    QString name() const { return name_; }
+    int index() const { return index_; }  // -1 when not an array member
+    QString displayName() const;          // "name" or "name(index)"
+    Form* form() const { return form_; }
+    Control* container() const { return container_; }  // nullptr: the window itself
+    int tabPage() const { return tab_; }               // page of a tab-strip container, else -1
+    QWidget* widget() const { return widget_; }        // nullptr for timers and menus
 
     // VB's own flags: a control keeps Visible true while its window is hidden.
-    virtual bool enabled() const { return m_enabled; }
+    virtual bool enabled() const { return enabled_; }
     virtual void setEnabled(bool on);
-    virtual bool visible() const { return m_visible; }
+    virtual bool visible() const { return visible_; }
     virtual void setVisible(bool on);
 
     // Position and size in the container's units.
-    double left() const { return m_geom.left(); }
-    double top() const { return m_geom.top(); }
-    double width() const { return m_geom.width(); }
-    double height() const { return m_geom.height(); }
+    double left() const { return geom_.left(); }
+    double top() const { return geom_.top(); }
+    double width() const { return geom_.width(); }
+    double height() const { return geom_.height(); }
     void setLeft(double v);
     void setTop(double v);
     void setWidth(double v);
     void setHeight(double v);
     virtual void move(double left, double top, double width, double height);
     void move(double left, double top);
-    QRectF geometryUnits() const { return m_geom; }
+    QRectF geometryUnits() const { return geom_; }
 
-    virtual QString caption() const { return m_caption; }
+    virtual QString caption() const { return caption_; }
     virtual void setCaption(const QString& text);
 
-    qint64 foreColor() const { return m_foreColor; }
-    qint64 backColor() const { return m_backColor; }
+    qint64 foreColor() const { return foreColor_; }
+    qint64 backColor() const { return backColor_; }
     virtual void setForeColor(qint64 vbColor);
     virtual void setBackColor(qint64 vbColor);
 
@@ -99,11 +130,11 @@ public:
     void setFontBold(bool on);
     void setFontItalic(bool on);
     void setFontUnderline(bool on);
-    virtual QFont font() const { return m_font; }
+    virtual QFont font() const { return font_; }
     virtual void setFont(const QFont& font);
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
+    QString tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
     QString toolTipText() const;
     void setToolTipText(const QString& text);
     void setFocus();
@@ -120,36 +151,36 @@ public:
     // Container support: children are placed in this control's units.
     virtual bool isContainer() const { return false; }
     virtual QWidget* childArea(int tabPage) const;
-    virtual QRectF unitsToPixels(const QRectF& units) const;   // twips by default
+    virtual QRectF unitsToPixels(const QRectF& units) const;  // twips by default
     virtual QPointF pixelsToUnits(const QPointF& pixels) const;
-    void placeChildren();                                        // after a scale or size change
+    void placeChildren();  // after a scale or size change
 
     // Re-applies the geometry to the widget (after the container changed).
     virtual void applyGeometry();
 
 protected:
     Control(ControlKind kind, Form* form, Control* container, int tab);
-    void setWidget(QWidget* widget);     // takes over the widget made by the subclass
-    QWidget* parentWidget() const;       // where this control's widget lives
-    QRectF m_geom;
-    QString m_caption;
-    qint64 m_foreColor = -1;             // -1: the widget's default
-    qint64 m_backColor = -1;
-    QFont m_font;
-    bool m_enabled = true;
-    bool m_visible = true;
+    void setWidget(QWidget* widget);  // takes over the widget made by the subclass
+    QWidget* parentWidget() const;    // where this control's widget lives
+    QRectF geom_;
+    QString caption_;
+    qint64 foreColor_ = -1;  // -1: the widget's default
+    qint64 backColor_ = -1;
+    QFont font_;
+    bool enabled_ = true;
+    bool visible_ = true;
 
 private:
     friend class tarvo::Form;
     void applyColors();
-    ControlKind m_kind;
-    QString m_name;
-    int m_index = -1;
-    Form* m_form;
-    Control* m_container;
-    int m_tab;
-    QPointer<QWidget> m_widget;
-    QString m_tag;
+    ControlKind kind_;
+    QString name_;
+    int index_ = -1;
+    Form* form_;
+    Control* container_;
+    int tab_;
+    QPointer<QWidget> widget_;
+    QString tag_;
 };
 
 }  // namespace tarvo::forms

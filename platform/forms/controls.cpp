@@ -37,16 +37,16 @@ QString toWidgetLines(const QString& text) {
 }
 
 QString fromWidgetLines(const QString& text) {
-    QString t = toWidgetLines(text);   // normalise first, so no CR is doubled
+    QString t = toWidgetLines(text);  // normalise first, so no CR is doubled
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return t;
 }
 
 Qt::Alignment vbAlignment(int a, Qt::Alignment vertical) {
     switch (a) {
-    case 1: return Qt::AlignRight | vertical;
-    case 2: return Qt::AlignHCenter | vertical;
-    default: return Qt::AlignLeft | vertical;
+        case 1: return Qt::AlignRight | vertical;
+        case 2: return Qt::AlignHCenter | vertical;
+        default: return Qt::AlignLeft | vertical;
     }
 }
 
@@ -55,37 +55,41 @@ Qt::Alignment vbAlignment(int a, Qt::Alignment vertical) {
 class PaintedWidget : public QWidget {
 public:
     PaintedWidget(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint)
-        : QWidget(parent), m_paint(std::move(paint)) {
+        : QWidget(parent), paint_(std::move(paint)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        m_paint(p, rect());
+        paint_(p, rect());
     }
+
 private:
-    std::function<void(QPainter&, const QRect&)> m_paint;
+    std::function<void(QPainter&, const QRect&)> paint_;
 };
 
 // A widget that reports its resizes (tab strip pages follow the strip).
 class ResizingWidget : public QWidget {
 public:
-    ResizingWidget(QWidget* parent, std::function<void()> onResize) : QWidget(parent), m_onResize(std::move(onResize)) {}
+    ResizingWidget(QWidget* parent, std::function<void()> onResize) : QWidget(parent), onResize_(std::move(onResize)) {}
+
 protected:
-    void resizeEvent(QResizeEvent*) override { m_onResize(); }
+    void resizeEvent(QResizeEvent*) override { onResize_(); }
+
 private:
-    std::function<void()> m_onResize;
+    std::function<void()> onResize_;
 };
 
 Qt::PenStyle vbPenStyle(int borderStyle) {
     switch (borderStyle) {
-    case 0: return Qt::NoPen;
-    case 2: return Qt::DashLine;
-    case 3: return Qt::DotLine;
-    case 4: return Qt::DashDotLine;
-    case 5: return Qt::DashDotDotLine;
-    default: return Qt::SolidLine;
+        case 0: return Qt::NoPen;
+        case 2: return Qt::DashLine;
+        case 3: return Qt::DotLine;
+        case 4: return Qt::DashDotLine;
+        case 5: return Qt::DashDotDotLine;
+        default: return Qt::SolidLine;
     }
 }
 
@@ -94,112 +98,120 @@ Qt::PenStyle vbPenStyle(int borderStyle) {
 // ---------------------------------------------------------------- TextBox
 
 TextBox::TextBox(Form* form, Control* container, int tab, bool multiLine)
-    : Control(ControlKind::TextBox, form, container, tab), m_multiLine(multiLine) {
+    : Control(ControlKind::TextBox, form, container, tab), multiLine_(multiLine) {
     if (multiLine) {
-        m_plain = new QPlainTextEdit(parentWidget());
-        connect(m_plain, &QPlainTextEdit::textChanged, this, [this] {
-            if (!m_showing) onWidgetEdited(m_plain->toPlainText());
+        plain_ = new QPlainTextEdit(parentWidget());
+        connect(plain_, &QPlainTextEdit::textChanged, this, [this] {
+            if (!showing_) onWidgetEdited(plain_->toPlainText());
         });
-        setWidget(m_plain);
+        setWidget(plain_);
     } else {
-        m_line = new QLineEdit(parentWidget());
-        m_line->setFrame(true);
-        connect(m_line, &QLineEdit::textEdited, this, [this](const QString& t) { onWidgetEdited(t); });
-        setWidget(m_line);
+        line_ = new QLineEdit(parentWidget());
+        line_->setFrame(true);
+        connect(line_, &QLineEdit::textEdited, this, [this](const QString& t) { onWidgetEdited(t); });
+        setWidget(line_);
     }
 }
 
 void TextBox::showText() {
-    m_showing = true;
-    if (m_line) m_line->setText(m_text);
-    else m_plain->setPlainText(toWidgetLines(m_text));
-    m_showing = false;
+    showing_ = true;
+    if (line_)
+        line_->setText(text_);
+    else
+        plain_->setPlainText(toWidgetLines(text_));
+    showing_ = false;
 }
 
 void TextBox::setText(const QString& text) {
-    if (text == m_text) return;
-    m_text = text;
+    if (text == text_) return;
+    text_ = text;
     showText();
     fire(Event::Change);
 }
 
 void TextBox::onWidgetEdited(const QString& shown) {
-    const QString t = m_multiLine ? fromWidgetLines(shown) : shown;
-    if (t == m_text) return;
-    m_text = t;
+    const QString t = multiLine_ ? fromWidgetLines(shown) : shown;
+    if (t == text_) return;
+    text_ = t;
     fire(Event::Change);
 }
 
 void TextBox::operatorType(const QString& text) {
-    if (!enabled() || m_locked) return;
-    m_showing = true;
-    if (m_line) m_line->setText(text);
-    else m_plain->setPlainText(toWidgetLines(text));
-    m_showing = false;
-    onWidgetEdited(m_line ? text : toWidgetLines(text));
+    if (!enabled() || locked_) return;
+    showing_ = true;
+    if (line_)
+        line_->setText(text);
+    else
+        plain_->setPlainText(toWidgetLines(text));
+    showing_ = false;
+    onWidgetEdited(line_ ? text : toWidgetLines(text));
 }
 
 void TextBox::setLocked(bool on) {
-    m_locked = on;
-    if (m_line) m_line->setReadOnly(on);
-    else m_plain->setReadOnly(on);
+    locked_ = on;
+    if (line_)
+        line_->setReadOnly(on);
+    else
+        plain_->setReadOnly(on);
 }
 
 void TextBox::setMaxLength(int n) {
-    m_maxLength = std::max(0, n);
-    if (m_line) m_line->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    maxLength_ = std::max(0, n);
+    if (line_) line_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
 }
 
 void TextBox::setAlignment(int a) {
-    m_alignment = a;
-    if (m_line) m_line->setAlignment(vbAlignment(a, Qt::AlignVCenter));
+    alignment_ = a;
+    if (line_) line_->setAlignment(vbAlignment(a, Qt::AlignVCenter));
 }
 
 void TextBox::setPasswordChar(const QString& c) {
-    if (m_line) m_line->setEchoMode(c.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
+    if (line_) line_->setEchoMode(c.isEmpty() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 int TextBox::selStart() const {
-    if (m_line) return m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
-    return m_plain->textCursor().selectionStart();
+    if (line_) return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+    return plain_->textCursor().selectionStart();
 }
 
 int TextBox::selLength() const {
-    if (m_line) return int(m_line->selectedText().size());
-    const QTextCursor c = m_plain->textCursor();
+    if (line_) return int(line_->selectedText().size());
+    const QTextCursor c = plain_->textCursor();
     return c.selectionEnd() - c.selectionStart();
 }
 
 QString TextBox::selText() const {
-    if (m_line) return m_line->selectedText();
-    return m_plain->textCursor().selectedText();
+    if (line_) return line_->selectedText();
+    return plain_->textCursor().selectedText();
 }
 
 void TextBox::setSelStart(int start) {
-    start = std::clamp(start, 0, int(m_text.size()));
-    if (m_line) m_line->setCursorPosition(start);
+    start = std::clamp(start, 0, int(text_.size()));
+    if (line_)
+        line_->setCursorPosition(start);
     else {
-        QTextCursor c = m_plain->textCursor();
+        QTextCursor c = plain_->textCursor();
         c.setPosition(start);
-        m_plain->setTextCursor(c);
+        plain_->setTextCursor(c);
     }
 }
 
 void TextBox::setSelLength(int length) {
     const int start = selStart();
-    length = std::clamp(length, 0, int(m_text.size()) - start);
-    if (m_line) m_line->setSelection(start, length);
+    length = std::clamp(length, 0, int(text_.size()) - start);
+    if (line_)
+        line_->setSelection(start, length);
     else {
-        QTextCursor c = m_plain->textCursor();
+        QTextCursor c = plain_->textCursor();
         c.setPosition(start);
         c.setPosition(start + length, QTextCursor::KeepAnchor);
-        m_plain->setTextCursor(c);
+        plain_->setTextCursor(c);
     }
 }
 
 void TextBox::setSelText(const QString& text) {
     const int start = selStart();
-    QString t = m_text;
+    QString t = text_;
     t.replace(start, selLength(), text);
     setText(t);
     setSelStart(start + int(text.size()));
@@ -207,27 +219,34 @@ void TextBox::setSelText(const QString& text) {
 
 void TextBox::selectAll() {
     setSelStart(0);
-    setSelLength(int(m_text.size()));
+    setSelLength(int(text_.size()));
     setFocus();
 }
 
 bool TextBox::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"text" || n == u"caption") setText(v.toString());
-    else if (n == u"locked") setLocked(v.toBool());
-    else if (n == u"maxlength") setMaxLength(v.toInt());
-    else if (n == u"alignment") setAlignment(v.toInt());
-    else if (n == u"passwordchar") setPasswordChar(v.toString());
-    else if (n == u"multiline" || n == u"scrollbars") return true;   // fixed at creation
-    else return Control::setProperty(name, v);
+    if (n == u"text" || n == u"caption")
+        setText(v.toString());
+    else if (n == u"locked")
+        setLocked(v.toBool());
+    else if (n == u"maxlength")
+        setMaxLength(v.toInt());
+    else if (n == u"alignment")
+        setAlignment(v.toInt());
+    else if (n == u"passwordchar")
+        setPasswordChar(v.toString());
+    else if (n == u"multiline" || n == u"scrollbars")
+        return true;  // fixed at creation
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
 QVariant TextBox::property(const QString& name) const {
     const QString n = name.toLower();
-    if (n == u"text") return m_text;
-    if (n == u"locked") return m_locked;
-    if (n == u"maxlength") return m_maxLength;
+    if (n == u"text") return text_;
+    if (n == u"locked") return locked_;
+    if (n == u"maxlength") return maxLength_;
     if (n == u"selstart") return selStart();
     if (n == u"sellength") return selLength();
     return Control::property(name);
@@ -236,56 +255,60 @@ QVariant TextBox::property(const QString& name) const {
 // ---------------------------------------------------------------- Label
 
 Label::Label(Form* form, Control* container, int tab) : Control(ControlKind::Label, form, container, tab) {
-    m_label = new QLabel(parentWidget());
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
-    m_label->setAlignment(vbAlignment(0, Qt::AlignTop));
-    setWidget(m_label);
+    label_ = new QLabel(parentWidget());
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(vbAlignment(0, Qt::AlignTop));
+    setWidget(label_);
 }
 
 void Label::setCaption(const QString& text) {
-    if (text == m_caption) return;
-    m_caption = text;
-    m_label->setText(text);
-    if (m_autoSize) {
-        const QSize s = m_label->sizeHint();
-        m_geom.setSize(QSizeF(pixelsToTwips(s.width()), pixelsToTwips(s.height())));
+    if (text == caption_) return;
+    caption_ = text;
+    label_->setText(text);
+    if (autoSize_) {
+        const QSize s = label_->sizeHint();
+        geom_.setSize(QSizeF(pixelsToTwips(s.width()), pixelsToTwips(s.height())));
         applyGeometry();
     }
     fire(Event::Change);
 }
 
 void Label::setAlignment(int a) {
-    m_alignment = a;
-    m_label->setAlignment(vbAlignment(a, Qt::AlignTop));
+    alignment_ = a;
+    label_->setAlignment(vbAlignment(a, Qt::AlignTop));
 }
 
-void Label::setWordWrap(bool on) { m_label->setWordWrap(on); }
+void Label::setWordWrap(bool on) { label_->setWordWrap(on); }
 
 void Label::setAutoSize(bool on) {
-    m_autoSize = on;
-    if (on) m_label->setWordWrap(false);
+    autoSize_ = on;
+    if (on) label_->setWordWrap(false);
 }
 
-void Label::setBorderStyle(int style) {
-    m_label->setFrameStyle(style ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-}
+void Label::setBorderStyle(int style) { label_->setFrameStyle(style ? QFrame::Box | QFrame::Plain : QFrame::NoFrame); }
 
-void Label::setBackStyle(int style) { m_label->setAutoFillBackground(style != 0 && m_backColor != -1); }
+void Label::setBackStyle(int style) { label_->setAutoFillBackground(style != 0 && backColor_ != -1); }
 
 bool Label::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"alignment") setAlignment(v.toInt());
-    else if (n == u"wordwrap") setWordWrap(v.toBool());
-    else if (n == u"autosize") setAutoSize(v.toBool());
-    else if (n == u"borderstyle") setBorderStyle(v.toInt());
-    else if (n == u"backstyle") setBackStyle(v.toInt());
-    else return Control::setProperty(name, v);
+    if (n == u"alignment")
+        setAlignment(v.toInt());
+    else if (n == u"wordwrap")
+        setWordWrap(v.toBool());
+    else if (n == u"autosize")
+        setAutoSize(v.toBool());
+    else if (n == u"borderstyle")
+        setBorderStyle(v.toInt());
+    else if (n == u"backstyle")
+        setBackStyle(v.toInt());
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
 QVariant Label::property(const QString& name) const {
-    if (name.compare(QLatin1String("alignment"), Qt::CaseInsensitive) == 0) return m_alignment;
+    if (name.compare(QLatin1String("alignment"), Qt::CaseInsensitive) == 0) return alignment_;
     return Control::property(name);
 }
 
@@ -300,7 +323,7 @@ CommandButton::CommandButton(Form* form, Control* container, int tab)
 }
 
 void CommandButton::setCaption(const QString& text) {
-    m_caption = text;
+    caption_ = text;
     static_cast<QPushButton*>(widget())->setText(text);
 }
 
@@ -345,7 +368,7 @@ OptionButton::OptionButton(Form* form, Control* container, int tab)
 }
 
 void OptionButton::setCaption(const QString& text) {
-    m_caption = text;
+    caption_ = text;
     static_cast<QRadioButton*>(widget())->setText(text);
 }
 
@@ -385,22 +408,22 @@ QVariant OptionButton::property(const QString& name) const {
 CheckBox::CheckBox(Form* form, Control* container, int tab) : Control(ControlKind::CheckBox, form, container, tab) {
     auto* c = new QCheckBox(parentWidget());
     connect(c, &QCheckBox::clicked, this, [this, c] {
-        c->setTristate(false);   // an operator's click leaves a greyed box checked or not
+        c->setTristate(false);  // an operator's click leaves a greyed box checked or not
         fire(Event::Click);
     });
     setWidget(c);
 }
 
 void CheckBox::setCaption(const QString& text) {
-    m_caption = text;
+    caption_ = text;
     static_cast<QCheckBox*>(widget())->setText(text);
 }
 
 int CheckBox::value() const {
     switch (static_cast<QCheckBox*>(widget())->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+        case Qt::Checked: return 1;
+        case Qt::PartiallyChecked: return 2;
+        default: return 0;
     }
 }
 
@@ -437,16 +460,16 @@ QVariant CheckBox::property(const QString& name) const {
 void ListControl::operatorSelect(int i) {
     if (!enabled() || i < 0 || i >= listCount()) return;
     if (i == listIndex()) {
-        fire(Event::Click);   // choosing the chosen row again still clicks
+        fire(Event::Click);  // choosing the chosen row again still clicks
         return;
     }
     setListIndex(i);
 }
 
-qint64 ListControl::itemData(int i) const { return i >= 0 && i < m_itemData.size() ? m_itemData.at(i) : 0; }
+qint64 ListControl::itemData(int i) const { return i >= 0 && i < itemData_.size() ? itemData_.at(i) : 0; }
 
 void ListControl::setItemData(int i, qint64 value) {
-    if (i >= 0 && i < m_itemData.size()) m_itemData[i] = value;
+    if (i >= 0 && i < itemData_.size()) itemData_[i] = value;
 }
 
 void ListControl::setList(const QStringList& items) {
@@ -460,17 +483,20 @@ QStringList ListControl::items() const {
     return out;
 }
 
-void ListControl::itemInserted(int at) { m_itemData.insert(at, 0); }
+void ListControl::itemInserted(int at) { itemData_.insert(at, 0); }
 
 void ListControl::itemRemoved(int at) {
-    if (at >= 0 && at < m_itemData.size()) m_itemData.removeAt(at);
+    if (at >= 0 && at < itemData_.size()) itemData_.removeAt(at);
 }
 
 bool ListControl::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"list") setList(v.toStringList());
-    else if (n == u"listindex") setListIndex(v.toInt());
-    else return Control::setProperty(name, v);
+    if (n == u"list")
+        setList(v.toStringList());
+    else if (n == u"listindex")
+        setListIndex(v.toInt());
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
@@ -484,102 +510,109 @@ QVariant ListControl::property(const QString& name) const {
 // ---------------------------------------------------------------- ComboBox
 
 ComboBox::ComboBox(Form* form, Control* container, int tab, int style)
-    : ListControl(ControlKind::ComboBox, form, container, tab), m_style(style) {
-    m_combo = new QComboBox(parentWidget());
-    m_combo->setEditable(style != 2);
-    m_combo->setInsertPolicy(QComboBox::NoInsert);
-    connect(m_combo, &QComboBox::activated, this, [this](int i) {
-        if (m_quiet) return;
-        m_lastIndex = i;
-        m_lastText = m_combo->itemText(i);
+    : ListControl(ControlKind::ComboBox, form, container, tab), style_(style) {
+    combo_ = new QComboBox(parentWidget());
+    combo_->setEditable(style != 2);
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    connect(combo_, &QComboBox::activated, this, [this](int i) {
+        if (quiet_) return;
+        lastIndex_ = i;
+        lastText_ = combo_->itemText(i);
         fire(Event::Click);
     });
-    if (m_combo->lineEdit())
-        connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-            if (t == m_lastText) return;
-            m_lastText = t;
+    if (combo_->lineEdit())
+        connect(combo_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+            if (t == lastText_) return;
+            lastText_ = t;
             fire(Event::Change);
         });
-    setWidget(m_combo);
+    setWidget(combo_);
 }
 
-QString ComboBox::text() const { return m_style == 2 ? (m_lastIndex >= 0 ? list(m_lastIndex) : QString()) : m_lastText; }
+QString ComboBox::text() const { return style_ == 2 ? (lastIndex_ >= 0 ? list(lastIndex_) : QString()) : lastText_; }
 
 void ComboBox::setText(const QString& text) {
-    if (m_style == 2) {
-        const int i = m_combo->findText(text, Qt::MatchFixedString);
+    if (style_ == 2) {
+        const int i = combo_->findText(text, Qt::MatchFixedString);
         if (i >= 0) setListIndex(i);
         return;
     }
-    if (text == m_lastText) return;
-    m_lastText = text;
-    m_quiet = true;
-    m_combo->setEditText(text);
-    m_quiet = false;
+    if (text == lastText_) return;
+    lastText_ = text;
+    quiet_ = true;
+    combo_->setEditText(text);
+    quiet_ = false;
     fire(Event::Change);
 }
 
 void ComboBox::addItem(const QString& text, int at) {
     if (at < 0 || at > listCount()) at = listCount();
-    m_quiet = true;
-    m_combo->insertItem(at, text);
+    quiet_ = true;
+    combo_->insertItem(at, text);
     itemInserted(at);
-    if (m_lastIndex >= at) ++m_lastIndex;
-    m_combo->setCurrentIndex(m_lastIndex);   // adding chooses nothing
-    if (m_style != 2) m_combo->setEditText(m_lastText);
-    m_quiet = false;
+    if (lastIndex_ >= at) ++lastIndex_;
+    combo_->setCurrentIndex(lastIndex_);  // adding chooses nothing
+    if (style_ != 2) combo_->setEditText(lastText_);
+    quiet_ = false;
 }
 
 void ComboBox::removeItem(int at) {
     if (at < 0 || at >= listCount()) return;
-    m_quiet = true;
-    m_combo->removeItem(at);
+    quiet_ = true;
+    combo_->removeItem(at);
     itemRemoved(at);
-    if (m_lastIndex == at) m_lastIndex = -1;
-    else if (m_lastIndex > at) --m_lastIndex;
-    m_combo->setCurrentIndex(m_lastIndex);
-    if (m_style != 2) m_combo->setEditText(m_lastText);
-    m_quiet = false;
+    if (lastIndex_ == at)
+        lastIndex_ = -1;
+    else if (lastIndex_ > at)
+        --lastIndex_;
+    combo_->setCurrentIndex(lastIndex_);
+    if (style_ != 2) combo_->setEditText(lastText_);
+    quiet_ = false;
 }
 
 void ComboBox::clear() {
-    m_quiet = true;
-    m_combo->clear();
-    m_itemData.clear();
-    m_lastIndex = -1;
-    if (m_style != 2) {
-        m_lastText.clear();
-        m_combo->setEditText({});
+    quiet_ = true;
+    combo_->clear();
+    itemData_.clear();
+    lastIndex_ = -1;
+    if (style_ != 2) {
+        lastText_.clear();
+        combo_->setEditText({});
     }
-    m_quiet = false;
+    quiet_ = false;
 }
 
-int ComboBox::listCount() const { return m_combo->count(); }
-QString ComboBox::list(int i) const { return i >= 0 && i < listCount() ? m_combo->itemText(i) : QString(); }
+int ComboBox::listCount() const { return combo_->count(); }
+QString ComboBox::list(int i) const { return i >= 0 && i < listCount() ? combo_->itemText(i) : QString(); }
 
 void ComboBox::setList(int i, const QString& text) {
-    if (i >= 0 && i < listCount()) m_combo->setItemText(i, text);
-    else if (i == listCount()) addItem(text);
+    if (i >= 0 && i < listCount())
+        combo_->setItemText(i, text);
+    else if (i == listCount())
+        addItem(text);
 }
 
-int ComboBox::listIndex() const { return m_lastIndex; }
+int ComboBox::listIndex() const { return lastIndex_; }
 
 void ComboBox::setListIndex(int i) {
-    if (i < -1 || i >= listCount() || i == m_lastIndex) return;
-    m_lastIndex = i;
-    m_quiet = true;
-    m_combo->setCurrentIndex(i);
-    m_quiet = false;
+    if (i < -1 || i >= listCount() || i == lastIndex_) return;
+    lastIndex_ = i;
+    quiet_ = true;
+    combo_->setCurrentIndex(i);
+    quiet_ = false;
     // Choosing from the list shows the item's text; that is a Click, not a Change.
-    if (m_style != 2) m_lastText = list(i);
+    if (style_ != 2) lastText_ = list(i);
     fire(Event::Click);
 }
 
 bool ComboBox::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"text" || n == u"caption") setText(v.toString());
-    else if (n == u"style") return true;   // fixed at creation
-    else return ListControl::setProperty(name, v);
+    if (n == u"text" || n == u"caption")
+        setText(v.toString());
+    else if (n == u"style")
+        return true;  // fixed at creation
+    else
+        return ListControl::setProperty(name, v);
     return true;
 }
 
@@ -592,67 +625,71 @@ QVariant ComboBox::property(const QString& name) const {
 
 ListBox::ListBox(Form* form, Control* container, int tab, bool multiSelect)
     : ListControl(ControlKind::ListBox, form, container, tab) {
-    m_list = new QListWidget(parentWidget());
-    m_list->setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (!m_quiet) operatorSelect(m_list->row(item));
+    list_ = new QListWidget(parentWidget());
+    list_->setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!quiet_) operatorSelect(list_->row(item));
     });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { fire(Event::DblClick); });
-    setWidget(m_list);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { fire(Event::DblClick); });
+    setWidget(list_);
 }
 
-QString ListBox::text() const { return list(m_lastIndex); }
+QString ListBox::text() const { return list(lastIndex_); }
 
 bool ListBox::selected(int i) const {
-    auto* item = m_list->item(i);
+    auto* item = list_->item(i);
     return item && item->isSelected();
 }
 
 void ListBox::setSelected(int i, bool on) {
-    if (auto* item = m_list->item(i)) item->setSelected(on);
+    if (auto* item = list_->item(i)) item->setSelected(on);
 }
 
 void ListBox::addItem(const QString& text, int at) {
     if (at < 0 || at > listCount()) at = listCount();
-    m_list->insertItem(at, text);
+    list_->insertItem(at, text);
     itemInserted(at);
-    if (m_lastIndex >= at) ++m_lastIndex;
+    if (lastIndex_ >= at) ++lastIndex_;
 }
 
 void ListBox::removeItem(int at) {
     if (at < 0 || at >= listCount()) return;
-    delete m_list->takeItem(at);
+    delete list_->takeItem(at);
     itemRemoved(at);
-    if (m_lastIndex == at) m_lastIndex = -1;
-    else if (m_lastIndex > at) --m_lastIndex;
+    if (lastIndex_ == at)
+        lastIndex_ = -1;
+    else if (lastIndex_ > at)
+        --lastIndex_;
 }
 
 void ListBox::clear() {
-    m_list->clear();
-    m_itemData.clear();
-    m_lastIndex = -1;
+    list_->clear();
+    itemData_.clear();
+    lastIndex_ = -1;
 }
 
-int ListBox::listCount() const { return m_list->count(); }
+int ListBox::listCount() const { return list_->count(); }
 
 QString ListBox::list(int i) const {
-    auto* item = m_list->item(i);
+    auto* item = list_->item(i);
     return item ? item->text() : QString();
 }
 
 void ListBox::setList(int i, const QString& text) {
-    if (auto* item = m_list->item(i)) item->setText(text);
-    else if (i == listCount()) addItem(text);
+    if (auto* item = list_->item(i))
+        item->setText(text);
+    else if (i == listCount())
+        addItem(text);
 }
 
-int ListBox::listIndex() const { return m_lastIndex; }
+int ListBox::listIndex() const { return lastIndex_; }
 
 void ListBox::setListIndex(int i) {
-    if (i < -1 || i >= listCount() || i == m_lastIndex) return;
-    m_lastIndex = i;
-    m_quiet = true;
-    m_list->setCurrentRow(i);
-    m_quiet = false;
+    if (i < -1 || i >= listCount() || i == lastIndex_) return;
+    lastIndex_ = i;
+    quiet_ = true;
+    list_->setCurrentRow(i);
+    quiet_ = false;
     fire(Event::Click);
 }
 
@@ -663,7 +700,7 @@ Frame::Frame(Form* form, Control* container, int tab) : Control(ControlKind::Fra
 }
 
 void Frame::setCaption(const QString& text) {
-    m_caption = text;
+    caption_ = text;
     static_cast<QGroupBox*>(widget())->setTitle(text);
 }
 
@@ -682,9 +719,9 @@ bool Frame::setProperty(const QString& name, const QVariant& v) {
 // ---------------------------------------------------------------- Image
 
 Image::Image(Form* form, Control* container, int tab) : Control(ControlKind::Image, form, container, tab) {
-    m_label = new QLabel(parentWidget());
-    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setWidget(m_label);
+    label_ = new QLabel(parentWidget());
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWidget(label_);
 }
 
 bool Image::loadPicture(const QString& path) {
@@ -695,20 +732,20 @@ bool Image::loadPicture(const QString& path) {
 }
 
 void Image::setPicture(const QImage& image) {
-    m_image = image;
+    image_ = image;
     showPicture();
 }
 
 void Image::setStretch(bool on) {
-    m_stretch = on;
+    stretch_ = on;
     showPicture();
 }
 
 void Image::showPicture() {
-    m_label->setScaledContents(m_stretch);
-    m_label->setPixmap(QPixmap::fromImage(m_image));
-    if (!m_stretch && !m_image.isNull()) {
-        m_geom.setSize(QSizeF(pixelsToTwips(m_image.width()), pixelsToTwips(m_image.height())));
+    label_->setScaledContents(stretch_);
+    label_->setPixmap(QPixmap::fromImage(image_));
+    if (!stretch_ && !image_.isNull()) {
+        geom_.setSize(QSizeF(pixelsToTwips(image_.width()), pixelsToTwips(image_.height())));
         applyGeometry();
     }
 }
@@ -716,8 +753,10 @@ void Image::showPicture() {
 bool Image::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
     if (n == u"picture") {
-        if (v.canConvert<QImage>() && v.typeId() == QMetaType::QImage) setPicture(v.value<QImage>());
-        else loadPicture(v.toString());
+        if (v.canConvert<QImage>() && v.typeId() == QMetaType::QImage)
+            setPicture(v.value<QImage>());
+        else
+            loadPicture(v.toString());
     } else if (n == u"stretch") {
         setStretch(v.toBool());
     } else {
@@ -728,35 +767,33 @@ bool Image::setProperty(const QString& name, const QVariant& v) {
 
 // ---------------------------------------------------------------- Timer
 
-Timer::Timer(Form* form) : Control(ControlKind::Timer, form, nullptr, -1) {
-    TimerScheduler::instance().add(this);
-}
+Timer::Timer(Form* form) : Control(ControlKind::Timer, form, nullptr, -1) { TimerScheduler::instance().add(this); }
 
 Timer::~Timer() { TimerScheduler::instance().remove(this); }
 
 void Timer::restartCountdown() {
-    m_dueAt = Clock::instance().nowMs() + m_interval;
+    dueAt_ = Clock::instance().nowMs() + interval_;
     TimerScheduler::instance().rearm();
 }
 
 void Timer::setEnabled(bool on) {
-    m_enabled = on;
+    enabled_ = on;
     restartCountdown();
 }
 
 void Timer::setInterval(int ms) {
-    m_interval = std::max(0, ms);
+    interval_ = std::max(0, ms);
     restartCountdown();
 }
 
 void Timer::tick() {
     QPointer<Timer> self(this);
-    m_running = true;
-    m_firedInPass = TimerScheduler::instance().currentPass();
-    m_dueAt = Clock::instance().nowMs() + m_interval;
+    running_ = true;
+    firedInPass_ = TimerScheduler::instance().currentPass();
+    dueAt_ = Clock::instance().nowMs() + interval_;
     fire(Event::Timer);
-    if (!self) return;   // the handler unloaded its window
-    m_running = false;
+    if (!self) return;  // the handler unloaded its window
+    running_ = false;
     TimerScheduler::instance().rearm();
 }
 
@@ -769,66 +806,71 @@ bool Timer::setProperty(const QString& name, const QVariant& v) {
 }
 
 QVariant Timer::property(const QString& name) const {
-    if (name.compare(QLatin1String("interval"), Qt::CaseInsensitive) == 0) return m_interval;
+    if (name.compare(QLatin1String("interval"), Qt::CaseInsensitive) == 0) return interval_;
     return Control::property(name);
 }
 
 // ---------------------------------------------------------------- Menu
 
-Menu::Menu(Form* form, Menu* parentMenu) : Control(ControlKind::Menu, form, parentMenu, -1), m_parentMenu(parentMenu) {
-    m_action = new QAction(form);
-    connect(m_action, &QAction::triggered, this, [this] { fire(Event::Click); });
-    if (parentMenu) parentMenu->subMenu()->addAction(m_action);
-    else form->menuBar()->addAction(m_action);
+Menu::Menu(Form* form, Menu* parentMenu) : Control(ControlKind::Menu, form, parentMenu, -1), parentMenu_(parentMenu) {
+    action_ = new QAction(form);
+    connect(action_, &QAction::triggered, this, [this] { fire(Event::Click); });
+    if (parentMenu)
+        parentMenu->subMenu()->addAction(action_);
+    else
+        form->menuBar()->addAction(action_);
 }
 
 Menu::~Menu() {
-    delete m_subMenu;
-    delete m_action;
+    delete subMenu_;
+    delete action_;
 }
 
 QMenu* Menu::subMenu() {
-    if (!m_subMenu) {
-        m_subMenu = new QMenu(form());
-        m_subMenu->setTitle(m_action->text());
-        m_action->setMenu(m_subMenu);
+    if (!subMenu_) {
+        subMenu_ = new QMenu(form());
+        subMenu_->setTitle(action_->text());
+        action_->setMenu(subMenu_);
     }
-    return m_subMenu;
+    return subMenu_;
 }
 
 void Menu::setCaption(const QString& text) {
-    m_caption = text;
-    m_action->setSeparator(text == QLatin1String("-"));
-    m_action->setText(text);
-    if (m_subMenu) m_subMenu->setTitle(text);
+    caption_ = text;
+    action_->setSeparator(text == QLatin1String("-"));
+    action_->setText(text);
+    if (subMenu_) subMenu_->setTitle(text);
 }
 
 void Menu::setEnabled(bool on) {
-    m_enabled = on;
-    m_action->setEnabled(on);
+    enabled_ = on;
+    action_->setEnabled(on);
 }
 
 void Menu::setVisible(bool on) {
-    m_visible = on;
-    m_action->setVisible(on);
+    visible_ = on;
+    action_->setVisible(on);
 }
 
-bool Menu::checked() const { return m_action->isChecked(); }
+bool Menu::checked() const { return action_->isChecked(); }
 
 void Menu::setChecked(bool on) {
-    m_action->setCheckable(on || m_action->isCheckable());
-    m_action->setChecked(on);
+    action_->setCheckable(on || action_->isCheckable());
+    action_->setChecked(on);
 }
 
-void Menu::setShortcut(const QString& keys) { m_action->setShortcut(QKeySequence(keys)); }
+void Menu::setShortcut(const QString& keys) { action_->setShortcut(QKeySequence(keys)); }
 
 void Menu::click() { fire(Event::Click); }
 
 bool Menu::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"checked") setChecked(v.toBool());
-    else if (n == u"shortcut") setShortcut(v.toString());
-    else return Control::setProperty(name, v);
+    if (n == u"checked")
+        setChecked(v.toBool());
+    else if (n == u"shortcut")
+        setShortcut(v.toString());
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
@@ -841,42 +883,42 @@ QVariant Menu::property(const QString& name) const {
 
 Line::Line(Form* form, Control* container, int tab) : Control(ControlKind::Line, form, container, tab) {
     auto* w = new PaintedWidget(parentWidget(), [this](QPainter& p, const QRect&) {
-        if (m_borderStyle == 0) return;
-        QPen pen(vbColorToQColor(m_borderColor), m_borderWidth, vbPenStyle(m_borderStyle));
+        if (borderStyle_ == 0) return;
+        QPen pen(vbColorToQColor(borderColor_), borderWidth_, vbPenStyle(borderStyle_));
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
-        p.drawLine(m_pixelLine);
+        p.drawLine(pixelLine_);
     });
     setWidget(w);
     w->lower();
 }
 
 void Line::setLine(double x1, double y1, double x2, double y2) {
-    m_x1 = x1;
-    m_y1 = y1;
-    m_x2 = x2;
-    m_y2 = y2;
-    m_geom = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    x1_ = x1;
+    y1_ = y1;
+    x2_ = x2;
+    y2_ = y2;
+    geom_ = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
     applyGeometry();
 }
 
-void Line::setX1(double v) { setLine(v, m_y1, m_x2, m_y2); }
-void Line::setY1(double v) { setLine(m_x1, v, m_x2, m_y2); }
-void Line::setX2(double v) { setLine(m_x1, m_y1, v, m_y2); }
-void Line::setY2(double v) { setLine(m_x1, m_y1, m_x2, v); }
+void Line::setX1(double v) { setLine(v, y1_, x2_, y2_); }
+void Line::setY1(double v) { setLine(x1_, v, x2_, y2_); }
+void Line::setX2(double v) { setLine(x1_, y1_, v, y2_); }
+void Line::setY2(double v) { setLine(x1_, y1_, x2_, v); }
 
 void Line::setBorderColor(qint64 c) {
-    m_borderColor = c;
+    borderColor_ = c;
     if (widget()) widget()->update();
 }
 
 void Line::setBorderWidth(int px) {
-    m_borderWidth = std::max(1, px);
+    borderWidth_ = std::max(1, px);
     applyGeometry();
 }
 
 void Line::setBorderStyle(int style) {
-    m_borderStyle = style;
+    borderStyle_ = style;
     if (widget()) widget()->update();
 }
 
@@ -887,43 +929,51 @@ void Line::applyGeometry() {
                                      : QRectF(x / TwipsPerPixel, y / TwipsPerPixel, 0, 0);
         return QPointF(std::round(r.left()), std::round(r.top()));
     };
-    const QPointF a = toPx(m_x1, m_y1);
-    const QPointF b = toPx(m_x2, m_y2);
-    const int margin = m_borderWidth;
+    const QPointF a = toPx(x1_, y1_);
+    const QPointF b = toPx(x2_, y2_);
+    const int margin = borderWidth_;
     const QRect box = QRectF(a, b).normalized().toAlignedRect().adjusted(-margin, -margin, margin + 1, margin + 1);
     widget()->setGeometry(box);
-    m_pixelLine = QLineF(a - box.topLeft(), b - box.topLeft());
+    pixelLine_ = QLineF(a - box.topLeft(), b - box.topLeft());
     widget()->update();
 }
 
-QLineF Line::pixelLine() const { return m_pixelLine; }
+QLineF Line::pixelLine() const { return pixelLine_; }
 
 void Line::move(double, double, double, double) {}
 
 
-
 bool Line::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"x1") setX1(v.toDouble());
-    else if (n == u"y1") setY1(v.toDouble());
-    else if (n == u"x2") setX2(v.toDouble());
-    else if (n == u"y2") setY2(v.toDouble());
-    else if (n == u"bordercolor") setBorderColor(v.toLongLong());
-    else if (n == u"borderwidth") setBorderWidth(v.toInt());
-    else if (n == u"borderstyle") setBorderStyle(v.toInt());
-    else if (n == u"left" || n == u"top" || n == u"width" || n == u"height") return false;
-    else return Control::setProperty(name, v);
+    if (n == u"x1")
+        setX1(v.toDouble());
+    else if (n == u"y1")
+        setY1(v.toDouble());
+    else if (n == u"x2")
+        setX2(v.toDouble());
+    else if (n == u"y2")
+        setY2(v.toDouble());
+    else if (n == u"bordercolor")
+        setBorderColor(v.toLongLong());
+    else if (n == u"borderwidth")
+        setBorderWidth(v.toInt());
+    else if (n == u"borderstyle")
+        setBorderStyle(v.toInt());
+    else if (n == u"left" || n == u"top" || n == u"width" || n == u"height")
+        return false;
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
 QVariant Line::property(const QString& name) const {
     const QString n = name.toLower();
-    if (n == u"x1") return m_x1;
-    if (n == u"y1") return m_y1;
-    if (n == u"x2") return m_x2;
-    if (n == u"y2") return m_y2;
-    if (n == u"bordercolor") return m_borderColor;
-    if (n == u"borderwidth") return m_borderWidth;
+    if (n == u"x1") return x1_;
+    if (n == u"y1") return y1_;
+    if (n == u"x2") return x2_;
+    if (n == u"y2") return y2_;
+    if (n == u"bordercolor") return borderColor_;
+    if (n == u"borderwidth") return borderWidth_;
     return Control::property(name);
 }
 
@@ -936,53 +986,88 @@ Shape::Shape(Form* form, Control* container, int tab) : Control(ControlKind::Sha
 }
 
 void Shape::paintOn(QPainter& p, const QRect& full) const {
-    p.setRenderHint(QPainter::Antialiasing, m_shape >= 2);
-    const int bw = m_borderStyle == 0 ? 0 : m_borderWidth;
+    p.setRenderHint(QPainter::Antialiasing, shape_ >= 2);
+    const int bw = borderStyle_ == 0 ? 0 : borderWidth_;
     QRect r = full.adjusted(bw / 2, bw / 2, -(bw + 1) / 2, -(bw + 1) / 2);
-    if (m_shape == 1 || m_shape == 3 || m_shape == 5) {   // square kinds keep the smaller side
+    if (shape_ == 1 || shape_ == 3 || shape_ == 5) {  // square kinds keep the smaller side
         const int side = std::min(r.width(), r.height());
         r = QRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
     }
-    QPen pen = bw ? QPen(vbColorToQColor(m_borderColor), bw, vbPenStyle(m_borderStyle)) : QPen(Qt::NoPen);
+    QPen pen = bw ? QPen(vbColorToQColor(borderColor_), bw, vbPenStyle(borderStyle_)) : QPen(Qt::NoPen);
     p.setPen(pen);
-    if (m_backStyle == 1) p.setBrush(vbColorToQColor(m_backColor == -1 ? vbWhite : m_backColor));
-    else p.setBrush(Qt::NoBrush);
-    if (m_fillStyle == 0) p.setBrush(vbColorToQColor(m_fillColor));
-    switch (m_shape) {
-    case 2: case 3: p.drawEllipse(r); break;
-    case 4: case 5: p.drawRoundedRect(r, 20, 20, Qt::RelativeSize); break;
-    default: p.drawRect(r); break;
+    if (backStyle_ == 1)
+        p.setBrush(vbColorToQColor(backColor_ == -1 ? vbWhite : backColor_));
+    else
+        p.setBrush(Qt::NoBrush);
+    if (fillStyle_ == 0) p.setBrush(vbColorToQColor(fillColor_));
+    switch (shape_) {
+        case 2:
+        case 3: p.drawEllipse(r); break;
+        case 4:
+        case 5: p.drawRoundedRect(r, 20, 20, Qt::RelativeSize); break;
+        default: p.drawRect(r); break;
     }
 }
 
-void Shape::setShape(int s) { m_shape = s; if (widget()) widget()->update(); }
-void Shape::setFillStyle(int style) { m_fillStyle = style; if (widget()) widget()->update(); }
-void Shape::setFillColor(qint64 c) { m_fillColor = c; if (widget()) widget()->update(); }
-void Shape::setBorderColor(qint64 c) { m_borderColor = c; if (widget()) widget()->update(); }
-void Shape::setBorderWidth(int px) { m_borderWidth = std::max(1, px); if (widget()) widget()->update(); }
-void Shape::setBorderStyle(int style) { m_borderStyle = style; if (widget()) widget()->update(); }
-void Shape::setBackStyle(int style) { m_backStyle = style; if (widget()) widget()->update(); }
+void Shape::setShape(int s) {
+    shape_ = s;
+    if (widget()) widget()->update();
+}
+void Shape::setFillStyle(int style) {
+    fillStyle_ = style;
+    if (widget()) widget()->update();
+}
+void Shape::setFillColor(qint64 c) {
+    fillColor_ = c;
+    if (widget()) widget()->update();
+}
+void Shape::setBorderColor(qint64 c) {
+    borderColor_ = c;
+    if (widget()) widget()->update();
+}
+void Shape::setBorderWidth(int px) {
+    borderWidth_ = std::max(1, px);
+    if (widget()) widget()->update();
+}
+void Shape::setBorderStyle(int style) {
+    borderStyle_ = style;
+    if (widget()) widget()->update();
+}
+void Shape::setBackStyle(int style) {
+    backStyle_ = style;
+    if (widget()) widget()->update();
+}
 
 bool Shape::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"shape") setShape(v.toInt());
-    else if (n == u"fillstyle") setFillStyle(v.toInt());
-    else if (n == u"fillcolor") setFillColor(v.toLongLong());
-    else if (n == u"bordercolor") setBorderColor(v.toLongLong());
-    else if (n == u"borderwidth") setBorderWidth(v.toInt());
-    else if (n == u"borderstyle") setBorderStyle(v.toInt());
-    else if (n == u"backstyle") setBackStyle(v.toInt());
-    else if (n == u"backcolor") { m_backColor = v.toLongLong(); if (widget()) widget()->update(); }
-    else return Control::setProperty(name, v);
+    if (n == u"shape")
+        setShape(v.toInt());
+    else if (n == u"fillstyle")
+        setFillStyle(v.toInt());
+    else if (n == u"fillcolor")
+        setFillColor(v.toLongLong());
+    else if (n == u"bordercolor")
+        setBorderColor(v.toLongLong());
+    else if (n == u"borderwidth")
+        setBorderWidth(v.toInt());
+    else if (n == u"borderstyle")
+        setBorderStyle(v.toInt());
+    else if (n == u"backstyle")
+        setBackStyle(v.toInt());
+    else if (n == u"backcolor") {
+        backColor_ = v.toLongLong();
+        if (widget()) widget()->update();
+    } else
+        return Control::setProperty(name, v);
     return true;
 }
 
 QVariant Shape::property(const QString& name) const {
     const QString n = name.toLower();
-    if (n == u"shape") return m_shape;
-    if (n == u"fillstyle") return m_fillStyle;
-    if (n == u"fillcolor") return m_fillColor;
-    if (n == u"bordercolor") return m_borderColor;
+    if (n == u"shape") return shape_;
+    if (n == u"fillstyle") return fillStyle_;
+    if (n == u"fillcolor") return fillColor_;
+    if (n == u"bordercolor") return borderColor_;
     return Control::property(name);
 }
 
@@ -990,55 +1075,55 @@ QVariant Shape::property(const QString& name) const {
 
 TabStrip::TabStrip(Form* form, Control* container, int tab) : Control(ControlKind::TabStrip, form, container, tab) {
     auto* w = new ResizingWidget(parentWidget(), [this] { layoutPages(); });
-    m_bar = new QTabBar(w);
-    m_bar->setExpanding(true);
-    m_bar->setDrawBase(true);
-    connect(m_bar, &QTabBar::currentChanged, this, [this](int i) {
-        if (!m_quiet) setTab(i);
+    bar_ = new QTabBar(w);
+    bar_->setExpanding(true);
+    bar_->setDrawBase(true);
+    connect(bar_, &QTabBar::currentChanged, this, [this](int i) {
+        if (!quiet_) setTab(i);
     });
     setWidget(w);
 }
 
-int TabStrip::tabs() const { return m_bar->count(); }
+int TabStrip::tabs() const { return bar_->count(); }
 
 void TabStrip::setTabs(int count) {
     count = std::max(0, count);
-    m_quiet = true;
-    while (m_bar->count() < count) {
-        m_bar->addTab(QStringLiteral("Tab %1").arg(m_bar->count()));
+    quiet_ = true;
+    while (bar_->count() < count) {
+        bar_->addTab(QStringLiteral("Tab %1").arg(bar_->count()));
         auto* page = new QWidget(widget());
-        m_pages.append(page);
+        pages_.append(page);
     }
-    while (m_bar->count() > count) {
-        m_bar->removeTab(m_bar->count() - 1);
-        delete m_pages.takeLast();
+    while (bar_->count() > count) {
+        bar_->removeTab(bar_->count() - 1);
+        delete pages_.takeLast();
     }
-    if (m_current >= count) m_current = std::max(0, count - 1);
-    m_bar->setCurrentIndex(m_current);
-    m_quiet = false;
+    if (current_ >= count) current_ = std::max(0, count - 1);
+    bar_->setCurrentIndex(current_);
+    quiet_ = false;
     layoutPages();
     showCurrentPage();
 }
 
-QString TabStrip::tabCaption(int i) const { return m_bar->tabText(i); }
+QString TabStrip::tabCaption(int i) const { return bar_->tabText(i); }
 
 void TabStrip::setTabCaption(int i, const QString& text) {
     if (i >= tabs()) setTabs(i + 1);
-    m_bar->setTabText(i, text);
+    bar_->setTabText(i, text);
 }
 
-bool TabStrip::tabVisible(int i) const { return m_bar->isTabVisible(i); }
-void TabStrip::setTabVisible(int i, bool on) { m_bar->setTabVisible(i, on); }
-bool TabStrip::tabEnabled(int i) const { return m_bar->isTabEnabled(i); }
-void TabStrip::setTabEnabled(int i, bool on) { m_bar->setTabEnabled(i, on); }
+bool TabStrip::tabVisible(int i) const { return bar_->isTabVisible(i); }
+void TabStrip::setTabVisible(int i, bool on) { bar_->setTabVisible(i, on); }
+bool TabStrip::tabEnabled(int i) const { return bar_->isTabEnabled(i); }
+void TabStrip::setTabEnabled(int i, bool on) { bar_->setTabEnabled(i, on); }
 
 void TabStrip::setTab(int i) {
-    if (i < 0 || i >= tabs() || i == m_current) return;
-    const int previous = m_current;
-    m_current = i;
-    m_quiet = true;
-    m_bar->setCurrentIndex(i);
-    m_quiet = false;
+    if (i < 0 || i >= tabs() || i == current_) return;
+    const int previous = current_;
+    current_ = i;
+    quiet_ = true;
+    bar_->setCurrentIndex(i);
+    quiet_ = false;
     showCurrentPage();
     EventArgs a;
     a.previousTab = previous;
@@ -1046,25 +1131,25 @@ void TabStrip::setTab(int i) {
 }
 
 void TabStrip::operatorSelect(int i) {
-    if (enabled() && i >= 0 && i < tabs() && m_bar->isTabEnabled(i)) m_bar->setCurrentIndex(i);
+    if (enabled() && i >= 0 && i < tabs() && bar_->isTabEnabled(i)) bar_->setCurrentIndex(i);
 }
 
 QWidget* TabStrip::childArea(int page) const {
-    if (page < 0 || page >= m_pages.size()) return m_pages.isEmpty() ? widget() : m_pages.first();
-    return m_pages.at(page);
+    if (page < 0 || page >= pages_.size()) return pages_.isEmpty() ? widget() : pages_.first();
+    return pages_.at(page);
 }
 
 void TabStrip::layoutPages() {
     if (!widget()) return;
     const QSize s = widget()->size();
-    for (QWidget* p : m_pages) p->setGeometry(0, 0, s.width(), s.height());
-    m_bar->setGeometry(0, 0, s.width(), m_bar->sizeHint().height());
-    m_bar->raise();
+    for (QWidget* p : pages_) p->setGeometry(0, 0, s.width(), s.height());
+    bar_->setGeometry(0, 0, s.width(), bar_->sizeHint().height());
+    bar_->raise();
 }
 
 void TabStrip::showCurrentPage() {
-    for (int i = 0; i < m_pages.size(); ++i) m_pages[i]->setVisible(i == m_current);
-    m_bar->raise();
+    for (int i = 0; i < pages_.size(); ++i) pages_[i]->setVisible(i == current_);
+    bar_->raise();
 }
 
 bool TabStrip::setProperty(const QString& name, const QVariant& v) {
@@ -1074,15 +1159,15 @@ bool TabStrip::setProperty(const QString& name, const QVariant& v) {
     } else if (n == u"tabcaptions") {
         const QStringList caps = v.toStringList();
         if (tabs() < caps.size()) setTabs(int(caps.size()));
-        for (int i = 0; i < caps.size(); ++i) m_bar->setTabText(i, caps.at(i));
+        for (int i = 0; i < caps.size(); ++i) bar_->setTabText(i, caps.at(i));
     } else if (n == u"tab") {
         // The design-time current tab: no handler runs while the window is built.
         const int i = v.toInt();
         if (i >= 0 && i < tabs()) {
-            m_current = i;
-            m_quiet = true;
-            m_bar->setCurrentIndex(i);
-            m_quiet = false;
+            current_ = i;
+            quiet_ = true;
+            bar_->setCurrentIndex(i);
+            quiet_ = false;
             showCurrentPage();
         }
     } else {
@@ -1093,7 +1178,7 @@ bool TabStrip::setProperty(const QString& name, const QVariant& v) {
 
 QVariant TabStrip::property(const QString& name) const {
     const QString n = name.toLower();
-    if (n == u"tab") return m_current;
+    if (n == u"tab") return current_;
     if (n == u"tabs") return tabs();
     return Control::property(name);
 }
@@ -1102,93 +1187,108 @@ QVariant TabStrip::property(const QString& name) const {
 
 ProgressBar::ProgressBar(Form* form, Control* container, int tab)
     : Control(ControlKind::ProgressBar, form, container, tab) {
-    m_bar = new QProgressBar(parentWidget());
-    m_bar->setTextVisible(false);
-    setWidget(m_bar);
+    bar_ = new QProgressBar(parentWidget());
+    bar_->setTextVisible(false);
+    setWidget(bar_);
     show();
 }
 
 void ProgressBar::show() {
-    m_bar->setRange(int(std::lround(m_min)), int(std::lround(std::max(m_min, m_max))));
-    m_bar->setValue(int(std::lround(m_value)));
+    bar_->setRange(int(std::lround(min_)), int(std::lround(std::max(min_, max_))));
+    bar_->setValue(int(std::lround(value_)));
 }
 
-void ProgressBar::setMin(double v) { m_min = v; m_value = std::max(m_value, v); show(); }
-void ProgressBar::setMax(double v) { m_max = v; m_value = std::min(m_value, std::max(m_min, v)); show(); }
+void ProgressBar::setMin(double v) {
+    min_ = v;
+    value_ = std::max(value_, v);
+    show();
+}
+void ProgressBar::setMax(double v) {
+    max_ = v;
+    value_ = std::min(value_, std::max(min_, v));
+    show();
+}
 
 void ProgressBar::setValue(double v) {
-    m_value = std::clamp(v, m_min, std::max(m_min, m_max));
+    value_ = std::clamp(v, min_, std::max(min_, max_));
     show();
 }
 
 bool ProgressBar::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"min") setMin(v.toDouble());
-    else if (n == u"max") setMax(v.toDouble());
-    else if (n == u"value") setValue(v.toDouble());
-    else return Control::setProperty(name, v);
+    if (n == u"min")
+        setMin(v.toDouble());
+    else if (n == u"max")
+        setMax(v.toDouble());
+    else if (n == u"value")
+        setValue(v.toDouble());
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
 QVariant ProgressBar::property(const QString& name) const {
     const QString n = name.toLower();
-    if (n == u"min") return m_min;
-    if (n == u"max") return m_max;
-    if (n == u"value") return m_value;
+    if (n == u"min") return min_;
+    if (n == u"max") return max_;
+    if (n == u"value") return value_;
     return Control::property(name);
 }
 
 // ---------------------------------------------------------------- RichText
 
 RichText::RichText(Form* form, Control* container, int tab) : Control(ControlKind::RichText, form, container, tab) {
-    m_edit = new QTextEdit(parentWidget());
-    m_edit->setAcceptRichText(true);
-    connect(m_edit, &QTextEdit::textChanged, this, [this] {
-        const QString t = m_edit->toPlainText();
-        if (t == m_lastText) return;
-        m_lastText = t;
+    edit_ = new QTextEdit(parentWidget());
+    edit_->setAcceptRichText(true);
+    connect(edit_, &QTextEdit::textChanged, this, [this] {
+        const QString t = edit_->toPlainText();
+        if (t == lastText_) return;
+        lastText_ = t;
         fire(Event::Change);
     });
-    setWidget(m_edit);
+    setWidget(edit_);
 }
 
-QString RichText::text() const { return m_edit->toPlainText(); }
-void RichText::setText(const QString& text) { m_edit->setPlainText(toWidgetLines(text)); }
-QString RichText::html() const { return m_edit->toHtml(); }
-void RichText::setHtml(const QString& html) { m_edit->setHtml(html); }
-int RichText::selStart() const { return m_edit->textCursor().selectionStart(); }
+QString RichText::text() const { return edit_->toPlainText(); }
+void RichText::setText(const QString& text) { edit_->setPlainText(toWidgetLines(text)); }
+QString RichText::html() const { return edit_->toHtml(); }
+void RichText::setHtml(const QString& html) { edit_->setHtml(html); }
+int RichText::selStart() const { return edit_->textCursor().selectionStart(); }
 
 int RichText::selLength() const {
-    const QTextCursor c = m_edit->textCursor();
+    const QTextCursor c = edit_->textCursor();
     return c.selectionEnd() - c.selectionStart();
 }
 
-QString RichText::selText() const { return m_edit->textCursor().selectedText(); }
+QString RichText::selText() const { return edit_->textCursor().selectedText(); }
 
 void RichText::setSelStart(int start) {
-    QTextCursor c = m_edit->textCursor();
-    c.setPosition(std::clamp(start, 0, int(m_edit->document()->characterCount()) - 1));
-    m_edit->setTextCursor(c);
+    QTextCursor c = edit_->textCursor();
+    c.setPosition(std::clamp(start, 0, int(edit_->document()->characterCount()) - 1));
+    edit_->setTextCursor(c);
 }
 
 void RichText::setSelLength(int length) {
-    QTextCursor c = m_edit->textCursor();
+    QTextCursor c = edit_->textCursor();
     const int start = c.selectionStart();
-    const int end = std::clamp(start + length, start, int(m_edit->document()->characterCount()) - 1);
+    const int end = std::clamp(start + length, start, int(edit_->document()->characterCount()) - 1);
     c.setPosition(start);
     c.setPosition(end, QTextCursor::KeepAnchor);
-    m_edit->setTextCursor(c);
+    edit_->setTextCursor(c);
 }
 
-void RichText::setSelText(const QString& text) { m_edit->textCursor().insertText(text); }
-bool RichText::locked() const { return m_edit->isReadOnly(); }
-void RichText::setLocked(bool on) { m_edit->setReadOnly(on); }
+void RichText::setSelText(const QString& text) { edit_->textCursor().insertText(text); }
+bool RichText::locked() const { return edit_->isReadOnly(); }
+void RichText::setLocked(bool on) { edit_->setReadOnly(on); }
 
 bool RichText::setProperty(const QString& name, const QVariant& v) {
     const QString n = name.toLower();
-    if (n == u"text") setText(v.toString());
-    else if (n == u"locked") setLocked(v.toBool());
-    else return Control::setProperty(name, v);
+    if (n == u"text")
+        setText(v.toString());
+    else if (n == u"locked")
+        setLocked(v.toBool());
+    else
+        return Control::setProperty(name, v);
     return true;
 }
 
@@ -1200,13 +1300,13 @@ QVariant RichText::property(const QString& name) const {
 // ---------------------------------------------------------------- Toolbar
 
 Toolbar::Toolbar(Form* form, Control* container, int tab) : Control(ControlKind::Toolbar, form, container, tab) {
-    m_bar = new QToolBar(parentWidget());
-    m_bar->setMovable(false);
-    setWidget(m_bar);
+    bar_ = new QToolBar(parentWidget());
+    bar_->setMovable(false);
+    setWidget(bar_);
 }
 
 void Toolbar::addButton(const QString& key, const QString& toolTip, const QImage& image) {
-    QAction* a = m_bar->addAction(QIcon(QPixmap::fromImage(image)), toolTip);
+    QAction* a = bar_->addAction(QIcon(QPixmap::fromImage(image)), toolTip);
     a->setObjectName(key);
     a->setToolTip(toolTip);
     connect(a, &QAction::triggered, this, [this, key] {
@@ -1216,10 +1316,10 @@ void Toolbar::addButton(const QString& key, const QString& toolTip, const QImage
     });
 }
 
-void Toolbar::addSeparator() { m_bar->addSeparator(); }
+void Toolbar::addSeparator() { bar_->addSeparator(); }
 
 QAction* Toolbar::action(const QString& key) const {
-    for (QAction* a : m_bar->actions())
+    for (QAction* a : bar_->actions())
         if (!a->isSeparator() && a->objectName() == key) return a;
     return nullptr;
 }
@@ -1245,7 +1345,7 @@ void Toolbar::setButtonVisible(const QString& key, bool on) {
 
 QStringList Toolbar::buttonKeys() const {
     QStringList keys;
-    for (QAction* a : m_bar->actions())
+    for (QAction* a : bar_->actions())
         if (!a->isSeparator()) keys << a->objectName();
     return keys;
 }
@@ -1258,24 +1358,24 @@ void Toolbar::operatorClick(const QString& key) {
 // ---------------------------------------------------------------- StatusBar
 
 StatusBar::StatusBar(Form* form, Control* container, int tab) : Control(ControlKind::StatusBar, form, container, tab) {
-    m_bar = new QStatusBar(parentWidget());
-    m_bar->setSizeGripEnabled(false);
-    setWidget(m_bar);
+    bar_ = new QStatusBar(parentWidget());
+    bar_->setSizeGripEnabled(false);
+    setWidget(bar_);
 }
 
 void StatusBar::setPanels(int count) {
-    while (m_panels.size() < count) {
-        auto* l = new QLabel(m_bar);
-        m_bar->addPermanentWidget(l, 1);
-        m_panels.append(l);
+    while (panels_.size() < count) {
+        auto* l = new QLabel(bar_);
+        bar_->addPermanentWidget(l, 1);
+        panels_.append(l);
     }
-    while (m_panels.size() > count) delete m_panels.takeLast();
+    while (panels_.size() > count) delete panels_.takeLast();
 }
 
-QString StatusBar::panelText(int i) const { return i >= 0 && i < m_panels.size() ? m_panels.at(i)->text() : QString(); }
+QString StatusBar::panelText(int i) const { return i >= 0 && i < panels_.size() ? panels_.at(i)->text() : QString(); }
 
 void StatusBar::setPanelText(int i, const QString& text) {
-    if (i >= 0 && i < m_panels.size()) m_panels.at(i)->setText(text);
+    if (i >= 0 && i < panels_.size()) panels_.at(i)->setText(text);
 }
 
 }  // namespace tarvo::forms

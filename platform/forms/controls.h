@@ -36,14 +36,14 @@ class TextBox : public Control {
     Q_OBJECT
 public:
     TextBox(Form* form, Control* container, int tab, bool multiLine);
-    QString text() const { return m_text; }
-    void setText(const QString& text);          // Change when the text differs
-    bool multiLine() const { return m_multiLine; }
-    bool locked() const { return m_locked; }
+    QString text() const { return text_; }
+    void setText(const QString& text);  // Change when the text differs
+    bool multiLine() const { return multiLine_; }
+    bool locked() const { return locked_; }
     void setLocked(bool on);
-    int maxLength() const { return m_maxLength; }
+    int maxLength() const { return maxLength_; }
     void setMaxLength(int n);
-    int alignment() const { return m_alignment; }   // 0 left, 1 right, 2 centre
+    int alignment() const { return alignment_; }  // 0 left, 1 right, 2 centre
     void setAlignment(int a);
     void setPasswordChar(const QString& c);
     int selStart() const;
@@ -52,40 +52,42 @@ public:
     void setSelStart(int start);
     void setSelLength(int length);
     void setSelText(const QString& text);
-    void selectAll();                            // SelStart 0, SelLength all, focus
-    void operatorType(const QString& text);      // the operator replaces the text
+    void selectAll();                        // SelStart 0, SelLength all, focus
+    void operatorType(const QString& text);  // the operator replaces the text
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
     void onWidgetEdited(const QString& text);
     void showText();
-    bool m_multiLine;
-    bool m_locked = false;
-    int m_maxLength = 0;
-    int m_alignment = 0;
-    QString m_text;
-    QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_plain = nullptr;
-    bool m_showing = false;
+    bool multiLine_;
+    bool locked_ = false;
+    int maxLength_ = 0;
+    int alignment_ = 0;
+    QString text_;
+    QLineEdit* line_ = nullptr;
+    QPlainTextEdit* plain_ = nullptr;
+    bool showing_ = false;
 };
 
 class Label : public Control {
     Q_OBJECT
 public:
     Label(Form* form, Control* container, int tab);
-    void setCaption(const QString& text) override;   // Change when the text differs
-    int alignment() const { return m_alignment; }     // 0 left, 1 right, 2 centre
+    void setCaption(const QString& text) override;  // Change when the text differs
+    int alignment() const { return alignment_; }    // 0 left, 1 right, 2 centre
     void setAlignment(int a);
     void setWordWrap(bool on);
     void setAutoSize(bool on);
-    void setBorderStyle(int style);                   // 0 none, 1 fixed single
-    void setBackStyle(int style);                     // 0 transparent, 1 opaque
+    void setBorderStyle(int style);  // 0 none, 1 fixed single
+    void setBackStyle(int style);    // 0 transparent, 1 opaque
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
-    QLabel* m_label;
-    int m_alignment = 0;
-    bool m_autoSize = false;
+    QLabel* label_;
+    int alignment_ = 0;
+    bool autoSize_ = false;
 };
 
 class CommandButton : public Control {
@@ -93,8 +95,8 @@ class CommandButton : public Control {
 public:
     CommandButton(Form* form, Control* container, int tab);
     void setCaption(const QString& text) override;
-    void click();                  // from code (VB Value = True): runs Click
-    void operatorClick();          // only when enabled and visible
+    void click();          // from code (VB Value = True): runs Click
+    void operatorClick();  // only when enabled and visible
     void setPicture(const QImage& image);
     bool setProperty(const QString& name, const QVariant& value) override;
 };
@@ -105,8 +107,8 @@ public:
     OptionButton(Form* form, Control* container, int tab);
     void setCaption(const QString& text) override;
     bool value() const;
-    void setValue(bool on);        // from code: no Click; choosing one clears its siblings
-    void operatorClick();          // chooses it and runs Click, also when already chosen
+    void setValue(bool on);  // from code: no Click; choosing one clears its siblings
+    void operatorClick();    // chooses it and runs Click, also when already chosen
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
 };
@@ -116,9 +118,9 @@ class CheckBox : public Control {
 public:
     CheckBox(Form* form, Control* container, int tab);
     void setCaption(const QString& text) override;
-    int value() const;             // 0 unchecked, 1 checked, 2 greyed
-    void setValue(int v);          // from code: no Click
-    void operatorClick();          // toggles 0/1 and runs Click
+    int value() const;     // 0 unchecked, 1 checked, 2 greyed
+    void setValue(int v);  // from code: no Click
+    void operatorClick();  // toggles 0/1 and runs Click
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
 };
@@ -131,22 +133,23 @@ public:
     virtual void removeItem(int at) = 0;
     virtual void clear() = 0;
     virtual int listCount() const = 0;
-    virtual QString list(int i) const = 0;            // "" outside the list
+    virtual QString list(int i) const = 0;  // "" outside the list
     virtual void setList(int i, const QString& text) = 0;
-    virtual int listIndex() const = 0;                // -1: nothing chosen
-    virtual void setListIndex(int i) = 0;             // Click when it changes
-    void operatorSelect(int i);                       // the operator picks row i
+    virtual int listIndex() const = 0;     // -1: nothing chosen
+    virtual void setListIndex(int i) = 0;  // Click when it changes
+    void operatorSelect(int i);            // the operator picks row i
     qint64 itemData(int i) const;
     void setItemData(int i, qint64 value);
     void setList(const QStringList& items);
     QStringList items() const;
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 protected:
     using Control::Control;
     void itemInserted(int at);
     void itemRemoved(int at);
-    QList<qint64> m_itemData;
+    QList<qint64> itemData_;
 };
 
 class ComboBox : public ListControl {
@@ -154,9 +157,9 @@ class ComboBox : public ListControl {
 public:
     // style 0: drop-down with an editable text, 2: drop-down list.
     ComboBox(Form* form, Control* container, int tab, int style);
-    int style() const { return m_style; }
+    int style() const { return style_; }
     QString text() const;
-    void setText(const QString& text);       // editable style: Change when it differs
+    void setText(const QString& text);  // editable style: Change when it differs
     void addItem(const QString& text, int at = -1) override;
     void removeItem(int at) override;
     void clear() override;
@@ -166,22 +169,23 @@ public:
     using ListControl::setList;
     int listIndex() const override;
     void setListIndex(int i) override;
-    QComboBox* comboBox() const { return m_combo; }
+    QComboBox* comboBox() const { return combo_; }
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
-    QComboBox* m_combo;
-    int m_style;
-    int m_lastIndex = -1;
-    QString m_lastText;
-    bool m_quiet = false;
+    QComboBox* combo_;
+    int style_;
+    int lastIndex_ = -1;
+    QString lastText_;
+    bool quiet_ = false;
 };
 
 class ListBox : public ListControl {
     Q_OBJECT
 public:
     ListBox(Form* form, Control* container, int tab, bool multiSelect);
-    QString text() const;                    // text of the chosen row
+    QString text() const;  // text of the chosen row
     bool selected(int i) const;
     void setSelected(int i, bool on);
     void addItem(const QString& text, int at = -1) override;
@@ -193,11 +197,12 @@ public:
     using ListControl::setList;
     int listIndex() const override;
     void setListIndex(int i) override;
-    QListWidget* listWidget() const { return m_list; }
+    QListWidget* listWidget() const { return list_; }
+
 private:
-    QListWidget* m_list;
-    int m_lastIndex = -1;
-    bool m_quiet = false;
+    QListWidget* list_;
+    int lastIndex_ = -1;
+    bool quiet_ = false;
 };
 
 // A frame (group box): a container in twips with a caption.
@@ -206,7 +211,7 @@ class Frame : public Control {
 public:
     Frame(Form* form, Control* container, int tab);
     void setCaption(const QString& text) override;
-    void setBorderStyle(int style);          // 0 none, 1 fixed single
+    void setBorderStyle(int style);  // 0 none, 1 fixed single
     bool isContainer() const override { return true; }
     QWidget* childArea(int tabPage) const override;
     bool setProperty(const QString& name, const QVariant& value) override;
@@ -217,16 +222,17 @@ class Image : public Control {
     Q_OBJECT
 public:
     Image(Form* form, Control* container, int tab);
-    bool loadPicture(const QString& path);   // false (picture unchanged) when unreadable
+    bool loadPicture(const QString& path);  // false (picture unchanged) when unreadable
     void setPicture(const QImage& image);
-    QImage picture() const { return m_image; }
+    QImage picture() const { return image_; }
     void setStretch(bool on);
     bool setProperty(const QString& name, const QVariant& value) override;
+
 private:
     void showPicture();
-    QLabel* m_label;
-    QImage m_image;
-    bool m_stretch = false;
+    QLabel* label_;
+    QImage image_;
+    bool stretch_ = false;
 };
 
 class Timer : public Control {
@@ -234,23 +240,24 @@ class Timer : public Control {
 public:
     Timer(Form* form);
     ~Timer() override;
-    void setEnabled(bool on) override;       // enabling restarts the countdown
-    int interval() const { return m_interval; }
-    void setInterval(int ms);                // a new interval restarts the countdown; 0 = off
-    bool armed() const { return m_enabled && m_interval > 0; }
-    qint64 dueAtMs() const { return m_dueAt; }
-    bool running() const { return m_running; }
-    void tick();                             // one tick now (the scheduler calls it)
-    void shiftDueAt(qint64 delta) { m_dueAt += delta; }
-    quint64 firedInPass() const { return m_firedInPass; }
+    void setEnabled(bool on) override;  // enabling restarts the countdown
+    int interval() const { return interval_; }
+    void setInterval(int ms);  // a new interval restarts the countdown; 0 = off
+    bool armed() const { return enabled_ && interval_ > 0; }
+    qint64 dueAtMs() const { return dueAt_; }
+    bool running() const { return running_; }
+    void tick();  // one tick now (the scheduler calls it)
+    void shiftDueAt(qint64 delta) { dueAt_ += delta; }
+    quint64 firedInPass() const { return firedInPass_; }
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
     void restartCountdown();
-    int m_interval = 0;
-    qint64 m_dueAt = 0;
-    quint64 m_firedInPass = 0;
-    bool m_running = false;
+    int interval_ = 0;
+    qint64 dueAt_ = 0;
+    quint64 firedInPass_ = 0;
+    bool running_ = false;
 };
 
 // A menu item. Items whose caption is "-" are separators. A top-level item
@@ -266,17 +273,18 @@ public:
     void setVisible(bool on) override;
     bool checked() const;
     void setChecked(bool on);
-    void setShortcut(const QString& keys);   // "Ctrl+O", "F3"
-    void click();                            // runs Click as the operator's choice would
-    QAction* action() const { return m_action; }
-    QMenu* subMenu();                        // made on demand when an item is added below
-    Menu* parentMenu() const { return m_parentMenu; }
+    void setShortcut(const QString& keys);  // "Ctrl+O", "F3"
+    void click();                           // runs Click as the operator's choice would
+    QAction* action() const { return action_; }
+    QMenu* subMenu();  // made on demand when an item is added below
+    Menu* parentMenu() const { return parentMenu_; }
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
-    QAction* m_action;
-    QMenu* m_subMenu = nullptr;
-    Menu* m_parentMenu;
+    QAction* action_;
+    QMenu* subMenu_ = nullptr;
+    Menu* parentMenu_;
 };
 
 // A line control, drawn over its container between (X1,Y1) and (X2,Y2) in the
@@ -285,60 +293,63 @@ class Line : public Control {
     Q_OBJECT
 public:
     Line(Form* form, Control* container, int tab);
-    double x1() const { return m_x1; }
-    double y1() const { return m_y1; }
-    double x2() const { return m_x2; }
-    double y2() const { return m_y2; }
+    double x1() const { return x1_; }
+    double y1() const { return y1_; }
+    double x2() const { return x2_; }
+    double y2() const { return y2_; }
     void setX1(double v);
     void setY1(double v);
     void setX2(double v);
     void setY2(double v);
     void setLine(double x1, double y1, double x2, double y2);
-    qint64 borderColor() const { return m_borderColor; }
+    qint64 borderColor() const { return borderColor_; }
     void setBorderColor(qint64 vbColor);
-    int borderWidth() const { return m_borderWidth; }
+    int borderWidth() const { return borderWidth_; }
     void setBorderWidth(int px);
-    int borderStyle() const { return m_borderStyle; }  // 0 transparent, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot
+    int borderStyle() const {
+        return borderStyle_;
+    }  // 0 transparent, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot
     void setBorderStyle(int style);
     void applyGeometry() override;
-    void move(double left, double top, double width, double height) override;   // a line has no box: ignored
+    void move(double left, double top, double width, double height) override;  // a line has no box: ignored
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
-    QLineF pixelLine() const;                // in the widget's own pixels
+    QLineF pixelLine() const;  // in the widget's own pixels
 private:
-    double m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
-    qint64 m_borderColor = 0;
-    int m_borderWidth = 1;
-    int m_borderStyle = 1;
-    QLineF m_pixelLine;
+    double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    qint64 borderColor_ = 0;
+    int borderWidth_ = 1;
+    int borderStyle_ = 1;
+    QLineF pixelLine_;
 };
 
 class Shape : public Control {
     Q_OBJECT
 public:
     Shape(Form* form, Control* container, int tab);
-    int shape() const { return m_shape; }     // 0 rectangle, 1 square, 2 oval, 3 circle, 4/5 rounded
+    int shape() const { return shape_; }  // 0 rectangle, 1 square, 2 oval, 3 circle, 4/5 rounded
     void setShape(int s);
-    void setFillStyle(int style);             // 0 solid, 1 transparent
+    void setFillStyle(int style);  // 0 solid, 1 transparent
     void setFillColor(qint64 vbColor);
     void setBorderColor(qint64 vbColor);
     void setBorderWidth(int px);
     void setBorderStyle(int style);
-    void setBackStyle(int style);             // 0 transparent, 1 opaque (BackColor)
-    int fillStyle() const { return m_fillStyle; }
-    qint64 fillColor() const { return m_fillColor; }
-    qint64 borderColor() const { return m_borderColor; }
+    void setBackStyle(int style);  // 0 transparent, 1 opaque (BackColor)
+    int fillStyle() const { return fillStyle_; }
+    qint64 fillColor() const { return fillColor_; }
+    qint64 borderColor() const { return borderColor_; }
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
     void paintOn(QPainter& p, const QRect& r) const;
+
 private:
-    int m_shape = 0;
-    int m_fillStyle = 1;
-    qint64 m_fillColor = 0;
-    qint64 m_borderColor = 0;
-    int m_borderWidth = 1;
-    int m_borderStyle = 1;
-    int m_backStyle = 0;
+    int shape_ = 0;
+    int fillStyle_ = 1;
+    qint64 fillColor_ = 0;
+    qint64 borderColor_ = 0;
+    int borderWidth_ = 1;
+    int borderStyle_ = 1;
+    int backStyle_ = 0;
 };
 
 // A tab strip: its controls sit on pages; every page shares the strip's
@@ -355,46 +366,48 @@ public:
     void setTabVisible(int i, bool on);
     bool tabEnabled(int i) const;
     void setTabEnabled(int i, bool on);
-    int tab() const { return m_current; }
-    void setTab(int i);                     // TabClick(previousTab) when it changes, also from code
+    int tab() const { return current_; }
+    void setTab(int i);  // TabClick(previousTab) when it changes, also from code
     void operatorSelect(int i);
     bool isContainer() const override { return true; }
     QWidget* childArea(int tabPage) const override;
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
     void layoutPages();
     void showCurrentPage();
-    QTabBar* m_bar;
-    QList<QWidget*> m_pages;
-    int m_current = 0;
-    bool m_quiet = false;
+    QTabBar* bar_;
+    QList<QWidget*> pages_;
+    int current_ = 0;
+    bool quiet_ = false;
 };
 
 class ProgressBar : public Control {
     Q_OBJECT
 public:
     ProgressBar(Form* form, Control* container, int tab);
-    double min() const { return m_min; }
-    double max() const { return m_max; }
-    double value() const { return m_value; }
+    double min() const { return min_; }
+    double max() const { return max_; }
+    double value() const { return value_; }
     void setMin(double v);
     void setMax(double v);
-    void setValue(double v);                 // kept within Min..Max
+    void setValue(double v);  // kept within Min..Max
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
     void show();
-    QProgressBar* m_bar;
-    double m_min = 0, m_max = 100, m_value = 0;
+    QProgressBar* bar_;
+    double min_ = 0, max_ = 100, value_ = 0;
 };
 
 class RichText : public Control {
     Q_OBJECT
 public:
     RichText(Form* form, Control* container, int tab);
-    QString text() const;                    // plain text
-    void setText(const QString& text);       // Change when it differs
+    QString text() const;               // plain text
+    void setText(const QString& text);  // Change when it differs
     QString html() const;
     void setHtml(const QString& html);
     int selStart() const;
@@ -405,12 +418,13 @@ public:
     void setSelText(const QString& text);
     bool locked() const;
     void setLocked(bool on);
-    QTextEdit* editor() const { return m_edit; }
+    QTextEdit* editor() const { return edit_; }
     bool setProperty(const QString& name, const QVariant& value) override;
     QVariant property(const QString& name) const override;
+
 private:
-    QTextEdit* m_edit;
-    QString m_lastText;
+    QTextEdit* edit_;
+    QString lastText_;
 };
 
 // A tool bar of keyed buttons; a click runs ButtonClick with the button's key.
@@ -427,11 +441,12 @@ public:
     void setButtonVisible(const QString& key, bool on);
     QStringList buttonKeys() const;
     void operatorClick(const QString& key);
-    QToolBar* toolBar() const { return m_bar; }
+    QToolBar* toolBar() const { return bar_; }
     bool isContainer() const override { return true; }
+
 private:
     QAction* action(const QString& key) const;
-    QToolBar* m_bar;
+    QToolBar* bar_;
 };
 
 class StatusBar : public Control {
@@ -439,12 +454,13 @@ class StatusBar : public Control {
 public:
     StatusBar(Form* form, Control* container, int tab);
     void setPanels(int count);
-    int panels() const { return m_panels.size(); }
+    int panels() const { return panels_.size(); }
     QString panelText(int i) const;
     void setPanelText(int i, const QString& text);
+
 private:
-    QList<QLabel*> m_panels;
-    QStatusBar* m_bar;
+    QList<QLabel*> panels_;
+    QStatusBar* bar_;
 };
 
 }  // namespace tarvo::forms

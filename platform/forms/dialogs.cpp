@@ -16,12 +16,12 @@ namespace tarvo {
 
 QList<int> msgBoxAnswers(int style) {
     switch (style & 15) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+        case vbOKCancel: return {vbOK, vbCancel};
+        case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+        case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+        case vbYesNo: return {vbYes, vbNo};
+        case vbRetryCancel: return {vbRetry, vbCancel};
+        default: return {vbOK};
     }
 }
 
@@ -65,8 +65,8 @@ void CommonDialog::accept(const QString& path) {
 }
 
 void CommonDialog::setOutcome(bool accepted) {
-    m_cancelled = !accepted;
-    m_error = !accepted && CancelError ? cdlCancel : 0;
+    cancelled_ = !accepted;
+    error_ = !accepted && CancelError ? cdlCancel : 0;
 }
 
 QStringList CommonDialog::qtFilters(const QString& vbFilter) {
@@ -92,11 +92,11 @@ int DesktopDialogs::MsgBox(const QString& text, int style, const QString& title)
     box.setWindowTitle(title);
     box.setText(text);
     switch (msgBoxIcon(style)) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: break;
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
     }
     static const QMap<int, QMessageBox::StandardButton> qtButton = {
         {vbOK, QMessageBox::Ok},       {vbCancel, QMessageBox::Cancel}, {vbAbort, QMessageBox::Abort},
@@ -123,9 +123,9 @@ QString DesktopDialogs::InputBox(const QString& prompt, const QString& title, co
 }
 
 bool DesktopDialogs::showOpen(CommonDialog& d) {
-    const QString path = QFileDialog::getOpenFileName(d.owner(), d.DialogTitle.isEmpty() ? QStringLiteral("Open") : d.DialogTitle,
-                                                      d.InitDir.isEmpty() ? d.FileName : d.InitDir,
-                                                      CommonDialog::qtFilters(d.Filter).join(QStringLiteral(";;")));
+    const QString path = QFileDialog::getOpenFileName(
+        d.owner(), d.DialogTitle.isEmpty() ? QStringLiteral("Open") : d.DialogTitle,
+        d.InitDir.isEmpty() ? d.FileName : d.InitDir, CommonDialog::qtFilters(d.Filter).join(QStringLiteral(";;")));
     d.setOutcome(!path.isEmpty());
     if (!path.isEmpty()) d.accept(path);
     return !path.isEmpty();
@@ -135,9 +135,9 @@ bool DesktopDialogs::showSave(CommonDialog& d) {
     QFileDialog::Options options;
     if (!(d.Flags & cdlOFNOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
     const QString start = d.InitDir.isEmpty() ? d.FileName : QDir(d.InitDir).filePath(QFileInfo(d.FileName).fileName());
-    const QString path = QFileDialog::getSaveFileName(d.owner(), d.DialogTitle.isEmpty() ? QStringLiteral("Save As") : d.DialogTitle,
-                                                      start, CommonDialog::qtFilters(d.Filter).join(QStringLiteral(";;")),
-                                                      nullptr, options);
+    const QString path = QFileDialog::getSaveFileName(
+        d.owner(), d.DialogTitle.isEmpty() ? QStringLiteral("Save As") : d.DialogTitle, start,
+        CommonDialog::qtFilters(d.Filter).join(QStringLiteral(";;")), nullptr, options);
     d.setOutcome(!path.isEmpty());
     if (!path.isEmpty()) d.accept(path);
     return !path.isEmpty();
@@ -151,13 +151,13 @@ bool DesktopDialogs::showColor(CommonDialog& d) {
 }
 
 bool DesktopDialogs::showPrinter(CommonDialog& d) {
-    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(m_printer.get(), d.owner());
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer_.get(), d.owner());
     const bool ok = dialog.exec() == QDialog::Accepted;
     d.setOutcome(ok);
     if (ok) {
-        d.setPrinter(m_printer.get());
-        d.Copies = m_printer->copyCount();
+        d.setPrinter(printer_.get());
+        d.Copies = printer_->copyCount();
     }
     return ok;
 }
@@ -167,32 +167,32 @@ bool DesktopDialogs::showPrinter(CommonDialog& d) {
 ScriptedDialogs::ScriptedDialogs() = default;
 ScriptedDialogs::~ScriptedDialogs() = default;
 
-void ScriptedDialogs::queueAnswer(int vbAnswer) { m_answers.append(vbAnswer); }
-void ScriptedDialogs::queueInput(const QString& text) { m_inputs.append(std::make_pair(true, text)); }
-void ScriptedDialogs::queueInputCancel() { m_inputs.append(std::make_pair(false, QString())); }
-void ScriptedDialogs::queueFile(const QString& path) { m_files.append(std::make_pair(true, path)); }
-void ScriptedDialogs::queueFileCancel() { m_files.append(std::make_pair(false, QString())); }
-void ScriptedDialogs::queueColor(int vbColor) { m_colors.append(std::make_pair(true, vbColor)); }
-void ScriptedDialogs::queueColorCancel() { m_colors.append(std::make_pair(false, 0)); }
-void ScriptedDialogs::queuePrinterCancel() { ++m_printerCancels; }
+void ScriptedDialogs::queueAnswer(int vbAnswer) { answers_.append(vbAnswer); }
+void ScriptedDialogs::queueInput(const QString& text) { inputs_.append(std::make_pair(true, text)); }
+void ScriptedDialogs::queueInputCancel() { inputs_.append(std::make_pair(false, QString())); }
+void ScriptedDialogs::queueFile(const QString& path) { files_.append(std::make_pair(true, path)); }
+void ScriptedDialogs::queueFileCancel() { files_.append(std::make_pair(false, QString())); }
+void ScriptedDialogs::queueColor(int vbColor) { colors_.append(std::make_pair(true, vbColor)); }
+void ScriptedDialogs::queueColorCancel() { colors_.append(std::make_pair(false, 0)); }
+void ScriptedDialogs::queuePrinterCancel() { ++printerCancels_; }
 
-void ScriptedDialogs::setPrinterOutput(const QString& pdfPath) { m_printerOutput = pdfPath; }
+void ScriptedDialogs::setPrinterOutput(const QString& pdfPath) { printerOutput_ = pdfPath; }
 
 QList<ScriptedDialogs::Record> ScriptedDialogs::recordsOf(const QString& kind) const {
     QList<Record> out;
-    for (const Record& r : m_records)
+    for (const Record& r : records_)
         if (r.kind == kind) out.append(r);
     return out;
 }
 
-ScriptedDialogs::Record ScriptedDialogs::last() const { return m_records.isEmpty() ? Record{} : m_records.last(); }
+ScriptedDialogs::Record ScriptedDialogs::last() const { return records_.isEmpty() ? Record{} : records_.last(); }
 
 int ScriptedDialogs::count(const QString& kind) const {
-    return kind.isEmpty() ? int(m_records.size()) : int(recordsOf(kind).size());
+    return kind.isEmpty() ? int(records_.size()) : int(recordsOf(kind).size());
 }
 
 int ScriptedDialogs::pendingAnswers() const {
-    return int(m_answers.size() + m_inputs.size() + m_files.size() + m_colors.size()) + m_printerCancels;
+    return int(answers_.size() + inputs_.size() + files_.size() + colors_.size()) + printerCancels_;
 }
 
 int ScriptedDialogs::MsgBox(const QString& text, int style, const QString& title) {
@@ -204,9 +204,11 @@ int ScriptedDialogs::MsgBox(const QString& text, int style, const QString& title
     r.buttons = style & 15;
     r.icon = msgBoxIcon(style);
     r.defaultButton = (style & 0x300) >> 8;
-    if (!m_answers.isEmpty()) r.answer = m_answers.takeFirst();
-    else r.answer = m_defaultAnswer ? m_defaultAnswer : msgBoxDefaultAnswer(style);
-    m_records.append(r);
+    if (!answers_.isEmpty())
+        r.answer = answers_.takeFirst();
+    else
+        r.answer = defaultAnswer_ ? defaultAnswer_ : msgBoxDefaultAnswer(style);
+    records_.append(r);
     return r.answer;
 }
 
@@ -217,10 +219,10 @@ QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, c
     r.title = title;
     r.text = prompt;
     r.defaultText = defaultText;
-    const auto answer = m_inputs.isEmpty() ? std::pair<bool, QString>{false, {}} : m_inputs.takeFirst();
+    const auto answer = inputs_.isEmpty() ? std::pair<bool, QString>{false, {}} : inputs_.takeFirst();
     r.answer = answer.first ? 1 : 0;
     r.answerText = answer.second;
-    m_records.append(r);
+    records_.append(r);
     if (cancelled) *cancelled = !answer.first;
     return answer.first ? answer.second : QString();
 }
@@ -232,10 +234,10 @@ bool ScriptedDialogs::showFile(CommonDialog& d, const QString& kind) {
     r.text = d.DialogTitle;
     r.defaultText = d.FileName;
     r.filter = d.Filter;
-    const auto answer = m_files.isEmpty() ? std::pair<bool, QString>{false, {}} : m_files.takeFirst();
+    const auto answer = files_.isEmpty() ? std::pair<bool, QString>{false, {}} : files_.takeFirst();
     r.answer = answer.first ? 1 : 0;
     r.answerText = answer.second;
-    m_records.append(r);
+    records_.append(r);
     d.setOutcome(answer.first);
     if (answer.first) d.accept(answer.second);
     return answer.first;
@@ -248,10 +250,10 @@ bool ScriptedDialogs::showColor(CommonDialog& d) {
     Record r;
     r.kind = QStringLiteral("Color");
     r.title = d.DialogTitle;
-    const auto answer = m_colors.isEmpty() ? std::pair<bool, int>{false, 0} : m_colors.takeFirst();
+    const auto answer = colors_.isEmpty() ? std::pair<bool, int>{false, 0} : colors_.takeFirst();
     r.answer = answer.first ? 1 : 0;
     r.answerText = QString::number(answer.second);
-    m_records.append(r);
+    records_.append(r);
     d.setOutcome(answer.first);
     if (answer.first) d.Color = answer.second;
     return answer.first;
@@ -261,17 +263,17 @@ bool ScriptedDialogs::showPrinter(CommonDialog& d) {
     Record r;
     r.kind = QStringLiteral("Printer");
     r.title = d.DialogTitle;
-    const bool ok = m_printerCancels == 0 && !m_printerOutput.isEmpty();
-    if (m_printerCancels > 0) --m_printerCancels;
+    const bool ok = printerCancels_ == 0 && !printerOutput_.isEmpty();
+    if (printerCancels_ > 0) --printerCancels_;
     r.answer = ok ? 1 : 0;
-    r.answerText = ok ? m_printerOutput : QString();
-    m_records.append(r);
+    r.answerText = ok ? printerOutput_ : QString();
+    records_.append(r);
     d.setOutcome(ok);
     if (ok) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setOutputFileName(m_printerOutput);
-        d.setPrinter(m_printer.get());
+        printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(printerOutput_);
+        d.setPrinter(printer_.get());
     }
     return ok;
 }

@@ -20,8 +20,9 @@ namespace {
 // Properties that other properties depend on come first (the number of tabs
 // before their captions, rows before the current row ...); choices last.
 int propertyRank(const QString& key) {
-    static const QStringList first = {"style", "multiline", "multiselect", "scalemode", "tabs", "tabcaptions",
-                                      "rows", "cols", "fixedrows", "fixedcols", "min", "max", "list", "interval"};
+    static const QStringList first = {"style",       "multiline", "multiselect", "scalemode", "tabs",
+                                      "tabcaptions", "rows",      "cols",        "fixedrows", "fixedcols",
+                                      "min",         "max",       "list",        "interval"};
     static const QStringList last = {"tab", "value", "listindex", "row", "col", "text", "enabled", "visible"};
     const QString k = key.toLower();
     if (first.contains(k)) return 0;
@@ -40,18 +41,18 @@ bool parseNameIndex(const QString& text, QString* name, int* index) {
 
 }  // namespace
 
-Form::Form(const QString& name, QWidget* parent) : QWidget(parent), m_name(name) {
+Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setObjectName(name);
-    m_client = new QWidget(this);
-    m_client->setObjectName(name + QStringLiteral("_client"));
+    client_ = new QWidget(this);
+    client_->setObjectName(name + QStringLiteral("_client"));
 }
 
 Form::~Form() {
-    ++m_building;   // no handler runs while the window is torn down (focus changes ...)
+    ++building_;  // no handler runs while the window is torn down (focus changes ...)
     // Controls go first (their widgets live in the client area).
-    const QList<Control*> all = m_controls;
-    m_controls.clear();
-    m_byName.clear();
+    const QList<Control*> all = controls_;
+    controls_.clear();
+    byName_.clear();
     qDeleteAll(all);
 }
 
@@ -76,50 +77,51 @@ Control* Form::resolveParent(const QString& parent) const {
 Control* Form::makeControl(const ControlSpec& row, Control* container) {
     const int tab = row.tab;
     switch (row.kind) {
-    case ControlKind::Label: return new Label(this, container, tab);
-    case ControlKind::TextBox: return new TextBox(this, container, tab, row.props.value("MultiLine").toBool());
-    case ControlKind::CommandButton: return new CommandButton(this, container, tab);
-    case ControlKind::OptionButton: return new OptionButton(this, container, tab);
-    case ControlKind::CheckBox: return new CheckBox(this, container, tab);
-    case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.props.value("Style", 0).toInt());
-    case ControlKind::ListBox: return new ListBox(this, container, tab, row.props.value("MultiSelect").toInt() != 0);
-    case ControlKind::Frame: return new Frame(this, container, tab);
-    case ControlKind::PictureBox: return new Canvas(this, container, tab);
-    case ControlKind::Image: return new Image(this, container, tab);
-    case ControlKind::Timer: return new Timer(this);
-    case ControlKind::Menu: return new Menu(this, qobject_cast<Menu*>(container));
-    case ControlKind::Line: return new Line(this, container, tab);
-    case ControlKind::Shape: return new Shape(this, container, tab);
-    case ControlKind::TabStrip: return new TabStrip(this, container, tab);
-    case ControlKind::Grid: return new Grid(this, container, tab);
-    case ControlKind::ProgressBar: return new ProgressBar(this, container, tab);
-    case ControlKind::RichText: return new RichText(this, container, tab);
-    case ControlKind::Toolbar: return new Toolbar(this, container, tab);
-    case ControlKind::StatusBar: return new StatusBar(this, container, tab);
+        case ControlKind::Label: return new Label(this, container, tab);
+        case ControlKind::TextBox: return new TextBox(this, container, tab, row.props.value("MultiLine").toBool());
+        case ControlKind::CommandButton: return new CommandButton(this, container, tab);
+        case ControlKind::OptionButton: return new OptionButton(this, container, tab);
+        case ControlKind::CheckBox: return new CheckBox(this, container, tab);
+        case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.props.value("Style", 0).toInt());
+        case ControlKind::ListBox:
+            return new ListBox(this, container, tab, row.props.value("MultiSelect").toInt() != 0);
+        case ControlKind::Frame: return new Frame(this, container, tab);
+        case ControlKind::PictureBox: return new Canvas(this, container, tab);
+        case ControlKind::Image: return new Image(this, container, tab);
+        case ControlKind::Timer: return new Timer(this);
+        case ControlKind::Menu: return new Menu(this, qobject_cast<Menu*>(container));
+        case ControlKind::Line: return new Line(this, container, tab);
+        case ControlKind::Shape: return new Shape(this, container, tab);
+        case ControlKind::TabStrip: return new TabStrip(this, container, tab);
+        case ControlKind::Grid: return new Grid(this, container, tab);
+        case ControlKind::ProgressBar: return new ProgressBar(this, container, tab);
+        case ControlKind::RichText: return new RichText(this, container, tab);
+        case ControlKind::Toolbar: return new Toolbar(this, container, tab);
+        case ControlKind::StatusBar: return new StatusBar(this, container, tab);
     }
     return nullptr;
 }
 
 Control* Form::add(const ControlSpec& row) {
     if (row.name.isEmpty() || find(row.name, row.index)) {
-        qWarning("Form %s: control %s(%d) refused: the name is empty or taken", qPrintable(m_name),
-                 qPrintable(row.name), row.index);
+        qWarning("Form %s: control %s(%d) refused: the name is empty or taken", qPrintable(name_), qPrintable(row.name),
+                 row.index);
         return nullptr;
     }
     Control* container = nullptr;
     if (!row.parent.isEmpty()) {
         container = resolveParent(row.parent);
         const bool fits = container && (row.kind == ControlKind::Menu ? container->kind() == ControlKind::Menu
-                                                                         : container->isContainer());
+                                                                      : container->isContainer());
         if (!fits) {
-            qWarning("Form %s: control %s refused: parent %s is not a container here", qPrintable(m_name),
+            qWarning("Form %s: control %s refused: parent %s is not a container here", qPrintable(name_),
                      qPrintable(row.name), qPrintable(row.parent));
             return nullptr;
         }
     } else if (row.kind == ControlKind::Menu) {
         menuBar();
     }
-    ++m_building;
+    ++building_;
     Control* c = makeControl(row, container);
     registerControl(c, row.name, row.index);
     if (auto* line = qobject_cast<Line*>(c)) {
@@ -129,13 +131,13 @@ Control* Form::add(const ControlSpec& row) {
     } else if (c->widget()) {
         c->move(row.left, row.top, row.width, row.height);
     } else {
-        c->m_geom = QRectF(row.left, row.top, row.width, row.height);
+        c->geom_ = QRectF(row.left, row.top, row.width, row.height);
     }
     // The caption goes with the other properties, after the ones it depends on
     // (a combo box's list before its text).
     QVariantMap props = row.props;
-    const bool isText = row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox ||
-                        row.kind == ControlKind::RichText;
+    const bool isText =
+        row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox || row.kind == ControlKind::RichText;
     const QString captionKey = isText ? QStringLiteral("Text") : QStringLiteral("Caption");
     const bool captionGiven = std::any_of(props.keyBegin(), props.keyEnd(), [&](const QString& k) {
         return k.compare(captionKey, Qt::CaseInsensitive) == 0;
@@ -148,21 +150,21 @@ Control* Form::add(const ControlSpec& row) {
         const QString k = key.toLower();
         if (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2") continue;
         if (!c->setProperty(key, props.value(key)))
-            qWarning("Form %s: %s has no property %s", qPrintable(m_name), qPrintable(c->displayName()),
+            qWarning("Form %s: %s has no property %s", qPrintable(name_), qPrintable(c->displayName()),
                      qPrintable(key));
     }
     if (c->widget() && row.kind != ControlKind::Line && row.kind != ControlKind::Shape) c->widget()->raise();
-    --m_building;
+    --building_;
     return c;
 }
 
 void Form::registerControl(Control* c, const QString& name, int index) {
-    c->m_name = name;
-    c->m_index = index;
+    c->name_ = name;
+    c->index_ = index;
     c->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     if (c->widget()) c->widget()->setObjectName(c->objectName());
-    m_controls.append(c);
-    m_byName[name.toLower()].append(c);
+    controls_.append(c);
+    byName_[name.toLower()].append(c);
 }
 
 Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
@@ -182,26 +184,32 @@ Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
     row.height = model->height();
     row.caption = model->caption();
     if (auto* line = qobject_cast<Line*>(model)) {
-        row.props = {{"X1", line->x1()}, {"Y1", line->y1()}, {"X2", line->x2()}, {"Y2", line->y2()},
-                      {"BorderColor", line->borderColor()}, {"BorderWidth", line->borderWidth()}};
+        row.props = {{"X1", line->x1()},
+                     {"Y1", line->y1()},
+                     {"X2", line->x2()},
+                     {"Y2", line->y2()},
+                     {"BorderColor", line->borderColor()},
+                     {"BorderWidth", line->borderWidth()}};
     }
     if (auto* shape = qobject_cast<Shape*>(model)) {
-        row.props = {{"Shape", shape->shape()}, {"FillStyle", shape->fillStyle()},
-                      {"FillColor", shape->fillColor()}, {"BorderColor", shape->borderColor()}};
+        row.props = {{"Shape", shape->shape()},
+                     {"FillStyle", shape->fillStyle()},
+                     {"FillColor", shape->fillColor()},
+                     {"BorderColor", shape->borderColor()}};
     }
     if (auto* text = qobject_cast<TextBox*>(model)) {
         row.caption = text->text();
         row.props.insert("MultiLine", text->multiLine());
     }
     row.props.insert("Enabled", model->enabled());
-    row.props.insert("Visible", false);   // a loaded member starts hidden
+    row.props.insert("Visible", false);  // a loaded member starts hidden
     Control* c = add(row);
     if (c) {
-        ++m_building;
+        ++building_;
         c->setFont(model->font());
         if (model->foreColor() != -1) c->setForeColor(model->foreColor());
         if (model->backColor() != -1 && model->kind() != ControlKind::PictureBox) c->setBackColor(model->backColor());
-        --m_building;
+        --building_;
     }
     return c;
 }
@@ -209,8 +217,8 @@ Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
 void Form::unloadArrayMember(const QString& name, int index) {
     Control* c = find(name, index);
     if (!c || index < 0) return;
-    m_controls.removeOne(c);
-    m_byName[c->name().toLower()].removeOne(c);
+    controls_.removeOne(c);
+    byName_[c->name().toLower()].removeOne(c);
     if (c->widget()) c->widget()->hide();
     c->deleteLater();
 }
@@ -218,8 +226,8 @@ void Form::unloadArrayMember(const QString& name, int index) {
 // ---------------------------------------------------------------- registry
 
 Control* Form::find(const QString& name, int index) const {
-    const auto it = m_byName.constFind(name.toLower());
-    if (it == m_byName.constEnd()) return nullptr;
+    const auto it = byName_.constFind(name.toLower());
+    if (it == byName_.constEnd()) return nullptr;
     Control* loose = nullptr;
     for (Control* c : *it) {
         if (c->index() != index) continue;
@@ -230,14 +238,16 @@ Control* Form::find(const QString& name, int index) const {
 }
 
 QList<Control*> Form::array(const QString& name) const {
-    QList<Control*> out = m_byName.value(name.toLower());
+    QList<Control*> out = byName_.value(name.toLower());
     std::stable_sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->index() < b->index(); });
     return out;
 }
 
 // ---------------------------------------------------------------- handlers
 
-void Form::on(const QString& name, Event event, Handler handler) { m_handlers[name.toLower()][event] = std::move(handler); }
+void Form::on(const QString& name, Event event, Handler handler) {
+    handlers_[name.toLower()][event] = std::move(handler);
+}
 
 void Form::onClick(const QString& n, std::function<void(int)> fn) {
     on(n, Event::Click, [fn](EventArgs& a) { fn(a.index); });
@@ -277,45 +287,45 @@ void Form::onButtonClick(const QString& n, std::function<void(const QString&)> f
 }
 
 bool Form::hasHandler(const QString& name, Event event) const {
-    const auto it = m_handlers.constFind(name.toLower());
-    return it != m_handlers.constEnd() && it->contains(event);
+    const auto it = handlers_.constFind(name.toLower());
+    return it != handlers_.constEnd() && it->contains(event);
 }
 
 void Form::dispatch(Control* control, Event event, EventArgs& args) {
-    if (m_building) return;
-    const auto it = m_handlers.constFind(control->name().toLower());
-    if (it == m_handlers.constEnd()) return;
+    if (building_) return;
+    const auto it = handlers_.constFind(control->name().toLower());
+    if (it == handlers_.constEnd()) return;
     const auto h = it->constFind(event);
     if (h == it->constEnd()) return;
-    const Handler handler = *h;   // a handler may replace itself while it runs
+    const Handler handler = *h;  // a handler may replace itself while it runs
     handler(args);
 }
 
 // ---------------------------------------------------------------- window
 
 QMenuBar* Form::menuBar() {
-    if (!m_menuBar) {
-        m_menuBar = new QMenuBar(this);
-        m_menuBar->setNativeMenuBar(false);
+    if (!menuBar_) {
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
         layoutClient();
     }
-    return m_menuBar;
+    return menuBar_;
 }
 
 void Form::layoutClient() {
-    const int barHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    if (m_menuBar) m_menuBar->setGeometry(0, 0, width(), barHeight);
-    m_client->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+    const int barHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    if (menuBar_) menuBar_->setGeometry(0, 0, width(), barHeight);
+    client_->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
 }
 
 void Form::setClientSizeTwips(double w, double h) {
-    const int barHeight = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const int barHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     resize(twipsToPixels(w), twipsToPixels(h) + barHeight);
     layoutClient();
 }
 
-double Form::scaleWidth() const { return pixelsToTwips(m_client->width()); }
-double Form::scaleHeight() const { return pixelsToTwips(m_client->height()); }
+double Form::scaleWidth() const { return pixelsToTwips(client_->width()); }
+double Form::scaleHeight() const { return pixelsToTwips(client_->height()); }
 double Form::leftTwips() const { return pixelsToTwips(x()); }
 double Form::topTwips() const { return pixelsToTwips(y()); }
 double Form::widthTwips() const { return pixelsToTwips(frameGeometry().width()); }
@@ -329,24 +339,26 @@ void Form::moveTwips(double l, double t, double w, double h) {
 void Form::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layoutClient();
-    if (m_onResize) m_onResize();
+    if (onResize_) onResize_();
 }
 
 void Form::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::ActivationChange) return;
-    if (isActiveWindow()) activate();
-    else if (m_onDeactivate) m_onDeactivate();
+    if (isActiveWindow())
+        activate();
+    else if (onDeactivate_)
+        onDeactivate_();
 }
 
 void Form::activate() {
-    if (m_onActivate) m_onActivate();
+    if (onActivate_) onActivate_();
 }
 
 void Form::load() {
-    if (m_loaded) return;
-    m_loaded = true;
-    if (m_onLoad) m_onLoad();
+    if (loaded_) return;
+    loaded_ = true;
+    if (onLoad_) onLoad_();
 }
 
 void Form::showForm(bool modal) {
@@ -358,39 +370,39 @@ void Form::showForm(bool modal) {
 
 void Form::runModal() {
     showForm(true);
-    if (!isVisible() || m_modalLoop) return;
+    if (!isVisible() || modalLoop_) return;
     QEventLoop loop;
-    m_modalLoop = &loop;
+    modalLoop_ = &loop;
     loop.exec();
-    m_modalLoop = nullptr;
+    modalLoop_ = nullptr;
     setWindowModality(Qt::NonModal);
 }
 
 void Form::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    if (m_modalLoop) m_modalLoop->quit();
+    if (modalLoop_) modalLoop_->quit();
 }
 
 bool Form::queryClose(int unloadMode) {
     bool cancel = false;
-    if (m_onQueryUnload) m_onQueryUnload(cancel, unloadMode);
+    if (onQueryUnload_) onQueryUnload_(cancel, unloadMode);
     if (cancel) return false;
-    if (m_onUnload) m_onUnload(cancel);
+    if (onUnload_) onUnload_(cancel);
     return !cancel;
 }
 
 bool Form::unload() {
     if (!queryClose(1)) return false;
-    m_closingFromCode = true;
+    closingFromCode_ = true;
     close();
-    m_closingFromCode = false;
-    m_loaded = false;
+    closingFromCode_ = false;
+    loaded_ = false;
     return true;
 }
 
 void Form::closeEvent(QCloseEvent* e) {
-    if (m_closingFromCode || queryClose(0)) {
-        m_loaded = false;
+    if (closingFromCode_ || queryClose(0)) {
+        loaded_ = false;
         e->accept();
     } else {
         e->ignore();
@@ -400,15 +412,15 @@ void Form::closeEvent(QCloseEvent* e) {
 // ---------------------------------------------------------------- methods
 
 void Form::registerMethod(const QString& name, std::function<QVariant(const QVariantList&)> fn) {
-    m_methods.insert(name.toLower(), std::move(fn));
+    methods_.insert(name.toLower(), std::move(fn));
 }
 
-bool Form::hasMethod(const QString& name) const { return m_methods.contains(name.toLower()); }
+bool Form::hasMethod(const QString& name) const { return methods_.contains(name.toLower()); }
 
 QVariant Form::callMethod(const QString& name, const QVariantList& args, QString* error) {
-    const auto it = m_methods.constFind(name.toLower());
-    if (it == m_methods.constEnd()) {
-        const QString text = QStringLiteral("Window '%1' has no method '%2'").arg(m_name, name);
+    const auto it = methods_.constFind(name.toLower());
+    if (it == methods_.constEnd()) {
+        const QString text = QStringLiteral("Window '%1' has no method '%2'").arg(name_, name);
         qWarning("%s", qPrintable(text));
         if (error) *error = text;
         return {};
@@ -427,11 +439,11 @@ void Form::popupMenu(const QString& menuName) {
 }
 
 CommonDialog& Form::commonDialog() {
-    if (!m_commonDialog) {
-        m_commonDialog = std::make_unique<CommonDialog>();
-        m_commonDialog->setOwner(this);
+    if (!commonDialog_) {
+        commonDialog_ = std::make_unique<CommonDialog>();
+        commonDialog_->setOwner(this);
     }
-    return *m_commonDialog;
+    return *commonDialog_;
 }
 
 }  // namespace tarvo

@@ -30,19 +30,19 @@ using forms::EventArgs;
 struct ControlSpec {
     ControlKind kind = ControlKind::Label;
     QString name;
-    int index = -1;                 // control-array index; -1 for a single control
-    QString parent;                 // "" = the window; "frRad", "frSetups(4)", a tab strip or a menu
-    int tab = -1;                   // page of a tab-strip parent
+    int index = -1;  // control-array index; -1 for a single control
+    QString parent;  // "" = the window; "frRad", "frSetups(4)", a tab strip or a menu
+    int tab = -1;    // page of a tab-strip parent
     double left = 0, top = 0, width = 0, height = 0;
-    QString caption;                // Caption, or Text for text boxes and combo boxes
-    QVariantMap props;              // further initial state by VB property name:
-                                    // Enabled, Visible, Value, Text, ForeColor, BackColor,
-                                    // FontName, FontSize, FontBold, MultiLine, Style, Interval,
-                                    // Shortcut, Checked, Tabs, TabCaptions, Rows, Cols,
-                                    // FixedRows, FixedCols, Min, Max, X1, Y1, X2, Y2, Shape,
-                                    // BorderColor, BorderWidth, BorderStyle, FillStyle,
-                                    // FillColor, BackStyle, Alignment, Locked, MaxLength,
-                                    // List, ToolTipText, Tag, Picture, Stretch, ScaleMode ...
+    QString caption;    // Caption, or Text for text boxes and combo boxes
+    QVariantMap props;  // further initial state by VB property name:
+                        // Enabled, Visible, Value, Text, ForeColor, BackColor,
+                        // FontName, FontSize, FontBold, MultiLine, Style, Interval,
+                        // Shortcut, Checked, Tabs, TabCaptions, Rows, Cols,
+                        // FixedRows, FixedCols, Min, Max, X1, Y1, X2, Y2, Shape,
+                        // BorderColor, BorderWidth, BorderStyle, FillStyle,
+                        // FillColor, BackStyle, Alignment, Locked, MaxLength,
+                        // List, ToolTipText, Tag, Picture, Stretch, ScaleMode ...
 };
 
 class Form : public QWidget {
@@ -51,7 +51,7 @@ public:
     explicit Form(const QString& name, QWidget* parent = nullptr);
     ~Form() override;
 
-    QString name() const { return m_name; }
+    QString name() const { return name_; }
     QString caption() const;
     void setCaption(const QString& text);
 
@@ -60,7 +60,7 @@ public:
     // or whose name and index are already taken, is refused with a warning
     // and skipped (returns false when any row was refused).
     bool build(const std::vector<ControlSpec>& table);
-    forms::Control* add(const ControlSpec& row);     // nullptr when refused
+    forms::Control* add(const ControlSpec& row);  // nullptr when refused
     // Loads a new member of a control array at run time (VB Load x(i)), a copy
     // of member `from` (same container, state), hidden as VB does.
     forms::Control* loadArrayMember(const QString& name, int newIndex, int from = -1);
@@ -68,7 +68,7 @@ public:
 
     // --- window geometry, in twips ---
     void setClientSizeTwips(double width, double height);
-    double scaleWidth() const;        // inner width in twips
+    double scaleWidth() const;  // inner width in twips
     double scaleHeight() const;
     double leftTwips() const;
     double topTwips() const;
@@ -83,10 +83,11 @@ public:
     // Members of a control array in index order (a single control: itself).
     QList<forms::Control*> array(const QString& name) const;
     // Every control in creation order.
-    const QList<forms::Control*>& controls() const { return m_controls; }
+    const QList<forms::Control*>& controls() const { return controls_; }
 
     // Typed look-ups: nullptr when there is no such control or it has another kind.
-    template <class T> T* get(const QString& name, int index = -1) const {
+    template <class T>
+    T* get(const QString& name, int index = -1) const {
         return qobject_cast<T*>(find(name, index));
     }
     forms::TextBox* textBox(const QString& n, int i = -1) const { return get<forms::TextBox>(n, i); }
@@ -129,21 +130,21 @@ public:
     void onLostFocus(const QString& name, std::function<void(int)> fn);
     void onButtonClick(const QString& name, std::function<void(const QString& key)> fn);
     bool hasHandler(const QString& name, Event event) const;
-    void dispatch(forms::Control* control, Event event, EventArgs& args);   // used by the controls
+    void dispatch(forms::Control* control, Event event, EventArgs& args);  // used by the controls
 
     // --- window events ---
-    void onLoad(std::function<void()> fn) { m_onLoad = std::move(fn); }
-    void onActivate(std::function<void()> fn) { m_onActivate = std::move(fn); }
-    void onDeactivate(std::function<void()> fn) { m_onDeactivate = std::move(fn); }
-    void onResize(std::function<void()> fn) { m_onResize = std::move(fn); }
+    void onLoad(std::function<void()> fn) { onLoad_ = std::move(fn); }
+    void onActivate(std::function<void()> fn) { onActivate_ = std::move(fn); }
+    void onDeactivate(std::function<void()> fn) { onDeactivate_ = std::move(fn); }
+    void onResize(std::function<void()> fn) { onResize_ = std::move(fn); }
     // unloadMode: 0 the operator closed the window, 1 code unloaded it.
-    void onQueryUnload(std::function<void(bool& cancel, int unloadMode)> fn) { m_onQueryUnload = std::move(fn); }
-    void onUnload(std::function<void(bool& cancel)> fn) { m_onUnload = std::move(fn); }
-    void load();                      // runs Load once (the window code calls it after building)
-    bool unload();                    // QueryUnload + Unload from code; false when cancelled
-    bool isLoaded() const { return m_loaded; }
-    void activate();                  // runs Activate (a host that switches windows calls it)
-    void showForm(bool modal = false);   // never blocks; a modal window blocks the others
+    void onQueryUnload(std::function<void(bool& cancel, int unloadMode)> fn) { onQueryUnload_ = std::move(fn); }
+    void onUnload(std::function<void(bool& cancel)> fn) { onUnload_ = std::move(fn); }
+    void load();    // runs Load once (the window code calls it after building)
+    bool unload();  // QueryUnload + Unload from code; false when cancelled
+    bool isLoaded() const { return loaded_; }
+    void activate();                    // runs Activate (a host that switches windows calls it)
+    void showForm(bool modal = false);  // never blocks; a modal window blocks the others
     // VB's Show vbModal for code that must wait for the window: shows it modal
     // and runs a nested event loop until it is unloaded or hidden. (A test
     // schedules the closing before it calls this.)
@@ -157,10 +158,10 @@ public:
 
     // --- menus and dialogs ---
     QMenuBar* menuBar();
-    void popupMenu(const QString& menuName);   // shows a menu's items at the pointer, never blocks
-    CommonDialog& commonDialog();               // the window's shared dialog object
+    void popupMenu(const QString& menuName);  // shows a menu's items at the pointer, never blocks
+    CommonDialog& commonDialog();             // the window's shared dialog object
 
-    QWidget* clientArea() const { return m_client; }
+    QWidget* clientArea() const { return client_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -174,21 +175,21 @@ private:
     void registerControl(forms::Control* c, const QString& name, int index);
     bool queryClose(int unloadMode);
     void layoutClient();
-    QString m_name;
-    QWidget* m_client;
-    QMenuBar* m_menuBar = nullptr;
-    QList<forms::Control*> m_controls;
-    QHash<QString, QList<forms::Control*>> m_byName;       // lower-case name -> members
-    QMap<QString, QMap<Event, Handler>> m_handlers;       // lower-case name
-    QMap<QString, std::function<QVariant(const QVariantList&)>> m_methods;   // lower-case name
-    std::unique_ptr<CommonDialog> m_commonDialog;
-    std::function<void()> m_onLoad, m_onActivate, m_onDeactivate, m_onResize;
-    std::function<void(bool&, int)> m_onQueryUnload;
-    std::function<void(bool&)> m_onUnload;
-    bool m_loaded = false;
-    bool m_closingFromCode = false;
-    int m_building = 0;
-    QEventLoop* m_modalLoop = nullptr;               // no events run while a control is being built
+    QString name_;
+    QWidget* client_;
+    QMenuBar* menuBar_ = nullptr;
+    QList<forms::Control*> controls_;
+    QHash<QString, QList<forms::Control*>> byName_;                        // lower-case name -> members
+    QMap<QString, QMap<Event, Handler>> handlers_;                         // lower-case name
+    QMap<QString, std::function<QVariant(const QVariantList&)>> methods_;  // lower-case name
+    std::unique_ptr<CommonDialog> commonDialog_;
+    std::function<void()> onLoad_, onActivate_, onDeactivate_, onResize_;
+    std::function<void(bool&, int)> onQueryUnload_;
+    std::function<void(bool&)> onUnload_;
+    bool loaded_ = false;
+    bool closingFromCode_ = false;
+    int building_ = 0;
+    QEventLoop* modalLoop_ = nullptr;  // no events run while a control is being built
 };
 
 }  // namespace tarvo

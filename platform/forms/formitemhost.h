@@ -11,12 +11,13 @@ class Form;
 
 class FormItemHost : public exchange::ItemHost {
 public:
-    explicit FormItemHost(Form* form) : m_form(form) {}
+    explicit FormItemHost(Form* form) : form_(form) {}
     bool hasItem(const QString& item) const override;
     QString itemText(const QString& item) const override;
     void pokeItem(const QString& item, const QString& text) override;
+
 private:
-    Form* m_form;
+    Form* form_;
 };
 
 }  // namespace tarvo

@@ -11,29 +11,27 @@
 namespace tarvo::forms {
 
 TimerScheduler& TimerScheduler::instance() {
-    static TimerScheduler* scheduler = new TimerScheduler;   // lives as long as the program
+    static TimerScheduler* scheduler = new TimerScheduler;  // lives as long as the program
     return *scheduler;
 }
 
 TimerScheduler::TimerScheduler() {
-    m_wake.setSingleShot(true);
-    m_wake.setTimerType(Qt::PreciseTimer);
-    connect(&m_wake, &QTimer::timeout, this, [this] { fireDue(); });
+    wake_.setSingleShot(true);
+    wake_.setTimerType(Qt::PreciseTimer);
+    connect(&wake_, &QTimer::timeout, this, [this] { fireDue(); });
 }
 
-void TimerScheduler::add(Timer* timer) {
-    m_timers.push_back(timer);
-}
+void TimerScheduler::add(Timer* timer) { timers_.push_back(timer); }
 
 void TimerScheduler::remove(Timer* timer) {
-    m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), timer), m_timers.end());
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
     rearm();
 }
 
 std::vector<Timer*> TimerScheduler::dueTimers(qint64 now) const {
     std::vector<Timer*> due;
     const quint64 pass = currentPass();
-    for (Timer* t : m_timers)
+    for (Timer* t : timers_)
         if (t->armed() && !t->running() && t->dueAtMs() <= now && (pass == 0 || t->firedInPass() != pass))
             due.push_back(t);
     // Earliest first; equal times keep creation order.
@@ -43,7 +41,7 @@ std::vector<Timer*> TimerScheduler::dueTimers(qint64 now) const {
 }
 
 int TimerScheduler::fireDue() {
-    ++m_passes;
+    ++passes_;
     const qint64 now = Clock::instance().nowMs();
     QList<QPointer<Timer>> due;
     for (Timer* t : dueTimers(now)) due.append(t);
@@ -59,13 +57,13 @@ int TimerScheduler::fireDue() {
 }
 
 void TimerScheduler::shiftDueTimes(qint64 delta) {
-    for (Timer* t : m_timers) t->shiftDueAt(delta);
+    for (Timer* t : timers_) t->shiftDueAt(delta);
     rearm();
 }
 
 qint64 TimerScheduler::nextDueMs() const {
     qint64 next = -1;
-    for (const Timer* t : m_timers)
+    for (const Timer* t : timers_)
         if (t->armed() && !t->running() && (next < 0 || t->dueAtMs() < next)) next = t->dueAtMs();
     return next;
 }
@@ -74,17 +72,17 @@ void TimerScheduler::rearm() {
     if (!QCoreApplication::instance()) return;
     const qint64 next = nextDueMs();
     if (next < 0) {
-        m_wake.stop();
+        wake_.stop();
         return;
     }
     const Clock& clock = Clock::instance();
     const qint64 delay = std::max<qint64>(0, next - clock.nowMs());
     if (clock.isFake() && delay > 0) {
         // Fake time moves only when a test advances it; nothing to wait for.
-        m_wake.stop();
+        wake_.stop();
         return;
     }
-    m_wake.start(int(std::min<qint64>(delay, 24LL * 3600 * 1000)));
+    wake_.start(int(std::min<qint64>(delay, 24LL * 3600 * 1000)));
 }
 
 bool TimerScheduler::runUntil(const std::function<bool()>& done, qint64 maxMs) {

@@ -31,12 +31,12 @@ public:
     void rearm();
 
     // Counts the passes of fireDue.
-    quint64 passes() const { return m_passes; }
+    quint64 passes() const { return passes_; }
     // One event pass (DoEventsOnce) fires each timer at most once: the pass
     // in progress, or 0 outside any.
-    quint64 currentPass() const { return m_passStack.empty() ? 0 : m_passStack.back(); }
-    void beginPass() { m_passStack.push_back(++m_passIds); }
-    void endPass() { m_passStack.pop_back(); }
+    quint64 currentPass() const { return passStack_.empty() ? 0 : passStack_.back(); }
+    void beginPass() { passStack_.push_back(++passIds_); }
+    void endPass() { passStack_.pop_back(); }
 
     // Moves every due time by delta (the clock was replaced).
     void shiftDueTimes(qint64 delta);
@@ -47,11 +47,11 @@ public:
 private:
     TimerScheduler();
     std::vector<Timer*> dueTimers(qint64 now) const;
-    std::vector<Timer*> m_timers;   // creation order
-    QTimer m_wake;
-    quint64 m_passes = 0;
-    quint64 m_passIds = 0;
-    std::vector<quint64> m_passStack;
+    std::vector<Timer*> timers_;  // creation order
+    QTimer wake_;
+    quint64 passes_ = 0;
+    quint64 passIds_ = 0;
+    std::vector<quint64> passStack_;
 };
 
 }  // namespace tarvo::forms

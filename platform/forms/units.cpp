@@ -16,17 +16,17 @@ namespace {
 QColor systemColor(int index) {
     const QPalette pal = QGuiApplication::instance() ? QGuiApplication::palette() : QPalette();
     switch (index) {
-    case 0x05: return pal.color(QPalette::Base);            // window background
-    case 0x08: return pal.color(QPalette::Text);            // window text
-    case 0x0C: return pal.color(QPalette::Dark);            // application workspace
-    case 0x0D: return pal.color(QPalette::Highlight);
-    case 0x0E: return pal.color(QPalette::HighlightedText);
-    case 0x0F: return pal.color(QPalette::Button);          // button face
-    case 0x10: return pal.color(QPalette::Shadow);          // button shadow
-    case 0x11: return pal.color(QPalette::Disabled, QPalette::Text);
-    case 0x12: return pal.color(QPalette::ButtonText);
-    case 0x14: return pal.color(QPalette::Light);
-    default: return pal.color(QPalette::Window);
+        case 0x05: return pal.color(QPalette::Base);  // window background
+        case 0x08: return pal.color(QPalette::Text);  // window text
+        case 0x0C: return pal.color(QPalette::Dark);  // application workspace
+        case 0x0D: return pal.color(QPalette::Highlight);
+        case 0x0E: return pal.color(QPalette::HighlightedText);
+        case 0x0F: return pal.color(QPalette::Button);  // button face
+        case 0x10: return pal.color(QPalette::Shadow);  // button shadow
+        case 0x11: return pal.color(QPalette::Disabled, QPalette::Text);
+        case 0x12: return pal.color(QPalette::ButtonText);
+        case 0x14: return pal.color(QPalette::Light);
+        default: return pal.color(QPalette::Window);
     }
 }
 

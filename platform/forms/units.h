@@ -10,7 +10,7 @@ namespace tarvo {
 // A pixel is 15 twips on every display here.
 constexpr int TwipsPerPixel = 15;
 
-int twipsToPixels(double twips);        // rounded to the nearest pixel
+int twipsToPixels(double twips);  // rounded to the nearest pixel
 double pixelsToTwips(double pixels);
 
 // Windows colour values: 0x00BBGGRR, red in the low byte. Values with the high

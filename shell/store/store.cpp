@@ -3,19 +3,17 @@
 namespace tarvo {
 
 namespace {
-GlobalStore& instance()
-{
+GlobalStore& instance() {
     static GlobalStore s;
     return s;
 }
-} // namespace
+}  // namespace
 
 GlobalStore& store() { return instance(); }
 
 void resetStore() { instance() = GlobalStore{}; }
 
-const std::array<QString, 13>& modulationNameList()
-{
+const std::array<QString, 13>& modulationNameList() {
     static const std::array<QString, 13> names{
         QStringLiteral("OFF"),
         QStringLiteral("Int AM 1kHz"),
@@ -34,4 +32,4 @@ const std::array<QString, 13>& modulationNameList()
     return names;
 }
 
-} // namespace tarvo
+}  // namespace tarvo

@@ -35,23 +35,23 @@ inline constexpr bool isSet(Flag f) { return f != 0; }
 
 // One test frequency of an automotive bulk-current-injection test.
 struct BciTestValue {
-    float RefFreq = 0;           // MHz; 0 marks a step the sweep did not reach
-    float RefCurrent = 0;        // mA
-    float RefPower = 0;          // forward power, dBm
-    float CwPowerLimit = 0;      // dBm
-    float TransferImpedance = 0; // ohm
-    float ReversePower = 0;      // dBm
-    float CurrentLimit = 0;      // mA
-    float GenLevel = 0;          // dBm
+    float RefFreq = 0;            // MHz; 0 marks a step the sweep did not reach
+    float RefCurrent = 0;         // mA
+    float RefPower = 0;           // forward power, dBm
+    float CwPowerLimit = 0;       // dBm
+    float TransferImpedance = 0;  // ohm
+    float ReversePower = 0;       // dBm
+    float CurrentLimit = 0;       // mA
+    float GenLevel = 0;           // dBm
 };
 
 // One test frequency of an automotive stripline test.
 struct StripTestValue {
-    float Freq = 0;        // MHz; 0 marks an empty row
-    float GenLevel = 0;    // dBm
-    float FwdPower = 0;    // dBm
-    float RevPower = 0;    // dBm
-    float NetPower = 0;    // dBm
+    float Freq = 0;      // MHz; 0 marks an empty row
+    float GenLevel = 0;  // dBm
+    float FwdPower = 0;  // dBm
+    float RevPower = 0;  // dBm
+    float NetPower = 0;  // dBm
 };
 
 // The records (RadSettings, RadDisplay, ...) come from StoreRecords, so they read store().RadSettings.
@@ -71,21 +71,21 @@ struct GlobalStore : StoreRecords {
     QString AutoDisplayFile = QStringLiteral("\\Var\\AutoDisplaySetting.aid");
     QString SettingsExt;
     QString TableExt;
-    QString TestLogFile;      // absolute path of the running test's report in Reports
+    QString TestLogFile;  // absolute path of the running test's report in Reports
     QString SweepFilePath;
     QString SweepFileTitle;
 
     // ---- window and display state
-    qint16 ActiveModule = 0;          // 0 radiated, 1 conducted, 2 automotive
+    qint16 ActiveModule = 0;  // 0 radiated, 1 conducted, 2 automotive
     Flag MainFormActive = kFalse;
     Flag LoadingSettings = kFalse;
     Flag FillingTableGrid = kFalse;
-    Flag ControlsEnabled = kTrue;     // true while the run-control lock is off
+    Flag ControlsEnabled = kTrue;  // true while the run-control lock is off
     QStringList KeepEnabledNames;
     std::array<QString, 13> ModulationNames{};
     QStringList FoundTables;
     std::array<QString, 10> TraceLabels{};
-    qint16 FormWidthCorrection = 0;   // 140 once the launcher has started
+    qint16 FormWidthCorrection = 0;  // 140 once the launcher has started
     qint32 ChartWidth = 0;
     qint32 ChartHeight = 0;
     qint32 ChartUnitKind = 0;
@@ -134,7 +134,7 @@ struct GlobalStore : StoreRecords {
     qint16 PointIndex = 0;
     qint16 TableIndex = 0;
     float PmAttFactor = 0;
-    float TestStartTime = 0;          // seconds at START; elapsed seconds after the end
+    float TestStartTime = 0;  // seconds at START; elapsed seconds after the end
     float DwellEndTime = 0;
     qint16 DwellTicks = 0;
     qint16 DwellTicksLeft = 0;
@@ -167,4 +167,4 @@ void resetStore();
 // The modulation names by modulation index that every main window's load puts into ModulationNames.
 const std::array<QString, 13>& modulationNameList();
 
-} // namespace tarvo
+}  // namespace tarvo

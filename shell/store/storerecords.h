@@ -42,4 +42,4 @@ struct StoreRecords {
     // The conducted and automotive level tables and calibration vectors join when their types exist.
 };
 
-} // namespace tarvo
+}  // namespace tarvo

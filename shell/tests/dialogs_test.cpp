@@ -25,14 +25,12 @@ using tarvo::shell::testing::ShellGuiTest;
 
 namespace {
 
-QByteArray readAll(const QString& file)
-{
+QByteArray readAll(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString& file, const QByteArray& bytes)
-{
+void writeFile(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -40,8 +38,7 @@ void writeFile(const QString& file, const QByteArray& bytes)
 
 class InfoTest : public ShellGuiTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellGuiTest::SetUp();
         QLocale::setDefault(QLocale::c());
         QDir().mkpath(path("Reports"));
@@ -53,15 +50,12 @@ protected:
         store().RadDisplay.OperatorName.set("M. Rossi");
         store().RadDisplay.TitleName.set("Test1");
     }
-    void TearDown() override
-    {
-        if (InfoDialog* d = existingInfoUi())
-            delete d;
+    void TearDown() override {
+        if (InfoDialog* d = existingInfoUi()) delete d;
         caller.reset();
         ShellGuiTest::TearDown();
     }
-    InfoDialog* prepared()
-    {
+    InfoDialog* prepared() {
         InfoDialog* d = InfoUi();
         d->InitInfo(caller.get(), AppRadiated);
         return d;
@@ -69,10 +63,9 @@ protected:
     std::unique_ptr<AppWindowStandIn> caller;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(InfoTest, shell_DoneWritesTheHeaderAndStartsTheTest)
-{
+TEST_F(InfoTest, shell_DoneWritesTheHeaderAndStartsTheTest) {
     InfoDialog* d = prepared();
     d->textBox("tbCompany")->setText("A company name longer than fifteen");
     const QString header = composeReportHeader(d->context(), d->entries());
@@ -84,10 +77,9 @@ TEST_F(InfoTest, shell_DoneWritesTheHeaderAndStartsTheTest)
     EXPECT_EQ(existingInfoUi(), nullptr);
 }
 
-TEST_F(InfoTest, shell_DoneRefusesMissingEntriesAndNeverPreparedDialog)
-{
+TEST_F(InfoTest, shell_DoneRefusesMissingEntriesAndNeverPreparedDialog) {
     InfoDialog* fresh = InfoUi();
-    fresh->Done();   // never prepared: nothing at all
+    fresh->Done();  // never prepared: nothing at all
     EXPECT_EQ(dialogs.count(), 0);
     InfoDialog* d = prepared();
     d->textBox("tbOperator")->setText("");
@@ -97,8 +89,7 @@ TEST_F(InfoTest, shell_DoneRefusesMissingEntriesAndNeverPreparedDialog)
     EXPECT_TRUE(caller->calls().isEmpty());
 }
 
-TEST_F(InfoTest, shell_ExistingReportAsksAndAppends)
-{
+TEST_F(InfoTest, shell_ExistingReportAsksAndAppends) {
     writeFile(path("Reports/Test1.txt"), "old content\r\n");
     dialogs.queueAnswer(vbNo);
     prepared()->Done();
@@ -109,8 +100,7 @@ TEST_F(InfoTest, shell_ExistingReportAsksAndAppends)
     EXPECT_TRUE(content.contains("T a r v o  Fendra"));
 }
 
-TEST_F(InfoTest, shell_TitleCannotLeaveReports)
-{
+TEST_F(InfoTest, shell_TitleCannotLeaveReports) {
     InfoDialog* d = prepared();
     d->textBox("tbTitle")->setText("../../escape");
     d->Done();
@@ -119,24 +109,20 @@ TEST_F(InfoTest, shell_TitleCannotLeaveReports)
     EXPECT_TRUE(files::isInsideFolder(store().TestLogFile, path("Reports")));
 }
 
-TEST_F(InfoTest, shell_FullDiskOnTheReportIsToldAndTheTestStillStarts)
-{
-    if (!QFile::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+TEST_F(InfoTest, shell_FullDiskOnTheReportIsToldAndTheTestStillStarts) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(QFile::link("/dev/full", path("Reports/Full.txt")));
     store().RadDisplay.TitleName.set("Full");
-    dialogs.setDefaultAnswer(vbNo);   // keep the old file
+    dialogs.setDefaultAnswer(vbNo);  // keep the old file
     prepared()->Done();
     bool told = false;
-    for (const auto& r : dialogs.recordsOf("MsgBox"))
-        told = told || r.text.contains("Disk full");
+    for (const auto& r : dialogs.recordsOf("MsgBox")) told = told || r.text.contains("Disk full");
     EXPECT_TRUE(told);
     EXPECT_EQ(caller->calls(), QStringList{"EseguiScansione"});
     EXPECT_EQ(store().RadDisplay.TitleName.trimmed(), "Full");
 }
 
-TEST_F(InfoTest, shell_AbortUnlocksTheWindowAndWritesNothing)
-{
+TEST_F(InfoTest, shell_AbortUnlocksTheWindowAndWritesNothing) {
     prepared()->Abort();
     EXPECT_EQ(caller->calls(), QStringList{"AbilitaControlliAttuali"});
     EXPECT_TRUE(QDir(path("Reports")).entryList(QDir::Files).isEmpty());
@@ -145,8 +131,7 @@ TEST_F(InfoTest, shell_AbortUnlocksTheWindowAndWritesNothing)
 
 // ---- event log -------------------------------------------------------------------------------------
 
-TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings)
-{
+TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings) {
     struct Case {
         int app;
         int method;
@@ -154,13 +139,21 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings)
         QStringList labels;
     };
     const Case cases[] = {
-        {0, 0, {"100 MHz", "-10 dBm", "3 V/m", "1 W", "-----"},
+        {0,
+         0,
+         {"100 MHz", "-10 dBm", "3 V/m", "1 W", "-----"},
          {"Generator Frequency:", "Generator Level:", "Forward Level:", "Field Level:", "Reverse Level:"}},
-        {1, 0, {"1 MHz", "-3 dBm", "-----", "-----", "2 W"},
+        {1,
+         0,
+         {"1 MHz", "-3 dBm", "-----", "-----", "2 W"},
          {"Generator Frequency:", "Generator Level:", "Reverse Level:", "Forward Level:"}},
-        {2, 3, {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
+        {2,
+         3,
+         {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
          {"Generator Frequency:", "Generator Level:", "I fault:", "P fault:", "Transfer Impedance:", "P Reverse:"}},
-        {2, 2, {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
+        {2,
+         2,
+         {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
          {"Generator Frequency:", "Generator Level:", "P fault:", "Reverse Level:"}},
     };
     for (const Case& c : cases) {
@@ -168,8 +161,7 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings)
         QStringList lines = block.split("\r\n");
         EXPECT_EQ(lines.first(), "Event log n3 - Time: 10:00:00 - Elapsed Time: 00:01:00");
         QStringList labels;
-        for (int i = 1; i < lines.size() - 2; ++i)
-            labels << lines[i].mid(1, 24).trimmed();
+        for (int i = 1; i < lines.size() - 2; ++i) labels << lines[i].mid(1, 24).trimmed();
         EXPECT_EQ(labels, c.labels) << c.app << " " << c.method;
         EXPECT_EQ(lines[lines.size() - 2], "\tNote: note: x");
     }
@@ -183,8 +175,7 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings)
     EXPECT_TRUE(block.endsWith("\tNote: a\r\n\t\tb\r\n"));
 }
 
-TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes)
-{
+TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
     QDir().mkpath(path("Reports"));
     store().TestLogFile = path("Reports/Run.txt");
     writeFile(store().TestLogFile, "HEADER\r\n\r\n");
@@ -210,8 +201,7 @@ TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes)
     EXPECT_EQ(existingLogUi(), nullptr);
 }
 
-TEST_F(ShellGuiTest, shell_EventLogAsksBeforeReusingAMarker)
-{
+TEST_F(ShellGuiTest, shell_EventLogAsksBeforeReusingAMarker) {
     store().TestLogFile = path("Run.txt");
     AppWindowStandIn caller(AppConducted);
     store().LogEventCount = 10;
@@ -222,14 +212,13 @@ TEST_F(ShellGuiTest, shell_EventLogAsksBeforeReusingAMarker)
     w->Save();
     EXPECT_EQ(dialogs.last().text, "maximum number of markers reached, do you want to use the marker  n1?");
     EXPECT_EQ(dialogs.last().icon, vbInformation);
-    EXPECT_EQ(store().TraceLabels[0], "first");   // No: marker 1 and its read-out stay
-    EXPECT_TRUE(caller.calls().isEmpty());          // the run was not paused: nothing to resume
+    EXPECT_EQ(store().TraceLabels[0], "first");  // No: marker 1 and its read-out stay
+    EXPECT_TRUE(caller.calls().isEmpty());       // the run was not paused: nothing to resume
 }
 
 // ---- editor ----------------------------------------------------------------------------------------
 
-TEST_F(ShellGuiTest, shell_EditorSavesRtfAndReopensItUnchanged)
-{
+TEST_F(ShellGuiTest, shell_EditorSavesRtfAndReopensItUnchanged) {
     EditorWindow e;
     e.editor()->setPlainText("Report line\nsecond line");
     QTextCursor c(e.document());
@@ -263,8 +252,7 @@ TEST_F(ShellGuiTest, shell_EditorSavesRtfAndReopensItUnchanged)
     EXPECT_EQ(again.caption(), "Editor [copy.txt]");
 }
 
-TEST_F(ShellGuiTest, shell_EditorRefusesDataFilesAndAsksBeforeLosingChanges)
-{
+TEST_F(ShellGuiTest, shell_EditorRefusesDataFilesAndAsksBeforeLosingChanges) {
     EditorWindow e;
     writeFile(path("REPORT.DAT.txt"), "data");
     dialogs.queueFile(path("REPORT.DAT.txt"));
@@ -289,8 +277,7 @@ TEST_F(ShellGuiTest, shell_EditorRefusesDataFilesAndAsksBeforeLosingChanges)
     EXPECT_TRUE(e.close());
 }
 
-TEST_F(ShellGuiTest, shell_EditorFindAndReplace)
-{
+TEST_F(ShellGuiTest, shell_EditorFindAndReplace) {
     EditorWindow e;
     e.editor()->setPlainText("level 10 dBm\nabc abc");
     dialogs.queueInput("dB");
@@ -312,8 +299,7 @@ TEST_F(ShellGuiTest, shell_EditorFindAndReplace)
     EXPECT_EQ(dialogs.last().title, " Search And Replace Results");
 }
 
-TEST_F(ShellGuiTest, shell_EditorPrintsToAPdfFile)
-{
+TEST_F(ShellGuiTest, shell_EditorPrintsToAPdfFile) {
     EditorWindow e;
     e.editor()->setPlainText("Printed report");
     const QString pdf = path("out.pdf");
@@ -323,8 +309,7 @@ TEST_F(ShellGuiTest, shell_EditorPrintsToAPdfFile)
     EXPECT_TRUE(readAll(pdf).startsWith("%PDF"));
 }
 
-TEST_F(ShellGuiTest, shell_EditorClosingTellsTheLauncher)
-{
+TEST_F(ShellGuiTest, shell_EditorClosingTellsTheLauncher) {
     Launcher l({});
     l.openReportEditor();
     EXPECT_TRUE(l.moduleOpen());
@@ -338,11 +323,9 @@ TEST_F(ShellGuiTest, shell_EditorClosingTellsTheLauncher)
 
 // ---- the program -----------------------------------------------------------------------------------
 
-TEST(shell_Program, StartsOnAnEmptyProgramFolderAndCreatesItsFolders)
-{
+TEST(shell_Program, StartsOnAnEmptyProgramFolderAndCreatesItsFolders) {
     const QString built = QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra");
-    if (!QFile::exists(built))
-        GTEST_SKIP() << "TarvoFendra not built";
+    if (!QFile::exists(built)) GTEST_SKIP() << "TarvoFendra not built";
     QTemporaryDir folder;
     const QString program = folder.path() + "/TarvoFendra";
     ASSERT_TRUE(QFile::copy(built, program));
@@ -350,7 +333,7 @@ TEST(shell_Program, StartsOnAnEmptyProgramFolderAndCreatesItsFolders)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TARVO_AUTOEXIT_MS", "3500");   // after the 2 s splash has opened the launcher
+    env.insert("TARVO_AUTOEXIT_MS", "3500");  // after the 2 s splash has opened the launcher
     p.setProcessEnvironment(env);
     p.start(program, {});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -363,8 +346,7 @@ TEST(shell_Program, StartsOnAnEmptyProgramFolderAndCreatesItsFolders)
 
 // ---- more of the dialogs ---------------------------------------------------------------------------
 
-TEST_F(InfoTest, shell_TitleFromTheSaveDialogAndTableRow)
-{
+TEST_F(InfoTest, shell_TitleFromTheSaveDialogAndTableRow) {
     store().RadSettings.StandardMode = -1;
     store().RadSettings.TableName.set("cal16.fac");
     InfoDialog* d = prepared();
@@ -378,7 +360,7 @@ TEST_F(InfoTest, shell_TitleFromTheSaveDialogAndTableRow)
     EXPECT_EQ(d->textBox("tbTitle")->text(), "Chosen.txt");
     dialogs.queueFileCancel();
     d->chooseTitle();
-    EXPECT_EQ(d->textBox("tbTitle")->text(), "Chosen.txt");   // a cancelled dialog keeps the title
+    EXPECT_EQ(d->textBox("tbTitle")->text(), "Chosen.txt");  // a cancelled dialog keeps the title
 
     store().FoundTables = QStringList{"OTHER.FAC"};
     d->chooseTable();
@@ -386,15 +368,13 @@ TEST_F(InfoTest, shell_TitleFromTheSaveDialogAndTableRow)
     EXPECT_EQ(d->label("lbTable")->caption(), "OTHER.FAC");
 }
 
-TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow)
-{
+TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow) {
     prepared()->close();
     EXPECT_EQ(caller->calls(), QStringList{"AbilitaControlliAttuali"});
     EXPECT_EQ(existingInfoUi(), nullptr);
 }
 
-TEST_F(ShellGuiTest, shell_EditorWriteFileKeepsTheDocumentsFile)
-{
+TEST_F(ShellGuiTest, shell_EditorWriteFileKeepsTheDocumentsFile) {
     EditorWindow e;
     e.editor()->setPlainText("one\ntwo\nthree");
     dialogs.queueFile(path("doc.txt"));
@@ -409,8 +389,7 @@ TEST_F(ShellGuiTest, shell_EditorWriteFileKeepsTheDocumentsFile)
     EXPECT_EQ(readAll(path("doc.txt")), QByteArray("one\r\ntwo\r\nthree"));
 }
 
-TEST_F(ShellGuiTest, shell_EditorFailedSaveIsToldAndKeepsTheWindow)
-{
+TEST_F(ShellGuiTest, shell_EditorFailedSaveIsToldAndKeepsTheWindow) {
     EditorWindow e;
     e.editor()->setPlainText("keep me");
     EXPECT_TRUE(e.modified());
@@ -425,8 +404,7 @@ TEST_F(ShellGuiTest, shell_EditorFailedSaveIsToldAndKeepsTheWindow)
     EXPECT_EQ(e.document()->toPlainText(), "keep me");
 }
 
-TEST_F(ShellGuiTest, shell_LauncherExitClosesTheOpenApplicationWithoutItsQuestion)
-{
+TEST_F(ShellGuiTest, shell_LauncherExitClosesTheOpenApplicationWithoutItsQuestion) {
     Launcher l({});
     l.openApplication(AppConducted);
     closeWaitingUi();
@@ -436,24 +414,23 @@ TEST_F(ShellGuiTest, shell_LauncherExitClosesTheOpenApplicationWithoutItsQuestio
     EXPECT_EQ(dialogs.count("MsgBox"), 1);
     dialogs.queueAnswer(vbYes);
     EXPECT_FALSE(l.ConfirmLauncherExit());
-    EXPECT_EQ(dialogs.count("MsgBox"), 2);   // the window asked nothing of its own
+    EXPECT_EQ(dialogs.count("MsgBox"), 2);  // the window asked nothing of its own
     QApplication::processEvents();
     EXPECT_EQ(l.childWindow("WirixMainUi"), nullptr);
-    EXPECT_TRUE(l.moduleOpen());              // nor did it call EnableButton
+    EXPECT_TRUE(l.moduleOpen());  // nor did it call EnableButton
     EXPECT_TRUE(QFile::exists(path("Var/CondInstrumentsData.asc")));
 }
 
-TEST_F(ShellGuiTest, shell_LauncherExitRefusedByTheEditorLeavesTheNextWindowItsOwnClose)
-{
+TEST_F(ShellGuiTest, shell_LauncherExitRefusedByTheEditorLeavesTheNextWindowItsOwnClose) {
     Launcher l({});
     l.openReportEditor();
     auto* editor = qobject_cast<EditorWindow*>(l.childWindow("EditorUi"));
     ASSERT_NE(editor, nullptr);
     editor->editor()->textCursor().insertText("unsaved");
-    dialogs.queueAnswer(vbYes);      // exit to the Fendra
-    dialogs.queueAnswer(vbCancel);   // the editor's save question
+    dialogs.queueAnswer(vbYes);     // exit to the Fendra
+    dialogs.queueAnswer(vbCancel);  // the editor's save question
     EXPECT_TRUE(l.ConfirmLauncherExit());
-    EXPECT_EQ(store().ExitAccepted, kFalse);   // the program goes on
+    EXPECT_EQ(store().ExitAccepted, kFalse);  // the program goes on
 
     dialogs.queueAnswer(vbNo);
     ASSERT_TRUE(l.childWindow("EditorUi")->parentWidget()->close());
@@ -471,8 +448,7 @@ TEST_F(ShellGuiTest, shell_LauncherExitRefusedByTheEditorLeavesTheNextWindowItsO
     EXPECT_FALSE(l.moduleOpen());
 }
 
-TEST_F(ShellGuiTest, shell_EditorMenusFollowTheSelection)
-{
+TEST_F(ShellGuiTest, shell_EditorMenusFollowTheSelection) {
     EditorWindow e;
     e.editor()->setPlainText("plain bold");
     e.refreshEditMenu();
@@ -489,14 +465,13 @@ TEST_F(ShellGuiTest, shell_EditorMenusFollowTheSelection)
     e.refreshOptionMenu();
     EXPECT_TRUE(e.menu("mnubold")->checked());
     c.setPosition(0);
-    c.setPosition(10, QTextCursor::KeepAnchor);   // mixed: unchecked
+    c.setPosition(10, QTextCursor::KeepAnchor);  // mixed: unchecked
     e.editor()->setTextCursor(c);
     e.refreshOptionMenu();
     EXPECT_FALSE(e.menu("mnubold")->checked());
 }
 
-TEST_F(ShellGuiTest, shell_EditorTypingTakesTheListsFontAndSetsTheFlag)
-{
+TEST_F(ShellGuiTest, shell_EditorTypingTakesTheListsFontAndSetsTheFlag) {
     EditorWindow e;
     e.show();
     e.combo("cbosize")->setText("10,5");

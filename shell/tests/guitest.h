@@ -2,10 +2,10 @@
 // A fresh program folder, store and scripted dialog service per test, on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include "driverlink/clientbox.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "shell/appwindows.h"
-#include "driverlink/clientbox.h"
 #include "shell/store/store.h"
 
 #include <QApplication>
@@ -13,34 +13,30 @@
 
 namespace tarvo::shell::testing {
 
-inline void ensureApplication()
-{
+inline void ensureApplication() {
     static int argc = 1;
     static char name[] = "shell_tests";
     static char* argv[] = {name, nullptr};
     if (!QApplication::instance()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");   // never depend on a display
+            qputenv("QT_QPA_PLATFORM", "offscreen");  // never depend on a display
         new QApplication(argc, argv);
     }
 }
 
 class ShellGuiTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ensureApplication();
         resetStore();
         ASSERT_TRUE(dir.isValid());
         files::setProgramFolder(dir.path());
         setDialogService(&dialogs);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setDialogService(nullptr);
         setAppWindowFactory({});
-        for (driverlink::ClientBox* box : driverlink::clientBoxes().all())
-            box->setLinkMode(driverlink::LinkNone);
+        for (driverlink::ClientBox* box : driverlink::clientBoxes().all()) box->setLinkMode(driverlink::LinkNone);
         files::setProgramFolder({});
         resetStore();
     }
@@ -50,4 +46,4 @@ protected:
     ScriptedDialogs dialogs;
 };
 
-} // namespace tarvo::shell::testing
+}  // namespace tarvo::shell::testing

@@ -24,8 +24,7 @@ using tarvo::shell::testing::ShellGuiTest;
 namespace {
 
 // A main window that is still loading: it never reports being active.
-Form* loadingWindow(int app, QWidget*)
-{
+Form* loadingWindow(int app, QWidget*) {
     auto* w = new Form(appWindowName(app));
     w->setCaption("Loading");
     w->onQueryUnload([app](bool& cancel, int) { cancel = confirmApplicationExit(app, true); });
@@ -33,25 +32,21 @@ Form* loadingWindow(int app, QWidget*)
     return w;
 }
 
-QStringList imageKeys(const Launcher& l)
-{
+QStringList imageKeys(const Launcher& l) {
     QStringList keys;
-    for (const char* b : {"Aerix", "Wirix", "Vurizor", "Reports"})
-        keys << l.buttonImageKey(QString::fromLatin1(b));
+    for (const char* b : {"Aerix", "Wirix", "Vurizor", "Reports"}) keys << l.buttonImageKey(QString::fromLatin1(b));
     return keys;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(ShellGuiTest, shell_LauncherStartsOnAnEmptyProgramFolder)
-{
+TEST_F(ShellGuiTest, shell_LauncherStartsOnAnEmptyProgramFolder) {
     Launcher l({});
-    for (const QString& folder : workingFolders())
-        EXPECT_TRUE(QDir(path(folder)).exists()) << folder.toStdString();
+    for (const QString& folder : workingFolders()) EXPECT_TRUE(QDir(path(folder)).exists()) << folder.toStdString();
     EXPECT_EQ(l.caption(), launcherCaption(programVersion(), false));
     EXPECT_EQ(l.toolbar("TBMain")->buttonKeys(), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
     EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
-    EXPECT_TRUE(QDir(path("Var")).entryList(QDir::Files).isEmpty());   // no display file written
+    EXPECT_TRUE(QDir(path("Var")).entryList(QDir::Files).isEmpty());  // no display file written
     EXPECT_EQ(dialogs.count(), 0);
     EXPECT_EQ(store().AutoDisplay, model::defaultDisplaySetting(model::App::Automotive));
     EXPECT_EQ(store().FormWidthCorrection, 140);
@@ -62,8 +57,7 @@ TEST_F(ShellGuiTest, shell_LauncherStartsOnAnEmptyProgramFolder)
     EXPECT_FALSE(l.frame("Picture1")->visible());
 }
 
-TEST_F(ShellGuiTest, shell_LauncherCommandLine)
-{
+TEST_F(ShellGuiTest, shell_LauncherCommandLine) {
     {
         Launcher l({"/home/lab/a.tst"});
         ASSERT_EQ(dialogs.count("MsgBox"), 1);
@@ -77,8 +71,7 @@ TEST_F(ShellGuiTest, shell_LauncherCommandLine)
     EXPECT_EQ(l.caption(), launcherCaption(programVersion(), true));
 }
 
-TEST_F(ShellGuiTest, shell_LauncherUnreadableDisplayFileKeepsTheFileAndUsesDefaults)
-{
+TEST_F(ShellGuiTest, shell_LauncherUnreadableDisplayFileKeepsTheFileAndUsesDefaults) {
     QDir().mkpath(path("Var"));
     QFile f(path("Var/CondDisplaySetting.cid"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -94,8 +87,7 @@ TEST_F(ShellGuiTest, shell_LauncherUnreadableDisplayFileKeepsTheFileAndUsesDefau
     EXPECT_EQ(again.readAll(), QByteArray("4231$VRN short"));
 }
 
-TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime)
-{
+TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime) {
     setAppWindowFactory(loadingWindow);
     Launcher l({});
     l.openApplication(AppAutomotive);
@@ -128,8 +120,7 @@ TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime)
     EXPECT_TRUE(l.moduleOpen());
 }
 
-TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive)
-{
+TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive) {
     Launcher l({});
     l.show();
     l.openApplication(AppRadiated);
@@ -139,8 +130,7 @@ TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive)
     EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "OFF06", "Amoff", "Repoff"}));
 }
 
-TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading)
-{
+TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading) {
     setAppWindowFactory(loadingWindow);
     QDir().mkpath(path("icon"));
     for (const QString& bmp : QDir(TARVO_PROGRAM_DIR "/icon").entryList({"*.bmp"}))
@@ -163,7 +153,8 @@ TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading)
         p.setPen(Qt::darkGray);
         p.drawRect(QRect(at, box.size()).adjusted(-1, -1, 0, 0));
     }
-    const QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS", QStringLiteral(TARVO_BINARY_DIR "/test-artifacts"));
+    const QString folder =
+        qEnvironmentVariable("TARVO_TEST_ARTIFACTS", QStringLiteral(TARVO_BINARY_DIR "/test-artifacts"));
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + "/launcher-loading.png"));
 }
@@ -174,35 +165,28 @@ namespace {
 
 QString testDriverProgram() { return QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"); }
 
-QString readLog(const QString& file)
-{
+QString readLog(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // Starts a copy of the test-double driver under `name` and waits until it serves.
-bool startDriver(const QString& folder, const QString& name)
-{
+bool startDriver(const QString& folder, const QString& name) {
     const QString program = folder + '/' + name;
-    if (!QFile::copy(testDriverProgram(), program))
-        return false;
+    if (!QFile::copy(testDriverProgram(), program)) return false;
     QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
-    if (!exchange::startProgram(program, {}))
-        return false;
+    if (!exchange::startProgram(program, {})) return false;
     for (int i = 0; i < 200; ++i) {
-        if (readLog(program + ".log").contains("READY"))
-            return true;
+        if (readLog(program + ".log").contains("READY")) return true;
         QThread::msleep(25);
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(ShellGuiTest, shell_LauncherExitSendsExitOnlyToLinkedDrivers)
-{
-    if (!QFile::exists(testDriverProgram()))
-        GTEST_SKIP() << "tarvo-testdriver not built";
+TEST_F(ShellGuiTest, shell_LauncherExitSendsExitOnlyToLinkedDrivers) {
+    if (!QFile::exists(testDriverProgram())) GTEST_SKIP() << "tarvo-testdriver not built";
     QTemporaryDir exchangeDir;
     qputenv("TARVO_EXCHANGE_DIR", exchangeDir.path().toLocal8Bit());
     Launcher l({});
@@ -230,8 +214,7 @@ TEST_F(ShellGuiTest, shell_LauncherExitSendsExitOnlyToLinkedDrivers)
     EXPECT_TRUE(readLog(gens + "/DUMMYGEN.log").contains("POKE TxtExpander \"EXIT\""));
     EXPECT_FALSE(readLog(gens + "/IDLEGEN.log").contains("POKE"));
 
-    exchange::Link idle;   // the unlinked driver is told by the test itself so it ends
-    if (idle.open("IDLEGEN", "FORM1", 2000) == 0)
-        idle.poke("TxtExpander", "EXIT");
+    exchange::Link idle;  // the unlinked driver is told by the test itself so it ends
+    if (idle.open("IDLEGEN", "FORM1", 2000) == 0) idle.poke("TxtExpander", "EXIT");
     qunsetenv("TARVO_EXCHANGE_DIR");
 }

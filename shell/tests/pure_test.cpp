@@ -20,8 +20,12 @@ using namespace tarvo::shell;
 
 namespace {
 
-std::string L(const std::string& s, size_t n) { return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' '); }
-std::string R(const std::string& s, size_t n) { return s.size() >= n ? s.substr(0, n) : std::string(n - s.size(), ' ') + s; }
+std::string L(const std::string& s, size_t n) {
+    return s.size() >= n ? s.substr(0, n) : s + std::string(n - s.size(), ' ');
+}
+std::string R(const std::string& s, size_t n) {
+    return s.size() >= n ? s.substr(0, n) : std::string(n - s.size(), ' ') + s;
+}
 std::string bytesOf(const QString& s) { return files::toCp1252(s).toStdString(); }
 
 struct LocaleGuard {
@@ -29,7 +33,7 @@ struct LocaleGuard {
     ~LocaleGuard() { QLocale::setDefault(QLocale::c()); }
 };
 
-} // namespace
+}  // namespace
 
 // ---- command line ----------------------------------------------------------------------------------
 
@@ -39,14 +43,13 @@ struct ArgsCase {
     QString path;
 };
 
-TEST(shell_Startup, CommandLineSwitchesAndSettingsPath)
-{
+TEST(shell_Startup, CommandLineSwitchesAndSettingsPath) {
     const ArgsCase cases[] = {
         {{}, false, false, false, ""},
         {{"/log"}, true, false, false, ""},
         {{"/Rev", "/LOG"}, true, true, false, ""},
-        {{"/LOGX"}, false, false, true, "/LOGX"},                    // only whole arguments are switches
-        {{"/home/lab/a.tst"}, false, false, true, "/home/lab/a.tst"}, // extension test keeps case
+        {{"/LOGX"}, false, false, true, "/LOGX"},                      // only whole arguments are switches
+        {{"/home/lab/a.tst"}, false, false, true, "/home/lab/a.tst"},  // extension test keeps case
         {{"/home/lab/b.TSA"}, false, false, false, "/home/lab/b.TSA"},
         {{"C:\\x.TST", "other"}, false, false, false, "C:\\x.TST"},
     };
@@ -59,8 +62,7 @@ TEST(shell_Startup, CommandLineSwitchesAndSettingsPath)
     }
 }
 
-TEST(shell_Startup, CaptionAndVersionTexts)
-{
+TEST(shell_Startup, CaptionAndVersionTexts) {
     ProgramVersion v;
     v.major = 2;
     v.minor = 5;
@@ -72,11 +74,10 @@ TEST(shell_Startup, CaptionAndVersionTexts)
     EXPECT_EQ(aboutCaption(v), "About - Tarvo Fendra v2.05");
 }
 
-TEST(shell_Startup, WorkingFoldersCreatedInOrderAndExistingOnesKept)
-{
+TEST(shell_Startup, WorkingFoldersCreatedInOrderAndExistingOnesKept) {
     QTemporaryDir dir;
     files::setProgramFolder(dir.path());
-    QDir(dir.path()).mkdir("reports");          // present in another letter case
+    QDir(dir.path()).mkdir("reports");  // present in another letter case
     QDir(dir.path()).mkdir("Limits");
     const QStringList created = createWorkingFolders();
     EXPECT_EQ(created, (QStringList{"Calibrations", "Temp", "Var", "Generators", "Current Probes", "Field Meters",
@@ -88,8 +89,7 @@ TEST(shell_Startup, WorkingFoldersCreatedInOrderAndExistingOnesKept)
 
 // ---- RTF ---------------------------------------------------------------------------------------------
 
-TEST(shell_Rtf, FormattedDocumentSurvivesTheRoundTrip)
-{
+TEST(shell_Rtf, FormattedDocumentSurvivesTheRoundTrip) {
     QTextDocument doc;
     QTextCursor c(&doc);
     QTextCharFormat plain;
@@ -133,12 +133,12 @@ TEST(shell_Rtf, FormattedDocumentSurvivesTheRoundTrip)
     EXPECT_EQ(documentToRtf(back), rtf);
 }
 
-TEST(shell_Rtf, ForeignMarkupIsReadAndPlainTextRefused)
-{
+TEST(shell_Rtf, ForeignMarkupIsReadAndPlainTextRefused) {
     QTextDocument doc;
     EXPECT_FALSE(rtfToDocument("plain text", &doc));
-    const QByteArray foreign = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\generator X;}{\\info{\\title T}}"
-                               "\\f0\\fs20 caf\\'e9 {\\b bold}\\par next\\u937?line}";
+    const QByteArray foreign =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\generator X;}{\\info{\\title T}}"
+        "\\f0\\fs20 caf\\'e9 {\\b bold}\\par next\\u937?line}";
     ASSERT_TRUE(rtfToDocument(foreign, &doc));
     EXPECT_EQ(doc.toPlainText(), QString("caf\u00E9 bold\nnext\u03A9line"));
     // unbalanced braces do not crash
@@ -150,8 +150,7 @@ TEST(shell_Rtf, ForeignMarkupIsReadAndPlainTextRefused)
 
 namespace {
 
-ReportContext radiatedContext()
-{
+ReportContext radiatedContext() {
     ReportContext c;
     c.app = 0;
     model::TestSettings& s = c.settings;
@@ -167,8 +166,7 @@ ReportContext radiatedContext()
     s.Dwell = 1500;
     s.StandardMode = -1;
     s.TableName.set("CAL16.FAC");
-    for (int i = 0; i < 13; ++i)
-        c.modulationNames[size_t(i)] = QString("mod%1").arg(i);
+    for (int i = 0; i < 13; ++i) c.modulationNames[size_t(i)] = QString("mod%1").arg(i);
     c.modulationNames[7] = "Int Pulse 100Hz 1/2";
     c.generator = std::make_shared<model::Instrument>();
     c.generator->Brand = "Tarvo";
@@ -181,8 +179,7 @@ ReportContext radiatedContext()
     return c;
 }
 
-ReportEntries entries()
-{
+ReportEntries entries() {
     ReportEntries e;
     e.date = "12/12/26";
     e.time = "14:05:09";
@@ -198,44 +195,42 @@ ReportEntries entries()
     return e;
 }
 
-std::string commonTop(const std::string& standard)
-{
-    return L(standard, 20) + "   -   T a r v o  Fendra \r\n\r\n" + "Date: 12/12/26\r\nTime: 14:05:09\r\n\r\n"
-           + L("Company name:", 23) + L("Laboratorio Prove EMC", 15) + "\r\n" + L("E.U.T. name:", 23) + L("Radio", 15)
-           + "\r\n" + L("E.U.T. S/N:", 23) + L("SN-1", 15) + "\r\n" + L("Operator:", 23) + L("M. Rossi", 15) + "\r\n\r\n";
+std::string commonTop(const std::string& standard) {
+    return L(standard, 20) + "   -   T a r v o  Fendra \r\n\r\n" + "Date: 12/12/26\r\nTime: 14:05:09\r\n\r\n" +
+           L("Company name:", 23) + L("Laboratorio Prove EMC", 15) + "\r\n" + L("E.U.T. name:", 23) + L("Radio", 15) +
+           "\r\n" + L("E.U.T. S/N:", 23) + L("SN-1", 15) + "\r\n" + L("Operator:", 23) + L("M. Rossi", 15) + "\r\n\r\n";
 }
 
-std::string ambientAndNote()
-{
-    return "\r\nAmbient data: \r\n" + ("\t" + L("Tenperature:", 23) + R("23 \xB0", 15) + "\r\n")
-           + ("\t" + L("Humidity:", 23) + R("45 %", 15) + "\r\n") + ("\t" + L("Atm. pressure:", 23) + R("1013 hPa", 15))
-           + "\r\n\r\n" + "Note: cable 1\r\n\tcable 2\r\n\r\n" + "Test settings:\r\n";
+std::string ambientAndNote() {
+    return "\r\nAmbient data: \r\n" + ("\t" + L("Tenperature:", 23) + R("23 \xB0", 15) + "\r\n") +
+           ("\t" + L("Humidity:", 23) + R("45 %", 15) + "\r\n") + ("\t" + L("Atm. pressure:", 23) + R("1013 hPa", 15)) +
+           "\r\n\r\n" + "Note: cable 1\r\n\tcable 2\r\n\r\n" + "Test settings:\r\n";
 }
 
-std::string line1(const std::string& label, const std::string& value) { return "\t" + L(label, 23) + R(value, 15) + "\r\n"; }
+std::string line1(const std::string& label, const std::string& value) {
+    return "\t" + L(label, 23) + R(value, 15) + "\r\n";
+}
 std::string line2(const std::string& label, const std::string& value) { return "\t" + line1(label, value); }
 
-} // namespace
+}  // namespace
 
-TEST(shell_ReportHeader, RadiatedSingleScanLayoutByteForByte)
-{
+TEST(shell_ReportHeader, RadiatedSingleScanLayoutByteForByte) {
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     const std::string none = L("-----", 20);
     const std::string expected =
-        commonTop("IEC 61000-4-3") + "\t" + L("Generator:", 20) + "\t    " + L("Tarvo", 20) + L("Q51", 20) + L("G123", 20)
-        + "\r\n" + "\t" + L("Power Meter:", 20) + "\r\n" + "\t\t" + L("Forward", 20) + L("PMCo", 20) + L("PM2", 20)
-        + L("F100", 20) + "\r\n" + "\t\t" + L("Reverse", 20) + L("PMCo", 20) + L("PM2", 20) + L("R300", 20) + "\r\n"
-        + "\t" + L("Field Meter:", 20) + "\t    " + none + none + none + "\r\n" + ambientAndNote()
-        + line1("Start Frequency:", "80 MHz") + line1("Stop Frequency:", "1000 MHz") + line1("Step Frequency:", "1 %")
-        + line1("Modulation type:", "Int Pulse 100Hz") + line1("Modulation depth:", "80 %")
-        + line1("Peak Conservation:", "No") + line1("Limit:", "10 V/m") + line1("Tolerance:", "0.5 V/m") + "\r\n"
-        + line1("Dwell Time:", "1.5 s") + "\t" + L("Calibration Table name:", 23) + " " + L("CAL16.FAC", 50) + "\r\n"
-        + "\r\n";
+        commonTop("IEC 61000-4-3") + "\t" + L("Generator:", 20) + "\t    " + L("Tarvo", 20) + L("Q51", 20) +
+        L("G123", 20) + "\r\n" + "\t" + L("Power Meter:", 20) + "\r\n" + "\t\t" + L("Forward", 20) + L("PMCo", 20) +
+        L("PM2", 20) + L("F100", 20) + "\r\n" + "\t\t" + L("Reverse", 20) + L("PMCo", 20) + L("PM2", 20) +
+        L("R300", 20) + "\r\n" + "\t" + L("Field Meter:", 20) + "\t    " + none + none + none + "\r\n" +
+        ambientAndNote() + line1("Start Frequency:", "80 MHz") + line1("Stop Frequency:", "1000 MHz") +
+        line1("Step Frequency:", "1 %") + line1("Modulation type:", "Int Pulse 100Hz") +
+        line1("Modulation depth:", "80 %") + line1("Peak Conservation:", "No") + line1("Limit:", "10 V/m") +
+        line1("Tolerance:", "0.5 V/m") + "\r\n" + line1("Dwell Time:", "1.5 s") + "\t" +
+        L("Calibration Table name:", 23) + " " + L("CAL16.FAC", 50) + "\r\n" + "\r\n";
     EXPECT_EQ(bytesOf(composeReportHeader(radiatedContext(), entries())), expected);
 }
 
-TEST(shell_ReportHeader, AutomotiveClosedLoopWithLimitTableAndCommaLocale)
-{
+TEST(shell_ReportHeader, AutomotiveClosedLoopWithLimitTableAndCommaLocale) {
     LocaleGuard locale{QLocale(QLocale::German, QLocale::Germany)};
     ReportContext c = radiatedContext();
     c.app = 2;
@@ -266,22 +261,21 @@ TEST(shell_ReportHeader, AutomotiveClosedLoopWithLimitTableAndCommaLocale)
     e.tableLabel.clear();
     const std::string none = L("-----", 20);
     const std::string expected =
-        commonTop("ISO 11452-4") + L("Test type:", 23) + L("BCI - Closed Loop (BCI + Current Monitoring Probe)", 60)
-        + "\r\n\r\n" + "Test equipment: \r\n" + "\t" + L("Generator:", 20) + "\t    " + L("Tarvo", 20) + L("Q51", 20)
-        + L("G123", 20) + "\r\n" + "\t" + L("Power Meter:", 20) + "\r\n" + "\t" + L("Device:", 20) + "\t    "
-        + L("DevCo", 20) + L("BCI probe", 20) + L("D9", 20) + "\r\n" + "\t" + L("Current Probe:", 20) + "\t    " + none
-        + none + none + "\r\n" + ambientAndNote() + line1("Start Frequency:", "0,15 MHz")
-        + line1("Stop Frequency:", "400 MHz") + line1("Step Frequency:", "0,5 MHz") + line1("Modulation type:", "mod0")
-        + line1("Peak Conservation:", "Yes") + line1("Limit:", "BCI_L1") + line2("Tolerance:", "10%")
-        + line2("Tolerance position:", "Above") + "\t\tLimit Table:\r\n" + "\t\t" + R("Start Freq.(MHz)", 23)
-        + R("Start Level(mA)", 23) + R("Stop Freq.(MHz)", 23) + R("Stop Level(mA)", 23) + "\r\n" + "\t\t\t"
-        + R("1.000", 23) + R("20.50", 23) + R("10.000", 23) + R("60.00", 23) + "\r\n" + "\t\t\t" + R("200.000", 23)
-        + R("100.00", 23) + R("400.000", 23) + R("100.00", 23) + "\r\n" + "\r\n" + line1("Dwell Time:", "2 s") + "\r\n";
+        commonTop("ISO 11452-4") + L("Test type:", 23) + L("BCI - Closed Loop (BCI + Current Monitoring Probe)", 60) +
+        "\r\n\r\n" + "Test equipment: \r\n" + "\t" + L("Generator:", 20) + "\t    " + L("Tarvo", 20) + L("Q51", 20) +
+        L("G123", 20) + "\r\n" + "\t" + L("Power Meter:", 20) + "\r\n" + "\t" + L("Device:", 20) + "\t    " +
+        L("DevCo", 20) + L("BCI probe", 20) + L("D9", 20) + "\r\n" + "\t" + L("Current Probe:", 20) + "\t    " + none +
+        none + none + "\r\n" + ambientAndNote() + line1("Start Frequency:", "0,15 MHz") +
+        line1("Stop Frequency:", "400 MHz") + line1("Step Frequency:", "0,5 MHz") + line1("Modulation type:", "mod0") +
+        line1("Peak Conservation:", "Yes") + line1("Limit:", "BCI_L1") + line2("Tolerance:", "10%") +
+        line2("Tolerance position:", "Above") + "\t\tLimit Table:\r\n" + "\t\t" + R("Start Freq.(MHz)", 23) +
+        R("Start Level(mA)", 23) + R("Stop Freq.(MHz)", 23) + R("Stop Level(mA)", 23) + "\r\n" + "\t\t\t" +
+        R("1.000", 23) + R("20.50", 23) + R("10.000", 23) + R("60.00", 23) + "\r\n" + "\t\t\t" + R("200.000", 23) +
+        R("100.00", 23) + R("400.000", 23) + R("100.00", 23) + "\r\n" + "\r\n" + line1("Dwell Time:", "2 s") + "\r\n";
     EXPECT_EQ(bytesOf(composeReportHeader(c, e)), expected);
 }
 
-TEST(shell_ReportHeader, MultiScanRowsAndConductedNote)
-{
+TEST(shell_ReportHeader, MultiScanRowsAndConductedNote) {
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     ReportContext c = radiatedContext();
     c.app = 1;
@@ -302,20 +296,22 @@ TEST(shell_ReportHeader, MultiScanRowsAndConductedNote)
     s.MsTableName[1].set("cond_tab_long_name.fct");
     const QString header = composeReportHeader(c, entries());
     const std::string text = bytesOf(header);
-    const std::string rows = "\tMulti scan setting n\xB0" "1\r\n" + line2("CW Frequency:", "27.12 MHz") + "\r\n"
-                             + line2("Dwell Time:", "5 s") + "\r\n" + "\tMulti scan setting n\xB0" "2\r\n"
-                             + line2("Start Frequency:", "0.15 MHz") + line2("Stop Frequency:", "80 MHz")
-                             + line2("Step Frequency:", "1 %") + line2("Modulation type:", "mod1")
-                             + line2("Modulation depth:", "80 %") + line1("Peak Conservation:", "No") + "\t\t"
-                             + L("Limit:", 23) + R("3", 15) + " V\r\n\r\n" + line2("Dwell Time:", "0.5 s")
-                             + line2("Calibration Table name:", "COND_TAB_LONG_N") + "\r\n";
+    const std::string rows =
+        "\tMulti scan setting n\xB0"
+        "1\r\n" +
+        line2("CW Frequency:", "27.12 MHz") + "\r\n" + line2("Dwell Time:", "5 s") + "\r\n" +
+        "\tMulti scan setting n\xB0"
+        "2\r\n" +
+        line2("Start Frequency:", "0.15 MHz") + line2("Stop Frequency:", "80 MHz") + line2("Step Frequency:", "1 %") +
+        line2("Modulation type:", "mod1") + line2("Modulation depth:", "80 %") + line1("Peak Conservation:", "No") +
+        "\t\t" + L("Limit:", 23) + R("3", 15) + " V\r\n\r\n" + line2("Dwell Time:", "0.5 s") +
+        line2("Calibration Table name:", "COND_TAB_LONG_N") + "\r\n";
     const std::string tail = "\t* N.B.: The first sweep is done without modulation.\r\n";
     EXPECT_NE(text.find("Test settings:\r\n" + rows + tail), std::string::npos) << text;
     EXPECT_TRUE(header.endsWith(QString::fromStdString(tail)));
 }
 
-TEST(shell_ReportHeader, ReportFileNamesStayInReports)
-{
+TEST(shell_ReportHeader, ReportFileNamesStayInReports) {
     const std::pair<QString, QString> cases[] = {
         {"Test1", "Test1.txt"},
         {"Test1.TXT", "Test1.TXT"},
@@ -324,6 +320,5 @@ TEST(shell_ReportHeader, ReportFileNamesStayInReports)
         {"a\\b", "a_b.txt"},
         {"   ", "   .txt"},
     };
-    for (const auto& [title, name] : cases)
-        EXPECT_EQ(reportFileName(title), name) << title.toStdString();
+    for (const auto& [title, name] : cases) EXPECT_EQ(reportFileName(title), name) << title.toStdString();
 }

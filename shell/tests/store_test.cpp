@@ -4,8 +4,7 @@
 
 using namespace tarvo;
 
-TEST(shell_Store, StartValuesOfAFreshProcess)
-{
+TEST(shell_Store, StartValuesOfAFreshProcess) {
     resetStore();
     const GlobalStore& s = store();
     EXPECT_EQ(s.RadDisplayFile, "\\Var\\RadDisplaySetting.rid");
@@ -15,14 +14,12 @@ TEST(shell_Store, StartValuesOfAFreshProcess)
     EXPECT_TRUE(s.CheckToBool[1]);
     EXPECT_DOUBLE_EQ(s.Ln10, std::log(10.0));
     EXPECT_EQ(s.DdeLinkMode, 0);
-    EXPECT_EQ(s.FormWidthCorrection, 0); // a window loaded before the launcher's start sees 0
+    EXPECT_EQ(s.FormWidthCorrection, 0);  // a window loaded before the launcher's start sees 0
     EXPECT_EQ(s.ControlsEnabled, kTrue);
-    for (const QString& name : s.ModulationNames)
-        EXPECT_TRUE(name.isEmpty());
+    for (const QString& name : s.ModulationNames) EXPECT_TRUE(name.isEmpty());
 }
 
-TEST(shell_Store, ResetDropsEverythingARunLeftBehind)
-{
+TEST(shell_Store, ResetDropsEverythingARunLeftBehind) {
     store().PauseRequest = kTrue;
     store().TestLogFile = "/tmp/x.txt";
     store().BciTestValues.resize(3);
@@ -34,8 +31,7 @@ TEST(shell_Store, ResetDropsEverythingARunLeftBehind)
     EXPECT_EQ(store().LogEventCount, 0);
 }
 
-TEST(shell_Store, ModulationNamesByIndex)
-{
+TEST(shell_Store, ModulationNamesByIndex) {
     const auto& names = modulationNameList();
     EXPECT_EQ(names[0], "OFF");
     EXPECT_EQ(names[7], "Int Pulse 100Hz 1/2");

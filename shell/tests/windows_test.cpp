@@ -21,35 +21,30 @@ namespace {
 
 class FakeClockTest : public ShellGuiTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellGuiTest::SetUp();
         setClock(&clock);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         closeWaitingUi();
         setClock(nullptr);
         ShellGuiTest::TearDown();
     }
-    void tick(qint64 ms)
-    {
+    void tick(qint64 ms) {
         clock.advance(ms);
         DoEventsOnce();
     }
     FakeClock clock;
 };
 
-QString fileText(const QString& path)
-{
+QString fileText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? files::fromCp1252(f.readAll()) : QString();
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(FakeClockTest, shell_ProgressWindowAnimatesUntilARangeIsSet)
-{
+TEST_F(FakeClockTest, shell_ProgressWindowAnimatesUntilARangeIsSet) {
     ProgressWindow* w = WaitingUi();
     EXPECT_EQ(w->barValue(), 0);
     EXPECT_TRUE(w->animating());
@@ -57,9 +52,8 @@ TEST_F(FakeClockTest, shell_ProgressWindowAnimatesUntilARangeIsSet)
     EXPECT_EQ(w->barValue(), 10);
     tick(200);
     EXPECT_EQ(w->barValue(), 20);
-    for (int i = 0; i < 8; ++i)
-        tick(200);
-    EXPECT_EQ(w->barValue(), 0);   // the animation starts again from the minimum
+    for (int i = 0; i < 8; ++i) tick(200);
+    EXPECT_EQ(w->barValue(), 0);  // the animation starts again from the minimum
     w->SetLimit(0, 20);
     w->SetValue(5);
     tick(1000);
@@ -75,12 +69,11 @@ TEST_F(FakeClockTest, shell_ProgressWindowAnimatesUntilARangeIsSet)
     EXPECT_EQ(openWaitingUi(), w);
     closeWaitingUi();
     EXPECT_EQ(openWaitingUi(), nullptr);
-    EXPECT_NE(WaitingUi(), nullptr);   // the next use loads it afresh, animating
+    EXPECT_NE(WaitingUi(), nullptr);  // the next use loads it afresh, animating
     EXPECT_TRUE(WaitingUi()->animating());
 }
 
-TEST_F(FakeClockTest, shell_SplashOpensTheLauncherAfterTwoSecondsOrAtAKey)
-{
+TEST_F(FakeClockTest, shell_SplashOpensTheLauncherAfterTwoSecondsOrAtAKey) {
     int opened = 0;
     {
         SplashWindow splash([&opened] { ++opened; });
@@ -95,11 +88,10 @@ TEST_F(FakeClockTest, shell_SplashOpensTheLauncherAfterTwoSecondsOrAtAKey)
     SplashWindow early([&opened] { ++opened; });
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&early, &key);
-    EXPECT_EQ(opened, 2);   // an early key leads to the launcher too
+    EXPECT_EQ(opened, 2);  // an early key leads to the launcher too
 }
 
-TEST_F(ShellGuiTest, shell_AboutBoxLinks)
-{
+TEST_F(ShellGuiTest, shell_AboutBoxLinks) {
     QStringList opened;
     setUrlOpener([&opened](const QString& text) { opened << text; });
     AboutBox* box = showAboutBox();
@@ -112,8 +104,7 @@ TEST_F(ShellGuiTest, shell_AboutBoxLinks)
     setUrlOpener({});
 }
 
-TEST_F(ShellGuiTest, shell_HelpWindowBookAlternates)
-{
+TEST_F(ShellGuiTest, shell_HelpWindowBookAlternates) {
     HelpWindow w;
     w.setHelpText("help");
     EXPECT_EQ(w.helpText(), "help");
@@ -122,10 +113,9 @@ TEST_F(ShellGuiTest, shell_HelpWindowBookAlternates)
     EXPECT_EQ(w.BookAnim(), 1);
 }
 
-TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks)
-{
+TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks) {
     store().TestLogFile = path("Run.txt");
-    store().TestStartTime = 3725;   // the run replaced it by the elapsed seconds
+    store().TestStartTime = 3725;  // the run replaced it by the elapsed seconds
     EventLogWindow* w = LogUi();
     w->PrintTableCond("CondTab_Modified");
     w->EndTestLog(nullptr);
@@ -136,35 +126,34 @@ TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks)
     EXPECT_TRUE(text.startsWith(table));
     const QStringList rest = text.mid(table.size()).split("\r\n");
     ASSERT_GE(rest.size(), 5);
-    EXPECT_EQ(rest[0], " ");   // no event was logged: a blank line first
+    EXPECT_EQ(rest[0], " ");  // no event was logged: a blank line first
     EXPECT_TRUE(rest[1].startsWith("End Test - Time: "));
     EXPECT_TRUE(rest[1].endsWith(" - Elapsed Time: 01:02:05"));
     EXPECT_EQ(rest[2], QString(70, '-'));
-    EXPECT_TRUE(rest[3].startsWith("End Test"));   // events were logged: no blank line
+    EXPECT_TRUE(rest[3].startsWith("End Test"));  // events were logged: no blank line
     w->close();
 }
 
-TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues)
-{
+TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues) {
     store().BciTestValues = {{150.5f, 12.25f, 30, 31, 70.7106f, 2, 100, -10.5f}, {}};
-    const QString heading = QString("F reference(MHz)").rightJustified(20) + QString("P Gen.(MHz)").rightJustified(20)
-                            + QString("I Limit(mA)").rightJustified(20) + QString("I reference(mA)").rightJustified(20)
-                            + QString("P reference(dBm)").rightJustified(20) + QString("P cw limit(dBm)").rightJustified(20)
-                            + QString("P reverse(dBm)").rightJustified(20)
-                            + QString("Transfer Impedance(ohm)").rightJustified(25);
-    const QString row = QString("150.500").rightJustified(20) + QString("-10.50").rightJustified(20)
-                        + QString("100.000").rightJustified(20) + QString("12.250").rightJustified(20)
-                        + QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20)
-                        + QString("2.00").rightJustified(20) + QString("70.71").rightJustified(25);
+    const QString heading =
+        QString("F reference(MHz)").rightJustified(20) + QString("P Gen.(MHz)").rightJustified(20) +
+        QString("I Limit(mA)").rightJustified(20) + QString("I reference(mA)").rightJustified(20) +
+        QString("P reference(dBm)").rightJustified(20) + QString("P cw limit(dBm)").rightJustified(20) +
+        QString("P reverse(dBm)").rightJustified(20) + QString("Transfer Impedance(ohm)").rightJustified(25);
+    const QString row = QString("150.500").rightJustified(20) + QString("-10.50").rightJustified(20) +
+                        QString("100.000").rightJustified(20) + QString("12.250").rightJustified(20) +
+                        QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20) +
+                        QString("2.00").rightJustified(20) + QString("70.71").rightJustified(25);
     // every line ends with CR LF; the empty record is not printed
     EXPECT_EQ(testValuesText(0), "Test values:\r\n" + heading + "\r\n" + row + "\r\n");
 
     store().StripTestValues = {{}, {}};
-    const QString stripHeading = QString("Frequency(MHz)").rightJustified(20) + QString("P Gen.(dBm)").rightJustified(20)
-                                 + QString("P Forward(dBm)").rightJustified(20)
-                                 + QString("P Reverse(dBm)").rightJustified(20)
-                                 + QString("Test Net Power(dBm)").rightJustified(20);
-    EXPECT_EQ(testValuesText(1), "Test values:\r\n" + stripHeading + "\r\n");   // all rows empty: heading only
+    const QString stripHeading =
+        QString("Frequency(MHz)").rightJustified(20) + QString("P Gen.(dBm)").rightJustified(20) +
+        QString("P Forward(dBm)").rightJustified(20) + QString("P Reverse(dBm)").rightJustified(20) +
+        QString("Test Net Power(dBm)").rightJustified(20);
+    EXPECT_EQ(testValuesText(1), "Test values:\r\n" + stripHeading + "\r\n");  // all rows empty: heading only
     EXPECT_EQ(testValuesText(7), "Test values:\r\n");
 
     // in the report the block is followed by the line end of its append, as every block is

@@ -7,18 +7,18 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
 
 using tarvo::gensim::SimGenerator;
 using tarvo::gensim::SimOptions;
@@ -31,14 +31,10 @@ void onSignal(int) { stopRequested = 1; }
 using Clock = std::chrono::steady_clock;
 const Clock::time_point started = Clock::now();
 
-double msSinceStart()
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-}
+double msSinceStart() { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); }
 
 // Printable ASCII as is, everything else (and the backslash) as \xNN.
-QByteArray escaped(const QByteArray& bytes)
-{
+QByteArray escaped(const QByteArray& bytes) {
     QByteArray out;
     for (char c : bytes) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -51,8 +47,7 @@ QByteArray escaped(const QByteArray& bytes)
 }
 
 // "\xNN", "\r", "\n", "\\" in option texts.
-QByteArray unescaped(const QString& text)
-{
+QByteArray unescaped(const QString& text) {
     const QByteArray in = text.toLatin1();
     QByteArray out;
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -75,8 +70,7 @@ QByteArray unescaped(const QString& text)
     return out;
 }
 
-QSet<QByteArray> keyList(const QString& text)
-{
+QSet<QByteArray> keyList(const QString& text) {
     QSet<QByteArray> keys;
     for (const QString& k : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
         keys.insert(k.trimmed().toUpper().toLatin1());
@@ -85,23 +79,17 @@ QSet<QByteArray> keyList(const QString& text)
 
 class Log {
 public:
-    explicit Log(const QString& path)
-    {
+    explicit Log(const QString& path) {
         if (!path.isEmpty()) {
             file_ = std::fopen(QFile::encodeName(path).constData(), "w");
-            if (!file_)
-                std::fprintf(stderr, "tarvo-gensim: cannot write the log %s\n", qPrintable(path));
+            if (!file_) std::fprintf(stderr, "tarvo-gensim: cannot write the log %s\n", qPrintable(path));
         }
     }
-    ~Log()
-    {
-        if (file_)
-            std::fclose(file_);
+    ~Log() {
+        if (file_) std::fclose(file_);
     }
-    void line(const char* kind, const QByteArray& bytes)
-    {
-        if (!file_)
-            return;
+    void line(const char* kind, const QByteArray& bytes) {
+        if (!file_) return;
         std::fprintf(file_, "%.3f %s %s\n", msSinceStart(), kind, escaped(bytes).constData());
         std::fflush(file_);
     }
@@ -110,19 +98,16 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-bool makeRaw(int fd)
-{
-    termios tio {};
-    if (tcgetattr(fd, &tio) != 0)
-        return false;
+bool makeRaw(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return false;
     cfmakeraw(&tio);
     cfsetispeed(&tio, B115200);
     cfsetospeed(&tio, B115200);
     return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-void writeAll(int fd, const QByteArray& bytes)
-{
+void writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -133,43 +118,54 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvo-gensim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated Q51/Q53 signal generator on a pseudo-terminal"));
     parser.addHelpOption();
     const QCommandLineOption link(QStringLiteral("link"), "Make PATH a symbolic link to the pseudo-terminal.", "PATH");
-    const QCommandLineOption printPath(QStringLiteral("print-path"), "Print the pseudo-terminal's path on the first line of output.");
-    const QCommandLineOption log(QStringLiteral("log"), "Log every byte received and sent, with time stamps, to FILE.", "FILE");
-    const QCommandLineOption model(QStringLiteral("model"), "Q51 or Q53: the model in the default identity.", "MODEL", "Q51");
-    const QCommandLineOption identity(QStringLiteral("identity"), "Identity reply (default IDN=<model>-SIM-1.16 tarvo*).", "TEXT");
+    const QCommandLineOption printPath(QStringLiteral("print-path"),
+                                       "Print the pseudo-terminal's path on the first line of output.");
+    const QCommandLineOption log(QStringLiteral("log"), "Log every byte received and sent, with time stamps, to FILE.",
+                                 "FILE");
+    const QCommandLineOption model(QStringLiteral("model"), "Q51 or Q53: the model in the default identity.", "MODEL",
+                                   "Q51");
+    const QCommandLineOption identity(QStringLiteral("identity"),
+                                      "Identity reply (default IDN=<model>-SIM-1.16 tarvo*).", "TEXT");
     const QCommandLineOption serial(QStringLiteral("serial"), "Serial-number reply.", "TEXT", "S/N=0123456789*");
-    const QCommandLineOption refuse(QStringLiteral("refuse"), "Keys answered KEY=SERR* (comma list: CFR,CLV,MDE,MTY,MON,RFO,UPP).", "KEYS");
+    const QCommandLineOption refuse(QStringLiteral("refuse"),
+                                    "Keys answered KEY=SERR* (comma list: CFR,CLV,MDE,MTY,MON,RFO,UPP).", "KEYS");
     const QCommandLineOption silent(QStringLiteral("silent"), "Answer nothing at all.");
     const QCommandLineOption silentKey(QStringLiteral("silent-key"), "Keys never answered (comma list).", "KEYS");
     const QCommandLineOption interlock(QStringLiteral("interlock"), "Answer RFO=ILCK* to RF on.");
     const QCommandLineOption userPort(QStringLiteral("user-port"), "User-port value (UPP=nn*).", "N", "0");
-    const QCommandLineOption userPortText(QStringLiteral("user-port-text"), "Raw user-port reply text after UPP=.", "TEXT");
-    const QCommandLineOption garbage(QStringLiteral("garbage"), "Send TEXT (\\xNN escapes) in place of every answer.", "TEXT");
+    const QCommandLineOption userPortText(QStringLiteral("user-port-text"), "Raw user-port reply text after UPP=.",
+                                          "TEXT");
+    const QCommandLineOption garbage(QStringLiteral("garbage"), "Send TEXT (\\xNN escapes) in place of every answer.",
+                                     "TEXT");
     const QCommandLineOption delay(QStringLiteral("reply-delay-ms"), "Wait before answering.", "MS", "0");
-    const QCommandLineOption failPage(QStringLiteral("upload-fail-page"), "Answer FAILURE after page N (0-based).", "N", "-1");
-    const QCommandLineOption silentPage(QStringLiteral("upload-silent-page"), "Answer nothing from page N on.", "N", "-1");
+    const QCommandLineOption failPage(QStringLiteral("upload-fail-page"), "Answer FAILURE after page N (0-based).", "N",
+                                      "-1");
+    const QCommandLineOption silentPage(QStringLiteral("upload-silent-page"), "Answer nothing from page N on.", "N",
+                                        "-1");
     const QCommandLineOption readyWord(QStringLiteral("ready-word"), "Word sent for READY.", "TEXT", "READY");
     const QCommandLineOption failureWord(QStringLiteral("failure-word"), "Word sent for FAILURE.", "TEXT", "FAILURE");
-    const QCommandLineOption uploadIdle(QStringLiteral("upload-idle-ms"), "An upload ends when the line is idle this long.", "MS", "1000");
-    const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"), "End when the process that started it ends.");
-    parser.addOptions({ exitWithParent, link, printPath, log, model, identity, serial, refuse, silent, silentKey, interlock, userPort,
-                        userPortText, garbage, delay, failPage, silentPage, readyWord, failureWord, uploadIdle });
+    const QCommandLineOption uploadIdle(QStringLiteral("upload-idle-ms"),
+                                        "An upload ends when the line is idle this long.", "MS", "1000");
+    const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
+                                            "End when the process that started it ends.");
+    parser.addOptions({exitWithParent, link,     printPath,  log,       model,       identity,     serial,
+                       refuse,         silent,   silentKey,  interlock, userPort,    userPortText, garbage,
+                       delay,          failPage, silentPage, readyWord, failureWord, uploadIdle});
     parser.process(app);
 
     SimOptions options;
     const QString modelWord = parser.value(model).toUpper();
-    options.identity = parser.isSet(identity) ? unescaped(parser.value(identity))
-                                              : "IDN=" + modelWord.toLatin1() + "-SIM-1.16 tarvo*";
+    options.identity =
+        parser.isSet(identity) ? unescaped(parser.value(identity)) : "IDN=" + modelWord.toLatin1() + "-SIM-1.16 tarvo*";
     options.serialNumber = unescaped(parser.value(serial));
     options.refuse = keyList(parser.value(refuse));
     options.silentKeys = keyList(parser.value(silentKey));
@@ -212,10 +208,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    if (parser.isSet(exitWithParent)) { // never outlive the test that started it
+    if (parser.isSet(exitWithParent)) {  // never outlive the test that started it
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() == 1)
-            stopRequested = 1;
+        if (::getppid() == 1) stopRequested = 1;
     }
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
@@ -226,7 +221,7 @@ int main(int argc, char** argv)
     qsizetype commandsLogged = 0;
     auto lastByte = Clock::now();
     while (!stopRequested) {
-        pollfd p { master, POLLIN, 0 };
+        pollfd p{master, POLLIN, 0};
         const int ready = ::poll(&p, 1, 50);
         if (ready > 0 && (p.revents & POLLIN)) {
             char buffer[4096];
@@ -239,20 +234,19 @@ int main(int argc, char** argv)
                 for (; commandsLogged < generator.commands().size(); ++commandsLogged)
                     logFile.line("CMD", generator.commands()[commandsLogged]);
                 if (!out.isEmpty()) {
-                    if (replyDelayMs > 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
+                    if (replyDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
                     writeAll(master, out);
                     logFile.line("TX", out);
                 }
             }
         }
         if (generator.uploading() && Clock::now() - lastByte > std::chrono::milliseconds(uploadIdleMs)) {
-            logFile.line("UPLOAD", "scan " + QByteArray::number(generator.uploadScan()) + " bytes "
-                                       + QByteArray::number(generator.uploadedBytes().size()));
+            logFile.line("UPLOAD", "scan " + QByteArray::number(generator.uploadScan()) + " bytes " +
+                                       QByteArray::number(generator.uploadedBytes().size()));
             generator.endUpload();
         }
     }
-    if (!linkPath.isEmpty() && QFile::symLinkTarget(linkPath) == slavePath) // not a newer simulator's link
+    if (!linkPath.isEmpty() && QFile::symLinkTarget(linkPath) == slavePath)  // not a newer simulator's link
         ::unlink(QFile::encodeName(linkPath).constData());
     ::close(slave);
     ::close(master);

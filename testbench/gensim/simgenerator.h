@@ -8,17 +8,17 @@
 namespace tarvo::gensim {
 
 struct SimOptions {
-    QByteArray identity = "IDN=Q51-SIM-1.16 tarvo*"; // answer to "#?IDN*"
+    QByteArray identity = "IDN=Q51-SIM-1.16 tarvo*";  // answer to "#?IDN*"
     QByteArray serialNumber = "S/N=0123456789*";      // answer to "#?S/N*"
-    QSet<QByteArray> refuse;     // keys answered "KEY=SERR*" ("CFR", "CLV", ...; "UPP" for the query)
-    QSet<QByteArray> silentKeys; // keys never answered
-    bool silent = false;         // answers nothing at all
-    bool interlock = false;      // "#SRFO ON*" answers "RFO=ILCK*"
-    int userPort = 0;            // answer "UPP=nn*"
-    QByteArray userPortText;     // when set, the answer is "UPP=" + this text + "*"
-    QByteArray garbage;          // when set, sent in place of every answer
-    int uploadFailPage = -1;     // page (0-based) answered "FAILURE" in place of "READY"
-    int uploadSilentPage = -1;   // page after which nothing is answered
+    QSet<QByteArray> refuse;      // keys answered "KEY=SERR*" ("CFR", "CLV", ...; "UPP" for the query)
+    QSet<QByteArray> silentKeys;  // keys never answered
+    bool silent = false;          // answers nothing at all
+    bool interlock = false;       // "#SRFO ON*" answers "RFO=ILCK*"
+    int userPort = 0;             // answer "UPP=nn*"
+    QByteArray userPortText;      // when set, the answer is "UPP=" + this text + "*"
+    QByteArray garbage;           // when set, sent in place of every answer
+    int uploadFailPage = -1;      // page (0-based) answered "FAILURE" in place of "READY"
+    int uploadSilentPage = -1;    // page after which nothing is answered
     QByteArray readyWord = "READY";
     QByteArray failureWord = "FAILURE";
 };
@@ -56,4 +56,4 @@ private:
     QByteArray uploaded_;
 };
 
-} // namespace tarvo::gensim
+}  // namespace tarvo::gensim

@@ -20,17 +20,14 @@ namespace {
 constexpr int ScriptError = 2;
 constexpr int StartError = 1;
 
-QString fromEnvOr(const char* name, const QString& fallback)
-{
+QString fromEnvOr(const char* name, const QString& fallback) {
     const QByteArray value = qgetenv(name);
     return value.isEmpty() ? fallback : QString::fromLocal8Bit(value);
 }
 
-std::optional<Script> loadScript(const QString& path, QString* error)
-{
+std::optional<Script> loadScript(const QString& path, QString* error) {
     QFile file(path);
-    if (!file.exists())
-        return defaultScript();
+    if (!file.exists()) return defaultScript();
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1").arg(path);
         return std::nullopt;
@@ -38,19 +35,16 @@ std::optional<Script> loadScript(const QString& path, QString* error)
     const QString text = QString::fromUtf8(file.readAll());
     QString why;
     std::optional<Script> script = parseScript(text.split(QLatin1Char('\n')), &why);
-    if (!script)
-        *error = QStringLiteral("%1: %2").arg(path, why);
+    if (!script) *error = QStringLiteral("%1: %2").arg(path, why);
     return script;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Arguments are taken as received, before Qt sees them.
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const QString ownPath = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     const QString application = applicationNameOf(ownPath);
 
@@ -66,8 +60,7 @@ int main(int argc, char** argv)
     TestDriver driver(script.value_or(defaultScript()), logPath);
 
     QStringList quoted;
-    for (const QString& argument : arguments)
-        quoted << quoteText(argument);
+    for (const QString& argument : arguments) quoted << quoteText(argument);
     driver.log((QStringList(QStringLiteral("ARGS")) + quoted).join(QLatin1Char(' ')));
     if (!script) {
         driver.log(QStringLiteral("SCRIPT-ERROR %1").arg(quoteText(error)));
@@ -83,7 +76,6 @@ int main(int argc, char** argv)
         return StartError;
     }
     driver.log(QStringLiteral("READY %1").arg(quoteText(application + QStringLiteral("|FORM1"))));
-    if (script->silent)
-        driver.hang();  // registered, yet nobody is ever answered
+    if (script->silent) driver.hang();  // registered, yet nobody is ever answered
     return app.exec();
 }

@@ -29,15 +29,15 @@ struct RequestRule {
 };
 
 struct Script {
-    QList<ItemText> items;        // items served, with their initial texts, in order
+    QList<ItemText> items;  // items served, with their initial texts, in order
     QList<PokeRule> pokeRules;
     QList<RequestRule> requestRules;
-    QStringList pinned;           // items whose text pokes never change
-    bool silent = false;          // never answers anything, not even a link
-    int silentAfter = -1;         // pokes/requests answered before the driver stops answering (-1: never)
-    int exitAfter = -1;           // messages answered before the driver dies on the next (-1: never)
-    int delayMs = 0;              // wait before handling each poke or request
-    bool exitOnExit = true;       // "EXIT" poked into TxtExpander ends the driver
+    QStringList pinned;      // items whose text pokes never change
+    bool silent = false;     // never answers anything, not even a link
+    int silentAfter = -1;    // pokes/requests answered before the driver stops answering (-1: never)
+    int exitAfter = -1;      // messages answered before the driver dies on the next (-1: never)
+    int delayMs = 0;         // wait before handling each poke or request
+    bool exitOnExit = true;  // "EXIT" poked into TxtExpander ends the driver
 };
 
 // The built-in defaults: the usual driver items, all empty except TxtOK "1"; EXIT ends the driver.

@@ -8,19 +8,15 @@
 
 using namespace tarvo::exchange;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
     qsizetype offset = 0;
     while (offset < qsizetype(size)) {
         const DecodeResult result = decodeFrame(bytes + offset, qsizetype(size) - offset);
-        if (result.status != DecodeResult::Complete)
-            break;
-        if (result.consumed <= 0 || result.consumed > qsizetype(size) - offset)
-            std::abort();
+        if (result.status != DecodeResult::Complete) break;
+        if (result.consumed <= 0 || result.consumed > qsizetype(size) - offset) std::abort();
         const QByteArray again = encodeFrame(result.message);
-        if (again != QByteArray(bytes + offset, result.consumed))
-            std::abort();
+        if (again != QByteArray(bytes + offset, result.consumed)) std::abort();
         offset += result.consumed;
     }
     return 0;

@@ -15,8 +15,7 @@ class exchange_Driver : public ExchangeTest {};
 
 }  // namespace
 
-TEST_F(exchange_Driver, DriverThatNeverAnswersFailsWith286AfterTheTimeOut)
-{
+TEST_F(exchange_Driver, DriverThatNeverAnswersFailsWith286AfterTheTimeOut) {
     auto expectTimeOut = [](const std::function<int()>& call, const char* what) {
         QElapsedTimer timer;
         timer.start();
@@ -41,8 +40,7 @@ TEST_F(exchange_Driver, DriverThatNeverAnswersFailsWith286AfterTheTimeOut)
     expectTimeOut([&] { return second.open(QStringLiteral("HUNG"), QStringLiteral("FORM1"), 300); }, "second open");
 }
 
-TEST_F(exchange_Driver, DriverThatWentAwayFailsAtOnceNotAsATimeOut)
-{
+TEST_F(exchange_Driver, DriverThatWentAwayFailsAtOnceNotAsATimeOut) {
     struct Case {
         const char* name;
         QStringList script;
@@ -77,8 +75,7 @@ TEST_F(exchange_Driver, DriverThatWentAwayFailsAtOnceNotAsATimeOut)
     }
 }
 
-TEST_F(exchange_Driver, ExitIsAcknowledgedThenTheDriverUnregistersAndEnds)
-{
+TEST_F(exchange_Driver, ExitIsAcknowledgedThenTheDriverUnregistersAndEnds) {
     const QString program = installDriver(QStringLiteral("Generators/TarvoQ51"));
     QProcess* process = runDriver(program);
     Link link;
@@ -95,8 +92,7 @@ TEST_F(exchange_Driver, ExitIsAcknowledgedThenTheDriverUnregistersAndEnds)
     EXPECT_EQ(log.last(), QStringLiteral("EXIT"));
 }
 
-TEST_F(exchange_Driver, TextsPassUnchangedAndAreRecorded)
-{
+TEST_F(exchange_Driver, TextsPassUnchangedAndAreRecorded) {
     const QString program = installDriver(QStringLiteral("Power Meters/DUMMY PM"));
     runDriver(program);
     Link link;
@@ -123,26 +119,30 @@ TEST_F(exchange_Driver, TextsPassUnchangedAndAreRecorded)
     }
 }
 
-TEST_F(exchange_Driver, CommandLineToolLinksPokesAndRequests)
-{
+TEST_F(exchange_Driver, CommandLineToolLinksPokesAndRequests) {
     const QString program = installDriver(QStringLiteral("MockFM"), {QStringLiteral("mock-meter")});
     runDriver(program);
     auto run = [](const QStringList& arguments, QString* out = nullptr) {
         QProcess tool;
         tool.start(toolPath("tarvo-exchange"), arguments);
         tool.waitForFinished(10000);
-        if (out)
-            *out = QString::fromUtf8(tool.readAllStandardOutput());
+        if (out) *out = QString::fromUtf8(tool.readAllStandardOutput());
         return tool.exitCode();
     };
     QString out;
     EXPECT_EQ(run({QStringLiteral("link"), QStringLiteral("mockfm|form1")}), 0);
-    EXPECT_EQ(run({QStringLiteral("poke"), QStringLiteral("MockFM|FORM1"), QStringLiteral("TxtExpander"), QStringLiteral("CHKDEVICE")}), 0);
+    EXPECT_EQ(run({QStringLiteral("poke"), QStringLiteral("MockFM|FORM1"), QStringLiteral("TxtExpander"),
+                   QStringLiteral("CHKDEVICE")}),
+              0);
     EXPECT_EQ(run({QStringLiteral("request"), QStringLiteral("MockFM|FORM1"), QStringLiteral("TxtOK")}, &out), 0);
     EXPECT_EQ(out, QStringLiteral("10\n"));
-    EXPECT_EQ(run({QStringLiteral("--timeout"), QStringLiteral("2000"), QStringLiteral("request"), QStringLiteral("MockFM"), QStringLiteral("TxtW")}, &out), 0);
+    EXPECT_EQ(run({QStringLiteral("--timeout"), QStringLiteral("2000"), QStringLiteral("request"),
+                   QStringLiteral("MockFM"), QStringLiteral("TxtW")},
+                  &out),
+              0);
     EXPECT_EQ(out, QStringLiteral("DUMMY\n"));
-    EXPECT_EQ(run({QStringLiteral("request"), QStringLiteral("MockFM|FORM1"), QStringLiteral("NoSuch")}), ErrNotPerformed & 0xFF);
+    EXPECT_EQ(run({QStringLiteral("request"), QStringLiteral("MockFM|FORM1"), QStringLiteral("NoSuch")}),
+              ErrNotPerformed & 0xFF);
     EXPECT_EQ(run({QStringLiteral("link"), QStringLiteral("Nobody|FORM1")}), ErrNoServer & 0xFF);
     EXPECT_EQ(run({QStringLiteral("poke"), QStringLiteral("MockFM|FORM1")}), 2);
 }

@@ -28,28 +28,21 @@ namespace tarvo::exchange::testing {
 class RecordingHost : public ItemHost {
 public:
     explicit RecordingHost(QStringList items = {QStringLiteral("TxtFreq"), QStringLiteral("TxtLevel"),
-                                                QStringLiteral("TxtExpander"), QStringLiteral("TxtOK")})
-    {
-        for (const QString& item : items)
-            texts_.insert(item.toLower(), QString());
+                                                QStringLiteral("TxtExpander"), QStringLiteral("TxtOK")}) {
+        for (const QString& item : items) texts_.insert(item.toLower(), QString());
     }
-    bool hasItem(const QString& item) const override
-    {
+    bool hasItem(const QString& item) const override {
         QMutexLocker lock(&mutex_);
         return texts_.contains(item.toLower());
     }
-    QString itemText(const QString& item) const override
-    {
-        if (onRequest)
-            onRequest(item);
+    QString itemText(const QString& item) const override {
+        if (onRequest) onRequest(item);
         QMutexLocker lock(&mutex_);
         return texts_.value(item.toLower());
     }
-    void pokeItem(const QString& item, const QString& text) override
-    {
+    void pokeItem(const QString& item, const QString& text) override {
         ++deliveries;
-        if (onPoke)
-            onPoke(item, text);
+        if (onPoke) onPoke(item, text);
         QMutexLocker lock(&mutex_);
         QString& current = texts_[item.toLower()];
         if (current != text) {
@@ -57,14 +50,13 @@ public:
             ++changes;
         }
     }
-    QString text(const QString& item) const
-    {
+    QString text(const QString& item) const {
         QMutexLocker lock(&mutex_);
         return texts_.value(item.toLower());
     }
 
-    std::atomic<int> deliveries {0};
-    std::atomic<int> changes {0};
+    std::atomic<int> deliveries{0};
+    std::atomic<int> changes{0};
     std::function<void(const QString&, const QString&)> onPoke;
     std::function<void(const QString&)> onRequest;
 
@@ -80,18 +72,14 @@ public:
         : application_(std::move(application)), topic_(std::move(topic)), host_(host) {}
     ~ServerThread() override { halt(); }
 
-    bool begin(QString* error = nullptr)
-    {
+    bool begin(QString* error = nullptr) {
         start();
         ready_.acquire();
-        if (error)
-            *error = error_;
-        if (!started_)
-            wait();
+        if (error) *error = error_;
+        if (!started_) wait();
         return started_;
     }
-    void halt()
-    {
+    void halt() {
         if (isRunning()) {
             quit();
             wait();
@@ -100,14 +88,12 @@ public:
     QString socketPath() const { return socketPath_; }
 
 protected:
-    void run() override
-    {
+    void run() override {
         Server server(application_, topic_, host_);
         started_ = server.start(&error_);
         socketPath_ = server.socketPath();
         ready_.release();
-        if (started_)
-            exec();
+        if (started_) exec();
     }
 
 private:
@@ -122,14 +108,12 @@ private:
 // Every test gets its own private exchange folder and program folder.
 class ExchangeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         exchangeDir_ = dir_.filePath(QStringLiteral("exchange"));
         qputenv("TARVO_EXCHANGE_DIR", QFile::encodeName(exchangeDir_));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (auto& process : processes_) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -144,8 +128,7 @@ protected:
     static QString toolPath(const char* tool) { return QStringLiteral(TARVO_BINARY_DIR "/bin/") + QLatin1String(tool); }
 
     // Lays out the test-double driver under `name` (a link to tarvo-testdriver) with a script beside it.
-    QString installDriver(const QString& name, const QStringList& script = {})
-    {
+    QString installDriver(const QString& name, const QStringList& script = {}) {
         const QString program = path(name);
         QDir().mkpath(QFileInfo(program).absolutePath());
         EXPECT_TRUE(QFile::link(toolPath("tarvo-testdriver"), program));
@@ -158,8 +141,7 @@ protected:
     }
 
     // Starts an installed driver and waits until it serves (or gives up after 10 s).
-    QProcess* runDriver(const QString& program, const QStringList& arguments = {})
-    {
+    QProcess* runDriver(const QString& program, const QStringList& arguments = {}) {
         processes_.push_back(std::make_unique<QProcess>());
         QProcess* process = processes_.back().get();
         process->setProgram(program);
@@ -171,25 +153,20 @@ protected:
         return process;
     }
 
-    static QStringList logLines(const QString& logPath)
-    {
+    static QStringList logLines(const QString& logPath) {
         QFile file(logPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
+        if (!file.open(QIODevice::ReadOnly)) return {};
         QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         return lines;
     }
 
-    static bool waitForLogLine(const QString& logPath, const QString& start, int limitMs = 10000)
-    {
+    static bool waitForLogLine(const QString& logPath, const QString& start, int limitMs = 10000) {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < limitMs) {
             for (const QString& line : logLines(logPath))
-                if (line.startsWith(start))
-                    return true;
+                if (line.startsWith(start)) return true;
             QThread::msleep(10);
         }
         return false;

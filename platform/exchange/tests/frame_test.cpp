@@ -6,8 +6,7 @@ using namespace tarvo::exchange;
 
 namespace {
 
-Message poke(const QString& item, const QString& text, quint32 sequence = 7)
-{
+Message poke(const QString& item, const QString& text, quint32 sequence = 7) {
     Message m;
     m.kind = MessageKind::Poke;
     m.sequence = sequence;
@@ -16,24 +15,23 @@ Message poke(const QString& item, const QString& text, quint32 sequence = 7)
     return m;
 }
 
-QByteArray withLength(quint32 length, const QByteArray& payload)
-{
+QByteArray withLength(quint32 length, const QByteArray& payload) {
     QByteArray out;
-    for (int i = 0; i < 4; ++i)
-        out.append(char((length >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) out.append(char((length >> (8 * i)) & 0xFF));
     return out + payload;
 }
 
 }  // namespace
 
-TEST(exchange_Frame, EveryKindAndAnyTextRoundTrips)
-{
+TEST(exchange_Frame, EveryKindAndAnyTextRoundTrips) {
     const QString texts[] = {
         QString(),
         QStringLiteral("  100 MHz  "),
         QStringLiteral("line one\r\nline two\n"),
-        QString::fromUtf8("\xEF\xBB\xBF" "starts with a byte-order mark"),
-        QString::fromUtf8("Pr\xC3\xBC" "fling \xC2\xB5V/m \xE2\x82\xAC"),
+        QString::fromUtf8("\xEF\xBB\xBF"
+                          "starts with a byte-order mark"),
+        QString::fromUtf8("Pr\xC3\xBC"
+                          "fling \xC2\xB5V/m \xE2\x82\xAC"),
         QString::fromUtf8("nul\0inside", 10),
     };
     for (const QString& text : texts) {
@@ -62,11 +60,9 @@ TEST(exchange_Frame, EveryKindAndAnyTextRoundTrips)
     }
 }
 
-TEST(exchange_Frame, EveryPrefixOfAFrameNeedsMoreAndTrailingBytesAreLeft)
-{
+TEST(exchange_Frame, EveryPrefixOfAFrameNeedsMoreAndTrailingBytesAreLeft) {
     const QByteArray one = encodeFrame(poke(QStringLiteral("TxtLevel"), QStringLiteral("-10.5")));
-    for (qsizetype n = 0; n < one.size(); ++n)
-        EXPECT_EQ(decodeFrame(one.left(n)).status, DecodeResult::NeedMore) << n;
+    for (qsizetype n = 0; n < one.size(); ++n) EXPECT_EQ(decodeFrame(one.left(n)).status, DecodeResult::NeedMore) << n;
     const QByteArray two = one + encodeFrame(poke(QStringLiteral("TxtFreq"), QStringLiteral("80"), 8));
     const DecodeResult first = decodeFrame(two);
     ASSERT_EQ(first.status, DecodeResult::Complete);
@@ -76,8 +72,7 @@ TEST(exchange_Frame, EveryPrefixOfAFrameNeedsMoreAndTrailingBytesAreLeft)
     EXPECT_EQ(second.message.sequence, 8u);
 }
 
-TEST(exchange_Frame, MalformedFramesAreRejected)
-{
+TEST(exchange_Frame, MalformedFramesAreRejected) {
     const QByteArray good = encodeFrame(poke(QStringLiteral("TxtFreq"), QStringLiteral("80")));
     const QByteArray payload = good.mid(4);
     struct Case {
@@ -91,7 +86,8 @@ TEST(exchange_Frame, MalformedFramesAreRejected)
         {"unknown kind 9", withLength(payload.size(), QByteArray(1, '\x09') + payload.mid(1))},
         {"payload cut inside a text", withLength(payload.size() - 1, payload.left(payload.size() - 1))},
         {"extra byte after the fields", withLength(payload.size() + 1, payload + 'x')},
-        {"text length beyond the frame", withLength(9 + 4, QByteArray("\x03\x01\x00\x00\x00\xFF\xFF\x00\x00", 9) + "abcd")},
+        {"text length beyond the frame",
+         withLength(9 + 4, QByteArray("\x03\x01\x00\x00\x00\xFF\xFF\x00\x00", 9) + "abcd")},
         {"invalid UTF-8", withLength(13, QByteArray("\x03\x01\x00\x00\x00\x04\x00\x00\x00", 9) + "a\xC0\x80z")},
     };
     for (const Case& c : cases) {

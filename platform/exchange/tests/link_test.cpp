@@ -8,14 +8,14 @@
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrent>
 
-#include <cerrno>
-#include <thread>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <thread>
 
 using namespace tarvo::exchange;
 using namespace tarvo::exchange::testing;
@@ -25,22 +25,17 @@ namespace {
 class exchange_Link : public ExchangeTest {};
 
 // A raw connection to a registration, for sending bytes a Link never would.
-int rawConnect(const QString& socketPath)
-{
-    return net::connectTo(socketPath);
-}
+int rawConnect(const QString& socketPath) { return net::connectTo(socketPath); }
 
-sockaddr_un addressOf(const QByteArray& path)
-{
-    sockaddr_un address {};
+sockaddr_un addressOf(const QByteArray& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     memcpy(address.sun_path, path.constData(), size_t(qMin<qsizetype>(path.size(), sizeof(address.sun_path) - 1)));
     return address;
 }
 
 // What a killed driver leaves behind: a socket file nobody listens on.
-void makeStaleSocket(const QString& path)
-{
+void makeStaleSocket(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = addressOf(QFile::encodeName(path));
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
@@ -48,16 +43,13 @@ void makeStaleSocket(const QString& path)
 }
 
 // True when the server closed the connection (EOF or reset) within limitMs.
-bool closedByPeer(int fd, int limitMs = 5000)
-{
+bool closedByPeer(int fd, int limitMs = 5000) {
     const qint64 deadline = net::nowMs() + limitMs;
     while (net::nowMs() < deadline) {
         char c;
         const ssize_t n = ::recv(fd, &c, 1, 0);
-        if (n == 0 || (n < 0 && errno == ECONNRESET))
-            return true;
-        if (n > 0)
-            return false;
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+        if (n > 0) return false;
         QThread::msleep(5);
     }
     return false;
@@ -65,8 +57,7 @@ bool closedByPeer(int fd, int limitMs = 5000)
 
 }  // namespace
 
-TEST_F(exchange_Link, NobodyServingFailsWith282AtOnce)
-{
+TEST_F(exchange_Link, NobodyServingFailsWith282AtOnce) {
     // No registration at all, and a stale socket file whose owner is gone.
     const QString stale = socketPath(QStringLiteral("GONE"), QStringLiteral("FORM1"));
     makeStaleSocket(stale);
@@ -84,8 +75,7 @@ TEST_F(exchange_Link, NobodyServingFailsWith282AtOnce)
     }
 }
 
-TEST_F(exchange_Link, NamesMatchWithoutRegardToCase)
-{
+TEST_F(exchange_Link, NamesMatchWithoutRegardToCase) {
     RecordingHost host;
     ServerThread server(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -96,7 +86,8 @@ TEST_F(exchange_Link, NamesMatchWithoutRegardToCase)
     } cases[] = {{"TarvoQ51", "FORM1", "TxtFreq"}, {"tarvoq51", "Form1", "txtfreq"}, {"TARVOQ51", "form1", "TXTFREQ"}};
     for (const Case& c : cases) {
         Link link;
-        ASSERT_EQ(link.open(QLatin1String(c.application), QLatin1String(c.topic)), 0) << c.application << "|" << c.topic;
+        ASSERT_EQ(link.open(QLatin1String(c.application), QLatin1String(c.topic)), 0)
+            << c.application << "|" << c.topic;
         EXPECT_EQ(link.poke(QLatin1String(c.item), QLatin1String(c.application)), 0);
         QString text;
         EXPECT_EQ(link.request(QStringLiteral("TxtFreq"), &text), 0);
@@ -106,8 +97,7 @@ TEST_F(exchange_Link, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(other.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM2")), ErrNoServer);
 }
 
-TEST_F(exchange_Link, UnknownItemIsRefusedWith285AndTheLinkStaysUsable)
-{
+TEST_F(exchange_Link, UnknownItemIsRefusedWith285AndTheLinkStaysUsable) {
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -121,8 +111,7 @@ TEST_F(exchange_Link, UnknownItemIsRefusedWith285AndTheLinkStaysUsable)
     EXPECT_EQ(host.text(QStringLiteral("TxtOK")), QStringLiteral("1"));
 }
 
-TEST_F(exchange_Link, EveryPokeIsDeliveredAndTheHostDecidesWhatIsAChange)
-{
+TEST_F(exchange_Link, EveryPokeIsDeliveredAndTheHostDecidesWhatIsAChange) {
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -137,8 +126,7 @@ TEST_F(exchange_Link, EveryPokeIsDeliveredAndTheHostDecidesWhatIsAChange)
     EXPECT_EQ(host.changes.load(), 3);
 }
 
-TEST_F(exchange_Link, AnyTextPassesUnchanged)
-{
+TEST_F(exchange_Link, AnyTextPassesUnchanged) {
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -162,8 +150,7 @@ TEST_F(exchange_Link, AnyTextPassesUnchanged)
     }
 }
 
-TEST_F(exchange_Link, TextTooLongForAFrameIsRefusedAndTheLinkStaysUsable)
-{
+TEST_F(exchange_Link, TextTooLongForAFrameIsRefusedAndTheLinkStaysUsable) {
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -183,16 +170,14 @@ TEST_F(exchange_Link, TextTooLongForAFrameIsRefusedAndTheLinkStaysUsable)
     EXPECT_EQ(text, QStringLiteral("100"));
 }
 
-TEST_F(exchange_Link, HandlerRunsToTheEndBeforeTheAnswerAndBeforeTheNextMessage)
-{
+TEST_F(exchange_Link, HandlerRunsToTheEndBeforeTheAnswerAndBeforeTheNextMessage) {
     RecordingHost host;
-    std::atomic<int> inside {0};
-    std::atomic<int> overlaps {0};
-    std::atomic<int> finished {0};
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> finished{0};
     host.onPoke = [&](const QString&, const QString&) {
-        if (inside.fetch_add(1) != 0)
-            ++overlaps;
-        QThread::msleep(100);  // a generator command waiting for its acknowledgement
+        if (inside.fetch_add(1) != 0) ++overlaps;
+        QThread::msleep(100);               // a generator command waiting for its acknowledgement
         QCoreApplication::processEvents();  // a handler that lets the event loop run once
         inside.fetch_sub(1);
         ++finished;
@@ -202,15 +187,12 @@ TEST_F(exchange_Link, HandlerRunsToTheEndBeforeTheAnswerAndBeforeTheNextMessage)
 
     auto pokeOnce = [](int n) {
         Link link;
-        if (link.open(QStringLiteral("GEN"), QStringLiteral("FORM1")) != 0)
-            return -1;
+        if (link.open(QStringLiteral("GEN"), QStringLiteral("FORM1")) != 0) return -1;
         return link.poke(QStringLiteral("TxtLevel"), QString::number(n));
     };
     QList<QFuture<int>> clients;
-    for (int n = 0; n < 4; ++n)
-        clients << QtConcurrent::run(pokeOnce, n);
-    for (QFuture<int>& client : clients)
-        EXPECT_EQ(client.result(), 0);
+    for (int n = 0; n < 4; ++n) clients << QtConcurrent::run(pokeOnce, n);
+    for (QFuture<int>& client : clients) EXPECT_EQ(client.result(), 0);
     EXPECT_EQ(overlaps.load(), 0);
 
     // A poke returns only after its handler has finished.
@@ -221,12 +203,10 @@ TEST_F(exchange_Link, HandlerRunsToTheEndBeforeTheAnswerAndBeforeTheNextMessage)
     EXPECT_EQ(finished.load(), before + 1);
 }
 
-TEST_F(exchange_Link, AnswerArrivingAfterTheTimeOutIsNotTakenForTheNextOne)
-{
+TEST_F(exchange_Link, AnswerArrivingAfterTheTimeOutIsNotTakenForTheNextOne) {
     RecordingHost host;
     host.onRequest = [](const QString& item) {
-        if (item == QLatin1String("TxtLevel"))
-            QThread::msleep(400);
+        if (item == QLatin1String("TxtLevel")) QThread::msleep(400);
     };
     ServerThread server(QStringLiteral("METER"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -243,8 +223,7 @@ TEST_F(exchange_Link, AnswerArrivingAfterTheTimeOutIsNotTakenForTheNextOne)
     EXPECT_EQ(text, QStringLiteral("status"));
 }
 
-TEST_F(exchange_Link, SecondRegistrationIsRefusedAndAStaleOneReplaced)
-{
+TEST_F(exchange_Link, SecondRegistrationIsRefusedAndAStaleOneReplaced) {
     RecordingHost host;
     auto first = std::make_unique<ServerThread>(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(first->begin());
@@ -264,8 +243,7 @@ TEST_F(exchange_Link, SecondRegistrationIsRefusedAndAStaleOneReplaced)
     EXPECT_EQ(link.open(QStringLiteral("GEN"), QStringLiteral("FORM1")), 0);
 }
 
-TEST_F(exchange_Link, MalformedFrameClosesOnlyThatConnection)
-{
+TEST_F(exchange_Link, MalformedFrameClosesOnlyThatConnection) {
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -273,8 +251,8 @@ TEST_F(exchange_Link, MalformedFrameClosesOnlyThatConnection)
     ASSERT_EQ(good.open(QStringLiteral("GEN"), QStringLiteral("FORM1")), 0);
 
     const QByteArray badFrames[] = {
-        QByteArray(4, char(0xFF)),                                   // length far over the limit
-        QByteArray("\x05\x00\x00\x00\x09\x01\x00\x00\x00", 9),       // unknown kind
+        QByteArray(4, char(0xFF)),                                               // length far over the limit
+        QByteArray("\x05\x00\x00\x00\x09\x01\x00\x00\x00", 9),                   // unknown kind
         QByteArray("\x09\x00\x00\x00\x03\x01\x00\x00\x00\x50\x00\x00\x00", 13),  // text beyond its frame
     };
     for (const QByteArray& bytes : badFrames) {
@@ -294,8 +272,7 @@ TEST_F(exchange_Link, MalformedFrameClosesOnlyThatConnection)
     ::close(half);
 }
 
-TEST_F(exchange_Link, GarbageAnswerGives290)
-{
+TEST_F(exchange_Link, GarbageAnswerGives290) {
     Message wrongKind;
     wrongKind.kind = MessageKind::Request;
     wrongKind.first = QStringLiteral("TxtOK");
@@ -331,8 +308,7 @@ TEST_F(exchange_Link, GarbageAnswerGives290)
     }
 }
 
-TEST_F(exchange_Link, HundredClientsInTurnLeaveTheServerWorking)
-{
+TEST_F(exchange_Link, HundredClientsInTurnLeaveTheServerWorking) {
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -340,8 +316,7 @@ TEST_F(exchange_Link, HundredClientsInTurnLeaveTheServerWorking)
         Link link;
         ASSERT_EQ(link.open(QStringLiteral("GEN"), QStringLiteral("FORM1")), 0) << n;
         ASSERT_EQ(link.poke(QStringLiteral("TxtFreq"), QString::number(n)), 0) << n;
-        if (n % 2)
-            link.close();  // half close politely, half just go away
+        if (n % 2) link.close();  // half close politely, half just go away
     }
     Link last;
     ASSERT_EQ(last.open(QStringLiteral("GEN"), QStringLiteral("FORM1")), 0);
@@ -351,10 +326,8 @@ TEST_F(exchange_Link, HundredClientsInTurnLeaveTheServerWorking)
     EXPECT_EQ(host.deliveries.load(), 100);
 }
 
-TEST_F(exchange_Link, ClientOfAnotherUserIsRefused)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as another user";
+TEST_F(exchange_Link, ClientOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     RecordingHost host;
     ServerThread server(QStringLiteral("GEN"), QStringLiteral("FORM1"), &host);
     ASSERT_TRUE(server.begin());
@@ -373,18 +346,15 @@ TEST_F(exchange_Link, ClientOfAnotherUserIsRefused)
         const pid_t child = fork();
         if (child == 0) {
             if (uid != 0) {
-                if (setresuid(uid, uid, 0) != 0)
-                    _exit(2);
+                if (setresuid(uid, uid, 0) != 0) _exit(2);
                 setfsuid(0);
                 if (setfsuid(0) != 0)  // returns the file-system uid now in force
                     _exit(2);
             }
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             const sockaddr_un address = addressOf(path);
-            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-                _exit(3);
-            if (::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) < 0)
-                _exit(0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) _exit(3);
+            if (::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) < 0) _exit(0);
             char reply[64];
             _exit(::recv(fd, reply, sizeof(reply), 0) > 0 ? 1 : 0);
         }
@@ -398,8 +368,7 @@ TEST_F(exchange_Link, ClientOfAnotherUserIsRefused)
     EXPECT_EQ(link.open(QStringLiteral("GEN"), QStringLiteral("FORM1")), 0);
 }
 
-TEST_F(exchange_Link, FolderOpenToOthersOrNotAFolderIsRefused)
-{
+TEST_F(exchange_Link, FolderOpenToOthersOrNotAFolderIsRefused) {
     const QString folder = path(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ::chmod(QFile::encodeName(folder).constData(), 0770);
@@ -421,8 +390,7 @@ TEST_F(exchange_Link, FolderOpenToOthersOrNotAFolderIsRefused)
     }
 }
 
-TEST_F(exchange_Link, SocketNamesAreSafeFileNames)
-{
+TEST_F(exchange_Link, SocketNamesAreSafeFileNames) {
     struct Case {
         const char* application;
         const char* topic;

@@ -1,7 +1,7 @@
 // Starting driver programs: argument lists as given, never through a shell; clear errors.
 
-#include "exchange_fixture.h"
 #include "platform/exchange/process.h"
+#include "exchange_fixture.h"
 
 #include <sys/stat.h>
 
@@ -14,8 +14,7 @@ class exchange_Process : public ExchangeTest {};
 
 }  // namespace
 
-TEST_F(exchange_Process, ProgramThatCannotRunGivesAnErrorAndStartsNothing)
-{
+TEST_F(exchange_Process, ProgramThatCannotRunGivesAnErrorAndStartsNothing) {
     const QString notExecutable = path(QStringLiteral("plain"));
     {
         QFile file(notExecutable);
@@ -28,7 +27,9 @@ TEST_F(exchange_Process, ProgramThatCannotRunGivesAnErrorAndStartsNothing)
     {
         QFile file(badFormat);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x7F" "ELF not really");
+        file.write(
+            "\x7F"
+            "ELF not really");
     }
     ::chmod(QFile::encodeName(badFormat).constData(), 0755);
     struct Case {
@@ -44,15 +45,15 @@ TEST_F(exchange_Process, ProgramThatCannotRunGivesAnErrorAndStartsNothing)
     for (const Case& c : cases) {
         QString error;
         qint64 pid = -1;
-        EXPECT_FALSE(startProgram(c.program, {QStringLiteral("/INFO /SERVICE")}, &error, &pid)) << qPrintable(c.program);
+        EXPECT_FALSE(startProgram(c.program, {QStringLiteral("/INFO /SERVICE")}, &error, &pid))
+            << qPrintable(c.program);
         EXPECT_TRUE(error.contains(QLatin1String(c.mentions))) << qPrintable(error);
         EXPECT_EQ(pid, -1);
     }
     EXPECT_FALSE(QFile::exists(notExecutable + QStringLiteral(".ran")));
 }
 
-TEST_F(exchange_Process, ArgumentsArriveOneByOneAsGiven)
-{
+TEST_F(exchange_Process, ArgumentsArriveOneByOneAsGiven) {
     const QString program = installDriver(QStringLiteral("Field Meters/K81 Meter"));
     const QStringList arguments = {
         QStringLiteral("/BUS=USB  ; COM=2 /service "),
@@ -79,7 +80,6 @@ TEST_F(exchange_Process, ArgumentsArriveOneByOneAsGiven)
     // The started program is not ours to reap, yet its end shows.
     QElapsedTimer timer;
     timer.start();
-    while (isProcessAlive(pid) && timer.elapsed() < 5000)
-        QThread::msleep(10);
+    while (isProcessAlive(pid) && timer.elapsed() < 5000) QThread::msleep(10);
     EXPECT_FALSE(isProcessAlive(pid));
 }

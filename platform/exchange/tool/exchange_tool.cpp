@@ -20,8 +20,7 @@ namespace {
 
 constexpr int UsageError = 2;
 
-int usage(const char* why)
-{
+int usage(const char* why) {
     std::fprintf(stderr,
                  "tarvo-exchange: %s\n"
                  "usage: tarvo-exchange [--timeout MS] link APP|TOPIC\n"
@@ -32,10 +31,8 @@ int usage(const char* why)
     return UsageError;
 }
 
-int report(int error, const QString& what)
-{
-    if (error == 0)
-        return 0;
+int report(int error, const QString& what) {
+    if (error == 0) return 0;
     std::fprintf(stderr, "tarvo-exchange: %s: error %d: %s\n", qPrintable(what), error, qPrintable(errorText(error)));
     return error & 0xFF;
 }
@@ -48,8 +45,7 @@ struct Command {
     QStringList rest;
 };
 
-bool parse(const QStringList& args, Command* command, const char** why)
-{
+bool parse(const QStringList& args, Command* command, const char** why) {
     int i = 0;
     if (i < args.size() && args[i] == QLatin1String("--timeout")) {
         bool ok = false;
@@ -87,22 +83,20 @@ bool parse(const QStringList& args, Command* command, const char** why)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     Command command;
     const char* why = "";
-    if (!parse(args, &command, &why))
-        return usage(why);
+    if (!parse(args, &command, &why)) return usage(why);
 
     const QString name = command.application + QLatin1Char('|') + command.topic;
     Link link;
     if (const int err = link.open(command.application, command.topic, command.timeoutMs); err != 0)
         return report(err, QStringLiteral("link %1").arg(name));
     if (command.verb == QLatin1String("poke"))
-        return report(link.poke(command.rest[0], command.rest[1]), QStringLiteral("poke %1 %2").arg(name, command.rest[0]));
+        return report(link.poke(command.rest[0], command.rest[1]),
+                      QStringLiteral("poke %1 %2").arg(name, command.rest[0]));
     if (command.verb == QLatin1String("request")) {
         QString text;
         const int err = link.request(command.rest[0], &text);

@@ -8,27 +8,36 @@ using namespace tarvo::files;
 
 namespace {
 
-TEST(files_Codec, EveryByteSurvivesARoundTrip)
-{
+TEST(files_Codec, EveryByteSurvivesARoundTrip) {
     QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(char(b));
+    for (int b = 0; b < 256; ++b) all.append(char(b));
     const QString text = fromCp1252(all);
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(toCp1252(text), all);
 }
 
-TEST(files_Codec, CodePageCharacters)
-{
+TEST(files_Codec, CodePageCharacters) {
     struct Case {
         unsigned char byte;
         char16_t character;
     };
     const Case cases[] = {
-        {0x41, u'A'},   {0x80, u'\u20AC'}, {0x8A, u'\u0160'}, {0x92, u'\u2019'}, {0x96, u'\u2013'},
-        {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xB5, u'\u00B5'}, {0xE8, u'\u00E8'}, {0xFF, u'\u00FF'},
+        {0x41, u'A'},
+        {0x80, u'\u20AC'},
+        {0x8A, u'\u0160'},
+        {0x92, u'\u2019'},
+        {0x96, u'\u2013'},
+        {0x9F, u'\u0178'},
+        {0xA0, u'\u00A0'},
+        {0xB5, u'\u00B5'},
+        {0xE8, u'\u00E8'},
+        {0xFF, u'\u00FF'},
         // bytes the code page leaves undefined
-        {0x81, u'\u0081'}, {0x8D, u'\u008D'}, {0x8F, u'\u008F'}, {0x90, u'\u0090'}, {0x9D, u'\u009D'},
+        {0x81, u'\u0081'},
+        {0x8D, u'\u008D'},
+        {0x8F, u'\u008F'},
+        {0x90, u'\u0090'},
+        {0x9D, u'\u009D'},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(charFromCp1252(c.byte).unicode(), c.character) << int(c.byte);
@@ -36,17 +45,16 @@ TEST(files_Codec, CodePageCharacters)
     }
 }
 
-TEST(files_Codec, CharactersOutsideTheCodePageBecomeQuestionMarks)
-{
+TEST(files_Codec, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     // C1 controls that Windows-1252 maps elsewhere, Greek, CJK, and an emoji
     // (one character made of two UTF-16 units gives one "?").
     const QString text = QString::fromUtf8("a\u0080\u03A9\u6C34\U0001F600b");
     EXPECT_EQ(toCp1252(text), QByteArray("a????b"));
-    EXPECT_EQ(toCp1252(QString::fromUtf8("\u20AC 5 \u00B0C")), QByteArray("\x80 5 \xB0" "C"));
+    EXPECT_EQ(toCp1252(QString::fromUtf8("\u20AC 5 \u00B0C")), QByteArray("\x80 5 \xB0"
+                                                                          "C"));
 }
 
-TEST(files_Record, FieldsArePackedLittleEndian)
-{
+TEST(files_Record, FieldsArePackedLittleEndian) {
     RecordWriter w(24);
     w.putI16(0, -2);
     w.putI32(2, 0x01020304);
@@ -54,7 +62,13 @@ TEST(files_Record, FieldsArePackedLittleEndian)
     w.putF32(7, 1.0f);
     w.putF64(11, -2.0);
     w.putText(19, 5, "ab");
-    const QByteArray expected = QByteArray::fromHex("feff" "04030201" "ab" "0000803f" "00000000000000c0" "6162202020");
+    const QByteArray expected = QByteArray::fromHex(
+        "feff"
+        "04030201"
+        "ab"
+        "0000803f"
+        "00000000000000c0"
+        "6162202020");
     EXPECT_EQ(w.bytes(), expected);
 
     RecordReader r(w.bytes());
@@ -66,8 +80,7 @@ TEST(files_Record, FieldsArePackedLittleEndian)
     EXPECT_EQ(r.text(19, 5), "ab   ");
 }
 
-TEST(files_Record, TextsAreCutOrPaddedToTheirWidth)
-{
+TEST(files_Record, TextsAreCutOrPaddedToTheirWidth) {
     RecordWriter w(10);
     w.putBytes(0, QByteArray(10, 'x'));
     w.putText(0, 4, QString::fromUtf8("G\u00E9n\u00E9rateur"));
@@ -75,18 +88,18 @@ TEST(files_Record, TextsAreCutOrPaddedToTheirWidth)
     EXPECT_EQ(w.bytes(), QByteArray("G\xE9n\xE9   xxx"));
 }
 
-TEST(files_Record, WritesNeverGoPastTheRecordEnd)
-{
+TEST(files_Record, WritesNeverGoPastTheRecordEnd) {
     RecordWriter w(4);
     w.putI32(2, -1);
     w.putText(3, 10, "abcdef");
     w.putI16(-1, 7);
     EXPECT_EQ(w.size(), 4);
-    EXPECT_EQ(w.bytes(), QByteArray("\0\0\xFF" "a", 4));
+    EXPECT_EQ(w.bytes(), QByteArray("\0\0\xFF"
+                                    "a",
+                                    4));
 }
 
-TEST(files_Record, ReadsOutsideTheBytesGiveZero)
-{
+TEST(files_Record, ReadsOutsideTheBytesGiveZero) {
     RecordReader r(QByteArray("\x01\x02\x03", 3));
     EXPECT_TRUE(r.has(0, 3));
     EXPECT_FALSE(r.has(1, 3));
@@ -97,24 +110,21 @@ TEST(files_Record, ReadsOutsideTheBytesGiveZero)
     EXPECT_EQ(r.bytes(2, 3), QByteArray(3, '\0'));
 }
 
-TEST(files_Record, WriterStartsFromExistingBytes)
-{
+TEST(files_Record, WriterStartsFromExistingBytes) {
     RecordWriter w(QByteArray("abcdef"), 4);
     EXPECT_EQ(w.bytes(), QByteArray("abcd"));
     RecordWriter padded(QByteArray("ab"), 4);
     EXPECT_EQ(padded.bytes(), QByteArray("ab\0\0", 4));
 }
 
-TEST(files_FixedText, NeverSetHoldsZeroBytes)
-{
+TEST(files_FixedText, NeverSetHoldsZeroBytes) {
     FixedText t(6);
     EXPECT_EQ(t.raw(), QByteArray(6, '\0'));
     EXPECT_EQ(t.value(), QString(6, QChar(0)));
     EXPECT_EQ(t.trimmed(), "");
 }
 
-TEST(files_FixedText, SetPadsCutsAndTrims)
-{
+TEST(files_FixedText, SetPadsCutsAndTrims) {
     FixedText t(6);
     t.set(" SMB100");
     EXPECT_EQ(t.raw(), QByteArray(" SMB10"));

@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <functional>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <functional>
 
 using namespace tarvo::files;
 
@@ -23,17 +23,14 @@ namespace {
 class files_Io : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
-    QStringList entries() const
-    {
+    QStringList entries() const {
         return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-    static QByteArray contentOf(const QString& file)
-    {
+    static QByteArray contentOf(const QString& file) {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    static void put(const QString& file, const QByteArray& bytes)
-    {
+    static void put(const QString& file, const QByteArray& bytes) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -41,8 +38,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST(files_Errors, NumbersAndTexts)
-{
+TEST(files_Errors, NumbersAndTexts) {
     struct Case {
         int errnoValue;
         int number;
@@ -68,8 +64,7 @@ TEST(files_Errors, NumbersAndTexts)
     EXPECT_EQ(makeFileError(53).text(), "File not found  -  53");
 }
 
-TEST_F(files_Io, WriteCreatesExactlyTheFileAndNoTemporary)
-{
+TEST_F(files_Io, WriteCreatesExactlyTheFileAndNoTemporary) {
     FileError err;
     ASSERT_TRUE(writeFileWhole(path("RadDefault.tst"), QByteArray(1865, 'x'), &err)) << err.text().toStdString();
     EXPECT_EQ(err.number, 0);
@@ -77,16 +72,14 @@ TEST_F(files_Io, WriteCreatesExactlyTheFileAndNoTemporary)
     EXPECT_EQ(contentOf(path("RadDefault.tst")), QByteArray(1865, 'x'));
 }
 
-TEST_F(files_Io, RewriteShortensALongerFile)
-{
+TEST_F(files_Io, RewriteShortensALongerFile) {
     put(path("table.fac"), QByteArray(5000, 'o'));
     ASSERT_TRUE(writeFileWhole(path("table.fac"), "new"));
     EXPECT_EQ(contentOf(path("table.fac")), QByteArray("new"));
     EXPECT_EQ(entries(), QStringList{"table.fac"});
 }
 
-TEST_F(files_Io, WriteOverwritesTheEntryWhoseNameMatchesWithoutCase)
-{
+TEST_F(files_Io, WriteOverwritesTheEntryWhoseNameMatchesWithoutCase) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Var"));
     put(path("Var/RadDefault.tst"), "old");
     ASSERT_TRUE(writeFileWhole(path("VAR/raddefault.TST"), "new"));
@@ -95,18 +88,16 @@ TEST_F(files_Io, WriteOverwritesTheEntryWhoseNameMatchesWithoutCase)
     EXPECT_EQ(contentOf(path("Var/RadDefault.tst")), QByteArray("new"));
 }
 
-TEST_F(files_Io, WriteKeepsTheModeOfTheFileItReplaces)
-{
+TEST_F(files_Io, WriteKeepsTheModeOfTheFileItReplaces) {
     put(path("a.asc"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path("a.asc")).constData(), 0640), 0);
     ASSERT_TRUE(writeFileWhole(path("a.asc"), "new"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path("a.asc")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile)
-{
+TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile) {
     put(path("real.tst"), "old");
     ASSERT_TRUE(QFile::link(path("real.tst"), path("link.tst")));
     ASSERT_TRUE(writeFileWhole(path("link.tst"), "new"));
@@ -114,8 +105,7 @@ TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile)
     EXPECT_EQ(contentOf(path("real.tst")), QByteArray("new"));
 }
 
-TEST_F(files_Io, WriteIntoAMissingFolderFailsWithPathNotFound)
-{
+TEST_F(files_Io, WriteIntoAMissingFolderFailsWithPathNotFound) {
     FileError err;
     EXPECT_FALSE(writeFileWhole(path("NoSuchFolder/x.tst"), "data", &err));
     EXPECT_EQ(err.number, 76);
@@ -123,8 +113,7 @@ TEST_F(files_Io, WriteIntoAMissingFolderFailsWithPathNotFound)
     EXPECT_TRUE(entries().isEmpty());
 }
 
-TEST_F(files_Io, WriteOverAFolderFailsAndLeavesIt)
-{
+TEST_F(files_Io, WriteOverAFolderFailsAndLeavesIt) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Reports"));
     FileError err;
     EXPECT_FALSE(writeFileWhole(path("Reports"), "data", &err));
@@ -136,8 +125,7 @@ TEST_F(files_Io, WriteOverAFolderFailsAndLeavesIt)
 // A write that runs out of room part way (here the process's file-size limit,
 // which fails the write as a full disk does) keeps the old file whole and
 // leaves no temporary file.
-TEST_F(files_Io, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
-{
+TEST_F(files_Io, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     put(path("RadDefault.tst"), QByteArray(100, 'o'));
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -161,24 +149,19 @@ TEST_F(files_Io, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 // Runs `write` as an ordinary user: as root directly in a child process that
 // gives up root first (file modes do not refuse root), else in this process.
 // Returns the error number the write reported (0 on success).
-int errorNumberAsOrdinaryUser(const std::function<int()>& write)
-{
-    if (geteuid() != 0)
-        return write();
+int errorNumberAsOrdinaryUser(const std::function<int()>& write) {
+    if (geteuid() != 0) return write();
     const pid_t child = fork();
     if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(255);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
         _exit(write());
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
-TEST_F(files_Io, ReadOnlyFileIsNotReplaced)
-{
+TEST_F(files_Io, ReadOnlyFileIsNotReplaced) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
     put(path("locked.tst"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(path("locked.tst")).constData(), 0444), 0);
@@ -193,8 +176,7 @@ TEST_F(files_Io, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(entries(), QStringList{"locked.tst"});
 }
 
-TEST_F(files_Io, WriteIntoAReadOnlyFolderIsPermissionDenied)
-{
+TEST_F(files_Io, WriteIntoAReadOnlyFolderIsPermissionDenied) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Var"));
     put(path("Var/RadDefault.tst"), "old");
     ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
@@ -211,8 +193,7 @@ TEST_F(files_Io, WriteIntoAReadOnlyFolderIsPermissionDenied)
     EXPECT_EQ(QDir(path("Var")).entryList(QDir::Files | QDir::Hidden), QStringList{"RadDefault.tst"});
 }
 
-TEST_F(files_Io, ReadOfAMissingFileCreatesNothing)
-{
+TEST_F(files_Io, ReadOfAMissingFileCreatesNothing) {
     FileError err;
     EXPECT_FALSE(readFileWhole(path("missing.tst"), &err).has_value());
     EXPECT_EQ(err.number, 53);
@@ -222,8 +203,7 @@ TEST_F(files_Io, ReadOfAMissingFileCreatesNothing)
     EXPECT_TRUE(entries().isEmpty());
 }
 
-TEST_F(files_Io, ReadOfAFolderOrPipeFailsAtOnce)
-{
+TEST_F(files_Io, ReadOfAFolderOrPipeFailsAtOnce) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("Var"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
     FileError err;
@@ -233,11 +213,9 @@ TEST_F(files_Io, ReadOfAFolderOrPipeFailsAtOnce)
     EXPECT_EQ(err.number, 75);
 }
 
-TEST_F(files_Io, ReadFindsTheFileWithoutCaseAndReadsItWhole)
-{
+TEST_F(files_Io, ReadFindsTheFileWithoutCaseAndReadsItWhole) {
     QByteArray bytes;
-    for (int i = 0; i < 200000; ++i)
-        bytes.append(char(i * 7));
+    for (int i = 0; i < 200000; ++i) bytes.append(char(i * 7));
     put(path("Cal.FAC"), bytes);
     const auto read = readFileWhole(path("cal.fac"));
     ASSERT_TRUE(read.has_value());
@@ -247,8 +225,7 @@ TEST_F(files_Io, ReadFindsTheFileWithoutCaseAndReadsItWhole)
     EXPECT_EQ(readFileWhole(path("Empty")), QByteArray());
 }
 
-TEST_F(files_Io, TextLinesAcceptCrLfAndLf)
-{
+TEST_F(files_Io, TextLinesAcceptCrLfAndLf) {
     struct Case {
         QByteArray content;
         QStringList lines;
@@ -275,16 +252,16 @@ TEST_F(files_Io, TextLinesAcceptCrLfAndLf)
     EXPECT_EQ(err.number, 53);
 }
 
-TEST_F(files_Io, TextLinesAreWrittenInTheCodePageWithCrLf)
-{
-    ASSERT_TRUE(writeTextLines(path("Report.txt"), {QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", QString::fromUtf8("\u6C34")}));
+TEST_F(files_Io, TextLinesAreWrittenInTheCodePageWithCrLf) {
+    ASSERT_TRUE(writeTextLines(path("Report.txt"),
+                               {QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", QString::fromUtf8("\u6C34")}));
     EXPECT_EQ(contentOf(path("Report.txt")), QByteArray("Level 3 V/m \xB1 1 dB\r\n\r\n?\r\n"));
     bool ok = false;
-    EXPECT_EQ(readTextLines(path("report.TXT"), &ok), (QStringList{QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", "?"}));
+    EXPECT_EQ(readTextLines(path("report.TXT"), &ok),
+              (QStringList{QString::fromUtf8("Level 3 V/m \u00B1 1 dB"), "", "?"}));
 }
 
-TEST_F(files_Io, AppendCreatesThenAppends)
-{
+TEST_F(files_Io, AppendCreatesThenAppends) {
     ASSERT_TRUE(appendTextLine(path("TABLE.LOG"), "first"));
     ASSERT_TRUE(appendTextLine(path("table.log"), QString::fromUtf8("second \u00E8")));
     EXPECT_EQ(entries(), QStringList{"TABLE.LOG"});

@@ -15,15 +15,13 @@ namespace {
 
 class files_ProgramFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root_ = QFileInfo(dir_.path()).canonicalFilePath();
         setProgramFolder(root_);
     }
     void TearDown() override { setProgramFolder(QString()); }
     void makeFolder(const QString& rel) { ASSERT_TRUE(QDir(root_).mkpath(rel)); }
-    void makeFile(const QString& rel)
-    {
+    void makeFile(const QString& rel) {
         QFile f(root_ + "/" + rel);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -33,8 +31,7 @@ protected:
     QString root_;
 };
 
-TEST_F(files_ProgramFolder, BackslashPathsJoinTheProgramFolder)
-{
+TEST_F(files_ProgramFolder, BackslashPathsJoinTheProgramFolder) {
     EXPECT_EQ(programFolder(), root_);
     EXPECT_EQ(programPath("\\Var\\RadDefault.tst"), under("Var/RadDefault.tst"));
     EXPECT_EQ(programPath("Var/RadDefault.tst"), under("Var/RadDefault.tst"));
@@ -43,8 +40,7 @@ TEST_F(files_ProgramFolder, BackslashPathsJoinTheProgramFolder)
     EXPECT_EQ(programPath(under("Var/x")), under("Var/x"));
 }
 
-TEST_F(files_ProgramFolder, ExistingComponentsMatchWithoutCase)
-{
+TEST_F(files_ProgramFolder, ExistingComponentsMatchWithoutCase) {
     makeFolder("VAR");
     makeFile("VAR/raddefault.TST");
     makeFolder("Generators");
@@ -61,12 +57,10 @@ TEST_F(files_ProgramFolder, ExistingComponentsMatchWithoutCase)
         {"\\Reports\\Test.txt", "Reports/Test.txt"},
         {"\\Var\\..\\generators", "Generators"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(programPath(c.given), under(c.found)) << c.given;
+    for (const Case& c : cases) EXPECT_EQ(programPath(c.given), under(c.found)) << c.given;
 }
 
-TEST_F(files_ProgramFolder, ExactSpellingFirstElseFirstInByteOrder)
-{
+TEST_F(files_ProgramFolder, ExactSpellingFirstElseFirstInByteOrder) {
     makeFile("vAr.txt");
     makeFile("Var.txt");
     makeFile("VAR.txt");
@@ -75,14 +69,12 @@ TEST_F(files_ProgramFolder, ExactSpellingFirstElseFirstInByteOrder)
     EXPECT_EQ(resolveNoCase(under("VAR.TXT")), under("VAR.txt"));
 }
 
-TEST_F(files_ProgramFolder, ResolveTakesBackslashesAsSeparators)
-{
+TEST_F(files_ProgramFolder, ResolveTakesBackslashesAsSeparators) {
     makeFolder("Calibrations");
     EXPECT_EQ(resolveNoCase(root_ + "\\calibrations\\"), under("Calibrations/"));
 }
 
-TEST_F(files_ProgramFolder, InsideFolderAfterCleaning)
-{
+TEST_F(files_ProgramFolder, InsideFolderAfterCleaning) {
     makeFolder("Var");
     ASSERT_TRUE(QFile::link("/etc", under("Var/escape")));
     struct Case {
@@ -90,23 +82,14 @@ TEST_F(files_ProgramFolder, InsideFolderAfterCleaning)
         bool inside;
     };
     const Case cases[] = {
-        {under("Var/a.tst"), true},
-        {root_, true},
-        {"Var/a.tst", true},
-        {"Var\\..\\b.txt", true},
-        {under("Var/../../x"), false},
-        {"..\\x", false},
-        {root_ + "x/y", false},
-        {"/etc/passwd", false},
-        {under("Var/escape/passwd"), false},
-        {"", false},
+        {under("Var/a.tst"), true},          {root_, true},    {"Var/a.tst", true},    {"Var\\..\\b.txt", true},
+        {under("Var/../../x"), false},       {"..\\x", false}, {root_ + "x/y", false}, {"/etc/passwd", false},
+        {under("Var/escape/passwd"), false}, {"", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(isInsideFolder(c.path, root_), c.inside) << c.path.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(isInsideFolder(c.path, root_), c.inside) << c.path.toStdString();
 }
 
-TEST(files_ProgramFolderDefault, IsTheExecutablesFolder)
-{
+TEST(files_ProgramFolderDefault, IsTheExecutablesFolder) {
     setProgramFolder(QString());
     EXPECT_EQ(QFileInfo(programFolder()).canonicalFilePath(),
               QFileInfo(QFileInfo("/proc/self/exe").canonicalFilePath()).absolutePath());

@@ -81,15 +81,13 @@ const FormatCase kFormatCases[] = {
     {1e-20, "0.000", "0.000"},
 };
 
-TEST(files_Format, PatternsGiveTheDocumentedTexts)
-{
+TEST(files_Format, PatternsGiveTheDocumentedTexts) {
     for (const FormatCase& c : kFormatCases)
         EXPECT_EQ(Format(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.expected))
             << "Format(" << c.value << ", \"" << c.pattern << "\")";
 }
 
-TEST(files_Format, SingleValuesRoundOnTheirSevenDigits)
-{
+TEST(files_Format, SingleValuesRoundOnTheirSevenDigits) {
     // 2.675f is 2.67499995... as a Double
     EXPECT_EQ(Format(2.675f, "0.00"), "2.67");
     EXPECT_EQ(FormatSingle(2.675f, "0.00"), "2.68");
@@ -97,8 +95,7 @@ TEST(files_Format, SingleValuesRoundOnTheirSevenDigits)
     EXPECT_EQ(FormatSingle(0.1f, QString()), ".1");
 }
 
-TEST(files_Format, EmptyPatternIsTheShortestText)
-{
+TEST(files_Format, EmptyPatternIsTheShortestText) {
     EXPECT_EQ(Format(0.5, QString()), ".5");
     EXPECT_EQ(Format(-12, QString()), "-12");
 }
@@ -131,8 +128,7 @@ const StrCase kStrCases[] = {
     {-80.25, "-80.25"},
 };
 
-TEST(files_Str, DoubleTexts)
-{
+TEST(files_Str, DoubleTexts) {
     for (const StrCase& c : kStrCases)
         EXPECT_EQ(Str(c.value), QString::fromLatin1(c.expected)) << "Str(" << c.value << ")";
 }
@@ -148,8 +144,7 @@ const StrCase kStrSingleCases[] = {
     {0.000015, " 1.5E-05"},
 };
 
-TEST(files_Str, SingleTextsHaveSevenDigits)
-{
+TEST(files_Str, SingleTextsHaveSevenDigits) {
     for (const StrCase& c : kStrSingleCases)
         EXPECT_EQ(StrSingle(float(c.value)), QString::fromLatin1(c.expected)) << "StrSingle(" << c.value << ")";
     EXPECT_EQ(CStrSingle(0.5f), "0.5");
@@ -157,11 +152,9 @@ TEST(files_Str, SingleTextsHaveSevenDigits)
     EXPECT_EQ(CStr(-2.5), "-2.5");
 }
 
-TEST(files_Str, SingleTextOfSevenDigitsReadsBackToTheSameSingle)
-{
+TEST(files_Str, SingleTextOfSevenDigitsReadsBackToTheSameSingle) {
     const float values[] = {0.1f, 80.12345f, -129.9f, 1000.001f, 3.4e38f, 1.5e-5f, 9999999.0f};
-    for (float v : values)
-        EXPECT_EQ(CSng(Val(StrSingle(v))), v) << StrSingle(v).toStdString();
+    for (float v : values) EXPECT_EQ(CSng(Val(StrSingle(v))), v) << StrSingle(v).toStdString();
 }
 
 struct ValCase {
@@ -203,14 +196,12 @@ const ValCase kValCases[] = {
     {"1.2E-03 V/m", 0.0012},
 };
 
-TEST(files_Val, LeadingNumbers)
-{
+TEST(files_Val, LeadingNumbers) {
     for (const ValCase& c : kValCases)
         EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.expected) << "Val(\"" << c.text << "\")";
 }
 
-TEST(files_Val, OutOfRangeExponentsStayFinite)
-{
+TEST(files_Val, OutOfRangeExponentsStayFinite) {
     EXPECT_EQ(Val("1e400"), std::numeric_limits<double>::max());
     EXPECT_EQ(Val("-1e400"), -std::numeric_limits<double>::max());
     EXPECT_EQ(Val("1e-400"), 0.0);
@@ -223,14 +214,13 @@ struct IntCase {
 };
 
 const IntCase kCIntCases[] = {
-    {2.5, 2, false},    {3.5, 4, false},   {-2.5, -2, false},  {-3.5, -4, false},
-    {0.5, 0, false},    {1.5, 2, false},   {2.4999, 2, false}, {2.5001, 3, false},
-    {-0.4, 0, false},   {32767.4, 32767, false}, {-32768.5, -32768, false},
-    {32767.5, 32767, true}, {40000, 32767, true}, {-40000, -32768, true},
+    {2.5, 2, false},      {3.5, 4, false},         {-2.5, -2, false},         {-3.5, -4, false},
+    {0.5, 0, false},      {1.5, 2, false},         {2.4999, 2, false},        {2.5001, 3, false},
+    {-0.4, 0, false},     {32767.4, 32767, false}, {-32768.5, -32768, false}, {32767.5, 32767, true},
+    {40000, 32767, true}, {-40000, -32768, true},
 };
 
-TEST(files_CInt, HalvesToEvenAndFlagsOverflow)
-{
+TEST(files_CInt, HalvesToEvenAndFlagsOverflow) {
     for (const IntCase& c : kCIntCases) {
         bool overflow = !c.overflow;
         EXPECT_EQ(CInt(c.value, &overflow), c.expected) << "CInt(" << c.value << ")";
@@ -241,8 +231,7 @@ TEST(files_CInt, HalvesToEvenAndFlagsOverflow)
     EXPECT_TRUE(overflow);
 }
 
-TEST(files_CInt, LongRange)
-{
+TEST(files_CInt, LongRange) {
     bool overflow = true;
     EXPECT_EQ(CLng(2147483647.4, &overflow), 2147483647);
     EXPECT_FALSE(overflow);
@@ -251,8 +240,7 @@ TEST(files_CInt, LongRange)
     EXPECT_TRUE(overflow);
 }
 
-TEST(files_CSng, RoundsToSingleAndClampsBeyond)
-{
+TEST(files_CSng, RoundsToSingleAndClampsBeyond) {
     EXPECT_EQ(CSng(0.1), 0.1f);
     bool overflow = false;
     EXPECT_EQ(CSng(1e300, &overflow), std::numeric_limits<float>::max());
@@ -260,8 +248,7 @@ TEST(files_CSng, RoundsToSingleAndClampsBeyond)
     EXPECT_EQ(CSng(-1e300), -std::numeric_limits<float>::max());
 }
 
-TEST(files_SetK, PaddedFields)
-{
+TEST(files_SetK, PaddedFields) {
     EXPECT_EQ(RSetK("12.35", 8), "   12.35");
     EXPECT_EQ(LSetK("12.35", 8), "12.35   ");
     EXPECT_EQ(RSetK("Start Freq.(MHz)", 5), "Start");
@@ -270,8 +257,7 @@ TEST(files_SetK, PaddedFields)
     EXPECT_EQ(RSetK("abc", 0), "");
 }
 
-void expectLocaleFreeTexts()
-{
+void expectLocaleFreeTexts() {
     EXPECT_EQ(Format(3.14159, "##0.00"), "3.14");
     EXPECT_EQ(Format(1234.5, "#,##0.0"), "1,234.5");
     EXPECT_EQ(Str(-0.25), "-.25");
@@ -281,8 +267,7 @@ void expectLocaleFreeTexts()
     EXPECT_DOUBLE_EQ(Val("2.5E2"), 250.0);
 }
 
-TEST(files_Locale, QtCommaLocaleChangesNothing)
-{
+TEST(files_Locale, QtCommaLocaleChangesNothing) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     expectLocaleFreeTexts();
@@ -291,30 +276,25 @@ TEST(files_Locale, QtCommaLocaleChangesNothing)
 
 // Sets a comma-decimal C locale: an installed one, else one compiled into a
 // temporary folder with localedef. False when neither can be had.
-bool setCommaCLocale(const QTemporaryDir& scratch)
-{
+bool setCommaCLocale(const QTemporaryDir& scratch) {
     const char* installed[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "it_IT.UTF-8"};
     for (const char* name : installed) {
-        if (std::setlocale(LC_ALL, name))
-            return true;
+        if (std::setlocale(LC_ALL, name)) return true;
     }
     QProcess localedef;
     localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", scratch.filePath("de_DE.UTF-8")});
-    if (!localedef.waitForFinished(30000) || localedef.exitCode() != 0)
-        return false;
+    if (!localedef.waitForFinished(30000) || localedef.exitCode() != 0) return false;
     qputenv("LOCPATH", QFile::encodeName(scratch.path()));
     const bool ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     qunsetenv("LOCPATH");
     return ok;
 }
 
-TEST(files_Locale, CCommaLocaleChangesNothing)
-{
+TEST(files_Locale, CCommaLocaleChangesNothing) {
     const char* current = std::setlocale(LC_ALL, nullptr);
     const std::string saved = current ? current : "C";
     QTemporaryDir scratch;
-    if (!setCommaCLocale(scratch))
-        GTEST_SKIP() << "no comma-decimal C locale can be set on this machine";
+    if (!setCommaCLocale(scratch)) GTEST_SKIP() << "no comma-decimal C locale can be set on this machine";
     ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
     expectLocaleFreeTexts();
     std::setlocale(LC_ALL, saved.c_str());

@@ -39,15 +39,18 @@ TEST_F(forms_Canvas, DefaultScaleIsTwips) {
 }
 
 TEST_F(forms_Canvas, UserScaleWithYGrowingUpwardMapsLinesToPixels) {
-    canvas->Scale(0, 10, 100, 0);   // x 0..100 left to right, y 10 at the top, 0 at the bottom
+    canvas->Scale(0, 10, 100, 0);  // x 0..100 left to right, y 10 at the top, 0 at the bottom
     EXPECT_EQ(canvas->scaleHeight(), -10);
-    struct Case { double x, y; QPointF px; };
+    struct Case {
+        double x, y;
+        QPointF px;
+    };
     const Case cases[] = {{0, 10, {0, 0}}, {100, 0, {200, 100}}, {50, 5, {100, 50}}, {25, 8, {50, 20}}};
     for (const Case& c : cases) EXPECT_EQ(canvas->toPixel(c.x, c.y), c.px) << c.x << "," << c.y;
     EXPECT_EQ(canvas->fromPixel(100, 50), QPointF(50, 5));
 
-    canvas->Line(10, 5, 90, 5, vbRed);     // horizontal at pixel row 50, columns 20..180
-    canvas->Line(50, 0, 50, 10, vbBlue);   // vertical at pixel column 100
+    canvas->Line(10, 5, 90, 5, vbRed);    // horizontal at pixel row 50, columns 20..180
+    canvas->Line(50, 0, 50, 10, vbBlue);  // vertical at pixel column 100
     EXPECT_EQ(pixel(20, 50), vbRed);
     EXPECT_EQ(pixel(60, 50), vbRed);
     EXPECT_EQ(pixel(180, 50), vbRed);
@@ -69,7 +72,7 @@ TEST_F(forms_Canvas, UserScaleWithYGrowingUpwardMapsLinesToPixels) {
 TEST_F(forms_Canvas, DrawingPersistsUntilCls) {
     canvas->Scale(0, 0, 200, 100);
     canvas->Line(10, 10, 30, 20, vbGreen, Canvas::LineShape::FilledBox);
-    canvas->widget()->resize(300, 150);   // a bigger picture keeps what was drawn
+    canvas->widget()->resize(300, 150);  // a bigger picture keeps what was drawn
     EXPECT_EQ(qColorToVbColor(canvas->image().pixelColor(15, 15)), vbGreen);
     canvas->Cls();
     EXPECT_EQ(qColorToVbColor(canvas->image().pixelColor(15, 15)), vbWhite);
@@ -84,7 +87,7 @@ TEST_F(forms_Canvas, WildCoordinatesDrawNothingAndDoNotCrash) {
     canvas->Line(0, inf, 50, 5, vbRed);
     canvas->PSet(nan, nan, vbRed);
     canvas->Circle(50, 5, inf, vbRed);
-    canvas->Line(-1e300, 5, 1e300, 5, vbRed);   // pinned: crosses the whole picture
+    canvas->Line(-1e300, 5, 1e300, 5, vbRed);  // pinned: crosses the whole picture
     EXPECT_EQ(pixel(100, 50), vbRed);
     EXPECT_EQ(pixel(100, 40), vbWhite);
     EXPECT_EQ(canvas->Point(nan, 1), -1);

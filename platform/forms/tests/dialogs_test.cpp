@@ -15,7 +15,12 @@ using test::FormsTest;
 class forms_Dialogs : public FormsTest {};
 
 TEST(forms_MsgBoxStyle, ButtonsIconsAndDefaults) {
-    struct Case { int style; QList<int> answers; int icon; int def; };
+    struct Case {
+        int style;
+        QList<int> answers;
+        int icon;
+        int def;
+    };
     const Case cases[] = {
         {vbOKOnly, {vbOK}, 0, vbOK},
         {vbOKCancel | vbCritical, {vbOK, vbCancel}, vbCritical, vbOK},
@@ -23,7 +28,7 @@ TEST(forms_MsgBoxStyle, ButtonsIconsAndDefaults) {
         {vbYesNoCancel | vbQuestion | vbDefaultButton2, {vbYes, vbNo, vbCancel}, vbQuestion, vbNo},
         {vbYesNo | vbExclamation, {vbYes, vbNo}, vbExclamation, vbYes},
         {vbRetryCancel | vbInformation, {vbRetry, vbCancel}, vbInformation, vbRetry},
-        {vbYesNo | vbDefaultButton3, {vbYes, vbNo}, 0, vbNo},   // no third button: the last one
+        {vbYesNo | vbDefaultButton3, {vbYes, vbNo}, 0, vbNo},  // no third button: the last one
     };
     for (const Case& c : cases) {
         EXPECT_EQ(msgBoxAnswers(c.style), c.answers) << c.style;

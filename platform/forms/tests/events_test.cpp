@@ -18,30 +18,64 @@ protected:
             {ControlKind::TextBox, "tbMakeComment", -1, "", -1, 0, 400, 1200, 900, "", {{"MultiLine", true}}},
             {ControlKind::Label, "lbStatus", 1, "", -1, 0, 1400, 1200, 300, "Status", {}},
             {ControlKind::Frame, "frRad", -1, "", -1, 1500, 0, 3000, 1500, "", {}},
-            {ControlKind::OptionButton, "optRad", 0, "frRad", -1, 100, 200, 2500, 255, "16 points - 75%", {{"Value", true}}},
+            {ControlKind::OptionButton,
+             "optRad",
+             0,
+             "frRad",
+             -1,
+             100,
+             200,
+             2500,
+             255,
+             "16 points - 75%",
+             {{"Value", true}}},
             {ControlKind::OptionButton, "optRad", 1, "frRad", -1, 100, 500, 2500, 255, "4 Points - 100%", {}},
             {ControlKind::OptionButton, "optLin", -1, "", -1, 5000, 0, 1000, 255, "Lin", {}},
             {ControlKind::CheckBox, "chkSatTest", -1, "", -1, 5000, 400, 1500, 255, "Saturation test", {}},
-            {ControlKind::TabStrip, "SSTConfig", -1, "", -1, 0, 2000, 6000, 2000, {},
+            {ControlKind::TabStrip,
+             "SSTConfig",
+             -1,
+             "",
+             -1,
+             0,
+             2000,
+             6000,
+             2000,
+             {},
              {{"TabCaptions", QStringList{"Setups", "Components", "Settings"}}}},
             {ControlKind::CommandButton, "cmdExec", -1, "", -1, 7000, 0, 1200, 400, "Start Test", {}},
-            {ControlKind::ComboBox, "cbMod", -1, "", -1, 7000, 600, 1200, 300, {}, {{"Style", 2}, {"List", QStringList{"OFF", "AM", "PM"}}}},
+            {ControlKind::ComboBox,
+             "cbMod",
+             -1,
+             "",
+             -1,
+             7000,
+             600,
+             1200,
+             300,
+             {},
+             {{"Style", 2}, {"List", QStringList{"OFF", "AM", "PM"}}}},
         }));
-        for (const char* name : {"tbLevel", "tbMakeComment", "lbStatus", "optRad", "optLin", "chkSatTest", "cmdExec", "cbMod"}) {
+        for (const char* name :
+             {"tbLevel", "tbMakeComment", "lbStatus", "optRad", "optLin", "chkSatTest", "cmdExec", "cbMod"}) {
             const QString n = name;
             form.onChange(n, [this, n](int i) { log << QStringLiteral("%1(%2).Change").arg(n).arg(i); });
             form.onClick(n, [this, n](int i) { log << QStringLiteral("%1(%2).Click").arg(n).arg(i); });
         }
-        form.onTabClick("SSTConfig", [this](int, int previous) { log << QStringLiteral("SSTConfig.TabClick %1").arg(previous); });
+        form.onTabClick("SSTConfig",
+                        [this](int, int previous) { log << QStringLiteral("SSTConfig.TabClick %1").arg(previous); });
     }
     Form form{"frmEvents"};
     QStringList log;
 };
 
 TEST_F(forms_Events, TextChangeRunsOnlyOnARealChange) {
-    struct Case { QString text; bool changes; };
-    const Case cases[] = {{"0", false}, {"-10.5", true}, {"-10.5", false}, {"", true}, {"", false},
-                          {" ", true}, {"a\r\nb", true}, {"a\r\nb", false}};
+    struct Case {
+        QString text;
+        bool changes;
+    };
+    const Case cases[] = {{"0", false}, {"-10.5", true}, {"-10.5", false}, {"", true},
+                          {"", false},  {" ", true},     {"a\r\nb", true}, {"a\r\nb", false}};
     for (const Case& c : cases) {
         log.clear();
         form.textBox("tbLevel")->setText(c.text);
@@ -145,7 +179,18 @@ TEST_F(forms_Events, ListIndexChangeClicks) {
 }
 
 TEST_F(forms_Events, EditableComboTextChangesAndListChoicesClick) {
-    ASSERT_NE(form.add({ControlKind::ComboBox, "cbosize", -1, "", -1, 0, 3000, 645, 315, "8", {{"List", QStringList{"8", "10", "12"}}}}), nullptr);
+    ASSERT_NE(form.add({ControlKind::ComboBox,
+                        "cbosize",
+                        -1,
+                        "",
+                        -1,
+                        0,
+                        3000,
+                        645,
+                        315,
+                        "8",
+                        {{"List", QStringList{"8", "10", "12"}}}}),
+              nullptr);
     QStringList seen;
     form.onChange("cbosize", [&] { seen << "Change " + form.combo("cbosize")->text(); });
     form.onClick("cbosize", [&] { seen << "Click " + form.combo("cbosize")->text(); });

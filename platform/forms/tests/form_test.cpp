@@ -17,13 +17,42 @@ std::vector<ControlSpec> sampleTable() {
         {ControlKind::Menu, "mnuFileChilds", 0, "mnuFile", -1, 0, 0, 0, 0, "Open setting", {{"Shortcut", "Ctrl+O"}}},
         {ControlKind::Menu, "mnuFileChilds", 1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
         {ControlKind::Frame, "frSetups", 0, "", -1, 180, 645, 2385, 1860, "Setups", {}},
-        {ControlKind::OptionButton, "optRad", 0, "frSetups(0)", -1, 120, 300, 2000, 255, "16 points - 75%", {{"Value", true}}},
+        {ControlKind::OptionButton,
+         "optRad",
+         0,
+         "frSetups(0)",
+         -1,
+         120,
+         300,
+         2000,
+         255,
+         "16 points - 75%",
+         {{"Value", true}}},
         {ControlKind::OptionButton, "optRad", 1, "frSetups(0)", -1, 120, 600, 2000, 255, "4 Points - 100%", {}},
         {ControlKind::Timer, "TimerDwell", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 0}, {"Enabled", false}}},
-        {ControlKind::Line, "lnReference", 0, "", -1, 0, 0, 0, 0, {}, {{"X1", 15}, {"Y1", 30}, {"X2", 1500}, {"Y2", 30}}},
+        {ControlKind::Line,
+         "lnReference",
+         0,
+         "",
+         -1,
+         0,
+         0,
+         0,
+         0,
+         {},
+         {{"X1", 15}, {"Y1", 30}, {"X2", 1500}, {"Y2", 30}}},
         {ControlKind::Shape, "shDot", 3, "", -1, 300, 300, 150, 150, {}, {{"Shape", 3}, {"FillStyle", 0}}},
         {ControlKind::TextBox, "TxtFreq", -1, "", -1, 1234, 567, 1500, 300, "27", {}},
-        {ControlKind::TabStrip, "SSTMain", -1, "", -1, 4000, 0, 4260, 3000, {},
+        {ControlKind::TabStrip,
+         "SSTMain",
+         -1,
+         "",
+         -1,
+         4000,
+         0,
+         4260,
+         3000,
+         {},
          {{"TabCaptions", QStringList{"Setup table", "Measure"}}, {"Tab", 1}}},
         {ControlKind::CommandButton, "cmdExec", -1, "SSTMain", 1, 300, 700, 1800, 585, "Start Test", {}},
     };
@@ -41,20 +70,22 @@ protected:
 TEST_F(forms_Registry, EnumeratesEveryKindInCreationOrder) {
     QStringList names;
     for (Control* c : form.controls()) names << c->displayName();
-    EXPECT_EQ(names, QStringList({"mnuFile", "mnuFileChilds(0)", "mnuFileChilds(1)", "frSetups(0)", "optRad(0)",
-                                  "optRad(1)", "TimerDwell", "lnReference(0)", "shDot(3)", "TxtFreq", "SSTMain",
-                                  "cmdExec"}));
+    EXPECT_EQ(names,
+              QStringList({"mnuFile", "mnuFileChilds(0)", "mnuFileChilds(1)", "frSetups(0)", "optRad(0)", "optRad(1)",
+                           "TimerDwell", "lnReference(0)", "shDot(3)", "TxtFreq", "SSTMain", "cmdExec"}));
 }
 
 TEST_F(forms_Registry, FindsByNameAndIndexWithoutRegardToCase) {
-    struct Case { QString name; int index; QString expected; };
+    struct Case {
+        QString name;
+        int index;
+        QString expected;
+    };
     const Case cases[] = {
-        {"optRad", 1, "optRad(1)"},
-        {"OPTRAD", 0, "optRad(0)"},
-        {"txtfreq", -1, "TxtFreq"},
-        {"optRad", -1, ""},        // an array needs its index
-        {"optRad", 2, ""},         // no such member
-        {"TxtFreq", 0, ""},        // a single control has no index
+        {"optRad", 1, "optRad(1)"}, {"OPTRAD", 0, "optRad(0)"},
+        {"txtfreq", -1, "TxtFreq"}, {"optRad", -1, ""},  // an array needs its index
+        {"optRad", 2, ""},                               // no such member
+        {"TxtFreq", 0, ""},                              // a single control has no index
         {"nothing", -1, ""},
     };
     for (const Case& c : cases) {
@@ -102,8 +133,8 @@ TEST_F(forms_Registry, InitialStateComesFromTheTable) {
     EXPECT_TRUE(form.menu("mnuFileChilds", 1)->action()->isSeparator());
     EXPECT_FALSE(form.timer("TimerDwell")->armed());
     EXPECT_EQ(form.line("lnReference", 0)->x2(), 1500);
-    EXPECT_EQ(form.button("cmdExec")->widget()->parentWidget(),
-              form.tabStrip("SSTMain")->childArea(1)) << "a control sits on its tab page";
+    EXPECT_EQ(form.button("cmdExec")->widget()->parentWidget(), form.tabStrip("SSTMain")->childArea(1))
+        << "a control sits on its tab page";
 }
 
 TEST_F(forms_Registry, LoadedArrayMemberCopiesItsModelAndStartsHidden) {
@@ -125,7 +156,8 @@ TEST_F(forms_Registry, LoadedArrayMemberCopiesItsModelAndStartsHidden) {
 }
 
 TEST_F(forms_Registry, CallsPublicMethodsByName) {
-    form.registerMethod("EseguiScansione", [](const QVariantList& args) { return QVariant(args.value(0).toInt() * 2); });
+    form.registerMethod("EseguiScansione",
+                        [](const QVariantList& args) { return QVariant(args.value(0).toInt() * 2); });
     EXPECT_TRUE(form.hasMethod("eseguiscansione"));
     QString error;
     EXPECT_EQ(form.callMethod("EseguiScansione", {21}, &error).toInt(), 42);
@@ -160,11 +192,11 @@ TEST_F(forms_Registry, UnloadAsksQueryUnloadAndCanBeCancelled) {
 TEST(forms_EveryKind, TakesTheCommonPropertiesAndUnloadsCleanly) {
     test::app();
     const ControlKind kinds[] = {
-        ControlKind::Label, ControlKind::TextBox, ControlKind::CommandButton, ControlKind::OptionButton,
-        ControlKind::CheckBox, ControlKind::ComboBox, ControlKind::ListBox, ControlKind::Frame,
-        ControlKind::PictureBox, ControlKind::Image, ControlKind::Timer, ControlKind::Menu, ControlKind::Line,
-        ControlKind::Shape, ControlKind::TabStrip, ControlKind::Grid, ControlKind::ProgressBar,
-        ControlKind::RichText, ControlKind::Toolbar, ControlKind::StatusBar};
+        ControlKind::Label,       ControlKind::TextBox,  ControlKind::CommandButton, ControlKind::OptionButton,
+        ControlKind::CheckBox,    ControlKind::ComboBox, ControlKind::ListBox,       ControlKind::Frame,
+        ControlKind::PictureBox,  ControlKind::Image,    ControlKind::Timer,         ControlKind::Menu,
+        ControlKind::Line,        ControlKind::Shape,    ControlKind::TabStrip,      ControlKind::Grid,
+        ControlKind::ProgressBar, ControlKind::RichText, ControlKind::Toolbar,       ControlKind::StatusBar};
     auto form = std::make_unique<Form>("frmAll");
     int i = 0;
     for (ControlKind kind : kinds) {
@@ -184,7 +216,7 @@ TEST(forms_EveryKind, TakesTheCommonPropertiesAndUnloadsCleanly) {
     }
     form->showForm();
     DoEventsOnce();
-    form.reset();   // tearing the window down runs no handler and leaves nothing behind
+    form.reset();  // tearing the window down runs no handler and leaves nothing behind
     DoEventsOnce();
 }
 

@@ -1,6 +1,6 @@
-#include "platform/forms/form.h"
 #include "platform/forms/formitemhost.h"
 #include "platform/exchange/server.h"
+#include "platform/forms/form.h"
 #include "support.h"
 
 #include <QFileInfo>
@@ -34,9 +34,16 @@ protected:
 };
 
 TEST_F(forms_ItemHost, ItemsAreTheTextBoxesByNameWithoutCase) {
-    struct Case { QString item; bool has; QString text; };
-    const Case cases[] = {{"TxtFreq", true, "27"}, {"txtfreq", true, "27"}, {"TXTOK", true, "---"},
-                          {"lbInfo", false, ""}, {"Nothing", false, ""}};
+    struct Case {
+        QString item;
+        bool has;
+        QString text;
+    };
+    const Case cases[] = {{"TxtFreq", true, "27"},
+                          {"txtfreq", true, "27"},
+                          {"TXTOK", true, "---"},
+                          {"lbInfo", false, ""},
+                          {"Nothing", false, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(host.hasItem(c.item), c.has) << c.item.toStdString();
         EXPECT_EQ(host.itemText(c.item), c.text) << c.item.toStdString();
@@ -65,7 +72,7 @@ TEST_F(forms_ItemHost, ServesItemsOverTheRealExchange) {
     auto run = [&](const QStringList& args) {
         QProcess p;
         p.start(tool, args);
-        while (!p.waitForFinished(10)) DoEventsOnce();   // the server answers from this event loop
+        while (!p.waitForFinished(10)) DoEventsOnce();  // the server answers from this event loop
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed());
     };
     EXPECT_EQ(run({"poke", "TarvoQ51|FORM1", "TXTFREQ", "230"}).first, 0);

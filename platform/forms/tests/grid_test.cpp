@@ -14,7 +14,16 @@ class forms_Grid : public FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        ASSERT_TRUE(form.build({{ControlKind::Grid, "gridMakeTable", 1, "", -1, 0, 0, 4000, 3000, {},
+        ASSERT_TRUE(form.build({{ControlKind::Grid,
+                                 "gridMakeTable",
+                                 1,
+                                 "",
+                                 -1,
+                                 0,
+                                 0,
+                                 4000,
+                                 3000,
+                                 {},
                                  {{"Rows", 4}, {"Cols", 3}, {"FixedRows", 1}, {"FixedCols", 1}}}}));
         grid = form.grid("gridMakeTable", 1);
         ASSERT_NE(grid, nullptr);
@@ -24,7 +33,10 @@ protected:
 };
 
 TEST_F(forms_Grid, CurrentCellSelectionFailsOutsideTheGrid) {
-    struct Case { int row, col; bool ok; };
+    struct Case {
+        int row, col;
+        bool ok;
+    };
     const Case cases[] = {{1, 1, true}, {3, 2, true}, {0, 0, true}, {4, 1, false}, {1, 3, false}, {-1, 1, false}};
     for (const Case& c : cases) {
         ASSERT_TRUE(grid->setRow(1) && grid->setCol(1));
@@ -65,7 +77,7 @@ TEST_F(forms_Grid, OperatorClickMovesTheCurrentCellOutsideTheHeader) {
     grid->operatorClick(3, 2);
     EXPECT_EQ(grid->row(), 3);
     EXPECT_EQ(grid->col(), 2);
-    grid->operatorClick(0, 1);   // the header row: the current cell stays
+    grid->operatorClick(0, 1);  // the header row: the current cell stays
     EXPECT_EQ(grid->row(), 3);
     EXPECT_EQ(grid->mouseRow(), 0);
     EXPECT_EQ(clicks, 2);
@@ -90,7 +102,7 @@ TEST_F(forms_Grid, RightMouseDownTellsTheRowUnderThePointer) {
 TEST_F(forms_Grid, MouseOnAPictureBoxReportsUserUnits) {
     ASSERT_NE(form.add({ControlKind::PictureBox, "pctGrLog", -1, "", -1, 0, 3000, 3000, 1500, {}, {}}), nullptr);
     forms::Canvas* canvas = form.canvas("pctGrLog");
-    canvas->Scale(1, 0, 3, 100);   // log10 of 10 MHz .. 1 GHz across
+    canvas->Scale(1, 0, 3, 100);  // log10 of 10 MHz .. 1 GHz across
     EventArgs seen;
     form.onMouseDown("pctGrLog", [&](EventArgs& a) { seen = a; });
     QTest::mousePress(canvas->widget(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 25));

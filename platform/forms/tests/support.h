@@ -5,8 +5,8 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 namespace tarvo::test {
 
@@ -21,10 +21,8 @@ inline QApplication& app() {
 // A test with scripted dialogs and, when asked, a fake clock.
 class FormsTest : public ::testing::Test {
 protected:
-    FormsTest() { app(); }   // before the fixture's own windows are made
-    void SetUp() override {
-        setDialogService(&scripted);
-    }
+    FormsTest() { app(); }  // before the fixture's own windows are made
+    void SetUp() override { setDialogService(&scripted); }
     void TearDown() override {
         setDialogService(nullptr);
         setClock(nullptr);

@@ -46,7 +46,7 @@ TEST_F(forms_Timer, ANewIntervalRestartsTheCountdown) {
     timer("TimerDwell")->setEnabled(true);
     advanceAndRun(60);
     timer("TimerDwell")->setInterval(100);
-    advanceAndRun(60);   // 120 ms after enabling, 60 after the re-arm
+    advanceAndRun(60);  // 120 ms after enabling, 60 after the re-arm
     EXPECT_TRUE(ticks.isEmpty());
     advanceAndRun(40);
     EXPECT_EQ(ticks, QStringList({"TimerDwell@160"}));
@@ -74,7 +74,7 @@ TEST_F(forms_Timer, IntervalZeroIsOff) {
 
 TEST_F(forms_Timer, LateTicksDoNotQueueUp) {
     timer("TimerStep")->setEnabled(true);
-    fake.advance(1000);   // 33 intervals pass without an event pass
+    fake.advance(1000);  // 33 intervals pass without an event pass
     DoEventsOnce();
     DoEventsOnce();
     EXPECT_EQ(ticks, QStringList({"TimerStep@1000"}));
@@ -88,7 +88,7 @@ TEST_F(forms_Timer, ATickIsNotDeliveredAgainWhileItsHandlerRuns) {
         ++calls;
         maxDepth = std::max(maxDepth, ++depth);
         if (calls == 1) {
-            fake.advance(500);   // the handler outlives many intervals and yields
+            fake.advance(500);  // the handler outlives many intervals and yields
             DoEventsOnce();
             DoEventsOnce();
         }
@@ -103,9 +103,9 @@ TEST_F(forms_Timer, ATickIsNotDeliveredAgainWhileItsHandlerRuns) {
 }
 
 TEST_F(forms_Timer, DueTimersFireInOrderOfDueTime) {
-    timer("TimerDwell")->setEnabled(true);   // due at 100
+    timer("TimerDwell")->setEnabled(true);  // due at 100
     advanceAndRun(50);
-    timer("TimerStep")->setEnabled(true);    // due at 80
+    timer("TimerStep")->setEnabled(true);  // due at 80
     fake.advance(100);
     DoEventsOnce();
     EXPECT_EQ(ticks, QStringList({"TimerStep@150", "TimerDwell@150"}));
@@ -116,7 +116,7 @@ TEST_F(forms_Timer, AChainOfTimersRunsWithoutRealTimePassing) {
     int steps = 0;
     form->onTimer("TimerDwell", [&] {
         timer("TimerDwell")->setEnabled(false);
-        Wait(300);   // a fixed delay inside the step
+        Wait(300);  // a fixed delay inside the step
         timer("TimerStep")->setEnabled(true);
     });
     form->onTimer("TimerStep", [&] {

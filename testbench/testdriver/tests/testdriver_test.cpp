@@ -1,8 +1,8 @@
 // The test-double driver's script and its answers, without the exchange in between.
 
+#include "testbench/testdriver/testdriver.h"
 #include "testbench/testdriver/quoting.h"
 #include "testbench/testdriver/script.h"
-#include "testbench/testdriver/testdriver.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,8 +14,7 @@ using namespace tarvo::testdriver;
 namespace {
 
 struct Driver {
-    explicit Driver(const QStringList& lines)
-    {
+    explicit Driver(const QStringList& lines) {
         QString error;
         std::optional<Script> script = parseScript(lines, &error);
         EXPECT_TRUE(script) << qPrintable(error);
@@ -24,8 +23,7 @@ struct Driver {
     }
     QString request(const QString& item) { return driver->itemText(item); }
     void poke(const QString& item, const QString& text) { driver->pokeItem(item, text); }
-    QStringList log() const
-    {
+    QStringList log() const {
         QFile file(logPath);
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -38,8 +36,7 @@ struct Driver {
 
 }  // namespace
 
-TEST(exchange_TestDriverScript, BadLinesAreRefusedWithTheirLineNumber)
-{
+TEST(exchange_TestDriverScript, BadLinesAreRefusedWithTheirLineNumber) {
     const char* bad[] = {
         "frobnicate",
         "on poke TxtExpander CHKDEVICE",
@@ -59,8 +56,7 @@ TEST(exchange_TestDriverScript, BadLinesAreRefusedWithTheirLineNumber)
     }
 }
 
-TEST(exchange_TestDriverScript, QuotedTextsSurviveTheRoundTrip)
-{
+TEST(exchange_TestDriverScript, QuotedTextsSurviveTheRoundTrip) {
     const QString texts[] = {QString(), QStringLiteral("a b"), QStringLiteral("\r\n\t\"\\"),
                              QString::fromUtf8("\0\x01\x7F \xC2\xB5", 6)};
     for (const QString& text : texts) {
@@ -71,8 +67,7 @@ TEST(exchange_TestDriverScript, QuotedTextsSurviveTheRoundTrip)
     }
 }
 
-TEST(exchange_TestDriver, DefaultsServeTheUsualItemsWithStatusOne)
-{
+TEST(exchange_TestDriver, DefaultsServeTheUsualItemsWithStatusOne) {
     Driver d({});
     for (const char* item : {"TxtFreq", "TxtLevel", "TxtModPer", "TxtModOnOff", "TxtIntExt", "TxtRFOffON",
                              "TxtExpander", "TxtOK", "TxtSensor", "TxtW"})
@@ -82,8 +77,7 @@ TEST(exchange_TestDriver, DefaultsServeTheUsualItemsWithStatusOne)
     EXPECT_EQ(d.request(QStringLiteral("TxtFreq")), QString());
 }
 
-TEST(exchange_TestDriver, PokeRulesRunOnARealChangeOnly)
-{
+TEST(exchange_TestDriver, PokeRulesRunOnARealChangeOnly) {
     Driver d({QStringLiteral("item TxtOK \"\""),
               QStringLiteral("on poke TxtExpander CHKDEVICE set TxtOK 1 set TxtExpander \"Tarvo Q51-xyz\""),
               QStringLiteral("on poke TxtFreq set TxtOK \"freq set\"")});
@@ -99,21 +93,18 @@ TEST(exchange_TestDriver, PokeRulesRunOnARealChangeOnly)
     EXPECT_EQ(d.log().count(QStringLiteral("POKE TxtFreq \"100\"")), 2);  // both pokes recorded
 }
 
-TEST(exchange_TestDriver, SuccessiveRequestsFollowTheReplySequence)
-{
+TEST(exchange_TestDriver, SuccessiveRequestsFollowTheReplySequence) {
     Driver d({QStringLiteral("on request TxtLevel reply 1.5 \"2,5\" -10001")});
     const QStringList expected = {QStringLiteral("1.5"), QStringLiteral("2,5"), QStringLiteral("-10001"),
                                   QStringLiteral("-10001")};
-    for (const QString& reply : expected)
-        EXPECT_EQ(d.request(QStringLiteral("txtlevel")), reply);
+    for (const QString& reply : expected) EXPECT_EQ(d.request(QStringLiteral("txtlevel")), reply);
     EXPECT_EQ(d.log().last(), QStringLiteral("REQUEST TxtLevel \"-10001\""));
     const QList<QStringList> entries = readDriverLog(d.logPath);
     ASSERT_EQ(entries.size(), 4);
-    EXPECT_EQ(entries[1], (QStringList {QStringLiteral("REQUEST"), QStringLiteral("TxtLevel"), QStringLiteral("2,5")}));
+    EXPECT_EQ(entries[1], (QStringList{QStringLiteral("REQUEST"), QStringLiteral("TxtLevel"), QStringLiteral("2,5")}));
 }
 
-TEST(exchange_TestDriver, MockMeterAnswersTenAndDummyWhateverIsPoked)
-{
+TEST(exchange_TestDriver, MockMeterAnswersTenAndDummyWhateverIsPoked) {
     Driver d({QStringLiteral("mock-meter")});
     d.poke(QStringLiteral("TxtOK"), QStringLiteral(""));
     d.poke(QStringLiteral("TxtLevel"), QStringLiteral("5"));
@@ -122,13 +113,11 @@ TEST(exchange_TestDriver, MockMeterAnswersTenAndDummyWhateverIsPoked)
     EXPECT_EQ(d.request(QStringLiteral("TxtW")), QStringLiteral("DUMMY"));
 }
 
-TEST(exchange_TestDriver, ApplicationNameIsTheFileNameWithoutExe)
-{
+TEST(exchange_TestDriver, ApplicationNameIsTheFileNameWithoutExe) {
     const std::pair<const char*, const char*> cases[] = {
         {"/opt/lab/Power Meters/DUMMYPM", "DUMMYPM"},
         {"/opt/lab/Generators/TarvoQ51.exe", "TarvoQ51"},
         {"/opt/lab/Field Meters/Hx75 v1.2", "Hx75 v1.2"},
     };
-    for (const auto& [program, name] : cases)
-        EXPECT_EQ(applicationNameOf(QLatin1String(program)), QLatin1String(name));
+    for (const auto& [program, name] : cases) EXPECT_EQ(applicationNameOf(QLatin1String(program)), QLatin1String(name));
 }
