@@ -17,7 +17,7 @@
 #include "driverlink/driverlink.h"
 #include "platform/exchange/process.h"
 #include "printers.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 #include "testbench/testdriver/testdriver.h"
 
 namespace tarvo::driverlink::testing {

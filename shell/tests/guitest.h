@@ -6,7 +6,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "shell/appwindows.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "model/instruments.h"
-#include "shell/store/storerecords.h"
+#include "store/storerecords.h"
 
 namespace tarvo {
 
