@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "driverlink/replies.h"
+#include "model/numtext.h"
 #include "platform/exchange/errors.h"
 
 namespace tarvo::driverlink {
@@ -89,8 +90,8 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
                     t.counter = 0;
                     return true;
                 }
-                debug += t.tag + QStringLiteral(" GoTo hell:") + startNumber(leadingNumber(fixDecimal(status.text()))) +
-                         QStringLiteral("\t");
+                debug += t.tag + QStringLiteral(" GoTo hell:") +
+                         startNumber(leadingNumber(model::fixedDecimal(status.text()))) + QStringLiteral("\t");
             }
         }
         // A driver that has gone, or has not answered within the time-out, is not asked again.
@@ -400,8 +401,9 @@ void DriverLink::rfOff() {
     window_->setCaption(QStringLiteral("lbMonitorMeas"), dashes);
     window_->setCaption(QStringLiteral("lbFwdMeas"), dashes);
     window_->setCaption(QStringLiteral("lbRevMeas"), dashes);
-    window_->setText(QStringLiteral("tbMakeMonitor"), -1,
-                     app_ == App::Radiated ? fixDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
+    window_->setText(
+        QStringLiteral("tbMakeMonitor"), -1,
+        app_ == App::Radiated ? model::fixedDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
     waitMs(traits_.rfOffAfterMs);
     setRfButton(false);
     if (err == 0 && sent && !rfOffAcknowledged()) {

@@ -5,6 +5,7 @@
 
 #include "driverlink/replies.h"
 #include "model/conversions.h"
+#include "model/numtext.h"
 #include "platform/exchange/errors.h"
 #include "platform/files/vbnum.h"
 
@@ -18,7 +19,7 @@ double wattToDbm(double watts) { return model::RadWattToDbm(watts); }
 double dbmToWatt(double dbm) { return model::DbmToWatt(static_cast<float>(dbm)); }
 
 QString dbmText(double dbm, const char* pattern) {
-    return fixDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm");
+    return model::fixedDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm");
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ std::optional<float> DriverLink::exchangeReading(Meter meter, const QString& com
     if (readOnce(meter, command) != 0) return exchangeFailure(meter);
     const MeterRole role = meterRole(meter);
     if (!isSet(meterFlag(meter))) return failReading(meter, boxes_.box(role.status).text());
-    store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
+    store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     return std::nullopt;
 }
 
@@ -224,7 +225,7 @@ float DriverLink::readFieldMeter() { return app_ == App::Radiated ? readRadiated
 float DriverLink::fieldResult(const FieldReply& reply, bool radiated) {
     const LinkSettings s = window_->settings();
     auto showField = [this](double e) {
-        showMonitor(fixDecimal(vb::Format(e, "0.00 ")) + QStringLiteral("V/m"));
+        showMonitor(model::fixedDecimal(vb::Format(e, "0.00 ")) + QStringLiteral("V/m"));
         window_->setStatus(kBlanks20);
     };
     switch (reply.kind) {
@@ -293,7 +294,7 @@ float DriverLink::readRadiatedMeter1() {
             if (++repeats > 2) return failReading(meter, boxes_.box(role.status).text());
         }
         waitMs(100);
-        store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
+        store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
         if (!role.isPowerMeter) {
             // A field probe is polled through the whole pulse window too; its last reply counts.
             if (windowEnd == 0 || services().nowMs() >= windowEnd) break;
@@ -334,7 +335,7 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
     if (fwdPeak > 0) {
         const double field = std::sqrt(fwdPeak * pmAttFactor() * 50.0) / (s.distance > 0 ? s.distance : 1.0);
         window_->setCaption(QStringLiteral("lbFwdMeas"),
-                            showVpm ? fixDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
+                            showVpm ? model::fixedDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
                                     : dbmText(wattToDbm(fwdPeak) + s.pmAttenuationDb, "0.0"));
         result = static_cast<float>(field);
         window_->setStatus(kBlanks20);
@@ -391,7 +392,7 @@ float DriverLink::readPowerMeter2() {
         ++good;
     }
     meterFlag(meter) = 1;
-    store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
+    store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     const QString& reply = store().MeterReplyText;
     const qsizetype bar = reply.indexOf(QLatin1Char('|'));
     const double power = channelWatts(bar >= 0 ? reply.left(bar + 1) : reply, true);
@@ -403,7 +404,7 @@ float DriverLink::readPowerMeter2() {
     const double field = std::sqrt(power * pmAttFactor() * 50.0) / (s.meter2Distance > 0 ? s.meter2Distance : 1.0);
     window_->setCaption(QStringLiteral("lbFwdMeas"),
                         window_->optionValue(QStringLiteral("optdBm"), 1)
-                            ? fixDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
+                            ? model::fixedDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
                             : dbmText(wattToDbm(power) + s.meter2AttenuationDb, "0.0"));
     window_->setStatus(kBlanks20);
     return static_cast<float>(wattToDbm(power));
