@@ -31,9 +31,9 @@ std::optional<float> DriverLink::prepareReading(Meter meter) {
     qint16& flag = meterFlag(meter);
     if (isSet(flag)) return std::nullopt;
     window_->setStatus(QStringLiteral("Running DDE "));
-    const int errorsBefore = errorRoutineCount_;
+    const int errorsBefore = runEndings_;
     if (!isSet(static_cast<qint16>(chkMeterDriver(meter)))) {
-        if (errorRoutineCount_ != errorsBefore) return ReadFailed;  // the link has reported it already
+        if (runEndings_ != errorsBefore) return ReadFailed;  // the link has reported it already
         // The power meters' "Driver not running" box is the error routine's own box; the routine also
         // switches RF off and ends the run, where the driver could not be reached.
         communicationError(
@@ -160,12 +160,13 @@ float DriverLink::readPowerMeter(bool wantForwardDbm) {
     double result = monitor;
     if (isSet(store().MakingTable)) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor()) * (s.envImp150 ? 6.0 : 2.0);
-        showMonitor(window_->formatVoltage(v));
+        showMonitor(model::CondFormatVoltage(static_cast<float>(v)));
         result = v;
     } else if (isSet(store().CurrentProbeRun)) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor());
-        const double x = 150.0 * v / std::pow(10.0, window_->probeFactorDb(store().CurFreq) / 20.0);
-        showMonitor(window_->formatCurrent(x / 150.0));
+        const double x =
+            150.0 * v / std::pow(10.0, model::CondProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);
+        showMonitor(model::CondFormatCurrent(static_cast<float>(x / 150.0)));
         result = x;
     }
     window_->setStatus(kBlanks20);
@@ -190,11 +191,12 @@ float DriverLink::readAutomotivePowerMeter() {
             double current = v / 50.0;
             result = static_cast<float>(v);
             if (isSet(store().CurrentProbeRun)) {
-                const double x = 50.0 * v / std::pow(10.0, window_->probeFactorDb(store().CurFreq) / 20.0);
+                const double x =
+                    50.0 * v / std::pow(10.0, model::AutoProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);
                 current = x / 50.0;
                 result = static_cast<float>(x);
             }
-            showMonitor(window_->formatCurrent(current));
+            showMonitor(model::AutoFormatCurrent(static_cast<float>(current)));
             window_->setStatus(kBlanks20);
         } else {
             showMonitor(QStringLiteral("000 A"));
@@ -322,7 +324,7 @@ float DriverLink::readRadiatedMeter1() {
     }
     if (!role.isPowerMeter) {
         const float result = fieldResult(parseFieldReply(store().MeterReplyText, true), true);
-        window_->showReverseFrame(false);
+        window_->run().showReverseFrame(false);
         return result;
     }
     return showRadiatedPower(fwdPeak, revPeak, twoChannel);
@@ -344,7 +346,7 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
                             s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
     }
     if (!twoChannel) {
-        window_->showReverseFrame(false);
+        window_->run().showReverseFrame(false);
         return result;
     }
     if (revPeak > 0) {
@@ -360,7 +362,7 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
     } else {
         window_->setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("LOW"));
     }
-    window_->showReverseFrame(true);
+    window_->run().showReverseFrame(true);
     return result;
 }
 
