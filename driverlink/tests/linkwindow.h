@@ -11,19 +11,14 @@
 namespace tarvo::driverlink::testing {
 
 // The rows of a window with every control of the link's list of `app`, in its order.
-inline std::vector<ControlSpec> linkControlTable(App app) {
-    std::vector<ControlSpec> table;
+inline ControlTable linkControlTable(App app) {
+    ControlTable table;
     double top = 0;
     for (const LinkControl& c : linkControls(app)) {
-        ControlSpec row;
-        row.kind = c.kind.value_or(ControlKind::Label);
-        row.name = c.name;
-        row.index = c.index;
-        row.top = top += 300;
-        row.width = 1500;
-        row.height = 285;
-        if (row.kind == ControlKind::Timer) row.props.insert(QStringLiteral("Enabled"), false);
-        table.push_back(row);
+        ControlSpec row(c.kind.value_or(ControlKind::Label), c.name, c.index);
+        row.at(120, top += 300, 1500, 285);
+        if (row.kind() == ControlKind::Timer) row = ControlSpec(ControlKind::Timer, c.name, c.index).disabled();
+        table.add(row);
     }
     return table;
 }

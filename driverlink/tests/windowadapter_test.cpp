@@ -28,14 +28,15 @@ protected:
 // Named after the test folder, so that "ctest -R driverlink_" finds it.
 using driverlink_WindowAdapter = WindowAdapter;
 
-std::vector<ControlSpec> withoutRow(std::vector<ControlSpec> table, const QString& name, int index) {
-    std::erase_if(table, [&](const ControlSpec& r) { return r.name == name && r.index == index; });
+ControlTable withoutRow(ControlTable table, const QString& which) {
+    table.remove(which);
     return table;
 }
 
-std::vector<ControlSpec> withKind(std::vector<ControlSpec> table, const QString& name, ControlKind kind) {
-    for (ControlSpec& r : table)
-        if (r.name == name) r.kind = kind;
+ControlTable withKind(ControlTable table, const QString& which, ControlKind kind) {
+    const ControlSpec& old = table.row(which);
+    table.replace(which,
+                  ControlSpec(kind, old.name(), old.index()).at(old.left(), old.top(), old.width(), old.height()));
     return table;
 }
 
@@ -43,7 +44,7 @@ TEST_F(driverlink_WindowAdapter, ControlCheckNamesWhatAWindowLacks) {
     struct Case {
         const char* what;
         App app;
-        std::vector<ControlSpec> table;
+        ControlTable table;
         QStringList problems;
     };
     const Case cases[] = {
@@ -52,15 +53,15 @@ TEST_F(driverlink_WindowAdapter, ControlCheckNamesWhatAWindowLacks) {
         {"automotive, complete", App::Automotive, linkControlTable(App::Automotive), {}},
         {"conducted without the reverse table-making box",
          App::Conducted,
-         withoutRow(linkControlTable(App::Conducted), "tbMakePM", 1),
+         withoutRow(linkControlTable(App::Conducted), "tbMakePM(1)"),
          {"tbMakePM(1) is missing"}},
         {"radiated without the dBm option",
          App::Radiated,
-         withoutRow(linkControlTable(App::Radiated), "optdBm", 1),
+         withoutRow(linkControlTable(App::Radiated), "optdBm(1)"),
          {"optdBm(1) is missing"}},
         {"automotive without its logging timer",
          App::Automotive,
-         withoutRow(linkControlTable(App::Automotive), "TimerLoggin", -1),
+         withoutRow(linkControlTable(App::Automotive), "TimerLoggin"),
          {"TimerLoggin is missing"}},
         {"a conducted window is no automotive one",
          App::Automotive,
@@ -126,9 +127,8 @@ TEST_F(driverlink_WindowAdapter, RadiatedReadsItsUnitOption) {
 
 TEST_F(driverlink_WindowAdapter, RunLockKeepsTimersAndTheRunControlsAndTheNoRunEndUnlocks) {
     LinkTestWindow window(App::Conducted);
-    ASSERT_TRUE(window.build({{ControlKind::CommandButton, "cmdMakeExec", -1, "", -1, 0, 0, 900, 300, "Start Cal", {}},
-                              {ControlKind::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
-                              {ControlKind::Line, "lnAxis", -1, "", -1, 0, 0, 0, 0, "", {}}}));
+    ASSERT_TRUE(window.build({row::button("cmdMakeExec").at(0, 0, 900, 300).caption("Start Cal"),
+                              row::menu("mnuFile").caption("&File"), row::line("lnAxis").ends(0, 0, 100, 0)}));
     window.timer("TimerDwell")->setEnabled(true);
     store().KeepEnabledNames = {"cmdExec", "cmdPause"};
 
