@@ -1,7 +1,7 @@
 #include "shell/launcher.h"
 
-#include "driverlink/formbinding.h"
 #include "driverlink/driverlink.h"
+#include "driverlink/formbinding.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
