@@ -75,6 +75,13 @@ void writeFully(int fd, const void* buffer, size_t size) {
     _exit(127);
 }
 
+// The process group a started program joins (TARVO_PROCESS_GROUP), or 0 for a session of its own.
+pid_t joinedGroup() {
+    bool ok = false;
+    const qint64 group = qEnvironmentVariable("TARVO_PROCESS_GROUP").toLongLong(&ok);
+    return ok && group > 1 ? pid_t(group) : 0;
+}
+
 }  // namespace
 
 bool startProgram(const QString& program, const QStringList& arguments, QString* error, qint64* pid) {
@@ -89,6 +96,8 @@ bool startProgram(const QString& program, const QStringList& arguments, QString*
     std::vector<char*> argv;
     for (QByteArray& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    const pid_t group = joinedGroup();
 
     // Two pipes: the middle process reports the program's pid, the program reports a failed exec.
     int pidPipe[2];
@@ -112,10 +121,10 @@ bool startProgram(const QString& program, const QStringList& arguments, QString*
     if (middle == 0) {
         ::close(pidPipe[0]);
         ::close(execPipe[0]);
-        setsid();
-        const pid_t child = fork();
+        const bool placed = group > 0 ? setpgid(0, group) == 0 : (setsid(), true);
+        const pid_t child = placed ? fork() : -1;
         if (child == 0) execProgram(path.constData(), argv.data(), execPipe[1]);
-        const qint64 started = child;  // -1 when the second fork failed
+        const qint64 started = child;  // -1 when the group or the second fork failed
         writeFully(pidPipe[1], &started, sizeof(started));
         _exit(0);
     }
