@@ -7,7 +7,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -131,16 +130,17 @@ class BenchFaults {
 public:
     BenchFaults(const QString& path, const SimOptions& base) : path_(path), base_(base) {}
 
-    // Applies the file's faults to `options` when the file changed since the last look.
+    // Applies the file's faults to `options` when the file changed since the last look (its bytes are
+    // compared: a change within the file system's time resolution counts too).
     void refresh(SimOptions& options, Log& log) {
         if (path_.isEmpty()) return;
-        const QFileInfo info(path_);
-        const auto stamp = std::make_pair(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1,
-                                          info.exists() ? info.size() : -1);
-        if (stamp == stamp_) return;
-        stamp_ = stamp;
+        QFile file(path_);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (read_ && bytes == bytes_) return;
+        read_ = true;
+        bytes_ = bytes;
         QString error;
-        const auto bench = tarvo::testbench::readBenchFile(path_, &error);
+        const auto bench = tarvo::testbench::parseBench(QString::fromUtf8(bytes), &error);
         if (!bench) {  // keep the faults in force until the file reads again
             log.note(QStringLiteral("bench file not read: ") + error);
             return;
@@ -155,7 +155,8 @@ public:
 private:
     QString path_;
     SimOptions base_;
-    std::pair<qint64, qint64> stamp_{-2, -2};
+    QByteArray bytes_;
+    bool read_ = false;
 };
 
 }  // namespace
