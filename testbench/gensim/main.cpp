@@ -6,7 +6,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -198,7 +200,10 @@ int main(int argc, char** argv) {
                                         "An upload ends when the line is idle this long.", "MS", "1000");
     const QCommandLineOption bench(QStringLiteral("bench"),
                                    "Bench file whose [generator] faults apply, read again when it changes.", "FILE");
-    const QCommandLineOption state(QStringLiteral("state"), "Publish the generator's state to FILE.", "FILE");
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   "Publish the generator's state to FILE (default with --bench: the bench "
+                                   "file's state file, under the program folder the bench file is in).",
+                                   "FILE");
     const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
                                             "End when the process that started it ends.");
     parser.addOptions({bench, state});
@@ -266,7 +271,11 @@ int main(int argc, char** argv) {
     BenchFaults faults(parser.value(bench), options);
     faults.refresh(options, logFile);
     SimGenerator generator(options);
-    const QString statePath = parser.value(state);
+    QString statePath = parser.value(state);
+    if (statePath.isEmpty() && parser.isSet(bench)) {  // Var/Bench.ini -> the program folder above Var/
+        const auto config = tarvo::testbench::readBenchFile(parser.value(bench));
+        if (config) statePath = QFileInfo(parser.value(bench)).absoluteDir().filePath("../" + config->statePath);
+    }
     quint64 published = 0;
     auto publish = [&] {
         if (statePath.isEmpty()) return;
