@@ -8,7 +8,8 @@
 
 #include "driverlink/driverlink.h"
 #include "platform/exchange/client.h"
-#include "shell/store/store.h"
+#include "store/processstate.h"
+#include "store/store.h"
 #include "testbench/fixture/testbench.h"
 
 using namespace tarvo;
@@ -32,8 +33,7 @@ struct Rig {
         options.startSimulator = false;  // the generator's state is published here
         bench = TestBench::layOut(options);
         publishState(bench->path(bench->config().statePath), GeneratorState{80.5, -20, true});
-        resetStore();
-        resetServices();
+        resetProcessState();
         services().wait = [](double) {};
         services().ownArguments = [] { return QStringList(); };
         store().DdeLinkMode = LinkManual;

@@ -11,8 +11,9 @@
 
 #include "driverlink/driverlink.h"
 #include "driverlink/tests/linkbench.h"
-#include "model/conversions.h"
-#include "model/recordio.h"
+#include "model/leveltables.h"
+#include "store/processstate.h"
+#include "store/store.h"
 #include "testbench/fixture/testbench.h"
 
 namespace tarvo::testbench::testing {
@@ -21,15 +22,8 @@ using driverlink::App;
 using driverlink::testing::Box;
 using driverlink::testing::pad;
 
-// The main window: records as the driver link's tests do, and reads a current probe's factor from its
-// factor file as the windows do.
-class BenchWindow : public driverlink::testing::RecordingWindow {
-public:
-    model::ProbeTable probe;
-    double probeFactorDb(double mhz) const override {
-        return model::CondProbeFactorAt(const_cast<model::ProbeTable&>(probe), float(mhz));
-    }
-};
+// The main window and its run: every call is recorded.
+using BenchWindow = driverlink::testing::RecordingWindow;
 
 inline driverlink::DriverRecord record(const char* driver, int com, const char* name) {
     return {pad(QString::fromLatin1(driver), 20), pad(QStringLiteral("RS232"), 5), com, 0, QString::fromLatin1(name)};
@@ -53,8 +47,7 @@ protected:
     void SetUp() override {
         bench = TestBench::layOut();
         ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
-        resetStore();
-        driverlink::resetServices();
+        resetProcessState();
         driverlink::LinkServices& s = driverlink::services();
         s.ownArguments = [] { return QStringList{"/LOG"}; };
         s.msgBox = [this](const QString& text, int flags, const QString& title) {
@@ -71,8 +64,7 @@ protected:
         for (driverlink::ClientBox* b : boxes.all()) b->setLinkMode(driverlink::LinkNone);
         link.reset();
         bench->tearDown();
-        driverlink::resetServices();
-        resetStore();
+        resetProcessState();
     }
 
     // The application's link, its settings naming the bench's instruments as the windows copy them.
@@ -95,7 +87,7 @@ protected:
                 s.meter1 = record("TARVOM42CDNTER", 3, "BENCH CDN METER");
                 s.selPowerMeter = {true, "BENCH CDN METER",  "TARVOM42CDNTER", "power meter", "RS232", 3, 0,
                                    0,    "CM201|CF202|CR203"};
-                loadProbe("Current Probes/benchcp.cpf");
+                loadProbe("benchcp.cpf");
                 break;
             case App::Automotive:
                 s.meter1 = record("TARVOK81STRIP", 2, "BENCH STRIPLINE PROBE");
@@ -103,7 +95,7 @@ protected:
                 s.selPowerMeter = {true, "BENCH BCI METER",  "TARVOM42TER", "power meter", "RS232", 3, 0,
                                    0,    "AM301|AF302|AR303"};
                 s.selFieldMeter = {true, "BENCH STRIPLINE PROBE", "TARVOK81STRIP", "field meter", "RS232", 2, 0, 0, ""};
-                loadProbe("Current Probes/benchbci.cpf");
+                loadProbe("benchbci.cpf");
                 break;
         }
         link = std::make_unique<driverlink::DriverLink>(app, boxes);
@@ -111,11 +103,9 @@ protected:
         return *link;
     }
 
+    // The chosen current probe's factor file, read as the runs read it.
     void loadProbe(const char* file) {
-        QFile f(bench->path(QString::fromLatin1(file)));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        window.probe = model::recordFromBytes<model::ProbeTable>(f.readAll());
-        window.probe.Factor[100] = 0;
+        ASSERT_EQ(model::LoadCurrentProbe(QString::fromLatin1(file), store().ProbeData), 1) << file;
     }
 
     // Links the real TarvoQ51 (started by the link) and sets the generator as a run step does.
