@@ -22,6 +22,13 @@ const QStringList ItemNames{QStringLiteral("TxtExpander"), QStringLiteral("TxtLe
 
 QString key(const QString& item) { return item.toLower(); }
 
+// A hash that is the same in every process and on every run (FNV-1a), for the noise's seed.
+quint32 stableHash(const QString& text) {
+    quint32 h = 2166136261u;
+    for (const char c : text.toLower().toUtf8()) h = (h ^ quint8(c)) * 16777619u;
+    return h;
+}
+
 // A meter the bench file does not name: a radiated field probe in "Field Meters", a forward power
 // sensor in "Power Meters".
 MeterConfig meterByFolder(const QString& name, const QString& folderName) {
@@ -50,7 +57,7 @@ BenchMeter::BenchMeter(const MeterStart& start) {
     log_.setFileName(program.absoluteFilePath() + QStringLiteral(".log"));
     log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
     for (const QString& item : ItemNames) items_[key(item)] = QString();
-    noise_.seed(bench().seed ^ qHash(name_.toLower()));
+    noise_.seed(bench().seed ^ stableHash(name_));
     items_[key(QStringLiteral("TxtSensor"))] = serials_.join(QLatin1Char('|'));
     if (info_) items_[key(QStringLiteral("TxtExpander"))] = capabilityReply(config());
 }

@@ -58,6 +58,8 @@ TEST_F(testbench_BenchLink, StriplineProbeReadsTheModelsField) {
 TEST_F(testbench_BenchLink, ConductedMeterGivesTheModelsVoltageAndCurrent) {
     use(App::Conducted);
     generatorAt(27.0f, -15.0f);
+    // The link told the meter the frequency, as it does a meter of this model.
+    EXPECT_TRUE(bench->meterLog("TarvoM42CdnTER").contains(QStringList{"POKE", "TxtExpander", "FREQ 27.000"}));
     store().MakingTable = kTrue;
     store().PmAttFactor = 1;
     const BenchModel m = bench->model();

@@ -154,3 +154,23 @@ TEST_F(testbench_MeterProgram, TakesTheProbePositionAndFaultsWhileRunning) {
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first().value(1), " /BUS=RS232; COM=2 ");  // ARGS, as received
 }
+
+// With noise the readings scatter, and the same bench file gives the same readings again.
+TEST_F(testbench_MeterProgram, SeededNoiseRepeatsForTheSameBenchFile) {
+    generator(80.5, -10, true);
+    ASSERT_TRUE(bench->set("noise.sigma", "0.5"));
+    auto readings = [this] {
+        exchange::Link link;
+        const qint64 pid = start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+        QStringList out;
+        for (int i = 0; i < 5; ++i) out << ask(link, "GETVALUE 80.500");
+        link.poke("TxtExpander", "EXIT");
+        EXPECT_TRUE(endsSoon(pid));
+        return out;
+    };
+    const QStringList first = readings();
+    EXPECT_EQ(readings(), first);
+    EXPECT_GT(QSet<QString>(first.begin(), first.end()).size(), 2) << qPrintable(first.join(" / "));
+    ASSERT_TRUE(bench->set("noise.seed", "2"));
+    EXPECT_NE(readings(), first);
+}
