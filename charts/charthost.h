@@ -24,8 +24,7 @@ inline constexpr QSize kAxisLabelPixels{40, 13};
 
 // Rows of the chart controls: `pctGraph` at (left, top) with the given size in twips inside
 // `parent` ("" = the window), everything else inside it.
-std::vector<ControlSpec> chartControlTable(double left, double top, double width, double height,
-                                           const QString& parent = {});
+ControlTable chartControlTable(double left, double top, double width, double height, const QString& parent = {});
 
 // Every control the chart routines reach, as "name" or "name(index)".
 QStringList chartControlNames();
