@@ -139,7 +139,7 @@ void ChartHostTest::TearDown() {
     resetStore();
 }
 
-void ChartHostTest::open(model::App a) {
+void ChartHostTest::open(model::App a, ChartLinks links) {
     app = a;
     GlobalStore& s = store();
     const model::DisplaySetting d = model::defaultDisplaySetting(a);
@@ -168,7 +168,7 @@ void ChartHostTest::open(model::App a) {
     for (ControlSpec& r : chartPanelControlTable(a, QStringLiteral("frCharts"))) table.push_back(std::move(r));
     ASSERT_TRUE(window->build(table));
     window->setClientSizeTwips(21000, 9500);
-    handlers = WindowChart::attach(*window, a);
+    handlers = WindowChart::attach(*window, a, std::move(links));
     ASSERT_NE(handlers, nullptr);
 
     // What the window's activation does for its chart.

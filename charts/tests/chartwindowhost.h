@@ -30,7 +30,7 @@ protected:
     void TearDown() override;
 
     // Builds the host window of `app`, attaches the handlers and draws the chart from 80 to 1000 MHz.
-    void open(model::App app);
+    void open(model::App app, ChartLinks links = {});
 
     Form& w() const { return *window; }
     WindowChart& chart() const { return *handlers; }
