@@ -111,7 +111,11 @@ WindowChart::WindowChart(Form& form, const ChartRows& rows, ChartLinks links)
 
 WindowChart* WindowChart::attach(Form& form, model::App app, ChartLinks links) {
     auto* chart = new WindowChart(form, chartRows(app), std::move(links));
-    if (chart->rows_.currentFactorInStore && store().AutoUnitFactor == 0) store().AutoUnitFactor = 1.0f;
+    GlobalStore& s = store();
+    if (chart->rows_.currentFactorInStore && s.AutoUnitFactor == 0) s.AutoUnitFactor = 1.0f;
+    // A window that loads forgets the sweep file another window loaded: its resize would replay it.
+    s.SweepFilePath.clear();
+    s.SweepFileTitle.clear();
     chart->attachHandlers();
     chart->registerMethods();
     return chart;

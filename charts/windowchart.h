@@ -33,7 +33,8 @@ struct ChartLinks {
 class WindowChart : public QObject {
     Q_OBJECT
 public:
-    // Makes the component of `form` (owned by the form) and attaches its handlers.
+    // Makes the component of `form` (owned by the form) and attaches its handlers. A window attaches
+    // it when it loads: the sweep file last loaded (SweepFilePath, SweepFileTitle) is forgotten.
     static WindowChart* attach(Form& form, model::App app, ChartLinks links = {});
     // The component attached to `form`, or nullptr.
     static WindowChart* of(Form& form);

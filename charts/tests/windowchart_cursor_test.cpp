@@ -389,6 +389,17 @@ TEST_F(charts_TraceBreaks, AutomotivePlotsTheRunningPointAndKeepsTheNumbers) {
     EXPECT_FLOAT_EQ(charts::chart().Traces.LinPrevX[0], 190);
 }
 
+TEST_F(charts_TraceBreaks, AutomotiveRunningPointAtZeroDbmMovesTheCursorButDrawsNoLine) {
+    open(App::Automotive);
+    ClearTraces();
+    w().label("lbCurrLevel")->setCaption("-20.0 dBm");
+    w().label("lbCurrFreq")->setCaption("150.000 MHz");
+    w().label("lbCurrLevel")->setCaption("0.0 dBm");  // no probe run: the level alone plots nothing
+    w().label("lbCurrFreq")->setCaption("160.000 MHz");
+    EXPECT_DOUBLE_EQ(w().line("lnLinCursor")->x1(), 160);
+    EXPECT_FLOAT_EQ(charts::chart().Traces.LinPrevX[0], 150);  // a level of exactly 0 dBm is not plotted
+}
+
 TEST_F(charts_TraceBreaks, AutomotiveStriplineRecordsItsPointsFromTheMonitorReading) {
     open(App::Automotive);
     store().TestMethod = 5;

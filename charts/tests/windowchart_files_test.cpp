@@ -315,6 +315,27 @@ TEST_F(charts_SweepFiles, WriteFailuresAreShownAndTheReportNamesTheMakeFile) {
     EXPECT_TRUE(dialogs.last().text.startsWith("Cannot write sweep report "));
 }
 
+TEST_F(charts_SweepFiles, AWindowThatLoadsForgetsTheSweepFileOfAnother) {
+    open(App::Radiated);
+    store().SweepFilePath = programFolder() + "/Sweeps/other.Swa";
+    store().SweepFileTitle = "other.Swa";
+    open(App::Automotive);
+    EXPECT_TRUE(store().SweepFilePath.isEmpty());
+    EXPECT_TRUE(store().SweepFileTitle.isEmpty());
+}
+
+TEST_F(charts_SweepFiles, AutomotiveRedrawShowsTheStoredTraceFromItsFirstPoint) {
+    open(App::Automotive);
+    recordRun(2, UnitCurrent);
+    chart().setCursorPoint(12);
+    QString error;
+    w().callMethod(QStringLiteral("ReDrawGraph"), {}, &error);
+    ASSERT_TRUE(error.isEmpty());
+    EXPECT_EQ(chart().cursorPoint(), 0);
+    EXPECT_TRUE(control("pctLinMarker", 1)->visible());
+    EXPECT_TRUE(colorNear(lin(), 80, levelY(false, -30), display().TraceStyles[0].Color, 2));
+}
+
 TEST_F(charts_SweepFiles, TheResizeReplaysTheLoadedFileWhileItReads) {
     open(App::Conducted);
     recordRun(1, UnitDbm);
