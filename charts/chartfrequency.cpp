@@ -142,6 +142,7 @@ void WindowChart::SetLimitOnGraph() {
     const bool log = optionSet(w, QStringLiteral("optLog"));
     const bool lin = optionSet(w, QStringLiteral("optLin"));
     if (!log && !lin) return;
+    if (g.TestMethod != 1 && g.TestMethod != 4) return;
     if (log) SetXStep(s.StopFreq, s.StartFreq, limitSteps(g.ChartWidth));
     switch (g.TestMethod) {
         case 1: {  // levelled on the monitoring probe: the current the test level drives through 150 ohm

@@ -178,10 +178,23 @@ void WindowChart::attachHandlers() {
 
     // cursor and markers
     for (const char* name : {"pctGraph", "pctGrLin", "pctGrLog"}) {
-        on(QLatin1String(name), Event::KeyDown, [this](EventArgs& a) { keyDown(a.keyCode); });
         if (auto* c = f.find(QLatin1String(name)); c && c->widget() && c->widget()->focusPolicy() == Qt::NoFocus)
             c->widget()->setFocusPolicy(Qt::ClickFocus);
     }
+    on(QStringLiteral("pctGraph"), Event::KeyDown, [this](EventArgs& a) { keyDown(a.keyCode); });
+    // The chart pictures hand their keys to the chart area's handling; the key ends there.
+    for (const char* name : {"pctGrLin", "pctGrLog"})
+        on(QLatin1String(name), Event::KeyDown, [this](EventArgs& a) {
+            keyDown(a.keyCode);
+            a.keyCode = 0;
+        });
+    // A press on a chart picture, a marker or a read-out box is that control's own: it never reaches
+    // the control around it (a click on a marker does not move the cursor, a right click on a chart
+    // pops the menu up once).
+    for (const char* name :
+         {"pctGrLin", "pctGrLog", "pctLinMarker", "pctLogMarker", "lbMrkr", "lbLogMrkr", "pctGrphCursor", "tbMrkr"})
+        for (forms::Control* c : f.array(QLatin1String(name)))
+            if (c->widget()) c->widget()->setAttribute(Qt::WA_NoMousePropagation);
     on(QStringLiteral("pctGraph"), Event::MouseDown, [this](EventArgs& a) {
         if (a.button == forms::vbRightButton) form_->popupMenu(QStringLiteral("mnuSaveImage"));
     });

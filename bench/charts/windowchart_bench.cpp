@@ -83,7 +83,8 @@ void loadSweep(model::App app, const QString& folder) {
     model::AddTraceLimit(t, 80, 1000, 10, 10);
     for (int i = 0; i < kPoints; ++i) {
         const float level = -30 + 10 * std::sin(i / 50.0f);
-        model::AddTracePoint(t, 80 + 920.0f * i / (kPoints - 1), level, level + 20, level - 10, 5 + std::cos(i / 40.0f));
+        model::AddTracePoint(t, 80 + 920.0f * i / (kPoints - 1), level, level + 20, level - 10,
+                             5 + std::cos(i / 40.0f));
     }
     for (int e = 0; e < 10; ++e)
         model::AddTraceEvent(t, QString::number(100 + 90 * e), "-30.0", "-10.0", "-40.0", "5.0", "event", "00:00:10");
@@ -112,7 +113,9 @@ void BM_ResizeWithChartRedraw(benchmark::State& state) {
         host.chart->redrawChart();
         host.chart->replayLoadedSweep();
     }
-    state.SetLabel(app == model::App::Radiated ? "radiated" : app == model::App::Conducted ? "conducted" : "automotive");
+    state.SetLabel(app == model::App::Radiated    ? "radiated"
+                   : app == model::App::Conducted ? "conducted"
+                                                  : "automotive");
     host.window.reset();
     resetStore();
 }

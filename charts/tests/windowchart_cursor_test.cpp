@@ -9,7 +9,9 @@
 #include "model/numtext.h"
 #include "shell/store/store.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -84,6 +86,13 @@ TEST_F(charts_Cursor, RadiatedClickOnBothChartsAndTheRightButtonMenu) {
     EXPECT_EQ(popup->actions().size(), 5);
     popup->hide();
     EXPECT_EQ(caption("lbCurrFreq"), "300.000 MHz");
+    EXPECT_EQ(chart().cursorPoint(), 2);
+    // A press on a marker is the marker's: the cursor stays.
+    ShowLogMarker(w(), 0, 100);
+    QWidget* marker = control("pctLogMarker", 0)->widget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), marker->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(marker, &press);
     EXPECT_EQ(chart().cursorPoint(), 2);
 }
 
@@ -183,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(charts_Cursor, TheLeftArrowAndOtherKeys) {
     open(App::Radiated);
-    makeTrace({100, 200, 300}, 0, UnitField);
+    makeTrace({100, 200, 300, 400, 500}, 0, UnitField);
     chart().setCursorPoint(0);
     w().label("lbCurrFreq")->setCaption("none");
     pressKey("pctGrLin", Qt::Key_Left);  // the chart pictures pass their keys on
@@ -191,6 +200,9 @@ TEST_F(charts_Cursor, TheLeftArrowAndOtherKeys) {
     chart().setCursorPoint(1);
     pressKey("pctGrLin", Qt::Key_Left);
     EXPECT_EQ(chart().cursorPoint(), 0);
+    pressKey("pctGrLin", Qt::Key_Right);  // one key, one point (the chart area does not take it again)
+    EXPECT_EQ(chart().cursorPoint(), 1);
+    pressKey("pctGrLin", Qt::Key_Left);
     EXPECT_EQ(caption("lbCurrFreq"), "100.000 MHz");
     // Any other key copies the read-outs into the table-making panel.
     w().label("lbCurrLevel")->setCaption("-12.00 dBm");
