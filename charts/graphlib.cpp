@@ -1,11 +1,12 @@
 #include "charts/graphlib.h"
 
 #include "charts/charthost.h"
+#include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/canvas.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QImage>
@@ -801,10 +802,10 @@ int markerIndexOfEvent(int eventNumber) {
     return m < 0 ? m + kMarkers : m;
 }
 
-QString markerReadoutText(int appKind, const QString& freq, const QString& level, const QString& fieldOrMonitor,
+QString markerReadoutText(model::App app, const QString& freq, const QString& level, const QString& fieldOrMonitor,
                           const QString& fwd, const QString& rev, const QString& comment) {
     const QString crlf = QStringLiteral("\r\n");
-    const QString third = appKind == 0 ? QStringLiteral("Field = ") : QStringLiteral("Monitor = ");
+    const QString third = app == model::App::Radiated ? QStringLiteral("Field = ") : QStringLiteral("Monitor = ");
     return QStringLiteral("Freq. = ") + freq + crlf + QStringLiteral("Level = ") + level + crlf + third +
            fieldOrMonitor + crlf + QStringLiteral("Fwd = ") + fwd + crlf + QStringLiteral("Rev = ") + rev + crlf +
            comment;
@@ -813,10 +814,7 @@ QString markerReadoutText(int appKind, const QString& freq, const QString& level
 void MarkEvent(Form& window, int eventNumber, const QString& freqText, const QString& readout) {
     const int index = markerIndexOfEvent(eventNumber);
     store().TraceLabels[std::size_t(index)] = readout;
-    QString text = freqText;
-    const int comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0) text[comma] = QLatin1Char('.');
-    const float f = float(vb::Val(text));
+    const float f = float(vb::Val(model::fixedDecimal(freqText)));
     if (logShown(window))
         ShowLogMarker(window, index, f);
     else

@@ -7,51 +7,53 @@
 #include "platform/forms/dialogs.h"
 #include "shell/launcher.h"
 #include "shell/progresswindow.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QFileInfo>
 
 namespace tarvo::shell {
 
 namespace {
-AppWindowFactory& factory() {
-    static AppWindowFactory f;
-    return f;
-}
-
-void exitDriversOf(int app) {
-    switch (app) {
-        case AppRadiated: driverlink::RadExitDrivers(); break;
-        case AppConducted: driverlink::CondExitDrivers(); break;
-        default: driverlink::AutoExitDrivers(); break;
-    }
-}
+void exitDriversOf(App app) { driverlink::driverLink(app).exitDrivers(); }
 }  // namespace
 
-QString appWindowName(int app) {
+QString appWindowName(App app) {
     switch (app) {
-        case AppRadiated: return QStringLiteral("AerixMainUi");
-        case AppConducted: return QStringLiteral("WirixMainUi");
-        default: return QStringLiteral("VurizorMainUi");
+        case App::Radiated: return QStringLiteral("AerixMainUi");
+        case App::Conducted: return QStringLiteral("WirixMainUi");
+        case App::Automotive: break;
     }
+    return QStringLiteral("VurizorMainUi");
 }
 
-QString instrumentListFile(int app) {
+QString instrumentListFile(App app) {
     switch (app) {
-        case AppRadiated: return QStringLiteral("\\Var\\RadInstrumentsData.asc");
-        case AppConducted: return QStringLiteral("\\Var\\CondInstrumentsData.asc");
-        default: return QStringLiteral("\\Var\\AutoInstrumentsData.asc");
+        case App::Radiated: return QStringLiteral("\\Var\\RadInstrumentsData.asc");
+        case App::Conducted: return QStringLiteral("\\Var\\CondInstrumentsData.asc");
+        case App::Automotive: break;
     }
+    return QStringLiteral("\\Var\\AutoInstrumentsData.asc");
 }
 
-void setAppWindowFactory(AppWindowFactory f) { factory() = std::move(f); }
-
-Form* createAppWindow(int app, QWidget* parent) {
-    if (factory()) return factory()(app, parent);
-    return new AppWindowStandIn(app, parent);
+const AppWindowMaker& AppWindowMakers::of(App app) const {
+    switch (app) {
+        case App::Radiated: return radiated;
+        case App::Conducted: return conducted;
+        case App::Automotive: break;
+    }
+    return automotive;
 }
 
-bool confirmApplicationExit(int app, bool ask) {
+Form* AppWindowMakers::make(App app, QWidget* parent) const {
+    const AppWindowMaker& maker = of(app);
+    return maker ? maker(parent) : new AppWindowStandIn(app, parent);
+}
+
+AppWindowMaker standInWindowMaker(App app) {
+    return [app](QWidget* parent) { return new AppWindowStandIn(app, parent); };
+}
+
+bool confirmApplicationExit(App app, bool ask) {
     if (isSet(store().ExitAccepted)) return false;
     int answer = vbOK;
     if (ask)
@@ -64,9 +66,9 @@ bool confirmApplicationExit(int app, bool ask) {
     return false;
 }
 
-AppWindowStandIn::AppWindowStandIn(int app, QWidget* parent) : Form(appWindowName(app), parent), app_(app) {
+AppWindowStandIn::AppWindowStandIn(App app, QWidget* parent) : Form(appWindowName(app), parent), app_(app) {
     static const char* captions[] = {"Radiated immunity", "Conducted immunity", "Automotive immunity"};
-    setCaption(QString::fromLatin1(captions[qBound(0, app, 2)]));
+    setCaption(QString::fromLatin1(captions[model::appIndex(app)]));
     build({{ControlKind::Label, "lbStatus", 0, "", -1, 240, 240, 6000, 300, "", {}}});
     for (const char* name : {"EseguiScansione", "AbilitaControlliAttuali", "setPause", "loadTableFile",
                              "initComponentsGrid", "SetStatus"}) {
@@ -78,7 +80,7 @@ AppWindowStandIn::AppWindowStandIn(int app, QWidget* parent) : Form(appWindowNam
     }
     registerMethod(QStringLiteral("Form_Activate"), [this](const QVariantList&) {
         closeWaitingUi();
-        store().ActiveModule = qint16(app_);
+        store().ActiveModule = qint16(model::appIndex(app_));
         store().MainFormActive = kTrue;
         return QVariant();
     });

@@ -11,7 +11,7 @@
 #include "shell/editor.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -159,8 +159,8 @@ QImage blankImage() {
 
 Launcher* launcher() { return g_launcher; }
 
-Launcher::Launcher(const QStringList& arguments, QWidget* parent)
-    : Form(QStringLiteral("Form1"), parent), arguments_(arguments) {
+Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidget* parent)
+    : Form(QStringLiteral("Form1"), parent), arguments_(arguments), windows_(std::move(windows)) {
     g_launcher = this;
     setCaption(QStringLiteral("Tarvo Fendra - "));
     build(menuTable());
@@ -174,9 +174,9 @@ Launcher::Launcher(const QStringList& arguments, QWidget* parent)
             form->callMethod(QStringLiteral("Form_Activate"));
     });
 
-    onClick("mnuRadiated", [this] { openApplication(AppRadiated); });
-    onClick("mnuConducted", [this] { openApplication(AppConducted); });
-    onClick("mnuAutomotive", [this] { openApplication(AppAutomotive); });
+    onClick("mnuRadiated", [this] { openApplication(App::Radiated); });
+    onClick("mnuConducted", [this] { openApplication(App::Conducted); });
+    onClick("mnuAutomotive", [this] { openApplication(App::Automotive); });
     onClick("mnuExit", [this] { close(); });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
@@ -280,27 +280,28 @@ void Launcher::setButtonImage(const QString& buttonKey, const QString& imageKey)
 
 void Launcher::toolbarClick(const QString& key) {
     if (key == QLatin1String("Aerix"))
-        openApplication(AppRadiated);
+        openApplication(App::Radiated);
     else if (key == QLatin1String("Wirix"))
-        openApplication(AppConducted);
+        openApplication(App::Conducted);
     else if (key == QLatin1String("Vurizor"))
-        openApplication(AppAutomotive);
+        openApplication(App::Automotive);
     else if (key == QLatin1String("Reports"))
         openReportEditor();
 }
 
-void Launcher::openApplication(int app) {
-    if (moduleOpen_ || app < AppRadiated || app > AppAutomotive) return;
+void Launcher::openApplication(App app) {
+    if (moduleOpen_) return;
+    const int index = model::appIndex(app);
     moduleOpen_ = true;
     for (int other = 0; other < 4; ++other) {
-        if (other != app)
+        if (other != index)
             setButtonImage(QString::fromLatin1(kCommandButtons[other]),
                            greyedImage(QString::fromLatin1(kCommandButtons[other])));
     }
     ProgressWindow* progress = WaitingUi();
     progress->showForm(false);
-    progress->SetLabel(QString::fromLatin1(kProgressTexts[app]));
-    Form* window = createAppWindow(app, nullptr);
+    progress->SetLabel(QString::fromLatin1(kProgressTexts[index]));
+    Form* window = windows_.make(app, nullptr);
     showChild(window);
     if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
 }

@@ -24,12 +24,18 @@ using tarvo::shell::testing::ShellGuiTest;
 namespace {
 
 // A main window that is still loading: it never reports being active.
-Form* loadingWindow(int app, QWidget*) {
-    auto* w = new Form(appWindowName(app));
-    w->setCaption("Loading");
-    w->onQueryUnload([app](bool& cancel, int) { cancel = confirmApplicationExit(app, true); });
-    w->load();
-    return w;
+AppWindowMaker loadingWindow(App app) {
+    return [app](QWidget*) {
+        auto* w = new Form(appWindowName(app));
+        w->setCaption("Loading");
+        w->onQueryUnload([app](bool& cancel, int) { cancel = confirmApplicationExit(app, true); });
+        w->load();
+        return w;
+    };
+}
+
+AppWindowMakers loadingWindows() {
+    return {loadingWindow(App::Radiated), loadingWindow(App::Conducted), loadingWindow(App::Automotive)};
 }
 
 QStringList imageKeys(const Launcher& l) {
@@ -88,9 +94,8 @@ TEST_F(ShellGuiTest, shell_LauncherUnreadableDisplayFileKeepsTheFileAndUsesDefau
 }
 
 TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime) {
-    setAppWindowFactory(loadingWindow);
-    Launcher l({});
-    l.openApplication(AppAutomotive);
+    Launcher l({}, loadingWindows());
+    l.openApplication(App::Automotive);
     EXPECT_TRUE(l.moduleOpen());
     EXPECT_EQ(imageKeys(l), (QStringList{"OFF03", "OFF06", "Vurizor", "Repoff"}));
     ASSERT_NE(openWaitingUi(), nullptr);
@@ -113,17 +118,44 @@ TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime) {
     EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
 
     // a Cancel keeps the window and the greyed buttons
-    l.openApplication(AppRadiated);
+    l.openApplication(App::Radiated);
     closeWaitingUi();
     dialogs.queueAnswer(vbCancel);
     EXPECT_FALSE(l.childWindow("AerixMainUi")->close());
     EXPECT_TRUE(l.moduleOpen());
 }
 
+TEST_F(ShellGuiTest, shell_LauncherMakesEachApplicationsWindowByItsOwnMaker) {
+    // the conducted window has landed; the other two are still stand-ins
+    AppWindowMakers windows;
+    windows.conducted = loadingWindow(App::Conducted);
+    Launcher l({}, windows);
+    struct Case {
+        App app;
+        QString name;
+        bool standIn;
+    };
+    const Case cases[] = {
+        {App::Radiated, "AerixMainUi", true},
+        {App::Conducted, "WirixMainUi", false},
+        {App::Automotive, "VurizorMainUi", true},
+    };
+    for (const Case& c : cases) {
+        l.openApplication(c.app);
+        Form* window = l.childWindow(c.name);
+        ASSERT_NE(window, nullptr) << c.name.toStdString();
+        EXPECT_EQ(qobject_cast<AppWindowStandIn*>(window) != nullptr, c.standIn) << c.name.toStdString();
+        closeWaitingUi();
+        dialogs.queueAnswer(vbOK);
+        EXPECT_TRUE(window->close());
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive) {
     Launcher l({});
     l.show();
-    l.openApplication(AppRadiated);
+    l.openApplication(App::Radiated);
     QApplication::processEvents();
     EXPECT_EQ(openWaitingUi(), nullptr);
     EXPECT_EQ(store().ActiveModule, 0);
@@ -131,15 +163,14 @@ TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive) {
 }
 
 TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading) {
-    setAppWindowFactory(loadingWindow);
     QDir().mkpath(path("icon"));
     for (const QString& bmp : QDir(TARVO_PROGRAM_DIR "/icon").entryList({"*.bmp"}))
         QFile::copy(TARVO_PROGRAM_DIR "/icon/" + bmp, path("icon/" + bmp));
-    Launcher l({});
+    Launcher l({}, loadingWindows());
     EXPECT_EQ(l.iconImage("OFF06").size(), QSize(32, 32));
     l.resize(1000, 700);
     l.show();
-    l.openApplication(AppConducted);
+    l.openApplication(App::Conducted);
     ProgressWindow* progress = openWaitingUi();
     ASSERT_NE(progress, nullptr);
     progress->adjustSize();
