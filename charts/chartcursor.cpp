@@ -11,7 +11,7 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <cmath>
 

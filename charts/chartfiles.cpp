@@ -8,7 +8,7 @@
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QFileInfo>
 

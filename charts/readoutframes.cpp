@@ -1,7 +1,7 @@
 #include "charts/readoutframes.h"
 
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 namespace tarvo::charts {
 

@@ -6,7 +6,7 @@
 #include "platform/files/textcodec.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <cmath>
 
@@ -70,8 +70,9 @@ void showEvents(Form& w, model::RunTrace& t, qint16 appKind, bool isLog) {
             ShowLogMarker(w, m, f);
         else
             ShowLinMarker(w, m, f);
-        store().TraceLabels[std::size_t(m)] = markerReadoutText(appKind, e.FreqText, e.ValueTexts[0], e.ValueTexts[3],
-                                                                e.ValueTexts[1], e.ValueTexts[2], e.Comment);
+        store().TraceLabels[std::size_t(m)] =
+            markerReadoutText(model::App(appKind), e.FreqText, e.ValueTexts[0], e.ValueTexts[3], e.ValueTexts[1],
+                              e.ValueTexts[2], e.Comment);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 #include "charts/windowchart.h"
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -5,7 +5,8 @@
 #include "model/displaysetting.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
-#include "shell/store/store.h"
+#include "store/processstate.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,9 +124,7 @@ void ChartHostTest::SetUp() {
     files::setProgramFolder(folder->path());
     copyIcons(folder->path());
     for (const char* sub : {"Sweeps", "Reports"}) QDir(folder->path()).mkpath(QLatin1String(sub));
-    resetStore();
-    resetChart();
-    model::theTrace() = {};
+    resetProcessState();
     setDialogService(&dialogs);
     setClock(&clock);
 }
@@ -134,9 +133,7 @@ void ChartHostTest::TearDown() {
     window.reset();
     setClock(nullptr);
     setDialogService(nullptr);
-    model::theTrace() = {};
-    resetChart();
-    resetStore();
+    resetProcessState();
 }
 
 void ChartHostTest::open(model::App a, ChartLinks links) {

@@ -5,7 +5,7 @@
 #include "charts/readoutframes.h"
 #include "charts/tracereplay.h"
 #include "platform/files/textcodec.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 
 #include "charts/charthost.h"
 #include "charts/graphlib.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 using namespace tarvo;
 using namespace tarvo::charts;

@@ -7,7 +7,7 @@
 #include "charts/readoutframes.h"
 #include "charts/tracereplay.h"
 #include "model/numtext.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QCoreApplication>
 #include <QMenu>

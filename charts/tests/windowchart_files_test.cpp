@@ -5,7 +5,7 @@
 #include "charts/graphlib.h"
 #include "charts/readoutframes.h"
 #include "platform/forms/units.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "chartwindowhost.h"
 
 #include "charts/graphlib.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <cmath>
 
