@@ -1,7 +1,7 @@
 #pragma once
 // The chart handlers of a test window, one component for the radiated, conducted and automotive
 // windows, told apart by their rows (chartrows.h). It attaches to the window's form, finds every
-// control by name (charthost.h lists them per application), takes over the chart's events and
+// control by name (chartpanel.h lists them per application), takes over the chart's events and
 // offers the window the operations it calls (SetGraphYScale, ChangeFrequency, SetLevelRangeList,
 // SetARangeList, SetLimitOnGraph, ...). The public ones among them are also callable by name on
 // the form (SetCursorOnPoint, setoptdBm, SetLimitOnGraph, ChangeFrequency, ApplyLimit, ...).

@@ -69,7 +69,7 @@ bool confirmApplicationExit(App app, bool ask) {
 AppWindowStandIn::AppWindowStandIn(App app, QWidget* parent) : Form(appWindowName(app), parent), app_(app) {
     static const char* captions[] = {"Radiated immunity", "Conducted immunity", "Automotive immunity"};
     setCaption(QString::fromLatin1(captions[model::appIndex(app)]));
-    build({{ControlKind::Label, "lbStatus", 0, "", -1, 240, 240, 6000, 300, "", {}}});
+    build({row::label("lbStatus", 0).at(240, 240, 6000, 300).caption("")});
     for (const char* name : {"EseguiScansione", "AbilitaControlliAttuali", "setPause", "loadTableFile",
                              "initComponentsGrid", "SetStatus"}) {
         const QString method = QString::fromLatin1(name);

@@ -40,20 +40,18 @@ QString pointText(QString text) {
 QString cell(const QString& text, int width = 20) { return vb::RSetK(text, width); }
 QString num(float v, const char* pattern) { return pointText(vb::Format(v, QString::fromLatin1(pattern))); }
 
-std::vector<ControlSpec> logTable() {
-    using K = ControlKind;
-    std::vector<ControlSpec> t{{K::Frame, "frLog", -1, "", -1, 60, 45, 4095, 4815, "Test Log", {}}};
+ControlTable logTable() {
+    ControlTable t{row::frame("frLog").at(60, 45, 4095, 4815).caption("Test Log")};
     const char* boxes[] = {"tbTime", "tbFreq", "tbLev", "tbFld", "tbFwd", "tbRev"};
     const char* labels[] = {"Time", "Frequency", "Level", "Field", "Forward", "Reverse"};
     for (int i = 0; i < 6; ++i) {
         const double top = 300 + i * 390;
-        t.push_back({K::Label, "lbInfo", i, "frLog", -1, 120, top + 30, 1200, 255, QString::fromLatin1(labels[i]), {}});
-        t.push_back(
-            {K::TextBox, QString::fromLatin1(boxes[i]), -1, "frLog", -1, 1380, top, 2580, 315, "", {{"Locked", true}}});
+        t.add(row::label("lbInfo", i).in("frLog").at(120, top + 30, 1200, 255).caption(QString::fromLatin1(labels[i])));
+        t.add(row::textBox(QString::fromLatin1(boxes[i])).in("frLog").at(1380, top, 2580, 315).text("").locked());
     }
-    t.push_back({K::TextBox, "tbCommentLog", -1, "frLog", -1, 120, 2700, 3840, 1995, "", {{"MultiLine", true}}});
-    t.push_back({K::CommandButton, "cmdSave", -1, "", -1, 2415, 4965, 795, 375, "Save", {}});
-    t.push_back({K::CommandButton, "cmdClose", -1, "", -1, 3240, 4965, 795, 375, "Close", {}});
+    t.add(row::textBox("tbCommentLog").in("frLog").at(120, 2700, 3840, 1995).text("").multiLine());
+    t.add(row::button("cmdSave").at(2415, 4965, 795, 375).caption("Save"));
+    t.add(row::button("cmdClose").at(3240, 4965, 795, 375).caption("Close"));
     return t;
 }
 

@@ -5,11 +5,10 @@
 namespace tarvo::shell {
 
 HelpWindow::HelpWindow(QWidget* parent) : Form(QStringLiteral("HlpForm"), parent) {
-    using K = ControlKind;
     build({
-        {K::Image, "book", 0, "", -1, 60, 60, 480, 480, "", {}},
-        {K::Image, "book", 1, "", -1, 60, 60, 480, 480, "", {{"Visible", false}}},
-        {K::TextBox, "textHlp", -1, "", -1, 600, 60, 6000, 4000, "", {{"MultiLine", true}, {"Locked", true}}},
+        row::image("book", 0).at(60, 60, 480, 480),
+        row::image("book", 1).at(60, 60, 480, 480).hidden(),
+        row::textBox("textHlp").at(600, 60, 6000, 4000).text("").multiLine().locked(),
     });
     onLoad([this] { setClientSizeTwips(6750 + store().FormWidthCorrection, 4500); });
     onResize([this] { fitText(); });

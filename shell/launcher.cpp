@@ -102,46 +102,37 @@ const std::vector<DriverGroup>& driverGroups() {
     return groups;
 }
 
-std::vector<ControlSpec> menuTable() {
-    using K = ControlKind;
+ControlTable menuTable() {
     return {
-        {K::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
-        {K::Menu, "mnuNew", -1, "mnuFile", -1, 0, 0, 0, 0, "&Open", {}},
-        {K::Menu, "mnuRadiated", -1, "mnuNew", -1, 0, 0, 0, 0, "&Radiated", {{"Shortcut", "Ctrl+R"}}},
-        {K::Menu, "mnuConducted", -1, "mnuNew", -1, 0, 0, 0, 0, "Con&ducted", {{"Shortcut", "Ctrl+D"}}},
-        {K::Menu, "mnuAutomotive", -1, "mnuNew", -1, 0, 0, 0, 0, "Automotive", {{"Shortcut", "Ctrl+M"}}},
-        {K::Menu, "mnuSpace0", -1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnuExit", -1, "mnuFile", -1, 0, 0, 0, 0, "&Exit", {}},
-        {K::Menu, "mnuHelp", -1, "", -1, 0, 0, 0, 0, "?", {}},
-        {K::Menu, "mnuAbout", -1, "mnuHelp", -1, 0, 0, 0, 0, "&About", {}},
-        {K::Toolbar, "TBMain", -1, "", -1, 0, 0, 15220, 600, "", {}},
+        row::menu("mnuFile").caption("&File"),
+        row::menu("mnuNew").in("mnuFile").caption("&Open"),
+        row::menu("mnuRadiated").in("mnuNew").caption("&Radiated").shortcut("Ctrl+R"),
+        row::menu("mnuConducted").in("mnuNew").caption("Con&ducted").shortcut("Ctrl+D"),
+        row::menu("mnuAutomotive").in("mnuNew").caption("Automotive").shortcut("Ctrl+M"),
+        row::menu("mnuSpace0").in("mnuFile").caption("-"),
+        row::menu("mnuExit").in("mnuFile").caption("&Exit"),
+        row::menu("mnuHelp").caption("?"),
+        row::menu("mnuAbout").in("mnuHelp").caption("&About"),
+        row::toolbar("TBMain").at(0, 0, 15220, 600).caption(""),
     };
 }
 
 // The never-shown panel with the driver-link boxes; their links take the 50 s time-out of DriverBoxes.
-std::vector<ControlSpec> driverBoxTable() {
-    using K = ControlKind;
-    std::vector<ControlSpec> t{
-        {K::Frame, "Picture1", -1, "", -1, 0, 600, 9000, 4000, "", {{"Visible", false}}},
-        {K::Frame, "frDDE", -1, "Picture1", -1, 60, 0, 8800, 3900, "DDE_EXCHANGE", {}},
+ControlTable driverBoxTable() {
+    ControlTable t{
+        row::frame("Picture1").at(0, 600, 9000, 4000).caption("").hidden(),
+        row::frame("frDDE").in("Picture1").at(60, 0, 8800, 3900).caption("DDE_EXCHANGE"),
     };
     double top = 240;
     int group = 0;
     for (const DriverGroup& g : driverGroups()) {
-        t.push_back({K::Label, "lbDDE", group++, "frDDE", -1, 120, top, 3000, 255, QString::fromLatin1(g.label), {}});
+        t.add(row::label("lbDDE", group++).in("frDDE").at(120, top, 3000, 255).caption(QString::fromLatin1(g.label)));
         double left = 120;
         for (const DriverBox& b : g.boxes) {
-            t.push_back({K::TextBox,
-                         QString::fromLatin1(b.name),
-                         -1,
-                         "frDDE",
-                         -1,
-                         left,
-                         top + 270,
-                         1000,
-                         285,
-                         QString::fromLatin1(b.text),
-                         {}});
+            t.add(row::textBox(QString::fromLatin1(b.name))
+                      .in("frDDE")
+                      .at(left, top + 270, 1000, 285)
+                      .text(QString::fromLatin1(b.text)));
             left += 1050;
         }
         top += 900;

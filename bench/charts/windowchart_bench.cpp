@@ -2,6 +2,7 @@
 // line, and the sweep file last loaded read again and replayed (1701 points, four traces, ten
 // event markers), for each application.
 #include "charts/charthost.h"
+#include "charts/chartpanel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "model/tracefile.h"
@@ -22,17 +23,6 @@ namespace {
 
 constexpr int kPoints = 1701;
 
-ControlSpec box(ControlKind kind, const QString& name, const QString& text = {}) {
-    ControlSpec s;
-    s.kind = kind;
-    s.name = name;
-    s.width = 1200;
-    s.height = 300;
-    s.top = 7000;
-    s.caption = text;
-    return s;
-}
-
 struct Host {
     std::unique_ptr<Form> window;
     WindowChart* chart = nullptr;
@@ -49,17 +39,15 @@ struct Host {
          : app == model::App::Conducted ? s.CondSettings
                                         : s.AutoSettings) = settings;
         window = std::make_unique<Form>(QStringLiteral("BenchHost"));
-        std::vector<ControlSpec> table = chartControlTable(120, 120, 10590, 6570);
-        for (ControlSpec& r : chartPanelControlTable(app)) {
-            r.left += 11000;
-            table.push_back(std::move(r));
-        }
-        table.push_back(box(ControlKind::TextBox, "tbFreqStart", "80"));
-        table.push_back(box(ControlKind::TextBox, "tbFreqStop", "1000"));
+        ControlTable table = chartControlTable(120, 120, 10590, 6570);
+        table.add(row::frame("frCharts").at(11000, 120, 10000, 4000));
+        table.add(chartPanelControlTable(app, QStringLiteral("frCharts")));
+        table.add(row::textBox("tbFreqStart").at(120, 7000, 1200, 300).text("80"));
+        table.add(row::textBox("tbFreqStop").at(1400, 7000, 1200, 300).text("1000"));
         for (const char* label : {"lbCurrFreq", "lbCurrLevel", "lbMonitorMeas", "lbFwdMeas", "lbRevMeas"})
-            table.push_back(box(ControlKind::Label, QLatin1String(label)));
+            table.add(row::label(QLatin1String(label)).at(120, 7400, 1200, 300));
         for (const char* picture : {"pctSetupTable", "pctComponents"})
-            table.push_back(box(ControlKind::PictureBox, QLatin1String(picture)));
+            table.add(row::pictureBox(QLatin1String(picture)).at(120, 120, 10590, 6570).hidden());
         window->build(table);
         window->setClientSizeTwips(22000, 8000);
         chart = WindowChart::attach(*window, app);

@@ -1,6 +1,7 @@
 #include "chartwindowhost.h"
 
 #include "charts/charthost.h"
+#include "charts/chartpanel.h"
 #include "charts/graphlib.h"
 #include "model/displaysetting.h"
 #include "platform/files/programfolder.h"
@@ -36,35 +37,19 @@ void copyIcons(const QString& programFolder) {
         QFile::copy(source.filePath(file), target + QLatin1Char('/') + file);
 }
 
-ControlSpec spec(ControlKind kind, const QString& name, int index, const QString& parent, double left, double top,
-                 double width, double height, const QString& caption = {}, QVariantMap props = {}) {
-    ControlSpec s;
-    s.kind = kind;
-    s.name = name;
-    s.index = index;
-    s.parent = parent;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    s.caption = caption;
-    s.props = std::move(props);
-    return s;
-}
-
 }  // namespace
 
-std::vector<ControlSpec> hostWindowRows(model::App app) {
-    using K = ControlKind;
+ControlTable hostWindowRows(model::App app) {
     const ChartRows& rows = chartRows(app);
-    std::vector<ControlSpec> t;
-    t.push_back(spec(K::PictureBox, "pctSetupTable", -1, {}, 120, 120, 10590, 6570, {}, {{"Visible", false}}));
-    t.push_back(spec(K::PictureBox, "pctComponents", -1, {}, 120, 120, 10590, 6570, {}, {{"Visible", false}}));
-    t.push_back(spec(K::TextBox, "tbFreqStart", -1, {}, 120, 6900, 1000, 315, "80"));
-    t.push_back(spec(K::TextBox, "tbFreqStop", -1, {}, 1200, 6900, 1000, 315, "1000"));
-    t.push_back(spec(K::TextBox, "tbLimit", -1, {}, 2300, 6900, 1500, 315));
-    t.push_back(spec(K::Label, "lbCurrFreq", -1, {}, 120, 7300, 1500, 300, "----- MHz"));
-    t.push_back(spec(K::Label, "lbCurrLevel", -1, {}, 1700, 7300, 1500, 300, "----- dBm"));
+    ControlTable t{
+        row::pictureBox("pctSetupTable").at(120, 120, 10590, 6570).hidden(),
+        row::pictureBox("pctComponents").at(120, 120, 10590, 6570).hidden(),
+        row::textBox("tbFreqStart").at(120, 6900, 1000, 315).text("80"),
+        row::textBox("tbFreqStop").at(1200, 6900, 1000, 315).text("1000"),
+        row::textBox("tbLimit").at(2300, 6900, 1500, 315),
+        row::label("lbCurrFreq").at(120, 7300, 1500, 300).caption("----- MHz"),
+        row::label("lbCurrLevel").at(1700, 7300, 1500, 300).caption("----- dBm"),
+    };
     struct Readout {
         const char* frame;
         const char* label;
@@ -72,39 +57,41 @@ std::vector<ControlSpec> hostWindowRows(model::App app) {
     };
     for (const Readout r :
          {Readout{"frMonitor", "lbMonitorMeas", 3300}, {"frFwd", "lbFwdMeas", 5000}, {"frRvs", "lbRevMeas", 6700}}) {
-        t.push_back(spec(K::Frame, r.frame, -1, {}, r.left, 7200, 1600, 600));
-        t.push_back(spec(K::Label, r.label, -1, r.frame, 300, 250, 1200, 300, "-----"));
+        t.add(row::frame(r.frame).at(r.left, 7200, 1600, 600));
+        t.add(row::label(r.label).in(r.frame).at(300, 250, 1200, 300).caption("-----"));
     }
     const char* dotParents[] = {"", "frFwd", "frRvs", "frMonitor"};
     for (int i = 0; i < 4; ++i)
-        t.push_back(spec(K::Shape, "shDotCol", i, dotParents[i], i == 0 ? 8400 : 60, i == 0 ? 7300 : 300, 150, 150, {},
-                         {{"Shape", 3}, {"FillStyle", 0}}));
-    t.push_back(spec(K::TextBox, "tbMakeFile", -1, {}, 120, 8000, 1500, 315));
-    t.push_back(spec(K::TextBox, "tbMakeFreq", -1, {}, 1700, 8000, 1500, 315));
-    t.push_back(spec(K::TextBox, "tbMakeLevel", -1, {}, 3300, 8000, 1500, 315));
-    t.push_back(spec(K::TextBox, "tbMakeMonitor", -1, {}, 4900, 8000, 1500, 315));
+        t.add(row::shape("shDotCol", i)
+                  .in(dotParents[i])
+                  .at(i == 0 ? 8400 : 60, i == 0 ? 7300 : 300, 150, 150)
+                  .shape(3)
+                  .fillStyle(0));
+    t.add(row::textBox("tbMakeFile").at(120, 8000, 1500, 315));
+    t.add(row::textBox("tbMakeFreq").at(1700, 8000, 1500, 315));
+    t.add(row::textBox("tbMakeLevel").at(3300, 8000, 1500, 315));
+    t.add(row::textBox("tbMakeMonitor").at(4900, 8000, 1500, 315));
     double left = 6500;
     for (const ReadoutCopy& c : rows.powerCopies) {
-        t.push_back(spec(K::TextBox, c.box, c.index, {}, left, 8000, 1500, 315));
+        t.add(row::textBox(c.box, c.index).at(left, 8000, 1500, 315));
         left += 1600;
     }
     for (int dot : rows.makeDots)
-        t.push_back(spec(K::Shape, "shMakeDotCol", dot, {}, 120 + 200 * dot, 8400, 150, 150, {},
-                         {{"Shape", 3}, {"FillStyle", 0}}));
-    if (rows.viewToggle) t.push_back(spec(K::CommandButton, "cmdMakeChart", -1, {}, 120, 8700, 1200, 400, "View Data"));
-    t.push_back(spec(K::Menu, "mnuFile", -1, {}, 0, 0, 0, 0, "&File"));
+        t.add(row::shape("shMakeDotCol", dot).at(120 + 200 * dot, 8400, 150, 150).shape(3).fillStyle(0));
+    if (rows.viewToggle) t.add(row::button("cmdMakeChart").at(120, 8700, 1200, 400).caption("View Data"));
+    t.add(row::menu("mnuFile").caption("&File"));
     if (rows.fileMenuItems.size() == 2) {
-        t.push_back(spec(K::Menu, rows.fileMenuItems[1], -1, "mnuFile", 0, 0, 0, 0, "Save sweep"));
-        t.push_back(spec(K::Menu, rows.fileMenuItems[0], -1, "mnuFile", 0, 0, 0, 0, "Load sweep"));
+        t.add(row::menu(rows.fileMenuItems[1]).in("mnuFile").caption("Save sweep"));
+        t.add(row::menu(rows.fileMenuItems[0]).in("mnuFile").caption("Load sweep"));
     }
-    t.push_back(spec(K::Menu, "mnuDisplay", -1, "mnuFile", 0, 0, 0, 0, "Display"));
-    t.push_back(spec(K::Menu, "mnuDefault", -1, "mnuDisplay", 0, 0, 0, 0, "Default color"));
+    t.add(row::menu("mnuDisplay").in("mnuFile").caption("Display"));
+    t.add(row::menu("mnuDefault").in("mnuDisplay").caption("Default color"));
     if (rows.viewMenu) {
-        t.push_back(spec(K::Menu, "mnuViewRoot", -1, {}, 0, 0, 0, 0, "Vie&w"));
+        t.add(row::menu("mnuViewRoot").caption("Vie&w"));
         const char* views[] = {"Chart", "Setup", "Table"};
-        for (int i = 0; i < 3; ++i) t.push_back(spec(K::Menu, "mnuView", i, "mnuViewRoot", 0, 0, 0, 0, views[i]));
+        for (int i = 0; i < 3; ++i) t.add(row::menu("mnuView", i).in("mnuViewRoot").caption(views[i]));
     }
-    t.push_back(spec(K::Frame, "frCharts", -1, {}, 10900, 120, 10000, 4000, "Charts"));
+    t.add(row::frame("frCharts").at(10900, 120, 10000, 4000).caption("Charts"));
     return t;
 }
 
@@ -160,10 +147,11 @@ void ChartHostTest::open(model::App a, ChartLinks links) {
             break;
     }
     window = std::make_unique<Form>(QStringLiteral("ChartHost"));
-    std::vector<ControlSpec> table = chartControlTable(120, 120, 10590, 6570);
-    for (ControlSpec& r : hostWindowRows(a)) table.push_back(std::move(r));
-    for (ControlSpec& r : chartPanelControlTable(a, QStringLiteral("frCharts"))) table.push_back(std::move(r));
-    ASSERT_TRUE(window->build(table));
+    ControlTable table = chartControlTable(120, 120, 10590, 6570);
+    table.add(hostWindowRows(a));
+    table.add(chartPanelControlTable(a, QStringLiteral("frCharts")));
+    ASSERT_TRUE(table.check().isEmpty()) << table.check().join(' ').toStdString();
+    ASSERT_TRUE(window->build(table)) << window->buildProblems().join(' ').toStdString();
     window->setClientSizeTwips(21000, 9500);
     handlers = WindowChart::attach(*window, a, std::move(links));
     ASSERT_NE(handlers, nullptr);

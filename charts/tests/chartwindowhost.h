@@ -22,7 +22,7 @@ inline constexpr int kGraphWidthPx = 706;
 inline constexpr int kGraphHeightPx = 438;
 
 // The window controls beside the chart and its panel that the handlers reach.
-std::vector<ControlSpec> hostWindowRows(model::App app);
+ControlTable hostWindowRows(model::App app);
 
 class ChartHostTest : public ::testing::Test {
 protected:

@@ -36,6 +36,9 @@ int countInColumn(forms::Canvas* c, double x, qint64 color) {
 
 TEST_F(charts_Window, TheWindowOffersEveryChartControl) {
     EXPECT_TRUE(missingChartControls(*window).isEmpty()) << missingChartControls(*window).join(' ').toStdString();
+    EXPECT_TRUE(window->buildProblems().isEmpty()) << window->buildProblems().join('\n').toStdString();
+    const QStringList tableProblems = chartControlTable(0, 0, 9000, 6000).check();
+    EXPECT_TRUE(tableProblems.isEmpty()) << tableProblems.join('\n').toStdString();
     Form bare(QStringLiteral("Bare"));
     EXPECT_EQ(missingChartControls(bare), chartControlNames());
     EXPECT_TRUE(chartControlNames().contains("lbGrVmY(10)"));

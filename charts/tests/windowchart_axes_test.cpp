@@ -4,6 +4,7 @@
 #include "chartwindowhost.h"
 
 #include "charts/charthost.h"
+#include "charts/chartpanel.h"
 #include "charts/graphlib.h"
 #include "store/store.h"
 
@@ -43,10 +44,7 @@ TEST_P(charts_HostControls, TheHostOffersEveryControlAndABareWindowIsToldWhatItL
     EXPECT_EQ(missing.contains("shMakeDotCol(1)"), app != App::Radiated);
     // A control of the wrong kind counts as missing.
     Form wrong(QStringLiteral("Wrong"));
-    ControlSpec s;
-    s.kind = ControlKind::Label;
-    s.name = QStringLiteral("cbRange");
-    ASSERT_TRUE(wrong.build({s}));
+    ASSERT_TRUE(wrong.build(ControlTable{row::label("cbRange")}));
     EXPECT_TRUE(missingChartControls(wrong, app).contains("cbRange"));
 }
 

@@ -693,6 +693,11 @@ void ListBox::setListIndex(int i) {
     fire(Event::Click);
 }
 
+bool ListBox::setProperty(const QString& name, const QVariant& v) {
+    if (name.compare(QLatin1String("multiselect"), Qt::CaseInsensitive) == 0) return true;  // fixed at creation
+    return ListControl::setProperty(name, v);
+}
+
 // ---------------------------------------------------------------- Frame
 
 Frame::Frame(Form* form, Control* container, int tab) : Control(ControlKind::Frame, form, container, tab) {

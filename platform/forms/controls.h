@@ -198,6 +198,7 @@ public:
     int listIndex() const override;
     void setListIndex(int i) override;
     QListWidget* listWidget() const { return list_; }
+    bool setProperty(const QString& name, const QVariant& value) override;
 
 private:
     QListWidget* list_;

@@ -30,15 +30,6 @@ int propertyRank(const QString& key) {
     return 1;
 }
 
-bool parseNameIndex(const QString& text, QString* name, int* index) {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*([^()\s]+)\s*(?:\(\s*(-?\d+)\s*\))?\s*$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return false;
-    *name = m.captured(1);
-    *index = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
-    return true;
-}
-
 }  // namespace
 
 Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
@@ -61,30 +52,35 @@ void Form::setCaption(const QString& text) { setWindowTitle(text); }
 
 // ---------------------------------------------------------------- building
 
-bool Form::build(const std::vector<ControlSpec>& table) {
-    bool ok = true;
-    for (const ControlSpec& row : table) ok = add(row) != nullptr && ok;
-    return ok;
+bool Form::build(const ControlTable& table) {
+    const auto before = buildProblems_.size();
+    for (const QString& p : table.problems()) problem(p);
+    for (const ControlSpec& row : table) add(row);
+    return buildProblems_.size() == before;
+}
+
+void Form::problem(const QString& text) {
+    qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
+    buildProblems_ << text;
 }
 
 Control* Form::resolveParent(const QString& parent) const {
     QString name;
     int index = -1;
-    if (!parseNameIndex(parent, &name, &index)) return nullptr;
+    if (!parseControlName(parent, &name, &index)) return nullptr;
     return find(name, index);
 }
 
 Control* Form::makeControl(const ControlSpec& row, Control* container) {
-    const int tab = row.tab;
-    switch (row.kind) {
+    const int tab = row.tabPage();
+    switch (row.kind()) {
         case ControlKind::Label: return new Label(this, container, tab);
-        case ControlKind::TextBox: return new TextBox(this, container, tab, row.props.value("MultiLine").toBool());
+        case ControlKind::TextBox: return new TextBox(this, container, tab, row.propValue("MultiLine").toBool());
         case ControlKind::CommandButton: return new CommandButton(this, container, tab);
         case ControlKind::OptionButton: return new OptionButton(this, container, tab);
         case ControlKind::CheckBox: return new CheckBox(this, container, tab);
-        case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.props.value("Style", 0).toInt());
-        case ControlKind::ListBox:
-            return new ListBox(this, container, tab, row.props.value("MultiSelect").toInt() != 0);
+        case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.propValue("Style", 0).toInt());
+        case ControlKind::ListBox: return new ListBox(this, container, tab, row.propValue("MultiSelect").toInt() != 0);
         case ControlKind::Frame: return new Frame(this, container, tab);
         case ControlKind::PictureBox: return new Canvas(this, container, tab);
         case ControlKind::Image: return new Image(this, container, tab);
@@ -103,57 +99,72 @@ Control* Form::makeControl(const ControlSpec& row, Control* container) {
 }
 
 Control* Form::add(const ControlSpec& row) {
-    if (row.name.isEmpty() || find(row.name, row.index)) {
-        qWarning("Form %s: control %s(%d) refused: the name is empty or taken", qPrintable(name_), qPrintable(row.name),
-                 row.index);
+    const QString shown = row.displayName();
+    if (row.name().isEmpty() || find(row.name(), row.index())) {
+        problem(QStringLiteral("control %1 refused: the name is empty or taken").arg(shown));
+        return nullptr;
+    }
+    const QList<Control*> sameName = byName_.value(row.name().toLower());
+    if (!sameName.isEmpty() && (sameName.first()->index() < 0) != (row.index() < 0)) {
+        problem(QStringLiteral("control %1 refused: %2 is a single control and a control array at once")
+                    .arg(shown, row.name()));
         return nullptr;
     }
     Control* container = nullptr;
-    if (!row.parent.isEmpty()) {
-        container = resolveParent(row.parent);
-        const bool fits = container && (row.kind == ControlKind::Menu ? container->kind() == ControlKind::Menu
-                                                                      : container->isContainer());
+    if (!row.parent().isEmpty()) {
+        container = resolveParent(row.parent());
+        const bool fits = container && (row.kind() == ControlKind::Menu ? container->kind() == ControlKind::Menu
+                                                                        : container->isContainer());
         if (!fits) {
-            qWarning("Form %s: control %s refused: parent %s is not a container here", qPrintable(name_),
-                     qPrintable(row.name), qPrintable(row.parent));
+            problem(QStringLiteral("control %1 refused: parent %2 is not a container here").arg(shown, row.parent()));
             return nullptr;
         }
-    } else if (row.kind == ControlKind::Menu) {
+    } else if (row.kind() == ControlKind::Menu) {
         menuBar();
+    }
+    if (row.tabPage() >= 0) {
+        auto* strip = qobject_cast<TabStrip*>(container);
+        if (!strip)
+            problem(QStringLiteral("%1: tab page %2 given, but %3 is no tab strip")
+                        .arg(shown)
+                        .arg(row.tabPage())
+                        .arg(row.parent().isEmpty() ? QStringLiteral("the window") : row.parent()));
+        else if (row.tabPage() >= strip->tabs())
+            problem(QStringLiteral("%1: %2 has no tab page %3").arg(shown, row.parent()).arg(row.tabPage()));
     }
     ++building_;
     Control* c = makeControl(row, container);
-    registerControl(c, row.name, row.index);
+    registerControl(c, row.name(), row.index());
+    const bool isLine = row.kind() == ControlKind::Line;
     if (auto* line = qobject_cast<Line*>(c)) {
-        line->setLine(row.props.value("X1", row.left).toDouble(), row.props.value("Y1", row.top).toDouble(),
-                      row.props.value("X2", row.left + row.width).toDouble(),
-                      row.props.value("Y2", row.top + row.height).toDouble());
+        line->setLine(row.propValue("X1", row.left()).toDouble(), row.propValue("Y1", row.top()).toDouble(),
+                      row.propValue("X2", row.left() + row.width()).toDouble(),
+                      row.propValue("Y2", row.top() + row.height()).toDouble());
     } else if (c->widget()) {
-        c->move(row.left, row.top, row.width, row.height);
+        c->move(row.left(), row.top(), row.width(), row.height());
     } else {
-        c->geom_ = QRectF(row.left, row.top, row.width, row.height);
+        c->geom_ = row.place();
     }
     // The caption goes with the other properties, after the ones it depends on
     // (a combo box's list before its text).
-    QVariantMap props = row.props;
-    const bool isText =
-        row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox || row.kind == ControlKind::RichText;
+    QVariantMap props = row.props();
+    const bool isText = row.kind() == ControlKind::TextBox || row.kind() == ControlKind::ComboBox ||
+                        row.kind() == ControlKind::RichText;
     const QString captionKey = isText ? QStringLiteral("Text") : QStringLiteral("Caption");
     const bool captionGiven = std::any_of(props.keyBegin(), props.keyEnd(), [&](const QString& k) {
         return k.compare(captionKey, Qt::CaseInsensitive) == 0;
     });
-    if (!row.caption.isNull() && !captionGiven) props.insert(captionKey, row.caption);
+    if (row.hasCaption() && !captionGiven) props.insert(captionKey, row.captionText());
     QStringList keys = props.keys();
     std::stable_sort(keys.begin(), keys.end(),
                      [](const QString& a, const QString& b) { return propertyRank(a) < propertyRank(b); });
     for (const QString& key : keys) {
         const QString k = key.toLower();
-        if (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2") continue;
+        if (isLine && (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2")) continue;
         if (!c->setProperty(key, props.value(key)))
-            qWarning("Form %s: %s has no property %s", qPrintable(name_), qPrintable(c->displayName()),
-                     qPrintable(key));
+            problem(QStringLiteral("%1 (%2) has no property %3").arg(shown, kindName(row.kind()), key));
     }
-    if (c->widget() && row.kind != ControlKind::Line && row.kind != ControlKind::Shape) c->widget()->raise();
+    if (c->widget() && row.kind() != ControlKind::Line && row.kind() != ControlKind::Shape) c->widget()->raise();
     --building_;
     return c;
 }
@@ -172,37 +183,23 @@ Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
     if (members.isEmpty() || members.first()->index() < 0 || find(name, newIndex)) return nullptr;
     Control* model = from >= 0 ? find(name, from) : members.first();
     if (!model) return nullptr;
-    ControlSpec row;
-    row.kind = model->kind();
-    row.name = model->name();
-    row.index = newIndex;
-    row.tab = model->tabPage();
-    if (model->container()) row.parent = model->container()->displayName();
-    row.left = model->left();
-    row.top = model->top();
-    row.width = model->width();
-    row.height = model->height();
-    row.caption = model->caption();
+    ControlSpec row(model->kind(), model->name(), newIndex);
+    row.in(model->container() ? model->container()->displayName() : QString(), model->tabPage());
+    row.at(model->left(), model->top(), model->width(), model->height());
+    row.caption(model->caption());
     if (auto* line = qobject_cast<Line*>(model)) {
-        row.props = {{"X1", line->x1()},
-                     {"Y1", line->y1()},
-                     {"X2", line->x2()},
-                     {"Y2", line->y2()},
-                     {"BorderColor", line->borderColor()},
-                     {"BorderWidth", line->borderWidth()}};
+        row.ends(line->x1(), line->y1(), line->x2(), line->y2())
+            .borderColor(line->borderColor())
+            .borderWidth(line->borderWidth());
     }
     if (auto* shape = qobject_cast<Shape*>(model)) {
-        row.props = {{"Shape", shape->shape()},
-                     {"FillStyle", shape->fillStyle()},
-                     {"FillColor", shape->fillColor()},
-                     {"BorderColor", shape->borderColor()}};
+        row.shape(shape->shape())
+            .fillStyle(shape->fillStyle())
+            .fillColor(shape->fillColor())
+            .borderColor(shape->borderColor());
     }
-    if (auto* text = qobject_cast<TextBox*>(model)) {
-        row.caption = text->text();
-        row.props.insert("MultiLine", text->multiLine());
-    }
-    row.props.insert("Enabled", model->enabled());
-    row.props.insert("Visible", false);  // a loaded member starts hidden
+    if (auto* text = qobject_cast<TextBox*>(model)) row.caption(text->text()).multiLine(text->multiLine());
+    row.enabled(model->enabled()).hidden();  // a loaded member starts hidden
     Control* c = add(row);
     if (c) {
         ++building_;

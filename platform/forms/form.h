@@ -7,6 +7,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/table.h"
 
 #include <QHash>
 #include <QMap>
@@ -25,26 +26,6 @@ using forms::ControlKind;
 using forms::Event;
 using forms::EventArgs;
 
-// One row of a window's control table. Geometry is in the container's units
-// (twips unless the container is a picture box with its own scale).
-struct ControlSpec {
-    ControlKind kind = ControlKind::Label;
-    QString name;
-    int index = -1;  // control-array index; -1 for a single control
-    QString parent;  // "" = the window; "frRad", "frSetups(4)", a tab strip or a menu
-    int tab = -1;    // page of a tab-strip parent
-    double left = 0, top = 0, width = 0, height = 0;
-    QString caption;    // Caption, or Text for text boxes and combo boxes
-    QVariantMap props;  // further initial state by VB property name:
-                        // Enabled, Visible, Value, Text, ForeColor, BackColor,
-                        // FontName, FontSize, FontBold, MultiLine, Style, Interval,
-                        // Shortcut, Checked, Tabs, TabCaptions, Rows, Cols,
-                        // FixedRows, FixedCols, Min, Max, X1, Y1, X2, Y2, Shape,
-                        // BorderColor, BorderWidth, BorderStyle, FillStyle,
-                        // FillColor, BackStyle, Alignment, Locked, MaxLength,
-                        // List, ToolTipText, Tag, Picture, Stretch, ScaleMode ...
-};
-
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -57,10 +38,14 @@ public:
 
     // --- building ---
     // Adds the controls of the table in order. A row whose parent is unknown,
-    // or whose name and index are already taken, is refused with a warning
-    // and skipped (returns false when any row was refused).
-    bool build(const std::vector<ControlSpec>& table);
+    // or whose name and index are already taken, is refused and skipped; a
+    // property the control does not know is left out. Both are kept in
+    // buildProblems() (false when this table gave any).
+    bool build(const ControlTable& table);
     forms::Control* add(const ControlSpec& row);  // nullptr when refused
+    // Every refusal and unknown property met while building, and the edits of
+    // the tables that found no row: a window's test expects none.
+    const QStringList& buildProblems() const { return buildProblems_; }
     // Loads a new member of a control array at run time (VB Load x(i)), a copy
     // of member `from` (same container, state), hidden as VB does.
     forms::Control* loadArrayMember(const QString& name, int newIndex, int from = -1);
@@ -175,10 +160,12 @@ private:
     void registerControl(forms::Control* c, const QString& name, int index);
     bool queryClose(int unloadMode);
     void layoutClient();
+    void problem(const QString& text);
     QString name_;
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
     QList<forms::Control*> controls_;
+    QStringList buildProblems_;
     QHash<QString, QList<forms::Control*>> byName_;                        // lower-case name -> members
     QMap<QString, QMap<Event, Handler>> handlers_;                         // lower-case name
     QMap<QString, std::function<QVariant(const QVariantList&)>> methods_;  // lower-case name

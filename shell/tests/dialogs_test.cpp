@@ -181,9 +181,9 @@ TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
     store().TestLogFile = path("Reports/Run.txt");
     writeFile(store().TestLogFile, "HEADER\r\n\r\n");
     AppWindowStandIn caller(App::Radiated);
-    caller.build({{ControlKind::Label, "lbFwdMeas", -1, "", -1, 0, 0, 100, 100, "1.5 W", {}},
-                  {ControlKind::Label, "lbRevMeas", -1, "", -1, 0, 0, 100, 100, "-----", {}},
-                  {ControlKind::Label, "lbMonitorMeas", -1, "", -1, 0, 0, 100, 100, "3.2 V/m", {}}});
+    caller.build({row::label("lbFwdMeas").at(0, 0, 100, 100).caption("1.5 W"),
+                  row::label("lbRevMeas").at(0, 0, 100, 100).caption("-----"),
+                  row::label("lbMonitorMeas").at(0, 0, 100, 100).caption("3.2 V/m")});
     store().LogFreqText = "150.000 MHz";
     store().LogLevelText = "-12.0 dBm";
     store().TestPaused = kTrue;

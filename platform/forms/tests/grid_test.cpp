@@ -14,17 +14,7 @@ class forms_Grid : public FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
-        ASSERT_TRUE(form.build({{ControlKind::Grid,
-                                 "gridMakeTable",
-                                 1,
-                                 "",
-                                 -1,
-                                 0,
-                                 0,
-                                 4000,
-                                 3000,
-                                 {},
-                                 {{"Rows", 4}, {"Cols", 3}, {"FixedRows", 1}, {"FixedCols", 1}}}}));
+        ASSERT_TRUE(form.build({row::grid("gridMakeTable", 1).at(0, 0, 4000, 3000).cells(4, 3, 1, 1)}));
         grid = form.grid("gridMakeTable", 1);
         ASSERT_NE(grid, nullptr);
     }
@@ -100,7 +90,7 @@ TEST_F(forms_Grid, RightMouseDownTellsTheRowUnderThePointer) {
 }
 
 TEST_F(forms_Grid, MouseOnAPictureBoxReportsUserUnits) {
-    ASSERT_NE(form.add({ControlKind::PictureBox, "pctGrLog", -1, "", -1, 0, 3000, 3000, 1500, {}, {}}), nullptr);
+    ASSERT_NE(form.add(row::pictureBox("pctGrLog").at(0, 3000, 3000, 1500)), nullptr);
     forms::Canvas* canvas = form.canvas("pctGrLog");
     canvas->Scale(1, 0, 3, 100);  // log10 of 10 MHz .. 1 GHz across
     EventArgs seen;
