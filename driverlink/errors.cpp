@@ -63,7 +63,7 @@ void DriverLink::communicationError(const QString& title, const QString& message
     rfOffUnconfirmed_ = false;
     rfOff();
     services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
-                      MbCritical | MbOkOnly, title);
+                      vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {
@@ -93,8 +93,8 @@ void DriverLink::communicationError(const QString& title, const QString& message
                 if (!isSet(g.ManualMeasure)) {
                     window_->unlockControls();
                     if (isSet(g.MakingTable) &&
-                        services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
-                                          QStringLiteral("ABORT Calibrate")) == AnsOk)
+                        services().msgBox(QStringLiteral("Make a table anyway?"), vbQuestion | vbOKCancel,
+                                          QStringLiteral("ABORT Calibrate")) == vbOK)
                         window_->makeTableAnyway();
                     window_->endRun();
                 }

@@ -259,7 +259,7 @@ void DriverLink::setLevel(float dbm) {
 // The automotive power limit: a level above the generator's upper limit stops the run unsent.
 void DriverLink::stopAtPowerLimit() {
     rfOff();
-    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), MbCritical,
+    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), vbCritical,
                       QStringLiteral("Tarvo Fendra"));
     if (!isSet(store().MeasureActive)) return;
     if (!isSet(store().ManualMeasure)) window_->endRun();
@@ -297,7 +297,7 @@ QString DriverLink::setSwitchOffTime() {
 
 void DriverLink::reportInterlock(const QString& statusText, const QString& message, bool fromRfOn) {
     window_->setStatus(statusText + kBlanks20);
-    services().msgBox(message, MbExclamation, QStringLiteral("Tarvo Fendra"));
+    services().msgBox(message, vbExclamation, QStringLiteral("Tarvo Fendra"));
     qint16& tripped = interlockTripped();
     if (isSet(tripped)) return;
     tripped = kTrue;
@@ -463,7 +463,7 @@ void DriverLink::send1HzPulse() {
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(proc, cmd.request())) return;
     if (!cmd.text().contains(QLatin1String("1HZPULSE")))
-        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), MbExclamation,
+        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), vbExclamation,
                           QString());
 }
 

@@ -148,7 +148,7 @@ TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
 TEST_F(driverlink_Faults, RadiatedCalibrationAbortOffersTheTable) {
     startRun(App::Radiated, "");
     store().MakingTable = kTrue;
-    answers = {AnsOk};
+    answers = {vbOK};
     link->communicationError(pad("TarvoQ51", 20), "");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Make a table anyway?");
