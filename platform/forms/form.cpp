@@ -64,7 +64,7 @@ bool Form::build(const ControlTable& table) {
 }
 
 void Form::problem(const QString& text) {
-    qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
+    if (warnProblems_) qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
     buildProblems_ << text;
 }
 

@@ -52,6 +52,7 @@ public:
     // Every refusal and unknown property met while building, and the edits of
     // the tables that found no row: a window's test expects none.
     const QStringList& buildProblems() const { return buildProblems_; }
+    void setProblemWarnings(bool on) { warnProblems_ = on; }  // each problem also as a warning (default)
     // Loads a new member of a control array at run time (VB Load x(i)), a copy
     // of member `from` (same container, state), hidden as VB does.
     forms::Control* loadArrayMember(const QString& name, int newIndex, int from = -1);
@@ -199,6 +200,7 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QList<forms::Control*> controls_;
     QStringList buildProblems_;
+    bool warnProblems_ = true;
     QHash<QString, QList<forms::Control*>> byName_;                        // lower-case name -> members
     QMap<QString, QMap<Event, Handler>> handlers_;                         // lower-case name
     QMap<QString, std::function<QVariant(const QVariantList&)>> methods_;  // lower-case name
