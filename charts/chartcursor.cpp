@@ -114,7 +114,7 @@ void WindowChart::keyDown(int keyCode) {
 }
 
 void WindowChart::chartMouseDown(bool log, int button, double x) {
-    if (button == forms::vbRightButton) {
+    if (button == vbRightButton) {
         form_->popupMenu(QStringLiteral("mnuSaveImage"));
         return;
     }

@@ -1,11 +1,14 @@
 #include "platform/forms/form.h"
 
+#include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -39,6 +42,7 @@ Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) 
 }
 
 Form::~Form() {
+    Activation::instance().forget(this);
     ++building_;  // no handler runs while the window is torn down (focus changes ...)
     // Controls go first (their widgets live in the client area).
     const QList<Control*> all = controls_;
@@ -60,7 +64,7 @@ bool Form::build(const ControlTable& table) {
 }
 
 void Form::problem(const QString& text) {
-    qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
+    if (warnProblems_) qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
     buildProblems_ << text;
 }
 
@@ -341,15 +345,91 @@ void Form::resizeEvent(QResizeEvent* e) {
 
 void Form::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange) return;
-    if (isActiveWindow())
-        activate();
-    else if (onDeactivate_)
-        onDeactivate_();
+    if (e->type() == QEvent::ActivationChange) Activation::instance().sync();
 }
 
-void Form::activate() {
+void Form::activate() { Activation::instance().activate(this); }
+
+bool Form::isActiveForm() const { return Activation::instance().activeForm() == this; }
+
+void Form::runActivate() {
     if (onActivate_) onActivate_();
+}
+
+void Form::runDeactivate() {
+    if (onDeactivate_) onDeactivate_();
+}
+
+// ---------------------------------------------------------------- focus and keys
+
+namespace {
+
+// The window a widget belongs to: its nearest Form (a child window hosted in another is its own).
+Form* formOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* f = qobject_cast<Form*>(w)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void Form::controlFocusIn(Control* control, Qt::FocusReason) {
+    if (building_ || control == focusHolder_) return;  // back from a box or another window: nothing
+    if (Control* before = focusHolder_) {
+        // The focus left that control for another window and now comes back to another control.
+        focusHolder_ = nullptr;
+        before->fire(Event::LostFocus);
+    }
+    focusHolder_ = control;
+    control->fire(Event::GotFocus);
+}
+
+void Form::controlFocusOut(Control* control, Qt::FocusReason reason) {
+    if (building_ || control != focusHolder_) return;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;  // a box, a menu
+    QWidget* next = QApplication::focusWidget();
+    if (!next || formOf(next) != this) return;  // another window took the focus: this control keeps it
+    focusHolder_ = nullptr;
+    control->fire(Event::LostFocus);
+}
+
+void Form::fireWindowKey(Event event, EventArgs& args) {
+    if (building_) return;
+    const auto it = windowKeys_.constFind(event);
+    if (it == windowKeys_.constEnd() || !*it) return;
+    const auto handler = *it;
+    handler(args);
+}
+
+// A key reaches the window itself only when none of its controls has the focus (a key a
+// control leaves unused travels up here too: that one was the control's, not the window's).
+bool Form::keyForWindow() const {
+    QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || !isAncestorOf(focus);
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    if (!keyForWindow()) return QWidget::keyPressEvent(e);
+    EventArgs down;
+    down.keyCode = vbKeyCode(*e);
+    down.shift = vbShift(e->modifiers());
+    fireWindowKey(Event::KeyDown, down);
+    if (e->text().size() == 1 && !(down.keyCode == 0 && vbKeyCode(*e) != 0)) {
+        EventArgs press;
+        press.keyAscii = e->text().at(0).unicode();
+        press.shift = down.shift;
+        fireWindowKey(Event::KeyPress, press);
+    }
+    e->accept();
+}
+
+void Form::keyReleaseEvent(QKeyEvent* e) {
+    if (!keyForWindow()) return QWidget::keyReleaseEvent(e);
+    EventArgs up;
+    up.keyCode = vbKeyCode(*e);
+    up.shift = vbShift(e->modifiers());
+    fireWindowKey(Event::KeyUp, up);
+    e->accept();
 }
 
 void Form::load() {
@@ -377,6 +457,7 @@ void Form::runModal() {
 
 void Form::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
+    Activation::instance().forget(this);
     if (modalLoop_) modalLoop_->quit();
 }
 

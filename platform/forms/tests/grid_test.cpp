@@ -83,7 +83,7 @@ TEST_F(forms_Grid, RightMouseDownTellsTheRowUnderThePointer) {
     QWidget* viewport = grid->table()->viewport();
     const QRect cell = grid->table()->visualRect(grid->table()->model()->index(2, 1));
     QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, cell.center());
-    EXPECT_EQ(seen.button, forms::vbRightButton);
+    EXPECT_EQ(seen.button, vbRightButton);
     EXPECT_EQ(seen.index, 1);
     EXPECT_EQ(row, 2);
     EXPECT_GT(seen.x, 0);
@@ -96,7 +96,7 @@ TEST_F(forms_Grid, MouseOnAPictureBoxReportsUserUnits) {
     EventArgs seen;
     form.onMouseDown("pctGrLog", [&](EventArgs& a) { seen = a; });
     QTest::mousePress(canvas->widget(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 25));
-    EXPECT_EQ(seen.button, forms::vbLeftButton);
+    EXPECT_EQ(seen.button, vbLeftButton);
     EXPECT_EQ(seen.shift, 1);
     EXPECT_DOUBLE_EQ(seen.x, 2.0);
     EXPECT_DOUBLE_EQ(seen.y, 25.0);
