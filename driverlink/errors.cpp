@@ -49,12 +49,16 @@ void DriverLink::exitDrivers() {
 }
 
 void DriverLink::exitWithRfOff() {
+    endRunWithRfOff();
+    exitDrivers();
+}
+
+void DriverLink::endRunWithRfOff() {
     RunHooks& run = window_->run();
     if (run.isRunOn()) run.abortForExit();
     // Whatever the run's end did, RF that is on as far as the link knows goes off, confirmed by its
     // status (a failure takes the communication-error path, which tells the operator).
     if (isSet(rfState()) && isSet(store().GenDriverOk)) rfOff();
-    exitDrivers();
 }
 
 void DriverLink::communicationError(const QString& title, const QString& message) {

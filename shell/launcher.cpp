@@ -1,7 +1,7 @@
 #include "shell/launcher.h"
 
+#include "driverlink/driverlink.h"
 #include "driverlink/formbinding.h"
-#include "driverlink/procedures.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
@@ -325,11 +325,13 @@ void Launcher::EnableButton() {
 }
 
 bool Launcher::ConfirmLauncherExit() {
-    if (MsgBox(QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion, DefaultMsgTitle) != vbYes)
-        return true;
-    driverlink::RadExitDrivers();
-    driverlink::CondExitDrivers();
-    driverlink::AutoExitDrivers();
+    const ExitQuestion question{QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion,
+                                DefaultMsgTitle, vbYes};
+    if (!askExit(question)) return true;
+    // A run that is on ends first, RF off and confirmed; only then does any driver hear "EXIT" (the
+    // applications share the client boxes, so one application's "EXIT" would reach another's driver).
+    for (App app : model::kApps) driverlink::driverLink(app).endRunWithRfOff();
+    for (App app : model::kApps) driverlink::driverLink(app).exitDrivers();
     store().ExitAccepted = kTrue;
     for (Form* child : childWindows()) {
         QWidget* frame = child->parentWidget() ? child->parentWidget() : child;

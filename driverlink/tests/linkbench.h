@@ -61,7 +61,11 @@ public:
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }
     bool isRunOn() const override { return runOn; }
-    void abortForExit() override { ++aborts; }
+    std::function<void()> onAbort;  // what the run's abort does besides being counted
+    void abortForExit() override {
+        ++aborts;
+        if (onAbort) onAbort();
+    }
     void setDWell2StepEnabled(bool on) override { dwell2Step << on; }
     void showReverseFrame(bool shown) override { reverseFrames << shown; }
     RunHooks& run() override { return *this; }
