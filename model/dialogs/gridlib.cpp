@@ -203,18 +203,6 @@ void setChannelRowHeight(forms::Grid* grid, int used) {
     if (used >= 0 && used <= 3) grid->setRowHeight(grid->row(), heights[used]);
 }
 
-void setDot(Form& window, int member, qint64 color) {
-    if (forms::Shape* dot = window.shape(QStringLiteral("shDotCol"), member)) dot->setFillColor(color);
-}
-
-void setEnabled(Form& window, const char* name, bool on) {
-    if (forms::Control* c = window.find(text(name))) c->setEnabled(on);
-}
-
-void showNoReading(Form& window, const char* label) {
-    if (forms::Label* l = window.label(text(label))) l->setCaption(QStringLiteral("-----"));
-}
-
 }  // namespace
 
 void FillGeneratorGrid(Form& window) {
@@ -312,40 +300,6 @@ qint16 PowerMeterRoleIndex(const QString& role) {
     if (role == QLatin1String("Forward")) return 1;
     if (role == QLatin1String("Reverse")) return 2;
     return -1;
-}
-
-void ShowForwardFrame(Form& window, const model::DisplaySetting& display, bool enabled) {
-    setEnabled(window, "frFwd", enabled);
-    setEnabled(window, "lbFwdMeas", enabled);
-    if (enabled) {
-        setDot(window, 1, display.TraceStyles[1].Color);
-    } else {
-        setDot(window, 1, GreyDotColor);
-        showNoReading(window, "lbFwdMeas");
-    }
-}
-
-void ShowReverseFrame(Form& window, const model::DisplaySetting& display, bool enabled) {
-    setEnabled(window, "frRvs", enabled);
-    setEnabled(window, "lbRevMeas", enabled);
-    if (enabled) {
-        setDot(window, 2, display.TraceStyles[2].Color);
-    } else {
-        setDot(window, 2, GreyDotColor);
-        showNoReading(window, "lbRevMeas");
-    }
-}
-
-void ShowMonitorFrame(Form& window, const model::DisplaySetting& display, bool enabled) {
-    setEnabled(window, "frMonitor", enabled);
-    setEnabled(window, "lbMonitorMeas", enabled);
-    setEnabled(window, "tbMakeMonitor", enabled);
-    if (enabled && store().TestMethod != 0) {
-        setDot(window, 3, display.TraceStyles[3].Color);
-    } else {
-        setDot(window, 3, GreyDotColor);
-        showNoReading(window, "lbMonitorMeas");
-    }
 }
 
 const std::vector<GridControl>& gridControls(model::App app) {

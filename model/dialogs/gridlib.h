@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "charts/readoutframes.h"
 #include "model/app.h"
 #include "model/displaysetting.h"
 #include "platform/forms/form.h"
@@ -39,13 +40,14 @@ qint16 PowerMeterRoleIndex(const QString& role);
 // The three read-out frames: enabled, the dot takes the colour of trace style 1 (forward), 2
 // (reverse) or 3 (monitor) of `display`; greyed, the dot turns light grey and the reading "-----". The
 // monitor dot shows its colour only while TestMethod is not 0 (enabled with TestMethod 0: the
-// controls enabled, the dot grey, the reading "-----").
-void ShowMonitorFrame(Form& window, const model::DisplaySetting& display, bool enabled);
-void ShowForwardFrame(Form& window, const model::DisplaySetting& display, bool enabled);
-void ShowReverseFrame(Form& window, const model::DisplaySetting& display, bool enabled);
+// controls enabled, the dot grey, the reading "-----"). Their one home is the chart module (the trace
+// replay below this library switches them too).
+using charts::ShowForwardFrame;
+using charts::ShowMonitorFrame;
+using charts::ShowReverseFrame;
 
 // Light grey of a greyed read-out's dot.
-inline constexpr qint64 GreyDotColor = 224 + 256 * 224 + 65536 * 224;
+inline constexpr qint64 GreyDotColor = charts::kUnusedDotColor;
 // Header text colour of the instrument grids (dark blue).
 inline constexpr qint64 GridHeaderColor = 65536 * 128;
 
