@@ -168,6 +168,8 @@ Control* Form::add(const ControlSpec& row) {
         if (!c->setProperty(key, props.value(key)))
             problem(QStringLiteral("%1 (%2) has no property %3").arg(shown, kindName(row.kind()), key));
     }
+    if (auto* grid = qobject_cast<Grid*>(c); grid && !row.props().contains("Row") && !row.props().contains("Col"))
+        grid->toFirstMovableCell();
     if (c->widget() && row.kind() != ControlKind::Line && row.kind() != ControlKind::Shape) c->widget()->raise();
     --building_;
     return c;
@@ -175,6 +177,7 @@ Control* Form::add(const ControlSpec& row) {
 
 void Form::registerControl(Control* c, const QString& name, int index) {
     c->name_ = name;
+    c->lowerName_ = name.toLower();
     c->index_ = index;
     c->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     if (c->widget()) c->widget()->setObjectName(c->objectName());
@@ -294,7 +297,7 @@ bool Form::hasHandler(const QString& name, Event event) const {
 
 void Form::dispatch(Control* control, Event event, EventArgs& args) {
     if (building_) return;
-    const auto it = handlers_.constFind(control->name().toLower());
+    const auto it = handlers_.constFind(control->lowerName());
     if (it == handlers_.constEnd()) return;
     const auto h = it->constFind(event);
     if (h == it->constEnd()) return;
