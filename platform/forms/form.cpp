@@ -283,6 +283,17 @@ void Form::onTabClick(const QString& n, std::function<void(int, int)> fn) {
 void Form::onMouseDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseDown, std::move(fn)); }
 void Form::onMouseUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseUp, std::move(fn)); }
 void Form::onKeyPress(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyPress, std::move(fn)); }
+void Form::onKeyDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyDown, std::move(fn)); }
+void Form::onKeyUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyUp, std::move(fn)); }
+void Form::onGotFocus(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::GotFocus, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onEnterCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::EnterCell, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onLeaveCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::LeaveCell, [fn](EventArgs& a) { fn(a.index); });
+}
 void Form::onLostFocus(const QString& n, std::function<void(int)> fn) {
     on(n, Event::LostFocus, [fn](EventArgs& a) { fn(a.index); });
 }

@@ -267,6 +267,18 @@ TEST_F(forms_Focus, TheSpaceBarReachesAWindowLevelHandlerAs32) {
     EXPECT_EQ(seen, QStringList({"box 56"})) << "without KeyPreview the window sees no key of a control";
 }
 
+TEST_F(forms_Focus, AWindowWithoutAFocusedControlGetsTheKeysItself) {
+    Form form("WaitingUi");
+    ASSERT_TRUE(form.build({row::label("lbLabel").at(0, 0, 2000, 300).caption("Loading")}));
+    QList<int> codes, chars;
+    form.onWindowKeyDown([&](EventArgs& a) { codes << a.keyCode; });
+    form.onWindowKeyPress([&](EventArgs& a) { chars << a.keyAscii; });
+    bringUp(form);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(codes, QList<int>({vbKeyEscape}));
+    EXPECT_EQ(chars, QList<int>({27}));
+}
+
 TEST_F(forms_Focus, AKeyPressHandlerCanTypeAnotherCharacter) {
     Form form("frmUpper");
     ASSERT_TRUE(form.build({row::textBox("tbName").at(0, 0, 1000, 300)}));
