@@ -50,7 +50,7 @@ int DriverLink::chkDev() {
 
 int DriverLink::chkMeterDriver(Meter meter) {
     const MeterRole role = meterRole(meter);
-    const int errorsBefore = errorRoutineCount_;
+    const int errorsBefore = runEndings_;
     ClientBox& cmd = boxes_.box(role.command);
     cmd.setText(QStringLiteral("EXIT"));
     const int err = cmd.poke();
@@ -66,7 +66,7 @@ int DriverLink::chkMeterDriver(Meter meter) {
     services().yield();
     qint16& flag = meterFlag(meter);
     // A communication error has ended the run: the driver is not started again.
-    if (errorRoutineCount_ != errorsBefore) {
+    if (runEndings_ != errorsBefore) {
         flag = 0;
         return 0;
     }

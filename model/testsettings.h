@@ -1,15 +1,13 @@
 #pragma once
 // The settings record of a test: 1865 bytes, packed little-endian, shared by
 // the three applications (*.TST radiated, *.TSC conducted, *.TSA automotive).
+#include "model/app.h"
 #include "model/recordio.h"
 
 #include <QString>
 #include <array>
 
 namespace tarvo::model {
-
-// Applications, numbered as the display record's AppKind.
-enum class App : int { Radiated = 0, Conducted = 1, Automotive = 2 };
 
 struct TestSettings {
     static constexpr int Size = 1865;
@@ -195,7 +193,8 @@ enum class SettingsRead {
     Ok,           // read and passed the checks; the record was replaced
     Missing,      // no file; record unchanged, nothing created
     WrongLength,  // radiated: not exactly 1865 bytes; record unchanged
-    Corrupt       // short, unreadable or failing a check; record unchanged
+    Unreadable,   // present but could not be read; record unchanged
+    Corrupt       // short (conducted, automotive) or failing a check; record unchanged
 };
 // The record is replaced only on Ok. Conducted and automotive files longer
 // than the record are read for their first 1865 bytes.

@@ -7,7 +7,7 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QTime>
 
@@ -72,11 +72,11 @@ QString transferImpedanceText(const QString& forward, const QString& monitor) {
     return num(float(z), "##0.00") + QStringLiteral(" ohm");
 }
 
-QString eventBlockText(int app, qint32 method, int k, const QString& time, const QString& elapsed,
+QString eventBlockText(model::App app, qint32 method, int k, const QString& time, const QString& elapsed,
                        const EventReadings& r, const QString& note) {
     QString out = QStringLiteral("Event log n") + QString::number(k) + QStringLiteral(" - Time: ") + time +
                   QStringLiteral(" - Elapsed Time: ") + elapsed + CRLF;
-    const bool automotive = app == 2;
+    const bool automotive = app == model::App::Automotive;
     const bool closedLoop = automotive && method == 3;
     const bool bci = automotive && (method == 2 || method == 3);
     out += valueLine(QStringLiteral("Generator Frequency:"), r.freq);
@@ -92,8 +92,9 @@ QString eventBlockText(int app, qint32 method, int k, const QString& time, const
         out += valueLine(QStringLiteral("Transfer Impedance:"), transferImpedanceText(r.forward, r.field));
     if (hasReading(r.reverse))
         out += valueLine(closedLoop ? QStringLiteral("P Reverse:") : QStringLiteral("Reverse Level:"), r.reverse);
-    if (app == 0 && hasReading(r.field)) out += valueLine(QStringLiteral("Field Level:"), r.field);
-    if (app == 1 && hasReading(r.field)) out += valueLine(QStringLiteral("Monitor Level:"), r.field);
+    if (app == model::App::Radiated && hasReading(r.field)) out += valueLine(QStringLiteral("Field Level:"), r.field);
+    if (app == model::App::Conducted && hasReading(r.field))
+        out += valueLine(QStringLiteral("Monitor Level:"), r.field);
     if (!automotive && isMissingMark(r.forward)) out += valueLine(QStringLiteral("Forward Level:"), r.forward);
     if (!automotive && isMissingMark(r.reverse)) out += valueLine(QStringLiteral("Reverse Level:"), r.reverse);
     QString n = note;
@@ -162,16 +163,16 @@ EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), 
     load();
 }
 
-void EventLogWindow::InitLoggin(Form* caller, const QString& note) { init(caller, 0, note); }
-void EventLogWindow::InitLogginCond(Form* caller, const QString& note) { init(caller, 1, note); }
-void EventLogWindow::InitLogginAuto(Form* caller, const QString& note) { init(caller, 2, note); }
+void EventLogWindow::InitLoggin(Form* caller, const QString& note) { init(caller, model::App::Radiated, note); }
+void EventLogWindow::InitLogginCond(Form* caller, const QString& note) { init(caller, model::App::Conducted, note); }
+void EventLogWindow::InitLogginAuto(Form* caller, const QString& note) { init(caller, model::App::Automotive, note); }
 
-void EventLogWindow::init(Form* caller, int app, const QString& note) {
+void EventLogWindow::init(Form* caller, model::App app, const QString& note) {
     caller_ = caller;
     app_ = app;
-    label("lbInfo", 3)->setCaption(app == 0 ? QStringLiteral("Field") : QStringLiteral("Monitor"));
+    label("lbInfo", 3)->setCaption(app == model::App::Radiated ? QStringLiteral("Field") : QStringLiteral("Monitor"));
     const GlobalStore& s = store();
-    if (app == 0) {
+    if (app == model::App::Radiated) {
         auto caption = [caller](const char* name) {
             auto* l = caller ? caller->label(QString::fromLatin1(name)) : nullptr;
             return l ? l->caption() : QString();

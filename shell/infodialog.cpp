@@ -4,7 +4,7 @@
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QLocale>
@@ -68,14 +68,16 @@ bool isNone(const QString& s) {
 
 }  // namespace
 
-model::DisplaySetting& displayOf(int app) {
+model::DisplaySetting& displayOf(model::App app) {
     GlobalStore& s = store();
-    return app == 1 ? s.CondDisplay : app == 2 ? s.AutoDisplay : s.RadDisplay;
+    return app == model::App::Conducted ? s.CondDisplay : app == model::App::Automotive ? s.AutoDisplay : s.RadDisplay;
 }
 
-model::TestSettings& settingsOf(int app) {
+model::TestSettings& settingsOf(model::App app) {
     GlobalStore& s = store();
-    return app == 1 ? s.CondSettings : app == 2 ? s.AutoSettings : s.RadSettings;
+    return app == model::App::Conducted    ? s.CondSettings
+           : app == model::App::Automotive ? s.AutoSettings
+                                           : s.RadSettings;
 }
 
 InfoDialog* InfoUi() {
@@ -111,9 +113,9 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
     load();
 }
 
-void InfoDialog::InitInfo(Form* caller, int app) {
+void InfoDialog::InitInfo(Form* caller, model::App app) {
     caller_ = caller;
-    app_ = qBound(0, app, 2);
+    app_ = app;
     settings_ = settingsOf(app_);
     store().LogEventCount = 0;
 

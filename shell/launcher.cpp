@@ -1,7 +1,7 @@
 #include "shell/launcher.h"
 
+#include "driverlink/driverlink.h"
 #include "driverlink/formbinding.h"
-#include "driverlink/procedures.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
@@ -12,7 +12,7 @@
 #include "shell/editor.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -151,8 +151,8 @@ QImage blankImage() {
 
 Launcher* launcher() { return g_launcher; }
 
-Launcher::Launcher(const QStringList& arguments, QWidget* parent)
-    : Form(QStringLiteral("Form1"), parent), arguments_(arguments) {
+Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidget* parent)
+    : Form(QStringLiteral("Form1"), parent), arguments_(arguments), windows_(std::move(windows)) {
     g_launcher = this;
     setCaption(QStringLiteral("Tarvo Fendra - "));
     build(menuTable());
@@ -162,9 +162,9 @@ Launcher::Launcher(const QStringList& arguments, QWidget* parent)
     workspace_->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
     forms::Activation::instance().watch(workspace_);  // the child windows get Activate and Deactivate
 
-    onClick("mnuRadiated", [this] { openApplication(AppRadiated); });
-    onClick("mnuConducted", [this] { openApplication(AppConducted); });
-    onClick("mnuAutomotive", [this] { openApplication(AppAutomotive); });
+    onClick("mnuRadiated", [this] { openApplication(App::Radiated); });
+    onClick("mnuConducted", [this] { openApplication(App::Conducted); });
+    onClick("mnuAutomotive", [this] { openApplication(App::Automotive); });
     onClick("mnuExit", [this] { close(); });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
@@ -268,27 +268,28 @@ void Launcher::setButtonImage(const QString& buttonKey, const QString& imageKey)
 
 void Launcher::toolbarClick(const QString& key) {
     if (key == QLatin1String("Aerix"))
-        openApplication(AppRadiated);
+        openApplication(App::Radiated);
     else if (key == QLatin1String("Wirix"))
-        openApplication(AppConducted);
+        openApplication(App::Conducted);
     else if (key == QLatin1String("Vurizor"))
-        openApplication(AppAutomotive);
+        openApplication(App::Automotive);
     else if (key == QLatin1String("Reports"))
         openReportEditor();
 }
 
-void Launcher::openApplication(int app) {
-    if (moduleOpen_ || app < AppRadiated || app > AppAutomotive) return;
+void Launcher::openApplication(App app) {
+    if (moduleOpen_) return;
+    const int index = model::appIndex(app);
     moduleOpen_ = true;
     for (int other = 0; other < 4; ++other) {
-        if (other != app)
+        if (other != index)
             setButtonImage(QString::fromLatin1(kCommandButtons[other]),
                            greyedImage(QString::fromLatin1(kCommandButtons[other])));
     }
     ProgressWindow* progress = WaitingUi();
     progress->showForm(false);
-    progress->SetLabel(QString::fromLatin1(kProgressTexts[app]));
-    Form* window = createAppWindow(app, nullptr);
+    progress->SetLabel(QString::fromLatin1(kProgressTexts[index]));
+    Form* window = windows_.make(app, nullptr);
     showChild(window);
     if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
 }
@@ -321,11 +322,13 @@ void Launcher::EnableButton() {
 }
 
 bool Launcher::ConfirmLauncherExit() {
-    if (MsgBox(QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion, DefaultMsgTitle) != vbYes)
-        return true;
-    driverlink::RadExitDrivers();
-    driverlink::CondExitDrivers();
-    driverlink::AutoExitDrivers();
+    const ExitQuestion question{QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion,
+                                DefaultMsgTitle, vbYes};
+    if (!askExit(question)) return true;
+    // A run that is on ends first, RF off and confirmed; only then does any driver hear "EXIT" (the
+    // applications share the client boxes, so one application's "EXIT" would reach another's driver).
+    for (App app : model::kApps) driverlink::driverLink(app).endRunWithRfOff();
+    for (App app : model::kApps) driverlink::driverLink(app).exitDrivers();
     store().ExitAccepted = kTrue;
     for (Form* child : childWindows()) {
         QWidget* frame = child->parentWidget() ? child->parentWidget() : child;

@@ -13,7 +13,7 @@
 #include "driverlink/driverlink.h"
 #include "platform/exchange/process.h"
 #include "platform/files/programfolder.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 using namespace tarvo;
 using namespace tarvo::driverlink;
@@ -44,9 +44,9 @@ void GeneratorStep(benchmark::State& state, App appKind) {
     s.ownArguments = [] { return QStringList(); };
     s.wait = [](double) {};
     qint64 pid = 0;
-    s.startProgram = [&pid](const QString& program, const QStringList& args, qint64* started) {
-        const bool ok = exchange::startProgram(program, args, nullptr, started);
-        pid = started ? *started : 0;
+    s.startProgram = [&pid](const QString& program, const QStringList& args, exchange::StartedProcess* started) {
+        const bool ok = exchange::startProgram(program, args, started);
+        pid = ok && started ? started->pid() : 0;
         return ok;
     };
 

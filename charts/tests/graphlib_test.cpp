@@ -5,7 +5,7 @@
 #include "charts/charthost.h"
 #include "model/tracefile.h"
 #include "platform/forms/units.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -317,9 +317,9 @@ TEST_F(charts_Window, EventsMarkTheChart) {
     for (const Case& c : {Case{1, 0}, Case{10, 9}, Case{11, 0}, Case{12, 1}, Case{20, 9}})
         EXPECT_EQ(markerIndexOfEvent(c.event), c.marker) << c.event;
 
-    const QString text = markerReadoutText(0, "150.5", "-10.00", "3.00", "20.1", "2.0", "EUT reset");
+    const QString text = markerReadoutText(model::App::Radiated, "150.5", "-10.00", "3.00", "20.1", "2.0", "EUT reset");
     EXPECT_EQ(text, "Freq. = 150.5\r\nLevel = -10.00\r\nField = 3.00\r\nFwd = 20.1\r\nRev = 2.0\r\nEUT reset");
-    EXPECT_TRUE(markerReadoutText(1, "", "", "", "", "", "").contains("Monitor = "));
+    EXPECT_TRUE(markerReadoutText(model::App::Conducted, "", "", "", "", "", "").contains("Monitor = "));
 
     MarkEvent(*window, 11, "150,5", text);
     EXPECT_EQ(store().TraceLabels[0], text);

@@ -17,13 +17,14 @@
 #include "driverlink/driverlink.h"
 #include "platform/exchange/process.h"
 #include "printers.h"
-#include "shell/store/store.h"
+#include "store/processstate.h"
+#include "store/store.h"
 #include "testbench/testdriver/testdriver.h"
 
 namespace tarvo::driverlink::testing {
 
-// The main window and run as the driver link sees them: every call is recorded.
-class RecordingWindow : public LinkWindow {
+// The main window and its run as the driver link sees them: every call is recorded.
+class RecordingWindow : public LinkWindow, public RunHooks {
 public:
     LinkSettings linkSettings;
     QStringList statuses;
@@ -32,8 +33,10 @@ public:
     QMap<QString, bool> enabled;
     QMap<QString, int> intervals;
     QMap<QString, bool> pressed;
-    int endRuns = 0, pauses = 0, unlocks = 0, tablesMade = 0, levelWindowResets = 0;
+    int endRuns = 0, pauses = 0, unlocks = 0, tablesMade = 0, aborts = 0;
     bool tableLevelRun = false;
+    bool runOn = false;
+    QList<bool> reverseFrames, dwell2Step;
 
     LinkSettings settings() const override { return linkSettings; }
     void setStatus(const QString& text) override { statuses << text; }
@@ -52,12 +55,20 @@ public:
     void setEnabled(const QString& c, bool on) override { enabled[c] = on; }
     void setInterval(const QString& t, int ms) override { intervals[t] = ms; }
     bool isTableLevelRun() const override { return tableLevelRun; }
-    void resetLevelWindow() override { ++levelWindowResets; }
     QStringList focused;
     void focus(const QString& c) override { focused << c; }
     void endRun() override { ++endRuns; }
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }
+    bool isRunOn() const override { return runOn; }
+    std::function<void()> onAbort;  // what the run's abort does besides being counted
+    void abortForExit() override {
+        ++aborts;
+        if (onAbort) onAbort();
+    }
+    void setDWell2StepEnabled(bool on) override { dwell2Step << on; }
+    void showReverseFrame(bool shown) override { reverseFrames << shown; }
+    RunHooks& run() override { return *this; }
 };
 
 struct Box {
@@ -89,8 +100,7 @@ protected:
 
     void SetUp() override {
         qputenv("TARVO_EXCHANGE_DIR", exchangeDir.path().toUtf8());
-        resetStore();
-        resetServices();
+        resetProcessState();
         LinkServices& s = services();
         s.programFolder = [this] { return programDir.path(); };
         s.ownArguments = [] { return QStringList{"/LOG"}; };
@@ -105,9 +115,9 @@ protected:
         };
         s.nowMs = [this] { return now += 10; };
         s.random = [] { return 0.5; };
-        s.startProgram = [this](const QString& program, const QStringList& args, qint64* pid) {
-            const bool ok = exchange::startProgram(program, args, nullptr, pid);
-            if (ok && pid) startedPids.push_back(*pid);
+        s.startProgram = [this](const QString& program, const QStringList& args, exchange::StartedProcess* started) {
+            const bool ok = exchange::startProgram(program, args, started);
+            if (ok && started) startedPids.push_back(started->pid());
             return ok;
         };
         s.driverStartTimeoutMs = 5000;
@@ -120,8 +130,7 @@ protected:
         for (ClientBox* b : boxes.all()) b->setLinkMode(LinkNone);
         for (qint64 pid : startedPids)
             if (pid > 0 && exchange::isProcessAlive(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
-        resetServices();
-        resetStore();
+        resetProcessState();
     }
 
     static QString testDriverProgram() { return QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"); }

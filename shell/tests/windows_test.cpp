@@ -58,7 +58,7 @@ TEST_F(ShellGuiTest, shell_EveryWindowBuildsItsTableWhole) {
     windows.push_back(std::make_unique<AboutBox>());
     windows.push_back(std::make_unique<HelpWindow>());
     windows.push_back(std::make_unique<SplashWindow>(nullptr));
-    windows.push_back(std::make_unique<AppWindowStandIn>(AppConducted));
+    windows.push_back(std::make_unique<AppWindowStandIn>(App::Conducted));
     for (const auto& w : windows)
         EXPECT_TRUE(w->buildProblems().isEmpty())
             << w->name().toStdString() << ": " << w->buildProblems().join('\n').toStdString();
