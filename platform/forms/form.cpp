@@ -471,7 +471,6 @@ void Form::runModal() {
 
 void Form::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    Activation::instance().forget(this);
     if (modalLoop_) modalLoop_->quit();
 }
 
@@ -495,6 +494,7 @@ bool Form::unload() {
 void Form::closeEvent(QCloseEvent* e) {
     if (closingFromCode_ || queryClose(0)) {
         loaded_ = false;
+        Activation::instance().forget(this);  // an unloaded window runs no Deactivate
         e->accept();
     } else {
         e->ignore();

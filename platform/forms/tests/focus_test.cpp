@@ -146,9 +146,11 @@ TEST_F(forms_Focus, SwitchingModuleWindowsRunsDeactivateThenActivate) {
     EXPECT_EQ(log, QStringList({"AerixMainUi.Activate", "AerixMainUi.Deactivate", "LimitUi.Activate",
                                 "LimitUi.Deactivate", "AerixMainUi.Activate"}));
     log.clear();
-    dialog.hide();  // a window that goes away runs no Deactivate of its own
+    dialog.showForm();
+    dialog.activate();
+    dialog.close();  // a window that unloads runs no Deactivate of its own
     radiated.activate();
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(log, QStringList({"AerixMainUi.Deactivate", "LimitUi.Activate", "AerixMainUi.Activate"}));
 }
 
 // The launcher hosts the main windows as children of its multiple-document area: each child is
