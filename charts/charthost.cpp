@@ -127,8 +127,15 @@ ControlTable chartControlTable(double left, double top, double width, double hei
                   .size(iconSizes[i].width(), iconSizes[i].height())
                   .scaleMode(kPixels)
                   .hidden());
+    // The marker read-out boxes lie on their chart picture (0 linear, 1 logarithmic), in its coordinates.
     for (int i = 0; i < 2; ++i)
-        t.add(row::textBox("tbMrkr", i).in("pctGraph").at(480, 30, 160, 84).multiLine().locked().hidden().fontSize(7));
+        t.add(row::textBox("tbMrkr", i)
+                  .in(i == 0 ? QStringLiteral("pctGrLin") : QStringLiteral("pctGrLog"))
+                  .at(0, 0, 160, 84)
+                  .multiLine()
+                  .locked()
+                  .hidden()
+                  .fontSize(7));
     return t;
 }
 

@@ -149,15 +149,6 @@ const QImage* unitIconImage(const QString& fileName) {
     return &it.value();
 }
 
-void showUnitIcon(Form& w, const QString& fileName, int index = 2) {
-    auto* icon = w.find(QStringLiteral("pctUnitChart"), index);
-    const QImage* image = unitIconImage(fileName);
-    if (!icon || !image) return;
-    if (auto* c = qobject_cast<Canvas*>(icon))
-        c->setPicture(*image);
-    else if (auto* i = qobject_cast<forms::Image*>(icon))
-        i->setPicture(*image);
-}
 
 // ---- chart frame -----------------------------------------------------------------------------------
 
@@ -244,7 +235,7 @@ void labelLevelAxes(Form& w, qint16 unitKind, const QString& mainPattern) {
         case UnitField:
         case UnitFieldMonitor:
             writeLabels(w, right, levelAxisLabels(s.VM.top, s.VM.bottom, s.VM.ref, second));
-            showUnitIcon(w, QStringLiteral("Vm.bmp"));
+            ShowUnitIcon(w, QStringLiteral("Vm.bmp"));
             break;
         case UnitVoltage: writeLabels(w, right, levelAxisLabels(s.V.top, s.V.bottom, s.V.ref, second)); break;
         case UnitCurrent: writeLabels(w, right, levelAxisLabels(s.A.top, s.A.bottom, s.A.ref, second)); break;
@@ -351,9 +342,19 @@ void HideChartLabels(Form& window) {
     for (int i = 0; i < 3; ++i) setVisible(window.find(QStringLiteral("pctUnitChart"), i), false);
 }
 
+void ShowUnitIcon(Form& window, const QString& fileName, int index) {
+    auto* icon = window.find(QStringLiteral("pctUnitChart"), index);
+    const QImage* image = unitIconImage(fileName);
+    if (!icon || !image) return;
+    if (auto* c = qobject_cast<Canvas*>(icon))
+        c->setPicture(*image);
+    else if (auto* i = qobject_cast<forms::Image*>(icon))
+        i->setPicture(*image);
+}
+
 void LoadChartIcons(Form& window) {
-    showUnitIcon(window, QStringLiteral("MHz.bmp"), 0);
-    showUnitIcon(window, QStringLiteral("dBm.bmp"), 1);
+    ShowUnitIcon(window, QStringLiteral("MHz.bmp"), 0);
+    ShowUnitIcon(window, QStringLiteral("dBm.bmp"), 1);
     // The cursor mark: a small dark triangle pointing up at the cursor line, over whatever
     // background the chart has.
     QImage mark(kCursorMarkPixels, QImage::Format_ARGB32);

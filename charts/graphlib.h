@@ -30,6 +30,9 @@ void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHei
 void LoadChartIcons(Form& window);
 // Hides the frequency labels, both level-label columns and the three unit icons.
 void HideChartLabels(Form& window);
+// Shows the icon file of the program's icon folder ("Vm.bmp", "mA.bmp" ...) in pctUnitChart(index);
+// a missing or unreadable file leaves the picture as it is.
+void ShowUnitIcon(Form& window, const QString& fileName, int index = 2);
 
 // ---- level scales -----------------------------------------------------------------------------
 void SetRefDivision(Form& window, float division);

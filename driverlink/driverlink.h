@@ -95,11 +95,14 @@ public:
 
     // ---- ending things
     void exitDrivers();
-    // The exit of the application's window or of the launcher: a run that is on ends first through its
-    // run hooks (abortForExit: RF off, confirmed; on failure the communication-error path); RF that is
-    // still on as far as the link knows is switched off and confirmed too; then the drivers are told
-    // "EXIT". A generator is never left radiating when the program goes.
+    // The exit of the application's window: endRunWithRfOff, then the drivers are told "EXIT". A
+    // generator is never left radiating when the program goes.
     void exitWithRfOff();
+    // The first half of an exit: a run that is on ends through its run hooks (abortForExit: RF off,
+    // confirmed; on failure the communication-error path), and RF that is still on as far as the link
+    // knows is switched off and confirmed too. The launcher's exit runs it for every application before
+    // any driver hears "EXIT" (the applications share the launcher's client boxes).
+    void endRunWithRfOff();
     void communicationError(const QString& title, const QString& message);
     bool inCommunicationError() const { return inErrorRoutine_; }
 

@@ -49,12 +49,16 @@ void DriverLink::exitDrivers() {
 }
 
 void DriverLink::exitWithRfOff() {
+    endRunWithRfOff();
+    exitDrivers();
+}
+
+void DriverLink::endRunWithRfOff() {
     RunHooks& run = window_->run();
     if (run.isRunOn()) run.abortForExit();
     // Whatever the run's end did, RF that is on as far as the link knows goes off, confirmed by its
     // status (a failure takes the communication-error path, which tells the operator).
     if (isSet(rfState()) && isSet(store().GenDriverOk)) rfOff();
-    exitDrivers();
 }
 
 void DriverLink::communicationError(const QString& title, const QString& message) {
@@ -72,7 +76,7 @@ void DriverLink::communicationError(const QString& title, const QString& message
     rfOffUnconfirmed_ = false;
     rfOff();
     services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
-                      MbCritical | MbOkOnly, title);
+                      vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {
@@ -102,8 +106,8 @@ void DriverLink::communicationError(const QString& title, const QString& message
                 if (!isSet(g.ManualMeasure)) {
                     window_->run().unlockControls();
                     if (isSet(g.MakingTable) &&
-                        services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
-                                          QStringLiteral("ABORT Calibrate")) == AnsOk)
+                        services().msgBox(QStringLiteral("Make a table anyway?"), vbQuestion | vbOKCancel,
+                                          QStringLiteral("ABORT Calibrate")) == vbOK)
                         window_->run().makeTableAnyway();
                     window_->run().endRun();
                 }

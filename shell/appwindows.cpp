@@ -1,6 +1,6 @@
 #include "shell/appwindows.h"
 
-#include "driverlink/procedures.h"
+#include "driverlink/driverlink.h"
 #include "model/instrumentlist.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
@@ -13,9 +13,7 @@
 
 namespace tarvo::shell {
 
-namespace {
-void exitDriversOf(App app) { driverlink::driverLink(app).exitDrivers(); }
-}  // namespace
+namespace {}  // namespace
 
 QString appWindowName(App app) {
     switch (app) {
@@ -53,15 +51,18 @@ AppWindowMaker standInWindowMaker(App app) {
     return [app](QWidget* parent) { return new AppWindowStandIn(app, parent); };
 }
 
-bool confirmApplicationExit(App app, bool ask) {
+bool askExit(const ExitQuestion& question) {
+    return MsgBox(question.text, question.style, question.title) == question.exitAnswer;
+}
+
+ExitQuestion standInExitQuestion() {
+    return {QStringLiteral("Are You Sure you \r\n  want to EXIT  ?"), vbOKCancel, DefaultMsgTitle, vbOK};
+}
+
+bool confirmApplicationExit(App app, const ExitQuestion& question, bool ask) {
     if (isSet(store().ExitAccepted)) return false;
-    int answer = vbOK;
-    if (ask)
-        answer =
-            MsgBox(QStringLiteral("Are You Sure you ") + QStringLiteral("\r\n") + QStringLiteral("  want to EXIT  ?"),
-                   vbOKCancel);
-    if (answer != vbOK) return true;
-    exitDriversOf(app);
+    if (ask && !askExit(question)) return true;
+    driverlink::driverLink(app).exitWithRfOff();
     if (Launcher* l = launcher()) l->EnableButton();
     return false;
 }
@@ -78,11 +79,10 @@ AppWindowStandIn::AppWindowStandIn(App app, QWidget* parent) : Form(appWindowNam
             return QVariant(false);
         });
     }
-    registerMethod(QStringLiteral("Form_Activate"), [this](const QVariantList&) {
+    onActivate([this] {
         closeWaitingUi();
         store().ActiveModule = qint16(model::appIndex(app_));
         store().MainFormActive = kTrue;
-        return QVariant();
     });
     // the list the window saves when it closes is the one it read when it opened; a list file that
     // could not be read is left as it is
@@ -91,7 +91,7 @@ AppWindowStandIn::AppWindowStandIn(App app, QWidget* parent) : Form(appWindowNam
     model::LoadInstrumentsFile(list);
     onQueryUnload([this](bool& cancel, int) {
         if (listReadable_) model::SaveInstrumentsFile(instrumentListFile(app_));
-        cancel = confirmApplicationExit(app_, true);
+        cancel = confirmApplicationExit(app_, standInExitQuestion());
     });
     load();
 }

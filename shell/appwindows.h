@@ -35,12 +35,27 @@ struct AppWindowMakers {
 // The maker of the stand-in window of an application.
 AppWindowMaker standInWindowMaker(App app);
 
+// The question a window asks before it exits: its own text (CR alone where the window has it), buttons
+// and icon, title, and the answer that exits.
+struct ExitQuestion {
+    QString text;
+    int style = vbOKCancel;
+    QString title = DefaultMsgTitle;
+    int exitAnswer = vbOK;
+};
+
+// Asks the question; true when the operator chose to exit.
+bool askExit(const ExitQuestion& question);
+
+// The stand-in's question: "Are You Sure you " CR LF "  want to EXIT  ?", OK and Cancel.
+ExitQuestion standInExitQuestion();
+
 // The close contract of a main window (its answer to a close request, true to cancel): with
 // ExitAccepted set it closes at once, without a question, without telling the drivers "EXIT" and
-// without calling the launcher's EnableButton. Otherwise it asks "Are You Sure you " / "  want to
-// EXIT  ?" (OK and Cancel), or takes OK when told not to ask; on OK it tells the application's
-// drivers "EXIT" and calls EnableButton.
-bool confirmApplicationExit(App app, bool ask);
+// without calling the launcher's EnableButton. Otherwise it asks `question`, or takes the exit answer
+// when told not to ask; on exit a run that is on ends first through its run hooks with RF off confirmed,
+// then the application's drivers are told "EXIT" (DriverLink::exitWithRfOff), and EnableButton runs.
+bool confirmApplicationExit(App app, const ExitQuestion& question, bool ask = true);
 
 // The stand-in main window: opens, closes by the contract (saving its instrument list first),
 // closes the progress window when activated, and offers the public methods the shared dialogs call

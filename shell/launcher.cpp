@@ -1,10 +1,11 @@
 #include "shell/launcher.h"
 
+#include "driverlink/driverlink.h"
 #include "driverlink/formbinding.h"
-#include "driverlink/procedures.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
+#include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
 #include "shell/aboutbox.h"
 #include "shell/appwindows.h"
@@ -159,11 +160,7 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     workspace_ = new QMdiArea(clientArea());
     clientArea()->installEventFilter(this);
     workspace_->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
-    connect(workspace_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
-        if (!sub) return;
-        if (auto* form = qobject_cast<Form*>(sub->widget()); form && form->hasMethod(QStringLiteral("Form_Activate")))
-            form->callMethod(QStringLiteral("Form_Activate"));
-    });
+    forms::Activation::instance().watch(workspace_);  // the child windows get Activate and Deactivate
 
     onClick("mnuRadiated", [this] { openApplication(App::Radiated); });
     onClick("mnuConducted", [this] { openApplication(App::Conducted); });
@@ -325,11 +322,13 @@ void Launcher::EnableButton() {
 }
 
 bool Launcher::ConfirmLauncherExit() {
-    if (MsgBox(QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion, DefaultMsgTitle) != vbYes)
-        return true;
-    driverlink::RadExitDrivers();
-    driverlink::CondExitDrivers();
-    driverlink::AutoExitDrivers();
+    const ExitQuestion question{QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion,
+                                DefaultMsgTitle, vbYes};
+    if (!askExit(question)) return true;
+    // A run that is on ends first, RF off and confirmed; only then does any driver hear "EXIT" (the
+    // applications share the client boxes, so one application's "EXIT" would reach another's driver).
+    for (App app : model::kApps) driverlink::driverLink(app).endRunWithRfOff();
+    for (App app : model::kApps) driverlink::driverLink(app).exitDrivers();
     store().ExitAccepted = kTrue;
     for (Form* child : childWindows()) {
         QWidget* frame = child->parentWidget() ? child->parentWidget() : child;

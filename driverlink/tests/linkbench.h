@@ -61,7 +61,11 @@ public:
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }
     bool isRunOn() const override { return runOn; }
-    void abortForExit() override { ++aborts; }
+    std::function<void()> onAbort;  // what the run's abort does besides being counted
+    void abortForExit() override {
+        ++aborts;
+        if (onAbort) onAbort();
+    }
     void setDWell2StepEnabled(bool on) override { dwell2Step << on; }
     void showReverseFrame(bool shown) override { reverseFrames << shown; }
     RunHooks& run() override { return *this; }
@@ -102,7 +106,7 @@ protected:
         s.ownArguments = [] { return QStringList{"/LOG"}; };
         s.msgBox = [this](const QString& text, int flags, const QString& title) {
             messages.push_back({title, text, flags});
-            return answers.isEmpty() ? AnsOk : answers.takeFirst();
+            return answers.isEmpty() ? vbOK : answers.takeFirst();
         };
         s.debugLog = [this](const QString& line) { debugLines << line; };
         s.wait = [this](double ms) {

@@ -99,6 +99,13 @@ int signalProcess(int pidfd, qint64 pid, int signal) {
     _exit(127);
 }
 
+// The process group a started program joins (TARVO_PROCESS_GROUP), or 0 for a session of its own.
+pid_t joinedGroup() {
+    bool ok = false;
+    const qint64 group = qEnvironmentVariable("TARVO_PROCESS_GROUP").toLongLong(&ok);
+    return ok && group > 1 ? pid_t(group) : 0;
+}
+
 }  // namespace
 
 bool startProgram(const QString& program, const QStringList& arguments, QString* error, qint64* pid) {
@@ -120,6 +127,8 @@ bool startProgram(const QString& program, const QStringList& arguments, StartedP
     std::vector<char*> argv;
     for (QByteArray& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    const pid_t group = joinedGroup();
 
     // Three pipes: the middle process reports the program's pid, the program reports a failed exec,
     // and the starter tells the program to go once it holds the handle.
@@ -144,10 +153,10 @@ bool startProgram(const QString& program, const QStringList& arguments, StartedP
         ::close(pidPipe[0]);
         ::close(execPipe[0]);
         ::close(goPipe[1]);
-        setsid();
-        const pid_t child = fork();
+        const bool placed = group > 0 ? setpgid(0, group) == 0 : (setsid(), true);
+        const pid_t child = placed ? fork() : -1;
         if (child == 0) execProgram(path.constData(), argv.data(), execPipe[1], goPipe[0]);
-        const qint64 started = child;  // -1 when the second fork failed
+        const qint64 started = child;  // -1 when the group or the second fork failed
         writeFully(pidPipe[1], &started, sizeof(started));
         _exit(0);
     }
