@@ -2,6 +2,7 @@
 #include "charts/graphlib.h"
 #include "conducted/run/condrun.h"
 #include "conducted/windows/boxtext.h"
+#include "model/dialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"
@@ -211,7 +212,7 @@ bool CondShowTableData(Form& w, const model::CondTable& table, const QString& na
     const model::TestSettings& s = store().CondSettings;
     int differences = 0;
     auto mark = [&](int box, float a, float b) {
-        if (windows::MarkIfDifferent(w.textBox("tbTableData", box), a, b)) ++differences;
+        if (instrdialogs::MarkIfDifferent(w.textBox("tbTableData", box), a, b)) ++differences;
     };
     auto blue = [&](int box) {
         if (auto* b = w.textBox("tbTableData", box)) b->setForeColor(model::BoxBlue);

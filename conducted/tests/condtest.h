@@ -66,6 +66,57 @@ protected:
         return *w;
     }
 
+    // ---- the operator ----------------------------------------------------------------------------
+    static QWidget* widgetOf(WirixMainUi& w, const QString& name, int index = -1) {
+        forms::Control* c = w.find(name, index);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c ? c->widget() : nullptr;
+    }
+    // Brings the settings page of the configuration strip to the front.
+    static void showSettings(WirixMainUi& w, int page = 0) {
+        w.tabStrip("SSTConfig")->setTab(2);
+        w.tabStrip("SSTSettings")->setTab(page);
+        QApplication::processEvents();
+    }
+    static void showComponents(WirixMainUi& w, int page) {
+        w.tabStrip("SSTConfig")->setTab(1);
+        w.tabStrip("SSTComp")->setTab(page);
+        QApplication::processEvents();
+    }
+    // The operator clicks into a control (its GotFocus runs; the control that had the focus loses it).
+    static void focusOn(WirixMainUi& w, const QString& name, int index = -1) {
+        if (QWidget* widget = widgetOf(w, name, index)) {
+            widget->setFocus(Qt::MouseFocusReason);
+            QApplication::processEvents();
+        }
+    }
+    // Clicks into a box and types over its text (the box selects it all when it gets the focus).
+    static void typeInto(WirixMainUi& w, const QString& box, const QString& text, int index = -1) {
+        focusOn(w, box, index);
+        if (QWidget* widget = widgetOf(w, box, index)) {
+            QWidget* editor = widget->focusProxy() ? widget->focusProxy() : widget;
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+        }
+    }
+    static void pressEnter(WirixMainUi& w, const QString& box, int index = -1) {
+        if (QWidget* widget = widgetOf(w, box, index)) {
+            QWidget* editor = widget->focusProxy() ? widget->focusProxy() : widget;
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+    }
+    static QString text(WirixMainUi& w, const QString& box, int index = -1) {
+        auto* t = w.textBox(box, index);
+        return t ? t->text() : QString();
+    }
+    // The texts of the message boxes shown so far.
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& r : dialogs.records())
+            if (r.kind == QLatin1String("MsgBox")) texts << r.text;
+        return texts;
+    }
+
     QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
     QByteArray read(const QString& relative) const {
         QFile f(path(relative));

@@ -1,9 +1,10 @@
 // The conducted window as it opens from the launcher: its control table, the controls the driver link
 // and the chart need, the first activation on an empty program folder, and the resize rules.
-#include "charts/charthost.h"
+#include "charts/chartpanel.h"
 #include "conducted/tests/condtest.h"
 #include "conducted/windows/condlayout.h"
 #include "driverlink/windowadapter.h"
+#include "model/dialogs/gridlib.h"
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -18,7 +19,8 @@ TEST_F(CondWindowTest, OpensFromTheLauncherOnAnEmptyProgramFolder) {
     WirixMainUi& w = open();
     EXPECT_TRUE(w.buildProblems().isEmpty()) << w.buildProblems().join('\n').toStdString();
     EXPECT_EQ(driverlink::checkLinkControls(w, model::App::Conducted), QStringList());
-    EXPECT_EQ(charts::missingChartControls(w), QStringList());
+    EXPECT_EQ(charts::missingChartControls(w, model::App::Conducted), QStringList());
+    EXPECT_EQ(instrdialogs::checkGridControls(w, model::App::Conducted), QStringList());
     // the first activation made the default settings file and read an empty instrument list
     EXPECT_TRUE(w.state().FormInitDone);
     EXPECT_TRUE(w.state().FormReady);

@@ -1,14 +1,21 @@
 #include "conducted/window/condchart.h"
 
 #include "charts/graphlib.h"
+#include "charts/windowchart.h"
 #include "conducted/window/wirixmainui.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
 
+namespace {
+
+charts::WindowChart* component(WirixMainUi& w) { return charts::WindowChart::of(w); }
+
+}  // namespace
+
 CondChart::CondChart(WirixMainUi& w) : w_(w) {}
 
-void CondChart::attach() {}
+void CondChart::attach() { charts::WindowChart::attach(w_, model::App::Conducted); }
 
 void CondChart::SetChartSettings(const model::DisplaySetting& display) { charts::SetChartSettings(display); }
 
@@ -21,24 +28,27 @@ void CondChart::HideMarkers() { charts::HideMarkers(w_); }
 void CondChart::MoveBreakLine(int index, float frequency) { charts::MoveBreakLine(w_, index, frequency); }
 
 void CondChart::SetGraphYScale() {
-    const model::DisplaySetting& d = store().CondDisplay;
-    charts::ApplyCondScales(w_, d.RefLevel, d.RefDivision, d.LevelSpan, d.VRef, d.VSpan, d.ARef, d.ASpan);
+    if (auto* c = component(w_)) c->SetGraphYScale();
 }
 
 void CondChart::ChangeFrequency() {
-    const GlobalStore& g = store();
-    const bool log = w_.option("optLog") && w_.option("optLog")->value();
-    charts::HideMarkers(w_);
-    charts::DrawChart(w_, log ? 1 : 0, g.ChartWidth, g.ChartHeight, g.CondSettings.StartFreq, g.CondSettings.StopFreq,
-                      qint16(g.ChartUnitKind), g.CondDisplay);
+    if (auto* c = component(w_)) c->ChangeFrequency();
 }
 
-void CondChart::SetLimitOnGraph() {}
+void CondChart::SetLimitOnGraph() {
+    if (auto* c = component(w_)) c->SetLimitOnGraph();
+}
 
-void CondChart::SetLevelRangeList(float) {}
+void CondChart::SetLevelRangeList(float level) {
+    if (auto* c = component(w_)) c->SetLevelRangeList(level);
+}
 
-void CondChart::SetARangeList(float) {}
+void CondChart::SetARangeList(float level) {
+    if (auto* c = component(w_)) c->SetARangeList(level);
+}
 
-void CondChart::replayLoadedSweep() {}
+void CondChart::replayLoadedSweep() {
+    if (auto* c = component(w_)) c->replayLoadedSweep();
+}
 
 }  // namespace tarvo::conducted

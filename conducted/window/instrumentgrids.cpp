@@ -5,6 +5,7 @@
 #include "conducted/window/wirixmainui.h"
 #include "conducted/windows/instrumentchoice.h"
 #include "driverlink/procedures.h"
+#include "model/dialogs/gridlib.h"
 #include "model/instrumentlist.h"
 #include "platform/forms/dialogs.h"
 #include "store/store.h"
@@ -37,13 +38,7 @@ qint16 meterKindOf(const model::Instrument& meter) {
     return meter.ForwardOK() ? 1 : 0;
 }
 
-// The power-meter role of a position word: 0 monitor, 1 forward, 2 reverse, -1 none.
-int roleIndex(const QString& word) {
-    if (word == QLatin1String("Monitor")) return 0;
-    if (word == QLatin1String("Forward")) return 1;
-    if (word == QLatin1String("Reverse")) return 2;
-    return -1;
-}
+int roleIndex(const QString& word) { return instrdialogs::PowerMeterRoleIndex(word); }
 
 }  // namespace
 
@@ -73,7 +68,7 @@ void InstrumentGrids::rowClick(int kind) {
 void InstrumentGrids::mouseDown(int kind, int button) {
     GlobalStore& g = store();
     w_.state().MenuGridIndex = qint16(kind);
-    if (button != forms::vbRightButton) return;
+    if (button != vbRightButton) return;
     const bool noted = g.GridInstrument && g.GridInstrKind == kind;
     if (!noted) g.GridInstrument.reset();
     enableInstrMenus(w_, kind, noted);

@@ -59,6 +59,13 @@ LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     w.onClick("cmdSetupMultiscan", [this] {
         if (condWindowDialogs().showMultiScan) condWindowDialogs().showMultiScan(w_);
     });
+    // the space bar asks a measuring run to pause, wherever the focus is
+    w.setKeyPreview(true);
+    w.onWindowKeyPress([this](EventArgs& a) {
+        if (a.keyAscii != vbKeySpace || !isSet(store().MeasureActive)) return;
+        if (auto* pause = w_.find("cmdPause")) pause->setFocus();
+        store().PauseRequest = kTrue;
+    });
 }
 
 void LifeCycle::load() {

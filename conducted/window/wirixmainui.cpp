@@ -59,15 +59,6 @@ void WirixMainUi::registerMethods() {
         InitMakeSetupGrid();
         return QVariant();
     });
-    method("SetLimitOnGraph", [this](const QVariantList&) {
-        chart_->SetLimitOnGraph();
-        return QVariant();
-    });
-    // the launcher's notice that this window became its active child
-    method("Form_Activate", [this](const QVariantList&) {
-        lifeCycle_->activate();
-        return QVariant();
-    });
 }
 
 bool WirixMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }

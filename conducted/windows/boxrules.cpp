@@ -9,7 +9,7 @@
 
 namespace tarvo::windows {
 
-bool isEnterKeyCode(int keyCode) { return keyCode == 13 || keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter; }
+bool isEnterKeyCode(int keyCode) { return keyCode == vbKeyReturn; }
 
 void attachBoxRules(Form& w, const std::vector<BoxRule>& rules) {
     for (const BoxRule& r : rules) {

@@ -2,8 +2,6 @@
 
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
-#include "platform/forms/control.h"
-#include "platform/forms/units.h"
 
 namespace tarvo::windows {
 
@@ -27,11 +25,5 @@ QString masked(float value, const char* mask) {
 }
 
 QString plain(float value) { return model::fixedDecimal(vb::StrSingle(value)); }
-
-bool MarkIfDifferent(forms::Control* control, float a, float b) {
-    const bool differ = a != b;
-    if (control) control->setForeColor(differ ? vbRed : vbBlack);
-    return differ;
-}
 
 }  // namespace tarvo::windows

@@ -3,10 +3,6 @@
 // point, written with a mask and "." whatever the locale.
 #include <QString>
 
-namespace tarvo::forms {
-class Control;
-}
-
 namespace tarvo::windows {
 
 // The leading number of a box's text after FixDecimal, as a Single; a text without one reads 0.
@@ -17,9 +13,5 @@ float readNumber(const QString& text, bool* isNumber);
 QString masked(float value, const char* mask);
 // The plain form of a Single: a leading blank when not negative, no "0" before the point (" 80").
 QString plain(float value);
-
-// Colours a control's text red and answers true when the two values differ, black and false when
-// they are equal.
-bool MarkIfDifferent(forms::Control* control, float a, float b);
 
 }  // namespace tarvo::windows

@@ -1,6 +1,7 @@
 #include "conducted/windows/condlayout.h"
 
 #include "charts/charthost.h"
+#include "charts/chartpanel.h"
 
 namespace tarvo::windows {
 
@@ -24,7 +25,6 @@ constexpr int kShapeRounded = 4;
 constexpr int kSolid = 0;
 
 const QString kPmTip = QStringLiteral("Click here to change the Power Meters type.");
-const QString kColorTip = QStringLiteral("Click for change color");
 
 // A filled connection piece of the drawing.
 ControlSpec piece(const QString& name, int index, const QString& parent, double l, double t, double w, double h,
@@ -437,88 +437,6 @@ ControlTable breakPointRows() {
     return t;
 }
 
-// The "Charts" page: colour swatches, graph type, reference position and the level-axis frames,
-// and the chart's marker timer and pop-up menu.
-ControlTable chartPanelRows() {
-    const QString colours = "frSettingsDisplay(4)";
-    const QString traces = "frSettingsDisplay(0)";
-    auto swatch = [](const QString& name, int index, const QString& parent, double left) {
-        return row::pictureBox(name, index).in(parent).at(left, 500, 615, 375).toolTip(kColorTip);
-    };
-    auto swatchLabel = [](const QString& name, int index, const QString& parent, double left, const QString& caption) {
-        return row::label(name, index).in(parent).at(left - 90, 255, 800, 240).caption(caption).alignment(2);
-    };
-    ControlTable t{
-        row::frame("frSettingsDisplay", 4).in("SSTSettings", 2).at(150, 435, 4200, 1035).caption("Chart Colors"),
-        swatch("pctChart", 0, colours, 240),
-        swatchLabel("Label8", 2, colours, 240, "Back"),
-        swatch("pctChart", 1, colours, 1020),
-        swatchLabel("Label8", 3, colours, 1020, "Grid"),
-        swatch("pctBreak", -1, colours, 1800),
-        swatchLabel("Label8", 0, colours, 1800, "Break  Points"),
-        swatch("pctCursor", -1, colours, 2580),
-        swatchLabel("Label8", 1, colours, 2580, "Cursor"),
-        swatch("pctLimit", -1, colours, 3360),
-        swatchLabel("Label8", 4, colours, 3360, "Limit"),
-        row::frame("frSettingsDisplay", 0).in("SSTSettings", 2).at(150, 1500, 4215, 960).caption("Trace"),
-    };
-    const char* traceNames[] = {"Generator", "Monitor", "Forward", "Reverse"};
-    for (int i = 0; i < 4; ++i) {
-        t.add(swatch("pctTraces", i, traces, 240 + 1000 * i));
-        t.add(swatchLabel("lbTrace", i, traces, 240 + 1000 * i, traceNames[i]));
-    }
-    t.add({
-        row::line("Line1", 0).in(traces).ends(60, 420, 4140, 420),
-        row::line("Line1", 1).in(traces).ends(60, 900, 4140, 900),
-        row::frame("frSettingsDisplay", 1).in("SSTSettings", 2).at(4500, 435, 1695, 1035).caption("Graph type"),
-        row::option("optLin").in("frSettingsDisplay(1)").at(150, 300, 1400, 300).caption("Linear").value(1),
-        row::option("optLog").in("frSettingsDisplay(1)").at(150, 650, 1400, 300).caption("Logarithmic"),
-        row::frame("frSettingsDisplay", 8).in("SSTSettings", 2).at(4485, 1500, 1695, 960).caption("Reference position"),
-        row::button("cmdPos", 0).in("frSettingsDisplay(8)").at(200, 350, 600, 450).caption("+"),
-        row::button("cmdPos", 1).in("frSettingsDisplay(8)").at(900, 350, 600, 450).caption("-"),
-    });
-    struct Axis {
-        int frame;
-        const char* caption;
-        double top;
-        const char* box;
-        bool boxEnabled;
-        const char* list;
-        int labels[4];
-        const char* texts[4];
-    };
-    const Axis axes[] = {
-        {6, "Reference\\Range dBm", 420, "tbReference", true, "cbRange", {1, 2, 3, 4}, {"Value", "dBm", "Range", "dB"}},
-        {5, "Reference\\Range V", 1095, "tbVReference", false, "cbVRange", {5, 6, 7, 8}, {"Value", "V", "Range", "V"}},
-        {7, "Imax \\Range A", 1785, "tbAReference", false, "cbARange", {9, 11, 10, -1}, {"Value", "A", "Range", ""}},
-    };
-    for (const Axis& a : axes) {
-        const QString frame = QStringLiteral("frSettingsDisplay(%1)").arg(a.frame);
-        t.add(row::frame("frSettingsDisplay", a.frame)
-                  .in("SSTSettings", 2)
-                  .at(6285, a.top, 3360, 675)
-                  .caption(a.caption));
-        t.add(row::textBox(a.box).in(frame).at(660, 255, 540, 315).caption("10").enabled(a.boxEnabled));
-        ControlSpec list = row::comboBox(a.list).in(frame).at(2160, 255, 780, 315).style(0);
-        if (QLatin1String(a.list) != QLatin1String("cbARange")) list.caption("10");
-        t.add(list);
-        const double x[4] = {100, 1260, 1620, 2990};
-        for (int i = 0; i < 4; ++i)
-            if (a.labels[i] >= 0)
-                t.add(row::label("lbRng", a.labels[i]).in(frame).at(x[i], 300, 500, 240).caption(a.texts[i]));
-    }
-    t.add({
-        row::timer("TimerMarker").interval(5000).disabled(),
-        row::menu("mnuSaveImage").caption("SaveImage").hidden(),
-        row::menu("mnuSweepPopUp", 0).in("mnuSaveImage").caption("Load Sweep"),
-        row::menu("mnuSweepPopUp", 1).in("mnuSaveImage").caption("Save Sweep"),
-        row::menu("mnuSweepPopUp", 2).in("mnuSaveImage").caption("Sweep to file"),
-        row::menu("mnuSweepPopUp", 3).in("mnuSaveImage").caption("-"),
-        row::menu("mnuSaveBmp").in("mnuSaveImage").caption("Save to bmp"),
-    });
-    return t;
-}
-
 }  // namespace
 
 ControlTable conductedSettingsTab() {
@@ -531,7 +449,7 @@ ControlTable conductedSettingsTab() {
     };
     t.add(measureSettings());
     t.add(breakPointRows());
-    t.add(chartPanelRows());
+    t.add(charts::chartPanelControlTable(model::App::Conducted, "SSTSettings", 2));
     return t;
 }
 
