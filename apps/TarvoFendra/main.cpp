@@ -1,4 +1,5 @@
 // The test program: the splash, then the launcher inside which the test applications open.
+#include "conducted/window/wirixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -14,7 +15,7 @@ tarvo::shell::AppWindowMakers applicationWindows() {
     using tarvo::shell::standInWindowMaker;
     return {
         .radiated = standInWindowMaker(App::Radiated),
-        .conducted = standInWindowMaker(App::Conducted),
+        .conducted = tarvo::conducted::makeConductedWindow,
         .automotive = standInWindowMaker(App::Automotive),
     };
 }
