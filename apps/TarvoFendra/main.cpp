@@ -1,4 +1,5 @@
 // The test program: the splash, then the launcher inside which the test applications open.
+#include "automotive/vurizormainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -15,7 +16,7 @@ tarvo::shell::AppWindowMakers applicationWindows() {
     return {
         .radiated = standInWindowMaker(App::Radiated),
         .conducted = standInWindowMaker(App::Conducted),
-        .automotive = standInWindowMaker(App::Automotive),
+        .automotive = tarvo::automotive::makeAutomotiveWindow,
     };
 }
 
