@@ -27,6 +27,7 @@ void VurizorMainUi::attachLayout() {
     onTabClick(QStringLiteral("SSTMain"), [this](int, int) { SSTMainClick(); });
     onTabClick(QStringLiteral("SSTConfig"), [this](int, int) { SSTConfigClick(false); });
     on(QStringLiteral("SSTConfig"), Event::GotFocus, [this](EventArgs&) { SSTConfigClick(true); });
+    onClick(QStringLiteral("mnuView"), [this](int index) { ShowView(index); });
     onTabClick(QStringLiteral("SSTComp"), [this](int, int) { SSTCompClick(); });
     onTabClick(QStringLiteral("SSTSettings"), [this](int, int) { SSTSettingsClick(); });
     registerMethod(QStringLiteral("SetPosGridsTable"), [this](const QVariantList& args) {

@@ -213,9 +213,8 @@ void VurizorMainUi::ApplySettings() {
     textBox(QStringLiteral("tbDwell2Step"))->setText(shown(s.Dwell2Step, "####0"));
     setPowerLimit(isSet(s.PowerLimitInWatt));
     combo(QStringLiteral("cbLimit"))->setText(shown(s.TestLevel, "###0"));
-    QString limit = s.LimitFile.value();
-    limit.remove(QChar(0));
-    textBox(QStringLiteral("tbLimit"))->setText(limit);
+    // The limit's name without its padding: a name of blanks is no limit chosen.
+    textBox(QStringLiteral("tbLimit"))->setText(s.LimitFile.trimmed());
     cbLimitChoose();
     textBox(QStringLiteral("tbCW"))->setText(shown(s.CWFreq, "###0.000"));
     check(QStringLiteral("cmdCW"))->setValue(isSet(s.CWOn) ? 1 : 0);

@@ -54,6 +54,7 @@ void VurizorMainUi::optAuto06Click() {
     option(QStringLiteral("optVurizor"), 3)->setEnabled(true);
     option(QStringLiteral("optVurizor"), 5)->setEnabled(false);
     g.AutoDisplay.MethodOption = 0;
+    g.AutoStandardTitle = standardTitle(0);  // the run's and the exit question's title follow at once
     g.AutoSettings.StandardMode = kTrue;
     ShowLimitControls(true);
     SetPeakConservation();
@@ -74,6 +75,7 @@ void VurizorMainUi::optStripLineAutoClick() {
     option(QStringLiteral("optVurizor"), 5)->setEnabled(true);
     option(QStringLiteral("optVurizor"), 5)->setValue(true);
     g.AutoDisplay.MethodOption = 1;
+    g.AutoStandardTitle = standardTitle(1);
     g.AutoSettings.StandardMode = kTrue;
     ShowLimitControls(false);
     SetPeakConservation();
