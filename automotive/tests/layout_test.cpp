@@ -96,7 +96,9 @@ TEST_F(AutomotiveWindowTest, automotive_TableFramesByMode) {
             EXPECT_EQ(w.frame("frTable", 0)->height(), 6350) << c.mode;
             EXPECT_EQ(w.grid("gridMakeTable", 0)->height(), 5870) << c.mode;
         }
-        if (c.resultShown) EXPECT_EQ(w.frame("frTable", 1)->left(), c.resultLeft) << c.mode;
+        if (c.resultShown) {
+            EXPECT_EQ(w.frame("frTable", 1)->left(), c.resultLeft) << c.mode;
+        }
     }
     // another mode is kept for the next resize but moves nothing
     w.SetPosGridsTable(3);

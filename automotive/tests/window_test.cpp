@@ -18,15 +18,6 @@ using namespace tarvo;
 using namespace tarvo::automotive;
 using tarvo::automotive::testing::AutomotiveWindowTest;
 
-namespace {
-
-model::TestSettings readSettings(const QString& path) {
-    model::TestSettings s;
-    EXPECT_EQ(model::readSettingsFile(model::App::Automotive, path, s), model::SettingsRead::Ok) << path.toStdString();
-    return s;
-}
-
-}  // namespace
 
 TEST_F(AutomotiveWindowTest, automotive_WindowCarriesEveryControlItsPartsReach) {
     VurizorMainUi& w = open();
