@@ -95,6 +95,8 @@ void DevCPPropsUi::initUi(Form* caller, int kind, int app) {
     }
     dlgKind_ = kind;
     if (isMinimized() || isMaximized()) showNormal();
+    // The design width widened by the launcher's correction, once per opening, as an outer width.
+    setOuterWidthTwips(*this, DialogWidth + store().FormWidthCorrection);
     dlgApp_ = app;
     for (const KindLayout& l : KindLayouts) {
         if (l.kind != kind) continue;

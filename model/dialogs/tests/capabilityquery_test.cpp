@@ -93,6 +93,37 @@ TEST_F(QueryTest, instrdialogs_RealGeneratorDriversAnswerTheAddGeneratorDialog) 
     EXPECT_EQ(host->rowTexts(0, 1).mid(2, 2), (QStringList{"A-17", "USB"}));
 }
 
+TEST_F(QueryTest, instrdialogs_AnsweredSelectionLaysTheDialogOutByTheDriversName) {
+    installDriver("Field Meters", "Hx750", "item TxtExpander \"RS232;0.1,1000;0.5,200\"\n");
+    installDriver("Field Meters", "EMR20", "item TxtExpander \"RS232;0.1,1000;0.5,200\"\n");
+    installDriver("Power Meters", "PmDual", "item TxtExpander \"USB;10,18000;-60,20\"\n");
+    installDriver("Power Meters", "PmOne", "item TxtExpander \"USB;10,18000;-60,20\"\n");
+    InstrsPropsUi* d = showInstrsPropsUi();
+
+    d->initUi(host.get(), 2, 0);
+    forms::ComboBox* drivers = d->combo("cbDriverName");
+    ASSERT_EQ(drivers->items(), (QStringList{"EMR20", "HX750"}));
+    drivers->operatorSelect(1);
+    EXPECT_TRUE(d->busOk());
+    EXPECT_TRUE(d->textBox("tbSOT")->enabled());  // the model word found whatever its case
+    EXPECT_TRUE(d->label("lbSOT", 1)->enabled());
+    drivers->operatorSelect(0);
+    EXPECT_TRUE(d->busOk());
+    EXPECT_FALSE(d->textBox("tbSOT")->enabled());
+
+    d->initUi(host.get(), 1, 0);
+    ASSERT_EQ(drivers->items(), (QStringList{"PMDUAL", "PMONE"}));
+    drivers->operatorSelect(0);
+    EXPECT_TRUE(d->busOk());
+    EXPECT_TRUE(d->textBox("tbSN", 2)->enabled());  // two channels: forward and reverse
+    EXPECT_FALSE(d->textBox("tbSN", 0)->enabled());
+    drivers->operatorSelect(1);
+    EXPECT_FALSE(d->textBox("tbSN", 2)->enabled());  // one channel: forward only
+    EXPECT_TRUE(d->textBox("tbSN", 1)->enabled());
+    EXPECT_TRUE(startedProgramsGone());
+    EXPECT_EQ(started.size(), 4u);
+}
+
 // ---- every reply on the test double --------------------------------------------------------------
 
 struct ReplyCase {

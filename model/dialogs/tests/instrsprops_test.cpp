@@ -549,6 +549,7 @@ TEST_F(DialogTest, instrdialogs_LeavingTheComPortAndSwitchOffBoxes) {
     for (const Case& c : cases) {
         forms::TextBox* box = d->textBox(c.box);
         box->setEnabled(true);
+        d->textBox("tbInstrName")->setFocus();
         box->operatorType(c.typed);
         boxes.clearRecords();
         box->fire(Event::LostFocus);
@@ -558,6 +559,9 @@ TEST_F(DialogTest, instrdialogs_LeavingTheComPortAndSwitchOffBoxes) {
             EXPECT_EQ(boxes.last().icon, vbExclamation);
         }
         EXPECT_EQ(box->text(), c.after) << c.box << " " << c.typed.toStdString();
+        if (QString(c.box) == "tbSOT" && !c.message.isEmpty()) {
+            EXPECT_EQ(d->focusWidget(), box->widget()) << "the focus goes back to the switch-off box";
+        }
     }
 }
 
