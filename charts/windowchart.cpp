@@ -196,7 +196,7 @@ void WindowChart::attachHandlers() {
         for (forms::Control* c : f.array(QLatin1String(name)))
             if (c->widget()) c->widget()->setAttribute(Qt::WA_NoMousePropagation);
     on(QStringLiteral("pctGraph"), Event::MouseDown, [this](EventArgs& a) {
-        if (a.button == forms::vbRightButton) form_->popupMenu(QStringLiteral("mnuSaveImage"));
+        if (a.button == vbRightButton) form_->popupMenu(QStringLiteral("mnuSaveImage"));
     });
     on(QStringLiteral("pctGrLin"), Event::MouseDown, [this](EventArgs& a) { chartMouseDown(false, a.button, a.x); });
     on(QStringLiteral("pctGrLog"), Event::MouseDown, [this](EventArgs& a) { chartMouseDown(true, a.button, a.x); });

@@ -177,7 +177,7 @@ QString DriverLink::deviceTestPassed(TestKind kind, const InstrumentView& inst, 
     const bool fieldProbe = kind == TestKind::Meter1 && app_ != App::Conducted;
     if (fieldProbe) report += setSwitchOffTime();
     if (!show) return QString();
-    services().msgBox(report, MbInformation, inst.instrName);
+    services().msgBox(report, vbInformation, inst.instrName);
     if (app_ == App::Radiated && kind == TestKind::Meter2) return QString();
     // A check the operator asked for ends the driver program; the next run starts it again.
     ClientBox& cmd = boxes_.box(commandBoxOf(kind));
@@ -199,7 +199,7 @@ std::optional<TestKind> DriverLink::kindOf(const InstrumentView& inst) const {
 
 QString DriverLink::checkChosenInstrument(const InstrumentView* inst, bool show) {
     if (!inst || !inst->chosen) {
-        services().msgBox(QStringLiteral("No instrument chosen."), MbExclamation, QStringLiteral("Tarvo Fendra"));
+        services().msgBox(QStringLiteral("No instrument chosen."), vbExclamation, QStringLiteral("Tarvo Fendra"));
         return QString();
     }
     const std::optional<TestKind> kind = kindOf(*inst);

@@ -76,7 +76,7 @@ void DriverLink::communicationError(const QString& title, const QString& message
     rfOffUnconfirmed_ = false;
     rfOff();
     services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
-                      MbCritical | MbOkOnly, title);
+                      vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {
@@ -106,8 +106,8 @@ void DriverLink::communicationError(const QString& title, const QString& message
                 if (!isSet(g.ManualMeasure)) {
                     window_->run().unlockControls();
                     if (isSet(g.MakingTable) &&
-                        services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
-                                          QStringLiteral("ABORT Calibrate")) == AnsOk)
+                        services().msgBox(QStringLiteral("Make a table anyway?"), vbQuestion | vbOKCancel,
+                                          QStringLiteral("ABORT Calibrate")) == vbOK)
                         window_->run().makeTableAnyway();
                     window_->run().endRun();
                 }

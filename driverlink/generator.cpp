@@ -270,7 +270,7 @@ void DriverLink::sendLevel(float dbm) {
 void DriverLink::stopAtPowerLimit() {
     ++runEndings_;
     rfOff();
-    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), MbCritical,
+    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), vbCritical,
                       QStringLiteral("Tarvo Fendra"));
     if (!isSet(store().MeasureActive)) return;
     if (!isSet(store().ManualMeasure)) window_->run().endRun();
@@ -308,7 +308,7 @@ QString DriverLink::setSwitchOffTime() {
 
 void DriverLink::reportInterlock(const QString& statusText, const QString& message, bool fromRfOn) {
     window_->setStatus(statusText + kBlanks20);
-    services().msgBox(message, MbExclamation, QStringLiteral("Tarvo Fendra"));
+    services().msgBox(message, vbExclamation, QStringLiteral("Tarvo Fendra"));
     qint16& tripped = interlockTripped();
     if (isSet(tripped)) return;
     tripped = kTrue;
@@ -492,7 +492,7 @@ void DriverLink::send1HzPulse() {
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(proc, cmd.request())) return;
     if (!cmd.text().contains(QLatin1String("1HZPULSE")))
-        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), MbExclamation,
+        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), vbExclamation,
                           QString());
 }
 

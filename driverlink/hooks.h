@@ -3,6 +3,8 @@
 // LinkWindow through FormLinkWindow (windowadapter.h) and holds its run's RunHooks; the program wires
 // LinkServices to the clock, the dialog service and the debug log. Tests use recording stand-ins.
 
+#include "platform/forms/vbconstants.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -133,10 +135,6 @@ enum class Outcome {
     RunEnded,  // the communication-error routine (or the power limit) ended the run: the step stops here
 };
 
-// Message-box flags and answers used here (the dialog service's numbers).
-inline constexpr int MbOkOnly = 0, MbOkCancel = 1, MbCritical = 16, MbQuestion = 32, MbExclamation = 48,
-                     MbInformation = 64;
-inline constexpr int AnsOk = 1, AnsCancel = 2;
 
 struct LinkServices {
     std::function<void(double ms)> wait;  // fixed delay, never processes events

@@ -62,7 +62,7 @@ void DriverLink::report(const Failure& failure) {
     if (failure.commError)
         communicationError(failure.title, QString());
     else
-        services().msgBox(failure.text, MbCritical, failure.title);
+        services().msgBox(failure.text, vbCritical, failure.title);
 }
 
 bool DriverLink::startDriver(const LinkPlan& plan, const QString& program, const LinkStep& retry) {

@@ -79,11 +79,10 @@ AppWindowStandIn::AppWindowStandIn(App app, QWidget* parent) : Form(appWindowNam
             return QVariant(false);
         });
     }
-    registerMethod(QStringLiteral("Form_Activate"), [this](const QVariantList&) {
+    onActivate([this] {
         closeWaitingUi();
         store().ActiveModule = qint16(model::appIndex(app_));
         store().MainFormActive = kTrue;
-        return QVariant();
     });
     // the list the window saves when it closes is the one it read when it opened; a list file that
     // could not be read is left as it is

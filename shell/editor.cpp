@@ -231,9 +231,9 @@ void EditorWindow::attachHandlers() {
             e.keyCode = 0;  // the first key after a picture insertion does nothing else
             return;
         }
-        if (e.keyCode == Qt::Key_F6)
+        if (e.keyCode == vbKeyF6)
             upperCaseSelection();
-        else if (e.keyCode == Qt::Key_F7)
+        else if (e.keyCode == vbKeyF7)
             lowerCaseSelection();
     });
     on("tbEditor", Event::KeyPress, [this](EventArgs&) {
@@ -249,7 +249,7 @@ void EditorWindow::attachHandlers() {
     on("tbEditor", Event::KeyUp, [this](EventArgs&) { refreshLists(); });
     onTimer("tmrStatus", [this] { refreshStatusBar(); });
     onMouseDown("tbEditor", [this](EventArgs& e) {
-        if (e.button == forms::vbRightButton) {
+        if (e.button == vbRightButton) {
             popupMenu(QStringLiteral("mnuUtil"));
             return;
         }

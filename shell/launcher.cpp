@@ -5,6 +5,7 @@
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
+#include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
 #include "shell/aboutbox.h"
 #include "shell/appwindows.h"
@@ -159,11 +160,7 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     workspace_ = new QMdiArea(clientArea());
     clientArea()->installEventFilter(this);
     workspace_->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
-    connect(workspace_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
-        if (!sub) return;
-        if (auto* form = qobject_cast<Form*>(sub->widget()); form && form->hasMethod(QStringLiteral("Form_Activate")))
-            form->callMethod(QStringLiteral("Form_Activate"));
-    });
+    forms::Activation::instance().watch(workspace_);  // the child windows get Activate and Deactivate
 
     onClick("mnuRadiated", [this] { openApplication(App::Radiated); });
     onClick("mnuConducted", [this] { openApplication(App::Conducted); });

@@ -290,7 +290,7 @@ TEST_F(driverlink_Commands, RfStaysOffWhileTheCommunicationErrorIsShown) {
     services().msgBox = [this](const QString& text, int flags, const QString& title) {
         messages.push_back({title, text, flags});
         link->rfOn();
-        return AnsOk;
+        return vbOK;
     };
     const auto before = exchangeOf(driver).size();
     link->communicationError("TarvoQ51", QString());

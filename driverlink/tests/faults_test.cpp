@@ -60,7 +60,7 @@ TEST_F(driverlink_Faults, CommandUnderTheErrorMessageAlsoTellsItsStepToStop) {
     services().msgBox = [&](const QString& text, int flags, const QString& title) {
         messages.push_back({title, text, flags});
         underTheBox = link->setFreq(101.0f);  // a run timer ticking while the box is open
-        return AnsOk;
+        return vbOK;
     };
     EXPECT_EQ(link->setFreq(100.0f), Outcome::Done);
     EXPECT_EQ(link->setLevel(-20.0f), Outcome::RunEnded);
@@ -182,7 +182,7 @@ TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
 TEST_F(driverlink_Faults, RadiatedCalibrationAbortOffersTheTable) {
     startRun(App::Radiated, "");
     store().MakingTable = kTrue;
-    answers = {AnsOk};
+    answers = {vbOK};
     link->communicationError(pad("TarvoQ51", 20), "");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Make a table anyway?");

@@ -99,7 +99,7 @@ TEST_F(driverlink_Linking, MissingProgramGivesTheCommunicationErrorWithTheStanda
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Instruments comunication error is occurred.\r\nTest will be aborted");
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
-    EXPECT_EQ(messages[0].flags & MbCritical, MbCritical);
+    EXPECT_EQ(messages[0].flags & vbCritical, vbCritical);
     EXPECT_EQ(window.endRuns, 1);
     EXPECT_TRUE(startedPids.empty());
 }

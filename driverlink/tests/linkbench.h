@@ -106,7 +106,7 @@ protected:
         s.ownArguments = [] { return QStringList{"/LOG"}; };
         s.msgBox = [this](const QString& text, int flags, const QString& title) {
             messages.push_back({title, text, flags});
-            return answers.isEmpty() ? AnsOk : answers.takeFirst();
+            return answers.isEmpty() ? vbOK : answers.takeFirst();
         };
         s.debugLog = [this](const QString& line) { debugLines << line; };
         s.wait = [this](double ms) {

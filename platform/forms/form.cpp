@@ -1,11 +1,14 @@
 #include "platform/forms/form.h"
 
+#include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -39,6 +42,7 @@ Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) 
 }
 
 Form::~Form() {
+    Activation::instance().forget(this);
     ++building_;  // no handler runs while the window is torn down (focus changes ...)
     // Controls go first (their widgets live in the client area).
     const QList<Control*> all = controls_;
@@ -60,7 +64,7 @@ bool Form::build(const ControlTable& table) {
 }
 
 void Form::problem(const QString& text) {
-    qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
+    if (warnProblems_) qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
     buildProblems_ << text;
 }
 
@@ -164,6 +168,8 @@ Control* Form::add(const ControlSpec& row) {
         if (!c->setProperty(key, props.value(key)))
             problem(QStringLiteral("%1 (%2) has no property %3").arg(shown, kindName(row.kind()), key));
     }
+    if (auto* grid = qobject_cast<Grid*>(c); grid && !row.props().contains("Row") && !row.props().contains("Col"))
+        grid->toFirstMovableCell();
     if (c->widget() && row.kind() != ControlKind::Line && row.kind() != ControlKind::Shape) c->widget()->raise();
     --building_;
     return c;
@@ -171,6 +177,7 @@ Control* Form::add(const ControlSpec& row) {
 
 void Form::registerControl(Control* c, const QString& name, int index) {
     c->name_ = name;
+    c->lowerName_ = name.toLower();
     c->index_ = index;
     c->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     if (c->widget()) c->widget()->setObjectName(c->objectName());
@@ -276,6 +283,17 @@ void Form::onTabClick(const QString& n, std::function<void(int, int)> fn) {
 void Form::onMouseDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseDown, std::move(fn)); }
 void Form::onMouseUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseUp, std::move(fn)); }
 void Form::onKeyPress(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyPress, std::move(fn)); }
+void Form::onKeyDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyDown, std::move(fn)); }
+void Form::onKeyUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyUp, std::move(fn)); }
+void Form::onGotFocus(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::GotFocus, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onEnterCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::EnterCell, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onLeaveCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::LeaveCell, [fn](EventArgs& a) { fn(a.index); });
+}
 void Form::onLostFocus(const QString& n, std::function<void(int)> fn) {
     on(n, Event::LostFocus, [fn](EventArgs& a) { fn(a.index); });
 }
@@ -290,7 +308,7 @@ bool Form::hasHandler(const QString& name, Event event) const {
 
 void Form::dispatch(Control* control, Event event, EventArgs& args) {
     if (building_) return;
-    const auto it = handlers_.constFind(control->name().toLower());
+    const auto it = handlers_.constFind(control->lowerName());
     if (it == handlers_.constEnd()) return;
     const auto h = it->constFind(event);
     if (h == it->constEnd()) return;
@@ -341,15 +359,91 @@ void Form::resizeEvent(QResizeEvent* e) {
 
 void Form::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange) return;
-    if (isActiveWindow())
-        activate();
-    else if (onDeactivate_)
-        onDeactivate_();
+    if (e->type() == QEvent::ActivationChange) Activation::instance().sync();
 }
 
-void Form::activate() {
+void Form::activate() { Activation::instance().activate(this); }
+
+bool Form::isActiveForm() const { return Activation::instance().activeForm() == this; }
+
+void Form::runActivate() {
     if (onActivate_) onActivate_();
+}
+
+void Form::runDeactivate() {
+    if (onDeactivate_) onDeactivate_();
+}
+
+// ---------------------------------------------------------------- focus and keys
+
+namespace {
+
+// The window a widget belongs to: its nearest Form (a child window hosted in another is its own).
+Form* formOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* f = qobject_cast<Form*>(w)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void Form::controlFocusIn(Control* control, Qt::FocusReason) {
+    if (building_ || control == focusHolder_) return;  // back from a box or another window: nothing
+    if (Control* before = focusHolder_) {
+        // The focus left that control for another window and now comes back to another control.
+        focusHolder_ = nullptr;
+        before->fire(Event::LostFocus);
+    }
+    focusHolder_ = control;
+    control->fire(Event::GotFocus);
+}
+
+void Form::controlFocusOut(Control* control, Qt::FocusReason reason) {
+    if (building_ || control != focusHolder_) return;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;  // a box, a menu
+    QWidget* next = QApplication::focusWidget();
+    if (!next || formOf(next) != this) return;  // another window took the focus: this control keeps it
+    focusHolder_ = nullptr;
+    control->fire(Event::LostFocus);
+}
+
+void Form::fireWindowKey(Event event, EventArgs& args) {
+    if (building_) return;
+    const auto it = windowKeys_.constFind(event);
+    if (it == windowKeys_.constEnd() || !*it) return;
+    const auto handler = *it;
+    handler(args);
+}
+
+// A key reaches the window itself only when none of its controls has the focus (a key a
+// control leaves unused travels up here too: that one was the control's, not the window's).
+bool Form::keyForWindow() const {
+    QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || !isAncestorOf(focus);
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    if (!keyForWindow()) return QWidget::keyPressEvent(e);
+    EventArgs down;
+    down.keyCode = vbKeyCode(*e);
+    down.shift = vbShift(e->modifiers());
+    fireWindowKey(Event::KeyDown, down);
+    if (e->text().size() == 1 && !(down.keyCode == 0 && vbKeyCode(*e) != 0)) {
+        EventArgs press;
+        press.keyAscii = e->text().at(0).unicode();
+        press.shift = down.shift;
+        fireWindowKey(Event::KeyPress, press);
+    }
+    e->accept();
+}
+
+void Form::keyReleaseEvent(QKeyEvent* e) {
+    if (!keyForWindow()) return QWidget::keyReleaseEvent(e);
+    EventArgs up;
+    up.keyCode = vbKeyCode(*e);
+    up.shift = vbShift(e->modifiers());
+    fireWindowKey(Event::KeyUp, up);
+    e->accept();
 }
 
 void Form::load() {
@@ -400,6 +494,7 @@ bool Form::unload() {
 void Form::closeEvent(QCloseEvent* e) {
     if (closingFromCode_ || queryClose(0)) {
         loaded_ = false;
+        Activation::instance().forget(this);  // an unloaded window runs no Deactivate
         e->accept();
     } else {
         e->ignore();

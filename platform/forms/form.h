@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
@@ -18,9 +19,14 @@
 #include <vector>
 
 class QEventLoop;
+class QMdiArea;
 class QMenuBar;
 
 namespace tarvo {
+
+namespace forms {
+class Activation;
+}
 
 using forms::ControlKind;
 using forms::Event;
@@ -46,6 +52,7 @@ public:
     // Every refusal and unknown property met while building, and the edits of
     // the tables that found no row: a window's test expects none.
     const QStringList& buildProblems() const { return buildProblems_; }
+    void setProblemWarnings(bool on) { warnProblems_ = on; }  // each problem also as a warning (default)
     // Loads a new member of a control array at run time (VB Load x(i)), a copy
     // of member `from` (same container, state), hidden as VB does.
     forms::Control* loadArrayMember(const QString& name, int newIndex, int from = -1);
@@ -111,13 +118,40 @@ public:
     void onTabClick(const QString& name, std::function<void(int index, int previousTab)> fn);
     void onMouseDown(const QString& name, std::function<void(EventArgs&)> fn);
     void onMouseUp(const QString& name, std::function<void(EventArgs&)> fn);
-    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);
+    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);  // keyAscii
+    void onKeyDown(const QString& name, std::function<void(EventArgs&)> fn);   // keyCode, shift
+    void onKeyUp(const QString& name, std::function<void(EventArgs&)> fn);
+    void onGotFocus(const QString& name, std::function<void(int)> fn);
     void onLostFocus(const QString& name, std::function<void(int)> fn);
+    void onEnterCell(const QString& name, std::function<void(int)> fn);  // grids
+    void onLeaveCell(const QString& name, std::function<void(int)> fn);
     void onButtonClick(const QString& name, std::function<void(const QString& key)> fn);
     bool hasHandler(const QString& name, Event event) const;
     void dispatch(forms::Control* control, Event event, EventArgs& args);  // used by the controls
 
+    // --- keys and focus ---
+    // With KeyPreview the window's key handlers see every key before the control that has
+    // the focus (a handler that sets keyAscii or keyCode to 0 swallows the key). Without it,
+    // or when no control has the focus, they see only the keys the window itself receives.
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+    bool keyPreview() const { return keyPreview_; }
+    void onWindowKeyDown(std::function<void(EventArgs&)> fn) { windowKeys_[Event::KeyDown] = std::move(fn); }
+    void onWindowKeyPress(std::function<void(EventArgs&)> fn) { windowKeys_[Event::KeyPress] = std::move(fn); }
+    void onWindowKeyUp(std::function<void(EventArgs&)> fn) { windowKeys_[Event::KeyUp] = std::move(fn); }
+    void fireWindowKey(Event event, EventArgs& args);
+    // The control that has the focus in this window (kept while another window is active).
+    forms::Control* activeControl() const { return focusHolder_; }
+    // Used by the controls: GotFocus and LostFocus run only for moves between the controls
+    // of this window, never when a box or another window takes the focus and gives it back.
+    void controlFocusIn(forms::Control* control, Qt::FocusReason reason);
+    void controlFocusOut(forms::Control* control, Qt::FocusReason reason);
+
     // --- window events ---
+    // Activate runs when the operator (or code) moves to this window from another
+    // window of the program; Deactivate when another window of the program or a
+    // modeless dialog takes over. A message box, input box or common dialog of the
+    // window's own is no window of the program: neither runs when one opens or closes,
+    // nor when the whole program loses and regains the desktop's focus.
     void onLoad(std::function<void()> fn) { onLoad_ = std::move(fn); }
     void onActivate(std::function<void()> fn) { onActivate_ = std::move(fn); }
     void onDeactivate(std::function<void()> fn) { onDeactivate_ = std::move(fn); }
@@ -128,7 +162,10 @@ public:
     void load();    // runs Load once (the window code calls it after building)
     bool unload();  // QueryUnload + Unload from code; false when cancelled
     bool isLoaded() const { return loaded_; }
-    void activate();                    // runs Activate (a host that switches windows calls it)
+    // Makes this the program's active window: Deactivate of the one before, then Activate
+    // of this one, when it is not active already. (The windows' own activation calls it.)
+    void activate();
+    bool isActiveForm() const;
     void showForm(bool modal = false);  // never blocks; a modal window blocks the others
     // VB's Show vbModal for code that must wait for the window: shows it modal
     // and runs a nested event loop until it is unloaded or hidden. (A test
@@ -153,6 +190,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     forms::Control* makeControl(const ControlSpec& row, forms::Control* container);
@@ -166,6 +205,7 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QList<forms::Control*> controls_;
     QStringList buildProblems_;
+    bool warnProblems_ = true;
     QHash<QString, QList<forms::Control*>> byName_;                        // lower-case name -> members
     QMap<QString, QMap<Event, Handler>> handlers_;                         // lower-case name
     QMap<QString, std::function<QVariant(const QVariantList&)>> methods_;  // lower-case name
@@ -173,6 +213,13 @@ private:
     std::function<void()> onLoad_, onActivate_, onDeactivate_, onResize_;
     std::function<void(bool&, int)> onQueryUnload_;
     std::function<void(bool&)> onUnload_;
+    friend class forms::Activation;
+    void runActivate();
+    void runDeactivate();
+    bool keyForWindow() const;
+    QMap<Event, std::function<void(EventArgs&)>> windowKeys_;
+    bool keyPreview_ = false;
+    QPointer<forms::Control> focusHolder_;
     bool loaded_ = false;
     bool closingFromCode_ = false;
     int building_ = 0;

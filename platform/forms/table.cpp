@@ -196,6 +196,7 @@ QStringList ControlTable::check() const { return checkTable(*this); }
 
 QStringList checkTable(const ControlTable& table) {
     Form scratch(QStringLiteral("TableCheck"));
+    scratch.setProblemWarnings(false);  // the caller reads them
     scratch.build(table);
     return scratch.buildProblems();
 }

@@ -486,3 +486,18 @@ TEST_F(ShellGuiTest, shell_EditorTypingTakesTheListsFontAndSetsTheFlag) {
     EXPECT_DOUBLE_EQ(c.charFormat().fontPointSize(), 10.5);
     EXPECT_EQ(e.statusBar("StatusBar1")->panelText(2), "INS");
 }
+
+TEST_F(ShellGuiTest, shell_EditorF6AndF7ChangeTheCaseOfTheSelection) {
+    EditorWindow e;
+    e.show();
+    e.editor()->setPlainText("Field Level");
+    for (auto [key, expected] : {std::pair{Qt::Key_F6, "FIELD Level"}, std::pair{Qt::Key_F7, "field Level"}}) {
+        QTextCursor c(e.document());
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        e.editor()->setTextCursor(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(e.editor(), &press);
+        EXPECT_EQ(e.document()->toPlainText(), QString::fromLatin1(expected));
+    }
+}

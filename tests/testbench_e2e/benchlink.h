@@ -52,7 +52,7 @@ protected:
         s.ownArguments = [] { return QStringList{"/LOG"}; };
         s.msgBox = [this](const QString& text, int flags, const QString& title) {
             messages.push_back({title, text, flags});
-            return driverlink::AnsOk;
+            return vbOK;
         };
         s.wait = [](double) {};  // the prescribed waits are the link's, not the bench's
         s.random = [] { return 0.5; };

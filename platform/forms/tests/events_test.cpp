@@ -148,6 +148,28 @@ TEST_F(forms_Events, ListIndexChangeClicks) {
     EXPECT_EQ(combo->text(), "AM");
 }
 
+TEST_F(forms_Events, ListSelectionFromCodeCanLeaveClickOut) {
+    ASSERT_NE(form.add(row::listBox("lstScans").at(0, 3000, 2000, 1500).list({"Scan 1", "Scan 2", "Scan 3"})), nullptr);
+    form.onClick("lstScans", [this](int) { log << "lstScans.Click"; });
+    struct Case {
+        const char* list;
+        forms::ListControl* control;
+    };
+    const Case cases[] = {{"combo", form.combo("cbMod")}, {"list", form.list("lstScans")}};
+    for (const Case& c : cases) {
+        log.clear();
+        c.control->selectWithoutClick(2);
+        EXPECT_EQ(c.control->listIndex(), 2) << c.list;
+        EXPECT_TRUE(log.isEmpty()) << c.list;
+        c.control->setListIndex(1);
+        EXPECT_EQ(log.size(), 1) << c.list << ": the next choice from code clicks as before";
+        c.control->selectWithoutClick(-1);
+        EXPECT_EQ(c.control->listIndex(), -1) << c.list;
+        EXPECT_EQ(log.size(), 1) << c.list;
+    }
+    EXPECT_EQ(form.combo("cbMod")->text(), "");
+}
+
 TEST_F(forms_Events, EditableComboTextChangesAndListChoicesClick) {
     ASSERT_NE(form.add(row::comboBox("cbosize").at(0, 3000, 645, 315).text("8").list({"8", "10", "12"})), nullptr);
     QStringList seen;

@@ -2,6 +2,7 @@
 #include "platform/forms/units.h"
 #include "support.h"
 
+#include <QMenu>
 #include <QTimer>
 
 namespace tarvo {
@@ -104,6 +105,25 @@ TEST_F(forms_Registry, InitialStateComesFromTheTable) {
     EXPECT_EQ(form.line("lnReference", 0)->x2(), 1500);
     EXPECT_EQ(form.button("cmdExec")->widget()->parentWidget(), form.tabStrip("SSTMain")->childArea(1))
         << "a control sits on its tab page";
+}
+
+// A menu item whose caption is "-" is a separator line, not an item or a heading with a "-".
+TEST_F(forms_Registry, DashCaptionDrawsASeparatorLine) {
+    ASSERT_NE(form.add(row::menu("mnuFileChilds", 2).in("mnuFile").caption("&Save setting")), nullptr);
+    form.showForm();
+    QMenu* file = form.menu("mnuFile")->subMenu();
+    file->popup(QPoint(0, 0));
+    QAction* separator = form.menu("mnuFileChilds", 1)->action();
+    QAction* item = form.menu("mnuFileChilds", 2)->action();
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_EQ(form.menu("mnuFileChilds", 1)->caption(), "-");
+    EXPECT_LT(file->actionGeometry(separator).height(), file->fontMetrics().height() / 2)
+        << "a thin line, not a line of text";
+    EXPECT_GE(file->actionGeometry(item).height(), file->fontMetrics().height());
+    form.menu("mnuFileChilds", 1)->setCaption("Recent");
+    EXPECT_FALSE(separator->isSeparator()) << "a caption again makes it an item";
+    EXPECT_EQ(separator->text(), "Recent");
+    file->hide();
 }
 
 TEST_F(forms_Registry, LoadedArrayMemberCopiesItsModelAndStartsHidden) {
