@@ -1,8 +1,5 @@
 #include "model/dialogs/gridlib.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
-
 #include <algorithm>
 
 #include "driverlink/startline.h"
@@ -87,14 +84,10 @@ forms::Grid* gridOf(Form& window, int kind) {
 // The look every instrument grid gets: dark-blue header texts, a tall header row whose long texts
 // wrap, rows selected whole.
 void applyGridLook(forms::Grid* grid) {
-    for (int c = 0; c < grid->cols(); ++c) {
-        grid->setCol(c);
-        grid->setCellForeColor(GridHeaderColor);
-    }
-    grid->table()->verticalHeader()->setMinimumSectionSize(1);  // rows as low as 250 twips
+    grid->setForeColorFixed(GridHeaderColor);
     grid->setRowHeight(0, HeaderRowHeight);
-    grid->table()->setWordWrap(true);
-    grid->table()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setWordWrap(true);
+    grid->setSelectionMode(1);
 }
 
 // The common set-up: the grid back to its header row, the header texts centred, each column as wide

@@ -1,5 +1,4 @@
 // The instrument grids and read-out frames on a host window carrying the controls a main window has.
-#include <QTableWidget>
 
 #include "model/dialogs/gridlib.h"
 #include "model/dialogs/tests/dialogtest.h"
@@ -55,8 +54,8 @@ TEST_F(GridTest, instrdialogs_EmptyGeneratorGridShowsItsHeaderWithHeaderWidths) 
     EXPECT_NEAR(g->colWidth(6), 17 * 55, OnePixel);
     EXPECT_NEAR(g->rowHeight(0), 500, OnePixel);
     for (int c = 0; c < 10; ++c) EXPECT_EQ(g->cellForeColor(0, c), GridHeaderColor) << c;
-    EXPECT_TRUE(g->table()->wordWrap());
-    EXPECT_EQ(g->table()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(g->wordWrap());
+    EXPECT_EQ(g->selectionMode(), 1);  // whole rows
 }
 
 TEST_F(GridTest, instrdialogs_GeneratorRowsInListOrderWithNumbersWithAPoint) {

@@ -565,6 +565,24 @@ TEST_F(DialogTest, instrdialogs_LeavingTheComPortAndSwitchOffBoxes) {
     }
 }
 
+// The operator tabs away from a refused switch-off time: one message, and the focus back in the box
+// without a second round of checks.
+TEST_F(DialogTest, instrdialogs_LeavingARefusedSwitchOffTimeByTheFocus) {
+    HostWindow host;
+    InstrsPropsUi* d = showInstrsPropsUi();
+    d->initUi(&host, 2, 0);
+    QApplication::setActiveWindow(d);
+    forms::TextBox* sot = d->textBox("tbSOT");
+    sot->setEnabled(true);
+    sot->widget()->setFocus();
+    sot->operatorType("2");
+    d->textBox("tbProbeName")->widget()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.count("MsgBox"), 1);
+    EXPECT_EQ(boxes.last().text, "The switch Off Time mast be from 3 to 180 minutes.");
+    EXPECT_EQ(QApplication::focusWidget(), sot->widget());
+}
+
 TEST_F(DialogTest, instrdialogs_TypedSerialNumbersAreUpperCased) {
     HostWindow host(model::App::Conducted);
     InstrsPropsUi* d = showInstrsPropsUi();
