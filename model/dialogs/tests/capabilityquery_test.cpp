@@ -151,6 +151,7 @@ TEST_P(ReplyTest, FillsTheDialogAndEndsTheDriver) {
     ASSERT_TRUE(started.empty());
 
     EXPECT_EQ(d->CheckBus(c.kind, "TESTDRV"), c.result);
+    EXPECT_EQ(waits, (QList<double>{200, 200}));  // the driver's time to open its window
 
     EXPECT_EQ(stateOf(*d), c.after);
     EXPECT_EQ(exchangeOf(driver),

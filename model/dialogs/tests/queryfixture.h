@@ -16,6 +16,7 @@
 #include "model/dialogs/tests/dialogtest.h"
 #include "model/dialogs/tests/hostwindow.h"
 #include "platform/exchange/process.h"
+#include "platform/forms/clock.h"
 #include "testbench/testdriver/testdriver.h"
 
 namespace tarvo::instrdialogs::testing {
@@ -37,6 +38,10 @@ protected:
             const bool ok = exchange::startProgram(program, args, process);
             started.push_back({program, args, ok && process ? process->pid() : 0});
             return ok;
+        };
+        s.wait = [this](double ms) {
+            waits << ms;
+            Wait(ms);
         };
         s.driverStartTimeoutMs = 10000;
         host = std::make_unique<HostWindow>(model::App::Radiated);
@@ -123,6 +128,7 @@ protected:
 
     QTemporaryDir exchangeDir;
     std::vector<StartedProgram> started;
+    QList<double> waits;  // the fixed delays, in ms
     QList<qint64> ownPids;
     std::unique_ptr<HostWindow> host;
 };
