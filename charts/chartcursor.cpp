@@ -21,12 +21,7 @@ using namespace detail;
 
 namespace {
 
-// VB key codes, and the toolkit's own codes for the same keys.
-constexpr int kLeftArrow = 37;
-constexpr int kRightArrow = 39;
 constexpr int kMarkerShortInterval = 2000;  // ms: a read-out opened while another shows
-
-bool isKey(int keyCode, int vbCode, Qt::Key qtKey) { return keyCode == vbCode || keyCode == qtKey; }
 
 bool isBreak(const model::TracePoint& p) { return !(p.GenFreq > 0); }
 
@@ -92,8 +87,8 @@ void WindowChart::keyDown(int keyCode) {
     const model::RunTrace& t = model::theTrace();
     const int n = t.PointCount();
     if (n == 0) return;
-    const bool left = isKey(keyCode, kLeftArrow, Qt::Key_Left);
-    const bool right = isKey(keyCode, kRightArrow, Qt::Key_Right);
+    const bool left = keyCode == vbKeyLeft;
+    const bool right = keyCode == vbKeyRight;
     if (left) {
         if (cursorPoint_ < 1) return;
         if (cursorPoint_ - 1 >= n || isBreak(t.Points[std::size_t(cursorPoint_ - 1)])) return;

@@ -1,12 +1,14 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
-#   platform < model < store < charts, driverlink < shell < dialogs < radiated, conducted, automotive < apps
+#   platform < model < store < charts, driverlink < shell < model/dialogs < dialogs
+#     < radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
 # or beside it (charts and driverlink do not include each other); a library may link only libraries of its
 # own folder or of folders below. Tests, benchmarks and test tools may use anything. A new top-level
-# folder gets its place in the table below (an instrument-dialogs library sits above driverlink and shell,
-# below dialogs: rank 45).
+# folder gets its place in the table below. A sub-folder may have a place of its own (model/dialogs, the
+# instrument dialogs, sits above driverlink and shell although it lives in model/); a file belongs to the
+# longest folder of the table its path begins with.
 
 set(LAYER_RANKS
   platform=0
@@ -16,6 +18,7 @@ set(LAYER_RANKS
   driverlink=30
   gendriver=30
   shell=40
+  model/dialogs=45
   dialogs=50
   radiated=60
   conducted=60
@@ -36,7 +39,24 @@ foreach(entry ${LAYER_RANKS})
   list(GET pair 1 rank)
   set(RANK_${folder} ${rank})
   list(APPEND LAYER_FOLDERS ${folder})
+  if(NOT folder MATCHES "/")
+    list(APPEND TOP_FOLDERS ${folder})
+  endif()
 endforeach()
+
+# The folder of the table a path (relative to the source root) belongs to: the longest one it begins
+# with; "" for none.
+function(layer_of relative out)
+  set(best "")
+  foreach(folder ${LAYER_FOLDERS})
+    string(LENGTH "${folder}" length)
+    string(LENGTH "${best}" best_length)
+    if(relative MATCHES "^${folder}/" AND length GREATER best_length)
+      set(best ${folder})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
 
 set(problems "")
 
@@ -64,23 +84,25 @@ function(is_checked relative out)
 endfunction()
 
 # ---- includes
-foreach(folder ${LAYER_FOLDERS})
-  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder})
+foreach(top_folder ${TOP_FOLDERS})
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${top_folder})
     continue()
   endif()
-  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/*.h ${SOURCE_DIR}/${top_folder}/*.cpp)
   foreach(source ${sources})
     is_checked(${source} checked)
     if(NOT checked)
       continue()
     endif()
+    layer_of(${source} folder)
     file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_]+/")
     foreach(line ${includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([A-Za-z0-9_]+)/.*" "\\1" target "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" included "${line}")
+      layer_of(${included} target)
       if(target STREQUAL folder)
         continue()
       endif()
-      if(NOT DEFINED RANK_${target})
+      if(target STREQUAL "")
         continue()  # a folder beside the source ("printers.h"-style relative paths do not match)
       endif()
       if(NOT RANK_${target} LESS RANK_${folder})
@@ -93,9 +115,10 @@ endforeach()
 
 # ---- library links: every tarvo_ library a folder's CMakeLists names lies in that folder or below
 set(ALL_TARGETS "")
-foreach(folder ${LAYER_FOLDERS})
-  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/CMakeLists.txt)
+foreach(top_folder ${TOP_FOLDERS})
+  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/CMakeLists.txt)
   foreach(list_file ${lists})
+    layer_of(${list_file} folder)
     file(READ ${SOURCE_DIR}/${list_file} text)
     string(REGEX MATCHALL "tarvo_library\\([ \t\r\n]*[A-Za-z0-9_]+" defined "${text}")
     foreach(d ${defined})
@@ -105,13 +128,14 @@ foreach(folder ${LAYER_FOLDERS})
     endforeach()
   endforeach()
 endforeach()
-foreach(folder ${LAYER_FOLDERS})
-  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/CMakeLists.txt)
+foreach(top_folder ${TOP_FOLDERS})
+  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/CMakeLists.txt)
   foreach(list_file ${lists})
     is_checked(${list_file} checked)
     if(NOT checked)
       continue()
     endif()
+    layer_of(${list_file} folder)
     file(READ ${SOURCE_DIR}/${list_file} text)
     string(REGEX REPLACE "#[^\n]*" "" text "${text}")  # comments name folders freely
     string(REGEX MATCHALL "tarvo_[a-z0-9_]+" used "${text}")

@@ -29,8 +29,8 @@ public:
     void sync();
     // `form` becomes the active window: Deactivate of the one before, Activate of `form`.
     void activate(Form* form);
-    // A window that is hidden or goes away stops being the active one (VB runs no
-    // Deactivate for a window that unloads).
+    // A window that unloads stops being the active one without a Deactivate. (A window
+    // that is only hidden stays active until another takes over, which runs its Deactivate.)
     void forget(Form* form);
     // The child windows of this area are windows of their own: activating a child (by the
     // operator or by code) activates its Form; the host window itself is active only while it

@@ -80,7 +80,8 @@ private:
             case ControlKind::Image:
             case ControlKind::PictureBox:
             case ControlKind::Frame:
-            case ControlKind::Shape: return true;
+            case ControlKind::Shape:
+            case ControlKind::Grid: return true;
             default: return false;
         }
     }

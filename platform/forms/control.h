@@ -90,8 +90,9 @@ public:
 
     ControlKind kind() const { return kind_; }
     QString name() const { return name_; }
-    int index() const { return index_; }  // -1 when not an array member
-    QString displayName() const;          // "name" or "name(index)"
+    int index() const { return index_; }                     // -1 when not an array member
+    QString displayName() const;                             // "name" or "name(index)"
+    const QString& lowerName() const { return lowerName_; }  // the name as the window's tables key it
     Form* form() const { return form_; }
     Control* container() const { return container_; }  // nullptr: the window itself
     int tabPage() const { return tab_; }               // page of a tab-strip container, else -1
@@ -178,6 +179,7 @@ private:
     void applyColors();
     ControlKind kind_;
     QString name_;
+    QString lowerName_;
     int index_ = -1;
     Form* form_;
     Control* container_;

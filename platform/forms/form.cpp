@@ -168,6 +168,8 @@ Control* Form::add(const ControlSpec& row) {
         if (!c->setProperty(key, props.value(key)))
             problem(QStringLiteral("%1 (%2) has no property %3").arg(shown, kindName(row.kind()), key));
     }
+    if (auto* grid = qobject_cast<Grid*>(c); grid && !row.props().contains("Row") && !row.props().contains("Col"))
+        grid->toFirstMovableCell();
     if (c->widget() && row.kind() != ControlKind::Line && row.kind() != ControlKind::Shape) c->widget()->raise();
     --building_;
     return c;
@@ -175,6 +177,7 @@ Control* Form::add(const ControlSpec& row) {
 
 void Form::registerControl(Control* c, const QString& name, int index) {
     c->name_ = name;
+    c->lowerName_ = name.toLower();
     c->index_ = index;
     c->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     if (c->widget()) c->widget()->setObjectName(c->objectName());
@@ -280,6 +283,17 @@ void Form::onTabClick(const QString& n, std::function<void(int, int)> fn) {
 void Form::onMouseDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseDown, std::move(fn)); }
 void Form::onMouseUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseUp, std::move(fn)); }
 void Form::onKeyPress(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyPress, std::move(fn)); }
+void Form::onKeyDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyDown, std::move(fn)); }
+void Form::onKeyUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyUp, std::move(fn)); }
+void Form::onGotFocus(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::GotFocus, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onEnterCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::EnterCell, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onLeaveCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::LeaveCell, [fn](EventArgs& a) { fn(a.index); });
+}
 void Form::onLostFocus(const QString& n, std::function<void(int)> fn) {
     on(n, Event::LostFocus, [fn](EventArgs& a) { fn(a.index); });
 }
@@ -294,7 +308,7 @@ bool Form::hasHandler(const QString& name, Event event) const {
 
 void Form::dispatch(Control* control, Event event, EventArgs& args) {
     if (building_) return;
-    const auto it = handlers_.constFind(control->name().toLower());
+    const auto it = handlers_.constFind(control->lowerName());
     if (it == handlers_.constEnd()) return;
     const auto h = it->constFind(event);
     if (h == it->constEnd()) return;
@@ -457,7 +471,6 @@ void Form::runModal() {
 
 void Form::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    Activation::instance().forget(this);
     if (modalLoop_) modalLoop_->quit();
 }
 
@@ -481,6 +494,7 @@ bool Form::unload() {
 void Form::closeEvent(QCloseEvent* e) {
     if (closingFromCode_ || queryClose(0)) {
         loaded_ = false;
+        Activation::instance().forget(this);  // an unloaded window runs no Deactivate
         e->accept();
     } else {
         e->ignore();

@@ -118,8 +118,13 @@ public:
     void onTabClick(const QString& name, std::function<void(int index, int previousTab)> fn);
     void onMouseDown(const QString& name, std::function<void(EventArgs&)> fn);
     void onMouseUp(const QString& name, std::function<void(EventArgs&)> fn);
-    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);
+    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);  // keyAscii
+    void onKeyDown(const QString& name, std::function<void(EventArgs&)> fn);   // keyCode, shift
+    void onKeyUp(const QString& name, std::function<void(EventArgs&)> fn);
+    void onGotFocus(const QString& name, std::function<void(int)> fn);
     void onLostFocus(const QString& name, std::function<void(int)> fn);
+    void onEnterCell(const QString& name, std::function<void(int)> fn);  // grids
+    void onLeaveCell(const QString& name, std::function<void(int)> fn);
     void onButtonClick(const QString& name, std::function<void(const QString& key)> fn);
     bool hasHandler(const QString& name, Event event) const;
     void dispatch(forms::Control* control, Event event, EventArgs& args);  // used by the controls

@@ -165,6 +165,34 @@ TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive) {
     EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "OFF06", "Amoff", "Repoff"}));
 }
 
+// The main window is a child of the launcher: it is activated as a window of its own, not when
+// a box of its own closes, and it hands over to a modeless window of the program and back.
+TEST_F(ShellGuiTest, shell_ChildWindowActivationInTheLauncher) {
+    QStringList log;
+    auto logged = [&log](QWidget*) {
+        auto* w = new Form("WirixMainUi");
+        w->onActivate([&log] { log << "Activate"; });
+        w->onDeactivate([&log] { log << "Deactivate"; });
+        w->load();
+        return static_cast<Form*>(w);
+    };
+    Launcher l({}, AppWindowMakers{logged, logged, logged});
+    l.show();
+    QApplication::setActiveWindow(&l);
+    l.openApplication(App::Conducted);
+    closeWaitingUi();
+    QApplication::setActiveWindow(&l);
+    ASSERT_EQ(log, QStringList({"Activate"}));
+    dialogs.queueAnswer(vbOK);
+    MsgBox("Test Finished");
+    EXPECT_EQ(log, QStringList({"Activate"})) << "the window's own box ran no Activate";
+    Form modeless("MultiSForm");
+    modeless.showForm();
+    QApplication::setActiveWindow(&modeless);
+    QApplication::setActiveWindow(&l);
+    EXPECT_EQ(log, QStringList({"Activate", "Deactivate", "Activate"}));
+}
+
 TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading) {
     QDir().mkpath(path("icon"));
     for (const QString& bmp : QDir(TARVO_PROGRAM_DIR "/icon").entryList({"*.bmp"}))

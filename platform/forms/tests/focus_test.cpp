@@ -146,9 +146,11 @@ TEST_F(forms_Focus, SwitchingModuleWindowsRunsDeactivateThenActivate) {
     EXPECT_EQ(log, QStringList({"AerixMainUi.Activate", "AerixMainUi.Deactivate", "LimitUi.Activate",
                                 "LimitUi.Deactivate", "AerixMainUi.Activate"}));
     log.clear();
-    dialog.hide();  // a window that goes away runs no Deactivate of its own
+    dialog.showForm();
+    dialog.activate();
+    dialog.close();  // a window that unloads runs no Deactivate of its own
     radiated.activate();
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(log, QStringList({"AerixMainUi.Deactivate", "LimitUi.Activate", "AerixMainUi.Activate"}));
 }
 
 // The launcher hosts the main windows as children of its multiple-document area: each child is
@@ -265,6 +267,50 @@ TEST_F(forms_Focus, TheSpaceBarReachesAWindowLevelHandlerAs32) {
     form.setKeyPreview(false);
     QTest::keyClick(form.textBox("tbLevel")->widget(), Qt::Key_8);
     EXPECT_EQ(seen, QStringList({"box 56"})) << "without KeyPreview the window sees no key of a control";
+}
+
+// Every kind the operator can focus tells its focus moves, also the composite ones (an editable
+// list box with its text field, a grid with its cells).
+TEST_F(forms_Focus, EveryFocusableKindTellsItsFocusMoves) {
+    LoggedForm form("WirixMainUi", &log);
+    const ControlTable t{
+        row::textBox("tbLevel").at(0, 0, 1000, 300),
+        row::comboBox("cbLimit").at(0, 400, 1000, 300).style(0).list({"1", "3", "10"}),
+        row::comboBox("cbModName").at(0, 800, 1000, 300).style(2).list({"OFF", "AM"}),
+        row::listBox("lstScans").at(0, 1200, 1000, 600).list({"a", "b"}),
+        row::button("cmdExec").at(0, 1900, 1000, 300).caption("Start"),
+        row::option("optLin").at(0, 2300, 1000, 300).caption("Lin"),
+        row::checkBox("chkStep").at(0, 2700, 1000, 300).caption("Step"),
+        row::grid("gridMakeTable").at(0, 3100, 3000, 1500),
+        row::richText("tbEditor").at(0, 4700, 3000, 800),
+        row::textBox("tbLast").at(0, 5600, 1000, 300),
+    };
+    ASSERT_TRUE(form.build(t));
+    QStringList names;
+    for (const ControlSpec& r : t) {
+        names << r.name();
+        form.logFocus(r.name());
+    }
+    bringUp(form);
+    form.textBox("tbLevel")->setFocus();
+    log.clear();
+    for (int i = 1; i < names.size(); ++i) {
+        form.find(names[i])->setFocus();
+        EXPECT_EQ(log, QStringList({names[i - 1] + ".LostFocus", names[i] + ".GotFocus"})) << names[i].toStdString();
+        log.clear();
+    }
+}
+
+TEST_F(forms_Focus, AWindowWithoutAFocusedControlGetsTheKeysItself) {
+    Form form("WaitingUi");
+    ASSERT_TRUE(form.build({row::label("lbLabel").at(0, 0, 2000, 300).caption("Loading")}));
+    QList<int> codes, chars;
+    form.onWindowKeyDown([&](EventArgs& a) { codes << a.keyCode; });
+    form.onWindowKeyPress([&](EventArgs& a) { chars << a.keyAscii; });
+    bringUp(form);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(codes, QList<int>({vbKeyEscape}));
+    EXPECT_EQ(chars, QList<int>({27}));
 }
 
 TEST_F(forms_Focus, AKeyPressHandlerCanTypeAnotherCharacter) {
