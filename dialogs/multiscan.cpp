@@ -557,6 +557,7 @@ MultiScanDialog* showMultiScanDialog(model::App app) {
     }
     d->showForm(false);
     d->activateWindow();
+    d->activate();
     return d;
 }
 
