@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -25,6 +27,9 @@ namespace {
 
 // A reply waits this long for room in a client's socket before that client is dropped.
 constexpr qint64 ReplySendLimitMs = 5000;
+// After an answer, how long the server looks for the same client's next message before it goes
+// back to the event loop.
+constexpr int NextMessageSpinUs = 100;
 
 struct Connection {
     quint64 id = 0;  // never reused, unlike the fd
@@ -185,12 +190,36 @@ struct Server::Impl {
         handlePending(id);
     }
 
+    // A client that just got its answer usually sends its next message at once (a poke is followed
+    // by its status request): looking for it for a short while saves going through the event loop
+    // and being woken again. True when more bytes arrived.
+    static bool awaitNextMessage(Connection& c) {
+        using namespace std::chrono;
+        const auto until = steady_clock::now() + microseconds(NextMessageSpinUs);
+        pollfd p{c.fd, POLLIN, 0};
+        do {
+            if (::poll(&p, 1, 0) > 0) {
+                char buffer[16384];
+                const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), 0);
+                if (n <= 0) return false;  // closed or broken: the notifier tells the event loop
+                c.pending.append(buffer, n);
+                return true;
+            }
+        } while (steady_clock::now() < until);
+        return false;
+    }
+
     void handlePending(quint64 id) {
+        bool answered = false;
         for (;;) {
             auto it = find(id);
             if (it == connections.end() || listenFd < 0) return;
-            const DecodeResult decoded = decodeFrame(it->pending);
-            if (decoded.status == DecodeResult::NeedMore) return;
+            DecodeResult decoded = decodeFrame(it->pending);
+            if (decoded.status == DecodeResult::NeedMore) {
+                if (!answered || !awaitNextMessage(*it)) return;
+                answered = false;
+                continue;
+            }
             if (decoded.status == DecodeResult::Malformed) {
                 drop(it);  // this connection only; the others carry on
                 return;
@@ -199,6 +228,7 @@ struct Server::Impl {
             const std::optional<Message> reply = handleGuarded(decoded.message);
             if (!reply) return;
             sendReply(id, *reply);
+            answered = true;
             if (quitRequested) {
                 finishQuit();
                 return;
