@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygonF>
 
 #include <cmath>
@@ -26,8 +27,26 @@ bool finite(double v) { return std::isfinite(v); }
 
 // ---- controls of the window ----------------------------------------------------------------
 
-Canvas* linChart(Form& w) { return w.canvas(QStringLiteral("pctGrLin")); }
-Canvas* logChart(Form& w) { return w.canvas(QStringLiteral("pctGrLog")); }
+// The two chart pictures of the window drawn on last, found by name once: a redraw draws thousands
+// of trace pieces, and finding a control by its name costs more than drawing a piece. A picture is
+// held by a guarded pointer, so a window that went away (and one built later at its address) is
+// looked up afresh.
+struct ChartPictures {
+    const Form* form = nullptr;
+    QPointer<Canvas> lin;
+    QPointer<Canvas> log;
+};
+
+Canvas* chartPicture(Form& w, QPointer<Canvas> ChartPictures::*slot, const QString& name) {
+    static ChartPictures cache;
+    if (cache.form != &w) cache = ChartPictures{&w, nullptr, nullptr};
+    QPointer<Canvas>& picture = cache.*slot;
+    if (!picture) picture = w.canvas(name);
+    return picture;
+}
+
+Canvas* linChart(Form& w) { return chartPicture(w, &ChartPictures::lin, QStringLiteral("pctGrLin")); }
+Canvas* logChart(Form& w) { return chartPicture(w, &ChartPictures::log, QStringLiteral("pctGrLog")); }
 
 bool optionSet(Form& w, const QString& name) {
     const auto* o = w.option(name);
@@ -69,9 +88,26 @@ void drawLine(Canvas* c, double x1, double y1, double x2, double y2, qint64 colo
     setForeColorIfChanged(c, 0);  // the foreground colour is left black
 }
 
+// logX of the frequencies met last: the pieces of the four traces of a point share their two
+// frequencies, so most logarithms are already known.
+float cachedLogX(float frequency) {
+    struct Known {
+        float frequency = 0;
+        float log = 0;
+    };
+    static Known known[2];
+    static int next = 0;
+    for (const Known& k : known)
+        if (k.frequency == frequency && frequency > 0) return k.log;
+    Known& k = known[next];
+    next = 1 - next;
+    k = {frequency, logX(frequency)};
+    return k.log;
+}
+
 void drawLogLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width) {
     if (!(x1 > 0) || !(x2 > 0)) return;
-    drawLine(logChart(w), logX(x1), y1, logX(x2), y2, color, width);
+    drawLine(logChart(w), cachedLogX(x1), y1, cachedLogX(x2), y2, color, width);
 }
 
 void drawLinLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width) {
