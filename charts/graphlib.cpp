@@ -5,7 +5,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/canvas.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "driverlink/clientbox.h"
 
+#include "driverlink/driverlink.h"
 #include "platform/exchange/client.h"
 #include "platform/exchange/errors.h"
 
@@ -77,6 +78,14 @@ void ClientBox::setTimeoutMs(int ms) {
     if (link_) link_->setTimeoutMs(ms);
 }
 
+void ClientBox::reset() {
+    if (link_) link_->close();
+    mode_ = LinkNone;
+    topic_.clear();
+    item_.clear();
+    setTimeoutMs(exchange::Link::DefaultTimeoutMs);
+}
+
 BoxSet::BoxSet() : spare_(std::make_unique<ClientBox>(QStringLiteral("spare"))) {
     for (const auto* group : {&kGenerator, &kMeter1, &kMeter2})
         for (const BoxSpec& spec : *group) boxes_.push_back(std::make_unique<ClientBox>(QString::fromLatin1(spec.box)));
@@ -108,8 +117,14 @@ void BoxSet::setTimeoutMs(int ms) {
     for (auto& b : boxes_) b->setTimeoutMs(ms);
 }
 
+void BoxSet::reset() {
+    for (auto& b : boxes_) b->reset();
+    spare_->reset();
+}
+
 BoxSet& clientBoxes() {
     static BoxSet boxes;
+    registerDriverLinkReset();
     return boxes;
 }
 

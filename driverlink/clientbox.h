@@ -50,6 +50,10 @@ public:
 
     void setTimeoutMs(int ms);
 
+    // Back to a new box: link closed, no topic or item, the default time-out; the text stays (it may
+    // live in a window's text box).
+    void reset();
+
 private:
     QString name_;
     QString text_;
@@ -80,6 +84,8 @@ public:
     std::vector<ClientBox*> all();
     // Time-out of every box's pokes and requests (50 s unless a test shortens it).
     void setTimeoutMs(int ms);
+    // Every box back to a new box (ClientBox::reset).
+    void reset();
 
 private:
     std::vector<std::unique_ptr<ClientBox>> boxes_;

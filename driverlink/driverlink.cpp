@@ -1,19 +1,50 @@
 #include "driverlink/driverlink_p.h"
 
+#include "store/processstate.h"
+
 namespace tarvo::driverlink {
 
 DriverLink::DriverLink(App app, BoxSet& boxes) : app_(app), traits_(driverlink::traits(app)), boxes_(boxes) {}
+
+void DriverLink::reset() {
+    window_ = &nullWindow_;
+    lastModIndex_ = 0;
+    lastModDepth_ = 0;
+    haveSentFreq_ = false;
+    lastSentFreq_ = 0;
+    inErrorRoutine_ = false;
+    rfOffUnconfirmed_ = false;
+    errorRoutineCount_ = 0;
+    autoFwdDbm_ = -199;
+    autoRevDbm_ = -199;
+}
 
 DriverLink& driverLink(App app) {
     static DriverLink radiated(App::Radiated, clientBoxes());
     static DriverLink conducted(App::Conducted, clientBoxes());
     static DriverLink automotive(App::Automotive, clientBoxes());
+    registerDriverLinkReset();
     switch (app) {
         case App::Radiated: return radiated;
         case App::Automotive: return automotive;
         case App::Conducted: break;
     }
     return conducted;
+}
+
+}  // namespace tarvo::driverlink
+
+namespace tarvo::driverlink {
+
+void resetDriverLinks() {
+    for (App app : {App::Radiated, App::Conducted, App::Automotive}) driverLink(app).reset();
+    clientBoxes().reset();
+    resetServices();
+}
+
+void registerDriverLinkReset() {
+    static const bool registered = (registerStateReset(QStringLiteral("driver links"), resetDriverLinks), true);
+    Q_UNUSED(registered);
 }
 
 }  // namespace tarvo::driverlink

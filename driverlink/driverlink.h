@@ -87,6 +87,9 @@ public:
     void communicationError(const QString& title, const QString& message);
     bool inCommunicationError() const { return inErrorRoutine_; }
 
+    // Back to the link of a freshly started program: no window, nothing sent yet, no error routine.
+    void reset();
+
     // The frequency last sent to the generator (the meters are told this one).
     float lastSentFrequency() const;
 
@@ -191,5 +194,11 @@ private:
 
 // The driver link of each application in the running program (all on the launcher's client boxes).
 DriverLink& driverLink(App app);
+
+// The driver links, their client boxes and the link services back to a freshly started program's (the
+// reset resetProcessState() runs once any of them has been used).
+void resetDriverLinks();
+// Registers resetDriverLinks with resetProcessState (the accessors do it on first use).
+void registerDriverLinkReset();
 
 }  // namespace tarvo::driverlink

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the driver link's sources only.
 #include "driverlink/driverlink.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 namespace tarvo::driverlink {
 

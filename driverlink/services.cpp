@@ -1,5 +1,7 @@
 #include "driverlink/hooks.h"
 
+#include "driverlink/driverlink.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
@@ -46,6 +48,7 @@ QString LinkWindow::formatCurrent(double amperes) const {
 
 LinkServices& services() {
     static LinkServices s = defaultServices();
+    registerDriverLinkReset();
     return s;
 }
 

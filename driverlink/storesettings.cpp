@@ -1,7 +1,7 @@
 #include "driverlink/storesettings.h"
 
 #include "model/instruments.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 namespace tarvo::driverlink {
 

@@ -1,6 +1,7 @@
 #include "model/levelling.h"
 
 #include "model/conversions.h"
+#include "model/leveltables.h"
 #include "platform/files/vbnum.h"
 
 #include <cmath>
@@ -24,17 +25,7 @@ LevelWindow& levelWindow() {
     return window;
 }
 
-float RadTableFreqAt(const RadTable& table, float freqMHz) {
-    if (freqMHz < table.StartFreq || freqMHz > table.StopFreq) return 0.0f;
-    if (!table.StepInPercent) {
-        if (!(table.Step > 0.0f)) return table.StartFreq;
-        const qint32 n = vb::CLng((double(freqMHz) - double(table.StartFreq)) / double(table.Step));
-        return float(double(table.StartFreq) + double(n) * double(table.Step));
-    }
-    const float r = 1.0f + table.Step / 100.0f;
-    const qint16 k = vb::CInt(std::log(double(freqMHz) / double(table.StartFreq)) / std::log(double(r)));
-    return float(double(table.StartFreq) * std::pow(double(r), k));
-}
+float RadTableFreqAt(const RadTable& table, float freqMHz) { return gridOf(table).freqAt(freqMHz); }
 
 qint16 CountSweepSteps(float start, float stop, float stepPercent) {
     const float r = 1.0f + stepPercent / 100.0f;

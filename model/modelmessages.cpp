@@ -21,4 +21,32 @@ bool acceptFileStem(const QString& what, const QString& name) {
 
 void showLimitNotFound() { MsgBox(QStringLiteral("File not found."), vbOKOnly | vbCritical, DefaultMsgTitle); }
 
+void showTableNotLoaded(const QString& shownName) {
+    MsgBox(QStringLiteral("TABLE cannot be loaded"), vbOKOnly | vbCritical, QStringLiteral("FILE ") + shownName);
+}
+
+void showProbeNotFound(const QString& path) {
+    MsgBox(QStringLiteral("File ") + path.trimmed().toUpper() + QStringLiteral(" not found"), vbOKOnly | vbExclamation,
+           QStringLiteral("Loading probe"));
+}
+
+void showSettingsCorrupt(const QString& path, const QString& text) { MsgBox(text, vbOKOnly | vbCritical, path); }
+
+void showTooManyTables() { MsgBox(QStringLiteral("Too many table files"), vbOKOnly | vbCritical, DefaultMsgTitle); }
+
+void showTableSearchFailure(const QString& text) { MsgBox(text, vbOKOnly | vbCritical, DefaultMsgTitle); }
+
+void showTableNotFound(const QString& shownName) {
+    MsgBox(QStringLiteral("This TABLE cannot be found"), vbOKOnly | vbCritical, QStringLiteral("FILE ") + shownName);
+}
+
+void showTableMismatch(const QString& shownName, const QString& text) {
+    MsgBox(text, vbOKOnly | vbCritical, QStringLiteral("TABLE ") + shownName);
+}
+
+bool askTableWithoutDevice() {
+    return MsgBox(QStringLiteral("No device registered in this table, continue anyway ?"), vbOKCancel | vbQuestion,
+                  DefaultMsgTitle) == vbOK;
+}
+
 }  // namespace tarvo::model

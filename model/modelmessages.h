@@ -21,4 +21,25 @@ bool acceptFileStem(const QString& what, const QString& name);
 // missing or not exactly one record long).
 void showLimitNotFound();
 
+// "TABLE cannot be loaded" critical, title "FILE " + the name given (a level
+// table that is missing or shorter than its record).
+void showTableNotLoaded(const QString& shownName);
+// "File " + the path trimmed and in capitals + " not found", exclamation,
+// title "Loading probe".
+void showProbeNotFound(const QString& path);
+// A settings file that cannot be taken: `text` critical, titled with its path.
+void showSettingsCorrupt(const QString& path, const QString& text);
+
+// The level-table search: "Too many table files", the no-match and
+// several-matches texts (critical, "Tarvo Fendra"); "This TABLE cannot be
+// found" (critical, "FILE " + name); a table that does not fit (critical,
+// "TABLE " + name).
+void showTooManyTables();
+void showTableSearchFailure(const QString& text);
+void showTableNotFound(const QString& shownName);
+void showTableMismatch(const QString& shownName, const QString& text);
+// "No device registered in this table, continue anyway ?" OK/Cancel,
+// question icon: true for OK.
+bool askTableWithoutDevice();
+
 }  // namespace tarvo::model

@@ -2,6 +2,7 @@
 
 #include "platform/files/vbnum.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace tarvo::model {
@@ -13,6 +14,12 @@ QString FixDecimal(QString& text) {
 }
 
 QString fixedDecimal(QString text) { return FixDecimal(text); }
+
+QString CStrSystem(float value) {
+    QString text = vb::CStrSingle(value);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
+}
 
 QString FixDecimalSeparator(float value, qint16 decimals) {
     QString text = vb::StrSingle(value);

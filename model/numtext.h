@@ -11,6 +11,10 @@ QString FixDecimal(QString& text);
 // The same on a copy.
 QString fixedDecimal(QString text);
 
+// The system's number format of a Single: shortest form, no leading blank,
+// the decimal separator of the locale ("0,5" under a German locale).
+QString CStrSystem(float value);
+
 // Short number text (leading blank when not negative, up to 7 significant
 // digits, no "0" before "."), cut (not rounded) after `decimals` decimals:
 // 12.349 with 2 gives " 12.34".

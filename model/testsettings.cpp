@@ -179,7 +179,7 @@ SettingsRead readSettingsFile(App app, const QString& path, TestSettings& s, fil
     switch (readRecordFile(path, read, err)) {
         case ReadStatus::Missing: return SettingsRead::Missing;
         case ReadStatus::Short: return app == App::Radiated ? SettingsRead::WrongLength : SettingsRead::Corrupt;
-        case ReadStatus::Unreadable: return SettingsRead::Corrupt;
+        case ReadStatus::Unreadable: return SettingsRead::Unreadable;
         case ReadStatus::Long:
             if (app == App::Radiated) return SettingsRead::WrongLength;
             break;

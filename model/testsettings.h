@@ -195,7 +195,8 @@ enum class SettingsRead {
     Ok,           // read and passed the checks; the record was replaced
     Missing,      // no file; record unchanged, nothing created
     WrongLength,  // radiated: not exactly 1865 bytes; record unchanged
-    Corrupt       // short, unreadable or failing a check; record unchanged
+    Unreadable,   // present but could not be read; record unchanged
+    Corrupt       // short (conducted, automotive) or failing a check; record unchanged
 };
 // The record is replaced only on Ok. Conducted and automotive files longer
 // than the record are read for their first 1865 bytes.

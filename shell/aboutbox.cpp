@@ -1,7 +1,7 @@
 #include "shell/aboutbox.h"
 
 #include "shell/startup.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QDesktopServices>
 #include <QPointer>

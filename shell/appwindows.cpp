@@ -7,7 +7,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/launcher.h"
 #include "shell/progresswindow.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QFileInfo>
 

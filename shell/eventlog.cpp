@@ -7,7 +7,7 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QTime>
 

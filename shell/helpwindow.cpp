@@ -1,6 +1,6 @@
 #include "shell/helpwindow.h"
 
-#include "shell/store/store.h"
+#include "store/store.h"
 
 namespace tarvo::shell {
 

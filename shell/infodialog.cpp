@@ -4,7 +4,7 @@
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QDate>
 #include <QLocale>

@@ -11,7 +11,7 @@
 #include "shell/editor.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QEvent>
 #include <QFileInfo>

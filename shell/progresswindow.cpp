@@ -1,6 +1,6 @@
 #include "shell/progresswindow.h"
 
-#include "shell/store/store.h"
+#include "store/store.h"
 
 namespace tarvo::shell {
 

@@ -6,7 +6,7 @@
 #include "charts/charthost.h"
 #include "charts/graphlib.h"
 #include "platform/forms/form.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QImage>

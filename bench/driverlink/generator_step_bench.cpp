@@ -13,7 +13,7 @@
 #include "driverlink/driverlink.h"
 #include "platform/exchange/process.h"
 #include "platform/files/programfolder.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 using namespace tarvo;
 using namespace tarvo::driverlink;

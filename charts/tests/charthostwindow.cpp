@@ -3,7 +3,7 @@
 #include "charts/charthost.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "charts/charthost.h"
 #include "model/tracefile.h"
 #include "platform/forms/units.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 #include <QDir>
 #include <QFileInfo>

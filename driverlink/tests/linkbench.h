@@ -17,7 +17,8 @@
 #include "driverlink/driverlink.h"
 #include "platform/exchange/process.h"
 #include "printers.h"
-#include "shell/store/store.h"
+#include "store/processstate.h"
+#include "store/store.h"
 #include "testbench/testdriver/testdriver.h"
 
 namespace tarvo::driverlink::testing {
@@ -89,8 +90,7 @@ protected:
 
     void SetUp() override {
         qputenv("TARVO_EXCHANGE_DIR", exchangeDir.path().toUtf8());
-        resetStore();
-        resetServices();
+        resetProcessState();
         LinkServices& s = services();
         s.programFolder = [this] { return programDir.path(); };
         s.ownArguments = [] { return QStringList{"/LOG"}; };
@@ -120,8 +120,7 @@ protected:
         for (ClientBox* b : boxes.all()) b->setLinkMode(LinkNone);
         for (qint64 pid : startedPids)
             if (pid > 0 && exchange::isProcessAlive(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
-        resetServices();
-        resetStore();
+        resetProcessState();
     }
 
     static QString testDriverProgram() { return QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"); }

@@ -3,7 +3,7 @@
 
 #include "driverlink/storesettings.h"
 #include "printers.h"
-#include "shell/store/store.h"
+#include "store/store.h"
 
 using namespace tarvo;
 using namespace tarvo::driverlink;

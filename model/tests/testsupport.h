@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
+#include <ostream>
+
+// Readable strings in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tarvo::model::testing {
 

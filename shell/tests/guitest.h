@@ -6,7 +6,8 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "shell/appwindows.h"
-#include "shell/store/store.h"
+#include "store/processstate.h"
+#include "store/store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ class ShellGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApplication();
-        resetStore();
+        resetProcessState();
         ASSERT_TRUE(dir.isValid());
         files::setProgramFolder(dir.path());
         setDialogService(&dialogs);
@@ -36,9 +37,8 @@ protected:
     void TearDown() override {
         setDialogService(nullptr);
         setAppWindowFactory({});
-        for (driverlink::ClientBox* box : driverlink::clientBoxes().all()) box->setLinkMode(driverlink::LinkNone);
         files::setProgramFolder({});
-        resetStore();
+        resetProcessState();  // also closes the links of the launcher's client boxes
     }
     QString path(const QString& relative) const { return dir.path() + '/' + relative; }
 

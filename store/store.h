@@ -8,10 +8,11 @@
 // Default member values below are the start values; the launcher's start sets the few that depend on
 // the running program (FormWidthCorrection, DebugLogOn, the display records read from their files).
 //
-// Kept elsewhere and only referenced from here:
+// Kept elsewhere and only referenced from here (processstate.h lists every such singleton):
 //  - the five instrument collections and the chosen instruments (Generators ... SelCurrentProbe) and
 //    DebugLogOn belong to the instrument model (model/), as do the reading texts of the last
-//    formatted reading line (model::ReadingTexts()) and the run trace (model::theTrace());
+//    formatted reading line (model::ReadingTexts()), the level window and the run trace
+//    (model::theTrace());
 //  - the level tables and calibration vectors of the conducted and automotive applications belong to
 //    their runs and join this store when those types exist.
 
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "model/instruments.h"
-#include "shell/store/storerecords.h"
+#include "store/storerecords.h"
 
 namespace tarvo {
 
@@ -97,6 +98,11 @@ struct GlobalStore : StoreRecords {
     std::array<bool, 2> CheckToBool{false, true};
     double Ln10 = std::log(10.0);
     Flag ExitAccepted = kFalse;
+    // the instrument grids' column-width memories, shared by the three windows: the longest name, bus
+    // type and probe-file name written into each kind's grid since the program started (characters)
+    std::array<qint16, 5> GridNameLen{};
+    std::array<qint16, 3> GridBusTypeLen{};
+    qint16 GridCalFileLen = 0;
 
     // ---- run state (one test runs at a time)
     qint32 TestMethod = 0;
@@ -161,7 +167,8 @@ struct GlobalStore : StoreRecords {
 // The one store of the process.
 GlobalStore& store();
 
-// Puts every variable back to its start value (a fresh process). Tests call it between cases.
+// Puts every variable back to its start value (a fresh process). resetProcessState() (processstate.h)
+// calls it with the resets of every other application-wide singleton.
 void resetStore();
 
 // The modulation names by modulation index that every main window's load puts into ModulationNames.

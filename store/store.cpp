@@ -1,4 +1,4 @@
-#include "shell/store/store.h"
+#include "store/store.h"
 
 namespace tarvo {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "shell/store/store.h"
+#include "store/store.h"
 
 using namespace tarvo;
 
-TEST(shell_Store, StartValuesOfAFreshProcess) {
+TEST(store_Store, StartValuesOfAFreshProcess) {
     resetStore();
     const GlobalStore& s = store();
     EXPECT_EQ(s.RadDisplayFile, "\\Var\\RadDisplaySetting.rid");
@@ -19,7 +19,7 @@ TEST(shell_Store, StartValuesOfAFreshProcess) {
     for (const QString& name : s.ModulationNames) EXPECT_TRUE(name.isEmpty());
 }
 
-TEST(shell_Store, ResetDropsEverythingARunLeftBehind) {
+TEST(store_Store, ResetDropsEverythingARunLeftBehind) {
     store().PauseRequest = kTrue;
     store().TestLogFile = "/tmp/x.txt";
     store().BciTestValues.resize(3);
@@ -31,7 +31,7 @@ TEST(shell_Store, ResetDropsEverythingARunLeftBehind) {
     EXPECT_EQ(store().LogEventCount, 0);
 }
 
-TEST(shell_Store, ModulationNamesByIndex) {
+TEST(store_Store, ModulationNamesByIndex) {
     const auto& names = modulationNameList();
     EXPECT_EQ(names[0], "OFF");
     EXPECT_EQ(names[7], "Int Pulse 100Hz 1/2");

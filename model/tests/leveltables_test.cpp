@@ -1,0 +1,380 @@
+// The conducted and automotive table records at their offsets, the table grids
+// with the worked values of the runs, table words, table names, the table and
+// probe readers on real files, and the head of the radiated vector.
+#include "model/leveltables.h"
+#include "model/tests/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <memory>
+
+using namespace tarvo;
+using namespace tarvo::model;
+using tarvo::model::testing::firstDifference;
+using tarvo::model::testing::Image;
+
+// ---- byte layouts ---------------------------------------------------------------------
+
+TEST(model_TableLayout, CondTableFieldsSitAtTheirOffsets) {
+    CondTable t;
+    t.StartFreq = 0.15f;
+    t.StopFreq = 230;
+    t.Step = 1;
+    t.TestLevel = 10;
+    for (int i = 0; i < TablePoints; ++i) t.Levels[i] = qint16(i - 900);
+    t.Comment.set("made at 10 V");
+    t.Device.set("CDN M3");
+    t.StepType = 1;
+    t.EnvImpedance = -1;
+    t.Kind.set("CND");
+
+    Image m(3525);
+    m.f32(0, 0.15f).f32(4, 230).f32(8, 1).f32(12, 10);
+    for (int i = 0; i < TablePoints; ++i) m.i16(16 + 2 * i, qint16(i - 900));
+    m.text(3418, 80, "made at 10 V").text(3498, 20, "CDN M3").i16(3518, 1).i16(3520, -1).text(3522, 3, "CND");
+    EXPECT_EQ(firstDifference(recordBytes(t), m.bytes), -1);
+    EXPECT_EQ(recordFromBytes<CondTable>(m.bytes), t);
+}
+
+TEST(model_TableLayout, AutoTableFieldsSitAtTheirOffsets) {
+    auto t = std::make_unique<AutoTable>();
+    t->StartFreq = 1;
+    t->StopFreq = 400;
+    t->Step = 10;
+    t->TestLevel = 100;
+    t->LimitName.set("ISO_A");
+    for (int i = 0; i < TablePoints; ++i) {
+        t->Levels[i] = qint16(-i);
+        t->ForwardDbm[i] = 0.5f * float(i);
+        t->ReverseDbm[i] = -0.25f * float(i);
+    }
+    t->Comment.set("bci");
+    t->Device.set("Probe F-120");
+
+    Image m(17176);
+    m.f32(0, 1).f32(4, 400).f32(8, 10).f32(12, 100).text(16, 50, "ISO_A");
+    for (int i = 0; i < TablePoints; ++i) {
+        m.i16(66 + 2 * i, qint16(-i)).f32(3468 + 4 * i, 0.5f * float(i)).f32(10272 + 4 * i, -0.25f * float(i));
+    }
+    m.text(17076, 80, "bci").text(17156, 20, "Probe F-120");
+    EXPECT_EQ(firstDifference(recordBytes(*t), m.bytes), -1);
+    EXPECT_EQ(recordFromBytes<AutoTable>(m.bytes), *t);
+}
+
+// ---- grids ---------------------------------------------------------------------------
+
+TEST(model_TableGrid, IndexAndGridFrequency) {
+    struct Case {
+        const char* what;
+        TableGrid grid;
+        float f;
+        qint16 index;
+        float freq;  // grid frequency of f; 0 outside
+    };
+    const TableGrid rad1 = {80, 1000, 1, true};
+    const TableGrid cond1 = {0.15f, 230, 1, true};
+    const TableGrid mhz = {80, 1000, 1, false};
+    const Case cases[] = {
+        {"100 MHz in an 80 MHz / 1 % table", rad1, 100, 22, 99.577f},
+        {"the start itself", rad1, 80, 0, 80},
+        {"nearer the start", rad1, 80.3f, 0, 80},
+        {"nearer point 1", rad1, 80.5f, 1, 80.8f},
+        {"just below the start", rad1, 79.99f, 0, 0},
+        {"just above the stop", rad1, 1000.1f, 0, 0},
+        {"0.1515 MHz in a 0.15 MHz / 1 % table", cond1, 0.1515f, 1, 0.1515f},
+        {"the stop is inside", cond1, 230, 737, 229.585f},
+        {"MHz grid on a point", mhz, 100, 20, 100},
+        {"MHz grid below the middle", mhz, 100.4f, 20, 100},
+        {"MHz grid above the middle", mhz, 100.6f, 21, 101},
+        {"past the last of 1701 points", {0.15f, 1000, 0.1f, true}, 1000, 0, 1000},
+        {"a table without a start", {0, 1000, 1, true}, 100, 0, 0},
+        {"a table without a step", {80, 1000, 0, true}, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.grid.indexOf(c.f), c.index) << c.what;
+        EXPECT_NEAR(c.grid.freqAt(c.f), c.freq, 0.002 * std::max(1.0f, c.freq)) << c.what;
+    }
+}
+
+TEST(model_TableGrid, EachTableKindStepsByItsOwnFlag) {
+    RadTable rad;
+    rad.StartFreq = 80;
+    rad.StopFreq = 1000;
+    rad.Step = 1;
+    CondTable cond;
+    cond.StartFreq = 80;
+    cond.StopFreq = 1000;
+    cond.Step = 1;
+    AutoTable autom;
+    autom.StartFreq = 80;
+    autom.StopFreq = 1000;
+    autom.Step = 1;
+    // Flags clear: MHz grids (100 MHz is point 20); the automotive table has no flag and steps in percent.
+    EXPECT_EQ(RadTableIndexOf(rad, 100), 20);
+    EXPECT_EQ(CondTableIndexOf(cond, 100), 20);
+    EXPECT_FLOAT_EQ(CondTableFreqAt(cond, 100.4f), 100);
+    EXPECT_EQ(AutoTableIndexOf(autom, 100), 22);
+    rad.StepInPercent = -1;
+    cond.StepType = 1;
+    EXPECT_EQ(RadTableIndexOf(rad, 100), 22);
+    EXPECT_EQ(CondTableIndexOf(cond, 100), 22);
+    EXPECT_NEAR(AutoTableFreqAt(autom, 100), 99.577, 0.001);
+}
+
+// ---- table words ------------------------------------------------------------------------
+
+TEST(model_TableWords, ConductedAndAutomotiveDecoders) {
+    struct Case {
+        int word;
+        qint16 level, flag;
+    };
+    const Case cases[] = {
+        {TableWordEmpty, -1000, TableFlagEmpty},  // GenMinLevel -100 in tenths
+        {100, 100, TableFlagPlain},
+        {100 ^ 0x4000, 100, TableFlagChanged},
+        {-100, -100, TableFlagPlain},
+        {qint16(-100 ^ 0x4000), -100, TableFlagChanged},
+        {-2000, -2000, TableFlagPlain},
+        {-2001, -1000, TableFlagEmpty},
+    };
+    for (const Case& c : cases) {
+        qint16 flag = 99;
+        EXPECT_EQ(CondUnpackTableWord(qint16(c.word), flag, -100.0f), c.level) << c.word;
+        EXPECT_EQ(flag, c.flag) << c.word;
+        flag = 99;
+        EXPECT_EQ(AutoUnpackTableWord(qint16(c.word), flag, -100.0f), c.level) << c.word;
+        EXPECT_EQ(flag, c.flag) << c.word;
+    }
+}
+
+TEST(model_TableWords, StoringALevelOverAnOldWord) {
+    struct Case {
+        const char* what;
+        int oldWord;
+        double level;
+        int word;
+    };
+    const Case cases[] = {
+        {"same level stays plain", 100, 10.0, 100},
+        {"a new level is marked changed", 100, 10.5, 105 ^ 0x4000},
+        {"a lower negative level is marked changed", -300, -31.2, -312 ^ 0x4000},
+        {"a changed word with the same level becomes plain", 100 ^ 0x4000, 10.0, 100},
+        {"an empty point taking the generator minimum is plain", TableWordEmpty, -100.0, -1000},
+        {"an empty point taking a level is changed", TableWordEmpty, -20.0, -200 ^ 0x4000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TableWordOver(qint16(c.oldWord), c.level, -100.0f), qint16(c.word)) << c.what;
+    }
+}
+
+TEST(model_TableWords, ClearingFillsOnlyTheLevels) {
+    CondTable c;
+    c.StartFreq = 0.15f;
+    c.Levels[7] = 5;
+    c.Kind.set("CND");
+    CondClearTableArray(c);
+    auto a = std::make_unique<AutoTable>();
+    a->ForwardDbm[3] = 1.5f;
+    a->Levels[1700] = 9;
+    AutoClearTableArray(*a);
+    for (int i = 0; i < TablePoints; ++i) {
+        ASSERT_EQ(c.Levels[i], TableWordEmpty);
+        ASSERT_EQ(a->Levels[i], TableWordEmpty);
+    }
+    EXPECT_EQ(c.StartFreq, 0.15f);
+    EXPECT_EQ(c.Kind.value(), QStringLiteral("CND"));
+    EXPECT_EQ(a->ForwardDbm[3], 1.5f);
+}
+
+// ---- names ------------------------------------------------------------------------------
+
+TEST(model_TableNames, PerApplication) {
+    TestSettings s;
+    s.TestLevel = 10;
+    EXPECT_EQ(RadTableFileName(QString(), 0, s), QStringLiteral("tab_010"));
+    EXPECT_EQ(RadTableFileName(QStringLiteral(".FAC"), 3, s), QStringLiteral("tab_310.FAC"));
+    EXPECT_EQ(CondTableName(QString(), s), QStringLiteral("tabc_10"));
+    s.TestLevel = 10.5f;
+    EXPECT_EQ(CondTableName(QStringLiteral("_Aborted"), s), QStringLiteral("tabc_10_Aborted"));
+    s.TestLevel = 11.5f;
+    EXPECT_EQ(CondTableName(QString(), s), QStringLiteral("tabc_12"));
+
+    s.TestLevel = 30;
+    EXPECT_EQ(AutoTableName(QString(), s, 1), QStringLiteral("tab_30"));
+    EXPECT_EQ(AutoTableName(QString(), s, 2), QString());
+    s.LimitFile.set(QStringLiteral("  ISO_A"));
+    EXPECT_EQ(AutoTableName(QStringLiteral(".A4T"), s, 0),
+              QStringLiteral("tab_ISO_A") + QString(35, QLatin1Char(' ')) + QStringLiteral(".A4T"));
+    EXPECT_EQ(s.LimitFile.value(), QStringLiteral("ISO_A") + QString(35, QLatin1Char(' ')));
+}
+
+// ---- files ---------------------------------------------------------------------------------
+
+class model_TableFiles : public tarvo::model::testing::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        QDir(path("")).mkpath(QStringLiteral("Calibrations"));
+        QDir(path("")).mkpath(QStringLiteral("Current Probes"));
+    }
+
+    // Reads a file of `size` bytes cut from a good record through `read`; the
+    // record must change only for whole (or longer) files, and every refusal
+    // shows "TABLE cannot be loaded" titled `title`.
+    template <class T, class Read>
+    void checkReader(const char* what, const T& good, const QString& rel, const QString& title, Read read) {
+        const QByteArray image = recordBytes(good);
+        struct Case {
+            int size;  // -1: no file
+            bool taken;
+        };
+        const Case cases[] = {{-1, false}, {0, false}, {T::Size - 1, false}, {T::Size, true}, {T::Size + 40, true}};
+        for (const Case& c : cases) {
+            QFile::remove(path(rel));
+            if (c.size >= 0) putFile(rel, image.leftJustified(c.size, 'x', true));
+            auto held = std::make_unique<T>();
+            held->StartFreq = 1234;
+            boxes.clearRecords();
+            EXPECT_EQ(read(*held), c.taken) << what << " size " << c.size;
+            EXPECT_EQ(held->StartFreq, c.taken ? good.StartFreq : 1234.0f) << what << " size " << c.size;
+            if (c.taken) {
+                EXPECT_EQ(*held, good) << what << " size " << c.size;
+                EXPECT_EQ(boxes.count(), 0) << what;
+            } else {
+                ASSERT_EQ(boxes.count(), 1) << what << " size " << c.size;
+                EXPECT_EQ(boxes.last().text, QStringLiteral("TABLE cannot be loaded"));
+                EXPECT_EQ(boxes.last().title, title) << what;
+                EXPECT_EQ(boxes.last().icon, vbCritical);
+            }
+            if (c.size < 0) {
+                EXPECT_FALSE(exists(rel)) << what << ": a read created the file";
+            }
+        }
+    }
+};
+
+TEST_F(model_TableFiles, ReadersTakeOnlyWholeRecords) {
+    RadTable rad;
+    rad.StartFreq = 80;
+    rad.Words.fill(55);
+    rad.Kind.set("RAD");
+    checkReader("radiated", rad, "Calibrations/t.FAC", QStringLiteral("FILE ") + path("Calibrations/t.FAC"),
+                [&](RadTable& t) { return RadReadTableFile(path("Calibrations/t.FAC"), t); });
+
+    CondTable cond;
+    cond.StartFreq = 0.15f;
+    cond.Levels.fill(-300);
+    cond.Kind.set("CND");
+    checkReader("conducted", cond, "Calibrations/t.FCT", QStringLiteral("FILE t.FCT"),
+                [&](CondTable& t) { return CondReadTableFile(path("Calibrations"), QStringLiteral("t.FCT"), t); });
+
+    auto autom = std::make_unique<AutoTable>();
+    autom->StartFreq = 1;
+    autom->ForwardDbm.fill(33.5f);
+    autom->LimitName.set("ISO_A");
+    checkReader("automotive", *autom, "Calibrations/t.A4T", QStringLiteral("FILE t.A4T"),
+                [&](AutoTable& t) { return AutoReadTableFile(path("Calibrations/"), QStringLiteral("t.A4T"), t); });
+}
+
+TEST_F(model_TableFiles, ReadersFindNamesWithoutCase) {
+    CondTable cond;
+    cond.StartFreq = 0.15f;
+    putFile("Calibrations/tabc_10.fct", recordBytes(cond));
+    CondTable back;
+    EXPECT_TRUE(CondReadTableFile(path("calibrations"), QStringLiteral("TABC_10.FCT"), back));
+    EXPECT_EQ(back, cond);
+}
+
+TEST_F(model_TableFiles, WritersLeaveExactlyTheRecordOrTheOldFile) {
+    putFile("Calibrations/a.FCT", QByteArray(5000, 'o'));
+    CondTable cond;
+    cond.Kind.set("CND");
+    ASSERT_TRUE(CondSaveTableFile(path("Calibrations/a.FCT"), cond));
+    EXPECT_EQ(fileBytes("Calibrations/a.FCT").size(), 3525);
+    auto autom = std::make_unique<AutoTable>();
+    ASSERT_TRUE(AutoSaveTableFile(path("Calibrations/a.A5T"), *autom));
+    EXPECT_EQ(fileBytes("Calibrations/a.A5T").size(), 17176);
+
+    files::FileError err;
+    EXPECT_FALSE(CondSaveTableFile(path("NoFolder/a.FCT"), cond, &err));
+    EXPECT_EQ(err.number, files::ErrPathNotFound);
+    EXPECT_FALSE(exists("NoFolder"));
+}
+
+TEST_F(model_TableFiles, CurrentProbeTable) {
+    ProbeTable good;
+    for (int i = 0; i < ProbeTable::Points; ++i) {
+        good.Freq[i] = 1e5f * float(i + 1);
+        good.Factor[i] = qint16(100 + i);
+    }
+    const QByteArray image = recordBytes(good);
+    ProbeTable expected = good;
+    expected.Factor[100] = 0;  // the look-up keeps its search position there
+
+    struct Case {
+        const char* what;
+        const char* stored;  // file on disk; nullptr none
+        QByteArray bytes;
+        qint16 result;
+    };
+    const Case cases[] = {
+        {"whole", "Current Probes/F-120.cpf", image, 1},
+        {"name found without case", "Current Probes/f-120.CPF", image, 1},
+        {"longer", "Current Probes/F-120.cpf", image + "tail", 1},
+        {"short", "Current Probes/F-120.cpf", image.left(605), 0},
+        {"missing", nullptr, {}, 0},
+    };
+    for (const Case& c : cases) {
+        QDir(path("Current Probes")).removeRecursively();
+        QDir(path("")).mkpath(QStringLiteral("Current Probes"));
+        if (c.stored) putFile(c.stored, c.bytes);
+        ProbeTable held;
+        held.Freq[0] = 7;
+        boxes.clearRecords();
+        EXPECT_EQ(LoadCurrentProbe(QStringLiteral("F-120.cpf"), held), c.result) << c.what;
+        if (c.result == 1) {
+            EXPECT_EQ(held, expected) << c.what;
+            EXPECT_EQ(boxes.count(), 0) << c.what;
+        } else {
+            EXPECT_EQ(held.Freq[0], 7.0f) << c.what;
+            ASSERT_EQ(boxes.count(), 1) << c.what;
+            EXPECT_EQ(boxes.last().text, QStringLiteral("File ") + path("Current Probes/F-120.cpf").toUpper() +
+                                             QStringLiteral(" not found"));
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Loading probe"));
+            EXPECT_EQ(boxes.last().icon, vbExclamation);
+        }
+    }
+}
+
+TEST(model_CalVectorHead, CopiedFromTheSettings) {
+    TestSettings s;
+    s.StartFreq = 80;
+    s.StopFreq = 1000;
+    s.StepFreq = 2;
+    s.StepPercent = 1;
+    s.TestLevel = 18;
+    s.Positions = 16;
+    s.CalMethod = -1;
+    auto v = std::make_unique<RadCalVector>();
+    v->PositionsDone = 5;
+    v->Readings[0][0] = 77;
+    for (qint16 flag : {qint16(-1), qint16(1)}) {
+        s.StepInPercent = flag;
+        SetTableHeader(s, *v);
+        EXPECT_EQ(v->Step, 1.0f);
+        EXPECT_EQ(v->StepInPercent, -1);
+    }
+    s.StepInPercent = 0;
+    SetTableHeader(s, *v);
+    EXPECT_EQ(v->Step, 2.0f);
+    EXPECT_EQ(v->StepInPercent, 0);
+    EXPECT_EQ(v->StartFreq, 80.0f);
+    EXPECT_EQ(v->StopFreq, 1000.0f);
+    EXPECT_EQ(v->Level, 18.0f);
+    EXPECT_EQ(v->Positions, 16);
+    EXPECT_EQ(v->CalMethod, -1);
+    EXPECT_EQ(v->Kind.value(), QStringLiteral("RAD"));
+    // The head only: the readings and the positions done stay.
+    EXPECT_EQ(v->PositionsDone, 5);
+    EXPECT_EQ(v->Readings[0][0], 77);
+}
