@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -27,6 +28,7 @@ public:
     // Writes `bytes` as the file at `relative` under the program folder; its full path.
     QString put(const QString& relative, const QByteArray& bytes) {
         const QString path = dir_.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
         return path;

@@ -1,6 +1,7 @@
 // Settings files of the three applications: any bytes are read under each application's rules;
 // a record taken is written back to the same bytes, and what the runs derive from it is computed.
 #include "fuzzfolder.h"
+#include "model/settingsload.h"
 #include "model/testsettings.h"
 
 #include <cstdlib>
@@ -30,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TestSettings copy = s;
             applyMultiScanRow(copy, row);
         }
+    }
+    // The windows' loaders: the file, or the defaults with a message, never a half-taken record.
+    for (App app : {App::Radiated, App::Conducted, App::Automotive}) {
+        TestSettings s = defaults;
+        DisplaySetting display = defaultDisplaySetting(app);
+        const SettingsLoad load = LoadTestSettings({app, s, display, QStringLiteral("\\Var\\Fuzz.rid")}, path);
+        if (load.FileTaken && recordBytes(s) != file.left(TestSettings::Size)) std::abort();
+        if (!load.FileTaken && !load.DefaultsSet && !(s == defaults)) std::abort();
     }
     return 0;
 }
