@@ -7,17 +7,17 @@
 # A crash, a hang (an input taking over 10 s) or a sanitizer report fails the run; the input that
 # did it is kept in BUILD_DIR/fuzz-artifacts/ (replay: BUILD_DIR/fuzz/NAME ARTIFACT).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+source "$here/setup.sh"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 filter="${1:-}"
 seconds="${FUZZ_SECONDS:-20}"
 runs="${FUZZ_RUNS:-1000000}"
-jobs="$(nproc)"
+jobs="$(job_count)"
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DTARVO_BUILD_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+      -DTARVO_BUILD_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF "$(compiler_launcher)" >/dev/null
 cmake --build "$build" --target fuzz -j "$jobs"
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"

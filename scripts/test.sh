@@ -12,4 +12,4 @@ build_project
 "$here/fuzz.sh"
 
 cd "$root/build"
-ctest -j "$(nproc)" --output-on-failure --timeout 600
+ctest -j "$(job_count)" --output-on-failure --timeout 600
