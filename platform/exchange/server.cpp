@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -205,6 +206,7 @@ struct Server::Impl {
                 c.pending.append(buffer, n);
                 return true;
             }
+            sched_yield();  // on a busy machine the client may need this very core to send it
         } while (steady_clock::now() < until);
         return false;
     }
