@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QPolygonF>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tarvo::charts {
@@ -88,20 +90,20 @@ void drawLine(Canvas* c, double x1, double y1, double x2, double y2, qint64 colo
     setForeColorIfChanged(c, 0);  // the foreground colour is left black
 }
 
-// logX of the frequencies met last: the pieces of the four traces of a point share their two
-// frequencies, so most logarithms are already known.
+// logX of the frequencies met before: a redraw draws the pieces of four traces between the same
+// frequencies, and the next redraw meets them all again. A small table indexed by the
+// frequency's bits keeps the logarithms (a frequency whose place another took is computed again).
 float cachedLogX(float frequency) {
     struct Known {
-        float frequency = 0;
+        quint32 bits = 0;  // 0: empty (0 MHz is never drawn on the logarithmic chart)
         float log = 0;
     };
-    static Known known[2];
-    static int next = 0;
-    for (const Known& k : known)
-        if (k.frequency == frequency && frequency > 0) return k.log;
-    Known& k = known[next];
-    next = 1 - next;
-    k = {frequency, logX(frequency)};
+    constexpr int TableBits = 12;
+    static std::array<Known, 1 << TableBits> known;
+    quint32 bits;
+    std::memcpy(&bits, &frequency, sizeof bits);
+    Known& k = known[(bits * 2654435761u) >> (32 - TableBits)];
+    if (k.bits != bits || bits == 0) k = {bits, logX(frequency)};
     return k.log;
 }
 

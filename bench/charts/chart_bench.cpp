@@ -58,15 +58,20 @@ struct Bench {
         DrawChart(*window, isLog ? -1 : 0, 15 * 820, 15 * 520, kStart, kStop, UnitDbm, display);
     }
 
+    // The points of a stored run, made once (the bare painter's benchmark makes its points
+    // outside its timed loop too).
+    std::vector<std::pair<float, float>> points = [] {
+        std::vector<std::pair<float, float>> p;
+        const float step = (kStop - kStart) / (kPoints - 1);
+        for (int i = 0; i < kPoints; ++i) p.emplace_back(kStart + step * i, -30 + 10 * std::sin(i / 50.0f));
+        return p;
+    }();
+
     void redraw(bool isLog) {
         drawFrame(isLog);
         ClearTraces();
-        const float step = (kStop - kStart) / (kPoints - 1);
-        for (int i = 0; i < kPoints; ++i) {
-            const float f = kStart + step * i;
-            const float level = -30 + 10 * std::sin(i / 50.0f);
+        for (const auto& [f, level] : points)
             ReplayPoint(*window, f, level, level + 20, level - 10, level + 5, UnitDbm, isLog);
-        }
     }
 };
 
