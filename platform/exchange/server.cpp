@@ -188,54 +188,72 @@ struct Server::Impl {
             return;
         }
         if (n > 0) it->pending.append(buffer, n);
-        handlePending(id);
+        serve(id);
     }
 
-    // A client that just got its answer usually sends its next message at once (a poke is followed
-    // by its status request): looking for it for a short while saves going through the event loop
-    // and being woken again. True when more bytes arrived.
-    static bool awaitNextMessage(Connection& c) {
-        using namespace std::chrono;
-        const auto until = steady_clock::now() + microseconds(NextMessageSpinUs);
-        pollfd p{c.fd, POLLIN, 0};
-        do {
-            if (::poll(&p, 1, 0) > 0) {
-                char buffer[16384];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), 0);
-                if (n <= 0) return false;  // closed or broken: the notifier tells the event loop
-                c.pending.append(buffer, n);
-                return true;
-            }
-            sched_yield();  // on a busy machine the client may need this very core to send it
-        } while (steady_clock::now() < until);
-        return false;
-    }
+    enum class Served { Nothing, Answered, Stop };  // Stop: the server went away, quits or stopped
 
-    void handlePending(quint64 id) {
-        bool answered = false;
+    // Answers every whole message waiting on the connection.
+    Served handlePending(quint64 id) {
+        Served served = Served::Nothing;
         for (;;) {
             auto it = find(id);
-            if (it == connections.end() || listenFd < 0) return;
-            DecodeResult decoded = decodeFrame(it->pending);
-            if (decoded.status == DecodeResult::NeedMore) {
-                if (!answered || !awaitNextMessage(*it)) return;
-                answered = false;
-                continue;
-            }
+            if (listenFd < 0) return Served::Stop;
+            if (it == connections.end()) return served;
+            const DecodeResult decoded = decodeFrame(it->pending);
+            if (decoded.status == DecodeResult::NeedMore) return served;
             if (decoded.status == DecodeResult::Malformed) {
                 drop(it);  // this connection only; the others carry on
-                return;
+                return served;
             }
             it->pending.remove(0, decoded.consumed);
             const std::optional<Message> reply = handleGuarded(decoded.message);
-            if (!reply) return;
+            if (!reply) return Served::Stop;  // the handler destroyed the server: touch nothing
             sendReply(id, *reply);
-            answered = true;
+            served = Served::Answered;
             if (quitRequested) {
                 finishQuit();
-                return;
+                return Served::Stop;
             }
         }
+    }
+
+    // Serves the connection and then, while messages keep coming at once, the next one of any client.
+    void serve(quint64 id) {
+        while (id != 0 && handlePending(id) == Served::Answered) id = awaitNextMessage();
+    }
+
+    // A client that just got its answer usually sends its next message at once (a poke is followed
+    // by its status request, often on the link of another item): looking for it on every connection
+    // for a short while saves going back through the event loop and being woken again. The
+    // connection whose bytes arrived, or 0.
+    quint64 awaitNextMessage() {
+        using namespace std::chrono;
+        std::vector<pollfd> fds;
+        std::vector<quint64> ids;
+        for (const Connection& c : connections) {
+            fds.push_back({c.fd, POLLIN, 0});
+            ids.push_back(c.id);
+        }
+        if (fds.empty()) return 0;
+        const auto until = steady_clock::now() + microseconds(NextMessageSpinUs);
+        do {
+            if (::poll(fds.data(), nfds_t(fds.size()), 0) > 0) {
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i].revents == 0) continue;
+                    auto it = find(ids[i]);
+                    if (it == connections.end()) return 0;
+                    char buffer[16384];
+                    const ssize_t n = ::recv(it->fd, buffer, sizeof(buffer), 0);
+                    if (n <= 0) return 0;  // closed or broken: the connection's notifier handles it
+                    it->pending.append(buffer, n);
+                    return ids[i];
+                }
+                return 0;
+            }
+            sched_yield();  // on a busy machine the client may need this very core to send it
+        } while (steady_clock::now() < until);
+        return 0;
     }
 
     // Runs the handler; nullopt when the server was destroyed by it.
