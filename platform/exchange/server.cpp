@@ -31,6 +31,8 @@ constexpr qint64 ReplySendLimitMs = 5000;
 // After an answer, how long the server looks for the same client's next message before it goes
 // back to the event loop.
 constexpr int NextMessageSpinUs = 100;
+// Messages answered one after the other before the event loop runs again.
+constexpr int ServedInARow = 32;
 
 struct Connection {
     quint64 id = 0;  // never reused, unlike the fd
@@ -218,9 +220,11 @@ struct Server::Impl {
         }
     }
 
-    // Serves the connection and then, while messages keep coming at once, the next one of any client.
+    // Serves the connection and then, while messages keep coming at once, the next one of any
+    // client; after a run of them the event loop gets its turn (timers, the window, new clients).
     void serve(quint64 id) {
-        while (id != 0 && handlePending(id) == Served::Answered) id = awaitNextMessage();
+        for (int round = 0; id != 0 && handlePending(id) == Served::Answered && round < ServedInARow; ++round)
+            id = awaitNextMessage();
     }
 
     // A client that just got its answer usually sends its next message at once (a poke is followed
