@@ -45,74 +45,71 @@ QString displayName(const char* name, int index) {
     return index < 0 ? QLatin1String(name) : QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
-ControlSpec row(ControlKind kind, const QString& name, int index, const QString& parent, double left, double top,
-                double width, double height, QVariantMap props = {}, const QString& caption = {}) {
-    ControlSpec s;
-    s.kind = kind;
-    s.name = name;
-    s.index = index;
-    s.parent = parent;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    s.caption = caption;
-    s.props = std::move(props);
-    return s;
-}
-
 constexpr int kPixels = 3;  // scale mode of the chart pictures as built
 constexpr qint64 kChartBack = RGB(240, 255, 255);
 constexpr qint64 kCursorColor = RGB(192, 64, 0);
 constexpr qint64 kBreakColor = RGB(128, 128, 255);
 constexpr qint64 kReferenceColor = RGB(0, 0, 128);
 
-void addChartPicture(std::vector<ControlSpec>& t, const QString& name, bool visible) {
-    t.push_back(row(ControlKind::PictureBox, name, -1, "pctGraph", 50, 28, 600, 400,
-                    {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", visible}}));
+
+void addChartPicture(ControlTable& t, const QString& name, bool visible) {
+    t.add(row::pictureBox(name)
+              .in("pctGraph")
+              .at(50, 28, 600, 400)
+              .scaleMode(kPixels)
+              .backColor(kChartBack)
+              .visible(visible));
 }
 
-void addLines(std::vector<ControlSpec>& t, const QString& chartPic, const QString& cursor, int referenceIndex,
+void addLines(ControlTable& t, const QString& chartPic, const QString& cursor, int referenceIndex,
               const QString& breakName) {
-    t.push_back(
-        row(ControlKind::Line, cursor, -1, chartPic, 0, 0, 0, 0, {{"BorderColor", kCursorColor}, {"BorderWidth", 1}}));
-    t.push_back(row(ControlKind::Line, "lnReference", referenceIndex, chartPic, 0, 0, 0, 0,
-                    {{"BorderColor", kReferenceColor}, {"BorderStyle", 2}}));
+    t.add(row::line(cursor).in(chartPic).borderColor(kCursorColor).borderWidth(1));
+    t.add(row::line("lnReference", referenceIndex).in(chartPic).borderColor(kReferenceColor).borderStyle(2));
     for (int i = 0; i < 5; ++i)
-        t.push_back(row(ControlKind::Line, breakName, i, chartPic, 0, 0, 0, 0,
-                        {{"BorderColor", kBreakColor}, {"BorderWidth", 2}, {"Visible", false}}));
+        t.add(row::line(breakName, i).in(chartPic).borderColor(kBreakColor).borderWidth(2).hidden());
 }
 
-void addMarks(std::vector<ControlSpec>& t, const QString& chartPic, int cursorIndex, const QString& markerName,
+void addMarks(ControlTable& t, const QString& chartPic, int cursorIndex, const QString& markerName,
               const QString& numberName) {
-    t.push_back(row(ControlKind::PictureBox, "pctGrphCursor", cursorIndex, chartPic, 0, 0, kCursorMarkPixels.width(),
-                    kCursorMarkPixels.height(),
-                    {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", false}}));
+    t.add(row::pictureBox("pctGrphCursor", cursorIndex)
+              .in(chartPic)
+              .size(kCursorMarkPixels.width(), kCursorMarkPixels.height())
+              .scaleMode(kPixels)
+              .backColor(kChartBack)
+              .hidden());
     for (int i = 0; i < 10; ++i) {
-        t.push_back(row(ControlKind::PictureBox, markerName, i, chartPic, 0, 0, kMarkerPixels.width(),
-                        kMarkerPixels.height(),
-                        {{"ScaleMode", kPixels}, {"BackColor", kChartBack}, {"Visible", false}}));
-        t.push_back(row(ControlKind::Label, numberName, i, QStringLiteral("%1(%2)").arg(markerName).arg(i), 0, 0,
-                        kMarkerPixels.width(), kMarkerPixels.height(),
-                        {{"Alignment", 2}, {"FontSize", 7}, {"BackStyle", 0}, {"ForeColor", RGB(0, 128, 0)}},
-                        QString::number(i + 1)));
+        t.add(row::pictureBox(markerName, i)
+                  .in(chartPic)
+                  .size(kMarkerPixels.width(), kMarkerPixels.height())
+                  .scaleMode(kPixels)
+                  .backColor(kChartBack)
+                  .hidden());
+        t.add(row::label(numberName, i)
+                  .in(QStringLiteral("%1(%2)").arg(markerName).arg(i))
+                  .size(kMarkerPixels.width(), kMarkerPixels.height())
+                  .alignment(2)
+                  .fontSize(7)
+                  .backStyle(0)
+                  .foreColor(RGB(0, 128, 0))
+                  .caption(QString::number(i + 1)));
     }
 }
 
-void addAxisLabels(std::vector<ControlSpec>& t, const QString& name, int alignment) {
+void addAxisLabels(ControlTable& t, const QString& name, int alignment) {
     for (int i = 0; i < 11; ++i)
-        t.push_back(row(ControlKind::Label, name, i, "pctGraph", 0, 0, kAxisLabelPixels.width(),
-                        kAxisLabelPixels.height(),
-                        {{"Alignment", alignment}, {"FontSize", 7}, {"BackStyle", 0}, {"Visible", false}}));
+        t.add(row::label(name, i)
+                  .in("pctGraph")
+                  .size(kAxisLabelPixels.width(), kAxisLabelPixels.height())
+                  .alignment(alignment)
+                  .fontSize(7)
+                  .backStyle(0)
+                  .hidden());
 }
 
 }  // namespace
 
-std::vector<ControlSpec> chartControlTable(double left, double top, double width, double height,
-                                           const QString& parent) {
-    std::vector<ControlSpec> t;
-    t.push_back(
-        row(ControlKind::PictureBox, "pctGraph", -1, parent, left, top, width, height, {{"ScaleMode", kPixels}}));
+ControlTable chartControlTable(double left, double top, double width, double height, const QString& parent) {
+    ControlTable t{row::pictureBox("pctGraph").in(parent).at(left, top, width, height).scaleMode(kPixels)};
     addChartPicture(t, "pctGrLin", true);
     addChartPicture(t, "pctGrLog", false);
     addLines(t, "pctGrLin", "lnLinCursor", 0, "lnLinBreak");
@@ -125,11 +122,20 @@ std::vector<ControlSpec> chartControlTable(double left, double top, double width
     // Unit icons: frequency below the grid, main level left of it, second level axis right.
     const QSize iconSizes[] = {{32, 14}, {12, 40}, {12, 40}};
     for (int i = 0; i < 3; ++i)
-        t.push_back(row(ControlKind::PictureBox, "pctUnitChart", i, "pctGraph", 0, 0, iconSizes[i].width(),
-                        iconSizes[i].height(), {{"ScaleMode", kPixels}, {"Visible", false}}));
+        t.add(row::pictureBox("pctUnitChart", i)
+                  .in("pctGraph")
+                  .size(iconSizes[i].width(), iconSizes[i].height())
+                  .scaleMode(kPixels)
+                  .hidden());
+    // The marker read-out boxes lie on their chart picture (0 linear, 1 logarithmic), in its coordinates.
     for (int i = 0; i < 2; ++i)
-        t.push_back(row(ControlKind::TextBox, "tbMrkr", i, "pctGraph", 480, 30, 160, 84,
-                        {{"MultiLine", true}, {"Locked", true}, {"Visible", false}, {"FontSize", 7}}));
+        t.add(row::textBox("tbMrkr", i)
+                  .in(i == 0 ? QStringLiteral("pctGrLin") : QStringLiteral("pctGrLog"))
+                  .at(0, 0, 160, 84)
+                  .multiLine()
+                  .locked()
+                  .hidden()
+                  .fontSize(7));
     return t;
 }
 

@@ -4,9 +4,11 @@
 //
 // Everything sits inside the picture box `pctGraph`, which works in pixels: the two chart
 // pictures `pctGrLin` and `pctGrLog` (the window shows one of them, as its options `optLin` and
-// `optLog` choose) with their cursor, reference and break lines, cursor marks and markers; the
-// frequency and level labels; the unit icons; the marker read-out boxes `tbMrkr`.
-// The window's own rows add `optLin`, `optLog`, `pctSetupTable` and `pctComponents`.
+// `optLog` choose) with their cursor, reference and break lines, cursor marks, markers and marker
+// read-out boxes `tbMrkr`(0) (linear) and `tbMrkr`(1) (logarithmic); the frequency and level
+// labels; the unit icons.
+// The window's own rows add `optLin`, `optLog`, `pctSetupTable` and `pctComponents` (or take the
+// chart panel of chartpanel.h, which has the options).
 #include "platform/forms/form.h"
 
 #include <QSize>
@@ -24,8 +26,7 @@ inline constexpr QSize kAxisLabelPixels{40, 13};
 
 // Rows of the chart controls: `pctGraph` at (left, top) with the given size in twips inside
 // `parent` ("" = the window), everything else inside it.
-std::vector<ControlSpec> chartControlTable(double left, double top, double width, double height,
-                                           const QString& parent = {});
+ControlTable chartControlTable(double left, double top, double width, double height, const QString& parent = {});
 
 // Every control the chart routines reach, as "name" or "name(index)".
 QStringList chartControlNames();

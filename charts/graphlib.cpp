@@ -1,6 +1,7 @@
 #include "charts/graphlib.h"
 
 #include "charts/charthost.h"
+#include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/canvas.h"
@@ -186,15 +187,6 @@ const QImage* unitIconImage(const QString& fileName) {
     return &it.value();
 }
 
-void showUnitIcon(Form& w, const QString& fileName, int index = 2) {
-    auto* icon = w.find(QStringLiteral("pctUnitChart"), index);
-    const QImage* image = unitIconImage(fileName);
-    if (!icon || !image) return;
-    if (auto* c = qobject_cast<Canvas*>(icon))
-        c->setPicture(*image);
-    else if (auto* i = qobject_cast<forms::Image*>(icon))
-        i->setPicture(*image);
-}
 
 // ---- chart frame -----------------------------------------------------------------------------------
 
@@ -281,7 +273,7 @@ void labelLevelAxes(Form& w, qint16 unitKind, const QString& mainPattern) {
         case UnitField:
         case UnitFieldMonitor:
             writeLabels(w, right, levelAxisLabels(s.VM.top, s.VM.bottom, s.VM.ref, second));
-            showUnitIcon(w, QStringLiteral("Vm.bmp"));
+            ShowUnitIcon(w, QStringLiteral("Vm.bmp"));
             break;
         case UnitVoltage: writeLabels(w, right, levelAxisLabels(s.V.top, s.V.bottom, s.V.ref, second)); break;
         case UnitCurrent: writeLabels(w, right, levelAxisLabels(s.A.top, s.A.bottom, s.A.ref, second)); break;
@@ -388,9 +380,19 @@ void HideChartLabels(Form& window) {
     for (int i = 0; i < 3; ++i) setVisible(window.find(QStringLiteral("pctUnitChart"), i), false);
 }
 
+void ShowUnitIcon(Form& window, const QString& fileName, int index) {
+    auto* icon = window.find(QStringLiteral("pctUnitChart"), index);
+    const QImage* image = unitIconImage(fileName);
+    if (!icon || !image) return;
+    if (auto* c = qobject_cast<Canvas*>(icon))
+        c->setPicture(*image);
+    else if (auto* i = qobject_cast<forms::Image*>(icon))
+        i->setPicture(*image);
+}
+
 void LoadChartIcons(Form& window) {
-    showUnitIcon(window, QStringLiteral("MHz.bmp"), 0);
-    showUnitIcon(window, QStringLiteral("dBm.bmp"), 1);
+    ShowUnitIcon(window, QStringLiteral("MHz.bmp"), 0);
+    ShowUnitIcon(window, QStringLiteral("dBm.bmp"), 1);
     // The cursor mark: a small dark triangle pointing up at the cursor line, over whatever
     // background the chart has.
     QImage mark(kCursorMarkPixels, QImage::Format_ARGB32);
@@ -838,10 +840,10 @@ int markerIndexOfEvent(int eventNumber) {
     return m < 0 ? m + kMarkers : m;
 }
 
-QString markerReadoutText(int appKind, const QString& freq, const QString& level, const QString& fieldOrMonitor,
+QString markerReadoutText(model::App app, const QString& freq, const QString& level, const QString& fieldOrMonitor,
                           const QString& fwd, const QString& rev, const QString& comment) {
     const QString crlf = QStringLiteral("\r\n");
-    const QString third = appKind == 0 ? QStringLiteral("Field = ") : QStringLiteral("Monitor = ");
+    const QString third = app == model::App::Radiated ? QStringLiteral("Field = ") : QStringLiteral("Monitor = ");
     return QStringLiteral("Freq. = ") + freq + crlf + QStringLiteral("Level = ") + level + crlf + third +
            fieldOrMonitor + crlf + QStringLiteral("Fwd = ") + fwd + crlf + QStringLiteral("Rev = ") + rev + crlf +
            comment;
@@ -850,10 +852,7 @@ QString markerReadoutText(int appKind, const QString& freq, const QString& level
 void MarkEvent(Form& window, int eventNumber, const QString& freqText, const QString& readout) {
     const int index = markerIndexOfEvent(eventNumber);
     store().TraceLabels[std::size_t(index)] = readout;
-    QString text = freqText;
-    const int comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0) text[comma] = QLatin1Char('.');
-    const float f = float(vb::Val(text));
+    const float f = float(vb::Val(model::fixedDecimal(freqText)));
     if (logShown(window))
         ShowLogMarker(window, index, f);
     else

@@ -8,6 +8,7 @@
 // rounded to 3 decimals; y is 0 at the top edge and grows downward in dB, a level L being drawn
 // at (level of the top edge) - L. Colours are 0x00BBGGRR.
 #include "charts/chartstate.h"
+#include "model/app.h"
 
 #include <QString>
 
@@ -29,6 +30,9 @@ void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHei
 void LoadChartIcons(Form& window);
 // Hides the frequency labels, both level-label columns and the three unit icons.
 void HideChartLabels(Form& window);
+// Shows the icon file of the program's icon folder ("Vm.bmp", "mA.bmp" ...) in pctUnitChart(index);
+// a missing or unreadable file leaves the picture as it is.
+void ShowUnitIcon(Form& window, const QString& fileName, int index = 2);
 
 // ---- level scales -----------------------------------------------------------------------------
 void SetRefDivision(Form& window, float division);
@@ -132,7 +136,7 @@ void ReplayPointAuto(Form& window, float f, float level, float fwd, float rev, f
 int markerIndexOfEvent(int eventNumber);
 // The read-out text of a marker: "Freq. = ", "Level = ", "Field = " (radiated) or "Monitor = ",
 // "Fwd = ", "Rev = ", each value followed by CR LF, then the comment.
-QString markerReadoutText(int appKind, const QString& freq, const QString& level, const QString& fieldOrMonitor,
+QString markerReadoutText(model::App app, const QString& freq, const QString& level, const QString& fieldOrMonitor,
                           const QString& fwd, const QString& rev, const QString& comment);
 // Marks the k-th saved event: its read-out goes into TraceLabels and its marker is shown at the
 // frequency text (a decimal comma read as a point) on the chart the window shows.

@@ -6,9 +6,11 @@
 
 #include <array>
 
+#include "model/app.h"
+
 namespace tarvo::driverlink {
 
-enum class App { Radiated = 0, Conducted = 1, Automotive = 2 };
+using model::App;
 
 // The three groups of hidden client boxes of the launcher.
 enum class BoxGroup { Generator, Meter1, Meter2 };

@@ -50,7 +50,7 @@ int DriverLink::chkDev() {
 
 int DriverLink::chkMeterDriver(Meter meter) {
     const MeterRole role = meterRole(meter);
-    const int errorsBefore = errorRoutineCount_;
+    const int errorsBefore = runEndings_;
     ClientBox& cmd = boxes_.box(role.command);
     cmd.setText(QStringLiteral("EXIT"));
     const int err = cmd.poke();
@@ -66,7 +66,7 @@ int DriverLink::chkMeterDriver(Meter meter) {
     services().yield();
     qint16& flag = meterFlag(meter);
     // A communication error has ended the run: the driver is not started again.
-    if (errorRoutineCount_ != errorsBefore) {
+    if (runEndings_ != errorsBefore) {
         flag = 0;
         return 0;
     }
@@ -177,7 +177,7 @@ QString DriverLink::deviceTestPassed(TestKind kind, const InstrumentView& inst, 
     const bool fieldProbe = kind == TestKind::Meter1 && app_ != App::Conducted;
     if (fieldProbe) report += setSwitchOffTime();
     if (!show) return QString();
-    services().msgBox(report, MbInformation, inst.instrName);
+    services().msgBox(report, vbInformation, inst.instrName);
     if (app_ == App::Radiated && kind == TestKind::Meter2) return QString();
     // A check the operator asked for ends the driver program; the next run starts it again.
     ClientBox& cmd = boxes_.box(commandBoxOf(kind));
@@ -199,7 +199,7 @@ std::optional<TestKind> DriverLink::kindOf(const InstrumentView& inst) const {
 
 QString DriverLink::checkChosenInstrument(const InstrumentView* inst, bool show) {
     if (!inst || !inst->chosen) {
-        services().msgBox(QStringLiteral("No instrument chosen."), MbExclamation, QStringLiteral("Tarvo Fendra"));
+        services().msgBox(QStringLiteral("No instrument chosen."), vbExclamation, QStringLiteral("Tarvo Fendra"));
         return QString();
     }
     const std::optional<TestKind> kind = kindOf(*inst);

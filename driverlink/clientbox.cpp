@@ -28,7 +28,7 @@ const char* const kUnlinked[] = {"TxtPM3Expander", "TxTPM3lev", "TxtPM3Sensor", 
 
 }  // namespace
 
-ClientBox::ClientBox(QString name) : name_(std::move(name)), timeoutMs_(exchange::Link::DefaultTimeoutMs) {}
+ClientBox::ClientBox(QString name) : name_(std::move(name)) {}
 ClientBox::~ClientBox() = default;
 
 QString ClientBox::text() const { return get_ ? get_() : text_; }
@@ -52,8 +52,7 @@ int ClientBox::setLinkMode(int mode) {
     const QString application = bar < 0 ? topic_ : topic_.left(bar);
     const QString topic = bar < 0 ? QString() : topic_.mid(bar + 1);
     if (!link_) link_ = std::make_unique<exchange::Link>();
-    link_->setTimeoutMs(timeoutMs_);
-    const int err = link_->open(application, topic, timeoutMs_);
+    const int err = link_->open(application, topic, timeoutMs());
     if (err == 0) mode_ = mode;
     return err;
 }
@@ -62,28 +61,29 @@ bool ClientBox::isLinked() const { return mode_ != LinkNone && link_ && link_->i
 
 int ClientBox::poke() {
     if (mode_ == LinkNone || !link_) return exchange::ErrNoChannel;
+    link_->setTimeoutMs(timeoutMs());
     return link_->poke(item_, text());
 }
 
 int ClientBox::request() {
     if (mode_ == LinkNone || !link_) return exchange::ErrNoChannel;
     QString answer;
+    link_->setTimeoutMs(timeoutMs());
     const int err = link_->request(item_, &answer);
     if (err == 0) setText(answer);
     return err;
 }
 
-void ClientBox::setTimeoutMs(int ms) {
-    timeoutMs_ = ms;
-    if (link_) link_->setTimeoutMs(ms);
-}
+void ClientBox::setTimeoutMs(int ms) { timeoutMs_ = ms; }
+
+int ClientBox::timeoutMs() const { return timeoutMs_ > 0 ? timeoutMs_ : services().linkTimeoutMs; }
 
 void ClientBox::reset() {
     if (link_) link_->close();
     mode_ = LinkNone;
     topic_.clear();
     item_.clear();
-    setTimeoutMs(exchange::Link::DefaultTimeoutMs);
+    timeoutMs_ = 0;
 }
 
 BoxSet::BoxSet() : spare_(std::make_unique<ClientBox>(QStringLiteral("spare"))) {

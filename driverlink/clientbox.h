@@ -48,7 +48,9 @@ public:
     int poke();
     int request();
 
+    // The box's own time-out (0: the link time-out of the services, 50 s unless a test shortens it).
     void setTimeoutMs(int ms);
+    int timeoutMs() const;
 
     // Back to a new box: link closed, no topic or item, the default time-out; the text stays (it may
     // live in a window's text box).
@@ -61,7 +63,7 @@ private:
     std::function<void(const QString&)> set_;
     QString topic_, item_;
     int mode_ = LinkNone;
-    int timeoutMs_;
+    int timeoutMs_ = 0;
     std::unique_ptr<exchange::Link> link_;
 };
 
@@ -82,7 +84,7 @@ public:
     // The boxes of a group in their link order (generator: frequency first, status last).
     const std::vector<BoxSpec>& groupSpecs(BoxGroup group) const;
     std::vector<ClientBox*> all();
-    // Time-out of every box's pokes and requests (50 s unless a test shortens it).
+    // Time-out of every box's links, pokes and requests (0: the services' link time-out).
     void setTimeoutMs(int ms);
     // Every box back to a new box (ClientBox::reset).
     void reset();

@@ -14,9 +14,15 @@ void DriverLink::reset() {
     lastSentFreq_ = 0;
     inErrorRoutine_ = false;
     rfOffUnconfirmed_ = false;
-    errorRoutineCount_ = 0;
+    runEndings_ = 0;
     autoFwdDbm_ = -199;
     autoRevDbm_ = -199;
+    for (exchange::StartedProcess& p : started_) p = exchange::StartedProcess();
+}
+
+exchange::StartedProcess* DriverLink::startedDriver(BoxGroup group) {
+    exchange::StartedProcess& p = started_[static_cast<size_t>(group)];
+    return p.isValid() ? &p : nullptr;
 }
 
 DriverLink& driverLink(App app) {

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "driverlink/hooks.h"
 #include "driverlink/replies.h"
 #include "driverlink/startline.h"
+#include "platform/exchange/process.h"
 
 namespace tarvo::driverlink {
 
@@ -55,22 +57,27 @@ public:
     int linkGeneratorInstrument(const InstrumentView& inst);  // radiated window tests
     int linkMeterInstrument(const InstrumentView& inst);      // radiated window tests (meter 1)
 
-    // ---- generator commands
-    void setFreq(float mhz, bool force = false);  // second power meter: setFreq2
-    void setFreq2(float mhz);                     // radiated second power meter
-    void setLevel(float dbm);
+    // ---- generator commands: each tells its caller whether the communication-error routine (or the
+    //      automotive power limit) ended the run, so a step stops there
+    Outcome setFreq(float mhz, bool force = false);  // second power meter: setFreq2
+    Outcome setFreq2(float mhz);                     // radiated second power meter
+    Outcome setLevel(float dbm);
     float startLevel() const;    // conducted and automotive
     QString setSwitchOffTime();  // automotive and radiated field probes
-    bool checkILok();
-    void rfOn();
-    void rfOff();  // "OFF", then its status: unacknowledged is a failure
-    void modOn();
-    void modOff();
-    void sendModulationWord(int index);  // the type procedures, index 1..12
-    void setModul(int resend);
-    void genClear();
+    bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
+    Outcome rfOn();
+    Outcome rfOff();  // "OFF", then its status: unacknowledged is a failure
+    Outcome modOn();
+    Outcome modOff();
+    Outcome sendModulationWord(int index);  // the type procedures, index 1..12
+    Outcome setModul(int resend);
+    Outcome genClear();
 
-    // ---- meter readings
+    // How many times the communication-error routine was entered (or the power limit stopped a run):
+    // a step that chains commands compares it before and after.
+    int runEndings() const { return runEndings_; }
+
+    // ---- meter readings: ReadFailed means the communication-error routine ran and ended the run
     float readPowerMeter(bool wantForwardDbm = false);  // conducted (meter 1) and automotive (meter 2)
     float readFieldMeter();                             // automotive and radiated meter 1
     float readPowerMeter2();                            // radiated second power meter
@@ -82,8 +89,20 @@ public:
     QString testDevice(TestKind kind, const InstrumentView& inst, bool show);
     QString checkChosenInstrument(const InstrumentView* inst, bool show);
 
+    // The driver process the link started last for a group of boxes (nullptr when it started none): a
+    // caller whose use of a freshly started driver failed ends it, so none is left behind.
+    exchange::StartedProcess* startedDriver(BoxGroup group);
+
     // ---- ending things
     void exitDrivers();
+    // The exit of the application's window: endRunWithRfOff, then the drivers are told "EXIT". A
+    // generator is never left radiating when the program goes.
+    void exitWithRfOff();
+    // The first half of an exit: a run that is on ends through its run hooks (abortForExit: RF off,
+    // confirmed; on failure the communication-error path), and RF that is still on as far as the link
+    // knows is switched off and confirmed too. The launcher's exit runs it for every application before
+    // any driver hears "EXIT" (the applications share the launcher's client boxes).
+    void endRunWithRfOff();
     void communicationError(const QString& title, const QString& message);
     bool inCommunicationError() const { return inErrorRoutine_; }
 
@@ -108,6 +127,7 @@ private:
         QString text;
     };
     struct LinkPlan {
+        BoxGroup group = BoxGroup::Generator;
         QString folder;    // driver folder under the program folder
         QString pathName;  // the driver name as passed (program path, start-line model words)
         std::vector<LinkStep> steps;
@@ -145,6 +165,18 @@ private:
     void handStepBack(bool afterLevel);
     bool meterTakesFrequency(Meter meter, bool second) const;
     void sendFrequency(float mhz, bool force, bool second);
+    void sendLevel(float dbm);
+    void switchRfOn();
+    void switchRfOff();
+    void sendModWord(int index);
+    void sendModul(int resend);
+    // Runs a command and tells whether the run ended meanwhile.
+    template <class Command>
+    Outcome watched(Command&& command) {
+        const int before = runEndings_;
+        command();
+        return runEndings_ != before ? Outcome::RunEnded : Outcome::Done;
+    }
     void stopAtPowerLimit();
     void reportInterlock(const QString& statusText, const QString& message, bool fromRfOn);
     void setRfButton(bool on);
@@ -187,7 +219,8 @@ private:
     bool rfOffAcknowledged();
     bool inErrorRoutine_ = false;
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
-    int errorRoutineCount_ = 0;
+    int runEndings_ = 0;
+    std::array<exchange::StartedProcess, 3> started_;  // by BoxGroup
     float autoFwdDbm_ = -199;
     float autoRevDbm_ = -199;
 };

@@ -1,4 +1,4 @@
-// Telling the drivers "EXIT" and the communication-error routine that ends a run.
+// Telling the drivers "EXIT", the exit with RF off, and the communication-error routine that ends a run.
 #include "driverlink/driverlink_p.h"
 
 namespace tarvo::driverlink {
@@ -48,12 +48,25 @@ void DriverLink::exitDrivers() {
     if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerProbe"), false);
 }
 
+void DriverLink::exitWithRfOff() {
+    endRunWithRfOff();
+    exitDrivers();
+}
+
+void DriverLink::endRunWithRfOff() {
+    RunHooks& run = window_->run();
+    if (run.isRunOn()) run.abortForExit();
+    // Whatever the run's end did, RF that is on as far as the link knows goes off, confirmed by its
+    // status (a failure takes the communication-error path, which tells the operator).
+    if (isSet(rfState()) && isSet(store().GenDriverOk)) rfOff();
+}
+
 void DriverLink::communicationError(const QString& title, const QString& message) {
     // One routine at a time: a failure met while it runs (its own RF off, a timer under its message
-    // box) is already being handled.
+    // box) is already being handled; the command that met it still tells its caller the run has ended.
+    ++runEndings_;
     if (inErrorRoutine_) return;
     inErrorRoutine_ = true;
-    ++errorRoutineCount_;
     const QString timer = QStringLiteral("TimerLoggin");
     const bool loggingWasOn = window_->isEnabled(timer);
     if (loggingWasOn) window_->setEnabled(timer, false);
@@ -63,26 +76,26 @@ void DriverLink::communicationError(const QString& title, const QString& message
     rfOffUnconfirmed_ = false;
     rfOff();
     services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
-                      MbCritical | MbOkOnly, title);
+                      vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {
         case App::Conducted:
             if (isSet(g.MeasureActive)) {
                 if (!isSet(g.ManualMeasure)) {
-                    window_->unlockControls();
+                    window_->run().unlockControls();
                     if (g.TestMethod == 0 || g.TestMethod == 4) {
                         window_->setEnabled(QStringLiteral("cmdLimitsSetup"), false);
-                        window_->setDWell2StepEnabled(false);
+                        window_->run().setDWell2StepEnabled(false);
                     }
-                    window_->endRun();
+                    window_->run().endRun();
                 }
                 exitDrivers();
             }
             break;
         case App::Automotive:
             if (isSet(g.MeasureActive)) {
-                if (!isSet(g.ManualMeasure)) window_->endRun();
+                if (!isSet(g.ManualMeasure)) window_->run().endRun();
                 exitDrivers();  // the end of the run has told them already when it ran; this sends nothing twice
             }
             break;
@@ -91,12 +104,12 @@ void DriverLink::communicationError(const QString& title, const QString& message
                 g.SatTestRunning = kFalse;
             } else if (isSet(g.SweepActive)) {
                 if (!isSet(g.ManualMeasure)) {
-                    window_->unlockControls();
+                    window_->run().unlockControls();
                     if (isSet(g.MakingTable) &&
-                        services().msgBox(QStringLiteral("Make a table anyway?"), MbQuestion | MbOkCancel,
-                                          QStringLiteral("ABORT Calibrate")) == AnsOk)
-                        window_->makeTableAnyway();
-                    window_->endRun();
+                        services().msgBox(QStringLiteral("Make a table anyway?"), vbQuestion | vbOKCancel,
+                                          QStringLiteral("ABORT Calibrate")) == vbOK)
+                        window_->run().makeTableAnyway();
+                    window_->run().endRun();
                 }
                 exitDrivers();
             }

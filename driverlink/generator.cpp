@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "driverlink/replies.h"
+#include "model/levelling.h"
+#include "model/numtext.h"
 #include "platform/exchange/errors.h"
 
 namespace tarvo::driverlink {
@@ -89,8 +91,8 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
                     t.counter = 0;
                     return true;
                 }
-                debug += t.tag + QStringLiteral(" GoTo hell:") + startNumber(leadingNumber(fixDecimal(status.text()))) +
-                         QStringLiteral("\t");
+                debug += t.tag + QStringLiteral(" GoTo hell:") +
+                         startNumber(leadingNumber(model::fixedDecimal(status.text()))) + QStringLiteral("\t");
             }
         }
         // A driver that has gone, or has not answered within the time-out, is not asked again.
@@ -118,10 +120,10 @@ bool DriverLink::runStillOn() const {
 void DriverLink::handStepBack(bool afterLevel) {
     if (!runStillOn()) return;
     if (afterLevel) {
-        if (!window_->isTableLevelRun()) window_->setEnabled(QStringLiteral("TimerProbe"), true);
+        if (!window_->run().isTableLevelRun()) window_->setEnabled(QStringLiteral("TimerProbe"), true);
         return;
     }
-    if (window_->isTableLevelRun()) {
+    if (window_->run().isTableLevelRun()) {
         window_->setEnabled(QStringLiteral("TimerDwell"), true);
         return;
     }
@@ -138,10 +140,10 @@ bool DriverLink::meterTakesFrequency(Meter meter, bool second) const {
     };
     switch (app_) {
         case App::Conducted:
-            return meter == Meter::One && any({"RSNRP6A", "RSNRPZ92", "M42"}) && !window_->isTableLevelRun();
+            return meter == Meter::One && any({"RSNRP6A", "RSNRPZ92", "M42"}) && !window_->run().isTableLevelRun();
         case App::Automotive:
-            if (meter == Meter::Two) return any({"M42"}) && !window_->isTableLevelRun();
-            return store().TestMethod == 6 && any({"Lz", "K77"}) && !window_->isTableLevelRun();
+            if (meter == Meter::Two) return any({"M42"}) && !window_->run().isTableLevelRun();
+            return store().TestMethod == 6 && any({"Lz", "K77"}) && !window_->run().isTableLevelRun();
         case App::Radiated:
             if (second) return meter == Meter::Two && any({"Hx75", "M42", "Lz", "K77"});
             return meter == Meter::One &&
@@ -151,9 +153,13 @@ bool DriverLink::meterTakesFrequency(Meter meter, bool second) const {
     return false;
 }
 
-void DriverLink::setFreq(float mhz, bool force) { sendFrequency(mhz, force, false); }
+Outcome DriverLink::setFreq(float mhz, bool force) {
+    return watched([&] { sendFrequency(mhz, force, false); });
+}
 
-void DriverLink::setFreq2(float mhz) { sendFrequency(mhz, false, true); }
+Outcome DriverLink::setFreq2(float mhz) {
+    return watched([&] { sendFrequency(mhz, false, true); });
+}
 
 void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     const qint64 t0 = services().nowMs();
@@ -192,9 +198,9 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         qint16& flag = meterFlag(m);
         if (!isSet(flag)) {
             window_->setStatus(QStringLiteral("Running DDE "));
-            const int errorsBefore = errorRoutineCount_;
+            const int errorsBefore = runEndings_;
             chkMeterDriver(m);
-            if (errorRoutineCount_ != errorsBefore) return;  // reported and the run ended
+            if (runEndings_ != errorsBefore) return;  // reported and the run ended
         }
         if (isSet(flag)) boxes_.box(role.command).setText(meterFrequencyCommand(lastSentFrequency()));
         Transfer pm{role.command, role.status, QStringLiteral("PM"), false, &flag};
@@ -205,8 +211,8 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         }
     }
     handStepBack(false);
-    if (traits_.resetWindowAfterFreq && runStillOn() && !window_->isTableLevelRun() && !second)
-        window_->resetLevelWindow();
+    if (traits_.resetWindowAfterFreq && runStillOn() && !window_->run().isTableLevelRun() && !second)
+        model::ResetLevelWindow();
     window_->setStatus(QStringLiteral("Frequency Sent"));
     if (traits_.debugLines) {
         debug += QStringLiteral(" Elapsed time = ") + seconds(services().nowMs() - t0) + QStringLiteral("s");
@@ -214,7 +220,11 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     }
 }
 
-void DriverLink::setLevel(float dbm) {
+Outcome DriverLink::setLevel(float dbm) {
+    return watched([&] { sendLevel(dbm); });
+}
+
+void DriverLink::sendLevel(float dbm) {
     const LinkSettings s = window_->settings();
     QString debug = traits_.prefix + QStringLiteral("SetLevel -> ");
     if (traits_.powerLimit && dbm > static_cast<float>(s.genMaxLevel)) {
@@ -227,12 +237,12 @@ void DriverLink::setLevel(float dbm) {
         communicationError(genName(), QString());
         return;
     }
-    const int errorsBefore = errorRoutineCount_;
+    const int errorsBefore = runEndings_;
     if (app_ != App::Automotive && checkILok()) {
         if (app_ == App::Radiated) handStepBack(true);
         return;
     }
-    if (errorRoutineCount_ != errorsBefore) return;
+    if (runEndings_ != errorsBefore) return;
     const QString readout = levelReadout(dbm);
     debug += QStringLiteral("Gen. Level:") + readout + QStringLiteral("\t");
     window_->setStatus(QStringLiteral("Sending Level "));
@@ -250,7 +260,7 @@ void DriverLink::setLevel(float dbm) {
     }
     if (traits_.rfOnAfterLevel) {
         rfOn();
-        if (errorRoutineCount_ != errorsBefore) return;
+        if (runEndings_ != errorsBefore) return;
     }
     handStepBack(true);
     window_->setStatus(QStringLiteral("Level Sent"));
@@ -258,11 +268,12 @@ void DriverLink::setLevel(float dbm) {
 
 // The automotive power limit: a level above the generator's upper limit stops the run unsent.
 void DriverLink::stopAtPowerLimit() {
+    ++runEndings_;
     rfOff();
-    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), MbCritical,
+    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), vbCritical,
                       QStringLiteral("Tarvo Fendra"));
     if (!isSet(store().MeasureActive)) return;
-    if (!isSet(store().ManualMeasure)) window_->endRun();
+    if (!isSet(store().ManualMeasure)) window_->run().endRun();
     exitDrivers();
 }
 
@@ -297,14 +308,14 @@ QString DriverLink::setSwitchOffTime() {
 
 void DriverLink::reportInterlock(const QString& statusText, const QString& message, bool fromRfOn) {
     window_->setStatus(statusText + kBlanks20);
-    services().msgBox(message, MbExclamation, QStringLiteral("Tarvo Fendra"));
+    services().msgBox(message, vbExclamation, QStringLiteral("Tarvo Fendra"));
     qint16& tripped = interlockTripped();
     if (isSet(tripped)) return;
     tripped = kTrue;
     if (!isSet(store().MeasureActive)) return;
     const bool pauseAtOnce = isSet(store().MakingTable) && (fromRfOn || traits_.ilokCalPausesAtOnce);
     if (pauseAtOnce)
-        window_->setPause();
+        window_->run().setPause();
     else
         store().PauseRequest = kTrue;
 }
@@ -349,12 +360,16 @@ bool DriverLink::checkILok() {
     return active;
 }
 
-void DriverLink::rfOn() {
+Outcome DriverLink::rfOn() {
+    return watched([&] { switchRfOn(); });
+}
+
+void DriverLink::switchRfOn() {
     // The communication-error routine has switched RF off: a run timer that ticks under its message box
     // does not switch it on again.
     if (inErrorRoutine_) return;
-    const int errorsBefore = errorRoutineCount_;
-    if (checkILok() || errorRoutineCount_ != errorsBefore) return;
+    const int errorsBefore = runEndings_;
+    if (checkILok() || runEndings_ != errorsBefore) return;
     if (isSet(rfState())) return;
     if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
     waitMs(traits_.rfOnBeforeMs);
@@ -384,7 +399,11 @@ void DriverLink::setRfButton(bool on) {
     rfState() = on ? kTrue : kFalse;
 }
 
-void DriverLink::rfOff() {
+Outcome DriverLink::rfOff() {
+    return watched([&] { switchRfOff(); });
+}
+
+void DriverLink::switchRfOff() {
     waitMs(traits_.rfOffBeforeMs);
     const bool sent = isSet(store().GenDriverOk);
     const int err = sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("OFF"));
@@ -400,8 +419,9 @@ void DriverLink::rfOff() {
     window_->setCaption(QStringLiteral("lbMonitorMeas"), dashes);
     window_->setCaption(QStringLiteral("lbFwdMeas"), dashes);
     window_->setCaption(QStringLiteral("lbRevMeas"), dashes);
-    window_->setText(QStringLiteral("tbMakeMonitor"), -1,
-                     app_ == App::Radiated ? fixDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
+    window_->setText(
+        QStringLiteral("tbMakeMonitor"), -1,
+        app_ == App::Radiated ? model::fixedDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
     waitMs(traits_.rfOffAfterMs);
     setRfButton(false);
     if (err == 0 && sent && !rfOffAcknowledged()) {
@@ -433,10 +453,19 @@ void DriverLink::switchModulation(bool on) {
     window_->setCaption(QStringLiteral("cmdMod"), on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
 }
 
-void DriverLink::modOn() { switchModulation(true); }
-void DriverLink::modOff() { switchModulation(false); }
+Outcome DriverLink::modOn() {
+    return watched([&] { switchModulation(true); });
+}
 
-void DriverLink::sendModulationWord(int index) {
+Outcome DriverLink::modOff() {
+    return watched([&] { switchModulation(false); });
+}
+
+Outcome DriverLink::sendModulationWord(int index) {
+    return watched([&] { sendModWord(index); });
+}
+
+void DriverLink::sendModWord(int index) {
     const QString word = modulationWord(index);
     if (word.isEmpty()) return;
     const QString proc = QStringLiteral("MOD") + word;
@@ -463,11 +492,15 @@ void DriverLink::send1HzPulse() {
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(proc, cmd.request())) return;
     if (!cmd.text().contains(QLatin1String("1HZPULSE")))
-        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), MbExclamation,
+        services().msgBox(QStringLiteral("       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!"), vbExclamation,
                           QString());
 }
 
-void DriverLink::setModul(int resend) {
+Outcome DriverLink::setModul(int resend) {
+    return watched([&] { sendModul(resend); });
+}
+
+void DriverLink::sendModul(int resend) {
     const LinkSettings s = window_->settings();
     if (resend != 0) {
         lastModIndex_ = -1000;
@@ -482,11 +515,11 @@ void DriverLink::setModul(int resend) {
         if (s.modIndex == 0) {
             modOff();
         } else if (s.modIndex >= 1 && s.modIndex <= 12) {
-            const int errorsBefore = errorRoutineCount_;
+            const int errorsBefore = runEndings_;
             modOn();
-            if (errorRoutineCount_ != errorsBefore) return;
+            if (runEndings_ != errorsBefore) return;
             sendModulationWord(s.modIndex);
-            if (errorRoutineCount_ != errorsBefore) return;
+            if (runEndings_ != errorsBefore) return;
         }
     }
     const float depth = static_cast<float>(s.modDepth);
@@ -501,8 +534,10 @@ void DriverLink::setModul(int resend) {
     }
 }
 
-void DriverLink::genClear() {
-    commandFailed(QStringLiteral("GENCLEAR"), sendGen(QStringLiteral("TxtExpander"), QStringLiteral("CLEAR")));
+Outcome DriverLink::genClear() {
+    return watched([&] {
+        commandFailed(QStringLiteral("GENCLEAR"), sendGen(QStringLiteral("TxtExpander"), QStringLiteral("CLEAR")));
+    });
 }
 
 qint16& DriverLink::rfState() const {

@@ -1,12 +1,19 @@
 #pragma once
-// What the driver link needs of the test windows, the runs and the platform. The main windows and
-// their runs implement LinkWindow; the program wires LinkServices to the clock, the dialog service and
-// the debug log. Tests use recording stand-ins.
+// What the driver link needs of the test windows, the runs and the platform. A main window implements
+// LinkWindow through FormLinkWindow (windowadapter.h) and holds its run's RunHooks; the program wires
+// LinkServices to the clock, the dialog service and the debug log. Tests use recording stand-ins.
+
+#include "platform/forms/vbconstants.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+
+namespace tarvo::exchange {
+class StartedProcess;
+}
 
 namespace tarvo::driverlink {
 
@@ -53,18 +60,57 @@ struct LinkSettings {
     InstrumentView selGenerator, selPowerMeter, selFieldMeter;
 };
 
-// The application's main window and its run, as the driver link addresses them (controls by name):
-//   captions read      cmdExec ("Abort" = a run is on), cmdPause ("Pause" = not paused), lbMonitorMeas
-//   captions written   lbCurrFreq lbCurrLevel lbFwdMeas lbRevMeas lbMonitorMeas cmdRF cmdMod
-//   texts written      tbMakeFreq tbMakeLevel tbMakeMonitor tbMakePM(0/1) tbMakeForward tbMakeReverse
-//   enabled            TimerDwell TimerContinue TimerProbe TimerLoggin cmdPause cmdLimitsSetup lbMonitorMeas
-//   others             TimerProbe interval, lbRevMeas back colour, optdBm(1), focus to cmdPause
+// What the driver link calls into the run of its application. Each run implements every hook: a run
+// that forgets one does not build. Until an application's run lands, its window holds a NoRun.
+class RunHooks {
+public:
+    virtual ~RunHooks() = default;
+    // A test or calibration is running: an exit must end it first (abortForExit).
+    virtual bool isRunOn() const = 0;
+    // Ends the run as its Abort does, before the drivers are told "EXIT" (a window's or the launcher's
+    // exit): RF off, confirmed by its status as every generator command (on failure the
+    // communication-error path ends the run), the run's timers off, the window unlocked. A calibration
+    // in progress keeps its vector as after a finished position.
+    virtual void abortForExit() = 0;
+    // The run replays a level table instead of levelling (RadIsTableLevelRun ...).
+    virtual bool isTableLevelRun() const = 0;
+    virtual void endRun() = 0;                       // CondEndRun, AutoEndRun, RadEndRun(True)
+    virtual void unlockControls() = 0;               // LockFormControls restoring, KeepEnabledNames
+    virtual void setPause() = 0;                     // the window's public setPause
+    virtual void setDWell2StepEnabled(bool on) = 0;  // conducted window's method of that name
+    virtual void makeTableAnyway() = 0;              // radiated calibration: save the vector, make the table
+    virtual void showReverseFrame(bool shown) = 0;   // ShowReverseFrame with the application's display record
+};
+
+// The run of a window whose run has not landed yet, and of the link while no window is open: no run is
+// ever on and none replays a table; ending the run unlocks the window's controls.
+class NoRun final : public RunHooks {
+public:
+    explicit NoRun(std::function<void()> unlockControls = {}) : unlock_(std::move(unlockControls)) {}
+    bool isRunOn() const override { return false; }
+    void abortForExit() override {}
+    bool isTableLevelRun() const override { return false; }
+    void endRun() override { unlockControls(); }
+    void unlockControls() override {
+        if (unlock_) unlock_();
+    }
+    void setPause() override {}
+    void setDWell2StepEnabled(bool) override {}
+    void makeTableAnyway() override {}
+    void showReverseFrame(bool) override {}
+
+private:
+    std::function<void()> unlock_;
+};
+
+// The application's main window as the driver link addresses it: controls by name (the list and its
+// check are in windowadapter.h; FormLinkWindow implements this interface on a window built from a
+// control table) and the run the window holds.
 class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
     virtual LinkSettings settings() const { return {}; }
     virtual void setStatus(const QString& /*text*/) {}  // SetStatus (both status labels)
-    virtual void setPause() {}                          // the window's public setPause
     virtual QString caption(const QString& /*control*/) const { return {}; }
     virtual void setCaption(const QString& /*control*/, const QString& /*text*/) {}
     virtual void setText(const QString& /*control*/, int /*index*/, const QString& /*text*/) {}
@@ -72,28 +118,23 @@ public:
     virtual bool isEnabled(const QString& /*control*/) const { return false; }  // timers too
     virtual void setEnabled(const QString& /*control*/, bool /*on*/) {}
     virtual void setInterval(const QString& /*timer*/, int /*ms*/) {}
-    virtual void setBackColor(const QString& /*control*/, int /*paletteColour*/) {}
+    virtual void setBackColor(const QString& /*control*/, int /*paletteColour*/) {}  // QBColor number
     virtual bool optionValue(const QString& /*option*/, int /*index*/) const { return false; }
     virtual void focus(const QString& /*control*/) {}
     virtual void setWaitCursor(bool /*on*/) {}
-    virtual void showReverseFrame(bool /*shown*/) {}
-    // Read-out texts and the chosen current probe (the instrument model's helpers).
-    virtual QString formatVoltage(double volts) const;
-    virtual QString formatCurrent(double amperes) const;
-    virtual double probeFactorDb(double /*mhz*/) const { return 0; }
-    // Run hooks.
-    virtual bool isTableLevelRun() const { return false; }
-    virtual void resetLevelWindow() {}
-    virtual void endRun() {}          // CondEndRun, AutoEndRun, RadEndRun(True)
-    virtual void unlockControls() {}  // LockFormControls restoring, KeepEnabledNames
-    virtual void setDWell2StepEnabled(bool /*on*/) {}
-    virtual void makeTableAnyway() {}  // radiated calibration: save the vector, make the table
+    // The run of the application; a window without one answers a NoRun.
+    virtual RunHooks& run() { return idleRun_; }
+
+private:
+    NoRun idleRun_;
 };
 
-// Message-box flags and answers used here (the dialog service's numbers).
-inline constexpr int MbOkOnly = 0, MbOkCancel = 1, MbCritical = 16, MbQuestion = 32, MbExclamation = 48,
-                     MbInformation = 64;
-inline constexpr int AnsOk = 1, AnsCancel = 2;
+// What a generator command tells its caller.
+enum class Outcome {
+    Done,      // the command ran (it may have been refused, as by the interlock, without ending the run)
+    RunEnded,  // the communication-error routine (or the power limit) ended the run: the step stops here
+};
+
 
 struct LinkServices {
     std::function<void(double ms)> wait;  // fixed delay, never processes events
@@ -104,8 +145,13 @@ struct LinkServices {
     std::function<double()> random;                                                   // uniform in [0, 1)
     std::function<QString()> programFolder;
     std::function<QStringList()> ownArguments;  // the test program's own arguments
-    std::function<bool(const QString& program, const QStringList& args, qint64* pid)> startProgram;
+    // Starts a driver program; `started` receives the handle that can end that very process.
+    std::function<bool(const QString& program, const QStringList& args, exchange::StartedProcess* started)>
+        startProgram;
     int driverStartTimeoutMs = 10000;  // a started driver's time to come up
+    // The time a driver has to answer a link, poke or request of a client box before it fails with 286
+    // (50 s; a test of a silent driver shortens it). A box given its own time-out keeps that one.
+    int linkTimeoutMs = 50000;
 };
 
 // The process-wide services (defaults: real clock, event loop, program folder, process start; message

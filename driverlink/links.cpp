@@ -64,23 +64,28 @@ void DriverLink::report(const Failure& failure) {
     if (failure.commError)
         communicationError(failure.title, QString());
     else
-        services().msgBox(failure.text, MbCritical, failure.title);
+        services().msgBox(failure.text, vbCritical, failure.title);
 }
 
 bool DriverLink::startDriver(const LinkPlan& plan, const QString& program, const LinkStep& retry) {
     const std::optional<QString> switches = startSwitches(plan.start);
     if (!switches) return false;  // the rules start nothing for this name
-    qint64 pid = 0;
-    if (!services().startProgram(program, startArguments(*switches, services().ownArguments()), &pid)) return false;
+    exchange::StartedProcess process;
+    if (!services().startProgram(program, startArguments(*switches, services().ownArguments()), &process)) return false;
     // Give the new driver time to open its window, but stop as soon as it has gone.
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < services().driverStartTimeoutMs) {
         const int err = linkOneBox(retry.box, retry.item, retry.topic);
-        if (err == 0) return true;
-        if (err != exchange::ErrNoServer || (pid > 0 && !exchange::isProcessAlive(pid))) return false;
+        if (err == 0) {
+            started_[static_cast<size_t>(plan.group)] = std::move(process);
+            return true;
+        }
+        if (err != exchange::ErrNoServer || (process.isValid() && !process.isAlive())) break;
         QThread::msleep(15);
     }
+    // A driver started here that never came up is not left behind (holding its port).
+    if (process.isValid()) process.end();
     return false;
 }
 
@@ -115,6 +120,7 @@ int DriverLink::runLinkPlan(const LinkPlan& plan) {
 DriverLink::LinkPlan DriverLink::generatorPlan(const QString& driverName, const QString& firstSuffix,
                                                const QString& otherSuffix) const {
     LinkPlan plan;
+    plan.group = BoxGroup::Generator;
     plan.folder = QStringLiteral("Generators");
     plan.pathName = driverName;
     const auto& specs = boxes_.groupSpecs(BoxGroup::Generator);
@@ -195,6 +201,7 @@ DriverLink::LinkPlan DriverLink::meterPlan(Meter meter, const QString& nameArg) 
     const QString firstTopic = topicOf(app_ == App::Radiated ? nameArg : role.record.driverName, suffix);
     const QString boxTopic = topicOf(role.record.driverName, suffix);
     LinkPlan plan;
+    plan.group = role.group;
     plan.folder = role.folder;
     plan.pathName = nameArg;
     plan.steps.push_back({role.command, QStringLiteral("TxtExpander"), firstTopic});
@@ -222,6 +229,7 @@ int DriverLink::linkMeterInstrument(const InstrumentView& inst) {
     const bool power = inst.instrType.toLower() == QLatin1String("power meter");
     const QString topic = topicOf(inst.fileName, QStringLiteral("|Form1"));
     LinkPlan plan;
+    plan.group = BoxGroup::Meter1;
     plan.folder = power ? QStringLiteral("Power Meters") : QStringLiteral("Field Meters");
     plan.pathName = inst.fileName;
     plan.steps.push_back({QStringLiteral("TxtPMExpander"), QStringLiteral("TxtExpander"), topic});

@@ -5,6 +5,7 @@
 
 #include "driverlink/replies.h"
 #include "model/conversions.h"
+#include "model/numtext.h"
 #include "platform/exchange/errors.h"
 #include "platform/files/vbnum.h"
 
@@ -18,7 +19,7 @@ double wattToDbm(double watts) { return model::RadWattToDbm(watts); }
 double dbmToWatt(double dbm) { return model::DbmToWatt(static_cast<float>(dbm)); }
 
 QString dbmText(double dbm, const char* pattern) {
-    return fixDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm");
+    return model::fixedDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm");
 }
 
 }  // namespace
@@ -30,9 +31,9 @@ std::optional<float> DriverLink::prepareReading(Meter meter) {
     qint16& flag = meterFlag(meter);
     if (isSet(flag)) return std::nullopt;
     window_->setStatus(QStringLiteral("Running DDE "));
-    const int errorsBefore = errorRoutineCount_;
+    const int errorsBefore = runEndings_;
     if (!isSet(static_cast<qint16>(chkMeterDriver(meter)))) {
-        if (errorRoutineCount_ != errorsBefore) return ReadFailed;  // the link has reported it already
+        if (runEndings_ != errorsBefore) return ReadFailed;  // the link has reported it already
         // The power meters' "Driver not running" box is the error routine's own box; the routine also
         // switches RF off and ends the run, where the driver could not be reached.
         communicationError(
@@ -95,7 +96,7 @@ std::optional<float> DriverLink::exchangeReading(Meter meter, const QString& com
     if (readOnce(meter, command) != 0) return exchangeFailure(meter);
     const MeterRole role = meterRole(meter);
     if (!isSet(meterFlag(meter))) return failReading(meter, boxes_.box(role.status).text());
-    store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
+    store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     return std::nullopt;
 }
 
@@ -159,12 +160,13 @@ float DriverLink::readPowerMeter(bool wantForwardDbm) {
     double result = monitor;
     if (isSet(store().MakingTable)) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor()) * (s.envImp150 ? 6.0 : 2.0);
-        showMonitor(window_->formatVoltage(v));
+        showMonitor(model::CondFormatVoltage(static_cast<float>(v)));
         result = v;
     } else if (isSet(store().CurrentProbeRun)) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor());
-        const double x = 150.0 * v / std::pow(10.0, window_->probeFactorDb(store().CurFreq) / 20.0);
-        showMonitor(window_->formatCurrent(x / 150.0));
+        const double x =
+            150.0 * v / std::pow(10.0, model::CondProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);
+        showMonitor(model::CondFormatCurrent(static_cast<float>(x / 150.0)));
         result = x;
     }
     window_->setStatus(kBlanks20);
@@ -189,11 +191,12 @@ float DriverLink::readAutomotivePowerMeter() {
             double current = v / 50.0;
             result = static_cast<float>(v);
             if (isSet(store().CurrentProbeRun)) {
-                const double x = 50.0 * v / std::pow(10.0, window_->probeFactorDb(store().CurFreq) / 20.0);
+                const double x =
+                    50.0 * v / std::pow(10.0, model::AutoProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);
                 current = x / 50.0;
                 result = static_cast<float>(x);
             }
-            showMonitor(window_->formatCurrent(current));
+            showMonitor(model::AutoFormatCurrent(static_cast<float>(current)));
             window_->setStatus(kBlanks20);
         } else {
             showMonitor(QStringLiteral("000 A"));
@@ -224,7 +227,7 @@ float DriverLink::readFieldMeter() { return app_ == App::Radiated ? readRadiated
 float DriverLink::fieldResult(const FieldReply& reply, bool radiated) {
     const LinkSettings s = window_->settings();
     auto showField = [this](double e) {
-        showMonitor(fixDecimal(vb::Format(e, "0.00 ")) + QStringLiteral("V/m"));
+        showMonitor(model::fixedDecimal(vb::Format(e, "0.00 ")) + QStringLiteral("V/m"));
         window_->setStatus(kBlanks20);
     };
     switch (reply.kind) {
@@ -293,7 +296,7 @@ float DriverLink::readRadiatedMeter1() {
             if (++repeats > 2) return failReading(meter, boxes_.box(role.status).text());
         }
         waitMs(100);
-        store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
+        store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
         if (!role.isPowerMeter) {
             // A field probe is polled through the whole pulse window too; its last reply counts.
             if (windowEnd == 0 || services().nowMs() >= windowEnd) break;
@@ -321,7 +324,7 @@ float DriverLink::readRadiatedMeter1() {
     }
     if (!role.isPowerMeter) {
         const float result = fieldResult(parseFieldReply(store().MeterReplyText, true), true);
-        window_->showReverseFrame(false);
+        window_->run().showReverseFrame(false);
         return result;
     }
     return showRadiatedPower(fwdPeak, revPeak, twoChannel);
@@ -334,7 +337,7 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
     if (fwdPeak > 0) {
         const double field = std::sqrt(fwdPeak * pmAttFactor() * 50.0) / (s.distance > 0 ? s.distance : 1.0);
         window_->setCaption(QStringLiteral("lbFwdMeas"),
-                            showVpm ? fixDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
+                            showVpm ? model::fixedDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
                                     : dbmText(wattToDbm(fwdPeak) + s.pmAttenuationDb, "0.0"));
         result = static_cast<float>(field);
         window_->setStatus(kBlanks20);
@@ -343,7 +346,7 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
                             s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
     }
     if (!twoChannel) {
-        window_->showReverseFrame(false);
+        window_->run().showReverseFrame(false);
         return result;
     }
     if (revPeak > 0) {
@@ -359,7 +362,7 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
     } else {
         window_->setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("LOW"));
     }
-    window_->showReverseFrame(true);
+    window_->run().showReverseFrame(true);
     return result;
 }
 
@@ -391,7 +394,7 @@ float DriverLink::readPowerMeter2() {
         ++good;
     }
     meterFlag(meter) = 1;
-    store().MeterReplyText = fixDecimal(boxes_.box(role.reading).text());
+    store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     const QString& reply = store().MeterReplyText;
     const qsizetype bar = reply.indexOf(QLatin1Char('|'));
     const double power = channelWatts(bar >= 0 ? reply.left(bar + 1) : reply, true);
@@ -403,7 +406,7 @@ float DriverLink::readPowerMeter2() {
     const double field = std::sqrt(power * pmAttFactor() * 50.0) / (s.meter2Distance > 0 ? s.meter2Distance : 1.0);
     window_->setCaption(QStringLiteral("lbFwdMeas"),
                         window_->optionValue(QStringLiteral("optdBm"), 1)
-                            ? fixDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
+                            ? model::fixedDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
                             : dbmText(wattToDbm(power) + s.meter2AttenuationDb, "0.0"));
     window_->setStatus(kBlanks20);
     return static_cast<float>(wattToDbm(power));

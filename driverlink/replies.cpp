@@ -1,20 +1,14 @@
 #include "driverlink/replies.h"
 
 #include "driverlink/startline.h"
+#include "model/numtext.h"
 #include "platform/files/vbnum.h"
 
 namespace tarvo::driverlink {
 
-QString fixDecimal(const QString& text) {
-    QString out = text;
-    const qsizetype comma = out.indexOf(QLatin1Char(','));
-    if (comma >= 0) out[comma] = QLatin1Char('.');
-    return out;
-}
-
 double leadingNumber(const QString& text) { return vb::Val(text); }
 
-bool commandStatusFails(const QString& status) { return leadingNumber(fixDecimal(status)) >= 300.0; }
+bool commandStatusFails(const QString& status) { return leadingNumber(model::fixedDecimal(status)) >= 300.0; }
 
 bool deviceAnswered(const QString& status) { return status.trimmed().startsWith(QLatin1Char('1')); }
 
@@ -23,19 +17,23 @@ bool meterStatusGood(const QString& status) {
     return s == QLatin1String("1") || s == QLatin1String("10");
 }
 
-QString frequencyText(double mhz) { return fixDecimal(vb::Format(mhz, "####0.000")) + QStringLiteral(" MHz"); }
-QString meterFrequencyCommand(double mhz) { return QStringLiteral("FREQ ") + fixDecimal(vb::Format(mhz, "0.000")); }
-QString levelItemText(double dbm) { return fixDecimal(vb::Format(dbm, "###.0")); }
-QString levelReadout(double dbm) { return fixDecimal(vb::Format(dbm, "##.0")) + QStringLiteral(" dBm"); }
-QString depthText(double percent) { return fixDecimal(vb::Format(percent, "##.0")); }
-QString switchOffCommand(int seconds) { return QStringLiteral("SOFFT ") + fixDecimal(vb::Format(seconds, "###000")); }
+QString frequencyText(double mhz) { return model::fixedDecimal(vb::Format(mhz, "####0.000")) + QStringLiteral(" MHz"); }
+QString meterFrequencyCommand(double mhz) {
+    return QStringLiteral("FREQ ") + model::fixedDecimal(vb::Format(mhz, "0.000"));
+}
+QString levelItemText(double dbm) { return model::fixedDecimal(vb::Format(dbm, "###.0")); }
+QString levelReadout(double dbm) { return model::fixedDecimal(vb::Format(dbm, "##.0")) + QStringLiteral(" dBm"); }
+QString depthText(double percent) { return model::fixedDecimal(vb::Format(percent, "##.0")); }
+QString switchOffCommand(int seconds) {
+    return QStringLiteral("SOFFT ") + model::fixedDecimal(vb::Format(seconds, "###000"));
+}
 
 QString getValueCommand(const QString& driverName, double mhz) {
     if (hasModelWord(driverName, QStringLiteral("K79")))
-        return QStringLiteral("GETVALUE ") + fixDecimal(vb::Format(mhz, "0.0"));
+        return QStringLiteral("GETVALUE ") + model::fixedDecimal(vb::Format(mhz, "0.0"));
     if (hasModelWord(driverName, QStringLiteral("K77")) || hasModelWord(driverName, QStringLiteral("Lz")) ||
         hasModelWord(driverName, QStringLiteral("Hx75")))
-        return QStringLiteral("GETVALUE ") + fixDecimal(vb::Format(mhz, "0.000"));
+        return QStringLiteral("GETVALUE ") + model::fixedDecimal(vb::Format(mhz, "0.000"));
     return QStringLiteral("GETVALUE");
 }
 
@@ -59,14 +57,14 @@ PowerText parsePowerText(const QString& text) {
 
 QStringList replyPieces(const QString& reply) {
     QStringList pieces = reply.split(QLatin1Char('|'));
-    for (QString& p : pieces) p = fixDecimal(p);
+    for (QString& p : pieces) p = model::fixedDecimal(p);
     return pieces;
 }
 
 CondChannels splitCondReply(const QString& reply, int calMeterKind) {
     CondChannels ch;
     if (!reply.contains(QLatin1Char('|'))) {
-        (calMeterKind == 1 ? ch.forward : ch.monitor) = fixDecimal(reply);
+        (calMeterKind == 1 ? ch.forward : ch.monitor) = model::fixedDecimal(reply);
         return ch;
     }
     ch.hadBar = true;
@@ -105,7 +103,7 @@ AutoChannels splitAutoReply(const QString& reply) {
 
 FieldReply parseFieldReply(const QString& reply, bool radiated) {
     FieldReply out;
-    QString text = fixDecimal(reply);
+    QString text = model::fixedDecimal(reply);
     if (radiated) {
         text.remove(QLatin1Char('\r'));
         text.remove(QLatin1Char('\n'));

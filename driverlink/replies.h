@@ -8,8 +8,6 @@
 namespace tarvo::driverlink {
 
 // ---- status rules
-// The first comma becomes a point ("1,5" -> "1.5").
-QString fixDecimal(const QString& text);
 // Leading number of a text (blanks skipped, sign, one ".", exponent "E"/"D"); 0 when there is none.
 double leadingNumber(const QString& text);
 // Generator command status: a value of 300 or more is a failure (300 = never acknowledged).

@@ -33,18 +33,13 @@ LinkServices defaultServices() {
         if (!args.isEmpty()) args.removeFirst();
         return args;
     };
-    s.startProgram = [](const QString& program, const QStringList& args, qint64* pid) {
-        return exchange::startProgram(program, args, nullptr, pid);
+    s.startProgram = [](const QString& program, const QStringList& args, exchange::StartedProcess* started) {
+        return exchange::startProgram(program, args, started);
     };
     return s;
 }
 
 }  // namespace
-
-QString LinkWindow::formatVoltage(double volts) const { return model::CondFormatVoltage(static_cast<float>(volts)); }
-QString LinkWindow::formatCurrent(double amperes) const {
-    return model::CondFormatCurrent(static_cast<float>(amperes));
-}
 
 LinkServices& services() {
     static LinkServices s = defaultServices();

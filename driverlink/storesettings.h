@@ -1,6 +1,6 @@
 #pragma once
 // The driver link's view of the open application's records and chosen instruments, read from the global
-// store: what a main window returns from LinkWindow::settings().
+// store: what a main window's FormLinkWindow returns from LinkWindow::settings().
 #include "driverlink/apptraits.h"
 #include "driverlink/hooks.h"
 
@@ -16,15 +16,5 @@ LinkSettings linkSettingsFromStore(App app);
 
 // A chosen instrument as the link procedures read it; not chosen when null.
 InstrumentView viewOf(const model::Instrument* instrument);
-
-// A LinkWindow whose settings come from the store; the main windows derive from it.
-class StoreLinkWindow : public LinkWindow {
-public:
-    explicit StoreLinkWindow(App app) : app_(app) {}
-    LinkSettings settings() const override { return linkSettingsFromStore(app_); }
-
-private:
-    App app_;
-};
 
 }  // namespace tarvo::driverlink

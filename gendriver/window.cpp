@@ -76,35 +76,20 @@ constexpr double BoxWidth = 2565;
 constexpr qint64 DarkBlue = 0x800000;  // 0x00BBGGRR
 
 ControlSpec box(const char* name, double left, double top, double width, const char* text) {
-    ControlSpec s;
-    s.kind = ControlKind::TextBox;
-    s.name = QString::fromLatin1(name);
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = BoxHeight;
-    s.caption = QString::fromLatin1(text);
-    return s;
+    return row::textBox(QString::fromLatin1(name)).at(left, top, width, BoxHeight).text(QString::fromLatin1(text));
 }
 
 ControlSpec label(int index, double top, const char* caption) {
-    ControlSpec s;
-    s.kind = ControlKind::Label;
-    s.name = QStringLiteral("Label1");
-    s.index = index;
-    s.left = LabelLeft;
-    s.top = top + 45;
-    s.width = LabelWidth;
-    s.height = BoxHeight - 45;
-    s.caption = QString::fromLatin1(caption);
-    return s;
+    return row::label(QStringLiteral("Label1"), index)
+        .at(LabelLeft, top + 45, LabelWidth, BoxHeight - 45)
+        .caption(QString::fromLatin1(caption));
 }
 
 double row(int n) { return RowTop + n * RowStep; }
 
-std::vector<ControlSpec> form1Table() {
+ControlTable form1Table() {
     auto start = [](Item item) { return itemInfo(item).startText; };
-    std::vector<ControlSpec> t{
+    return {
         label(0, row(0), "Frequency"),
         box("txtfreq", BoxLeft, row(0), BoxWidth, start(Item::Freq)),
         label(1, row(1), "Level"),
@@ -121,53 +106,22 @@ std::vector<ControlSpec> form1Table() {
         label(5, row(5), "Device"),
         box("TxtOK", BoxLeft, row(5), 735, start(Item::Ok)),
         box("TxtStatus", LabelLeft, row(6) + 60, 3645, start(Item::Status)),
+        row::button(QStringLiteral("Cmd_sendTab"), 0)
+            .at(BoxLeft + 1590, row(3), 975, BoxHeight)
+            .caption(QStringLiteral("Send Scan")),
     };
-    ControlSpec send;
-    send.kind = ControlKind::CommandButton;
-    send.name = QStringLiteral("Cmd_sendTab");
-    send.index = 0;
-    send.left = BoxLeft + 1590;
-    send.top = row(3);
-    send.width = 975;
-    send.height = BoxHeight;
-    send.caption = QStringLiteral("Send Scan");
-    t.push_back(send);
-    return t;
 }
 
-std::vector<ControlSpec> form2Table(const QString& prompt) {
-    std::vector<ControlSpec> t;
-    ControlSpec panStat;
-    panStat.kind = ControlKind::Label;
-    panStat.name = QStringLiteral("PanStat");
-    panStat.left = 120;
-    panStat.top = 120;
-    panStat.width = 4080;
-    panStat.height = 495;
-    panStat.caption = prompt;
-    t.push_back(panStat);
-    ControlSpec pct;
-    pct.kind = ControlKind::PictureBox;
-    pct.name = QStringLiteral("Pct");
-    pct.left = 120;
-    pct.top = 720;
-    pct.width = 4080;
-    pct.height = 375;
-    pct.props.insert(QStringLiteral("Visible"), false);
-    t.push_back(pct);
+ControlTable form2Table(const QString& prompt) {
+    ControlTable t{
+        row::label(QStringLiteral("PanStat")).at(120, 120, 4080, 495).caption(prompt),
+        row::pictureBox(QStringLiteral("Pct")).at(120, 720, 4080, 375).hidden(),
+    };
     const char* captions[] = {"Scan 1", "Scan 2", "Scan 3", "Abort"};
-    for (int i = 0; i < 4; ++i) {
-        ControlSpec which;
-        which.kind = ControlKind::CommandButton;
-        which.name = QStringLiteral("Which");
-        which.index = i;
-        which.left = 120 + i * 1035;
-        which.top = 1200;
-        which.width = 975;
-        which.height = 375;
-        which.caption = QString::fromLatin1(captions[i]);
-        t.push_back(which);
-    }
+    for (int i = 0; i < 4; ++i)
+        t.add(row::button(QStringLiteral("Which"), i)
+                  .at(120 + i * 1035, 1200, 975, 375)
+                  .caption(QString::fromLatin1(captions[i])));
     return t;
 }
 

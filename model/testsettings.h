@@ -1,15 +1,13 @@
 #pragma once
 // The settings record of a test: 1865 bytes, packed little-endian, shared by
 // the three applications (*.TST radiated, *.TSC conducted, *.TSA automotive).
+#include "model/app.h"
 #include "model/recordio.h"
 
 #include <QString>
 #include <array>
 
 namespace tarvo::model {
-
-// Applications, numbered as the display record's AppKind.
-enum class App : int { Radiated = 0, Conducted = 1, Automotive = 2 };
 
 struct TestSettings {
     static constexpr int Size = 1865;

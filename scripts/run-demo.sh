@@ -1,40 +1,73 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, lays out the demo bench and starts TarvoFendra on it:
-#   build/demo/            a program folder of its own (Var/, Generators/, Field Meters/, Power Meters/ ...)
-#   Generators/TarvoQ51    the real generator driver, wired through Var/ComPorts.ini (COM1) to
-#   tarvo-gensim           the generator simulator on a pseudo-terminal (log: build/demo/Temp/gensim.log)
-#   Field Meters/DUMMYFM, Power Meters/DUMMYPM
-#                          the recording test-double driver as mock meters (status "10", reading "DUMMY")
+#   build/demo/              a program folder on the simulated bench (testbench/README.md)
+#   Generators/TarvoQ51      the real generator driver, COM1 wired through Var/ComPorts.ini to
+#   tarvo-gensim             the generator simulator on a pseudo-terminal (log: Temp/gensim.log)
+#   Field Meters/, Power Meters/
+#                            the meter programs, reading the bench file Var/Bench.ini
+#   Var/*InstrumentsData.asc the instrument lists naming them
+# Options: --xvfb runs it on a virtual X display; the other arguments go to TarvoFendra.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 
-install_missing_packages
-build_project
+if [ "${1:-}" = "--on-xvfb" ]; then  # the second pass, inside xvfb-run
+  shift
+  on_xvfb=1
+else
+  on_xvfb=""
+  install_missing_packages
+  build_project
+fi
 
 if [ "${1:-}" = "--xvfb" ]; then
   shift
-  exec xvfb-run -a -s '-screen 0 1600x1000x24' "$0" "$@"
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' "$0" --on-xvfb "$@"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "No display found (DISPLAY is not set): TarvoFendra is a desktop program and needs one."
-  echo "Run it under a virtual X server instead (xvfb-run is installed by this script):"
+  echo "Run it on a virtual X display instead (xvfb-run is installed by this script):"
   echo "    scripts/run-demo.sh --xvfb"
-  echo "and look at it with a screenshot tool or a VNC server on that display."
   exit 1
 fi
 
+bin="$root/build/bin"
 demo="$root/build/demo"
-"$here/lay-out-demo.sh" "$root/build" "$demo"
+# A demo folder of the earlier mock meters gets the bench's instrument lists.
+if [ -e "$demo/Field Meters/DUMMYFM" ]; then
+  rm -f "$demo/Field Meters/DUMMYFM"* "$demo/Power Meters/DUMMYPM"* "$demo"/Var/*InstrumentsData.asc
+fi
+# The programs are laid out afresh; the bench file and the instrument lists are kept once there.
+"$bin/tarvo-bench" lay-out "$demo" --build "$root/build" --whole-program --keep
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+sim=""
+cleanup() {
+  # Drivers still running are told "EXIT" as the program would; then the simulator ends.
+  for driver in "$demo/Generators/TarvoQ51" "$demo/Field Meters/"* "$demo/Power Meters/"*; do
+    [ -x "$driver" ] && [ -f "$driver" ] || continue
+    "$bin/tarvo-exchange" --timeout 1000 poke "$(basename "$driver")" TxtExpander EXIT 2>/dev/null || true
+  done
+  [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
+}
 trap cleanup EXIT
 
-"$root/build/bin/tarvo-gensim" --link "$demo/Temp/generator.pty" --log "$demo/Temp/gensim.log" &
-pids+=($!)
+"$bin/tarvo-gensim" --link "$demo/Temp/generator.pty" --log "$demo/Temp/gensim.log" \
+  --bench "$demo/Var/Bench.ini" &
+sim=$!
 for _ in $(seq 50); do [ -e "$demo/Temp/generator.pty" ] && break; sleep 0.1; done
 
-echo "Demo bench ready in $demo (generator simulator log: $demo/Temp/gensim.log)."
+cat <<EOF
+Demo bench ready in $demo
+  what the meters read now:   $bin/tarvo-bench --bench "$demo/Var/Bench.ini" readings
+  change the bench, a fault:  $bin/tarvo-bench --bench "$demo/Var/Bench.ini" set TarvoHx75.form over-range
+  the generator's traffic:    $demo/Temp/gensim.log
+EOF
+if [ -n "$on_xvfb" ]; then
+  cat <<EOF
+TarvoFendra runs on the virtual X display $DISPLAY (1600x1000), which nobody sees. Take a screenshot of it
+from another terminal with:
+    DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY $bin/tarvo-screenshot demo.png
+EOF
+fi
 "$demo/TarvoFendra" "$@"

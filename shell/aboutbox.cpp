@@ -34,15 +34,14 @@ void SendMail(const QString& address, const QString& subject) {
 void setUrlOpener(std::function<void(const QString&)> f) { opener() = std::move(f); }
 
 AboutBox::AboutBox(QWidget* parent) : Form(QStringLiteral("AboutUI"), parent) {
-    using K = ControlKind;
     setWindowFlag(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     build({
-        {K::Image, "Picture1", -1, "", -1, 120, 120, 1200, 1200, "", {}},
-        {K::Frame, "Frame1", -1, "", -1, 1440, 120, 3600, 615, "Internet site", {}},
-        {K::Label, "lbInternet", -1, "Frame1", -1, 120, 270, 3360, 255, "", {{"ForeColor", 0xFF0000}}},
-        {K::Frame, "Frame2", -1, "", -1, 1440, 840, 3600, 615, "Customer Support", {}},
-        {K::Label, "lbEmail", -1, "Frame2", -1, 120, 270, 3360, 255, "", {{"ForeColor", 0xFF0000}}},
+        row::image("Picture1").at(120, 120, 1200, 1200),
+        row::frame("Frame1").at(1440, 120, 3600, 615).caption("Internet site"),
+        row::label("lbInternet").in("Frame1").at(120, 270, 3360, 255).caption("").foreColor(0xFF0000),
+        row::frame("Frame2").at(1440, 840, 3600, 615).caption("Customer Support"),
+        row::label("lbEmail").in("Frame2").at(120, 270, 3360, 255).caption("").foreColor(0xFF0000),
     });
     onClick("lbEmail", [this] { SendMail(label("lbEmail")->caption(), QStringLiteral("Support Tarvo Fendra")); });
     onClick("lbInternet", [this] { OpenUrl(label("lbInternet")->caption()); });

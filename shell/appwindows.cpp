@@ -1,6 +1,6 @@
 #include "shell/appwindows.h"
 
-#include "driverlink/procedures.h"
+#include "driverlink/driverlink.h"
 #include "model/instrumentlist.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
@@ -13,61 +13,64 @@
 
 namespace tarvo::shell {
 
-namespace {
-AppWindowFactory& factory() {
-    static AppWindowFactory f;
-    return f;
-}
+namespace {}  // namespace
 
-void exitDriversOf(int app) {
+QString appWindowName(App app) {
     switch (app) {
-        case AppRadiated: driverlink::RadExitDrivers(); break;
-        case AppConducted: driverlink::CondExitDrivers(); break;
-        default: driverlink::AutoExitDrivers(); break;
+        case App::Radiated: return QStringLiteral("AerixMainUi");
+        case App::Conducted: return QStringLiteral("WirixMainUi");
+        case App::Automotive: break;
     }
+    return QStringLiteral("VurizorMainUi");
 }
-}  // namespace
 
-QString appWindowName(int app) {
+QString instrumentListFile(App app) {
     switch (app) {
-        case AppRadiated: return QStringLiteral("AerixMainUi");
-        case AppConducted: return QStringLiteral("WirixMainUi");
-        default: return QStringLiteral("VurizorMainUi");
+        case App::Radiated: return QStringLiteral("\\Var\\RadInstrumentsData.asc");
+        case App::Conducted: return QStringLiteral("\\Var\\CondInstrumentsData.asc");
+        case App::Automotive: break;
     }
+    return QStringLiteral("\\Var\\AutoInstrumentsData.asc");
 }
 
-QString instrumentListFile(int app) {
+const AppWindowMaker& AppWindowMakers::of(App app) const {
     switch (app) {
-        case AppRadiated: return QStringLiteral("\\Var\\RadInstrumentsData.asc");
-        case AppConducted: return QStringLiteral("\\Var\\CondInstrumentsData.asc");
-        default: return QStringLiteral("\\Var\\AutoInstrumentsData.asc");
+        case App::Radiated: return radiated;
+        case App::Conducted: return conducted;
+        case App::Automotive: break;
     }
+    return automotive;
 }
 
-void setAppWindowFactory(AppWindowFactory f) { factory() = std::move(f); }
-
-Form* createAppWindow(int app, QWidget* parent) {
-    if (factory()) return factory()(app, parent);
-    return new AppWindowStandIn(app, parent);
+Form* AppWindowMakers::make(App app, QWidget* parent) const {
+    const AppWindowMaker& maker = of(app);
+    return maker ? maker(parent) : new AppWindowStandIn(app, parent);
 }
 
-bool confirmApplicationExit(int app, bool ask) {
+AppWindowMaker standInWindowMaker(App app) {
+    return [app](QWidget* parent) { return new AppWindowStandIn(app, parent); };
+}
+
+bool askExit(const ExitQuestion& question) {
+    return MsgBox(question.text, question.style, question.title) == question.exitAnswer;
+}
+
+ExitQuestion standInExitQuestion() {
+    return {QStringLiteral("Are You Sure you \r\n  want to EXIT  ?"), vbOKCancel, DefaultMsgTitle, vbOK};
+}
+
+bool confirmApplicationExit(App app, const ExitQuestion& question, bool ask) {
     if (isSet(store().ExitAccepted)) return false;
-    int answer = vbOK;
-    if (ask)
-        answer =
-            MsgBox(QStringLiteral("Are You Sure you ") + QStringLiteral("\r\n") + QStringLiteral("  want to EXIT  ?"),
-                   vbOKCancel);
-    if (answer != vbOK) return true;
-    exitDriversOf(app);
+    if (ask && !askExit(question)) return true;
+    driverlink::driverLink(app).exitWithRfOff();
     if (Launcher* l = launcher()) l->EnableButton();
     return false;
 }
 
-AppWindowStandIn::AppWindowStandIn(int app, QWidget* parent) : Form(appWindowName(app), parent), app_(app) {
+AppWindowStandIn::AppWindowStandIn(App app, QWidget* parent) : Form(appWindowName(app), parent), app_(app) {
     static const char* captions[] = {"Radiated immunity", "Conducted immunity", "Automotive immunity"};
-    setCaption(QString::fromLatin1(captions[qBound(0, app, 2)]));
-    build({{ControlKind::Label, "lbStatus", 0, "", -1, 240, 240, 6000, 300, "", {}}});
+    setCaption(QString::fromLatin1(captions[model::appIndex(app)]));
+    build({row::label("lbStatus", 0).at(240, 240, 6000, 300).caption("")});
     for (const char* name : {"EseguiScansione", "AbilitaControlliAttuali", "setPause", "loadTableFile",
                              "initComponentsGrid", "SetStatus"}) {
         const QString method = QString::fromLatin1(name);
@@ -76,11 +79,10 @@ AppWindowStandIn::AppWindowStandIn(int app, QWidget* parent) : Form(appWindowNam
             return QVariant(false);
         });
     }
-    registerMethod(QStringLiteral("Form_Activate"), [this](const QVariantList&) {
+    onActivate([this] {
         closeWaitingUi();
-        store().ActiveModule = qint16(app_);
+        store().ActiveModule = qint16(model::appIndex(app_));
         store().MainFormActive = kTrue;
-        return QVariant();
     });
     // the list the window saves when it closes is the one it read when it opened; a list file that
     // could not be read is left as it is
@@ -89,7 +91,7 @@ AppWindowStandIn::AppWindowStandIn(int app, QWidget* parent) : Form(appWindowNam
     model::LoadInstrumentsFile(list);
     onQueryUnload([this](bool& cancel, int) {
         if (listReadable_) model::SaveInstrumentsFile(instrumentListFile(app_));
-        cancel = confirmApplicationExit(app_, true);
+        cancel = confirmApplicationExit(app_, standInExitQuestion());
     });
     load();
 }

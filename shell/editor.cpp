@@ -60,63 +60,51 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-std::vector<ControlSpec> editorTable() {
-    using K = ControlKind;
-    std::vector<ControlSpec> t{
-        {K::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
-        {K::Menu, "mnuNew", -1, "mnuFile", -1, 0, 0, 0, 0, "&New", {{"Shortcut", "Ctrl+N"}}},
-        {K::Menu, "mnuOpen", -1, "mnuFile", -1, 0, 0, 0, 0, "&Open", {{"Shortcut", "Ctrl+O"}}},
-        {K::Menu, "mnuSave", -1, "mnuFile", -1, 0, 0, 0, 0, "&Save", {{"Shortcut", "Ctrl+S"}}},
-        {K::Menu, "mnuSaveAs", -1, "mnuFile", -1, 0, 0, 0, 0, "Save &As", {{"Shortcut", "Ctrl+A"}}},
-        {K::Menu, "mnu_line3", -1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnu_insertfile", -1, "mnuFile", -1, 0, 0, 0, 0, "&Insert File", {}},
-        {K::Menu, "mnu_writefile", -1, "mnuFile", -1, 0, 0, 0, 0, "&Write File", {}},
-        {K::Menu, "mnu_line5", -1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnu_pagesetup", -1, "mnuFile", -1, 0, 0, 0, 0, "Page S&etup", {{"Visible", false}}},
-        {K::Menu, "mnu_print", -1, "mnuFile", -1, 0, 0, 0, 0, "&Print", {{"Shortcut", "Ctrl+T"}}},
-        {K::Menu, "mnu_line4", -1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnuExit", -1, "mnuFile", -1, 0, 0, 0, 0, "E&xit", {{"Shortcut", "Ctrl+Q"}}},
-        {K::Menu, "mnuedit", -1, "", -1, 0, 0, 0, 0, "&Edit", {}},
-        {K::Menu, "mnu_undo", -1, "mnuedit", -1, 0, 0, 0, 0, "Undo", {{"Shortcut", "Ctrl+Z"}}},
-        {K::Menu, "mnu_line", -1, "mnuedit", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnuCut", -1, "mnuedit", -1, 0, 0, 0, 0, "&Cut", {{"Shortcut", "Ctrl+X"}}},
-        {K::Menu, "mnupaste", -1, "mnuedit", -1, 0, 0, 0, 0, "&Paste", {{"Shortcut", "Ctrl+P"}}},
-        {K::Menu, "mnucopy", -1, "mnuedit", -1, 0, 0, 0, 0, "&Copy", {{"Shortcut", "Ctrl+C"}}},
-        {K::Menu, "mnuclear", -1, "mnuedit", -1, 0, 0, 0, 0, "Clea&r", {{"Shortcut", "Ctrl+D"}}},
-        {K::Menu, "mnu_tab1", -1, "mnuedit", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnuselect", -1, "mnuedit", -1, 0, 0, 0, 0, "&Select All", {}},
-        {K::Menu, "mnuoption", -1, "", -1, 0, 0, 0, 0, "&Option", {{"Visible", false}, {"Enabled", false}}},
-        {K::Menu, "mnubold", -1, "mnuoption", -1, 0, 0, 0, 0, "&Bold", {{"Shortcut", "Ctrl+B"}}},
-        {K::Menu, "mnuunderline", -1, "mnuoption", -1, 0, 0, 0, 0, "&Underline", {{"Shortcut", "Ctrl+U"}}},
-        {K::Menu, "mnuitalics", -1, "mnuoption", -1, 0, 0, 0, 0, "&Italics", {{"Shortcut", "Ctrl+I"}}},
-        {K::Menu, "mnu_clour", -1, "mnuoption", -1, 0, 0, 0, 0, "&Colour", {{"Shortcut", "Ctrl+L"}}},
-        {K::Menu, "mnu_search", -1, "", -1, 0, 0, 0, 0, "&Search", {{"Visible", false}}},
-        {K::Menu, "mnu_find", -1, "mnu_search", -1, 0, 0, 0, 0, "&Find", {}},
-        {K::Menu, "mnureplace", -1, "mnu_search", -1, 0, 0, 0, 0, "Replace Text", {{"Shortcut", "F3"}}},
-        {K::Menu, "mnuUtil", -1, "", -1, 0, 0, 0, 0, "Editor Utility", {{"Visible", false}}},
-        {K::Menu, "mnuUtilCut", -1, "mnuUtil", -1, 0, 0, 0, 0, "Cut", {}},
-        {K::Menu, "mnuUtilPaste", -1, "mnuUtil", -1, 0, 0, 0, 0, "Paste", {}},
-        {K::Menu, "mnuUtilCopy", -1, "mnuUtil", -1, 0, 0, 0, 0, "Copy", {}},
-        {K::Menu, "mnuSpace0", -1, "mnuUtil", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnuUtilClear", -1, "mnuUtil", -1, 0, 0, 0, 0, "Clear", {}},
-        {K::Toolbar, "Toolbar", -1, "", -1, 0, 0, 11700, 420, "", {}},
-        {K::ComboBox, "cbofont", -1, "", -1, 4665, 15, 2085, 315, "", {{"Style", 0}}},
-        {K::ComboBox, "cbosize", -1, "", -1, 6945, 15, 645, 315, "", {{"Style", 0}}},
-        {K::RichText,
-         "tbEditor",
-         -1,
-         "",
-         -1,
-         0,
-         450,
-         11700,
-         7400,
-         "",
-         {{"FontName", "Courier New"}, {"FontSize", 8.25}}},
-        {K::StatusBar, "StatusBar1", -1, "", -1, 0, 7900, 11700, 300, "", {}},
-        {K::Timer, "tmrStatus", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 1000}, {"Enabled", true}}},
+ControlTable editorTable() {
+    return {
+        row::menu("mnuFile").caption("&File"),
+        row::menu("mnuNew").in("mnuFile").caption("&New").shortcut("Ctrl+N"),
+        row::menu("mnuOpen").in("mnuFile").caption("&Open").shortcut("Ctrl+O"),
+        row::menu("mnuSave").in("mnuFile").caption("&Save").shortcut("Ctrl+S"),
+        row::menu("mnuSaveAs").in("mnuFile").caption("Save &As").shortcut("Ctrl+A"),
+        row::menu("mnu_line3").in("mnuFile").caption("-"),
+        row::menu("mnu_insertfile").in("mnuFile").caption("&Insert File"),
+        row::menu("mnu_writefile").in("mnuFile").caption("&Write File"),
+        row::menu("mnu_line5").in("mnuFile").caption("-"),
+        row::menu("mnu_pagesetup").in("mnuFile").caption("Page S&etup").hidden(),
+        row::menu("mnu_print").in("mnuFile").caption("&Print").shortcut("Ctrl+T"),
+        row::menu("mnu_line4").in("mnuFile").caption("-"),
+        row::menu("mnuExit").in("mnuFile").caption("E&xit").shortcut("Ctrl+Q"),
+        row::menu("mnuedit").caption("&Edit"),
+        row::menu("mnu_undo").in("mnuedit").caption("Undo").shortcut("Ctrl+Z"),
+        row::menu("mnu_line").in("mnuedit").caption("-"),
+        row::menu("mnuCut").in("mnuedit").caption("&Cut").shortcut("Ctrl+X"),
+        row::menu("mnupaste").in("mnuedit").caption("&Paste").shortcut("Ctrl+P"),
+        row::menu("mnucopy").in("mnuedit").caption("&Copy").shortcut("Ctrl+C"),
+        row::menu("mnuclear").in("mnuedit").caption("Clea&r").shortcut("Ctrl+D"),
+        row::menu("mnu_tab1").in("mnuedit").caption("-"),
+        row::menu("mnuselect").in("mnuedit").caption("&Select All"),
+        row::menu("mnuoption").caption("&Option").hidden().disabled(),
+        row::menu("mnubold").in("mnuoption").caption("&Bold").shortcut("Ctrl+B"),
+        row::menu("mnuunderline").in("mnuoption").caption("&Underline").shortcut("Ctrl+U"),
+        row::menu("mnuitalics").in("mnuoption").caption("&Italics").shortcut("Ctrl+I"),
+        row::menu("mnu_clour").in("mnuoption").caption("&Colour").shortcut("Ctrl+L"),
+        row::menu("mnu_search").caption("&Search").hidden(),
+        row::menu("mnu_find").in("mnu_search").caption("&Find"),
+        row::menu("mnureplace").in("mnu_search").caption("Replace Text").shortcut("F3"),
+        row::menu("mnuUtil").caption("Editor Utility").hidden(),
+        row::menu("mnuUtilCut").in("mnuUtil").caption("Cut"),
+        row::menu("mnuUtilPaste").in("mnuUtil").caption("Paste"),
+        row::menu("mnuUtilCopy").in("mnuUtil").caption("Copy"),
+        row::menu("mnuSpace0").in("mnuUtil").caption("-"),
+        row::menu("mnuUtilClear").in("mnuUtil").caption("Clear"),
+        row::toolbar("Toolbar").at(0, 0, 11700, 420).caption(""),
+        row::comboBox("cbofont").at(4665, 15, 2085, 315).text("").style(0),
+        row::comboBox("cbosize").at(6945, 15, 645, 315).text("").style(0),
+        row::richText("tbEditor").at(0, 450, 11700, 7400).text("").font("Courier New", 8.25),
+        row::statusBar("StatusBar1").at(0, 7900, 11700, 300).caption(""),
+        row::timer("tmrStatus").interval(1000).enabled(),
     };
-    return t;
 }
 
 }  // namespace
@@ -257,9 +245,9 @@ void EditorWindow::attachHandlers() {
             e.keyCode = 0;  // the first key after a picture insertion does nothing else
             return;
         }
-        if (e.keyCode == Qt::Key_F6)
+        if (e.keyCode == vbKeyF6)
             upperCaseSelection();
-        else if (e.keyCode == Qt::Key_F7)
+        else if (e.keyCode == vbKeyF7)
             lowerCaseSelection();
     });
     on("tbEditor", Event::KeyPress, [this](EventArgs&) {
@@ -275,7 +263,7 @@ void EditorWindow::attachHandlers() {
     on("tbEditor", Event::KeyUp, [this](EventArgs&) { refreshLists(); });
     onTimer("tmrStatus", [this] { refreshStatusBar(); });
     onMouseDown("tbEditor", [this](EventArgs& e) {
-        if (e.button == forms::vbRightButton) {
+        if (e.button == vbRightButton) {
             popupMenu(QStringLiteral("mnuUtil"));
             return;
         }

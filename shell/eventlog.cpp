@@ -40,20 +40,18 @@ QString pointText(QString text) {
 QString cell(const QString& text, int width = 20) { return vb::RSetK(text, width); }
 QString num(float v, const char* pattern) { return pointText(vb::Format(v, QString::fromLatin1(pattern))); }
 
-std::vector<ControlSpec> logTable() {
-    using K = ControlKind;
-    std::vector<ControlSpec> t{{K::Frame, "frLog", -1, "", -1, 60, 45, 4095, 4815, "Test Log", {}}};
+ControlTable logTable() {
+    ControlTable t{row::frame("frLog").at(60, 45, 4095, 4815).caption("Test Log")};
     const char* boxes[] = {"tbTime", "tbFreq", "tbLev", "tbFld", "tbFwd", "tbRev"};
     const char* labels[] = {"Time", "Frequency", "Level", "Field", "Forward", "Reverse"};
     for (int i = 0; i < 6; ++i) {
         const double top = 300 + i * 390;
-        t.push_back({K::Label, "lbInfo", i, "frLog", -1, 120, top + 30, 1200, 255, QString::fromLatin1(labels[i]), {}});
-        t.push_back(
-            {K::TextBox, QString::fromLatin1(boxes[i]), -1, "frLog", -1, 1380, top, 2580, 315, "", {{"Locked", true}}});
+        t.add(row::label("lbInfo", i).in("frLog").at(120, top + 30, 1200, 255).caption(QString::fromLatin1(labels[i])));
+        t.add(row::textBox(QString::fromLatin1(boxes[i])).in("frLog").at(1380, top, 2580, 315).text("").locked());
     }
-    t.push_back({K::TextBox, "tbCommentLog", -1, "frLog", -1, 120, 2700, 3840, 1995, "", {{"MultiLine", true}}});
-    t.push_back({K::CommandButton, "cmdSave", -1, "", -1, 2415, 4965, 795, 375, "Save", {}});
-    t.push_back({K::CommandButton, "cmdClose", -1, "", -1, 3240, 4965, 795, 375, "Close", {}});
+    t.add(row::textBox("tbCommentLog").in("frLog").at(120, 2700, 3840, 1995).text("").multiLine());
+    t.add(row::button("cmdSave").at(2415, 4965, 795, 375).caption("Save"));
+    t.add(row::button("cmdClose").at(3240, 4965, 795, 375).caption("Close"));
     return t;
 }
 
@@ -74,11 +72,11 @@ QString transferImpedanceText(const QString& forward, const QString& monitor) {
     return num(float(z), "##0.00") + QStringLiteral(" ohm");
 }
 
-QString eventBlockText(int app, qint32 method, int k, const QString& time, const QString& elapsed,
+QString eventBlockText(model::App app, qint32 method, int k, const QString& time, const QString& elapsed,
                        const EventReadings& r, const QString& note) {
     QString out = QStringLiteral("Event log n") + QString::number(k) + QStringLiteral(" - Time: ") + time +
                   QStringLiteral(" - Elapsed Time: ") + elapsed + CRLF;
-    const bool automotive = app == 2;
+    const bool automotive = app == model::App::Automotive;
     const bool closedLoop = automotive && method == 3;
     const bool bci = automotive && (method == 2 || method == 3);
     out += valueLine(QStringLiteral("Generator Frequency:"), r.freq);
@@ -94,8 +92,9 @@ QString eventBlockText(int app, qint32 method, int k, const QString& time, const
         out += valueLine(QStringLiteral("Transfer Impedance:"), transferImpedanceText(r.forward, r.field));
     if (hasReading(r.reverse))
         out += valueLine(closedLoop ? QStringLiteral("P Reverse:") : QStringLiteral("Reverse Level:"), r.reverse);
-    if (app == 0 && hasReading(r.field)) out += valueLine(QStringLiteral("Field Level:"), r.field);
-    if (app == 1 && hasReading(r.field)) out += valueLine(QStringLiteral("Monitor Level:"), r.field);
+    if (app == model::App::Radiated && hasReading(r.field)) out += valueLine(QStringLiteral("Field Level:"), r.field);
+    if (app == model::App::Conducted && hasReading(r.field))
+        out += valueLine(QStringLiteral("Monitor Level:"), r.field);
     if (!automotive && isMissingMark(r.forward)) out += valueLine(QStringLiteral("Forward Level:"), r.forward);
     if (!automotive && isMissingMark(r.reverse)) out += valueLine(QStringLiteral("Reverse Level:"), r.reverse);
     QString n = note;
@@ -164,16 +163,16 @@ EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), 
     load();
 }
 
-void EventLogWindow::InitLoggin(Form* caller, const QString& note) { init(caller, 0, note); }
-void EventLogWindow::InitLogginCond(Form* caller, const QString& note) { init(caller, 1, note); }
-void EventLogWindow::InitLogginAuto(Form* caller, const QString& note) { init(caller, 2, note); }
+void EventLogWindow::InitLoggin(Form* caller, const QString& note) { init(caller, model::App::Radiated, note); }
+void EventLogWindow::InitLogginCond(Form* caller, const QString& note) { init(caller, model::App::Conducted, note); }
+void EventLogWindow::InitLogginAuto(Form* caller, const QString& note) { init(caller, model::App::Automotive, note); }
 
-void EventLogWindow::init(Form* caller, int app, const QString& note) {
+void EventLogWindow::init(Form* caller, model::App app, const QString& note) {
     caller_ = caller;
     app_ = app;
-    label("lbInfo", 3)->setCaption(app == 0 ? QStringLiteral("Field") : QStringLiteral("Monitor"));
+    label("lbInfo", 3)->setCaption(app == model::App::Radiated ? QStringLiteral("Field") : QStringLiteral("Monitor"));
     const GlobalStore& s = store();
-    if (app == 0) {
+    if (app == model::App::Radiated) {
         auto caption = [caller](const char* name) {
             auto* l = caller ? caller->label(QString::fromLatin1(name)) : nullptr;
             return l ? l->caption() : QString();

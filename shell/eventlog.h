@@ -4,6 +4,7 @@
 // resumes the run; Close resumes without writing. It also appends the other blocks the runs add to
 // the report (corrected table, automotive test values, end and abort of a test).
 
+#include "model/app.h"
 #include "platform/forms/form.h"
 
 #include <QPointer>
@@ -16,7 +17,7 @@ struct EventReadings {
 };
 
 // The lines of an event block (without the trailing line end that the append adds).
-QString eventBlockText(int app, qint32 testMethod, int eventNumber, const QString& time, const QString& elapsed,
+QString eventBlockText(model::App app, qint32 testMethod, int eventNumber, const QString& time, const QString& elapsed,
                        const EventReadings& r, const QString& note);
 // The transfer impedance of a closed-loop event: "12.34 ohm", or "-----" without a usable current.
 QString transferImpedanceText(const QString& forward, const QString& monitor);
@@ -42,15 +43,15 @@ public:
     void Save();
     void CloseLog();
 
-    int app() const { return app_; }
+    model::App app() const { return app_; }
     EventReadings readings() const;
 
 private:
-    void init(Form* caller, int app, const QString& note);
+    void init(Form* caller, model::App app, const QString& note);
     void placeMarker(int eventNumber, const EventReadings& r, const QString& note);
     void resumeCaller();
     QPointer<Form> caller_;
-    int app_ = 0;
+    model::App app_ = model::App::Radiated;
     bool finished_ = false;
 };
 

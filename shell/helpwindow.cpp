@@ -1,17 +1,23 @@
 #include "shell/helpwindow.h"
 
+#include <QPointer>
+
+#include "store/processstate.h"
 #include "store/store.h"
 
 namespace tarvo::shell {
 
+namespace {
+constexpr double DesignWidth = 6750;
+}
+
 HelpWindow::HelpWindow(QWidget* parent) : Form(QStringLiteral("HlpForm"), parent) {
-    using K = ControlKind;
     build({
-        {K::Image, "book", 0, "", -1, 60, 60, 480, 480, "", {}},
-        {K::Image, "book", 1, "", -1, 60, 60, 480, 480, "", {{"Visible", false}}},
-        {K::TextBox, "textHlp", -1, "", -1, 600, 60, 6000, 4000, "", {{"MultiLine", true}, {"Locked", true}}},
+        row::image("book", 0).at(60, 60, 480, 480),
+        row::image("book", 1).at(60, 60, 480, 480).hidden(),
+        row::textBox("textHlp").at(600, 60, 6000, 4000).text("").multiLine().locked(),
     });
-    onLoad([this] { setClientSizeTwips(6750 + store().FormWidthCorrection, 4500); });
+    onLoad([this] { setClientSizeTwips(DesignWidth + store().FormWidthCorrection, DesignHeight); });
     onResize([this] { fitText(); });
     load();
 }
@@ -28,10 +34,36 @@ void HelpWindow::fitText() {
 }
 
 int HelpWindow::BookAnim() {
-    book_ = 1 - book_;
-    image("book", 0)->setVisible(book_ == 0);
-    image("book", 1)->setVisible(book_ == 1);
+    showBookFrame(1 - book_);
     return book_;
+}
+
+void HelpWindow::showBookFrame(int frame) {
+    book_ = frame == 1 ? 1 : 0;
+    image("book", 0)->setVisible(bookShown_ && book_ == 0);
+    image("book", 1)->setVisible(bookShown_ && book_ == 1);
+}
+
+void HelpWindow::setBookVisible(bool on) {
+    bookShown_ = on;
+    showBookFrame(book_);
+}
+
+bool HelpWindow::bookVisible() const { return bookShown_; }
+
+bool HelpWindow::atDesignHeight() const { return qAbs(scaleHeight() - DesignHeight) < 15; }
+
+void HelpWindow::enlargeForText() { setClientSizeTwips(DesignWidth + store().FormWidthCorrection, TextHeight); }
+
+HelpWindow* HlpForm() {
+    static QPointer<HelpWindow> window;
+    if (!window) {
+        window = new HelpWindow;
+        registerStateReset(QStringLiteral("shell/HlpForm"), [] {
+            if (window) delete window.data();
+        });
+    }
+    return window;
 }
 
 }  // namespace tarvo::shell

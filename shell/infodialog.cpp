@@ -16,51 +16,40 @@ namespace {
 
 QPointer<InfoDialog> g_info;
 
-std::vector<ControlSpec> infoTable() {
-    using K = ControlKind;
+ControlTable infoTable() {
     return {
-        {K::Frame, "frReport", -1, "", -1, 60, 45, 6735, 4455, "Test Report", {}},
-        {K::Label, "lbInfo", 0, "frReport", -1, 120, 300, 1200, 255, "Title", {}},
-        {K::TextBox, "tbTitle", -1, "frReport", -1, 1380, 270, 4680, 315, "", {}},
-        {K::CommandButton, "cmdFileName", -1, "frReport", -1, 6120, 270, 495, 315, "...", {}},
-        {K::Label, "lbInfo", 1, "frReport", -1, 120, 720, 1200, 255, "Date", {}},
-        {K::TextBox, "tbDate", -1, "frReport", -1, 1380, 690, 1800, 315, "", {{"Locked", true}}},
-        {K::Label, "lbInfo", 2, "frReport", -1, 3360, 720, 900, 255, "Time", {}},
-        {K::TextBox, "tbTime", -1, "frReport", -1, 4260, 690, 1800, 315, "", {{"Locked", true}}},
-        {K::Label, "lbInfo", 3, "frReport", -1, 120, 1140, 1200, 255, "Company", {}},
-        {K::TextBox, "tbCompany", -1, "frReport", -1, 1380, 1110, 4680, 315, "", {}},
-        {K::Label, "lbInfo", 4, "frReport", -1, 120, 1560, 1200, 255, "E.U.T.", {}},
-        {K::TextBox, "tbEUT", -1, "frReport", -1, 1380, 1530, 4680, 315, "", {}},
-        {K::Label, "lbInfo", 5, "frReport", -1, 120, 1980, 1200, 255, "S/N", {}},
-        {K::TextBox, "tbSN", -1, "frReport", -1, 1380, 1950, 4680, 315, "", {}},
-        {K::Label, "lbInfo", 6, "frReport", -1, 120, 2400, 1200, 255, "Operator", {}},
-        {K::TextBox, "tbOperator", -1, "frReport", -1, 1380, 2370, 4680, 315, "", {}},
-        {K::Label, "lbInfo", 7, "frReport", -1, 120, 2820, 1200, 255, "Table", {}},
-        {K::Label, "lbTable", -1, "frReport", -1, 1380, 2820, 4680, 255, "", {}},
-        {K::CommandButton, "cmdFileTable", -1, "frReport", -1, 6120, 2790, 495, 315, "...", {}},
-        {K::TextBox,
-         "tbTable",
-         -1,
-         "frReport",
-         -1,
-         1380,
-         3240,
-         4680,
-         315,
-         "",
-         {{"Locked", true}, {"Enabled", false}, {"Visible", false}}},
-        {K::TextBox, "tbComment", -1, "frReport", -1, 120, 3300, 6495, 1035, "Note:", {{"MultiLine", true}}},
-        {K::Frame, "frAmbient", -1, "", -1, 60, 4560, 6735, 1935, "Ambient", {}},
-        {K::Label, "lbAmb", 0, "frAmbient", -1, 120, 330, 1800, 255, "Temperature", {}},
-        {K::TextBox, "tbTemp", -1, "frAmbient", -1, 2040, 300, 1200, 315, "", {}},
-        {K::Label, "lbAmb", 1, "frAmbient", -1, 120, 780, 1800, 255, "Humidity", {}},
-        {K::TextBox, "tbHum", -1, "frAmbient", -1, 2040, 750, 1200, 315, "", {}},
-        {K::Label, "lbAmb", 2, "frAmbient", -1, 3360, 780, 300, 255, "%", {}},
-        {K::Label, "lbAmb", 3, "frAmbient", -1, 120, 1230, 1800, 255, "Atm. pressure", {}},
-        {K::TextBox, "tbAtmP", -1, "frAmbient", -1, 2040, 1200, 1200, 315, "", {}},
-        {K::Label, "lbAmb", 4, "frAmbient", -1, 3360, 1230, 400, 255, "mb", {}},
-        {K::CommandButton, "cmdDone", -1, "", -1, 4845, 6660, 915, 375, "Done", {}},
-        {K::CommandButton, "cmdAbort", -1, "", -1, 5850, 6660, 915, 375, "Abort", {}},
+        row::frame("frReport").at(60, 45, 6735, 4455).caption("Test Report"),
+        row::label("lbInfo", 0).in("frReport").at(120, 300, 1200, 255).caption("Title"),
+        row::textBox("tbTitle").in("frReport").at(1380, 270, 4680, 315).text(""),
+        row::button("cmdFileName").in("frReport").at(6120, 270, 495, 315).caption("..."),
+        row::label("lbInfo", 1).in("frReport").at(120, 720, 1200, 255).caption("Date"),
+        row::textBox("tbDate").in("frReport").at(1380, 690, 1800, 315).text("").locked(),
+        row::label("lbInfo", 2).in("frReport").at(3360, 720, 900, 255).caption("Time"),
+        row::textBox("tbTime").in("frReport").at(4260, 690, 1800, 315).text("").locked(),
+        row::label("lbInfo", 3).in("frReport").at(120, 1140, 1200, 255).caption("Company"),
+        row::textBox("tbCompany").in("frReport").at(1380, 1110, 4680, 315).text(""),
+        row::label("lbInfo", 4).in("frReport").at(120, 1560, 1200, 255).caption("E.U.T."),
+        row::textBox("tbEUT").in("frReport").at(1380, 1530, 4680, 315).text(""),
+        row::label("lbInfo", 5).in("frReport").at(120, 1980, 1200, 255).caption("S/N"),
+        row::textBox("tbSN").in("frReport").at(1380, 1950, 4680, 315).text(""),
+        row::label("lbInfo", 6).in("frReport").at(120, 2400, 1200, 255).caption("Operator"),
+        row::textBox("tbOperator").in("frReport").at(1380, 2370, 4680, 315).text(""),
+        row::label("lbInfo", 7).in("frReport").at(120, 2820, 1200, 255).caption("Table"),
+        row::label("lbTable").in("frReport").at(1380, 2820, 4680, 255).caption(""),
+        row::button("cmdFileTable").in("frReport").at(6120, 2790, 495, 315).caption("..."),
+        row::textBox("tbTable").in("frReport").at(1380, 3240, 4680, 315).text("").locked().disabled().hidden(),
+        row::textBox("tbComment").in("frReport").at(120, 3300, 6495, 1035).text("Note:").multiLine(),
+        row::frame("frAmbient").at(60, 4560, 6735, 1935).caption("Ambient"),
+        row::label("lbAmb", 0).in("frAmbient").at(120, 330, 1800, 255).caption("Temperature"),
+        row::textBox("tbTemp").in("frAmbient").at(2040, 300, 1200, 315).text(""),
+        row::label("lbAmb", 1).in("frAmbient").at(120, 780, 1800, 255).caption("Humidity"),
+        row::textBox("tbHum").in("frAmbient").at(2040, 750, 1200, 315).text(""),
+        row::label("lbAmb", 2).in("frAmbient").at(3360, 780, 300, 255).caption("%"),
+        row::label("lbAmb", 3).in("frAmbient").at(120, 1230, 1800, 255).caption("Atm. pressure"),
+        row::textBox("tbAtmP").in("frAmbient").at(2040, 1200, 1200, 315).text(""),
+        row::label("lbAmb", 4).in("frAmbient").at(3360, 1230, 400, 255).caption("mb"),
+        row::button("cmdDone").at(4845, 6660, 915, 375).caption("Done"),
+        row::button("cmdAbort").at(5850, 6660, 915, 375).caption("Abort"),
     };
 }
 
@@ -79,14 +68,16 @@ bool isNone(const QString& s) {
 
 }  // namespace
 
-model::DisplaySetting& displayOf(int app) {
+model::DisplaySetting& displayOf(model::App app) {
     GlobalStore& s = store();
-    return app == 1 ? s.CondDisplay : app == 2 ? s.AutoDisplay : s.RadDisplay;
+    return app == model::App::Conducted ? s.CondDisplay : app == model::App::Automotive ? s.AutoDisplay : s.RadDisplay;
 }
 
-model::TestSettings& settingsOf(int app) {
+model::TestSettings& settingsOf(model::App app) {
     GlobalStore& s = store();
-    return app == 1 ? s.CondSettings : app == 2 ? s.AutoSettings : s.RadSettings;
+    return app == model::App::Conducted    ? s.CondSettings
+           : app == model::App::Automotive ? s.AutoSettings
+                                           : s.RadSettings;
 }
 
 InfoDialog* InfoUi() {
@@ -122,9 +113,9 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
     load();
 }
 
-void InfoDialog::InitInfo(Form* caller, int app) {
+void InfoDialog::InitInfo(Form* caller, model::App app) {
     caller_ = caller;
-    app_ = qBound(0, app, 2);
+    app_ = app;
     settings_ = settingsOf(app_);
     store().LogEventCount = 0;
 

@@ -16,8 +16,8 @@ class InfoDialog : public Form {
 public:
     explicit InfoDialog(QWidget* parent = nullptr);
 
-    // Prepares the dialog for the calling main window and its application (0, 1 or 2).
-    void InitInfo(Form* caller, int app);
+    // Prepares the dialog for the calling main window and its application.
+    void InitInfo(Form* caller, model::App app);
     // Appends a text to the report file, without the question about an existing file.
     void PrintInfo(const QString& text);
 
@@ -35,7 +35,7 @@ private:
     void finishAbort();
     QPointer<Form> caller_;
     model::TestSettings settings_;
-    int app_ = 0;
+    model::App app_ = model::App::Radiated;
     bool initialised_ = false;
     bool finished_ = false;
 };
@@ -45,9 +45,9 @@ InfoDialog* InfoUi();
 // The dialog when one exists, else nullptr.
 InfoDialog* existingInfoUi();
 
-// The display record of an application (0 RadDisplay, 1 CondDisplay, 2 AutoDisplay).
-model::DisplaySetting& displayOf(int app);
-// The settings record of an application (0 RadSettings, 1 CondSettings, 2 AutoSettings).
-model::TestSettings& settingsOf(int app);
+// The display record of an application (RadDisplay, CondDisplay, AutoDisplay).
+model::DisplaySetting& displayOf(model::App app);
+// The settings record of an application (RadSettings, CondSettings, AutoSettings).
+model::TestSettings& settingsOf(model::App app);
 
 }  // namespace tarvo::shell

@@ -1,10 +1,11 @@
 #include "shell/launcher.h"
 
+#include "driverlink/driverlink.h"
 #include "driverlink/formbinding.h"
-#include "driverlink/procedures.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
+#include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
 #include "shell/aboutbox.h"
 #include "shell/appwindows.h"
@@ -102,46 +103,37 @@ const std::vector<DriverGroup>& driverGroups() {
     return groups;
 }
 
-std::vector<ControlSpec> menuTable() {
-    using K = ControlKind;
+ControlTable menuTable() {
     return {
-        {K::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
-        {K::Menu, "mnuNew", -1, "mnuFile", -1, 0, 0, 0, 0, "&Open", {}},
-        {K::Menu, "mnuRadiated", -1, "mnuNew", -1, 0, 0, 0, 0, "&Radiated", {{"Shortcut", "Ctrl+R"}}},
-        {K::Menu, "mnuConducted", -1, "mnuNew", -1, 0, 0, 0, 0, "Con&ducted", {{"Shortcut", "Ctrl+D"}}},
-        {K::Menu, "mnuAutomotive", -1, "mnuNew", -1, 0, 0, 0, 0, "Automotive", {{"Shortcut", "Ctrl+M"}}},
-        {K::Menu, "mnuSpace0", -1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
-        {K::Menu, "mnuExit", -1, "mnuFile", -1, 0, 0, 0, 0, "&Exit", {}},
-        {K::Menu, "mnuHelp", -1, "", -1, 0, 0, 0, 0, "?", {}},
-        {K::Menu, "mnuAbout", -1, "mnuHelp", -1, 0, 0, 0, 0, "&About", {}},
-        {K::Toolbar, "TBMain", -1, "", -1, 0, 0, 15220, 600, "", {}},
+        row::menu("mnuFile").caption("&File"),
+        row::menu("mnuNew").in("mnuFile").caption("&Open"),
+        row::menu("mnuRadiated").in("mnuNew").caption("&Radiated").shortcut("Ctrl+R"),
+        row::menu("mnuConducted").in("mnuNew").caption("Con&ducted").shortcut("Ctrl+D"),
+        row::menu("mnuAutomotive").in("mnuNew").caption("Automotive").shortcut("Ctrl+M"),
+        row::menu("mnuSpace0").in("mnuFile").caption("-"),
+        row::menu("mnuExit").in("mnuFile").caption("&Exit"),
+        row::menu("mnuHelp").caption("?"),
+        row::menu("mnuAbout").in("mnuHelp").caption("&About"),
+        row::toolbar("TBMain").at(0, 0, 15220, 600).caption(""),
     };
 }
 
 // The never-shown panel with the driver-link boxes; their links take the 50 s time-out of DriverBoxes.
-std::vector<ControlSpec> driverBoxTable() {
-    using K = ControlKind;
-    std::vector<ControlSpec> t{
-        {K::Frame, "Picture1", -1, "", -1, 0, 600, 9000, 4000, "", {{"Visible", false}}},
-        {K::Frame, "frDDE", -1, "Picture1", -1, 60, 0, 8800, 3900, "DDE_EXCHANGE", {}},
+ControlTable driverBoxTable() {
+    ControlTable t{
+        row::frame("Picture1").at(0, 600, 9000, 4000).caption("").hidden(),
+        row::frame("frDDE").in("Picture1").at(60, 0, 8800, 3900).caption("DDE_EXCHANGE"),
     };
     double top = 240;
     int group = 0;
     for (const DriverGroup& g : driverGroups()) {
-        t.push_back({K::Label, "lbDDE", group++, "frDDE", -1, 120, top, 3000, 255, QString::fromLatin1(g.label), {}});
+        t.add(row::label("lbDDE", group++).in("frDDE").at(120, top, 3000, 255).caption(QString::fromLatin1(g.label)));
         double left = 120;
         for (const DriverBox& b : g.boxes) {
-            t.push_back({K::TextBox,
-                         QString::fromLatin1(b.name),
-                         -1,
-                         "frDDE",
-                         -1,
-                         left,
-                         top + 270,
-                         1000,
-                         285,
-                         QString::fromLatin1(b.text),
-                         {}});
+            t.add(row::textBox(QString::fromLatin1(b.name))
+                      .in("frDDE")
+                      .at(left, top + 270, 1000, 285)
+                      .text(QString::fromLatin1(b.text)));
             left += 1050;
         }
         top += 900;
@@ -159,8 +151,8 @@ QImage blankImage() {
 
 Launcher* launcher() { return g_launcher; }
 
-Launcher::Launcher(const QStringList& arguments, QWidget* parent)
-    : Form(QStringLiteral("Form1"), parent), arguments_(arguments) {
+Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidget* parent)
+    : Form(QStringLiteral("Form1"), parent), arguments_(arguments), windows_(std::move(windows)) {
     g_launcher = this;
     setCaption(QStringLiteral("Tarvo Fendra - "));
     build(menuTable());
@@ -168,15 +160,11 @@ Launcher::Launcher(const QStringList& arguments, QWidget* parent)
     workspace_ = new QMdiArea(clientArea());
     clientArea()->installEventFilter(this);
     workspace_->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
-    connect(workspace_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
-        if (!sub) return;
-        if (auto* form = qobject_cast<Form*>(sub->widget()); form && form->hasMethod(QStringLiteral("Form_Activate")))
-            form->callMethod(QStringLiteral("Form_Activate"));
-    });
+    forms::Activation::instance().watch(workspace_);  // the child windows get Activate and Deactivate
 
-    onClick("mnuRadiated", [this] { openApplication(AppRadiated); });
-    onClick("mnuConducted", [this] { openApplication(AppConducted); });
-    onClick("mnuAutomotive", [this] { openApplication(AppAutomotive); });
+    onClick("mnuRadiated", [this] { openApplication(App::Radiated); });
+    onClick("mnuConducted", [this] { openApplication(App::Conducted); });
+    onClick("mnuAutomotive", [this] { openApplication(App::Automotive); });
     onClick("mnuExit", [this] { close(); });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
@@ -280,27 +268,28 @@ void Launcher::setButtonImage(const QString& buttonKey, const QString& imageKey)
 
 void Launcher::toolbarClick(const QString& key) {
     if (key == QLatin1String("Aerix"))
-        openApplication(AppRadiated);
+        openApplication(App::Radiated);
     else if (key == QLatin1String("Wirix"))
-        openApplication(AppConducted);
+        openApplication(App::Conducted);
     else if (key == QLatin1String("Vurizor"))
-        openApplication(AppAutomotive);
+        openApplication(App::Automotive);
     else if (key == QLatin1String("Reports"))
         openReportEditor();
 }
 
-void Launcher::openApplication(int app) {
-    if (moduleOpen_ || app < AppRadiated || app > AppAutomotive) return;
+void Launcher::openApplication(App app) {
+    if (moduleOpen_) return;
+    const int index = model::appIndex(app);
     moduleOpen_ = true;
     for (int other = 0; other < 4; ++other) {
-        if (other != app)
+        if (other != index)
             setButtonImage(QString::fromLatin1(kCommandButtons[other]),
                            greyedImage(QString::fromLatin1(kCommandButtons[other])));
     }
     ProgressWindow* progress = WaitingUi();
     progress->showForm(false);
-    progress->SetLabel(QString::fromLatin1(kProgressTexts[app]));
-    Form* window = createAppWindow(app, nullptr);
+    progress->SetLabel(QString::fromLatin1(kProgressTexts[index]));
+    Form* window = windows_.make(app, nullptr);
     showChild(window);
     if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->showMaximized();
 }
@@ -333,11 +322,13 @@ void Launcher::EnableButton() {
 }
 
 bool Launcher::ConfirmLauncherExit() {
-    if (MsgBox(QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion, DefaultMsgTitle) != vbYes)
-        return true;
-    driverlink::RadExitDrivers();
-    driverlink::CondExitDrivers();
-    driverlink::AutoExitDrivers();
+    const ExitQuestion question{QStringLiteral("Would you like to exit to the Fendra?"), vbYesNo + vbQuestion,
+                                DefaultMsgTitle, vbYes};
+    if (!askExit(question)) return true;
+    // A run that is on ends first, RF off and confirmed; only then does any driver hear "EXIT" (the
+    // applications share the client boxes, so one application's "EXIT" would reach another's driver).
+    for (App app : model::kApps) driverlink::driverLink(app).endRunWithRfOff();
+    for (App app : model::kApps) driverlink::driverLink(app).exitDrivers();
     store().ExitAccepted = kTrue;
     for (Form* child : childWindows()) {
         QWidget* frame = child->parentWidget() ? child->parentWidget() : child;

@@ -5,6 +5,7 @@
 // the hidden text boxes of the driver links (bound to the driver-link client boxes).
 
 #include "platform/forms/form.h"
+#include "shell/appwindows.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,12 +19,13 @@ namespace tarvo::shell {
 class Launcher : public Form {
     Q_OBJECT
 public:
-    // The arguments are the command line without the program itself.
-    explicit Launcher(const QStringList& arguments, QWidget* parent = nullptr);
+    // The arguments are the command line without the program itself; `windows` makes the main window
+    // of each application (an empty maker: the stand-in).
+    explicit Launcher(const QStringList& arguments, AppWindowMakers windows = {}, QWidget* parent = nullptr);
     ~Launcher() override;
 
     // The open commands (menus and toolbar buttons run them).
-    void openApplication(int app);
+    void openApplication(model::App app);
     void openReportEditor();
     void toolbarClick(const QString& key);
 
@@ -59,6 +61,7 @@ private:
     void layoutWorkspace();
 
     QStringList arguments_;
+    AppWindowMakers windows_;
     bool moduleOpen_ = false;
     bool showRevision_ = false;
     QHash<QString, QImage> images_;

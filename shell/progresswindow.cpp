@@ -9,13 +9,12 @@ namespace {
 QPointer<ProgressWindow> g_window;
 QPointer<QWidget> g_parent;
 
-std::vector<ControlSpec> progressTable() {
-    using K = ControlKind;
+ControlTable progressTable() {
     return {
-        {K::Label, "lbLabel", -1, "", -1, 120, 120, 3750, 285, "", {}},
-        {K::ProgressBar, "pbWaiting", -1, "", -1, 120, 480, 3750, 330, "", {{"Min", 0}, {"Max", 100}}},
-        {K::Timer, "WaitTimer", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 200}, {"Enabled", true}}},
-        {K::CommandButton, "cmdAbort", -1, "", -1, 1440, 1065, 1095, 375, "Abort", {}},
+        row::label("lbLabel").at(120, 120, 3750, 285).caption(""),
+        row::progressBar("pbWaiting").at(120, 480, 3750, 330).range(0, 100),
+        row::timer("WaitTimer").interval(200).enabled(),
+        row::button("cmdAbort").at(1440, 1065, 1095, 375).caption("Abort"),
     };
 }
 

@@ -67,7 +67,9 @@ QString modulationName(const ReportContext& c, int index) {
 
 bool validModulation(const ReportContext& c, int index) { return index >= 0 && index < int(c.modulationNames.size()); }
 
-QString unitOf(const ReportContext& c) { return c.app == 1 ? QStringLiteral(" V") : QStringLiteral(" V/m"); }
+QString unitOf(const ReportContext& c) {
+    return c.app == model::App::Conducted ? QStringLiteral(" V") : QStringLiteral(" V/m");
+}
 
 QString peakLine(const model::TestSettings& s) {
     return labelLine(QStringLiteral("Peak Conservation:"),
@@ -86,7 +88,7 @@ QString automotiveTestType(qint32 method) {
 QString equipmentLines(const ReportContext& c) {
     QString out = instrumentLine(QStringLiteral("Generator:"), c.generator);
     out += powerMeterLines(c.powerMeter);
-    const bool withDevice = c.app == 1 || (c.app == 2 && c.standardPart == 0);
+    const bool withDevice = c.app == model::App::Conducted || (c.app == model::App::Automotive && c.standardPart == 0);
     if (withDevice) {
         out += instrumentLine(QStringLiteral("Device:"), c.device);
         if (c.testMethod == 1 || c.testMethod == 3)
@@ -142,7 +144,8 @@ QString singleScanStep(const ReportContext& c) {
     const model::TestSettings& s = c.settings;
     const QString percent = numberText(s.StepPercent) + QStringLiteral(" %");
     const QString mhz = numberText(s.StepFreq) + QStringLiteral(" MHz");
-    if (c.app == 1) return labelLine(QStringLiteral("Step Frequency:"), s.CondStepInPercent != 0 ? percent : mhz);
+    if (c.app == model::App::Conducted)
+        return labelLine(QStringLiteral("Step Frequency:"), s.CondStepInPercent != 0 ? percent : mhz);
     if (s.StepInPercent != 0) return labelLine(QStringLiteral("Step Frequency:"), percent);
     if (s.CondStepInPercent != 0) return labelLine(QStringLiteral("Step Frequency:"), mhz);
     return {};
@@ -185,7 +188,7 @@ QString singleScan(const ReportContext& c, const ReportEntries& e) {
     if (s.ModIndex != 0)
         out += labelLine(QStringLiteral("Modulation depth:"), numberText(s.Depth) + QStringLiteral(" %"));
     out += peakLine(s);
-    if (c.app == 2 && (c.testMethod == 2 || c.testMethod == 3)) {
+    if (c.app == model::App::Automotive && (c.testMethod == 2 || c.testMethod == 3)) {
         out += limitTable(c);
     } else {
         out += labelLine(QStringLiteral("Limit:"), numberText(s.TestLevel) + unitOf(c));
@@ -225,7 +228,7 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     out += L(QStringLiteral("E.U.T. name:"), 23) + L(e.eut, 15) + CRLF;
     out += L(QStringLiteral("E.U.T. S/N:"), 23) + L(e.serial, 15) + CRLF;
     out += L(QStringLiteral("Operator:"), 23) + L(e.operatorName, 15) + CRLF + CRLF;
-    if (c.app == 2) {
+    if (c.app == model::App::Automotive) {
         out += L(QStringLiteral("Test type:"), 23) + L(automotiveTestType(c.testMethod), 60) + CRLF + CRLF;
         out += QStringLiteral("Test equipment: ") + CRLF;
     }
@@ -242,7 +245,7 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     } else {
         out += singleScan(c, e);
     }
-    if (c.app == 1 && c.testMethod == 1)
+    if (c.app == model::App::Conducted && c.testMethod == 1)
         out += TAB + QStringLiteral("* N.B.: The first sweep is done without modulation.");
     out += CRLF;
     return out;

@@ -43,7 +43,7 @@ struct ReportLimit {
 
 // Everything the header reads besides the entries.
 struct ReportContext {
-    int app = 0;  // 0 radiated, 1 conducted, 2 automotive
+    model::App app = model::App::Radiated;
     qint32 testMethod = 0;
     qint16 standardPart = 0;       // automotive: 0 ISO 11452-4, 1 ISO 11452-5
     model::TestSettings settings;  // the dialog's private copy of the application's settings

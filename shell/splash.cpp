@@ -6,23 +6,12 @@ namespace tarvo::shell {
 
 SplashWindow::SplashWindow(std::function<void()> openLauncher, QWidget* parent)
     : Form(QStringLiteral("SplashUi"), parent), openLauncher_(std::move(openLauncher)) {
-    using K = ControlKind;
     setWindowFlags(Qt::SplashScreen);
     build({
-        {K::Frame, "Frame1", -1, "", -1, 120, 120, 5400, 2700, "", {}},
-        {K::Label,
-         "lblProduct",
-         -1,
-         "Frame1",
-         -1,
-         240,
-         600,
-         4800,
-         600,
-         "Fendra",
-         {{"FontSize", 28}, {"FontBold", true}}},
-        {K::Label, "lblVersion", -1, "Frame1", -1, 240, 1500, 4800, 300, "", {}},
-        {K::Timer, "Timer1", -1, "", -1, 0, 0, 0, 0, "", {{"Interval", 2000}, {"Enabled", true}}},
+        row::frame("Frame1").at(120, 120, 5400, 2700).caption(""),
+        row::label("lblProduct").in("Frame1").at(240, 600, 4800, 600).caption("Fendra").fontSize(28).fontBold(),
+        row::label("lblVersion").in("Frame1").at(240, 1500, 4800, 300).caption(""),
+        row::timer("Timer1").interval(2000).enabled(),
     });
     onTimer("Timer1", [this] { finish(); });
     onClick("Frame1", [this] { finish(); });

@@ -119,6 +119,8 @@ struct GlobalStore : StoreRecords {
     Flag SecondSweep = kFalse;
     Flag NewScanRow = kFalse;
     Flag CursorOnTracePoint = kFalse;
+    float AutoForwardReading = 0;  // last forward power of the automotive run, dBm
+    float AutoReverseReading = 0;  // last reverse power of the automotive run, dBm
     std::vector<BciTestValue> BciTestValues;
     std::vector<StripTestValue> StripTestValues;
     Flag FirstSweepDone = kFalse;

@@ -6,6 +6,21 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace {
+
+// The main window of each application: the real window once it has landed, the stand-in until then.
+tarvo::shell::AppWindowMakers applicationWindows() {
+    using tarvo::model::App;
+    using tarvo::shell::standInWindowMaker;
+    return {
+        .radiated = standInWindowMaker(App::Radiated),
+        .conducted = standInWindowMaker(App::Conducted),
+        .automotive = standInWindowMaker(App::Automotive),
+    };
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("TarvoFendra"));
@@ -14,7 +29,7 @@ int main(int argc, char** argv) {
 
     QPointer<tarvo::shell::Launcher> launcher;
     auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments] {
-        launcher = new tarvo::shell::Launcher(arguments);
+        launcher = new tarvo::shell::Launcher(arguments, applicationWindows());
         // closing the launcher (after its exit question) ends the program, whatever else is open
         launcher->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(launcher, &QObject::destroyed, qApp, &QCoreApplication::quit);

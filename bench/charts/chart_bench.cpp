@@ -32,16 +32,9 @@ struct Bench {
     Bench() {
         store().MainFormActive = kTrue;
         window = std::make_unique<Form>(QStringLiteral("BenchChart"));
-        auto table = chartControlTable(0, 0, 15 * 820, 15 * 520);
-        for (const char* name : {"optLin", "optLog"}) {
-            ControlSpec s;
-            s.kind = ControlKind::OptionButton;
-            s.name = QLatin1String(name);
-            s.top = 15 * 530;
-            s.width = 1200;
-            s.height = 300;
-            table.push_back(s);
-        }
+        ControlTable table = chartControlTable(0, 0, 15 * 820, 15 * 520);
+        for (const char* name : {"optLin", "optLog"})
+            table.add(row::option(QLatin1String(name)).at(0, 15 * 530, 1200, 300));
         window->build(table);
         display.ChartColors = {0xFFFFF0, 0x808080};
         for (int i = 0; i < 4; ++i) display.TraceStyles[std::size_t(i)].Color = 0x0000FF << (i * 4);

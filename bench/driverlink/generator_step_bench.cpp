@@ -44,9 +44,9 @@ void GeneratorStep(benchmark::State& state, App appKind) {
     s.ownArguments = [] { return QStringList(); };
     s.wait = [](double) {};
     qint64 pid = 0;
-    s.startProgram = [&pid](const QString& program, const QStringList& args, qint64* started) {
-        const bool ok = exchange::startProgram(program, args, nullptr, started);
-        pid = started ? *started : 0;
+    s.startProgram = [&pid](const QString& program, const QStringList& args, exchange::StartedProcess* started) {
+        const bool ok = exchange::startProgram(program, args, started);
+        pid = ok && started ? started->pid() : 0;
         return ok;
     };
 

@@ -2,31 +2,22 @@
 // pieces on a picture box with a user scale (goal: well under 10 ms), and a
 // timer chain on the fake clock.
 
+#include "bench/forms/benchapp.h"
 #include "platform/forms/form.h"
 #include "platform/forms/timers.h"
 #include "platform/forms/units.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <cmath>
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_forms";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
-}
+using tarvo::bench::app;
 
 void BM_FourTracesOf1701Points(benchmark::State& state) {
     app();
     tarvo::Form form("frmChart");
-    form.build({{tarvo::ControlKind::PictureBox, "pctGrLin", -1, "", -1, 0, 0, 9000, 5250, {}, {}}});
+    form.build({tarvo::row::pictureBox("pctGrLin").at(0, 0, 9000, 5250)});
     tarvo::forms::Canvas* canvas = form.canvas("pctGrLin");
     canvas->Scale(80, 0, 1000, 100);  // MHz across, dB down
     canvas->setDrawWidth(int(state.range(0)));
@@ -55,19 +46,8 @@ void BM_TimerChainOnFakeClock(benchmark::State& state) {
     tarvo::FakeClock clock;
     tarvo::setClock(&clock);
     tarvo::Form form("frmRun");
-    form.build(
-        {{tarvo::ControlKind::Timer,
-          "TimerDwell",
-          -1,
-          "",
-          -1,
-          0,
-          0,
-          0,
-          0,
-          {},
-          {{"Interval", 1000}, {"Enabled", false}}},
-         {tarvo::ControlKind::Timer, "TimerStep", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 50}, {"Enabled", false}}}});
+    form.build({tarvo::row::timer("TimerDwell").interval(1000).disabled(),
+                tarvo::row::timer("TimerStep").interval(50).disabled()});
     int steps = 0;
     form.onTimer("TimerDwell", [&] {
         form.timer("TimerDwell")->setEnabled(false);

@@ -65,26 +65,11 @@ void ChartWindowTest::SetUp() {
     store().MainFormActive = kTrue;
 
     window = std::make_unique<Form>(QStringLiteral("TestChartWindow"));
-    std::vector<ControlSpec> table = chartControlTable(120, 120, 10500, 7050);
-    auto add = [&](ControlKind kind, const QString& name, double left, bool value) {
-        ControlSpec s;
-        s.kind = kind;
-        s.name = name;
-        s.left = left;
-        s.top = 7300;
-        s.width = 1200;
-        s.height = 300;
-        s.caption = name;
-        if (kind == ControlKind::OptionButton)
-            s.props.insert(QStringLiteral("Value"), value);
-        else
-            s.props.insert(QStringLiteral("Visible"), false);
-        table.push_back(s);
-    };
-    add(ControlKind::OptionButton, QStringLiteral("optLin"), 120, true);
-    add(ControlKind::OptionButton, QStringLiteral("optLog"), 1500, false);
-    add(ControlKind::PictureBox, QStringLiteral("pctSetupTable"), 3000, false);
-    add(ControlKind::PictureBox, QStringLiteral("pctComponents"), 4500, false);
+    ControlTable table = chartControlTable(120, 120, 10500, 7050);
+    table.add(row::option("optLin").at(120, 7300, 1200, 300).caption("optLin").value(1));
+    table.add(row::option("optLog").at(1500, 7300, 1200, 300).caption("optLog").value(0));
+    table.add(row::pictureBox("pctSetupTable").at(3000, 7300, 1200, 300).caption("pctSetupTable").hidden());
+    table.add(row::pictureBox("pctComponents").at(4500, 7300, 1200, 300).caption("pctComponents").hidden());
     ASSERT_TRUE(window->build(table));
     window->setClientSizeTwips(10800, 7800);
 

@@ -36,6 +36,9 @@ int countInColumn(forms::Canvas* c, double x, qint64 color) {
 
 TEST_F(charts_Window, TheWindowOffersEveryChartControl) {
     EXPECT_TRUE(missingChartControls(*window).isEmpty()) << missingChartControls(*window).join(' ').toStdString();
+    EXPECT_TRUE(window->buildProblems().isEmpty()) << window->buildProblems().join('\n').toStdString();
+    const QStringList tableProblems = chartControlTable(0, 0, 9000, 6000).check();
+    EXPECT_TRUE(tableProblems.isEmpty()) << tableProblems.join('\n').toStdString();
     Form bare(QStringLiteral("Bare"));
     EXPECT_EQ(missingChartControls(bare), chartControlNames());
     EXPECT_TRUE(chartControlNames().contains("lbGrVmY(10)"));
@@ -314,9 +317,9 @@ TEST_F(charts_Window, EventsMarkTheChart) {
     for (const Case& c : {Case{1, 0}, Case{10, 9}, Case{11, 0}, Case{12, 1}, Case{20, 9}})
         EXPECT_EQ(markerIndexOfEvent(c.event), c.marker) << c.event;
 
-    const QString text = markerReadoutText(0, "150.5", "-10.00", "3.00", "20.1", "2.0", "EUT reset");
+    const QString text = markerReadoutText(model::App::Radiated, "150.5", "-10.00", "3.00", "20.1", "2.0", "EUT reset");
     EXPECT_EQ(text, "Freq. = 150.5\r\nLevel = -10.00\r\nField = 3.00\r\nFwd = 20.1\r\nRev = 2.0\r\nEUT reset");
-    EXPECT_TRUE(markerReadoutText(1, "", "", "", "", "", "").contains("Monitor = "));
+    EXPECT_TRUE(markerReadoutText(model::App::Conducted, "", "", "", "", "", "").contains("Monitor = "));
 
     MarkEvent(*window, 11, "150,5", text);
     EXPECT_EQ(store().TraceLabels[0], text);

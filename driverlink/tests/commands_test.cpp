@@ -253,10 +253,10 @@ TEST_F(driverlink_Commands, AutomotiveLevelAboveTheLimitStopsTheRunUnsent) {
     linkGenerator(App::Automotive);
     window.linkSettings.genMaxLevel = 0;
     store().MeasureActive = kTrue;
-    link->setLevel(0.0f);  // at the limit: sent, then RF on
+    EXPECT_EQ(link->setLevel(0.0f), Outcome::Done);  // at the limit: sent, then RF on
     EXPECT_TRUE(exchangeOf(driver).contains("POKE TxtLevel .0"));
     EXPECT_TRUE(isSet(store().AutoRfState));
-    link->setLevel(0.1f);
+    EXPECT_EQ(link->setLevel(0.1f), Outcome::RunEnded);  // the step stops here
     EXPECT_FALSE(exchangeOf(driver).contains("POKE TxtLevel .1"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Power limit reached, the test will be stopped.");
@@ -290,7 +290,7 @@ TEST_F(driverlink_Commands, RfStaysOffWhileTheCommunicationErrorIsShown) {
     services().msgBox = [this](const QString& text, int flags, const QString& title) {
         messages.push_back({title, text, flags});
         link->rfOn();
-        return AnsOk;
+        return vbOK;
     };
     const auto before = exchangeOf(driver).size();
     link->communicationError("TarvoQ51", QString());
@@ -329,6 +329,56 @@ TEST_F(driverlink_Commands, DeviceCheckAndExit) {
     link->exitDrivers();  // nothing linked any more: nothing is sent
     EXPECT_EQ(exchangeOf(driver).size(), 4);
     EXPECT_EQ(boxes.box("TxtPMExpander").text(), "EXIT");
+}
+
+// ---- the exit of a window or of the launcher ---------------------------------------------------------
+
+TEST_F(driverlink_Commands, ExitEndsTheRunAndSwitchesRfOffBeforeTheDriversHearExit) {
+    struct Case {
+        const char* what;
+        bool runOn;
+        bool rfOn;
+        bool abortSwitchesRfOff;  // the run's abort sends RF off itself
+        QStringList exchangeAfterwards;
+        int aborts;
+    };
+    const QStringList offThenExit{"POKE TxtRFOffON OFF", "REQUEST TxtOK", "POKE TxtExpander EXIT", "EXIT"};
+    const Case cases[] = {
+        {"run on, its abort switches RF off", true, true, true, offThenExit, 1},
+        {"run on, RF still on after its abort", true, true, false, offThenExit, 1},
+        {"no run, RF left on", false, true, false, offThenExit, 0},
+        {"no run, RF off", false, false, false, {"POKE TxtExpander EXIT", "EXIT"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        linkGenerator(App::Conducted);
+        window.runOn = c.runOn;
+        window.aborts = 0;
+        window.onAbort = c.abortSwitchesRfOff ? std::function<void()>([this] { link->rfOff(); }) : nullptr;
+        if (c.rfOn) {
+            ASSERT_EQ(link->rfOn(), Outcome::Done);
+        }
+        const qsizetype before = exchangeOf(driver).size();
+        link->exitWithRfOff();
+        EXPECT_EQ(exchangeOf(driver).mid(before), c.exchangeAfterwards);
+        EXPECT_EQ(window.aborts, c.aborts);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(store().GenDriverOk, 0);
+        EXPECT_FALSE(isSet(store().CondRfState));
+    }
+}
+
+TEST_F(driverlink_Commands, ExitWhoseRfOffIsNotConfirmedTakesTheErrorPathAndStillEndsTheDrivers) {
+    linkGenerator(App::Conducted, QString(kGenerator) + "on poke TxtRFOffON OFF set TxtOK 300\n");
+    ASSERT_EQ(link->rfOn(), Outcome::Done);
+    store().MeasureActive = kTrue;
+    window.runOn = true;
+    link->exitWithRfOff();
+    EXPECT_EQ(window.aborts, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith("switch its RF output off.")) << qPrintable(messages[0].text);
+    EXPECT_EQ(exchangeOf(driver).count("POKE TxtExpander EXIT"), 1);
+    EXPECT_EQ(store().GenDriverOk, 0);
 }
 
 }  // namespace

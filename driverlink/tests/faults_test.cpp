@@ -2,6 +2,7 @@
 // one message, the drivers told "EXIT", and the program still running its event loop.
 #include "linkbench.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 using namespace tarvo;
@@ -44,13 +45,46 @@ using driverlink_Faults = Faults;
 
 TEST_F(driverlink_Faults, DriverKilledMidExchange) {
     startRun(App::Conducted, "exit-after 2\n");
-    link->setFreq(100.0f);   // two messages: answered
-    link->setLevel(-20.0f);  // the interlock query finds the driver gone
+    EXPECT_EQ(link->setFreq(100.0f), Outcome::Done);       // two messages: answered
+    EXPECT_EQ(link->setLevel(-20.0f), Outcome::RunEnded);  // the interlock query finds the driver gone
     expectRunEndedOnce();
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
     EXPECT_TRUE(debugLines.contains("CondCheckILok -> Err=291"));
     link->rfOn();  // nothing is linked any more: nothing happens, no second message
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(driverlink_Faults, CommandUnderTheErrorMessageAlsoTellsItsStepToStop) {
+    startRun(App::Conducted, "exit-after 2\n");
+    Outcome underTheBox = Outcome::Done;
+    services().msgBox = [&](const QString& text, int flags, const QString& title) {
+        messages.push_back({title, text, flags});
+        underTheBox = link->setFreq(101.0f);  // a run timer ticking while the box is open
+        return vbOK;
+    };
+    EXPECT_EQ(link->setFreq(100.0f), Outcome::Done);
+    EXPECT_EQ(link->setLevel(-20.0f), Outcome::RunEnded);
+    EXPECT_EQ(underTheBox, Outcome::RunEnded);
+    expectRunEndedOnce();
+}
+
+TEST_F(driverlink_Faults, SilentDriverOnTheProgramsOwnLinkFailsAfterTheShortenedLinkTimeOut) {
+    services().linkTimeoutMs = 1000;  // in place of the 50 s a driver has to answer
+    generator = installDriver("Generators", "TarvoQ51", "silent-after 2\n");
+    DriverLink& programLink = driverLink(App::Radiated);
+    programLink.setWindow(&window);
+    ASSERT_EQ(programLink.linkGenerator(), 1);
+    store().GenDriverOk = 1;
+    store().MeasureActive = store().SweepActive = kTrue;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(programLink.setFreq(100.0f), Outcome::Done);
+    EXPECT_EQ(programLink.rfOn(), Outcome::RunEnded);  // the interlock query is never answered
+    EXPECT_LT(elapsed.elapsed(), 20000);               // the link time-out of the test, not 50 s
+    EXPECT_EQ(commErrors(), 1);
+    EXPECT_EQ(window.endRuns, 1);
+    EXPECT_EQ(store().GenDriverOk, 0);
+    programLink.setWindow(nullptr);
 }
 
 TEST_F(driverlink_Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
@@ -148,7 +182,7 @@ TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
 TEST_F(driverlink_Faults, RadiatedCalibrationAbortOffersTheTable) {
     startRun(App::Radiated, "");
     store().MakingTable = kTrue;
-    answers = {AnsOk};
+    answers = {vbOK};
     link->communicationError(pad("TarvoQ51", 20), "");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Make a table anyway?");

@@ -12,14 +12,6 @@ using namespace tarvo::driverlink;
 
 namespace {
 
-ControlSpec spec(ControlKind kind, const QString& name, const QString& parent = {}) {
-    ControlSpec s;
-    s.kind = kind;
-    s.name = name;
-    s.parent = parent;
-    return s;
-}
-
 TEST(driverlink_FormBinding, LauncherTextBoxesHoldTheBoxTexts) {
     int argc = 1;
     char name[] = "driverlink_form_test";
@@ -29,9 +21,8 @@ TEST(driverlink_FormBinding, LauncherTextBoxesHoldTheBoxTexts) {
     boxes.box("TxtLevel").setText("-10.0");
     {
         Form form("Form1");
-        ASSERT_TRUE(form.build({spec(ControlKind::Frame, "frDDE"), spec(ControlKind::TextBox, "TxtFreq", "frDDE"),
-                                spec(ControlKind::TextBox, "TxtLevel", "frDDE"),
-                                spec(ControlKind::TextBox, "TxTPmlev", "frDDE")}));
+        ASSERT_TRUE(form.build({row::frame("frDDE"), row::textBox("TxtFreq").in("frDDE"),
+                                row::textBox("TxtLevel").in("frDDE"), row::textBox("TxTPmlev").in("frDDE")}));
         EXPECT_EQ(bindClientBoxes(boxes, form), 3);
         EXPECT_EQ(form.textBox("TxtLevel")->text(), "-10.0");
         boxes.box("TxtFreq").setText("80.000 MHz");

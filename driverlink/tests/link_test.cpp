@@ -99,7 +99,7 @@ TEST_F(driverlink_Linking, MissingProgramGivesTheCommunicationErrorWithTheStanda
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Instruments comunication error is occurred.\r\nTest will be aborted");
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
-    EXPECT_EQ(messages[0].flags & MbCritical, MbCritical);
+    EXPECT_EQ(messages[0].flags & vbCritical, vbCritical);
     EXPECT_EQ(window.endRuns, 1);
     EXPECT_TRUE(startedPids.empty());
 }
@@ -134,6 +134,42 @@ TEST_F(driverlink_Linking, DriverThatNeverComesUpTakesTheSecondFailurePath) {
     EXPECT_EQ(startedPids.size(), 1u);
     EXPECT_EQ(commErrors(), 1);
     EXPECT_TRUE(debugLines.isEmpty());  // only the conducted copy writes the debug line
+}
+
+TEST_F(driverlink_Linking, StartedDriverThatNeverAnswersIsNotLeftBehind) {
+    // Registered, yet it answers nothing, not even the link: the process the link started is ended.
+    boxes.setTimeoutMs(300);
+    installDriver("Generators", "TarvoQ51", "silent\n");
+    DriverLink link(App::Conducted, boxes);
+    link.setWindow(&window);
+    EXPECT_EQ(link.linkGenerator(), 0);
+    ASSERT_EQ(startedPids.size(), 1u);
+    EXPECT_FALSE(exchange::isProcessAlive(startedPids[0]));
+    EXPECT_EQ(link.startedDriver(BoxGroup::Generator), nullptr);
+    EXPECT_EQ(commErrors(), 1);
+}
+
+TEST_F(driverlink_Linking, HandleOfTheStartedDriverEndsThatDriver) {
+    installDriver("Generators", "TarvoQ51");
+    const QString meter = installDriver("Power Meters", "TarvoM41");
+    DriverLink link(App::Conducted, boxes);
+    link.setWindow(&window);
+    window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+    ASSERT_EQ(link.linkGenerator(), 1);
+    ASSERT_EQ(link.linkMeter(Meter::One, window.linkSettings.meter1.driverName), 1);
+    ASSERT_EQ(startedPids.size(), 2u);
+    exchange::StartedProcess* generator = link.startedDriver(BoxGroup::Generator);
+    exchange::StartedProcess* powerMeter = link.startedDriver(BoxGroup::Meter1);
+    ASSERT_NE(generator, nullptr);
+    ASSERT_NE(powerMeter, nullptr);
+    EXPECT_EQ(generator->pid(), startedPids[0]);
+    EXPECT_EQ(powerMeter->pid(), startedPids[1]);
+    EXPECT_EQ(link.startedDriver(BoxGroup::Meter2), nullptr);
+
+    // A caller whose use of the fresh meter driver failed ends that one; the generator runs on.
+    EXPECT_TRUE(powerMeter->end());
+    EXPECT_FALSE(exchange::isProcessAlive(startedPids[1]));
+    EXPECT_TRUE(exchange::isProcessAlive(startedPids[0]));
 }
 
 TEST_F(driverlink_Linking, WindowTestLinkReportsAMissingDriverInItsOwnBox) {

@@ -23,8 +23,8 @@
 
 namespace tarvo::driverlink::testing {
 
-// The main window and run as the driver link sees them: every call is recorded.
-class RecordingWindow : public LinkWindow {
+// The main window and its run as the driver link sees them: every call is recorded.
+class RecordingWindow : public LinkWindow, public RunHooks {
 public:
     LinkSettings linkSettings;
     QStringList statuses;
@@ -33,8 +33,10 @@ public:
     QMap<QString, bool> enabled;
     QMap<QString, int> intervals;
     QMap<QString, bool> pressed;
-    int endRuns = 0, pauses = 0, unlocks = 0, tablesMade = 0, levelWindowResets = 0;
+    int endRuns = 0, pauses = 0, unlocks = 0, tablesMade = 0, aborts = 0;
     bool tableLevelRun = false;
+    bool runOn = false;
+    QList<bool> reverseFrames, dwell2Step;
 
     LinkSettings settings() const override { return linkSettings; }
     void setStatus(const QString& text) override { statuses << text; }
@@ -53,12 +55,20 @@ public:
     void setEnabled(const QString& c, bool on) override { enabled[c] = on; }
     void setInterval(const QString& t, int ms) override { intervals[t] = ms; }
     bool isTableLevelRun() const override { return tableLevelRun; }
-    void resetLevelWindow() override { ++levelWindowResets; }
     QStringList focused;
     void focus(const QString& c) override { focused << c; }
     void endRun() override { ++endRuns; }
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }
+    bool isRunOn() const override { return runOn; }
+    std::function<void()> onAbort;  // what the run's abort does besides being counted
+    void abortForExit() override {
+        ++aborts;
+        if (onAbort) onAbort();
+    }
+    void setDWell2StepEnabled(bool on) override { dwell2Step << on; }
+    void showReverseFrame(bool shown) override { reverseFrames << shown; }
+    RunHooks& run() override { return *this; }
 };
 
 struct Box {
@@ -96,7 +106,7 @@ protected:
         s.ownArguments = [] { return QStringList{"/LOG"}; };
         s.msgBox = [this](const QString& text, int flags, const QString& title) {
             messages.push_back({title, text, flags});
-            return answers.isEmpty() ? AnsOk : answers.takeFirst();
+            return answers.isEmpty() ? vbOK : answers.takeFirst();
         };
         s.debugLog = [this](const QString& line) { debugLines << line; };
         s.wait = [this](double ms) {
@@ -105,9 +115,9 @@ protected:
         };
         s.nowMs = [this] { return now += 10; };
         s.random = [] { return 0.5; };
-        s.startProgram = [this](const QString& program, const QStringList& args, qint64* pid) {
-            const bool ok = exchange::startProgram(program, args, nullptr, pid);
-            if (ok && pid) startedPids.push_back(*pid);
+        s.startProgram = [this](const QString& program, const QStringList& args, exchange::StartedProcess* started) {
+            const bool ok = exchange::startProgram(program, args, started);
+            if (ok && started) startedPids.push_back(started->pid());
             return ok;
         };
         s.driverStartTimeoutMs = 5000;

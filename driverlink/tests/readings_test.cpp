@@ -182,7 +182,7 @@ TEST_F(driverlink_Readings, DeviceTestReportsOfTheWindows) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Driver test.....Driver works correctly\r\nDevice test.....Mock Device OK");
     EXPECT_EQ(messages[0].title, "PM A");
-    EXPECT_EQ(messages[0].flags, MbInformation);
+    EXPECT_EQ(messages[0].flags, vbInformation);
 
     messages.clear();
     installDriver("Power Meters", "TarvoM41", "on poke TxtExpander CHKDEVICE set TxtOK 2\n");

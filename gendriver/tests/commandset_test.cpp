@@ -27,10 +27,12 @@ TEST(gendriver_CommandSet, ValuesBecomeTheGeneratorsExactBytes) {
             rig.items.setText(c.item, QString());  // so that the poke is a change
         rig.serial.writes.clear();
         rig.poke(c.item, QString::fromLatin1(c.text));
-        ASSERT_EQ(rig.serial.writes.size(), 1);
+        // The generator refuses a frequency of 0 ("SERR"): the command is sent four times, then 300.
+        const bool refused = c.item == Item::Freq && QByteArray(c.text).isEmpty();
+        ASSERT_EQ(rig.serial.writes.size(), refused ? 4 : 1);
         EXPECT_EQ(rig.serial.writes[0].bytes, QByteArray(c.bytes));
-        EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
-        EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("OK"));
+        EXPECT_EQ(rig.text(Item::Ok), refused ? QStringLiteral("300") : QStringLiteral("1"));
+        EXPECT_EQ(rig.text(Item::Expander), refused ? QStringLiteral("Error - 300") : QStringLiteral("OK"));
     }
 }
 

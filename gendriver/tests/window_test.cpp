@@ -47,6 +47,8 @@ struct WindowRig {
 TEST(gendriver_Window, Form1ServesItsBoxesAsItems) {
     WindowRig rig(QStringLiteral(" /info /service"), modelQ53());
     Form& f = rig.window->form1();
+    for (Form* built : {&f, &rig.window->form2()})
+        EXPECT_TRUE(built->buildProblems().isEmpty()) << built->buildProblems().join('\n').toStdString();
     EXPECT_EQ(f.caption(), QStringLiteral("Tarvo Q53 Rel 1.11 04/16"));
     int count = 0;
     const ItemInfo* table = itemTable(&count);

@@ -4,6 +4,7 @@
 #include "platform/forms/units.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,20 +40,10 @@ QString kindName(ControlKind kind) {
 
 namespace {
 
-int vbButton(Qt::MouseButton b) {
-    switch (b) {
-        case Qt::LeftButton: return vbLeftButton;
-        case Qt::RightButton: return vbRightButton;
-        case Qt::MiddleButton: return vbMiddleButton;
-        default: return 0;
-    }
-}
-
-int vbShift(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 // Turns the widget's mouse, key and focus events into the control's events.
+// Focus: the window decides whether a focus change is a GotFocus or LostFocus
+// (only moves between the controls of one window are). Keys: with KeyPreview
+// the window sees them first; key codes and shift states are the VB numbers.
 class EventBridge : public QObject {
 public:
     explicit EventBridge(Control* c) : QObject(c), control_(c) {}
@@ -63,24 +54,21 @@ public:
             case QEvent::MouseButtonRelease: {
                 auto* me = static_cast<QMouseEvent*>(e);
                 mouse(Event::MouseUp, me);
-                if (clicksOnRelease() && me->button() == Qt::LeftButton && control_->widget() &&
-                    control_->widget()->rect().contains(me->position().toPoint()))
+                if (clicksOnRelease() && me->button() == Qt::LeftButton && watched_ &&
+                    watched_->rect().contains(me->position().toPoint()))
                     control_->fire(Event::Click);
                 return false;
             }
             case QEvent::MouseMove: return mouse(Event::MouseMove, static_cast<QMouseEvent*>(e));
             case QEvent::MouseButtonDblClick: control_->fire(Event::DblClick); return false;
-            case QEvent::FocusIn: control_->fire(Event::GotFocus); return false;
-            case QEvent::FocusOut: control_->fire(Event::LostFocus); return false;
-            case QEvent::KeyPress: return key(static_cast<QKeyEvent*>(e));
-            case QEvent::KeyRelease: {
-                auto* ke = static_cast<QKeyEvent*>(e);
-                EventArgs a;
-                a.keyCode = ke->key();
-                a.shift = vbShift(ke->modifiers());
-                control_->fire(Event::KeyUp, a);
-                return a.keyCode == 0;
-            }
+            case QEvent::FocusIn:
+                if (Form* f = control_->form()) f->controlFocusIn(control_, static_cast<QFocusEvent*>(e)->reason());
+                return false;
+            case QEvent::FocusOut:
+                if (Form* f = control_->form()) f->controlFocusOut(control_, static_cast<QFocusEvent*>(e)->reason());
+                return false;
+            case QEvent::KeyPress: return keyDown(static_cast<QKeyEvent*>(e));
+            case QEvent::KeyRelease: return keyUp(static_cast<QKeyEvent*>(e));
             default: return false;
         }
     }
@@ -92,7 +80,8 @@ private:
             case ControlKind::Image:
             case ControlKind::PictureBox:
             case ControlKind::Frame:
-            case ControlKind::Shape: return true;
+            case ControlKind::Shape:
+            case ControlKind::Grid: return true;
             default: return false;
         }
     }
@@ -116,23 +105,50 @@ private:
         control_->fire(ev, a);
         return false;
     }
-    bool key(QKeyEvent* ke) {
+    // The key goes to the window first (KeyPreview), then to the control. A handler that
+    // sets the code to 0 swallows the key.
+    bool keyEvent(Event ev, EventArgs& a) {
+        Form* f = control_->form();
+        const int given = ev == Event::KeyPress ? a.keyAscii : a.keyCode;
+        auto code = [&] { return ev == Event::KeyPress ? a.keyAscii : a.keyCode; };
+        if (f && f->keyPreview()) f->fireWindowKey(ev, a);
+        if (given != 0 && code() == 0) return true;
+        control_->fire(ev, a);
+        return given != 0 && code() == 0;
+    }
+    bool keyDown(QKeyEvent* ke) {
+        if (resending_) return false;
+        // Tab and Shift+Tab move the focus; the controls never see them.
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
         EventArgs down;
-        down.keyCode = ke->key();
+        down.keyCode = vbKeyCode(*ke);
         down.shift = vbShift(ke->modifiers());
-        control_->fire(Event::KeyDown, down);
-        if (down.keyCode == 0) return true;
+        if (keyEvent(Event::KeyDown, down)) return true;
         const QString t = ke->text();
-        if (t.size() == 1) {
-            EventArgs press;
-            press.keyAscii = t.at(0).unicode();
-            control_->fire(Event::KeyPress, press);
-            if (press.keyAscii == 0) return true;
-        }
-        return false;
+        if (t.size() != 1) return false;
+        EventArgs press;
+        press.keyAscii = t.at(0).unicode();
+        press.shift = down.shift;
+        const int typed = press.keyAscii;
+        if (keyEvent(Event::KeyPress, press)) return true;
+        if (press.keyAscii == typed || !watched_) return false;
+        // The handler typed another character in place of the key.
+        QKeyEvent other(QEvent::KeyPress, ke->key(), ke->modifiers(), QString(QChar(press.keyAscii)));
+        resending_ = true;
+        QCoreApplication::sendEvent(watched_, &other);
+        resending_ = false;
+        return true;
+    }
+    bool keyUp(QKeyEvent* ke) {
+        if (resending_ || ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
+        EventArgs a;
+        a.keyCode = vbKeyCode(*ke);
+        a.shift = vbShift(ke->modifiers());
+        return keyEvent(Event::KeyUp, a);
     }
     Control* control_;
     QWidget* watched_ = nullptr;
+    bool resending_ = false;
 };
 
 }  // namespace

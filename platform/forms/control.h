@@ -3,6 +3,8 @@
 // Geometry is in the units of the control's container: twips on a window, a
 // frame or a tab strip; the user scale on a picture box (Canvas).
 
+#include "platform/forms/keys.h"
+
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -59,26 +61,27 @@ enum class Event {
     TabClick /* tab strip: previousTab */,
     ButtonClick /* toolbar: key */,
     RowColChange,
+    EnterCell,  // grid: the current cell becomes this one
+    LeaveCell,  // grid: the current cell is about to change
+    SelChange,  // grid: the selected range changed
     Scroll,
     Validate
 };
 
 // What an event hands to its handler. Handlers may change keyAscii/keyCode
-// (0 swallows the key) and cancel (Validate).
+// (0 swallows the key; another character is typed in its place) and cancel (Validate).
 struct EventArgs {
     int index = -1;       // control-array index, -1 for a single control
-    int button = 0;       // mouse: 1 left, 2 right, 4 middle
-    int shift = 0;        // 1 shift, 2 ctrl, 4 alt
+    int button = 0;       // mouse: vbLeftButton, vbRightButton, vbMiddleButton
+    int shift = 0;        // vbShiftMask | vbCtrlMask | vbAltMask
     double x = 0, y = 0;  // mouse position in the control's own units
-    int keyAscii = 0;
-    int keyCode = 0;
+    int keyAscii = 0;     // KeyPress: the character code (13 Enter, 27 Escape, 32 space ...)
+    int keyCode = 0;      // KeyDown, KeyUp: the key code (vbKeyReturn, vbKeyLeft, vbKeyF6 ...)
     int previousTab = -1;
     QString key;  // toolbar button key
     bool cancel = false;
 };
 
-// VB mouse-button and shift constants.
-constexpr int vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4;
 
 class Control : public QObject {
     Q_OBJECT
@@ -87,8 +90,9 @@ public:
 
     ControlKind kind() const { return kind_; }
     QString name() const { return name_; }
-    int index() const { return index_; }  // -1 when not an array member
-    QString displayName() const;          // "name" or "name(index)"
+    int index() const { return index_; }                     // -1 when not an array member
+    QString displayName() const;                             // "name" or "name(index)"
+    const QString& lowerName() const { return lowerName_; }  // the name as the window's tables key it
     Form* form() const { return form_; }
     Control* container() const { return container_; }  // nullptr: the window itself
     int tabPage() const { return tab_; }               // page of a tab-strip container, else -1
@@ -175,6 +179,7 @@ private:
     void applyColors();
     ControlKind kind_;
     QString name_;
+    QString lowerName_;
     int index_ = -1;
     Form* form_;
     Control* container_;

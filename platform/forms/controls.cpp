@@ -466,6 +466,17 @@ void ListControl::operatorSelect(int i) {
     setListIndex(i);
 }
 
+void ListControl::selectWithoutClick(int i) {
+    const bool was = withoutClick_;
+    withoutClick_ = true;
+    setListIndex(i);
+    withoutClick_ = was;
+}
+
+void ListControl::clickIfWanted() {
+    if (!withoutClick_) fire(Event::Click);
+}
+
 qint64 ListControl::itemData(int i) const { return i >= 0 && i < itemData_.size() ? itemData_.at(i) : 0; }
 
 void ListControl::setItemData(int i, qint64 value) {
@@ -602,7 +613,7 @@ void ComboBox::setListIndex(int i) {
     quiet_ = false;
     // Choosing from the list shows the item's text; that is a Click, not a Change.
     if (style_ != 2) lastText_ = list(i);
-    fire(Event::Click);
+    clickIfWanted();
 }
 
 bool ComboBox::setProperty(const QString& name, const QVariant& v) {
@@ -690,7 +701,12 @@ void ListBox::setListIndex(int i) {
     quiet_ = true;
     list_->setCurrentRow(i);
     quiet_ = false;
-    fire(Event::Click);
+    clickIfWanted();
+}
+
+bool ListBox::setProperty(const QString& name, const QVariant& v) {
+    if (name.compare(QLatin1String("multiselect"), Qt::CaseInsensitive) == 0) return true;  // fixed at creation
+    return ListControl::setProperty(name, v);
 }
 
 // ---------------------------------------------------------------- Frame
@@ -837,8 +853,10 @@ QMenu* Menu::subMenu() {
 
 void Menu::setCaption(const QString& text) {
     caption_ = text;
-    action_->setSeparator(text == QLatin1String("-"));
-    action_->setText(text);
+    // "-" makes the item a separator line; a separator with a text would be drawn as a heading.
+    const bool separator = text == QLatin1String("-");
+    action_->setSeparator(separator);
+    action_->setText(separator ? QString() : text);
     if (subMenu_) subMenu_->setTitle(text);
 }
 

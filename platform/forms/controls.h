@@ -137,7 +137,10 @@ public:
     virtual void setList(int i, const QString& text) = 0;
     virtual int listIndex() const = 0;     // -1: nothing chosen
     virtual void setListIndex(int i) = 0;  // Click when it changes
-    void operatorSelect(int i);            // the operator picks row i
+    // Sets the chosen row from code without running Click (for the places whose code
+    // must not set off the list's own handling).
+    void selectWithoutClick(int i);
+    void operatorSelect(int i);  // the operator picks row i
     qint64 itemData(int i) const;
     void setItemData(int i, qint64 value);
     void setList(const QStringList& items);
@@ -149,7 +152,9 @@ protected:
     using Control::Control;
     void itemInserted(int at);
     void itemRemoved(int at);
+    void clickIfWanted();  // Click after a change of ListIndex, unless chosen without it
     QList<qint64> itemData_;
+    bool withoutClick_ = false;
 };
 
 class ComboBox : public ListControl {
@@ -198,6 +203,7 @@ public:
     int listIndex() const override;
     void setListIndex(int i) override;
     QListWidget* listWidget() const { return list_; }
+    bool setProperty(const QString& name, const QVariant& value) override;
 
 private:
     QListWidget* list_;

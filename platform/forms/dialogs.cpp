@@ -1,6 +1,13 @@
 #include "platform/forms/dialogs.h"
 
+#include "platform/forms/clock.h"
 #include "platform/forms/units.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -122,26 +129,39 @@ QString DesktopDialogs::InputBox(const QString& prompt, const QString& title, co
     return ok ? text : QString();
 }
 
-bool DesktopDialogs::showOpen(CommonDialog& d) {
-    const QString path = QFileDialog::getOpenFileName(
-        d.owner(), d.DialogTitle.isEmpty() ? QStringLiteral("Open") : d.DialogTitle,
-        d.InitDir.isEmpty() ? d.FileName : d.InitDir, CommonDialog::qtFilters(d.Filter).join(QStringLiteral(";;")));
-    d.setOutcome(!path.isEmpty());
-    if (!path.isEmpty()) d.accept(path);
-    return !path.isEmpty();
+namespace {
+
+// The folder a file dialog opens in: InitDir, else the folder of the name it shows.
+QString fileDialogFolder(const CommonDialog& d) {
+    if (!d.InitDir.isEmpty()) return d.InitDir;
+    const QString folder = d.FileName.isEmpty() ? QString() : QFileInfo(d.FileName).path();
+    return folder == QLatin1String(".") ? QString() : folder;
 }
 
-bool DesktopDialogs::showSave(CommonDialog& d) {
-    QFileDialog::Options options;
-    if (!(d.Flags & cdlOFNOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
-    const QString start = d.InitDir.isEmpty() ? d.FileName : QDir(d.InitDir).filePath(QFileInfo(d.FileName).fileName());
-    const QString path = QFileDialog::getSaveFileName(
-        d.owner(), d.DialogTitle.isEmpty() ? QStringLiteral("Save As") : d.DialogTitle, start,
-        CommonDialog::qtFilters(d.Filter).join(QStringLiteral(";;")), nullptr, options);
-    d.setOutcome(!path.isEmpty());
-    if (!path.isEmpty()) d.accept(path);
-    return !path.isEmpty();
+bool runFileDialog(CommonDialog& d, bool save) {
+    QFileDialog dialog(d.owner(), d.DialogTitle.isEmpty() ? (save ? QStringLiteral("Save As") : QStringLiteral("Open"))
+                                                          : d.DialogTitle);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save || !(d.Flags & cdlOFNFileMustExist) ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save && !(d.Flags & cdlOFNOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(CommonDialog::qtFilters(d.Filter));
+    const QString folder = fileDialogFolder(d);
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
+    if (!d.FileName.isEmpty()) dialog.selectFile(QFileInfo(d.FileName).fileName());
+    QString ext = d.DefaultExt.trimmed();
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);  // added to a name typed without an extension
+    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    d.setOutcome(ok);
+    if (ok) d.accept(dialog.selectedFiles().constFirst());
+    return ok;
 }
+
+}  // namespace
+
+bool DesktopDialogs::showOpen(CommonDialog& d) { return runFileDialog(d, false); }
+
+bool DesktopDialogs::showSave(CommonDialog& d) { return runFileDialog(d, true); }
 
 bool DesktopDialogs::showColor(CommonDialog& d) {
     const QColor c = QColorDialog::getColor(vbColorToQColor(d.Color), d.owner());
@@ -162,10 +182,132 @@ bool DesktopDialogs::showPrinter(CommonDialog& d) {
     return ok;
 }
 
+// ---------------------------------------------------------------- file names
+
+QString chosenFileName(const QString& chosen, const QString& folder, const QString& defaultExt) {
+    if (chosen.isEmpty()) return chosen;
+    QString path = chosen;
+    if (QFileInfo(chosen).isRelative() && !folder.isEmpty()) path = QDir(folder).filePath(chosen);
+    QString ext = defaultExt.trimmed();
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
+        path += QLatin1Char('.') + ext;
+    return path;
+}
+
 // ---------------------------------------------------------------- scripted
+
+// The window that stands for an open box: it takes the active window and the focus
+// when it opens and gives both back when it closes, as a modal box does.
+class ScriptedDialogs::BoxWindow {
+public:
+    BoxWindow(const QString& title, const QString& text) {
+        previous_ = QApplication::activeWindow();
+        widget_ = new QWidget(nullptr, Qt::Dialog);
+        widget_->setAttribute(Qt::WA_DontShowOnScreen);  // nothing on a screen, no platform activation
+        widget_->setObjectName(QStringLiteral("ScriptedBox"));
+        widget_->setWindowTitle(title);
+        auto* label = new QLabel(text, widget_);
+        label->move(10, 10);
+        auto* ok = new QPushButton(QStringLiteral("OK"), widget_);
+        ok->move(10, 40);
+        widget_->show();
+        QApplication::setActiveWindow(widget_);
+        ok->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    ~BoxWindow() {
+        widget_->hide();
+        delete widget_;
+        QWidget* back = previous_ && previous_->isVisible() ? previous_.data() : nullptr;
+        QApplication::setActiveWindow(back);
+    }
+    QWidget* widget() const { return widget_; }
+
+private:
+    QPointer<QWidget> previous_;
+    QWidget* widget_;
+};
+
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::answer(int vbAnswer) {
+    answer_ = vbAnswer;
+    return *this;
+}
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::input(const QString& text) {
+    input_ = text;
+    return *this;
+}
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::file(const QString& path) {
+    file_ = path;
+    return *this;
+}
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::color(int vbColor) {
+    color_ = vbColor;
+    return *this;
+}
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::cancel() {
+    cancel_ = true;
+    return *this;
+}
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::whileOpen(std::function<void()> action) {
+    action_ = std::move(action);
+    return *this;
+}
+ScriptedDialogs::Rule& ScriptedDialogs::Rule::times(int n) {
+    left_ = std::max(0, n);
+    return *this;
+}
+
+bool ScriptedDialogs::Rule::matches(const QString& text, const QString& title) const {
+    if (left_ == 0) return false;
+    if (!text_.isNull() && !text.contains(text_)) return false;
+    if (!title_.isNull() && title != title_) return false;
+    return true;
+}
 
 ScriptedDialogs::ScriptedDialogs() = default;
 ScriptedDialogs::~ScriptedDialogs() = default;
+
+ScriptedDialogs::Rule& ScriptedDialogs::whenText(const QString& part) {
+    rules_.emplace_back();
+    rules_.back().text_ = part.isNull() ? QStringLiteral("") : part;
+    return rules_.back();
+}
+
+ScriptedDialogs::Rule& ScriptedDialogs::whenTitle(const QString& title) {
+    rules_.emplace_back();
+    rules_.back().title_ = title.isNull() ? QStringLiteral("") : title;
+    return rules_.back();
+}
+
+ScriptedDialogs::Rule* ScriptedDialogs::ruleFor(const QString& text, const QString& title) {
+    for (Rule& rule : rules_) {
+        if (!rule.matches(text, title)) continue;
+        if (rule.left_ > 0) --rule.left_;
+        return &rule;
+    }
+    return nullptr;
+}
+
+QWidget* ScriptedDialogs::boxWindow() const { return boxes_.isEmpty() ? nullptr : boxes_.last().data(); }
+
+void ScriptedDialogs::runOpen(Record& r, Rule* rule) {
+    const Record outer = open_;
+    open_ = r;
+    {
+        // Without a window system (a test of files only) there is no focus to take.
+        const bool windows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        std::optional<BoxWindow> box;
+        if (windows) box.emplace(r.title, r.text);
+        boxes_.append(box ? box->widget() : nullptr);
+        if (eventsWhileOpen_) DoEventsOnce();
+        if (rule && rule->action_) {
+            const auto action = rule->action_;  // the action may add rules
+            action();
+        }
+        boxes_.removeLast();
+    }
+    open_ = outer;
+}
 
 void ScriptedDialogs::queueAnswer(int vbAnswer) { answers_.append(vbAnswer); }
 void ScriptedDialogs::queueInput(const QString& text) { inputs_.append(std::make_pair(true, text)); }
@@ -204,10 +346,14 @@ int ScriptedDialogs::MsgBox(const QString& text, int style, const QString& title
     r.buttons = style & 15;
     r.icon = msgBoxIcon(style);
     r.defaultButton = (style & 0x300) >> 8;
-    if (!answers_.isEmpty())
+    Rule* rule = ruleFor(text, title);
+    if (rule && rule->answer_)
+        r.answer = *rule->answer_;
+    else if (!answers_.isEmpty())
         r.answer = answers_.takeFirst();
     else
         r.answer = defaultAnswer_ ? defaultAnswer_ : msgBoxDefaultAnswer(style);
+    runOpen(r, rule);
     records_.append(r);
     return r.answer;
 }
@@ -219,9 +365,15 @@ QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, c
     r.title = title;
     r.text = prompt;
     r.defaultText = defaultText;
-    const auto answer = inputs_.isEmpty() ? std::pair<bool, QString>{false, {}} : inputs_.takeFirst();
+    Rule* rule = ruleFor(prompt, title);
+    std::pair<bool, QString> answer{false, {}};
+    if (rule && (rule->input_ || rule->cancel_))
+        answer = {!rule->cancel_, rule->input_.value_or(QString())};
+    else if (!inputs_.isEmpty())
+        answer = inputs_.takeFirst();
     r.answer = answer.first ? 1 : 0;
     r.answerText = answer.second;
+    runOpen(r, rule);
     records_.append(r);
     if (cancelled) *cancelled = !answer.first;
     return answer.first ? answer.second : QString();
@@ -234,13 +386,24 @@ bool ScriptedDialogs::showFile(CommonDialog& d, const QString& kind) {
     r.text = d.DialogTitle;
     r.defaultText = d.FileName;
     r.filter = d.Filter;
-    const auto answer = files_.isEmpty() ? std::pair<bool, QString>{false, {}} : files_.takeFirst();
-    r.answer = answer.first ? 1 : 0;
-    r.answerText = answer.second;
+    r.folder = d.InitDir;
+    r.flags = d.Flags;
+    r.defaultExt = d.DefaultExt;
+    Rule* rule = ruleFor(r.text, r.title);
+    std::pair<bool, QString> answer{false, {}};
+    if (rule && (rule->file_ || rule->cancel_))
+        answer = {!rule->cancel_, rule->file_.value_or(QString())};
+    else if (!files_.isEmpty())
+        answer = files_.takeFirst();
+    const bool accepted = answer.first && !answer.second.isEmpty();
+    const QString folder = fileDialogFolder(d);
+    r.answer = accepted ? 1 : 0;
+    r.answerText = accepted ? chosenFileName(answer.second, folder, d.DefaultExt) : QString();
+    runOpen(r, rule);
     records_.append(r);
-    d.setOutcome(answer.first);
-    if (answer.first) d.accept(answer.second);
-    return answer.first;
+    d.setOutcome(accepted);
+    if (accepted) d.accept(r.answerText);
+    return accepted;
 }
 
 bool ScriptedDialogs::showOpen(CommonDialog& d) { return showFile(d, QStringLiteral("Open")); }
@@ -250,9 +413,17 @@ bool ScriptedDialogs::showColor(CommonDialog& d) {
     Record r;
     r.kind = QStringLiteral("Color");
     r.title = d.DialogTitle;
-    const auto answer = colors_.isEmpty() ? std::pair<bool, int>{false, 0} : colors_.takeFirst();
+    r.text = d.DialogTitle;
+    r.flags = d.Flags;
+    Rule* rule = ruleFor(r.text, r.title);
+    std::pair<bool, int> answer{false, 0};
+    if (rule && (rule->color_ || rule->cancel_))
+        answer = {!rule->cancel_, rule->color_.value_or(0)};
+    else if (!colors_.isEmpty())
+        answer = colors_.takeFirst();
     r.answer = answer.first ? 1 : 0;
     r.answerText = QString::number(answer.second);
+    runOpen(r, rule);
     records_.append(r);
     d.setOutcome(answer.first);
     if (answer.first) d.Color = answer.second;
@@ -263,10 +434,14 @@ bool ScriptedDialogs::showPrinter(CommonDialog& d) {
     Record r;
     r.kind = QStringLiteral("Printer");
     r.title = d.DialogTitle;
-    const bool ok = printerCancels_ == 0 && !printerOutput_.isEmpty();
-    if (printerCancels_ > 0) --printerCancels_;
+    r.text = d.DialogTitle;
+    r.flags = d.Flags;
+    Rule* rule = ruleFor(r.text, r.title);
+    const bool ok = !(rule && rule->cancel_) && printerCancels_ == 0 && !printerOutput_.isEmpty();
+    if (!(rule && rule->cancel_) && printerCancels_ > 0) --printerCancels_;
     r.answer = ok ? 1 : 0;
     r.answerText = ok ? printerOutput_ : QString();
+    runOpen(r, rule);
     records_.append(r);
     d.setOutcome(ok);
     if (ok) {

@@ -2,38 +2,23 @@
 // Message boxes, input boxes and the common dialogs (open, save, colour,
 // printer) through one replaceable service with VB semantics. The desktop
 // service shows Qt dialogs; tests install ScriptedDialogs, which records every
-// box and answers from a queue without ever blocking.
+// box and answers it by rule or from queues without ever blocking.
+
+#include "platform/forms/vbconstants.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <list>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QWidget;
 
 namespace tarvo {
-
-// MsgBox buttons, icons and default button.
-enum : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbAbortRetryIgnore = 2,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbRetryCancel = 5,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-    vbDefaultButton1 = 0,
-    vbDefaultButton2 = 256,
-    vbDefaultButton3 = 512,
-    vbApplicationModal = 0,
-    vbSystemModal = 4096
-};
-// MsgBox answers.
-enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
 // Common-dialog flags the windows use.
 enum : int {
@@ -143,8 +128,19 @@ private:
     std::unique_ptr<QPrinter> printer_;
 };
 
-// Records every box and answers from queues; an empty queue gives the default
-// (still recorded). Never blocks.
+// Records every box and answers it without ever blocking, as a real box would be
+// answered by the operator:
+// - rules keyed by the box's text or title come first:
+//       scripted.whenText("Move to position").answer(vbOK).whileOpen([&] {
+//           clock.advance(1000);  // the operator takes a second
+//           DoEventsOnce();       // the box's own loop lets the timers tick
+//       });
+//       scripted.whenTitle("OPENING FILE").answer(vbOK).times(1);
+// - then the queues (queueAnswer, queueInput, queueFile ...), in order;
+// - then the default (the box's default button; cancel for the other boxes).
+// While a box is "open" a small box window is the active window and has the
+// focus, as with a real modal box; closing it gives both back to the window that
+// had them. So the windows' focus and activation rules meet the boxes for real.
 class ScriptedDialogs : public DialogService {
 public:
     struct Record {
@@ -157,17 +153,53 @@ public:
         int defaultButton = 0;  // 0, 1 or 2 (from vbDefaultButton2/3)
         QString defaultText;    // InputBox default, common dialog FileName before
         QString filter;         // common dialog filter
+        QString folder;         // common dialog InitDir
+        int flags = 0;          // common dialog Flags
+        QString defaultExt;     // common dialog DefaultExt
         int answer = 0;         // MsgBox answer given; 1 accepted / 0 cancelled for the others
-        QString answerText;     // InputBox text or chosen file
+        QString answerText;     // InputBox text or chosen file (as the dialog handed it back)
+    };
+
+    // How the boxes that match one rule are answered. Unset parts fall back to the queues.
+    class Rule {
+    public:
+        Rule& answer(int vbAnswer);                     // a message box's answer
+        Rule& input(const QString& text);               // an input box's text
+        Rule& file(const QString& path);                // the name chosen in an open or save dialog
+        Rule& color(int vbColor);                       // the colour chosen
+        Rule& cancel();                                 // an input box or common dialog cancelled
+        Rule& whileOpen(std::function<void()> action);  // runs while the box is open
+        Rule& times(int n);                             // answers n boxes, then steps aside
+
+    private:
+        friend class ScriptedDialogs;
+        bool matches(const QString& text, const QString& title) const;
+        QString text_, title_;
+        std::optional<int> answer_;
+        std::optional<QString> input_, file_;
+        std::optional<int> color_;
+        bool cancel_ = false;
+        std::function<void()> action_;
+        int left_ = -1;  // -1: no limit
     };
 
     ScriptedDialogs();
     ~ScriptedDialogs() override;
 
+    // A rule for the boxes whose text (message, prompt) contains `part`.
+    Rule& whenText(const QString& part);
+    // A rule for the boxes with this title (a common dialog's DialogTitle).
+    Rule& whenTitle(const QString& title);
+    // Every box lets the event loop run once while it is open (a real box's loop does).
+    void setEventsWhileOpen(bool on) { eventsWhileOpen_ = on; }
+
     void queueAnswer(int vbAnswer);        // next MsgBox answers
     void queueInput(const QString& text);  // next InputBox answers
     void queueInputCancel();
-    void queueFile(const QString& path);  // next Open/Save chooses path
+    // Next Open/Save chooses path: a name without a folder is taken in the dialog's InitDir,
+    // and the dialog's DefaultExt is added to a name without an extension, as the desktop's
+    // dialog does.
+    void queueFile(const QString& path);
     void queueFileCancel();
     void queueColor(int vbColor);
     void queueColorCancel();
@@ -184,6 +216,10 @@ public:
     int count(const QString& kind = {}) const;
     void clearRecords() { records_.clear(); }
     int pendingAnswers() const;
+    // The box open now (kind "" when none): an action can look at it.
+    const Record& openBox() const { return open_; }
+    // The window that stands for the open box, nullptr when none is open.
+    QWidget* boxWindow() const;
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled) override;
@@ -193,16 +229,27 @@ public:
     bool showPrinter(CommonDialog& d) override;
 
 private:
+    class BoxWindow;
+    Rule* ruleFor(const QString& text, const QString& title);
+    void runOpen(Record& r, Rule* rule);  // shows the box window and runs what happens while it is open
     bool showFile(CommonDialog& d, const QString& kind);
     QList<Record> records_;
+    std::list<Rule> rules_;
     QList<int> answers_;
     QList<std::pair<bool, QString>> inputs_;
     QList<std::pair<bool, QString>> files_;
     QList<std::pair<bool, int>> colors_;
     int printerCancels_ = 0;
     int defaultAnswer_ = 0;
+    bool eventsWhileOpen_ = false;
     QString printerOutput_;
     std::unique_ptr<QPrinter> printer_;
+    Record open_;
+    QList<QPointer<QWidget>> boxes_;  // the box windows open now, innermost last
 };
+
+// The name a file dialog hands back for what the operator chose: a name without a folder is
+// taken in `folder`, and `defaultExt` ("tst" or ".tst") is added to a name without an extension.
+QString chosenFileName(const QString& chosen, const QString& folder, const QString& defaultExt);
 
 }  // namespace tarvo

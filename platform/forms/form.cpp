@@ -1,11 +1,14 @@
 #include "platform/forms/form.h"
 
+#include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -30,15 +33,6 @@ int propertyRank(const QString& key) {
     return 1;
 }
 
-bool parseNameIndex(const QString& text, QString* name, int* index) {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*([^()\s]+)\s*(?:\(\s*(-?\d+)\s*\))?\s*$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return false;
-    *name = m.captured(1);
-    *index = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
-    return true;
-}
-
 }  // namespace
 
 Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
@@ -48,6 +42,7 @@ Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) 
 }
 
 Form::~Form() {
+    Activation::instance().forget(this);
     ++building_;  // no handler runs while the window is torn down (focus changes ...)
     // Controls go first (their widgets live in the client area).
     const QList<Control*> all = controls_;
@@ -61,30 +56,35 @@ void Form::setCaption(const QString& text) { setWindowTitle(text); }
 
 // ---------------------------------------------------------------- building
 
-bool Form::build(const std::vector<ControlSpec>& table) {
-    bool ok = true;
-    for (const ControlSpec& row : table) ok = add(row) != nullptr && ok;
-    return ok;
+bool Form::build(const ControlTable& table) {
+    const auto before = buildProblems_.size();
+    for (const QString& p : table.problems()) problem(p);
+    for (const ControlSpec& row : table) add(row);
+    return buildProblems_.size() == before;
+}
+
+void Form::problem(const QString& text) {
+    if (warnProblems_) qWarning("Window %s: %s", qPrintable(name_), qPrintable(text));
+    buildProblems_ << text;
 }
 
 Control* Form::resolveParent(const QString& parent) const {
     QString name;
     int index = -1;
-    if (!parseNameIndex(parent, &name, &index)) return nullptr;
+    if (!parseControlName(parent, &name, &index)) return nullptr;
     return find(name, index);
 }
 
 Control* Form::makeControl(const ControlSpec& row, Control* container) {
-    const int tab = row.tab;
-    switch (row.kind) {
+    const int tab = row.tabPage();
+    switch (row.kind()) {
         case ControlKind::Label: return new Label(this, container, tab);
-        case ControlKind::TextBox: return new TextBox(this, container, tab, row.props.value("MultiLine").toBool());
+        case ControlKind::TextBox: return new TextBox(this, container, tab, row.propValue("MultiLine").toBool());
         case ControlKind::CommandButton: return new CommandButton(this, container, tab);
         case ControlKind::OptionButton: return new OptionButton(this, container, tab);
         case ControlKind::CheckBox: return new CheckBox(this, container, tab);
-        case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.props.value("Style", 0).toInt());
-        case ControlKind::ListBox:
-            return new ListBox(this, container, tab, row.props.value("MultiSelect").toInt() != 0);
+        case ControlKind::ComboBox: return new ComboBox(this, container, tab, row.propValue("Style", 0).toInt());
+        case ControlKind::ListBox: return new ListBox(this, container, tab, row.propValue("MultiSelect").toInt() != 0);
         case ControlKind::Frame: return new Frame(this, container, tab);
         case ControlKind::PictureBox: return new Canvas(this, container, tab);
         case ControlKind::Image: return new Image(this, container, tab);
@@ -103,63 +103,81 @@ Control* Form::makeControl(const ControlSpec& row, Control* container) {
 }
 
 Control* Form::add(const ControlSpec& row) {
-    if (row.name.isEmpty() || find(row.name, row.index)) {
-        qWarning("Form %s: control %s(%d) refused: the name is empty or taken", qPrintable(name_), qPrintable(row.name),
-                 row.index);
+    const QString shown = row.displayName();
+    if (row.name().isEmpty() || find(row.name(), row.index())) {
+        problem(QStringLiteral("control %1 refused: the name is empty or taken").arg(shown));
+        return nullptr;
+    }
+    const QList<Control*> sameName = byName_.value(row.name().toLower());
+    if (!sameName.isEmpty() && (sameName.first()->index() < 0) != (row.index() < 0)) {
+        problem(QStringLiteral("control %1 refused: %2 is a single control and a control array at once")
+                    .arg(shown, row.name()));
         return nullptr;
     }
     Control* container = nullptr;
-    if (!row.parent.isEmpty()) {
-        container = resolveParent(row.parent);
-        const bool fits = container && (row.kind == ControlKind::Menu ? container->kind() == ControlKind::Menu
-                                                                      : container->isContainer());
+    if (!row.parent().isEmpty()) {
+        container = resolveParent(row.parent());
+        const bool fits = container && (row.kind() == ControlKind::Menu ? container->kind() == ControlKind::Menu
+                                                                        : container->isContainer());
         if (!fits) {
-            qWarning("Form %s: control %s refused: parent %s is not a container here", qPrintable(name_),
-                     qPrintable(row.name), qPrintable(row.parent));
+            problem(QStringLiteral("control %1 refused: parent %2 is not a container here").arg(shown, row.parent()));
             return nullptr;
         }
-    } else if (row.kind == ControlKind::Menu) {
+    } else if (row.kind() == ControlKind::Menu) {
         menuBar();
+    }
+    if (row.tabPage() >= 0) {
+        auto* strip = qobject_cast<TabStrip*>(container);
+        if (!strip)
+            problem(QStringLiteral("%1: tab page %2 given, but %3 is no tab strip")
+                        .arg(shown)
+                        .arg(row.tabPage())
+                        .arg(row.parent().isEmpty() ? QStringLiteral("the window") : row.parent()));
+        else if (row.tabPage() >= strip->tabs())
+            problem(QStringLiteral("%1: %2 has no tab page %3").arg(shown, row.parent()).arg(row.tabPage()));
     }
     ++building_;
     Control* c = makeControl(row, container);
-    registerControl(c, row.name, row.index);
+    registerControl(c, row.name(), row.index());
+    const bool isLine = row.kind() == ControlKind::Line;
     if (auto* line = qobject_cast<Line*>(c)) {
-        line->setLine(row.props.value("X1", row.left).toDouble(), row.props.value("Y1", row.top).toDouble(),
-                      row.props.value("X2", row.left + row.width).toDouble(),
-                      row.props.value("Y2", row.top + row.height).toDouble());
+        line->setLine(row.propValue("X1", row.left()).toDouble(), row.propValue("Y1", row.top()).toDouble(),
+                      row.propValue("X2", row.left() + row.width()).toDouble(),
+                      row.propValue("Y2", row.top() + row.height()).toDouble());
     } else if (c->widget()) {
-        c->move(row.left, row.top, row.width, row.height);
+        c->move(row.left(), row.top(), row.width(), row.height());
     } else {
-        c->geom_ = QRectF(row.left, row.top, row.width, row.height);
+        c->geom_ = row.place();
     }
     // The caption goes with the other properties, after the ones it depends on
     // (a combo box's list before its text).
-    QVariantMap props = row.props;
-    const bool isText =
-        row.kind == ControlKind::TextBox || row.kind == ControlKind::ComboBox || row.kind == ControlKind::RichText;
+    QVariantMap props = row.props();
+    const bool isText = row.kind() == ControlKind::TextBox || row.kind() == ControlKind::ComboBox ||
+                        row.kind() == ControlKind::RichText;
     const QString captionKey = isText ? QStringLiteral("Text") : QStringLiteral("Caption");
     const bool captionGiven = std::any_of(props.keyBegin(), props.keyEnd(), [&](const QString& k) {
         return k.compare(captionKey, Qt::CaseInsensitive) == 0;
     });
-    if (!row.caption.isNull() && !captionGiven) props.insert(captionKey, row.caption);
+    if (row.hasCaption() && !captionGiven) props.insert(captionKey, row.captionText());
     QStringList keys = props.keys();
     std::stable_sort(keys.begin(), keys.end(),
                      [](const QString& a, const QString& b) { return propertyRank(a) < propertyRank(b); });
     for (const QString& key : keys) {
         const QString k = key.toLower();
-        if (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2") continue;
+        if (isLine && (k == u"x1" || k == u"y1" || k == u"x2" || k == u"y2")) continue;
         if (!c->setProperty(key, props.value(key)))
-            qWarning("Form %s: %s has no property %s", qPrintable(name_), qPrintable(c->displayName()),
-                     qPrintable(key));
+            problem(QStringLiteral("%1 (%2) has no property %3").arg(shown, kindName(row.kind()), key));
     }
-    if (c->widget() && row.kind != ControlKind::Line && row.kind != ControlKind::Shape) c->widget()->raise();
+    if (auto* grid = qobject_cast<Grid*>(c); grid && !row.props().contains("Row") && !row.props().contains("Col"))
+        grid->toFirstMovableCell();
+    if (c->widget() && row.kind() != ControlKind::Line && row.kind() != ControlKind::Shape) c->widget()->raise();
     --building_;
     return c;
 }
 
 void Form::registerControl(Control* c, const QString& name, int index) {
     c->name_ = name;
+    c->lowerName_ = name.toLower();
     c->index_ = index;
     c->setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     if (c->widget()) c->widget()->setObjectName(c->objectName());
@@ -172,37 +190,23 @@ Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
     if (members.isEmpty() || members.first()->index() < 0 || find(name, newIndex)) return nullptr;
     Control* model = from >= 0 ? find(name, from) : members.first();
     if (!model) return nullptr;
-    ControlSpec row;
-    row.kind = model->kind();
-    row.name = model->name();
-    row.index = newIndex;
-    row.tab = model->tabPage();
-    if (model->container()) row.parent = model->container()->displayName();
-    row.left = model->left();
-    row.top = model->top();
-    row.width = model->width();
-    row.height = model->height();
-    row.caption = model->caption();
+    ControlSpec row(model->kind(), model->name(), newIndex);
+    row.in(model->container() ? model->container()->displayName() : QString(), model->tabPage());
+    row.at(model->left(), model->top(), model->width(), model->height());
+    row.caption(model->caption());
     if (auto* line = qobject_cast<Line*>(model)) {
-        row.props = {{"X1", line->x1()},
-                     {"Y1", line->y1()},
-                     {"X2", line->x2()},
-                     {"Y2", line->y2()},
-                     {"BorderColor", line->borderColor()},
-                     {"BorderWidth", line->borderWidth()}};
+        row.ends(line->x1(), line->y1(), line->x2(), line->y2())
+            .borderColor(line->borderColor())
+            .borderWidth(line->borderWidth());
     }
     if (auto* shape = qobject_cast<Shape*>(model)) {
-        row.props = {{"Shape", shape->shape()},
-                     {"FillStyle", shape->fillStyle()},
-                     {"FillColor", shape->fillColor()},
-                     {"BorderColor", shape->borderColor()}};
+        row.shape(shape->shape())
+            .fillStyle(shape->fillStyle())
+            .fillColor(shape->fillColor())
+            .borderColor(shape->borderColor());
     }
-    if (auto* text = qobject_cast<TextBox*>(model)) {
-        row.caption = text->text();
-        row.props.insert("MultiLine", text->multiLine());
-    }
-    row.props.insert("Enabled", model->enabled());
-    row.props.insert("Visible", false);  // a loaded member starts hidden
+    if (auto* text = qobject_cast<TextBox*>(model)) row.caption(text->text()).multiLine(text->multiLine());
+    row.enabled(model->enabled()).hidden();  // a loaded member starts hidden
     Control* c = add(row);
     if (c) {
         ++building_;
@@ -279,6 +283,17 @@ void Form::onTabClick(const QString& n, std::function<void(int, int)> fn) {
 void Form::onMouseDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseDown, std::move(fn)); }
 void Form::onMouseUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::MouseUp, std::move(fn)); }
 void Form::onKeyPress(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyPress, std::move(fn)); }
+void Form::onKeyDown(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyDown, std::move(fn)); }
+void Form::onKeyUp(const QString& n, std::function<void(EventArgs&)> fn) { on(n, Event::KeyUp, std::move(fn)); }
+void Form::onGotFocus(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::GotFocus, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onEnterCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::EnterCell, [fn](EventArgs& a) { fn(a.index); });
+}
+void Form::onLeaveCell(const QString& n, std::function<void(int)> fn) {
+    on(n, Event::LeaveCell, [fn](EventArgs& a) { fn(a.index); });
+}
 void Form::onLostFocus(const QString& n, std::function<void(int)> fn) {
     on(n, Event::LostFocus, [fn](EventArgs& a) { fn(a.index); });
 }
@@ -293,7 +308,7 @@ bool Form::hasHandler(const QString& name, Event event) const {
 
 void Form::dispatch(Control* control, Event event, EventArgs& args) {
     if (building_) return;
-    const auto it = handlers_.constFind(control->name().toLower());
+    const auto it = handlers_.constFind(control->lowerName());
     if (it == handlers_.constEnd()) return;
     const auto h = it->constFind(event);
     if (h == it->constEnd()) return;
@@ -344,15 +359,91 @@ void Form::resizeEvent(QResizeEvent* e) {
 
 void Form::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange) return;
-    if (isActiveWindow())
-        activate();
-    else if (onDeactivate_)
-        onDeactivate_();
+    if (e->type() == QEvent::ActivationChange) Activation::instance().sync();
 }
 
-void Form::activate() {
+void Form::activate() { Activation::instance().activate(this); }
+
+bool Form::isActiveForm() const { return Activation::instance().activeForm() == this; }
+
+void Form::runActivate() {
     if (onActivate_) onActivate_();
+}
+
+void Form::runDeactivate() {
+    if (onDeactivate_) onDeactivate_();
+}
+
+// ---------------------------------------------------------------- focus and keys
+
+namespace {
+
+// The window a widget belongs to: its nearest Form (a child window hosted in another is its own).
+Form* formOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* f = qobject_cast<Form*>(w)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void Form::controlFocusIn(Control* control, Qt::FocusReason) {
+    if (building_ || control == focusHolder_) return;  // back from a box or another window: nothing
+    if (Control* before = focusHolder_) {
+        // The focus left that control for another window and now comes back to another control.
+        focusHolder_ = nullptr;
+        before->fire(Event::LostFocus);
+    }
+    focusHolder_ = control;
+    control->fire(Event::GotFocus);
+}
+
+void Form::controlFocusOut(Control* control, Qt::FocusReason reason) {
+    if (building_ || control != focusHolder_) return;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;  // a box, a menu
+    QWidget* next = QApplication::focusWidget();
+    if (!next || formOf(next) != this) return;  // another window took the focus: this control keeps it
+    focusHolder_ = nullptr;
+    control->fire(Event::LostFocus);
+}
+
+void Form::fireWindowKey(Event event, EventArgs& args) {
+    if (building_) return;
+    const auto it = windowKeys_.constFind(event);
+    if (it == windowKeys_.constEnd() || !*it) return;
+    const auto handler = *it;
+    handler(args);
+}
+
+// A key reaches the window itself only when none of its controls has the focus (a key a
+// control leaves unused travels up here too: that one was the control's, not the window's).
+bool Form::keyForWindow() const {
+    QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == this || !isAncestorOf(focus);
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    if (!keyForWindow()) return QWidget::keyPressEvent(e);
+    EventArgs down;
+    down.keyCode = vbKeyCode(*e);
+    down.shift = vbShift(e->modifiers());
+    fireWindowKey(Event::KeyDown, down);
+    if (e->text().size() == 1 && !(down.keyCode == 0 && vbKeyCode(*e) != 0)) {
+        EventArgs press;
+        press.keyAscii = e->text().at(0).unicode();
+        press.shift = down.shift;
+        fireWindowKey(Event::KeyPress, press);
+    }
+    e->accept();
+}
+
+void Form::keyReleaseEvent(QKeyEvent* e) {
+    if (!keyForWindow()) return QWidget::keyReleaseEvent(e);
+    EventArgs up;
+    up.keyCode = vbKeyCode(*e);
+    up.shift = vbShift(e->modifiers());
+    fireWindowKey(Event::KeyUp, up);
+    e->accept();
 }
 
 void Form::load() {
@@ -403,6 +494,7 @@ bool Form::unload() {
 void Form::closeEvent(QCloseEvent* e) {
     if (closingFromCode_ || queryClose(0)) {
         loaded_ = false;
+        Activation::instance().forget(this);  // an unloaded window runs no Deactivate
         e->accept();
     } else {
         e->ignore();

@@ -7,9 +7,11 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/table.h"
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
@@ -17,33 +19,18 @@
 #include <vector>
 
 class QEventLoop;
+class QMdiArea;
 class QMenuBar;
 
 namespace tarvo {
 
+namespace forms {
+class Activation;
+}
+
 using forms::ControlKind;
 using forms::Event;
 using forms::EventArgs;
-
-// One row of a window's control table. Geometry is in the container's units
-// (twips unless the container is a picture box with its own scale).
-struct ControlSpec {
-    ControlKind kind = ControlKind::Label;
-    QString name;
-    int index = -1;  // control-array index; -1 for a single control
-    QString parent;  // "" = the window; "frRad", "frSetups(4)", a tab strip or a menu
-    int tab = -1;    // page of a tab-strip parent
-    double left = 0, top = 0, width = 0, height = 0;
-    QString caption;    // Caption, or Text for text boxes and combo boxes
-    QVariantMap props;  // further initial state by VB property name:
-                        // Enabled, Visible, Value, Text, ForeColor, BackColor,
-                        // FontName, FontSize, FontBold, MultiLine, Style, Interval,
-                        // Shortcut, Checked, Tabs, TabCaptions, Rows, Cols,
-                        // FixedRows, FixedCols, Min, Max, X1, Y1, X2, Y2, Shape,
-                        // BorderColor, BorderWidth, BorderStyle, FillStyle,
-                        // FillColor, BackStyle, Alignment, Locked, MaxLength,
-                        // List, ToolTipText, Tag, Picture, Stretch, ScaleMode ...
-};
 
 class Form : public QWidget {
     Q_OBJECT
@@ -57,10 +44,15 @@ public:
 
     // --- building ---
     // Adds the controls of the table in order. A row whose parent is unknown,
-    // or whose name and index are already taken, is refused with a warning
-    // and skipped (returns false when any row was refused).
-    bool build(const std::vector<ControlSpec>& table);
+    // or whose name and index are already taken, is refused and skipped; a
+    // property the control does not know is left out. Both are kept in
+    // buildProblems() (false when this table gave any).
+    bool build(const ControlTable& table);
     forms::Control* add(const ControlSpec& row);  // nullptr when refused
+    // Every refusal and unknown property met while building, and the edits of
+    // the tables that found no row: a window's test expects none.
+    const QStringList& buildProblems() const { return buildProblems_; }
+    void setProblemWarnings(bool on) { warnProblems_ = on; }  // each problem also as a warning (default)
     // Loads a new member of a control array at run time (VB Load x(i)), a copy
     // of member `from` (same container, state), hidden as VB does.
     forms::Control* loadArrayMember(const QString& name, int newIndex, int from = -1);
@@ -126,13 +118,40 @@ public:
     void onTabClick(const QString& name, std::function<void(int index, int previousTab)> fn);
     void onMouseDown(const QString& name, std::function<void(EventArgs&)> fn);
     void onMouseUp(const QString& name, std::function<void(EventArgs&)> fn);
-    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);
+    void onKeyPress(const QString& name, std::function<void(EventArgs&)> fn);  // keyAscii
+    void onKeyDown(const QString& name, std::function<void(EventArgs&)> fn);   // keyCode, shift
+    void onKeyUp(const QString& name, std::function<void(EventArgs&)> fn);
+    void onGotFocus(const QString& name, std::function<void(int)> fn);
     void onLostFocus(const QString& name, std::function<void(int)> fn);
+    void onEnterCell(const QString& name, std::function<void(int)> fn);  // grids
+    void onLeaveCell(const QString& name, std::function<void(int)> fn);
     void onButtonClick(const QString& name, std::function<void(const QString& key)> fn);
     bool hasHandler(const QString& name, Event event) const;
     void dispatch(forms::Control* control, Event event, EventArgs& args);  // used by the controls
 
+    // --- keys and focus ---
+    // With KeyPreview the window's key handlers see every key before the control that has
+    // the focus (a handler that sets keyAscii or keyCode to 0 swallows the key). Without it,
+    // or when no control has the focus, they see only the keys the window itself receives.
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+    bool keyPreview() const { return keyPreview_; }
+    void onWindowKeyDown(std::function<void(EventArgs&)> fn) { windowKeys_[Event::KeyDown] = std::move(fn); }
+    void onWindowKeyPress(std::function<void(EventArgs&)> fn) { windowKeys_[Event::KeyPress] = std::move(fn); }
+    void onWindowKeyUp(std::function<void(EventArgs&)> fn) { windowKeys_[Event::KeyUp] = std::move(fn); }
+    void fireWindowKey(Event event, EventArgs& args);
+    // The control that has the focus in this window (kept while another window is active).
+    forms::Control* activeControl() const { return focusHolder_; }
+    // Used by the controls: GotFocus and LostFocus run only for moves between the controls
+    // of this window, never when a box or another window takes the focus and gives it back.
+    void controlFocusIn(forms::Control* control, Qt::FocusReason reason);
+    void controlFocusOut(forms::Control* control, Qt::FocusReason reason);
+
     // --- window events ---
+    // Activate runs when the operator (or code) moves to this window from another
+    // window of the program; Deactivate when another window of the program or a
+    // modeless dialog takes over. A message box, input box or common dialog of the
+    // window's own is no window of the program: neither runs when one opens or closes,
+    // nor when the whole program loses and regains the desktop's focus.
     void onLoad(std::function<void()> fn) { onLoad_ = std::move(fn); }
     void onActivate(std::function<void()> fn) { onActivate_ = std::move(fn); }
     void onDeactivate(std::function<void()> fn) { onDeactivate_ = std::move(fn); }
@@ -143,7 +162,10 @@ public:
     void load();    // runs Load once (the window code calls it after building)
     bool unload();  // QueryUnload + Unload from code; false when cancelled
     bool isLoaded() const { return loaded_; }
-    void activate();                    // runs Activate (a host that switches windows calls it)
+    // Makes this the program's active window: Deactivate of the one before, then Activate
+    // of this one, when it is not active already. (The windows' own activation calls it.)
+    void activate();
+    bool isActiveForm() const;
     void showForm(bool modal = false);  // never blocks; a modal window blocks the others
     // VB's Show vbModal for code that must wait for the window: shows it modal
     // and runs a nested event loop until it is unloaded or hidden. (A test
@@ -168,6 +190,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     forms::Control* makeControl(const ControlSpec& row, forms::Control* container);
@@ -175,10 +199,13 @@ private:
     void registerControl(forms::Control* c, const QString& name, int index);
     bool queryClose(int unloadMode);
     void layoutClient();
+    void problem(const QString& text);
     QString name_;
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
     QList<forms::Control*> controls_;
+    QStringList buildProblems_;
+    bool warnProblems_ = true;
     QHash<QString, QList<forms::Control*>> byName_;                        // lower-case name -> members
     QMap<QString, QMap<Event, Handler>> handlers_;                         // lower-case name
     QMap<QString, std::function<QVariant(const QVariantList&)>> methods_;  // lower-case name
@@ -186,6 +213,13 @@ private:
     std::function<void()> onLoad_, onActivate_, onDeactivate_, onResize_;
     std::function<void(bool&, int)> onQueryUnload_;
     std::function<void(bool&)> onUnload_;
+    friend class forms::Activation;
+    void runActivate();
+    void runDeactivate();
+    bool keyForWindow() const;
+    QMap<Event, std::function<void(EventArgs&)>> windowKeys_;
+    bool keyPreview_ = false;
+    QPointer<forms::Control> focusHolder_;
     bool loaded_ = false;
     bool closingFromCode_ = false;
     int building_ = 0;

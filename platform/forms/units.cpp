@@ -40,4 +40,13 @@ QColor vbColorToQColor(qint64 vbColor) {
 
 int qColorToVbColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
+int QBColor(int number) {
+    static constexpr int palette[16] = {
+        RGB(0, 0, 0),     RGB(0, 0, 128),     RGB(0, 128, 0),     RGB(0, 128, 128),   RGB(128, 0, 0), RGB(128, 0, 128),
+        RGB(128, 128, 0), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 255),     RGB(0, 255, 0), RGB(0, 255, 255),
+        RGB(255, 0, 0),   RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(255, 255, 255),
+    };
+    return number >= 0 && number < 16 ? palette[number] : 0;
+}
+
 }  // namespace tarvo

@@ -18,6 +18,9 @@ double pixelsToTwips(double pixels);
 QColor vbColorToQColor(qint64 vbColor);
 int qColorToVbColor(const QColor& color);
 constexpr int RGB(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+// The 16 colours of the QBColor palette by number (0 black ... 12 light red ... 15 bright white);
+// a number outside 0..15 gives black.
+int QBColor(int number);
 
 constexpr int vbBlack = 0x000000;
 constexpr int vbRed = 0x0000FF;

@@ -44,7 +44,7 @@ protected:
         ShellGuiTest::SetUp();
         QLocale::setDefault(QLocale::c());
         QDir().mkpath(path("Reports"));
-        caller = std::make_unique<AppWindowStandIn>(AppRadiated);
+        caller = std::make_unique<AppWindowStandIn>(App::Radiated);
         store().ModulationNames = modulationNameList();
         store().RadSettings.StartFreq = 80;
         store().RadSettings.StopFreq = 1000;
@@ -59,7 +59,7 @@ protected:
     }
     InfoDialog* prepared() {
         InfoDialog* d = InfoUi();
-        d->InitInfo(caller.get(), AppRadiated);
+        d->InitInfo(caller.get(), App::Radiated);
         return d;
     }
     std::unique_ptr<AppWindowStandIn> caller;
@@ -135,25 +135,25 @@ TEST_F(InfoTest, shell_AbortUnlocksTheWindowAndWritesNothing) {
 
 TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings) {
     struct Case {
-        int app;
+        App app;
         int method;
         EventReadings r;
         QStringList labels;
     };
     const Case cases[] = {
-        {0,
+        {App::Radiated,
          0,
          {"100 MHz", "-10 dBm", "3 V/m", "1 W", "-----"},
          {"Generator Frequency:", "Generator Level:", "Forward Level:", "Field Level:", "Reverse Level:"}},
-        {1,
+        {App::Conducted,
          0,
          {"1 MHz", "-3 dBm", "-----", "-----", "2 W"},
          {"Generator Frequency:", "Generator Level:", "Reverse Level:", "Forward Level:"}},
-        {2,
+        {App::Automotive,
          3,
          {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
          {"Generator Frequency:", "Generator Level:", "I fault:", "P fault:", "Transfer Impedance:", "P Reverse:"}},
-        {2,
+        {App::Automotive,
          2,
          {"1 MHz", "-3 dBm", "100 mA", "30 dBm", "2 dBm"},
          {"Generator Frequency:", "Generator Level:", "P fault:", "Reverse Level:"}},
@@ -164,7 +164,7 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings) {
         EXPECT_EQ(lines.first(), "Event log n3 - Time: 10:00:00 - Elapsed Time: 00:01:00");
         QStringList labels;
         for (int i = 1; i < lines.size() - 2; ++i) labels << lines[i].mid(1, 24).trimmed();
-        EXPECT_EQ(labels, c.labels) << c.app << " " << c.method;
+        EXPECT_EQ(labels, c.labels) << model::appIndex(c.app) << " " << c.method;
         EXPECT_EQ(lines[lines.size() - 2], "\tNote: note: x");
     }
     // 30 dBm is 1 W; sqrt(1 W x 50) / 0.1 A = 70.71 ohm; no usable current gives the missing mark
@@ -172,7 +172,8 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings) {
     EXPECT_EQ(transferImpedanceText("30 dBm", "0 mA"), "-----");
     EXPECT_EQ(transferImpedanceText("30 dBm", "garbage"), "-----");
     // a value line keeps the first 14 characters of a long value, and a two-line note continues with two tabs
-    const QString block = eventBlockText(0, 0, 1, "t", "e", {"123456789012345678", "", "", "", ""}, "Note: a\r\nb");
+    const QString block =
+        eventBlockText(App::Radiated, 0, 1, "t", "e", {"123456789012345678", "", "", "", ""}, "Note: a\r\nb");
     EXPECT_TRUE(block.contains("\t" + QString("Generator Frequency:").leftJustified(24) + "12345678901234\r\n"));
     EXPECT_TRUE(block.endsWith("\tNote: a\r\n\t\tb\r\n"));
 }
@@ -181,10 +182,10 @@ TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
     QDir().mkpath(path("Reports"));
     store().TestLogFile = path("Reports/Run.txt");
     writeFile(store().TestLogFile, "HEADER\r\n\r\n");
-    AppWindowStandIn caller(AppRadiated);
-    caller.build({{ControlKind::Label, "lbFwdMeas", -1, "", -1, 0, 0, 100, 100, "1.5 W", {}},
-                  {ControlKind::Label, "lbRevMeas", -1, "", -1, 0, 0, 100, 100, "-----", {}},
-                  {ControlKind::Label, "lbMonitorMeas", -1, "", -1, 0, 0, 100, 100, "3.2 V/m", {}}});
+    AppWindowStandIn caller(App::Radiated);
+    caller.build({row::label("lbFwdMeas").at(0, 0, 100, 100).caption("1.5 W"),
+                  row::label("lbRevMeas").at(0, 0, 100, 100).caption("-----"),
+                  row::label("lbMonitorMeas").at(0, 0, 100, 100).caption("3.2 V/m")});
     store().LogFreqText = "150.000 MHz";
     store().LogLevelText = "-12.0 dBm";
     store().TestPaused = kTrue;
@@ -205,7 +206,7 @@ TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
 
 TEST_F(ShellGuiTest, shell_EventLogAsksBeforeReusingAMarker) {
     store().TestLogFile = path("Run.txt");
-    AppWindowStandIn caller(AppConducted);
+    AppWindowStandIn caller(App::Conducted);
     store().LogEventCount = 10;
     store().TraceLabels[0] = "first";
     dialogs.queueAnswer(vbNo);
@@ -408,7 +409,7 @@ TEST_F(ShellGuiTest, shell_EditorFailedSaveIsToldAndKeepsTheWindow) {
 
 TEST_F(ShellGuiTest, shell_LauncherExitClosesTheOpenApplicationWithoutItsQuestion) {
     Launcher l({});
-    l.openApplication(AppConducted);
+    l.openApplication(App::Conducted);
     closeWaitingUi();
     dialogs.queueAnswer(vbNo);
     l.menu("mnuExit")->click();
@@ -440,7 +441,7 @@ TEST_F(ShellGuiTest, shell_LauncherExitRefusedByTheEditorLeavesTheNextWindowItsO
     EXPECT_FALSE(l.moduleOpen());
 
     // an application opened afterwards closes through its own question and gives the buttons back
-    l.openApplication(AppConducted);
+    l.openApplication(App::Conducted);
     closeWaitingUi();
     const int boxes = dialogs.count("MsgBox");
     dialogs.queueAnswer(vbOK);
@@ -512,4 +513,19 @@ TEST_F(ShellGuiTest, shell_EditorWritesInItsMonospaceFont) {
     EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
                      metrics.horizontalAdvance(QStringLiteral("WWWW")));
     e->close();
+}
+
+TEST_F(ShellGuiTest, shell_EditorF6AndF7ChangeTheCaseOfTheSelection) {
+    EditorWindow e;
+    e.show();
+    e.editor()->setPlainText("Field Level");
+    for (auto [key, expected] : {std::pair{Qt::Key_F6, "FIELD Level"}, std::pair{Qt::Key_F7, "field Level"}}) {
+        QTextCursor c(e.document());
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        e.editor()->setTextCursor(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(e.editor(), &press);
+        EXPECT_EQ(e.document()->toPlainText(), QString::fromLatin1(expected));
+    }
 }

@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override {
         setDialogService(nullptr);
-        setAppWindowFactory({});
         files::setProgramFolder({});
         resetProcessState();  // also closes the links of the launcher's client boxes
     }

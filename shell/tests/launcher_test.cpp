@@ -1,6 +1,8 @@
 // The launcher on a fresh program folder: start, open one application at a time, exit.
 #include "guitest.h"
 
+#include "driverlink/driverlink.h"
+#include "driverlink/tests/linkwindow.h"
 #include "model/displaysetting.h"
 #include "platform/exchange/client.h"
 #include "platform/exchange/process.h"
@@ -8,6 +10,7 @@
 #include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
+#include "store/processstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +27,18 @@ using tarvo::shell::testing::ShellGuiTest;
 namespace {
 
 // A main window that is still loading: it never reports being active.
-Form* loadingWindow(int app, QWidget*) {
-    auto* w = new Form(appWindowName(app));
-    w->setCaption("Loading");
-    w->onQueryUnload([app](bool& cancel, int) { cancel = confirmApplicationExit(app, true); });
-    w->load();
-    return w;
+AppWindowMaker loadingWindow(App app) {
+    return [app](QWidget*) {
+        auto* w = new Form(appWindowName(app));
+        w->setCaption("Loading");
+        w->onQueryUnload([app](bool& cancel, int) { cancel = confirmApplicationExit(app, standInExitQuestion()); });
+        w->load();
+        return w;
+    };
+}
+
+AppWindowMakers loadingWindows() {
+    return {loadingWindow(App::Radiated), loadingWindow(App::Conducted), loadingWindow(App::Automotive)};
 }
 
 QStringList imageKeys(const Launcher& l) {
@@ -88,9 +97,8 @@ TEST_F(ShellGuiTest, shell_LauncherUnreadableDisplayFileKeepsTheFileAndUsesDefau
 }
 
 TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime) {
-    setAppWindowFactory(loadingWindow);
-    Launcher l({});
-    l.openApplication(AppAutomotive);
+    Launcher l({}, loadingWindows());
+    l.openApplication(App::Automotive);
     EXPECT_TRUE(l.moduleOpen());
     EXPECT_EQ(imageKeys(l), (QStringList{"OFF03", "OFF06", "Vurizor", "Repoff"}));
     ASSERT_NE(openWaitingUi(), nullptr);
@@ -113,33 +121,87 @@ TEST_F(ShellGuiTest, shell_LauncherOpensOneApplicationAtATime) {
     EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "Wirix", "Vurizor", "Reports"}));
 
     // a Cancel keeps the window and the greyed buttons
-    l.openApplication(AppRadiated);
+    l.openApplication(App::Radiated);
     closeWaitingUi();
     dialogs.queueAnswer(vbCancel);
     EXPECT_FALSE(l.childWindow("AerixMainUi")->close());
     EXPECT_TRUE(l.moduleOpen());
 }
 
+TEST_F(ShellGuiTest, shell_LauncherMakesEachApplicationsWindowByItsOwnMaker) {
+    // the conducted window has landed; the other two are still stand-ins
+    AppWindowMakers windows;
+    windows.conducted = loadingWindow(App::Conducted);
+    Launcher l({}, windows);
+    struct Case {
+        App app;
+        QString name;
+        bool standIn;
+    };
+    const Case cases[] = {
+        {App::Radiated, "AerixMainUi", true},
+        {App::Conducted, "WirixMainUi", false},
+        {App::Automotive, "VurizorMainUi", true},
+    };
+    for (const Case& c : cases) {
+        l.openApplication(c.app);
+        Form* window = l.childWindow(c.name);
+        ASSERT_NE(window, nullptr) << c.name.toStdString();
+        EXPECT_EQ(qobject_cast<AppWindowStandIn*>(window) != nullptr, c.standIn) << c.name.toStdString();
+        closeWaitingUi();
+        dialogs.queueAnswer(vbOK);
+        EXPECT_TRUE(window->close());
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ShellGuiTest, shell_StandInWindowClosesTheProgressWindowWhenActive) {
     Launcher l({});
     l.show();
-    l.openApplication(AppRadiated);
+    l.openApplication(App::Radiated);
     QApplication::processEvents();
     EXPECT_EQ(openWaitingUi(), nullptr);
     EXPECT_EQ(store().ActiveModule, 0);
     EXPECT_EQ(imageKeys(l), (QStringList{"Aerix", "OFF06", "Amoff", "Repoff"}));
 }
 
+// The main window is a child of the launcher: it is activated as a window of its own, not when
+// a box of its own closes, and it hands over to a modeless window of the program and back.
+TEST_F(ShellGuiTest, shell_ChildWindowActivationInTheLauncher) {
+    QStringList log;
+    auto logged = [&log](QWidget*) {
+        auto* w = new Form("WirixMainUi");
+        w->onActivate([&log] { log << "Activate"; });
+        w->onDeactivate([&log] { log << "Deactivate"; });
+        w->load();
+        return static_cast<Form*>(w);
+    };
+    Launcher l({}, AppWindowMakers{logged, logged, logged});
+    l.show();
+    QApplication::setActiveWindow(&l);
+    l.openApplication(App::Conducted);
+    closeWaitingUi();
+    QApplication::setActiveWindow(&l);
+    ASSERT_EQ(log, QStringList({"Activate"}));
+    dialogs.queueAnswer(vbOK);
+    MsgBox("Test Finished");
+    EXPECT_EQ(log, QStringList({"Activate"})) << "the window's own box ran no Activate";
+    Form modeless("MultiSForm");
+    modeless.showForm();
+    QApplication::setActiveWindow(&modeless);
+    QApplication::setActiveWindow(&l);
+    EXPECT_EQ(log, QStringList({"Activate", "Deactivate", "Activate"}));
+}
+
 TEST_F(ShellGuiTest, shell_LauncherScreenshotWithAnApplicationLoading) {
-    setAppWindowFactory(loadingWindow);
     QDir().mkpath(path("icon"));
     for (const QString& bmp : QDir(TARVO_PROGRAM_DIR "/icon").entryList({"*.bmp"}))
         QFile::copy(TARVO_PROGRAM_DIR "/icon/" + bmp, path("icon/" + bmp));
-    Launcher l({});
+    Launcher l({}, loadingWindows());
     EXPECT_EQ(l.iconImage("OFF06").size(), QSize(32, 32));
     l.resize(1000, 700);
     l.show();
-    l.openApplication(AppConducted);
+    l.openApplication(App::Conducted);
     ProgressWindow* progress = openWaitingUi();
     ASSERT_NE(progress, nullptr);
     progress->adjustSize();
@@ -217,4 +279,107 @@ TEST_F(ShellGuiTest, shell_LauncherExitSendsExitOnlyToLinkedDrivers) {
     exchange::Link idle;  // the unlinked driver is told by the test itself so it ends
     if (idle.open("IDLEGEN", "FORM1", 2000) == 0) idle.poke("TxtExpander", "EXIT");
     qunsetenv("TARVO_EXCHANGE_DIR");
+}
+
+// ---- a main window on the link's adapter: its own exit question, its run ended before "EXIT" ---------
+
+namespace {
+
+// A run that is on until its abort ends it.
+struct StandInRun : driverlink::RunHooks {
+    bool on = true;
+    int aborts = 0, endRuns = 0;
+    bool isRunOn() const override { return on; }
+    void abortForExit() override {
+        ++aborts;
+        on = false;
+    }
+    bool isTableLevelRun() const override { return false; }
+    void endRun() override { ++endRuns; }
+    void unlockControls() override {}
+    void setPause() override {}
+    void setDWell2StepEnabled(bool) override {}
+    void makeTableAnyway() override {}
+    void showReverseFrame(bool) override {}
+};
+
+// The conducted window as its issue will build it: the link's controls through the adapter, its own
+// exit question (CR alone, its own title), the run it holds (none: the stand-in).
+class ConductedWindow : public driverlink::testing::LinkTestWindow {
+public:
+    explicit ConductedWindow(StandInRun* run) : LinkTestWindow(App::Conducted, QStringLiteral("WirixMainUi")) {
+        link.setRun(run);
+        link.attachTo(driverlink::driverLink(App::Conducted));
+        onQueryUnload([](bool& cancel, int) { cancel = confirmApplicationExit(App::Conducted, question()); });
+        load();
+    }
+    static ExitQuestion question() {
+        return {QStringLiteral("Are You Sure you \r  want to EXIT  ?"), vbOKCancel + vbQuestion,
+                QStringLiteral("Wirix"), vbOK};
+    }
+};
+
+AppWindowMakers conductedWindow(StandInRun* run) {
+    AppWindowMakers windows;
+    windows.conducted = [run](QWidget*) { return new ConductedWindow(run); };
+    return windows;
+}
+
+}  // namespace
+
+TEST_F(ShellGuiTest, shell_WindowOnTheNoRunStandInOpensAndClosesWithoutARun) {
+    Launcher l({}, conductedWindow(nullptr));
+    l.openApplication(App::Conducted);
+    closeWaitingUi();
+    Form* window = l.childWindow("WirixMainUi");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(driverlink::checkLinkControls(*window, App::Conducted), QStringList());
+    driverlink::DriverLink& link = driverlink::driverLink(App::Conducted);
+    EXPECT_EQ(&link.window(), &static_cast<ConductedWindow*>(window)->link);
+    EXPECT_FALSE(link.window().run().isRunOn());
+
+    // Cancel keeps it open; OK closes it without a run to end, and the link reports to no window.
+    dialogs.queueAnswer(vbCancel);
+    EXPECT_FALSE(window->close());
+    dialogs.queueAnswer(vbOK);
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(dialogs.count("MsgBox"), 2);
+    EXPECT_EQ(dialogs.last().text, "Are You Sure you \r  want to EXIT  ?");
+    EXPECT_EQ(dialogs.last().title, "Wirix");
+    EXPECT_EQ(dialogs.last().icon, vbQuestion);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(l.childWindow("WirixMainUi"), nullptr);
+    EXPECT_FALSE(l.moduleOpen());
+    EXPECT_EQ(link.window().caption("cmdExec"), QString());  // no window any more
+}
+
+TEST_F(ShellGuiTest, shell_ExitsEndTheRunningRunOnceBeforeTheDriversHearExit) {
+    struct Case {
+        const char* what;
+        bool throughLauncher;
+        int answer;
+    };
+    const Case cases[] = {
+        {"the window's exit", false, vbOK},
+        {"the launcher's exit", true, vbYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clearRecords();
+        StandInRun run;
+        Launcher l({}, conductedWindow(&run));
+        l.openApplication(App::Conducted);
+        closeWaitingUi();
+        dialogs.queueAnswer(c.answer);
+        if (c.throughLauncher)
+            EXPECT_FALSE(l.ConfirmLauncherExit());
+        else
+            EXPECT_TRUE(l.childWindow("WirixMainUi")->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(run.aborts, 1);  // the launcher's exit closes the window without a second end
+        EXPECT_FALSE(run.isRunOn());
+        EXPECT_EQ(dialogs.count("MsgBox"), 1);
+        EXPECT_EQ(l.childWindow("WirixMainUi"), nullptr);
+        resetProcessState();
+    }
 }

@@ -152,7 +152,7 @@ namespace {
 
 ReportContext radiatedContext() {
     ReportContext c;
-    c.app = 0;
+    c.app = model::App::Radiated;
     model::TestSettings& s = c.settings;
     s.StandardName.set("IEC 61000-4-3");
     s.StartFreq = 80;
@@ -233,7 +233,7 @@ TEST(shell_ReportHeader, RadiatedSingleScanLayoutByteForByte) {
 TEST(shell_ReportHeader, AutomotiveClosedLoopWithLimitTableAndCommaLocale) {
     LocaleGuard locale{QLocale(QLocale::German, QLocale::Germany)};
     ReportContext c = radiatedContext();
-    c.app = 2;
+    c.app = model::App::Automotive;
     c.testMethod = 3;
     c.standardPart = 0;
     c.powerMeter.reset();
@@ -278,7 +278,7 @@ TEST(shell_ReportHeader, AutomotiveClosedLoopWithLimitTableAndCommaLocale) {
 TEST(shell_ReportHeader, MultiScanRowsAndConductedNote) {
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     ReportContext c = radiatedContext();
-    c.app = 1;
+    c.app = model::App::Conducted;
     c.testMethod = 1;
     model::TestSettings& s = c.settings;
     s.MultiScan = -1;

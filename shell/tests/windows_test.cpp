@@ -4,8 +4,11 @@
 #include "platform/files/textcodec.h"
 #include "platform/forms/clock.h"
 #include "shell/aboutbox.h"
+#include "shell/editor.h"
 #include "shell/eventlog.h"
 #include "shell/helpwindow.h"
+#include "shell/infodialog.h"
+#include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
@@ -43,6 +46,23 @@ QString fileText(const QString& path) {
 }
 
 }  // namespace
+
+// Every window of the shell builds its control table whole: no refused row, no unknown property.
+TEST_F(ShellGuiTest, shell_EveryWindowBuildsItsTableWhole) {
+    std::vector<std::unique_ptr<Form>> windows;
+    windows.push_back(std::make_unique<Launcher>(QStringList{}));
+    windows.push_back(std::make_unique<EditorWindow>());
+    windows.push_back(std::make_unique<InfoDialog>());
+    windows.push_back(std::make_unique<EventLogWindow>());
+    windows.push_back(std::make_unique<ProgressWindow>());
+    windows.push_back(std::make_unique<AboutBox>());
+    windows.push_back(std::make_unique<HelpWindow>());
+    windows.push_back(std::make_unique<SplashWindow>(nullptr));
+    windows.push_back(std::make_unique<AppWindowStandIn>(App::Conducted));
+    for (const auto& w : windows)
+        EXPECT_TRUE(w->buildProblems().isEmpty())
+            << w->name().toStdString() << ": " << w->buildProblems().join('\n').toStdString();
+}
 
 TEST_F(FakeClockTest, shell_ProgressWindowAnimatesUntilARangeIsSet) {
     ProgressWindow* w = WaitingUi();

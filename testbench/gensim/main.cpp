@@ -1,10 +1,14 @@
 // tarvo-gensim: a simulated signal generator on a pseudo-terminal. It owns the master side,
 // answers the generator protocol and logs every byte received and sent with a time stamp.
+#include "testbench/benchmodel/benchfile.h"
+#include "testbench/benchmodel/generatorstate.h"
 #include "testbench/gensim/simgenerator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -88,6 +92,10 @@ public:
     ~Log() {
         if (file_) std::fclose(file_);
     }
+    void note(const QString& text) {
+        if (file_) std::fprintf(file_, "%.3f NOTE %s\n", msSinceStart(), qPrintable(text));
+        if (file_) std::fflush(file_);
+    }
     void line(const char* kind, const QByteArray& bytes) {
         if (!file_) return;
         std::fprintf(file_, "%.3f %s %s\n", msSinceStart(), kind, escaped(bytes).constData());
@@ -117,6 +125,41 @@ void writeAll(int fd, const QByteArray& bytes) {
             return;
     }
 }
+
+// The generator faults of the bench file, read again whenever the file changes, over the options of
+// the command line.
+class BenchFaults {
+public:
+    BenchFaults(const QString& path, const SimOptions& base) : path_(path), base_(base) {}
+
+    // Applies the file's faults to `options` when the file changed since the last look (its bytes are
+    // compared: a change within the file system's time resolution counts too).
+    void refresh(SimOptions& options, Log& log) {
+        if (path_.isEmpty()) return;
+        QFile file(path_);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (read_ && bytes == bytes_) return;
+        read_ = true;
+        bytes_ = bytes;
+        QString error;
+        const auto bench = tarvo::testbench::parseBench(QString::fromUtf8(bytes), &error);
+        if (!bench) {  // keep the faults in force until the file reads again
+            log.note(QStringLiteral("bench file not read: ") + error);
+            return;
+        }
+        const tarvo::testbench::GeneratorFaults& f = bench->generator;
+        options.silent = base_.silent || f.silent;
+        options.silentAfter = f.silentAfter >= 0 ? f.silentAfter : base_.silentAfter;
+        options.interlockAtStep = f.interlockAtStep >= 0 ? f.interlockAtStep : base_.interlockAtStep;
+        options.refuse = base_.refuse + f.refuse;
+    }
+
+private:
+    QString path_;
+    SimOptions base_;
+    QByteArray bytes_;
+    bool read_ = false;
+};
 
 }  // namespace
 
@@ -155,8 +198,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption failureWord(QStringLiteral("failure-word"), "Word sent for FAILURE.", "TEXT", "FAILURE");
     const QCommandLineOption uploadIdle(QStringLiteral("upload-idle-ms"),
                                         "An upload ends when the line is idle this long.", "MS", "1000");
+    const QCommandLineOption bench(QStringLiteral("bench"),
+                                   "Bench file whose [generator] faults apply, read again when it changes.", "FILE");
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   "Publish the generator's state to FILE (default with --bench: the bench "
+                                   "file's state file, under the program folder the bench file is in).",
+                                   "FILE");
     const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
                                             "End when the process that started it ends.");
+    parser.addOptions({bench, state});
     parser.addOptions({exitWithParent, link,     printPath,  log,       model,       identity,     serial,
                        refuse,         silent,   silentKey,  interlock, userPort,    userPortText, garbage,
                        delay,          failPage, silentPage, readyWord, failureWord, uploadIdle});
@@ -177,6 +227,7 @@ int main(int argc, char** argv) {
     options.uploadFailPage = parser.value(failPage).toInt();
     options.uploadSilentPage = parser.value(silentPage).toInt();
     options.readyWord = unescaped(parser.value(readyWord));
+    options.maxFreqMhz = modelWord == QLatin1String("Q53") ? 3000 : 1000;
     options.failureWord = unescaped(parser.value(failureWord));
     const int replyDelayMs = parser.value(delay).toInt();
     const int uploadIdleMs = parser.value(uploadIdle).toInt();
@@ -217,7 +268,22 @@ int main(int argc, char** argv) {
     std::signal(SIGHUP, onSignal);
 
     Log logFile(parser.value(log));
+    BenchFaults faults(parser.value(bench), options);
+    faults.refresh(options, logFile);
     SimGenerator generator(options);
+    QString statePath = parser.value(state);
+    if (statePath.isEmpty() && parser.isSet(bench)) {  // Var/Bench.ini -> the program folder above Var/
+        const auto config = tarvo::testbench::readBenchFile(parser.value(bench));
+        if (config) statePath = QFileInfo(parser.value(bench)).absoluteDir().filePath("../" + config->statePath);
+    }
+    quint64 published = 0;
+    auto publish = [&] {
+        if (statePath.isEmpty()) return;
+        if (!tarvo::testbench::publishState(statePath, generator.state()))
+            logFile.note(QStringLiteral("cannot publish the state to ") + statePath);
+        published = generator.state().sequence;
+    };
+    publish();
     qsizetype commandsLogged = 0;
     auto lastByte = Clock::now();
     while (!stopRequested) {
@@ -230,7 +296,10 @@ int main(int argc, char** argv) {
                 const QByteArray in(buffer, n);
                 lastByte = Clock::now();
                 logFile.line("RX", in);
+                faults.refresh(generator.options(), logFile);
                 const QByteArray out = generator.feed(in);
+                // The state is published before the answer, so a meter read after it sees the change.
+                if (generator.state().sequence != published) publish();
                 for (; commandsLogged < generator.commands().size(); ++commandsLogged)
                     logFile.line("CMD", generator.commands()[commandsLogged]);
                 if (!out.isEmpty()) {

@@ -1,10 +1,26 @@
 #include "testbench/gensim/simgenerator.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 namespace tarvo::gensim {
 
 namespace {
 constexpr int PageBytes = 32;
+
+// The leading number of a setting's argument ("80.5", "-10.0 dBm"); nullopt when it has none.
+std::optional<double> leadingNumber(const QByteArray& argument) {
+    const QByteArray text = argument.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text.constData(), &end);
+    if (end == text.constData() || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
+
+bool within(std::optional<double> v, double low, double high) { return v && *v >= low && *v <= high; }
+}  // namespace
 
 SimGenerator::SimGenerator(SimOptions options) : options_(std::move(options)) {}
 
@@ -26,9 +42,11 @@ QByteArray SimGenerator::feed(const QByteArray& bytes) {
         const QByteArray command = pending_.mid(start, end - start + 1);
         pending_.remove(0, end + 1);
         commands_ << command;
-        QByteArray reply = answer(command);
+        // A generator that stopped answering takes no command either.
+        const bool silent = options_.silent || (options_.silentAfter >= 0 && answered_ >= options_.silentAfter);
+        QByteArray reply = silent ? QByteArray() : answer(command);
+        if (!reply.isEmpty()) ++answered_;
         if (!reply.isEmpty() && !options_.garbage.isEmpty()) reply = options_.garbage;
-        if (options_.silent) reply.clear();
         out += reply;
         if (uploading_) {  // bytes after the upload command are page data
             const QByteArray rest = pending_;
@@ -63,11 +81,45 @@ QByteArray SimGenerator::answer(const QByteArray& command) {
 QByteArray SimGenerator::setting(const QByteArray& key, const QByteArray& argument) {
     if (options_.silentKeys.contains(key)) return {};
     if (options_.refuse.contains(key)) return key + "=SERR*";
-    if (key == "RFO") {
-        if (argument == "ON" && options_.interlock) return "RFO=ILCK*";
-        rfOn_ = argument == "ON";
-    }
+    if (key == "RFO" && argument == "ON" && interlocked()) return "RFO=ILCK*";
+    if (!takeSetting(key, argument)) return key + "=SERR*";
+    ++state_.sequence;
     return key + "=OK*";
+}
+
+// Takes a setting into the generator's state as the instrument would; false for one it refuses.
+bool SimGenerator::takeSetting(const QByteArray& key, const QByteArray& argument) {
+    const std::optional<double> value = leadingNumber(argument);
+    if (key == "CFR") {
+        if (!within(value, options_.minFreqMhz, options_.maxFreqMhz)) return false;
+        state_.freqMhz = *value;
+        // From the n-th frequency on the interlock is open: RF goes off and stays off.
+        ++frequencySettings_;
+        state_.interlock = options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep;
+        if (state_.interlock) state_.rfOn = false;
+        return true;
+    }
+    if (key == "CLV") {
+        if (!within(value, options_.minLevelDbm, options_.maxLevelDbm)) return false;
+        state_.levelDbm = *value;
+        return true;
+    }
+    if (key == "MDE") {
+        if (!within(value, 0, 100)) return false;
+        state_.modDepth = int(*value);
+        return true;
+    }
+    if (key == "MTY") {
+        if (!within(value, 0, 11)) return false;
+        state_.modType = int(*value);
+        return true;
+    }
+    if (key == "MON" || key == "RFO") {
+        if (argument != "ON" && argument != "OFF") return false;
+        (key == "MON" ? state_.modOn : state_.rfOn) = argument == "ON";
+        return true;
+    }
+    return true;
 }
 
 QByteArray SimGenerator::query(const QByteArray& body) {
@@ -76,10 +128,11 @@ QByteArray SimGenerator::query(const QByteArray& body) {
     if (options_.refuse.contains(key)) return key + "=SERR*";
     if (key == "IDN") return options_.identity;
     if (key == "S/N") return options_.serialNumber;
-    if (key == "RFO") return rfOn_ ? "RFO=On*" : "RFO=Off*";
+    if (key == "RFO") return state_.rfOn ? "RFO=On*" : "RFO=Off*";
     if (key == "UPP") {
         if (!options_.userPortText.isEmpty()) return "UPP=" + options_.userPortText + "*";
-        return "UPP=" + QByteArray::number(options_.userPort).rightJustified(2, '0') + "*";
+        const int port = state_.interlock ? options_.userPort | 8 : options_.userPort;  // bit 3: interlock open
+        return "UPP=" + QByteArray::number(port).rightJustified(2, '0') + "*";
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSet>
 
+#include "testbench/benchmodel/generatorstate.h"
+
 namespace tarvo::gensim {
 
 struct SimOptions {
@@ -17,8 +19,13 @@ struct SimOptions {
     int userPort = 0;             // answer "UPP=nn*"
     QByteArray userPortText;      // when set, the answer is "UPP=" + this text + "*"
     QByteArray garbage;           // when set, sent in place of every answer
-    int uploadFailPage = -1;      // page (0-based) answered "FAILURE" in place of "READY"
-    int uploadSilentPage = -1;    // page after which nothing is answered
+    int silentAfter = -1;         // commands answered before it stops answering for good (-1: never)
+    int interlockAtStep = -1;     // the n-th frequency setting trips the interlock (-1: never)
+    // The instrument's range: a frequency or level outside it is refused ("KEY=SERR*").
+    double minFreqMhz = 0.009, maxFreqMhz = 1000;
+    double minLevelDbm = -107, maxLevelDbm = 10;
+    int uploadFailPage = -1;    // page (0-based) answered "FAILURE" in place of "READY"
+    int uploadSilentPage = -1;  // page after which nothing is answered
     QByteArray readyWord = "READY";
     QByteArray failureWord = "FAILURE";
 };
@@ -36,19 +43,25 @@ public:
     const QList<QByteArray>& commands() const { return commands_; }
     const QByteArray& uploadedBytes() const { return uploaded_; }
     int uploadScan() const { return uploadScan_; }
-    bool rfOn() const { return rfOn_; }
+    bool rfOn() const { return state_.rfOn; }
+    // What the generator is set to; `sequence` counts the changes.
+    const testbench::GeneratorState& state() const { return state_; }
     SimOptions& options() { return options_; }
 
 private:
     QByteArray answer(const QByteArray& command);
     QByteArray setting(const QByteArray& key, const QByteArray& argument);
     QByteArray query(const QByteArray& body);
+    bool takeSetting(const QByteArray& key, const QByteArray& argument);
+    bool interlocked() const { return options_.interlock || state_.interlock; }
     QByteArray uploadBytes(const QByteArray& bytes);
 
     SimOptions options_;
     QByteArray pending_;
     QList<QByteArray> commands_;
-    bool rfOn_ = false;
+    testbench::GeneratorState state_;
+    int answered_ = 0;           // commands answered so far
+    int frequencySettings_ = 0;  // frequency settings taken so far
     bool uploading_ = false;
     int uploadScan_ = -1;
     int pagesDone_ = 0;

@@ -1,13 +1,7 @@
 // The real TarvoQ51 driver on the pseudo-terminal generator simulator, driven through the client:
 // link with driver start, device check, frequency, level, RF on, interlock, RF off, "EXIT".
-#include "driverlink/tests/linkbench.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
-
-#include "platform/exchange/client.h"
 #include "platform/exchange/errors.h"
+#include "realgenerator.h"
 
 using namespace tarvo;
 using namespace tarvo::driverlink;
@@ -15,61 +9,21 @@ using namespace tarvo::driverlink::testing;
 
 namespace {
 
-class RealGenerator : public LinkBench {
+class RealGeneratorLink : public RealGenerator {
 protected:
-    QProcess simulator;
-    QString simLog;
     std::unique_ptr<DriverLink> link;
 
-    void TearDown() override {
-        if (simulator.state() != QProcess::NotRunning) {
-            simulator.terminate();
-            if (!simulator.waitForFinished(3000)) simulator.kill();
-        }
-        LinkBench::TearDown();
-    }
-
-    // Starts the simulator, wires COM1 to it and puts the real driver into the program folder.
     void bench(App app, const QStringList& simulatorOptions = {}) {
-        const QString tty = programDir.path() + "/tty-gen";
-        simLog = programDir.path() + "/gensim.log";
-        simulator.start(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-gensim"),
-                        QStringList{"--link", tty, "--log", simLog, "--model", "Q51"} + simulatorOptions);
-        ASSERT_TRUE(simulator.waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(tty) && t.elapsed() < 5000) QThread::msleep(10);
-        ASSERT_TRUE(QFileInfo::exists(tty));
-
-        QDir(programDir.path()).mkpath("Var");
-        QFile ini(programDir.path() + "/Var/ComPorts.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[ports]\r\nCOM1=" + tty + "\r\n").toUtf8());
-        ini.close();
-        QDir(programDir.path()).mkpath("Generators");
-        const QString driver = programDir.path() + "/Generators/TarvoQ51";
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/Generators/TarvoQ51"), driver));
-        QFile::setPermissions(driver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+        startSimulatorAndDriver(simulatorOptions);
         window.linkSettings.generator = {pad("TarvoQ51", 20), "RS232", 1, 0, "Q51"};
         link = std::make_unique<DriverLink>(app, boxes);
         link->setWindow(&window);
         boxes.setTimeoutMs(20000);
     }
-
-    QString simulatorLog() const {
-        QFile f(simLog);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-    static bool driverServes() {
-        exchange::Link probe;
-        return probe.open("TarvoQ51", "FORM1", 2000) == 0;
-    }
 };
 
 // Named after the test folder, so that "ctest -R driverlink_" finds it.
-using driverlink_RealGenerator = RealGenerator;
+using driverlink_RealGenerator = RealGeneratorLink;
 
 TEST_F(driverlink_RealGenerator, WholeStepThroughTheDriver) {
     bench(App::Conducted);

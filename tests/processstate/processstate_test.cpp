@@ -32,6 +32,7 @@ void dirtyEverySingleton() {
     model::DebugLogOn = true;
     charts::chart().XStep = 3.5f;
     driverlink::services().driverStartTimeoutMs = 1;
+    driverlink::services().linkTimeoutMs = 1000;
     driverlink::clientBoxes().box(QStringLiteral("TxtFreq")).setLinkTopic(QStringLiteral("TarvoQ51|FORM1"));
     driverlink::clientBoxes().setTimeoutMs(1000);
 }
@@ -54,9 +55,11 @@ TEST(processstate_Reset, EverySingletonIsBackAtItsStartValue) {
     EXPECT_FALSE(model::DebugLogOn);
     EXPECT_EQ(charts::chart().XStep, 0.0f);
     EXPECT_EQ(driverlink::services().driverStartTimeoutMs, 10000);
+    EXPECT_EQ(driverlink::services().linkTimeoutMs, 50000);
     const driverlink::ClientBox& box = driverlink::clientBoxes().box(QStringLiteral("TxtFreq"));
     EXPECT_TRUE(box.linkTopic().isEmpty());
     EXPECT_EQ(box.linkMode(), driverlink::LinkNone);
+    EXPECT_EQ(box.timeoutMs(), 50000);  // the box follows the link time-out again
 }
 
 TEST(processstate_Reset, TheFoldersAboveTheStoreRegisterTheirResetsOnce) {

@@ -2,6 +2,7 @@
 
 #include "platform/exchange/process.h"
 #include "exchange_fixture.h"
+#include "platform/exchange/errors.h"
 
 #include <sys/stat.h>
 
@@ -82,4 +83,58 @@ TEST_F(exchange_Process, ArgumentsArriveOneByOneAsGiven) {
     timer.start();
     while (isProcessAlive(pid) && timer.elapsed() < 5000) QThread::msleep(10);
     EXPECT_FALSE(isProcessAlive(pid));
+}
+
+TEST_F(exchange_Process, HandleEndsThatVeryProcessAndNoOtherAfterwards) {
+    const QString program = installDriver(QStringLiteral("Generators/TarvoQ51"));
+    StartedProcess process;
+    QString error;
+    ASSERT_TRUE(startProgram(program, {}, &process, &error)) << qPrintable(error);
+    ASSERT_TRUE(process.isValid());
+    ASSERT_TRUE(waitForLogLine(program + QStringLiteral(".log"), QStringLiteral("READY")));
+    EXPECT_TRUE(process.isAlive());
+
+    EXPECT_TRUE(process.end());
+    EXPECT_FALSE(process.isAlive());
+    EXPECT_FALSE(isProcessAlive(process.pid()));
+    Link link;
+    EXPECT_EQ(link.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), 1000), ErrNoServer);
+    // A handle of a process that has gone signals nobody, whoever has its id by now.
+    EXPECT_TRUE(process.end());
+
+    // A handle moved on still holds the same process.
+    StartedProcess second;
+    ASSERT_TRUE(startProgram(program, {}, &second, &error)) << qPrintable(error);
+    StartedProcess moved(std::move(second));
+    EXPECT_FALSE(second.isValid());
+    EXPECT_TRUE(moved.isAlive());
+    EXPECT_TRUE(moved.end());
+    EXPECT_FALSE(isProcessAlive(moved.pid()));
+}
+
+TEST_F(exchange_Process, ProcessThatIgnoresTheRequestToEndIsKilled) {
+    const QString program = path(QStringLiteral("stubborn"));
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntrap '' TERM\ntouch \"$0.up\"\nwhile :; do :; done\n");
+    }
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    StartedProcess process;
+    ASSERT_TRUE(startProgram(program, {}, &process));
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(program + QStringLiteral(".up")) && timer.elapsed() < 5000) QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(program + QStringLiteral(".up")));
+    EXPECT_TRUE(process.end(200));
+    EXPECT_FALSE(process.isAlive());
+}
+
+TEST_F(exchange_Process, FailedStartGivesNoHandle) {
+    StartedProcess process;
+    QString error;
+    EXPECT_FALSE(startProgram(path(QStringLiteral("Generators/Missing")), {}, &process, &error));
+    EXPECT_FALSE(process.isValid());
+    EXPECT_FALSE(process.isAlive());
+    EXPECT_TRUE(process.end());
 }

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         FormsTest::SetUp();
         ASSERT_TRUE(form.build({
-            {ControlKind::PictureBox, "pctGrLin", -1, "", -1, 150, 150, 3000, 1500, {}, {{"BackColor", vbWhite}}},
+            row::pictureBox("pctGrLin").at(150, 150, 3000, 1500).backColor(vbWhite),
         }));
         canvas = form.canvas("pctGrLin");
         ASSERT_NE(canvas, nullptr);
@@ -109,7 +109,7 @@ TEST_F(forms_Canvas, WideLinesAndBoxes) {
 
 TEST_F(forms_Canvas, ChildLabelLandsAtItsUserPositionAndFollowsTheScale) {
     canvas->Scale(0, 10, 100, 0);
-    ASSERT_NE(form.add({ControlKind::Label, "lbGrY", 0, "pctGrLin", -1, 25, 8, 10, 2, "-10", {}}), nullptr);
+    ASSERT_NE(form.add(row::label("lbGrY", 0).in("pctGrLin").at(25, 8, 10, 2).caption("-10")), nullptr);
     QWidget* label = form.label("lbGrY", 0)->widget();
     EXPECT_EQ(label->geometry(), QRect(50, 20, 20, 20));
     canvas->Scale(0, 20, 50, 0);

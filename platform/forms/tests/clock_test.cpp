@@ -13,7 +13,7 @@ class forms_Clock : public FormsTest {};
 
 TEST_F(forms_Clock, WaitSleepsWithoutRunningADueTimer) {
     Form form("frmWait");
-    form.build({{ControlKind::Timer, "Timer1", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 10}}}});
+    form.build({row::timer("Timer1").interval(10)});
     int ticks = 0;
     form.onTimer("Timer1", [&] { ++ticks; });
     QElapsedTimer real;
@@ -39,7 +39,7 @@ TEST_F(forms_Clock, WaitOfZeroOrLessReturnsAtOnce) {
 
 TEST_F(forms_Clock, ArmedTimersKeepTheirTimeLeftWhenTheClockIsReplaced) {
     Form form("frmSwap");
-    form.build({{ControlKind::Timer, "TimerDwell", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 10000}}}});
+    form.build({row::timer("TimerDwell").interval(10000)});
     int ticks = 0;
     form.onTimer("TimerDwell", [&] { ++ticks; });
     useFakeClock();

@@ -1,4 +1,5 @@
 #include "platform/forms/form.h"
+#include "platform/forms/timers.h"
 #include "platform/forms/units.h"
 #include "support.h"
 
@@ -100,6 +101,86 @@ TEST_F(forms_Dialogs, CommonDialogKeepsItsStateAndReportsCancel) {
     scripted.queueColor(vbRed);
     EXPECT_TRUE(cd.ShowColor());
     EXPECT_EQ(cd.Color, vbRed);
+}
+
+TEST_F(forms_Dialogs, KeyedAnswersComeBeforeTheQueue) {
+    scripted.whenText("Make a table anyway?").answer(vbOK).times(1);
+    scripted.whenTitle("OPENING FILE").answer(vbCancel);
+    scripted.whenText("Level").input("-12.5");
+    scripted.queueAnswer(vbNo);
+    EXPECT_EQ(MsgBox("Make a table anyway?", vbQuestion | vbOKCancel, "ABORT Calibrate"), vbOK);
+    EXPECT_EQ(MsgBox("BAD NAME", vbCritical, "OPENING FILE"), vbCancel);
+    EXPECT_EQ(MsgBox("Make a table anyway?", vbQuestion | vbOKCancel, "ABORT Calibrate"), vbNo)
+        << "the rule answered once; the queue takes the next";
+    EXPECT_EQ(MsgBox("BAD NAME", vbCritical, "OPENING FILE"), vbCancel) << "a rule without a count answers every box";
+    EXPECT_EQ(MsgBox("Test Finished"), vbOK) << "no rule, empty queue: the default button";
+    EXPECT_EQ(InputBox("Level (dBm)"), "-12.5");
+    EXPECT_EQ(scripted.count("MsgBox"), 5);
+}
+
+// A box asks the operator to move the probe; while it is open the run's timers keep ticking on
+// the replaceable clock, as they do under a real modal box.
+TEST_F(forms_Dialogs, AnActionRunsWhileTheBoxIsOpen) {
+    useFakeClock();
+    Form form("AerixMainUi");
+    ASSERT_TRUE(form.build({row::timer("TimerProbe").interval(500)}));
+    QStringList ticks;
+    form.onTimer("TimerProbe",
+                 [&] { ticks << (scripted.openBox().kind.isEmpty() ? "closed" : scripted.openBox().text); });
+    scripted.whenText("Move to position").answer(vbOK).whileOpen([&] {
+        fake.advance(600);
+        DoEventsOnce();
+    });
+    EXPECT_EQ(MsgBox("Move to position 2", vbOKCancel | vbInformation, "Calibration"), vbOK);
+    EXPECT_EQ(ticks, QStringList({"Move to position 2"})) << "the timer ticked while the box was open";
+    EXPECT_EQ(scripted.last().text, "Move to position 2");
+    EXPECT_EQ(scripted.openBox().kind, "") << "no box open any more";
+
+    ticks.clear();
+    MsgBox("Test Finished");
+    EXPECT_TRUE(ticks.isEmpty()) << "a box without an action lets nothing run";
+    scripted.setEventsWhileOpen(true);
+    fake.advance(600);
+    MsgBox("Test Finished");
+    EXPECT_EQ(ticks, QStringList({"Test Finished"})) << "unless every box lets the event loop run";
+}
+
+TEST_F(forms_Dialogs, FileDialogsRecordTheirSetUpAndAddTheDefaultExtension) {
+    struct Case {
+        QString initDir, fileName, defaultExt, chosen, expected;
+    };
+    const Case cases[] = {
+        {"/lab/Var", "", "tst", "Run1", "/lab/Var/Run1.tst"},
+        {"/lab/Var", "", ".tst", "Run1", "/lab/Var/Run1.tst"},
+        {"/lab/Var", "", "tst", "Run1.TSC", "/lab/Var/Run1.TSC"},
+        {"/lab/Var", "", "tst", "/other/Run1", "/other/Run1.tst"},
+        {"/lab/Var", "", "", "Run1", "/lab/Var/Run1"},
+        {"", "/lab/Reports/old.txt", "txt", "new", "/lab/Reports/new.txt"},
+        {"", "", "txt", "new", "new.txt"},
+    };
+    Form form("EditorUi");
+    CommonDialog& cd = form.commonDialog();
+    for (const Case& c : cases) {
+        cd.InitDir = c.initDir;
+        cd.FileName = c.fileName;
+        cd.DefaultExt = c.defaultExt;
+        cd.Flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;
+        scripted.queueFile(c.chosen);
+        ASSERT_TRUE(cd.ShowSave());
+        EXPECT_EQ(cd.FileName, c.expected) << c.chosen.toStdString() << " in " << c.initDir.toStdString();
+        const auto r = scripted.last();
+        EXPECT_EQ(r.folder, c.initDir);
+        EXPECT_EQ(r.defaultExt, c.defaultExt);
+        EXPECT_EQ(r.flags, cdlOFNOverwritePrompt | cdlOFNHideReadOnly);
+        EXPECT_EQ(r.answerText, c.expected);
+    }
+    cd.DialogTitle = "Load sweep";
+    cd.InitDir = "/lab/Sweeps";
+    cd.DefaultExt = "swp";
+    scripted.whenTitle("Load sweep").file("Monday");
+    ASSERT_TRUE(cd.ShowOpen());
+    EXPECT_EQ(cd.FileName, "/lab/Sweeps/Monday.swp");
+    EXPECT_EQ(cd.FileTitle, "Monday.swp");
 }
 
 TEST(forms_CommonDialogFilter, BecomesQtFilters) {

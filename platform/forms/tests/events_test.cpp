@@ -14,47 +14,17 @@ protected:
     void SetUp() override {
         FormsTest::SetUp();
         ASSERT_TRUE(form.build({
-            {ControlKind::TextBox, "tbLevel", -1, "", -1, 0, 0, 1200, 300, "0", {}},
-            {ControlKind::TextBox, "tbMakeComment", -1, "", -1, 0, 400, 1200, 900, "", {{"MultiLine", true}}},
-            {ControlKind::Label, "lbStatus", 1, "", -1, 0, 1400, 1200, 300, "Status", {}},
-            {ControlKind::Frame, "frRad", -1, "", -1, 1500, 0, 3000, 1500, "", {}},
-            {ControlKind::OptionButton,
-             "optRad",
-             0,
-             "frRad",
-             -1,
-             100,
-             200,
-             2500,
-             255,
-             "16 points - 75%",
-             {{"Value", true}}},
-            {ControlKind::OptionButton, "optRad", 1, "frRad", -1, 100, 500, 2500, 255, "4 Points - 100%", {}},
-            {ControlKind::OptionButton, "optLin", -1, "", -1, 5000, 0, 1000, 255, "Lin", {}},
-            {ControlKind::CheckBox, "chkSatTest", -1, "", -1, 5000, 400, 1500, 255, "Saturation test", {}},
-            {ControlKind::TabStrip,
-             "SSTConfig",
-             -1,
-             "",
-             -1,
-             0,
-             2000,
-             6000,
-             2000,
-             {},
-             {{"TabCaptions", QStringList{"Setups", "Components", "Settings"}}}},
-            {ControlKind::CommandButton, "cmdExec", -1, "", -1, 7000, 0, 1200, 400, "Start Test", {}},
-            {ControlKind::ComboBox,
-             "cbMod",
-             -1,
-             "",
-             -1,
-             7000,
-             600,
-             1200,
-             300,
-             {},
-             {{"Style", 2}, {"List", QStringList{"OFF", "AM", "PM"}}}},
+            row::textBox("tbLevel").at(0, 0, 1200, 300).text("0"),
+            row::textBox("tbMakeComment").at(0, 400, 1200, 900).text("").multiLine(),
+            row::label("lbStatus", 1).at(0, 1400, 1200, 300).caption("Status"),
+            row::frame("frRad").at(1500, 0, 3000, 1500).caption(""),
+            row::option("optRad", 0).in("frRad").at(100, 200, 2500, 255).caption("16 points - 75%").value(1),
+            row::option("optRad", 1).in("frRad").at(100, 500, 2500, 255).caption("4 Points - 100%"),
+            row::option("optLin").at(5000, 0, 1000, 255).caption("Lin"),
+            row::checkBox("chkSatTest").at(5000, 400, 1500, 255).caption("Saturation test"),
+            row::tabStrip("SSTConfig").at(0, 2000, 6000, 2000).tabs({"Setups", "Components", "Settings"}),
+            row::button("cmdExec").at(7000, 0, 1200, 400).caption("Start Test"),
+            row::comboBox("cbMod").at(7000, 600, 1200, 300).style(2).list({"OFF", "AM", "PM"}),
         }));
         for (const char* name :
              {"tbLevel", "tbMakeComment", "lbStatus", "optRad", "optLin", "chkSatTest", "cmdExec", "cbMod"}) {
@@ -178,19 +148,30 @@ TEST_F(forms_Events, ListIndexChangeClicks) {
     EXPECT_EQ(combo->text(), "AM");
 }
 
+TEST_F(forms_Events, ListSelectionFromCodeCanLeaveClickOut) {
+    ASSERT_NE(form.add(row::listBox("lstScans").at(0, 3000, 2000, 1500).list({"Scan 1", "Scan 2", "Scan 3"})), nullptr);
+    form.onClick("lstScans", [this](int) { log << "lstScans.Click"; });
+    struct Case {
+        const char* list;
+        forms::ListControl* control;
+    };
+    const Case cases[] = {{"combo", form.combo("cbMod")}, {"list", form.list("lstScans")}};
+    for (const Case& c : cases) {
+        log.clear();
+        c.control->selectWithoutClick(2);
+        EXPECT_EQ(c.control->listIndex(), 2) << c.list;
+        EXPECT_TRUE(log.isEmpty()) << c.list;
+        c.control->setListIndex(1);
+        EXPECT_EQ(log.size(), 1) << c.list << ": the next choice from code clicks as before";
+        c.control->selectWithoutClick(-1);
+        EXPECT_EQ(c.control->listIndex(), -1) << c.list;
+        EXPECT_EQ(log.size(), 1) << c.list;
+    }
+    EXPECT_EQ(form.combo("cbMod")->text(), "");
+}
+
 TEST_F(forms_Events, EditableComboTextChangesAndListChoicesClick) {
-    ASSERT_NE(form.add({ControlKind::ComboBox,
-                        "cbosize",
-                        -1,
-                        "",
-                        -1,
-                        0,
-                        3000,
-                        645,
-                        315,
-                        "8",
-                        {{"List", QStringList{"8", "10", "12"}}}}),
-              nullptr);
+    ASSERT_NE(form.add(row::comboBox("cbosize").at(0, 3000, 645, 315).text("8").list({"8", "10", "12"})), nullptr);
     QStringList seen;
     form.onChange("cbosize", [&] { seen << "Change " + form.combo("cbosize")->text(); });
     form.onClick("cbosize", [&] { seen << "Click " + form.combo("cbosize")->text(); });
@@ -208,8 +189,8 @@ TEST_F(forms_Events, NoEventRunsWhileTheTableIsBuilt) {
     QStringList seen;
     other.onChange("tbX", [&] { seen << "Change"; });
     other.onTabClick("SST", [&](int, int) { seen << "TabClick"; });
-    other.build({{ControlKind::TextBox, "tbX", -1, "", -1, 0, 0, 100, 100, "initial", {}},
-                 {ControlKind::TabStrip, "SST", -1, "", -1, 0, 0, 100, 100, {}, {{"Tabs", 3}, {"Tab", 2}}}});
+    other.build({row::textBox("tbX").at(0, 0, 100, 100).text("initial"),
+                 row::tabStrip("SST").at(0, 0, 100, 100).prop("Tabs", 3).currentTab(2)});
     EXPECT_TRUE(seen.isEmpty());
     other.textBox("tbX")->setText("later");
     EXPECT_EQ(seen, QStringList({"Change"}));

@@ -2,6 +2,7 @@
 #include "platform/forms/units.h"
 #include "support.h"
 
+#include <QMenu>
 #include <QTimer>
 
 namespace tarvo {
@@ -11,50 +12,20 @@ using forms::Control;
 using test::FormsTest;
 
 // A small window with every kind the registry must keep, in a known order.
-std::vector<ControlSpec> sampleTable() {
+ControlTable sampleTable() {
     return {
-        {ControlKind::Menu, "mnuFile", -1, "", -1, 0, 0, 0, 0, "&File", {}},
-        {ControlKind::Menu, "mnuFileChilds", 0, "mnuFile", -1, 0, 0, 0, 0, "Open setting", {{"Shortcut", "Ctrl+O"}}},
-        {ControlKind::Menu, "mnuFileChilds", 1, "mnuFile", -1, 0, 0, 0, 0, "-", {}},
-        {ControlKind::Frame, "frSetups", 0, "", -1, 180, 645, 2385, 1860, "Setups", {}},
-        {ControlKind::OptionButton,
-         "optRad",
-         0,
-         "frSetups(0)",
-         -1,
-         120,
-         300,
-         2000,
-         255,
-         "16 points - 75%",
-         {{"Value", true}}},
-        {ControlKind::OptionButton, "optRad", 1, "frSetups(0)", -1, 120, 600, 2000, 255, "4 Points - 100%", {}},
-        {ControlKind::Timer, "TimerDwell", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 0}, {"Enabled", false}}},
-        {ControlKind::Line,
-         "lnReference",
-         0,
-         "",
-         -1,
-         0,
-         0,
-         0,
-         0,
-         {},
-         {{"X1", 15}, {"Y1", 30}, {"X2", 1500}, {"Y2", 30}}},
-        {ControlKind::Shape, "shDot", 3, "", -1, 300, 300, 150, 150, {}, {{"Shape", 3}, {"FillStyle", 0}}},
-        {ControlKind::TextBox, "TxtFreq", -1, "", -1, 1234, 567, 1500, 300, "27", {}},
-        {ControlKind::TabStrip,
-         "SSTMain",
-         -1,
-         "",
-         -1,
-         4000,
-         0,
-         4260,
-         3000,
-         {},
-         {{"TabCaptions", QStringList{"Setup table", "Measure"}}, {"Tab", 1}}},
-        {ControlKind::CommandButton, "cmdExec", -1, "SSTMain", 1, 300, 700, 1800, 585, "Start Test", {}},
+        row::menu("mnuFile").caption("&File"),
+        row::menu("mnuFileChilds", 0).in("mnuFile").caption("Open setting").shortcut("Ctrl+O"),
+        row::menu("mnuFileChilds", 1).in("mnuFile").caption("-"),
+        row::frame("frSetups", 0).at(180, 645, 2385, 1860).caption("Setups"),
+        row::option("optRad", 0).in("frSetups(0)").at(120, 300, 2000, 255).caption("16 points - 75%").value(1),
+        row::option("optRad", 1).in("frSetups(0)").at(120, 600, 2000, 255).caption("4 Points - 100%"),
+        row::timer("TimerDwell").interval(0).disabled(),
+        row::line("lnReference", 0).ends(15, 30, 1500, 30),
+        row::shape("shDot", 3).at(300, 300, 150, 150).shape(3).fillStyle(0),
+        row::textBox("TxtFreq").at(1234, 567, 1500, 300).text("27"),
+        row::tabStrip("SSTMain").at(4000, 0, 4260, 3000).tabs({"Setup table", "Measure"}).currentTab(1),
+        row::button("cmdExec").in("SSTMain", 1).at(300, 700, 1800, 585).caption("Start Test"),
     };
 }
 
@@ -99,10 +70,9 @@ TEST_F(forms_Registry, FindsByNameAndIndexWithoutRegardToCase) {
 
 TEST_F(forms_Registry, RefusesTakenNamesAndUnknownParents) {
     const auto before = form.controls().size();
-    EXPECT_EQ(form.add({ControlKind::Label, "txtFREQ", -1, "", -1, 0, 0, 100, 100, "x", {}}), nullptr);
-    EXPECT_EQ(form.add({ControlKind::Label, "lbX", -1, "frMissing", -1, 0, 0, 100, 100, "x", {}}), nullptr);
-    EXPECT_EQ(form.add({ControlKind::Label, "lbY", -1, "TxtFreq", -1, 0, 0, 100, 100, "x", {}}), nullptr)
-        << "a text box is no container";
+    EXPECT_EQ(form.add(row::label("txtFREQ").caption("x")), nullptr);
+    EXPECT_EQ(form.add(row::label("lbX").in("frMissing").caption("x")), nullptr);
+    EXPECT_EQ(form.add(row::label("lbY").in("TxtFreq").caption("x")), nullptr) << "a text box is no container";
     EXPECT_EQ(form.controls().size(), before);
 }
 
@@ -135,6 +105,25 @@ TEST_F(forms_Registry, InitialStateComesFromTheTable) {
     EXPECT_EQ(form.line("lnReference", 0)->x2(), 1500);
     EXPECT_EQ(form.button("cmdExec")->widget()->parentWidget(), form.tabStrip("SSTMain")->childArea(1))
         << "a control sits on its tab page";
+}
+
+// A menu item whose caption is "-" is a separator line, not an item or a heading with a "-".
+TEST_F(forms_Registry, DashCaptionDrawsASeparatorLine) {
+    ASSERT_NE(form.add(row::menu("mnuFileChilds", 2).in("mnuFile").caption("&Save setting")), nullptr);
+    form.showForm();
+    QMenu* file = form.menu("mnuFile")->subMenu();
+    file->popup(QPoint(0, 0));
+    QAction* separator = form.menu("mnuFileChilds", 1)->action();
+    QAction* item = form.menu("mnuFileChilds", 2)->action();
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_EQ(form.menu("mnuFileChilds", 1)->caption(), "-");
+    EXPECT_LT(file->actionGeometry(separator).height(), file->fontMetrics().height() / 2)
+        << "a thin line, not a line of text";
+    EXPECT_GE(file->actionGeometry(item).height(), file->fontMetrics().height());
+    form.menu("mnuFileChilds", 1)->setCaption("Recent");
+    EXPECT_FALSE(separator->isSeparator()) << "a caption again makes it an item";
+    EXPECT_EQ(separator->text(), "Recent");
+    file->hide();
 }
 
 TEST_F(forms_Registry, LoadedArrayMemberCopiesItsModelAndStartsHidden) {
@@ -200,7 +189,7 @@ TEST(forms_EveryKind, TakesTheCommonPropertiesAndUnloadsCleanly) {
     auto form = std::make_unique<Form>("frmAll");
     int i = 0;
     for (ControlKind kind : kinds) {
-        Control* c = form->add({kind, "ctl", i++, "", -1, 100, 100, 1500, 600, "x", {{"ForeColor", 255}}});
+        Control* c = form->add(ControlSpec(kind, "ctl", i++).at(100, 100, 1500, 600).caption("x").foreColor(255));
         ASSERT_NE(c, nullptr) << forms::kindName(kind).toStdString();
         EXPECT_EQ(c->kind(), kind);
         // What a window lock does to every control, and back.

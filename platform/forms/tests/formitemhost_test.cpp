@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         FormsTest::SetUp();
         ASSERT_TRUE(form.build({
-            {ControlKind::TextBox, "TxtFreq", -1, "", -1, 0, 0, 1000, 300, "27", {}},
-            {ControlKind::TextBox, "TxtOk", -1, "", -1, 0, 400, 1000, 300, "---", {}},
-            {ControlKind::Label, "lbInfo", -1, "", -1, 0, 800, 1000, 300, "not an item", {}},
+            row::textBox("TxtFreq").at(0, 0, 1000, 300).text("27"),
+            row::textBox("TxtOk").at(0, 400, 1000, 300).text("---"),
+            row::label("lbInfo").at(0, 800, 1000, 300).caption("not an item"),
         }));
         // The change handler answers in the status item before the poke returns.
         form.onChange("TxtFreq", [this] {

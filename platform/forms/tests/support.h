@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <ostream>
+
+// Texts print as texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tarvo::test {
 

@@ -18,9 +18,9 @@ protected:
         useFakeClock();
         form = std::make_unique<Form>("frmTimers");
         ASSERT_TRUE(form->build({
-            {ControlKind::Timer, "TimerDwell", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 100}, {"Enabled", false}}},
-            {ControlKind::Timer, "TimerStep", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 30}, {"Enabled", false}}},
-            {ControlKind::Timer, "TimerProbe", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 0}}},
+            row::timer("TimerDwell").interval(100).disabled(),
+            row::timer("TimerStep").interval(30).disabled(),
+            row::timer("TimerProbe").interval(0),
         }));
         for (const char* n : {"TimerDwell", "TimerStep", "TimerProbe"}) {
             const QString name = n;
@@ -140,7 +140,7 @@ TEST_F(forms_Timer, RunUntilStopsWhenNothingIsArmed) {
 TEST(forms_RealTimer, TicksInTheEventLoopWithTheRealClock) {
     test::app();
     Form form("frmReal");
-    form.build({{ControlKind::Timer, "Timer1", -1, "", -1, 0, 0, 0, 0, {}, {{"Interval", 20}}}});
+    form.build({row::timer("Timer1").interval(20)});
     int ticks = 0;
     form.onTimer("Timer1", [&] {
         if (++ticks == 3) form.timer("Timer1")->setEnabled(false);

@@ -1,0 +1,35 @@
+#pragma once
+// A main window for tests: a form with the controls the driver link needs of an application (built from
+// the link's own control list), the window adapter on it, and the no-run stand-in until a test gives it
+// a run.
+
+#include <vector>
+
+#include "driverlink/windowadapter.h"
+#include "platform/forms/form.h"
+
+namespace tarvo::driverlink::testing {
+
+// The rows of a window with every control of the link's list of `app`, in its order.
+inline ControlTable linkControlTable(App app) {
+    ControlTable table;
+    double top = 0;
+    for (const LinkControl& c : linkControls(app)) {
+        ControlSpec row(c.kind.value_or(ControlKind::Label), c.name, c.index);
+        row.at(120, top += 300, 1500, 285);
+        if (row.kind() == ControlKind::Timer) row = ControlSpec(ControlKind::Timer, c.name, c.index).disabled();
+        table.add(row);
+    }
+    return table;
+}
+
+class LinkTestWindow : public Form {
+public:
+    explicit LinkTestWindow(App app, const QString& name = QStringLiteral("TestMainUi"))
+        : Form(name), link(app, *this) {
+        build(linkControlTable(app));
+    }
+    FormLinkWindow link;
+};
+
+}  // namespace tarvo::driverlink::testing

@@ -1,0 +1,197 @@
+#include "testbench/benchmeter/benchmeter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <unistd.h>
+
+#include "testbench/benchmeter/replies.h"
+#include "testbench/benchmodel/generatorstate.h"
+#include "testbench/testdriver/quoting.h"
+
+namespace tarvo::testbench {
+
+namespace {
+
+// A hung meter gives up after this long so that no forgotten one lives forever.
+constexpr int HangLimitSeconds = 600;
+
+const QStringList ItemNames{QStringLiteral("TxtExpander"), QStringLiteral("TxtLevel"), QStringLiteral("TxtSensor"),
+                            QStringLiteral("TxtFreq"),     QStringLiteral("TxtOK"),    QStringLiteral("TxtW")};
+
+QString key(const QString& item) { return item.toLower(); }
+
+// A hash that is the same in every process and on every run (FNV-1a), for the noise's seed.
+quint32 stableHash(const QString& text) {
+    quint32 h = 2166136261u;
+    for (const char c : text.toLower().toUtf8()) h = (h ^ quint8(c)) * 16777619u;
+    return h;
+}
+
+// A meter the bench file does not name: a radiated field probe in "Field Meters", a forward power
+// sensor in "Power Meters".
+MeterConfig meterByFolder(const QString& name, const QString& folderName) {
+    MeterConfig m;
+    m.name = name;
+    if (folderName.compare(QLatin1String("Power Meters"), Qt::CaseInsensitive) == 0) {
+        m.kind = MeterKind::Power;
+        m.rangeLow = -70;
+        m.rangeHigh = 44;
+    }
+    return m;
+}
+
+}  // namespace
+
+BenchMeter::BenchMeter(const MeterStart& start) {
+    const QFileInfo program(start.programPath);
+    name_ = program.fileName();
+    if (name_.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name_.chop(4);
+    programFolder_ = program.absoluteDir().absolutePath() + QStringLiteral("/..");
+    programFolder_ = QDir::cleanPath(programFolder_);
+    benchPath_ = start.benchFile.isEmpty() ? programFolder_ + QStringLiteral("/Var/Bench.ini") : start.benchFile;
+    fallback_ = meterByFolder(name_, program.absoluteDir().dirName());
+    info_ = start.switches.contains(QLatin1String("/INFO"), Qt::CaseInsensitive);
+    serials_ = startLineSerials(start.switches);
+    log_.setFileName(program.absoluteFilePath() + QStringLiteral(".log"));
+    log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    for (const QString& item : ItemNames) items_[key(item)] = QString();
+    noise_.seed(bench().seed ^ stableHash(name_));
+    items_[key(QStringLiteral("TxtSensor"))] = serials_.join(QLatin1Char('|'));
+    if (info_) items_[key(QStringLiteral("TxtExpander"))] = capabilityReply(config());
+}
+
+void BenchMeter::log(const QString& line) const {
+    if (log_.isOpen()) log_.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+const BenchConfig& BenchMeter::bench() {
+    // The file is read at every use and parsed again when its bytes changed, so faults and the probe
+    // position can be changed while a run goes on (a few microseconds for a small file).
+    QFile file(benchPath_);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (bench_ && bytes == benchBytes_) return *bench_;
+    benchBytes_ = bytes;
+    QString error;
+    auto fresh = parseBench(QString::fromUtf8(bytes), &error);
+    if (fresh) {
+        bench_ = std::move(fresh);
+        model_.emplace(*bench_);
+    } else {
+        log(QStringLiteral("BENCH-ERROR %1").arg(testdriver::quoteText(error)));
+        if (!bench_) {
+            bench_ = parseBench(QString());
+            model_.emplace(*bench_);
+        }
+    }
+    return *bench_;
+}
+
+const MeterConfig& BenchMeter::config() {
+    const MeterConfig* m = bench().meter(name_);
+    return m ? *m : fallback_;
+}
+
+bool BenchMeter::hasItem(const QString& item) const { return items_.contains(key(item)); }
+
+QString BenchMeter::itemText(const QString& item) const {
+    const QString text = items_.value(key(item));
+    log(QStringLiteral("REQUEST %1 %2").arg(item, testdriver::quoteText(text)));
+    return text;
+}
+
+void BenchMeter::setText(const QString& item, const QString& text) { items_[key(item)] = text; }
+
+void BenchMeter::pokeItem(const QString& item, const QString& text) {
+    log(QStringLiteral("POKE %1 %2").arg(item, testdriver::quoteText(text)));
+    setText(item, text);
+    if (key(item) == QLatin1String("txtexpander")) command(text);
+}
+
+void BenchMeter::command(const QString& text) {
+    const QString word = text.trimmed().toUpper();
+    if (word == QLatin1String("EXIT")) {
+        log(QStringLiteral("EXIT"));
+        if (server_) server_->quitAfterReply(0);
+        return;
+    }
+    if (info_) return;  // started for its capabilities: only "EXIT" counts
+    const MeterConfig& m = config();
+    if (word == QLatin1String("CHKDEVICE")) {
+        const bool sensorsFound = channels().has_value() || m.kind == MeterKind::Field;
+        setText(QStringLiteral("TxtOK"), sensorsFound ? statusOf(m) : QStringLiteral("2"));
+        setText(QStringLiteral("TxtExpander"),
+                sensorsFound ? QStringLiteral("Tarvo bench ") + name_ : QStringLiteral("SENSOR NOT FOUND"));
+    } else if (word == QLatin1String("GETVALUE") || word.startsWith(QLatin1String("GETVALUE "))) {
+        reading();
+    } else if (word.startsWith(QLatin1String("FREQ ")) || word.startsWith(QLatin1String("SOFFT "))) {
+        if (word.startsWith(QLatin1String("FREQ "))) setText(QStringLiteral("TxtFreq"), word.mid(5).trimmed());
+        setText(QStringLiteral("TxtOK"), statusOf(m));
+        setText(QStringLiteral("TxtExpander"), QStringLiteral("OK"));
+    }
+}
+
+void BenchMeter::reading() {
+    ++readings_;
+    const MeterConfig& m = config();
+    if (m.dieAfter >= 0 && readings_ > m.dieAfter) {
+        log(QStringLiteral("DIE"));
+        _exit(3);  // gone in the middle of the exchange: no answer, no unregistering
+    }
+    if (m.silentAfter >= 0 && readings_ > m.silentAfter) hang();
+    const Reading r = measure();
+    setText(QStringLiteral("TxtLevel"), r.reply);
+    setText(QStringLiteral("TxtW"), r.reply);
+    setText(QStringLiteral("TxtOK"), r.status);
+    setText(QStringLiteral("TxtExpander"), QStringLiteral("OK"));
+    log(QStringLiteral("READING %1 %2").arg(testdriver::quoteText(r.reply), r.status));
+}
+
+BenchMeter::Reading BenchMeter::measure() {
+    const MeterConfig& m = config();
+    const BenchConfig& b = bench();
+    const QString statePath = QDir(programFolder_).filePath(b.statePath);
+    const GeneratorState state = readState(statePath).value_or(GeneratorState{});
+    if (m.kind == MeterKind::Field) {
+        std::optional<double> e = model_->probeField(m.bench, state);
+        if (e) *e *= std::pow(10.0, noiseDb() / 20);
+        return {fieldReply(e, m), statusOf(m)};
+    }
+    const auto ports = channels();
+    if (!ports) return {QStringLiteral("SENSOR NOT FOUND"), QStringLiteral("2")};
+    QList<std::optional<double>> levels;
+    for (Port p : *ports) {
+        std::optional<double> d = model_->portDbm(m.bench, p, state);
+        if (d) *d += noiseDb();
+        levels << d;
+    }
+    return {powerReply(levels, m), statusOf(m)};
+}
+
+// The channels served: the start line's serial numbers in their order, else the file's channels;
+// nothing when a serial number names no sensor of the bench.
+std::optional<QList<Port>> BenchMeter::channels() {
+    if (serials_.isEmpty()) return config().channels;
+    QList<Port> ports;
+    for (const QString& serial : serials_) {
+        const auto found = bench().sensors.constFind(serial);
+        if (found == bench().sensors.constEnd()) return std::nullopt;
+        ports << *found;
+    }
+    return ports;
+}
+
+double BenchMeter::noiseDb() {
+    const double sigma = bench().noiseDb;
+    if (sigma <= 0) return 0;
+    return std::normal_distribution<double>(0, sigma)(noise_);
+}
+
+void BenchMeter::hang() const {
+    log(QStringLiteral("SILENT"));
+    for (int i = 0; i < HangLimitSeconds; ++i) QThread::sleep(1);
+    _exit(4);
+}
+
+}  // namespace tarvo::testbench

@@ -1,0 +1,176 @@
+// The meter programs as processes on the bench's exchange: started as the driver link starts them,
+// for their capabilities as the instrument dialog starts them, told "EXIT" and started again.
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "driverlink/tests/printers.h"
+#include "platform/exchange/client.h"
+#include "platform/exchange/errors.h"
+#include "platform/exchange/process.h"
+#include "testbench/fixture/testbench.h"
+
+using namespace tarvo;
+using namespace tarvo::testbench;
+
+namespace {
+
+class testbench_MeterProgram : public ::testing::Test {
+protected:
+    std::unique_ptr<TestBench> bench;
+
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "testbench_meter_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    void SetUp() override {
+        bench = TestBench::layOut();
+        ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
+    }
+    void TearDown() override { bench->tearDown(); }
+
+    // Starts a meter with a switch text and links its command item.
+    qint64 start(const QString& relative, const QString& switches, exchange::Link& link) {
+        qint64 pid = 0;
+        QString error;
+        EXPECT_TRUE(exchange::startProgram(bench->path(relative),
+                                           {switches, QStringLiteral("--"), QStringLiteral("/LOG")}, &error, &pid))
+            << qPrintable(error);
+        const QString name = relative.mid(relative.lastIndexOf('/') + 1);
+        for (int i = 0; i < 500 && link.open(name, QStringLiteral("FORM1"), 2000) != 0; ++i) QThread::msleep(10);
+        EXPECT_TRUE(link.isOpen()) << qPrintable(name);
+        return pid;
+    }
+
+    static QString ask(exchange::Link& link, const QString& command, const QString& item = "TxtLevel") {
+        EXPECT_EQ(link.poke("TxtExpander", command), 0) << qPrintable(command);
+        QString text;
+        EXPECT_EQ(link.request(item, &text), 0);
+        return text;
+    }
+
+    // Sets the generator through the simulator's published state, as the driver would.
+    void generator(double mhz, double dbm, bool rf) {
+        GeneratorState s{mhz, dbm, rf};
+        s.sequence = 99;
+        ASSERT_TRUE(publishState(bench->path(bench->config().statePath), s));
+    }
+};
+
+bool endsSoon(qint64 pid) {
+    for (int i = 0; i < 300 && exchange::isProcessAlive(pid); ++i) QThread::msleep(10);
+    return !exchange::isProcessAlive(pid);
+}
+
+}  // namespace
+
+// The capability query starts the driver with "/INFO /SERVICE", reads TxtExpander and pokes "Exit": a
+// power meter answers buses; frequencies; levels in dBm, a field probe its levels in V/m.
+TEST_F(testbench_MeterProgram, AnswersTheCapabilityQueryAndEndsOnExit) {
+    const struct {
+        const char* program;
+        const char* reply;
+    } cases[] = {{"Field Meters/TarvoHx75", "RS232,USB;0.08,6000;0.1,200"},
+                 {"Power Meters/TarvoM42TER", "RS232,USB;0.01,6000;-70,44"}};
+    for (const auto& c : cases) {
+        exchange::Link link;
+        const qint64 pid = start(c.program, "/INFO /SERVICE", link);
+        QString reply;
+        ASSERT_EQ(link.request("TxtExpander", &reply), 0);
+        EXPECT_EQ(reply, c.reply);
+        const QStringList parts = reply.split(';');
+        ASSERT_EQ(parts.size(), 3);
+        EXPECT_EQ(parts[0].split(',').first(), "RS232");  // preselected
+        EXPECT_EQ(parts[1].split(',').size(), 2);
+        EXPECT_EQ(parts[2].split(',').size(), 2);
+        EXPECT_EQ(ask(link, "GETVALUE", "TxtOK"), "");  // no readings in this mode
+        EXPECT_EQ(link.poke("TxtExpander", "Exit"), 0);
+        EXPECT_TRUE(endsSoon(pid)) << c.program;
+    }
+}
+
+TEST_F(testbench_MeterProgram, StartsCleanlyAgainAfterExit) {
+    generator(80, -10, true);
+    for (int round = 0; round < 3; ++round) {
+        exchange::Link link;
+        const qint64 pid = start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+        EXPECT_EQ(ask(link, "CHKDEVICE", "TxtOK"), "1");
+        EXPECT_TRUE(ask(link, "GETVALUE 80.000").endsWith(" V/m"));
+        EXPECT_EQ(link.poke("TxtExpander", "EXIT"), 0);
+        EXPECT_TRUE(endsSoon(pid)) << "round " << round;
+        exchange::Link gone;
+        EXPECT_EQ(gone.open("TarvoHx75", "FORM1", 500), exchange::ErrNoServer);
+    }
+}
+
+// Channels are served in the order of the "/sn=" serial numbers; without them, the file's channels.
+TEST_F(testbench_MeterProgram, ServesChannelsInTheOrderOfTheStartLinesSerialNumbers) {
+    generator(150, -20, true);
+    const BenchModel m = bench->model();
+    auto dbm = [](const QString& piece) { return piece.toDouble(); };
+    const double fwd = m.forwardPortDbm(150, -20), rev = m.reversePortDbm(150, -20), mon = m.bciInjectedDbm(150, -20);
+    const struct {
+        const char* switches;
+        QList<double> expected;
+    } cases[] = {
+        {" /BUS=RS232;/sn=AM301|AF302|AR303 ", {mon, fwd, rev}},
+        {" /BUS=RS232;/sn=AR303|AF302 ", {rev, fwd}},
+        {" /BUS=RS232; IEEE=0 ", {mon, fwd, rev}},
+    };
+    for (const auto& c : cases) {
+        exchange::Link link;
+        const qint64 pid = start("Power Meters/TarvoM42TER", c.switches, link);
+        EXPECT_EQ(ask(link, "CHKDEVICE", "TxtOK"), "1");
+        const QStringList pieces = ask(link, "GETVALUE", "TxtW").split('|');
+        ASSERT_EQ(pieces.size(), c.expected.size()) << c.switches;
+        for (int i = 0; i < pieces.size(); ++i) EXPECT_NEAR(dbm(pieces[i]), c.expected[i], 0.006) << c.switches;
+        link.poke("TxtExpander", "EXIT");
+        EXPECT_TRUE(endsSoon(pid));
+    }
+    // A serial number the bench has no sensor for fails the device check.
+    exchange::Link link;
+    start("Power Meters/TarvoM42TER", " /BUS=RS232;/sn=XX999 ", link);
+    EXPECT_EQ(ask(link, "CHKDEVICE", "TxtOK"), "2");
+    EXPECT_EQ(ask(link, "GETVALUE", "TxtOK"), "2");
+}
+
+// The meter reads the bench file again when it changes: the probe moves between two readings.
+TEST_F(testbench_MeterProgram, TakesTheProbePositionAndFaultsWhileRunning) {
+    generator(80.5, -10, true);
+    exchange::Link link;
+    start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+    const BenchModel m = bench->model();
+    for (int position : {1, 6, 14}) {
+        ASSERT_TRUE(bench->setProbePosition(position));
+        const double e = ask(link, "GETVALUE 80.500").section(' ', 0, 0).toDouble();
+        EXPECT_NEAR(e, m.radiatedField(80.5, -10, position), 0.006) << position;
+    }
+    ASSERT_TRUE(bench->set("TarvoHx75.form", "over-range"));
+    EXPECT_EQ(ask(link, "GETVALUE 80.500"), "OVER RANGE");
+    const QList<QStringList> log = bench->meterLog("TarvoHx75");
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().value(1), " /BUS=RS232; COM=2 ");  // ARGS, as received
+}
+
+// With noise the readings scatter, and the same bench file gives the same readings again.
+TEST_F(testbench_MeterProgram, SeededNoiseRepeatsForTheSameBenchFile) {
+    generator(80.5, -10, true);
+    ASSERT_TRUE(bench->set("noise.sigma", "0.5"));
+    auto readings = [this] {
+        exchange::Link link;
+        const qint64 pid = start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+        QStringList out;
+        for (int i = 0; i < 5; ++i) out << ask(link, "GETVALUE 80.500");
+        link.poke("TxtExpander", "EXIT");
+        EXPECT_TRUE(endsSoon(pid));
+        return out;
+    };
+    const QStringList first = readings();
+    EXPECT_EQ(readings(), first);
+    EXPECT_GT(QSet<QString>(first.begin(), first.end()).size(), 2) << qPrintable(first.join(" / "));
+    ASSERT_TRUE(bench->set("noise.seed", "2"));
+    EXPECT_NE(readings(), first);
+}

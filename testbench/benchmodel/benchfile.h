@@ -1,0 +1,128 @@
+#pragma once
+// The bench file (Var/Bench.ini of a program folder): the numbers of the simulated bench's path, the
+// probe position, the meter programs and their faults. Plain text, "[section]" and "key = value" lines,
+// "#" or ";" comments; see testbench/README.md. A file holds only what differs from the default bench:
+// every value it leaves out keeps the default.
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvo::testbench {
+
+// A value over frequency: "MHz:value" points, interpolated linearly over log frequency and held
+// constant beyond the first and the last point. A single number is a flat table.
+struct FreqTable {
+    std::vector<std::pair<double, double>> points;  // MHz, value; MHz ascending
+    double at(double mhz) const;
+};
+
+// The bench a meter program measures on.
+enum class BenchKind { Radiated, Conducted, Automotive };
+// What a meter program is: a field probe (V/m) or a power meter.
+enum class MeterKind { Field, Power };
+// Where a power sensor is connected: the coupler's forward or reverse port, or the monitor tap (the
+// 50 ohm calibration jig or the current probe, as the bench's "monitor" says).
+enum class Port { Forward, Reverse, Monitor };
+enum class MonitorTap { Jig, Probe };
+
+// How a meter writes its reading.
+enum class ReplyForm {
+    Normal,     // "12.34 V/m", "12.345 mW", "-10.53"
+    Dummy,      // "DUMMY" with status "10": a mock device
+    OverRange,  // "OVER RANGE"
+    Garbage,    // a text that is no reading
+    Unitless,   // the number without its unit
+    Comma,      // a decimal comma
+    Exponent,   // "1.234E+01 V/m"
+    NoBlank,    // no blank before the unit: "12.34V/m"
+};
+enum class PowerUnit { Auto, NanoWatt, MicroWatt, MilliWatt, Watt };
+
+struct MeterConfig {
+    QString name;  // the driver program's name
+    BenchKind bench = BenchKind::Radiated;
+    MeterKind kind = MeterKind::Field;
+    QList<Port> channels{Port::Forward};     // served when the start line gives no "/sn="
+    double rangeLow = 0.1, rangeHigh = 200;  // V/m, or dBm for a power meter
+    double freqLow = 0.01, freqHigh = 6000;  // MHz (capability answer)
+    QStringList buses{QStringLiteral("RS232"), QStringLiteral("USB")};
+    ReplyForm form = ReplyForm::Normal;
+    PowerUnit unit = PowerUnit::Auto;
+    QString status = QStringLiteral("1");  // status written after every command
+    int silentAfter = -1;                  // readings answered before it stops answering (-1: never)
+    int dieAfter = -1;                     // readings answered before it dies on the next (-1: never)
+    // Automotive power meters answer plain dBm; the others a power with its unit.
+    bool answersDbm() const { return kind == MeterKind::Power && bench == BenchKind::Automotive; }
+};
+
+struct GeneratorFaults {
+    bool silent = false;       // answers nothing
+    int silentAfter = -1;      // commands answered before it stops answering (-1: never)
+    int interlockAtStep = -1;  // the n-th frequency command trips the interlock (-1: never)
+    QSet<QByteArray> refuse;   // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
+};
+
+struct BenchConfig {
+    QString statePath;  // where the simulator publishes its state, relative to the program folder
+    GeneratorFaults generator;
+
+    FreqTable ampGain;  // dB
+    double p1dbDbm = 0, psatDbm = 0, derateDb = 0;
+
+    FreqTable fwdCoupling, revCoupling, returnLoss;  // dB
+
+    FreqTable antennaGain;  // dBi
+    double distanceM = 3;
+    QList<double> spreadDb;  // per calibration position, from position 1
+    int probePosition = 1;
+
+    FreqTable condInsertionLoss;  // dB, coupling device to the 150 ohm system
+    double eutImpedance = 150;    // ohm
+    FreqTable condProbe;          // current probe transfer impedance, dB ohm
+    MonitorTap condMonitor = MonitorTap::Jig;
+
+    FreqTable injectionLoss;  // dB, BCI injection probe into the harness
+    FreqTable autoProbe;      // monitoring probe transfer impedance, dB ohm
+    MonitorTap autoMonitor = MonitorTap::Jig;
+    double striplineHeightM = 0.15;
+    double striplineImpedance = 50;
+
+    double noiseDb = 0;  // rms of the noise on every reading; 0 = none
+    quint32 seed = 1;
+
+    QMap<QString, Port> sensors;  // power-sensor serial number (upper case) -> port
+    QList<MeterConfig> meters;
+
+    // The meter program of that name (without regard to case), or nullptr.
+    const MeterConfig* meter(const QString& name) const;
+    // The position's spread in dB (positions from 1; 0 outside the list).
+    double spreadAt(int position) const;
+};
+
+// The default bench, as a bench file's text (the fixture writes it into new program folders).
+QString defaultBenchText();
+
+// The bench of a text: the default bench with the text's values over it. nullopt with *error ("line N:
+// ...") for a line or a value that cannot be read.
+std::optional<BenchConfig> parseBench(const QString& text, QString* error = nullptr);
+// The same from a file; a missing file is the default bench.
+std::optional<BenchConfig> readBenchFile(const QString& path, QString* error = nullptr);
+
+// Sets one value of the bench file ("radiated.probe-position", "TarvoHx75.form"), keeping every other
+// line, and writes the file whole. A value the bench would not read is refused and nothing is written.
+bool setBenchValue(const QString& path, const QString& key, const QString& value, QString* error = nullptr);
+// The same on a text.
+std::optional<QString> withBenchValue(const QString& text, const QString& key, const QString& value,
+                                      QString* error = nullptr);
+
+// Serial numbers on a meter's start line ("/sn=A|B|C"), upper-cased; empty without the switch.
+QStringList startLineSerials(const QString& switches);
+
+}  // namespace tarvo::testbench

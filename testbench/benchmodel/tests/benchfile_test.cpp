@@ -1,0 +1,132 @@
+// The bench file and the generator's published state.
+#include "testbench/benchmodel/benchfile.h"
+#include "testbench/benchmodel/generatorstate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tarvo::testbench;
+
+TEST(testbench_BenchFile, AFileHoldsOnlyWhatDiffersFromTheDefaultBench) {
+    const auto defaults = parseBench(QString());
+    ASSERT_TRUE(defaults);
+    const auto c =
+        parseBench(QStringLiteral("[radiated]\nprobe-position = 4   # between positions\n"
+                                  "[tarvohx75]\nform = over-range\n"
+                                  "[NewMeter]\nrole = automotive power\n"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->probePosition, 4);
+    EXPECT_EQ(c->spreadDb, defaults->spreadDb);
+    EXPECT_EQ(c->meter(QStringLiteral("TarvoHx75"))->form, ReplyForm::OverRange);
+    EXPECT_EQ(c->meter(QStringLiteral("TarvoHx75"))->bench, BenchKind::Radiated);  // kept
+    ASSERT_TRUE(c->meter(QStringLiteral("newmeter")));
+    EXPECT_TRUE(c->meter(QStringLiteral("newmeter"))->answersDbm());
+    EXPECT_EQ(c->sensors.value(QStringLiteral("AF302")), Port::Forward);
+    EXPECT_DOUBLE_EQ(c->ampGain.at(80), 46);
+}
+
+TEST(testbench_BenchFile, ALineItCannotReadIsNamedAndNothingIsTaken) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"[amplifier]\ngain = 10:40, 5:41\n", "line 2: bad value"},  // frequencies must rise
+        {"[amplifier]\np1db = 55\n", "p1db must lie below its psat"},
+        {"[radiated]\nprobe-position = 0\n", "line 2: bad value"},
+        {"[radiated]\nspread = 0, x\n", "line 2: bad value"},
+        {"[coupler]\nfoward = 30\n", "line 2: unknown key \"foward\""},
+        {"[sensors]\nRF101 = sideways\n", "line 2: a sensor's port"},
+        {"probe-position = 3\n", "line 1: not \"key = value\" in a section"},
+        {"[TarvoHx75]\nrole = conducted field\n", "line 2: bad value"},
+        {"[TarvoHx75]\nform = loud\n", "line 2: bad value"},
+        {"[TarvoHx75]\n\n# note\nrange = 5, 1\n", "line 4: bad value"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(parseBench(QString::fromLatin1(c.text), &error)) << c.text;
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.text << " -> " << qPrintable(error);
+    }
+}
+
+TEST(testbench_BenchFile, SettingAValueKeepsEveryOtherLineAndRefusesWhatTheBenchWouldNotRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bench.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray original = "# my bench\n[radiated]\n# where the probe is\nprobe-position = 2\ndistance = 1\n";
+    file.write(original);
+    file.close();
+    auto content = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    };
+
+    QString error;
+    ASSERT_TRUE(setBenchValue(path, QStringLiteral("radiated.probe-position"), QStringLiteral("5"), &error));
+    EXPECT_EQ(content(), "# my bench\n[radiated]\n# where the probe is\nprobe-position = 5\ndistance = 1\n");
+    ASSERT_TRUE(setBenchValue(path, QStringLiteral("Radiated.spread"), QStringLiteral("0, 1"), &error));
+    ASSERT_TRUE(setBenchValue(path, QStringLiteral("TarvoHx75.silent-after"), QStringLiteral("3"), &error));
+    const auto c = readBenchFile(path, &error);
+    ASSERT_TRUE(c) << qPrintable(error);
+    EXPECT_EQ(c->probePosition, 5);
+    EXPECT_EQ(c->spreadDb, (QList<double>{0, 1}));
+    EXPECT_DOUBLE_EQ(c->distanceM, 1);
+    EXPECT_EQ(c->meter(QStringLiteral("TarvoHx75"))->silentAfter, 3);
+
+    const QString before = content();
+    for (const auto& [key, value] : {std::pair{"amplifier.p1db", "abc"},
+                                     {"radiated.probe-position", "-2"},
+                                     {"noplace", "1"},
+                                     {"coupler.forward", "30\n[x]"}}) {
+        error.clear();
+        EXPECT_FALSE(setBenchValue(path, QString::fromLatin1(key), QString::fromLatin1(value), &error)) << key;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(content(), before);
+}
+
+TEST(testbench_BenchFile, SerialNumbersComeFromTheStartLineInOrder) {
+    EXPECT_EQ(startLineSerials(QStringLiteral(" /BUS=RS232;/sn=am301|AF302|AR303 ")),
+              (QStringList{"AM301", "AF302", "AR303"}));
+    EXPECT_EQ(startLineSerials(QStringLiteral(" /BUS=USB  ; /sn=F1")), QStringList{"F1"});
+    EXPECT_TRUE(startLineSerials(QStringLiteral(" /BUS=RS232; COM=3 ")).isEmpty());
+    EXPECT_TRUE(startLineSerials(QStringLiteral(" /BUS=RS232;/sn= ")).isEmpty());
+}
+
+TEST(testbench_GeneratorState, TextRoundTrips) {
+    GeneratorState s{80.5, -10.25, true, true, 6, 80, false, 42};
+    EXPECT_EQ(parseState(stateText(s)), s);
+    EXPECT_FALSE(parseState("freq abc\n"));
+    EXPECT_FALSE(parseState(""));
+}
+
+// The meters read the state while the simulator publishes it: a reader sees one whole state or the
+// next, never a mixture or a half-written file.
+TEST(testbench_GeneratorState, ReadersNeverSeeAHalfWrittenState) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("generator.state"));
+    ASSERT_TRUE(publishState(path, GeneratorState{0, 0}));
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0}, reads{0};
+    std::thread reader([&] {
+        while (!done) {
+            const auto s = readState(path);
+            ++reads;
+            // Every state written has level = -freq and a sequence equal to freq.
+            if (!s || s->levelDbm != -s->freqMhz || double(s->sequence) != s->freqMhz) ++bad;
+        }
+    });
+    for (int i = 1; i <= 1000; ++i)
+        ASSERT_TRUE(publishState(path, GeneratorState{double(i), -double(i), true, false, 1, 80, false, quint64(i)}));
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    EXPECT_EQ(readState(path)->freqMhz, 1000);
+    EXPECT_FALSE(readState(dir.filePath(QStringLiteral("none"))));
+}
