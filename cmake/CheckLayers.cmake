@@ -1,6 +1,7 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
 #   platform < model < store < charts, driverlink < shell < model/dialogs < dialogs
+#     < conducted/windows (the pieces the main windows and their runs share)
 #     < radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
@@ -20,6 +21,7 @@ set(LAYER_RANKS
   shell=40
   model/dialogs=45
   dialogs=50
+  conducted/windows=55
   radiated=60
   conducted=60
   automotive=60
