@@ -7,6 +7,7 @@
 
 #include "conducted/run/conductedrun.h"
 #include "conducted/tests/condtest.h"
+#include "conducted/window/parts.h"
 #include "driverlink/clientbox.h"
 #include "driverlink/procedures.h"
 #include "model/displaysetting.h"
@@ -136,6 +137,9 @@ protected:
         window = qobject_cast<WirixMainUi*>(launcher->childWindow(QStringLiteral("WirixMainUi")));
         EXPECT_NE(window, nullptr);
         QApplication::processEvents();
+        // the operator gives the window its working size: the chart takes its place
+        if (QWidget* frame = window->parentWidget()) frame->resize(1280, 800);
+        QApplication::processEvents();
         return *window;
     }
     ConductedRun& run() { return window->run(); }
@@ -188,6 +192,17 @@ protected:
         return texts;
     }
     int count(const QString& text) const { return int(messages().count(text)); }
+
+    // Saves the window as test-artifacts/<name>.png (TARVO_TEST_ARTIFACTS names another folder).
+    void saveChart(const QString& name) {
+        QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
+        if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(folder);
+        QApplication::processEvents();
+        QImage image = window->grab().toImage();
+        EXPECT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_TRUE(image.save(folder + '/' + name + QStringLiteral(".png"))) << name.toStdString();
+    }
 
     std::unique_ptr<testbench::TestBench> bench;
     ScriptedDialogs dialogs;
