@@ -46,6 +46,19 @@ protected:
         d.CPModeStep = cpStep;
     }
 
+    // The generator range a device gives the set-up when it is chosen (its list entry's levels).
+    void setDeviceLevels(const QString& device, float lowest, float highest) {
+        const QString list = path("Var/CondInstrumentsData.asc");
+        QStringList lines = files::readTextLines(list);
+        bool inDevice = false;
+        for (QString& l : lines) {
+            if (l.startsWith("<NAME>")) inDevice = l == "<NAME>" + device;
+            if (inDevice && l.startsWith("<UPLEV>")) l = "<UPLEV>" + QString::number(highest);
+            if (inDevice && l.startsWith("<LOWLEV>")) l = "<LOWLEV>" + QString::number(lowest);
+        }
+        ASSERT_TRUE(files::writeTextLines(list, lines));
+    }
+
     // Opens the window on the files the test set up and chooses the bench's instruments.
     void openOnBench(const QString& device = QStringLiteral("BENCH CDN")) {
         writeDefaultFiles();
