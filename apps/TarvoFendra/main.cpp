@@ -1,6 +1,7 @@
 // The test program: the splash, then the launcher inside which the test applications open.
 #include "automotive/vurizormainui.h"
 #include "conducted/window/wirixmainui.h"
+#include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -12,10 +13,8 @@ namespace {
 
 // The main window of each application: the real window once it has landed, the stand-in until then.
 tarvo::shell::AppWindowMakers applicationWindows() {
-    using tarvo::model::App;
-    using tarvo::shell::standInWindowMaker;
     return {
-        .radiated = standInWindowMaker(App::Radiated),
+        .radiated = tarvo::radiated::makeRadiatedWindow,
         .conducted = tarvo::conducted::makeConductedWindow,
         .automotive = tarvo::automotive::makeAutomotiveWindow,
     };
