@@ -18,6 +18,9 @@
 
 #include <memory>
 
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace tarvo::conducted::testing {
 
 inline void ensureApplication() {
