@@ -35,6 +35,10 @@ struct StoreRecords {
     model::RadCalVector RadCalVectorData;
     model::RadCalLevels RadCalLevelsData;
 
+    // the automotive level table in use and the table editor's buffer
+    model::AutoTable AutoTableData;
+    model::AutoTable AutoTableEdit;
+
     // the automotive current-limit table and the current-probe factor table in use
     model::LimitRecord LimitData;
     model::ProbeTable ProbeData;
@@ -45,7 +49,7 @@ struct StoreRecords {
     model::CondTable CondTableEdit;
     model::CondTable CondTableCopy;
     // The run trace (TraceHeaderData with its limits, points and events) is model::theTrace().
-    // The automotive level tables and the calibration vectors of both runs join with their runs.
+    // The calibration vectors join with their runs.
 };
 
 }  // namespace tarvo

@@ -1,4 +1,5 @@
 // The test program: the splash, then the launcher inside which the test applications open.
+#include "automotive/vurizormainui.h"
 #include "conducted/window/wirixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
@@ -16,7 +17,7 @@ tarvo::shell::AppWindowMakers applicationWindows() {
     return {
         .radiated = standInWindowMaker(App::Radiated),
         .conducted = tarvo::conducted::makeConductedWindow,
-        .automotive = standInWindowMaker(App::Automotive),
+        .automotive = tarvo::automotive::makeAutomotiveWindow,
     };
 }
 
