@@ -1,6 +1,8 @@
 // Choosing instruments, devices and current probes in the conducted grids, from a real instrument
 // list file, and the grids' pop-up menus.
 #include "conducted/tests/condtest.h"
+#include "model/dialogs/devcpprops.h"
+#include "model/dialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "model/settingsload.h"
 
@@ -202,6 +204,27 @@ TEST_F(CondGrids, MenusActOnTheRowClickedInTheirGrid) {
     w.menu("mnuChkDevice")->click();
     EXPECT_EQ(messages().last(), "No instrument chosen.");
     EXPECT_TRUE(store().RunSettings == store().CondSettings);
+}
+
+TEST_F(CondGrids, AddAndModifyOpenThePropertyDialogs) {
+    writeList();
+    WirixMainUi& w = open();
+    showComponents(w, 0);
+    grid(w, 0).operatorClick(1, 1, Qt::RightButton);
+    closePopups();
+    w.menu("mnuAdd")->click();
+    ASSERT_NE(instrdialogs::instrsPropsUi(), nullptr);
+    EXPECT_TRUE(instrdialogs::instrsPropsUi()->isVisible());
+    instrdialogs::instrsPropsUi()->close();
+    showComponents(w, 2);
+    forms::Grid& devices = grid(w, 3);
+    devices.operatorClick(rowOf(devices, "CLAMP1"), 1);
+    devices.operatorClick(rowOf(devices, "CLAMP1"), 1, Qt::RightButton);
+    closePopups();
+    w.menu("mnuModifyDev")->click();
+    ASSERT_NE(instrdialogs::devCPPropsUi(), nullptr);
+    EXPECT_TRUE(instrdialogs::devCPPropsUi()->isVisible());
+    instrdialogs::devCPPropsUi()->close();
 }
 
 }  // namespace

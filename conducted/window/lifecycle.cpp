@@ -4,6 +4,8 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "conducted/windows/boxtext.h"
+#include "dialogs/cpmode.h"
+#include "dialogs/multiscan.h"
 #include "driverlink/procedures.h"
 #include "model/instrumentlist.h"
 #include "model/numtext.h"
@@ -37,11 +39,6 @@ void takeLoad(const model::SettingsLoad& load) {
 
 }  // namespace
 
-CondWindowDialogs& condWindowDialogs() {
-    static CondWindowDialogs dialogs;
-    return dialogs;
-}
-
 LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     w.onLoad([this] { load(); });
     w.onActivate([this] { activate(); });
@@ -53,12 +50,8 @@ LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     };
     w.onClick("cmdExit", [exit](int) { exit(); });
     w.onClick("mnuExit", [exit] { exit(); });
-    w.onClick("cmdLimitsSetup", [this] {
-        if (condWindowDialogs().showCPMode) condWindowDialogs().showCPMode(w_);
-    });
-    w.onClick("cmdSetupMultiscan", [this] {
-        if (condWindowDialogs().showMultiScan) condWindowDialogs().showMultiScan(w_);
-    });
+    w.onClick("cmdLimitsSetup", [] { setup::showCPModeDialog(); });
+    w.onClick("cmdSetupMultiscan", [] { setup::showMultiScanDialog(model::App::Conducted); });
     // the space bar asks a measuring run to pause, wherever the focus is
     w.setKeyPreview(true);
     w.onWindowKeyPress([this](EventArgs& a) {
