@@ -28,13 +28,16 @@ TEST_F(CondWindowTest, EachTestMethodDrawsItsSetUp) {
         std::vector<std::pair<const char*, int>> on, off;
     };
     const Case cases[] = {
-        {"CdnOrClamp", 0,
+        {"CdnOrClamp",
+         0,
          {{"pctDevice", 0}, {"pctAE_EUT", 0}, {"pctAE_EUT", 1}, {"shEUTCon", -1}, {"pctAtt", 0}},
          {{"pctDevice", 1}, {"pctAdapter", 1}, {"pctAdapter", 2}, {"lbCPName", -1}, {"shCablePM", 0}, {"pctPM", 0}}},
-        {"ClampAndCurrentProbe", 1,
+        {"ClampAndCurrentProbe",
+         1,
          {{"pctDevice", 1}, {"pctAE_EUT", 0}, {"pctAE_EUT", 1}, {"shEUTCon", -1}, {"lbCPName", -1}, {"pctPM", 0}},
          {{"pctDevice", 0}, {"pctAdapter", 1}, {"pctAdapter", 2}, {"pctPM", 2}}},
-        {"TableMaking", 4,
+        {"TableMaking",
+         4,
          {{"pctAdapter", 1}, {"pctAdapter", 2}, {"pctDevice", 0}, {"pctPM", 2}, {"shCablePM", 0}},
          {{"pctDevice", 1}, {"pctAE_EUT", 0}, {"pctAE_EUT", 1}, {"shEUTCon", -1}, {"lbCPName", -1}, {"pctPM", 0}}},
     };
@@ -45,8 +48,7 @@ TEST_F(CondWindowTest, EachTestMethodDrawsItsSetUp) {
         w.SetTestType(c.method);
         EXPECT_EQ(store().TestMethod, c.method) << c.name;
         for (const auto& [name, index] : c.on) EXPECT_TRUE(shown(w, name, index)) << c.name << ": " << name << index;
-        for (const auto& [name, index] : c.off)
-            EXPECT_FALSE(shown(w, name, index)) << c.name << ": " << name << index;
+        for (const auto& [name, index] : c.off) EXPECT_FALSE(shown(w, name, index)) << c.name << ": " << name << index;
         EXPECT_TRUE(shown(w, "pctCoupler")) << c.name << ": the meter has a forward channel";
         EXPECT_TRUE(w.find("frCoupler")->enabled()) << c.name;
     }

@@ -2,6 +2,7 @@
 // Calibrations folder.
 #include "conducted/tests/condtest.h"
 #include "model/leveltables.h"
+#include "shell/infodialog.h"
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -273,6 +274,15 @@ TEST_F(CondTables, LoadTableFileForTheStart) {
     // a name that would leave the table folder is no table
     cond().TableName.set("../x");
     EXPECT_FALSE(w.loadTableFile(false));
+    // browsing to a table takes it into use and opens the test-information dialog
+    dialogs.queueFile(tablePath("RUN.FCT"));
+    dialogs.queueAnswer(vbNo);
+    EXPECT_TRUE(w.loadTableFile(true));
+    EXPECT_EQ(cond().TableName.trimmed(), "RUN");
+    EXPECT_EQ(w.tabStrip("SSTMain")->tab(), 1);
+    ASSERT_NE(shell::InfoUi(), nullptr);
+    EXPECT_TRUE(shell::InfoUi()->isVisible());
+    shell::InfoUi()->close();
 }
 
 TEST_F(CondTables, MakeAutomaticTableNeedsAPowerMeter) {
