@@ -6,7 +6,6 @@
 #include "model/limitrecord.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
-#include "shell/launcher.h"
 #include "store/store.h"
 
 #include <QApplication>
