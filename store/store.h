@@ -13,8 +13,9 @@
 //    DebugLogOn belong to the instrument model (model/), as do the reading texts of the last
 //    formatted reading line (model::ReadingTexts()), the level window and the run trace
 //    (model::theTrace());
-//  - the level tables and calibration vectors of the conducted and automotive applications belong to
-//    their runs and join this store when those types exist.
+//  - the conducted level tables and the calibration vectors of the conducted and automotive
+//    applications belong to their runs and join this store when their users land (the automotive
+//    level table in use and its editor buffer are here: AutoTableData, AutoTableEdit).
 
 #include <QString>
 #include <QStringList>
@@ -125,6 +126,7 @@ struct GlobalStore : StoreRecords {
     std::vector<StripTestValue> StripTestValues;
     Flag FirstSweepDone = kFalse;
     Flag CurrentProbeRun = kFalse;
+    Flag AutoCalSweep = kFalse;  // the automotive table-making sweep is prepared
     qint16 CondCalibrating = 0;
     Flag SatTestRunning = kFalse;
     Flag FwdRevTooLow = kFalse;
@@ -150,6 +152,9 @@ struct GlobalStore : StoreRecords {
     QString LogFreqText;
     QString LogLevelText;
     QString RunMsgTitle;
+    // "ISO 11452_4" or "ISO 11452_5": the automotive run's message title and the automotive window's exit
+    // question, set by the automotive scan-parameter panel (empty before its first refresh)
+    QString AutoStandardTitle;
 
     // ---- driver-link state
     qint16 DdeLinkMode = 0;

@@ -5,6 +5,7 @@
 #include "model/calvector.h"
 #include "model/conversions.h"
 #include "model/displaysetting.h"
+#include "model/leveltables.h"
 #include "model/limitrecord.h"
 #include "model/radtable.h"
 #include "model/testsettings.h"
@@ -34,12 +35,21 @@ struct StoreRecords {
     model::RadCalVector RadCalVectorData;
     model::RadCalLevels RadCalLevelsData;
 
+    // the automotive level table in use and the table editor's buffer
+    model::AutoTable AutoTableData;
+    model::AutoTable AutoTableEdit;
+
     // the automotive current-limit table and the current-probe factor table in use
     model::LimitRecord LimitData;
     model::ProbeTable ProbeData;
 
+    // the conducted level table in use, the table editor's load buffer and the copy a conducted
+    // sweep takes when it starts
+    model::CondTable CondTableData;
+    model::CondTable CondTableEdit;
+    model::CondTable CondTableCopy;
     // The run trace (TraceHeaderData with its limits, points and events) is model::theTrace().
-    // The conducted and automotive level tables and calibration vectors join when their types exist.
+    // The calibration vectors join with their runs.
 };
 
 }  // namespace tarvo

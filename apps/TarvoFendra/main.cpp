@@ -1,4 +1,6 @@
 // The test program: the splash, then the launcher inside which the test applications open.
+#include "automotive/vurizormainui.h"
+#include "conducted/window/wirixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -14,8 +16,8 @@ tarvo::shell::AppWindowMakers applicationWindows() {
     using tarvo::shell::standInWindowMaker;
     return {
         .radiated = standInWindowMaker(App::Radiated),
-        .conducted = standInWindowMaker(App::Conducted),
-        .automotive = standInWindowMaker(App::Automotive),
+        .conducted = tarvo::conducted::makeConductedWindow,
+        .automotive = tarvo::automotive::makeAutomotiveWindow,
     };
 }
 

@@ -1,0 +1,366 @@
+// The instrument, device and current-probe grids of the Components tab: filling them and choosing
+// again the instrument remembered by name (else by row), choosing and releasing by double click, the
+// generator level range that follows the generator (ISO 11452-5) or the device (ISO 11452-4), and the
+// pop-up menus that add, modify, remove and check instruments.
+#include "automotive/gridfill.h"
+#include "automotive/panel.h"
+#include "automotive/vurizormainui.h"
+#include "charts/readoutframes.h"
+#include "driverlink/driverlink.h"
+#include "driverlink/storesettings.h"
+#include "model/instrumentlist.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
+
+namespace tarvo::automotive {
+
+namespace {
+
+using model::InstrKind;
+using model::InstrumentPtr;
+
+constexpr int kPowerMeterGrid = 1;
+constexpr int kFieldMeterGrid = 2;
+
+// Columns of the power-meter grid that the other grids hold one place further left.
+constexpr int kPositionColumn = 2;
+constexpr int kSerialColumn = 3;
+
+int busTypeColumn(int kind) { return kind == kPowerMeterGrid ? 4 : 3; }
+
+model::InstrCollection& collectionOf(int kind) { return model::instruments().collection(InstrKind(kind)); }
+InstrumentPtr& chosenOf(int kind) { return model::instruments().selected(InstrKind(kind)); }
+
+// How the generator level range follows the choice: the generator decides under ISO 11452-5, the
+// device under ISO 11452-4. A kind of the other standard leaves the range alone.
+enum class RangeEvent { Chosen, Released, RefilledWithout };
+struct LevelRangeRow {
+    int kind;
+    int standard;  // StandardOption under which the kind decides
+    RangeEvent event;
+    float min, max;  // dBm
+};
+constexpr LevelRangeRow kLevelRanges[] = {
+    {0, 1, RangeEvent::Released, -100, 10},
+    {0, 1, RangeEvent::RefilledWithout, -100, 0},
+    {3, 0, RangeEvent::Released, -40, 0},
+    {3, 0, RangeEvent::RefilledWithout, -40, 0},
+};
+
+void followLevelRange(int kind, RangeEvent event, const InstrumentPtr& chosen) {
+    GlobalStore& g = store();
+    for (const LevelRangeRow& r : kLevelRanges) {
+        if (r.kind != kind || r.standard != g.AutoDisplay.MethodOption) continue;
+        if (event == RangeEvent::Chosen && chosen) {
+            g.AutoSettings.GenMaxLevel = chosen->LevHLimit;
+            g.AutoSettings.GenMinLevel = chosen->LevLLimit;
+            return;
+        }
+        if (r.event != event) continue;
+        g.AutoSettings.GenMinLevel = r.min;
+        g.AutoSettings.GenMaxLevel = r.max;
+        return;
+    }
+}
+
+// The read-out frame of a power-meter role (0 monitor, 1 forward, 2 reverse).
+void showRoleFrame(Form& w, int role, bool enabled) {
+    const model::DisplaySetting& d = store().AutoDisplay;
+    switch (role) {
+        case 0: charts::ShowMonitorFrame(w, d, enabled); break;
+        case 1: charts::ShowForwardFrame(w, d, enabled); break;
+        case 2: charts::ShowReverseFrame(w, d, enabled); break;
+        default: break;
+    }
+}
+
+QStringList words(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+// A chosen instrument's driver, name and bus into its slot of the settings.
+void copyIntoSettings(int kind, const model::Instrument& in) {
+    model::TestSettings& s = store().AutoSettings;
+    switch (kind) {
+        case 0:
+            s.GenDriver.set(in.FileName);
+            s.GenName.set(in.InstrName);
+            s.GenBusType.set(in.BusType);
+            s.GenComPort = in.ComPNum;
+            s.GenBusAddr = in.BusAddr;
+            break;
+        case 1:
+            s.PmDriver.set(in.FileName);
+            s.PmName.set(in.InstrName);
+            s.PmBusType.set(in.BusType);
+            s.PmComPort = in.ComPNum;
+            s.PmBusAddr = in.BusAddr;
+            break;
+        case 2:
+            s.MeterDriver.set(in.FileName);
+            s.MeterName.set(in.InstrName);
+            s.MeterBusType.set(in.BusType);
+            s.MeterComPort = in.ComPNum;
+            s.MeterBusAddr = in.BusAddr;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void VurizorMainUi::attachGrids() {
+    onClick(QStringLiteral("GridComps"), [this](int kind) { gridClick(kind); });
+    onDblClick(QStringLiteral("GridComps"), [this](int kind) { gridDblClick(kind); });
+    onMouseDown(QStringLiteral("GridComps"), [this](EventArgs& a) { gridMouseDown(a.index, a.button); });
+    onClick(QStringLiteral("mnuAdd"), [this] { mnuAddClick(false); });
+    onClick(QStringLiteral("mnuAddDev"), [this] { mnuAddClick(true); });
+    onClick(QStringLiteral("mnuModify"), [this] { mnuModifyClick(); });
+    onClick(QStringLiteral("mnuModifyDev"), [this] { mnuModifyClick(); });
+    onClick(QStringLiteral("mnuRemove"), [this] { mnuRemoveClick(); });
+    onClick(QStringLiteral("mnuRemoveDev"), [this] { mnuRemoveClick(); });
+    onClick(QStringLiteral("mnuChkDevice"), [this] { mnuChkDeviceClick(); });
+    registerMethod(QStringLiteral("initComponentsGrid"), [this](const QVariantList&) {
+        initComponentsGrid();
+        return QVariant();
+    });
+    registerMethod(QStringLiteral("initDevCPGrid"), [this](const QVariantList&) {
+        initDevCPGrid();
+        return QVariant();
+    });
+}
+
+QString VurizorMainUi::reapplyChoice(int kind) {
+    model::DisplaySetting& d = store().AutoDisplay;
+    forms::Grid* g = grid(QStringLiteral("GridComps"), kind);
+    const QString stored = d.AutoGridNames[std::size_t(kind)].trimmed();
+    if (!stored.isEmpty()) {
+        int match = -1;
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, 1).trimmed() == stored) match = r;  // the last matching row wins
+        if (match < 0) return QString();
+        g->setTextMatrix(match, 0, QStringLiteral("V"));
+        d.AutoGridRows[std::size_t(kind)] = qint16(match);
+        return stored;
+    }
+    const int row = d.AutoGridRows[std::size_t(kind)];
+    if (row < 1 || g->rows() <= row) return QString();
+    g->setTextMatrix(row, 0, QStringLiteral("V"));
+    return g->textMatrix(row, 1);
+}
+
+void VurizorMainUi::initComponentsGrid() {
+    model::InstrumentSet& set = model::instruments();
+    const model::DisplaySetting& d = store().AutoDisplay;
+    HidePowerMeters();
+
+    fillInstrumentGrid(*this, 0);
+    QString name = reapplyChoice(0);
+    set.SelGenerator = name.isEmpty() ? nullptr : set.Generators.Item(name);
+    followLevelRange(0, set.SelGenerator ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelGenerator);
+
+    for (int role = 0; role < 3; ++role) showRoleFrame(*this, role, false);
+    fillInstrumentGrid(*this, kPowerMeterGrid);
+    name = reapplyChoice(kPowerMeterGrid);
+    set.SelPowerMeter = name.isEmpty() ? nullptr : set.PowerMeters.Item(name);
+    if (const InstrumentPtr& pm = set.SelPowerMeter) {
+        if (pm->MonitorOK()) {
+            charts::ShowMonitorFrame(*this, d, true);
+            ShowMonitorMeter(true);
+        }
+        if (pm->ForwardOK()) {
+            charts::ShowForwardFrame(*this, d, true);
+            ShowForwardMeter(true);
+        }
+        if (pm->ReverseOK()) {
+            charts::ShowReverseFrame(*this, d, true);
+            ShowReverseMeter(true);
+        }
+    } else {
+        for (int role = 0; role < 3; ++role) showRoleFrame(*this, role, false);
+        ShowMonitorMeter(false);
+        ShowForwardMeter(false);
+        ShowReverseMeter(false);
+    }
+
+    fillInstrumentGrid(*this, kFieldMeterGrid);
+    name = reapplyChoice(kFieldMeterGrid);
+    set.SelFieldMeter = name.isEmpty() ? nullptr : set.FieldMeters.Item(name);
+}
+
+void VurizorMainUi::initDevCPGrid() {
+    model::InstrumentSet& set = model::instruments();
+    fillInstrumentGrid(*this, 3);
+    QString name = reapplyChoice(3);
+    ShowDevice(name);
+    set.SelDevice = name.isEmpty() ? nullptr : set.Devices.Item(name);
+    followLevelRange(3, set.SelDevice ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelDevice);
+
+    fillInstrumentGrid(*this, 4);
+    name = reapplyChoice(4);
+    ShowCurrentProbe(name);
+    // A probe no longer in the list is no longer chosen.
+    set.SelCurrentProbe = name.isEmpty() ? nullptr : set.CurrentProbes.Item(name);
+}
+
+void VurizorMainUi::gridClick(int kind) {
+    GlobalStore& g = store();
+    g.GridInstrKind = kind;
+    forms::Grid* gr = grid(QStringLiteral("GridComps"), kind);
+    if (gr->rows() <= 1 || gr->row() < 1) return;  // no instrument rows, or the header row
+    const QString name = gr->textMatrix(gr->row(), 1);
+    g.GridInstrument = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
+}
+
+void VurizorMainUi::gridMouseDown(int kind, int button) {
+    menuGridKind_ = kind;
+    if (button != vbRightButton) return;
+    GlobalStore& g = store();
+    const bool rowCommands = g.GridInstrument && g.GridInstrKind == kind;
+    if (!rowCommands) g.GridInstrument.reset();
+    enableInstrumentMenus(*this, kind, rowCommands);
+    popupMenu(kind <= 2 ? QStringLiteral("mnuChkInstr") : QStringLiteral("mnuChkDev"));
+}
+
+void VurizorMainUi::gridDblClick(int kind) {
+    forms::Grid* gr = grid(QStringLiteral("GridComps"), kind);
+    const int r = gr->row();
+    if (gr->rows() <= 1 || r < 1) return;
+    GlobalStore& g = store();
+    model::DisplaySetting& d = g.AutoDisplay;
+    const std::size_t k = std::size_t(kind);
+    QString name = gr->textMatrix(r, 1);
+    const QString mark = gr->textMatrix(r, 0);
+
+    if (mark == QLatin1String("V")) {
+        // release
+        d.AutoGridRows[k] = 0;
+        d.AutoGridNames[k].set(QString());
+        gr->setTextMatrix(r, 0, QString());
+        if (kind == kPowerMeterGrid) {
+            const QStringList positions = words(gr->textMatrix(r, kPositionColumn));
+            for (int j = 0; j < positions.size() && j < 3; ++j) {
+                pmChannelSN_[std::size_t(j)].clear();
+                showRoleFrame(*this, powerMeterRole(positions[j]), false);
+            }
+        }
+        name.clear();
+    } else if (mark.isEmpty()) {
+        // choose
+        if (kind == kPowerMeterGrid && words(gr->textMatrix(r, kPositionColumn)).isEmpty()) {
+            MsgBox(QStringLiteral("This power meter will be not selected because he has not been assigned a "
+                                  "position.\r\nPress 'Mouse rigth button -> Modify' to asign un position."),
+                   vbExclamation, QStringLiteral("Automotive"));
+            return;
+        }
+        gr->setTextMatrix(r, 0, QStringLiteral("V"));
+        d.AutoGridRows[k] = qint16(r);
+        d.AutoGridNames[k].set(name);
+        if (kind == kPowerMeterGrid) {
+            const QStringList positions = words(gr->textMatrix(r, kPositionColumn));
+            const QStringList serials = words(gr->textMatrix(r, kSerialColumn));
+            if (!serials.isEmpty()) {
+                for (int j = 0; j < positions.size() && j < 3; ++j) {
+                    pmChannelSN_[std::size_t(j)].clear();
+                    const int role = powerMeterRole(positions[j]);
+                    if (role < 0) continue;
+                    pmChannelSN_[std::size_t(role)] = serials.value(j);
+                    showRoleFrame(*this, role, true);
+                }
+            }
+        }
+    }
+
+    // the bus cells of the row, whether chosen or released
+    const QString bus = gr->textMatrix(r, busTypeColumn(kind)).trimmed();
+    const auto cellNumber = [&](int column) { return vb::CInt(vb::Val(gr->textMatrix(r, column))); };
+    if (bus == QLatin1String("GPIB") || bus == QLatin1String("RS485"))
+        g.AutoSettings.GenBusAddr = cellNumber(busTypeColumn(kind) + 1);
+    if (bus == QLatin1String("RS232") || bus == QLatin1String("RS485"))
+        g.AutoSettings.MeterComPort = cellNumber(busTypeColumn(kind) + 2);
+
+    for (int other = 1; other < gr->rows(); ++other)
+        if (other != r && gr->textMatrix(other, 0) == QLatin1String("V")) gr->setTextMatrix(other, 0, QString());
+    d.AutoGridRows[k] = name.isEmpty() ? 0 : qint16(r);
+    gridChosen(kind, name);
+}
+
+// The choice of a double click published: the chosen instrument, its displays and the level range.
+void VurizorMainUi::gridChosen(int kind, const QString& name) {
+    model::InstrumentSet& set = model::instruments();
+    InstrumentPtr& chosen = chosenOf(kind);
+    chosen = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
+    switch (kind) {
+        case 0:
+            ShowGenerator(name);
+            followLevelRange(0, chosen ? RangeEvent::Chosen : RangeEvent::Released, chosen);
+            break;
+        case 1:
+            ShowMonitorMeter(chosen && chosen->MonitorOK());
+            ShowForwardMeter(chosen && chosen->ForwardOK());
+            ShowReverseMeter(chosen && chosen->ReverseOK());
+            break;
+        case 2: {
+            instrCaptions_[2] = chosen ? chosen->InstrName : QString();
+            const bool largeProbe = chosen && chosen->FileName.contains(QLatin1String("Hx75"), Qt::CaseInsensitive);
+            label(QStringLiteral("lbHx750"))->setCaption(largeProbe ? chosen->InstrName : QString());
+            label(QStringLiteral("lbLzc"))->setCaption(chosen && !largeProbe ? chosen->InstrName : QString());
+            SelectDevicePicture(drawStripLine_, drawFieldProbe_);
+            break;
+        }
+        case 3:
+            ShowDevice(name);
+            followLevelRange(3, chosen ? RangeEvent::Chosen : RangeEvent::Released, chosen);
+            break;
+        case 4: ShowCurrentProbe(name); break;
+        default: break;
+    }
+    (void)set;
+}
+
+void VurizorMainUi::mnuAddClick(bool device) { openInstrumentDialog(*this, device, menuGridKind_, nullptr); }
+
+void VurizorMainUi::mnuModifyClick() {
+    const GlobalStore& g = store();
+    if (!g.GridInstrument) {
+        MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
+        return;
+    }
+    openInstrumentDialog(*this, g.GridInstrKind > 2, g.GridInstrKind, g.GridInstrument);
+}
+
+void VurizorMainUi::mnuRemoveClick() {
+    GlobalStore& g = store();
+    if (!g.GridInstrument) {
+        MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
+        return;
+    }
+    const int kind = g.GridInstrKind;
+    bool chosenWent = false;
+    if (const InstrumentPtr& chosen = chosenOf(kind); chosen && chosen->InstrName == g.GridInstrument->InstrName) {
+        g.AutoDisplay.AutoGridRows[std::size_t(kind)] = 0;
+        g.AutoDisplay.AutoGridNames[std::size_t(kind)].set(QString());
+        chosenWent = true;
+    }
+    collectionOf(kind).Remove(g.GridInstrument->InstrName);
+    g.GridInstrument.reset();
+    if (chosenWent) mnuSaveSetting();
+    model::SaveInstrumentsFile(model::AutoInstrumentsFile);
+    initComponentsGrid();
+    initDevCPGrid();
+}
+
+void VurizorMainUi::mnuChkDeviceClick() {
+    GlobalStore& g = store();
+    const int kind = menuGridKind_;
+    if (kind >= 0 && kind <= 2) {
+        const InstrumentPtr& chosen = chosenOf(kind);
+        if (chosen) copyIntoSettings(kind, *chosen);
+        driverlink::DriverLink& link = driverlink::driverLink(model::App::Automotive);
+        const driverlink::InstrumentView view = driverlink::viewOf(chosen.get());
+        if (view.chosen) link.testDriverOf(view);
+        link.checkChosenInstrument(&view, true);
+    }
+    g.RunSettings = g.AutoSettings;
+    g.RunDisplay = g.AutoDisplay;
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,404 @@
+#include "automotive/panel.h"
+
+#include "charts/graphlib.h"
+#include "charts/readoutframes.h"
+#include "model/instruments.h"
+#include "model/levelling.h"
+#include "model/numtext.h"
+#include "model/settingsload.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/units.h"
+#include "shell/appwindows.h"
+#include "store/store.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace tarvo::automotive {
+
+namespace {
+
+using model::fixedDecimal;
+
+constexpr qint64 kBlack = RGB(0, 0, 0);
+constexpr qint64 kRed = RGB(255, 0, 0);
+constexpr qint64 kBlue = RGB(0, 0, 255);
+
+// A value formatted with a pattern, "." as the decimal point whatever the locale.
+QString formatted(double value, const char* pattern) {
+    return fixedDecimal(vb::Format(value, QString::fromLatin1(pattern)));
+}
+
+void setText(Form& w, const char* name, const QString& text, int index = -1) {
+    if (auto* c = w.find(QLatin1String(name), index)) c->setProperty("Text", text);
+}
+
+void setEnabled(Form& w, const char* name, bool on, int index = -1) {
+    if (auto* c = w.find(QLatin1String(name), index)) c->setEnabled(on);
+}
+
+void setVisible(Form& w, const char* name, bool on, int index = -1) {
+    if (auto* c = w.find(QLatin1String(name), index)) c->setVisible(on);
+}
+
+model::SettingsContext automotiveContext() {
+    GlobalStore& g = store();
+    return {model::App::Automotive, g.AutoSettings, g.AutoDisplay, g.AutoDisplayFile};
+}
+
+// What every automotive settings load leaves behind: the file in use and the extensions.
+void takeLoad(const model::SettingsLoad& load) {
+    GlobalStore& g = store();
+    if (!load.SettingsFile.isEmpty()) g.AutoSettingsFile = load.SettingsFile;
+    if (!load.SettingsExt.isEmpty()) g.SettingsExt = load.SettingsExt;
+    if (!load.TableExt.isEmpty()) g.TableExt = load.TableExt;
+}
+
+}  // namespace
+
+// ---- settings files ---------------------------------------------------------------------------------
+
+void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent) {
+    takeLoad(model::AutoLoadDefaultSettings(
+        automotiveContext(), loadWhenPresent ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite));
+    store().AutoSettings.Positions = 1;
+    AutoShowScanParameters(window);
+}
+
+void AutoLoadTestSettings(Form& window, const QString& path) {
+    const model::SettingsLoad load = model::AutoLoadTestSettings(automotiveContext(), path);
+    takeLoad(load);
+    GlobalStore& g = store();
+    if (load.DefaultsSet) g.AutoSettings.Positions = 1;
+    if (auto* box = window.check(QStringLiteral("optMultiscan")))
+        box->setValue(isSet(g.AutoSettings.MultiScan) ? 1 : 0);
+    AutoApplyMultiscanMode(window);
+}
+
+// ---- the scan-parameter panel ----------------------------------------------------------------------
+
+bool AutoMultiScanSpan(const model::TestSettings& s, float& minStart, float& maxStop) {
+    minStart = s.MsStartFreq[0];
+    maxStop = s.MsStopFreq[0];
+    const int last = std::min<int>(std::max<int>(s.MsRowCount, 0), model::TestSettings::MsSlots - 1);
+    bool any = false;
+    for (int row = 0; row <= last; ++row) {
+        const float start = s.MsStartFreq[std::size_t(row)];
+        const float stop = s.MsStopFreq[std::size_t(row)];
+        if (!(start > 0) || !(stop > 0)) break;
+        minStart = any ? std::min(minStart, start) : start;
+        maxStop = any ? std::max(maxStop, stop) : stop;
+        any = true;
+    }
+    return any;
+}
+
+void AutoShowScanParameters(Form& w) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+
+    // 1-3: frequencies and the multi-scan header
+    setText(w, "tbFreqStart", formatted(s.StartFreq, "###0.000"));
+    setText(w, "tbFreqStop", formatted(s.StopFreq, "###0.000"));
+    if (s.MsRowCount > 0) {
+        setEnabled(w, "optMultiscan", true);
+    } else {
+        setEnabled(w, "optMultiscan", false);
+        s.MultiScan = 0;
+    }
+    if (auto* header = w.label(QStringLiteral("lbNewMultiscan"))) {
+        if (isSet(s.MultiScan)) {
+            header->setVisible(true);
+            header->setCaption(QStringLiteral("Multiscan Parameters (") + vb::Str(s.MsRowCount) + QStringLiteral(" )"));
+            if (g.MultiScanRow != 0) {
+                header->setCaption(QStringLiteral("Multiscan Parameters ") + QStringLiteral(" (") +
+                                   vb::Str(g.MultiScanRow) + QStringLiteral(" of ") + vb::Str(s.MsRowCount) +
+                                   QStringLiteral(")"));
+            } else {
+                float minStart = 0, maxStop = 0;
+                AutoMultiScanSpan(s, minStart, maxStop);
+                setText(w, "tbFreqStart", formatted(minStart, "###0.000"));
+                setText(w, "tbFreqStop", formatted(maxStop, "###0.000"));
+            }
+        } else {
+            header->setVisible(false);
+            header->setCaption(QStringLiteral("Parameters (Single)"));
+        }
+    }
+
+    // 4-5: CW, depth, break lines of the chart in use
+    setText(w, "tbCW", formatted(s.CWFreq, "###0.000"));
+    setText(w, "tbDepth", fixedDecimal(vb::StrSingle(s.Depth)));
+    const auto* log = w.option(QStringLiteral("optLog"));
+    const bool logShown = log && log->value();
+    for (int i = 0; i < 5; ++i) {
+        const float f = s.BreakFreq[std::size_t(i)];
+        const bool inRange = f >= s.StartFreq && f <= s.StopFreq;
+        if (inRange) charts::MoveBreakLine(w, i, f);
+        setVisible(w, logShown ? "lnLogBreak" : "lnLinBreak", inRange, i);
+    }
+
+    // 6: the step unit, and the standard's title
+    if (isSet(s.StepInPercent)) {
+        if (auto* c = w.check(QStringLiteral("chkStep"))) c->setValue(1);
+        if (auto* u = w.label(QStringLiteral("lbFreqU"), 2)) u->setCaption(QStringLiteral("%"));
+        setText(w, "tbFreqStep", formatted(s.StepPercent, "###0.00"));
+    } else {
+        setText(w, "tbFreqStep", formatted(s.StepFreq, "###0.000"));
+        if (auto* u = w.label(QStringLiteral("lbFreqU"), 2)) u->setCaption(QStringLiteral("MHz"));
+        if (auto* c = w.check(QStringLiteral("chkStep"))) c->setValue(0);
+    }
+    g.AutoStandardTitle = standardTitle(g.AutoDisplay.MethodOption);
+
+    // 7: the depth entry follows the modulation while no run is on; a "TarvoQ50" generator forces 80 %
+    const auto* exec = w.button(QStringLiteral("cmdExec"));
+    if (exec && exec->caption().toUpper().contains(QLatin1String("START"))) {
+        const bool depthUsed = s.ModIndex >= 1 && (s.ModIndex <= 4 || s.ModIndex >= 12);
+        for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) setEnabled(w, name, depthUsed);
+    }
+    const model::InstrumentPtr& generator = model::instruments().SelGenerator;
+    if (generator && generator->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive)) {
+        s.Depth = 80;
+        setText(w, "tbDepth", vb::StrSingle(s.Depth));
+        setEnabled(w, "tbDepth", false);
+    }
+
+    // 8-9: dwell (and the dwell timer's period), level and tolerance
+    setText(w, "tbDwell", fixedDecimal(vb::StrSingle(s.Dwell)));
+    if (auto* t = w.timer(QStringLiteral("TimerDwell"))) t->setInterval(vb::CLng(s.Dwell));
+    if (auto* level = w.combo(QStringLiteral("cbLimit"))) level->setText(fixedDecimal(vb::StrSingle(s.TestLevel)));
+    setText(w, "tbToller", formatted(s.Toller, "###0.00"));
+
+    // 10: CW button, modulation, levelling period
+    if (auto* cw = w.check(QStringLiteral("cmdCW"))) cw->setValue(isSet(s.CWOn) ? 1 : 0);
+    if (!isSet(s.MultiScan)) {
+        if (s.ModIndex < 0 || s.ModIndex > 11) s.ModIndex = 0;
+        if (auto* mod = w.combo(QStringLiteral("cbModName")); mod && s.ModIndex < mod->listCount())
+            mod->setListIndex(s.ModIndex);
+    }
+    if (auto* t = w.timer(QStringLiteral("TimerProbe"))) t->setInterval(s.ProbeInterval);
+
+    // 11: the frequency entries are not used while CW is on
+    if (!isSet(g.MeasureActive)) {
+        const bool sweep = !isSet(s.CWOn);
+        for (int i = 0; i < 3; ++i) {
+            setEnabled(w, "lbFreq", sweep, i);
+            setEnabled(w, "lbFreqU", sweep, i);
+        }
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) setEnabled(w, name, sweep);
+    }
+
+    // 12: the attenuator within 0..40 dB, the power-meter factor from its whole dB
+    s.Attenuation = std::clamp(s.Attenuation, 0.0f, 40.0f);
+    const auto* pmAtt = w.check(QStringLiteral("chkPMAtt"));
+    g.PmAttFactor = pmAtt && pmAtt->value() == 1 ? float(std::pow(10.0, s.PmAttenuation / 10.0)) : 1.0f;
+
+    // 13: the CW entry is not offered
+    for (const char* name : {"cmdCW", "tbCW"}) {
+        setEnabled(w, name, false);
+        setVisible(w, name, false);
+    }
+    setEnabled(w, "lbFreqU", false, 3);
+    setVisible(w, "lbFreqU", false, 3);
+    setEnabled(w, "lbCW", false);
+    setVisible(w, "lbCW", false);
+}
+
+void AutoApplyMultiscanMode(Form& w) {
+    const bool multi = isSet(store().AutoSettings.MultiScan);
+    for (int i = 0; i < 4; ++i) setVisible(w, "frSettingsMeasure", !multi, i);
+    for (const char* name :
+         {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cmdCW", "cbLimit", "tbToller"})
+        setEnabled(w, name, !multi);
+    setEnabled(w, "frSetupTable", !multi, 1);
+    if (multi) {
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cbLimit"})
+            setText(w, name, QString());
+        AutoShowSettings(w);
+    }
+    AutoShowScanParameters(w);
+}
+
+void AutoShowSettings(Form& w) {
+    const GlobalStore& g = store();
+    const model::MultiScanSummary m = model::AutoSettingsSummary(g.AutoSettings, g.AutoDisplay);
+    setText(w, "tbFreqStart", m.FreqStart);
+    setText(w, "tbFreqStop", m.FreqStop);
+    setText(w, "tbFreqStep", m.FreqStep);
+    setText(w, "tbDwell", m.Dwell);
+    setText(w, "tbCW", m.CW);
+    setText(w, "cbLimit", m.Level);
+    setText(w, "tbLimit", m.LimitName);
+}
+
+// ---- the level table -------------------------------------------------------------------------------
+
+void AutoShowTableName(Form& w) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    QString name = s.TableName.value();
+    name.remove(QChar(0));
+    while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+    if (name.isEmpty()) name = QStringLiteral("None");
+    s.TableName.set(name);
+    if (auto* f = w.frame(QStringLiteral("frTable"), 1)) f->setCaption(s.TableName.value());
+    if (name.toUpper().contains(QLatin1String("NONE"))) g.AutoTableData.StartFreq = 0;
+    s.TableName.set(s.TableName.trimmed());
+    s.TablePath.set(s.TablePath.trimmed());
+    const QString folder = model::tableFolderOf(s);
+    const QString file = s.TableName.trimmed() + QLatin1Char('.') + g.TableExt;
+    if (model::isSafeFileStem(s.TableName.trimmed()) && QFileInfo(files::resolveNoCase(folder + file)).isFile())
+        model::AutoReadTableFile(folder, file, g.AutoTableData);
+}
+
+std::vector<TableInfoBox> tableInfoBoxes(model::AutoTable& table, const model::TestSettings& s, int striplineMode,
+                                         const QString& name, int* differences) {
+    int count = 0;
+    auto mark = [&count](float a, float b) {
+        if (a == b) return kBlack;
+        ++count;
+        return kRed;
+    };
+    std::vector<TableInfoBox> boxes;
+    boxes.push_back({5, name, -1});
+    qint64 colour = mark(s.StartFreq, table.StartFreq);
+    if (s.StartFreq > table.StartFreq) {
+        colour = kBlue;
+        ++count;
+    }
+    boxes.push_back({0, formatted(table.StartFreq, "####0.000") + QStringLiteral(" MHz"), colour});
+    colour = mark(s.StopFreq, table.StopFreq);
+    if (s.StopFreq < table.StopFreq) {
+        colour = kBlue;
+        ++count;
+    }
+    boxes.push_back({1, formatted(table.StopFreq, "####0.000") + QStringLiteral(" MHz"), colour});
+    colour = mark(s.StepPercent, table.Step);
+    boxes.push_back({2, formatted(table.Step, "0.00") + QStringLiteral(" %"), colour});
+    QString level;
+    if (striplineMode != 1) {
+        QString limit = table.LimitName.value();
+        limit.remove(QChar(0));
+        table.LimitName.set(limit);
+        level = limit.trimmed();
+    } else {
+        level = formatted(table.TestLevel, "##.0") + QStringLiteral(" V");
+    }
+    colour = mark(s.TestLevel, table.TestLevel);
+    boxes.push_back({3, level, colour});
+    boxes.push_back({4, table.Comment.value(), -1});
+    QString device = table.Device.value();
+    while (device.endsWith(QLatin1Char(' '))) device.chop(1);
+    boxes.push_back({6, device, -1});
+    if (differences) *differences = count;
+    return boxes;
+}
+
+bool AutoShowTableData(Form& w, model::AutoTable& table, const QString& name) {
+    int differences = 0;
+    const GlobalStore& g = store();
+    for (const TableInfoBox& b :
+         tableInfoBoxes(table, g.AutoSettings, g.AutoDisplay.MethodOption, name, &differences)) {
+        auto* box = w.textBox(QStringLiteral("tbTableData"), b.box);
+        if (!box) continue;
+        box->setText(b.text);
+        if (b.color >= 0) box->setForeColor(b.color);
+    }
+    return differences > 0;
+}
+
+bool AutoCheckStepCount() {
+    const model::TestSettings& s = store().AutoSettings;
+    if (model::CountSweepSteps(s.StartFreq, s.StopFreq, s.StepPercent) <= model::TablePoints - 1) return true;
+    MsgBox(QStringLiteral("Too many STEPs!\r\nReduce the RANGE or increase STEP value"), vbOKOnly | vbCritical,
+           DefaultMsgTitle);
+    return false;
+}
+
+QString proposedTableName(model::TestSettings& s, int standardOption) {
+    return model::AutoTableName(QString(), s, qint16(standardOption)).trimmed();
+}
+
+// ---- instruments, break points, read-outs ---------------------------------------------------------------
+
+bool CheckInstrumentsSelected(Form& w, int method) {
+    const model::InstrumentSet& set = model::instruments();
+    const bool monitor = set.SelPowerMeter && set.SelPowerMeter->MonitorOK();
+    struct Check {
+        bool missing;
+        const char* message;
+        int page;
+    };
+    const Check checks[] = {
+        {!set.SelGenerator, "No Generator selected", 0},
+        {!set.SelPowerMeter, "No Power Meter selected", 1},
+        {method == 6 && monitor, "No Power Meter for Monitor position must be selected", 1},
+        {(method == 3 || method == 4) && !monitor, "No Power Meter for Monitor position selected", 1},
+        {(method == 2 || method == 5) && monitor, "Power Meter must be dual.", 1},
+        {method == 6 && !set.SelFieldMeter, "No Field meter selected", 2},
+        {method != 5 && method != 6 && !set.SelDevice, "No Device selected", 3},
+        {method == 3 && !set.SelCurrentProbe, "No Current Probe selected", 4},
+    };
+    for (const Check& c : checks) {
+        if (!c.missing) continue;
+        MsgBox(QString::fromLatin1(c.message), vbExclamation, DefaultMsgTitle);
+        if (auto* config = w.tabStrip(QStringLiteral("SSTConfig"))) config->setTab(1);
+        if (auto* comp = w.tabStrip(QStringLiteral("SSTComp"))) comp->setTab(c.page);
+        return false;
+    }
+    return true;
+}
+
+void SortBreakPoints(model::TestSettings& s) {
+    const float empty = 1.1e10f;
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (int i = 0; i <= 3; ++i) {
+            if (s.BreakFreq[std::size_t(i)] < 0.01f) s.BreakFreq[std::size_t(i)] = empty;
+            if (s.BreakFreq[std::size_t(i)] > s.BreakFreq[std::size_t(i + 1)]) {
+                std::swap(s.BreakFreq[std::size_t(i)], s.BreakFreq[std::size_t(i + 1)]);
+                std::swap(s.BreakComment[std::size_t(i)], s.BreakComment[std::size_t(i + 1)]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+void ShowBreakPoints(Form& w) {
+    model::TestSettings& s = store().AutoSettings;
+    SortBreakPoints(s);
+    for (int i = 0; i < 5; ++i) {
+        if (auto* l = w.label(QStringLiteral("lbBrkStop"), i)) l->setCaption(QStringLiteral("Stop ") + vb::Str(i + 1));
+        const float f = s.BreakFreq[std::size_t(i)];
+        const bool unset = f < 0.01f || f >= 1e10f;
+        QString comment = s.BreakComment[std::size_t(i)].value();
+        comment.remove(QChar(0));
+        setText(w, "TxtStop", unset ? QStringLiteral("---") : fixedDecimal(vb::StrSingle(f)), i);
+        setText(w, "TxtCommentStop", unset ? QStringLiteral("---") : comment, i);
+    }
+}
+
+void UpdateMonitorReadout(Form& w, int method) {
+    const bool used = model::instruments().SelPowerMeter && (method == 3 || method == 4 || method == 6);
+    charts::ShowMonitorFrame(w, store().AutoDisplay, used);
+}
+
+// ---- exit --------------------------------------------------------------------------------------------
+
+QString standardTitle(int standardOption) {
+    return standardOption == 0 ? QStringLiteral("ISO 11452_4") : QStringLiteral("ISO 11452_5");
+}
+
+QString exitQuestionText() { return QStringLiteral("Are You Sure you \r  want to EXIT  ?"); }
+
+bool AutoConfirmExit(bool ask) {
+    const QString title = store().AutoStandardTitle.isEmpty() ? DefaultMsgTitle : store().AutoStandardTitle;
+    return shell::confirmApplicationExit(
+        model::App::Automotive, shell::ExitQuestion{exitQuestionText(), vbOKCancel | vbQuestion, title, vbOK}, ask);
+}
+
+}  // namespace tarvo::automotive

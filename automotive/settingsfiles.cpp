@@ -1,0 +1,266 @@
+// The automotive settings files: a settings file (*.tsa) and its display-settings file (*.aid in \Var)
+// opened, saved and saved as from the File menu, both records applied to every control, and the
+// default pair written before each run.
+#include "automotive/panel.h"
+#include "automotive/vurizormainui.h"
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "model/modelmessages.h"
+#include "model/numtext.h"
+#include "model/settingsload.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
+
+#include <QFileInfo>
+
+namespace tarvo::automotive {
+
+namespace {
+
+using model::fixedDecimal;
+
+QString shown(double value, const char* pattern) {
+    return fixedDecimal(vb::Format(value, QString::fromLatin1(pattern)));
+}
+QString plain(float value) { return fixedDecimal(vb::CStrSingle(value)); }
+
+const QString kSettingsFilter = QStringLiteral("Automotive Settings Files (*.tsa)|*.tsa");
+const QString kDefaultDisplayFile = QStringLiteral("\\Var\\AutoDisplaySetting.aid");
+// The longest relative path the settings record can name (DisplayFile holds 40 characters).
+constexpr int kDisplayFileWidth = 40;
+
+void prepareDialog(CommonDialog& d, bool open) {
+    d.InitDir = files::programPath(QStringLiteral("\\Var"));
+    d.DialogTitle = open ? QStringLiteral("Automotive Immunity Settings File Browsing && Opening")
+                         : QStringLiteral("Automotive Immunity Settings File Browsing && Saving");
+    d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
+    d.DefaultExt = QStringLiteral("tsa");
+    d.FileName.clear();
+    d.Filter = kSettingsFilter;
+    d.FilterIndex = 1;
+}
+
+// The display-settings file paired with a settings file: "\Var\" and its name with ".aid" in place of
+// ".tsa" (any case), or ".aid" added to another name, so it never names the settings file itself.
+QString pairedDisplayFile(const QString& settingsPath) {
+    QString name = QFileInfo(settingsPath).fileName();
+    if (name.endsWith(QLatin1String(".tsa"), Qt::CaseInsensitive))
+        name = name.left(name.size() - 4) + QStringLiteral(".aid");
+    else
+        name += QStringLiteral(".aid");
+    return QStringLiteral("\\Var\\") + name;
+}
+
+bool writeSettings(const QString& path) {
+    files::FileError err;
+    if (model::AutoSaveTestSettings(path, store().AutoSettings, &err)) return true;
+    model::showFileFailure(err);
+    return false;
+}
+
+bool writeDisplay(const QString& relativePath) {
+    files::FileError err;
+    if (model::SaveDisplaySetting(relativePath, store().AutoDisplay, &err) == 0) return true;
+    model::showFileFailure(err);
+    return false;
+}
+
+}  // namespace
+
+void VurizorMainUi::attachSettingsFiles() {
+    onClick(QStringLiteral("mnuFileChilds"), [this](int index) {
+        switch (index) {
+            case 0: OpenSettings(); break;
+            case 2: mnuSaveSetting(); break;
+            case 3: SaveSettingsAs(); break;
+            case 7:
+                if (auto* chart = charts::WindowChart::of(*this)) chart->SaveSweepFile();
+                break;
+            case 8:
+                if (auto* chart = charts::WindowChart::of(*this)) chart->LoadSweepFile();
+                break;
+            case 12: ExitWindow(); break;
+            default: break;
+        }
+    });
+    registerMethod(QStringLiteral("mnuSaveSetting"), [this](const QVariantList&) {
+        mnuSaveSetting();
+        return QVariant();
+    });
+    registerMethod(QStringLiteral("SaveDefaultSettings"), [this](const QVariantList&) {
+        SaveDefaultSettings();
+        return QVariant();
+    });
+    registerMethod(QStringLiteral("AutoShowScanParameters"), [this](const QVariantList&) {
+        AutoShowScanParameters(*this);
+        return QVariant();
+    });
+    registerMethod(QStringLiteral("ShowBreakPoints"), [this](const QVariantList&) {
+        ShowBreakPoints(*this);
+        return QVariant();
+    });
+}
+
+void VurizorMainUi::OpenSettings() {
+    GlobalStore& g = store();
+    CommonDialog& d = commonDialog();
+    prepareDialog(d, true);
+    const QString path = d.ShowOpen() ? d.FileName : QString();
+    if (path.isEmpty()) {
+        MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
+        return;
+    }
+    if (!path.toUpper().contains(QLatin1String(".TSA"))) {
+        MsgBox(QStringLiteral("Bad file extension"));
+        return;
+    }
+    g.AutoSettingsFile = path;
+    AutoLoadTestSettings(*this, path);
+    // The display settings the record names come with it and are then the pair in use.
+    const QString displayFile = g.AutoSettings.DisplayFile.trimmed();
+    if (!displayFile.isEmpty() && model::LoadDisplaySetting(displayFile, g.AutoDisplay) == model::DisplayReadOk)
+        g.AutoDisplayFile = displayFile;
+    g.LoadingSettings = kTrue;
+    ApplySettings();
+    g.LoadingSettings = kFalse;
+}
+
+void VurizorMainUi::mnuSaveSetting() {
+    if (MsgBox(QStringLiteral("The settings file will be changed, are you sure?"), vbYesNo | vbInformation,
+               DefaultMsgTitle) != vbYes)
+        return;
+    GlobalStore& g = store();
+    if (writeSettings(g.AutoSettingsFile)) writeDisplay(g.AutoDisplayFile);
+}
+
+void VurizorMainUi::SaveSettingsAs() {
+    GlobalStore& g = store();
+    CommonDialog& d = commonDialog();
+    prepareDialog(d, false);
+    const QString path = d.ShowSave() ? d.FileName : QString();
+    if (path.isEmpty()) {
+        MsgBox(QStringLiteral("No File selected"));
+        return;
+    }
+    const QString displayFile = pairedDisplayFile(path);
+    if (displayFile.size() > kDisplayFileWidth) {
+        MsgBox(QStringLiteral("The settings file name is too long: its display settings file ") + displayFile +
+                   QStringLiteral(" cannot be named in it."),
+               vbExclamation, DefaultMsgTitle);
+        return;
+    }
+    const QString previousDisplay = g.AutoSettings.DisplayFile.value();
+    g.AutoSettings.DisplayFile.set(displayFile);
+    if (!writeSettings(path)) {
+        g.AutoSettings.DisplayFile.set(previousDisplay);
+        return;
+    }
+    if (!writeDisplay(displayFile)) return;
+    g.AutoDisplayFile = displayFile;
+    g.AutoSettingsFile = path;
+}
+
+void VurizorMainUi::SaveDefaultSettings() {
+    GlobalStore& g = store();
+    g.AutoSettings.DisplayFile.set(kDefaultDisplayFile);
+    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Automotive))))
+        writeDisplay(kDefaultDisplayFile);
+}
+
+void VurizorMainUi::ApplySettings() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    model::DisplaySetting& d = g.AutoDisplay;
+
+    // attenuators and amplifier
+    ApplyAttenuators();
+    textBox(QStringLiteral("tbPMAtt"))->setText(QString::number(s.PmAttenuation));
+    leaveEntry(QStringLiteral("tbPMAtt"));
+    d.AmplifierName.set(model::amplifierNameShown(d));
+    textBox(QStringLiteral("tbAmpliGain"))->setText(d.AmplifierName.trimmed());
+    leaveEntry(QStringLiteral("tbAmpliGain"));
+    QString folder = s.TablePath.value();
+    folder.remove(QChar(0));
+    if (folder.trimmed().isEmpty()) folder = model::defaultTablePath();
+    s.TablePath.set(folder.trimmed());
+
+    // chart colours and scales
+    canvas(QStringLiteral("pctChart"), 0)->setBackColor(d.ChartColors[0]);
+    canvas(QStringLiteral("pctChart"), 1)->setBackColor(d.ChartColors[1]);
+    canvas(QStringLiteral("pctBreak"))->setBackColor(d.BreakColor);
+    canvas(QStringLiteral("pctCursor"))->setBackColor(d.CursorColor);
+    canvas(QStringLiteral("pctLimit"))->setBackColor(d.LimitColor);
+    for (int i = 0; i < 4; ++i)
+        canvas(QStringLiteral("pctTraces"), i)->setBackColor(d.TraceStyles[std::size_t(i)].Color);
+    combo(QStringLiteral("cbRange"))->setText(plain(d.LevelSpan));
+    textBox(QStringLiteral("tbReference"))->setText(shown(d.RefLevel, "##0"));
+    textBox(QStringLiteral("tbFwdCoupling"))->setText(shown(d.FwdCoupling, "##0"));
+    textBox(QStringLiteral("tbRevCoupling"))->setText(shown(d.RevCoupling, "##0"));
+    combo(QStringLiteral("cbVRange"))->setText(plain(d.VSpan));
+    combo(QStringLiteral("cbARange"))->setText(model::RangeLabelOf(d.ASpan) + QLatin1Char('A'));
+    d.EnvImpOption = 0;
+    s.EnvImpedance = 0;
+
+    // sweep and level
+    textBox(QStringLiteral("tbFreqStart"))->setText(shown(s.StartFreq, "###0.000"));
+    textBox(QStringLiteral("tbFreqStop"))->setText(shown(s.StopFreq, "###0.000"));
+    s.StepInPercent = 1;
+    check(QStringLiteral("chkStep"))->setValue(1);
+    s.CondStepInPercent = kTrue;
+    textBox(QStringLiteral("tbFreqStep"))->setText(shown(s.StepPercent, "###0.0"));
+    textBox(QStringLiteral("tbDwell"))->setText(shown(s.Dwell, "####0"));
+    textBox(QStringLiteral("tbDwell2Step"))->setText(shown(s.Dwell2Step, "####0"));
+    setPowerLimit(isSet(s.PowerLimitInWatt));
+    combo(QStringLiteral("cbLimit"))->setText(shown(s.TestLevel, "###0"));
+    // The limit's name without its padding: a name of blanks is no limit chosen.
+    textBox(QStringLiteral("tbLimit"))->setText(s.LimitFile.trimmed());
+    cbLimitChoose();
+    textBox(QStringLiteral("tbCW"))->setText(shown(s.CWFreq, "###0.000"));
+    check(QStringLiteral("cmdCW"))->setValue(isSet(s.CWOn) ? 1 : 0);
+    QString table = s.TableName.value();
+    table.remove(QChar(0));
+    s.TableName.set(table);
+    textBox(QStringLiteral("tbMakeFile"))->setText(table.trimmed());
+
+    // instruments, method and standard
+    initComponentsGrid();
+    initDevCPGrid();
+    const int method = d.PresetOption;
+    if (auto* option = this->option(QStringLiteral("optVurizor"), method)) option->setValue(true);
+    optVurizorClick(method);
+    if (d.MethodOption == 0)
+        optAuto06Click();
+    else if (d.MethodOption == 1)
+        optStripLineAutoClick();
+    SetGraphYScale();
+    ChangeFrequency();
+
+    // the chosen instruments' names on the drawing
+    const model::InstrumentSet& set = model::instruments();
+    label(QStringLiteral("lbGenName"))->setCaption(set.SelGenerator ? set.SelGenerator->InstrName : QString());
+    label(QStringLiteral("lbDevName"))->setCaption(set.SelDevice ? set.SelDevice->InstrName : QString());
+    label(QStringLiteral("lbCPName"))->setCaption(set.SelCurrentProbe ? set.SelCurrentProbe->InstrName : QString());
+    const model::InstrumentPtr& pm = set.SelPowerMeter;
+    label(QStringLiteral("lbPM"), 0)
+        ->setCaption(!pm || pm->MonitorSN() == QLatin1String("Null")
+                         ? QString()
+                         : (pm->MonitorOK() ? QStringLiteral("True") : QStringLiteral("False")));
+
+    // modulation, depth, break lines, peak conservation
+    auto* modulations = combo(QStringLiteral("cbModName"));
+    modulations->clear();
+    for (const QString& name : g.ModulationNames) modulations->addItem(name);
+    if (s.ModIndex >= 0 && s.ModIndex < modulations->listCount()) modulations->setListIndex(s.ModIndex);
+    textBox(QStringLiteral("tbDepth"))->setText(shown(s.Depth, "###0"));
+    const bool logShown = option(QStringLiteral("optLog"))->value();
+    for (int k = 0; k < 5; ++k) {
+        const float f = s.BreakFreq[std::size_t(k)];
+        const bool inRange = s.StartFreq <= f && f <= s.StopFreq;
+        if (inRange) charts::MoveBreakLine(*this, k, f);
+        line(logShown ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), k)->setVisible(inRange);
+    }
+    SetPeakConservation();
+}
+
+}  // namespace tarvo::automotive
