@@ -336,6 +336,9 @@ TEST_F(LimitEditorTest, RowMenuKeepsToFiftyOneBands) {
 
     dialogs.clearRecords();
     menu("mnuDeleteRow");
+    clickCell(0, 1);  // a header cell: no editor over the titles
+    EXPECT_FALSE(insert()->visible());
+    EXPECT_EQ(grid()->textMatrix(0, 1), "Start Level (mA)");
     menu("mnuInsertRow");  // the current row went back to the header with the rebuild
     EXPECT_EQ(messages(), QStringList{"No row selected."});
     clickCell(26, 0);
