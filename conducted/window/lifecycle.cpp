@@ -39,6 +39,14 @@ void takeLoad(const model::SettingsLoad& load) {
 
 }  // namespace
 
+CondWindowDialogs& condWindowDialogs() {
+    static CondWindowDialogs dialogs{
+        .showMultiScan = [](WirixMainUi&) { setup::showMultiScanDialog(model::App::Conducted); },
+        .showCPMode = [](WirixMainUi&) { setup::showCPModeDialog(); },
+    };
+    return dialogs;
+}
+
 LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     w.onLoad([this] { load(); });
     w.onActivate([this] { activate(); });
@@ -50,8 +58,12 @@ LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     };
     w.onClick("cmdExit", [exit](int) { exit(); });
     w.onClick("mnuExit", [exit] { exit(); });
-    w.onClick("cmdLimitsSetup", [] { setup::showCPModeDialog(); });
-    w.onClick("cmdSetupMultiscan", [] { setup::showMultiScanDialog(model::App::Conducted); });
+    w.onClick("cmdLimitsSetup", [this] {
+        if (condWindowDialogs().showCPMode) condWindowDialogs().showCPMode(w_);
+    });
+    w.onClick("cmdSetupMultiscan", [this] {
+        if (condWindowDialogs().showMultiScan) condWindowDialogs().showMultiScan(w_);
+    });
     // the space bar asks a measuring run to pause, wherever the focus is
     w.setKeyPreview(true);
     w.onWindowKeyPress([this](EventArgs& a) {
