@@ -412,23 +412,25 @@ ControlTable setupTablePage() {
         row::button("cmdMakePause").in("frSetupTable(1)").at(1440, 1460, 1250, 450).caption("Pause").disabled(),
         row::button("cmdMakeChart").in("frSetupTable(1)").at(2760, 1460, 1250, 450).caption("View Data"),
     };
+    // Each read-out with the dot of its trace: 0 generator, 1 forward, 2 reverse, 3 monitor.
     struct MakeData {
         const char* caption;
+        int dot;
         double left, top, height;
         const char* boxes[2];
         const char* texts[2];
     };
     const MakeData data[] = {
-        {"Generator", 120, 2020, 1080, {"tbMakeFreq", "tbMakeLevel"}, {"------ MHz", "------ dBm"}},
-        {"Monitor Power Meter", 2070, 2020, 1080, {"tbMakeMonitor", nullptr}, {"----- mA", nullptr}},
-        {"Forward Power Meter", 120, 3160, 840, {"tbMakeForward", nullptr}, {"----- dBm", nullptr}},
-        {"Reverse Power Meter", 2070, 3160, 840, {"tbMakeReverse", nullptr}, {"----- dBm", nullptr}},
+        {"Generator", 0, 120, 2020, 1080, {"tbMakeFreq", "tbMakeLevel"}, {"------ MHz", "------ dBm"}},
+        {"Monitor Power Meter", 3, 2070, 2020, 1080, {"tbMakeMonitor", nullptr}, {"----- mA", nullptr}},
+        {"Forward Power Meter", 1, 120, 3160, 840, {"tbMakeForward", nullptr}, {"----- dBm", nullptr}},
+        {"Reverse Power Meter", 2, 2070, 3160, 840, {"tbMakeReverse", nullptr}, {"----- dBm", nullptr}},
     };
     for (int i = 0; i < 4; ++i) {
         const MakeData& d = data[i];
         const QString frame = QStringLiteral("frMakeData(%1)").arg(i);
         t.add(row::frame("frMakeData", i).in("frSetupTable(1)").at(d.left, d.top, 1950, d.height).caption(d.caption));
-        t.add(row::shape("shMakeDotCol", i).in(frame).at(1740, 330, 120, 120).shape(3).fillStyle(0));
+        t.add(row::shape("shMakeDotCol", d.dot).in(frame).at(1740, 330, 120, 120).shape(3).fillStyle(0));
         for (int b = 0; b < 2; ++b)
             if (d.boxes[b])
                 t.add(row::textBox(QString::fromLatin1(d.boxes[b]))
@@ -516,13 +518,13 @@ ControlTable runPage() {
             .borderStyle(1)
             .fontSize(10)
             .fontBold(),
-        row::shape("shDotCol", 1).in("frMonitor").at(3600, 420, 120, 120).shape(3).fillStyle(0),
+        row::shape("shDotCol", 3).in("frMonitor").at(3600, 420, 120, 120).shape(3).fillStyle(0),
         row::frame("frFwd").in("frSelMeasure").at(120, 2040, 3900, 840).caption("Forward"),
         row::label("lbFwdMeas").in("frFwd").at(120, 300, 3300, 400).caption("").borderStyle(1).fontSize(10),
-        row::shape("shDotCol", 2).in("frFwd").at(3600, 420, 120, 120).shape(3).fillStyle(0),
+        row::shape("shDotCol", 1).in("frFwd").at(3600, 420, 120, 120).shape(3).fillStyle(0),
         row::frame("frRvs").in("frSelMeasure").at(120, 2940, 3900, 840).caption("Reverse"),
         row::label("lbRevMeas").in("frRvs").at(120, 300, 3300, 400).caption("").borderStyle(1).fontSize(10),
-        row::shape("shDotCol", 3).in("frRvs").at(3600, 420, 120, 120).shape(3).fillStyle(0),
+        row::shape("shDotCol", 2).in("frRvs").at(3600, 420, 120, 120).shape(3).fillStyle(0),
 
         row::frame("frGrid").in(p, 1).at(60, 5160, 4140, 2160).caption(""),
         row::button("cmdExec").in("frGrid").at(120, 240, 1900, 600).caption("START").fontBold(),

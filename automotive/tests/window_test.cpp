@@ -5,6 +5,7 @@
 #include "charts/chartpanel.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/windowadapter.h"
+#include "model/dialogs/gridlib.h"
 #include "model/limitrecord.h"
 #include "model/recordio.h"
 #include "platform/exchange/process.h"
@@ -24,6 +25,7 @@ TEST_F(AutomotiveWindowTest, automotive_WindowCarriesEveryControlItsPartsReach) 
     EXPECT_TRUE(w.buildProblems().isEmpty()) << w.buildProblems().join('\n').toStdString();
     EXPECT_EQ(driverlink::checkLinkControls(w, model::App::Automotive), QStringList());
     EXPECT_EQ(charts::missingChartControls(w, model::App::Automotive), QStringList());
+    EXPECT_EQ(instrdialogs::checkGridControls(w, model::App::Automotive), QStringList());
     // the run's controls and the lists the window fills
     for (const char* name : {"cmdExec", "cmdPause", "cmdMeasures", "cmdMakeExec", "cmdMakePause", "TimerContinue",
                              "TimerFieldMeter", "tbStartDelay", "chkStartDelay", "frSelMeasure", "frStatusMis",
