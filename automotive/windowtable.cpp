@@ -136,8 +136,8 @@ ControlTable componentsDrawingRows() {
         caption("lbPM", 0, fr, 5520, 2940, 1560, "SN0002"),
         box("pctPM", 0, fr, 5700, 3540, 900, 885, kMeterBack).toolTip("Click here to change the Power Meters type."),
         caption("lbPM", 2, "pctPM(0)", 30, 120, 840, "Mon P.M."),
-        box("pctAtt", 1, "pctPM(0)", 240, 900, 420, 480, kBoxBack),
-        caption("lbAtt", 1, "pctAtt(1)", 0, 120, 420, "0 dB"),
+        box("pctAtt", 1, "pctPM(0)", 90, 900, 720, 480, kBoxBack),
+        caption("lbAtt", 1, "pctAtt(1)", 0, 120, 700, "0 dB"),
 
         // coupling devices: BCI probe alone, and with the current probe
         box("pctDevice", 0, fr, 4800, 4425, 1200, 900, kDeviceBack),
@@ -172,8 +172,8 @@ ControlTable componentsDrawingRows() {
         row::line("lnLoad", 1).in("pctAdapter(2)").ends(150, 350, 750, 350).borderColor(kCable),
         row::line("lnLoad", 2).in("pctAdapter(2)").ends(150, 500, 750, 500).borderColor(kCable),
         box("pctAdapter", 1, fr, 6045, 4425, 2200, 900, kBoxBack).hidden().toolTip("Adapter 150-50 ohm & Load 50 ohm"),
-        box("pctAtt", 2, "pctAdapter(1)", 315, 165, 420, 480, kBoxBack).hidden(),
-        caption("lbAtt", 2, "pctAtt(2)", 0, 120, 420, "0 dB"),
+        box("pctAtt", 2, "pctAdapter(1)", 315, 165, 540, 480, kBoxBack).hidden(),
+        caption("lbAtt", 2, "pctAtt(2)", 0, 120, 520, "0 dB"),
         box("pctPM", 2, "pctAdapter(1)", 315, -90, 1200, 900, kMeterBack),
         caption("lbPM", 3, "pctPM(2)", 30, 300, 1140, "Monitor P.M."),
 
