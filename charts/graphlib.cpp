@@ -11,9 +11,12 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygonF>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tarvo::charts {
@@ -27,8 +30,26 @@ bool finite(double v) { return std::isfinite(v); }
 
 // ---- controls of the window ----------------------------------------------------------------
 
-Canvas* linChart(Form& w) { return w.canvas(QStringLiteral("pctGrLin")); }
-Canvas* logChart(Form& w) { return w.canvas(QStringLiteral("pctGrLog")); }
+// The two chart pictures of the window drawn on last, found by name once: a redraw draws thousands
+// of trace pieces, and finding a control by its name costs more than drawing a piece. A picture is
+// held by a guarded pointer, so a window that went away (and one built later at its address) is
+// looked up afresh.
+struct ChartPictures {
+    const Form* form = nullptr;
+    QPointer<Canvas> lin;
+    QPointer<Canvas> log;
+};
+
+Canvas* chartPicture(Form& w, QPointer<Canvas> ChartPictures::*slot, const QString& name) {
+    static ChartPictures cache;
+    if (cache.form != &w) cache = ChartPictures{&w, nullptr, nullptr};
+    QPointer<Canvas>& picture = cache.*slot;
+    if (!picture) picture = w.canvas(name);
+    return picture;
+}
+
+Canvas* linChart(Form& w) { return chartPicture(w, &ChartPictures::lin, QStringLiteral("pctGrLin")); }
+Canvas* logChart(Form& w) { return chartPicture(w, &ChartPictures::log, QStringLiteral("pctGrLog")); }
 
 bool optionSet(Form& w, const QString& name) {
     const auto* o = w.option(name);
@@ -70,9 +91,26 @@ void drawLine(Canvas* c, double x1, double y1, double x2, double y2, qint64 colo
     setForeColorIfChanged(c, 0);  // the foreground colour is left black
 }
 
+// logX of the frequencies met before: a redraw draws the pieces of four traces between the same
+// frequencies, and the next redraw meets them all again. A small table indexed by the
+// frequency's bits keeps the logarithms (a frequency whose place another took is computed again).
+float cachedLogX(float frequency) {
+    struct Known {
+        quint32 bits = 0;  // 0: empty (0 MHz is never drawn on the logarithmic chart)
+        float log = 0;
+    };
+    constexpr int TableBits = 12;
+    static std::array<Known, 1 << TableBits> known;
+    quint32 bits;
+    std::memcpy(&bits, &frequency, sizeof bits);
+    Known& k = known[(bits * 2654435761u) >> (32 - TableBits)];
+    if (k.bits != bits || bits == 0) k = {bits, logX(frequency)};
+    return k.log;
+}
+
 void drawLogLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width) {
     if (!(x1 > 0) || !(x2 > 0)) return;
-    drawLine(logChart(w), logX(x1), y1, logX(x2), y2, color, width);
+    drawLine(logChart(w), cachedLogX(x1), y1, cachedLogX(x2), y2, color, width);
 }
 
 void drawLinLine(Form& w, float x1, float x2, double y1, double y2, qint64 color, int width) {

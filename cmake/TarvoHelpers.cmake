@@ -10,7 +10,8 @@ endfunction()
 
 # tarvo_test(NAME SOURCES... [DEPS ...] [LABELS ...])
 #   A GoogleTest executable registered with CTest. Tests run with the offscreen
-#   Qt platform; PNG artefacts go to the folder TARVO_TEST_ARTIFACTS names
+#   Qt platform; parameterised suites name their cases (a name generator), and CTest lists
+#   them under those names. PNG artefacts go to the folder TARVO_TEST_ARTIFACTS names
 #   (the environment variable of that name, else TARVO_BINARY_DIR/test-artifacts).
 function(tarvo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -21,8 +22,11 @@ function(tarvo_test name)
     TARVO_PROGRAM_DIR="${TARVO_PROGRAM_DIR}"
     TARVO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Parameterised cases are listed under the names their suite gives them, never under the
+  # printed bytes of their parameter.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     TEST_PREFIX ""
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
@@ -45,4 +49,21 @@ function(tarvo_tool name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# tarvo_fuzz(NAME SOURCES... [DEPS ...] CORPUS dir)
+#   A libFuzzer target of the fuzz build (TARVO_BUILD_FUZZ, clang), built into build/fuzz and
+#   listed for scripts/fuzz.sh with its seed corpus folder. Nothing in other builds.
+function(tarvo_fuzz name)
+  if(NOT TARVO_BUILD_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzz ${name})
+  set_property(GLOBAL APPEND PROPERTY TARVO_FUZZ_TARGETS "${name}|${ARG_CORPUS}")
 endfunction()

@@ -225,6 +225,11 @@ private:
     float autoRevDbm_ = -199;
 };
 
+// The driver program `name` in a driver folder ("Generators", "Power Meters", "Field Meters") of the
+// program folder: the program file itself, or one named with ".exe"; folder and file are found without
+// regard to case. "" when there is none, or when the name holds a path separator or is "." or "..".
+QString findDriverProgram(const QString& programFolder, const QString& driverFolder, const QString& name);
+
 // The driver link of each application in the running program (all on the launcher's client boxes).
 DriverLink& driverLink(App app);
 

@@ -30,7 +30,8 @@ QString findEntry(const QString& folder, const QString& name, bool wantDir) {
     return {};
 }
 
-// The driver program in a driver folder: the program file itself, or one named with ".exe".
+}  // namespace
+
 QString findDriverProgram(const QString& programFolder, const QString& subFolder, const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QLatin1String("..") || name == QLatin1String("."))
@@ -41,9 +42,6 @@ QString findDriverProgram(const QString& programFolder, const QString& subFolder
     if (program.isEmpty()) program = findEntry(folder, name + QStringLiteral(".exe"), false);
     return program;
 }
-
-
-}  // namespace
 
 QString trimRight(const QString& s) {
     qsizetype end = s.size();

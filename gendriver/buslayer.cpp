@@ -42,8 +42,12 @@ void BusLayer::serialPort(int mode) {
         if (serial_->isOpen()) return;
         if (hooks_.showProgress)
             hooks_.showProgress(QStringLiteral("Connecting to serial port ") + QString::number(comPort_));
-        const QString path = comPort_ >= 1 && hooks_.serialPath ? hooks_.serialPath(comPort_) : QString();
-        if (!path.isEmpty()) serial_->open(path);
+        fault_.clear();
+        const PortLookup port = comPort_ >= 1 && hooks_.serialPath ? hooks_.serialPath(comPort_) : PortLookup{};
+        if (!port.fault.isEmpty())
+            fault_ = port.fault;  // a wrong port map never falls back to another port
+        else if (!port.device.isEmpty() && !serial_->open(port.device))
+            fault_ = serial_->openFailure();
         return;
     }
     if (serial_->isOpen()) serial_->close();

@@ -37,7 +37,7 @@ public:
         std::function<bool()> keepOpen;                    // the keep-open switch is set
         std::function<void(const QString&)> showProgress;  // progress line of the window
         std::function<void(const QString&)> showMessage;   // a plain message box
-        std::function<QString(int)> serialPath;            // device of COM port n
+        std::function<PortLookup(int)> serialPath;         // device of COM port n
     };
 
     BusLayer(const GenModel& model, BusKind bus, int comPort, SerialDevice* serial, UsbBackend* usb, Hooks hooks);
@@ -57,6 +57,9 @@ public:
     bool waitForInput(int timeoutMs);
 
     int lastBusError() const { return lastBusError_; }
+    // Why the serial port could not be opened last time (a wrong port map line, a port in use
+    // by another driver); empty when it opened or the reason is unknown.
+    const QString& fault() const { return fault_; }
     bool serialIsOpen() const { return serial_ && serial_->isOpen(); }
     bool usbIsOpen() const { return usbIsOpen_; }
     BusKind bus() const { return bus_; }
@@ -76,6 +79,7 @@ private:
     Hooks hooks_;
     int lastBusError_ = 0;
     bool usbIsOpen_ = false;
+    QString fault_;
 };
 
 }  // namespace tarvo::gendriver

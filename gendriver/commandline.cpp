@@ -57,9 +57,23 @@ void readSerialSwitches(const QString& text, StartOptions& options) {
 
 }  // namespace
 
+namespace {
+
+// The text with its ASCII letters upper-cased and every other character as it is, so that a
+// position found in it is the same position in the text (a full upper-casing turns "ß" into
+// "SS" and shifts everything after it).
+QString switchNamesUpper(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+}  // namespace
+
 StartOptions parseSwitches(const QString& text) {
     StartOptions options;
-    const QString upper = text.toUpper();
+    const QString upper = switchNamesUpper(text);
     options.service = upper.contains(QLatin1String("/SERVICE"));
 
     if (upper.contains(QLatin1String("/H"))) {

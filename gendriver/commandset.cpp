@@ -74,6 +74,7 @@ void CommandSet::reportBusError() {
     const int code = bus_.lastBusError();
     items_.setText(Item::Expander, errorText(code));
     items_.setText(Item::Ok, QString::number(code));
+    if (!bus_.fault().isEmpty()) items_.setText(Item::Status, bus_.fault());
 }
 
 // The reply buffer belongs to one exchange: it is emptied even when the converter refuses the
@@ -252,14 +253,14 @@ void CommandSet::setFrequency(float mhz) {
     const QString command = stripNul(commaToPoint(QStringLiteral("#SCFR ") + singleText(mhz) + QLatin1Char('*')));
     items_.setText(Item::Status, QStringLiteral("Sending Frequency "));
     sendCommand(ansi(command), "CFR=OK", "CFR=SERR");
-    items_.setText(Item::Status, QString());
+    items_.setText(Item::Status, bus_.fault());  // emptied, unless the port cannot be used
 }
 
 void CommandSet::setLevel(float dbm) {
     const QString command = stripNul(commaToPoint(QStringLiteral("#SCLV ") + levelText(dbm) + QLatin1Char('*')));
     items_.setText(Item::Status, QStringLiteral("Sending Level "));
     sendCommand(ansi(command), "CLV=OK", "CLV=SERR");
-    items_.setText(Item::Status, QString());
+    items_.setText(Item::Status, bus_.fault());
 }
 
 void CommandSet::setModDepth(int percent) {

@@ -2,6 +2,8 @@
 
 #include "gendriver/valuetext.h"
 
+#include <cmath>
+
 namespace tarvo::gendriver {
 
 namespace {
@@ -126,10 +128,17 @@ void GeneratorDriver::frequencyChanged() {
     commands_.setFrequency(mhz);
 }
 
+// A level that is no number, or that lies above what the generator model can give, never
+// reaches the instrument (read as a number it would go out as 0 dBm, or as a level the model
+// refuses): it is refused as a command the generator never acknowledged, and nothing is sent.
 void GeneratorDriver::levelChanged() {
-    const QString text = parts_.items->text(Item::Level);
-    if (text.isEmpty()) return;
-    commands_.setLevel(float(readNumber(commaToPoint(text))));
+    const std::optional<double> level = numberOnly(commaToPoint(parts_.items->text(Item::Level)));
+    const float dbm = level ? float(*level) : 0.0f;
+    if (!level || !std::isfinite(dbm) || dbm > model_.maxLevelDbm) {
+        commands_.setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+        return;
+    }
+    commands_.setLevel(dbm);
 }
 
 void GeneratorDriver::modDepthChanged() {

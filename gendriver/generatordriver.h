@@ -22,8 +22,8 @@ public:
         ItemStore* items = nullptr;
         DriverUi* ui = nullptr;
         Timing* timing = nullptr;
-        std::function<QString(int)> serialPath;  // device of COM port n
-        QString scanFolder;                      // where the scan exchange file is looked up
+        std::function<PortLookup(int)> serialPath;  // device of COM port n
+        QString scanFolder;                         // where the scan exchange file is looked up
         std::function<void(const QString&)> plainMessage;
     };
 

@@ -19,10 +19,20 @@ QFileInfo startedProgram(const char* argv0) {
     return QFileInfo(QCoreApplication::applicationFilePath());  // found through PATH
 }
 
+// A driver is started by the test program and mostly lives minimised: without a display (a
+// bench computer reached over a terminal, a service) it runs on Qt's offscreen platform rather
+// than not at all. A platform chosen by the caller is kept.
+void runOffscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tarvo::gendriver;
+    runOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);  // the driver ends on "EXIT" or when Form1 closes
 

@@ -4,12 +4,18 @@ namespace tarvo::gendriver {
 
 namespace {
 
+constexpr double MinLevelDbm = -107;
+constexpr double MaxLevelDbm = 10;
+
 GenModel makeModel(const QString& word, const QString& release, const QString& maxFreqMHz, SerialPolicy policy) {
     GenModel m;
+    m.minLevelDbm = MinLevelDbm;
+    m.maxLevelDbm = MaxLevelDbm;
     m.word = word;
     m.caption = "Tarvo " + word + " Rel " + release + " 04/16";
     m.helpTitle = "Tarvo" + word;
-    m.capabilityReply = "USB,RS232;0.009," + maxFreqMHz + ";-107,10";
+    m.capabilityReply =
+        "USB,RS232;0.009," + maxFreqMHz + ";" + QString::number(MinLevelDbm) + "," + QString::number(MaxLevelDbm);
     m.identity = "IDN=" + word;
     m.usbDescription = "Tarvo " + word;
     m.driverVersion = release + " - " + "04/16";

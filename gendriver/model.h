@@ -11,10 +11,12 @@ enum class SerialPolicy {
 };
 
 struct GenModel {
-    QString word;                // "Q51"
-    QString caption;             // main window caption
-    QString helpTitle;           // title of the help box
-    QString capabilityReply;     // answer to "/INFO"
+    QString word;             // "Q51"
+    QString caption;          // main window caption
+    QString helpTitle;        // title of the help box
+    QString capabilityReply;  // answer to "/INFO"
+    double minLevelDbm = 0;   // the level range the capability reply gives
+    double maxLevelDbm = 0;
     QString identity;            // expected in the identity reply ("IDN=Q51")
     QString usbDescription;      // USB converter description searched
     QString driverVersion;       // answer to "DRIVER_VER"

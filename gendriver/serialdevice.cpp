@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace tarvo::gendriver {
 
@@ -43,11 +46,24 @@ bool TermiosSerial::open(const QString& path) {
     close();
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (!::isatty(fd) || !configureRaw(fd)) {
+    if (fd < 0) {
+        openFailure_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // One driver per line: a second driver of ours finds the lock and leaves the port alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        openFailure_ = errno == EWOULDBLOCK
+                           ? path + QStringLiteral(" is in use by another driver")
+                           : path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return false;
     }
+    if (!::isatty(fd) || !configureRaw(fd)) {
+        openFailure_ = path + QStringLiteral(" is not a serial port");
+        ::close(fd);
+        return false;
+    }
+    openFailure_.clear();
     rtsOff(fd);
     ::tcflush(fd, TCIOFLUSH);
     fd_ = fd;
@@ -120,27 +136,61 @@ bool TermiosSerial::waitForInput(int timeoutMs) {
     return n > 0 && (p.revents & POLLIN) && bytesWaiting() > 0;
 }
 
-QString serialDevicePath(int comPort, const QString& iniPath) {
-    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(comPort - 1);
-    if (iniPath.isEmpty()) return fallback;
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly)) return fallback;
-    const QString wanted = QStringLiteral("COM%1").arg(comPort);
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')) ||
-            line.startsWith(QLatin1Char('[')))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
-        if (line.left(eq).trimmed().compare(wanted, Qt::CaseInsensitive) != 0) continue;
-        const QString device = line.mid(eq + 1).trimmed();
-        if (device.isEmpty()) continue;
-        if (QFileInfo(device).isRelative())  // relative to the file's own folder
-            return QFileInfo(iniPath).dir().filePath(device);
-        return device;
+namespace {
+
+QString mapName(const QString& iniPath) {
+    const QFileInfo info(iniPath);
+    return info.dir().dirName() + QLatin1Char('/') + info.fileName();
+}
+
+// The port number of a "COMn" name; 0 when the name is not one.
+int comNumber(const QString& name) {
+    if (name.size() < 4 || !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) return 0;
+    int n = 0;
+    for (qsizetype i = 3; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > 9999) return 0;
     }
-    return fallback;
+    return n;
+}
+
+bool ignoredLine(const QString& line) {
+    return line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')) ||
+           line.startsWith(QLatin1Char('['));
+}
+
+}  // namespace
+
+PortLookup lookUpComPort(int comPort, const QString& iniPath) {
+    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(comPort - 1);
+    if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return {fallback, {}};
+    const QString name = mapName(iniPath);
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, name + QStringLiteral(" cannot be read: ") + file.errorString()};
+
+    QString device;
+    QHash<int, int> seenOnLine;
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (ignoredLine(line)) continue;
+        const QString where = name + QStringLiteral(" line ") + QString::number(lineNumber) + QStringLiteral(": ");
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const int n = eq > 0 ? comNumber(line.left(eq).trimmed()) : 0;
+        if (n <= 0) return {{}, where + QStringLiteral("\"") + line + QStringLiteral("\" is not COMn=device")};
+        const QString value = line.mid(eq + 1).trimmed();
+        if (value.isEmpty()) return {{}, where + QStringLiteral("COM%1 names no device").arg(n)};
+        if (seenOnLine.contains(n))
+            return {{},
+                    where + QStringLiteral("COM%1 is named again (first on line %2)").arg(n).arg(seenOnLine.value(n))};
+        seenOnLine.insert(n, lineNumber);
+        if (n == comPort)  // a relative path starts at the file's own folder
+            device = QFileInfo(value).isRelative() ? QFileInfo(iniPath).dir().filePath(value) : value;
+    }
+    return {device.isEmpty() ? fallback : device, {}};
 }
 
 }  // namespace tarvo::gendriver

@@ -21,9 +21,13 @@ public:
     virtual void setBreak(bool on) = 0;
     // Blocks until input is waiting or the time is up; true when input is waiting.
     virtual bool waitForInput(int timeoutMs) = 0;
+    // Why the last open failed, for the window; empty when unknown or after a successful open.
+    virtual QString openFailure() const { return {}; }
 };
 
-// The serial port on termios.
+// The serial port on termios. While a driver has the port open it holds an advisory lock on
+// the device, so a second driver of ours cannot drive the same line; the lock goes with the
+// file (and so with the process), never outliving a killed driver.
 class TermiosSerial : public SerialDevice {
 public:
     TermiosSerial() = default;
@@ -40,15 +44,27 @@ public:
     void drainOutput() override;
     void setBreak(bool on) override;
     bool waitForInput(int timeoutMs) override;
+    // Why the last open failed ("in use by another driver", the system's reason); empty after
+    // a successful open.
+    QString openFailure() const override { return openFailure_; }
 
 private:
     int fd_ = -1;
+    QString openFailure_;
 };
 
-// The device that COM port n stands for: the line "COMn=device" of the ports file (lines
-// "COM1=/dev/ttyUSB0"; ";" or "#" start a comment; "[section]" lines are ignored; the name
-// matches without regard to case), else /dev/ttyS<n-1>. An empty iniPath or a missing file
-// gives the default. A relative device path is taken from the folder of the file.
-QString serialDevicePath(int comPort, const QString& iniPath);
+// The device that COM port n stands for, from the port map `Var/ComPorts.ini`: lines
+// "COMn=device" ("COM1=/dev/ttyUSB0"; the name matches without regard to case; a relative device
+// path starts at the folder of the file), blank lines, comments starting with ";" or "#" and
+// "[section]" lines. Without a map (an empty iniPath or no file) or without a line for n, the
+// port is /dev/ttyS<n-1>. A map that cannot be read, or that holds any other line, a line for a
+// port without a device or a port named twice, names no device at all: commands must never go
+// to another serial port than the one the lab meant, so the bus cannot be used and `fault` says
+// which line is wrong.
+struct PortLookup {
+    QString device;  // empty when the port cannot be used
+    QString fault;   // why not ("Var/ComPorts.ini line 3: ..."); empty when device is set
+};
+PortLookup lookUpComPort(int comPort, const QString& iniPath);
 
 }  // namespace tarvo::gendriver

@@ -2,6 +2,8 @@
 
 #include "platform/files/vbnum.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace tarvo::gendriver {
@@ -20,6 +22,13 @@ QString stripNul(const QString& text) {
 }
 
 double readNumber(const QString& text) { return vb::Val(text); }
+
+std::optional<double> numberOnly(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^[ \\t]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eEdD][+-]?[0-9]+)?[ \\t]*$"));
+    if (!number.match(text).hasMatch()) return std::nullopt;
+    return vb::Val(text);
+}
 
 int roundHalfEven16(double value) {
     if (std::isnan(value)) return 0;

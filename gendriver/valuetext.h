@@ -3,6 +3,8 @@
 // always with "." as the decimal point, whatever the locale.
 #include <QString>
 
+#include <optional>
+
 namespace tarvo::gendriver {
 
 // The first "," becomes ".".
@@ -12,6 +14,9 @@ QString stripNul(const QString& text);
 // The leading number of a text (leading blanks skipped, blanks between digits ignored,
 // sign, digits, one ".", optional exponent); anything else reads as 0.
 double readNumber(const QString& text);
+// The value of a text that is a decimal number and nothing else (blanks and tabs around it allowed:
+// "-10.0", ".5", "1e1"); nothing for an empty text, words ("abc", "NaN") or trailing text.
+std::optional<double> numberOnly(const QString& text);
 // Rounded to a whole number, halves to the even neighbour, clamped to 16 bits.
 int roundHalfEven16(double value);
 // Up to seven significant digits, trailing zeros dropped: 80 -> "80", 0.15 -> "0.15".

@@ -162,7 +162,7 @@ GeneratorWindow::GeneratorWindow(Setup setup, QObject* parent) : QObject(parent)
     parts.ui = this;
     parts.timing = setup_.timing;
     const QString portsFile = comPortsFile(setup_.driverFolder);
-    parts.serialPath = [portsFile](int n) { return serialDevicePath(n, portsFile); };
+    parts.serialPath = [portsFile](int n) { return lookUpComPort(n, portsFile); };
     parts.scanFolder = setup_.scanFolder;
     driver_ = std::make_unique<GeneratorDriver>(*setup_.model, setup_.options, parts);
     bindItems();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev libgl-dev
   libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -28,11 +28,26 @@ install_missing_packages() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Parallel jobs for builds and test runs: the machine's cores (as this process may use them), but
+# no more than its memory holds at about 1.5 GiB per compiler.
+job_count() {
+  local cores mem_kib by_memory
+  cores=$(nproc)
+  mem_kib=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+  by_memory=$(( mem_kib / (1536 * 1024) ))
+  [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$cores" ] && cores=$by_memory
+  echo "$cores"
+}
+
+# ccache when it is there (local builds and rebuilds get fast; a cold cache costs nothing much).
+compiler_launcher() {
+  if command -v ccache >/dev/null; then echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; else echo "-DCMAKE_CXX_COMPILER_LAUNCHER="; fi
+}
+
 build_project() {
   local root; root=$(root_dir)
-  local jobs; jobs=$(nproc)
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j "$jobs"
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(compiler_launcher)" >/dev/null
+  cmake --build "$root/build" -j "$(job_count)"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

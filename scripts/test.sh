@@ -8,10 +8,8 @@ source "$here/setup.sh"
 install_missing_packages
 build_project
 
-# Bounded fuzzing of the exchange frame decoder (a separate clang build folder).
-if [ -x "$root/platform/exchange/fuzz/run.sh" ]; then
-  "$root/platform/exchange/fuzz/run.sh"
-fi
+# Bounded fuzzing of every reader of outside bytes (a separate clang build folder).
+"$here/fuzz.sh"
 
 cd "$root/build"
-ctest -j "$(nproc)" --output-on-failure --timeout 600
+ctest -j "$(job_count)" --output-on-failure --timeout 600

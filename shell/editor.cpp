@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QPrinter>
@@ -108,6 +109,14 @@ ControlTable editorTable() {
 
 }  // namespace
 
+QString monospaceFamily(const QFont& designFont) {
+    QFont wanted = designFont;
+    wanted.setStyleHint(QFont::TypeWriter);
+    const QFontInfo found(wanted);  // the family the system really draws for the design font
+    if (found.fixedPitch()) return found.family();
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+}
+
 bool editorRefusesName(const QString& fileName) {
     const QString name = nameOnly(fileName).toLower();
     for (const char* ext : {".asc", ".dat", ".tst", ".fac", ".vec"}) {
@@ -126,10 +135,15 @@ EditorWindow::EditorWindow(QWidget* parent) : Form(QStringLiteral("EditorUi"), p
         applyFontSizeText(sizes->text());
         auto* fonts = combo("cbofont");
         fonts->setList(QFontDatabase::families());
-        if (fonts->listCount() > 0) {
-            fonts->setListIndex(0);
-            applyFontName(fonts->text());
-        }
+        // New text starts in the editor's monospace font, not in the first font of the list,
+        // so that the columns of a report line up.
+        const QString mono = monospaceFamily(richText("tbEditor")->font());
+        const int index = int(QFontDatabase::families().indexOf(mono));
+        if (index >= 0)
+            fonts->setListIndex(index);
+        else
+            fonts->setText(mono);
+        applyFontName(mono);
         modified_ = false;
     });
     onResize([this] {

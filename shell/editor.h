@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QFont;
 class QTextEdit;
 class QTextDocument;
 class QTextCharFormat;
@@ -82,6 +83,11 @@ private:
     QString replaceFind_;
     QString replaceWith_;
 };
+
+// The family the editor writes in: the design font's when the system draws it with a fixed pitch
+// (a name such as "Courier New" resolves to the system's own monospace font), else the system's
+// fixed-pitch font.
+QString monospaceFamily(const QFont& designFont);
 
 // True when the file name (without its folder) holds, in any letter case, one of the extensions the
 // editor refuses to open: ".asc", ".dat", ".tst", ".FAC", ".VEC".

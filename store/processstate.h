@@ -13,6 +13,7 @@
 //   driverlink/              services() with the link time-out,          register their resets
 //                            clientBoxes(), driverLink(app)
 //   shell/appwindows.h       the window makers                           registers its reset
+//   conducted/run/condrun.h  condRun(): the conducted run's scan row     registers its reset
 //
 // The layers above the store register the reset of their singletons the first time the singleton is
 // used, so a singleton never touched needs no reset. Platform wiring that a test installs itself (the

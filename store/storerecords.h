@@ -43,8 +43,13 @@ struct StoreRecords {
     model::LimitRecord LimitData;
     model::ProbeTable ProbeData;
 
+    // the conducted level table in use, the table editor's load buffer and the copy a conducted
+    // sweep takes when it starts
+    model::CondTable CondTableData;
+    model::CondTable CondTableEdit;
+    model::CondTable CondTableCopy;
     // The run trace (TraceHeaderData with its limits, points and events) is model::theTrace().
-    // The conducted level tables and the calibration vectors join when their users land.
+    // The calibration vectors join with their runs.
 };
 
 }  // namespace tarvo

@@ -1,5 +1,6 @@
 // The test program: the splash, then the launcher inside which the test applications open.
 #include "automotive/vurizormainui.h"
+#include "conducted/window/wirixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -15,7 +16,7 @@ tarvo::shell::AppWindowMakers applicationWindows() {
     using tarvo::shell::standInWindowMaker;
     return {
         .radiated = standInWindowMaker(App::Radiated),
-        .conducted = standInWindowMaker(App::Conducted),
+        .conducted = tarvo::conducted::makeConductedWindow,
         .automotive = tarvo::automotive::makeAutomotiveWindow,
     };
 }

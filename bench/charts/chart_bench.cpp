@@ -1,11 +1,16 @@
-// The chart's costs: a full redraw with four traces of 1701 points (goal: under 10 ms) and one
-// more point plotted during a run (goal: under 0.1 ms), on both frequency axes.
+// The chart's costs: a full redraw with four traces of 1701 points and one more point plotted
+// during a run (goal: under 0.1 ms), on both frequency axes; and the bare platform drawing the same
+// grid and 4 x 1701 two-pixel segments with a QPainter on a canvas of the same size (goal: the
+// full redraw within 1.5x of it).
+#include "bench/common/ratios.h"
 #include "charts/charthost.h"
 #include "charts/graphlib.h"
 #include "platform/forms/form.h"
 #include "store/store.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -46,15 +51,20 @@ struct Bench {
         DrawChart(*window, isLog ? -1 : 0, 15 * 820, 15 * 520, kStart, kStop, UnitDbm, display);
     }
 
+    // The points of a stored run, made once (the bare painter's benchmark makes its points
+    // outside its timed loop too).
+    std::vector<std::pair<float, float>> points = [] {
+        std::vector<std::pair<float, float>> p;
+        const float step = (kStop - kStart) / (kPoints - 1);
+        for (int i = 0; i < kPoints; ++i) p.emplace_back(kStart + step * i, -30 + 10 * std::sin(i / 50.0f));
+        return p;
+    }();
+
     void redraw(bool isLog) {
         drawFrame(isLog);
         ClearTraces();
-        const float step = (kStop - kStart) / (kPoints - 1);
-        for (int i = 0; i < kPoints; ++i) {
-            const float f = kStart + step * i;
-            const float level = -30 + 10 * std::sin(i / 50.0f);
+        for (const auto& [f, level] : points)
             ReplayPoint(*window, f, level, level + 20, level - 10, level + 5, UnitDbm, isLog);
-        }
     }
 };
 
@@ -103,13 +113,51 @@ void BM_PlotOnePoint(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotOnePoint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The bare platform: the chart picture's size, its frame and grid (a two-pixel box, 19 + 19 lines)
+// and the four traces as two-pixel segments, drawn by one QPainter on an image.
+void BM_BarePainterGridAndSegments(benchmark::State& state) {
+    Bench& b = bench();
+    b.show(false);
+    b.drawFrame(false);
+    const QSize size = b.window->canvas(QStringLiteral("pctGrLin"))->widget()->size();
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width();
+    const int h = size.height();
+    std::vector<QPoint> points[4];
+    for (int i = 0; i < kPoints; ++i) {
+        const float level = -30 + 10 * std::sin(i / 50.0f);
+        const float values[4] = {level, level + 20, level - 10, level + 5};
+        for (int t = 0; t < 4; ++t)
+            points[t].push_back(QPoint(int(std::lround(double(i) * (w - 1) / (kPoints - 1))),
+                                       int(std::lround((10 - values[t]) * h / 100.0))));
+    }
+    const QColor back(0xF0, 0xFF, 0xFF), grid(0x80, 0x80, 0x80);
+    const QColor colours[4] = {Qt::red, Qt::darkRed, Qt::darkGreen, Qt::blue};
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), back);
+        p.setPen(QPen(grid, 2));
+        p.drawRect(QRect(1, 1, w - 2, h - 2));
+        p.setPen(QPen(grid, 1));
+        for (int i = 1; i <= 19; ++i) p.drawLine(0, i * h / 20, w, i * h / 20);
+        for (int i = 1; i <= 19; ++i) p.drawLine(i * w / 20, 0, i * w / 20, h);
+        for (int t = 0; t < 4; ++t) {
+            p.setPen(QPen(colours[t], 2));
+            for (int i = 1; i < kPoints; ++i) p.drawLine(points[t][std::size_t(i - 1)], points[t][std::size_t(i)]);
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(QStringLiteral("%1 x %2 pixels").arg(w).arg(h).toStdString());
+}
+BENCHMARK(BM_BarePainterGridAndSegments)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvo::benchutil::runWithRatios(argc, argv,
+                                           {{"BM_FullRedrawFourTraces/0", "BM_BarePainterGridAndSegments", 1.5},
+                                            {"BM_FullRedrawFourTraces/1", "BM_BarePainterGridAndSegments", 1.5}});
 }

@@ -1,7 +1,11 @@
 // One poke plus one status request, the exchange a generator command costs, against a server in this
-// process (on its own thread) and against a separate test-double driver process. Goal: median < 50 us.
+// process (on its own thread) and against a separate test-double driver process; and the same two
+// round trips of the same frames over a bare Unix socket pair between two processes, the platform's
+// own cost. Goal: the exchange with a driver process within 2x of the bare pair.
 
+#include "bench/common/ratios.h"
 #include "platform/exchange/client.h"
+#include "platform/exchange/frame.h"
 #include "platform/exchange/server.h"
 
 #include <QCoreApplication>
@@ -13,6 +17,11 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 
 using namespace tarvo::exchange;
 
@@ -103,15 +112,81 @@ void BM_PokeAndStatusDriverProcess(benchmark::State& state) {
     driver.waitForFinished(5000);
 }
 
+// The frames of the two round trips, as the exchange sends them.
+struct Frames {
+    QByteArray poke, ack, request, reply;
+};
+
+Frames exchangeFrames() {
+    Message poke{MessageKind::Poke, 7, QStringLiteral("TxtLevel"), QStringLiteral("-30"), 0};
+    Message ack{MessageKind::ReplyOk, 7, {}, {}, 0};
+    Message request{MessageKind::Request, 8, QStringLiteral("TxtOK"), {}, 0};
+    Message reply{MessageKind::ReplyOk, 8, QStringLiteral("1"), {}, 0};
+    return {encodeFrame(poke), encodeFrame(ack), encodeFrame(request), encodeFrame(reply)};
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+bool readExactly(int fd, char* buffer, qsizetype size) {
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// The same two round trips over a bare socket pair: the other process reads each frame with a
+// blocking read and writes the answer's bytes; nothing is decoded.
+void BM_PokeAndStatusBareSocketPair(benchmark::State& state) {
+    const Frames f = exchangeFrames();
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        state.SkipWithError("socketpair failed");
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        char buffer[256];
+        for (;;) {
+            if (!readExactly(fds[1], buffer, f.poke.size()) || !writeAll(fds[1], f.ack)) ::_exit(0);
+            if (!readExactly(fds[1], buffer, f.request.size()) || !writeAll(fds[1], f.reply)) ::_exit(0);
+        }
+    }
+    ::close(fds[1]);
+    char buffer[256];
+    for (auto _ : state) {
+        if (!writeAll(fds[0], f.poke) || !readExactly(fds[0], buffer, f.ack.size()) || !writeAll(fds[0], f.request) ||
+            !readExactly(fds[0], buffer, f.reply.size())) {
+            state.SkipWithError("the other process went away");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer);
+    }
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PokeAndStatusBareSocketPair)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PokeAndStatusInProcess)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PokeAndStatusDriverProcess)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvo::benchutil::runWithRatios(
+        argc, argv,
+        {{"BM_PokeAndStatusDriverProcess/repeats:5", "BM_PokeAndStatusBareSocketPair/repeats:5", 2.0},
+         {"BM_PokeAndStatusInProcess/repeats:5", "BM_PokeAndStatusBareSocketPair/repeats:5", 2.0}});
 }

@@ -31,8 +31,9 @@ void BM_FrequencyCommandOnPty(benchmark::State& state) {
     SteadyTiming timing;
     MemoryItems items;
     const QString tty = bench.ttyPath();
-    BusLayer bus(modelQ51(), BusKind::Serial, 1, &serial, nullptr,
-                 BusLayer::Hooks{{}, {}, {}, [tty](int) { return tty; }});
+    BusLayer bus(modelQ51(), BusKind::Serial, 1, &serial, nullptr, BusLayer::Hooks{{}, {}, {}, [tty](int) {
+                                                                                       return PortLookup{tty, {}};
+                                                                                   }});
     CommandSet commands(modelQ51(), bus, items, timing);
     for (auto _ : state) {
         commands.setFrequency(80.5f);

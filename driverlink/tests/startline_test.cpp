@@ -4,6 +4,9 @@
 #include "driverlink/startline.h"
 #include "printers.h"
 
+#include <cctype>
+#include <string>
+
 using namespace tarvo::driverlink;
 
 namespace {
@@ -23,6 +26,22 @@ using driverlink_StartLines = StartLines;
 TEST_P(driverlink_StartLines, GiveTheRuleTablesLine) {
     const Case& c = GetParam();
     EXPECT_EQ(startSwitches(c.in), c.switches) << c.what;
+}
+
+// "radiated padded M42" -> "RadiatedPaddedM42": a test name made of the case's words.
+std::string caseName(const char* what) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = what; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (std::isalnum(u)) {
+            name += wordStart ? char(std::toupper(u)) : char(u);
+            wordStart = false;
+        } else if (u != '\'') {
+            wordStart = true;
+        }
+    }
+    return name;
 }
 
 const QString f12 = QString(12, QLatin1Char(' '));  // filler of an 8-letter name in a 20-character field
@@ -104,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"instrument M42", {StartRule::RadMeterInstrument, "M42", "USB", 0, 0, "1|2"}, " /BUS=USB; /sn=1|2 "},
         Case{"instrument M42 whose path ends in a blank: no closing blank",
              {StartRule::RadMeterInstrument, "M42 ", "USB", 0, 0, "1|2"},
-             "  /BUS=USB; /sn=1|2"}));
+             "  /BUS=USB; /sn=1|2"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return caseName(info.param.what); });
 
 TEST(driverlink_StartArguments, SwitchTextIsOneArgumentAndOwnArgumentsFollowTheMark) {
     EXPECT_EQ(startArguments(" /BUS=USB  ; COM=3 IEEE=0 /service ", {"/LOG", "/home/lab/a b.TST"}),

@@ -82,19 +82,38 @@ public:
 
     // Starts the driver with its switch text and the forwarded command line after "--".
     void startDriver(const QString& switches, const QStringList& forwarded = {}) {
-        driver_ = std::make_unique<QProcess>();
+        QStringList args{switches};
+        if (!forwarded.isEmpty()) args << QStringLiteral("--") << forwarded;
+        driver_ = launch(program_, args);
+    }
+
+    // Starts a driver program of the build from the bench's program folder (copied there
+    // first), on the offscreen platform or, with `withoutDisplay`, with no display named at all.
+    std::unique_ptr<QProcess> launch(const QString& program, const QStringList& args, bool withoutDisplay = false) {
+        const QString at = path(QStringLiteral("prog/Generators/") + program);
+        if (!QFileInfo::exists(at)) {
+            QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/Generators/") + program, at);
+            QFile::setPermissions(at, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (withoutDisplay) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(name));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         QDir(dir_.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-        driver_->setProcessEnvironment(env);
-        driver_->setWorkingDirectory(path(QStringLiteral("prog")));
-        driver_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{switches};
-        if (!forwarded.isEmpty()) args << QStringLiteral("--") << forwarded;
-        driver_->start(driverPath_, args);
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(path(QStringLiteral("prog")));
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(at, args);
+        return process;
     }
+
+    // Starts this bench's driver with no display at all.
+    void startDriverWithoutDisplay(const QString& switches) { driver_ = launch(program_, {switches}, true); }
 
     // Opens the link once the driver serves it (the driver may still be starting).
     int link() {
@@ -152,7 +171,6 @@ public:
         return true;
     }
 
-private:
     static void stop(QProcess* p) {
         if (p && p->state() != QProcess::NotRunning) {
             p->terminate();
@@ -163,6 +181,7 @@ private:
         }
     }
 
+private:
     QTemporaryDir dir_;
     QString program_;
     QString driverPath_;

@@ -17,7 +17,7 @@ struct SerialRig {
               BusLayer::Hooks{[this] { return keepOpen; },
                               [this](const QString& t) { progress << t; },
                               {},
-                              [](int n) { return serialDevicePath(n, QString()); }}) {}
+                              [](int n) { return lookUpComPort(n, QString()); }}) {}
     FakeTiming timing;
     FakeSerial serial;
     bool keepOpen = false;
@@ -154,18 +154,78 @@ TEST(gendriver_BusLayer, UsbLineSettingFailureShowsAMessageButKeepsTheDevice) {
     EXPECT_EQ(rig.messages.size(), 1);
 }
 
-TEST(gendriver_BusLayer, PortsFileNamesTheDeviceOfEachComPort) {
-    QTemporaryDir dir;
+namespace {
+QString writeMap(const QTemporaryDir& dir, const QByteArray& text) {
     const QString ini = dir.filePath(QStringLiteral("ComPorts.ini"));
     QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "[ports]\r\n; the bench\r\n# comment\r\ncom1 = /dev/pts/5\r\nCOM2=\r\nCOM3=sim/tty\r\nCOM12=/dev/ttyUSB0\r\n");
-    f.close();
-    EXPECT_EQ(serialDevicePath(1, ini), QStringLiteral("/dev/pts/5"));
-    EXPECT_EQ(serialDevicePath(2, ini), QStringLiteral("/dev/ttyS1"));
-    EXPECT_EQ(serialDevicePath(3, ini), dir.filePath(QStringLiteral("sim/tty")));
-    EXPECT_EQ(serialDevicePath(12, ini), QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(serialDevicePath(4, ini), QStringLiteral("/dev/ttyS3"));
-    EXPECT_EQ(serialDevicePath(4, dir.filePath(QStringLiteral("missing.ini"))), QStringLiteral("/dev/ttyS3"));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+    return ini;
+}
+}  // namespace
+
+TEST(gendriver_BusLayer, PortsFileNamesTheDeviceOfEachComPort) {
+    QTemporaryDir dir;
+    const QString ini = writeMap(
+        dir, "[ports]\r\n; the bench\r\n# comment\r\n\r\ncom1 = /dev/pts/5\r\nCOM3=sim/tty\r\nCOM12=/dev/ttyUSB0\r\n");
+    const struct {
+        int port;
+        QString device;
+    } cases[] = {
+        {1, QStringLiteral("/dev/pts/5")},
+        {3, dir.filePath(QStringLiteral("sim/tty"))},  // relative to the file's own folder
+        {12, QStringLiteral("/dev/ttyUSB0")},
+        {2, QStringLiteral("/dev/ttyS1")},  // not in the map: the default
+        {4, QStringLiteral("/dev/ttyS3")},
+    };
+    for (const auto& c : cases) {
+        const PortLookup port = lookUpComPort(c.port, ini);
+        EXPECT_EQ(port.device, c.device) << "COM" << c.port;
+        EXPECT_TRUE(port.fault.isEmpty()) << qPrintable(port.fault);
+    }
+    EXPECT_EQ(lookUpComPort(4, dir.filePath(QStringLiteral("missing.ini"))).device, QStringLiteral("/dev/ttyS3"));
+    EXPECT_EQ(lookUpComPort(1, QString()).device, QStringLiteral("/dev/ttyS0"));
+}
+
+// A map with a wrong line names no device for any port: a typing error must never send the
+// generator's commands to the default serial port, which may hold another instrument.
+TEST(gendriver_BusLayer, WrongPortMapLineLeavesEveryPortUnusableAndNamesTheLine) {
+    const struct {
+        const char* what;
+        QByteArray map;
+        const char* fault;
+    } cases[] = {
+        {"no equals sign", "; bench\r\nCOM1 /dev/ttyUSB0\r\nCOM2=/dev/pts/1\r\n",
+         "ComPorts.ini line 2: \"COM1 /dev/ttyUSB0\" is not COMn=device"},
+        {"misspelt name", "CMO1=/dev/ttyUSB0\n", "line 1: \"CMO1=/dev/ttyUSB0\" is not COMn=device"},
+        {"no number", "COM=/dev/ttyUSB0\n", "line 1:"},
+        {"port 0", "COM0=/dev/ttyUSB0\n", "line 1:"},
+        {"no name", "=/dev/ttyUSB0\n", "line 1:"},
+        {"no device", "COM2=/dev/pts/1\r\nCOM1=\r\n", "line 2: COM1 names no device"},
+        {"named twice", "COM1=/dev/a\nCOM2=/dev/c\ncom1=/dev/b\n", "line 3: COM1 is named again (first on line 1)"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString ini = writeMap(dir, c.map);
+        for (int port : {1, 2, 3}) {
+            const PortLookup lookup = lookUpComPort(port, ini);
+            EXPECT_TRUE(lookup.device.isEmpty()) << c.what << ", COM" << port << ": " << qPrintable(lookup.device);
+            EXPECT_TRUE(lookup.fault.contains(QLatin1String(c.fault))) << c.what << ": " << qPrintable(lookup.fault);
+        }
+    }
+}
+
+// Through the bus layer: the port is not opened at all, the bus error is 303 and the fault is
+// kept for the window.
+TEST(gendriver_BusLayer, WrongPortMapGivesTheSerialBusErrorWithoutOpeningAnything) {
+    QTemporaryDir dir;
+    const QString ini = writeMap(dir, "COM1 = /dev/ttyS0 ; the bench\r\nCOMI=/dev/ttyS0\r\n");
+    FakeTiming timing;
+    FakeSerial serial(&timing);
+    BusLayer bus(modelQ51(), BusKind::Serial, 1, &serial, nullptr,
+                 {nullptr, nullptr, nullptr, [ini](int n) { return lookUpComPort(n, ini); }});
+    EXPECT_FALSE(bus.openBus(true, busmode::Open));
+    EXPECT_EQ(bus.lastBusError(), status::SerialOpenFailed);
+    EXPECT_TRUE(serial.opens.isEmpty());
+    EXPECT_TRUE(bus.fault().contains(QLatin1String("line 2"))) << qPrintable(bus.fault());
 }

@@ -37,6 +37,9 @@ TEST(gendriver_CommandLine, SwitchesAreFoundAsTheTestProgramWritesThem) {
         {" /info /service", StartAction::Info, false, BusKind::Serial, true, 1, 0, "#00"},
         {"/INFO /H", StartAction::Help, false, BusKind::Serial, false, 0, 0, "#00"},
         {"/h", StartAction::Help, false, BusKind::Serial, false, 0, 0, "#00"},
+        // Characters that grow when upper-cased do not shift the switches out of place.
+        {"\xdf /BUS=USB;", StartAction::Run, true, BusKind::Usb, true, 0, 0, "#00"},
+        {"\xdf\xdf /bus=RS232; COM=5 IEEE=3", StartAction::Run, true, BusKind::Serial, true, 5, 3, "#03"},
     };
     for (const SwitchCase& c : cases) {
         const StartOptions o = parseSwitches(QString::fromLatin1(c.line));

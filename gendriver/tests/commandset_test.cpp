@@ -221,7 +221,7 @@ TEST(gendriver_CommandSet, UserPortReplyIsReadWhenItHasArrivedWhole) {
         parts.items = &items;
         parts.ui = &ui;
         parts.timing = &timing;
-        parts.serialPath = [](int n) { return serialDevicePath(n, QString()); };
+        parts.serialPath = [](int n) { return lookUpComPort(n, QString()); };
         GeneratorDriver driver(modelQ51(), parseSwitches(QStringLiteral("/BUS=RS232; COM=1 IEEE=0")), parts);
         if (!c.identityFirst) {
             items.setText(Item::Expander, QStringLiteral("CHKDEVICE"));

@@ -163,7 +163,7 @@ TEST(gendriver_Driver, ModulationHandlersFollowTheirWords) {
         {Item::ModOnOff, "", {}, "EXIT"},
         {Item::ModOnOff, "on", {"#SMTY 1*", "#SMON ON*"}, "OK"},
         {Item::RFOffOn, "maybe", {}, "EXIT"},
-        {Item::Level, "", {}, "EXIT"},
+        {Item::Level, "", {}, "Error - 300"},  // no level is no number: refused, nothing sent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -171,6 +171,36 @@ TEST(gendriver_Driver, ModulationHandlersFollowTheirWords) {
         rig.poke(c.item, QString::fromLatin1(c.text));
         EXPECT_EQ(rig.serial.writtenTexts(), c.bytes);
         EXPECT_EQ(rig.text(Item::Expander), QString::fromLatin1(c.expander));
+    }
+}
+
+// A level that is no number, or above what the model can give, never reaches the generator:
+// refused as never acknowledged (300, a failure to every reader), and the next good level goes.
+TEST(gendriver_Driver, LevelThatIsNoNumberOrAboveTheModelsMaximumIsRefusedUnsent) {
+    const char* refused[] = {"abc",  "",     " ",  "NaN",     "nan",  "inf", "1e30", "-1e300",
+                             "10.1", "10,5", "11", "-10 dBm", "- 10", "1e",  "."};
+    for (const GenModel* model : {&modelQ51(), &modelQ53()}) {
+        for (const char* text : refused) {
+            SCOPED_TRACE(qPrintable(model->word + QLatin1Char(' ') + QLatin1String(text)));
+            DriverRig rig(*model);
+            rig.items.setText(Item::Level, QStringLiteral("?"));  // so that every text is a change
+            rig.poke(Item::Level, QString::fromLatin1(text));
+            EXPECT_TRUE(rig.serial.writes.isEmpty());
+            EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
+            EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 300"));
+            EXPECT_EQ(rig.driver->commands().lastStatus(), 300);
+
+            rig.poke(Item::Level, QStringLiteral("10"));  // the maximum itself is a level
+            EXPECT_EQ(rig.serial.writtenTexts(), QList<QByteArray>{"#SCLV 10.0 dBm*"});
+            EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
+        }
+    }
+    for (const char* accepted : {" -10.0 ", "+5", ".5", "-.5", "1E1", "-1d2", "0,5"}) {
+        SCOPED_TRACE(accepted);
+        DriverRig rig;
+        rig.poke(Item::Level, QString::fromLatin1(accepted));
+        EXPECT_EQ(rig.serial.writes.size(), 1);
+        EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
     }
 }
 

@@ -194,3 +194,90 @@ TEST(gendriver_EndToEnd, DriverStartedThroughALinkServesUnderTheLinksName) {
     EXPECT_EQ(bench.poke(Expander, QStringLiteral("EXIT")), 0);
     EXPECT_TRUE(bench.driverEnds());
 }
+
+// A mistyped port map never sends the generator's commands elsewhere: the bus cannot be used
+// (303, as for a port that cannot be opened), nothing reaches any line, and the driver's window
+// says which line is wrong.
+TEST(gendriver_EndToEnd, GarbledPortMapLineGivesTheBusErrorAndSendsNothing) {
+    GenBench bench;
+    ASSERT_TRUE(bench.startSim());
+    QFile map(bench.path(QStringLiteral("prog/Var/ComPorts.ini")));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    map.write(("; the bench\r\nCOM1 " + bench.ttyPath() + "\r\n").toUtf8());
+    map.close();
+    bench.startDriver(Switches);
+    ASSERT_EQ(bench.link(), 0);
+    EXPECT_EQ(bench.request(Ok), QStringLiteral("303"));
+    EXPECT_EQ(bench.request(Expander), QStringLiteral("Error - 303"));
+    EXPECT_TRUE(bench.request(QStringLiteral("TxtStatus")).startsWith(QLatin1String("Var/ComPorts.ini line 2:")))
+        << qPrintable(bench.request(QStringLiteral("TxtStatus")));
+    EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80")), QStringLiteral("303"));
+    EXPECT_TRUE(bench.request(QStringLiteral("TxtStatus")).contains(QLatin1String("line 2")));
+    EXPECT_TRUE(bench.simLines(0, QStringLiteral("RX")).isEmpty());
+}
+
+// One driver per line: a second driver on the same port gets the bus error while the first
+// keeps driving the generator; the lock goes with the process that held it.
+TEST(gendriver_EndToEnd, SecondDriverOnTheSamePortGetsTheBusErrorWhileTheFirstKeepsWorking) {
+    GenBench bench;  // TarvoQ51: keeps its port open from the first command on
+    ASSERT_TRUE(bench.startSim());
+    bench.startDriver(Switches);
+    ASSERT_EQ(bench.link(), 0);
+    ASSERT_EQ(bench.request(Ok), QStringLiteral("1"));
+
+    std::unique_ptr<QProcess> second = bench.launch(QStringLiteral("TarvoQ53"), {Switches});
+    tarvo::exchange::Link link53;
+    ASSERT_TRUE(
+        GenBench::waitFor([&] { return link53.open(QStringLiteral("TarvoQ53"), QStringLiteral("FORM1")) == 0; }));
+    auto request53 = [&](const QString& item) {
+        QString text;
+        link53.request(item, &text);
+        return text;
+    };
+    EXPECT_EQ(request53(Ok), QStringLiteral("303"));
+    EXPECT_EQ(request53(Expander), QStringLiteral("Error - 303"));
+    EXPECT_TRUE(request53(QStringLiteral("TxtStatus")).contains(QLatin1String("in use by another driver")))
+        << qPrintable(request53(QStringLiteral("TxtStatus")));
+    ASSERT_EQ(link53.poke(QStringLiteral("TxtFreq"), QStringLiteral("222")), 0);
+    EXPECT_EQ(request53(Ok), QStringLiteral("303"));
+
+    EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("111")), QStringLiteral("1"));
+    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SMDE 80*", "#SCFR 111*"}));
+
+    // The first driver is killed: its lock goes with it, and the second one can use the line.
+    bench.driver().kill();
+    ASSERT_TRUE(bench.driverEnds());
+    ASSERT_EQ(link53.poke(QStringLiteral("TxtFreq"), QStringLiteral("333")), 0);
+    EXPECT_EQ(request53(Ok), QStringLiteral("1"));
+    EXPECT_TRUE(bench.simCommands().contains("#SCFR 333*"));
+    link53.poke(Expander, QStringLiteral("EXIT"));
+    second->waitForFinished(5000);
+}
+
+// Levels that are no number, or above the model's maximum, never reach the line.
+TEST(gendriver_EndToEnd, LevelThatIsNoNumberNeverReachesTheGenerator) {
+    GenBench bench;
+    ASSERT_TRUE(bench.startSim());
+    bench.startDriver(Switches);
+    ASSERT_EQ(bench.link(), 0);
+    for (const char* text : {"abc", "", "1e30", "NaN", "10.5"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(bench.command(QStringLiteral("TxtLevel"), QString::fromLatin1(text)), QStringLiteral("300"));
+        EXPECT_EQ(bench.request(Expander), QStringLiteral("Error - 300"));
+    }
+    EXPECT_EQ(bench.command(QStringLiteral("TxtLevel"), QStringLiteral("-20")), QStringLiteral("1"));
+    EXPECT_EQ(bench.simCommands(), (QList<QByteArray>{"#SMDE 80*", "#SCLV -20.0 dBm*"}));
+}
+
+// Without a display the driver runs on the offscreen platform and serves its items.
+TEST(gendriver_EndToEnd, DriverStartedWithoutADisplayServesItsItems) {
+    GenBench bench;
+    ASSERT_TRUE(bench.startSim());
+    bench.startDriverWithoutDisplay(Switches);
+    ASSERT_EQ(bench.link(), 0);
+    EXPECT_EQ(bench.request(Ok), QStringLiteral("1"));
+    EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80")), QStringLiteral("1"));
+    EXPECT_EQ(bench.poke(Expander, QStringLiteral("EXIT")), 0);
+    ASSERT_TRUE(bench.driverEnds());
+    EXPECT_EQ(bench.driver().exitCode(), 0);
+}

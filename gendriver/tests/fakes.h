@@ -94,7 +94,7 @@ struct DriverRig {
         parts.items = &items;
         parts.ui = &ui;
         parts.timing = &timing;
-        parts.serialPath = [](int n) { return serialDevicePath(n, QString()); };
+        parts.serialPath = [](int n) { return lookUpComPort(n, QString()); };
         driver = std::make_unique<GeneratorDriver>(model, options, parts);
     }
 

@@ -1,8 +1,5 @@
 #include "model/dialogs/gridlib.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
-
 #include <algorithm>
 
 #include "driverlink/startline.h"
@@ -87,14 +84,10 @@ forms::Grid* gridOf(Form& window, int kind) {
 // The look every instrument grid gets: dark-blue header texts, a tall header row whose long texts
 // wrap, rows selected whole.
 void applyGridLook(forms::Grid* grid) {
-    for (int c = 0; c < grid->cols(); ++c) {
-        grid->setCol(c);
-        grid->setCellForeColor(GridHeaderColor);
-    }
-    grid->table()->verticalHeader()->setMinimumSectionSize(1);  // rows as low as 250 twips
+    grid->setForeColorFixed(GridHeaderColor);
     grid->setRowHeight(0, HeaderRowHeight);
-    grid->table()->setWordWrap(true);
-    grid->table()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setWordWrap(true);
+    grid->setSelectionMode(1);
 }
 
 // The common set-up: the grid back to its header row, the header texts centred, each column as wide
@@ -117,11 +110,10 @@ forms::Grid* setUpGrid(Form& window, int kind, const std::vector<Column>& cols) 
     return grid;
 }
 
-// A new last row, made the current one.
-void addRow(forms::Grid* grid) {
-    grid->setRows(grid->rows() + 1);
-    grid->setRow(grid->rows() - 1);
-}
+// The grid gets one row per instrument below its header at once (adding them one by one restyles the
+// whole grid each time); each instrument's row is then made the current one in turn.
+void makeRows(forms::Grid* grid, int count) { grid->setRows(1 + count); }
+void nextRow(forms::Grid* grid) { grid->setRow(grid->row() + 1); }
 
 void putCell(forms::Grid* grid, const std::vector<Column>& cols, int col, const QString& value) {
     grid->setCol(col);
@@ -209,8 +201,9 @@ void FillGeneratorGrid(Form& window) {
     const std::vector<Column> cols = columns(GeneratorColumns);
     forms::Grid* grid = setUpGrid(window, 0, cols);
     if (!grid) return;
+    makeRows(grid, model::Generators().Count());
     for (const model::InstrumentPtr& gen : model::Generators()) {
-        addRow(grid);
+        nextRow(grid);
         putNameAndBus(grid, cols, *gen, 0, gen->serialNumber());
         putCell(grid, cols, 6, numberText(gen->FreqLLimit));
         putCell(grid, cols, 7, numberText(gen->FreqHLimit));
@@ -224,9 +217,12 @@ void FillPowerMeterGrid(Form& window, int mode) {
     forms::Grid* grid = setUpGrid(window, 1, cols);
     if (!grid) return;
     GlobalStore& s = store();
+    int shown = 0;
+    for (const model::InstrumentPtr& meter : model::PowerMeters()) shown += passesFilter(*meter, mode) ? 1 : 0;
+    makeRows(grid, shown);
     for (const model::InstrumentPtr& meter : model::PowerMeters()) {
         if (!passesFilter(*meter, mode)) continue;
-        addRow(grid);
+        nextRow(grid);
         const ChannelTexts channels = channelTexts(*meter);
         putCell(grid, cols, 0, QString());
         putCell(grid, cols, 1, meter->InstrName);
@@ -252,8 +248,9 @@ void FillFieldMeterGrid(Form& window) {
     const std::vector<Column> cols = columns(FieldMeterColumns);
     forms::Grid* grid = setUpGrid(window, 2, cols);
     if (!grid) return;
+    makeRows(grid, model::FieldMeters().Count());
     for (const model::InstrumentPtr& meter : model::FieldMeters()) {
-        addRow(grid);
+        nextRow(grid);
         putNameAndBus(grid, cols, *meter, 2, model::fixedDecimal(meter->serialNumber()));
         putCell(grid, cols, 6, meter->ProbeName);
         putCell(grid, cols, 7, numberText(meter->FreqLLimit));
@@ -277,8 +274,9 @@ void FillDeviceGrid(Form& window, int kind) {
     nameLen = 4;
 
     const model::InstrCollection& list = model::instruments().collection(InstrKind(kind));
+    makeRows(grid, list.Count());
     for (const model::InstrumentPtr& in : list) {
-        addRow(grid);
+        nextRow(grid);
         putCell(grid, cols, 0, QString());
         putCell(grid, cols, 1, in->InstrName);
         grid->setColWidth(1, remember(nameLen, in->InstrName) * 150.0);

@@ -6,6 +6,7 @@
 #include "platform/exchange/transport.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -60,6 +61,7 @@ struct Link::Impl {
         do {
             const int ready = ::poll(&p, 1, 0);
             if (ready != 0) return ready;
+            sched_yield();  // on a busy machine the driver may need this very core to answer
         } while (steady_clock::now() < until);
         return 0;
     }

@@ -1,21 +1,32 @@
 #include "platform/exchange/frame.h"
 
-#include <QStringDecoder>
+#include <cstring>
+#include <utility>
 
 namespace tarvo::exchange {
 namespace {
 
 constexpr int LengthBytes = 4;
 
-void putU32(QByteArray& out, quint32 value) {
-    for (int i = 0; i < 4; ++i) out.append(char((value >> (8 * i)) & 0xFF));
-}
+// Writes a frame into a buffer sized for it beforehand: a message costs one allocation.
+class FrameWriter {
+public:
+    explicit FrameWriter(qsizetype size) : frame_(size, Qt::Uninitialized), at_(frame_.data()) {}
+    void u8(quint8 value) { *at_++ = char(value); }
+    void u32(quint32 value) {
+        for (int i = 0; i < 4; ++i) *at_++ = char((value >> (8 * i)) & 0xFF);
+    }
+    void text(const QByteArray& utf8) {
+        u32(quint32(utf8.size()));
+        if (!utf8.isEmpty()) memcpy(at_, utf8.constData(), size_t(utf8.size()));
+        at_ += utf8.size();
+    }
+    QByteArray take() { return std::move(frame_); }
 
-void putText(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    putU32(out, quint32(utf8.size()));
-    out.append(utf8);
-}
+private:
+    QByteArray frame_;
+    char* at_;
+};
 
 quint32 readU32(const char* p) {
     quint32 value = 0;
@@ -43,10 +54,9 @@ public:
         quint32 length = 0;
         if (!u32(&length)) return false;
         if (qsizetype(length) > size_ - pos_) return fail("text longer than its frame");
-        QStringDecoder decoder(QStringDecoder::Utf8,
-                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        *value = decoder.decode(QByteArrayView(data_ + pos_, qsizetype(length)));
-        if (decoder.hasError()) return fail("text is not UTF-8");
+        const QByteArrayView utf8(data_ + pos_, qsizetype(length));
+        if (!utf8.isValidUtf8()) return fail("text is not UTF-8");
+        *value = QString::fromUtf8(utf8);  // an initial byte-order mark stays a character of the text
         pos_ += qsizetype(length);
         return true;
     }
@@ -92,27 +102,21 @@ DecodeResult malformed(const QString& why) {
 }  // namespace
 
 QByteArray encodeFrame(const Message& m) {
-    QByteArray payload;
-    payload.append(char(m.kind));
-    putU32(payload, m.sequence);
-    switch (m.kind) {
-        case MessageKind::Hello:
-        case MessageKind::Poke:
-            putText(payload, m.first);
-            putText(payload, m.second);
-            break;
-        case MessageKind::Request:
-        case MessageKind::ReplyOk: putText(payload, m.first); break;
-        case MessageKind::ReplyError:
-            putU32(payload, quint32(m.error));
-            putText(payload, m.first);
-            break;
-    }
-    QByteArray frame;
-    frame.reserve(LengthBytes + payload.size());
-    putU32(frame, quint32(payload.size()));
-    frame.append(payload);
-    return frame;
+    const bool twoTexts = m.kind == MessageKind::Hello || m.kind == MessageKind::Poke;
+    const bool withError = m.kind == MessageKind::ReplyError;
+    const bool oneText = m.kind == MessageKind::Request || m.kind == MessageKind::ReplyOk || withError;
+    const QByteArray first = twoTexts || oneText ? m.first.toUtf8() : QByteArray();
+    const QByteArray second = twoTexts ? m.second.toUtf8() : QByteArray();
+    const qsizetype payload =
+        1 + 4 + (withError ? 4 : 0) + (twoTexts || oneText ? 4 + first.size() : 0) + (twoTexts ? 4 + second.size() : 0);
+    FrameWriter out(LengthBytes + payload);
+    out.u32(quint32(payload));
+    out.u8(quint8(m.kind));
+    out.u32(m.sequence);
+    if (withError) out.u32(quint32(m.error));
+    if (twoTexts || oneText) out.text(first);
+    if (twoTexts) out.text(second);
+    return out.take();
 }
 
 DecodeResult decodeFrame(const char* bytes, qsizetype size) {

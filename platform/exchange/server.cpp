@@ -9,11 +9,14 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -25,6 +28,11 @@ namespace {
 
 // A reply waits this long for room in a client's socket before that client is dropped.
 constexpr qint64 ReplySendLimitMs = 5000;
+// After an answer, how long the server looks for the same client's next message before it goes
+// back to the event loop.
+constexpr int NextMessageSpinUs = 100;
+// Messages answered one after the other before the event loop runs again.
+constexpr int ServedInARow = 32;
 
 struct Connection {
     quint64 id = 0;  // never reused, unlike the fd
@@ -182,28 +190,74 @@ struct Server::Impl {
             return;
         }
         if (n > 0) it->pending.append(buffer, n);
-        handlePending(id);
+        serve(id);
     }
 
-    void handlePending(quint64 id) {
+    enum class Served { Nothing, Answered, Stop };  // Stop: the server went away, quits or stopped
+
+    // Answers every whole message waiting on the connection.
+    Served handlePending(quint64 id) {
+        Served served = Served::Nothing;
         for (;;) {
             auto it = find(id);
-            if (it == connections.end() || listenFd < 0) return;
+            if (listenFd < 0) return Served::Stop;
+            if (it == connections.end()) return served;
             const DecodeResult decoded = decodeFrame(it->pending);
-            if (decoded.status == DecodeResult::NeedMore) return;
+            if (decoded.status == DecodeResult::NeedMore) return served;
             if (decoded.status == DecodeResult::Malformed) {
                 drop(it);  // this connection only; the others carry on
-                return;
+                return served;
             }
             it->pending.remove(0, decoded.consumed);
             const std::optional<Message> reply = handleGuarded(decoded.message);
-            if (!reply) return;
+            if (!reply) return Served::Stop;  // the handler destroyed the server: touch nothing
             sendReply(id, *reply);
+            served = Served::Answered;
             if (quitRequested) {
                 finishQuit();
-                return;
+                return Served::Stop;
             }
         }
+    }
+
+    // Serves the connection and then, while messages keep coming at once, the next one of any
+    // client; after a run of them the event loop gets its turn (timers, the window, new clients).
+    void serve(quint64 id) {
+        for (int round = 0; id != 0 && handlePending(id) == Served::Answered && round < ServedInARow; ++round)
+            id = awaitNextMessage();
+    }
+
+    // A client that just got its answer usually sends its next message at once (a poke is followed
+    // by its status request, often on the link of another item): looking for it on every connection
+    // for a short while saves going back through the event loop and being woken again. The
+    // connection whose bytes arrived, or 0.
+    quint64 awaitNextMessage() {
+        using namespace std::chrono;
+        std::vector<pollfd> fds;
+        std::vector<quint64> ids;
+        for (const Connection& c : connections) {
+            fds.push_back({c.fd, POLLIN, 0});
+            ids.push_back(c.id);
+        }
+        if (fds.empty()) return 0;
+        const auto until = steady_clock::now() + microseconds(NextMessageSpinUs);
+        do {
+            if (::poll(fds.data(), nfds_t(fds.size()), 0) > 0) {
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i].revents == 0) continue;
+                    auto it = find(ids[i]);
+                    if (it == connections.end()) return 0;
+                    char buffer[16384];
+                    const ssize_t n = ::recv(it->fd, buffer, sizeof(buffer), 0);
+                    if (n <= 0) return 0;  // closed or broken: the connection's notifier handles it
+                    it->pending.append(buffer, n);
+                    return ids[i];
+                }
+                return 0;
+            }
+            sched_yield();  // on a busy machine the client may need this very core to send it
+        } while (steady_clock::now() < until);
+        return 0;
     }
 
     // Runs the handler; nullopt when the server was destroyed by it.

@@ -28,6 +28,7 @@ struct Decimal {
 template <typename Real>
 Decimal toDecimal(Real value, int significant) {
     Decimal d;
+    if (!std::isfinite(value)) return d;  // callers handle these first; never read "inf" as digits
     d.negative = std::signbit(value);
     char buffer[64];
     const auto result =
@@ -222,11 +223,21 @@ std::string groupThousands(const std::string& digits) {
     return out;
 }
 
-QString formatSection(double value, const Section& s, bool withSign, int significant) {
+// The digits of |value| times 100 for a "%", divided by 1000 for each thousands comma. A product
+// beyond the largest Double (a "%" of a value above about 1.8e306) is scaled in the decimal digits
+// instead, so it still formats to its digits.
+Decimal scaledDigits(double value, const Section& s, int significant) {
     double scaled = std::fabs(value);
     if (s.percent) scaled *= 100.0;
     for (int i = 0; i < s.thousandsScale; ++i) scaled /= 1000.0;
-    const FixedDigits fixed = roundToPlaces(toDecimal(scaled, significant), s.decimals);
+    if (std::isfinite(scaled)) return toDecimal(scaled, significant);
+    Decimal d = toDecimal(std::fabs(value), significant);
+    if (!d.isZero()) d.pointPos += (s.percent ? 2 : 0) - 3 * s.thousandsScale;
+    return d;
+}
+
+QString formatSection(double value, const Section& s, bool withSign, int significant) {
+    const FixedDigits fixed = roundToPlaces(scaledDigits(value, s, significant), s.decimals);
 
     std::string integer = fixed.integer;
     if (int(integer.size()) < s.minIntegerDigits)

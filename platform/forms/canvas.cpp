@@ -178,6 +178,16 @@ void Canvas::applyGeometry() {
 
 // ---- back buffer
 
+void Canvas::scheduleUpdate() {
+    if (widget() && !updatePending_) {
+        updatePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            updatePending_ = false;
+            if (widget()) widget()->update();
+        });
+    }
+}
+
 QPainter& Canvas::painter() {
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&buffer_);
@@ -187,13 +197,7 @@ QPainter& Canvas::painter() {
         penStyle_ = -1;
         painter_->setFont(font_);
     }
-    if (widget() && !updatePending_) {
-        updatePending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            updatePending_ = false;
-            if (widget()) widget()->update();
-        });
-    }
+    scheduleUpdate();
     return *painter_;
 }
 
@@ -241,21 +245,64 @@ void Canvas::preparePen(qint64 color, int width) {
     penStyle_ = style;
 }
 
-// Lines a few pixels wide are drawn as parallel one-pixel lines with square
-// ends: the look of a wide pen at a tenth of the stroker's cost.
+// Lines a few pixels wide (the chart's traces and limits, thousands of short pieces in a redraw)
+// are drawn as parallel one-pixel lines with a square at each end, the look of a wide pen, straight
+// into the back buffer: a painter call costs more than the few pixels of such a piece. The painter
+// draws into the same buffer at once, so both kinds of drawing keep their order.
 void Canvas::drawWideLine(const QPoint& a, const QPoint& b, qint64 color) {
-    preparePen(color, 1);
-    QPainter& p = painter();
     const int w = drawWidth_;
     const int low = -(w - 1) / 2;
-    const bool flat = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
-    for (int k = low; k < low + w; ++k) {
-        const QPoint offset = flat ? QPoint(0, k) : QPoint(k, 0);
-        p.drawLine(a + offset, b + offset);
+    const QRgb rgb = vbColorToQColor(color < 0 ? foreColor_ : color).rgb();
+    const int width = buffer_.width();
+    const int height = buffer_.height();
+    const int dx = std::abs(b.x() - a.x());
+    const int dy = std::abs(b.y() - a.y());
+    // A piece reaching far off the picture is left to the painter, which clips it.
+    if (std::max(dx, dy) > 4 * (width + height)) {
+        QPen pen(vbColorToQColor(color < 0 ? foreColor_ : color), w);
+        pen.setCapStyle(Qt::SquareCap);
+        QPainter& p = painter();
+        p.setPen(pen);
+        penColor_ = -2;  // the pen changed behind the cache
+        p.drawLine(a, b);
+        return;
     }
-    const QColor c = vbColorToQColor(color < 0 ? foreColor_ : color);
-    p.fillRect(QRect(a.x() + low, a.y() + low, w, w), c);
-    p.fillRect(QRect(b.x() + low, b.y() + low, w, w), c);
+    scheduleUpdate();
+    uchar* bits = buffer_.bits();
+    const qsizetype stride = buffer_.bytesPerLine();
+    auto plot = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = rgb;
+    };
+    auto square = [&](const QPoint& c) {
+        for (int y = c.y() + low; y < c.y() + low + w; ++y)
+            for (int x = c.x() + low; x < c.x() + low + w; ++x) plot(x, y);
+    };
+    // Bresenham from a to b, both ends included; the parallel lines lie across the main direction.
+    const bool flat = dx >= dy;
+    const int sx = b.x() >= a.x() ? 1 : -1;
+    const int sy = b.y() >= a.y() ? 1 : -1;
+    int x = a.x(), y = a.y();
+    int err = (flat ? dx : dy) / 2;
+    for (int step = 0; step <= std::max(dx, dy); ++step) {
+        for (int k = low; k < low + w; ++k) flat ? plot(x, y + k) : plot(x + k, y);
+        if (flat) {
+            x += sx;
+            err -= dy;
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
+        } else {
+            y += sy;
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+        }
+    }
+    square(a);
+    square(b);
 }
 
 void Canvas::setDrawWidth(int px) { drawWidth_ = std::max(1, px); }

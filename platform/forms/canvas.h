@@ -4,7 +4,8 @@
 // drawing into a back buffer painted on every repaint, and child controls
 // placed in its units (re-placed when the scale or size changes).
 // Drawing goes straight into the back buffer through one painter kept open
-// between calls, so thousands of line pieces cost a few milliseconds.
+// between calls; wide line pieces are set pixel by pixel, so thousands of
+// them cost a few milliseconds.
 
 #include "platform/forms/control.h"
 
@@ -98,7 +99,8 @@ public:
 
 private:
     QPainter& painter();
-    void flush();  // ends the open painter
+    void flush();           // ends the open painter
+    void scheduleUpdate();  // the widget repaints from the buffer once events run
     void preparePen(qint64 color, int width = -1);
     int effectiveDrawStyle() const;
     void drawWideLine(const QPoint& a, const QPoint& b, qint64 color);

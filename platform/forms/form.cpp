@@ -336,6 +336,7 @@ void Form::layoutClient() {
 void Form::setClientSizeTwips(double w, double h) {
     const int barHeight = menuBar_ ? menuBar_->sizeHint().height() : 0;
     resize(twipsToPixels(w), twipsToPixels(h) + barHeight);
+    sizeTwips_ = QSizeF(w, h + pixelsToTwips(barHeight));
     layoutClient();
 }
 
@@ -343,12 +344,21 @@ double Form::scaleWidth() const { return pixelsToTwips(client_->width()); }
 double Form::scaleHeight() const { return pixelsToTwips(client_->height()); }
 double Form::leftTwips() const { return pixelsToTwips(x()); }
 double Form::topTwips() const { return pixelsToTwips(y()); }
-double Form::widthTwips() const { return pixelsToTwips(frameGeometry().width()); }
-double Form::heightTwips() const { return pixelsToTwips(frameGeometry().height()); }
+double Form::widthTwips() const {
+    const int pixels = frameGeometry().width();
+    return twipsToPixels(sizeTwips_.width()) == pixels ? sizeTwips_.width() : pixelsToTwips(pixels);
+}
+double Form::heightTwips() const {
+    const int pixels = frameGeometry().height();
+    return twipsToPixels(sizeTwips_.height()) == pixels ? sizeTwips_.height() : pixelsToTwips(pixels);
+}
 
 void Form::moveTwips(double l, double t, double w, double h) {
     move(twipsToPixels(l), twipsToPixels(t));
-    if (w >= 0 && h >= 0) resize(twipsToPixels(w), twipsToPixels(h));
+    if (w >= 0 && h >= 0) {
+        sizeTwips_ = QSizeF(w, h);
+        resize(twipsToPixels(w), twipsToPixels(h));
+    }
 }
 
 void Form::resizeEvent(QResizeEvent* e) {

@@ -59,6 +59,7 @@ public:
     void unloadArrayMember(const QString& name, int index);
 
     // --- window geometry, in twips ---
+    // A size set in twips reads back as set while the window keeps the pixel size it gave.
     void setClientSizeTwips(double width, double height);
     double scaleWidth() const;  // inner width in twips
     double scaleHeight() const;
@@ -201,6 +202,7 @@ private:
     void layoutClient();
     void problem(const QString& text);
     QString name_;
+    QSizeF sizeTwips_{-1, -1};  // the outer size last set in twips
     QWidget* client_;
     QMenuBar* menuBar_ = nullptr;
     QList<forms::Control*> controls_;

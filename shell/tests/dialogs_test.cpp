@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QProcess>
@@ -485,6 +487,32 @@ TEST_F(ShellGuiTest, shell_EditorTypingTakesTheListsFontAndSetsTheFlag) {
     c.movePosition(QTextCursor::NextCharacter);
     EXPECT_DOUBLE_EQ(c.charFormat().fontPointSize(), 10.5);
     EXPECT_EQ(e.statusBar("StatusBar1")->panelText(2), "INS");
+}
+
+// Report columns line up: the editor opens in its monospace font, and typed text takes it.
+TEST_F(ShellGuiTest, shell_EditorWritesInItsMonospaceFont) {
+    Launcher l({});
+    l.openReportEditor();
+    auto* e = dynamic_cast<EditorWindow*>(l.childWindow("EditorUi"));
+    ASSERT_NE(e, nullptr);
+    const QString shown = e->combo("cbofont")->text();
+    EXPECT_EQ(shown, monospaceFamily(e->richText("tbEditor")->font()));
+    e->editor()->setFocus();
+    for (const char* key : {"i", "W", "i", "W"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(key));
+        QApplication::sendEvent(e->editor(), &press);
+    }
+    ASSERT_EQ(e->document()->toPlainText(), "iWiW");
+    QTextCursor c(e->document());
+    c.movePosition(QTextCursor::NextCharacter);
+    const QFont typed = c.charFormat().font();
+    EXPECT_EQ(typed.families().value(0), shown);
+    const QFontInfo drawn(typed);
+    EXPECT_TRUE(drawn.fixedPitch()) << qPrintable(drawn.family());
+    const QFontMetricsF metrics(typed);
+    EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+                     metrics.horizontalAdvance(QStringLiteral("WWWW")));
+    e->close();
 }
 
 TEST_F(ShellGuiTest, shell_EditorF6AndF7ChangeTheCaseOfTheSelection) {

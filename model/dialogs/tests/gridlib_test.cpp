@@ -1,8 +1,8 @@
 // The instrument grids and read-out frames on a host window carrying the controls a main window has.
-#include <QTableWidget>
 
 #include "model/dialogs/gridlib.h"
 #include "model/dialogs/tests/dialogtest.h"
+#include "model/dialogs/tests/hostwindow.h"
 #include "model/instruments.h"
 
 using namespace tarvo;
@@ -11,39 +11,6 @@ using namespace tarvo::instrdialogs::testing;
 using model::App;
 
 namespace {
-
-// The controls the fillers and frames need, as a main window carries them.
-ControlTable hostTable() {
-    ControlTable t;
-    for (int k = 0; k < 5; ++k) t.add(row::grid("GridComps", k).at(60, 60 + k * 1900, 11000, 1800).cells(2, 2));
-    t.add(ControlTable{
-        row::frame("frMonitor").at(11200, 60, 2000, 900).caption("Monitor"),
-        row::label("lbMonitorMeas").in("frMonitor").at(120, 300, 1500, 285).caption("12.00 V/m"),
-        row::textBox("tbMakeMonitor").at(11200, 1000, 1500, 285),
-        row::frame("frFwd").at(11200, 1400, 2000, 900).caption("Forward"),
-        row::label("lbFwdMeas").in("frFwd").at(120, 300, 1500, 285).caption("3.00 dBm"),
-        row::frame("frRvs").at(11200, 2400, 2000, 900).caption("Reverse"),
-        row::label("lbRevMeas").in("frRvs").at(120, 300, 1500, 285).caption("-7.00 dBm"),
-        row::shape("shDotCol", 1).in("frFwd").at(1700, 300, 150, 150).fillStyle(0),
-        row::shape("shDotCol", 2).in("frRvs").at(1700, 300, 150, 150).fillStyle(0),
-        row::shape("shDotCol", 3).in("frMonitor").at(1700, 300, 150, 150).fillStyle(0),
-    });
-    return t;
-}
-
-class HostWindow : public Form {
-public:
-    HostWindow(const QString& name = "frmHost") : Form(name) {
-        build(hostTable());
-        setClientSizeTwips(13500, 9700);
-    }
-    forms::Grid* grid(int kind) const { return Form::grid("GridComps", kind); }
-    QStringList rowTexts(int kind, int row) const {
-        QStringList out;
-        for (int c = 0; c < grid(kind)->cols(); ++c) out << grid(kind)->textMatrix(row, c);
-        return out;
-    }
-};
 
 model::InstrumentPtr addGen(const QString& name, const QString& bus = "USB", qint16 addr = 7, qint16 port = 3) {
     return model::Generators().Add("generator", name, "TARVOQ51", bus, addr, port, 1000, 0.009f, 10, -107, nullptr,
@@ -60,7 +27,7 @@ class GridTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        host = std::make_unique<HostWindow>();
+        host = std::make_unique<HostWindow>(App::Conducted);
         ASSERT_TRUE(host->buildProblems().isEmpty()) << host->buildProblems().join('\n').toStdString();
     }
     void TearDown() override {
@@ -87,8 +54,8 @@ TEST_F(GridTest, instrdialogs_EmptyGeneratorGridShowsItsHeaderWithHeaderWidths) 
     EXPECT_NEAR(g->colWidth(6), 17 * 55, OnePixel);
     EXPECT_NEAR(g->rowHeight(0), 500, OnePixel);
     for (int c = 0; c < 10; ++c) EXPECT_EQ(g->cellForeColor(0, c), GridHeaderColor) << c;
-    EXPECT_TRUE(g->table()->wordWrap());
-    EXPECT_EQ(g->table()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(g->wordWrap());
+    EXPECT_EQ(g->selectionMode(), 1);  // whole rows
 }
 
 TEST_F(GridTest, instrdialogs_GeneratorRowsInListOrderWithNumbersWithAPoint) {
@@ -137,7 +104,7 @@ TEST_F(GridTest, instrdialogs_NameWidthMemoryOnlyGrowsAcrossWindowsUntilTheReset
     EXPECT_NEAR(host->grid(0)->colWidth(1), 2600, OnePixel);
     model::Generators().Remove("ABCDEFGHIJKLMNOPQRST");
     addGen("SHORT");
-    HostWindow other("frmOther");  // another main window
+    HostWindow other(App::Automotive, "frmOther");  // another main window
     FillGeneratorGrid(other);
     EXPECT_NEAR(other.grid(0)->colWidth(1), 2600, OnePixel);
     EXPECT_NEAR(other.grid(0)->colWidth(3), 3 * 150, OnePixel);  // the longest bus type shown: "USB"

@@ -87,6 +87,18 @@ TEST(files_Format, PatternsGiveTheDocumentedTexts) {
             << "Format(" << c.value << ", \"" << c.pattern << "\")";
 }
 
+// A "%" multiplies by 100: for the largest Doubles that product is beyond a Double, and the text
+// is still the value's digits (it once read past its buffer and crashed).
+TEST(files_Format, PercentOfTheLargestValuesGivesTheirDigits) {
+    const QString hundredTimes1e307 = QStringLiteral("1") + QString(309, QLatin1Char('0'));
+    EXPECT_EQ(Format(1e307, "Percent"), hundredTimes1e307 + QStringLiteral(".00%"));
+    EXPECT_EQ(Format(-1e307, "0%"), QStringLiteral("-") + hundredTimes1e307 + QStringLiteral("%"));
+    EXPECT_EQ(Format(std::numeric_limits<double>::max(), "0.0%").left(6), QStringLiteral("179769"));
+    EXPECT_EQ(Format(std::numeric_limits<double>::max(), "0.0%").size(), 311 + 3);  // 311 digits, ".0%"
+    EXPECT_FALSE(Format(1e307, "%").isEmpty());
+    EXPECT_EQ(Format(1e307, "#,##0,%").left(4), QStringLiteral("1,00"));  // 1e306 grouped
+}
+
 TEST(files_Format, SingleValuesRoundOnTheirSevenDigits) {
     // 2.675f is 2.67499995... as a Double
     EXPECT_EQ(Format(2.675f, "0.00"), "2.67");

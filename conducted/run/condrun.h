@@ -1,0 +1,58 @@
+#pragma once
+// The routines of the conducted run that its window calls as well: the scan-parameter panel and
+// the multi-scan mode switch, the table name and table information, the start checks of the chosen
+// instruments, the read-out frames, the step count, the default name of the table to make and the
+// exit question. They work on the conducted window's controls by name and on the store.
+#include "model/leveltables.h"
+#include "platform/forms/form.h"
+
+namespace tarvo::conducted {
+
+// What the conducted run keeps between its steps and the window's panels read.
+struct CondRunState {
+    qint16 CondScanRow = 0;  // multi-scan rows loaded so far by a run (0: none)
+    float MultiScanMinStart = 0;
+    float MultiScanMaxStop = 0;
+};
+CondRunState& condRun();
+
+// ---- the settings panel ------------------------------------------------------------------------------
+// Refreshes the start, stop, step, dwell, level, tolerance, depth and CW boxes, the multi-scan header
+// and the break lines from CondSettings; sets the dwell and levelling timers, keeps the power-meter
+// attenuation within 0..40 dB and sets PmAttFactor from it while chkPMAtt is ticked.
+void CondShowScanParameters(Form& w);
+// Enables the single-scan fields while multi-scan is off; disables and clears them (showing the
+// summary of the rows) while it is on.
+void CondApplyMultiscanMode(Form& w);
+// Lowest start and highest stop over the multi-scan rows in use, into condRun().
+void MultiScanSpan();
+// The summary of the multi-scan rows in the set-up fields.
+void CondShowSettings(Form& w);
+
+// ---- the level table -------------------------------------------------------------------------------
+// Cleans TableName, shows it on frTable(1), marks the table in use as none for "NONE" and reads the
+// named table from its folder when its file exists.
+void CondShowTableName(Form& w);
+// Fills tbTableData(0..7) from the table's header, coloured where it differs from CondSettings;
+// true when at least one compared value differs.
+bool CondShowTableData(Form& w, const model::CondTable& table, const QString& name);
+void CondDeleteFileIfAny(const QString& path);
+
+// ---- start checks ------------------------------------------------------------------------------------
+// False, after "Too many STEPs!", when the sweep needs more than the 1701 points of a table, counted
+// in the step unit the sweep uses.
+bool CondCheckStepCount();
+// True when the test method has the instruments it needs; otherwise tells which one is missing and
+// shows its grid.
+bool CheckInstrumentsSelected(Form& w, qint32 testMethod);
+// Enables and colours the monitor, forward and reverse read-outs by the chosen power meter's channels.
+void ArrangeMeasureFrames(Form& w, qint32 testMethod);
+
+// ---- table making and exit ---------------------------------------------------------------------------
+// The default name ("tabc_" + level) and comment of the table to make.
+void SetUpTable(Form& w);
+// The conducted exit question; true keeps the window open. On OK a run still on is ended first (RF
+// off), then the drivers are told "EXIT" and the launcher's buttons are restored.
+bool CondConfirmExit(bool ask);
+
+}  // namespace tarvo::conducted

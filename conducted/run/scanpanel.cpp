@@ -1,0 +1,262 @@
+// The conducted settings panel, the multi-scan mode switch, the table name and the table information.
+#include "charts/graphlib.h"
+#include "conducted/run/condrun.h"
+#include "conducted/windows/boxtext.h"
+#include "model/dialogs/formops.h"
+#include "model/levelling.h"
+#include "model/settingsload.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "store/processstate.h"
+#include "store/store.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace tarvo::conducted {
+
+using windows::masked;
+using windows::plain;
+
+CondRunState& condRun() {
+    static CondRunState* state = [] {
+        static CondRunState s;
+        registerStateReset(QStringLiteral("conducted run"), [] { s = CondRunState{}; });
+        return &s;
+    }();
+    return *state;
+}
+
+namespace {
+
+void setText(Form& w, const QString& name, const QString& text, int index = -1) {
+    if (auto* box = w.textBox(name, index)) box->setText(text);
+}
+
+void setEnabled(Form& w, const QString& name, bool on, int index = -1) {
+    if (auto* c = w.find(name, index)) c->setEnabled(on);
+}
+
+bool captionHoldsStart(Form& w) {
+    const auto* exec = w.find(QStringLiteral("cmdExec"));
+    return exec && exec->caption().toUpper().contains(QLatin1String("START"));
+}
+
+}  // namespace
+
+void MultiScanSpan() {
+    const model::TestSettings& s = store().CondSettings;
+    const int rows = s.msRowCountClamped();
+    float lowest = 0, highest = 0;
+    bool any = false;
+    for (int i = 0; i < rows; ++i) {
+        if (s.MsCWOn[i] || s.MsStartFreq[i] < 0) continue;
+        lowest = any ? std::min(lowest, s.MsStartFreq[i]) : s.MsStartFreq[i];
+        highest = any ? std::max(highest, s.MsStopFreq[i]) : s.MsStopFreq[i];
+        any = true;
+    }
+    condRun().MultiScanMinStart = lowest;
+    condRun().MultiScanMaxStop = highest;
+}
+
+void CondShowScanParameters(Form& w) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    // 1. start and stop
+    setText(w, "tbFreqStart", masked(s.StartFreq, "###0.000"));
+    setText(w, "tbFreqStop", masked(s.StopFreq, "###0.000"));
+    // 2. multi-scan offered only with rows
+    if (s.MsRowCount > 0) {
+        setEnabled(w, "optMultiscan", true);
+    } else {
+        setEnabled(w, "optMultiscan", false);
+        s.MultiScan = 0;
+        if (auto* opt = w.check("optMultiscan")) opt->setValue(0);
+    }
+    // 3. the header
+    if (auto* header = w.label("lbNewMultiscan")) {
+        if (s.MultiScan) {
+            header->setVisible(true);
+            header->setCaption(QStringLiteral("Multiscan Parameters (") + plain(s.MsRowCount) + QStringLiteral(" )"));
+            if (condRun().CondScanRow != 0) {
+                header->setCaption(QStringLiteral("Multiscan Parameters ") + QStringLiteral(" (") +
+                                   plain(condRun().CondScanRow) + QStringLiteral(" of ") + plain(s.MsRowCount) +
+                                   QStringLiteral(")"));
+            } else {
+                MultiScanSpan();
+                setText(w, "tbFreqStart", masked(condRun().MultiScanMinStart, "###0.000"));
+                setText(w, "tbFreqStop", masked(condRun().MultiScanMaxStop, "###0.000"));
+            }
+        } else {
+            header->setVisible(false);
+            header->setCaption(QStringLiteral("Parameters (Single)"));
+        }
+    }
+    // 4. CW frequency and depth
+    setText(w, "tbCW", masked(s.CWFreq, "###0.000"));
+    setText(w, "tbDepth", plain(s.Depth));
+    // 5. break lines 0..4 on the chart in use
+    const bool log = w.option("optLog") && w.option("optLog")->value();
+    for (int i = 0; i < charts::kBreakLines; ++i) {
+        auto* line = w.line(log ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), i);
+        const float f = s.BreakFreq[std::size_t(i)];
+        if (s.StartFreq <= f && f <= s.StopFreq) {
+            charts::MoveBreakLine(w, i, f);
+            if (line) line->setVisible(true);
+        } else if (line) {
+            line->setVisible(false);
+        }
+    }
+    // 6. the step in its unit
+    if (s.CondStepInPercent) {
+        if (auto* chk = w.check("chkStep")) chk->setValue(1);
+        if (auto* unit = w.label("lbFreqU", 2)) unit->setCaption(QStringLiteral("%"));
+        setText(w, "tbFreqStep", masked(s.StepPercent, "###0.0##"));
+    } else {
+        setText(w, "tbFreqStep", masked(s.StepFreq, "###0.000"));
+        if (auto* unit = w.label("lbFreqU", 2)) unit->setCaption(QStringLiteral("MHz"));
+        if (auto* chk = w.check("chkStep")) chk->setValue(0);
+    }
+    // 7. the depth entry by modulation, and the generator that forces 80 %
+    setEnabled(w, "tbDepth", true);
+    if (captionHoldsStart(w)) {
+        const bool depthApplies = (s.ModIndex >= 1 && s.ModIndex <= 4) || s.ModIndex >= 12;
+        for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) setEnabled(w, name, depthApplies);
+    }
+    const model::InstrumentPtr& gen = model::instruments().SelGenerator;
+    if (gen && gen->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive)) {
+        s.Depth = 80;
+        setText(w, "tbDepth", plain(s.Depth));
+        setEnabled(w, "tbDepth", false);
+    }
+    // 8. dwell and the dwell timer
+    setText(w, "tbDwell", plain(s.Dwell));
+    if (auto* timer = w.timer("TimerDwell"))
+        timer->setInterval(vb::CLng(isSet(g.SecondSweep) ? s.Dwell2Step : s.Dwell));
+    // 9. level and tolerance
+    if (auto* limit = w.combo("cbLimit")) limit->setText(plain(s.TestLevel));
+    setText(w, "tbToller", masked(s.Toller, "###0.0##"));
+    // 10. the levelling timer
+    if (auto* timer = w.timer("TimerProbe")) timer->setInterval(s.ProbeInterval);
+    // 11. the sweep entries are not offered in CW mode
+    if (!isSet(g.MeasureActive)) {
+        const bool sweep = s.CWOn == 0;
+        for (int i = 0; i < 3; ++i) {
+            setEnabled(w, "lbFreq", sweep, i);
+            setEnabled(w, "lbFreqU", sweep, i);
+        }
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) setEnabled(w, name, sweep);
+    }
+    // 12. the power-meter attenuator: 0..40 dB
+    if (s.PmAttenuation > 40) s.PmAttenuation = 40;
+    if (s.PmAttenuation < 0) s.PmAttenuation = 0;
+    const bool attenuatorOn = w.check("chkPMAtt") && w.check("chkPMAtt")->value() == 1;
+    g.PmAttFactor = attenuatorOn ? float(std::pow(10.0, s.PmAttenuation / 10.0)) : 1.0f;
+    // 13. the CW entry is not offered in this window
+    for (const char* name : {"cmdCW", "tbCW"}) {
+        setEnabled(w, name, false);
+        if (auto* c = w.find(name)) c->setVisible(false);
+    }
+    setEnabled(w, "lbFreqU", false, 3);
+    if (auto* c = w.find("lbFreqU", 3)) c->setVisible(false);
+}
+
+void CondShowSettings(Form& w) {
+    const model::MultiScanSummary m = model::CondSettingsSummary(store().CondSettings);
+    setText(w, "tbFreqStart", m.FreqStart);
+    setText(w, "tbFreqStop", m.FreqStop);
+    setText(w, "tbFreqStep", m.FreqStep);
+    setText(w, "tbDwell", m.Dwell);
+    setText(w, "tbCW", m.CW);
+    if (auto* limit = w.combo("cbLimit")) limit->setText(m.Level);
+}
+
+void CondApplyMultiscanMode(Form& w) {
+    const bool single = store().CondSettings.MultiScan == 0;
+    for (int i = 0; i <= 3; ++i)
+        if (auto* frame = w.frame("frSettingsMeasure", i)) frame->setVisible(single);
+    const char* fields[] = {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth",
+                            "tbCW",        "cmdCW",      "cbLimit",    "tbToller"};
+    for (const char* name : fields) setEnabled(w, name, single);
+    setEnabled(w, "frSetupTable", single, 1);
+    if (!single) {
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW"})
+            setText(w, name, QString());
+        if (auto* limit = w.combo("cbLimit")) limit->setText(QString());
+        CondShowSettings(w);
+    }
+    CondShowScanParameters(w);
+}
+
+void CondShowTableName(Form& w) {
+    model::TestSettings& s = store().CondSettings;
+    QString name = s.TableName.value();
+    name.remove(QChar(0));
+    while (name.startsWith(QLatin1Char(' '))) name.remove(0, 1);
+    if (name.isEmpty()) name = QStringLiteral("None");
+    s.TableName.set(name);
+    if (auto* frame = w.frame("frTable", 1)) frame->setCaption(s.TableName.value());
+    if (name.toUpper().contains(QLatin1String("NONE"))) store().CondTableData.StartFreq = 0;
+    s.TablePath.set(s.TablePath.value().trimmed());
+    s.TableName.set(name.trimmed());
+    const QString stem = name.trimmed();
+    // a name that would leave the table folder names no table of ours
+    if (!model::isSafeFileStem(stem)) return;
+    const QString folder = model::tableFolderOf(s);
+    const QString file = stem + QLatin1Char('.') + model::CondTableExt;
+    if (QFileInfo::exists(files::resolveNoCase(folder + file)))
+        model::CondReadTableFile(folder, file, store().CondTableData);
+}
+
+bool CondShowTableData(Form& w, const model::CondTable& table, const QString& name) {
+    const model::TestSettings& s = store().CondSettings;
+    int differences = 0;
+    auto mark = [&](int box, float a, float b) {
+        if (instrdialogs::MarkIfDifferent(w.textBox("tbTableData", box), a, b)) ++differences;
+    };
+    auto blue = [&](int box) {
+        if (auto* b = w.textBox("tbTableData", box)) b->setForeColor(model::BoxBlue);
+        ++differences;
+    };
+    QString shown = name;
+    while (shown.startsWith(QLatin1Char(' '))) shown.remove(0, 1);
+    setText(w, "tbTableData", shown, 5);
+    setText(w, "tbTableData", masked(table.StartFreq, "####0.000") + QStringLiteral(" MHz"), 0);
+    mark(0, s.StartFreq, table.StartFreq);
+    if (s.StartFreq > table.StartFreq) blue(0);
+    setText(w, "tbTableData", masked(table.StopFreq, "####0.000") + QStringLiteral(" MHz"), 1);
+    mark(1, s.StopFreq, table.StopFreq);
+    if (s.StopFreq < table.StopFreq) blue(1);
+    const bool conducted = table.Kind.value() == QLatin1String("CND");
+    if (conducted) {
+        mark(2, s.StepInPercent, table.StepType);
+        if (table.StepType != 0) {
+            if (differences == 0) mark(2, s.StepPercent, table.Step);
+            setText(w, "tbTableData", masked(table.Step, "##0.0##") + QStringLiteral(" %"), 2);
+        } else {
+            if (differences == 0) mark(2, s.StepFreq, table.Step);
+            setText(w, "tbTableData", masked(table.Step, "###0.000") + QStringLiteral(" MHz"), 2);
+        }
+        mark(7, s.EnvImpedance != 0, table.EnvImpedance != 0);
+        setText(w, "tbTableData", masked(table.EnvImpedance ? 150 : 50, "#00") + QStringLiteral(" ohm"), 7);
+    } else {
+        mark(2, s.StepPercent, table.Step);
+        setText(w, "tbTableData", masked(table.Step, "0.00") + QStringLiteral(" %"), 2);
+        if (auto* b = w.textBox("tbTableData", 7)) b->setForeColor(model::BoxBlack);
+        setText(w, "tbTableData", QStringLiteral("150 ohm"), 7);
+    }
+    setText(w, "tbTableData", masked(table.TestLevel, "##.0") + QStringLiteral(" V"), 3);
+    mark(3, s.TestLevel, table.TestLevel);
+    setText(w, "tbTableData", table.Comment.value().remove(QChar(0)), 4);
+    QString device = table.Device.value();
+    while (device.endsWith(QLatin1Char(' '))) device.chop(1);
+    setText(w, "tbTableData", device, 6);
+    return differences > 0;
+}
+
+void CondDeleteFileIfAny(const QString& path) {
+    const QString found = files::resolveNoCase(path);
+    if (QFileInfo::exists(found)) QFile::remove(found);
+}
+
+}  // namespace tarvo::conducted

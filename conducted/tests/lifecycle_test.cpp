@@ -1,0 +1,84 @@
+// The conducted window's life: first and later activations, the space bar, the close sequence.
+#include "conducted/tests/condtest.h"
+#include "model/instrumentlist.h"
+
+namespace tarvo::conducted::testing {
+namespace {
+
+const QString kExitQuestion = QStringLiteral("Are You Sure you \r  want to EXIT  ?");
+
+TEST_F(CondWindowTest, LaterActivationsReadNothingAgain) {
+    writeFile("Temp/Log4Debug.txt", "old log\r\n");
+    WirixMainUi& w = open();
+    EXPECT_FALSE(QFile::exists(path("Temp/Log4Debug.txt"))) << "the load clears the debug log";
+    store().CondSettings.StartFreq = 42;
+    model::Generators().Add("generator", "GEN1", "TarvoQ51", "USB", 0, 0, 1000, 0.1f, 10, -100, nullptr, "", "", "", "",
+                            0, 0);
+    w.state().CondTestRunning = true;
+    Form other(QStringLiteral("MultiSForm"));
+    other.showForm();
+    other.activate();
+    EXPECT_FALSE(isSet(store().MainFormActive));
+    EXPECT_FALSE(w.find("pctCover")->visible()) << "no cover over the drawing while inactive";
+    w.activate();
+    EXPECT_TRUE(isSet(store().MainFormActive));
+    EXPECT_EQ(store().ActiveModule, 1);
+    EXPECT_FALSE(w.state().CondTestRunning) << "no run is on";
+    EXPECT_EQ(store().CondSettings.StartFreq, 42.0f) << "settings not read again";
+    EXPECT_EQ(model::Generators().Count(), 1) << "instrument list not read again";
+    EXPECT_TRUE(w.state().FormReady) << "the option handlers keep writing the standard defaults";
+}
+
+TEST_F(CondWindowTest, CorruptDefaultFileIsReportedAndRewritten) {
+    writeFile("Var/conddefault.tsc", QByteArray(200, '\x7f'));
+    WirixMainUi& w = open();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().first().startsWith("File panel corrupt!"));
+    EXPECT_EQ(store().CondSettings.StopFreq, 230.0f);
+    EXPECT_EQ(read("Var/conddefault.tsc").size(), 1865) << "the broken default file is the one rewritten";
+    EXPECT_TRUE(w.state().FormReady);
+}
+
+TEST_F(CondWindowTest, SpaceBarAsksAMeasuringRunToPause) {
+    WirixMainUi& w = open();
+    showSettings(w);
+    focusOn(w, "tbToller");
+    QTest::keyClick(widgetOf(w, "tbToller"), Qt::Key_Space);
+    EXPECT_FALSE(isSet(store().PauseRequest)) << "nothing while no measurement runs";
+    store().MeasureActive = kTrue;
+    w.find("cmdPause")->setEnabled(true);
+    w.tabStrip("SSTMain")->setTab(1);
+    focusOn(w, "tbToller");
+    QTest::keyClick(widgetOf(w, "tbToller"), Qt::Key_Space);
+    EXPECT_TRUE(isSet(store().PauseRequest));
+    EXPECT_EQ(w.activeControl(), w.find("cmdPause"));
+}
+
+TEST_F(CondWindowTest, CloseSavesTheListFirstThenAsks) {
+    WirixMainUi& w = open();
+    QFile::remove(path("Var/CondInstrumentsData.asc"));
+    dialogs.queueAnswer(vbCancel);
+    w.button("cmdExit", 1)->click();
+    ASSERT_EQ(messages(), QStringList({kExitQuestion}));
+    EXPECT_EQ(dialogs.records().last().icon, vbQuestion);
+    EXPECT_EQ(dialogs.records().last().title, "Tarvo Fendra");
+    EXPECT_TRUE(QFile::exists(path("Var/CondInstrumentsData.asc"))) << "saved before the question";
+    EXPECT_NE(launcher->childWindow("WirixMainUi"), nullptr) << "Cancel keeps the window";
+    EXPECT_TRUE(launcher->moduleOpen());
+    dialogs.queueAnswer(vbOK);
+    w.menu("mnuExit")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(launcher->childWindow("WirixMainUi"), nullptr);
+    EXPECT_FALSE(launcher->moduleOpen()) << "the launcher's buttons come back";
+}
+
+TEST_F(CondWindowTest, LauncherExitClosesWithoutAQuestion) {
+    open();
+    dialogs.queueAnswer(vbYes);  // the launcher's own question
+    EXPECT_TRUE(launcher->close());
+    EXPECT_EQ(messages(), QStringList({"Would you like to exit to the Fendra?"}));
+    EXPECT_TRUE(QFile::exists(path("Var/CondInstrumentsData.asc")));
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing

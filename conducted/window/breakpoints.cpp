@@ -1,0 +1,21 @@
+// The conducted break points: the shared rows on CondSettings, refreshing the scan panel.
+#include "conducted/run/condrun.h"
+#include "conducted/window/parts.h"
+#include "conducted/window/wirixmainui.h"
+#include "conducted/windows/breakpointrows.h"
+#include "store/store.h"
+
+namespace tarvo::conducted {
+
+BreakPoints::BreakPoints(WirixMainUi& w) : w_(w) {
+    windows::attachBreakPointRows(
+        w, []() -> model::TestSettings& { return store().CondSettings; }, [this] { CondShowScanParameters(w_); });
+}
+
+void BreakPoints::ShowBreakPoints() { windows::ShowBreakPoints(w_, store().CondSettings); }
+
+void BreakPoints::frequencyEntered(int row) { w_.runLostFocus("TxtStop", row); }
+
+void BreakPoints::commentEntered(int row) { w_.runLostFocus("TxtCommentStop", row); }
+
+}  // namespace tarvo::conducted

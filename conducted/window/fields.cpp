@@ -1,0 +1,198 @@
+// The conducted settings boxes: one binding table, and the few boxes with rules of their own.
+#include "conducted/run/condrun.h"
+#include "conducted/window/condchart.h"
+#include "conducted/window/parts.h"
+#include "conducted/window/wirixmainui.h"
+#include "conducted/windows/boxrules.h"
+#include "conducted/windows/boxtext.h"
+#include "model/levelling.h"
+#include "model/modelmessages.h"
+#include "model/numtext.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
+
+#include <cmath>
+
+namespace tarvo::conducted {
+
+namespace {
+
+using windows::BoxRule;
+using windows::Enter;
+using windows::Focus;
+using windows::masked;
+using windows::NumberBox;
+using windows::readNumber;
+
+model::TestSettings& settings() { return store().CondSettings; }
+model::DisplaySetting& display() { return store().CondDisplay; }
+
+QString boxText(WirixMainUi& w, const char* box) {
+    auto* t = w.textBox(QLatin1String(box));
+    return t ? t->text() : QString();
+}
+
+void setCaption(WirixMainUi& w, const char* control, const QString& text, int index = -1) {
+    if (auto* c = w.find(QLatin1String(control), index)) c->setCaption(text);
+}
+
+void attenuator(WirixMainUi& w) {
+    auto* box = w.textBox("tbAtt");
+    qint16 db = 0;
+    if (!box || box->text().isEmpty()) return;
+    if (!windows::readWhole16(box->text(), &db)) {
+        // beyond a 16-bit whole number: the stored attenuation stays
+        box->setText(QString::number(qint64(settings().Attenuation)));
+        return;
+    }
+    settings().Attenuation = db;
+    setCaption(w, "lbAtt", QString::number(db) + QStringLiteral(" dB"), 0);
+}
+
+void pmAttenuator(WirixMainUi& w) {
+    auto* box = w.textBox("tbPMAtt");
+    qint16 db = 0;
+    if (!box || box->text().isEmpty()) return;
+    if (!windows::readWhole16(box->text(), &db)) {
+        box->setText(QString::number(settings().PmAttenuation));
+        return;
+    }
+    settings().PmAttenuation = db;
+    store().PmAttFactor = float(std::pow(10.0, db / 10.0));
+    for (int i : {1, 2}) setCaption(w, "lbAtt", QString::number(db) + QStringLiteral(" dB"), i);
+}
+
+void amplifierName(WirixMainUi& w) {
+    auto* box = w.textBox("tbAmpliGain");
+    if (!box) return;
+    const QString name = model::fixedDecimal(box->text());
+    box->setText(name);
+    setCaption(w, "lbAmpliGain", name);
+    display().AmplifierName.set(name);
+}
+
+void tableName(WirixMainUi& w) {
+    auto* box = w.textBox("tbMakeFile");
+    if (!box) return;
+    // a table name is a file name in the table folder: none that leaves it
+    const QString name = box->text();
+    if (!name.trimmed().isEmpty() && !model::isSafeFileStem(name.trimmed())) {
+        model::showBadName(QStringLiteral("Table"), name);
+        return;
+    }
+    settings().TableName.set(name);
+}
+
+}  // namespace
+
+Fields::Fields(WirixMainUi& w) : w_(w) {
+    auto couplingLabel = [&w](const char* box, const char* label) {
+        return
+            [&w, box, label] { setCaption(w, label, QStringLiteral("-") + boxText(w, box) + QStringLiteral(" dB")); };
+    };
+    auto field = [](float model::TestSettings::*member) { return [member]() -> float& { return settings().*member; }; };
+    auto displayField = [](float model::DisplaySetting::*member) {
+        return [member]() -> float& { return display().*member; };
+    };
+    auto dwellTimer = [&w] {
+        if (auto* t = w.timer("TimerDwell")) t->setInterval(vb::CLng(settings().Dwell));
+    };
+    using M = model::TestSettings;
+    using D = model::DisplaySetting;
+    const std::vector<BoxRule> rules = {
+        BoxRule("tbFreqStart").enterMovesTo("tbFreqStop").lostFocus([this](int) { startStop(true); }),
+        BoxRule("tbFreqStop").enterMovesTo("tbFreqStep").lostFocus([this](int) { startStop(false); }),
+        BoxRule("tbFreqStep").enterMovesTo("tbDwell").lostFocus([this](int) { step(); }),
+        BoxRule("tbDwell").lostFocus(
+            numberBox(w, "tbDwell", NumberBox(field(&M::Dwell), 10, 1000000, "###0").then(dwellTimer, true))),
+        BoxRule("tbDwell2Step")
+            .lostFocus(numberBox(w, "tbDwell2Step", NumberBox(field(&M::Dwell2Step), 10, 1000000, "###0"))),
+        BoxRule("tbCW").enterOnKeyCode().lostFocus(
+            numberBox(w, "tbCW", NumberBox(field(&M::CWFreq), 1, 6000, "###0.000"))),
+        BoxRule("tbToller").lostFocus([this](int) { tolerance(); }),
+        BoxRule("tbAtt").lostFocus([&w](int) { attenuator(w); }),
+        BoxRule("tbPMAtt").lostFocus([&w](int) { pmAttenuator(w); }),
+        BoxRule("tbFwdCoupling")
+            .lostFocus(numberBox(w, "tbFwdCoupling",
+                                 NumberBox(displayField(&D::FwdCoupling), 0, 80, "##0")
+                                     .keepsRefusedText()
+                                     .then(couplingLabel("tbFwdCoupling", "lbFwdCoupling")))),
+        BoxRule("tbRevCoupling")
+            .lostFocus(numberBox(w, "tbRevCoupling",
+                                 NumberBox(displayField(&D::RevCoupling), 0, 80, "##0")
+                                     .keepsRefusedText()
+                                     .then(couplingLabel("tbRevCoupling", "lbRevCoupling")))),
+        BoxRule("tbAmpliGain").lostFocus([&w](int) { amplifierName(w); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { tableName(w); }),
+        BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int) {
+            windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), -1, {-1});
+        }),
+        // the depth takes the settings' modulation depth, within what the settings reader accepts
+        BoxRule("tbDepth").enterReformats("###0.0").lostFocus(
+            numberBox(w, "tbDepth", NumberBox(field(&M::Depth), 1, 100, "###0.0"))),
+    };
+    windows::attachBoxRules(w, rules);
+}
+
+void Fields::startStop(bool start) {
+    const float startValue = readNumber(boxText(w_, "tbFreqStart"));
+    const float stopValue = readNumber(boxText(w_, "tbFreqStop"));
+    if (startValue >= stopValue) {
+        MsgBox(start ? QStringLiteral("Start Frequency must be lower than Stop Frequency")
+                     : QStringLiteral("Stop Frequency must be higher than Start Frequency"),
+               vbOKOnly, DefaultMsgTitle);
+        return;
+    }
+    float& field = start ? settings().StartFreq : settings().StopFreq;
+    const float value = start ? startValue : stopValue;
+    const float before = field;
+    if (value >= 0.00001f && value <= 6000) field = value;
+    if (auto* box = w_.textBox(start ? "tbFreqStart" : "tbFreqStop")) box->setText(masked(field, "####0.000"));
+    // the table in use no longer matches a changed sweep (not while a table's settings are taken over)
+    if (!isSet(store().FillingTableGrid) && field != before) {
+        store().CondTableData.StartFreq = 0;
+        w_.InitMakeSetupGrid();
+    }
+    w_.chart().SetGraphYScale();
+    w_.chart().ChangeFrequency();
+    CondShowScanParameters(w_);
+    w_.chart().SetLimitOnGraph();
+}
+
+void Fields::step() {
+    auto* box = w_.textBox("tbFreqStep");
+    if (!box) return;
+    float v = readNumber(box->text());
+    model::TestSettings& s = settings();
+    if (s.CondStepInPercent != 0) {
+        if (v < 0.13f) v = 0.15f;
+        if (v > 5) v = 5;
+        const float before = s.StepPercent;
+        s.StepPercent = v;
+        box->setText(masked(s.StepPercent, "###0.0##"));
+        if (!isSet(store().FillingTableGrid) && s.StepPercent != before) {
+            store().CondTableData.StartFreq = 0;
+            w_.InitMakeSetupGrid();
+        }
+    } else {
+        if (v >= 9.999e-6f && v <= 10) s.StepFreq = v;
+        box->setText(masked(s.StepFreq, "###0.000"));
+    }
+}
+
+void Fields::tolerance() {
+    auto* box = w_.textBox("tbToller");
+    if (!box) return;
+    model::TestSettings& s = settings();
+    const float v = readNumber(box->text());
+    const float bound = s.TestLevel / 100.0f * 25.0f;
+    if (v >= 0.1f && v <= bound) {
+        box->setText(masked(v, "###0.0##"));
+        s.Toller = readNumber(box->text());
+    } else {
+        MsgBox(QStringLiteral("Tollerance mast be lower than 25% of limit value"), vbOKOnly, DefaultMsgTitle);
+        box->setText(masked(s.Toller, "###0.0##"));
+    }
+}
+
+}  // namespace tarvo::conducted

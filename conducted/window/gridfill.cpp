@@ -1,0 +1,43 @@
+#include "conducted/window/gridfill.h"
+
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "driverlink/storesettings.h"
+#include "model/dialogs/formops.h"
+#include "model/dialogs/gridlib.h"
+#include "store/store.h"
+
+namespace tarvo::conducted {
+
+void fillInstrumentGrid(Form& w, forms::Grid&, model::InstrKind kind) {
+    switch (kind) {
+        case model::InstrKind::Generator: instrdialogs::FillGeneratorGrid(w); break;
+        case model::InstrKind::PowerMeter: instrdialogs::FillPowerMeterGrid(w, 1); break;
+        case model::InstrKind::Device: instrdialogs::FillDeviceGrid(w, 3); break;
+        case model::InstrKind::CurrentProbe: instrdialogs::FillDeviceGrid(w, 4); break;
+        case model::InstrKind::FieldMeter: break;  // no field-meter grid in this window
+    }
+}
+
+void showReadoutFrame(WirixMainUi& w, int role, bool on) {
+    const model::DisplaySetting& display = store().CondDisplay;
+    switch (role) {
+        case 0: instrdialogs::ShowMonitorFrame(w, display, on); break;
+        case 1: instrdialogs::ShowForwardFrame(w, display, on); break;
+        case 2: instrdialogs::ShowReverseFrame(w, display, on); break;
+        default: break;
+    }
+}
+
+void enableInstrMenus(Form& w, int kind, bool enabled) { instrdialogs::EnableInstrMenus(w, kind, enabled); }
+
+void showInstrumentDialog(WirixMainUi&, int, const model::InstrumentPtr&) {}
+
+void showDeviceDialog(WirixMainUi&, int, const model::InstrumentPtr&) {}
+
+void checkChosenInstrument(const model::InstrumentPtr& instrument) {
+    const driverlink::InstrumentView view = driverlink::viewOf(instrument.get());
+    driverlink::cond().checkChosenInstrument(instrument ? &view : nullptr, true);
+}
+
+}  // namespace tarvo::conducted

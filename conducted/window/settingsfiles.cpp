@@ -1,0 +1,288 @@
+// The conducted settings files and the display of both records in the window's controls.
+#include "conducted/run/condrun.h"
+#include "conducted/window/condchart.h"
+#include "conducted/window/parts.h"
+#include "conducted/window/wirixmainui.h"
+#include "conducted/windows/boxtext.h"
+#include "conducted/windows/settingsdialogs.h"
+#include "model/modelmessages.h"
+#include "model/settingsload.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
+
+namespace tarvo::conducted {
+
+namespace {
+
+using windows::masked;
+using windows::plain;
+
+const windows::SettingsFileKind kKind{QStringLiteral("TSC"), QStringLiteral("cid")};
+const QString kDefaultDisplayFile = QStringLiteral("\\Var\\CondDisplaySetting.cid");
+
+void writeSettings(const QString& path) {
+    files::FileError err;
+    if (!model::CondSaveTestSettings(path, store().CondSettings, &err)) model::showFileFailure(err);
+}
+
+void writeDisplay(const QString& relativePath) {
+    files::FileError err;
+    if (model::SaveDisplaySetting(relativePath, store().CondDisplay, &err) != 0) model::showFileFailure(err);
+}
+
+QString withoutNuls(QString text) { return text.remove(QChar(0)); }
+
+}  // namespace
+
+SettingsFiles::SettingsFiles(WirixMainUi& w) : w_(w) {
+    w.onClick("mnuOpen", [this] { open(); });
+    w.onClick("mnuSaveSetting", [this] { SaveSettings(); });
+    w.onClick("mnuSaveSettingAs", [this] { saveAs(); });
+}
+
+void SettingsFiles::open() {
+    GlobalStore& g = store();
+    CommonDialog& d = w_.commonDialog();
+    windows::prepareSettingsDialog(d, QStringLiteral("Conducted Immunity Settings Files (*.TSC)|*.TSC"),
+                                   QStringLiteral("Conducted Immunity Settings File Browsing && Opening"),
+                                   QStringLiteral("tsc"));
+    const QString name = d.ShowOpen() ? d.FileName : QString();
+    if (name.isEmpty()) {
+        MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
+        return;
+    }
+    if (!windows::hasSettingsExtension(name, kKind)) {
+        MsgBox(QStringLiteral("Bad file extension"), vbOKOnly, DefaultMsgTitle);
+        return;
+    }
+    g.CondSettingsFile = name;
+    w_.lifeCycle().loadSettingsFile(name);
+    // the display settings the record names become the ones in use, when that file is there
+    const QString display = withoutNuls(g.CondSettings.DisplayFile.value()).trimmed();
+    if (!display.isEmpty() && model::LoadDisplaySetting(display, g.CondDisplay) == model::DisplayReadOk)
+        g.CondDisplayFile = display;
+    g.LoadingSettings = kTrue;
+    ApplySettings();
+    g.LoadingSettings = kFalse;
+}
+
+void SettingsFiles::SaveSettings() {
+    if (MsgBox(QStringLiteral("The settings file will be changed, are you sure?"), vbYesNo | vbQuestion,
+               DefaultMsgTitle) != vbYes)
+        return;
+    writeSettings(store().CondSettingsFile);
+    writeDisplay(store().CondDisplayFile);
+}
+
+void SettingsFiles::saveAs() {
+    GlobalStore& g = store();
+    CommonDialog& d = w_.commonDialog();
+    windows::prepareSettingsDialog(d, QStringLiteral("Counducted Immunity Settings Files (*.TSC)|*.TSC"),
+                                   QStringLiteral("Counducted Immunity Settings File Browsing && Saving"),
+                                   QStringLiteral("TSC"));
+    if (!d.ShowSave() || d.FileName.isEmpty()) {
+        MsgBox(QStringLiteral("No File selected"), vbOKOnly, DefaultMsgTitle);
+        return;
+    }
+    g.CondDisplayFile = windows::displayFileForTitle(d.FileTitle, kKind);
+    g.CondSettings.DisplayFile.set(g.CondDisplayFile);
+    writeSettings(d.FileName);
+    writeDisplay(g.CondDisplayFile);
+    // the file just written is the one in use from now on
+    g.CondSettingsFile = d.FileName;
+}
+
+void SettingsFiles::SaveDefaultSettings() {
+    GlobalStore& g = store();
+    g.CondSettings.DisplayFile.set(kDefaultDisplayFile);
+    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Conducted)));
+    writeDisplay(kDefaultDisplayFile);
+}
+
+void SettingsFiles::ApplySettings() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    model::DisplaySetting& d = g.CondDisplay;
+    WirixMainUi& w = w_;
+    auto text = [&w](const char* box, const QString& value, int index = -1) {
+        if (auto* t = w.textBox(QLatin1String(box), index)) t->setText(value);
+    };
+    auto caption = [&w](const char* control, const QString& value, int index = -1) {
+        if (auto* c = w.find(QLatin1String(control), index)) c->setCaption(value);
+    };
+    auto comboText = [&w](const char* list, const QString& value) {
+        if (auto* c = w.combo(QLatin1String(list))) c->setText(value);
+    };
+    auto back = [&w](const char* control, qint32 colour, int index = -1) {
+        if (auto* c = w.find(QLatin1String(control), index)) c->setBackColor(colour);
+    };
+    auto checked = [&w](const char* box, bool on) {
+        if (auto* c = w.check(QLatin1String(box))) c->setValue(on ? 1 : 0);
+    };
+    auto chosen = [&w](const char* option, int index, bool on) {
+        if (auto* o = w.option(QLatin1String(option), index)) o->setValue(on);
+    };
+    // The steps in their order; a step that cannot run leaves the others to run.
+    const std::function<void()> steps[] = {
+        // 1
+        [&] { checked("chkSatTest", d.SatTest != 0); },
+        // 2
+        [&] {
+            text("tbAtt", plain(s.Attenuation));
+            w.runLostFocus("tbAtt");
+        },
+        // 3
+        [&] {
+            QString name = withoutNuls(d.AmplifierName.value()).trimmed();
+            if (name.isEmpty()) {
+                name = QStringLiteral("TarvoQ70");
+                d.AmplifierName.set(name);
+            }
+            text("tbAmpliGain", name);
+            w.runLostFocus("tbAmpliGain");
+        },
+        // 4
+        [&] {
+            const QString folder = withoutNuls(s.TablePath.value().trimmed()).trimmed();
+            s.TablePath.set(folder.isEmpty() ? model::defaultTablePath() : folder);
+        },
+        // 5 - 7
+        [&] {
+            back("pctChart", d.ChartColors[0], 0);
+            back("pctChart", d.ChartColors[1], 1);
+        },
+        [&] {
+            back("pctBreak", d.BreakColor);
+            back("pctCursor", d.CursorColor);
+            back("pctLimit", d.LimitColor);
+        },
+        [&] {
+            for (int i = 0; i < 4; ++i) back("pctTraces", d.TraceStyles[std::size_t(i)].Color, i);
+        },
+        // 8
+        [&] {
+            chosen("optCond", d.PresetOption, true);
+            w.runClick("optCond", d.PresetOption);
+            if (d.MethodOption == 0)
+                w.runClick("optCond06");
+            else if (d.MethodOption == 1)
+                w.runClick("optCondAuto");
+        },
+        // 9 - 13
+        [&] { comboText("cbRange", plain(d.LevelSpan)); },
+        [&] { text("tbReference", masked(d.RefLevel, "##0")); },
+        [&] {
+            text("tbFwdCoupling", masked(d.FwdCoupling, "##0"));
+            caption("lbFwdCoupling", QStringLiteral("-") + masked(d.FwdCoupling, "##0") + QStringLiteral(" dB"));
+        },
+        [&] {
+            text("tbRevCoupling", masked(d.RevCoupling, "##0"));
+            caption("lbRevCoupling", QStringLiteral("-") + masked(d.RevCoupling, "##0") + QStringLiteral(" dB"));
+        },
+        [&] {
+            comboText("cbVRange", plain(d.VSpan));
+            comboText("cbARange", plain(d.ASpan));
+        },
+        // 14
+        [&] {
+            chosen("optEnvImp", 0, s.EnvImpedance != 0);
+            chosen("optEnvImp", 1, s.EnvImpedance == 0);
+        },
+        // 15 - 20
+        [&] {
+            text("tbFreqStart", masked(s.StartFreq, "####0.000"));
+            text("tbFreqStop", masked(s.StopFreq, "####0.000"));
+        },
+        [&] {
+            if (s.CondStepInPercent != 0) {
+                checked("chkStep", true);
+                text("tbFreqStep", masked(s.StepPercent, "###0.0##"));
+            } else {
+                checked("chkStep", false);
+                text("tbFreqStep", masked(s.StepFreq, "###0.000"));
+            }
+        },
+        [&] {
+            text("tbDwell", masked(s.Dwell, "####0"));
+            text("tbDwell2Step", masked(s.Dwell2Step, "####0"));
+        },
+        [&] { comboText("cbLimit", masked(s.TestLevel, "###0")); },
+        [&] { text("tbToller", masked(s.Toller, "###0.0##")); },
+        [&] { text("tbCW", masked(s.CWFreq, "####0.000")); },
+        // 21
+        [&] {
+            const bool on = s.CWOn != 0;
+            caption("cmdCW", on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
+            if (auto* c = w.find("tbCW")) c->setEnabled(on);
+            if (auto* c = w.find("lbFreqU", 3)) c->setEnabled(on);
+        },
+        // 22
+        [&] {
+            const QString name = withoutNuls(s.TableName.value());
+            s.TableName.set(name);
+            text("tbMakeFile", name.trimmed());
+        },
+        // 23 - 24
+        [&] {
+            w.chart().SetGraphYScale();
+            w.chart().ChangeFrequency();
+        },
+        [&] {
+            w.initComponentsGrid();
+            w.initDevCPGrid();
+        },
+        // 25 - 26
+        [&] {
+            const model::InstrumentSet& set = model::instruments();
+            if (set.SelGenerator) caption("lbGenName", set.SelGenerator->InstrName);
+            if (set.SelDevice) caption("lbDevName", set.SelDevice->InstrName);
+            if (set.SelCurrentProbe) caption("lbCPName", set.SelCurrentProbe->InstrName);
+        },
+        [&] {
+            if (const model::InstrumentPtr& meter = model::instruments().SelPowerMeter)
+                caption("lbPM", meter->MonitorSN(), 0);
+        },
+        // 27
+        [&] {
+            w.SetTestType(d.PresetOption);
+            w.chart().SetLimitOnGraph();
+        },
+        // 28
+        [&] {
+            if (auto* list = w.combo("cbModName")) {
+                list->clear();
+                for (const QString& name : g.ModulationNames) list->addItem(name);
+            }
+        },
+        // 29
+        [&] {
+            for (int i = 0; i < 5; ++i) {
+                const float f = s.BreakFreq[std::size_t(i)];
+                auto* line = w.line("lnLinBreak", i);
+                if (s.StartFreq <= f && f <= s.StopFreq) {
+                    w.chart().MoveBreakLine(i, f);
+                    if (line) line->setVisible(true);
+                } else if (line) {
+                    line->setVisible(false);
+                }
+            }
+        },
+        // 30 - 31
+        [&] { checked("chkPMAtt", s.PmAttOn != 0); },
+        [&] {
+            text("tbPMAtt", QString::number(s.PmAttenuation));
+            caption("lbAtt", QString::number(s.PmAttenuation) + QStringLiteral(" dB"), 1);
+            caption("lbAtt", QString::number(s.PmAttenuation) + QStringLiteral(" dB"), 2);
+            w.runClick("chkPMAtt");
+        },
+        // 32 - 33
+        [&] {
+            if (auto* list = w.combo("cbModName")) list->setListIndex(s.ModIndex);
+        },
+        [&] { text("tbDepth", masked(s.Depth, "###0")); },
+    };
+    for (const auto& step : steps) step();
+}
+
+}  // namespace tarvo::conducted

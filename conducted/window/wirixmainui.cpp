@@ -1,0 +1,105 @@
+#include "conducted/window/wirixmainui.h"
+
+#include "conducted/window/condchart.h"
+#include "conducted/window/parts.h"
+#include "conducted/windows/condlayout.h"
+#include "shell/appwindows.h"
+
+namespace tarvo::conducted {
+
+WirixMainUi::WirixMainUi(QWidget* parent)
+    : Form(shell::appWindowName(model::App::Conducted), parent), link_(model::App::Conducted, *this) {
+    setCaption(QStringLiteral(" Conducted"));
+    build(windows::conductedWindowTable());
+    setClientSizeTwips(windows::kCondDesignWidth, windows::kCondDesignHeight);
+    chart_ = std::make_unique<CondChart>(*this);
+    diagrams_ = std::make_unique<Diagrams>(*this);
+    tableGrids_ = std::make_unique<TableGrids>(*this);
+    fields_ = std::make_unique<Fields>(*this);
+    options_ = std::make_unique<Options>(*this);
+    breakPoints_ = std::make_unique<BreakPoints>(*this);
+    instrumentGrids_ = std::make_unique<InstrumentGrids>(*this);
+    tableEditor_ = std::make_unique<TableEditor>(*this);
+    settingsFiles_ = std::make_unique<SettingsFiles>(*this);
+    panels_ = std::make_unique<Panels>(*this);
+    lifeCycle_ = std::make_unique<LifeCycle>(*this);
+    registerMethods();
+    load();
+}
+
+WirixMainUi::~WirixMainUi() = default;
+
+void WirixMainUi::registerMethods() {
+    auto method = [this](const char* name, std::function<QVariant(const QVariantList&)> fn) {
+        registerMethod(QLatin1String(name), std::move(fn));
+    };
+    auto arg = [](const QVariantList& a, int i) { return a.size() > i ? a.at(i) : QVariant(); };
+    method("loadTableFile", [this, arg](const QVariantList& a) { return QVariant(loadTableFile(arg(a, 0).toBool())); });
+    method("initComponentsGrid", [this](const QVariantList&) {
+        initComponentsGrid();
+        return QVariant();
+    });
+    method("initDevCPGrid", [this](const QVariantList&) {
+        initDevCPGrid();
+        return QVariant();
+    });
+    method("SaveSettings", [this](const QVariantList&) {
+        SaveSettings();
+        return QVariant();
+    });
+    method("setDWell2StepEnabled", [this, arg](const QVariantList& a) {
+        setDWell2StepEnabled(arg(a, 0).toBool());
+        return QVariant();
+    });
+    method("SetPosGridsTable", [this, arg](const QVariantList& a) {
+        SetPosGridsTable(arg(a, 0).toInt());
+        return QVariant();
+    });
+    method("InitMakeSetupGrid", [this](const QVariantList&) {
+        InitMakeSetupGrid();
+        return QVariant();
+    });
+}
+
+bool WirixMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }
+void WirixMainUi::initComponentsGrid() { instrumentGrids_->initComponentsGrid(); }
+void WirixMainUi::initDevCPGrid() { instrumentGrids_->initDevCPGrid(); }
+void WirixMainUi::SaveSettings() { settingsFiles_->SaveSettings(); }
+void WirixMainUi::setDWell2StepEnabled(bool enable) { options_->setDWell2StepEnabled(enable); }
+void WirixMainUi::SetPosGridsTable(qint32 mode) { tableGrids_->SetPosGridsTable(mode); }
+void WirixMainUi::InitMakeSetupGrid() { tableGrids_->InitMakeSetupGrid(); }
+void WirixMainUi::SaveDefaultSettings() { settingsFiles_->SaveDefaultSettings(); }
+void WirixMainUi::ShowBreakPoints() { breakPoints_->ShowBreakPoints(); }
+void WirixMainUi::ApplySettings() { settingsFiles_->ApplySettings(); }
+void WirixMainUi::SetTestType(qint32 testType) { options_->SetTestType(testType); }
+void WirixMainUi::FillMakeTableGrid(double levelColumnWidth) { tableGrids_->FillMakeTableGrid(levelColumnWidth); }
+
+void WirixMainUi::ShowDevice(const QString& name) {
+    if (auto* l = label("lbDevName")) l->setCaption(name);
+}
+void WirixMainUi::ShowCurrentProbe(const QString& name) {
+    if (auto* l = label("lbCPName")) l->setCaption(name);
+}
+void WirixMainUi::ShowGenerator(const QString& name) {
+    if (auto* l = label("lbGenName")) l->setCaption(name);
+}
+
+void WirixMainUi::runClick(const QString& control, int index) {
+    if (auto* c = find(control, index)) c->fire(Event::Click);
+}
+
+void WirixMainUi::runLostFocus(const QString& control, int index) {
+    if (auto* c = find(control, index)) c->fire(Event::LostFocus);
+}
+
+void WirixMainUi::runEnter(const QString& control, int index) {
+    if (auto* c = find(control, index)) {
+        EventArgs a;
+        a.keyAscii = 13;
+        c->fire(Event::KeyPress, a);
+    }
+}
+
+Form* makeConductedWindow(QWidget* parent) { return new WirixMainUi(parent); }
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,114 @@
+#include "conducted/windows/boxrules.h"
+
+#include "conducted/windows/boxtext.h"
+#include "model/numtext.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
+
+#include <QRegularExpression>
+
+namespace tarvo::windows {
+
+bool isEnterKeyCode(int keyCode) { return keyCode == vbKeyReturn; }
+
+void attachBoxRules(Form& w, const std::vector<BoxRule>& rules) {
+    for (const BoxRule& r : rules) {
+        const QString box = r.box;
+        const int only = r.index;
+        auto applies = [only](int index) { return only < 0 || index == only; };
+        if (r.focus == Focus::SelectAll)
+            w.on(box, Event::GotFocus, [&w, box, applies](EventArgs& a) {
+                if (!applies(a.index)) return;
+                if (auto* t = w.textBox(box, a.index)) {
+                    t->setSelStart(0);
+                    t->setSelLength(int(t->text().size()));
+                }
+            });
+        const auto lost = r.onLostFocus;
+        if (lost)
+            w.onLostFocus(box, [lost, applies](int index) {
+                if (applies(index)) lost(index);
+            });
+        switch (r.enter) {
+            case Enter::Nothing: break;
+            case Enter::Validate:
+                w.onKeyPress(box, [lost, applies](EventArgs& a) {
+                    if (a.keyAscii != 13 || !applies(a.index)) return;
+                    a.keyAscii = 0;
+                    if (lost) lost(a.index);
+                });
+                break;
+            case Enter::MoveFocus: {
+                const QString next = r.moveTo;
+                w.onKeyPress(box, [&w, next, applies](EventArgs& a) {
+                    if (a.keyAscii != 13 || !applies(a.index)) return;
+                    a.keyAscii = 0;
+                    if (auto* c = w.find(next)) c->setFocus();
+                });
+                break;
+            }
+            case Enter::ValidateOnKeyCode:
+                w.on(box, Event::KeyDown, [lost, applies](EventArgs& a) {
+                    if (!isEnterKeyCode(a.keyCode) || !applies(a.index)) return;
+                    if (lost) lost(a.index);
+                });
+                break;
+            case Enter::ReformatOnKeyCode: {
+                const char* mask = r.reformatMask;
+                w.on(box, Event::KeyDown, [&w, box, mask, applies](EventArgs& a) {
+                    if (!isEnterKeyCode(a.keyCode) || !applies(a.index)) return;
+                    if (auto* t = w.textBox(box, a.index)) t->setText(masked(readNumber(t->text()), mask));
+                });
+                break;
+            }
+        }
+    }
+}
+
+std::function<void(int)> numberBox(Form& w, const QString& box, NumberBox rule) {
+    return [&w, box, rule](int index) {
+        auto* t = w.textBox(box, index);
+        if (!t) return;
+        const float v = readNumber(t->text());
+        float& field = rule.field();
+        const bool accepted = v >= rule.min && v <= rule.max;
+        if (accepted) field = v;
+        if (accepted || !rule.refusedKeepsText) t->setText(masked(field, rule.mask));
+        if (rule.after && (accepted || rule.afterAlways)) rule.after();
+    };
+}
+
+bool readWhole16(const QString& text, qint16* value) {
+    const double v = vb::Val(model::fixedDecimal(text));
+    if (v != v || v < -32768.5 || v > 32767.5) return false;
+    bool overflow = false;
+    const qint16 whole = vb::CInt(v, &overflow);
+    if (overflow) return false;
+    *value = whole;
+    return true;
+}
+
+void validateStartDelay(Form& w, const QString& box, int index, const std::vector<int>& boxes) {
+    auto* t = w.textBox(box, index);
+    if (!t) return;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    const QString text = t->text();
+    if (!digits.match(text).hasMatch()) {
+        MsgBox(QStringLiteral("Must be a positive integer number."), vbCritical, DefaultMsgTitle);
+        return;
+    }
+    QString stripped = text;
+    while (stripped.size() > 1 && stripped.startsWith(QLatin1Char('0'))) stripped.remove(0, 1);
+    if (stripped.size() > 5 || stripped.toInt() > 36000) {
+        MsgBox(QStringLiteral("The maximum accepted value is 36000 s"), vbCritical, DefaultMsgTitle);
+        return;
+    }
+    for (int member : boxes) {
+        if (auto* b = w.textBox(box, member)) {
+            b->setText(stripped);
+            b->setSelStart(int(stripped.size()));
+        }
+    }
+}
+
+}  // namespace tarvo::windows

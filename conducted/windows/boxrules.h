@@ -1,0 +1,104 @@
+#pragma once
+// The settings boxes of the main windows as a binding table: per box what gaining the focus does,
+// what Enter does and what losing the focus does (reading, checking, storing and writing back the
+// value). Most boxes are number boxes bound to one record field with a range and a mask; the few
+// special boxes bring their own validation.
+//
+//   attachBoxRules(window, {
+//       BoxRule("tbFreqStart").enterMovesTo("tbFreqStop").lostFocus(startFreq),
+//       BoxRule("tbDwell").lostFocus(numberBox(window, "tbDwell", NumberBox(dwell, 10, 1000000, "###0"))),
+//   });
+#include "platform/forms/form.h"
+
+#include <functional>
+#include <vector>
+
+namespace tarvo::windows {
+
+enum class Focus { Nothing, SelectAll };
+enum class Enter {
+    Nothing,
+    Validate,           // the character 13 runs the focus-lost handling
+    ValidateOnKeyCode,  // the key code 13 runs it
+    MoveFocus,          // the character 13 moves the focus to `moveTo` (whose change validates)
+    ReformatOnKeyCode,  // the key code 13 rewrites the text with `reformatMask`
+};
+
+// One box's rule, made by a builder:  BoxRule("tbCW").enterOnKeyCode().lostFocus(validateCw)
+struct BoxRule {
+    explicit BoxRule(const QString& name, int member = -1) : box(name), index(member) {}
+    BoxRule& noFocusSelection() {
+        focus = Focus::Nothing;
+        return *this;
+    }
+    BoxRule& enterMovesTo(const QString& next) {
+        enter = Enter::MoveFocus;
+        moveTo = next;
+        return *this;
+    }
+    BoxRule& enterOnKeyCode() {
+        enter = Enter::ValidateOnKeyCode;
+        return *this;
+    }
+    BoxRule& enterReformats(const char* mask) {
+        enter = Enter::ReformatOnKeyCode;
+        reformatMask = mask;
+        return *this;
+    }
+    BoxRule& lostFocus(std::function<void(int index)> fn) {
+        onLostFocus = std::move(fn);
+        return *this;
+    }
+
+    QString box;
+    int index = -1;  // -1: every member of an array
+    Focus focus = Focus::SelectAll;
+    Enter enter = Enter::Validate;
+    QString moveTo;
+    const char* reformatMask = nullptr;
+    std::function<void(int index)> onLostFocus;  // empty: nothing
+};
+
+// Attaches every rule's GotFocus, KeyPress / KeyDown and LostFocus handlers to the window.
+void attachBoxRules(Form& window, const std::vector<BoxRule>& rules);
+
+// True for the Enter key as a KeyDown key code.
+bool isEnterKeyCode(int keyCode);
+
+// A box bound to a Single field:
+//   NumberBox(dwellField, 10, 1000000, "###0").then(setTimer, /*always*/ true)
+struct NumberBox {
+    NumberBox(std::function<float&()> f, float low, float high, const char* m)
+        : field(std::move(f)), min(low), max(high), mask(m) {}
+    // A refused value leaves the typed text (else the stored value is written back).
+    NumberBox& keepsRefusedText() {
+        refusedKeepsText = true;
+        return *this;
+    }
+    // Runs after an accepted value (and, with `always`, after a refused one too).
+    NumberBox& then(std::function<void()> fn, bool always = false) {
+        after = std::move(fn);
+        afterAlways = always;
+        return *this;
+    }
+
+    std::function<float&()> field;
+    float min, max;    // accepted, both included
+    const char* mask;  // the box's text after an accepted value
+    bool refusedKeepsText = false;
+    std::function<void()> after;
+    bool afterAlways = false;
+};
+// The focus-lost handling of a number box: read, check, store, write back.
+std::function<void(int)> numberBox(Form& window, const QString& box, NumberBox rule);
+
+// A whole-number entry for a 16-bit field (attenuators): true with the value when the box holds a
+// number within -32768..32767 taken to the nearest whole (halves to even).
+bool readWhole16(const QString& text, qint16* value);
+
+// The start-delay box: one or more digits, at most 36000 s. On a good value the digits are written
+// back without leading zeros into every box of `boxes` and their carets put at the end; otherwise
+// "Must be a positive integer number." or "The maximum accepted value is 36000 s" (critical).
+void validateStartDelay(Form& window, const QString& box, int index, const std::vector<int>& boxes);
+
+}  // namespace tarvo::windows

@@ -1,0 +1,569 @@
+// The multi-scan dialog engine: entries, lists, CW rows, the Enter key, activation and closing.
+// The whole-table check and the closing-up of rows are in multiscanrows.cpp.
+#include "dialogs/multiscan.h"
+
+#include "dialogs/dialogstate.h"
+#include "dialogs/mainwindow.h"
+#include "dialogs/multiscanlayout.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/modelmessages.h"
+#include "model/numtext.h"
+#include "model/tablesearch.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/units.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
+
+#include <QPointer>
+
+namespace tarvo::setup {
+
+namespace {
+
+// Every file of a folder is listed, however many there are.
+constexpr int kAllFiles = 1 << 20;
+
+QString plainNumber(float v) { return vb::StrSingle(v); }
+QString shownPlain(float v) { return v <= 0 ? QString() : plainNumber(v); }
+QString shownPattern(float v, const QString& pattern) { return v <= 0 ? QString() : vb::FormatSingle(v, pattern); }
+const QString kFreqPattern = QStringLiteral("###0.0##");
+
+// The names (without extension) of the files of a program-folder folder with this extension.
+QStringList fileStems(const QString& folder, const QString& extension) {
+    QStringList stems;
+    for (const QString& file : model::listTableFiles(files::programPath(folder), extension, kAllFiles))
+        stems << model::StripExtension(file);
+    return stems;
+}
+
+QString modulationName(int index) {
+    const QString& name = store().ModulationNames[size_t(index)];
+    return name.isEmpty() ? modulationNameList()[size_t(index)] : name;
+}
+
+QPointer<Form>& openDialog(model::App app) {
+    return dialogSlot(DialogSlot(int(DialogSlot::RadiatedMultiScan) + model::appIndex(app)));
+}
+
+}  // namespace
+
+MultiScanDialog::MultiScanDialog(const MultiScanProfile& profile, QWidget* parent)
+    : Form(profile.formName, parent), profile_(profile) {
+    registerDialogReset();
+    setCaption(profile.caption);
+    build(multiScanTable(profile));
+    resize(twipsToPixels(MultiScanWidth), twipsToPixels(MultiScanHeight));
+    if (profile.topMost) setWindowFlag(Qt::WindowStaysOnTopHint);
+    attachHandlers();
+}
+
+model::TestSettings& MultiScanDialog::settings() const { return shell::settingsOf(profile_.app); }
+
+bool MultiScanDialog::levelsAreLimitNames() const {
+    return profile_.limitNamesUnderBci && store().AutoDisplay.MethodOption != 1;
+}
+
+bool MultiScanDialog::percentStep() const { return settings().*profile_.stepInPercent != 0; }
+
+bool MultiScanDialog::tableMode() const { return settings().StandardMode != 0; }
+
+bool MultiScanDialog::cwRow(int row) const { return check("CheckCW", row)->value() == 1; }
+
+void MultiScanDialog::attachHandlers() {
+    const std::pair<const char*, Box> boxes[] = {
+        {"TextStartFr", Box::Start}, {"TextStopFr", Box::Stop}, {"TextStepFr", Box::Step},
+        {"TextDwTime", Box::Dwell},  {"TextDepth", Box::Depth}, {"TextCW", Box::CW},
+    };
+    for (const auto& [name, box] : boxes)
+        onLostFocus(QString::fromLatin1(name), [this, box](int r) { leaveBox(box, r); });
+    onLostFocus("TextCWTime", [this](int) { leaveBox(Box::CWTime, 0); });
+    onClick("ComboMod", [this](int r) { modulationChosen(r); });
+    onClick("ComboTable", [this](int r) { tableChosen(r); });
+    // a level picked from the list is stored at once, as a level typed and left
+    onClick("ComboLevel", [this](int r) { levelLeft(r); });
+    onLostFocus("ComboLevel", [this](int r) { levelLeft(r); });
+    onClick("CheckCW", [this](int r) { cwClicked(r); });
+    onClick(profile_.closeName, [this] { closeClicked(); });
+    for (const char* name : {"TextStartFr", "TextStopFr", "TextStepFr", "TextDwTime", "ComboMod", "TextDepth",
+                             "ComboTable", "ComboLevel", "TextCW", "TextCWTime"}) {
+        const QString control = QString::fromLatin1(name);
+        onKeyPress(control, [this, control](EventArgs& a) {
+            if (a.keyAscii != 13) return;
+            a.keyAscii = 0;
+            enterKey(control, a.index);
+        });
+    }
+    onLoad([this] {
+        if (profile_.sizeOnLoad) resize(twipsToPixels(MultiScanWidth), twipsToPixels(MultiScanHeight));
+    });
+    onActivate([this] { activated(); });
+    onUnload([this](bool&) { unloading(); });
+}
+
+// ---------------------------------------------------------------- entries
+
+forms::TextBox* MultiScanDialog::boxOf(Box box, int row) const {
+    switch (box) {
+        case Box::Start: return textBox("TextStartFr", row);
+        case Box::Stop: return textBox("TextStopFr", row);
+        case Box::Step: return textBox("TextStepFr", row);
+        case Box::Dwell: return textBox("TextDwTime", row);
+        case Box::Depth: return textBox("TextDepth", row);
+        case Box::CW: return textBox("TextCW", row);
+        case Box::CWTime: return textBox("TextCWTime");
+    }
+    return nullptr;
+}
+
+const EntryRange& MultiScanDialog::rangeOf(Box box) const {
+    switch (box) {
+        case Box::Start: return profile_.start;
+        case Box::Stop: return profile_.stop;
+        case Box::Step: return profile_.stepMHz;
+        case Box::Dwell: return profile_.dwell;
+        case Box::Depth: return profile_.depth;
+        case Box::CW: return profile_.cw;
+        case Box::CWTime: break;
+    }
+    return profile_.cwTime;
+}
+
+double MultiScanDialog::readEntry(QString text) const {
+    if (profile_.commaIsPoint) model::FixDecimal(text);
+    return vb::Val(text);
+}
+
+void MultiScanDialog::storeBox(Box box, int row, float value) {
+    model::TestSettings& s = settings();
+    const size_t r = size_t(row);
+    switch (box) {
+        case Box::Start: s.MsStartFreq[r] = value; break;
+        case Box::Stop: s.MsStopFreq[r] = value; break;
+        case Box::Step: (percentStep() ? s.MsStepPercent : s.MsStepFreq)[r] = value; break;
+        case Box::Dwell: s.MsDwell[r] = value; break;
+        case Box::Depth: s.MsDepth[r] = value; break;
+        case Box::CW: s.MsCWFreq[r] = value; break;
+        case Box::CWTime: s.CWTime = qint16(value); break;
+    }
+}
+
+void MultiScanDialog::rewriteBox(Box box, int row) {
+    const model::TestSettings& s = settings();
+    const size_t r = size_t(row);
+    QString text;
+    switch (box) {
+        case Box::Start: text = shownPattern(s.MsStartFreq[r], kFreqPattern); break;
+        case Box::Stop: text = shownPattern(s.MsStopFreq[r], kFreqPattern); break;
+        case Box::Step:
+            text = percentStep() ? shownPattern(s.MsStepPercent[r], kFreqPattern)
+                                 : shownPattern(s.MsStepFreq[r], profile_.stepMHzPattern);
+            break;
+        case Box::Dwell: text = shownPlain(s.MsDwell[r]); break;
+        case Box::Depth: text = shownPlain(s.MsDepth[r]); break;
+        case Box::CW: text = shownPlain(s.MsCWFreq[r]); break;
+        case Box::CWTime: text = s.CWTime <= 0 ? QString() : vb::Str(s.CWTime); break;
+    }
+    boxOf(box, row)->setText(text);
+}
+
+// Leaving a text box: empty stores unset; a number outside the box's range is refused with its
+// message and the focus goes back; an accepted one is stored and shown in the box's form. A valid
+// start completes a new row.
+void MultiScanDialog::leaveBox(Box box, int row) {
+    forms::TextBox* b = boxOf(box, row);
+    const QString text = b->text();
+    const bool exactlyEmpty = box == Box::Depth || box == Box::CW;
+    if (exactlyEmpty ? text.isEmpty() : text.trimmed().isEmpty()) {
+        storeBox(box, row, -1);
+        b->setText({});
+        return;
+    }
+    double v = readEntry(text);
+    if (box == Box::Step && percentStep()) {
+        storeBox(box, row, float(v < 0.13 ? 0.15 : v > 5 ? 5 : v));
+        rewriteBox(box, row);
+        return;
+    }
+    if (box == Box::CWTime) v = vb::CInt(v);
+    const EntryRange& range = rangeOf(box);
+    if (!range.accepts(v)) {
+        MsgBox(range.message, vbOKOnly | vbExclamation, MultiScanTitle);
+        b->setFocus();
+        if (box != Box::Start) rewriteBox(box, row);
+        return;
+    }
+    storeBox(box, row, float(v));
+    rewriteBox(box, row);
+    if (box == Box::Start) completeNewRow(row);
+}
+
+// What a valid start fills into the row where it is still empty.
+void MultiScanDialog::completeNewRow(int row) {
+    model::TestSettings& s = settings();
+    if (combo("ComboMod", row)->listIndex() < 0) {
+        combo("ComboMod", row)->setListIndex(0);  // "OFF": chosen as the operator would
+    }
+    forms::ComboBox* level = combo("ComboLevel", row);
+    if (level->text().isEmpty() && level->listCount() >= 3) {
+        level->selectWithoutClick(2);
+        levelLeft(row);
+    }
+    if (textBox("TextDwTime", row)->text().trimmed().isEmpty()) {
+        textBox("TextDwTime", row)->setText(QStringLiteral(" 1000"));
+        leaveBox(Box::Dwell, row);
+    }
+    if (textBox("TextStepFr", row)->text().trimmed().isEmpty()) {
+        textBox("TextStepFr", row)->setText(QStringLiteral("1"));
+        s.MsStepFreq[size_t(row)] = 1;
+        s.MsStepPercent[size_t(row)] = 1;
+    }
+    if (textBox("TextDepth", row)->text().isEmpty()) {
+        textBox("TextDepth", row)->setText(QStringLiteral(" 80"));
+        leaveBox(Box::Depth, row);
+    }
+    if (textBox("TextCW", row)->text().isEmpty()) textBox("TextCW", row)->setText(QStringLiteral(" 900"));
+    if (profile_.focusStopAfterNewRow) textBox("TextStopFr", row)->setFocus();
+}
+
+// Leaving the level list: a test level (clamped without a message), or under ISO 11452-4 the name of
+// the row's current-limit table, which the run opens in \Limits: a name that cannot name a file there
+// is refused.
+void MultiScanDialog::levelLeft(int row) {
+    forms::ComboBox* list = combo("ComboLevel", row);
+    const QString text = list->text();
+    const size_t r = size_t(row);
+    if (levelsAreLimitNames()) {
+        model::Text<50>& name = store().AutoDisplay.MsLimitFile[r];
+        if (text.trimmed().isEmpty()) {
+            name.set(QStringLiteral("-1"));
+            return;
+        }
+        if (!model::acceptFileStem(QStringLiteral("Limit"), text.trimmed())) {
+            list->setFocus();
+            const QString stored = name.trimmed();
+            list->setText(stored == QLatin1String("-1") ? QString() : stored);
+            return;
+        }
+        name.set(text);
+        list->setText(name.trimmed());
+        return;
+    }
+    model::TestSettings& s = settings();
+    if (text.trimmed().isEmpty()) {
+        s.MsTestLevel[r] = -1;
+        return;
+    }
+    float v = float(readEntry(text));
+    const LevelList& l = profile_.levels;
+    if (v < 1)
+        v = 1;
+    else if (l.ceilingIncluded ? v >= l.ceiling : v > l.ceiling)
+        v = l.ceilingValue;
+    s.MsTestLevel[r] = v;
+    list->setText(plainNumber(v));
+}
+
+// ---------------------------------------------------------------- modulation, table, CW
+
+qint16 MultiScanDialog::modulationIndexShown(int row) const {
+    const forms::ComboBox* list = combo("ComboMod", row);
+    const int i = list->listIndex();
+    if (i < 0) return -1;
+    return profile_.modulations == ModulationList::AllNames ? qint16(i) : qint16(list->itemData(i));
+}
+
+// Selects the item of a modulation index without running the choice; an index no item carries shows
+// no choice.
+void MultiScanDialog::selectModulation(int row, qint16 index) {
+    forms::ComboBox* list = combo("ComboMod", row);
+    int item = -1;
+    if (profile_.modulations == ModulationList::AllNames) {
+        item = index >= 0 && index < list->listCount() ? index : -1;
+    } else {
+        for (int k = 0; k < list->listCount(); ++k) {
+            if (list->itemData(k) == index) item = k;
+        }
+    }
+    list->selectWithoutClick(item);
+}
+
+void MultiScanDialog::modulationChosen(int row) {
+    const qint16 index = modulationIndexShown(row);
+    settings().MsModIndex[size_t(row)] = index;
+    applyModulation(row, index, true);
+}
+
+// The depth box is used only with a modulation: then it shows the row's depth (and takes the focus
+// when the operator chose the modulation).
+void MultiScanDialog::applyModulation(int row, qint16 index, bool takeFocus) {
+    forms::TextBox* depth = textBox("TextDepth", row);
+    depth->setEnabled(index >= 1);
+    if (index < 1) return;
+    if (takeFocus) depth->setFocus();
+    depth->setText(shownPlain(settings().MsDepth[size_t(row)]));
+}
+
+void MultiScanDialog::tableChosen(int row) {
+    const QString name = combo("ComboTable", row)->text();
+    settings().MsTableName[size_t(row)].set(name);
+    if (profile_.tableChoice != TableChoice::NameOnly) ShowRowTableStep(name, row);
+}
+
+// Shows the step of the chosen table in the row's step box and its unit in the row's caption; the
+// stored step follows the box when the operator leaves it. A table that cannot be read (the reader
+// told it) changes nothing.
+bool MultiScanDialog::ShowRowTableStep(const QString& tableName, int row) {
+    QString name = tableName;
+    name.remove(QChar(0));
+    name = name.trimmed();
+    float step = 0;
+    bool mhz = false;
+    if (profile_.tableChoice == TableChoice::ReadRadiatedStep) {
+        model::RadTable table;
+        if (!model::RadReadTableFile(
+                files::programPath(QStringLiteral("\\Calibrations\\") + name + QStringLiteral(".FAC")), table))
+            return false;
+        step = table.Step;
+        mhz = table.StepInPercent == 0 && table.Kind.trimmed() == QLatin1String("RAD");
+    } else {
+        model::CondTable table;
+        const QString folder = files::programPath(QStringLiteral("\\Calibrations")) + QLatin1Char('/');
+        if (!model::CondReadTableFile(folder, name + QStringLiteral(".FCT"), table)) return false;
+        step = table.Step;
+        mhz = table.StepType == 0 && table.Kind.trimmed() == QLatin1String("CND");
+    }
+    textBox("TextStepFr", row)->setText(vb::FormatSingle(step, QStringLiteral("###0.0")));
+    if (forms::Label* unit = label("PanStepUnit", row))
+        unit->setCaption(mhz ? QStringLiteral("MHz") : QStringLiteral("%"));
+    return true;
+}
+
+void MultiScanDialog::cwClicked(int row) {
+    const bool on = cwRow(row);
+    settings().MsCWOn[size_t(row)] = toFlag(on);
+    SetRowMode(on, row);
+    forms::TextBox* cw = textBox("TextCW", row);
+    if (on) {
+        cw->setText(QStringLiteral("900"));
+        cw->selectAll();
+    } else {
+        cw->setText({});
+    }
+}
+
+void MultiScanDialog::SetRowMode(bool cw, int row) {
+    for (const char* name : {"TextStartFr", "TextStopFr", "TextStepFr", "TextDwTime", "PanStepUnit"}) {
+        if (forms::Control* c = find(QString::fromLatin1(name), row)) c->setVisible(!cw);
+    }
+    textBox("TextCW", row)->setEnabled(cw);
+}
+
+// ---------------------------------------------------------------- Enter
+
+void MultiScanDialog::focusRowEntry(int row) {
+    if (cwRow(row))
+        textBox("TextCW", row)->setFocus();
+    else
+        textBox("TextStartFr", row)->setFocus();
+}
+
+void MultiScanDialog::enterKey(const QString& control, int row) {
+    const QString c = control.toLower();
+    if (c == u"textstartfr") {
+        textBox("TextStopFr", row)->selectAll();
+    } else if (c == u"textstopfr") {
+        textBox("TextStepFr", row)->selectAll();
+    } else if (c == u"textstepfr") {
+        textBox("TextDwTime", row)->selectAll();
+    } else if (c == u"textdwtime") {
+        combo("ComboMod", row)->setFocus();
+    } else if (c == u"combomod" || c == u"textdepth") {
+        if (c == u"combomod" && textBox("TextDepth", row)->enabled())
+            textBox("TextDepth", row)->setFocus();
+        else if (combo("ComboTable", row)->enabled())
+            combo("ComboTable", row)->setFocus();
+        else
+            combo("ComboLevel", row)->setFocus();
+    } else if (c == u"combotable") {
+        combo("ComboLevel", row)->setFocus();
+    } else if (c == u"combolevel" && cwRow(row)) {
+        textBox("TextCW", row)->setFocus();
+    } else if (c == u"combolevel" || c == u"textcw") {
+        if (row < 4) focusRowEntry(row + 1);  // rows 5 to 8: Enter stays
+    } else if (c == u"textcwtime") {
+        button(profile_.closeName)->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- lists
+
+void MultiScanDialog::FillLevelLists() {
+    label("PanLevel")->setEnabled(true);
+    for (int r = 0; r < MultiScanRows; ++r) {
+        forms::ComboBox* list = combo("ComboLevel", r);
+        list->setEnabled(true);
+        list->clear();
+        for (const QString& item : profile_.levels.items) list->addItem(item);
+        list->setText(shownPlain(settings().MsTestLevel[size_t(r)]));
+    }
+}
+
+void MultiScanDialog::FillLimitLists() {
+    const bool on = tableMode();
+    label("PanLevel")->setEnabled(on);
+    for (int r = 0; r < MultiScanRows; ++r) combo("ComboLevel", r)->setEnabled(on);
+    if (!on) return;
+    const QStringList names = fileStems(QStringLiteral("\\Limits"), QStringLiteral("lts"));
+    for (int r = 0; r < MultiScanRows; ++r) {
+        forms::ComboBox* list = combo("ComboLevel", r);
+        list->clear();
+        for (const QString& n : names) list->addItem(n);
+        const QString wanted = store().AutoDisplay.MsLimitFile[size_t(r)].trimmed();
+        for (int k = 0; k < list->listCount(); ++k) {
+            if (list->list(k).trimmed() == wanted) {
+                list->selectWithoutClick(k);
+                break;
+            }
+        }
+    }
+}
+
+void MultiScanDialog::FillModulationLists() {
+    for (int r = 0; r < MultiScanRows; ++r) {
+        forms::ComboBox* list = combo("ComboMod", r);
+        list->clear();
+        if (profile_.modulations == ModulationList::AllNames) {
+            for (int i = 0; i < 13; ++i) list->addItem(modulationName(i));
+        } else {
+            for (const ModulationItem& item : AutomotiveModulations) {
+                list->addItem(QString::fromLatin1(item.text));
+                list->setItemData(list->listCount() - 1, item.index);
+            }
+        }
+        const qint16 index = settings().MsModIndex[size_t(r)];
+        selectModulation(r, index);
+        applyModulation(r, index, false);
+    }
+}
+
+void MultiScanDialog::FillTableLists() {
+    const bool on = tableMode();
+    label("PanTabName")->setEnabled(on);
+    for (int r = 0; r < MultiScanRows; ++r) combo("ComboTable", r)->setEnabled(on);
+    if (!on) return;
+    const QStringList names = fileStems(QStringLiteral("\\Calibrations"), profile_.tableExtension());
+    for (int r = 0; r < MultiScanRows; ++r) {
+        forms::ComboBox* list = combo("ComboTable", r);
+        list->clear();
+        for (const QString& n : names) list->addItem(n);
+        model::Text<50>& stored = settings().MsTableName[size_t(r)];
+        stored.set(stored.trimmed());
+        const QString wanted = stored.trimmed();
+        for (int k = 0; k < list->listCount(); ++k) {
+            if (list->list(k).trimmed() == wanted) {
+                list->selectWithoutClick(k);
+                break;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- activation and closing
+
+void MultiScanDialog::showStepUnits() {
+    const QString unit = percentStep() ? QStringLiteral("%") : QStringLiteral("MHz");
+    if (profile_.stepUnit == StepUnitShown::PerRow) {
+        for (int r = 0; r < MultiScanRows; ++r) label("PanStepUnit", r)->setCaption(unit);
+    } else {
+        label("PanUnit", 2)->setCaption(unit);
+    }
+}
+
+void MultiScanDialog::showRowFromRecord(int row) {
+    const model::TestSettings& s = settings();
+    const size_t r = size_t(row);
+    forms::TextBox* depth = textBox("TextDepth", row);
+    depth->setEnabled(modulationIndexShown(row) >= 1);
+    const float d = s.MsDepth[r];
+    depth->setText(d < 0                           ? QString()
+                   : profile_.depthWholeOnActivate ? vb::FormatSingle(d, QStringLiteral("#0"))
+                                                   : plainNumber(d));
+    rewriteBox(Box::Start, row);
+    rewriteBox(Box::Stop, row);
+    rewriteBox(Box::Dwell, row);
+    rewriteBox(Box::Step, row);
+    check("CheckCW", row)->setValue(s.MsCWOn[r] != 0 ? 1 : 0);
+    rewriteBox(Box::CW, row);
+    SetRowMode(s.MsCWOn[r] != 0, row);
+}
+
+void MultiScanDialog::activated() {
+    model::TestSettings& s = settings();
+    if (s.CWTime < 1) s.CWTime = 30;
+    textBox("TextCWTime")->setText(vb::Str(s.CWTime));
+    for (int r = 0; r < MultiScanRows; ++r) showRowFromRecord(r);
+    showStepUnits();
+    if (profile_.limitNamesUnderBci) {
+        const bool limits = levelsAreLimitNames();
+        label("PanUnit", 5)->setCaption(limits ? QStringLiteral("Limit name") : profile_.levels.unit);
+        if (limits)
+            FillLimitLists();
+        else
+            FillLevelLists();
+    } else {
+        FillLevelLists();
+    }
+    FillModulationLists();
+    FillTableLists();
+    unsetCursor();
+    focusRowEntry(0);
+    // the window is kept on top from its creation (top-most dialogs only)
+    if (!widthCorrected_) {
+        widthCorrected_ = true;
+        resize(width() + twipsToPixels(store().FormWidthCorrection), height());
+    }
+}
+
+void MultiScanDialog::closeClicked() {
+    const qint16 result = ValidateRows();
+    if (result != RowsPassed) settings().MsRowCount = 0;
+    if (result != RowsFailed) {
+        // the check just ran on this very state: unloading does not ask its questions again
+        closingFromButton_ = true;
+        unload();
+        closingFromButton_ = false;
+    }
+    callMainWindow(profile_.app, profile_.saveMethod);
+    callMainWindow(profile_.app, profile_.refreshMethod);
+}
+
+void MultiScanDialog::unloading() {
+    if (!closingFromButton_ && ValidateRows() != RowsPassed) settings().MsRowCount = 0;
+    unsetCursor();
+    callMainWindow(profile_.app, profile_.refreshMethod);
+}
+
+// ---------------------------------------------------------------- the dialogs
+
+MultiScanDialog* showMultiScanDialog(model::App app) {
+    QPointer<Form>& open = openDialog(app);
+    auto* d = qobject_cast<MultiScanDialog*>(open.data());
+    if (!d || !d->isVisible()) {
+        d = new MultiScanDialog(multiScanProfile(app));
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        open = d;
+    }
+    d->showForm(false);
+    d->activateWindow();
+    d->activate();
+    return d;
+}
+
+MultiScanDialog* multiScanDialog(model::App app) {
+    auto* d = qobject_cast<MultiScanDialog*>(openDialog(app).data());
+    return d && d->isVisible() ? d : nullptr;
+}
+
+}  // namespace tarvo::setup

@@ -1,0 +1,196 @@
+#include "model/dialogs/capabilityquery.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
+#include "driverlink/clientbox.h"
+#include "driverlink/driverlink.h"
+#include "driverlink/hooks.h"
+#include "model/dialogs/formops.h"
+#include "platform/exchange/client.h"
+#include "platform/exchange/errors.h"
+#include "platform/exchange/process.h"
+#include "store/store.h"
+
+namespace tarvo::instrdialogs {
+
+namespace {
+
+using driverlink::ClientBox;
+using driverlink::services;
+
+const QString QueryTopic = QStringLiteral("FORM1");
+const QString QueryItem = QStringLiteral("TxtExpander");
+const QString InfoSwitches = QStringLiteral("/INFO /SERVICE");
+const QString ExitWord = QStringLiteral("Exit");
+constexpr int StartWaitMs = 200;     // twice: the driver's time to open its window
+constexpr int ServedProbeMs = 2000;  // at most, to learn whether somebody serves the name already
+constexpr int ExitGraceMs = 1000;    // a driver told "Exit" has this long to go on its own
+
+QString trimmedRight(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+    return text.left(end);
+}
+
+// Rebuilds the bus list from the reply's names, showing the first; false when there is none.
+bool rebuildBusList(Form& dialog, const QStringList& buses) {
+    forms::ComboBox* list = dialog.combo(QStringLiteral("cbBusType"));
+    if (!list) return false;
+    list->clear();
+    if (buses.isEmpty()) return false;
+    list->setText(buses.first());
+    for (const QString& bus : buses) list->addItem(bus);
+    return true;
+}
+
+// Writes the two values of a "low,high" part into two boxes; false at the first missing value.
+bool writePair(Form& dialog, const QString& part, const QString& lowBox, const QString& highBox) {
+    const QStringList values = SplitWords(part, QLatin1Char(','));
+    const QString boxes[] = {lowBox, highBox};
+    for (int i = 0; i < 2; ++i) {
+        if (i >= values.size()) return false;
+        if (forms::TextBox* box = dialog.textBox(boxes[i])) box->setText(values[i]);
+    }
+    return true;
+}
+
+void defaultBusList(Form& dialog) {
+    forms::ComboBox* list = dialog.combo(QStringLiteral("cbBusType"));
+    if (!list) return;
+    const QString shown = list->text();
+    list->clear();
+    for (const char* bus : {"USB", "RS232", "RS485"}) list->addItem(QString::fromLatin1(bus));
+    list->setText(shown);
+}
+
+// True when somebody already serves the driver's name: a driver in use (a run's, or one left running),
+// which a second copy could not replace and which "Exit" would end.
+bool nameServed(const QString& driverName) {
+    exchange::Link probe;
+    const int err = probe.open(driverName, QueryTopic, std::min(ServedProbeMs, services().linkTimeoutMs));
+    probe.close();
+    return err != exchange::ErrNoServer;
+}
+
+// Links the box to the driver's item "TxtExpander". A driver just started may not serve its name yet:
+// while it runs and nobody answers, the link is tried again until the start time-out.
+bool linkQueryBox(ClientBox& box, const QString& driverName, const exchange::StartedProcess& process) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        box.setLinkMode(driverlink::LinkNone);
+        box.setLinkTopic(driverName + QLatin1Char('|') + QueryTopic);
+        box.setLinkItem(QueryItem);
+        const int err = box.setLinkMode(driverlink::LinkManual);
+        if (err == 0) return true;
+        if (err != exchange::ErrNoServer || !process.isAlive() || waited.elapsed() >= services().driverStartTimeoutMs)
+            return false;
+        QThread::msleep(15);
+    }
+}
+
+// The started driver goes: told "Exit" it has a moment to go on its own, else it is ended.
+void seeDriverGone(exchange::StartedProcess& process) {
+    QElapsedTimer waited;
+    waited.start();
+    while (process.isAlive() && waited.elapsed() < ExitGraceMs) QThread::msleep(5);
+    if (process.isAlive()) process.end();
+}
+
+void tellExit(ClientBox& box) {
+    box.setText(ExitWord);
+    box.poke();
+}
+
+// A query that failed leaves no driver behind: a linked driver is told "Exit", one that never linked
+// is ended.
+bool failQuery(ClientBox& box, exchange::StartedProcess& process) {
+    if (box.isLinked()) {
+        tellExit(box);
+        seeDriverGone(process);
+    } else {
+        process.end();
+    }
+    return false;
+}
+
+}  // namespace
+
+QString driverFolderOf(int kind) {
+    switch (kind) {
+        case 0: return QStringLiteral("Generators");
+        case 1: return QStringLiteral("Power Meters");
+        case 2: return QStringLiteral("Field Meters");
+        default: return {};
+    }
+}
+
+bool applyCapabilityReply(Form& dialog, int kind, const QString& reply) {
+    const QChar partSep = QLatin1Char(';');
+    const QChar valueSep = QLatin1Char(',');
+    if (reply.isEmpty()) {
+        defaultBusList(dialog);
+        return true;
+    }
+    if (kind == 0 || kind == 1) {
+        if (!reply.contains(partSep)) return true;
+        const QStringList parts = reply.split(partSep);
+        if (parts.size() < 3) return false;
+        if (!rebuildBusList(dialog, SplitWords(parts[0], valueSep))) return false;
+        return writePair(dialog, parts[1], QStringLiteral("tbLFreq"), QStringLiteral("tbHFreq")) &&
+               writePair(dialog, parts[2], QStringLiteral("tbLLev"), QStringLiteral("tbHLev"));
+    }
+    if (kind == 2) {
+        if (!reply.contains(partSep)) {
+            if (reply.contains(valueSep)) rebuildBusList(dialog, SplitWords(reply, valueSep));
+            return true;
+        }
+        const QStringList parts = reply.split(partSep);
+        const QStringList buses = SplitWords(parts[0], valueSep);
+        if (parts.size() == 3 &&
+            !(writePair(dialog, parts[1], QStringLiteral("tbLFreqProbe"), QStringLiteral("tbHFreqProbe")) &&
+              writePair(dialog, parts[2], QStringLiteral("tbLLevProbe"), QStringLiteral("tbHLevProbe"))))
+            return false;
+        return rebuildBusList(dialog, buses);
+    }
+    return true;
+}
+
+bool driverLinksInUse() {
+    const GlobalStore& s = store();
+    if (isSet(s.SweepActive) || isSet(s.MeasureActive) || isSet(s.MakingTable) || isSet(s.SatTestRunning)) return true;
+    for (model::App app : model::kApps)
+        if (driverlink::driverLink(app).window().run().isRunOn()) return true;
+    return false;
+}
+
+bool queryDriverCapabilities(Form& dialog, int kind, const QString& driverName) {
+    const QString folder = driverFolderOf(kind);
+    const QString name = trimmedRight(driverName);
+    if (folder.isEmpty() || name.isEmpty()) return false;
+    if (driverLinksInUse() || nameServed(name)) return false;
+    const QString program = driverlink::findDriverProgram(services().programFolder(), folder, name);
+    if (program.isEmpty()) return false;
+
+    // Started with the information switches alone, never with the test program's own arguments.
+    exchange::StartedProcess process;
+    if (!services().startProgram(program, QStringList{InfoSwitches}, &process)) return false;
+    services().wait(StartWaitMs);
+    services().wait(StartWaitMs);
+
+    ClientBox& box =
+        driverlink::clientBoxes().box(kind == 0 ? QStringLiteral("TxtExpander") : QStringLiteral("TxtPMExpander"));
+    if (!linkQueryBox(box, name, process)) return failQuery(box, process);
+    if (box.request() != 0) return failQuery(box, process);
+    if (!applyCapabilityReply(dialog, kind, box.text())) return failQuery(box, process);
+
+    tellExit(box);
+    services().yield();
+    seeDriverGone(process);
+    return true;
+}
+
+}  // namespace tarvo::instrdialogs
