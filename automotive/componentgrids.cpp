@@ -7,8 +7,10 @@
 #include "charts/readoutframes.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/storesettings.h"
+#include "model/dialogs/devcpprops.h"
 #include "model/dialogs/formops.h"
 #include "model/dialogs/gridlib.h"
+#include "model/dialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
@@ -91,7 +93,22 @@ int powerMeterRole(const QString& word) { return instrdialogs::PowerMeterRoleInd
 
 // The instrument dialog (kinds 0-2) or the device dialog (3, 4), modeless, for a new entry or for
 // `instrument`; it calls initComponentsGrid or initDevCPGrid back when it saves.
-void openInstrumentDialog(Form&, bool, int, const InstrumentPtr&) {}
+constexpr int kAutomotive = 2;
+void openInstrumentDialog(Form& w, bool device, int kind, const InstrumentPtr& instrument) {
+    if (device) {
+        instrdialogs::DevCPPropsUi* dialog = instrdialogs::showDevCPPropsUi();
+        if (instrument)
+            dialog->initModUi(&w, kind, instrument, kAutomotive);
+        else
+            dialog->initUi(&w, kind, kAutomotive);
+        return;
+    }
+    instrdialogs::InstrsPropsUi* dialog = instrdialogs::showInstrsPropsUi();
+    if (instrument)
+        dialog->initModUi(&w, kind, instrument, kAutomotive);
+    else
+        dialog->initUi(&w, kind, kAutomotive, false, 0);
+}
 
 // A chosen instrument's driver, name and bus into its slot of the settings.
 void copyIntoSettings(int kind, const model::Instrument& in) {

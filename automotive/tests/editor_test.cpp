@@ -157,7 +157,9 @@ TEST_F(AutomotiveEditor, automotive_FillTableInterpolatesBetweenStoredPoints) {
         qint16 flag = 0;
         const qint16 tenths = model::AutoUnpackTableWord(table().Levels[std::size_t(p.index)], flag, 0);
         EXPECT_EQ(flag, p.flag) << p.index;
-        if (p.flag != model::TableFlagEmpty) EXPECT_EQ(tenths, p.tenths) << p.index;
+        if (p.flag != model::TableFlagEmpty) {
+            EXPECT_EQ(tenths, p.tenths) << p.index;
+        }
     }
     EXPECT_EQ(tableGrid(w)->textMatrix(5, 1), "-19.0");
 }
