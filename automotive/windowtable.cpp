@@ -168,10 +168,12 @@ ControlTable componentsDrawingRows() {
 
         // adapters of the table-making set-up: load, and the monitor power meter with its attenuator
         box("pctAdapter", 2, fr, 3495, 4410, 900, 700, kBoxBack).hidden(),
+        caption("lbGenerale", 5, "pctAdapter(2)", 30, 30, 840, "Load"),
         row::line("lnLoad", 0).in("pctAdapter(2)").ends(150, 200, 750, 200).borderColor(kCable),
         row::line("lnLoad", 1).in("pctAdapter(2)").ends(150, 350, 750, 350).borderColor(kCable),
         row::line("lnLoad", 2).in("pctAdapter(2)").ends(150, 500, 750, 500).borderColor(kCable),
         box("pctAdapter", 1, fr, 6045, 4425, 2200, 900, kBoxBack).hidden().toolTip("Adapter 150-50 ohm & Load 50 ohm"),
+        caption("lbGenerale", 4, "pctAdapter(1)", 1500, 600, 660, "Adapter"),
         box("pctAtt", 2, "pctAdapter(1)", 315, 165, 540, 480, kBoxBack).hidden(),
         caption("lbAtt", 2, "pctAtt(2)", 0, 120, 520, "0 dB"),
         box("pctPM", 2, "pctAdapter(1)", 315, -90, 1200, 900, kMeterBack),
@@ -179,7 +181,7 @@ ControlTable componentsDrawingRows() {
 
         // stripline: with the field probe (calibration) and with the cable harness (test)
         box("pctDevice", 2, fr, 2700, 3300, 4200, 1500, kStripBack).hidden(),
-        caption("lbStripLine", 0, "pctDevice(2)", 60, 60, 4080, "Stripline"),
+        caption("lbGenerale", 6, "pctDevice(2)", 60, 60, 4080, "Stripline"),
         box("pctHx750", -1, "pctDevice(2)", 1500, 600, 1200, 600, kMeterBack).hidden(),
         caption("lbHx750", -1, "pctHx750", 30, 180, 1140, ""),
         box("pctLzc", -1, "pctDevice(2)", 2900, 600, 1200, 600, kMeterBack).hidden(),

@@ -31,6 +31,22 @@ TEST_F(AutomotiveWindowTest, automotive_WindowCarriesEveryControlItsPartsReach) 
                              "TimerFieldMeter", "tbStartDelay", "chkStartDelay", "frSelMeasure", "frStatusMis",
                              "frGrid", "shDot", "lbDot", "lbTemp", "lbUv", "lbAmpliName", "mnuViewRoot"})
         EXPECT_NE(w.find(QLatin1String(name)), nullptr) << name;
+    // the controls the automotive run keeps enabled while it runs
+    const char* runControls[] = {
+        "cmdExec",        "cmdPause",       "cmdRF",         "cmdMeasures",   "cmdFreqSpinUp", "cmdFreqSpinDw",
+        "cmdLevelSpinUp", "cmdLevelSpinDw", "lbTemp",        "frSelMeasure",  "frStatusMis",   "frMonitor",
+        "lbMonitorMeas",  "frRvs",          "lbRevMeas",     "frFwd",         "lbFwdMeas",     "lbCurrLevel",
+        "lbCurrFreq",     "frSetupTable",   "frGrid",        "shDot",         "lbDot",         "frMakeData",
+        "tbMakeMonitor",  "tbMakeLevel",    "tbMakeFreq",    "cmdMakeExec",   "cmdMakePause",  "pctGraph",
+        "pctGrLin",       "lbGrY",          "lbGrX",         "lbGrVmY",       "pctUnitChart",  "pctLinMarker",
+        "lnLinBreak",     "lnReference",    "lnLinCursor",   "lbStatus",      "cmdMakeChart",  "pctLogMarker",
+        "lbMrkr",         "cmdMod",         "tbMakeForward", "tbMakeReverse", "SSTMain",       "lbPM",
+        "lbUv",           "lbHx750",        "lbFwdCoupling", "lbRevCoupling", "lbAtt",         "lbGenName",
+        "lbAmpliName",    "lbDevice",       "lbGenerale",    "frComponents",  "pctComponents", "mnuViewRoot",
+        "mnuView"};
+    for (const char* name : runControls) EXPECT_FALSE(w.array(QLatin1String(name)).isEmpty()) << name;
+    for (int i = 0; i <= 6; ++i) EXPECT_NE(w.label("lbGenerale", i), nullptr) << i;
+    for (int i = 0; i <= 8; ++i) EXPECT_NE(w.label("lbPM", i), nullptr) << i;
     for (int i = 0; i < 6; ++i) {
         EXPECT_NE(w.textBox("TxtStop", i), nullptr);
         EXPECT_NE(w.textBox("TxtCommentStop", i), nullptr);
@@ -229,4 +245,23 @@ TEST_F(AutomotiveWindowTest, automotive_ExitTellsTheLinkedDriversExit) {
     EXPECT_TRUE(kinds.contains("EXIT")) << kinds.join(' ').toStdString();
     if (started->isAlive()) started->end();
     qunsetenv("TARVO_EXCHANGE_DIR");
+}
+
+// Activate and Deactivate follow the moves between the program's windows, not the message boxes.
+TEST_F(AutomotiveWindowTest, automotive_ActivationBetweenTheProgramsWindows) {
+    VurizorMainUi& w = open();
+    ASSERT_TRUE(isSet(store().MainFormActive));
+    MsgBox("a box of the window's own");
+    EXPECT_TRUE(isSet(store().MainFormActive));
+    store().ChartUnitKind = 3;
+    Form other(QStringLiteral("OtherWindow"));
+    other.load();
+    other.showForm(false);
+    other.activate();
+    QApplication::processEvents();
+    EXPECT_FALSE(isSet(store().MainFormActive));
+    w.activate();
+    QApplication::processEvents();
+    EXPECT_TRUE(isSet(store().MainFormActive));
+    EXPECT_EQ(store().ChartUnitKind, 1);
 }
