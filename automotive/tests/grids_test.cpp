@@ -2,7 +2,9 @@
 // double click, the generator level range, the bus cells, and the pop-up menu commands.
 #include "autotest.h"
 
+#include "model/dialogs/devcpprops.h"
 #include "model/dialogs/gridlib.h"
+#include "model/dialogs/instrsprops.h"
 
 using namespace tarvo;
 using namespace tarvo::automotive;
@@ -277,4 +279,33 @@ TEST_F(AutomotiveGrids, automotive_CheckDeviceWithoutAChosenInstrument) {
     EXPECT_EQ(dialogs.last().text, "No instrument chosen.");
     EXPECT_EQ(g.RunSettings.Dwell, 777.0f);  // the run's snapshot taken in every case
     EXPECT_EQ(g.RunDisplay, g.AutoDisplay);
+}
+
+TEST_F(AutomotiveGrids, automotive_AddAndModifyOpenThePropertyDialogs) {
+    VurizorMainUi& w = openWithList();
+    GlobalStore& g = store();
+    EventArgs left;
+    left.button = vbLeftButton;
+    left.index = 1;
+    grid(w, 1)->fire(Event::MouseDown, left);  // the kind Add new acts on
+    w.menu("mnuAdd")->click();
+    instrdialogs::InstrsPropsUi* instrument = instrdialogs::instrsPropsUi();
+    ASSERT_NE(instrument, nullptr);
+    EXPECT_EQ(instrument->callerForm(), &w);
+    EXPECT_EQ(instrument->dlgKind(), 1);
+    EXPECT_EQ(instrument->dlgApp(), 2);
+    EXPECT_FALSE(instrument->editMode());
+    instrument->close();
+
+    showGrid(w, 3);
+    grid(w, 3)->operatorClick(rowOf(grid(w, 3), "CDN X"), 1);
+    ASSERT_NE(g.GridInstrument, nullptr);
+    w.menu("mnuModifyDev")->click();
+    instrdialogs::DevCPPropsUi* device = instrdialogs::devCPPropsUi();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->callerForm(), &w);
+    EXPECT_TRUE(device->editMode());
+    EXPECT_EQ(device->origName(), "CDN X");
+    device->close();
+    QApplication::processEvents();
 }
