@@ -1,8 +1,8 @@
 // The current limit and the forward-power limit in the automotive window: the limit editor opened from
 // File > Limits and the "..." button, the default limit, the settings panel's current-limit look
 // (ISO 11452-4) and level look (ISO 11452-5), and the power limit in watts or as a factor.
+#include "automotive/autodialogs.h"
 #include "automotive/vurizormainui.h"
-#include "dialogs/limiteditor.h"
 #include "model/limitrecord.h"
 #include "platform/forms/clock.h"
 #include "store/store.h"
@@ -29,16 +29,20 @@ void VurizorMainUi::attachLimits() {
 }
 
 void VurizorMainUi::openLimitEditor(int mode) {
-    setup::SetLimitsUI* editor = setup::showLimitEditor();
-    if (!editor || mode == kShowLimit) return;
+    if (!automotiveDialogs().limitEditor) return;
+    Form* editor = automotiveDialogs().limitEditor(*this);
+    if (!editor) return;
+    editor->showForm(false);
+    if (mode == kShowLimit) return;
     if (mode == kNewLimit) {
         // The editor starts a new limit only once it is active; events run between the checks. An editor
         // closed meanwhile is waited for no longer.
-        const QPointer<setup::SetLimitsUI> alive(editor);
-        while (alive && alive->isVisible() && !alive->FormActivated) DoEventsOnce();
+        const QPointer<Form> alive(editor);
+        while (alive && alive->isVisible() && !alive->callMethod(QStringLiteral("FormActivated")).toBool())
+            DoEventsOnce();
         if (!alive || !alive->isVisible()) return;
     }
-    editor->InitLimitForm(qint16(mode));
+    editor->callMethod(QStringLiteral("InitLimitForm"), {mode});
 }
 
 void VurizorMainUi::SetDefaultLimit() {

@@ -2,9 +2,9 @@
 // table-making run, choosing a point and typing its level, removing, filling and clearing points,
 // loading, saving and erasing table files, taking a table's settings into use, the table name of a
 // table to make, and the table and multi-scan options.
+#include "automotive/autodialogs.h"
 #include "automotive/panel.h"
 #include "automotive/vurizormainui.h"
-#include "dialogs/multiscan.h"
 #include "model/levelling.h"
 #include "model/limitrecord.h"
 #include "model/modelmessages.h"
@@ -83,7 +83,10 @@ void VurizorMainUi::attachTableEditor() {
     onClick(QStringLiteral("cmdMakeFile"), [this] { cmdMakeFileClick(); });
     onClick(QStringLiteral("optTable"), [this](int index) { optTableClick(index); });
     onClick(QStringLiteral("optMultiscan"), [this] { optMultiscanClick(); });
-    onClick(QStringLiteral("cmdSetupMultiscan"), [] { setup::showMultiScanDialog(model::App::Automotive); });
+    onClick(QStringLiteral("cmdSetupMultiscan"), [this] {
+        if (automotiveDialogs().multiScan)
+            if (Form* dialog = automotiveDialogs().multiScan(*this)) dialog->showForm(false);
+    });
     registerMethod(QStringLiteral("loadTableFile"),
                    [this](const QVariantList& args) { return QVariant(loadTableFile(args.value(0).toBool())); });
     registerMethod(QStringLiteral("SetUpTable"), [this](const QVariantList&) {

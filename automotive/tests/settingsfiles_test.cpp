@@ -2,6 +2,7 @@
 // applied to the window, the default pair written before a run; and the window's limits.
 #include "autotest.h"
 
+#include "automotive/autodialogs.h"
 #include "dialogs/limiteditor.h"
 #include "model/limitrecord.h"
 #include "platform/forms/units.h"
@@ -212,6 +213,8 @@ TEST_F(AutomotiveWindowTest, automotive_DefaultLimitAndPowerLimit) {
 }
 
 TEST_F(AutomotiveWindowTest, automotive_LimitEditorFromTheWindow) {
+    // the editor as the program's main installs it
+    automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
     VurizorMainUi& w = open();
     w.menu("mnuShowLimit")->click();
     setup::SetLimitsUI* editor = setup::limitEditor();
