@@ -85,6 +85,13 @@ TEST_F(AutomotiveWindowTest, automotive_SettingsBoxes) {
             EXPECT_EQ(dialogs.count("MsgBox"), 0);
         }
     }
+    // start 100 against stop 80: the message, nothing stored
+    dialogs.clearRecords();
+    w.textBox("tbFreqStop")->setText("80");
+    const float start = settings().StartFreq;
+    enterAndLeave(w, "tbFreqStart", "100");
+    EXPECT_EQ(dialogs.last().text, "Start Frequency must be lower than Stop Frequency");
+    EXPECT_EQ(settings().StartFreq, start);
     // what the accepted entries also change
     EXPECT_EQ(w.timer("TimerDwell")->interval(), 1000000);
     EXPECT_EQ(w.label("lbAtt", 0)->caption(), "13 dB");

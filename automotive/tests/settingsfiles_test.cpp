@@ -108,8 +108,10 @@ TEST_F(AutomotiveWindowTest, automotive_OpenAppliesTheRecordsToTheWindow) {
     d.PresetOption = 5;
     d.FwdCoupling = 30;
     d.ChartColors[0] = RGB(1, 2, 3);
+    d.AutoGridNames[1].set("PM TER");
     ASSERT_EQ(model::SaveDisplaySetting("\\Var\\Opened.aid", d), 0);
 
+    writeInstrumentList();
     VurizorMainUi& w = open();
     const QString displayBefore = store().AutoDisplayFile;
     dialogs.queueFile(path("Var/OPENED.TSA"));
@@ -134,6 +136,8 @@ TEST_F(AutomotiveWindowTest, automotive_OpenAppliesTheRecordsToTheWindow) {
     EXPECT_EQ(w.label("lbLimit", 4)->caption(), "Power limit");
     EXPECT_EQ(w.label("lbLimit", 5)->caption(), "Watt");
     EXPECT_EQ(w.canvas("pctChart", 0)->backColor(), RGB(1, 2, 3));
+    EXPECT_EQ(w.label("lbPM", 0)->caption(), "True");  // the monitor channel's state, as kept
+    EXPECT_EQ(model::instruments().SelPowerMeter->InstrName, "PM TER");
     EXPECT_EQ(g.AutoSettings.EnvImpedance, 0);
     EXPECT_EQ(g.AutoDisplay.EnvImpOption, 0);
     EXPECT_TRUE(w.line("lnLogBreak", 0)->visible());
