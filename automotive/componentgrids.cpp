@@ -322,7 +322,6 @@ void VurizorMainUi::gridDblClick(int kind) {
 
 // The choice of a double click published: the chosen instrument, its displays and the level range.
 void VurizorMainUi::gridChosen(int kind, const QString& name) {
-    model::InstrumentSet& set = model::instruments();
     InstrumentPtr& chosen = chosenOf(kind);
     chosen = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
     switch (kind) {
@@ -350,7 +349,6 @@ void VurizorMainUi::gridChosen(int kind, const QString& name) {
         case 4: ShowCurrentProbe(name); break;
         default: break;
     }
-    (void)set;
 }
 
 void VurizorMainUi::mnuAddClick(bool device) { openInstrumentDialog(*this, device, menuGridKind_, nullptr); }
