@@ -69,6 +69,7 @@ protected:
     // Opens the radiated application from the launcher, as its toolbar button does.
     AerixMainUi& open() {
         launcher = std::make_unique<shell::Launcher>(QStringList(), radiatedMakers());
+        launcher->resize(1280, 1024);  // room for the window at its design size
         launcher->show();
         QApplication::setActiveWindow(launcher.get());
         launcher->openApplication(model::App::Radiated);

@@ -155,29 +155,31 @@ ControlTable radiatedSetupTableTab() {
     t.insertAfter("tbMakeComment", {
                                        row::option("optMakeMethod", 0)
                                            .in("frSetupTable(1)")
-                                           .at(120, 1320, 1900, 270)
+                                           .at(120, 1320, 3700, 270)
                                            .caption("Const. Field method")
                                            .value(1),
                                        row::option("optMakeMethod", 1)
                                            .in("frSetupTable(1)")
-                                           .at(2040, 1320, 1900, 270)
+                                           .at(120, 1620, 3700, 270)
                                            .caption("Const. Power method"),
                                    });
     t.insertAfter(
         "chkSatTest",
         {
-            row::frame("frSelMeasure", 10).in("frSetupTable(1)").at(120, 1995, 2055, 675).caption("Start delay"),
+            row::frame("frSelMeasure", 10).in("frSetupTable(1)").at(120, 2265, 2055, 675).caption("Start delay"),
             row::checkBox("chkStartDelay", 1).in("frSelMeasure(10)").at(120, 300, 255, 255),
             row::textBox("tbStartDelay", 1).in("frSelMeasure(10)").at(480, 270, 1110, 315).caption("10").disabled(),
             row::label("lbDwellU", 2).in("frSelMeasure(10)").at(1680, 300, 255, 240).caption("s").disabled(),
         });
-    t.row("cmdMakeChart").at(120, 2790, 1185, 405).caption("View Chart").disabled();
-    t.row("cmdMakeExec").at(1320, 2790, 1185, 405);
-    t.row("cmdMakePause").at(2520, 2790, 1185, 405);
-    t.row("frMakeData(0)").at(120, 3300, 3825, 1035);
-    t.row("tbMakeFreq").caption("----- MHz");
-    t.row("tbMakeLevel").at(120, 630, 3000, 315).caption("----- dBm");
-    t.row("frMakeData(1)").at(120, 4350, 3825, 555).caption("Field Meter").enabled();
+    t.row("chkSatTest").at(120, 1920, 2505, 300);
+    t.row("cmdMakeChart").at(120, 3030, 1185, 405).caption("View Chart").disabled();
+    t.row("cmdMakeExec").at(1320, 3030, 1185, 405);
+    t.row("cmdMakePause").at(2520, 3030, 1185, 405);
+    t.row("frMakeData(0)").at(120, 3480, 3825, 900);
+    t.row("tbMakeFreq").at(120, 240, 3000, 315).caption("----- MHz");
+    t.row("tbMakeLevel").at(120, 555, 3000, 315).caption("----- dBm");
+    t.row("shMakeDotCol(0)").at(3330, 270, 255, 255);
+    t.row("frMakeData(1)").at(120, 4395, 3825, 555).caption("Field Meter").enabled();
     t.row("tbMakeMonitor").at(120, 180, 3000, 315).caption("----- V/m");
     t.row("shMakeDotCol(3)").at(3330, 210, 255, 255);
     t.remove("frMakeData(2)");
@@ -298,6 +300,9 @@ ControlTable radiatedSettingsTab() {
     // "Charts", with the unit options, which sit on the "Measure" page
     t.add(charts::chartPanelControlTable(model::App::Radiated, "SSTSettings", 2));
     t.row("frSettingsMeasure(4)").in("SSTSettings", 0).at(6525, 930, 3000, 735);
+    t.row("optdBm(0)").at(120, 300, 750, 300);
+    t.row("optdBm(1)").at(900, 300, 750, 300);
+    t.row("Label2").at(1680, 330, 1290, 240);
     return t;
 }
 
