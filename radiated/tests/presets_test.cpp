@@ -183,5 +183,35 @@ TEST_F(RadWindowTest, ModulationPickedIsStoredAndDepthFollows) {
     EXPECT_EQ(text(w, "tbDepth"), " 80");
 }
 
+TEST_F(RadWindowTest, MultiscanSwitchClearsTheSingleScanBoxesAndShowsTheRows) {
+    writeSettings("Var/RadDefault.tst", [](model::TestSettings& s) {
+        const float rows[2][2] = {{80, 200}, {200, 1000}};
+        for (int r = 0; r < 2; ++r) {
+            s.MsStartFreq[std::size_t(r)] = rows[r][0];
+            s.MsStopFreq[std::size_t(r)] = rows[r][1];
+            s.MsStepFreq[std::size_t(r)] = 1;
+            s.MsDwell[std::size_t(r)] = 2000;
+            s.MsTestLevel[std::size_t(r)] = 3;
+            s.MsCWOn[std::size_t(r)] = 0;
+        }
+        s.MsRowCount = 2;
+    });
+    AerixMainUi& w = open();
+    showSettings(w);
+    EXPECT_TRUE(enabled(w, "optMultiscan"));
+    click(w, "optMultiscan");
+    EXPECT_NE(store().RadSettings.MultiScan, 0);
+    EXPECT_TRUE(visible(w, "lbNewMultiscan"));
+    EXPECT_EQ(caption(w, "lbNewMultiscan"), "MultiScan Parameters ( 2 )");
+    EXPECT_FALSE(visible(w, "frSettingsMeasure", 0)) << "the single-scan boxes are not offered";
+    EXPECT_FALSE(enabled(w, "optTable", 1)) << "no table is made over several rows";
+    click(w, "optMultiscan");
+    EXPECT_EQ(store().RadSettings.MultiScan, 0);
+    EXPECT_TRUE(visible(w, "frSettingsMeasure", 0));
+    EXPECT_TRUE(enabled(w, "tbFreqStart"));
+    EXPECT_EQ(text(w, "tbFreqStart"), "80.000");
+    EXPECT_FALSE(visible(w, "lbNewMultiscan"));
+}
+
 }  // namespace
 }  // namespace tarvo::radiated::testing
