@@ -7,15 +7,27 @@
 #include "platform/forms/form.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
 
-namespace tarvo::model {
-struct RadTable;
-}
+#include "model/settingsload.h"
 
 namespace tarvo::radiated {
+
+// Where a radiated run stands. Tests assert it; the run's handlers keep it.
+enum class RunPhase {
+    Idle,         // no run: the start buttons read "Start Test" / "Start Cal"
+    Starting,     // START pressed: checks, the test-information dialog, the scan preparation
+    Levelling,    // the levelling timer corrects the level of the point
+    Dwelling,     // the point is held; the dwell timer records it and steps
+    Paused,       // the operator has the bench (RF off)
+    WaitingMove,  // calibration: RF off, "Move to position" waits for the operator
+    MakingTable,  // the level table is being made from the positions (with its saturation test)
+    Ending,       // the run is being ended
+};
+const char* phaseName(RunPhase phase);
 
 // What the radiated run keeps between its steps and the window initialises or reads.
 struct RadRunState {
@@ -27,6 +39,20 @@ struct RadRunState {
     // The position number each laid-out calibration dot shows, row by row from the top left; empty
     // until a layout of 4, 9 or 16 positions was made.
     std::vector<qint16> CalDotOrder;
+
+    RunPhase Phase = RunPhase::Idle;
+    qint16 CalPosition = 0;        // 1-based position being measured; 0 in a test
+    qint16 CalPointCount = 0;      // points stepped in the position under way
+    qint16 CalLastPointCount = 0;  // points of the last finished position
+    qint16 BreakIndex = 0;         // the next break point, 0..5
+    bool MeterUnitError = false;
+    bool NewRowTrace = false;         // a multi-scan row starts a new chart line at its next point
+    bool ClearTracesPending = false;  // a new position clears the chart lines at its first step
+    bool ResumedTableGrid = false;    // the calibration grid shows a resumed table
+    // The data log: two header lines, then one line per recorded step (empty when a step records none).
+    QStringList RunDataLines;
+    // The positions set aside at the table point processed last (-1 free).
+    std::array<qint16, 4> DiscardedPositions{-1, -1, -1, -1};
 };
 RadRunState& radRun();
 
@@ -43,6 +69,9 @@ void RadShowScanParameters(Form& w);
 void RadApplyMultiscanMode(Form& w);
 // The summary of the multi-scan rows in the single-scan boxes.
 void ShowSettings(Form& w);
+// Its texts ("." as decimal point): lowest start and highest stop of the sweep rows ("###0.000"), the
+// step, dwell, CW frequency and test level when the rows agree on them.
+model::MultiScanSummary radSettingsSummary(const model::TestSettings& s);
 // The dwell in tbDwell and its unit label: up to 3000 ms in ms, above in s ("###0.0").
 void RadShowDwellTime(Form& w);
 // The dwell timer: the dwell itself up to 60000 ms; above, 1000 ms ticks counted to the dwell.

@@ -1,6 +1,7 @@
 // The radiated settings panel: the scan parameters, the multi-scan mode and its summary, the dwell.
 #include "charts/graphlib.h"
 #include "conducted/windows/boxtext.h"
+#include "model/numtext.h"
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
 #include "radiated/run/radrun.h"
@@ -38,6 +39,9 @@ bool chosen(Form& w, const char* option, int index = -1) {
 // A frequency box: "###0.000", empty for 0 and below.
 QString frequencyText(float f) { return f > 0 ? masked(f, "###0.000") : QString(); }
 
+// The plain text of a number without a leading blank, "." as decimal point ("80").
+QString plainNoBlank(float v) { return model::fixedDecimal(vb::CStrSingle(v)); }
+
 // Str of a number, as the panel writes plain numbers (a leading blank when not negative).
 QString str(float v) { return vb::StrSingle(v); }
 
@@ -64,8 +68,43 @@ void RadSetDwellTimer(Form& w) {
     }
 }
 
+model::MultiScanSummary radSettingsSummary(const model::TestSettings& s) {
+    model::MultiScanSummary m;
+    const int rows = s.msRowCountClamped();
+    float lowest = 10000000.0f, highest = 0;
+    int sweeps = 0, cws = 0, lastSweep = -1, lastCw = -1;
+    bool stepCommon = true, dwellCommon = true, cwCommon = true, levelCommon = true;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t i = std::size_t(r);
+        if (r + 1 < rows && s.MsTestLevel[i] != s.MsTestLevel[i + 1]) levelCommon = false;
+        if (s.MsCWOn[i]) {
+            if (lastCw >= 0 && s.MsCWFreq[std::size_t(lastCw)] != s.MsCWFreq[i]) cwCommon = false;
+            lastCw = r;
+            ++cws;
+            continue;
+        }
+        lowest = std::min(lowest, s.MsStartFreq[i]);
+        highest = std::max(highest, s.MsStopFreq[i]);
+        if (lastSweep >= 0) {
+            if (s.MsStepFreq[std::size_t(lastSweep)] != s.MsStepFreq[i]) stepCommon = false;
+            if (s.MsDwell[std::size_t(lastSweep)] != s.MsDwell[i]) dwellCommon = false;
+        }
+        lastSweep = r;
+        ++sweeps;
+    }
+    if (sweeps > 0) {
+        m.FreqStart = masked(lowest, "###0.000");
+        m.FreqStop = masked(highest, "###0.000");
+        if (stepCommon) m.FreqStep = masked(s.MsStepFreq[std::size_t(lastSweep)], "###0.000");
+        if (dwellCommon) m.Dwell = plainNoBlank(s.MsDwell[std::size_t(lastSweep)]);
+    }
+    if (cws > 0 && cwCommon) m.CW = plainNoBlank(s.MsCWFreq[std::size_t(lastCw)]);
+    if (rows > 0 && levelCommon) m.Level = plainNoBlank(s.MsTestLevel[0]);
+    return m;
+}
+
 void ShowSettings(Form& w) {
-    const model::MultiScanSummary summary = model::CondSettingsSummary(store().RadSettings);
+    const model::MultiScanSummary summary = radSettingsSummary(store().RadSettings);
     setText(w, "tbFreqStart", summary.FreqStart);
     setText(w, "tbFreqStop", summary.FreqStop);
     setText(w, "tbFreqStep", summary.FreqStep);

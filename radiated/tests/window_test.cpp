@@ -24,7 +24,7 @@ TEST_F(RadWindowTest, OpensFromTheLauncherWithEveryControlItsPartnersNeed) {
     EXPECT_EQ(instrdialogs::checkGridControls(w, model::App::Radiated), QStringList());
     EXPECT_TRUE(w.state().FormInitDone);
     EXPECT_TRUE(w.state().FormReady);
-    EXPECT_FALSE(w.link().hasRun()) << "the no-run stand-in serves until the run lands";
+    EXPECT_TRUE(w.link().hasRun()) << "the window holds its run";
 }
 
 TEST_F(RadWindowTest, RunStripTabsChooseTheWorkPanel) {

@@ -1,11 +1,32 @@
 #include "radiated/window/aerixmainui.h"
 
+#include "radiated/run/radiatedrun.h"
 #include "radiated/run/radrun.h"
 #include "radiated/window/parts.h"
 #include "radiated/window/radlayout.h"
 #include "shell/appwindows.h"
 
 namespace tarvo::radiated {
+
+namespace {
+
+// The window's methods the run calls.
+class WindowCalls final : public RadWindowCalls {
+public:
+    explicit WindowCalls(AerixMainUi& w) : w_(w) {}
+    bool loadTableFile(bool showDialog) override { return w_.loadTableFile(showDialog); }
+    void SetNorma(int option) override { w_.SetNorma(option); }
+    void ShowMainPanel(int panel) override { w_.ShowMainPanel(panel); }
+    void InitMakeSetupGrid() override { w_.InitMakeSetupGrid(); }
+    void ReloadMakeSetupGrid() override { w_.ReloadMakeSetupGrid(); }
+    void SetPosGridsTable(int layout) override { w_.SetPosGridsTable(layout); }
+    void SaveDefaultSettings() override { w_.SaveDefaultSettings(); }
+
+private:
+    AerixMainUi& w_;
+};
+
+}  // namespace
 
 AerixMainUi::AerixMainUi(QWidget* parent)
     : Form(shell::appWindowName(model::App::Radiated), parent), link_(model::App::Radiated, *this) {
@@ -23,10 +44,14 @@ AerixMainUi::AerixMainUi(QWidget* parent)
     panels_ = std::make_unique<Panels>(*this);
     lifeCycle_ = std::make_unique<LifeCycle>(*this);
     registerMethods();
+    runCalls_ = std::make_unique<WindowCalls>(*this);
+    run_ = std::make_unique<RadRun>(*this, *runCalls_);
+    run_->attach();
+    link_.setRun(run_.get());
     load();
 }
 
-AerixMainUi::~AerixMainUi() = default;
+AerixMainUi::~AerixMainUi() { link_.setRun(nullptr); }
 
 void AerixMainUi::registerMethods() {
     auto arg = [](const QVariantList& a, int i) { return a.size() > i ? a.at(i) : QVariant(); };

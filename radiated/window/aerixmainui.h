@@ -45,6 +45,8 @@ class TableGrids;
 class InstrumentGrids;
 class Components;
 class BreakPoints;
+class RadRun;
+class RadWindowCalls;
 
 class AerixMainUi : public Form {
     Q_OBJECT
@@ -97,6 +99,8 @@ public:
     InstrumentGrids& instrumentGrids() { return *instrumentGrids_; }
     Components& components() { return *components_; }
     BreakPoints& breakPoints() { return *breakPoints_; }
+    // The run side of the window: its run and calibration buttons, timers and public run methods.
+    RadRun& run() { return *run_; }
 
     // ---- running another handler of the window, as its event would ----------------------------------
     void runClick(const QString& control, int index = -1);
@@ -121,6 +125,8 @@ private:
     std::unique_ptr<SettingsFiles> settingsFiles_;
     std::unique_ptr<Panels> panels_;
     std::unique_ptr<LifeCycle> lifeCycle_;
+    std::unique_ptr<RadWindowCalls> runCalls_;
+    std::unique_ptr<RadRun> run_;
 };
 
 // The launcher's maker of the radiated application's window.
