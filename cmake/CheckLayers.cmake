@@ -8,8 +8,9 @@
 # or beside it (charts and driverlink do not include each other); a library may link only libraries of its
 # own folder or of folders below. Tests, benchmarks and test tools may use anything. A new top-level
 # folder gets its place in the table below. A sub-folder may have a place of its own (model/dialogs, the
-# instrument dialogs, sits above driverlink and shell although it lives in model/); a file belongs to the
-# longest folder of the table its path begins with.
+# instrument dialogs, sits above driverlink and shell although it lives in model/; conducted/windows, the
+# main-window pieces the radiated and conducted windows share, sits below both windows); a file belongs to
+# the longest folder of the table its path begins with.
 
 set(LAYER_RANKS
   platform=0

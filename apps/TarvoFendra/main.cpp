@@ -1,6 +1,12 @@
 // The test program: the splash, then the launcher inside which the test applications open.
+#include "automotive/autodialogs.h"
 #include "automotive/vurizormainui.h"
+#include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
+#include "dialogs/cpmode.h"
+#include "dialogs/limiteditor.h"
+#include "dialogs/multiscan.h"
+#include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -12,12 +18,25 @@ namespace {
 
 // The main window of each application: the real window once it has landed, the stand-in until then.
 tarvo::shell::AppWindowMakers applicationWindows() {
-    using tarvo::model::App;
-    using tarvo::shell::standInWindowMaker;
     return {
-        .radiated = standInWindowMaker(App::Radiated),
+        .radiated = tarvo::radiated::makeRadiatedWindow,
         .conducted = tarvo::conducted::makeConductedWindow,
         .automotive = tarvo::automotive::makeAutomotiveWindow,
+    };
+}
+
+// The dialogs the main windows open beside themselves: multi-scan rows, the current-limit editor, the
+// closed-loop start level.
+void installDialogs() {
+    using tarvo::model::App;
+    namespace setup = tarvo::setup;
+    tarvo::conducted::condWindowDialogs().showMultiScan = [](auto&) { setup::showMultiScanDialog(App::Conducted); };
+    tarvo::conducted::condWindowDialogs().showCPMode = [](auto&) { setup::showCPModeDialog(); };
+    tarvo::automotive::automotiveDialogs().multiScan = [](tarvo::Form&) -> tarvo::Form* {
+        return setup::showMultiScanDialog(App::Automotive);
+    };
+    tarvo::automotive::automotiveDialogs().limitEditor = [](tarvo::Form&) -> tarvo::Form* {
+        return setup::showLimitEditor();
     };
 }
 
@@ -28,6 +47,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("TarvoFendra"));
     QStringList arguments = app.arguments();
     arguments.removeFirst();
+    installDialogs();
 
     QPointer<tarvo::shell::Launcher> launcher;
     auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments] {

@@ -60,7 +60,9 @@ TEST_P(CondInstrumentFaults, EndTheRunOnceWithRfOffAndNoLaterTraffic) {
     EXPECT_EQ(messages().size(), 1) << messages().join(" / ").toStdString();
     const QStringList after = bench->simulatorCommands().mid(commandsBefore);
     EXPECT_TRUE(after.contains("#SRFO OFF*")) << "RF off was sent";
-    if (c.generatorHearsRfOff) EXPECT_FALSE(bench->generatorState()->rfOn);
+    if (c.generatorHearsRfOff) {
+        EXPECT_FALSE(bench->generatorState()->rfOn);
+    }
     EXPECT_EQ(caption("cmdExec"), "Start Test");
     EXPECT_EQ(caption("cmdMakeExec"), "Start Cal");
     EXPECT_TRUE(window->find("tbFreqStart")->enabled()) << "the window is unlocked";
@@ -167,7 +169,9 @@ TEST_P(CondTruncatedFiles, TellTheOperatorAndOverwriteNothing) {
     choose(4, "BENCHCP");
     const QString file = path(QString::fromLatin1(c.file));
     const bool settingsFile = file.endsWith(".TSC");
-    if (settingsFile) ASSERT_TRUE(QFile::copy(path("Var/CondDefault.TSC"), file));
+    if (settingsFile) {
+        ASSERT_TRUE(QFile::copy(path("Var/CondDefault.TSC"), file));
+    }
     QByteArray bytes = bytesOf(file);
     ASSERT_FALSE(bytes.isEmpty());
     bytes.truncate(bytes.size() / 2);
