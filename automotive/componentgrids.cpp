@@ -2,12 +2,15 @@
 // again the instrument remembered by name (else by row), choosing and releasing by double click, the
 // generator level range that follows the generator (ISO 11452-5) or the device (ISO 11452-4), and the
 // pop-up menus that add, modify, remove and check instruments.
-#include "automotive/gridfill.h"
 #include "automotive/panel.h"
 #include "automotive/vurizormainui.h"
 #include "charts/readoutframes.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/storesettings.h"
+#include "model/dialogs/devcpprops.h"
+#include "model/dialogs/formops.h"
+#include "model/dialogs/gridlib.h"
+#include "model/dialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
@@ -75,6 +78,37 @@ void showRoleFrame(Form& w, int role, bool enabled) {
 }
 
 QStringList words(const QString& text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+// Refills the grid of a kind from its collection (the power-meter grid with the automotive meters).
+void fillGrid(Form& w, int kind) {
+    switch (kind) {
+        case 0: instrdialogs::FillGeneratorGrid(w); break;
+        case 1: instrdialogs::FillPowerMeterGrid(w, 2); break;
+        case 2: instrdialogs::FillFieldMeterGrid(w); break;
+        default: instrdialogs::FillDeviceGrid(w, kind); break;
+    }
+}
+
+int powerMeterRole(const QString& word) { return instrdialogs::PowerMeterRoleIndex(word); }
+
+// The instrument dialog (kinds 0-2) or the device dialog (3, 4), modeless, for a new entry or for
+// `instrument`; it calls initComponentsGrid or initDevCPGrid back when it saves.
+constexpr int kAutomotive = 2;
+void openInstrumentDialog(Form& w, bool device, int kind, const InstrumentPtr& instrument) {
+    if (device) {
+        instrdialogs::DevCPPropsUi* dialog = instrdialogs::showDevCPPropsUi();
+        if (instrument)
+            dialog->initModUi(&w, kind, instrument, kAutomotive);
+        else
+            dialog->initUi(&w, kind, kAutomotive);
+        return;
+    }
+    instrdialogs::InstrsPropsUi* dialog = instrdialogs::showInstrsPropsUi();
+    if (instrument)
+        dialog->initModUi(&w, kind, instrument, kAutomotive);
+    else
+        dialog->initUi(&w, kind, kAutomotive, false, 0);
+}
 
 // A chosen instrument's driver, name and bus into its slot of the settings.
 void copyIntoSettings(int kind, const model::Instrument& in) {
@@ -152,13 +186,13 @@ void VurizorMainUi::initComponentsGrid() {
     const model::DisplaySetting& d = store().AutoDisplay;
     HidePowerMeters();
 
-    fillInstrumentGrid(*this, 0);
+    fillGrid(*this, 0);
     QString name = reapplyChoice(0);
     set.SelGenerator = name.isEmpty() ? nullptr : set.Generators.Item(name);
     followLevelRange(0, set.SelGenerator ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelGenerator);
 
     for (int role = 0; role < 3; ++role) showRoleFrame(*this, role, false);
-    fillInstrumentGrid(*this, kPowerMeterGrid);
+    fillGrid(*this, kPowerMeterGrid);
     name = reapplyChoice(kPowerMeterGrid);
     set.SelPowerMeter = name.isEmpty() ? nullptr : set.PowerMeters.Item(name);
     if (const InstrumentPtr& pm = set.SelPowerMeter) {
@@ -181,20 +215,20 @@ void VurizorMainUi::initComponentsGrid() {
         ShowReverseMeter(false);
     }
 
-    fillInstrumentGrid(*this, kFieldMeterGrid);
+    fillGrid(*this, kFieldMeterGrid);
     name = reapplyChoice(kFieldMeterGrid);
     set.SelFieldMeter = name.isEmpty() ? nullptr : set.FieldMeters.Item(name);
 }
 
 void VurizorMainUi::initDevCPGrid() {
     model::InstrumentSet& set = model::instruments();
-    fillInstrumentGrid(*this, 3);
+    fillGrid(*this, 3);
     QString name = reapplyChoice(3);
     ShowDevice(name);
     set.SelDevice = name.isEmpty() ? nullptr : set.Devices.Item(name);
     followLevelRange(3, set.SelDevice ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelDevice);
 
-    fillInstrumentGrid(*this, 4);
+    fillGrid(*this, 4);
     name = reapplyChoice(4);
     ShowCurrentProbe(name);
     // A probe no longer in the list is no longer chosen.
@@ -205,8 +239,9 @@ void VurizorMainUi::gridClick(int kind) {
     GlobalStore& g = store();
     g.GridInstrKind = kind;
     forms::Grid* gr = grid(QStringLiteral("GridComps"), kind);
-    if (gr->rows() <= 1 || gr->row() < 1) return;  // no instrument rows, or the header row
-    const QString name = gr->textMatrix(gr->row(), 1);
+    const int r = gr->mouseRow();
+    if (gr->rows() <= 1 || r < 1) return;  // no instrument rows, or the header row
+    const QString name = gr->textMatrix(r, 1);
     g.GridInstrument = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
 }
 
@@ -216,13 +251,13 @@ void VurizorMainUi::gridMouseDown(int kind, int button) {
     GlobalStore& g = store();
     const bool rowCommands = g.GridInstrument && g.GridInstrKind == kind;
     if (!rowCommands) g.GridInstrument.reset();
-    enableInstrumentMenus(*this, kind, rowCommands);
+    instrdialogs::EnableInstrMenus(*this, kind, rowCommands);
     popupMenu(kind <= 2 ? QStringLiteral("mnuChkInstr") : QStringLiteral("mnuChkDev"));
 }
 
 void VurizorMainUi::gridDblClick(int kind) {
     forms::Grid* gr = grid(QStringLiteral("GridComps"), kind);
-    const int r = gr->row();
+    const int r = gr->mouseRow();  // the row under the double click
     if (gr->rows() <= 1 || r < 1) return;
     GlobalStore& g = store();
     model::DisplaySetting& d = g.AutoDisplay;
@@ -258,8 +293,10 @@ void VurizorMainUi::gridDblClick(int kind) {
             const QStringList positions = words(gr->textMatrix(r, kPositionColumn));
             const QStringList serials = words(gr->textMatrix(r, kSerialColumn));
             if (!serials.isEmpty()) {
+                // Each role keeps its own channel's serial number (a later position never empties an
+                // earlier role's number).
+                for (int j = 0; j < positions.size() && j < 3; ++j) pmChannelSN_[std::size_t(j)].clear();
                 for (int j = 0; j < positions.size() && j < 3; ++j) {
-                    pmChannelSN_[std::size_t(j)].clear();
                     const int role = powerMeterRole(positions[j]);
                     if (role < 0) continue;
                     pmChannelSN_[std::size_t(role)] = serials.value(j);
@@ -285,7 +322,6 @@ void VurizorMainUi::gridDblClick(int kind) {
 
 // The choice of a double click published: the chosen instrument, its displays and the level range.
 void VurizorMainUi::gridChosen(int kind, const QString& name) {
-    model::InstrumentSet& set = model::instruments();
     InstrumentPtr& chosen = chosenOf(kind);
     chosen = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
     switch (kind) {
@@ -313,7 +349,6 @@ void VurizorMainUi::gridChosen(int kind, const QString& name) {
         case 4: ShowCurrentProbe(name); break;
         default: break;
     }
-    (void)set;
 }
 
 void VurizorMainUi::mnuAddClick(bool device) { openInstrumentDialog(*this, device, menuGridKind_, nullptr); }

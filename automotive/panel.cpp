@@ -14,6 +14,7 @@
 #include "store/store.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -58,6 +59,14 @@ void takeLoad(const model::SettingsLoad& load) {
 }
 
 }  // namespace
+
+bool entryNumber(const QString& text, double* value) {
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d|\\.\\d)"));
+    const QString fixed = fixedDecimal(text);
+    if (!number.match(fixed).hasMatch()) return false;
+    *value = vb::Val(fixed);
+    return true;
+}
 
 // ---- settings files ---------------------------------------------------------------------------------
 

@@ -23,6 +23,12 @@ void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent);
 // then shows its multi-scan flag in optMultiscan and applies the multi-scan mode.
 void AutoLoadTestSettings(Form& window, const QString& path);
 
+// ---- entries ---------------------------------------------------------------------------------------
+
+// The leading number of an entry after its first comma became a point; false when the text does not
+// begin with one (blanks before it and a sign allowed).
+bool entryNumber(const QString& text, double* value);
+
 // ---- the scan-parameter panel ----------------------------------------------------------------------
 
 // Refreshes the settings panel from AutoSettings: frequencies, multi-scan header, CW, depth, break

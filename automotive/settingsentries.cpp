@@ -111,9 +111,10 @@ constexpr const char* kEnterProcesses[] = {"tbDwell",     "tbDwell2Step", "tbCW"
 
 bool processBinding(VurizorMainUi& w, const Binding& b) {
     forms::TextBox* box = w.textBox(QLatin1String(b.box));
-    const double value = entryValue(box->text());
+    double value = 0;
     const double max = b.maxIsTestLevel ? settings().TestLevel : b.max;
-    const bool accepted = value >= b.min && value <= max;
+    // a text that is no number is refused, whatever 0 would be
+    const bool accepted = entryNumber(box->text(), &value) && value >= b.min && value <= max;
     if (accepted) {
         const QString text = shown(value, b.pattern);
         b.set(value, text);
@@ -260,7 +261,7 @@ void VurizorMainUi::cbLimitChoose() {
     const double level = entryValue(text);
     // A level the settings reader would refuse is not taken: the list shows the stored one again.
     if (level < -99 || level > 500) {
-        list->setText(fixedDecimal(vb::StrSingle(s.TestLevel)));
+        list->setText(fixedDecimal(vb::CStrSingle(s.TestLevel)));
         return;
     }
     s.TestLevel = float(level);

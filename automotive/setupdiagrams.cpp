@@ -1,6 +1,7 @@
 // The set-up drawing of each test method and the two attenuators. The drawing is made of the controls
 // of the components picture; each method's procedure moves, colours, shows and hides them from the two
 // tables below (positions, then visibility), so nothing is painted by code.
+#include "automotive/panel.h"
 #include "automotive/vurizormainui.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
@@ -8,7 +9,6 @@
 #include "platform/forms/controls.h"
 #include "store/store.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -109,15 +109,6 @@ void setProp(forms::Control* c, Prop prop, double v) {
     }
 }
 
-// The leading number of an entry, after the first comma became a point; false when there is none.
-bool leadingNumber(const QString& text, double* value) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const QString fixed = model::fixedDecimal(text);
-    if (!number.match(fixed).hasMatch()) return false;
-    *value = vb::Val(fixed);
-    return true;
-}
-
 }  // namespace
 
 void VurizorMainUi::attachDiagrams() {
@@ -212,7 +203,7 @@ void VurizorMainUi::chkPMAttClick() {
     s.PmAttOn = kFalse;
     // The box's own rule: a text that is no number, or a value outside 0..80 dB, keeps the stored one.
     double value = 0;
-    if (leadingNumber(textBox(QStringLiteral("tbPMAtt"))->text(), &value) && value >= 0 && value <= 80)
+    if (entryNumber(textBox(QStringLiteral("tbPMAtt"))->text(), &value) && value >= 0 && value <= 80)
         s.PmAttenuation = vb::CInt(value);
     g.PmAttFactor = 1;
 }

@@ -136,8 +136,8 @@ ControlTable componentsDrawingRows() {
         caption("lbPM", 0, fr, 5520, 2940, 1560, "SN0002"),
         box("pctPM", 0, fr, 5700, 3540, 900, 885, kMeterBack).toolTip("Click here to change the Power Meters type."),
         caption("lbPM", 2, "pctPM(0)", 30, 120, 840, "Mon P.M."),
-        box("pctAtt", 1, "pctPM(0)", 240, 900, 420, 480, kBoxBack),
-        caption("lbAtt", 1, "pctAtt(1)", 0, 120, 420, "0 dB"),
+        box("pctAtt", 1, "pctPM(0)", 90, 900, 720, 480, kBoxBack),
+        caption("lbAtt", 1, "pctAtt(1)", 0, 120, 700, "0 dB"),
 
         // coupling devices: BCI probe alone, and with the current probe
         box("pctDevice", 0, fr, 4800, 4425, 1200, 900, kDeviceBack),
@@ -168,18 +168,20 @@ ControlTable componentsDrawingRows() {
 
         // adapters of the table-making set-up: load, and the monitor power meter with its attenuator
         box("pctAdapter", 2, fr, 3495, 4410, 900, 700, kBoxBack).hidden(),
+        caption("lbGenerale", 5, "pctAdapter(2)", 30, 30, 840, "Load"),
         row::line("lnLoad", 0).in("pctAdapter(2)").ends(150, 200, 750, 200).borderColor(kCable),
         row::line("lnLoad", 1).in("pctAdapter(2)").ends(150, 350, 750, 350).borderColor(kCable),
         row::line("lnLoad", 2).in("pctAdapter(2)").ends(150, 500, 750, 500).borderColor(kCable),
         box("pctAdapter", 1, fr, 6045, 4425, 2200, 900, kBoxBack).hidden().toolTip("Adapter 150-50 ohm & Load 50 ohm"),
-        box("pctAtt", 2, "pctAdapter(1)", 315, 165, 420, 480, kBoxBack).hidden(),
-        caption("lbAtt", 2, "pctAtt(2)", 0, 120, 420, "0 dB"),
+        caption("lbGenerale", 4, "pctAdapter(1)", 1500, 600, 660, "Adapter"),
+        box("pctAtt", 2, "pctAdapter(1)", 315, 165, 540, 480, kBoxBack).hidden(),
+        caption("lbAtt", 2, "pctAtt(2)", 0, 120, 520, "0 dB"),
         box("pctPM", 2, "pctAdapter(1)", 315, -90, 1200, 900, kMeterBack),
         caption("lbPM", 3, "pctPM(2)", 30, 300, 1140, "Monitor P.M."),
 
         // stripline: with the field probe (calibration) and with the cable harness (test)
         box("pctDevice", 2, fr, 2700, 3300, 4200, 1500, kStripBack).hidden(),
-        caption("lbStripLine", 0, "pctDevice(2)", 60, 60, 4080, "Stripline"),
+        caption("lbGenerale", 6, "pctDevice(2)", 60, 60, 4080, "Stripline"),
         box("pctHx750", -1, "pctDevice(2)", 1500, 600, 1200, 600, kMeterBack).hidden(),
         caption("lbHx750", -1, "pctHx750", 30, 180, 1140, ""),
         box("pctLzc", -1, "pctDevice(2)", 2900, 600, 1200, 600, kMeterBack).hidden(),
@@ -412,23 +414,25 @@ ControlTable setupTablePage() {
         row::button("cmdMakePause").in("frSetupTable(1)").at(1440, 1460, 1250, 450).caption("Pause").disabled(),
         row::button("cmdMakeChart").in("frSetupTable(1)").at(2760, 1460, 1250, 450).caption("View Data"),
     };
+    // Each read-out with the dot of its trace: 0 generator, 1 forward, 2 reverse, 3 monitor.
     struct MakeData {
         const char* caption;
+        int dot;
         double left, top, height;
         const char* boxes[2];
         const char* texts[2];
     };
     const MakeData data[] = {
-        {"Generator", 120, 2020, 1080, {"tbMakeFreq", "tbMakeLevel"}, {"------ MHz", "------ dBm"}},
-        {"Monitor Power Meter", 2070, 2020, 1080, {"tbMakeMonitor", nullptr}, {"----- mA", nullptr}},
-        {"Forward Power Meter", 120, 3160, 840, {"tbMakeForward", nullptr}, {"----- dBm", nullptr}},
-        {"Reverse Power Meter", 2070, 3160, 840, {"tbMakeReverse", nullptr}, {"----- dBm", nullptr}},
+        {"Generator", 0, 120, 2020, 1080, {"tbMakeFreq", "tbMakeLevel"}, {"------ MHz", "------ dBm"}},
+        {"Monitor Power Meter", 3, 2070, 2020, 1080, {"tbMakeMonitor", nullptr}, {"----- mA", nullptr}},
+        {"Forward Power Meter", 1, 120, 3160, 840, {"tbMakeForward", nullptr}, {"----- dBm", nullptr}},
+        {"Reverse Power Meter", 2, 2070, 3160, 840, {"tbMakeReverse", nullptr}, {"----- dBm", nullptr}},
     };
     for (int i = 0; i < 4; ++i) {
         const MakeData& d = data[i];
         const QString frame = QStringLiteral("frMakeData(%1)").arg(i);
         t.add(row::frame("frMakeData", i).in("frSetupTable(1)").at(d.left, d.top, 1950, d.height).caption(d.caption));
-        t.add(row::shape("shMakeDotCol", i).in(frame).at(1740, 330, 120, 120).shape(3).fillStyle(0));
+        t.add(row::shape("shMakeDotCol", d.dot).in(frame).at(1740, 330, 120, 120).shape(3).fillStyle(0));
         for (int b = 0; b < 2; ++b)
             if (d.boxes[b])
                 t.add(row::textBox(QString::fromLatin1(d.boxes[b]))
@@ -516,13 +520,13 @@ ControlTable runPage() {
             .borderStyle(1)
             .fontSize(10)
             .fontBold(),
-        row::shape("shDotCol", 1).in("frMonitor").at(3600, 420, 120, 120).shape(3).fillStyle(0),
+        row::shape("shDotCol", 3).in("frMonitor").at(3600, 420, 120, 120).shape(3).fillStyle(0),
         row::frame("frFwd").in("frSelMeasure").at(120, 2040, 3900, 840).caption("Forward"),
         row::label("lbFwdMeas").in("frFwd").at(120, 300, 3300, 400).caption("").borderStyle(1).fontSize(10),
-        row::shape("shDotCol", 2).in("frFwd").at(3600, 420, 120, 120).shape(3).fillStyle(0),
+        row::shape("shDotCol", 1).in("frFwd").at(3600, 420, 120, 120).shape(3).fillStyle(0),
         row::frame("frRvs").in("frSelMeasure").at(120, 2940, 3900, 840).caption("Reverse"),
         row::label("lbRevMeas").in("frRvs").at(120, 300, 3300, 400).caption("").borderStyle(1).fontSize(10),
-        row::shape("shDotCol", 3).in("frRvs").at(3600, 420, 120, 120).shape(3).fillStyle(0),
+        row::shape("shDotCol", 2).in("frRvs").at(3600, 420, 120, 120).shape(3).fillStyle(0),
 
         row::frame("frGrid").in(p, 1).at(60, 5160, 4140, 2160).caption(""),
         row::button("cmdExec").in("frGrid").at(120, 240, 1900, 600).caption("START").fontBold(),

@@ -1,14 +1,15 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
 #   platform < model < store < charts, driverlink < shell < model/dialogs < dialogs
-#     < radiated, conducted, automotive < apps
+#     < conducted/windows < radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
 # or beside it (charts and driverlink do not include each other); a library may link only libraries of its
 # own folder or of folders below. Tests, benchmarks and test tools may use anything. A new top-level
 # folder gets its place in the table below. A sub-folder may have a place of its own (model/dialogs, the
-# instrument dialogs, sits above driverlink and shell although it lives in model/); a file belongs to the
-# longest folder of the table its path begins with.
+# instrument dialogs, sits above driverlink and shell although it lives in model/; conducted/windows, the
+# main-window pieces the radiated and conducted windows share, sits below both windows); a file belongs to
+# the longest folder of the table its path begins with.
 
 set(LAYER_RANKS
   platform=0
@@ -20,6 +21,7 @@ set(LAYER_RANKS
   shell=40
   model/dialogs=45
   dialogs=50
+  conducted/windows=55
   radiated=60
   conducted=60
   automotive=60

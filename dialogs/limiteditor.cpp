@@ -227,6 +227,7 @@ float* SetLimitsUI::bandValue(int gridRow, int col) {
 
 void SetLimitsUI::ChangeCellText() {
     forms::Grid* g = grid("gridLimits");
+    if (g->row() < g->fixedRows()) return;  // the header row holds the titles: nothing to edit there
     forms::TextBox* box = textBox("tbInsert");
     box->setVisible(true);
     box->move(g->left() + g->cellLeft(), g->top() + g->cellTop(), g->cellWidth(), g->cellHeight());

@@ -13,6 +13,8 @@
 //   driverlink/              services() with the link time-out,          register their resets
 //                            clientBoxes(), driverLink(app)
 //   shell/appwindows.h       the window makers                           registers its reset
+//   dialogs/dialogstate.h    the open set-up dialogs (multi-scan, limit  registers its reset (deletes them)
+//                            editor, closed-loop start level)
 //   conducted/run/condrun.h  condRun(): the conducted run's scan row     registers its reset
 //
 // The layers above the store register the reset of their singletons the first time the singleton is

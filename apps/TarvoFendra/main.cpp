@@ -1,6 +1,11 @@
 // The test program: the splash, then the launcher inside which the test applications open.
+#include "automotive/autodialogs.h"
 #include "automotive/vurizormainui.h"
+#include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
+#include "dialogs/cpmode.h"
+#include "dialogs/limiteditor.h"
+#include "dialogs/multiscan.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -21,6 +26,21 @@ tarvo::shell::AppWindowMakers applicationWindows() {
     };
 }
 
+// The dialogs the main windows open beside themselves: multi-scan rows, the current-limit editor, the
+// closed-loop start level.
+void installDialogs() {
+    using tarvo::model::App;
+    namespace setup = tarvo::setup;
+    tarvo::conducted::condWindowDialogs().showMultiScan = [](auto&) { setup::showMultiScanDialog(App::Conducted); };
+    tarvo::conducted::condWindowDialogs().showCPMode = [](auto&) { setup::showCPModeDialog(); };
+    tarvo::automotive::automotiveDialogs().multiScan = [](tarvo::Form&) -> tarvo::Form* {
+        return setup::showMultiScanDialog(App::Automotive);
+    };
+    tarvo::automotive::automotiveDialogs().limitEditor = [](tarvo::Form&) -> tarvo::Form* {
+        return setup::showLimitEditor();
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +48,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("TarvoFendra"));
     QStringList arguments = app.arguments();
     arguments.removeFirst();
+    installDialogs();
 
     QPointer<tarvo::shell::Launcher> launcher;
     auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments] {

@@ -115,10 +115,17 @@ protected:
     }
     QMdiSubWindow* frameOf(VurizorMainUi& w) { return qobject_cast<QMdiSubWindow*>(w.parentWidget()); }
 
-    // What the operator does with a box: types a text and leaves it.
+    // What the operator does with a box: types a text and leaves it (a box that is not open to the
+    // operator, disabled or hidden, takes no typing).
     static void typeAndLeave(Form& w, const QString& box, const QString& text) {
         auto* b = w.textBox(box);
         b->operatorType(text);
+        b->fire(Event::LostFocus);
+    }
+    // A box given a text (by the operator or by code, as other parts of the window do) and left.
+    static void enterAndLeave(Form& w, const QString& box, const QString& text) {
+        auto* b = w.textBox(box);
+        b->setText(text);
         b->fire(Event::LostFocus);
     }
     static void pressEnter(Form& w, const QString& box) {

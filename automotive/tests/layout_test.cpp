@@ -1,6 +1,7 @@
 // The automotive window's layout on resizing, the table frames by mode, the View menu and the tab strips.
 #include "autotest.h"
 
+#include "model/tracefile.h"
 #include "platform/forms/units.h"
 
 using namespace tarvo;
@@ -178,4 +179,37 @@ TEST_F(AutomotiveWindowTest, automotive_BreakPointsTabShowsTheSortedList) {
     EXPECT_EQ(rows, (QStringList{"Stop  1| 80|c2", "Stop  2| 150|c3", "Stop  3| 300|c0", "Stop  4|---|---",
                                  "Stop  5|---|---"}));
     EXPECT_EQ(s.BreakFreq[5], 500);  // the sixth break point is neither shown nor sorted
+}
+
+// The sweep file last loaded is read again and replayed at each resize the layout follows.
+TEST_F(AutomotiveWindowTest, automotive_ResizeReplaysTheLoadedSweep) {
+    VurizorMainUi& w = open();
+    model::RunTrace t;
+    model::BeginTrace(t, store().AutoSettings, store().AutoDisplay, 1, 400, 3);
+    for (int i = 0; i < 50; ++i) model::AddTracePoint(t, 1 + 8.0f * i, -20, -10, -30, 5);
+    QDir().mkpath(path("Sweeps"));
+    ASSERT_TRUE(model::SaveSweep(path("Sweeps/run1.Swa"), t));
+    store().SweepFilePath = path("Sweeps/run1.Swa");
+    model::ResetTrace(model::theTrace());
+    QMdiSubWindow* frame = frameOf(w);
+    frame->showNormal();
+    frame->resize(900, 600);  // below the minimum: no replay
+    QApplication::processEvents();
+    EXPECT_EQ(model::theTrace().Points.size(), 0u);
+    frame->resize(1000, 660);
+    QApplication::processEvents();
+    EXPECT_EQ(model::theTrace().Points.size(), 50u);
+}
+
+// The configuration tab strip getting the focus on its "Settings" page rescales the chart while no run is on.
+TEST_F(AutomotiveWindowTest, automotive_ConfigurationStripFocus) {
+    VurizorMainUi& w = open();
+    w.tabStrip("SSTConfig")->setTab(2);
+    w.ShowView(1);
+    w.tabStrip("SSTConfig")->fire(Event::GotFocus);
+    EXPECT_TRUE(w.canvas("pctGraph")->visible());
+    EXPECT_FALSE(w.canvas("pctComponents")->visible());
+    w.tabStrip("SSTConfig")->setTab(0);
+    w.tabStrip("SSTConfig")->fire(Event::GotFocus);
+    EXPECT_TRUE(w.canvas("pctComponents")->visible());
 }

@@ -5,6 +5,7 @@
 #include "charts/chartpanel.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/windowadapter.h"
+#include "model/dialogs/gridlib.h"
 #include "model/limitrecord.h"
 #include "model/recordio.h"
 #include "platform/exchange/process.h"
@@ -24,11 +25,28 @@ TEST_F(AutomotiveWindowTest, automotive_WindowCarriesEveryControlItsPartsReach) 
     EXPECT_TRUE(w.buildProblems().isEmpty()) << w.buildProblems().join('\n').toStdString();
     EXPECT_EQ(driverlink::checkLinkControls(w, model::App::Automotive), QStringList());
     EXPECT_EQ(charts::missingChartControls(w, model::App::Automotive), QStringList());
+    EXPECT_EQ(instrdialogs::checkGridControls(w, model::App::Automotive), QStringList());
     // the run's controls and the lists the window fills
     for (const char* name : {"cmdExec", "cmdPause", "cmdMeasures", "cmdMakeExec", "cmdMakePause", "TimerContinue",
                              "TimerFieldMeter", "tbStartDelay", "chkStartDelay", "frSelMeasure", "frStatusMis",
                              "frGrid", "shDot", "lbDot", "lbTemp", "lbUv", "lbAmpliName", "mnuViewRoot"})
         EXPECT_NE(w.find(QLatin1String(name)), nullptr) << name;
+    // the controls the automotive run keeps enabled while it runs
+    const char* runControls[] = {
+        "cmdExec",        "cmdPause",       "cmdRF",         "cmdMeasures",   "cmdFreqSpinUp", "cmdFreqSpinDw",
+        "cmdLevelSpinUp", "cmdLevelSpinDw", "lbTemp",        "frSelMeasure",  "frStatusMis",   "frMonitor",
+        "lbMonitorMeas",  "frRvs",          "lbRevMeas",     "frFwd",         "lbFwdMeas",     "lbCurrLevel",
+        "lbCurrFreq",     "frSetupTable",   "frGrid",        "shDot",         "lbDot",         "frMakeData",
+        "tbMakeMonitor",  "tbMakeLevel",    "tbMakeFreq",    "cmdMakeExec",   "cmdMakePause",  "pctGraph",
+        "pctGrLin",       "lbGrY",          "lbGrX",         "lbGrVmY",       "pctUnitChart",  "pctLinMarker",
+        "lnLinBreak",     "lnReference",    "lnLinCursor",   "lbStatus",      "cmdMakeChart",  "pctLogMarker",
+        "lbMrkr",         "cmdMod",         "tbMakeForward", "tbMakeReverse", "SSTMain",       "lbPM",
+        "lbUv",           "lbHx750",        "lbFwdCoupling", "lbRevCoupling", "lbAtt",         "lbGenName",
+        "lbAmpliName",    "lbDevice",       "lbGenerale",    "frComponents",  "pctComponents", "mnuViewRoot",
+        "mnuView"};
+    for (const char* name : runControls) EXPECT_FALSE(w.array(QLatin1String(name)).isEmpty()) << name;
+    for (int i = 0; i <= 6; ++i) EXPECT_NE(w.label("lbGenerale", i), nullptr) << i;
+    for (int i = 0; i <= 8; ++i) EXPECT_NE(w.label("lbPM", i), nullptr) << i;
     for (int i = 0; i < 6; ++i) {
         EXPECT_NE(w.textBox("TxtStop", i), nullptr);
         EXPECT_NE(w.textBox("TxtCommentStop", i), nullptr);
@@ -227,4 +245,23 @@ TEST_F(AutomotiveWindowTest, automotive_ExitTellsTheLinkedDriversExit) {
     EXPECT_TRUE(kinds.contains("EXIT")) << kinds.join(' ').toStdString();
     if (started->isAlive()) started->end();
     qunsetenv("TARVO_EXCHANGE_DIR");
+}
+
+// Activate and Deactivate follow the moves between the program's windows, not the message boxes.
+TEST_F(AutomotiveWindowTest, automotive_ActivationBetweenTheProgramsWindows) {
+    VurizorMainUi& w = open();
+    ASSERT_TRUE(isSet(store().MainFormActive));
+    MsgBox("a box of the window's own");
+    EXPECT_TRUE(isSet(store().MainFormActive));
+    store().ChartUnitKind = 3;
+    Form other(QStringLiteral("OtherWindow"));
+    other.load();
+    other.showForm(false);
+    other.activate();
+    QApplication::processEvents();
+    EXPECT_FALSE(isSet(store().MainFormActive));
+    w.activate();
+    QApplication::processEvents();
+    EXPECT_TRUE(isSet(store().MainFormActive));
+    EXPECT_EQ(store().ChartUnitKind, 1);
 }

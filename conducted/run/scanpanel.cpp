@@ -221,6 +221,7 @@ bool CondShowTableData(Form& w, const model::CondTable& table, const QString& na
     QString shown = name;
     while (shown.startsWith(QLatin1Char(' '))) shown.remove(0, 1);
     setText(w, "tbTableData", shown, 5);
+    if (auto* box = w.textBox("tbTableData", 5)) box->setSelStart(0);  // the name in view, not its padding
     setText(w, "tbTableData", masked(table.StartFreq, "####0.000") + QStringLiteral(" MHz"), 0);
     mark(0, s.StartFreq, table.StartFreq);
     if (s.StartFreq > table.StartFreq) blue(0);

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace tarvo::conducted::testing {
 
 inline void ensureApplication() {
@@ -57,6 +60,7 @@ protected:
     // Opens the conducted application from the launcher, as its toolbar button does.
     WirixMainUi& open() {
         launcher = std::make_unique<shell::Launcher>(QStringList(), conductedMakers());
+        launcher->resize(1280, 960);  // room for the window at its design size
         launcher->show();
         QApplication::setActiveWindow(launcher.get());
         launcher->openApplication(model::App::Conducted);
@@ -115,6 +119,17 @@ protected:
         for (const auto& r : dialogs.records())
             if (r.kind == QLatin1String("MsgBox")) texts << r.text;
         return texts;
+    }
+
+    // Saves the window (or one of its controls) as test-artifacts/<name>.png.
+    static void saveArtifact(WirixMainUi& w, const QString& name, const QString& control = {}) {
+        QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
+        if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(folder);
+        QWidget* widget = control.isEmpty() ? static_cast<QWidget*>(&w) : w.find(control)->widget();
+        const QImage shot = widget->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        ASSERT_TRUE(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"));
     }
 
     QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }

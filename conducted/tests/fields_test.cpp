@@ -192,6 +192,35 @@ TEST_F(CondWindowTest, EnterMovesOnOrValidates) {
     EXPECT_TRUE(messages().isEmpty());
 }
 
+TEST_F(CondWindowTest, TableNameCannotLeaveTheTableFolder) {
+    WirixMainUi& w = open();
+    w.tabStrip("SSTMain")->setTab(0);
+    w.frame("frSetupTable", 1)->setVisible(true);
+    typeInto(w, "tbMakeFile", "..\\x");
+    focusOn(w, "cmdMakeExec");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(cond().TableName.trimmed(), "None");
+    const QString sixty = QString(60, QLatin1Char('T'));
+    typeInto(w, "tbMakeFile", sixty);
+    focusOn(w, "cmdMakeExec");
+    EXPECT_EQ(cond().TableName.value(), sixty.left(50));
+    EXPECT_EQ(text(w, "tbMakeFile"), sixty) << "the box keeps the whole text";
+}
+
+TEST_F(CondWindowTest, AWindowSwitchValidatesNothing) {
+    WirixMainUi& w = open();
+    showSettings(w);
+    typeInto(w, "tbFreqStart", "5000");
+    Form other(QStringLiteral("LogUi"));
+    other.showForm();
+    other.activate();
+    w.activate();
+    EXPECT_TRUE(messages().isEmpty()) << "the start box still has the focus";
+    EXPECT_EQ(w.activeControl(), w.find("tbFreqStart"));
+    focusOn(w, "cmdExec");
+    EXPECT_EQ(messages(), QStringList({M1}));
+}
+
 TEST_F(CondWindowTest, StartDelayTakesWholeSecondsUpTo36000) {
     struct Case {
         const char* typed;

@@ -1,5 +1,8 @@
 // The conducted window's life: first and later activations, the space bar, the close sequence.
+#include "conducted/run/condrun.h"
 #include "conducted/tests/condtest.h"
+#include "dialogs/cpmode.h"
+#include "dialogs/multiscan.h"
 #include "model/instrumentlist.h"
 
 namespace tarvo::conducted::testing {
@@ -78,6 +81,48 @@ TEST_F(CondWindowTest, LauncherExitClosesWithoutAQuestion) {
     EXPECT_TRUE(launcher->close());
     EXPECT_EQ(messages(), QStringList({"Would you like to exit to the Fendra?"}));
     EXPECT_TRUE(QFile::exists(path("Var/CondInstrumentsData.asc")));
+}
+
+TEST_F(CondWindowTest, SetUpButtonsOpenTheirDialogsModeless) {
+    WirixMainUi& w = open();
+    showSettings(w);
+    w.button("cmdSetupMultiscan")->operatorClick();
+    ASSERT_NE(setup::multiScanDialog(model::App::Conducted), nullptr);
+    EXPECT_TRUE(setup::multiScanDialog(model::App::Conducted)->isVisible());
+    w.tabStrip("SSTConfig")->setTab(0);
+    w.option("optCond", 1)->operatorClick();  // the closed-loop set-up is offered with the current probe
+    showSettings(w);
+    w.button("cmdLimitsSetup")->operatorClick();
+    ASSERT_NE(setup::cpModeDialog(), nullptr);
+    EXPECT_TRUE(setup::cpModeDialog()->isVisible());
+    setup::multiScanDialog(model::App::Conducted)->close();
+    setup::cpModeDialog()->close();
+}
+
+TEST_F(CondWindowTest, MultiScanNeedsTwoRows) {
+    WirixMainUi& w = open();
+    showSettings(w);
+    model::TestSettings& s = store().CondSettings;
+    s.MsRowCount = 1;
+    CondShowScanParameters(w);
+    w.check("optMultiscan")->operatorClick();
+    EXPECT_EQ(s.MultiScan, 0) << "one row is no multi-scan";
+    s.MsRowCount = 2;
+    s.MsStartFreq = {1, 10, -1, -1, -1, -1, -1, -1, -1};
+    s.MsStopFreq = {50, 200, -1, -1, -1, -1, -1, -1, -1};
+    CondShowScanParameters(w);
+    w.check("optMultiscan")->setValue(0);
+    w.check("optMultiscan")->operatorClick();
+    EXPECT_NE(s.MultiScan, 0);
+    EXPECT_TRUE(w.label("lbNewMultiscan")->visible());
+    EXPECT_EQ(w.label("lbNewMultiscan")->caption(), "Multiscan Parameters ( 2 )");
+    EXPECT_FALSE(w.find("tbDwell")->enabled()) << "the single-scan fields are off";
+    EXPECT_EQ(text(w, "tbFreqStart"), "1.000") << "the span of the rows";
+    EXPECT_EQ(text(w, "tbFreqStop"), "200.000");
+    w.check("optMultiscan")->operatorClick();
+    EXPECT_EQ(s.MultiScan, 0);
+    EXPECT_TRUE(w.find("tbDwell")->enabled());
+    EXPECT_EQ(w.label("lbNewMultiscan")->caption(), "Parameters (Single)");
 }
 
 }  // namespace

@@ -91,6 +91,27 @@ TEST_F(CondWindowTest, OpenTakesAFileInAnyCaseAndItsDisplayFile) {
     EXPECT_FALSE(isSet(store().LoadingSettings));
 }
 
+TEST_F(CondWindowTest, OpenShowsTheBreakPointsOfTheFile) {
+    WirixMainUi& w = open();
+    cond().BreakFreq = {50, 0, 0, 0, 0, 0};
+    cond().BreakComment[0].set("probe");
+    dialogs.queueFile("BRK");
+    w.menu("mnuSaveSettingAs")->click();
+    cond().BreakFreq = {20, 30, 0, 0, 0, 0};
+    showSettings(w, 1);
+    EXPECT_EQ(text(w, "TxtStop", 1), " 30");
+    dialogs.queueFile(path("Var/BRK.TSC"));
+    w.menu("mnuOpen")->click();
+    EXPECT_EQ(text(w, "TxtStop", 0), " 50");
+    EXPECT_EQ(text(w, "TxtStop", 1), "---");
+    // passing through a row keeps what the file holds
+    focusOn(w, "TxtStop", 1);
+    focusOn(w, "TxtCommentStop", 0);
+    focusOn(w, "cmdExec");
+    EXPECT_EQ(cond().BreakFreq[0], 50.0f);
+    EXPECT_EQ(cond().BreakComment[0].trimmed(), "probe");
+}
+
 TEST_F(CondWindowTest, CorruptFileKeepsTheDefaultFile) {
     WirixMainUi& w = open();
     const QByteArray defaults = read("Var/CondDefault.TSC");

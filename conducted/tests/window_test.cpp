@@ -48,5 +48,28 @@ TEST_F(CondWindowTest, ResizeRulesPlaceTheRegions) {
     EXPECT_EQ(w.caption(), "Tarvo Fendra - Conducted");
 }
 
+TEST_F(CondWindowTest, ResizeBelowTheSmallestSizeMovesNothing) {
+    WirixMainUi& w = open();
+    store().FormWidthCorrection = 140;
+    QWidget* frame = w.parentWidget();
+    ASSERT_NE(frame, nullptr);
+    frame->showNormal();
+    w.moveTwips(0, 0, 15000, 10000);
+    const double left = w.find("SSTMain")->left();
+    const qint32 chartWidth = store().ChartWidth;
+    for (const auto& size : {std::pair{14189.0, 10000.0}, std::pair{15000.0, 9614.0}}) {
+        w.moveTwips(0, 0, size.first, size.second);
+        EXPECT_EQ(w.find("SSTMain")->left(), left) << size.first << " x " << size.second;
+        EXPECT_EQ(store().ChartWidth, chartWidth);
+        EXPECT_EQ(w.caption(), "Tarvo Fendra - Conducted");
+    }
+    frame->showMaximized();
+    QApplication::processEvents();
+    EXPECT_EQ(w.caption(), "Conducted");
+    frame->showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(w.caption(), "Conducted") << "a minimized window changes nothing";
+}
+
 }  // namespace
 }  // namespace tarvo::conducted::testing

@@ -3,8 +3,10 @@
 #include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
+#include "model/dialogs/devcpprops.h"
 #include "model/dialogs/formops.h"
 #include "model/dialogs/gridlib.h"
+#include "model/dialogs/instrsprops.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -31,9 +33,21 @@ void showReadoutFrame(WirixMainUi& w, int role, bool on) {
 
 void enableInstrMenus(Form& w, int kind, bool enabled) { instrdialogs::EnableInstrMenus(w, kind, enabled); }
 
-void showInstrumentDialog(WirixMainUi&, int, const model::InstrumentPtr&) {}
+void showInstrumentDialog(WirixMainUi& w, int kind, const model::InstrumentPtr& instrument) {
+    const int app = model::appIndex(model::App::Conducted);
+    if (instrument)
+        instrdialogs::showInstrsPropsUi()->initModUi(&w, kind, instrument, app);
+    else
+        instrdialogs::showInstrsPropsUi()->initUi(&w, kind, app, false, 0);
+}
 
-void showDeviceDialog(WirixMainUi&, int, const model::InstrumentPtr&) {}
+void showDeviceDialog(WirixMainUi& w, int kind, const model::InstrumentPtr& instrument) {
+    const int app = model::appIndex(model::App::Conducted);
+    if (instrument)
+        instrdialogs::showDevCPPropsUi()->initModUi(&w, kind, instrument, app);
+    else
+        instrdialogs::showDevCPPropsUi()->initUi(&w, kind, app);
+}
 
 void checkChosenInstrument(const model::InstrumentPtr& instrument) {
     const driverlink::InstrumentView view = driverlink::viewOf(instrument.get());

@@ -60,7 +60,7 @@ void InstrumentGrids::rowClick(int kind) {
     g.GridInstrKind = kind;
     auto* grid = w_.grid("GridComps", kind);
     if (!grid || grid->rows() < 2) return;
-    if (grid->row() < 1) return;  // the header row names no instrument
+    if (grid->mouseRow() < 1 || grid->row() < 1) return;  // the header row names no instrument
     const QString name = windows::currentRowName(*grid);
     if (kind == 0 || kind == 1 || kind == 3 || kind == 4) g.GridInstrument = byName(InstrKind(kind), name);
 }
@@ -79,7 +79,7 @@ void InstrumentGrids::doubleClick(int kind) {
     GlobalStore& g = store();
     model::InstrumentSet& set = model::instruments();
     auto* grid = w_.grid("GridComps", kind);
-    if (!grid) return;
+    if (!grid || grid->mouseRow() < 1) return;  // a double click on the header chooses nothing
     const int r = grid->row();
     const windows::ChoiceChange change =
         windows::toggleChoice(*grid, remembered(kind), kind == 1 ? kPositionColumn : -1);

@@ -4,6 +4,8 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "conducted/windows/boxtext.h"
+#include "dialogs/cpmode.h"
+#include "dialogs/multiscan.h"
 #include "driverlink/procedures.h"
 #include "model/instrumentlist.h"
 #include "model/numtext.h"
@@ -38,7 +40,10 @@ void takeLoad(const model::SettingsLoad& load) {
 }  // namespace
 
 CondWindowDialogs& condWindowDialogs() {
-    static CondWindowDialogs dialogs;
+    static CondWindowDialogs dialogs{
+        .showMultiScan = [](WirixMainUi&) { setup::showMultiScanDialog(model::App::Conducted); },
+        .showCPMode = [](WirixMainUi&) { setup::showCPModeDialog(); },
+    };
     return dialogs;
 }
 

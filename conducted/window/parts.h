@@ -10,8 +10,9 @@ namespace tarvo::conducted {
 
 class WirixMainUi;
 
-// The dialogs of the dialogs layer the window opens modeless: the conducted multi-scan dialog and
-// the closed-loop start-level dialog. The program sets them once they exist.
+// The dialogs of the dialogs layer the window opens modeless: the conducted multi-scan dialog and the
+// closed-loop start-level dialog. They open the dialogs layer's own; a program or a test may put
+// others in their place.
 struct CondWindowDialogs {
     std::function<void(WirixMainUi&)> showMultiScan;  // CondMultiSForm
     std::function<void(WirixMainUi&)> showCPMode;     // SetCPMode

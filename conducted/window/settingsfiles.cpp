@@ -281,6 +281,9 @@ void SettingsFiles::ApplySettings() {
             if (auto* list = w.combo("cbModName")) list->setListIndex(s.ModIndex);
         },
         [&] { text("tbDepth", masked(s.Depth, "###0")); },
+        // the break-point rows show the record just applied: rows left showing the values before
+        // would store those again when the operator passes through them
+        [&] { w.ShowBreakPoints(); },
     };
     for (const auto& step : steps) step();
 }

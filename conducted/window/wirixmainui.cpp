@@ -1,5 +1,6 @@
 #include "conducted/window/wirixmainui.h"
 
+#include "conducted/run/condrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/windows/condlayout.h"
@@ -53,6 +54,15 @@ void WirixMainUi::registerMethods() {
     });
     method("SetPosGridsTable", [this, arg](const QVariantList& a) {
         SetPosGridsTable(arg(a, 0).toInt());
+        return QVariant();
+    });
+    // the multi-scan dialog and the chart's axis options refresh the scan panel by name
+    method("CondShowScanParameters", [this](const QVariantList&) {
+        CondShowScanParameters(*this);
+        return QVariant();
+    });
+    method("SetUpTable", [this](const QVariantList&) {
+        SetUpTable(*this);
         return QVariant();
     });
     method("InitMakeSetupGrid", [this](const QVariantList&) {

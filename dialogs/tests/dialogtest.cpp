@@ -74,6 +74,9 @@ void RecordingHost::saveSettings() {
     model::SaveDisplaySetting(DialogsTest::displayFile(app_), shell::displayOf(app_));
 }
 
+DialogsTest::DialogsTest() = default;
+DialogsTest::~DialogsTest() = default;
+
 void DialogsTest::SetUp() {
     ensureApplication();
     resetProcessState();

@@ -43,6 +43,8 @@ private:
 
 class DialogsTest : public ::testing::Test {
 public:
+    DialogsTest();
+    ~DialogsTest() override;
     void SetUp() override;
     void TearDown() override;
 

@@ -6,7 +6,6 @@
 #include "model/limitrecord.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
-#include "shell/launcher.h"
 #include "store/store.h"
 
 #include <QApplication>
@@ -337,6 +336,9 @@ TEST_F(LimitEditorTest, RowMenuKeepsToFiftyOneBands) {
 
     dialogs.clearRecords();
     menu("mnuDeleteRow");
+    clickCell(0, 1);  // a header cell: no editor over the titles
+    EXPECT_FALSE(insert()->visible());
+    EXPECT_EQ(grid()->textMatrix(0, 1), "Start Level (mA)");
     menu("mnuInsertRow");  // the current row went back to the header with the rebuild
     EXPECT_EQ(messages(), QStringList{"No row selected."});
     clickCell(26, 0);

@@ -13,7 +13,6 @@
 #include "platform/files/record.h"
 #include "platform/forms/units.h"
 #include "shell/infodialog.h"
-#include "shell/launcher.h"
 #include "store/store.h"
 
 #include <QApplication>

@@ -61,10 +61,13 @@ TEST(gendriver_EndToEnd, SilentGeneratorGetsFourTransmissionsHalfASecondApart) {
     for (const SimLine& l : bench.simLines(0, QStringLiteral("CMD")))
         if (l.text == "#SCFR 80.5*") times << l.ms;
     ASSERT_EQ(times.size(), 4);
+    // The simulator stamps a command when it reads it, so one late read shortens the next gap: each gap
+    // is allowed some scheduling jitter, the three together must span the driver's three waits.
     for (int i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 490.0);
-        EXPECT_LT(times[i] - times[i - 1], 1500.0);
+        EXPECT_GE(times[i] - times[i - 1], 400.0);
+        EXPECT_LT(times[i] - times[i - 1], 3000.0);
     }
+    EXPECT_GE(times.last() - times.first(), 1490.0);
     // A refusal is retried like silence, four times, and fails too.
     EXPECT_EQ(bench.command(QStringLiteral("TxtLevel"), QStringLiteral("-20")), QStringLiteral("300"));
     EXPECT_EQ(bench.simCommands().count("#SCLV -20.0 dBm*"), 4);

@@ -1,0 +1,153 @@
+// The set-up dialogs opened from the real automotive and conducted windows in the launcher, wired as
+// the program's main wires them: the buttons open the dialogs, and the dialogs call the windows back
+// by the names the windows register (no call to a missing method).
+#include <gtest/gtest.h>
+
+#include "automotive/autodialogs.h"
+#include "automotive/vurizormainui.h"
+#include "conducted/window/parts.h"
+#include "conducted/window/wirixmainui.h"
+#include "dialogs/cpmode.h"
+#include "dialogs/limiteditor.h"
+#include "dialogs/multiscan.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/dialogs.h"
+#include "shell/launcher.h"
+#include "store/processstate.h"
+#include "store/store.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace tarvo;
+using model::App;
+
+namespace {
+
+QStringList g_warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg && text.contains(QLatin1String("has no method"))) g_warnings << text;
+}
+
+class WindowsDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "dialogs_e2e";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            new QApplication(argc, argv);
+        }
+        resetProcessState();
+        ASSERT_TRUE(dir.isValid());
+        files::setProgramFolder(dir.path());
+        setDialogService(&dialogs);
+        // as the program's main does
+        conducted::condWindowDialogs().showMultiScan = [](auto&) { setup::showMultiScanDialog(App::Conducted); };
+        conducted::condWindowDialogs().showCPMode = [](auto&) { setup::showCPModeDialog(); };
+        automotive::automotiveDialogs().multiScan = [](Form&) -> Form* {
+            return setup::showMultiScanDialog(App::Automotive);
+        };
+        automotive::automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
+        g_warnings.clear();
+        previous = qInstallMessageHandler(keepWarnings);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previous);
+        if (launcher) {
+            store().ExitAccepted = kTrue;
+            launcher.reset();
+        }
+        resetProcessState();
+        conducted::condWindowDialogs() = {};
+        setDialogService(nullptr);
+        files::setProgramFolder({});
+    }
+    Form* open(App app) {
+        shell::AppWindowMakers makers;
+        makers.conducted = conducted::makeConductedWindow;
+        makers.automotive = automotive::makeAutomotiveWindow;
+        launcher = std::make_unique<shell::Launcher>(QStringList(), makers);
+        launcher->show();
+        QApplication::setActiveWindow(launcher.get());
+        launcher->openApplication(app);
+        QApplication::processEvents();
+        return launcher->childWindow(shell::appWindowName(app));
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QStringList messages() const {
+        QStringList out;
+        for (const auto& r : dialogs.recordsOf("MsgBox")) out << r.text;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<shell::Launcher> launcher;
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(WindowsDialogsTest, AutomotiveMultiScanSavesThroughTheWindow) {
+    Form* w = open(App::Automotive);
+    ASSERT_NE(w, nullptr);
+    w->button("cmdSetupMultiscan")->click();
+    setup::MultiScanDialog* d = setup::multiScanDialog(App::Automotive);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isActiveForm());
+    dialogs.clearRecords();
+    dialogs.whenText("The settings file will be changed").answer(vbNo);
+    d->find("CommandExit")->setFocus();
+    d->button("CommandExit")->operatorClick();
+    settle();
+    EXPECT_TRUE(messages().contains("The settings file will be changed, are you sure?"))
+        << messages().join('|').toStdString();
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('|').toStdString();
+}
+
+TEST_F(WindowsDialogsTest, AutomotiveLimitsStartANewLimitAndSetThePowerLimit) {
+    Form* w = open(App::Automotive);
+    ASSERT_NE(w, nullptr);
+    w->menu("mnuNewLimit")->click();
+    setup::SetLimitsUI* e = setup::limitEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->FormActivated);
+    EXPECT_EQ(e->grid("gridLimits")->rows(), 2) << "a new limit";
+    EXPECT_EQ(e->textBox("tbLimitName")->text(), "");
+    e->option("optPLimit", 0)->operatorClick();
+    e->textBox("tbPLimit", 0)->setText("30");
+    e->button("cmdPLimit")->operatorClick();
+    EXPECT_EQ(store().AutoSettings.PowerLimit, 30);
+    EXPECT_EQ(w->textBox("tbPWMulti")->text(), "30") << "the window shows the power limit in watts";
+    e->button("cmdClose")->operatorClick();
+    settle();
+    EXPECT_EQ(setup::limitEditor(), nullptr);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('|').toStdString();
+}
+
+TEST_F(WindowsDialogsTest, ConductedButtonsOpenTheirDialogs) {
+    Form* w = open(App::Conducted);
+    ASSERT_NE(w, nullptr);
+    w->button("cmdLimitsSetup")->click();
+    ASSERT_NE(setup::cpModeDialog(), nullptr);
+    setup::cpModeDialog()->option("optCPMode", 2)->operatorClick();
+    EXPECT_EQ(store().CondDisplay.CPMode, 2);
+    w->button("cmdSetupMultiscan")->click();
+    setup::MultiScanDialog* d = setup::multiScanDialog(App::Conducted);
+    ASSERT_NE(d, nullptr);
+    dialogs.clearRecords();
+    dialogs.whenText("The settings file will be changed").answer(vbNo);
+    d->find("CommandExit")->setFocus();
+    d->button("CommandExit")->operatorClick();
+    settle();
+    EXPECT_TRUE(messages().contains("The settings file will be changed, are you sure?"))
+        << messages().join('|').toStdString();
+}
+
+}  // namespace
