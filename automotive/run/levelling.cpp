@@ -18,6 +18,8 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 
+#include <cmath>
+
 namespace tarvo::automotive {
 
 using namespace driverlink;
@@ -42,6 +44,9 @@ void applyStep(Form& w, const LevelStep& step) {
 }
 
 }  // namespace
+
+// A level as the generator takes it, in whole tenths of a dB.
+static long tenths(float level) { return std::lround(double(level) * 10.0); }
 
 bool AutoRun::settle(float level, float* highest) { return model::PushLevelReading(level, highest); }
 
@@ -108,11 +113,15 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
     const float fwd = autom().autoFwdDbm();
     float highest = 0;
     if (m < win.lower) {
-        if (fwd < st_.FwdPowerLimitDbm) {
-            const LevelStep step = levelStepPower(m, target, st_.FwdPowerLimitW, fwd);
+        // The rise is cut where the forward power would pass its limit; a forward power so near its
+        // limit that no rise of a sent tenth is left has reached it.
+        const LevelStep step =
+            fwd < st_.FwdPowerLimitDbm ? levelStepPower(m, target, st_.FwdPowerLimitW, fwd) : LevelStep{};
+        const float next = levelAfterCappedRise(g.CurLevel, step.db, st_.FwdPowerLimitDbm, fwd);
+        const bool room = fwd < st_.FwdPowerLimitDbm && (step.db <= 0 || tenths(next) > tenths(g.CurLevel));
+        if (room) {
             applyStep(w, step);
-            // the rise is cut where the forward power would pass its limit
-            g.CurLevel = levelAfterCappedRise(g.CurLevel, step.db, st_.FwdPowerLimitDbm, fwd);
+            g.CurLevel = next;
             if (settle(g.CurLevel, &highest)) {
                 acceptStep(true, highest);
                 recordClosedLoopPoint();

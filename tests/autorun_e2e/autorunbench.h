@@ -11,11 +11,13 @@
 #include "driverlink/driverlink.h"
 #include "model/leveltables.h"
 #include "model/limitrecord.h"
+#include "platform/exchange/client.h"
 #include "platform/files/fileio.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/timers.h"
+#include "platform/forms/units.h"
 #include "shell/infodialog.h"
 #include "shell/launcher.h"
 #include "store/processstate.h"
@@ -130,9 +132,11 @@ protected:
         d.RevCoupling = 40;
     }
 
-    // A bulk-current-injection set-up: 1-400 MHz at 10 %, the flat 100 mA limit.
-    void bciSettings(float dwellMs = 500) {
+    // A bulk-current-injection set-up: 1-400 MHz at 10 %, the flat 100 mA limit; `method` 2 or 3 is
+    // chosen first (its standard defaults are then replaced).
+    void bciSettings(int method = 0, float dwellMs = 500) {
         window->option(QStringLiteral("optAuto06"))->operatorClick();
+        if (method == 2 || method == 3) window->option(QStringLiteral("optVurizor"), method)->operatorClick();
         model::TestSettings& s = store().AutoSettings;
         s.StartFreq = 1;
         s.StopFreq = 400;
@@ -149,6 +153,14 @@ protected:
         s.LimitFile.set(QStringLiteral("FLAT100"));
         ASSERT_TRUE(model::LoadLimitFile(bench->path(QStringLiteral("Limits/FLAT100.lts")), store().LimitData));
         window->textBox(QStringLiteral("tbLimit"))->setText(QStringLiteral("FLAT100"));
+    }
+
+    // START of a test from the level table named in the settings, through the test-information dialog.
+    void startTest() {
+        dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
+        dialogs.whenText(QStringLiteral("Table settings are")).answer(vbNo);
+        window->button(QStringLiteral("cmdExec"))->click();
+        answerInfo();
     }
 
     // Runs the window's timer chain until the run is over (or `maxMs` of clock time).
@@ -179,6 +191,72 @@ protected:
     }
     QStringList reportFiles() const {
         return QDir(bench->path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")}, QDir::Files);
+    }
+
+    // The frequency and level the generator held after each of its frequency and level commands, as
+    // the simulator received them.
+    struct GenState {
+        float freq = 0;
+        float level = 0;
+    };
+    std::vector<GenState> generatorStates() const {
+        std::vector<GenState> out;
+        GenState now;
+        for (const QString& c : bench->simulatorCommands()) {
+            const bool freq = c.startsWith(QLatin1String("#SCFR "));
+            const bool level = c.startsWith(QLatin1String("#SCLV "));
+            if (!freq && !level) continue;
+            const float value = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
+            (freq ? now.freq : now.level) = value;
+            out.push_back(now);
+        }
+        return out;
+    }
+    // Whether the generator held `level` (to the tenth it is sent in) at `freq` at some moment.
+    bool generatorHeld(float freq, float level) const {
+        for (const GenState& s : generatorStates())
+            if (std::abs(s.freq - freq) < 0.0006f * std::max(1.0f, freq) && std::abs(s.level - level) < 0.051f)
+                return true;
+        return false;
+    }
+    // The frequencies the generator was set to, in order, without repeats.
+    std::vector<float> frequenciesSent() const {
+        std::vector<float> out;
+        for (const QString& c : bench->simulatorCommands())
+            if (c.startsWith(QLatin1String("#SCFR "))) {
+                const float f = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
+                if (out.empty() || out.back() != f) out.push_back(f);
+            }
+        return out;
+    }
+    // A meter program heard "EXIT".
+    bool meterToldExit(const QString& meter) const {
+        for (const QStringList& line : bench->meterLog(meter))
+            if (line.join(QLatin1Char(' ')).contains(QLatin1String("EXIT"))) return true;
+        return false;
+    }
+    // The generator driver still serves (it ends on "EXIT").
+    static bool generatorDriverServes() {
+        exchange::Link probe;
+        return probe.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), 1000) == 0;
+    }
+    bool rfOnAtSimulator() const {
+        const auto state = bench->generatorState();
+        return state && state->rfOn;
+    }
+    // A table's level at point i, dBm.
+    static float tableLevel(const model::AutoTable& t, int i) {
+        qint16 flag = 0;
+        return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
+    }
+    // The image of the chart, saved as test-artifacts/<name>.png.
+    void saveChart(const QString& name) {
+        QWidget* chart = window->find(QStringLiteral("pctGraph"))->widget();
+        ASSERT_NE(chart, nullptr);
+        QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
+        if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(chart->grab().toImage().save(folder + '/' + name + QStringLiteral(".png")));
     }
 
     std::unique_ptr<testbench::TestBench> bench;

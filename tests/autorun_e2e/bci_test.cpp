@@ -3,6 +3,7 @@
 #include "autorunbench.h"
 
 #include "model/conversions.h"
+#include "model/tracefile.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -65,6 +66,106 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
     EXPECT_GE(save, 0);
     EXPECT_GT(finished, save);
     EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("tab_FLAT100"));
+}
+
+TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriversToldExit) {
+    calibrate();
+    model::AutoTable table;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100.A4T"), table));
+    bciSettings(2);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    store().AutoSettings.PeakConservation = 1;  // AM 80 %: the table levels are played 5.1 dB lower
+    choose(kDualMeter);
+    ASSERT_EQ(store().TestMethod, 2);
+    dialogs.clearRecords();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const std::vector<float> sent = frequenciesSent();
+    ASSERT_GE(sent.size(), 64u);
+    EXPECT_FLOAT_EQ(sent.back(), 400.0f);
+    EXPECT_EQ(window->label(QStringLiteral("lbCurrFreq"))->caption(), QStringLiteral("400.000 MHz"));
+    EXPECT_EQ(model::theTrace().PointCount(), 64);
+    for (int i = 0; i < 64; ++i) {
+        const float expected = tableLevel(table, i) - 5.1f;
+        EXPECT_TRUE(generatorHeld(freqs[std::size_t(i)], expected)) << freqs[std::size_t(i)] << " MHz, " << expected;
+        EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, expected, 0.01) << i;
+    }
+    EXPECT_FALSE(rfOnAtSimulator());
+    const auto save = dialogs.recordsOf(QStringLiteral("MsgBox"));
+    bool asked = false;
+    for (const auto& r : save)
+        if (r.text == QStringLiteral("Would you like to save this sweep?"))
+            asked = r.title == QStringLiteral("Automotive");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+    EXPECT_TRUE(meterToldExit(QStringLiteral("TarvoM42DUAL")));
+    EXPECT_FALSE(generatorDriverServes());
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+    EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
+}
+
+// The harness of the closed-loop test: as at the calibration, but 190-250 MHz out of reach.
+const QString kUnreachableBand = QStringLiteral("1:11, 10:12, 100:15, 180:15.5, 190:27, 250:27, 260:15.9, 400:16");
+
+TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOrTheForwardPowerLimit) {
+    calibrate();
+    model::AutoTable table;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100.A4T"), table));
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.injection-loss"), kUnreachableBand));
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    bciSettings(3);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    choose(kTerMeter, {}, true);
+    ASSERT_EQ(store().TestMethod, 3);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(isSet(store().CurrentProbeRun));
+
+    // a step that cannot reach the current ends at the forward-power limit, the forward read-out light red
+    const bool limitShown = forms::TimerScheduler::instance().runUntil(
+        [this] { return window->label(QStringLiteral("lbFwdMeas"))->foreColor() == QBColor(12); }, 6 * 3600 * 1000);
+    EXPECT_TRUE(limitShown);
+    EXPECT_GT(store().CurFreq, 180);
+    EXPECT_LT(store().CurFreq, 260);
+    EXPECT_TRUE(runToEnd());
+    saveChart(QStringLiteral("autorun-closed-loop-chart"));
+
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const testbench::BenchModel model = bench->model();
+    std::vector<BciTestValue> records;
+    for (const BciTestValue& r : store().BciTestValues)
+        if (r.RefFreq != 0) records.push_back(r);
+    ASSERT_EQ(records.size(), freqs.size());
+    int atLimit = 0;
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const BciTestValue& r = records[i];
+        EXPECT_NEAR(r.RefFreq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(table, int(i)) - 6.0f)) << freqs[i] << " MHz";
+        // the limit at factor 4 of the table's forward power
+        EXPECT_NEAR(r.CwPowerLimit, table.ForwardDbm[i] + 6.01f, 0.02) << freqs[i];
+        // what the forward sensor reads behind its 40 dB coupling, at the level the step dwelt at
+        EXPECT_LE(model.forwardPortDbm(freqs[i], r.GenLevel) + 40, r.CwPowerLimit + 0.05) << freqs[i] << " MHz";
+        const double ma = model.bciCurrent(freqs[i], r.GenLevel) * 1000;
+        if (ma < 89.5) {
+            ++atLimit;
+            EXPECT_GE(r.RefPower, r.CwPowerLimit - 0.3) << freqs[i] << " MHz: below the current, below the limit";
+            EXPECT_LE(r.RefPower, r.CwPowerLimit + 0.05) << freqs[i] << " MHz";
+        } else {
+            EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << freqs[i] << " MHz";
+            EXPECT_NEAR(r.RefCurrent, ma, 1.0) << freqs[i] << " MHz";
+        }
+        EXPECT_FLOAT_EQ(r.CurrentLimit, 100.0f);
+    }
+    EXPECT_GE(atLimit, 3);
+    EXPECT_LE(atLimit, 5);
+    // the run ends on the set-up table view
+    EXPECT_TRUE(window->canvas(QStringLiteral("pctSetupTable"))->visible());
+    EXPECT_FALSE(rfOnAtSimulator());
 }
 
 }  // namespace
