@@ -198,6 +198,7 @@ private:
     bool setupSaved_ = false;
     bool rowsLoaded_ = false;
     qint64 runStartMs_ = 0;
+    quint64 ticks_ = 0;  // timer ticks of the run's chain (a start's sends let them run)
     qint64 dwellEndMs_ = 0;
 };
 

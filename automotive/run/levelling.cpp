@@ -53,6 +53,7 @@ bool AutoRun::settle(float level, float* highest) { return model::PushLevelReadi
 // ---- the tick -----------------------------------------------------------------------------------------
 
 void AutoRun::TimerProbe() {
+    ++ticks_;
     VurizorMainUi& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;

@@ -193,7 +193,9 @@ void AutoRun::StartTest() {
     }
     g.CurFreq = s.StartFreq;
 
-    // 10-11: CW at its table point, or the sweep's first frequency; then level, modulation, RF
+    // 10-11: CW at its table point, or the sweep's first frequency; then level, modulation, RF (the
+    // sends let the chain's timers run)
+    const quint64 ticks = ticks_;
     if (isSet(s.CWOn)) {
         if (isSet(s.MultiScan)) dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
         if (tableRun) {
@@ -229,7 +231,8 @@ void AutoRun::StartTest() {
     if (isTableLevelRun()) {
         enableTimer(w, "TimerDwell", true);
         w.check(QStringLiteral("cmdCW"))->setEnabled(false);
-    } else {
+    } else if (ticks_ == ticks) {
+        // the field levelling runs the first step (unless it has meanwhile)
         enableTimer(w, "TimerDwell", false);
         enableTimer(w, "TimerContinue", false);
     }

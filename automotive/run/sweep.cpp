@@ -149,7 +149,8 @@ void AutoRun::AutoStartSweep() {
         return;
     }
 
-    // 8-9: frequency, level, modulation, RF
+    // 8-9: frequency, level, modulation, RF (their sends let the chain's timers run)
+    const quint64 ticks = ticks_;
     if (!(calibrating() && isSet(s.CWOn)))
         if (ended(AutoSetFreq(g.CurFreq))) return;
     enableTimer(w, "TimerDwell", false);
@@ -169,7 +170,8 @@ void AutoRun::AutoStartSweep() {
         w.check(QStringLiteral("cmdCW"))->setEnabled(false);
     } else {
         if (!calibrating()) st_.AutoTableCopy = g.AutoTableData;
-        enableTimer(w, "TimerDwell", false);
+        // no dwell before the levelling has accepted a step (unless it already has, meanwhile)
+        if (ticks_ == ticks) enableTimer(w, "TimerDwell", false);
     }
     starting_ = false;
 }
@@ -177,6 +179,7 @@ void AutoRun::AutoStartSweep() {
 // ---- the end of a dwell -----------------------------------------------------------------------------------
 
 void AutoRun::TimerDwell() {
+    ++ticks_;
     VurizorMainUi& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
@@ -255,6 +258,7 @@ void AutoRun::TimerDwell() {
 // ---- the next step ----------------------------------------------------------------------------------------
 
 void AutoRun::TimerContinue() {
+    ++ticks_;
     VurizorMainUi& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
