@@ -9,6 +9,7 @@
 #include "driverlink/procedures.h"
 #include "model/conversions.h"
 #include "model/levelling.h"
+#include "model/runsteps.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
@@ -221,19 +222,23 @@ float AutoRun::readFieldMeter() {
     return value;
 }
 
-// A break point: RF off, the operator told (logging paused meanwhile), the index moved on, RF on.
-void AutoRun::breakPoint(qint16& index) {
+// A break point: RF off, the operator told (logging paused meanwhile), the sweep's start level sent
+// again when asked, the index moved on, RF on. False when the run ended on the way.
+bool AutoRun::breakPoint(qint16& index, bool sendStartLevel) {
     const model::TestSettings& s = store().AutoSettings;
-    if (ended(AutoRFOFF())) return;
+    if (ended(AutoRFOFF())) return false;
     auto* logging = w_->timer(QStringLiteral("TimerLoggin"));
     const bool wasLogging = logging && logging->enabled();
     if (wasLogging) logging->setEnabled(false);
-    QString comment = s.BreakComment[std::size_t(index)].value();
-    comment.remove(QChar(0));
-    MsgBox(comment, vbInformation, QStringLiteral("Break point ") + vb::Str(index + 1));
+    MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
     if (wasLogging) logging->setEnabled(true);
+    if (!isRunOn()) return false;
+    if (sendStartLevel) {
+        store().CurLevel = AutoStartLevel();
+        if (ended(AutoSetLevel(store().CurLevel))) return false;
+    }
     ++index;
-    AutoRFON();
+    return !ended(AutoRFON());
 }
 
 void AutoRun::beginRunClock() { runStartMs_ = Clock::instance().nowMs(); }

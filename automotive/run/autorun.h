@@ -165,7 +165,7 @@ private:
     bool percentStep() const;
     float readPowerMeter();
     float readFieldMeter();
-    void breakPoint(qint16& index);
+    bool breakPoint(qint16& index, bool sendStartLevel);
     void refuseStart();
     float elapsedSeconds() const;
     void beginRunClock();
@@ -184,9 +184,8 @@ private:
     void clearTableStart();
     void moveFocusToExec();
 
-    // pause
-    void pauseRun();
-    void continueRun();
+    // continue
+    void resendTableLevel();
 
     QPointer<VurizorMainUi> w_;
     AutoRunState st_;

@@ -6,9 +6,13 @@
 #include "automotive/vurizormainui.h"
 #include "model/conversions.h"
 #include "model/numtext.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 #include "shell/progresswindow.h"
+
+#include <QLocale>
 
 #include <cmath>
 
@@ -24,6 +28,13 @@ QString plain(const files::FixedText& text) {
     QString s = text.value();
     s.replace(QChar(0), QLatin1Char(' '));
     return s;
+}
+
+// The time as the system writes it (it may carry an AM/PM mark; no time zone in a file name).
+QString systemTimeText(const QTime& time) {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale().toString(time, format.trimmed());
 }
 
 // A file of the calibration that could not be written is named to the operator with the reason.
@@ -42,10 +53,13 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     const bool withNetPower = g.TestMethod == 6;
     model::AutoTable& t = g.AutoTableData;
 
+    // the automotive grid always steps in percent
     const QDateTime now = QDateTime::currentDateTime();
-    const QString reportPath = model::calibrationReportPath(name, now.date(), model::systemTimeText(now.time()));
+    const QString reportPath = files::programPath(
+        QStringLiteral("\\Reports\\") +
+        model::calReportFileName(name, model::shortDateText(now.date()), systemTimeText(now.time())));
     const std::vector<float> rows =
-        model::calibrationRowFreqs(v.StartFreq, v.StopFreq, v.Step, true, interrupted ? lastPointIndex : -1);
+        model::CalGrid{v.StartFreq, v.StopFreq, v.Step, true}.points(interrupted ? std::max(lastPointIndex, 0) : -1);
     const float stop = interrupted ? rows.back() : v.StopFreq;
     SetStatus(QStringLiteral("Checking && Making     TABLE"));
 
@@ -58,12 +72,12 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         t.TestLevel = s.TestLevel;
 
     QStringList lines;
-    const QString standard = g.AutoDisplay.MethodOption == 0 ? QStringLiteral("ISO11452_4 - B.C.I.")
-                                                             : QStringLiteral("ISO11452_5 - Stripline");
-    lines << QStringLiteral(" T a r v o  Fendra - ") + standard + QStringLiteral("   ") + model::reportDateTime(now);
+    lines << model::calReportTitleLine(g.AutoDisplay.MethodOption == 0 ? QStringLiteral("ISO11452_4 - B.C.I.   ")
+                                                                       : QStringLiteral("ISO11452_5 - Stripline   "),
+                                       now);
     lines << QString() << QString() << QStringLiteral("Calibration Parameters:");
-    lines << QStringLiteral("\tStart Frequency: ") + number(v.StartFreq, "###0.000 MHz");
-    lines << QStringLiteral("\tStop Frequency: ") + number(stop, "###0.000 MHz");
+    lines << model::frequencyParameterLine(QStringLiteral("Start Frequency: "), v.StartFreq);
+    lines << model::frequencyParameterLine(QStringLiteral("Stop Frequency: "), stop);
     lines << QStringLiteral("\tStep Frequency: ") + number(v.Step, "#0") + QStringLiteral(" %");
     if (bci) {
         lines << QStringLiteral("\tDevice: ") + plain(v.Device);
@@ -72,10 +86,12 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         lines << QStringLiteral("\tTest limit: ") + model::CStrSystem(s.TestLevel) + QStringLiteral(" V/m");
     }
     lines << QString() << QString() << QStringLiteral("Report of full frequencies:");
-    QString header = model::rset(QStringLiteral(" Freq. MHz"), 20) + model::rset(QStringLiteral("Level(dBm)"), 15) +
-                     model::rset(QStringLiteral("Forward(dBm)"), 15) + model::rset(QStringLiteral("Reverse(dBm)"), 15);
-    if (withNetPower) header += model::rset(QStringLiteral("Net Power(Watt)"), 20);
-    lines << header;
+    QList<model::ReportColumn> columns{{QStringLiteral(" Freq. MHz"), 20, QStringLiteral(" ####.000 ")},
+                                       {QStringLiteral("Level(dBm)"), 15, QStringLiteral("###0.0 ")},
+                                       {QStringLiteral("Forward(dBm)"), 15, QStringLiteral("###0.0 ")},
+                                       {QStringLiteral("Reverse(dBm)"), 15, QStringLiteral("###0.0 ")}};
+    if (withNetPower) columns.append({QStringLiteral("Net Power(Watt)"), 20, QStringLiteral("##0.0########## ")});
+    lines << model::columnHeaderLine(columns);
 
     shell::ProgressWindow* progress = shell::WaitingUi();
     progress->showForm(false);
@@ -86,13 +102,9 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         t.Levels[i] = v.Readings[i];
         t.ForwardDbm[i] = v.ForwardDbm[i];
         t.ReverseDbm[i] = v.ReverseDbm[i];
-        QString row = model::rset(number(rows[i], " ####.000 "), 20) +
-                      model::rset(number(double(v.Readings[i]) / 10.0, "###0.0 "), 15) +
-                      model::rset(number(v.ForwardDbm[i], "###0.0 "), 15) +
-                      model::rset(number(v.ReverseDbm[i], "###0.0 "), 15);
-        if (withNetPower)
-            row += model::rset(number(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]), "##0.0########## "), 20);
-        lines << row;
+        std::vector<double> values{rows[i], double(v.Readings[i]) / 10.0, v.ForwardDbm[i], v.ReverseDbm[i]};
+        if (withNetPower) values.push_back(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]));
+        lines << model::reportRowLine(columns, values);
         const float next = i + 1 < rows.size() ? rows[i + 1] : stop;
         progress->SetValue(std::min(vb::CInt(next), qint16(last)));
     }
@@ -106,7 +118,7 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
     if (!model::AutoSaveTableFile(tablePath, t, &err)) tellWriteFailure(tablePath, err);
-    if (!model::writeCalibrationReport(reportPath, lines, &err)) tellWriteFailure(reportPath, err);
+    if (!files::writeTextLines(reportPath, lines, &err)) tellWriteFailure(reportPath, err);
     s.TableName.set(QStringLiteral("None"));
     SetStatus(QStringLiteral("Calibration finished"));
 }

@@ -7,9 +7,11 @@
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
 #include "automotive/vurizormainui.h"
+#include "conducted/windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
+#include "model/runsteps.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
@@ -43,102 +45,44 @@ void AutoRun::spaceBar() {
 }
 
 void AutoRun::setPause() {
-    if (w_->button(QStringLiteral("cmdPause"))->caption().contains(QLatin1String("Continue")))
-        continueRun();
-    else
-        pauseRun();
+    VurizorMainUi& w = *w_;
+    windows::PauseRules rules;
+    rules.link = &autom();
+    rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
+    rules.measureWhilePaused = false;   // no manual reading in an automotive pause
+    rules.rfOnRightAfterClear = false;  // the table level of the frequency in force goes first
+    rules.continueStatus = QStringLiteral("R U N    (continue) ") + kBlanks20;
+    rules.setStatus = [this](const QString& text) { SetStatus(text); };
+    rules.beforePause = [&w] {
+        shell::closeWaitingUi();  // the space bar's notice
+        // a step already taken must not run while the run is paused
+        enableTimer(w, "TimerContinue", false);
+    };
+    rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
+    rules.showEventLog = [] { shell::LogUi()->showForm(false); };
+    rules.resumeBeforeRf = [this] { resendTableLevel(); };
+    windows::togglePause(w, rules);
 }
 
-void AutoRun::pauseRun() {
-    VurizorMainUi& w = *w_;
+// A run that replays the table takes the table level of the frequency in force again at a continue (a
+// level stepped by hand goes, a frequency stepped by hand stays).
+void AutoRun::resendTableLevel() {
     GlobalStore& g = store();
-    shell::closeWaitingUi();  // the space bar's notice
-    if (!isSet(g.MakingTable)) {
-        enableTimer(w, "TimerLoggin", false);
-        if (!isSet(g.AbortRequest)) {
-            shell::EventLogWindow* log = shell::LogUi();
-            log->InitLogginAuto(&w, QString());
-            log->showForm(false);
-        }
-    }
-    // RF goes off in every pause, also while the abort question is asked
-    AutoRFOFF();
-    if (!isRunOn()) return;
-    g.TestPaused = kTrue;
-    SetStatus(QStringLiteral("   S T O P P E D    (pause) ") + kBlanks20);
-    enableTimer(w, "TimerDwell", false);
-    enableTimer(w, "TimerProbe", false);
-    enableTimer(w, "TimerContinue", false);
-    for (const char* name : {"cmdPause", "cmdMakePause"})
-        w.button(QLatin1String(name))->setCaption(QStringLiteral("Continue"));
-    w.button(QStringLiteral("cmdPause"))->setEnabled(false);
-    w.button(QStringLiteral("cmdExec"))->setEnabled(false);
-    ShowFreqSpin(true);
-    ShowLevelSpin(true);
-    w.check(QStringLiteral("cmdRF"))->setEnabled(true);
-    w.check(QStringLiteral("cmdMod"))->setEnabled(true);
-    w.button(QStringLiteral("cmdMeasures"))->setEnabled(false);
-    ShowRFState();
-    ShowModState();
-}
-
-void AutoRun::continueRun() {
-    VurizorMainUi& w = *w_;
-    GlobalStore& g = store();
-    // With the interlock open the run stays paused (the query has told the operator once).
-    if (AutoCheckILok()) return;
-    if (!isRunOn()) return;
-    if (ended(AutoGENCLEAR())) return;
-    g.TestPaused = kFalse;
-    for (const char* name : {"cmdPause", "cmdMakePause"})
-        w.button(QLatin1String(name))->setCaption(QStringLiteral("Pause"));
-    w.button(QStringLiteral("cmdPause"))->setEnabled(true);
-    w.button(QStringLiteral("cmdExec"))->setEnabled(true);
-    SetStatus(QStringLiteral("R U N    (continue) ") + kBlanks20);
-    ShowFreqSpin(false);
-    ShowLevelSpin(false);
-    w.check(QStringLiteral("cmdRF"))->setEnabled(false);
-    w.check(QStringLiteral("cmdMod"))->setEnabled(false);
-    // A run that replays the table takes the table level of the frequency in force again (a level
-    // stepped by hand goes, a frequency stepped by hand stays).
     const qint32 method = g.TestMethod;
-    if (isTableLevelRun() || method == 5) {
-        g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, g.CurFreq);
-        g.CurLevel = nextLevelAt(g.TableIndex);
-        if (ended(AutoSetFreq(g.CurFreq))) return;
-        if (ended(AutoSetLevel(g.CurLevel))) return;
-        // the stripline test's next step takes this point's level again from the table
-        if (method != 5) ++g.TableIndex;
-    }
-    if (ended(AutoRFON())) return;
-    ShowRFState();
-    ShowModState();
-    w.button(QStringLiteral("cmdMeasures"))->setEnabled(false);
-    if (!isSet(g.MakingTable)) {
-        if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
-        enableTimer(w, "TimerLoggin", true);
-        w.label(QStringLiteral("lbMonitorMeas"))->setCaption(QStringLiteral("-----"));
-    }
-    enableTimer(w, "TimerFieldMeter", false);
-    enableTimer(w, "TimerContinue", true);
-    g.PauseRequest = kFalse;
+    if (!isTableLevelRun() && method != 5) return;
+    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, g.CurFreq);
+    g.CurLevel = nextLevelAt(g.TableIndex);
+    if (ended(AutoSetFreq(g.CurFreq))) return;
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    // the stripline test's next step takes this point's level from the table again
+    if (method != 5) ++g.TableIndex;
 }
 
 // ---- RF, MOD and the manual reading ------------------------------------------------------------------------
 
-void AutoRun::ShowRFState() {
-    const bool on = autom().boxes().box(QStringLiteral("TxtRFOnOFF")).text().contains(QLatin1String("ON"));
-    auto* rf = w_->check(QStringLiteral("cmdRF"));
-    rf->setValue(on ? 1 : 0);
-    rf->setCaption(on ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"));
-}
+void AutoRun::ShowRFState() { windows::ShowRFState(*w_); }
 
-void AutoRun::ShowModState() {
-    const bool on = autom().boxes().box(QStringLiteral("TxtModOnOff")).text().contains(QLatin1String("ON"));
-    auto* mod = w_->check(QStringLiteral("cmdMod"));
-    mod->setValue(on ? 1 : 0);
-    mod->setCaption(on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
-}
+void AutoRun::ShowModState() { windows::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)
@@ -195,21 +139,13 @@ void AutoRun::cmdMeasuresClick() {
 void AutoRun::AutoStepFrequency(int direction) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    if (percentStep())
-        g.CurFreq = g.CurFreq + float(direction) * g.CurFreq * s.StepPercent * 0.01f;
-    else
-        g.CurFreq = g.CurFreq + float(direction) * s.StepFreq;
-    if (g.CurFreq > s.StopFreq)
-        g.CurFreq = s.StopFreq;
-    else if (g.CurFreq < s.StartFreq)
-        g.CurFreq = s.StartFreq;
+    g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, percentStep(), s.StepPercent, s.StepFreq, s.StartFreq,
+                                           s.StopFreq);
 }
 
 void AutoRun::AutoStepLevel(int direction) {
     GlobalStore& g = store();
-    const model::TestSettings& s = g.AutoSettings;
-    const float level = g.CurLevel + float(direction) * 0.1f;
-    if (level >= s.GenMinLevel && level <= s.GenMaxLevel) g.CurLevel = level;
+    g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, g.AutoSettings.GenMinLevel, g.AutoSettings.GenMaxLevel);
 }
 
 // ---- CW and break points -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // component names of the set-up drawing stay readable. The set-up frames a sweep greys.
 #include "automotive/run/autorun.h"
 #include "automotive/vurizormainui.h"
+#include "conducted/windows/runcontrols.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
 
@@ -50,10 +51,9 @@ void AutoRun::AutoLockFormControls(bool enable, const QStringList& keep) {
 }
 
 void AutoEnableSetupPanels(Form& w, bool enable) {
-    if (auto* f = w.frame(QStringLiteral("frSetupTable"), 3)) f->setEnabled(enable);
+    windows::enableControls(w, {{QStringLiteral("frSetupTable"), 3}}, enable);
     DoEventsOnce();
-    if (auto* f = w.frame(QStringLiteral("frSetupTable"), 0)) f->setEnabled(enable);
-    if (auto* f = w.frame(QStringLiteral("frSettingsMeasure"), 5)) f->setEnabled(enable);
+    windows::enableControls(w, {{QStringLiteral("frSetupTable"), 0}, {QStringLiteral("frSettingsMeasure"), 5}}, enable);
 }
 
 }  // namespace tarvo::automotive

@@ -11,3 +11,4 @@ target_sources(tarvo_automotive PRIVATE
   run/calreport.cpp
   run/controls.cpp
   run/lockcontrols.cpp)
+target_link_libraries(tarvo_automotive PUBLIC tarvo_windows)

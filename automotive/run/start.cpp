@@ -6,6 +6,7 @@
 #include "automotive/run/autorun.h"
 #include "automotive/vurizormainui.h"
 #include "charts/graphlib.h"
+#include "conducted/windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "model/levelling.h"
@@ -38,15 +39,9 @@ QString trimmedName(const files::FixedText& text) {
 
 void AutoRun::SetStatus(const QString& text) { w_->link().setStatus(text); }
 
-void AutoRun::ShowFreqSpin(bool shown) {
-    for (const char* name : {"cmdFreqSpinUp", "cmdFreqSpinDw"})
-        if (auto* b = w_->find(QLatin1String(name))) b->setVisible(shown);
-}
+void AutoRun::ShowFreqSpin(bool shown) { windows::showFreqSpin(*w_, shown); }
 
-void AutoRun::ShowLevelSpin(bool shown) {
-    for (const char* name : {"cmdLevelSpinUp", "cmdLevelSpinDw"})
-        if (auto* b = w_->find(QLatin1String(name))) b->setVisible(shown);
-}
+void AutoRun::ShowLevelSpin(bool shown) { windows::showLevelSpin(*w_, shown); }
 
 void AutoRun::InitRunControlsList() { store().KeepEnabledNames = automotiveRunControls(); }
 

@@ -300,26 +300,11 @@ void AutoRun::NextStep() {
         enableTimer(w, "TimerDwell", false);
         enableTimer(w, "TimerContinue", false);
     }
+    // a break point of the stripline lies within the sweep
     const qint16 b = st_.RadBreakIndex;
-    if (b < 6) {
-        const float bf = s.BreakFreq[std::size_t(b)];
-        if (model::breakPointDue(g.CurFreq, bf) && bf >= s.StartFreq && bf <= s.StopFreq) {
-            if (ended(AutoRFOFF())) return;
-            auto* logging = w.timer(QStringLiteral("TimerLoggin"));
-            const bool wasLogging = logging->enabled();
-            if (wasLogging) logging->setEnabled(false);
-            QString comment = s.BreakComment[std::size_t(b)].value();
-            comment.remove(QChar(0));
-            MsgBox(comment, vbInformation, QStringLiteral("Break point ") + vb::Str(b + 1));
-            if (wasLogging) logging->setEnabled(true);
-            if (!isTableLevelRun()) {
-                g.CurLevel = AutoStartLevel();
-                if (ended(AutoSetLevel(g.CurLevel))) return;
-            }
-            ++st_.RadBreakIndex;
-            if (ended(AutoRFON())) return;
-        }
-    }
+    if (model::breakPointReached(s, b, g.CurFreq) && s.BreakFreq[std::size_t(b)] >= s.StartFreq &&
+        s.BreakFreq[std::size_t(b)] <= s.StopFreq)
+        if (!breakPoint(st_.RadBreakIndex, !isTableLevelRun())) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest))
         setPause();

@@ -49,7 +49,8 @@ float steppedFreq(float freq) {
 float predictedFreq(float freq) {
     const model::TestSettings& s = store().AutoSettings;
     const bool linear = s.CondStepInPercent != 0 && s.StepInPercent == 0;
-    return model::nextSweepFreq(freq, !linear, s.StepPercent, s.StepFreq);
+    return linear ? model::nextSweepFreq(freq, false, s.StepPercent, s.StepFreq)
+                  : model::predictedPercentFreq(freq, s.StepPercent);
 }
 
 // The frequency of point `index` of a table: start x (1 + step/100)^index.
@@ -210,11 +211,8 @@ void AutoRun::TimerDwell() {
             g.CurLevel = nextLevelAt(g.TableIndex);
         }
         ++g.TableIndex;
-        const qint16 b = st_.AutoBreakIndex;
-        if (b < 6 && model::breakPointDue(predictedFreq(g.CurFreq), s.BreakFreq[std::size_t(b)])) {
-            breakPoint(st_.AutoBreakIndex);
-            if (!isRunOn()) return;
-        }
+        if (model::breakPointReached(s, st_.AutoBreakIndex, predictedFreq(g.CurFreq)))
+            if (!breakPoint(st_.AutoBreakIndex, false)) return;
         if (g.CurFreq < s.StopFreq)
             if (ended(AutoSetLevel(g.CurLevel))) return;
     }
@@ -231,23 +229,8 @@ void AutoRun::TimerDwell() {
     else if (isSet(g.CurrentProbeRun))
         AutoStoreMeasuredLevel(finishedLevel);
 
-    if (calibrating()) {
-        const qint16 b = st_.AutoBreakIndex;
-        if (b < 6 && model::breakPointDue(g.CurFreq, s.BreakFreq[std::size_t(b)])) {
-            if (ended(AutoRFOFF())) return;
-            auto* logging = w.timer(QStringLiteral("TimerLoggin"));
-            const bool wasLogging = logging->enabled();
-            if (wasLogging) logging->setEnabled(false);
-            QString comment = s.BreakComment[std::size_t(b)].value();
-            comment.remove(QChar(0));
-            MsgBox(comment, vbInformation, QStringLiteral("Break point ") + vb::Str(b + 1));
-            if (wasLogging) logging->setEnabled(true);
-            g.CurLevel = AutoStartLevel();
-            if (ended(AutoSetLevel(g.CurLevel))) return;
-            ++st_.AutoBreakIndex;
-            if (ended(AutoRFON())) return;
-        }
-    }
+    if (calibrating() && model::breakPointReached(s, st_.AutoBreakIndex, g.CurFreq))
+        if (!breakPoint(st_.AutoBreakIndex, true)) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.PauseRequest))
         setPause();
@@ -281,7 +264,7 @@ void AutoRun::TimerContinue() {
         AutoNextPosition();
         return;
     }
-    if (isSet(s.MultiScan) && g.MultiScanRow < s.msRowCountClamped()) {
+    if (isSet(s.MultiScan) && g.MultiScanRow < model::scanRowsInUse(s)) {
         AutoSelectScanParams(ScanRow::Load);
         if (g.TestMethod == 5 || g.TestMethod == 6)
             StartTest();
@@ -317,14 +300,14 @@ void AutoRun::AutoSelectScanParams(ScanRow mode) {
     switch (mode) {
         case ScanRow::Save:
             g.MultiScanRow = 0;
-            model::saveSetupToRow(s, model::SingleScanSlot);
+            model::saveSingleScan(s);
             names[model::SingleScanSlot].set(s.LimitFile.value());
             setupSaved_ = true;
             break;
         case ScanRow::Restore:
             if (!setupSaved_) return;  // nothing of this run to give back
             g.MultiScanRow = 0;
-            model::loadSetupFromRow(s, model::SingleScanSlot);
+            model::restoreSingleScan(s);
             s.LimitFile.set(names[model::SingleScanSlot].value());
             // the single-scan limit comes back when a row had taken another one in its place
             if (rowsLoaded_) loadLimit(s.LimitFile.value());
@@ -333,7 +316,7 @@ void AutoRun::AutoSelectScanParams(ScanRow mode) {
             break;
         case ScanRow::Load: {
             const int row = std::clamp<int>(g.MultiScanRow, 0, model::SingleScanSlot - 1);
-            model::loadSetupFromRow(s, row);
+            model::loadScanRow(s, row);
             s.LimitFile.set(names[std::size_t(row)].value());
             loadLimit(s.LimitFile.value());
             rowsLoaded_ = true;
@@ -354,7 +337,7 @@ void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
     const float fwd = autom().autoFwdDbm();
     const float rev = autom().autoRevDbm();
     model::AutoCalVector& v = st_.AutoCalVectorData;
-    v.Readings[std::size_t(p)] = vb::CInt(std::clamp(double(level) * 10.0, -32768.0, 32767.0));
+    v.Readings[std::size_t(p)] = model::tenthsOf(level);
     v.ForwardDbm[std::size_t(p)] = fwd;
     v.ReverseDbm[std::size_t(p)] = rev;
     st_.LastPointIndex = qint16(p);

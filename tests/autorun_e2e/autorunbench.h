@@ -11,6 +11,7 @@
 #include "driverlink/driverlink.h"
 #include "model/leveltables.h"
 #include "model/limitrecord.h"
+#include "model/runsteps.h"
 #include "platform/exchange/client.h"
 #include "platform/files/fileio.h"
 #include "platform/forms/clock.h"
@@ -269,7 +270,7 @@ protected:
 // The frequencies of a percent sweep from start to stop, the last on stop.
 inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
     std::vector<float> f;
-    for (float x = start;; x = x + x * percent * 0.01f) {
+    for (float x = start;; x = model::nextSweepFreq(x, true, percent, 0)) {
         if (x >= stop) {
             f.push_back(stop);
             break;

@@ -1,0 +1,193 @@
+// Pausing and continuing a radiated run, the end of a run with the next multi-scan row, and the
+// measurement log.
+#include "charts/graphlib.h"
+#include "driverlink/procedures.h"
+#include "model/leveltables.h"
+#include "model/textfiles.h"
+#include "model/tracefile.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/form.h"
+#include "radiated/run/panel.h"
+#include "radiated/run/radrun.h"
+#include "shell/eventlog.h"
+#include "store/store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
+#include <QTime>
+
+#include <cmath>
+
+namespace tarvo::radiated {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+float elapsedSeconds(float start) {
+    const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    return float(std::fmod(std::fmod(now - double(start), 86400.0) + 86400.0, 86400.0));
+}
+
+}  // namespace
+
+void RadRun::cmdPauseClick() { store().PauseRequest = kTrue; }
+
+void RadRun::setPause() {
+    GlobalStore& g = store();
+    if (pausedCaption()) {
+        // Continue. An open interlock is told once and the run stays paused.
+        const int endings = driverlink::rad().runEndings();
+        if (driverlink::RadCheckILok() || driverlink::rad().runEndings() != endings) return;
+        if (driverlink::RadGENCLEAR() == driverlink::Outcome::RunEnded) return;
+        if (isTableLevelRun()) {
+            const int i = std::clamp<int>(model::RadTableIndexOf(g.RadTableData, g.CurFreq), 0, model::TablePoints - 1);
+            qint16 flag = 0;
+            g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag,
+                                                         g.RadSettings.GenMinLevel)) /
+                         10.0f;
+            if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+            if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+            g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
+        }
+        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        if (!isSet(g.MakingTable)) {
+            focus(QStringLiteral("cmdPause"));
+            timer(QStringLiteral("TimerLoggin"), true);
+        }
+        g.TestPaused = kFalse;
+        setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+        setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+        setEnabled(QStringLiteral("cmdPause"), true);
+        setEnabled(QStringLiteral("cmdExec"), true);
+        EnableFreqSpin(false);
+        EnableLevelSpin(false);
+        setEnabled(QStringLiteral("cmdRF"), false);
+        setEnabled(QStringLiteral("cmdMod"), false);
+        ShowRFState();
+        ShowModState();
+        setEnabled(QStringLiteral("cmdMeasures"), false);
+        timer(QStringLiteral("TimerFieldMeter"), false);
+        timer(QStringLiteral("TimerContinue"), true);
+        g.PauseRequest = kFalse;
+        g.FwdRevTooLow = kFalse;
+        setPhase(RunPhase::Dwelling);
+        return;
+    }
+    // Pause: the operator gets the bench, RF off.
+    if (!isSet(g.MakingTable)) {
+        if (!isSet(g.AbortRequest)) {
+            shell::EventLogWindow* log = shell::LogUi();
+            log->InitLoggin(&w_, isSet(g.FwdRevTooLow)
+                                     ? QStringLiteral("Difference between Forward value and Reverse value is too low.")
+                                     : QString());
+            log->showForm();
+        }
+        timer(QStringLiteral("TimerLoggin"), false);
+    }
+    g.TestPaused = kTrue;
+    setPhase(RunPhase::Paused);
+    driverlink::RadRFOFF();
+    SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));
+    timer(QStringLiteral("TimerDwell"), false);
+    timer(QStringLiteral("TimerContinue"), false);
+    timer(QStringLiteral("TimerProbe"), false);
+    if (!isTableLevelRun()) timer(QStringLiteral("TimerFieldMeter"), true);
+    setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
+    setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
+    setEnabled(QStringLiteral("cmdPause"), false);
+    setEnabled(QStringLiteral("cmdExec"), false);
+    EnableFreqSpin(true);
+    EnableLevelSpin(true);
+    setEnabled(QStringLiteral("cmdRF"), true);
+    setEnabled(QStringLiteral("cmdMod"), true);
+    setEnabled(QStringLiteral("cmdMeasures"), true);
+    ShowRFState();
+    ShowModState();
+}
+
+void RadRun::RadEndRun(bool stopRows) {
+    static bool ending = false;  // a failure met while ending (RF off) ends nothing twice
+    if (ending) return;
+    ending = true;
+    auto done = qScopeGuard([] { ending = false; });
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    RadRunState& r = radRun();
+    setPhase(RunPhase::Ending);
+    driverlink::RadRFOFF();
+    driverlink::RadMODOFF();
+    if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
+    if (s.MultiScan) {
+        if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {
+            ++g.MultiScanRow;
+            model::AddTraceBreak(model::theTrace());
+            charts::ClearTraces();
+            timer(QStringLiteral("TimerStart"), true);
+            setPhase(RunPhase::Starting);
+            return;
+        }
+        g.MultiScanRow = 0;
+    }
+    g.TestStartTime = elapsedSeconds(g.TestStartTime);
+    MsgBox(QStringLiteral("Test Finished"), vbInformation | vbOKOnly, g.RunMsgTitle);
+    if (!isSet(g.MakingTable)) {
+        if (model::DebugLogOn) writeMeasurementLog();
+        driverlink::RadExitDrivers();
+    }
+    charts::ClearTraces();
+    g.MultiScanRunning = kFalse;
+    r.CalPosition = 0;
+    g.MakingTable = kFalse;
+    g.MakeTableStart = kFalse;
+    if (s.MultiScan) {
+        setVisible(QStringLiteral("lbNewMultiscan"), true);
+        ShowSettings(w_);
+    } else {
+        setVisible(QStringLiteral("lbNewMultiscan"), false);
+    }
+    setCaption(QStringLiteral("lbStatus"), QStringLiteral("   End Of TEST"), 0);
+    setCaption(QStringLiteral("lbStatus"), QStringLiteral("End Of Calibration"), 1);
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
+        timer(QLatin1String(t), false);
+    setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
+    setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    setEnabled(QStringLiteral("cmdPause"), false);
+    setEnabled(QStringLiteral("cmdCW"), true);
+    setEnabled(QStringLiteral("optdBm"), true, 0);
+    g.RadSettings = g.RadSettingsSaved;
+    timer(QStringLiteral("TimerLoggin"), false);
+    g.MeasureActive = kFalse;
+    g.TestPaused = kFalse;
+    g.SweepActive = kFalse;
+    g.PauseRequest = kFalse;
+    setPhase(RunPhase::Idle);
+    RadShowScanParameters(w_);
+}
+
+// The measured values of the run in Temp, named after the report: Reports/Title.txt gives
+// Temp/Title.fnl.
+void RadRun::writeMeasurementLog() {
+    GlobalStore& g = store();
+    if (g.TestLogFile.isEmpty()) g.TestLogFile = files::programPath(QStringLiteral("\\Reports\\LOG.txt"));
+    const QFileInfo report(g.TestLogFile);
+    QString base = report.fileName();
+    if (base.endsWith(QLatin1String(".txt"))) base.chop(4);
+    const QString path =
+        files::programPath(QStringLiteral("\\Temp")) + QLatin1Char('/') + base + QStringLiteral(".fnl");
+    const QStringList& lines = radRun().RunDataLines;
+    const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
+    const QDateTime now = QDateTime::currentDateTime();
+    QString text = QStringLiteral("Ostrel Fendra - ") + QLocale::system().toString(now.date(), QLocale::ShortFormat) +
+                   QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss")) + CrLf + CrLf +
+                   QStringLiteral("Test Measurements value ") + CrLf + lines.value(dbm ? 0 : 1) + CrLf;
+    for (int i = 2; i < lines.size(); ++i) text += lines[i] + CrLf;
+    model::DebugAppendToFile(QDir::cleanPath(path), text, false);
+}
+
+}  // namespace tarvo::radiated

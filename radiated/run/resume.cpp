@@ -1,0 +1,121 @@
+// The calibration start's look for an unfinished calibration (Temp/OLDVECT.OVT): the question with the
+// differences, the settings taken over, the dots and the grid of the finished positions.
+#include "radiated/run/resume.h"
+#include "driverlink/windowadapter.h"
+#include "model/calvector.h"
+#include "model/dialogs/formops.h"
+#include "model/leveltables.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/form.h"
+#include "radiated/run/caldots.h"
+#include "radiated/run/panel.h"
+#include "radiated/run/radrun.h"
+#include "store/store.h"
+
+namespace tarvo::radiated {
+
+void RadRun::ResumeUnfinishedTable() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    RadRunState& r = radRun();
+    if (!isSet(g.MakingTable)) return;
+    s.MultiScan = 0;
+    setEnabled(QStringLiteral("frSettingsMeasure"), false, 5);
+    g.PointIndex = 0;
+    r.CalPosition = 1;
+    g.LastCalLevel = s.GenMinLevel;
+    r.ResumedTableGrid = false;
+    bool unreadable = false;
+    const QString path = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
+    model::RadCalVector loaded;
+    model::RadCalLevels loadedLevels;
+    const bool found = model::RadLoadCalVector(path, loaded, loadedLevels, &unreadable) != 0;
+    if (unreadable)
+        MsgBox(QStringLiteral("Cannot LOAD OLD Vector File "), vbOKOnly | vbExclamation, QStringLiteral("MAKE TABLE"));
+    bool newTable = true;
+    if (found) {
+        g.RadCalVectorData = loaded;
+        g.RadCalLevelsData = loadedLevels;
+        const int answer = CheckUnfinishedTable();
+        if (!isSet(g.MakingTable)) return;  // the operator cancelled: the run has ended
+        newTable = answer == 2 || loaded.PositionsDone <= 0;
+    }
+    if (newTable) {
+        // A new table: nothing of an earlier calibration stays in the vector.
+        g.RadCalVectorData = model::RadCalVector{};
+        g.RadCalVectorData.GenLevels.fill(model::CalLevelUnset);
+        g.RadCalLevelsData = model::RadCalLevels{};
+        model::SetTableHeader(s, g.RadCalVectorData);
+        r.CalPosition = 1;
+        g.LastCalLevel = s.GenMinLevel;
+    }
+    s.CWOn = 0;
+    setEnabled(QStringLiteral("cmdCW"), false);
+    s.ModIndex = 0;
+    if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(0);
+    RadShowScanParameters(w_);
+    setEnabled(QStringLiteral("cmdExec"), true);
+    focus(QStringLiteral("cmdExec"));
+    // The focus starts the calibration; when the window cannot take it now, the start goes on at once.
+    if (isSet(g.MakeTableStart)) cmdExecGotFocus();
+}
+
+int RadRun::CheckUnfinishedTable() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    RadRunState& r = radRun();
+    const model::RadCalVector& v = g.RadCalVectorData;
+    if (v.PositionsDone <= 0) return 0;
+    const VectorDifferences d = unfinishedTableDifferences(v, s);
+    const QString cr = QStringLiteral("\r");
+    auto cancelPath = [&] {
+        unlock();
+        ResetDot(w_, v.Positions);
+        RadEndRun(true);
+        return 0;
+    };
+    const int answer = MsgBox(QStringLiteral("AN UNFINISHED TABLE has been FOUND:") + cr + d.text + cr +
+                                  QStringLiteral(" Load it and Continue Filling that table? "),
+                              vbYesNoCancel | vbExclamation, DefaultMsgTitle);
+    if (answer == vbNo) {
+        if (MsgBox(QStringLiteral("File TABLE will be LOST,") + cr + QStringLiteral("       Continue Anyway ?"),
+                   vbYesNo | vbExclamation, DefaultMsgTitle) == vbYes)
+            return 2;
+        return cancelPath();
+    }
+    if (answer != vbYes) return cancelPath();
+    int result = 0;
+    if (d.changed) {
+        if (MsgBox(QStringLiteral("SETTINGS will be CHANGED, Continue Anyway ?"), vbYesNo | vbExclamation,
+                   DefaultMsgTitle) != vbYes)
+            return cancelPath();
+        takeVectorSettings(v, s);
+        g.RadTableData.StartFreq = 0;
+        if (auto* o = w_.option(QStringLiteral("optMakeMethod"), 0)) o->setValue(s.CalMethod != 0);
+        if (auto* o = w_.option(QStringLiteral("optMakeMethod"), 1)) o->setValue(s.CalMethod == 0);
+        calls_.ReloadMakeSetupGrid();
+        InitGridEUT(w_, v.Positions);
+        SetDoneDot(w_, v.PositionsDone, v.Positions);
+        if (v.Positions == 4)
+            calls_.SetNorma(1);
+        else if (v.Positions == 9)
+            calls_.SetNorma(3);
+        else if (v.Positions == 16)
+            calls_.SetNorma(0);
+        r.ResumingTable = true;
+        result = 1;
+    }
+    ResetDot(w_, v.Positions);
+    SetLoadedDot(w_, v.PositionsDone + 1, v.Positions);
+    r.CalPosition = qint16(v.PositionsDone + 1);
+    if (!v.CalMethod) g.LastCalLevel = float(v.GenLevels[0]) / 10.0f;
+    auto* grid = w_.grid(QStringLiteral("gridMakeTable"), 0);
+    for (int c = 1; c <= v.PositionsDone && c <= model::CalPositionsMax; ++c)
+        for (int row = 1; row <= model::TablePoints; ++row)
+            instrdialogs::SetGridCellChecked(grid, float(v.Readings[std::size_t(c - 1)][std::size_t(row - 1)]) / 10.0f,
+                                             c, row);
+    r.ResumedTableGrid = true;
+    return result;
+}
+
+}  // namespace tarvo::radiated

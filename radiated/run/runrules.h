@@ -1,0 +1,79 @@
+#pragma once
+// The arithmetic of a radiated run that needs no window: the level correction of the field
+// levelling and its acceptance window, the frequency steps in single precision with the stop clamp,
+// the dwell timer of long dwells, break points, the manual steps, the number of points a sweep takes
+// and the start delay. The run (radrun.h) applies them to the window and the bench.
+#include "model/testsettings.h"
+
+#include <QString>
+
+namespace tarvo::radiated {
+
+// ---- field levelling ----------------------------------------------------------------------------
+
+// The field ratio of 3 dB: a reading this far from the target (either way) gets a coarse step.
+inline constexpr double CoarseRatio = 1.4125;
+// A coarse step is at most this many dB either way.
+inline constexpr float CoarseLimitDb = 5.0f;
+inline constexpr float FineStepDb = 0.1f;
+// A calibration drives the field to this many times the test level.
+inline constexpr float CalFieldFactor = 1.8f;
+
+// One level correction for a reading.
+struct LevelStep {
+    float db = 0;         // to add to the generator level
+    bool coarse = false;  // the next tick discards one reading; the levelling timer runs at 1500 ms
+};
+// The correction for a measured field `measured` (V/m) towards `target` (V/m). A reading of 0 or below
+// (no value) asks for +5 dB. Within 3 dB of the target the step is 0.1 dB up or down (a reading on the
+// target steps down); farther away it is 20 ln(target / reading) / 2.3 dB, limited to +-5 dB.
+LevelStep RadLevelStep(float measured, float target);
+
+// The levelling target: a calibration always levels to 1.8 x the test level (so does a test of a
+// table standard, which never levels); a closed-loop test to the test level itself.
+float levellingTarget(const model::TestSettings& s, bool calibrating);
+
+// The acceptance window above the target. A table standard takes 6 % of the test level (a "K81" probe
+// at 10 V/m or less keeps the set tolerance); closed loop keeps the set tolerance. `shown` gets the
+// text the tolerance box shows when the levelling sets it, else stays as it was.
+float levellingTolerance(const model::TestSettings& s, QString* shown = nullptr);
+// The reading lies within target .. target + tolerance (the sum in double precision, stored as a
+// Single).
+bool withinWindow(float measured, float target, float tolerance);
+
+// ---- frequency steps ----------------------------------------------------------------------------
+
+// The frequency after `freq`: percent of the frequency or a step in MHz, computed in double precision
+// and stored as a Single, exactly as the run steps (the point at stop is the clamp's job).
+float nextSweepFreq(float freq, const model::TestSettings& s);
+// The points a sweep from start to stop takes, the last one clamped onto the stop frequency; more than
+// `cap` points answer cap + 1. A step of 0 or below answers cap + 1.
+int sweepPointCount(const model::TestSettings& s, int cap = 1701);
+// A sweep's grid fits the 1701 points of a table and calibration vector.
+bool sweepFitsTable(const model::TestSettings& s);
+
+// The dwell timer: dwells up to 60 s run on an interval of the dwell; longer ones on 1000 ms ticks, a
+// step taking `ticks` + 1 of them.
+struct DwellTimerSetting {
+    int intervalMs = 1000;
+    qint16 ticks = 0;
+};
+DwellTimerSetting dwellTimerSetting(float dwellMs);
+
+// A break point is reached at the step that brings the frequency to it or past it; a break point at 0,
+// or outside start..stop, is never reached (and holds back the ones after it).
+bool breakPointReached(const model::TestSettings& s, int breakIndex, float newFreq);
+
+// The manual step buttons: one run step up or down, kept within start..stop.
+float manualFreqStep(float freq, int direction, const model::TestSettings& s);
+// One 0.1 dB step, taken only while the level lies within the generator's limits (so it may pass a
+// limit by one step and then stays).
+float manualLevelStep(float level, int direction, const model::TestSettings& s);
+
+// ---- start delay --------------------------------------------------------------------------------
+
+// The whole seconds of the start delay typed into tbStartDelay (a decimal comma is read as a point);
+// 0 when the box is off or the text reads as 0.
+qint32 startDelaySeconds(bool boxTicked, const QString& text);
+
+}  // namespace tarvo::radiated

@@ -1,0 +1,299 @@
+// The start of one radiated scan (a single test, each multi-scan row, each calibration position): the
+// refusals, the instruments' checks and error report, the generator's link and device check, the
+// running state, the first point and the common tail; the tables of all multi-scan rows; the manual
+// step buttons.
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "driverlink/procedures.h"
+#include "driverlink/storesettings.h"
+#include "driverlink/windowadapter.h"
+#include "model/dialogs/formops.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/tablesearch.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
+#include "radiated/run/panel.h"
+#include "radiated/run/radrun.h"
+#include "store/store.h"
+
+namespace tarvo::radiated {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// The run's scan did not start: the window back to idle without a run to end.
+void abandonScan(Form& w) {
+    GlobalStore& g = store();
+    driverlink::LockFormControls(w, true, g.KeepEnabledNames);
+    g.MeasureActive = kFalse;
+    g.SweepActive = kFalse;
+    g.MultiScanRunning = kFalse;
+    g.MultiScanRow = 0;
+    if (isSet(g.MakingTable)) {
+        g.MakingTable = kFalse;
+        g.MakeTableStart = kFalse;
+        radRun().CalPosition = 0;
+    }
+    g.RadSettings = g.RadSettingsSaved;
+    radRun().Phase = RunPhase::Idle;
+}
+
+bool tableHasFrequency(const model::RadTable& t, float f) {
+    return t.StartFreq > 0 && t.StartFreq <= f && f <= t.StopFreq;
+}
+
+}  // namespace
+
+void RadRun::EnableFreqSpin(bool visible) {
+    setVisible(QStringLiteral("cmdFreqSpinUp"), visible);
+    setVisible(QStringLiteral("cmdFreqSpinDw"), visible);
+}
+
+void RadRun::EnableLevelSpin(bool visible) {
+    setVisible(QStringLiteral("cmdLevelSpinUp"), visible);
+    setVisible(QStringLiteral("cmdLevelSpinDw"), visible);
+}
+
+// One instrument check: G generator, P power meter, F field meter. False ends the start (the window
+// has been given back).
+bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QString& report) {
+    model::TestSettings& s = store().RadSettings;
+    if (!inst) {
+        if (role == 'P') return true;
+        MsgBox(
+            role == 'G' ? QStringLiteral("Generator is not selected") : QStringLiteral("Field Meter is not selected"),
+            vbOKOnly, DefaultMsgTitle);
+        abandonScan(w_);
+        return false;
+    }
+    if (!model::CheckInstrumentRange(*inst, s)) {
+        const int answer = MsgBox(inst->InstrName + QStringLiteral(" not support the frequency range selected.") +
+                                      CrLf + QStringLiteral("do you want to continue however?"),
+                                  vbYesNo | vbInformation, DefaultMsgTitle);
+        if (answer != vbYes) {
+            abandonScan(w_);
+            return false;
+        }
+    }
+    if (role == 'G') {
+        s.GenDriver.set(inst->FileName);
+        s.GenName.set(inst->InstrName);
+        s.GenBusType.set(inst->BusType);
+        s.GenComPort = inst->ComPNum;
+        s.GenBusAddr = inst->BusAddr;
+    } else {
+        s.MeterDriver.set(inst->FileName);
+        s.MeterName.set(inst->InstrName);
+        s.MeterBusType.set(inst->BusType);
+        s.MeterComPort = inst->ComPNum;
+        s.MeterBusAddr = inst->BusAddr;
+        if (role == 'P') s.MeterKind = 1;
+    }
+    const driverlink::InstrumentView view = driverlink::viewOf(inst.get());
+    const QString result = driverlink::rad().checkChosenInstrument(&view, false);
+    if (!result.isEmpty()) report += CrLf + result;
+    return true;
+}
+
+void RadRun::StartScan() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    RadRunState& r = radRun();
+    const model::InstrumentSet& set = model::instruments();
+    // 1. the snapshot the meter readers use, and the dwell of this scan (a multi-scan row brings its own)
+    g.RunSettings = s;
+    g.RunDisplay = g.RadDisplay;
+    RadSetDwellTimer(w_);
+    g.DwellTicksLeft = g.DwellTicks;
+    const bool tableRun = isTableLevelRun();
+    // 2. and 3. refusals
+    if (!s.CWOn && s.StartFreq >= s.StopFreq) {
+        MsgBox(QString(11, QLatin1Char(' ')) + QStringLiteral("Cannot Start Test:") + QChar(13) +
+                   QStringLiteral("START Freq. HIGHER Then STOP Freq"),
+               vbExclamation, QStringLiteral("STARTING TEST"));
+        abandonScan(w_);
+        return;
+    }
+    if (s.CWOn) {
+        if (s.CWTime <= 0) s.CWTime = 30;
+        if (s.CWFreq < 0) {
+            MsgBox(QStringLiteral(" Cannot Start Test:") + QChar(13) + QStringLiteral("C.W. Frequency NOT Specified"),
+                   vbExclamation, QStringLiteral("STARTING TEST"));
+            abandonScan(w_);
+            return;
+        }
+    }
+    // 4. and 5. the instruments of the method (a CW start checks them here too, before the link)
+    QString report;
+    charts::WindowChart* chart = charts::WindowChart::of(w_);
+    if (tableRun) {
+        if (!s.CWOn) {
+            instrdialogs::SetMousePointer(2);
+            const bool found = model::FindCalTable(s, g.RadTableData);
+            instrdialogs::SetMousePointer(0);
+            if (!found) {
+                unlock();
+                RadEndRun(true);
+                return;
+            }
+        }
+        if (!checkInstrument(set.SelGenerator, 'G', report) || !checkInstrument(set.SelPowerMeter, 'P', report)) return;
+        if (g.MultiScanRow == 0) {
+            if (chart) {
+                chart->SetGraphYScale();
+                chart->ChangeFrequency();
+            }
+        } else {
+            charts::ClearTraces();
+        }
+        if (!s.CWOn) {
+            g.TableIndex = model::RadTableIndexOf(g.RadTableData, s.StartFreq);
+            s.StartFreq = float(g.RadTableData.pointFreq(g.TableIndex));
+        }
+        focus(QStringLiteral("cmdPause"));
+        timer(QStringLiteral("TimerLoggin"), true);
+    } else if (!s.StandardMode) {
+        if (!checkInstrument(set.SelGenerator, 'G', report)) return;
+        if (s.MeterKind == 0 && !checkInstrument(set.SelFieldMeter, 'F', report)) return;
+        focus(QStringLiteral("cmdPause"));
+        timer(QStringLiteral("TimerLoggin"), true);
+    }
+    g.RunSettings = s;
+    // 6. the error report
+    if (!report.isEmpty()) {
+        driverlink::RadCommunicationError(QStringLiteral("Instruments error report"),
+                                          report + CrLf + CrLf + QStringLiteral("Check your instruments setup.") +
+                                              CrLf + QStringLiteral("Test will be stoped now."));
+        return;
+    }
+    // 7. the generator's link and device check
+    const QString genName = set.SelGenerator ? set.SelGenerator->InstrName : s.GenName.trimmed();
+    const int endings = driverlink::rad().runEndings();
+    g.GenDriverOk = toFlag(driverlink::RadLinkGenerator(s.GenDriver.trimmed()) == 1);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(driverlink::RadChkDev() == 1);
+    if (!isSet(g.GenDriverOk)) {
+        if (driverlink::rad().runEndings() == endings) driverlink::RadCommunicationError(genName, QString());
+        return;
+    }
+    // 8. the running state
+    r.MeterUnitError = false;
+    r.BreakIndex = 0;
+    setCaption(QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
+    setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
+    driverlink::services().yield();
+    setEnabled(QStringLiteral("cmdPause"), true);
+    driverlink::services().yield();
+    focus(QStringLiteral("cmdPause"));
+    driverlink::services().yield();
+    // 9. the first point
+    if (tableRun && !s.CWOn) {
+        qint16 flag = 0;
+        const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
+        g.CurLevel =
+            float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
+        g.TableIndex = qint16(i + 1);
+    } else {
+        g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
+    }
+    g.CurFreq = s.StartFreq;
+    setPhase(tableRun ? RunPhase::Dwelling : RunPhase::Levelling);
+    // 10. the first frequency
+    if (!s.CWOn) {
+        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        commonTail(tableRun);
+        return;
+    }
+    if (s.MultiScan) cwDeadlineMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+    if (tableRun) {
+        if (!tableHasFrequency(g.RadTableData, s.CWFreq)) {
+            unlock();
+            RadEndRun(true);
+            MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+            if (auto* cw = w_.check(QStringLiteral("cmdCW"))) cw->setValue(0);
+            return;
+        }
+        const int i = model::RadTableIndexOf(g.RadTableData, s.CWFreq);
+        qint16 flag = 0;
+        if (driverlink::RadSetFreq(float(g.RadTableData.pointFreq(i))) == driverlink::Outcome::RunEnded) return;
+        g.CurLevel =
+            float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
+        if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        if (set.SelPowerMeter && driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
+        setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
+        setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
+        driverlink::services().wait(200);
+        timer(QStringLiteral("TimerDwell"), true);
+    } else {
+        if (driverlink::RadSetFreq(s.CWFreq) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+    }
+    setEnabled(QStringLiteral("cmdPause"), false);
+    SetStatus(QStringLiteral("CW MODE"));
+    commonTail(tableRun);
+}
+
+// 11. level, modulation (sent again) and RF on, one reading thrown away, the dwell or the levelling.
+void RadRun::commonTail(bool tableRun) {
+    GlobalStore& g = store();
+    const model::InstrumentSet& set = model::instruments();
+    if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (driverlink::Radsetmodul(g.RadSettings.ModIndex) == driverlink::Outcome::RunEnded) return;
+    if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+    if (set.SelPowerMeter || (set.SelFieldMeter && isSet(g.MakingTable)))
+        if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
+    setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
+    setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
+    driverlink::services().wait(200);
+    if (tableRun) {
+        timer(QStringLiteral("TimerDwell"), true);
+        setEnabled(QStringLiteral("cmdCW"), false);
+    } else {
+        timer(QStringLiteral("TimerDwell"), false);
+        timer(QStringLiteral("TimerContinue"), false);
+    }
+}
+
+bool RadRun::CheckMultiscanTables() {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.RadSettings;
+    bool ok = true;
+    auto lineMessage = [](int row) {
+        MsgBox(QStringLiteral(" Check Line ") + vb::Str(row) + QStringLiteral(" in MULTISCAN Setup"), vbExclamation,
+               QStringLiteral("Checking Tables"));
+    };
+    for (int row = 1; row <= s.msRowCountClamped(); ++row) {
+        const std::size_t i = std::size_t(row - 1);
+        model::TestSettings rec = s;
+        rec.StartFreq = s.MsStartFreq[i];
+        rec.StopFreq = s.MsStopFreq[i];
+        rec.StepFreq = s.MsStepFreq[i];
+        rec.StepPercent = s.MsStepPercent[i];
+        rec.Dwell = s.MsDwell[i];
+        rec.ModIndex = s.MsModIndex[i];
+        rec.Depth = s.MsDepth[i];
+        rec.TableName = s.MsTableName[i];
+        rec.TestLevel = s.MsTestLevel[i];
+        rec.CWOn = s.MsCWOn[i];
+        rec.CWFreq = s.MsCWFreq[i];
+        if (rec.CWOn) {
+            if (!tableHasFrequency(g.RadTableData, rec.CWFreq)) {
+                MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+                lineMessage(row);
+                ok = false;
+            }
+        } else if (rec.StartFreq > 0 && !model::FindCalTable(rec, g.RadTableData)) {
+            lineMessage(row);
+            ok = false;
+        }
+    }
+    if (!ok) unlock();
+    return ok;
+}
+
+}  // namespace tarvo::radiated

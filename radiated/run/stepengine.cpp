@@ -1,0 +1,213 @@
+// The radiated step engine: the dwell timer records the point held and steps to the next frequency;
+// timed CW holds, the data-log line of the read-outs, the manual meter timer and the manual steps.
+#include "charts/graphlib.h"
+#include "driverlink/procedures.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/numtext.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
+#include "radiated/run/radrun.h"
+#include "radiated/run/runrules.h"
+#include "store/store.h"
+
+namespace tarvo::radiated {
+
+namespace {
+
+constexpr float NotRecorded = -9999.0f;
+
+bool missing(const QString& readout) { return readout.isEmpty() || readout == QLatin1String("-----"); }
+
+}  // namespace
+
+QString RadRun::InstrDataToString() const {
+    auto field = [](QString t, const QString& unit) {
+        t.remove(unit);
+        return vb::RSetK(t.trimmed(), 20);
+    };
+    auto reading = [&](const QString& label, const QString& unit) {
+        const QString t = caption(label);
+        if (missing(t.trimmed())) return vb::RSetK(QStringLiteral("---"), 20);
+        if (unit.isEmpty())
+            return field(t, t.contains(QLatin1String("dBm")) ? QStringLiteral("dBm") : QStringLiteral("V/m"));
+        return field(t, unit);
+    };
+    const QString tab = QStringLiteral("\t");
+    return field(caption(QStringLiteral("lbCurrFreq")), QStringLiteral("MHz")) + tab +
+           field(caption(QStringLiteral("lbCurrLevel")), QStringLiteral("dBm")) + tab +
+           reading(QStringLiteral("lbFwdMeas"), QString()) + tab + reading(QStringLiteral("lbRevMeas"), QString()) +
+           tab + reading(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
+}
+
+void RadRun::timerDwellTick() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    RadRunState& r = radRun();
+    if (isSet(g.SatTestRunning)) {  // the saturation test's frequency commands arm no step
+        timer(QStringLiteral("TimerDwell"), false);
+        return;
+    }
+    if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(0xFFFFFF);
+    // a long dwell counts its seconds
+    if (g.DwellTicksLeft > 0) {
+        --g.DwellTicksLeft;
+        return;
+    }
+    g.DwellTicksLeft = g.DwellTicks;
+    timer(QStringLiteral("TimerDwell"), false);
+    timer(QStringLiteral("TimerContinue"), false);
+    if (!isSet(g.SweepActive)) return;  // a late tick after the run ended
+    if (s.CWOn) {
+        CheckCWTime();
+        return;
+    }
+    if (r.ClearTracesPending) {
+        charts::ClearTraces();
+        r.ClearTracesPending = false;
+    }
+    r.RunDataLines.append(QString());
+    g.LogFreqText = caption(QStringLiteral("lbCurrFreq"));
+    g.LogLevelText = caption(QStringLiteral("lbCurrLevel"));
+    const bool tableRun = isTableLevelRun();
+    const bool withPowerMeter = model::instruments().SelPowerMeter != nullptr;
+    if (tableRun) {
+        driverlink::services().yield();
+        if (!isSet(g.SweepActive)) return;
+        const float held = g.CurLevel;
+        const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
+        qint16 flag = 0;
+        g.CurLevel =
+            float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
+        g.TableIndex = qint16(i + 1);
+        // the next point's level goes out before the meter reads the point held
+        if (g.CurFreq < s.StopFreq && driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (isSet(g.RadInterlockTripped)) {
+            g.CurLevel = held;
+            g.TableIndex = qint16(i);
+            setPause();
+            return;
+        }
+        if (r.NewRowTrace) {
+            charts::ClearTrace(0);
+            r.NewRowTrace = false;
+        }
+        if (s.MeterKind == 1) {
+            if (!withPowerMeter) {
+                charts::PlotPoint(w_, g.CurFreq, held);
+                model::AddTracePoint(model::theTrace(), g.CurFreq, held, NotRecorded, NotRecorded, NotRecorded);
+            } else {
+                recordWithPowerMeter(held);
+                if (!isSet(g.SweepActive)) return;
+            }
+        }
+    } else if (r.CalPosition == 0) {
+        driverlink::services().yield();
+        if (!isSet(g.SweepActive)) return;
+        if (s.MeterKind == 1) {
+            if (!withPowerMeter)
+                charts::PlotPoint(w_, g.CurFreq, g.CurLevel);
+            else
+                recordWithPowerMeter(g.CurLevel);
+            if (!isSet(g.SweepActive)) return;
+        } else {
+            const float field = readoutNumber(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
+            charts::PlotPointVM(w_, g.CurFreq, g.CurLevel, field);
+            model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, NotRecorded, NotRecorded, field);
+            model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, model::NoReading, model::NoReading, field, QString(),
+                                       QString(), QStringLiteral("V/m"));
+            r.RunDataLines.last() = InstrDataToString();
+        }
+    }
+    // the next frequency
+    g.NextFreq = g.CurFreq;
+    g.CurFreq = nextSweepFreq(g.CurFreq, s);
+    ++g.PointIndex;
+    if (r.CalPosition != 0) RadStoreCalPoint(g.NextFreq);
+    if (tableRun && g.CurFreq <= s.StopFreq) {
+        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        timer(QStringLiteral("TimerDwell"), false);
+        timer(QStringLiteral("TimerContinue"), false);
+    }
+    // a break point
+    if (breakPointReached(s, r.BreakIndex, g.CurFreq)) {
+        const int i = r.BreakIndex;
+        driverlink::services().yield();
+        if (!isSet(g.SweepActive)) return;
+        if (driverlink::RadRFOFF() == driverlink::Outcome::RunEnded) return;
+        timer(QStringLiteral("TimerLoggin"), false);
+        MsgBox(s.BreakComment[std::size_t(i)].trimmed(), vbInformation,
+               QStringLiteral("Break point ") + vb::Str(i + 1));
+        timer(QStringLiteral("TimerLoggin"), true);
+        if (!isSet(g.SweepActive)) return;
+        if (!tableRun) {
+            g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
+            if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        }
+        ++r.BreakIndex;
+        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+    }
+    if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
+    if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
+        setPause();
+        return;
+    }
+    timer(QStringLiteral("TimerContinue"), true);
+}
+
+// A point recorded from the power meter's read-outs, with the level of the point held.
+void RadRun::recordWithPowerMeter(float level) {
+    GlobalStore& g = store();
+    RadRunState& r = radRun();
+    if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
+    const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
+    const float fwd = readoutNumber(QStringLiteral("lbFwdMeas"), dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"));
+    const QString revText = caption(QStringLiteral("lbRevMeas")).trimmed();
+    const bool hasRev = !missing(revText);
+    const float rev = hasRev ? readoutNumber(QStringLiteral("lbRevMeas"), QStringLiteral("dBm")) : 0.0f;
+    const float f = g.CurFreq;
+    if (dbm)
+        charts::PlotPoint3(w_, f, level, fwd, hasRev ? rev : 0.0f);
+    else
+        charts::PlotPointVM2(w_, f, level, fwd, hasRev ? rev : 0.0f);
+    model::AddTracePoint(model::theTrace(), f, level, fwd, hasRev ? rev : NotRecorded, NotRecorded);
+    model::FormatFreqLevelLine(f, level, fwd, hasRev ? rev : model::NoReading, model::NoReading,
+                               dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"),
+                               hasRev ? QStringLiteral("dBm") : QString(), QString());
+    if (!r.RunDataLines.isEmpty()) r.RunDataLines.last() = InstrDataToString();
+}
+
+void RadRun::CheckCWTime() {
+    const model::TestSettings& s = store().RadSettings;
+    if (s.MultiScan && Clock::instance().nowMs() >= cwDeadlineMs_) {
+        unlock();
+        RadEndRun(false);
+        return;
+    }
+    timer(isTableLevelRun() ? QStringLiteral("TimerDwell") : QStringLiteral("TimerProbe"), true);
+}
+
+void RadRun::timerFieldMeterTick() {
+    const auto* rf = w_.check(QStringLiteral("cmdRF"));
+    if (rf && rf->value() == 1) {
+        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        store().MeasuredValue = driverlink::RadReadFieldMeter();
+    } else {
+        driverlink::RadRFOFF();
+    }
+}
+
+void RadRun::freqSpin(int direction) {
+    GlobalStore& g = store();
+    g.CurFreq = manualFreqStep(g.CurFreq, direction, g.RadSettings);
+    driverlink::RadSetFreq(g.CurFreq);
+}
+
+void RadRun::levelSpin(int direction) {
+    GlobalStore& g = store();
+    g.CurLevel = manualLevelStep(g.CurLevel, direction, g.RadSettings);
+    driverlink::RadSetLevel(g.CurLevel);
+}
+
+}  // namespace tarvo::radiated

@@ -1,0 +1,113 @@
+// The level table made at the end of a radiated calibration: the uniformity check, the saturation test,
+// the calibration report and TABLE.LOG written whole, the question for a table with failed points, the
+// table file and its display.
+#include "driverlink/procedures.h"
+#include "driverlink/windowadapter.h"
+#include "model/dialogs/formops.h"
+#include "model/modelmessages.h"
+#include "model/textfiles.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/form.h"
+#include "radiated/run/calreports.h"
+#include "radiated/run/radrun.h"
+#include "radiated/run/tablemaking.h"
+#include "store/store.h"
+
+#include <QDateTime>
+
+namespace tarvo::radiated {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool writeLines(const QString& path, const QStringList& lines) {
+    files::FileError err;
+    if (files::writeTextLines(path, lines, &err)) return true;
+    err.description += QStringLiteral(" (") + path + QStringLiteral(")");
+    model::showFileFailure(err);
+    return false;
+}
+
+}  // namespace
+
+bool RadRun::RadMakeTable(int positions) { return makeTable(true, positions); }
+
+bool RadRun::RadMakeTableConstPower(int positions) { return makeTable(false, positions); }
+
+bool RadRun::makeTable(bool constantField, int positions) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    const model::RadCalVector& v = g.RadCalVectorData;
+    const QDateTime when = QDateTime::currentDateTime();
+    const QString reportPath = files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') +
+                               calibrationReportName(s.TableName.value(), constantField, when);
+    const QString logPath = files::programPath(QStringLiteral("\\Temp\\TABLE.LOG"));
+
+    const TableCheck check = constantField ? checkConstantField(v, positions) : checkConstantPower(v, positions);
+    // Both files are opened new at once: a report that cannot be written stops the table here.
+    if (!writeLines(reportPath, reportHeader(check, s, when, 2)) ||
+        !writeLines(logPath, reportHeader(check, s, when, 3)))
+        return false;
+    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    logTableStart(constantField);
+    for (int i = 0; i < int(check.points.size()); ++i) {
+        driverlink::services().yield();
+        logTablePoint(check, v, i);
+    }
+    // the levels at the calibration level, for the saturation test
+    std::array<qint16, model::TablePoints> levels = g.RadTableData.Words;
+    for (int i = 0; i < int(check.points.size()); ++i) levels[std::size_t(i)] = check.points[std::size_t(i)].level;
+    bool saturationPassed = false;
+    if (g.RadDisplay.SatTest && model::instruments().SelPowerMeter) {
+        driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
+        g.SweepActive = kTrue;
+        saturationPassed = RadSaturationTest(levels, int(check.points.size()));
+        g.SweepActive = kFalse;
+        unlock();
+    }
+    std::vector<qint16> tableLevels;
+    tableLevels.reserve(check.points.size());
+    for (const TablePoint& p : check.points) tableLevels.push_back(qint16(p.level - CalToTestLevelTenths));
+    const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
+    if (!writeLines(reportPath, texts.report) || !writeLines(logPath, texts.tableLog)) return false;
+    if (check.anyFailed()) {
+        const QString text =
+            (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")
+                              : QStringLiteral("At ")) +
+            QStringLiteral("one or more frequencies were found ") + QChar(13) +
+            QStringLiteral("            more than ") + QString::number(check.discards) + QStringLiteral(" points out") +
+            QChar(13) + QStringLiteral("      Look at the file ~") + QStringLiteral("\\Temp\\TABLE.LOG") +
+            QStringLiteral("~") + QChar(13) + QStringLiteral("            Make table anyway ?");
+        if (MsgBox(text, vbYesNo | vbExclamation,
+                   constantField ? QStringLiteral("Calibrate") : QStringLiteral("Calibration Table")) != vbYes)
+            return false;
+    } else {
+        model::DeleteFileIfAny(logPath);
+    }
+    model::RadTable& t = g.RadTableData;
+    for (int i = 0; i < int(tableLevels.size()); ++i) t.Words[std::size_t(i)] = tableLevels[std::size_t(i)];
+    t.StartFreq = v.StartFreq;
+    t.StopFreq = v.StopFreq;
+    t.Step = v.Step;
+    t.Level = v.Level;
+    t.StepInPercent = v.StepInPercent;
+    t.Kind = v.Kind;
+    t.Comment.set(text(QStringLiteral("tbMakeComment")).left(80));
+    files::FileError err;
+    if (!model::RadSaveTableFile(s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC"), t, &err)) {
+        model::showFileFailure(err);
+        return false;
+    }
+    calls_.SetPosGridsTable(2);
+    instrdialogs::FillMakeTableGrid(w_, t, int(check.points.size()));
+    const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
+    model::DeleteFileIfAny(oldVector);
+    model::DeleteFileIfAny(model::calLevelsPath(oldVector));
+    if (constantField) s.TableName.set(QStringLiteral("None"));
+    driverlink::RadExitDrivers();
+    return true;
+}
+
+}  // namespace tarvo::radiated
