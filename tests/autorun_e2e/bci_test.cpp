@@ -108,6 +108,65 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
     EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
 }
 
+TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack) {
+    calibrate();
+    // three tables made for three limits, and the limits: one per row
+    model::AutoTable table;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"),
+                                         table));
+    const QStringList limits{QStringLiteral("LIM1"), QStringLiteral("LIM2"), QStringLiteral("LIM3")};
+    const float currents[] = {90, 110, 120};
+    const float starts[] = {1, 20, 100}, stops[] = {20, 100, 400};
+    for (int row = 0; row < 3; ++row) {
+        writeLimit(limits[row], {{1, 400, currents[row], currents[row]}});
+        table.LimitName.set(limits[row]);
+        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tabL%1.A4T").arg(row + 1)), table));
+    }
+    bciSettings(2);
+    model::TestSettings& s = store().AutoSettings;
+    for (int row = 0; row < 3; ++row) {
+        const auto i = std::size_t(row);
+        s.MsStartFreq[i] = starts[row];
+        s.MsStopFreq[i] = stops[row];
+        s.MsStepFreq[i] = 1;
+        s.MsStepPercent[i] = 10;
+        s.MsDwell[i] = 500;
+        s.MsModIndex[i] = 1;
+        s.MsDepth[i] = 80;
+        s.MsTestLevel[i] = currents[row];
+        s.MsCWOn[i] = kFalse;
+        s.MsTableName[i].set(QStringLiteral("tabL%1").arg(row + 1));
+        store().AutoDisplay.MsLimitFile[i].set(limits[row]);
+    }
+    s.MsRowCount = 3;
+    s.MultiScan = kTrue;
+    choose(kDualMeter);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(window->textBox(QStringLiteral("tbLimit"))->text(), QStringLiteral("LIM1"));
+
+    // each row runs on its own limit file
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([row] { return store().MultiScanRow == row; },
+                                                               3600 * 1000))
+            << "row " << row;
+        EXPECT_EQ(store().LimitData.LimitName.trimmed(), limits[row - 1]);
+        EXPECT_FLOAT_EQ(store().LimitData.Bands[0].StartLevel, currents[row - 1]);
+        EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("tabL%1").arg(row));
+    }
+    EXPECT_TRUE(runToEnd());
+    // the single-scan set-up and its limit are back; the rows follow each other without a break record
+    EXPECT_EQ(store().LimitData.LimitName.trimmed(), QStringLiteral("FLAT100"));
+    EXPECT_EQ(store().AutoSettings.LimitFile.trimmed(), QStringLiteral("FLAT100"));
+    EXPECT_FLOAT_EQ(store().AutoSettings.StartFreq, 1);
+    EXPECT_FLOAT_EQ(store().AutoSettings.StopFreq, 400);
+    for (const model::TracePoint& p : model::theTrace().Points) EXPECT_FALSE(p.isBreak());
+    const std::vector<float> sent = frequenciesSent();
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), 20.0f) != sent.end());
+    EXPECT_FLOAT_EQ(sent.back(), 400.0f);
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+}
+
 // The harness of the closed-loop test: as at the calibration, but 190-250 MHz out of reach.
 const QString kUnreachableBand = QStringLiteral("1:11, 10:12, 100:15, 180:15.5, 190:27, 250:27, 260:15.9, 400:16");
 
