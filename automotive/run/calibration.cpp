@@ -214,12 +214,15 @@ void AutoRun::abortCalibration() {
     ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
     // a table of the points measured so far; none when no point was stored
-    if ((g.TestMethod == 4 || g.TestMethod == 6) && st_.LastPointIndex >= 0) {
+    const bool tableMade = (g.TestMethod == 4 || g.TestMethod == 6) && st_.LastPointIndex >= 0;
+    if (tableMade) {
         QString name = withoutNuls(g.AutoSettings.TableName.value()).trimmed() + QStringLiteral("_Aborted");
         AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
     }
     if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
     AutoEndRun();
+    // the end of the run gives the set-up back; the table it named was never made
+    if (tableMade) g.AutoSettings.TableName.set(QStringLiteral("None"));
 }
 
 // ---- a level written back into the table -------------------------------------------------------------------------

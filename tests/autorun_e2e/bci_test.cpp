@@ -112,15 +112,16 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
     calibrate();
     // three tables made for three limits, and the limits: one per row
     model::AutoTable table;
-    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"),
-                                         table));
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100.A4T"), table));
     const QStringList limits{QStringLiteral("LIM1"), QStringLiteral("LIM2"), QStringLiteral("LIM3")};
     const float currents[] = {90, 110, 120};
     const float starts[] = {1, 20, 100}, stops[] = {20, 100, 400};
     for (int row = 0; row < 3; ++row) {
         writeLimit(limits[row], {{1, 400, currents[row], currents[row]}});
         table.LimitName.set(limits[row]);
-        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tabL%1.A4T").arg(row + 1)), table));
+        ASSERT_TRUE(
+            model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tabL%1.A4T").arg(row + 1)), table));
     }
     bciSettings(2);
     model::TestSettings& s = store().AutoSettings;
@@ -147,8 +148,8 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
 
     // each row runs on its own limit file
     for (int row = 1; row <= 3; ++row) {
-        ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([row] { return store().MultiScanRow == row; },
-                                                               3600 * 1000))
+        ASSERT_TRUE(
+            forms::TimerScheduler::instance().runUntil([row] { return store().MultiScanRow == row; }, 3600 * 1000))
             << "row " << row;
         EXPECT_EQ(store().LimitData.LimitName.trimmed(), limits[row - 1]);
         EXPECT_FLOAT_EQ(store().LimitData.Bands[0].StartLevel, currents[row - 1]);
