@@ -4,6 +4,8 @@
 #include "autorunbench.h"
 
 #include "model/tracefile.h"
+#include "shell/eventlog.h"
+#include "shell/progresswindow.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -143,6 +145,59 @@ TEST_F(FaultRun, InterlockPausesTheRunWithRfOff) {
     window->button(QStringLiteral("cmdMakePause"))->click();
     EXPECT_EQ(run().phase(), RunPhase::Paused);
     EXPECT_FALSE(rfOnAtSimulator());
+}
+
+// The space bar asks for a pause; it is taken at the end of the dwell, after the next level went out.
+// Levels stepped by hand in the pause give way to the table level at the continue.
+TEST_F(FaultRun, SpaceBarPausesAtTheEndOfTheDwellAndTheContinueSendsTheTableLevelAgain) {
+    startBciTest();
+    // the fourth step's dwell (three points recorded)
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return model::theTrace().PointCount() >= 3 && run().phase() == RunPhase::Dwelling; }, 3600 * 1000));
+    EventArgs space;
+    space.keyAscii = 32;
+    window->fireWindowKey(Event::KeyPress, space);
+    ASSERT_NE(shell::openWaitingUi(), nullptr);
+    EXPECT_EQ(shell::openWaitingUi()->labelText(), QStringLiteral("Pause is incoming....."));
+    EXPECT_TRUE(isSet(store().PauseRequest));
+    ASSERT_TRUE(
+        forms::TimerScheduler::instance().runUntil([this] { return run().phase() == RunPhase::Paused; }, 3600 * 1000));
+    EXPECT_EQ(shell::openWaitingUi(), nullptr);
+    EXPECT_EQ(model::theTrace().PointCount(), 4);
+
+    model::AutoTable t;
+    ASSERT_TRUE(
+        model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    // the fourth step's dwell ended: the fifth point's level went out, the generator still at the fourth frequency
+    auto state = bench->generatorState();
+    ASSERT_TRUE(state);
+    EXPECT_NEAR(state->freqMhz, freqs[3], 1e-3);
+    EXPECT_NEAR(state->levelDbm, tableLevel(t, 4), 0.051);
+    EXPECT_FALSE(state->rfOn);
+    EXPECT_TRUE(window->label(QStringLiteral("lbStatus"), 0)
+                    ->caption()
+                    .startsWith(QStringLiteral("   S T O P P E D    (pause) ")));
+    EXPECT_TRUE(window->find(QStringLiteral("cmdLevelSpinUp"))->visible());
+    EXPECT_FALSE(window->button(QStringLiteral("cmdMeasures"))->enabled());
+    EXPECT_TRUE(window->check(QStringLiteral("cmdRF"))->enabled());
+    ASSERT_NE(shell::existingLogUi(), nullptr);  // the event log of the pause
+
+    window->button(QStringLiteral("cmdLevelSpinUp"))->click();
+    window->button(QStringLiteral("cmdLevelSpinUp"))->click();
+    EXPECT_NEAR(bench->generatorState()->levelDbm, tableLevel(t, 4) + 0.2, 0.051);
+
+    // the event log's Close continues the run
+    shell::existingLogUi()->CloseLog();
+    EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Pause"));
+    state = bench->generatorState();
+    EXPECT_NEAR(state->freqMhz, freqs[4], 1e-3);
+    EXPECT_NEAR(state->levelDbm, tableLevel(t, 4), 0.051);
+    EXPECT_TRUE(state->rfOn);
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(model::theTrace().PointCount(), 64);
+    for (int i = 3; i < 64; ++i)
+        EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, tableLevel(t, i), 0.01) << i;
 }
 
 // Aborting a calibration: a table of the points so far, none when no point was stored.

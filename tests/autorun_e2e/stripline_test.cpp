@@ -115,6 +115,27 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     EXPECT_FALSE(rfOnAtSimulator());
 }
 
+TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked) {
+    calibrate();
+    striplineSettings();
+    store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+    store().AutoSettings.StartFreq = 400;
+    store().AutoSettings.StopFreq = 200;
+    const int commandsBefore = int(bench->simulatorCommands().size());
+    dialogs.clearRecords();
+    startTest();
+    EXPECT_TRUE(texts().contains(QStringLiteral("           Cannot Start Test:\r\nSTART Freq. HIGHER Then STOP Freq")))
+        << texts().join(" | ").toStdString();
+    for (const QString& c : bench->simulatorCommands().mid(commandsBefore)) {
+        EXPECT_FALSE(c.startsWith(QLatin1String("#SCFR")) || c.startsWith(QLatin1String("#SCLV"))) << c.toStdString();
+    }
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+    EXPECT_TRUE(isSet(store().ControlsEnabled));
+    EXPECT_TRUE(window->textBox(QStringLiteral("tbFreqStart"))->enabled());
+    EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
 TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     calibrate();
     striplineSettings();
