@@ -2,6 +2,7 @@
 // the window (default settings, instrument list, current limit), later activations and deactivations,
 // and the close with its exit question.
 #include "automotive/panel.h"
+#include "automotive/run/autorun.h"
 #include "automotive/vurizormainui.h"
 #include "automotive/windowtable.h"
 #include "charts/graphlib.h"
@@ -78,6 +79,7 @@ VurizorMainUi::VurizorMainUi(QWidget* parent)
     attachTableEditor();
     attachSettingsFiles();
     attachLimits();
+    AutoRun::attach(*this);  // the run's controls, timers and methods; the link's run hooks
     link_.attachTo(driverlink::driverLink(model::App::Automotive));
     load();
 }
