@@ -52,9 +52,9 @@ QString pairedDisplayFile(const QString& settingsPath) {
     return QStringLiteral("\\Var\\") + name;
 }
 
-bool writeSettings(const QString& path) {
+bool writeSettings(const QString& path, const model::TestSettings& settings = store().AutoSettings) {
     files::FileError err;
-    if (model::AutoSaveTestSettings(path, store().AutoSettings, &err)) return true;
+    if (model::AutoSaveTestSettings(path, settings, &err)) return true;
     model::showFileFailure(err);
     return false;
 }
@@ -162,9 +162,11 @@ void VurizorMainUi::SaveSettingsAs() {
 }
 
 void VurizorMainUi::SaveDefaultSettings() {
-    GlobalStore& g = store();
-    g.AutoSettings.DisplayFile.set(kDefaultDisplayFile);
-    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Automotive))))
+    // The default file names the default display file; the settings in use keep naming the display
+    // file of their own pair, so a later Save does not pair them with the default one.
+    model::TestSettings defaults = store().AutoSettings;
+    defaults.DisplayFile.set(kDefaultDisplayFile);
+    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Automotive)), defaults))
         writeDisplay(kDefaultDisplayFile);
 }
 

@@ -237,3 +237,32 @@ TEST_F(AutomotiveWindowTest, automotive_LimitEditorFromTheWindow) {
     editor->close();
     QApplication::processEvents();
 }
+
+// START writes the default pair; the settings file in use, saved afterwards, still names its own
+// display-settings file, so opening it again brings back its own standard, method and instruments.
+TEST_F(AutomotiveWindowTest, automotive_SaveAfterARunStartKeepsThePairTogether) {
+    VurizorMainUi& w = open();
+    dialogs.queueFile(path("Var/Bench1.tsa"));
+    w.SaveSettingsAs();
+    ASSERT_EQ(store().AutoDisplayFile, "\\Var\\Bench1.aid");
+
+    w.callMethod("SaveDefaultSettings");  // what START does before a test
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive, path("Var/AutoDefault.TSA"), saved),
+              model::SettingsRead::Ok);
+    EXPECT_EQ(saved.DisplayFile.trimmed(), "\\Var\\AutoDisplaySetting.aid");
+
+    dialogs.queueAnswer(vbYes);
+    w.mnuSaveSetting();
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive, path("Var/Bench1.tsa"), saved), model::SettingsRead::Ok);
+    EXPECT_EQ(saved.DisplayFile.trimmed(), "\\Var\\Bench1.aid");
+
+    // the default pair of a later START holds another bench; Bench1 opens with its own display settings
+    store().AutoDisplay.PresetOption = 3;
+    w.callMethod("SaveDefaultSettings");
+    store().AutoDisplay.PresetOption = 2;
+    dialogs.queueFile(path("Var/Bench1.tsa"));
+    w.OpenSettings();
+    EXPECT_EQ(store().AutoDisplayFile, "\\Var\\Bench1.aid");
+    EXPECT_EQ(store().AutoDisplay.PresetOption, 2);
+}
