@@ -385,3 +385,34 @@ TEST_F(AutomotiveEditor, automotive_MultiscanOption) {
     EXPECT_EQ(w.textBox("tbFreqStop")->text(), "300.000");
     EXPECT_EQ(w.label("lbNewMultiscan")->caption(), "Multiscan Parameters ( 2 )");
 }
+
+// A table's sweep taken into use whole, wherever it lies against the sweep of the settings: the stop
+// goes first when the table starts at or above the present stop.
+TEST_F(AutomotiveEditor, automotive_TableSweepTakenWholeAboveOrBelowTheSettings) {
+    VurizorMainUi& w = openEditor();
+    writeTable("T80.A4T", fullTable(30));
+    QDir().mkpath(path("Limits"));
+    ASSERT_TRUE(model::SaveLimitFile(path("Limits/Default.lts"), model::defaultLimitRecord()));
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* stop;
+    };
+    const Case cases[] = {{"a table above the sweep", "1", "50"}, {"a table below the sweep", "2000", "3000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterAndLeave(w, "tbFreqStop", "6000");
+        enterAndLeave(w, "tbFreqStart", c.start);
+        enterAndLeave(w, "tbFreqStop", c.stop);
+        ASSERT_EQ(w.textBox("tbFreqStop")->text(), QString(c.stop) + ".000");
+        dialogs.clearRecords();
+        dialogs.queueFile("T80.A4T");
+        dialogs.queueAnswer(vbYes);  // "Would you like to use this setting for the test?"
+        w.button("cmdEditLoadBrowse")->operatorClick();
+        EXPECT_EQ(dialogs.count("MsgBox"), 1) << dialogs.last().text.toStdString();
+        EXPECT_EQ(settings().StartFreq, 80.0f);
+        EXPECT_EQ(settings().StopFreq, 1000.0f);
+        EXPECT_EQ(w.textBox("tbFreqStart")->text(), "80.000");
+        EXPECT_EQ(table().StartFreq, 80.0f);
+    }
+}
