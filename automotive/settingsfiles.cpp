@@ -150,13 +150,14 @@ void VurizorMainUi::SaveSettingsAs() {
                vbExclamation, DefaultMsgTitle);
         return;
     }
+    // The pair in use changes only when both files are written; else the settings keep naming their
+    // own display file.
     const QString previousDisplay = g.AutoSettings.DisplayFile.value();
     g.AutoSettings.DisplayFile.set(displayFile);
-    if (!writeSettings(path)) {
+    if (!writeSettings(path) || !writeDisplay(displayFile)) {
         g.AutoSettings.DisplayFile.set(previousDisplay);
         return;
     }
-    if (!writeDisplay(displayFile)) return;
     g.AutoDisplayFile = displayFile;
     g.AutoSettingsFile = path;
 }

@@ -266,3 +266,24 @@ TEST_F(AutomotiveWindowTest, automotive_SaveAfterARunStartKeepsThePairTogether) 
     EXPECT_EQ(store().AutoDisplayFile, "\\Var\\Bench1.aid");
     EXPECT_EQ(store().AutoDisplay.PresetOption, 2);
 }
+
+// A Save As whose display-settings file cannot be written is told and changes nothing in use: a later
+// Save writes the pair in use as it was, naming its own display file.
+TEST_F(AutomotiveWindowTest, automotive_SaveAsWithAnUnwritableDisplayFile) {
+    VurizorMainUi& w = open();
+    const QString settingsBefore = store().AutoSettingsFile;
+    const QString displayBefore = store().AutoDisplayFile;
+    QDir().mkpath(path("Var/Bench1.aid"));  // a folder where the display file would go
+    dialogs.queueFile(path("Var/Bench1.tsa"));
+    w.SaveSettingsAs();
+    ASSERT_GE(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("  -  ")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(store().AutoSettingsFile, settingsBefore);
+    EXPECT_EQ(store().AutoDisplayFile, displayBefore);
+
+    dialogs.queueAnswer(vbYes);
+    w.mnuSaveSetting();
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive, settingsBefore, saved), model::SettingsRead::Ok);
+    EXPECT_EQ(saved.DisplayFile.trimmed(), displayBefore);
+}
