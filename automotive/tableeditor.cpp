@@ -431,11 +431,17 @@ void VurizorMainUi::applyTableSettings(bool limitAlso) {
     textBox(QStringLiteral("tbFreqStep"))->setText(boxText(2, "%"));
     leaveEntry(QStringLiteral("tbFreqStep"));
     if (g.AutoDisplay.MethodOption == 0) {
+        // The table's limit is shown and named only once it is the limit in use: a limit that cannot be
+        // read (told by its reader) leaves the limit in use, its name and its box.
         const QString limit = textBox(QStringLiteral("tbTableData"), 3)->text();
-        textBox(QStringLiteral("tbLimit"))->setText(limit);
-        if (limitAlso) g.AutoSettings.LimitFile.set(limit);
-        if (model::isSafeFileStem(limit) && model::LoadLimitFile(model::limitFilePath(limit), g.LimitData) && limitAlso)
-            SetLimit();
+        if (model::acceptFileStem(QStringLiteral("Limit"), limit) &&
+            model::LoadLimitFile(model::limitFilePath(limit), g.LimitData)) {
+            textBox(QStringLiteral("tbLimit"))->setText(limit);
+            if (limitAlso) {
+                g.AutoSettings.LimitFile.set(limit);
+                SetLimit();
+            }
+        }
     } else {
         combo(QStringLiteral("cbLimit"))
             ->setText(fixedDecimal(vb::StrSingle(float(vb::Val(boxText(3, "V/m"))))).trimmed());

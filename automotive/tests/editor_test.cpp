@@ -416,3 +416,48 @@ TEST_F(AutomotiveEditor, automotive_TableSweepTakenWholeAboveOrBelowTheSettings)
         EXPECT_EQ(table().StartFreq, 80.0f);
     }
 }
+
+// A table made for a limit that cannot be read leaves the limit in use, its name in the settings and in
+// the limit box: what is shown and stored is the limit the run will use.
+TEST_F(AutomotiveEditor, automotive_TableWhoseLimitCannotBeRead) {
+    VurizorMainUi& w = openEditor();
+    const model::LimitRecord limitInUse = store().LimitData;
+    ASSERT_EQ(settings().LimitFile.trimmed(), "Default");
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* limit;
+        bool browse;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing limit, the table named in the settings", "TM", "Missing", false, "File not found."},
+        {"a missing limit, the table browsed", "TM", "Missing", true, "File not found."},
+        {"a limit name reaching out of the limit folder", "TX", "..\\x", false, "Limit name not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = fullTable(40);  // another level than the settings': the question comes
+        t.LimitName.set(c.limit);
+        writeTable(QString(c.table) + ".A4T", t);
+        dialogs.clearRecords();
+        if (c.browse) {
+            dialogs.queueFile(QString(c.table) + ".A4T");
+            dialogs.queueAnswer(vbYes);  // "Would you like to use this setting for the test?"
+            w.button("cmdEditLoadBrowse")->operatorClick();
+        } else {
+            settings().TableName.set(c.table);
+            settings().TablePath.set(path("Calibrations/"));
+            w.textBox("tbMakeFile")->setText(c.table);
+            dialogs.queueAnswer(vbYes);
+            EXPECT_TRUE(w.loadTableFile(false));
+        }
+        bool told = false;
+        for (const auto& r : dialogs.recordsOf("MsgBox")) told = told || r.text.startsWith(c.message);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(settings().LimitFile.trimmed(), "Default");
+        EXPECT_EQ(w.textBox("tbLimit")->text(), "Default");
+        EXPECT_EQ(store().LimitData, limitInUse);
+        EXPECT_EQ(table().StartFreq, 80.0f);  // the table itself is taken
+    }
+}
