@@ -121,6 +121,8 @@ void VurizorMainUi::OpenSettings() {
     const QString displayFile = g.AutoSettings.DisplayFile.trimmed();
     if (!displayFile.isEmpty() && model::LoadDisplaySetting(displayFile, g.AutoDisplay) == model::DisplayReadOk)
         g.AutoDisplayFile = displayFile;
+    // The limit the opened settings name is the one shown, saved and used by a run.
+    takeSettingsLimit();
     g.LoadingSettings = kTrue;
     ApplySettings();
     g.LoadingSettings = kFalse;

@@ -287,3 +287,40 @@ TEST_F(AutomotiveWindowTest, automotive_SaveAsWithAnUnwritableDisplayFile) {
     ASSERT_EQ(model::readSettingsFile(model::App::Automotive, settingsBefore, saved), model::SettingsRead::Ok);
     EXPECT_EQ(saved.DisplayFile.trimmed(), displayBefore);
 }
+
+// An opened settings file brings its current limit into use as the window's opening does: the limit
+// shown, saved and used by a run is the one the file names (its file, else the default limit).
+TEST_F(AutomotiveWindowTest, automotive_OpenTakesTheLimitTheSettingsName) {
+    model::LimitRecord bci2 = model::defaultLimitRecord();
+    bci2.LimitName.set("BCI2");
+    bci2.MaxLevel = 60;
+    bci2.Bands[0] = {1, 400, 60, 60};
+    QDir().mkpath(path("Limits"));
+    ASSERT_TRUE(model::SaveLimitFile(path("Limits/BCI2.lts"), bci2));
+    VurizorMainUi& w = open();
+    ASSERT_EQ(store().LimitData, model::defaultLimitRecord());
+    struct Case {
+        const char* name;
+        const char* limit;
+        model::LimitRecord inUse;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"a limit with its file", "BCI2", bci2, "100mA"},
+        {"a limit without a file: the default limit", "Gone", model::defaultLimitRecord(), "200mA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TestSettings s = automotiveDefaults();
+        s.LimitFile.set(c.limit);
+        ASSERT_TRUE(model::writeSettingsFile(path("Var/Bench.tsa"), s));
+        dialogs.clearRecords();
+        dialogs.queueFile(path("Var/Bench.tsa"));
+        w.OpenSettings();
+        EXPECT_EQ(dialogs.count("MsgBox"), 0) << dialogs.last().text.toStdString();
+        EXPECT_EQ(store().LimitData, c.inUse);
+        EXPECT_EQ(w.textBox("tbLimit")->text(), c.limit);
+        EXPECT_EQ(store().AutoSettings.LimitFile.trimmed(), c.limit);
+        EXPECT_EQ(w.combo("cbARange")->text(), c.range);
+    }
+}
