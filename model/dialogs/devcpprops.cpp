@@ -83,6 +83,9 @@ DevCPPropsUi::DevCPPropsUi(QWidget* parent) : Form(QStringLiteral("DevCPPropsUi"
 }
 
 void DevCPPropsUi::initUi(Form* caller, int kind, int app) {
+    // An opening to add, also in the dialog a change left open: the save removes no entry.
+    editMode_ = false;
+    origName_.clear();
     callerForm_ = caller;
     forms::ComboBox* types = combo(QStringLiteral("cbType"));
     types->clear();
@@ -110,8 +113,8 @@ void DevCPPropsUi::initUi(Form* caller, int kind, int app) {
 }
 
 void DevCPPropsUi::initModUi(Form* caller, int kind, const model::InstrumentPtr& instr, int app) {
-    editMode_ = true;
     initUi(caller, kind, app);
+    editMode_ = true;
     if (!instr) return;
     textBox(QStringLiteral("tbName"))->setText(instr->InstrName);
     origName_ = instr->InstrName;

@@ -273,6 +273,15 @@ void InstrsPropsUi::closeDialog() {
 // ---- opening -------------------------------------------------------------------------------------
 
 void InstrsPropsUi::initUi(Form* caller, int kind, int app, bool keepList, int pmChannels) {
+    if (!keepList) {
+        // An opening to add, also in the dialog a change left open: nothing of that change may be
+        // stored over the instrument the operator names now.
+        editMode_ = false;
+        origName_.clear();
+        snText_.clear();
+        posText_.clear();
+        dlgPMConfig_ = 0;
+    }
     callerForm_ = caller;
     dlgReady_ = true;
     dlgKind_ = kind;

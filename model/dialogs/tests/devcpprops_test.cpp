@@ -247,6 +247,35 @@ TEST_F(DialogTest, instrdialogs_DeviceNameRefusalsKeepEveryEntry) {
     }
 }
 
+// The dialog, opened to change a device and then, still open, to add one (or a probe): the add
+// removes no entry.
+TEST_F(DialogTest, instrdialogs_AddingInTheDialogLeftOpenByAChangeRemovesNothing) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* typed;
+    };
+    const Case cases[] = {{"device", 3, "third"}, {"probe", 4, "probe1"}};
+    for (const Case& c : cases) {
+        resetProcessState();
+        const model::InstrumentPtr first = addDevice("FIRST");
+        addDevice("SECOND");
+        model::CurrentProbes().Add("cprobe", "FIRST", "p.cpf", "", 0, 0, 0, 0, 0, 0, nullptr, "", "", "S", "99", 0, 0,
+                                   "FIRST");
+        HostWindow host(App::Conducted);
+        DevCPPropsUi* d = showDevCPPropsUi();
+        d->initModUi(&host, 3, first, 1);
+        showDevCPPropsUi()->initUi(&host, c.kind, 1);
+        EXPECT_FALSE(d->editMode()) << c.name;
+        d->textBox("tbName")->operatorType(c.typed);
+        d->button("cmdSave")->operatorClick();
+        EXPECT_TRUE(d->closed()) << c.name;
+        EXPECT_TRUE(model::Devices().Item("FIRST")) << c.name;
+        EXPECT_TRUE(model::CurrentProbes().Item("FIRST")) << c.name;
+        EXPECT_EQ(model::Devices().Count() + model::CurrentProbes().Count(), 4) << c.name;
+    }
+}
+
 TEST_F(DialogTest, instrdialogs_RenamingAProbeReplacesItsEntry) {
     const model::InstrumentPtr probe = model::CurrentProbes().Add("cprobe", "OLDPROBE", "old.cpf", "", 0, 0, 0, 0, 0, 0,
                                                                   nullptr, "", "", "S", "99", 0, 0, "OLDPROBE");

@@ -337,6 +337,35 @@ TEST_F(DialogTest, instrdialogs_ChangedConductedMeterKeepsItsChannelsUnlessAConf
     }
 }
 
+// The one dialog, opened to change an instrument and then, still open, to add one: the opening to add
+// is an add, so a taken name is refused and no other instrument is overwritten.
+TEST_F(DialogTest, instrdialogs_AddingInTheDialogLeftOpenByAChangeIsAnAdd) {
+    const model::InstrumentPtr first = addGenerator("FIRST");
+    const model::InstrumentPtr second = addGenerator("SECOND");
+    HostWindow host(App::Radiated);
+    InstrsPropsUi* d = showInstrsPropsUi();
+    d->initModUi(&host, 0, first, 0);
+    d->textBox("tbHFreq")->operatorType("3000");
+    showInstrsPropsUi()->initUi(&host, 0, 0);
+    EXPECT_FALSE(d->editMode());
+    EXPECT_FALSE(d->textBox("tbInstrName")->locked());
+    d->textBox("tbInstrName")->operatorType("second");
+    d->button("cmdSave")->operatorClick();
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "second already present.");
+    EXPECT_FALSE(d->closed());
+    EXPECT_FLOAT_EQ(second->FreqHLimit, 1000.0f);
+    EXPECT_FLOAT_EQ(first->FreqHLimit, 1000.0f);
+    EXPECT_EQ(model::Generators().Count(), 2);
+
+    d->textBox("tbInstrName")->operatorType("third");
+    d->button("cmdSave")->operatorClick();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(host.names(0), (QStringList{"FIRST", "SECOND", "THIRD"}));
+    EXPECT_FLOAT_EQ(first->FreqHLimit, 1000.0f);
+}
+
 // ---- failures around the save --------------------------------------------------------------------
 
 TEST_F(DialogTest, instrdialogs_FailedListFileIsShownAndTheInstrumentKept) {
