@@ -366,6 +366,35 @@ TEST_F(DialogTest, instrdialogs_AddingInTheDialogLeftOpenByAChangeIsAnAdd) {
     EXPECT_FLOAT_EQ(first->FreqHLimit, 1000.0f);
 }
 
+// A switch-off time the box refuses when it is left is not saved either.
+TEST_F(DialogTest, instrdialogs_SwitchOffTimeRefusedOnLeavingIsNotSaved) {
+    struct Case {
+        const char* typed;
+        bool saved;
+    };
+    const Case cases[] = {{"200", false}, {"2", false}, {"180,5", false}, {"180", true}, {"3", true}};
+    for (const Case& c : cases) {
+        resetProcessState();
+        boxes.clearRecords();
+        HostWindow host(App::Automotive);
+        InstrsPropsUi* d = openToAdd(host, 2, 2, "HX750");
+        forms::TextBox* sot = d->textBox("tbSOT");
+        sot->setEnabled(true);
+        sot->setFocus();
+        sot->operatorType(c.typed);
+        sot->fire(Event::LostFocus);
+        d->button("cmdSave")->operatorClick();
+        const model::InstrumentPtr fm = model::FieldMeters().Item("NEW1");
+        EXPECT_EQ(bool(fm), c.saved) << c.typed;
+        EXPECT_EQ(d->closed(), c.saved) << c.typed;
+        if (!c.saved) {
+            EXPECT_EQ(boxes.last().text, "The switch Off Time mast be from 3 to 180 minutes.") << c.typed;
+            EXPECT_FALSE(QFile::exists(path("Var/AutoInstrumentsData.asc"))) << c.typed;
+        }
+        if (!d->closed()) d->button("cmdClose")->operatorClick();
+    }
+}
+
 // ---- failures around the save --------------------------------------------------------------------
 
 TEST_F(DialogTest, instrdialogs_FailedListFileIsShownAndTheInstrumentKept) {
