@@ -5,6 +5,7 @@
 #include "model/dialogs/windowsize.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"
+#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -179,10 +180,13 @@ void DevCPPropsUi::cmdSaveClick() {
 
     const bool device = dlgKind_ == 3;
     auto text = [this](const char* box) { return textBox(latin(box))->text(); };
+    // The runs read the factor file from \Current Probes under this name: it may not reach elsewhere.
+    const QString calFile = text("tbCalFileName");
+    if (!device && !calFile.isEmpty() && !model::acceptFileStem(QStringLiteral("Cal. File"), calFile)) return;
     if (editMode_) list.Remove(origName_.toUpper());
-    list.Add(device ? QStringLiteral("device") : QStringLiteral("cprobe"), key,
-             device ? QString() : text("tbCalFileName"), device ? combo(QStringLiteral("cbType"))->text() : QString(),
-             0, 0, 0, 0, device ? float(vb::Val(model::fixedDecimal(text("tbHLev")))) : 0.0f,
+    list.Add(device ? QStringLiteral("device") : QStringLiteral("cprobe"), key, device ? QString() : calFile,
+             device ? combo(QStringLiteral("cbType"))->text() : QString(), 0, 0, 0, 0,
+             device ? float(vb::Val(model::fixedDecimal(text("tbHLev")))) : 0.0f,
              device ? float(vb::Val(model::fixedDecimal(text("tbLLev")))) : 0.0f, nullptr, text("tbBrand"), QString(),
              text("tbSN"), QStringLiteral("99"), 0, 0, key);
 
