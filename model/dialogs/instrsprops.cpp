@@ -281,6 +281,9 @@ void InstrsPropsUi::initUi(Form* caller, int kind, int app, bool keepList, int p
         snText_.clear();
         posText_.clear();
         dlgPMConfig_ = 0;
+        // The switch-off box from its design state (a chosen HX7 driver enables it again).
+        setSwitchOffBox(false);
+        textBox(QStringLiteral("tbSOT"))->setText(QStringLiteral("180"));
     }
     callerForm_ = caller;
     dlgReady_ = true;

@@ -376,6 +376,7 @@ TEST_F(DialogTest, instrdialogs_SwitchOffTimeRefusedOnLeavingIsNotSaved) {
     for (const Case& c : cases) {
         resetProcessState();
         boxes.clearRecords();
+        QFile::remove(path("Var/AutoInstrumentsData.asc"));
         HostWindow host(App::Automotive);
         InstrsPropsUi* d = openToAdd(host, 2, 2, "HX750");
         forms::TextBox* sot = d->textBox("tbSOT");
@@ -390,6 +391,13 @@ TEST_F(DialogTest, instrdialogs_SwitchOffTimeRefusedOnLeavingIsNotSaved) {
         if (!c.saved) {
             EXPECT_EQ(boxes.last().text, "The switch Off Time mast be from 3 to 180 minutes.") << c.typed;
             EXPECT_FALSE(QFile::exists(path("Var/AutoInstrumentsData.asc"))) << c.typed;
+            // The same open dialog, now adding a generator: the refused time stays behind.
+            showInstrsPropsUi()->initUi(&host, 0, 2);
+            EXPECT_EQ(sot->text(), "180") << c.typed;
+            EXPECT_FALSE(sot->enabled()) << c.typed;
+            d->textBox("tbInstrName")->operatorType("gen");
+            d->button("cmdSave")->operatorClick();
+            EXPECT_TRUE(model::Generators().Item("GEN")) << c.typed;
         }
         if (!d->closed()) d->button("cmdClose")->operatorClick();
     }
