@@ -310,6 +310,40 @@ TEST_F(CondControls, ADwellOfAMillionMillisecondsIsHeldWhole) {
     ASSERT_TRUE(runUntil([&] { return sent("TxtFreq").size() > 1; }, 10000));
 }
 
+TEST_F(CondControls, InAPauseTheOperatorSwitchesRfAndModulationAndStepsTheLevel) {
+    setUp = [](model::TestSettings& s) {
+        s.StartFreq = 10;
+        s.StopFreq = 12;
+    };
+    prepare();
+    startTest();
+    EXPECT_FALSE(window->find("cmdRF")->enabled()) << "not while the run goes";
+    click("cmdMakePause");
+    ASSERT_EQ(phase(), RunPhase::Paused);
+    EXPECT_EQ(sent("TxtRFOffON").last(), "OFF");
+    EXPECT_EQ(caption("cmdRF"), "RF OFF");
+    // the operator presses RF and MOD
+    window->check("cmdRF")->setValue(1);
+    click("cmdRF");
+    EXPECT_EQ(sent("TxtRFOffON").last(), "ON");
+    EXPECT_EQ(caption("cmdRF"), "RF ON");
+    window->check("cmdMod")->setValue(1);
+    click("cmdMod");
+    EXPECT_EQ(caption("cmdMod"), "MOD ON");
+    EXPECT_EQ(sent("TxtModOnOff").last(), "ON");
+    // a level step of 0.1 dB, sent at once; none past the generator's maximum
+    const float level = store().CurLevel;
+    click("cmdLevelSpinUp");
+    EXPECT_FLOAT_EQ(store().CurLevel, level + 0.1f);
+    EXPECT_EQ(sent("TxtLevel").last(), driverlink::levelItemText(store().CurLevel));
+    const int freqs = int(sent("TxtFreq").size());
+    runUntil([] { return false; }, 60000);
+    EXPECT_EQ(int(sent("TxtFreq").size()), freqs) << "no step while paused";
+    click("cmdMakePause");
+    EXPECT_EQ(phase(), RunPhase::Stepping);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+}
+
 TEST_F(CondControls, MeasureOutsideARunNeedsAPowerMeter) {
     prepare();
     choose(1, "BENCH CDN METER");  // chosen again: no power meter any more
