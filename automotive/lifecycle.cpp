@@ -179,7 +179,17 @@ void VurizorMainUi::firstActivation() {
         AutoLoadTestSettings(*this, defaultFile);
 
     model::LoadInstrumentsFile(files::programPath(model::AutoInstrumentsFile));
+    takeSettingsLimit();
 
+    formLoading_ = false;
+    charts::SetChartSettings(g.AutoDisplay);
+    ApplySettings();
+    canvas(QStringLiteral("pctCover"))->setVisible(false);
+    shell::closeWaitingUi();
+}
+
+void VurizorMainUi::takeSettingsLimit() {
+    GlobalStore& g = store();
     // the current limit the settings name, or the default limit
     QString name = g.AutoSettings.LimitFile.value();
     name.remove(QChar(0));
@@ -202,12 +212,6 @@ void VurizorMainUi::firstActivation() {
     auto* range = combo(QStringLiteral("cbARange"));
     g.AutoDisplay.ASpan = model::ParseUnitValue(range->text());
     range->setText(model::RangeLabelOf(g.AutoDisplay.ASpan) + QLatin1Char('A'));
-
-    formLoading_ = false;
-    charts::SetChartSettings(g.AutoDisplay);
-    ApplySettings();
-    canvas(QStringLiteral("pctCover"))->setVisible(false);
-    shell::closeWaitingUi();
 }
 
 void VurizorMainUi::Form_Deactivate() { store().MainFormActive = kFalse; }
