@@ -102,6 +102,9 @@ struct GlobalStore : StoreRecords {
     std::array<qint16, 5> GridNameLen{};
     std::array<qint16, 3> GridBusTypeLen{};
     qint16 GridCalFileLen = 0;
+    // per grid kind, the instrument last chosen by a double click in a main window during this program
+    // run (the radiated and automotive windows); "Check Device" acts only on that instrument
+    std::array<QString, 5> SelInstrNames{};
 
     // ---- run state (one test runs at a time)
     qint32 TestMethod = 0;

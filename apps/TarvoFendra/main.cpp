@@ -6,6 +6,7 @@
 #include "dialogs/cpmode.h"
 #include "dialogs/limiteditor.h"
 #include "dialogs/multiscan.h"
+#include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
 
@@ -17,10 +18,8 @@ namespace {
 
 // The main window of each application: the real window once it has landed, the stand-in until then.
 tarvo::shell::AppWindowMakers applicationWindows() {
-    using tarvo::model::App;
-    using tarvo::shell::standInWindowMaker;
     return {
-        .radiated = standInWindowMaker(App::Radiated),
+        .radiated = tarvo::radiated::makeRadiatedWindow,
         .conducted = tarvo::conducted::makeConductedWindow,
         .automotive = tarvo::automotive::makeAutomotiveWindow,
     };

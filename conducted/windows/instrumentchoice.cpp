@@ -38,7 +38,7 @@ QString rechoose(forms::Grid& grid, RememberedChoice choice) {
     return {};
 }
 
-ChoiceChange toggleChoice(forms::Grid& grid, RememberedChoice choice, int positionColumn) {
+ChoiceChange toggleChoice(forms::Grid& grid, RememberedChoice choice, int positionColumn, const QString& refusalTitle) {
     ChoiceChange change;
     const int r = grid.row();
     if (grid.rows() < 2 || r < 1 || r >= grid.rows()) {
@@ -52,7 +52,7 @@ ChoiceChange toggleChoice(forms::Grid& grid, RememberedChoice choice, int positi
                 QStringLiteral("This power meter will be not selected because he has not been assigned a position.") +
                     QStringLiteral("\r\n") +
                     QStringLiteral("Press 'Mouse rigth button -> Modify' to asign un position."),
-                vbExclamation, DefaultMsgTitle);
+                vbExclamation, refusalTitle);
             change.ignored = true;
             return change;
         }

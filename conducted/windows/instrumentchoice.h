@@ -4,6 +4,7 @@
 // row when the stored name is blank, and the bus data read from a chosen row. Shared by the
 // radiated, conducted and automotive windows; each hands in the display-record slots of its kind.
 #include "model/displaysetting.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 
 namespace tarvo::windows {
@@ -32,8 +33,9 @@ struct ChoiceChange {
 
 // Chooses or un-chooses the grid's current row: "V" in column 0 and the remembered row and name
 // (blank-padded to 30), every other mark emptied. `positionColumn` >= 0 (power meters): a row whose
-// position cell holds no word is refused with its message.
-ChoiceChange toggleChoice(forms::Grid& grid, RememberedChoice choice, int positionColumn);
+// position cell holds no word is refused with its message, titled `refusalTitle`.
+ChoiceChange toggleChoice(forms::Grid& grid, RememberedChoice choice, int positionColumn,
+                          const QString& refusalTitle = DefaultMsgTitle);
 
 // The bus data of a chosen row: the bus address for "GPIB", the COM port for "RS232", both for
 // "RS485"; a cell without a number reads 0. Nothing for another bus.

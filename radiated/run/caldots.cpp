@@ -1,8 +1,7 @@
-#include "radiated/run/caldots.h"
-
+// The calibration positions of the test plane as numbered dots in frGrid: the layout and the colours
+// that tell done, measuring and next positions.
 #include "platform/files/vbnum.h"
-#include "platform/forms/form.h"
-#include "radiated/run/runstate.h"
+#include "radiated/run/radrun.h"
 
 #include <array>
 
@@ -10,51 +9,16 @@ namespace tarvo::radiated {
 
 namespace {
 
-constexpr double DotSize = 500;
-constexpr double ShapeInset = 30, ShapeSize = 400;
-constexpr double NumberInset = 100;
+constexpr qint64 kGreen = 0x00C000;
+constexpr qint64 kOrange = 0x0080FF;
+constexpr qint64 kLightYellow = 0x80FFFF;
+constexpr qint64 kNeutralEnabled = 0x8000000BLL;  // the system's inactive-border colour
+constexpr qint64 kNeutralDisabled = 0xE0E0E0;
+constexpr int kDots = 16;
+constexpr double kDotSize = 500;
 
-int sideOf(int positions) {
-    switch (positions) {
-        case 16: return 4;
-        case 9: return 3;
-        case 4: return 2;
-        default: return 0;
-    }
-}
-
-qint64 neutralColour(const Form& w) {
-    const auto* frame = w.find(QStringLiteral("frGrid"));
-    return frame && !frame->enabled() ? DotNeutralDisabled : DotNeutralEnabled;
-}
-
-void paint(Form& w, int i, qint64 colour) {
-    if (auto* shape = w.shape(QStringLiteral("shDot"), i)) shape->setFillColor(colour);
-    if (colour == DotNeutralEnabled || colour == DotNeutralDisabled) return;
-    if (auto* number = w.label(QStringLiteral("lbDot"), i)) number->setForeColor(0);
-}
-
-// Paints each laid-out dot 0 .. n - 1 by the first rule its number matches (a number no dot shows
-// paints nothing).
-struct Rule {
-    int number;
-    qint64 colour;
-};
-void paintByNumber(Form& w, int n, std::initializer_list<Rule> rules) {
-    const std::vector<qint16>& order = radRun().CalDotOrder;
-    for (int i = 0; i < n && i < int(order.size()); ++i) {
-        for (const Rule& r : rules) {
-            if (order[std::size_t(i)] == r.number) {
-                paint(w, i, r.colour);
-                break;
-            }
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<qint16> dotNumbering(int positions) {
+// The numbers row by row from the top left: a spiral from the middle of the grid.
+std::vector<qint16> numbering(int positions) {
     switch (positions) {
         case 16: return {7, 8, 9, 10, 6, 1, 2, 11, 5, 4, 3, 12, 16, 15, 14, 13};
         case 9: return {7, 8, 9, 6, 1, 2, 5, 4, 3};
@@ -63,75 +27,92 @@ std::vector<qint16> dotNumbering(int positions) {
     }
 }
 
-DotPlace dotPlace(double frameWidth, double frameHeight, int positions, int d) {
-    const int s = sideOf(positions);
-    if (s == 0) return {};
-    const int r = vb::CInt(DotSize / 2);
-    const int w = vb::CInt(frameWidth / s);
-    const int h = vb::CInt(frameHeight / s);
-    const int x0 = vb::CInt(w / 2.0 - r);
-    const int y0 = vb::CInt(h / 2.0 - r);
-    return {double(x0 + (d % s) * w), double(y0 + (d / s) * h)};
+int sideOf(int positions) { return positions == 16 ? 4 : positions == 9 ? 3 : positions == 4 ? 2 : 0; }
+
+void paint(Form& w, int dot, qint64 colour) {
+    if (auto* s = w.shape(QStringLiteral("shDot"), dot)) s->setFillColor(colour);
+    if (auto* l = w.label(QStringLiteral("lbDot"), dot)) l->setForeColor(0);
 }
 
-void InitGridEUT(Form& w, int n) {
-    const std::vector<qint16> order = dotNumbering(n);
-    if (order.empty()) return;  // the grid keeps what it showed
-    radRun().CalDotOrder = order;
-    const auto* frame = w.find(QStringLiteral("frGrid"));
-    const double fw = frame ? frame->width() : 0, fh = frame ? frame->height() : 0;
-    for (int i = 0; i < DotCount; ++i) {
-        if (auto* cell = w.find(QStringLiteral("pctDot"), i)) {
-            cell->setWidth(DotSize);
-            cell->setHeight(DotSize);
+void paintNeutral(Form& w, int positions) {
+    auto* grid = w.find(QStringLiteral("frGrid"));
+    const qint64 neutral = grid && grid->enabled() ? kNeutralEnabled : kNeutralDisabled;
+    for (int d = 0; d < positions && d < kDots; ++d)
+        if (auto* s = w.shape(QStringLiteral("shDot"), d)) s->setFillColor(neutral);
+}
+
+// Paints each of the first n dots by the first rule its number meets.
+struct DotRule {
+    int number;
+    qint64 colour;
+};
+void paintByNumber(Form& w, int positions, std::initializer_list<DotRule> rules, int greenBelow = 0) {
+    const std::vector<qint16>& order = radRun().CalDotOrder;
+    for (int d = 0; d < positions && d < int(order.size()); ++d) {
+        const int number = order[std::size_t(d)];
+        if (number < greenBelow) {
+            paint(w, d, kGreen);
+            continue;
+        }
+        for (const DotRule& r : rules)
+            if (number == r.number) {
+                paint(w, d, r.colour);
+                break;
+            }
+    }
+}
+
+}  // namespace
+
+void InitGridEUT(Form& w, int positions) {
+    const int side = sideOf(positions);
+    if (side == 0) return;  // another count keeps what the grid showed
+    radRun().CalDotOrder = numbering(positions);
+    for (int d = 0; d < kDots; ++d)
+        if (auto* cell = w.find(QStringLiteral("pctDot"), d)) {
+            cell->setWidth(kDotSize);
+            cell->setHeight(kDotSize);
             cell->setVisible(false);
         }
-    }
-    for (int d = 0; d < n; ++d) {
-        const DotPlace at = dotPlace(fw, fh, n, d);
-        if (auto* cell = w.find(QStringLiteral("pctDot"), d)) {
-            cell->move(at.left, at.top);
-            cell->setVisible(true);
-        }
-        if (auto* number = w.label(QStringLiteral("lbDot"), d)) {
-            number->move(NumberInset, NumberInset);
-            number->setEnabled(true);
-            number->setCaption(QString::number(order[std::size_t(d)]));
-            number->setForeColor(0);
-        }
-        if (auto* shape = w.shape(QStringLiteral("shDot"), d))
-            shape->move(ShapeInset, ShapeInset, ShapeSize, ShapeSize);
-    }
-    ResetDot(w, n);
-}
-
-void ResetDot(Form& w, int n) {
-    const qint64 neutral = neutralColour(w);
-    for (int i = 0; i < n && i < DotCount; ++i) paint(w, i, neutral);
-}
-
-void SetLoadedDot(Form& w, int cur, int n) {
+    auto* grid = w.find(QStringLiteral("frGrid"));
+    auto* first = w.find(QStringLiteral("pctDot"), 0);
+    if (!grid || !first) return;
+    const int r = vb::CInt(first->width() / 2);
+    const int cellWidth = vb::CInt(grid->width() / side);
+    const int cellHeight = vb::CInt(grid->height() / side);
+    const int x0 = vb::CInt(cellWidth / 2.0 - r);
+    const int y0 = vb::CInt(cellHeight / 2.0 - r);
     const std::vector<qint16>& order = radRun().CalDotOrder;
-    for (int i = 0; i < n && i < int(order.size()); ++i) {
-        const int number = order[std::size_t(i)];
-        if (number < cur)
-            paint(w, i, DotGreen);
-        else if (number == cur)
-            paint(w, i, DotYellow);
-    }
+    int d = 0;
+    for (int row = 0; row < side; ++row)
+        for (int column = 0; column < side; ++column, ++d) {
+            if (auto* cell = w.find(QStringLiteral("pctDot"), d)) {
+                cell->move(x0 + column * cellWidth, y0 + row * cellHeight);
+                cell->setVisible(true);
+            }
+            if (auto* label = w.label(QStringLiteral("lbDot"), d)) {
+                label->move(100, 100);
+                label->setEnabled(true);
+                label->setCaption(QString::number(order[std::size_t(d)]));
+                label->setForeColor(0);
+            }
+            if (auto* dot = w.shape(QStringLiteral("shDot"), d)) dot->move(30, 30, 400, 400);
+        }
+    paintNeutral(w, positions);
 }
 
-void SetDoneDot(Form& w, int cur, int n) {
-    paintByNumber(w, n, {{cur, DotGreen}, {cur + 1, DotGreen}, {cur + 2, DotYellow}});
+void ResetDot(Form& w, int positions) { paintNeutral(w, positions); }
+
+void SetLoadedDot(Form& w, int current, int positions) {
+    paintByNumber(w, positions, {{current, kLightYellow}}, current);
 }
 
-void SetDots(Form& w, int cur, int n) {
-    paintByNumber(w, n, {{cur, DotGreen}, {cur + 1, DotOrange}, {cur + 2, DotYellow}});
+void SetDoneDot(Form& w, int current, int positions) {
+    paintByNumber(w, positions, {{current, kGreen}, {current + 1, kGreen}, {current + 2, kLightYellow}});
 }
 
-qint64 dotColour(const Form& w, int i) {
-    const auto* shape = w.shape(QStringLiteral("shDot"), i);
-    return shape ? shape->fillColor() : -1;
+void SetDots(Form& w, int current, int positions) {
+    paintByNumber(w, positions, {{current, kGreen}, {current + 1, kOrange}, {current + 2, kLightYellow}});
 }
 
 }  // namespace tarvo::radiated

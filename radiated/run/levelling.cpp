@@ -7,7 +7,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "platform/forms/units.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
 #include "store/store.h"
 

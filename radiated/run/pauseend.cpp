@@ -7,8 +7,7 @@
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
-#include "radiated/run/panel.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 

@@ -1,165 +1,115 @@
 #pragma once
-// The radiated run and calibration: the run side of the radiated main window. One RadRun over the
-// window's form (its controls and timers by name) and the few window methods the run calls
-// (RadWindowCalls); it attaches its handlers to the run controls, implements the driver link's run
-// hooks and offers the window's public run methods (EseguiScansione, setPause ...).
-//
-//   RadRun run_{*this, calls};      // in the window, after its table is built
-//   run_.attach();                  // the run buttons, timers and public methods
-//   link_.setRun(&run_);            // the driver link's hooks
-//
-// The chain of a sweep: StartScan sends the first frequency; in a levelled run the frequency and level
-// commands arm TimerProbe, which levels the field and then arms TimerDwell; in a table run the
-// frequency command arms TimerDwell directly. TimerDwell records the point held and computes the next
-// frequency, then arms TimerContinue, which sends it or ends the sweep (a calibration position, a
-// multi-scan row, the run). phase() says where the run stands.
-#include "driverlink/hooks.h"
-#include "model/instruments.h"
-#include "radiated/run/runstate.h"
+// The routines of the radiated run that its window calls as well: the scan-parameter panel and the
+// multi-scan mode switch, the dwell display and timer, the table name and table information, the
+// calibration-position dots, the settings loaders with the window's side of them, and the exit
+// question. They work on the radiated window's controls by name and on the store, so the run and the
+// window share one copy of each.
+#include "platform/forms/form.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
-namespace tarvo {
-class Form;
-}
+#include "model/settingsload.h"
 
 namespace tarvo::radiated {
 
-// What the run calls of the radiated window besides its controls.
-class RadWindowCalls {
-public:
-    virtual ~RadWindowCalls() = default;
-    // With a dialog: the operator picks a table (and the dialog opens the test information itself);
-    // without: the table the settings name. True when a table was loaded.
-    virtual bool loadTableFile(bool showDialog) = 0;
-    virtual void SetNorma(int option) = 0;      // a standard preset (4 positions 1, 9 positions 3, 16 0)
-    virtual void ShowMainPanel(int panel) = 0;  // 1: the chart
-    virtual void InitMakeSetupGrid() = 0;       // the calibration point grid from start, stop, step
-    virtual void ReloadMakeSetupGrid() = 0;     // the same for a resumed table
-    virtual void SetPosGridsTable(int layout) = 0;
-    virtual void SaveDefaultSettings() = 0;  // settings and display settings as the default files
+// Where a radiated run stands. Tests assert it; the run's handlers keep it.
+enum class RunPhase {
+    Idle,         // no run: the start buttons read "Start Test" / "Start Cal"
+    Starting,     // START pressed: checks, the test-information dialog, the scan preparation
+    Levelling,    // the levelling timer corrects the level of the point
+    Dwelling,     // the point is held; the dwell timer records it and steps
+    Paused,       // the operator has the bench (RF off)
+    WaitingMove,  // calibration: RF off, "Move to position" waits for the operator
+    MakingTable,  // the level table is being made from the positions (with its saturation test)
+    Ending,       // the run is being ended
 };
+const char* phaseName(RunPhase phase);
 
-// The names that stay enabled while a radiated run locks its window.
-const QStringList& radRunControlNames();
+// What the radiated run keeps between its steps and the window initialises or reads.
+struct RadRunState {
+    // An unfinished calibration table and its settings are taken over and wait to be resumed.
+    bool ResumingTable = false;
+    // Generator levels of the calibration sweep by point; the window's first activation sets -9999.
+    std::array<qint16, 1701> RadFreqValues{};
+    bool RadRowChanged = false;
+    // The position number each laid-out calibration dot shows, row by row from the top left; empty
+    // until a layout of 4, 9 or 16 positions was made.
+    std::vector<qint16> CalDotOrder;
 
-class RadRun final : public driverlink::RunHooks {
-public:
-    RadRun(Form& window, RadWindowCalls& calls);
-    ~RadRun() override;
-    RadRun(const RadRun&) = delete;
-    RadRun& operator=(const RadRun&) = delete;
-
-    // Attaches the handlers of the run controls and timers and registers the public methods by name.
-    void attach();
-    Form& window() const { return w_; }
-    RunPhase phase() const { return radRun().Phase; }
-
-    // ---- public methods of the window (also callable by name) -------------------------------------
-    void EseguiScansione();
-    void AbilitaControlliAttuali();
-    void setPause();
-    void AbortTest();
-    void EnableControl(bool enable);
-    void SetStatus(const QString& text);
-
-    // ---- the driver link's hooks ---------------------------------------------------------------------
-    bool isRunOn() const override;
-    void abortForExit() override;
-    bool isTableLevelRun() const override;
-    void endRun() override { RadEndRun(true); }
-    void unlockControls() override;
-    void setDWell2StepEnabled(bool) override {}
-    void makeTableAnyway() override;
-    void showReverseFrame(bool shown) override;
-
-    // ---- the run's procedures (for the window and tests) ---------------------------------------------
-    void StartScan();
-    bool CheckMultiscanTables();
-    void RadEndRun(bool stopRows);
-    void ShowFillingStatus(int firstRow);
-    void RadStoreCalPoint(float freq);
-    QString InstrDataToString() const;
-    void EnableFreqSpin(bool visible);
-    void EnableLevelSpin(bool visible);
-    void ShowRFState();
-    void ShowModState();
-    // Table making by the method of the calibration; false when no table was written.
-    bool RadMakeTable(int positions);
-    bool RadMakeTableConstPower(int positions);
-    bool RadSaturationPoint(float freq, float level);
-    bool RadSaturationTest(std::array<qint16, 1701>& levels, int points);
-    void ResumeUnfinishedTable();
-    int CheckUnfinishedTable();
-
-    // ---- handlers (the window's events run them) -------------------------------------------------------
-    void cmdExecClick();
-    void cmdExecGotFocus();
-    void cmdPauseClick();
-    void cmdMakeExecClick();
-    void cmdMakePauseClick();
-    void cmdMakeFileClick();
-    void cmdMeasuresClick();
-    void cmdRFClick();
-    void cmdModClick();
-    void freqSpin(int direction);
-    void levelSpin(int direction);
-    void timerDwellTick();
-    void timerProbeTick();
-    void timerContinueTick();
-    void timerStartTick();
-    void timerFieldMeterTick();
-
-private:
-    // 6.101
-    void InitRunControlsList();
-    void startRun();
-    void abortRun();
-    bool startDelay();
-    // 6.102
-    bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
-    void commonTail(bool tableRun);
-    // 6.103
-    void recordWithPowerMeter(float level);
-    void CheckCWTime();
-    // 6.104
-    void levelOutOfRange();
-    void settleAt(float level, bool oscillation);
-    // 6.106
-    void writeMeasurementLog();
-    // 6.108
-    void startCalibration();
-    void abortCalibration();
-    void CalibrationStep();
-    void nextPosition();
-    void lastPosition();
-    void makeTableByMethod();
-    bool calibrationRefused();
-    // 6.110
-    bool makeTable(bool constantField, int positions);
-    // the window
-    void setEnabled(const QString& name, bool on, int index = -1);
-    void setVisible(const QString& name, bool on, int index = -1);
-    void setCaption(const QString& name, const QString& text, int index = -1);
-    QString caption(const QString& name, int index = -1) const;
-    void setText(const QString& name, const QString& text, int index = -1);
-    QString text(const QString& name, int index = -1) const;
-    void timer(const QString& name, bool on);
-    bool timerOn(const QString& name) const;
-    void setInterval(const QString& name, int ms);
-    void focus(const QString& name);
-    bool pausedCaption() const;  // cmdPause reads "Continue"
-    void setPhase(RunPhase phase);
-    float readoutNumber(const QString& label, const QString& unit) const;
-    void unlock();
-
-    Form& w_;
-    RadWindowCalls& calls_;
-    qint64 cwDeadlineMs_ = 0;  // a timed CW row of a multi-scan run ends here (monotonic clock)
-    bool calibrationStepping_ = false;
+    RunPhase Phase = RunPhase::Idle;
+    qint16 CalPosition = 0;        // 1-based position being measured; 0 in a test
+    qint16 CalPointCount = 0;      // points stepped in the position under way
+    qint16 CalLastPointCount = 0;  // points of the last finished position
+    qint16 BreakIndex = 0;         // the next break point, 0..5
+    bool MeterUnitError = false;
+    bool NewRowTrace = false;         // a multi-scan row starts a new chart line at its next point
+    bool ClearTracesPending = false;  // a new position clears the chart lines at its first step
+    bool ResumedTableGrid = false;    // the calibration grid shows a resumed table
+    // The data log: two header lines, then one line per recorded step (empty when a step records none).
+    QStringList RunDataLines;
+    // The positions set aside at the table point processed last (-1 free).
+    std::array<qint16, 4> DiscardedPositions{-1, -1, -1, -1};
 };
+RadRunState& radRun();
+
+// The text of a box or list, or the caption of any other control.
+void showText(Form& w, const QString& name, const QString& text, int index = -1);
+QString shownText(const Form& w, const QString& name, int index = -1);
+
+// ---- the settings panel ------------------------------------------------------------------------------
+// Refreshes the set-up boxes, the multi-scan header, the break lines, the step unit, the standard title
+// (RunMsgTitle), the depth entry, the dwell display and timer and the window caption from RadSettings.
+void RadShowScanParameters(Form& w);
+// Shows the single-scan set-up frames and fields while multi-scan is off; hides and clears them (with
+// the summary of the rows) while it is on.
+void RadApplyMultiscanMode(Form& w);
+// The summary of the multi-scan rows in the single-scan boxes.
+void ShowSettings(Form& w);
+// Its texts ("." as decimal point): lowest start and highest stop of the sweep rows ("###0.000"), the
+// step, dwell, CW frequency and test level when the rows agree on them.
+model::MultiScanSummary radSettingsSummary(const model::TestSettings& s);
+// The dwell in tbDwell and its unit label: up to 3000 ms in ms, above in s ("###0.0").
+void RadShowDwellTime(Form& w);
+// The dwell timer: the dwell itself up to 60000 ms; above, 1000 ms ticks counted to the dwell.
+void RadSetDwellTimer(Form& w);
+
+// ---- settings files ------------------------------------------------------------------------------------
+// Reads a settings file into RadSettings under the radiated checks, then shows the table name and
+// applies the multi-scan mode; recomputes PmAttFactor. 0 when the file was read or the defaults were
+// set; 1 when the file could not be taken (a file that is not one record long): nothing changed.
+qint16 RadLoadTestSettings(Form& w, const QString& path);
+// The radiated defaults; `useDefaultFile`: an existing default file is loaded (a missing one made),
+// else the defaults are written to it. The default file becomes the settings file in use.
+void RadLoadDefaultSettings(Form& w, bool useDefaultFile);
+
+// ---- the level table -----------------------------------------------------------------------------------
+// Cleans TableName, shows it on frTable(1), marks the table in use as none for "NONE" and reads the
+// named table from its folder when its file exists.
+void RadShowTableName(Form& w);
+// Fills tbTableData(0..5) from the table's header, coloured where it differs from RadSettings; true
+// when at least one compared value differs.
+bool RadShowTableData(Form& w, const model::RadTable& table, const QString& text);
+
+// ---- calibration-position dots -------------------------------------------------------------------------
+// Lays out 4, 9 or 16 dots in frGrid, numbered as a spiral from the middle, all neutral; any other
+// count changes nothing on the grid.
+void InitGridEUT(Form& w, int positions);
+// Dots 0..n-1 neutral.
+void ResetDot(Form& w, int positions);
+// The dots numbered below `current` green, `current` light yellow.
+void SetLoadedDot(Form& w, int current, int positions);
+// `current` and `current` + 1 green, `current` + 2 light yellow.
+void SetDoneDot(Form& w, int current, int positions);
+// `current` green, `current` + 1 orange, `current` + 2 light yellow.
+void SetDots(Form& w, int current, int positions);
+
+// ---- exit ---------------------------------------------------------------------------------------------
+// The radiated exit question (title RunMsgTitle); true keeps the window open. On OK a run still on ends
+// first (RF off), the drivers are told "EXIT" and the launcher's buttons come back.
+bool RadConfirmExit(bool ask);
 
 }  // namespace tarvo::radiated

@@ -7,9 +7,7 @@
 #include "model/leveltables.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
-#include "radiated/run/caldots.h"
-#include "radiated/run/panel.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {

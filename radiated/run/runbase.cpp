@@ -7,12 +7,24 @@
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/caldots.h"
-#include "radiated/run/panel.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
+
+const char* phaseName(RunPhase phase) {
+    switch (phase) {
+        case RunPhase::Idle: return "idle";
+        case RunPhase::Starting: return "starting";
+        case RunPhase::Levelling: return "levelling";
+        case RunPhase::Dwelling: return "dwelling";
+        case RunPhase::Paused: return "paused";
+        case RunPhase::WaitingMove: return "waiting for the operator";
+        case RunPhase::MakingTable: return "making the table";
+        case RunPhase::Ending: return "ending";
+    }
+    return "?";
+}
 
 const QStringList& radRunControlNames() {
     static const QStringList names = {
@@ -35,7 +47,6 @@ void RadRun::attach() {
     Form& w = w_;
     w.onClick(QStringLiteral("cmdExec"), [this] { cmdExecClick(); });
     w.onGotFocus(QStringLiteral("cmdExec"), [this](int) { cmdExecGotFocus(); });
-    w.onClick(QStringLiteral("cmdExit"), [this] { w_.unload(); });
     w.onClick(QStringLiteral("cmdPause"), [this] { cmdPauseClick(); });
     w.onClick(QStringLiteral("cmdMakeExec"), [this] { cmdMakeExecClick(); });
     w.onClick(QStringLiteral("cmdMakePause"), [this] { cmdMakePauseClick(); });
@@ -84,7 +95,9 @@ void RadRun::EnableControl(bool enable) {
     setEnabled(QStringLiteral("SSTSettings"), enable);
 }
 
-void RadRun::SetStatus(const QString& text) { radiated::SetStatus(w_, text); }
+void RadRun::SetStatus(const QString& text) {
+    for (int i = 0; i <= 1; ++i) setCaption(QStringLiteral("lbStatus"), text, i);
+}
 
 // ---- the driver link's hooks -----------------------------------------------------------------------
 

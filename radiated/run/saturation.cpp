@@ -7,7 +7,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 

@@ -13,8 +13,7 @@
 #include "model/tablesearch.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/panel.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {

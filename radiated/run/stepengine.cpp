@@ -8,7 +8,7 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
 #include "store/store.h"
 

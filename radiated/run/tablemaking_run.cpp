@@ -10,7 +10,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
 #include "radiated/run/calreports.h"
-#include "radiated/run/radrun.h"
+#include "radiated/run/radiatedrun.h"
 #include "radiated/run/tablemaking.h"
 #include "store/store.h"
 

@@ -4,9 +4,8 @@
 
 #include "model/calvector.h"
 #include "platform/forms/form.h"
-#include "radiated/run/caldots.h"
+#include "radiated/run/radrun.h"
 #include "radiated/run/resume.h"
-#include "radiated/run/runstate.h"
 #include "radiated/run/saturation.h"
 
 #include <memory>
@@ -15,6 +14,15 @@ namespace tarvo::radiated {
 namespace {
 
 using testing::RadTest;
+
+constexpr int DotCount = 16;
+constexpr qint64 DotNeutralEnabled = 0x8000000B;
+constexpr qint64 DotNeutralDisabled = 0xE0E0E0;
+constexpr qint64 DotGreen = 0x00C000;
+constexpr qint64 DotOrange = 0x0080FF;
+constexpr qint64 DotYellow = 0x80FFFF;
+
+qint64 dotColour(const Form& w, int i) { return w.shape(QStringLiteral("shDot"), i)->fillColor(); }
 
 // A window holding the calibration panel's dots as the radiated window lays them out.
 std::unique_ptr<Form> dotWindow() {
@@ -55,7 +63,7 @@ TEST_F(Dots, LayoutsNumberFromTheMiddleAndCentreEachDot) {
     EXPECT_EQ(numbersShown(*w), QList<int>({7, 8, 9, 6, 1, 2, 5, 4, 3}));
     InitGridEUT(*w, 4);
     EXPECT_EQ(numbersShown(*w), QList<int>({1, 2, 4, 3}));
-    EXPECT_EQ(dotPlace(2565, 2430, 4, 3).left, 1282 / 2 - 250 + 1282);
+    EXPECT_EQ(w->find(QStringLiteral("pctDot"), 3)->left(), 1282 / 2 - 250 + 1282);
     InitGridEUT(*w, 1);  // a single position: the grid keeps its 2 x 2 layout
     EXPECT_EQ(numbersShown(*w), QList<int>({1, 2, 4, 3}));
 }

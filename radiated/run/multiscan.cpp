@@ -1,0 +1,45 @@
+// The rows of a radiated multi-scan run: each row's values go into the single-scan fields before its
+// scan starts; the start timer starts each row after the first.
+#include "charts/graphlib.h"
+#include "model/tracefile.h"
+#include "platform/forms/form.h"
+#include "radiated/run/radiatedrun.h"
+#include "store/store.h"
+
+#include <algorithm>
+
+namespace tarvo::radiated {
+
+void LoadMultiscanRow(model::TestSettings& s, int row) {
+    const std::size_t r = std::size_t(std::clamp(row, 0, model::TestSettings::MsSlots - 1));
+    if (!s.MsCWOn[r]) {
+        s.StartFreq = s.MsStartFreq[r];
+        s.StopFreq = s.MsStopFreq[r];
+        s.StepFreq = s.MsStepFreq[r];
+        s.StepPercent = s.MsStepPercent[r];
+        s.Dwell = s.MsDwell[r];
+    } else {
+        s.StartFreq = s.StopFreq = s.StepFreq = s.StepPercent = -1;
+        s.CWFreq = s.MsCWFreq[r];
+    }
+    s.CWOn = s.MsCWOn[r];
+    s.ModIndex = s.MsModIndex[r];
+    s.Depth = s.MsDepth[r];
+    s.TestLevel = s.MsTestLevel[r];
+    if (s.StandardMode) s.TableName = s.MsTableName[r];
+}
+
+void RadRun::timerStartTick() {
+    GlobalStore& g = store();
+    timer(QStringLiteral("TimerStart"), false);
+    if (!isSet(g.MeasureActive)) return;
+    LoadMultiscanRow(g.RadSettings, g.MultiScanRow);
+    radRun().NewRowTrace = true;
+    if (g.MultiScanRow != 0) {
+        model::AddTraceBreak(model::theTrace());
+        charts::ClearTraces();
+    }
+    StartScan();
+}
+
+}  // namespace tarvo::radiated

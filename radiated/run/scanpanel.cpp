@@ -1,0 +1,258 @@
+// The radiated settings panel: the scan parameters, the multi-scan mode and its summary, the dwell.
+#include "charts/graphlib.h"
+#include "conducted/windows/boxtext.h"
+#include "model/numtext.h"
+#include "model/settingsload.h"
+#include "platform/files/vbnum.h"
+#include "radiated/run/radrun.h"
+#include "store/processstate.h"
+#include "store/store.h"
+
+namespace tarvo::radiated {
+
+using windows::masked;
+
+RadRunState& radRun() {
+    static RadRunState* state = [] {
+        static RadRunState s;
+        registerStateReset(QStringLiteral("radiated run"), [] { s = RadRunState{}; });
+        return &s;
+    }();
+    return *state;
+}
+
+namespace {
+
+void setText(Form& w, const char* name, const QString& text, int index = -1) {
+    showText(w, QLatin1String(name), text, index);
+}
+
+void setEnabled(Form& w, const char* name, bool on, int index = -1) {
+    if (auto* c = w.find(QLatin1String(name), index)) c->setEnabled(on);
+}
+
+bool chosen(Form& w, const char* option, int index = -1) {
+    auto* o = w.option(QLatin1String(option), index);
+    return o && o->value();
+}
+
+// A frequency box: "###0.000", empty for 0 and below.
+QString frequencyText(float f) { return f > 0 ? masked(f, "###0.000") : QString(); }
+
+// The plain text of a number without a leading blank, "." as decimal point ("80").
+QString plainNoBlank(float v) { return model::fixedDecimal(vb::CStrSingle(v)); }
+
+// Str of a number, as the panel writes plain numbers (a leading blank when not negative).
+QString str(float v) { return vb::StrSingle(v); }
+
+}  // namespace
+
+void RadShowDwellTime(Form& w) {
+    const float dwell = store().RadSettings.Dwell;
+    const bool inMs = dwell <= 3000;
+    setText(w, "tbDwell", masked(inMs ? dwell : dwell / 1000.0f, "###0.0"));
+    if (auto* unit = w.label(QStringLiteral("lbDwellU"), 0))
+        unit->setCaption(inMs ? QStringLiteral("ms") : QStringLiteral("s"));
+}
+
+void RadSetDwellTimer(Form& w) {
+    GlobalStore& g = store();
+    const float dwell = g.RadSettings.Dwell;
+    auto* timer = w.timer(QStringLiteral("TimerDwell"));
+    if (dwell <= 60000) {
+        if (timer) timer->setInterval(vb::CLng(dwell));
+        g.DwellTicks = 0;
+    } else {
+        if (timer) timer->setInterval(1000);
+        g.DwellTicks = vb::CInt(dwell / 1000.0);
+    }
+}
+
+model::MultiScanSummary radSettingsSummary(const model::TestSettings& s) {
+    model::MultiScanSummary m;
+    const int rows = s.msRowCountClamped();
+    float lowest = 10000000.0f, highest = 0;
+    int sweeps = 0, cws = 0, lastSweep = -1, lastCw = -1;
+    bool stepCommon = true, dwellCommon = true, cwCommon = true, levelCommon = true;
+    for (int r = 0; r < rows; ++r) {
+        const std::size_t i = std::size_t(r);
+        if (r + 1 < rows && s.MsTestLevel[i] != s.MsTestLevel[i + 1]) levelCommon = false;
+        if (s.MsCWOn[i]) {
+            if (lastCw >= 0 && s.MsCWFreq[std::size_t(lastCw)] != s.MsCWFreq[i]) cwCommon = false;
+            lastCw = r;
+            ++cws;
+            continue;
+        }
+        lowest = std::min(lowest, s.MsStartFreq[i]);
+        highest = std::max(highest, s.MsStopFreq[i]);
+        if (lastSweep >= 0) {
+            if (s.MsStepFreq[std::size_t(lastSweep)] != s.MsStepFreq[i]) stepCommon = false;
+            if (s.MsDwell[std::size_t(lastSweep)] != s.MsDwell[i]) dwellCommon = false;
+        }
+        lastSweep = r;
+        ++sweeps;
+    }
+    if (sweeps > 0) {
+        m.FreqStart = masked(lowest, "###0.000");
+        m.FreqStop = masked(highest, "###0.000");
+        if (stepCommon) m.FreqStep = masked(s.MsStepFreq[std::size_t(lastSweep)], "###0.000");
+        if (dwellCommon) m.Dwell = plainNoBlank(s.MsDwell[std::size_t(lastSweep)]);
+    }
+    if (cws > 0 && cwCommon) m.CW = plainNoBlank(s.MsCWFreq[std::size_t(lastCw)]);
+    if (rows > 0 && levelCommon) m.Level = plainNoBlank(s.MsTestLevel[0]);
+    return m;
+}
+
+void ShowSettings(Form& w) {
+    const model::MultiScanSummary summary = radSettingsSummary(store().RadSettings);
+    setText(w, "tbFreqStart", summary.FreqStart);
+    setText(w, "tbFreqStop", summary.FreqStop);
+    setText(w, "tbFreqStep", summary.FreqStep);
+    setText(w, "tbDwell", summary.Dwell);
+    setText(w, "tbCW", summary.CW);
+    setText(w, "cbLimit", summary.Level);
+}
+
+void RadApplyMultiscanMode(Form& w) {
+    model::TestSettings& s = store().RadSettings;
+    const bool single = s.MultiScan == 0;
+    for (int i = 0; i <= 4; ++i)
+        if (auto* f = w.find(QStringLiteral("frSettingsMeasure"), i)) f->setVisible(single);
+    for (const char* name :
+         {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cmdCW", "cbLimit", "tbToller"})
+        setEnabled(w, name, single);
+    if (!single) {
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cbLimit"})
+            setText(w, name, QString());
+        ShowSettings(w);
+        RadShowScanParameters(w);
+    } else {
+        s.MultiScan = 0;
+        RadShowScanParameters(w);
+    }
+}
+
+void RadShowScanParameters(Form& w) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.RadSettings;
+    // 1. the read-outs
+    for (const char* readout : {"lbFwdMeas", "lbRevMeas", "lbMonitorMeas"})
+        setText(w, readout, QStringLiteral("-----"));
+    // 2. multi-scan offered only with rows
+    const int rows = s.msRowCountClamped();
+    if (rows > 0) {
+        setEnabled(w, "optMultiscan", true);
+    } else {
+        setEnabled(w, "optMultiscan", false);
+        s.MultiScan = 0;
+    }
+    // 3. the header and the switch
+    auto* multi = w.check(QStringLiteral("optMultiscan"));
+    auto* header = w.label(QStringLiteral("lbNewMultiscan"));
+    if (s.MultiScan) {
+        if (multi) multi->setValue(1);
+        setEnabled(w, "optTable", false, 1);
+        if (header) {
+            header->setVisible(true);
+            header->setCaption(isSet(g.SweepActive)
+                                   ? QStringLiteral("MultiScan Parameters (") + str(g.MultiScanRow + 1) +
+                                         QStringLiteral(" of ") + str(rows) + QStringLiteral(")")
+                                   : QStringLiteral("MultiScan Parameters (") + str(rows) + QStringLiteral(" )"));
+        }
+    } else {
+        if (multi) multi->setValue(0);
+        if (header) header->setVisible(false);
+        setEnabled(w, "optTable", true, 1);
+    }
+    // 4. start, stop and CW frequency
+    setText(w, "tbFreqStart", frequencyText(s.StartFreq));
+    setText(w, "tbFreqStop", frequencyText(s.StopFreq));
+    if (s.CWFreq > 0) setText(w, "tbCW", masked(s.CWFreq, "###0.000"));
+    // 5. the break lines of the chart shown
+    const bool log = chosen(w, "optLog");
+    for (int i = 0; i < charts::kBreakLines; ++i) {
+        auto* line = w.line(log ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), i);
+        const float f = s.BreakFreq[std::size_t(i)];
+        if (s.StartFreq <= f && f <= s.StopFreq) {
+            charts::MoveBreakLine(w, i, f);
+            if (line) line->setVisible(true);
+        } else if (line) {
+            line->setVisible(false);
+        }
+    }
+    // 6. the step in its unit
+    auto* step = w.check(QStringLiteral("chkStep"));
+    if (s.StepInPercent) {
+        if (step) step->setValue(1);
+        setText(w, "lbFreqU", QStringLiteral("%"), 2);
+        setText(w, "tbFreqStep", s.StepPercent > 0 ? masked(s.StepPercent, "###0.0") : QString());
+    } else {
+        setText(w, "tbFreqStep", s.StepFreq > 0 ? masked(s.StepFreq, "###0.000") : QString());
+        setText(w, "lbFreqU", QStringLiteral("MHz"), 2);
+        if (step) step->setValue(0);
+    }
+    // 7. the standard: levels from a table, or the field levelled in closed loop
+    if (s.StandardMode) {
+        g.RunMsgTitle = chosen(w, "optRadMain") ? QStringLiteral("IEC 61000-4-3") : QStringLiteral("N.C. - 9 Points");
+        for (const char* name : {"tbToller", "lbToller", "lbTollerU"}) setEnabled(w, name, false);
+    } else {
+        g.RunMsgTitle = QStringLiteral("N.C. - 801.3.84");
+        for (const char* name : {"chkStep", "tbToller", "lbToller", "lbTollerU"}) setEnabled(w, name, true);
+    }
+    // 8. the depth entry by modulation, and the generator that forces 80 %
+    const bool amplitude = (s.ModIndex >= 1 && s.ModIndex <= 4) || s.ModIndex >= 12;
+    if (amplitude) {
+        if (!s.MultiScan) {
+            setEnabled(w, "lbDepth", true);
+            setEnabled(w, "lbDepthPerc", true);
+            // the depth is entered unless the chosen generator's model fixes it at 80 % (without a
+            // generator too: a box greyed by an earlier modulation must come back)
+            const model::InstrumentPtr& gen = model::instruments().SelGenerator;
+            const bool fixedDepth = gen && gen->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive);
+            if (fixedDepth) s.Depth = 80;
+            setEnabled(w, "tbDepth", !fixedDepth);
+        }
+        setText(w, "tbDepth", str(s.Depth));
+    } else {
+        if (!s.MultiScan)
+            for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) setEnabled(w, name, false);
+        setText(w, "tbDepth", QStringLiteral("0"));
+    }
+    // 9. - 10. dwell, level and tolerance
+    RadShowDwellTime(w);
+    RadSetDwellTimer(w);
+    setText(w, "cbLimit", str(s.TestLevel));
+    setText(w, "tbToller", masked(s.Toller, "###0.0"));
+    // 11. - 12.
+    if (!s.MultiScan) setText(w, "cmdCW", s.CWOn ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
+    if (!s.StandardMode) {
+        if (auto* o = w.option(QStringLiteral("opt801Main"))) o->setValue(true);
+        if (auto* o = w.option(QStringLiteral("optRad"), 4)) o->setValue(true);
+    }
+    // 13. the levelling timer
+    if (auto* probe = w.timer(QStringLiteral("TimerProbe")); probe && s.ProbeInterval > 0)
+        probe->setInterval(s.ProbeInterval);
+    // 14. the sweep entries are not offered in CW mode while the window is idle
+    if (isSet(g.ControlsEnabled)) {
+        const bool sweep = s.CWOn == 0;
+        for (int i = 0; i <= 2; ++i) {
+            setEnabled(w, "lbFreq", sweep, i);
+            setEnabled(w, "lbFreqU", sweep, i);
+        }
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) setEnabled(w, name, sweep);
+        setEnabled(w, "tbCW", !sweep);
+        setEnabled(w, "lbFreqU", !sweep, 3);
+    }
+    // 15. the caption names the standard
+    w.setCaption(QStringLiteral("Tarvo Fendra - Radiated") + QString(10, QLatin1Char(' ')) + QStringLiteral("( ") +
+                 g.RunMsgTitle + QStringLiteral(" )"));
+    // 16. the CW controls are not offered in this window
+    for (const char* name : {"cmdCW", "tbCW"}) {
+        setEnabled(w, name, false);
+        if (auto* c = w.find(QLatin1String(name))) c->setVisible(false);
+    }
+    setEnabled(w, "lbFreqU", false, 3);
+    if (auto* c = w.find(QStringLiteral("lbFreqU"), 3)) c->setVisible(false);
+}
+
+}  // namespace tarvo::radiated

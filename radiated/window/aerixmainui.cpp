@@ -1,0 +1,141 @@
+#include "radiated/window/aerixmainui.h"
+
+#include "radiated/run/radiatedrun.h"
+#include "radiated/run/radrun.h"
+#include "radiated/window/parts.h"
+#include "radiated/window/radlayout.h"
+#include "shell/appwindows.h"
+
+namespace tarvo::radiated {
+
+namespace {
+
+// The window's methods the run calls.
+class WindowCalls final : public RadWindowCalls {
+public:
+    explicit WindowCalls(AerixMainUi& w) : w_(w) {}
+    bool loadTableFile(bool showDialog) override { return w_.loadTableFile(showDialog); }
+    void SetNorma(int option) override { w_.SetNorma(option); }
+    void ShowMainPanel(int panel) override { w_.ShowMainPanel(panel); }
+    void InitMakeSetupGrid() override { w_.InitMakeSetupGrid(); }
+    void ReloadMakeSetupGrid() override { w_.ReloadMakeSetupGrid(); }
+    void SetPosGridsTable(int layout) override { w_.SetPosGridsTable(layout); }
+    void SaveDefaultSettings() override { w_.SaveDefaultSettings(); }
+
+private:
+    AerixMainUi& w_;
+};
+
+}  // namespace
+
+AerixMainUi::AerixMainUi(QWidget* parent)
+    : Form(shell::appWindowName(model::App::Radiated), parent), link_(model::App::Radiated, *this) {
+    setCaption(QStringLiteral(" Radiated"));
+    build(aerixWindowTable());
+    setClientSizeTwips(kRadDesignWidth, kRadDesignHeight);
+    components_ = std::make_unique<Components>(*this);
+    tableGrids_ = std::make_unique<TableGrids>(*this);
+    fields_ = std::make_unique<Fields>(*this);
+    presets_ = std::make_unique<Presets>(*this);
+    breakPoints_ = std::make_unique<BreakPoints>(*this);
+    instrumentGrids_ = std::make_unique<InstrumentGrids>(*this);
+    tableEditor_ = std::make_unique<TableEditor>(*this);
+    settingsFiles_ = std::make_unique<SettingsFiles>(*this);
+    panels_ = std::make_unique<Panels>(*this);
+    lifeCycle_ = std::make_unique<LifeCycle>(*this);
+    registerMethods();
+    runCalls_ = std::make_unique<WindowCalls>(*this);
+    run_ = std::make_unique<RadRun>(*this, *runCalls_);
+    run_->attach();
+    link_.setRun(run_.get());
+    load();
+}
+
+AerixMainUi::~AerixMainUi() { link_.setRun(nullptr); }
+
+void AerixMainUi::registerMethods() {
+    auto arg = [](const QVariantList& a, int i) { return a.size() > i ? a.at(i) : QVariant(); };
+    auto method = [this](const char* name, std::function<void(const QVariantList&)> fn) {
+        registerMethod(QLatin1String(name), [fn](const QVariantList& a) {
+            fn(a);
+            return QVariant();
+        });
+    };
+    registerMethod(QStringLiteral("loadTableFile"),
+                   [this, arg](const QVariantList& a) { return QVariant(loadTableFile(arg(a, 0).toBool())); });
+    method("initComponentsGrid", [this](const QVariantList&) { initComponentsGrid(); });
+    method("mnuSaveSetting", [this](const QVariantList&) { mnuSaveSetting(); });
+    method("SetPosGridsTable", [this, arg](const QVariantList& a) { SetPosGridsTable(arg(a, 0).toInt()); });
+    method("InitMakeSetupGrid", [this](const QVariantList&) { InitMakeSetupGrid(); });
+    method("ReloadMakeSetupGrid", [this](const QVariantList&) { ReloadMakeSetupGrid(); });
+    method("SetNorma", [this, arg](const QVariantList& a) { SetNorma(arg(a, 0).toInt()); });
+    method("ShowFieldMeter",
+           [this, arg](const QVariantList& a) { ShowFieldMeter(arg(a, 0).toString(), arg(a, 1).toString()); });
+    method("ShowGenerator", [this, arg](const QVariantList& a) { ShowGenerator(arg(a, 0).toString()); });
+    method("ShowPowerMeter", [this, arg](const QVariantList& a) { ShowPowerMeter(arg(a, 0).toString()); });
+    method("ShowForwardPM", [this, arg](const QVariantList& a) { ShowForwardPM(arg(a, 0).toBool()); });
+    method("ShowReversePM", [this, arg](const QVariantList& a) { ShowReversePM(arg(a, 0).toBool()); });
+    method("RadShowScanParameters", [this](const QVariantList&) { RadShowScanParameters(); });
+    method("InitGridEUT", [this, arg](const QVariantList& a) { InitGridEUT(arg(a, 0).toInt()); });
+    method("ResetDot", [this, arg](const QVariantList& a) { ResetDot(arg(a, 0).toInt()); });
+    method("SetLoadedDot", [this, arg](const QVariantList& a) { SetLoadedDot(arg(a, 0).toInt(), arg(a, 1).toInt()); });
+    method("SetDoneDot", [this, arg](const QVariantList& a) { SetDoneDot(arg(a, 0).toInt(), arg(a, 1).toInt()); });
+    method("SetDots", [this, arg](const QVariantList& a) { SetDots(arg(a, 0).toInt(), arg(a, 1).toInt()); });
+}
+
+bool AerixMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }
+void AerixMainUi::initComponentsGrid() { instrumentGrids_->initComponentsGrid(); }
+void AerixMainUi::mnuSaveSetting() { settingsFiles_->mnuSaveSetting(); }
+void AerixMainUi::SetPosGridsTable(qint32 mode) { tableGrids_->SetPosGridsTable(mode); }
+void AerixMainUi::InitMakeSetupGrid() { tableGrids_->InitMakeSetupGrid(); }
+void AerixMainUi::ReloadMakeSetupGrid() { tableGrids_->ReloadMakeSetupGrid(); }
+void AerixMainUi::SetNorma(qint32 positionsOption) { presets_->SetNorma(positionsOption); }
+void AerixMainUi::ShowFieldMeter(const QString& caption, const QString& model) {
+    components_->ShowFieldMeter(caption, model);
+}
+void AerixMainUi::ShowGenerator(const QString& name) { components_->ShowGenerator(name); }
+void AerixMainUi::ShowPowerMeter(const QString& name) { components_->ShowPowerMeter(name); }
+void AerixMainUi::ShowForwardPM(bool visible) { components_->ShowForwardPM(visible); }
+void AerixMainUi::ShowReversePM(bool visible) { components_->ShowReversePM(visible); }
+void AerixMainUi::RadShowScanParameters() { radiated::RadShowScanParameters(*this); }
+void AerixMainUi::InitGridEUT(int positions) { radiated::InitGridEUT(*this, positions); }
+void AerixMainUi::ResetDot(int positions) { radiated::ResetDot(*this, positions); }
+void AerixMainUi::SetLoadedDot(int current, int positions) { radiated::SetLoadedDot(*this, current, positions); }
+void AerixMainUi::SetDoneDot(int current, int positions) { radiated::SetDoneDot(*this, current, positions); }
+void AerixMainUi::SetDots(int current, int positions) { radiated::SetDots(*this, current, positions); }
+void AerixMainUi::SaveDefaultSettings() { settingsFiles_->SaveDefaultSettings(); }
+void AerixMainUi::ApplySettingsToControls() { settingsFiles_->ApplySettingsToControls(); }
+void AerixMainUi::ShowBreakPoints() { breakPoints_->ShowBreakPoints(); }
+void AerixMainUi::ShowMainPanel(int panel) { panels_->ShowMainPanel(panel); }
+void AerixMainUi::FillTableGrid(double levelColumnWidth) { tableGrids_->FillTableGrid(levelColumnWidth); }
+void AerixMainUi::SetUpTable() { tableEditor_->SetUpTable(); }
+
+void AerixMainUi::runClick(const QString& control, int index) {
+    if (auto* c = find(control, index)) c->fire(Event::Click);
+}
+
+void AerixMainUi::runLostFocus(const QString& control, int index) {
+    if (auto* c = find(control, index)) c->fire(Event::LostFocus);
+}
+
+void AerixMainUi::runEnter(const QString& control, int index) {
+    if (auto* c = find(control, index)) {
+        EventArgs a;
+        a.keyAscii = 13;
+        a.index = index;
+        c->fire(Event::KeyPress, a);
+    }
+}
+
+void AerixMainUi::runEnterKeyCode(const QString& control, int index) {
+    if (auto* c = find(control, index)) {
+        EventArgs a;
+        a.keyCode = vbKeyReturn;
+        a.index = index;
+        c->fire(Event::KeyDown, a);
+    }
+}
+
+Form* makeRadiatedWindow(QWidget* parent) { return new AerixMainUi(parent); }
+
+}  // namespace tarvo::radiated

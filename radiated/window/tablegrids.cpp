@@ -1,0 +1,123 @@
+// The result grid of the radiated level table in use and the measures grid of a calibration, with one
+// column per calibration position.
+#include "conducted/windows/levelgrid.h"
+#include "platform/files/vbnum.h"
+#include "radiated/run/radrun.h"
+#include "radiated/window/aerixmainui.h"
+#include "radiated/window/parts.h"
+#include "store/store.h"
+
+namespace tarvo::radiated {
+
+namespace {
+
+const windows::LevelGridTexts kTexts{QStringLiteral("Frequency"), QStringLiteral("Level")};
+constexpr int kFlexCentre = 4;
+
+windows::LevelTableView tableInUse() {
+    model::RadTable& t = store().RadTableData;
+    const bool radiated = t.Kind.value() == QLatin1String("RAD");
+    return {.start = t.StartFreq,
+            .stop = t.StopFreq,
+            .step = t.Step,
+            .linear = radiated && t.StepInPercent == 0,
+            .levels = &t.Words,
+            .genMinLevel = store().RadSettings.GenMinLevel};
+}
+
+forms::Grid* resultGrid(AerixMainUi& w) { return w.grid("gridMakeTable", 1); }
+
+QString positionHeader(int p) { return QStringLiteral("Points ") + QString::number(p); }
+
+}  // namespace
+
+TableGrids::TableGrids(AerixMainUi& w) : w_(w) {
+    if (auto* dot = w.image("Image1", 0)) dot->setPicture(windows::changedPointPicture());
+    if (auto* check = w.image("Image1", 1)) check->setPicture(windows::plainPointPicture());
+    w.onClick("gridMakeTable", [this](int index) {
+        if (index == 1) resultClick();
+    });
+    w.onKeyPress("tbEditLevel", [this](EventArgs& a) {
+        if (a.keyAscii != 13) return;
+        a.keyAscii = 0;
+        editLevelEnter();
+    });
+}
+
+void TableGrids::FillTableGrid(double levelColumnWidth) {
+    GlobalStore& g = store();
+    model::RadTable& t = g.RadTableData;
+    const model::TestSettings& s = g.RadSettings;
+    if (auto* frame = w_.frame("frTable", 1)) frame->setCaption(s.TableName.value());
+    // a table whose start is 0 stands for no table: a new empty one from the settings
+    if (t.StartFreq < 0.00001f) {
+        t.StartFreq = s.StartFreq;
+        t.StopFreq = s.StopFreq;
+        t.Step = s.StepInPercent != 0 ? s.StepPercent : s.StepFreq;
+        t.Level = s.TestLevel;
+        t.StepInPercent = s.StepInPercent;
+        t.Kind.set(QStringLiteral("RAD"));
+        t.Comment.set(QString());
+        model::RadClearTableArray(t);
+    }
+    RadShowTableData(w_, t, s.TableName.value());
+    g.FoundTables = QStringList{s.TableName.value()};
+    if (auto* grid = resultGrid(w_)) windows::fillLevelGrid(w_, *grid, tableInUse(), levelColumnWidth, kTexts);
+}
+
+bool TableGrids::prepareMeasuresGrid() {
+    FillTableGrid(1500);
+    forms::Grid* result = resultGrid(w_);
+    forms::Grid* measures = w_.grid("gridMakeTable", 0);
+    if (!result || !measures) return false;
+    const int positions = std::clamp<int>(store().RadSettings.Positions, 1, 16);
+    measures->setCols(positions + 1);
+    measures->setRows(result->rows());
+    for (int r = 0; r < result->rows(); ++r) measures->setTextMatrix(r, 0, result->textMatrix(r, 0));
+    return true;
+}
+
+void TableGrids::InitMakeSetupGrid() {
+    if (!prepareMeasuresGrid()) return;
+    forms::Grid* measures = w_.grid("gridMakeTable", 0);
+    for (int p = 1; p < measures->cols(); ++p) {
+        measures->setColAlignment(p, kFlexCentre);
+        measures->setTextMatrix(0, p, positionHeader(p));
+        for (int r = 1; r < measures->rows(); ++r) measures->setTextMatrix(r, p, QStringLiteral("-----"));
+    }
+}
+
+void TableGrids::ReloadMakeSetupGrid() {
+    if (!prepareMeasuresGrid()) return;
+    forms::Grid* measures = w_.grid("gridMakeTable", 0);
+    const model::RadCalVector& vector = store().RadCalVectorData;
+    for (int p = 1; p < measures->cols(); ++p) {
+        measures->setColAlignment(p, kFlexCentre);
+        measures->setTextMatrix(0, p, positionHeader(p));
+        // every point row, the last one included
+        for (int r = 1; r < measures->rows() && r <= model::TablePoints; ++r) {
+            const qint16 tenths = vector.Readings[std::size_t(p - 1)][std::size_t(r - 1)];
+            measures->setTextMatrix(r, p, vb::CStrSingle(tenths / 10.0f));
+        }
+    }
+}
+
+void TableGrids::SetPosGridsTable(qint32 mode) {
+    w_.state().GridLayoutMode = mode;
+    windows::layoutSetupGrids(w_, mode, {.stretchMeasures = true});
+}
+
+void TableGrids::FillTableGaps() {
+    windows::fillTableGaps(store().RadTableData.Words);
+    FillTableGrid(1500);
+}
+
+void TableGrids::resultClick() {
+    if (auto* grid = resultGrid(w_)) windows::levelGridClick(w_, *grid, tableInUse(), w_.state().HighlightedTableRow);
+}
+
+void TableGrids::editLevelEnter() {
+    if (auto* grid = resultGrid(w_)) windows::editLevelEnter(w_, *grid, tableInUse(), w_.state().HighlightedTableRow);
+}
+
+}  // namespace tarvo::radiated

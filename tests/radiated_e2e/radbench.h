@@ -1,0 +1,282 @@
+#pragma once
+// The radiated window opened from the real launcher on a program folder laid out on the simulated
+// bench: the real TarvoQ51 driver on the generator simulator, the bench's meter programs started by the
+// test program through the driver link, the replaceable clock (fake: a whole calibration runs in
+// seconds) and scripted message boxes that act while they are open (the operator moves the field probe
+// at "Move to position").
+#include <gtest/gtest.h>
+
+#include "driverlink/driverlink.h"
+#include "driverlink/hooks.h"
+#include "model/calvector.h"
+#include "model/displaysetting.h"
+#include "model/instruments.h"
+#include "model/radtable.h"
+#include "model/settingsload.h"
+#include "model/testsettings.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/timers.h"
+#include "radiated/run/radiatedrun.h"
+#include "radiated/window/aerixmainui.h"
+#include "shell/infodialog.h"
+#include "shell/launcher.h"
+#include "store/processstate.h"
+#include "store/store.h"
+#include "testbench/fixture/testbench.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace tarvo::radiated::e2e {
+
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "radiated_e2e";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
+
+inline QString artifactPath(const QString& file) {
+    QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
+    if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR) + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + file;
+}
+
+// An amplifier that stays linear far beyond what the bench needs (p1db 60 dBm).
+inline const QString LinearBench = QStringLiteral("[amplifier]\np1db = 60\npsat = 63\n");
+
+// The settings a test starts from (the window loads them from Var/RadDefault.tst).
+struct RadSetup {
+    float start = 80, stop = 200, stepPercent = 1;
+    float testLevel = 10, tolerance = 1;
+    float dwell = 1000;
+    qint16 positions = 16;
+    bool constantField = true;
+    bool tableStandard = true;  // false: 801-3-84, closed loop
+    qint16 modIndex = 1;
+    qint16 meterKind = 0;  // 0 field probe, 1 power meter
+    QString tableName = QStringLiteral("None");
+    bool saturationTest = false;
+    bool fieldUnit = true;  // the read-outs in V/m (else dBm)
+    // The positions option of the window: 16 positions 0, 4 positions 1, 9 positions 3, 801-3-84 4.
+    int presetOption() const { return !tableStandard ? 4 : positions == 4 ? 1 : positions == 9 ? 3 : 0; }
+};
+
+class RadBench : public ::testing::Test {
+protected:
+    std::unique_ptr<testbench::TestBench> bench;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<shell::Launcher> launcher;
+    AerixMainUi* window = nullptr;
+    // The "Move to position" boxes seen, with the vector file as it stood then.
+    struct MovePrompt {
+        int position = 0;
+        qint64 vectorBytes = -1, levelBytes = -1;
+        qint16 positionsDone = -1;
+    };
+    QList<MovePrompt> moves;
+    // Run at each "Move to position" box after the probe has moved (a fault, a close ...).
+    std::function<void(int position)> atMove;
+
+    virtual QString benchText() const { return LinearBench; }
+
+    void SetUp() override {
+        ensureApplication();
+        testbench::TestBenchOptions options;
+        options.benchText = benchText();
+        bench = testbench::TestBench::layOut(options);
+        ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
+        resetProcessState();
+        files::setProgramFolder(bench->folder());
+        setDialogService(&dialogs);
+        setClock(&clock);
+        driverlink::services().linkTimeoutMs = 4000;
+        dialogs.whenText(QStringLiteral("Move to position")).answer(vbOK).whileOpen([this] { moved(); });
+    }
+
+    void TearDown() override {
+        store().ExitAccepted = kTrue;
+        launcher.reset();
+        setDialogService(nullptr);
+        setClock(nullptr);
+        resetProcessState();
+        if (bench) bench->tearDown();
+        files::setProgramFolder({});
+    }
+
+    // ---- the program folder ------------------------------------------------------------------------
+    QString path(const QString& relative) const { return bench->path(relative); }
+    qint64 sizeOf(const QString& relative) const {
+        const QFileInfo f(path(relative));
+        return f.exists() ? f.size() : -1;
+    }
+    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
+
+    void writeSettings(const RadSetup& r) {
+        model::TestSettings s;
+        model::DisplaySetting d;
+        model::setDefaultSettings(model::App::Radiated, s, QStringLiteral("\\Var\\RadDisplaySetting.rid"),
+                                  path(QStringLiteral("Calibrations/")));
+        s.StartFreq = r.start;
+        s.StopFreq = r.stop;
+        s.StepPercent = r.stepPercent;
+        s.StepInPercent = -1;
+        s.CondStepInPercent = 0;
+        s.TestLevel = r.testLevel;
+        s.Toller = r.tolerance;
+        s.Dwell = r.dwell;
+        s.Positions = r.positions;
+        s.CalMethod = r.constantField ? -1 : 0;
+        s.StandardMode = r.tableStandard ? -1 : 0;
+        s.ModIndex = r.modIndex;
+        s.MeterKind = r.meterKind;
+        s.GenMinLevel = -100;
+        s.GenMaxLevel = 10;
+        s.TableName.set(r.tableName);
+        s.TablePath.set(path(QStringLiteral("Calibrations/")));
+        ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/RadDefault.tst")), s));
+        d = model::defaultDisplaySetting(model::App::Radiated);
+        d.PresetOption = qint16(r.presetOption());
+        d.SatTest = r.saturationTest ? -1 : 0;
+        d.VmUnitSelected = r.fieldUnit ? -1 : 0;
+        ASSERT_EQ(model::SaveDisplaySetting(model::defaultDisplayFile(model::App::Radiated), d), 0);
+    }
+
+    // ---- the window --------------------------------------------------------------------------------
+    AerixMainUi& open() {
+        shell::AppWindowMakers makers;
+        makers.radiated = makeRadiatedWindow;
+        launcher = std::make_unique<shell::Launcher>(QStringList(), makers);
+        launcher->resize(1280, 860);
+        launcher->show();
+        QApplication::setActiveWindow(launcher.get());
+        launcher->openApplication(model::App::Radiated);
+        window = qobject_cast<AerixMainUi*>(launcher->childWindow(QStringLiteral("AerixMainUi")));
+        EXPECT_NE(window, nullptr);
+        QApplication::processEvents();
+        if (window) window->showMaximized();  // the window takes the launcher's area, the chart its size
+        QApplication::processEvents();
+        return *window;
+    }
+    RadRun& run() { return window->run(); }
+    RunPhase phase() const { return radRun().Phase; }
+
+    // The operator chooses an instrument by a double click on its row (0 generators, 1 power meters,
+    // 2 field meters).
+    void choose(int kind, const QString& name) {
+        auto* grid = window->grid(QStringLiteral("GridComps"), kind);
+        ASSERT_NE(grid, nullptr);
+        for (int r = 1; r < grid->rows(); ++r) {
+            if (grid->textMatrix(r, 0).trimmed() == name || grid->textMatrix(r, 1).trimmed() == name) {
+                grid->setRow(r);
+                grid->fire(Event::DblClick);
+                return;
+            }
+        }
+        FAIL() << "no row " << name.toStdString();
+    }
+    void chooseBench(bool powerMeter, bool fieldMeter = true) {
+        choose(0, QStringLiteral("BENCH Q51"));
+        if (fieldMeter) choose(2, QStringLiteral("BENCH FIELD PROBE"));
+        if (powerMeter) choose(1, QStringLiteral("BENCH COUPLER PAIR"));
+    }
+    // The operator opens the calibration panel: the table tab, "Make automatic table".
+    void openCalibrationPanel() {
+        window->tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+        if (auto* o = window->option(QStringLiteral("optTable"), 1)) o->setValue(true);
+        click(QStringLiteral("optTable"), 1);
+        QApplication::processEvents();
+    }
+    void click(const QString& name, int index = -1) {
+        auto* c = window->find(name, index);
+        ASSERT_NE(c, nullptr) << name.toStdString();
+        c->fire(Event::Click);
+    }
+    void setText(const QString& name, const QString& text) {
+        auto* box = window->textBox(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        box->setText(text);
+    }
+    QString caption(const QString& name, int index = -1) const {
+        auto* c = window->find(name, index);
+        return c ? c->caption() : QString();
+    }
+
+    // Runs the window's timers (fake time jumps from one due timer to the next) until `done`.
+    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = 48LL * 3600 * 1000) {
+        return forms::TimerScheduler::instance().runUntil(done, maxFakeMs);
+    }
+    bool runToIdle(qint64 maxFakeMs = 48LL * 3600 * 1000) {
+        return runUntil([this] { return phase() == RunPhase::Idle; }, maxFakeMs);
+    }
+    // The test-information dialog's Done (it calls EseguiScansione on the window).
+    void infoDone() {
+        auto* info = shell::existingInfoUi();
+        ASSERT_NE(info, nullptr);
+        info->button(QStringLiteral("cmdDone"))->fire(Event::Click);
+    }
+
+    // ---- the operator at "Move to position" ------------------------------------------------------------
+    void moved() {
+        const QString text = dialogs.openBox().text;
+        const int position = text.mid(text.indexOf(QLatin1String("position")) + 8).trimmed().toInt();
+        bench->setProbePosition(position);
+        MovePrompt m;
+        m.position = position;
+        m.vectorBytes = sizeOf(QStringLiteral("Temp/OLDVECT.OVT"));
+        m.levelBytes = sizeOf(QStringLiteral("Temp/OLDVECT.OVT.lev"));
+        if (m.vectorBytes > 0) {
+            model::RadCalVector v;
+            model::RadCalLevels l;
+            if (model::RadLoadCalVector(path(QStringLiteral("Temp/OLDVECT.OVT")), v, l) != 0)
+                m.positionsDone = v.PositionsDone;
+        }
+        moves << m;
+        if (atMove) atMove(position);
+    }
+
+    // ---- what the bench did --------------------------------------------------------------------------
+    // The generator commands the simulator received, in order.
+    QStringList generatorCommands() const { return bench->simulatorCommands(); }
+    // The index of the last RF OFF command ("#RFOF*") and of the first command after index `from`.
+    int lastIndexOf(const QStringList& commands, const QString& part) const {
+        for (int i = int(commands.size()) - 1; i >= 0; --i)
+            if (commands[i].contains(part)) return i;
+        return -1;
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& r : dialogs.records())
+            if (r.kind == QLatin1String("MsgBox")) texts << r.text;
+        return texts;
+    }
+    int count(const QString& part) const {
+        int n = 0;
+        for (const QString& t : messages())
+            if (t.contains(part)) ++n;
+        return n;
+    }
+    void screenshot(const QString& file) {
+        QApplication::processEvents();
+        QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+        EXPECT_TRUE(frame->grab().save(artifactPath(file)));
+    }
+};
+
+}  // namespace tarvo::radiated::e2e
