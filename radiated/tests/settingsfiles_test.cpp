@@ -151,3 +151,70 @@ INSTANTIATE_TEST_SUITE_P(Stored, RadPositionsShown,
 
 }  // namespace
 }  // namespace tarvo::radiated::testing
+
+namespace tarvo::radiated::testing {
+namespace {
+
+// START writes the default pair; the settings in use keep naming their own display-settings file, so a
+// later Save writes them as a pair and opening them again brings back their own display settings.
+TEST_F(RadWindowTest, SaveAfterARunStartKeepsThePairTogether) {
+    AerixMainUi& w = open();
+    dialogs.queueFile(QStringLiteral("Bench1"));
+    clickMenu(w, "mnuFileChilds", 3);
+    ASSERT_EQ(store().RadDisplayFile, "\\Var\\Bench1.rid");
+
+    w.SaveDefaultSettings();  // what START does before a test
+    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), "\\Var\\RadDisplaySetting.rid");
+    EXPECT_EQ(store().RadSettings.DisplayFile.value().trimmed(), "\\Var\\Bench1.rid");
+
+    dialogs.queueAnswer(vbYes);
+    clickMenu(w, "mnuFileChilds", 2);
+    EXPECT_EQ(readSettings("Var/Bench1.TST").DisplayFile.value().trimmed(), "\\Var\\Bench1.rid");
+
+    // a later START saves another bench as the default pair; Bench1 opens with its own display settings
+    store().RadDisplay.FwdCoupling = 25;
+    w.SaveDefaultSettings();
+    store().RadDisplay.FwdCoupling = 33;
+    dialogs.queueFile(QStringLiteral("Bench1.TST"));
+    clickMenu(w, "mnuFileChilds", 0);
+    EXPECT_EQ(store().RadDisplayFile, "\\Var\\Bench1.rid");
+    EXPECT_EQ(store().RadDisplay.FwdCoupling, 40.0f);
+    EXPECT_EQ(text(w, "tbFwdCoupling"), "40.0");
+}
+
+// A Save As that cannot write one of its two files is told and changes nothing in use: a later Save
+// writes the pair in use as it was, the settings naming their own display-settings file.
+struct UnwritableSaveAs {
+    const char* name;
+    const char* chosen;       // the name chosen in the dialog
+    const char* blockedPath;  // a folder made where a file would go
+};
+
+class RadSaveAsFailure : public RadWindowTest, public ::testing::WithParamInterface<UnwritableSaveAs> {};
+
+TEST_P(RadSaveAsFailure, IsToldAndChangesNothingInUse) {
+    AerixMainUi& w = open();
+    const QString settingsBefore = store().RadSettingsFile;
+    const QString displayBefore = store().RadDisplayFile;
+    const QString namedBefore = store().RadSettings.DisplayFile.value();
+    QDir().mkpath(path(QLatin1String(GetParam().blockedPath)));
+    dialogs.queueFile(path(QLatin1String(GetParam().chosen)));
+    clickMenu(w, "mnuFileChilds", 3);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().last().contains(QLatin1String("  -  "))) << messages().last().toStdString();
+    EXPECT_EQ(store().RadSettingsFile, settingsBefore);
+    EXPECT_EQ(store().RadDisplayFile, displayBefore);
+    EXPECT_EQ(store().RadSettings.DisplayFile.value(), namedBefore);
+
+    dialogs.queueAnswer(vbYes);
+    clickMenu(w, "mnuFileChilds", 2);
+    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), displayBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RadSaveAsFailure,
+                         ::testing::Values(UnwritableSaveAs{"SettingsFile", "Var/Bench2.TST", "Var/Bench2.TST"},
+                                           UnwritableSaveAs{"DisplayFile", "Var/Bench3.TST", "Var/Bench3.rid"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::radiated::testing
