@@ -30,8 +30,10 @@ TEST_F(RadWindowTest, SaveAsThenSaveWritesTheFourFiles) {
     for (const char* file : {"Var/LINE1.TST", "Var/RadDefault.tst"})
         EXPECT_EQ(readSettings(QLatin1String(file)).StopFreq, 800.0f) << file;
     EXPECT_EQ(read("Var/RadDisplaySetting.rid").size(), model::DisplaySetting::Size);
-    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), "\\Var\\LINE1.rid")
-        << "Save keeps the display file the settings name";
+    // each pair names its own display file; the settings in use keep naming theirs
+    EXPECT_EQ(readSettings("Var/LINE1.TST").DisplayFile.value().trimmed(), "\\Var\\LINE1.rid");
+    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), "\\Var\\RadDisplaySetting.rid");
+    EXPECT_EQ(store().RadSettings.DisplayFile.value().trimmed(), "\\Var\\LINE1.rid");
 
     // No writes nothing
     typeAndLeave(w, "tbFreqStop", "700", "cbModName");

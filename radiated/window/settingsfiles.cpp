@@ -96,9 +96,8 @@ void SettingsFiles::mnuSaveSetting() {
     GlobalStore& g = store();
     writeSettings(g.RadSettingsFile);
     writeDisplay(g.RadDisplayFile);
-    // the default files too; the record keeps naming the display file that goes with it
-    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Radiated)));
-    writeDisplay(kDefaultDisplayFile);
+    // the default pair too
+    SaveDefaultSettings();
 }
 
 void SettingsFiles::saveAs() {
