@@ -272,6 +272,25 @@ TEST_F(RadTableTest, LoadTableFileWithAnEmptyNameBoxTakesTheChosenTable) {
     EXPECT_EQ(store().RadTableData.StartFreq, 100.0f);
 }
 
+// A table whose level the settings cannot hold leaves the stored level as it is, also when the level
+// list was last edited before another file was opened.
+TEST_F(RadTableTest, ATakenOverLevelTheSettingsCannotHoldKeepsTheStoredOne) {
+    writeTable("T8.FAC", 80, 1000, 1, true, 0.3f);
+    writeSettings("Var/Level3.tst", [](model::TestSettings& s) { s.TestLevel = 3; });
+    AerixMainUi& w = open();
+    showSettings(w);
+    typeAndLeave(w, "cbLimit", "10", "tbFreqStart");
+    dialogs.queueFile(QStringLiteral("Level3.tst"));
+    clickMenu(w, "mnuFileChilds", 0);
+    ASSERT_EQ(store().RadSettings.TestLevel, 3.0f);
+    tableOption(w, 0);
+    dialogs.queueFile(QStringLiteral("T8.FAC"));
+    dialogs.whenText("Would you like to use this setting for the test?").answer(vbYes);
+    click(w, "cmdEditLoadBrowse");
+    EXPECT_EQ(store().RadSettings.TestLevel, 3.0f);
+    EXPECT_EQ(w.combo("cbLimit")->text(), "3");
+}
+
 TEST_F(RadTableTest, ClearAndErase) {
     writeTable("T5.FAC", 80, 1000, 1, true, 10);
     AerixMainUi& w = open();

@@ -89,6 +89,9 @@ constexpr const char* kStandards[] = {"optRadMain", "optNoComplMain", "opt801Mai
 
 Presets::Presets(AerixMainUi& w) : w_(w) {
     w.onChange("cbLimit", [this] {
+        // a text written by code, not typed: the level stored until now is the one a refusal keeps
+        auto* typedInto = w_.combo("cbLimit");
+        if (!typedInto || w_.activeControl() != typedInto) levelBeforeEdit_ = settings().TestLevel;
         if (w_.state().FormReady) {
             // while typing only a level the reader accepts is taken; leaving the list settles the text
             qint16 level = 0;
