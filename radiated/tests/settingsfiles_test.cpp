@@ -2,6 +2,8 @@
 #include "model/displaysetting.h"
 #include "radiated/tests/radtest.h"
 
+#include <cmath>
+
 namespace tarvo::radiated::testing {
 namespace {
 
@@ -182,6 +184,34 @@ TEST_F(RadWindowTest, SaveAfterARunStartKeepsThePairTogether) {
     EXPECT_EQ(store().RadDisplayFile, "\\Var\\Bench1.rid");
     EXPECT_EQ(store().RadDisplay.FwdCoupling, 40.0f);
     EXPECT_EQ(text(w, "tbFwdCoupling"), "40.0");
+}
+
+// The couplings and the septum distance an opened file leaves in the boxes are the ones the run uses,
+// also when the display settings the file names are not there and the ones in use stay.
+TEST_F(RadWindowTest, OpenedSettingsUseTheCouplingAndDistanceShown) {
+    writeSettings("Var/Other.tst", [](model::TestSettings& s) {
+        s.Attenuation = 30;
+        s.SeptumDistance = 3;
+        s.DisplayFile.set(QStringLiteral("\\Var\\Missing.rid"));
+    });
+    AerixMainUi& w = open();
+    showComponents(w, 3);
+    typeInto(w, "tbFwdCoupling", "35");
+    pressEnter(w, "tbFwdCoupling");
+    typeInto(w, "tbRevCoupling", "25");
+    pressEnter(w, "tbRevCoupling");
+    typeAndLeave(w, "tbDistance", "0.5", "tbAmpliGain");
+    dialogs.queueFile(QStringLiteral("Other.tst"));
+    clickMenu(w, "mnuFileChilds", 0);
+    ASSERT_EQ(store().RadSettingsFile, path("Var/Other.tst"));
+    EXPECT_EQ(text(w, "tbFwdCoupling"), "35.0");
+    EXPECT_EQ(store().RadSettings.Attenuation, 35.0f);
+    EXPECT_FLOAT_EQ(store().PmAttFactor, float(std::pow(10.0, 3.5)));
+    EXPECT_EQ(caption(w, "lbFwdCoupling", 0), "-35.0 dB");
+    EXPECT_EQ(caption(w, "lbRevCoupling"), "-25.0 dB");
+    EXPECT_EQ(text(w, "tbDistance"), "0.500");
+    EXPECT_EQ(store().RadSettings.SeptumDistance, 0.5f);
+    EXPECT_EQ(caption(w, "lbSeptum"), "Septum distance 0.500 m");
 }
 
 // A Save As that cannot write one of its two files is told and changes nothing in use: a later Save

@@ -184,6 +184,9 @@ void SettingsFiles::ApplySettingsToControls() {
     chosen("optdBm", 0, d.VmUnitSelected == 0);
     chosen("optdBm", 1, d.VmUnitSelected != 0);
     text("tbRevCoupling", masked(d.RevCoupling, "##0.0"));
+    // the couplings shown are the ones the run uses (power factor, labels), whatever the settings held
+    w.fields().forwardCoupling();
+    w.fields().reverseCoupling();
     // 13. - 14.
     text("tbFreqStart", masked(s.StartFreq, "###0.000"));
     text("tbFreqStop", masked(s.StopFreq, "###0.000"));
@@ -204,6 +207,7 @@ void SettingsFiles::ApplySettingsToControls() {
     text("tbDepth", plainText(s.Depth));
     text("cbVMRange", plainText(d.VMSpan));
     text("tbDistance", masked(d.RadDistance, "###0.000"));
+    w.fields().distance();  // and so is the septum distance
     const QString table = withoutNuls(s.TableName.value());
     s.TableName.set(table);
     text("tbMakeFile", table.trimmed());
