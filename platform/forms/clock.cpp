@@ -1,5 +1,6 @@
 #include "platform/forms/clock.h"
 
+#include "platform/forms/paintpacing.h"
 #include "platform/forms/timers.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,13 @@ void Wait(double ms) {
 void DoEventsOnce() {
     auto& scheduler = forms::TimerScheduler::instance();
     scheduler.beginPass();
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QCoreApplication::instance()) {
+        // repaints asked for by passes that follow each other quickly are paced (paintpacing.h)
+        forms::PaintPacer& pacer = forms::PaintPacer::instance();
+        pacer.beginPass();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        pacer.endPass();
+    }
     // The timers that are due but whose wake-up was not delivered in this pass.
     scheduler.fireDue();
     scheduler.endPass();
