@@ -155,6 +155,66 @@ TEST_F(CondControls, TheModulationSetBeforeACalibrationIsBackAtItsEndAndAfterAnA
     }
 }
 
+// ---- the saturation test's question -------------------------------------------------------------------------
+
+struct SaturationQuestion {
+    const char* name;
+    int answer;
+    bool tested;
+};
+
+class CondSaturationQuestion : public CondControls, public ::testing::WithParamInterface<SaturationQuestion> {};
+
+TEST_P(CondSaturationQuestion, AMeterOnTheMonitorIsMovedFirstOrTheTestSkipped) {
+    const SaturationQuestion& c = GetParam();
+    setUp = [](model::TestSettings& s) {
+        s.StartFreq = 10;
+        s.StopFreq = 12;
+    };
+    display.SatTest = 1;
+    // a one-channel meter (no "TER" or "DUAL" in its driver's name) sits on the monitor for the calibration
+    const QString list = path("Var/CondInstrumentsData.asc");
+    QStringList lines = files::readTextLines(list);
+    for (QString& l : lines)
+        if (l == "<FILENAME>TARVOM42CDNTER") l = "<FILENAME>TARVOM42CDN";
+    ASSERT_TRUE(files::writeTextLines(list, lines));
+    writeDefaultFiles();
+    writeTable("tabc_10", -20);
+    generator = installTestDriver("Generators", "TarvoQ51", QString::fromLatin1(kGeneratorScript));
+    meter = installTestDriver("Power Meters", "TarvoM42Cdn", meterScript("67.222 mW|1.000 mW|10.000 uW"));
+    open();
+    choose(0, "BENCH Q51");
+    choose(1, "BENCH CDN METER");
+    choose(3, "BENCH CDN");
+    calibrationTab();
+    bool monitorFrameAtTest = true, forwardFrameAtTest = false;
+    dialogs.whenText("Please disconnect the Power Meter from Monitor position").answer(c.answer);
+    dialogs.whenText("Amplifer not suitable for testing.").answer(vbOK).whileOpen([&] {
+        monitorFrameAtTest = window->find("frMakeData", 1)->enabled();
+        forwardFrameAtTest = window->find("frMakeData", 2)->enabled();
+    });
+    dialogs.whenText("allready exists").answer(vbOK);
+    dialogs.whenText("Calibration Finished").answer(vbOK);
+    click("cmdMakeExec");
+    ASSERT_TRUE(runUntil([&] { return count("Calibration Finished") == 1; })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(messages().filter("Please disconnect the Power Meter").size(), 1);
+    // the meter reads the same at both levels: a test that runs fails
+    EXPECT_EQ(count("Amplifer not suitable for testing.\r\nSee \\Temp\\CondVx Saturation Test.txt for detail."),
+              c.tested ? 1 : 0);
+    EXPECT_EQ(QFile::exists(path("Temp/CondVx Saturation Test.txt")), c.tested);
+    if (c.tested) {
+        EXPECT_FALSE(monitorFrameAtTest);
+        EXPECT_TRUE(forwardFrameAtTest);
+    }
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved either way";
+    EXPECT_TRUE(window->find("tbFreqStart")->enabled()) << "the window is unlocked";
+}
+
+INSTANTIATE_TEST_SUITE_P(TableMaking, CondSaturationQuestion,
+                         ::testing::Values(SaturationQuestion{"MovedAndTested", vbOK, true},
+                                           SaturationQuestion{"Skipped", vbCancel, false}),
+                         [](const ::testing::TestParamInfo<SaturationQuestion>& i) { return i.param.name; });
+
 // ---- the range box ----------------------------------------------------------------------------------------
 
 struct RangeCase {
