@@ -157,6 +157,7 @@ void RadRun::RadEndRun(bool stopRows) {
     setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
     setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
     setEnabled(QStringLiteral("cmdPause"), false);
+    setEnabled(QStringLiteral("cmdExec"), true);  // a run ended while paused left it disabled
     setEnabled(QStringLiteral("cmdCW"), true);
     setEnabled(QStringLiteral("optdBm"), true, 0);
     g.RadSettings = g.RadSettingsSaved;

@@ -15,6 +15,7 @@
 #include "store/store.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace tarvo::radiated {
 
@@ -25,8 +26,9 @@ const QString CrLf = QStringLiteral("\r\n");
 bool writeLines(const QString& path, const QStringList& lines) {
     files::FileError err;
     if (files::writeTextLines(path, lines, &err)) return true;
-    err.description += QStringLiteral(" (") + path + QStringLiteral(")");
-    model::showFileFailure(err);
+    // the failure as every file failure is told, and the file it was about
+    MsgBox(err.text() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path), vbOKOnly | vbExclamation,
+           DefaultMsgTitle);
     return false;
 }
 

@@ -260,6 +260,27 @@ protected:
             if (commands[i].contains(part)) return i;
         return -1;
     }
+    // RF is off as far as the generator knows: its last RF command switched it off.
+    bool rfLastOff() const {
+        const QStringList c = generatorCommands();
+        return lastIndexOf(c, QStringLiteral("#SRFO OFF")) > lastIndexOf(c, QStringLiteral("#SRFO ON"));
+    }
+    // Readings a meter program has answered since it last started.
+    int readingsSinceStart(const QString& meter) const {
+        int n = 0;
+        for (const QStringList& e : bench->meterLog(meter)) {
+            if (e.value(0) == QLatin1String("READY")) n = 0;
+            if (e.value(0) == QLatin1String("READING")) ++n;
+        }
+        return n;
+    }
+    // Runs the chain until the calibration measures position `position` (its dwell or levelling).
+    bool runToPosition(int position) {
+        return runUntil([this, position] {
+            return radRun().CalPosition == position &&
+                   (phase() == RunPhase::Dwelling || phase() == RunPhase::Levelling) && store().PointIndex >= 2;
+        });
+    }
     QStringList messages() const {
         QStringList texts;
         for (const auto& r : dialogs.records())
