@@ -1,7 +1,8 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
 #   platform < model < store < charts, driverlink < shell < model/dialogs < dialogs
-#     < conducted/windows < radiated, conducted, automotive < apps
+#     < conducted/windows (the pieces the main windows and their runs share)
+#     < radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
 # or beside it (charts and driverlink do not include each other); a library may link only libraries of its

@@ -76,8 +76,10 @@ void MultiScanDialog::attachHandlers() {
         {"TextStartFr", Box::Start}, {"TextStopFr", Box::Stop}, {"TextStepFr", Box::Step},
         {"TextDwTime", Box::Dwell},  {"TextDepth", Box::Depth}, {"TextCW", Box::CW},
     };
-    for (const auto& [name, box] : boxes)
-        onLostFocus(QString::fromLatin1(name), [this, box](int r) { leaveBox(box, r); });
+    for (const auto& entry : boxes) {
+        const Box box = entry.second;
+        onLostFocus(QString::fromLatin1(entry.first), [this, box](int r) { leaveBox(box, r); });
+    }
     onLostFocus("TextCWTime", [this](int) { leaveBox(Box::CWTime, 0); });
     onClick("ComboMod", [this](int r) { modulationChosen(r); });
     onClick("ComboTable", [this](int r) { tableChosen(r); });

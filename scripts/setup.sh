@@ -9,7 +9,7 @@ PACKAGES=(
   libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core fonts-liberation2
 )
 
 root_dir() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }

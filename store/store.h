@@ -13,9 +13,7 @@
 //    DebugLogOn belong to the instrument model (model/), as do the reading texts of the last
 //    formatted reading line (model::ReadingTexts()), the level window and the run trace
 //    (model::theTrace());
-//  - the conducted level tables and the calibration vectors of the conducted and automotive
-//    applications belong to their runs and join this store when their users land (the automotive
-//    level table in use and its editor buffer are here: AutoTableData, AutoTableEdit).
+//  - the level tables and calibration vectors are records of StoreRecords (storerecords.h).
 
 #include <QString>
 #include <QStringList>
@@ -146,8 +144,12 @@ struct GlobalStore : StoreRecords {
     qint16 OvershootCount = 0;
     qint16 PointIndex = 0;
     qint16 TableIndex = 0;
+    qint16 LastPointIndex = -1;  // last point a calibration stored (-1: none yet)
+    Flag TableCorrected = kFalse;  // a closed-loop sweep changed a level of the table in use
+    Flag MeterUnitFault = kFalse;  // a meter reply carried no expected unit
     float PmAttFactor = 0;
     float TestStartTime = 0;  // seconds at START; elapsed seconds after the end
+    float TestStartTimeSaved = 0;  // the start time a run's end kept (a second sweep counts on from it)
     float DwellEndTime = 0;
     qint16 DwellTicks = 0;
     qint16 DwellTicksLeft = 0;

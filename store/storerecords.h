@@ -48,8 +48,9 @@ struct StoreRecords {
     model::CondTable CondTableData;
     model::CondTable CondTableEdit;
     model::CondTable CondTableCopy;
+    // the readings of a conducted calibration (memory only: no file is written)
+    model::CondCalVector CondCalVectorData;
     // The run trace (TraceHeaderData with its limits, points and events) is model::theTrace().
-    // The calibration vectors join with their runs.
 };
 
 }  // namespace tarvo

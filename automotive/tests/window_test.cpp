@@ -13,6 +13,7 @@
 #include "testbench/testdriver/testdriver.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 using namespace tarvo;
@@ -216,6 +217,11 @@ TEST_F(AutomotiveWindowTest, automotive_ClosingWhileTheLauncherClosesAsksNothing
 TEST_F(AutomotiveWindowTest, automotive_ExitTellsTheLinkedDriversExit) {
     QTemporaryDir exchangeDir;
     qputenv("TARVO_EXCHANGE_DIR", exchangeDir.path().toUtf8());
+    exchange::StartedProcess* started = nullptr;
+    const auto cleanUp = qScopeGuard([&started] {
+        if (started && started->isAlive()) started->end();  // never leave the driver behind
+        qunsetenv("TARVO_EXCHANGE_DIR");
+    });
     QDir().mkpath(path("Generators"));
     const QString driver = path("Generators/TarvoQ51");
     ASSERT_TRUE(QFile::copy(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"), driver));
@@ -227,7 +233,7 @@ TEST_F(AutomotiveWindowTest, automotive_ExitTellsTheLinkedDriversExit) {
     s.GenBusType.set("USB");
     driverlink::DriverLink& link = driverlink::driverLink(model::App::Automotive);
     ASSERT_EQ(link.linkGenerator(), 1);
-    exchange::StartedProcess* started = link.startedDriver(driverlink::BoxGroup::Generator);
+    started = link.startedDriver(driverlink::BoxGroup::Generator);
     ASSERT_NE(started, nullptr);
     link.chkDev();  // the generator's device check: its link is now in use
     ASSERT_TRUE(isSet(store().GenDriverOk));
@@ -243,8 +249,6 @@ TEST_F(AutomotiveWindowTest, automotive_ExitTellsTheLinkedDriversExit) {
     QStringList kinds;
     for (const QStringList& line : testdriver::readDriverLog(driver + ".log")) kinds << line.value(0);
     EXPECT_TRUE(kinds.contains("EXIT")) << kinds.join(' ').toStdString();
-    if (started->isAlive()) started->end();
-    qunsetenv("TARVO_EXCHANGE_DIR");
 }
 
 // Activate and Deactivate follow the moves between the program's windows, not the message boxes.

@@ -266,7 +266,7 @@ void Control::setFont(const QFont& font) {
 
 void Control::setFontName(const QString& name) {
     QFont f = font_;
-    f.setFamily(name);
+    f.setFamilies(fontFamiliesFor(name));
     setFont(f);
 }
 

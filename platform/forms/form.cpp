@@ -37,6 +37,7 @@ int propertyRank(const QString& key) {
 
 Form::Form(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setObjectName(name);
+    setFont(designFont());
     client_ = new QWidget(this);
     client_->setObjectName(name + QStringLiteral("_client"));
 }

@@ -49,4 +49,27 @@ int QBColor(int number) {
     return number >= 0 && number < 16 ? palette[number] : 0;
 }
 
+// Families that stand in for a Windows face, best first: the face itself where a system has it, then
+// the metric-compatible Liberation face, then what every Debian system has.
+QStringList fontFamiliesFor(const QString& windowsFamily) {
+    static const QStringList sansFaces = {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Tahoma", "Verdana",
+                                          "Helvetica", "System", "Small Fonts"};
+    static const QStringList monoFaces = {"Courier New", "Courier", "Fixedsys", "Terminal", "Lucida Console"};
+    static const QStringList serifFaces = {"Times New Roman", "Times", "MS Serif"};
+    const auto is = [&](const QStringList& faces) { return faces.contains(windowsFamily, Qt::CaseInsensitive); };
+    if (is(sansFaces)) return {windowsFamily, "Liberation Sans", "Arimo", "DejaVu Sans"};
+    if (is(monoFaces)) return {windowsFamily, "Liberation Mono", "Cousine", "DejaVu Sans Mono"};
+    if (is(serifFaces)) return {windowsFamily, "Liberation Serif", "Tinos", "DejaVu Serif"};
+    return {windowsFamily};
+}
+
+QFont windowsFont(const QString& family, double points) {
+    QFont f;
+    f.setFamilies(fontFamiliesFor(family));
+    if (points > 0) f.setPointSizeF(points);
+    return f;
+}
+
+QFont designFont() { return windowsFont(QStringLiteral("MS Sans Serif"), 8.25); }
+
 }  // namespace tarvo

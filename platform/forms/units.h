@@ -3,6 +3,8 @@
 // window code speak in.
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace tarvo {
@@ -36,5 +38,11 @@ constexpr qint64 vbButtonText = 0x80000012LL;
 constexpr qint64 vbWindowBackground = 0x80000005LL;
 constexpr qint64 vbWindowText = 0x80000008LL;
 constexpr qint64 vbApplicationWorkspace = 0x8000000CLL;
+
+// Fonts. The windows were laid out for the Windows faces (MS Sans Serif 8 pt by default); their
+// metric-compatible stand-ins come first here, so captions fit their controls as designed.
+QStringList fontFamiliesFor(const QString& windowsFamily);
+QFont designFont();  // MS Sans Serif, 8.25 pt: what a window and its controls start with
+QFont windowsFont(const QString& family, double points);
 
 }  // namespace tarvo

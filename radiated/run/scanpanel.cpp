@@ -205,11 +205,12 @@ void RadShowScanParameters(Form& w) {
         if (!s.MultiScan) {
             setEnabled(w, "lbDepth", true);
             setEnabled(w, "lbDepthPerc", true);
-            if (const model::InstrumentPtr& gen = model::instruments().SelGenerator) {
-                const bool fixedDepth = gen->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive);
-                if (fixedDepth) s.Depth = 80;
-                setEnabled(w, "tbDepth", !fixedDepth);
-            }
+            // the depth is entered unless the chosen generator's model fixes it at 80 % (without a
+            // generator too: a box greyed by an earlier modulation must come back)
+            const model::InstrumentPtr& gen = model::instruments().SelGenerator;
+            const bool fixedDepth = gen && gen->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive);
+            if (fixedDepth) s.Depth = 80;
+            setEnabled(w, "tbDepth", !fixedDepth);
         }
         setText(w, "tbDepth", str(s.Depth));
     } else {

@@ -4,6 +4,7 @@
 // moves go through the real controls.
 #include <gtest/gtest.h>
 
+#include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "radiated/window/aerixmainui.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace tarvo::radiated::testing {
@@ -67,6 +69,7 @@ protected:
     // Opens the radiated application from the launcher, as its toolbar button does.
     AerixMainUi& open() {
         launcher = std::make_unique<shell::Launcher>(QStringList(), radiatedMakers());
+        launcher->resize(1280, 1024);  // room for the window at its design size
         launcher->show();
         QApplication::setActiveWindow(launcher.get());
         launcher->openApplication(model::App::Radiated);
@@ -75,12 +78,29 @@ protected:
         QApplication::processEvents();
         return *w;
     }
-    // Closes the window through the launcher's exit (no question of its own) and opens it again.
-    AerixMainUi& reopen() {
+    // Ends the program (the launcher's exit, no question of the window's own) and starts it again on the
+    // same program folder: a fresh process state, the launcher reading its files anew.
+    AerixMainUi& restart() {
         store().ExitAccepted = kTrue;
         launcher.reset();
-        store().ExitAccepted = kFalse;
+        resetProcessState();
+        files::setProgramFolder(dir.path());
+        setDialogService(&dialogs);
         return open();
+    }
+    // Writes a settings file made from the radiated defaults, changed by `edit`.
+    void writeSettings(const QString& relative, const std::function<void(model::TestSettings&)>& edit) const {
+        model::TestSettings s;
+        model::setDefaultSettings(model::App::Radiated, s, QStringLiteral("\\Var\\RadDisplaySetting.rid"),
+                                  model::defaultTablePath());
+        edit(s);
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        ASSERT_TRUE(model::writeSettingsFile(path(relative), s));
+    }
+    model::TestSettings readSettings(const QString& relative) const {
+        model::TestSettings s;
+        EXPECT_EQ(model::readSettingsFile(model::App::Radiated, path(relative), s), model::SettingsRead::Ok);
+        return s;
     }
 
     // ---- the operator ----------------------------------------------------------------------------
@@ -115,7 +135,10 @@ protected:
         focusOn(w, box, index);
         if (QWidget* editor = editorOf(w, box, index)) {
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
+            if (text.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Delete);
+            else
+                QTest::keyClicks(editor, text);
         }
     }
     static void pressEnter(AerixMainUi& w, const QString& box, int index = -1) {

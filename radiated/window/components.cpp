@@ -94,7 +94,7 @@ void Components::ShowForwardPM(bool visible) {
     if (auto* c = w_.find("lbPM", 0)) c->setVisible(visible);
     if (const model::InstrumentPtr& meter = model::instruments().SelPowerMeter) {
         const QString serial = meter->ForwardSN();
-        if (serial == kNull) {
+        if (serial.compare(kNull, Qt::CaseInsensitive) == 0) {
             if (auto* c = w_.find("lbPM", 0)) c->setCaption(QString());
             if (auto* c = w_.find("lbHPM")) c->setCaption(QString());
         } else {
@@ -115,7 +115,8 @@ void Components::ShowReversePM(bool visible) {
     if (auto* c = w_.find("lbPM", 1)) c->setVisible(visible);
     const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
     if (visible && meter)
-        if (auto* c = w_.find("lbPM", 1)) c->setCaption(meter->ReverseSN() == kNull ? QString() : meter->ReverseSN());
+        if (auto* c = w_.find("lbPM", 1))
+            c->setCaption(meter->ReverseSN().compare(kNull, Qt::CaseInsensitive) == 0 ? QString() : meter->ReverseSN());
 }
 
 void Components::ShowPowerMeter(const QString& name) {

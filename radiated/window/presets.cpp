@@ -99,6 +99,8 @@ Presets::Presets(AerixMainUi& w) : w_(w) {
             }
         }
     });
+    // the level before the operator's edit, which a refused text brings back
+    w.onGotFocus("cbLimit", [this](int) { levelBeforeEdit_ = settings().TestLevel; });
     w.onLostFocus("cbLimit", [this](int) { testLevelLostFocus(); });
     w.onClick("cbLimit", [this] { testLevelLostFocus(); });
     w.onLostFocus("cbModName", [this](int) { modulationLostFocus(); });
@@ -122,10 +124,13 @@ void Presets::testLevelLostFocus() {
         qint16 level = 0;
         if (readTestLevel(list->text(), &level)) {
             s.TestLevel = level;
+            levelBeforeEdit_ = level;
             if (auto* chart = charts::WindowChart::of(w_)) chart->SetLevelRangeList(s.TestLevel);
         } else {
-            // a level the settings could not hold: the stored one stays
+            // a level the settings could not hold: the one stored before the edit stays
+            if (levelBeforeEdit_ > 0) s.TestLevel = levelBeforeEdit_;
             list->setText(QString::number(qint64(s.TestLevel)));
+            if (auto* chart = charts::WindowChart::of(w_)) chart->SetLevelRangeList(s.TestLevel);
         }
     }
     w_.SetUpTable();

@@ -155,29 +155,31 @@ ControlTable radiatedSetupTableTab() {
     t.insertAfter("tbMakeComment", {
                                        row::option("optMakeMethod", 0)
                                            .in("frSetupTable(1)")
-                                           .at(120, 1320, 1900, 270)
+                                           .at(120, 1320, 3700, 270)
                                            .caption("Const. Field method")
                                            .value(1),
                                        row::option("optMakeMethod", 1)
                                            .in("frSetupTable(1)")
-                                           .at(2040, 1320, 1900, 270)
+                                           .at(120, 1620, 3700, 270)
                                            .caption("Const. Power method"),
                                    });
     t.insertAfter(
         "chkSatTest",
         {
-            row::frame("frSelMeasure", 10).in("frSetupTable(1)").at(120, 1995, 2055, 675).caption("Start delay"),
+            row::frame("frSelMeasure", 10).in("frSetupTable(1)").at(120, 2265, 2055, 675).caption("Start delay"),
             row::checkBox("chkStartDelay", 1).in("frSelMeasure(10)").at(120, 300, 255, 255),
             row::textBox("tbStartDelay", 1).in("frSelMeasure(10)").at(480, 270, 1110, 315).caption("10").disabled(),
             row::label("lbDwellU", 2).in("frSelMeasure(10)").at(1680, 300, 255, 240).caption("s").disabled(),
         });
-    t.row("cmdMakeChart").at(120, 2790, 1185, 405).caption("View Chart").disabled();
-    t.row("cmdMakeExec").at(1320, 2790, 1185, 405);
-    t.row("cmdMakePause").at(2520, 2790, 1185, 405);
-    t.row("frMakeData(0)").at(120, 3300, 3825, 1035);
-    t.row("tbMakeFreq").caption("----- MHz");
-    t.row("tbMakeLevel").at(120, 630, 3000, 315).caption("----- dBm");
-    t.row("frMakeData(1)").at(120, 4350, 3825, 555).caption("Field Meter").enabled();
+    t.row("chkSatTest").at(120, 1920, 2505, 300);
+    t.row("cmdMakeChart").at(120, 3030, 1185, 405).caption("View Chart").disabled();
+    t.row("cmdMakeExec").at(1320, 3030, 1185, 405);
+    t.row("cmdMakePause").at(2520, 3030, 1185, 405);
+    t.row("frMakeData(0)").at(120, 3480, 3825, 900);
+    t.row("tbMakeFreq").at(120, 240, 3000, 315).caption("----- MHz");
+    t.row("tbMakeLevel").at(120, 555, 3000, 315).caption("----- dBm");
+    t.row("shMakeDotCol(0)").at(3330, 270, 255, 255);
+    t.row("frMakeData(1)").at(120, 4395, 3825, 555).caption("Field Meter").enabled();
     t.row("tbMakeMonitor").at(120, 180, 3000, 315).caption("----- V/m");
     t.row("shMakeDotCol(3)").at(3330, 210, 255, 255);
     t.remove("frMakeData(2)");
@@ -298,6 +300,9 @@ ControlTable radiatedSettingsTab() {
     // "Charts", with the unit options, which sit on the "Measure" page
     t.add(charts::chartPanelControlTable(model::App::Radiated, "SSTSettings", 2));
     t.row("frSettingsMeasure(4)").in("SSTSettings", 0).at(6525, 930, 3000, 735);
+    t.row("optdBm(0)").at(120, 300, 750, 300);
+    t.row("optdBm(1)").at(900, 300, 750, 300);
+    t.row("Label2").at(1680, 330, 1290, 240);
     return t;
 }
 
@@ -360,7 +365,7 @@ ControlTable radiatedDiagram() {
         piece("Shape7", -1, "pctCoupler", 0, 255, 60, 120, kPlugBorder),
         piece("Shape8", -1, "pctCoupler", 1665, 255, 60, 120, kPlugBorder),
         piece("Shape10", -1, "pctCoupler", 375, 0, 60, 195, kCable),
-        row::label("lbFwdCoupling", 1).in("pctCoupler").at(480, 15, 720, 225).caption("-40 dB").backStyle(0),
+        row::label("lbFwdCoupling", 1).in("pctCoupler").at(480, 15, 840, 225).caption("-40 dB").backStyle(0),
         centred("Label11", -1, "pctCoupler", 60, 420, 1605, 240, "RF Dir. Coupler"),
         row::pictureBox("pctCouplerDual").in(fr).at(3600, 3780, 1725, 765).toolTip(kCouplerTip),
         outline("Shape68", -1, "pctCouplerDual", 15, 195, 1695, 555),
@@ -368,8 +373,8 @@ ControlTable radiatedDiagram() {
         piece("Shape70", -1, "pctCouplerDual", 1665, 255, 60, 120, kPlugBorder),
         piece("Shape71", -1, "pctCouplerDual", 375, 0, 60, 195, kCable),
         piece("Shape72", -1, "pctCouplerDual", 1275, 0, 60, 195, kCable),
-        row::label("lbFwdCoupling", 0).in("pctCouplerDual").at(30, 15, 690, 225).caption("-40 dB").backStyle(0),
-        row::label("lbRevCoupling").in("pctCouplerDual").at(990, 15, 690, 225).caption("-40 dB").backStyle(0),
+        row::label("lbFwdCoupling", 0).in("pctCouplerDual").at(15, 15, 840, 225).caption("-40 dB").backStyle(0),
+        row::label("lbRevCoupling").in("pctCouplerDual").at(870, 15, 840, 225).caption("-40 dB").backStyle(0),
         centred("Label7", -1, "pctCouplerDual", 60, 420, 1605, 240, "RF Dir. Coupler"),
         piece("shConCoupler", 0, fr, 3465, 3990, 135, 255, kPlugBorder),
         piece("shConCoupler", 1, fr, 5325, 3990, 135, 255, kPlugBorder),

@@ -1,0 +1,52 @@
+#pragma once
+// The run controls the conducted and automotive windows share: the pause and continue of a run (the
+// public setPause of both windows), the RF and MOD buttons' state from the launcher's boxes, the
+// manual step buttons and the set-up frames a running sweep disables. What the two applications do
+// differently is data (PauseRules); each run keeps its own step procedure and calls these.
+#include "driverlink/driverlink.h"
+#include "platform/forms/form.h"
+
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tarvo::windows {
+
+// The status line of a paused run.
+QString pausedStatusText();
+
+struct PauseRules {
+    driverlink::DriverLink* link = nullptr;  // the application's link: RF, interlock, "CLEAR"
+    // RF off in every pause; otherwise not while the abort question is pending outside a calibration.
+    bool rfOffInEveryPause = false;
+    bool measureWhilePaused = true;  // cmdMeasures usable in a pause
+    // RF on right after "CLEAR"; otherwise after resumeBeforeRf has run.
+    bool rfOnRightAfterClear = true;
+    QString continueStatus;  // written on continue; empty leaves the status line alone
+    std::function<void(const QString&)> setStatus;
+    std::function<void()> beforePause;        // first thing of a pause
+    std::function<void()> prepareEventLog;    // outside a calibration, unless an abort is asked
+    std::function<void()> showEventLog;       // after RF off
+    std::function<void()> resumeBeforeRf;     // continue: before RF on (when RF is not on already)
+    std::function<void()> resumeAfterStates;  // continue: after the RF and MOD buttons are refreshed
+};
+
+// setPause: continues when the caption of cmdPause holds "Continue", else pauses.
+void togglePause(Form& w, const PauseRules& rules);
+void pauseRun(Form& w, const PauseRules& rules);
+// Continues a paused run. An interlock still open is told once and the run stays paused (false);
+// a generator failure that ends the run stops the continue there (false).
+bool continueRun(Form& w, const PauseRules& rules);
+
+// The RF and MOD buttons pressed and captioned from the last value sent to the generator.
+void ShowRFState(Form& w);
+void ShowModState(Form& w);
+void showFreqSpin(Form& w, bool show);
+void showLevelSpin(Form& w, bool show);
+
+// A control by name and index (-1: a single control).
+using ControlRef = std::pair<QString, int>;
+void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enable);
+
+}  // namespace tarvo::windows

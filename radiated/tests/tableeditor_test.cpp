@@ -1,0 +1,273 @@
+// The radiated level-table editor and grids on real table files: the result grid of the table in use,
+// the measures grid of the calibration positions, in-place edits, gap filling, Load & Browse with the
+// take-over, Save, Clear, Erase and loadTableFile.
+#include "model/leveltables.h"
+#include "radiated/tests/radtest.h"
+#include "shell/infodialog.h"
+
+namespace tarvo::radiated::testing {
+namespace {
+
+class RadTableTest : public RadWindowTest {
+protected:
+    // The "Setup table" tab with one of its options clicked.
+    void tableOption(AerixMainUi& w, int option) {
+        w.tabStrip("SSTMain")->setTab(0);
+        click(w, "optTable", option);
+    }
+    // A table file in the Calibrations folder.
+    void writeTable(const QString& name, float start, float stop, float step, bool percent, float level,
+                    const std::function<void(model::RadTable&)>& edit = {}) {
+        model::RadTable t;
+        t.StartFreq = start;
+        t.StopFreq = stop;
+        t.Step = step;
+        t.StepInPercent = percent ? -1 : 0;
+        t.Level = level;
+        t.Kind.set(QStringLiteral("RAD"));
+        t.Comment.set(QStringLiteral("made by the test"));
+        model::RadClearTableArray(t);
+        for (int i = 0; i < 10; ++i) t.Words[std::size_t(i)] = model::encodeTableWord(-20 + i);
+        if (edit) edit(t);
+        QDir().mkpath(path("Calibrations"));
+        ASSERT_TRUE(model::RadSaveTableFile(path("Calibrations/" + name), t));
+    }
+    forms::Grid& result(AerixMainUi& w) { return *w.grid("gridMakeTable", 1); }
+    forms::Grid& measures(AerixMainUi& w) { return *w.grid("gridMakeTable", 0); }
+};
+
+// The name proposed for the table to make, by the test level.
+struct ProposedName {
+    const char* name;
+    float level;
+    const char* table;
+};
+
+class RadProposedTable : public RadTableTest, public ::testing::WithParamInterface<ProposedName> {};
+
+TEST_P(RadProposedTable, NameCarriesTheLevelAsAWholeNumber) {
+    AerixMainUi& w = open();
+    store().RadSettings.TestLevel = GetParam().level;
+    tableOption(w, 1);
+    EXPECT_EQ(text(w, "tbMakeFile"), GetParam().table);
+    EXPECT_EQ(text(w, "tbMakeComment"), "Table Automatic ");
+    EXPECT_EQ(caption(w, "cmdMakeChart"), "View Data");
+    EXPECT_TRUE(visible(w, "frSetupTable", 1));
+    EXPECT_FALSE(visible(w, "frSetupTable", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RadProposedTable,
+                         ::testing::Values(ProposedName{"TenVoltsPerMetre", 10, "tab_010"},
+                                           ProposedName{"Three", 3, "tab_03"},
+                                           ProposedName{"TwoAndAHalfToEven", 2.5f, "tab_02"},
+                                           ProposedName{"ThreeAndAHalfToEven", 3.5f, "tab_04"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RadTableTest, EmptyTableFromThePercentSweep) {
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    EXPECT_TRUE(visible(w, "pctSetupTable"));
+    forms::Grid& g = result(w);
+    ASSERT_EQ(g.rows(), 256);
+    EXPECT_EQ(g.textMatrix(0, 0), "Frequency");
+    EXPECT_EQ(g.textMatrix(0, 1), "Level");
+    EXPECT_EQ(g.textMatrix(1, 0), "80.000");
+    EXPECT_EQ(g.textMatrix(2, 0), "80.800");
+    EXPECT_EQ(g.textMatrix(3, 0), "81.608");
+    EXPECT_EQ(g.textMatrix(255, 0), "1000.000");
+    EXPECT_EQ(g.textMatrix(255, 1), "-----");
+    EXPECT_EQ(g.colWidth(1), 1500);
+    EXPECT_EQ(store().RadTableData.Kind.value(), "RAD");
+    EXPECT_EQ(store().FoundTables.value(0), store().RadSettings.TableName.value());
+}
+
+TEST_F(RadTableTest, MegahertzSweepIsSpacedLinearly) {
+    AerixMainUi& w = open();
+    store().RadSettings.StepInPercent = 0;
+    store().RadSettings.StepFreq = 20;
+    store().RadSettings.StopFreq = 150;
+    store().RadTableData.StartFreq = 0;
+    tableOption(w, 0);
+    forms::Grid& g = result(w);
+    EXPECT_EQ(g.rows(), 6);
+    EXPECT_EQ(g.textMatrix(2, 0), "100.000");
+    EXPECT_EQ(g.textMatrix(5, 0), "150.000") << "the last point at the stop frequency";
+}
+
+TEST_F(RadTableTest, MeasuresGridHasAColumnPerPosition) {
+    AerixMainUi& w = open();
+    tableOption(w, 1);
+    forms::Grid& m = measures(w);
+    ASSERT_EQ(m.cols(), 17);
+    EXPECT_EQ(m.textMatrix(0, 0), "Frequency");
+    for (int p = 1; p <= 16; ++p) EXPECT_EQ(m.textMatrix(0, p), QStringLiteral("Points %1").arg(p));
+    EXPECT_EQ(m.rows(), 256);
+    EXPECT_EQ(m.textMatrix(255, 16), "-----");
+    EXPECT_EQ(m.textMatrix(3, 0), "81.608");
+    EXPECT_TRUE(visible(w, "frTable", 0));
+    EXPECT_FALSE(visible(w, "frTable", 1));
+    int dots = 0;
+    for (int k = 0; k < 16; ++k) dots += visible(w, "pctDot", k) ? 1 : 0;
+    EXPECT_EQ(dots, 16);
+}
+
+TEST_F(RadTableTest, ResumedCalibrationShowsEveryStoredPoint) {
+    AerixMainUi& w = open();
+    model::RadCalVector& v = store().RadCalVectorData;
+    for (auto& block : v.Readings) block.fill(0);
+    v.Readings[0][0] = -125;
+    v.Readings[15][254] = 37;
+    w.callMethod("ReloadMakeSetupGrid");
+    forms::Grid& m = measures(w);
+    EXPECT_EQ(m.textMatrix(1, 1), "-12.5");
+    EXPECT_EQ(m.textMatrix(255, 16), "3.7") << "the last point row is written too";
+    EXPECT_EQ(m.textMatrix(0, 16), "Points 16");
+}
+
+TEST_F(RadTableTest, LevelsAreEditedInPlace) {
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    forms::Grid& g = result(w);
+    g.operatorClick(3, 1);
+    EXPECT_EQ(text(w, "tbEditLevel"), " ---- ");
+    typeInto(w, "tbEditLevel", "-12,5");
+    pressEnter(w, "tbEditLevel");
+    qint16 flag = 0;
+    EXPECT_EQ(model::RadUnpackTableWord(store().RadTableData.Words[2], flag, -100), -125);
+    EXPECT_EQ(flag, model::TableFlagPlain);
+    EXPECT_EQ(g.textMatrix(3, 1), "-12.5");
+    EXPECT_EQ(g.row(), 4) << "the edit moved on";
+    // a level out of range, then the text "ERROR" itself: nothing is stored
+    typeInto(w, "tbEditLevel", "15");
+    pressEnter(w, "tbEditLevel");
+    EXPECT_EQ(text(w, "tbEditLevel"), "ERROR");
+    EXPECT_EQ(g.row(), 4);
+    pressEnter(w, "tbEditLevel");
+    EXPECT_EQ(store().RadTableData.Words[3], model::TableWordEmpty) << "ERROR is no level";
+    typeInto(w, "tbEditLevel", "14.9");
+    pressEnter(w, "tbEditLevel");
+    EXPECT_EQ(model::RadUnpackTableWord(store().RadTableData.Words[3], flag, -100), 149);
+    // Remove empties the point of the row clicked
+    g.operatorClick(3, 1);
+    EXPECT_TRUE(enabled(w, "cmdEditRemove"));
+    click(w, "cmdEditRemove");
+    EXPECT_EQ(store().RadTableData.Words[2], model::TableWordEmpty);
+    EXPECT_EQ(g.textMatrix(3, 1), " ----");
+}
+
+TEST_F(RadTableTest, FillTableInterpolatesBetweenPlainPoints) {
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    auto& words = store().RadTableData.Words;
+    words[10] = model::encodeTableWord(-20.0);
+    words[13] = model::encodeTableWord(-17.0);
+    click(w, "cmdEditFillTable");
+    qint16 flag = 0;
+    EXPECT_EQ(model::RadUnpackTableWord(words[11], flag, -100), -190);
+    EXPECT_EQ(flag, model::TableFlagChanged);
+    EXPECT_EQ(model::RadUnpackTableWord(words[12], flag, -100), -180);
+    EXPECT_EQ(words[9], model::TableWordEmpty) << "points before the first plain one stay";
+    EXPECT_EQ(result(w).textMatrix(12, 1), "-19.0");
+}
+
+TEST_F(RadTableTest, SaveWritesTheWholeTableAndAFailureKeepsTheName) {
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    dialogs.queueFile(QStringLiteral("MyTable"));
+    click(w, "cmdEditSave");
+    EXPECT_EQ(dialogs.recordsOf("Save").first().text, "Save FILE TABLE as");
+    EXPECT_EQ(read("Calibrations/MyTable.FAC").size(), 3503);
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "MyTable");
+    EXPECT_EQ(text(w, "tbMakeFile"), "MyTable");
+    EXPECT_EQ(caption(w, "frTable", 1), store().RadSettings.TableName.value());
+    // a folder that is not there: told, the name stays
+    dialogs.queueFile(path("NoSuchFolder/Other.FAC"));
+    click(w, "cmdEditSave");
+    EXPECT_TRUE(messages().last().contains(QLatin1String("  -  "))) << messages().last().toStdString();
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "MyTable");
+}
+
+TEST_F(RadTableTest, LoadAndBrowseTakesTheTablesSettingsOverWhenAsked) {
+    writeTable("T3.FAC", 100, 900, 2, true, 3);
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    dialogs.queueFile(QStringLiteral("T3.FAC"));
+    dialogs.whenText("Would you like to use this setting for the test?").answer(vbYes);
+    click(w, "cmdEditLoadBrowse");
+    EXPECT_EQ(text(w, "tbTableData", 0), "100.000 MHz");
+    EXPECT_EQ(text(w, "tbTableData", 2), "2.0 %");
+    EXPECT_EQ(text(w, "tbTableData", 3), "3.0 V/m");
+    EXPECT_EQ(text(w, "tbTableData", 5).trimmed(), "T3") << "the table in use after the grid refill";
+    EXPECT_EQ(w.textBox("tbTableData", 0)->foreColor(), 0) << "taken over: black again";
+    const model::TestSettings& s = store().RadSettings;
+    EXPECT_EQ(s.StartFreq, 100.0f);
+    EXPECT_EQ(s.StopFreq, 900.0f);
+    EXPECT_EQ(s.StepPercent, 2.0f);
+    EXPECT_EQ(s.TestLevel, 3.0f);
+    EXPECT_EQ(s.TableName.value().trimmed(), "T3");
+    EXPECT_EQ(model::tableFolderOf(s), path("Calibrations/"));
+    EXPECT_EQ(text(w, "tbMakeFile"), "tab_03") << "the level taken over proposes the table to make";
+    // the table in use kept its own header
+    EXPECT_EQ(store().RadTableData.StartFreq, 100.0f);
+    EXPECT_EQ(result(w).textMatrix(1, 1), "-20.0");
+}
+
+TEST_F(RadTableTest, LoadAndBrowseOfAShortFileStops) {
+    writeFile("Calibrations/short.FAC", QByteArray(3000, '\0'));
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    const QString nameBefore = store().RadSettings.TableName.value();
+    dialogs.queueFile(QStringLiteral("short.FAC"));
+    click(w, "cmdEditLoadBrowse");
+    EXPECT_EQ(messages(), QStringList({"TABLE cannot be loaded"}));
+    EXPECT_EQ(store().RadSettings.TableName.value(), nameBefore);
+}
+
+TEST_F(RadTableTest, LoadTableFileListsTheTableAndOpensTheInformationDialog) {
+    writeTable("T4.FAC", 80, 1000, 1, true, 3);
+    AerixMainUi& w = open();
+    dialogs.queueFile(QStringLiteral("T4.FAC"));
+    dialogs.queueAnswer(vbNo);
+    EXPECT_TRUE(w.loadTableFile(true));
+    ASSERT_EQ(messages().size(), 1);
+    const QStringList listing = messages().first().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(listing, QStringList({"Table settings are:", "  Start Frequency = 80.000 MHz",
+                                    "  Stop Frequency = 1000.000 MHz", "  Step Frequency = 1.0 %", "  Limit = 3.0 V/m",
+                                    "Would you like to use this setting for the test?"}));
+    EXPECT_EQ(store().RadSettings.TestLevel, 10.0f) << "No keeps the settings";
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "T4");
+    EXPECT_EQ(w.tabStrip("SSTMain")->tab(), 1);
+    ASSERT_NE(shell::existingInfoUi(), nullptr);
+    EXPECT_TRUE(shell::existingInfoUi()->isVisible());
+    // no file chosen, and a table named in the settings that is not there
+    dialogs.queueFileCancel();
+    EXPECT_FALSE(w.loadTableFile(true));
+    EXPECT_EQ(messages().last(), "No file table selected");
+    store().RadSettings.TableName.set(QStringLiteral("None"));
+    EXPECT_FALSE(w.callMethod("loadTableFile", {false}).toBool());
+    EXPECT_EQ(messages().last(), "TABLE cannot be loaded");
+}
+
+TEST_F(RadTableTest, ClearAndErase) {
+    writeTable("T5.FAC", 80, 1000, 1, true, 10);
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    dialogs.queueFile(QStringLiteral("T5.FAC"));
+    click(w, "cmdEditLoadBrowse");
+    dialogs.queueAnswer(vbCancel);
+    click(w, "cmdEditClearTable");
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "T5");
+    dialogs.queueAnswer(vbOK);
+    click(w, "cmdEditClearTable");
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "None");
+    EXPECT_EQ(result(w).textMatrix(1, 1), "-----");
+    EXPECT_TRUE(QFile::exists(path("Calibrations/T5.FAC"))) << "no file is touched";
+    dialogs.queueFile(QStringLiteral("T5.FAC"));
+    dialogs.queueAnswer(vbOK);
+    click(w, "cmdEditErase");
+    EXPECT_EQ(dialogs.recordsOf("MsgBox").last().title, "T5.FAC");
+    EXPECT_FALSE(QFile::exists(path("Calibrations/T5.FAC")));
+}
+
+}  // namespace
+}  // namespace tarvo::radiated::testing
