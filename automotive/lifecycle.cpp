@@ -2,6 +2,7 @@
 // the window (default settings, instrument list, current limit), later activations and deactivations,
 // and the close with its exit question.
 #include "automotive/panel.h"
+#include "automotive/run/autorun.h"
 #include "automotive/vurizormainui.h"
 #include "automotive/windowtable.h"
 #include "charts/graphlib.h"
@@ -78,6 +79,7 @@ VurizorMainUi::VurizorMainUi(QWidget* parent)
     attachTableEditor();
     attachSettingsFiles();
     attachLimits();
+    AutoRun::attach(*this);  // the run's controls, timers and methods; the link's run hooks
     link_.attachTo(driverlink::driverLink(model::App::Automotive));
     load();
 }
@@ -177,7 +179,17 @@ void VurizorMainUi::firstActivation() {
         AutoLoadTestSettings(*this, defaultFile);
 
     model::LoadInstrumentsFile(files::programPath(model::AutoInstrumentsFile));
+    takeSettingsLimit();
 
+    formLoading_ = false;
+    charts::SetChartSettings(g.AutoDisplay);
+    ApplySettings();
+    canvas(QStringLiteral("pctCover"))->setVisible(false);
+    shell::closeWaitingUi();
+}
+
+void VurizorMainUi::takeSettingsLimit() {
+    GlobalStore& g = store();
     // the current limit the settings name, or the default limit
     QString name = g.AutoSettings.LimitFile.value();
     name.remove(QChar(0));
@@ -200,12 +212,6 @@ void VurizorMainUi::firstActivation() {
     auto* range = combo(QStringLiteral("cbARange"));
     g.AutoDisplay.ASpan = model::ParseUnitValue(range->text());
     range->setText(model::RangeLabelOf(g.AutoDisplay.ASpan) + QLatin1Char('A'));
-
-    formLoading_ = false;
-    charts::SetChartSettings(g.AutoDisplay);
-    ApplySettings();
-    canvas(QStringLiteral("pctCover"))->setVisible(false);
-    shell::closeWaitingUi();
 }
 
 void VurizorMainUi::Form_Deactivate() { store().MainFormActive = kFalse; }

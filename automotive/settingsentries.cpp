@@ -259,13 +259,14 @@ void VurizorMainUi::cbLimitChoose() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const double level = entryValue(text);
-    // A level the settings reader would refuse is not taken: the list shows the stored one again.
-    if (level < -99 || level > 500) {
+    // A level the settings reader would refuse is not taken: the list shows the stored one again. The
+    // reader takes a tolerance from 0 to the level, so a level below 0 could never be read back.
+    if (level < 0 || level > 500) {
         list->setText(fixedDecimal(vb::CStrSingle(s.TestLevel)));
         return;
     }
     s.TestLevel = float(level);
-    if (isSet(s.StandardMode) && s.TestLevel > 0) {
+    if (isSet(s.StandardMode)) {
         s.Toller = s.TestLevel / 100 * 10;
         textBox(QStringLiteral("tbToller"))->setText(shown(s.Toller, "##0.0"));
         leaveEntry(QStringLiteral("tbToller"));

@@ -52,9 +52,9 @@ QString pairedDisplayFile(const QString& settingsPath) {
     return QStringLiteral("\\Var\\") + name;
 }
 
-bool writeSettings(const QString& path) {
+bool writeSettings(const QString& path, const model::TestSettings& settings = store().AutoSettings) {
     files::FileError err;
-    if (model::AutoSaveTestSettings(path, store().AutoSettings, &err)) return true;
+    if (model::AutoSaveTestSettings(path, settings, &err)) return true;
     model::showFileFailure(err);
     return false;
 }
@@ -121,6 +121,8 @@ void VurizorMainUi::OpenSettings() {
     const QString displayFile = g.AutoSettings.DisplayFile.trimmed();
     if (!displayFile.isEmpty() && model::LoadDisplaySetting(displayFile, g.AutoDisplay) == model::DisplayReadOk)
         g.AutoDisplayFile = displayFile;
+    // The limit the opened settings name is the one shown, saved and used by a run.
+    takeSettingsLimit();
     g.LoadingSettings = kTrue;
     ApplySettings();
     g.LoadingSettings = kFalse;
@@ -150,21 +152,24 @@ void VurizorMainUi::SaveSettingsAs() {
                vbExclamation, DefaultMsgTitle);
         return;
     }
+    // The pair in use changes only when both files are written; else the settings keep naming their
+    // own display file.
     const QString previousDisplay = g.AutoSettings.DisplayFile.value();
     g.AutoSettings.DisplayFile.set(displayFile);
-    if (!writeSettings(path)) {
+    if (!writeSettings(path) || !writeDisplay(displayFile)) {
         g.AutoSettings.DisplayFile.set(previousDisplay);
         return;
     }
-    if (!writeDisplay(displayFile)) return;
     g.AutoDisplayFile = displayFile;
     g.AutoSettingsFile = path;
 }
 
 void VurizorMainUi::SaveDefaultSettings() {
-    GlobalStore& g = store();
-    g.AutoSettings.DisplayFile.set(kDefaultDisplayFile);
-    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Automotive))))
+    // The default file names the default display file; the settings in use keep naming the display
+    // file of their own pair, so a later Save does not pair them with the default one.
+    model::TestSettings defaults = store().AutoSettings;
+    defaults.DisplayFile.set(kDefaultDisplayFile);
+    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Automotive)), defaults))
         writeDisplay(kDefaultDisplayFile);
 }
 

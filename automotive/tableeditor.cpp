@@ -415,21 +415,33 @@ void VurizorMainUi::applyTableSettings(bool limitAlso) {
         text.remove(QLatin1String(unit));
         return fixedDecimal(text.trimmed());
     };
-    textBox(QStringLiteral("tbFreqStart"))->setText(boxText(0, "MHz"));
-    leaveEntry(QStringLiteral("tbFreqStart"));
-    textBox(QStringLiteral("tbFreqStop"))->setText(boxText(1, "MHz"));
-    leaveEntry(QStringLiteral("tbFreqStop"));
+    // Start and stop are each checked against the other box: a table that starts at or above the
+    // present stop takes its stop first, so neither of its ends is refused.
+    const QString start = boxText(0, "MHz"), stop = boxText(1, "MHz");
+    const bool stopFirst =
+        float(vb::Val(start)) >= float(vb::Val(fixedDecimal(textBox(QStringLiteral("tbFreqStop"))->text())));
+    for (const QString& box : stopFirst ? QStringList{QStringLiteral("tbFreqStop"), QStringLiteral("tbFreqStart")}
+                                        : QStringList{QStringLiteral("tbFreqStart"), QStringLiteral("tbFreqStop")}) {
+        textBox(box)->setText(box == QLatin1String("tbFreqStart") ? start : stop);
+        leaveEntry(box);
+    }
     const bool percent = textBox(QStringLiteral("tbTableData"), 2)->text().contains(QLatin1Char('%'));
     check(QStringLiteral("chkStep"))->setValue(percent ? 1 : 0);
     chkStepClick();
     textBox(QStringLiteral("tbFreqStep"))->setText(boxText(2, "%"));
     leaveEntry(QStringLiteral("tbFreqStep"));
     if (g.AutoDisplay.MethodOption == 0) {
+        // The table's limit is shown and named only once it is the limit in use: a limit that cannot be
+        // read (told by its reader) leaves the limit in use, its name and its box.
         const QString limit = textBox(QStringLiteral("tbTableData"), 3)->text();
-        textBox(QStringLiteral("tbLimit"))->setText(limit);
-        if (limitAlso) g.AutoSettings.LimitFile.set(limit);
-        if (model::isSafeFileStem(limit) && model::LoadLimitFile(model::limitFilePath(limit), g.LimitData) && limitAlso)
-            SetLimit();
+        if (model::acceptFileStem(QStringLiteral("Limit"), limit) &&
+            model::LoadLimitFile(model::limitFilePath(limit), g.LimitData)) {
+            textBox(QStringLiteral("tbLimit"))->setText(limit);
+            if (limitAlso) {
+                g.AutoSettings.LimitFile.set(limit);
+                SetLimit();
+            }
+        }
     } else {
         combo(QStringLiteral("cbLimit"))
             ->setText(fixedDecimal(vb::StrSingle(float(vb::Val(boxText(3, "V/m"))))).trimmed());

@@ -8,6 +8,8 @@
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 
+#include <algorithm>
+
 namespace tarvo::automotive {
 
 namespace {
@@ -144,8 +146,8 @@ void VurizorMainUi::SetNormDefaults(int index) {
         s.ModIndex = 1;
         s.Depth = 80;
         s.StepPercent = 1;
-        s.CondStepInPercent = 1;  // the MHz mirror of the step unit, as the defaults write it
-        s.Toller = 2.5f;
+        s.CondStepInPercent = 1;                 // the MHz mirror of the step unit, as the defaults write it
+        s.Toller = std::min(2.5f, s.TestLevel);  // within the level, as the settings reader requires
         s.Dwell = 1000;
         s.Positions = 1;
         frame(QStringLiteral("frComponents"))->setToolTipText(QString());

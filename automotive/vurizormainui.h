@@ -131,6 +131,9 @@ private:
     void attachLifeCycle();
     void Form_Load();
     void firstActivation();
+    // The current limit the settings name taken into use (its file, else the default limit), shown in
+    // the limit box and the current range: at the first activation and when a settings file is opened.
+    void takeSettingsLimit();
     // layout.cpp
     void attachLayout();
     void SSTMainClick();

@@ -354,14 +354,15 @@ void SetLimitsUI::deleteRow() {
 
 // ---------------------------------------------------------------- check and Apply
 
-// Walks the bands in use; every faulty band is told. A band with an unset value is told once.
+// Walks the bands in use; every faulty band is told. A band with an unset value is told once: -1, or
+// any other value below 0, which shows as an empty cell too (no frequency or current is negative).
 bool SetLimitsUI::tableValid() {
     bool valid = true;
     bool unsetTold = false;
     for (int b = 0; b < model::LimitBandCount; ++b) {
         const model::LimitBand& band = rec_.Bands[size_t(b)];
         if (band.StartFreq == 0) break;
-        if (band.StartFreq == -1 || band.StopFreq == -1 || band.StartLevel == -1 || band.StopLevel == -1) {
+        if (band.StartFreq < 0 || band.StopFreq < 0 || band.StartLevel < 0 || band.StopLevel < 0) {
             valid = false;
             if (!unsetTold) MsgBox(kNotTyped, vbOKOnly | vbCritical, kTitle);
             unsetTold = true;

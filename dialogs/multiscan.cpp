@@ -201,14 +201,19 @@ void MultiScanDialog::leaveBox(Box box, int row) {
     if (box == Box::Start) completeNewRow(row);
 }
 
-// What a valid start fills into the row where it is still empty.
+// What a valid start fills into the row where it is still empty. A modulation or limit the row holds
+// counts even when its list cannot show it (an index no automotive item carries, a limit no longer in
+// \Limits): it is kept, not replaced by a default.
 void MultiScanDialog::completeNewRow(int row) {
     model::TestSettings& s = settings();
-    if (combo("ComboMod", row)->listIndex() < 0) {
+    const size_t r = size_t(row);
+    if (combo("ComboMod", row)->listIndex() < 0 && s.MsModIndex[r] < 0) {
         combo("ComboMod", row)->setListIndex(0);  // "OFF": chosen as the operator would
     }
     forms::ComboBox* level = combo("ComboLevel", row);
-    if (level->text().isEmpty() && level->listCount() >= 3) {
+    const QString limit = store().AutoDisplay.MsLimitFile[r].trimmed();
+    const bool limitHeld = levelsAreLimitNames() && !limit.isEmpty() && limit != QLatin1String("-1");
+    if (level->text().isEmpty() && !limitHeld && level->listCount() >= 3) {
         level->selectWithoutClick(2);
         levelLeft(row);
     }

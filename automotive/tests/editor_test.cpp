@@ -385,3 +385,79 @@ TEST_F(AutomotiveEditor, automotive_MultiscanOption) {
     EXPECT_EQ(w.textBox("tbFreqStop")->text(), "300.000");
     EXPECT_EQ(w.label("lbNewMultiscan")->caption(), "Multiscan Parameters ( 2 )");
 }
+
+// A table's sweep taken into use whole, wherever it lies against the sweep of the settings: the stop
+// goes first when the table starts at or above the present stop.
+TEST_F(AutomotiveEditor, automotive_TableSweepTakenWholeAboveOrBelowTheSettings) {
+    VurizorMainUi& w = openEditor();
+    writeTable("T80.A4T", fullTable(30));
+    QDir().mkpath(path("Limits"));
+    ASSERT_TRUE(model::SaveLimitFile(path("Limits/Default.lts"), model::defaultLimitRecord()));
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* stop;
+    };
+    const Case cases[] = {{"a table above the sweep", "1", "50"}, {"a table below the sweep", "2000", "3000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterAndLeave(w, "tbFreqStop", "6000");
+        enterAndLeave(w, "tbFreqStart", c.start);
+        enterAndLeave(w, "tbFreqStop", c.stop);
+        ASSERT_EQ(w.textBox("tbFreqStop")->text(), QString(c.stop) + ".000");
+        dialogs.clearRecords();
+        dialogs.queueFile("T80.A4T");
+        dialogs.queueAnswer(vbYes);  // "Would you like to use this setting for the test?"
+        w.button("cmdEditLoadBrowse")->operatorClick();
+        EXPECT_EQ(dialogs.count("MsgBox"), 1) << dialogs.last().text.toStdString();
+        EXPECT_EQ(settings().StartFreq, 80.0f);
+        EXPECT_EQ(settings().StopFreq, 1000.0f);
+        EXPECT_EQ(w.textBox("tbFreqStart")->text(), "80.000");
+        EXPECT_EQ(table().StartFreq, 80.0f);
+    }
+}
+
+// A table made for a limit that cannot be read leaves the limit in use, its name in the settings and in
+// the limit box: what is shown and stored is the limit the run will use.
+TEST_F(AutomotiveEditor, automotive_TableWhoseLimitCannotBeRead) {
+    VurizorMainUi& w = openEditor();
+    const model::LimitRecord limitInUse = store().LimitData;
+    ASSERT_EQ(settings().LimitFile.trimmed(), "Default");
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* limit;
+        bool browse;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing limit, the table named in the settings", "TM", "Missing", false, "File not found."},
+        {"a missing limit, the table browsed", "TM", "Missing", true, "File not found."},
+        {"a limit name reaching out of the limit folder", "TX", "..\\x", false, "Limit name not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = fullTable(40);  // another level than the settings': the question comes
+        t.LimitName.set(c.limit);
+        writeTable(QString(c.table) + ".A4T", t);
+        dialogs.clearRecords();
+        if (c.browse) {
+            dialogs.queueFile(QString(c.table) + ".A4T");
+            dialogs.queueAnswer(vbYes);  // "Would you like to use this setting for the test?"
+            w.button("cmdEditLoadBrowse")->operatorClick();
+        } else {
+            settings().TableName.set(c.table);
+            settings().TablePath.set(path("Calibrations/"));
+            w.textBox("tbMakeFile")->setText(c.table);
+            dialogs.queueAnswer(vbYes);
+            EXPECT_TRUE(w.loadTableFile(false));
+        }
+        bool told = false;
+        for (const auto& r : dialogs.recordsOf("MsgBox")) told = told || r.text.startsWith(c.message);
+        EXPECT_TRUE(told);
+        EXPECT_EQ(settings().LimitFile.trimmed(), "Default");
+        EXPECT_EQ(w.textBox("tbLimit")->text(), "Default");
+        EXPECT_EQ(store().LimitData, limitInUse);
+        EXPECT_EQ(table().StartFreq, 80.0f);  // the table itself is taken
+    }
+}

@@ -233,3 +233,39 @@ TEST_F(AutomotiveWindowTest, automotive_EnteredSettingsReadBack) {
     EXPECT_EQ(read.Dwell, 1e6f);
     EXPECT_EQ(read.StepFreq, 0.00001f);
 }
+
+// A test level chosen in the list, or a method chosen after it, leaves a tolerance within the level, so
+// the default file START saves reads back (the settings reader takes a tolerance from 0 to the level).
+TEST_F(AutomotiveWindowTest, automotive_LevelChoicesKeepTheToleranceWithinTheLevel) {
+    VurizorMainUi& w = open();
+    w.option("optStripLineAuto")->operatorClick();  // the level look
+    struct Case {
+        const char* name;
+        const char* level;
+        bool thenMethod;  // the stripline method chosen again afterwards
+        float storedLevel;
+    };
+    const Case cases[] = {
+        {"a level of 0", "0", false, 0},
+        {"a negative level reverts", "-5", false, 50},
+        {"a level below the standard's tolerance, then the method", "2", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.combo("cbLimit")->setText("50");
+        w.combo("cbLimit")->fire(Event::LostFocus);
+        ASSERT_EQ(settings().TestLevel, 50.0f);
+        w.combo("cbLimit")->setText(c.level);
+        w.combo("cbLimit")->fire(Event::LostFocus);
+        if (c.thenMethod) w.option("optVurizor", 5)->operatorClick();
+        EXPECT_EQ(settings().TestLevel, c.storedLevel);
+        EXPECT_LE(settings().Toller, settings().TestLevel);
+        w.SaveDefaultSettings();
+        model::TestSettings read;
+        QStringList failed;
+        EXPECT_EQ(model::readSettingsFile(model::App::Automotive, path("Var/AutoDefault.TSA"), read),
+                  model::SettingsRead::Ok);
+        EXPECT_EQ(model::countSettingsFaults(model::App::Automotive, settings(), &failed), 0)
+            << failed.join(' ').toStdString();
+    }
+}

@@ -212,4 +212,19 @@ TEST_F(AutomotiveWindowTest, automotive_ConfigurationStripFocus) {
     w.tabStrip("SSTConfig")->setTab(0);
     w.tabStrip("SSTConfig")->fire(Event::GotFocus);
     EXPECT_TRUE(w.canvas("pctComponents")->visible());
+
+    // the rescale on the "Settings" page rewrites the axis entries from the display settings, but not
+    // while a run is on (the START button then shows another caption)
+    store().AutoDisplay.RefLevel = -20;
+    struct Case {
+        const char* exec;
+        const char* reference;
+    };
+    for (const Case& c : {Case{"ABORT", "typed"}, Case{"START", "-20"}}) {
+        w.button("cmdExec")->setCaption(c.exec);
+        w.textBox("tbReference")->setText("typed");
+        w.tabStrip("SSTConfig")->setTab(2);
+        w.tabStrip("SSTConfig")->fire(Event::GotFocus);
+        EXPECT_EQ(w.textBox("tbReference")->text(), c.reference) << c.exec;
+    }
 }

@@ -237,3 +237,90 @@ TEST_F(AutomotiveWindowTest, automotive_LimitEditorFromTheWindow) {
     editor->close();
     QApplication::processEvents();
 }
+
+// START writes the default pair; the settings file in use, saved afterwards, still names its own
+// display-settings file, so opening it again brings back its own standard, method and instruments.
+TEST_F(AutomotiveWindowTest, automotive_SaveAfterARunStartKeepsThePairTogether) {
+    VurizorMainUi& w = open();
+    dialogs.queueFile(path("Var/Bench1.tsa"));
+    w.SaveSettingsAs();
+    ASSERT_EQ(store().AutoDisplayFile, "\\Var\\Bench1.aid");
+
+    w.callMethod("SaveDefaultSettings");  // what START does before a test
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive, path("Var/AutoDefault.TSA"), saved),
+              model::SettingsRead::Ok);
+    EXPECT_EQ(saved.DisplayFile.trimmed(), "\\Var\\AutoDisplaySetting.aid");
+
+    dialogs.queueAnswer(vbYes);
+    w.mnuSaveSetting();
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive, path("Var/Bench1.tsa"), saved), model::SettingsRead::Ok);
+    EXPECT_EQ(saved.DisplayFile.trimmed(), "\\Var\\Bench1.aid");
+
+    // the default pair of a later START holds another bench; Bench1 opens with its own display settings
+    store().AutoDisplay.PresetOption = 3;
+    w.callMethod("SaveDefaultSettings");
+    store().AutoDisplay.PresetOption = 2;
+    dialogs.queueFile(path("Var/Bench1.tsa"));
+    w.OpenSettings();
+    EXPECT_EQ(store().AutoDisplayFile, "\\Var\\Bench1.aid");
+    EXPECT_EQ(store().AutoDisplay.PresetOption, 2);
+}
+
+// A Save As whose display-settings file cannot be written is told and changes nothing in use: a later
+// Save writes the pair in use as it was, naming its own display file.
+TEST_F(AutomotiveWindowTest, automotive_SaveAsWithAnUnwritableDisplayFile) {
+    VurizorMainUi& w = open();
+    const QString settingsBefore = store().AutoSettingsFile;
+    const QString displayBefore = store().AutoDisplayFile;
+    QDir().mkpath(path("Var/Bench1.aid"));  // a folder where the display file would go
+    dialogs.queueFile(path("Var/Bench1.tsa"));
+    w.SaveSettingsAs();
+    ASSERT_GE(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("  -  ")) << dialogs.last().text.toStdString();
+    EXPECT_EQ(store().AutoSettingsFile, settingsBefore);
+    EXPECT_EQ(store().AutoDisplayFile, displayBefore);
+
+    dialogs.queueAnswer(vbYes);
+    w.mnuSaveSetting();
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive, settingsBefore, saved), model::SettingsRead::Ok);
+    EXPECT_EQ(saved.DisplayFile.trimmed(), displayBefore);
+}
+
+// An opened settings file brings its current limit into use as the window's opening does: the limit
+// shown, saved and used by a run is the one the file names (its file, else the default limit).
+TEST_F(AutomotiveWindowTest, automotive_OpenTakesTheLimitTheSettingsName) {
+    model::LimitRecord bci2 = model::defaultLimitRecord();
+    bci2.LimitName.set("BCI2");
+    bci2.MaxLevel = 60;
+    bci2.Bands[0] = {1, 400, 60, 60};
+    QDir().mkpath(path("Limits"));
+    ASSERT_TRUE(model::SaveLimitFile(path("Limits/BCI2.lts"), bci2));
+    VurizorMainUi& w = open();
+    ASSERT_EQ(store().LimitData, model::defaultLimitRecord());
+    struct Case {
+        const char* name;
+        const char* limit;
+        model::LimitRecord inUse;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"a limit with its file", "BCI2", bci2, "100mA"},
+        {"a limit without a file: the default limit", "Gone", model::defaultLimitRecord(), "200mA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::TestSettings s = automotiveDefaults();
+        s.LimitFile.set(c.limit);
+        ASSERT_TRUE(model::writeSettingsFile(path("Var/Bench.tsa"), s));
+        dialogs.clearRecords();
+        dialogs.queueFile(path("Var/Bench.tsa"));
+        w.OpenSettings();
+        EXPECT_EQ(dialogs.count("MsgBox"), 0) << dialogs.last().text.toStdString();
+        EXPECT_EQ(store().LimitData, c.inUse);
+        EXPECT_EQ(w.textBox("tbLimit")->text(), c.limit);
+        EXPECT_EQ(store().AutoSettings.LimitFile.trimmed(), c.limit);
+        EXPECT_EQ(w.combo("cbARange")->text(), c.range);
+    }
+}

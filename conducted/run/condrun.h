@@ -13,6 +13,8 @@ struct CondRunState {
     qint16 CondScanRow = 0;  // multi-scan rows loaded so far by a run (0: none)
     float MultiScanMinStart = 0;
     float MultiScanMaxStop = 0;
+    qint16 BreakIndex = 0;     // the next break point of a run (0..5)
+    qint16 HeldModIndex = -1;  // the modulation a calibration put aside (-1: none)
 };
 CondRunState& condRun();
 

@@ -32,6 +32,35 @@ TEST_F(CondWindowTest, LaterActivationsReadNothingAgain) {
     EXPECT_TRUE(w.state().FormReady) << "the option handlers keep writing the standard defaults";
 }
 
+// A run that is on, as the link asks it.
+class RunningRun final : public driverlink::RunHooks {
+public:
+    bool isRunOn() const override { return true; }
+    void abortForExit() override {}
+    bool isTableLevelRun() const override { return false; }
+    void endRun() override {}
+    void unlockControls() override {}
+    void setPause() override {}
+    void setDWell2StepEnabled(bool) override {}
+    void makeTableAnyway() override {}
+    void showReverseFrame(bool) override {}
+};
+
+TEST_F(CondWindowTest, AnActivationDuringARunKeepsItsFlag) {
+    WirixMainUi& w = open();
+    RunningRun run;
+    w.link().setRun(&run);
+    w.state().CondTestRunning = true;
+    Form other(QStringLiteral("LogUi"));
+    other.showForm();
+    other.activate();
+    w.activate();
+    EXPECT_TRUE(w.state().CondTestRunning) << "the event log came and went while the test runs";
+    w.tabStrip("SSTMain")->setTab(0);
+    EXPECT_NE(store().TestMethod, 4) << "the set-up table tab leaves the running test alone";
+    w.link().setRun(nullptr);
+}
+
 TEST_F(CondWindowTest, CorruptDefaultFileIsReportedAndRewritten) {
     writeFile("Var/conddefault.tsc", QByteArray(200, '\x7f'));
     WirixMainUi& w = open();

@@ -285,6 +285,32 @@ TEST_F(CondTables, LoadTableFileForTheStart) {
     shell::InfoUi()->close();
 }
 
+TEST_F(CondTables, BrowsingTakesTheChosenTableIntoUseWhateverTheNameBox) {
+    writeTable("RUN.FCT", percentTable());
+    WirixMainUi& w = open();
+    w.tabStrip("SSTMain")->setTab(0);
+    w.frame("frSetupTable", 1)->setVisible(true);
+    focusOn(w, "tbMakeFile");
+    w.textBox("tbMakeFile")->setText(QString());  // the operator empties the name box
+    focusOn(w, "cmdMakeExec");
+    ASSERT_TRUE(text(w, "tbMakeFile").isEmpty());
+    // the table the operator browses to is the one in use, as START asked
+    dialogs.queueFile(tablePath("RUN.FCT"));
+    dialogs.queueAnswer(vbNo);
+    EXPECT_TRUE(w.loadTableFile(true));
+    EXPECT_EQ(cond().TableName.trimmed(), "RUN");
+    EXPECT_EQ(inUse().Comment.trimmed(), "fixture");
+    shell::InfoUi()->close();
+    // without browsing, an empty name box leaves the table in the load buffer only
+    model::CondTable other = percentTable();
+    other.Comment.set("other");
+    writeTable("OTHER.FCT", other);
+    cond().TableName.set("OTHER");
+    EXPECT_TRUE(w.loadTableFile(false));
+    EXPECT_EQ(inUse().Comment.trimmed(), "fixture");
+    EXPECT_EQ(store().CondTableEdit.Comment.trimmed(), "other");
+}
+
 TEST_F(CondTables, MakeAutomaticTableNeedsAPowerMeter) {
     WirixMainUi& w = open();
     w.tabStrip("SSTMain")->setTab(0);

@@ -109,8 +109,9 @@ public:
     void save();
 
 private:
-    // U1-U7 on a folder and file name; false when the first read failed.
-    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile);
+    // U1-U7 on a folder and file name; false when the first read failed. With `onlyWithName` the
+    // table stays in the load buffer while tbMakeFile is empty.
+    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool onlyWithName = false);
     void takeOver();
     bool chooseFile(bool save, const QString& title, QString* folder, QString* name, QString* path);
     WirixMainUi& w_;

@@ -77,13 +77,13 @@ bool TableEditor::chooseFile(bool saving, const QString& title, QString* folder,
     return !path->isEmpty() && !name->isEmpty();
 }
 
-bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile) {
+bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool onlyWithName) {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
     // U1 - U2: the file into the load buffer, its header shown against the settings
     if (!model::CondReadTableFile(folder, name, g.CondTableEdit)) return false;
     const bool differs = CondShowTableData(w_, g.CondTableEdit, name);
-    if (fromLoadTableFile) {
+    if (onlyWithName) {
         auto* makeFile = w_.textBox("tbMakeFile");
         if (!makeFile || makeFile->text().isEmpty()) return true;
     }
@@ -183,7 +183,7 @@ bool TableEditor::loadTableFile(bool browse) {
             return false;
         }
     }
-    if (!takeIntoUse(folder, name, true)) return false;
+    if (!takeIntoUse(folder, name, true, !browse)) return false;
     if (browse) {
         if (auto* main = w_.tabStrip("SSTMain")) main->setTab(1);
         shell::InfoUi()->InitInfo(&w_, model::App::Conducted);

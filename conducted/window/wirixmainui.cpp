@@ -1,6 +1,7 @@
 #include "conducted/window/wirixmainui.h"
 
 #include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/windows/condlayout.h"
@@ -24,11 +25,13 @@ WirixMainUi::WirixMainUi(QWidget* parent)
     settingsFiles_ = std::make_unique<SettingsFiles>(*this);
     panels_ = std::make_unique<Panels>(*this);
     lifeCycle_ = std::make_unique<LifeCycle>(*this);
+    run_ = std::make_unique<ConductedRun>(*this);
+    link_.setRun(run_.get());
     registerMethods();
     load();
 }
 
-WirixMainUi::~WirixMainUi() = default;
+WirixMainUi::~WirixMainUi() { link_.setRun(nullptr); }
 
 void WirixMainUi::registerMethods() {
     auto method = [this](const char* name, std::function<QVariant(const QVariantList&)> fn) {

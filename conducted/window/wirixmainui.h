@@ -14,8 +14,8 @@
 //   diagrams.cpp         the set-up drawings
 //   breakpoints.cpp      the break points
 //
-// The conducted run attaches its handlers to the run panel's controls of the same window and sets
-// its run hooks on link(); until it does, the link's no-run stand-in serves.
+// The conducted run (conducted/run/conductedrun.h) attaches its handlers to the run panel's controls
+// of the same window and is the run of link().
 #include "driverlink/windowadapter.h"
 #include "platform/forms/form.h"
 
@@ -48,6 +48,7 @@ class InstrumentGrids;
 class Diagrams;
 class BreakPoints;
 class CondChart;
+class ConductedRun;
 
 class WirixMainUi : public Form {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
     Diagrams& diagrams() { return *diagrams_; }
     BreakPoints& breakPoints() { return *breakPoints_; }
     CondChart& chart() { return *chart_; }
+    // The conducted run on this window (the run of the window's driver link).
+    ConductedRun& run() { return *run_; }
 
     // ---- running another handler of the window, as its event would ----------------------------------
     void runClick(const QString& control, int index = -1);
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<SettingsFiles> settingsFiles_;
     std::unique_ptr<Panels> panels_;
     std::unique_ptr<LifeCycle> lifeCycle_;
+    std::unique_ptr<ConductedRun> run_;
 };
 
 // The launcher's maker of the conducted application's window.

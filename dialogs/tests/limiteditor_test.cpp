@@ -191,6 +191,8 @@ const ApplyCase kApplyCases[] = {
       "At row 2: Start Frequency must be lower or equald than Stop Frequency."},
      false},
     {"AnUnsetCellIsTold", {{10, 20, 1, -1}}, "A", {"No valid Frequency or Level are typed!"}, false},
+    {"ANegativeFrequencyShownEmptyIsTold", {{-5, 20, 1, 1}}, "A", {"No valid Frequency or Level are typed!"}, false},
+    {"ANegativeCurrentShownEmptyIsTold", {{10, 20, -3, 1}}, "A", {"No valid Frequency or Level are typed!"}, false},
     {"AllFiftyOneBandsAreChecked",
      [] {
          std::vector<LimitBand> b;

@@ -316,6 +316,26 @@ TEST_P(MultiScanPerApp, AValidStartCompletesANewRow) {
     EXPECT_FLOAT_EQ(s.MsStartFreq[3], -1) << "other rows untouched";
 }
 
+// A start typed (or only passed through) in a row in use completes nothing the row holds: a stored
+// modulation no item shows and a limit no longer in \Limits stay as they are.
+TEST_F(MultiScanTest, AStartInARowInUseKeepsWhatTheListsCannotShow) {
+    use(App::Automotive);
+    rec().StandardMode = 1;
+    for (const char* n : {"BCI_A", "BCI_B", "BCI_C"}) writeFile(path(QString("Limits/%1.lts").arg(n)), {});
+    sweepRow(rec(), 0, 80, 200);
+    rec().MsModIndex[0] = 2;  // an index none of the six items carries
+    store().AutoDisplay.MsLimitFile[0].set(QStringLiteral("OLD_LIMIT"));
+    open(App::Automotive);
+    EXPECT_EQ(d->combo("ComboMod", 0)->listIndex(), -1);
+    EXPECT_EQ(d->combo("ComboLevel", 0)->listIndex(), -1);
+    type("TextStartFr", 0, "90");
+    leave();
+    EXPECT_FLOAT_EQ(rec().MsStartFreq[0], 90);
+    EXPECT_EQ(rec().MsModIndex[0], 2);
+    EXPECT_EQ(store().AutoDisplay.MsLimitFile[0].trimmed(), "OLD_LIMIT");
+    EXPECT_EQ(dialogs.count(), 0);
+}
+
 TEST_F(MultiScanTest, StriplineRowTakesTheThirdLevelAndBciRowsWithFewLimitsTakeNone) {
     use(App::Automotive);
     store().AutoDisplay.MethodOption = 1;

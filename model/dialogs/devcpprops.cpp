@@ -5,6 +5,7 @@
 #include "model/dialogs/windowsize.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"
+#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -83,6 +84,9 @@ DevCPPropsUi::DevCPPropsUi(QWidget* parent) : Form(QStringLiteral("DevCPPropsUi"
 }
 
 void DevCPPropsUi::initUi(Form* caller, int kind, int app) {
+    // An opening to add, also in the dialog a change left open: the save removes no entry.
+    editMode_ = false;
+    origName_.clear();
     callerForm_ = caller;
     forms::ComboBox* types = combo(QStringLiteral("cbType"));
     types->clear();
@@ -110,8 +114,8 @@ void DevCPPropsUi::initUi(Form* caller, int kind, int app) {
 }
 
 void DevCPPropsUi::initModUi(Form* caller, int kind, const model::InstrumentPtr& instr, int app) {
-    editMode_ = true;
     initUi(caller, kind, app);
+    editMode_ = true;
     if (!instr) return;
     textBox(QStringLiteral("tbName"))->setText(instr->InstrName);
     origName_ = instr->InstrName;
@@ -176,10 +180,13 @@ void DevCPPropsUi::cmdSaveClick() {
 
     const bool device = dlgKind_ == 3;
     auto text = [this](const char* box) { return textBox(latin(box))->text(); };
+    // The runs read the factor file from \Current Probes under this name: it may not reach elsewhere.
+    const QString calFile = text("tbCalFileName");
+    if (!device && !calFile.isEmpty() && !model::acceptFileStem(QStringLiteral("Cal. File"), calFile)) return;
     if (editMode_) list.Remove(origName_.toUpper());
-    list.Add(device ? QStringLiteral("device") : QStringLiteral("cprobe"), key,
-             device ? QString() : text("tbCalFileName"), device ? combo(QStringLiteral("cbType"))->text() : QString(),
-             0, 0, 0, 0, device ? float(vb::Val(model::fixedDecimal(text("tbHLev")))) : 0.0f,
+    list.Add(device ? QStringLiteral("device") : QStringLiteral("cprobe"), key, device ? QString() : calFile,
+             device ? combo(QStringLiteral("cbType"))->text() : QString(), 0, 0, 0, 0,
+             device ? float(vb::Val(model::fixedDecimal(text("tbHLev")))) : 0.0f,
              device ? float(vb::Val(model::fixedDecimal(text("tbLLev")))) : 0.0f, nullptr, text("tbBrand"), QString(),
              text("tbSN"), QStringLiteral("99"), 0, 0, key);
 

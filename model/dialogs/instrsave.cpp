@@ -83,12 +83,6 @@ bool wholeNumber16(const QString& text, qint16* value) {
     return true;
 }
 
-// A text that starts with a number (what the leading-number reading takes).
-bool startsWithNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d|\\.\\d)"));
-    return number.match(model::fixedDecimal(text)).hasMatch();
-}
-
 // A limit: the leading number of the text after the decimal comma is made a point.
 float limitOf(const QString& text) { return float(vb::Val(model::fixedDecimal(text))); }
 
@@ -148,8 +142,8 @@ void InstrsPropsUi::cmdSaveClick() {
     }
 }
 
-// The bus address, the COM port and the switch-off time must fit their 16-bit fields: refused before
-// anything is stored, the dialog stays open.
+// The bus address and the COM port must fit their 16-bit fields, the switch-off time the range of its
+// box: refused before anything is stored, the dialog stays open.
 bool InstrsPropsUi::numberFieldsValid() {
     struct Field {
         const char* box;
@@ -166,10 +160,11 @@ bool InstrsPropsUi::numberFieldsValid() {
         box->setFocus();
         return false;
     }
+    // The switch-off time as the box's own check takes it (3 to 180 minutes): a time that box refused
+    // is not stored by the save either.
     forms::TextBox* sot = textBox(QStringLiteral("tbSOT"));
-    bool fits = false;
-    CalcSwitchOFFTime(sot->text(), &fits);
-    if (!startsWithNumber(sot->text()) || !fits) {
+    const double minutes = vb::Val(model::fixedDecimal(sot->text()));
+    if (minutes < 3 || minutes > 180) {
         MsgBox(QStringLiteral("The switch Off Time mast be from 3 to 180 minutes."), vbExclamation, DefaultMsgTitle);
         if (sot->enabled()) sot->setFocus();
         return false;

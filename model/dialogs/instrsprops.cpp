@@ -273,6 +273,18 @@ void InstrsPropsUi::closeDialog() {
 // ---- opening -------------------------------------------------------------------------------------
 
 void InstrsPropsUi::initUi(Form* caller, int kind, int app, bool keepList, int pmChannels) {
+    if (!keepList) {
+        // An opening to add, also in the dialog a change left open: nothing of that change may be
+        // stored over the instrument the operator names now.
+        editMode_ = false;
+        origName_.clear();
+        snText_.clear();
+        posText_.clear();
+        dlgPMConfig_ = 0;
+        // The switch-off box from its design state (a chosen HX7 driver enables it again).
+        setSwitchOffBox(false);
+        textBox(QStringLiteral("tbSOT"))->setText(QStringLiteral("180"));
+    }
     callerForm_ = caller;
     dlgReady_ = true;
     dlgKind_ = kind;

@@ -247,6 +247,65 @@ TEST_F(DialogTest, instrdialogs_DeviceNameRefusalsKeepEveryEntry) {
     }
 }
 
+// The dialog, opened to change a device and then, still open, to add one (or a probe): the add
+// removes no entry.
+TEST_F(DialogTest, instrdialogs_AddingInTheDialogLeftOpenByAChangeRemovesNothing) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* typed;
+    };
+    const Case cases[] = {{"device", 3, "third"}, {"probe", 4, "probe1"}};
+    for (const Case& c : cases) {
+        resetProcessState();
+        const model::InstrumentPtr first = addDevice("FIRST");
+        addDevice("SECOND");
+        model::CurrentProbes().Add("cprobe", "FIRST", "p.cpf", "", 0, 0, 0, 0, 0, 0, nullptr, "", "", "S", "99", 0, 0,
+                                   "FIRST");
+        HostWindow host(App::Conducted);
+        DevCPPropsUi* d = showDevCPPropsUi();
+        d->initModUi(&host, 3, first, 1);
+        showDevCPPropsUi()->initUi(&host, c.kind, 1);
+        EXPECT_FALSE(d->editMode()) << c.name;
+        d->textBox("tbName")->operatorType(c.typed);
+        d->button("cmdSave")->operatorClick();
+        EXPECT_TRUE(d->closed()) << c.name;
+        EXPECT_TRUE(model::Devices().Item("FIRST")) << c.name;
+        EXPECT_TRUE(model::CurrentProbes().Item("FIRST")) << c.name;
+        EXPECT_EQ(model::Devices().Count() + model::CurrentProbes().Count(), 4) << c.name;
+    }
+}
+
+// The runs read a probe's factor file from \Current Probes under the name the file box holds: a name
+// that would reach another folder is refused with the dialog open.
+TEST_F(DialogTest, instrdialogs_ProbeFileNameMustStayInTheProbesFolder) {
+    struct Case {
+        const char* typed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"../Var/AutoDefault.tsa", false}, {"sub/p.cpf", false}, {"..", false}, {"bci.cpf", true}, {"", true}};
+    for (const Case& c : cases) {
+        resetProcessState();
+        boxes.clearRecords();
+        HostWindow host(App::Automotive);
+        DevCPPropsUi* d = showDevCPPropsUi();
+        d->initUi(&host, 4, 2);
+        d->textBox("tbName")->operatorType("probe1");
+        d->textBox("tbCalFileName")->setText(c.typed);
+        d->button("cmdSave")->operatorClick();
+        EXPECT_EQ(bool(model::CurrentProbes().Item("PROBE1")), c.saved) << c.typed;
+        EXPECT_EQ(d->closed(), c.saved) << c.typed;
+        if (c.saved) continue;
+        ASSERT_EQ(boxes.count(), 1) << c.typed;
+        EXPECT_EQ(boxes.last().text, QString("Cal. File name not valid: \"%1\"\r\n"
+                                             "A name may not be empty or hold \"/\", \"\\\" or \"..\".")
+                                         .arg(c.typed));
+        EXPECT_FALSE(QFile::exists(path("Var/AutoInstrumentsData.asc"))) << c.typed;
+        d->button("cmdClose")->operatorClick();
+    }
+}
+
 TEST_F(DialogTest, instrdialogs_RenamingAProbeReplacesItsEntry) {
     const model::InstrumentPtr probe = model::CurrentProbes().Add("cprobe", "OLDPROBE", "old.cpf", "", 0, 0, 0, 0, 0, 0,
                                                                   nullptr, "", "", "S", "99", 0, 0, "OLDPROBE");

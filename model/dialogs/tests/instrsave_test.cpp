@@ -337,6 +337,72 @@ TEST_F(DialogTest, instrdialogs_ChangedConductedMeterKeepsItsChannelsUnlessAConf
     }
 }
 
+// The one dialog, opened to change an instrument and then, still open, to add one: the opening to add
+// is an add, so a taken name is refused and no other instrument is overwritten.
+TEST_F(DialogTest, instrdialogs_AddingInTheDialogLeftOpenByAChangeIsAnAdd) {
+    const model::InstrumentPtr first = addGenerator("FIRST");
+    const model::InstrumentPtr second = addGenerator("SECOND");
+    HostWindow host(App::Radiated);
+    InstrsPropsUi* d = showInstrsPropsUi();
+    d->initModUi(&host, 0, first, 0);
+    d->textBox("tbHFreq")->operatorType("3000");
+    showInstrsPropsUi()->initUi(&host, 0, 0);
+    EXPECT_FALSE(d->editMode());
+    EXPECT_FALSE(d->textBox("tbInstrName")->locked());
+    d->textBox("tbInstrName")->operatorType("second");
+    d->button("cmdSave")->operatorClick();
+
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, "second already present.");
+    EXPECT_FALSE(d->closed());
+    EXPECT_FLOAT_EQ(second->FreqHLimit, 1000.0f);
+    EXPECT_FLOAT_EQ(first->FreqHLimit, 1000.0f);
+    EXPECT_EQ(model::Generators().Count(), 2);
+
+    d->textBox("tbInstrName")->operatorType("third");
+    d->button("cmdSave")->operatorClick();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(host.names(0), (QStringList{"FIRST", "SECOND", "THIRD"}));
+    EXPECT_FLOAT_EQ(first->FreqHLimit, 1000.0f);
+}
+
+// A switch-off time the box refuses when it is left is not saved either.
+TEST_F(DialogTest, instrdialogs_SwitchOffTimeRefusedOnLeavingIsNotSaved) {
+    struct Case {
+        const char* typed;
+        bool saved;
+    };
+    const Case cases[] = {{"200", false}, {"2", false}, {"180,5", false}, {"180", true}, {"3", true}};
+    for (const Case& c : cases) {
+        resetProcessState();
+        boxes.clearRecords();
+        QFile::remove(path("Var/AutoInstrumentsData.asc"));
+        HostWindow host(App::Automotive);
+        InstrsPropsUi* d = openToAdd(host, 2, 2, "HX750");
+        forms::TextBox* sot = d->textBox("tbSOT");
+        sot->setEnabled(true);
+        sot->setFocus();
+        sot->operatorType(c.typed);
+        sot->fire(Event::LostFocus);
+        d->button("cmdSave")->operatorClick();
+        const model::InstrumentPtr fm = model::FieldMeters().Item("NEW1");
+        EXPECT_EQ(bool(fm), c.saved) << c.typed;
+        EXPECT_EQ(d->closed(), c.saved) << c.typed;
+        if (!c.saved) {
+            EXPECT_EQ(boxes.last().text, "The switch Off Time mast be from 3 to 180 minutes.") << c.typed;
+            EXPECT_FALSE(QFile::exists(path("Var/AutoInstrumentsData.asc"))) << c.typed;
+            // The same open dialog, now adding a generator: the refused time stays behind.
+            showInstrsPropsUi()->initUi(&host, 0, 2);
+            EXPECT_EQ(sot->text(), "180") << c.typed;
+            EXPECT_FALSE(sot->enabled()) << c.typed;
+            d->textBox("tbInstrName")->operatorType("gen");
+            d->button("cmdSave")->operatorClick();
+            EXPECT_TRUE(model::Generators().Item("GEN")) << c.typed;
+        }
+        if (!d->closed()) d->button("cmdClose")->operatorClick();
+    }
+}
+
 // ---- failures around the save --------------------------------------------------------------------
 
 TEST_F(DialogTest, instrdialogs_FailedListFileIsShownAndTheInstrumentKept) {

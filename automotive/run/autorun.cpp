@@ -1,0 +1,251 @@
+// The automotive run object: attaching it to its window, the hooks the driver link calls, the
+// phase of a run, and the small steps the parts of the run share.
+#include "automotive/run/autorun.h"
+
+#include "automotive/panel.h"
+#include "automotive/run/levelrules.h"
+#include "automotive/vurizormainui.h"
+#include "charts/readoutframes.h"
+#include "driverlink/procedures.h"
+#include "model/conversions.h"
+#include "model/levelling.h"
+#include "model/runsteps.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+
+#include <QTime>
+
+namespace tarvo::automotive {
+
+using namespace driverlink;
+
+const char* phaseName(RunPhase phase) {
+    switch (phase) {
+        case RunPhase::Idle: return "idle";
+        case RunPhase::Starting: return "starting";
+        case RunPhase::Levelling: return "levelling";
+        case RunPhase::Dwelling: return "dwelling";
+        case RunPhase::Stepping: return "stepping";
+        case RunPhase::Paused: return "paused";
+        case RunPhase::CwMode: return "CW mode";
+        case RunPhase::Ending: return "ending";
+    }
+    return "?";
+}
+
+const QStringList& automotiveRunControls() {
+    static const QStringList names{
+        "cmdExec",        "cmdPause",       "cmdRF",         "cmdMeasures",   "cmdFreqSpinUp", "cmdFreqSpinDw",
+        "cmdLevelSpinUp", "cmdLevelSpinDw", "lbTemp",        "frSelMeasure",  "frStatusMis",   "frMonitor",
+        "lbMonitorMeas",  "frRvs",          "lbRevMeas",     "frFwd",         "lbFwdMeas",     "lbCurrLevel",
+        "lbCurrFreq",     "frSetupTable",   "frGrid",        "shDot",         "lbDot",         "frMakeData",
+        "tbMakeMonitor",  "tbMakeLevel",    "tbMakeFreq",    "cmdMakeExec",   "cmdMakePause",  "pctGraph",
+        "pctGrLin",       "lbGrY",          "lbGrX",         "lbGrVmY",       "pctUnitChart",  "pctLinMarker",
+        "lnLinBreak",     "lnReference",    "lnLinCursor",   "lbStatus",      "cmdMakeChart",  "pctLogMarker",
+        "lbMrkr",         "cmdMod",         "tbMakeForward", "tbMakeReverse", "SSTMain",       "lbPM",
+        "lbUv",           "lbHx750",        "lbFwdCoupling", "lbRevCoupling", "lbAtt",         "lbGenName",
+        "lbAmpliName",    "lbDevice",       "lbGenerale",    "frComponents",  "pctComponents", "mnuViewRoot",
+        "mnuView",
+    };
+    return names;
+}
+
+AutoRun::AutoRun(VurizorMainUi& window) : QObject(&window), w_(&window) { setObjectName(QStringLiteral("AutoRun")); }
+
+AutoRun* AutoRun::attach(VurizorMainUi& window) {
+    auto* run = new AutoRun(window);
+    run->attachHandlers();
+    window.link().setRun(run);
+    return run;
+}
+
+AutoRun* AutoRun::of(Form& window) { return window.findChild<AutoRun*>(QStringLiteral("AutoRun")); }
+
+void AutoRun::attachHandlers() {
+    VurizorMainUi& w = *w_;
+    if (auto* t = w.timer(QStringLiteral("TimerContinue"))) t->setInterval(10);
+    w.onClick(QStringLiteral("cmdExec"), [this] { cmdExecClick(); });
+    w.onGotFocus(QStringLiteral("cmdExec"), [this](int) { cmdExecGotFocus(); });
+    w.onClick(QStringLiteral("cmdPause"), [this] { cmdPauseClick(); });
+    w.onClick(QStringLiteral("cmdMakePause"), [this] { setPause(); });
+    w.onClick(QStringLiteral("cmdMakeExec"), [this] { cmdMakeExecClick(); });
+    w.onClick(QStringLiteral("cmdRF"), [this] { cmdRFClick(); });
+    w.onClick(QStringLiteral("cmdMod"), [this] { cmdModClick(); });
+    w.onClick(QStringLiteral("cmdMeasures"), [this] { cmdMeasuresClick(); });
+    w.onClick(QStringLiteral("cmdCW"), [this] { cmdCWClick(); });
+    w.onClick(QStringLiteral("cmdFreqSpinUp"), [this] {
+        AutoStepFrequency(1);
+        AutoSetFreq(store().CurFreq);
+    });
+    w.onClick(QStringLiteral("cmdFreqSpinDw"), [this] {
+        AutoStepFrequency(-1);
+        AutoSetFreq(store().CurFreq);
+    });
+    w.onClick(QStringLiteral("cmdLevelSpinUp"), [this] {
+        AutoStepLevel(1);
+        AutoSetLevel(store().CurLevel);
+    });
+    w.onClick(QStringLiteral("cmdLevelSpinDw"), [this] {
+        AutoStepLevel(-1);
+        AutoSetLevel(store().CurLevel);
+    });
+    w.onGotFocus(QStringLiteral("TxtStop"), [this](int i) {
+        if (auto* box = w_->textBox(QStringLiteral("TxtStop"), i)) box->selectAll();
+    });
+    w.onKeyPress(QStringLiteral("TxtStop"), [this](EventArgs& a) {
+        if (a.keyAscii == 13) breakFreqEntered(a.index);
+    });
+    w.onLostFocus(QStringLiteral("TxtStop"), [this](int i) { breakFreqEntered(i); });
+    w.onKeyPress(QStringLiteral("TxtCommentStop"), [this](EventArgs& a) {
+        if (a.keyAscii == 13) breakCommentEntered(a.index);
+    });
+    w.onLostFocus(QStringLiteral("TxtCommentStop"), [this](int i) { breakCommentEntered(i); });
+    w.onTimer(QStringLiteral("TimerDwell"), [this] { TimerDwell(); });
+    w.onTimer(QStringLiteral("TimerContinue"), [this] { TimerContinue(); });
+    w.onTimer(QStringLiteral("TimerProbe"), [this] { TimerProbe(); });
+    w.onTimer(QStringLiteral("TimerLoggin"), [] {});
+    w.onTimer(QStringLiteral("TimerFieldMeter"),
+              [this] { w_->timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false); });
+    w.setKeyPreview(true);
+    w.onWindowKeyPress([this](EventArgs& a) {
+        if (a.keyAscii == 32) spaceBar();
+    });
+
+    auto method = [&w](const char* name, std::function<void()> fn) {
+        w.registerMethod(QString::fromLatin1(name), [fn](const QVariantList&) {
+            fn();
+            return QVariant();
+        });
+    };
+    method("EseguiScansione", [this] { EseguiScansione(); });
+    method("AbilitaControlliAttuali", [this] { AbilitaControlliAttuali(); });
+    method("setPause", [this] { setPause(); });
+    method("saveSweepCal", [this] { saveSweepCal(); });
+    method("AbortTest", [this] {
+        if (auto* b = w_->button(QStringLiteral("cmdExec"))) b->click();
+    });
+    w.registerMethod(QStringLiteral("SetStatus"), [this](const QVariantList& args) {
+        SetStatus(args.value(0).toString());
+        return QVariant();
+    });
+}
+
+// ---- phase ------------------------------------------------------------------------------------------
+
+RunPhase AutoRun::phase() const {
+    if (ending_) return RunPhase::Ending;
+    if (!isRunOn()) return starting_ ? RunPhase::Starting : RunPhase::Idle;
+    if (isSet(store().TestPaused)) return RunPhase::Paused;
+    auto armed = [this](const char* name) {
+        const forms::Timer* t = w_->timer(QLatin1String(name));
+        return t && t->enabled();
+    };
+    if (armed("TimerProbe")) return RunPhase::Levelling;
+    if (armed("TimerDwell")) return RunPhase::Dwelling;
+    if (armed("TimerContinue")) return RunPhase::Stepping;
+    if (cwMode_) return RunPhase::CwMode;
+    return RunPhase::Starting;
+}
+
+QString AutoRun::runTitle() const {
+    const QString& title = store().AutoStandardTitle;
+    return title.isEmpty() ? standardTitle(store().AutoDisplay.MethodOption) : title;
+}
+
+// ---- hooks ------------------------------------------------------------------------------------------
+
+bool AutoRun::isRunOn() const {
+    const auto* exec = w_ ? w_->button(QStringLiteral("cmdExec")) : nullptr;
+    return exec && exec->caption().contains(QLatin1String("Abort"));
+}
+
+void AutoRun::abortForExit() {
+    // As the Abort does: the run's timers stop, RF goes off (confirmed by its status; a failure takes
+    // the communication-error path, which ends the run), and the run ends with the window unlocked.
+    // A calibration keeps its vector in memory.
+    GlobalStore& g = store();
+    g.AbortRequest = kTrue;
+    for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue"})
+        if (auto* timer = w_->timer(QLatin1String(t))) timer->setEnabled(false);
+    if (ended(AutoRFOFF())) return;
+    if (isRunOn()) AutoEndRun();
+}
+
+bool AutoRun::isTableLevelRun() const {
+    const GlobalStore& g = store();
+    return model::AutoIsTableLevelRun(g.TestMethod, calibrating(), isSet(g.CurrentProbeRun));
+}
+
+void AutoRun::unlockControls() { AutoLockFormControls(true, store().KeepEnabledNames); }
+
+void AutoRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(*w_, store().AutoDisplay, shown); }
+
+// ---- shared steps -----------------------------------------------------------------------------------
+
+float AutoRun::tableLevelAt(int index) const {
+    const GlobalStore& g = store();
+    qint16 flag = 0;
+    const int i = std::clamp(index, 0, model::TablePoints - 1);
+    return float(model::AutoUnpackTableWord(g.AutoTableData.Levels[std::size_t(i)], flag, g.AutoSettings.GenMinLevel)) /
+           10.0f;
+}
+
+float AutoRun::nextLevelAt(int index) const {
+    const model::TestSettings& s = store().AutoSettings;
+    return AutoNextLevel(tableLevelAt(index), s.PeakConservation != 0, s.ModIndex, s.Depth);
+}
+
+void AutoRun::setForwardPowerLimit(int index) {
+    const GlobalStore& g = store();
+    const int i = std::clamp(index, 0, model::TablePoints - 1);
+    st_.FwdPowerLimitW = forwardPowerLimitWatts(g.AutoSettings, g.AutoTableData.ForwardDbm[std::size_t(i)]);
+    st_.FwdPowerLimitDbm = float(model::RadWattToDbm(st_.FwdPowerLimitW));
+}
+
+bool AutoRun::percentStep() const { return store().AutoSettings.StepInPercent != 0; }
+
+float AutoRun::readPowerMeter() {
+    const float value = AutoReadPowerMeter();
+    GlobalStore& g = store();
+    g.AutoForwardReading = autom().autoFwdDbm();
+    g.AutoReverseReading = autom().autoRevDbm();
+    return value;
+}
+
+float AutoRun::readFieldMeter() {
+    const float value = AutoReadFieldMeter();
+    // A reply in another unit gives no value; the reply tells it apart from a reading of 0 V/m.
+    st_.MeterUnitFault =
+        toFlag(value == NoValue && parseFieldReply(store().MeterReplyText, false).kind == FieldKind::UnitWrong);
+    return value;
+}
+
+// A break point: RF off, the operator told (logging paused meanwhile), the sweep's start level sent
+// again when asked, the index moved on, RF on. False when the run ended on the way.
+bool AutoRun::breakPoint(qint16& index, bool sendStartLevel) {
+    const model::TestSettings& s = store().AutoSettings;
+    if (ended(AutoRFOFF())) return false;
+    auto* logging = w_->timer(QStringLiteral("TimerLoggin"));
+    const bool wasLogging = logging && logging->enabled();
+    if (wasLogging) logging->setEnabled(false);
+    MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
+    if (wasLogging) logging->setEnabled(true);
+    if (!isRunOn()) return false;
+    if (sendStartLevel) {
+        store().CurLevel = AutoStartLevel();
+        if (ended(AutoSetLevel(store().CurLevel))) return false;
+    }
+    ++index;
+    return !ended(AutoRFON());
+}
+
+void AutoRun::beginRunClock() { runStartMs_ = Clock::instance().nowMs(); }
+
+float AutoRun::elapsedSeconds() const {
+    // The monotonic clock: a run that passes midnight keeps its elapsed time.
+    return float(Clock::instance().nowMs() - runStartMs_) / 1000.0f;
+}
+
+}  // namespace tarvo::automotive

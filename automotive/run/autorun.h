@@ -1,0 +1,211 @@
+#pragma once
+// The automotive run: bulk current injection from the level table (method 2), in closed loop on the
+// monitoring probe (3), its table making (4), the stripline test (5) and its table making (6), from
+// the START button to the end of the run with RF off. One object per automotive window, attached
+// when the window is made (AutoRun::attach); it handles the run's controls and timers of the window,
+// answers the window's public run methods by name (EseguiScansione, AbilitaControlliAttuali,
+// setPause, saveSweepCal) and is the run the driver link addresses (RunHooks).
+//
+// One file per part of the run:
+//   start.cpp        the START/Abort button, the checks, EseguiScansione and StartScan
+//   sweep.cpp        the bulk-current-injection sweep: its start, dwell and step timers, rows, end
+//   stripline.cpp    the stripline start, its step and the timed CW row
+//   levelling.cpp    the levelling tick on the current or the field, and the points it records
+//   calibration.cpp  the calibration start, abort and end, and the corrected table level
+//   calreport.cpp    the table made from a calibration and its *.WHL report
+//   controls.cpp     pause and continue, space bar, RF, MOD, Measure, manual steps, CW, break points
+//   lockcontrols.cpp the window's lock while a run owns it
+// The shared run state (CurFreq, TableIndex, PauseRequest ...) is the store's; what only this run
+// keeps is AutoRunState.
+#include "driverlink/hooks.h"
+#include "model/leveltables.h"
+#include "store/store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::automotive {
+
+class VurizorMainUi;
+
+// Where a run stands. Between the run's own stages it is read from the timers the chain has armed.
+enum class RunPhase {
+    Idle,       // no run: cmdExec offers START
+    Starting,   // from the START click or the calibration start to the first armed timer
+    Levelling,  // TimerProbe corrects the level of the step
+    Dwelling,   // TimerDwell holds the step
+    Stepping,   // TimerContinue takes the next step
+    Paused,     // setPause paused the run
+    CwMode,     // a CW frequency is held until the operator ends it
+    Ending,     // AutoEndRun is ending the run
+};
+const char* phaseName(RunPhase phase);
+
+// What the automotive run keeps between its steps (the shared run state lives in the store).
+struct AutoRunState {
+    qint16 AutoBreakIndex = 0;  // next break point of a bulk-current-injection sweep
+    qint16 RadBreakIndex = 0;   // next break point of a stripline sweep
+    qint16 AutoCalibrating = 0;
+    float FwdPowerLimitW = 0;
+    float FwdPowerLimitDbm = 0;
+    qint16 LastPointIndex = -1;  // last point a calibration stored; -1 none
+    float TableNetPowerW = 0;
+    Flag TableCorrected = kFalse;
+    float TestStartTimeSaved = 0;
+    Flag MeterUnitFault = kFalse;
+    model::AutoCalVector AutoCalVectorData;
+    model::AutoTable AutoTableCopy;
+    int RecordBase = 0;  // first BciTestValues record of the multi-scan row being run
+};
+
+class AutoRun : public QObject, public driverlink::RunHooks {
+    Q_OBJECT
+public:
+    // Makes the run of `window` (owned by the window) and attaches its handlers and methods.
+    static AutoRun* attach(VurizorMainUi& window);
+    static AutoRun* of(Form& window);
+
+    VurizorMainUi& window() const { return *w_; }
+    AutoRunState& state() { return st_; }
+    RunPhase phase() const;
+    // The automotive run's message title ("ISO 11452_4" or "ISO 11452_5").
+    QString runTitle() const;
+
+    // ---- RunHooks --------------------------------------------------------------------------------
+    bool isRunOn() const override;
+    void abortForExit() override;
+    bool isTableLevelRun() const override;
+    void endRun() override { AutoEndRun(); }
+    void unlockControls() override;
+    void setPause() override;
+    void setDWell2StepEnabled(bool) override {}
+    void makeTableAnyway() override {}
+    void showReverseFrame(bool shown) override;
+
+    // ---- start (start.cpp) ----------------------------------------------------------------------------
+    void cmdExecClick();
+    void cmdExecGotFocus();
+    void EseguiScansione();
+    void AbilitaControlliAttuali();
+    void StartScan();
+    bool CheckInstrumentsRange(int method);
+    void InitRunControlsList();
+    void SetStatus(const QString& text);
+    void ShowFreqSpin(bool shown);
+    void ShowLevelSpin(bool shown);
+
+    // ---- bulk-current-injection sweep (sweep.cpp) -----------------------------------------------------
+    void AutoStartSweep();
+    void TimerDwell();
+    void TimerContinue();
+    enum class ScanRow { Save, Restore, Load };
+    void AutoSelectScanParams(ScanRow mode);
+    void AutoPlotMeasuredPoint(float freq, float level);
+    void AutoEndRun();
+
+    // ---- stripline (stripline.cpp) --------------------------------------------------------------------
+    void StartTest();
+    void NextStep();
+    void MultiscanTiming();
+    void striplineLevelStep();
+
+    // ---- levelling (levelling.cpp) --------------------------------------------------------------------
+    void TimerProbe();
+    void FieldLevelling();
+    void PlotCurrentPoint();
+
+    // ---- calibration (calibration.cpp, calreport.cpp) ---------------------------------------------------
+    void cmdMakeExecClick();
+    void AutoPrepareCalibration();
+    void AutoPrepareFieldCalibration();
+    void AutoFillCalVectorHead();
+    void AutoFillCalVectorRange();
+    void AutoNextPosition();
+    void saveSweepCal();
+    void AutoStoreMeasuredLevel(float level);
+    // Makes the level table from the calibration vector, saves it and writes the *.WHL report; the
+    // settings' table name becomes "None". `name` may be changed.
+    void AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex);
+
+    // ---- run-time controls (controls.cpp) ---------------------------------------------------------------
+    void cmdPauseClick();
+    void spaceBar();
+    void cmdRFClick();
+    void cmdModClick();
+    void cmdMeasuresClick();
+    void AutoStepFrequency(int direction);
+    void AutoStepLevel(int direction);
+    void cmdCWClick();
+    void breakFreqEntered(int index);
+    void breakCommentEntered(int index);
+    void ShowRFState();
+    void ShowModState();
+
+    // ---- the window's lock (lockcontrols.cpp) -------------------------------------------------------------
+    void AutoLockFormControls(bool enable, const QStringList& keep);
+    const std::vector<QString>& rememberedDisabled() const { return remembered_; }
+
+private:
+    explicit AutoRun(VurizorMainUi& window);
+    void attachHandlers();
+
+    // shared steps
+    bool ended(driverlink::Outcome o) const { return o == driverlink::Outcome::RunEnded; }
+    bool calibrating() const { return st_.AutoCalibrating != 0; }
+    float tableLevelAt(int index) const;  // decoded, dBm
+    float nextLevelAt(int index) const;   // AutoNextLevel of the table level
+    void setForwardPowerLimit(int index);
+    bool percentStep() const;
+    float readPowerMeter();
+    float readFieldMeter();
+    bool breakPoint(qint16& index, bool sendStartLevel);
+    void refuseStart();
+    float elapsedSeconds() const;
+    void beginRunClock();
+
+    // levelling
+    void closedLoopBranch(float limitAmperes);
+    void calibrationBranch(float limitAmperes);
+    void acceptStep(bool settled, float highest);
+    void recordClosedLoopPoint();
+    void levelRangeBox();
+    void fieldRangeBox();
+    bool settle(float level, float* highest);
+
+    // calibration
+    void abortCalibration();
+    void clearTableStart();
+    void moveFocusToExec();
+
+    // continue
+    void resendTableLevel();
+
+    QPointer<VurizorMainUi> w_;
+    AutoRunState st_;
+    std::vector<QString> remembered_;
+    bool locked_ = false;
+    bool starting_ = false;
+    bool ending_ = false;
+    bool cwMode_ = false;
+    bool setupSaved_ = false;
+    bool rowsLoaded_ = false;
+    qint64 runStartMs_ = 0;
+    quint64 ticks_ = 0;  // timer ticks of the run's chain (a start's sends let them run)
+    qint64 dwellEndMs_ = 0;
+};
+
+// The run-control list of the automotive window (61 names, in order).
+const QStringList& automotiveRunControls();
+
+// The set-up frames a sweep greys: frSetupTable(3), frSetupTable(0) and the "Multiscan" frame
+// frSettingsMeasure(5), with one pass of events after the first.
+void AutoEnableSetupPanels(Form& window, bool enable);
+
+}  // namespace tarvo::automotive

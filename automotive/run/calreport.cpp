@@ -1,0 +1,126 @@
+// The table an automotive calibration makes (*.A4T for bulk current injection, *.A5T for the stripline)
+// and its *.WHL report: the generator level, forward and reverse power of each point of the
+// calibration vector, and for the stripline the net power.
+#include "model/calreport.h"
+#include "automotive/run/autorun.h"
+#include "automotive/vurizormainui.h"
+#include "model/conversions.h"
+#include "model/numtext.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
+#include "shell/progresswindow.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace tarvo::automotive {
+
+namespace {
+
+QString number(double value, const char* pattern) {
+    return model::fixedDecimal(vb::Format(value, QString::fromLatin1(pattern)));
+}
+
+QString plain(const files::FixedText& text) {
+    QString s = text.value();
+    s.replace(QChar(0), QLatin1Char(' '));
+    return s;
+}
+
+// The time as the system writes it (it may carry an AM/PM mark; no time zone in a file name).
+QString systemTimeText(const QTime& time) {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QLocale().toString(time, format.trimmed());
+}
+
+// A file of the calibration that could not be written is named to the operator with the reason.
+void tellWriteFailure(const QString& path, const files::FileError& err) {
+    MsgBox(QStringLiteral("The file \"") + path + QStringLiteral("\" could not be written:\r\n") + err.text(),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
+}
+
+}  // namespace
+
+void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    const model::AutoCalVector& v = st_.AutoCalVectorData;
+    const bool bci = g.TestMethod == 4;
+    const bool withNetPower = g.TestMethod == 6;
+    model::AutoTable& t = g.AutoTableData;
+
+    // the automotive grid always steps in percent
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString reportPath = files::programPath(
+        QStringLiteral("\\Reports\\") +
+        model::calReportFileName(name, model::shortDateText(now.date()), systemTimeText(now.time())));
+    const std::vector<float> rows =
+        model::CalGrid{v.StartFreq, v.StopFreq, v.Step, true}.points(interrupted ? std::max(lastPointIndex, 0) : -1);
+    const float stop = interrupted ? rows.back() : v.StopFreq;
+    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+
+    t.StartFreq = v.StartFreq;
+    t.StopFreq = stop;
+    t.Step = v.Step;
+    if (bci)
+        t.LimitName.set(s.LimitFile.value());
+    else
+        t.TestLevel = s.TestLevel;
+
+    QStringList lines;
+    lines << model::calReportTitleLine(g.AutoDisplay.MethodOption == 0 ? QStringLiteral("ISO11452_4 - B.C.I.   ")
+                                                                       : QStringLiteral("ISO11452_5 - Stripline   "),
+                                       now);
+    lines << QString() << QString() << QStringLiteral("Calibration Parameters:");
+    lines << model::frequencyParameterLine(QStringLiteral("Start Frequency: "), v.StartFreq);
+    lines << model::frequencyParameterLine(QStringLiteral("Stop Frequency: "), stop);
+    lines << QStringLiteral("\tStep Frequency: ") + number(v.Step, "#0") + QStringLiteral(" %");
+    if (bci) {
+        lines << QStringLiteral("\tDevice: ") + plain(v.Device);
+        lines << QStringLiteral("\tTest limit's file: ") + plain(s.LimitFile);
+    } else {
+        lines << QStringLiteral("\tTest limit: ") + model::CStrSystem(s.TestLevel) + QStringLiteral(" V/m");
+    }
+    lines << QString() << QString() << QStringLiteral("Report of full frequencies:");
+    QList<model::ReportColumn> columns{{QStringLiteral(" Freq. MHz"), 20, QStringLiteral(" ####.000 ")},
+                                       {QStringLiteral("Level(dBm)"), 15, QStringLiteral("###0.0 ")},
+                                       {QStringLiteral("Forward(dBm)"), 15, QStringLiteral("###0.0 ")},
+                                       {QStringLiteral("Reverse(dBm)"), 15, QStringLiteral("###0.0 ")}};
+    if (withNetPower) columns.append({QStringLiteral("Net Power(Watt)"), 20, QStringLiteral("##0.0########## ")});
+    lines << model::columnHeaderLine(columns);
+
+    shell::ProgressWindow* progress = shell::WaitingUi();
+    progress->showForm(false);
+    const int last = vb::CInt(stop);
+    progress->SetLimit(vb::CInt(v.StartFreq), last);
+    progress->SetLabel(QStringLiteral("Makeing & Printing table"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        t.Levels[i] = v.Readings[i];
+        t.ForwardDbm[i] = v.ForwardDbm[i];
+        t.ReverseDbm[i] = v.ReverseDbm[i];
+        std::vector<double> values{rows[i], double(v.Readings[i]) / 10.0, v.ForwardDbm[i], v.ReverseDbm[i]};
+        if (withNetPower) values.push_back(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]));
+        lines << model::reportRowLine(columns, values);
+        const float next = i + 1 < rows.size() ? rows[i + 1] : stop;
+        progress->SetValue(std::min(vb::CInt(next), qint16(last)));
+    }
+    shell::closeWaitingUi();
+
+    if (auto* comment = w_->textBox(QStringLiteral("tbMakeComment"))) t.Comment.set(comment->text());
+    if (bci) t.Device.set(v.Device.value());
+
+    // The table is saved whatever becomes of the report, and both failures are told.
+    const QString ext = withNetPower ? model::AutoStripTableExt : model::AutoBciTableExt;
+    const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
+    files::FileError err;
+    if (!model::AutoSaveTableFile(tablePath, t, &err)) tellWriteFailure(tablePath, err);
+    if (!files::writeTextLines(reportPath, lines, &err)) tellWriteFailure(reportPath, err);
+    s.TableName.set(QStringLiteral("None"));
+    SetStatus(QStringLiteral("Calibration finished"));
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,178 @@
+// The automotive run-time controls: the pause request (button and space bar) and setPause, which
+// pauses with RF off and continues with the table level of the frequency in force; the RF and MOD
+// buttons, the manual reading, the manual frequency and level steps, the CW button and the
+// break-point entries.
+#include "platform/forms/controls.h"
+#include "automotive/panel.h"
+#include "automotive/run/autorun.h"
+#include "automotive/run/levelrules.h"
+#include "automotive/vurizormainui.h"
+#include "conducted/windows/runcontrols.h"
+#include "driverlink/procedures.h"
+#include "model/leveltables.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
+#include "shell/eventlog.h"
+#include "shell/progresswindow.h"
+
+namespace tarvo::automotive {
+
+using namespace driverlink;
+
+namespace {
+
+const QString kBlanks20 = QString(20, QLatin1Char(' '));
+
+void enableTimer(Form& w, const char* name, bool on) {
+    if (auto* t = w.timer(QLatin1String(name))) t->setEnabled(on);
+}
+
+}  // namespace
+
+// ---- pause ---------------------------------------------------------------------------------------------
+
+void AutoRun::cmdPauseClick() { store().PauseRequest = kTrue; }
+
+void AutoRun::spaceBar() {
+    if (!isSet(store().MeasureActive)) return;
+    shell::ProgressWindow* notice = shell::WaitingUi();
+    notice->showForm(false);
+    notice->SetLabel(QStringLiteral("Pause is incoming....."));
+    if (auto* pause = w_->button(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
+    store().PauseRequest = kTrue;
+}
+
+void AutoRun::setPause() {
+    VurizorMainUi& w = *w_;
+    windows::PauseRules rules;
+    rules.link = &autom();
+    rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
+    rules.measureWhilePaused = false;   // no manual reading in an automotive pause
+    rules.rfOnRightAfterClear = false;  // the table level of the frequency in force goes first
+    rules.continueStatus = QStringLiteral("R U N    (continue) ") + kBlanks20;
+    rules.setStatus = [this](const QString& text) { SetStatus(text); };
+    rules.beforePause = [&w] {
+        shell::closeWaitingUi();  // the space bar's notice
+        // a step already taken must not run while the run is paused
+        enableTimer(w, "TimerContinue", false);
+    };
+    rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
+    rules.showEventLog = [] { shell::LogUi()->showForm(false); };
+    rules.resumeBeforeRf = [this] { resendTableLevel(); };
+    windows::togglePause(w, rules);
+}
+
+// A run that replays the table takes the table level of the frequency in force again at a continue (a
+// level stepped by hand goes, a frequency stepped by hand stays).
+void AutoRun::resendTableLevel() {
+    GlobalStore& g = store();
+    const qint32 method = g.TestMethod;
+    if (!isTableLevelRun() && method != 5) return;
+    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, g.CurFreq);
+    g.CurLevel = nextLevelAt(g.TableIndex);
+    if (ended(AutoSetFreq(g.CurFreq))) return;
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    // the stripline test's next step takes this point's level from the table again
+    if (method != 5) ++g.TableIndex;
+}
+
+// ---- RF, MOD and the manual reading ------------------------------------------------------------------------
+
+void AutoRun::ShowRFState() { windows::ShowRFState(*w_); }
+
+void AutoRun::ShowModState() { windows::ShowModState(*w_); }
+
+void AutoRun::cmdRFClick() {
+    if (w_->check(QStringLiteral("cmdRF"))->value() == 1)
+        AutoRFON();
+    else
+        AutoRFOFF();
+}
+
+void AutoRun::cmdModClick() {
+    auto* mod = w_->check(QStringLiteral("cmdMod"));
+    if (mod->value() == 1) {
+        mod->setCaption(QStringLiteral("MOD ON"));
+        AutoMODON();
+    } else {
+        mod->setCaption(QStringLiteral("MOD OFF"));
+        AutoMODOFF();
+    }
+}
+
+void AutoRun::cmdMeasuresClick() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    const model::InstrumentSet& set = model::instruments();
+    g.ManualMeasure = toFlag(!isSet(g.MeasureActive));
+    if (!isSet(g.MeasureActive)) {
+        if (!set.SelGenerator) {
+            MsgBox(QStringLiteral("Generator is not selected"));
+            return;
+        }
+        s.GenDriver.set(set.SelGenerator->FileName);
+        s.GenName.set(set.SelGenerator->InstrName);
+        s.GenBusType.set(set.SelGenerator->BusType);
+        s.GenComPort = set.SelGenerator->ComPNum;
+        s.GenBusAddr = float(set.SelGenerator->BusAddr);
+        if (!set.SelPowerMeter) {
+            MsgBox(QStringLiteral("Monitor Power Meter is not selected"));
+            return;
+        }
+        s.PmDriver.set(set.SelPowerMeter->FileName);
+        s.PmName.set(set.SelPowerMeter->InstrName);
+        s.PmBusType.set(set.SelPowerMeter->BusType);
+        s.PmComPort = set.SelPowerMeter->ComPNum;
+        s.PmBusAddr = float(set.SelPowerMeter->BusAddr);
+        g.MeasureActive = kTrue;
+    }
+    readPowerMeter();
+    if (isSet(g.ManualMeasure)) g.MeasureActive = kFalse;
+    g.RunSettings = g.AutoSettings;
+    g.RunDisplay = g.AutoDisplay;
+}
+
+// ---- manual steps ------------------------------------------------------------------------------------------
+
+void AutoRun::AutoStepFrequency(int direction) {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, percentStep(), s.StepPercent, s.StepFreq, s.StartFreq,
+                                           s.StopFreq);
+}
+
+void AutoRun::AutoStepLevel(int direction) {
+    GlobalStore& g = store();
+    g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, g.AutoSettings.GenMinLevel, g.AutoSettings.GenMaxLevel);
+}
+
+// ---- CW and break points -------------------------------------------------------------------------------------
+
+void AutoRun::cmdCWClick() {
+    model::TestSettings& s = store().AutoSettings;
+    s.CWOn = qint16(~s.CWOn);
+    w_->check(QStringLiteral("cmdCW"))->setCaption(s.CWOn != 0 ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
+    w_->leaveEntry(QStringLiteral("tbCW"));
+    AutoShowScanParameters(*w_);
+}
+
+void AutoRun::breakFreqEntered(int index) {
+    if (index < 0 || index > 5) return;
+    const auto* box = w_->textBox(QStringLiteral("TxtStop"), index);
+    if (!box) return;
+    store().AutoSettings.BreakFreq[std::size_t(index)] = float(vb::Val(model::fixedDecimal(box->text())));
+    ShowBreakPoints(*w_);
+    AutoShowScanParameters(*w_);
+}
+
+void AutoRun::breakCommentEntered(int index) {
+    if (index < 0 || index > 5) return;
+    const auto* box = w_->textBox(QStringLiteral("TxtCommentStop"), index);
+    if (!box) return;
+    store().AutoSettings.BreakComment[std::size_t(index)].set(box->text());
+    ShowBreakPoints(*w_);
+}
+
+}  // namespace tarvo::automotive

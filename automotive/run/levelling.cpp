@@ -1,0 +1,374 @@
+// The levelling timer of the automotive window: bulk current injection levelled on the current probe
+// against the current limit and the forward-power limit (method 3), its table making (method 4), and
+// the stripline's levelling on the field meter (methods 5 and 6); the points a closed-loop step and a
+// plain test step record.
+#include "model/levelling.h"
+#include "automotive/run/autorun.h"
+#include "automotive/run/levelrules.h"
+#include "automotive/vurizormainui.h"
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "driverlink/procedures.h"
+#include "driverlink/replies.h"
+#include "model/conversions.h"
+#include "model/numtext.h"
+#include "model/tracefile.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/units.h"
+
+#include <cmath>
+
+namespace tarvo::automotive {
+
+using namespace driverlink;
+
+namespace {
+
+void enableTimer(Form& w, const char* name, bool on) {
+    if (auto* t = w.timer(QLatin1String(name))) t->setEnabled(on);
+}
+
+void foreColor(Form& w, const char* name, qint64 color) {
+    if (auto* c = w.find(QLatin1String(name))) c->setForeColor(color);
+}
+
+// Red read-outs while a step is levelled; a coarse step waits 1500 ms for its next tick.
+void applyStep(Form& w, const LevelStep& step) {
+    foreColor(w, "lbMonitorMeas", vbRed);
+    foreColor(w, "tbMakeMonitor", vbRed);
+    if (!step.coarse) return;
+    store().CoarseStep = kTrue;
+    w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+}
+
+}  // namespace
+
+// A level as the generator takes it, in whole tenths of a dB.
+static long tenths(float level) { return std::lround(double(level) * 10.0); }
+
+bool AutoRun::settle(float level, float* highest) { return model::PushLevelReading(level, highest); }
+
+// ---- the tick -----------------------------------------------------------------------------------------
+
+void AutoRun::TimerProbe() {
+    ++ticks_;
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    foreColor(w, "lbCurrLevel", vbWhite);
+    if (g.AutoDisplay.MethodOption == 1) {
+        FieldLevelling();
+        return;
+    }
+    if (g.AutoDisplay.MethodOption != 0) return;
+    enableTimer(w, "TimerProbe", false);
+    if (!isRunOn() || isSet(g.TestPaused)) return;  // a late tick levels nothing
+    if (g.CoarseStep != 0) {
+        g.CoarseStep = 0;
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(300);
+    }
+    g.MeasuredValue = readPowerMeter();
+    if (!isRunOn()) return;
+    if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
+        levelRangeBox();
+        return;
+    }
+    DoEventsOnce();
+    if (!isRunOn() || isSet(g.TestPaused)) return;
+    const float limitAmperes = model::LimitAt(g.LimitData, g.CurFreq) / 1000.0f;
+    if (g.TestMethod == 3)
+        closedLoopBranch(limitAmperes);
+    else if (g.TestMethod == 4 && calibrating())
+        calibrationBranch(limitAmperes);
+}
+
+void AutoRun::acceptStep(bool settled, float highest) {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    if (settled) {
+        g.CurLevel = highest;
+        foreColor(w, "lbCurrLevel", vbYellow);
+    }
+    foreColor(w, "lbMonitorMeas", vbWhite);
+    foreColor(w, "tbMakeMonitor", vbWhite);
+    enableTimer(w, "TimerProbe", false);
+    enableTimer(w, "TimerDwell", true);
+    g.OvershootCount = 0;
+}
+
+void AutoRun::closedLoopBranch(float limitAmperes) {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const TargetWindow win =
+        targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
+    DoEventsOnce();
+    if (!isRunOn() || isSet(g.TestPaused)) return;
+    const float m = g.MeasuredValue;
+    if (m == ReadFailed) {
+        enableTimer(w, "TimerProbe", true);
+        return;
+    }
+    const float target = limitAmperes * 50.0f;
+    const float fwd = autom().autoFwdDbm();
+    float highest = 0;
+    if (m < win.lower) {
+        // The rise is cut where the forward power would pass its limit; a forward power so near its
+        // limit that no rise of a sent tenth is left has reached it.
+        const LevelStep step =
+            fwd < st_.FwdPowerLimitDbm ? levelStepPower(m, target, st_.FwdPowerLimitW, fwd) : LevelStep{};
+        const float next = levelAfterCappedRise(g.CurLevel, step.db, st_.FwdPowerLimitDbm, fwd);
+        const bool room = fwd < st_.FwdPowerLimitDbm && (step.db <= 0 || tenths(next) > tenths(g.CurLevel));
+        if (room) {
+            applyStep(w, step);
+            g.CurLevel = next;
+            if (settle(g.CurLevel, &highest)) {
+                acceptStep(true, highest);
+                recordClosedLoopPoint();
+            } else {
+                AutoSetLevel(g.CurLevel);
+            }
+            return;
+        }
+        // the forward power has reached its limit: the step ends at this level
+        foreColor(w, "lbCurrLevel", vbWhite);
+        foreColor(w, "lbMonitorMeas", vbWhite);
+        foreColor(w, "tbMakeMonitor", vbWhite);
+        foreColor(w, "lbFwdMeas", QBColor(12));
+        enableTimer(w, "TimerProbe", false);
+        enableTimer(w, "TimerDwell", true);
+        g.OvershootCount = 0;
+        recordClosedLoopPoint();
+        return;
+    }
+    if (m > win.upper) {
+        const LevelStep step = levelStepTo(m, target);
+        applyStep(w, step);
+        g.CurLevel += step.db;
+        if (settle(g.CurLevel, &highest)) {
+            acceptStep(true, highest);
+            recordClosedLoopPoint();
+        } else {
+            if (ended(AutoSetLevel(g.CurLevel))) return;
+            ++g.OvershootCount;
+        }
+        return;
+    }
+    acceptStep(false, 0);
+    recordClosedLoopPoint();
+}
+
+void AutoRun::calibrationBranch(float limitAmperes) {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const TargetWindow win =
+        targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
+    DoEventsOnce();
+    if (!isRunOn() || isSet(g.TestPaused)) return;
+    const float m = g.MeasuredValue;
+    if (m == ReadFailed) {
+        enableTimer(w, "TimerProbe", true);
+        return;
+    }
+    if (m >= win.lower && m <= win.upper) {
+        acceptStep(false, 0);
+        return;
+    }
+    const LevelStep step = levelStepTo(m, limitAmperes * 50.0f);
+    applyStep(w, step);
+    g.CurLevel += step.db;
+    float highest = 0;
+    if (settle(g.CurLevel, &highest)) {
+        acceptStep(true, highest);
+        return;
+    }
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    if (m > win.upper) ++g.OvershootCount;
+}
+
+// ---- a closed-loop point ------------------------------------------------------------------------------------
+
+void AutoRun::recordClosedLoopPoint() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const float fwd = autom().autoFwdDbm();
+    const float rev = autom().autoRevDbm();
+    float shown = 0, multiplier = 0.001f, current = 0;
+    if (const auto* chart = charts::WindowChart::of(w)) {
+        shown = chart->monitorValue();
+        multiplier = chart->monitorUnitFactor();
+        current = chart->monitorDisplayFactor() != 0 ? shown / chart->monitorDisplayFactor() : 0;
+    }
+    charts::PlotPointA3(w, g.CurFreq, g.CurLevel, current, fwd, rev);
+    model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, rev, current);
+    model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, rev, shown, QStringLiteral("dBm"), QStringLiteral("dBm"),
+                               model::UnitPrefixOf(multiplier) + QStringLiteral("A"));
+
+    const int i = st_.RecordBase + g.TableIndex - 1;
+    if (i < 0) return;
+    if (g.BciTestValues.size() <= std::size_t(i)) g.BciTestValues.resize(std::size_t(i) + 1);
+    BciTestValue& r = g.BciTestValues[std::size_t(i)];
+    r.RefFreq = g.CurFreq;
+    r.RefCurrent = model::AutoParseCurrent(w.label(QStringLiteral("lbMonitorMeas"))->caption());
+    const QString fwdText = w.label(QStringLiteral("lbFwdMeas"))->caption().trimmed();
+    r.RefPower = float(leadingNumber(fwdText.section(QLatin1Char(' '), 0, 0)));
+    r.CwPowerLimit = float(model::RadWattToDbm(st_.FwdPowerLimitW));
+    // the transfer impedance over the current in amperes; none without a current
+    const float amperes = r.RefCurrent / 1000.0f;
+    r.TransferImpedance = amperes > 0 ? model::AutoCurrentFromPower(model::DbmToWatt(r.RefPower), amperes) : 0;
+    r.ReversePower = rev;
+    r.CurrentLimit = model::LimitAt(g.LimitData, g.CurFreq);
+    r.GenLevel = g.CurLevel;
+}
+
+// ---- the range box ------------------------------------------------------------------------------------------
+
+void AutoRun::levelRangeBox() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    if (ended(AutoRFOFF())) return;
+    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
+    if (!isRunOn()) return;
+    if (answer == vbAbort) {
+        AutoEndRun();
+        return;
+    }
+    if (answer == vbRetry) {
+        g.CurLevel = AutoStartLevel();
+        if (ended(AutoSetLevel(g.CurLevel))) return;
+        if (ended(AutoRFON())) return;
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+        return;
+    }
+    // Ignore: the step dwells at the bound it passed
+    g.CurLevel = g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    if (ended(AutoRFON())) return;
+    enableTimer(w, "TimerProbe", false);
+    enableTimer(w, "TimerDwell", true);
+}
+
+// ---- the stripline's field levelling --------------------------------------------------------------------------
+
+void AutoRun::FieldLevelling() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    enableTimer(w, "TimerProbe", false);
+    if (!isRunOn() || isSet(g.TestPaused)) return;
+    if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
+        fieldRangeBox();
+        return;
+    }
+    if (g.TestMethod == 5) {
+        readPowerMeter();
+        if (!isRunOn()) return;
+        g.LastCalLevel = g.CurLevel;
+        foreColor(w, "tbMakeMonitor", QBColor(15));
+        enableTimer(w, "TimerDwell", true);
+        foreColor(w, "lbFwdMeas", vbWhite);
+        foreColor(w, "lbRevMeas", vbWhite);
+        return;
+    }
+    if (g.TestMethod != 6) return;
+
+    if (g.CoarseStep != 0) {
+        readFieldMeter();
+        if (!isRunOn()) return;
+        g.CoarseStep = 0;
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(300);
+    }
+    for (;;) {
+        g.MeasuredValue = readFieldMeter();
+        if (!isRunOn()) return;
+        readPowerMeter();
+        if (!isRunOn()) return;
+        if (!isSet(st_.MeterUnitFault)) break;
+        st_.MeterUnitFault = kFalse;
+        if (MsgBox(QStringLiteral("Unit is not V/m"), vbRetryCancel | vbExclamation, runTitle()) != vbRetry) {
+            if (isRunOn()) AutoEndRun();
+            return;
+        }
+        if (!isRunOn()) return;
+    }
+    DoEventsOnce();
+    if (!isRunOn() || isSet(g.TestPaused)) return;
+    const float m = g.MeasuredValue;
+    if (m == OverRange) {
+        // far too much field: 40 dB down at once, never below the generator's lowest level
+        g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
+        g.CoarseStep = kTrue;
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+        AutoSetLevel(g.CurLevel);
+        return;
+    }
+    if (m == ReadFailed) return;
+    const float target = g.TargetLevel;
+    float highest = 0;
+    auto accept = [&](bool settled) {
+        g.LastCalLevel = settled ? highest : g.CurLevel;
+        if (settled) foreColor(w, "lbCurrLevel", vbYellow);
+        foreColor(w, "tbMakeMonitor", QBColor(15));
+        enableTimer(w, "TimerProbe", false);
+        enableTimer(w, "TimerDwell", true);
+    };
+    if (m < target || m > target + s.Toller) {
+        const LevelStep step = levelStepTo(m, target);
+        applyStep(w, step);
+        g.CurLevel += step.db;
+        const float v = std::min(g.CurLevel, s.GenMaxLevel);
+        if (settle(v, &highest)) {
+            accept(true);
+            return;
+        }
+        AutoSetLevel(m < target ? v : g.CurLevel);
+        return;
+    }
+    accept(false);
+}
+
+void AutoRun::fieldRangeBox() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    DoEventsOnce();
+    if (ended(AutoRFOFF())) return;
+    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
+    if (!isRunOn()) return;
+    if (answer == vbAbort) {
+        AutoEndRun();
+        return;
+    }
+    if (answer == vbRetry) {
+        g.CurLevel = AutoStartLevel();
+        if (ended(AutoSetLevel(g.CurLevel))) return;
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+        if (ended(AutoRFON())) return;
+        dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        return;
+    }
+    g.CurLevel = g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    if (ended(AutoRFON())) return;
+    enableTimer(w, "TimerProbe", false);
+    enableTimer(w, "TimerDwell", true);
+}
+
+// ---- the point of a plain test step -----------------------------------------------------------------------------
+
+void AutoRun::PlotCurrentPoint() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    readPowerMeter();
+    if (!isRunOn()) return;
+    const float fwd = autom().autoFwdDbm();
+    const float rev = autom().autoRevDbm();
+    charts::PlotPoint3(w, g.CurFreq, g.CurLevel, fwd, rev);
+    model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, rev, model::TraceBreakValue);
+    model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, rev, model::NoReading, QStringLiteral("dBm"),
+                               QStringLiteral("dBm"), QString());
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,319 @@
+// The way into an automotive run: the START/Abort button, the checks of each test method's
+// instruments, of the limit and of the level table, the test-information dialog and its two
+// call-backs, EseguiScansione with the trace limits of each method, and StartScan with the generator
+// link and the dispatch to the bulk-current-injection sweep or the stripline run.
+#include "automotive/panel.h"
+#include "automotive/run/autorun.h"
+#include "automotive/vurizormainui.h"
+#include "charts/graphlib.h"
+#include "conducted/windows/runcontrols.h"
+#include "driverlink/procedures.h"
+#include "driverlink/storesettings.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/numtext.h"
+#include "model/textfiles.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "shell/infodialog.h"
+#include "shell/progresswindow.h"
+
+#include <QTime>
+
+namespace tarvo::automotive {
+
+using namespace driverlink;
+
+namespace {
+
+QString trimmedName(const files::FixedText& text) {
+    QString name = text.value();
+    name.remove(QChar(0));
+    return name.trimmed();
+}
+
+}  // namespace
+
+void AutoRun::SetStatus(const QString& text) { w_->link().setStatus(text); }
+
+void AutoRun::ShowFreqSpin(bool shown) { windows::showFreqSpin(*w_, shown); }
+
+void AutoRun::ShowLevelSpin(bool shown) { windows::showLevelSpin(*w_, shown); }
+
+void AutoRun::InitRunControlsList() { store().KeepEnabledNames = automotiveRunControls(); }
+
+// ---- the button ---------------------------------------------------------------------------------------
+
+void AutoRun::cmdExecClick() {
+    GlobalStore& g = store();
+    g.CursorOnTracePoint = kFalse;
+    const QString caption = w_->button(QStringLiteral("cmdExec"))->caption();
+    if (caption.contains(QLatin1String("Abort"))) {
+        // Abort: the run pauses (RF off), then the operator confirms.
+        g.AbortRequest = kTrue;
+        setPause();
+        AutoRFOFF();
+        if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
+            ShowFreqSpin(false);
+            ShowLevelSpin(false);
+            if (isRunOn()) AutoEndRun();
+            return;
+        }
+        g.AbortRequest = kFalse;
+        if (isRunOn()) setPause();
+        ShowFreqSpin(false);
+        ShowLevelSpin(false);
+        w_->check(QStringLiteral("cmdRF"))->setEnabled(false);
+        w_->check(QStringLiteral("cmdMod"))->setEnabled(false);
+        ShowRFState();
+        ShowModState();
+        return;
+    }
+    if (!caption.toUpper().contains(QLatin1String("START"))) return;
+
+    // ---- START
+    model::TestSettings& s = g.AutoSettings;
+    const qint32 method = g.TestMethod;
+    g.AbortRequest = kFalse;
+    // A START refused earlier leaves no closed loop behind (the next method may replay a table).
+    if (!calibrating()) g.CurrentProbeRun = kFalse;
+    auto* limitBox = w_->textBox(QStringLiteral("tbLimit"));
+    if (isSet(s.MultiScan)) limitBox->setText(trimmedName(g.AutoDisplay.MsLimitFile[0]));
+    if (limitBox->text().trimmed().isEmpty() && method != 5 && method != 6) {
+        MsgBox(QStringLiteral("The limit is not selected."), vbExclamation, DefaultMsgTitle);
+        return;
+    }
+    if (method == 3 && !calibrating()) {
+        g.BciTestValues.assign(1, BciTestValue{});
+        const model::InstrumentPtr& probe = model::instruments().SelCurrentProbe;
+        if (!probe) {
+            MsgBox(QStringLiteral("No Current probe selected"), vbOKOnly);
+            return;
+        }
+        if (!model::LoadCurrentProbe(probe->FileName, g.ProbeData)) return;
+        g.CurrentProbeRun = kTrue;
+        st_.TableCorrected = kFalse;
+    }
+    if (method == 5) g.StripTestValues.assign(1, StripTestValue{});
+    if (s.ModIndex == 0 && (method == 2 || method == 5 || (method == 3 && !calibrating()))) {
+        if (MsgBox(QStringLiteral("Warning, the modulation is off.\r             Continue?"), vbYesNo | vbExclamation,
+                   DefaultMsgTitle) != vbYes) {
+            g.CurrentProbeRun = kFalse;
+            return;
+        }
+        w_->combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
+    }
+    if (auto* monitor = w_->label(QStringLiteral("lbMonitorMeas")); monitor && !monitor->visible())
+        UpdateMonitorReadout(*w_, method);
+    InitRunControlsList();
+    charts::HideLinMarkers(*w_);
+    charts::HideLogMarkers(*w_);
+    w_->ShowView(0);
+    w_->SaveDefaultSettings();
+    if (!isSet(g.MakingTable)) {
+        w_->SetGraphYScale();
+        w_->ChangeFrequency();
+    }
+    w_->button(QStringLiteral("cmdMeasures"))->setEnabled(false);
+    w_->timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
+    g.TestStartTime = float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+    beginRunClock();
+    w_->unsetCursor();
+    if (isSet(g.MakingTable)) {
+        EseguiScansione();
+        return;
+    }
+    auto refuse = [&g] { g.CurrentProbeRun = kFalse; };
+    if (!CheckInstrumentsSelected(*w_, method) || !CheckInstrumentsRange(method)) {
+        refuse();
+        return;
+    }
+
+    // The level table.
+    const bool needsTable = isSet(s.StandardMode) && !isSet(s.MultiScan);
+    const QString table = trimmedName(s.TableName);
+    if (needsTable && (table.isEmpty() || table.toUpper() == QLatin1String("NONE"))) {
+        MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly);
+        w_->loadTableFile(true);  // goes on to the test-information dialog itself
+        return;
+    }
+    if (isSet(s.MultiScan)) {
+        w_->SetGraphYScale();
+        w_->ChangeFrequency();
+    } else {
+        const int answer = MsgBox(QStringLiteral("Selected Calibration Table is \"") + table +
+                                      QStringLiteral("\", would you like to change it?"),
+                                  vbYesNo);
+        if (answer == vbYes) {
+            w_->loadTableFile(true);
+            return;
+        }
+        if (!w_->loadTableFile(false)) {
+            refuse();
+            return;
+        }
+    }
+    ShowBreakPoints(*w_);
+    AutoShowScanParameters(*w_);
+    shell::InfoDialog* info = shell::InfoUi();
+    info->InitInfo(w_, model::App::Automotive);
+    info->showForm(false);
+}
+
+void AutoRun::cmdExecGotFocus() {
+    GlobalStore& g = store();
+    if (isSet(g.MakingTable) && isSet(g.MakeTableStart)) {
+        g.MakeTableStart = kFalse;
+        cmdExecClick();
+    }
+}
+
+void AutoRun::AbilitaControlliAttuali() {
+    store().CurrentProbeRun = kFalse;
+    AutoLockFormControls(true, store().KeepEnabledNames);
+}
+
+// ---- instrument ranges ----------------------------------------------------------------------------------
+
+bool AutoRun::CheckInstrumentsRange(int method) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    const model::InstrumentSet& set = model::instruments();
+    QString report;
+    // Each instrument: the range question, its data into the settings, its driver and device tests.
+    struct Role {
+        const model::InstrumentPtr* instrument;
+        files::FixedText* driver;
+        files::FixedText* name;
+        files::FixedText* bus;
+        qint16* comPort;
+        float* busAddr;
+    };
+    std::vector<Role> roles{{&set.SelGenerator, &s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}};
+    if (method == 6)
+        roles.push_back(
+            {&set.SelFieldMeter, &s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr});
+    roles.push_back({&set.SelPowerMeter, &s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr});
+    for (const Role& r : roles) {
+        const model::InstrumentPtr& inst = *r.instrument;
+        if (!inst) continue;
+        if (!model::CheckInstrumentRange(*inst, s)) {
+            const int answer = MsgBox(inst->InstrName + QStringLiteral(" not support the frequency range selected.") +
+                                          QStringLiteral("\r\n") + QStringLiteral("do you want to continue however?"),
+                                      vbYesNo | vbInformation);
+            if (answer == vbNo) return false;
+        }
+        r.driver->set(inst->FileName);
+        r.name->set(inst->InstrName);
+        r.bus->set(inst->BusType);
+        *r.comPort = inst->ComPNum;
+        *r.busAddr = float(inst->BusAddr);
+        const InstrumentView view = viewOf(inst.get());
+        const QString problem = autom().checkChosenInstrument(&view, false);
+        if (!problem.isEmpty()) report += QStringLiteral("\r\n") + problem;
+    }
+    if (!report.isEmpty()) {
+        AutoCommunicationError(QStringLiteral("Instruments error report"),
+                               report + QStringLiteral("\r\n\r\n") + QStringLiteral("Check your instruments setup.") +
+                                   QStringLiteral("\r\n") + QStringLiteral("Test will be stoped now."));
+        return false;
+    }
+    if (set.SelDevice) s.DeviceName.set(set.SelDevice->InstrName);
+    if (set.SelCurrentProbe) s.CurrentProbeName.set(set.SelCurrentProbe->InstrName);
+    g.RunSettings = g.AutoSettings;
+    g.RunDisplay = g.AutoDisplay;
+    return true;
+}
+
+// ---- the dialog's Done -------------------------------------------------------------------------------------
+
+void AutoRun::EseguiScansione() {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    const qint32 method = g.TestMethod;
+    starting_ = true;
+    w_->tabStrip(QStringLiteral("SSTMain"))->setTab(isSet(g.MakingTable) ? 0 : 1);
+    g.SweepActive = kTrue;
+
+    float start = s.StartFreq, stop = s.StopFreq;
+    if (isSet(s.MultiScan)) AutoMultiScanSpan(s, start, stop);
+    model::RunTrace& trace = model::theTrace();
+    model::BeginTrace(trace, s, g.AutoDisplay, start, stop, g.ChartUnitKind);
+    auto visible = [this](const char* name) {
+        const auto* c = w_->find(QLatin1String(name));
+        return toFlag(c && c->visible());
+    };
+    g.TraceHasLevel = visible("lbCurrLevel");
+    g.TraceHasForward = visible("lbFwdMeas");
+    g.TraceHasReverse = visible("lbRevMeas");
+    g.TraceHasMonitor = visible("lbMonitorMeas");
+    if (method == 5 || method == 6) {
+        trace.Header.LevelLineLimits = kTrue;
+        model::AddTraceLimit(trace, s.StartFreq, s.StopFreq, s.TestLevel, s.TestLevel);
+    } else if (method == 3 || method == 4) {
+        trace.Header.LevelLineLimits = kFalse;
+        trace.Header.LimitLogScale = g.LimitData.LogScale;
+        for (const model::LimitBand& band : g.LimitData.Bands)
+            if (band.StartFreq > 0)
+                model::AddTraceLimit(trace, band.StartFreq, band.StopFreq, band.StartLevel, band.StopLevel);
+    }
+    trace.Header.AUnitFactor = g.AutoUnitFactor;
+    if (method == 6) {
+        trace.Header.UnitKind = 1;
+        g.TraceHasMonitor = kTrue;
+    }
+    trace.Header.TraceHasLevel = g.TraceHasLevel;
+    trace.Header.TraceHasForward = g.TraceHasForward;
+    trace.Header.TraceHasReverse = g.TraceHasReverse;
+    trace.Header.TraceHasMonitor = g.TraceHasMonitor;
+
+    // The start delay, counted in whole seconds (never for a calibration).
+    const auto* delayOn = w_->check(QStringLiteral("chkStartDelay"));
+    const QString delayText = model::fixedDecimal(w_->textBox(QStringLiteral("tbStartDelay"))->text());
+    if (delayOn && delayOn->value() == 1 && vb::Val(delayText) != 0 && !isSet(g.MakingTable)) {
+        const qint16 seconds = vb::CInt(vb::Val(delayText));
+        shell::ProgressWindow* wait = shell::WaitingUi();
+        wait->SetLimit(0, seconds);
+        wait->showForm(false);
+        wait->SetLabel(QStringLiteral("Start delay..."));
+        DoEventsOnce();
+        int counted = 0;
+        model::CountdownWait(
+            [wait, &counted] {
+                if (wait) wait->SetValue(++counted);
+            },
+            seconds);
+        shell::closeWaitingUi();
+    }
+    StartScan();
+}
+
+void AutoRun::StartScan() {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    starting_ = true;
+    g.MeasureActive = kTrue;
+    w_->label(QStringLiteral("lbCurrLevel"))->setCaption(QStringLiteral("-----"));
+    AutoSelectScanParams(ScanRow::Save);
+    g.GenDriverOk = toFlag(AutoLinkGenerator() != 0);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(AutoChkDev() != 0);
+    if (!isSet(g.GenDriverOk)) {
+        AutoEndRun();
+        return;
+    }
+    if (isSet(s.MultiScan)) {
+        g.MultiScanRunning = kTrue;
+        AutoSelectScanParams(ScanRow::Load);
+    }
+    st_.AutoBreakIndex = 0;
+    if (g.TestMethod == 5 || g.TestMethod == 6)
+        StartTest();
+    else
+        AutoStartSweep();
+    starting_ = false;
+}
+
+}  // namespace tarvo::automotive

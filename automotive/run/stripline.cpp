@@ -1,0 +1,342 @@
+// The stripline methods (5 the test from the level table, 6 its table making): their start with its
+// own instrument checks, the step at the end of every dwell, the table level of the next step and the
+// timed CW row of a multi-scan run.
+#include "automotive/panel.h"
+#include "automotive/run/autorun.h"
+#include "automotive/run/levelrules.h"
+#include "automotive/vurizormainui.h"
+#include "charts/graphlib.h"
+#include "driverlink/procedures.h"
+#include "driverlink/storesettings.h"
+#include "model/conversions.h"
+#include "model/levelling.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "model/tablesearch.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+
+#include <cmath>
+
+namespace tarvo::automotive {
+
+using namespace driverlink;
+
+namespace {
+
+void enableTimer(Form& w, const char* name, bool on) {
+    if (auto* t = w.timer(QLatin1String(name))) t->setEnabled(on);
+}
+
+// The number a power read-out shows ("-4.3 dBm" -> -4.3); nullopt for "-----" or nothing.
+std::optional<float> readoutDbm(const Form& w, const char* name) {
+    const auto* l = w.label(QLatin1String(name));
+    QString text = l ? l->caption() : QString();
+    text.remove(QStringLiteral("dBm"));
+    text = model::fixedDecimal(text.trimmed());
+    if (text.isEmpty() || text.startsWith(QLatin1String("---"))) return std::nullopt;
+    return float(vb::Val(text));
+}
+
+}  // namespace
+
+// A start refused after StartScan linked the generator: the run ends as every run does (RF off, the
+// drivers told "EXIT", the window unlocked and offering START again).
+void AutoRun::refuseStart() { AutoEndRun(); }
+
+// ---- the start -------------------------------------------------------------------------------------------
+
+void AutoRun::StartTest() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    const qint32 method = g.TestMethod;
+    starting_ = true;
+    cwMode_ = false;
+    g.NextFreq = 0;
+    g.RunSettings = g.AutoSettings;
+    g.RunDisplay = g.AutoDisplay;
+
+    // 2: the sweep must run upwards, a CW run needs its frequency
+    if (!isSet(s.CWOn) && s.StartFreq >= s.StopFreq) {
+        MsgBox(QStringLiteral("           Cannot Start Test:") + QStringLiteral("\r\n") +
+                   QStringLiteral("START Freq. HIGHER Then STOP Freq"),
+               vbExclamation, QStringLiteral("STARTING TEST"));
+        refuseStart();
+        return;
+    }
+    if (isSet(s.CWOn)) {
+        if (s.CWTime <= 0) s.CWTime = 30;
+        if (s.CWFreq < 0) {
+            MsgBox(QStringLiteral(" Cannot Start Test:") + QStringLiteral("\r\n") +
+                       QStringLiteral("C.W. Frequency NOT Specified"),
+                   vbExclamation, QStringLiteral("STARTING TEST"));
+            refuseStart();
+            return;
+        }
+    }
+    // 3: the lock; each stripline start counts its dwell afresh
+    AutoLockFormControls(false, g.KeepEnabledNames);
+    g.DwellTicks = 0;
+    g.DwellTicksLeft = 0;
+
+    // 4-5: the table and the instruments
+    QString problems;
+    const model::InstrumentSet& set = model::instruments();
+    struct Role {
+        const model::InstrumentPtr* instrument;
+        const char* missing;
+        files::FixedText* driver;
+        files::FixedText* name;
+        files::FixedText* bus;
+        qint16* comPort;
+        float* busAddr;
+    };
+    const bool tableRun = method == 5 || isTableLevelRun();
+    if (!isSet(s.CWOn)) {
+        if (!isSet(g.MakingTable)) {
+            w.setCursor(Qt::WaitCursor);
+            const bool found =
+                model::AutoFindMatchingTable(s, g.AutoTableData, g.TableExt, method, g.AutoDisplay.MethodOption);
+            w.unsetCursor();
+            if (!found) {
+                AutoEndRun();
+                return;
+            }
+        }
+        std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected", &s.GenDriver, &s.GenName,
+                                 &s.GenBusType, &s.GenComPort, &s.GenBusAddr},
+                                {&set.SelPowerMeter, "Power Meter is not selected", &s.PmDriver, &s.PmName,
+                                 &s.PmBusType, &s.PmComPort, &s.PmBusAddr}};
+        if (method == 6)
+            roles.push_back({&set.SelFieldMeter, "Field Meter is not selected", &s.MeterDriver, &s.MeterName,
+                             &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr});
+        for (const Role& r : roles) {
+            const model::InstrumentPtr& inst = *r.instrument;
+            if (!inst) {
+                MsgBox(QString::fromLatin1(r.missing));
+                refuseStart();
+                return;
+            }
+            if (!model::CheckInstrumentRange(*inst, s) &&
+                MsgBox(inst->InstrName + QStringLiteral(" not support the frequency range selected.") +
+                           QStringLiteral("\r\n") + QStringLiteral("do you want to continue however?"),
+                       vbYesNo) == vbNo) {
+                refuseStart();
+                return;
+            }
+            r.driver->set(inst->FileName);
+            r.name->set(inst->InstrName);
+            r.bus->set(inst->BusType);
+            *r.comPort = inst->ComPNum;
+            *r.busAddr = float(inst->BusAddr);
+            const InstrumentView view = viewOf(inst.get());
+            const QString problem = autom().checkChosenInstrument(&view, false);
+            if (!problem.isEmpty()) problems += QStringLiteral("\r\n") + problem;
+        }
+        if (method == 6) {
+            if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
+            enableTimer(w, "TimerLoggin", true);
+        }
+        if (method == 5) {
+            w.SetGraphYScale();
+            w.ChangeFrequency();
+            g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
+            s.StartFreq = float(double(g.AutoTableData.StartFreq) *
+                                std::pow(1.0 + double(g.AutoTableData.Step) / 100.0, g.TableIndex));
+            if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
+            enableTimer(w, "TimerLoggin", true);
+        }
+    }
+    if (!problems.isEmpty()) {
+        AutoCommunicationError(QStringLiteral("Instruments error report"),
+                               problems + QStringLiteral("\r\n\r\n") + QStringLiteral("Check your instruments setup.") +
+                                   QStringLiteral("\r\n") + QStringLiteral("Test will be stoped now."));
+        if (isRunOn() || isSet(g.MeasureActive)) refuseStart();
+        return;
+    }
+    // 6: the generator, linked and answering
+    g.GenDriverOk = toFlag(AutoLinkGenerator() != 0);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(AutoChkDev() != 0);
+    if (!isSet(g.GenDriverOk)) {
+        AutoCommunicationError(s.GenName.value().trimmed(), QString());
+        if (isSet(g.MeasureActive)) refuseStart();
+        return;
+    }
+    // 7: the run is on
+    st_.MeterUnitFault = kFalse;
+    st_.RadBreakIndex = 0;
+    w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
+    if (isSet(g.MakingTable)) w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
+    DoEventsOnce();
+    w.button(QStringLiteral("cmdPause"))->setEnabled(true);
+    w.button(QStringLiteral("cmdMakePause"))->setEnabled(true);
+    w.button(QStringLiteral("cmdPause"))->setFocus();
+
+    // the test values of a stripline test: each multi-scan row's follow those of the rows before it
+    if (method == 5) {
+        st_.RecordBase = g.MultiScanRow > 1 ? int(g.StripTestValues.size()) : 0;
+        if (st_.RecordBase == 0) g.StripTestValues.assign(1, StripTestValue{});
+    }
+
+    // 8-9: the first level and frequency
+    if (tableRun) {
+        g.CurLevel = nextLevelAt(g.TableIndex);
+        const auto i = std::size_t(std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1));
+        st_.TableNetPowerW = model::DbmDiffWatt(g.AutoTableData.ForwardDbm[i], g.AutoTableData.ReverseDbm[i]);
+        ++g.TableIndex;
+    } else {
+        g.CurLevel = AutoStartLevel();
+    }
+    g.CurFreq = s.StartFreq;
+
+    // 10-11: CW at its table point, or the sweep's first frequency; then level, modulation, RF (the
+    // sends let the chain's timers run)
+    const quint64 ticks = ticks_;
+    if (isSet(s.CWOn)) {
+        if (isSet(s.MultiScan)) dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        if (tableRun) {
+            const model::TableGrid grid = model::gridOf(g.AutoTableData);
+            if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+                AutoEndRun();
+                MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+                w.check(QStringLiteral("cmdCW"))->setValue(0);
+                return;
+            }
+            const qint16 k = grid.indexOf(s.CWFreq);
+            // the level table's point of the CW frequency; the stripline test takes its level step from it
+            g.TableIndex = qint16(method == 5 ? k : k + 1);
+            g.CurLevel = nextLevelAt(k);
+            if (ended(AutoSetFreq(grid.freqAt(s.CWFreq)))) return;
+        } else if (ended(AutoSetFreq(s.CWFreq))) {
+            return;
+        }
+        w.button(QStringLiteral("cmdPause"))->setEnabled(false);
+        SetStatus(QStringLiteral("CW MODE"));
+        cwMode_ = true;
+    } else if (ended(AutoSetFreq(g.CurFreq))) {
+        return;
+    }
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    if (ended(Autosetmodul(s.ModIndex))) return;
+    if (ended(AutoRFON())) return;
+    readPowerMeter();
+    if (!isRunOn()) return;
+    w.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
+    w.label(QStringLiteral("lbRevMeas"))->setCaption(QStringLiteral("-----"));
+    Wait(200);
+    if (isTableLevelRun()) {
+        enableTimer(w, "TimerDwell", true);
+        w.check(QStringLiteral("cmdCW"))->setEnabled(false);
+    } else if (ticks_ == ticks) {
+        // the field levelling runs the first step (unless it has meanwhile)
+        enableTimer(w, "TimerDwell", false);
+        enableTimer(w, "TimerContinue", false);
+    }
+    starting_ = false;
+}
+
+// ---- the step at the end of a dwell ------------------------------------------------------------------------
+
+void AutoRun::NextStep() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    const int endings = autom().runEndings();
+    if (AutoCheckILok()) {
+        if (isRunOn()) setPause();
+        return;
+    }
+    if (autom().runEndings() != endings || !isRunOn()) return;
+    if (g.DwellTicksLeft > 0) {
+        --g.DwellTicksLeft;
+        return;
+    }
+    g.DwellTicksLeft = g.DwellTicks;
+    enableTimer(w, "TimerDwell", false);
+    enableTimer(w, "TimerContinue", false);
+    if (isSet(s.CWOn)) {
+        MultiscanTiming();
+        return;
+    }
+    g.LogFreqText = w.label(QStringLiteral("lbCurrFreq"))->caption();
+    g.LogLevelText = w.label(QStringLiteral("lbCurrLevel"))->caption();
+
+    if (g.TestMethod == 5) {
+        DoEventsOnce();
+        const float fwd = readoutDbm(w, "lbFwdMeas").value_or(model::NoReading);
+        const std::optional<float> rev = readoutDbm(w, "lbRevMeas");
+        if (!rev) {
+            charts::PlotPoint3(w, g.CurFreq, g.CurLevel, fwd, model::TraceBreakValue);
+            model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, model::TraceBreakValue,
+                                 model::TraceBreakValue);
+            model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, model::NoReading, model::NoReading,
+                                       QStringLiteral("dBm"), QStringLiteral("dBm"), QStringLiteral("dBm"));
+        } else {
+            charts::PlotPoint3(w, g.CurFreq, g.CurLevel, fwd, *rev);
+            model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, *rev, model::TraceBreakValue);
+            model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, *rev, model::NoReading, QStringLiteral("dBm"),
+                                       QStringLiteral("dBm"), QStringLiteral("dBm"));
+        }
+        const int i = st_.RecordBase + g.TableIndex;
+        if (i >= 0) {
+            if (g.StripTestValues.size() <= std::size_t(i)) g.StripTestValues.resize(std::size_t(i) + 1);
+            const float revDbm = rev.value_or(model::NoReading);
+            g.StripTestValues[std::size_t(i)] = {g.CurFreq, g.CurLevel, fwd, revDbm,
+                                                 float(model::RadWattToDbm(model::DbmDiffWatt(fwd, revDbm)))};
+        }
+    }
+
+    g.NextFreq = g.CurFreq;
+    g.CurFreq = model::nextSweepFreq(g.CurFreq, percentStep(), s.StepPercent, s.StepFreq);
+    ++g.PointIndex;
+    // the table making keeps the level the field levelling accepted
+    if (calibrating()) AutoPlotMeasuredPoint(g.NextFreq, g.LastCalLevel);
+    if (isTableLevelRun() && g.CurFreq <= s.StopFreq) {
+        if (ended(AutoSetFreq(g.CurFreq))) return;
+        enableTimer(w, "TimerDwell", false);
+        enableTimer(w, "TimerContinue", false);
+    }
+    // a break point of the stripline lies within the sweep
+    const qint16 b = st_.RadBreakIndex;
+    if (model::breakPointReached(s, b, g.CurFreq) && s.BreakFreq[std::size_t(b)] >= s.StartFreq &&
+        s.BreakFreq[std::size_t(b)] <= s.StopFreq)
+        if (!breakPoint(st_.RadBreakIndex, !isTableLevelRun())) return;
+    if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
+    if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest))
+        setPause();
+    else
+        enableTimer(w, "TimerContinue", true);
+}
+
+// ---- the table level of the next stripline step --------------------------------------------------------------
+
+void AutoRun::striplineLevelStep() {
+    GlobalStore& g = store();
+    model::AutoTable& t = g.AutoTableData;
+    g.TableIndex = qint16(std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1));
+    if (t.Levels[std::size_t(g.TableIndex)] == -18884 && g.TableIndex > 0) --g.TableIndex;
+    const auto i = std::size_t(g.TableIndex);
+    g.CurLevel = nextLevelAt(g.TableIndex);
+    st_.TableNetPowerW = model::DbmDiffWatt(t.ForwardDbm[i], t.ReverseDbm[i]);
+    const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
+    if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
+    ++g.TableIndex;
+    if (g.CurFreq < g.AutoSettings.StopFreq) AutoSetLevel(g.CurLevel);
+}
+
+// ---- the timed CW row ---------------------------------------------------------------------------------------
+
+void AutoRun::MultiscanTiming() {
+    GlobalStore& g = store();
+    if (isSet(g.AutoSettings.MultiScan) && Clock::instance().nowMs() >= dwellEndMs_) {
+        AutoEndRun();
+        return;
+    }
+    enableTimer(*w_, isTableLevelRun() ? "TimerDwell" : "TimerProbe", true);
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,410 @@
+// The bulk-current-injection sweep of the automotive window (test methods 2, 3 and 4): the start of a
+// sweep, the dwell timer that measures the finished step, picks and sends the next level and moves
+// the frequency on, the step timer that sends the next frequency or ends the sweep, the multi-scan
+// rows with their limit files, the calibration point and the end of every run.
+#include "automotive/panel.h"
+#include "automotive/run/autorun.h"
+#include "automotive/run/levelrules.h"
+#include "automotive/vurizormainui.h"
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "driverlink/procedures.h"
+#include "model/conversions.h"
+#include "model/dialogs/formops.h"
+#include "model/levelling.h"
+#include "model/limitrecord.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "model/tablesearch.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/units.h"
+#include "shell/eventlog.h"
+
+#include <cmath>
+
+namespace tarvo::automotive {
+
+using namespace driverlink;
+
+namespace {
+
+constexpr int kMeasureGrid = 0;
+
+void enableTimer(Form& w, const char* name, bool on) {
+    if (auto* t = w.timer(QLatin1String(name))) t->setEnabled(on);
+}
+
+// The sweep's next frequency by the automotive step unit (the percent flag alone decides).
+float steppedFreq(float freq) {
+    const model::TestSettings& s = store().AutoSettings;
+    return model::nextSweepFreq(freq, s.StepInPercent != 0, s.StepPercent, s.StepFreq);
+}
+
+// The frequency a break-point test expects next: the linear step when the linear-step flag is set and
+// the percent flag is not, else the percent step.
+float predictedFreq(float freq) {
+    const model::TestSettings& s = store().AutoSettings;
+    const bool linear = s.CondStepInPercent != 0 && s.StepInPercent == 0;
+    return linear ? model::nextSweepFreq(freq, false, s.StepPercent, s.StepFreq)
+                  : model::predictedPercentFreq(freq, s.StepPercent);
+}
+
+// The frequency of point `index` of a table: start x (1 + step/100)^index.
+float tablePointFreq(const model::AutoTable& t, int index) {
+    return float(double(t.StartFreq) * std::pow(1.0 + double(t.Step) / 100.0, index));
+}
+
+// Takes the limit file of a multi-scan row (or the single-scan one) into LimitData.
+void loadLimit(const QString& name) {
+    QString trimmed = name;
+    trimmed.remove(QChar(0));
+    trimmed = trimmed.trimmed();
+    if (trimmed.isEmpty() || !model::isSafeFileStem(trimmed)) return;
+    model::LoadLimitFile(model::limitFilePath(trimmed), store().LimitData);
+}
+
+}  // namespace
+
+// ---- the start of a sweep ---------------------------------------------------------------------------------
+
+void AutoRun::AutoStartSweep() {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    const qint32 method = g.TestMethod;
+    starting_ = true;
+    cwMode_ = false;
+    g.NextFreq = 0;
+
+    // 1: the level table that fits the set-up, and the start on one of its points
+    if (!calibrating()) {
+        if (method == 2 || isSet(g.CurrentProbeRun)) {
+            w.setCursor(Qt::WaitCursor);
+            const bool found =
+                model::AutoFindMatchingTable(s, g.AutoTableData, g.TableExt, method, g.AutoDisplay.MethodOption);
+            w.unsetCursor();
+            if (!found) {
+                AutoEndRun();
+                return;
+            }
+        }
+        g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
+        s.StartFreq = tablePointFreq(g.AutoTableData, g.TableIndex);
+    }
+    // 2-4: the captions, the set-up panels, the lock
+    st_.MeterUnitFault = kFalse;
+    w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
+    if (isSet(g.MakingTable)) w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
+    AutoEnableSetupPanels(w, false);
+    DoEventsOnce();
+    w.button(QStringLiteral("cmdPause"))->setEnabled(true);
+    w.button(QStringLiteral("cmdMakePause"))->setEnabled(true);
+    if (!isSet(g.MakingTable)) {
+        w.button(QStringLiteral("cmdPause"))->setFocus();
+        enableTimer(w, "TimerLoggin", true);
+    }
+    AutoShowScanParameters(w);
+    AutoLockFormControls(false, g.KeepEnabledNames);
+
+    // 5: the level of the first step
+    if (calibrating()) {
+        g.CurLevel = AutoStartLevel() + 1.0f;
+    } else if (method == 3) {
+        g.TableLevel = nextLevelAt(g.TableIndex);
+        if (!isSet(g.SecondSweep)) setForwardPowerLimit(g.TableIndex);
+        g.CurLevel = g.TableLevel - 6.0f;
+        // each row's records follow those of the rows before it
+        st_.RecordBase = g.MultiScanRow > 1 ? int(g.BciTestValues.size()) : 0;
+        g.BciTestValues.resize(std::size_t(st_.RecordBase + g.TableIndex + 1));
+        if (st_.RecordBase == 0) std::fill(g.BciTestValues.begin(), g.BciTestValues.end(), BciTestValue{});
+    } else if (method == 2) {
+        g.CurLevel = nextLevelAt(g.TableIndex);
+    }
+    if (!calibrating()) ++g.TableIndex;
+    // 6
+    g.CurFreq = s.StartFreq;
+
+    // 7: CW, held at the table point of the CW frequency
+    if (isSet(s.CWOn) && !calibrating()) {
+        const model::TableGrid grid = model::gridOf(g.AutoTableData);
+        if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+            AutoEndRun();
+            MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+            return;
+        }
+        const qint16 k = grid.indexOf(s.CWFreq);
+        if (ended(AutoSetFreq(grid.freqAt(s.CWFreq)))) return;
+        g.CurLevel = nextLevelAt(k);
+        if (ended(AutoSetLevel(g.CurLevel))) return;
+        if (ended(Autosetmodul(s.ModIndex))) return;
+        if (ended(AutoRFON())) return;
+        enableTimer(w, "TimerDwell", false);
+        w.button(QStringLiteral("cmdPause"))->setEnabled(false);
+        SetStatus(QStringLiteral("CW MODE"));
+        cwMode_ = true;
+        starting_ = false;
+        return;
+    }
+
+    // 8-9: frequency, level, modulation, RF (their sends let the chain's timers run)
+    const quint64 ticks = ticks_;
+    if (!(calibrating() && isSet(s.CWOn)))
+        if (ended(AutoSetFreq(g.CurFreq))) return;
+    enableTimer(w, "TimerDwell", false);
+    if (ended(AutoSetLevel(g.CurLevel))) return;
+    if (isSet(g.CurrentProbeRun) && !calibrating()) {
+        if (ended(AutoMODOFF())) return;
+        g.TableIndex =
+            model::AutoTableIndexOf(g.AutoTableData, model::AutoTableFreqAt(g.AutoTableData, s.StartFreq)) + 1;
+    } else if (ended(Autosetmodul(s.ModIndex))) {
+        return;
+    }
+    if (ended(AutoRFON())) return;
+
+    // 10: a table-level run dwells now; a levelled one waits for the levelling timer
+    if (isTableLevelRun()) {
+        enableTimer(w, "TimerDwell", true);
+        w.check(QStringLiteral("cmdCW"))->setEnabled(false);
+    } else {
+        if (!calibrating()) st_.AutoTableCopy = g.AutoTableData;
+        // no dwell before the levelling has accepted a step (unless it already has, meanwhile)
+        if (ticks_ == ticks) enableTimer(w, "TimerDwell", false);
+    }
+    starting_ = false;
+}
+
+// ---- the end of a dwell -----------------------------------------------------------------------------------
+
+void AutoRun::TimerDwell() {
+    ++ticks_;
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.AutoSettings;
+    const qint32 method = g.TestMethod;
+    w.label(QStringLiteral("lbCurrLevel"))->setForeColor(vbWhite);
+    if (!isRunOn()) {  // a late tick after the run ended
+        enableTimer(w, "TimerDwell", false);
+        return;
+    }
+    if (method == 5 || method == 6) {
+        NextStep();
+        return;
+    }
+    if (method == 2) PlotCurrentPoint();
+    if (!isRunOn()) return;
+    enableTimer(w, "TimerDwell", false);
+    const float finishedLevel = g.CurLevel;
+
+    if (!calibrating()) {
+        if (method == 3) {
+            g.TableLevel = nextLevelAt(g.TableIndex);
+            setForwardPowerLimit(g.TableIndex);
+            w.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
+            g.CurLevel = g.TableLevel - 6.0f;
+            const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
+            if (g.BciTestValues.size() < wanted) g.BciTestValues.resize(wanted);
+        } else if (method == 2) {
+            g.CurLevel = nextLevelAt(g.TableIndex);
+        }
+        ++g.TableIndex;
+        if (model::breakPointReached(s, st_.AutoBreakIndex, predictedFreq(g.CurFreq)))
+            if (!breakPoint(st_.AutoBreakIndex, false)) return;
+        if (g.CurFreq < s.StopFreq)
+            if (ended(AutoSetLevel(g.CurLevel))) return;
+    }
+
+    g.NextFreq = g.CurFreq;
+    if (!isSet(s.CWOn)) {
+        g.CurFreq = steppedFreq(g.CurFreq);
+        ++g.PointIndex;
+    }
+    DoEventsOnce();
+    if (!isRunOn()) return;
+    if (calibrating())
+        AutoPlotMeasuredPoint(g.NextFreq, finishedLevel);
+    else if (isSet(g.CurrentProbeRun))
+        AutoStoreMeasuredLevel(finishedLevel);
+
+    if (calibrating() && model::breakPointReached(s, st_.AutoBreakIndex, g.CurFreq))
+        if (!breakPoint(st_.AutoBreakIndex, true)) return;
+    if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
+    if (isSet(g.PauseRequest))
+        setPause();
+    else
+        enableTimer(w, "TimerContinue", true);
+}
+
+// ---- the next step ----------------------------------------------------------------------------------------
+
+void AutoRun::TimerContinue() {
+    ++ticks_;
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    enableTimer(w, "TimerContinue", false);
+    if (!isRunOn()) return;
+    if (g.NextFreq < s.StopFreq) {
+        if (!isSet(g.CurrentProbeRun))
+            if (ended(Autosetmodul(0))) return;
+        if (isSet(s.CWOn)) {
+            AutoSetFreq(s.CWFreq);
+            return;
+        }
+        if (ended(AutoSetFreq(g.CurFreq))) return;
+        if (g.TestMethod == 5) striplineLevelStep();
+        return;
+    }
+
+    // the sweep has ended
+    if (calibrating()) {
+        AutoNextPosition();
+        return;
+    }
+    if (isSet(s.MultiScan) && g.MultiScanRow < model::scanRowsInUse(s)) {
+        AutoSelectScanParams(ScanRow::Load);
+        if (g.TestMethod == 5 || g.TestMethod == 6)
+            StartTest();
+        else
+            AutoStartSweep();
+        return;
+    }
+    if (ended(AutoRFOFF())) return;
+    if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
+               QStringLiteral("Automotive")) == vbYes)
+        if (auto* save = w.find(QStringLiteral("mnuFileChilds"), 7)) save->fire(Event::Click);
+    if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
+    const qint32 method = g.TestMethod;
+    AutoEndRun();
+    shell::LogUi()->printVurizorTestData();
+    shell::LogUi()->EndTestLog(&w);
+    MsgBox(QStringLiteral("Test Finished"), vbInformation, runTitle());
+    if (!isSet(g.CurrentProbeRun) && method == 3) {
+        w.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);
+        w.canvas(QStringLiteral("pctComponents"))->setVisible(false);
+        w.canvas(QStringLiteral("pctGraph"))->setVisible(false);
+        w.SetPosGridsTable(0);
+        w.FillMakeTableGrid(1, 1500);
+    }
+}
+
+// ---- multi-scan rows ---------------------------------------------------------------------------------------
+
+void AutoRun::AutoSelectScanParams(ScanRow mode) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    auto& names = g.AutoDisplay.MsLimitFile;
+    switch (mode) {
+        case ScanRow::Save:
+            g.MultiScanRow = 0;
+            model::saveSingleScan(s);
+            names[model::SingleScanSlot].set(s.LimitFile.value());
+            setupSaved_ = true;
+            break;
+        case ScanRow::Restore:
+            if (!setupSaved_) return;  // nothing of this run to give back
+            g.MultiScanRow = 0;
+            model::restoreSingleScan(s);
+            s.LimitFile.set(names[model::SingleScanSlot].value());
+            // the single-scan limit comes back when a row had taken another one in its place
+            if (rowsLoaded_) loadLimit(s.LimitFile.value());
+            setupSaved_ = false;
+            rowsLoaded_ = false;
+            break;
+        case ScanRow::Load: {
+            const int row = std::clamp<int>(g.MultiScanRow, 0, model::SingleScanSlot - 1);
+            model::loadScanRow(s, row);
+            s.LimitFile.set(names[std::size_t(row)].value());
+            loadLimit(s.LimitFile.value());
+            rowsLoaded_ = true;
+            g.NewScanRow = kTrue;
+            ++g.MultiScanRow;
+            break;
+        }
+    }
+}
+
+// ---- a calibration point ------------------------------------------------------------------------------------
+
+void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const int p = g.PointIndex - 1;
+    if (p < 0 || p >= model::TablePoints) return;
+    const float fwd = autom().autoFwdDbm();
+    const float rev = autom().autoRevDbm();
+    model::AutoCalVector& v = st_.AutoCalVectorData;
+    v.Readings[std::size_t(p)] = model::tenthsOf(level);
+    v.ForwardDbm[std::size_t(p)] = fwd;
+    v.ReverseDbm[std::size_t(p)] = rev;
+    st_.LastPointIndex = qint16(p);
+    if (g.TestMethod == 6) {
+        charts::PlotPointVM3(w, freq, level, g.MeasuredValue, fwd, rev);
+    } else {
+        g.MeasuredValue = g.MeasuredValue / 50.0f * 1000.0f;  // the probe reading as a current in mA
+        const float unit = g.AutoUnitFactor != 0 ? g.AutoUnitFactor : 1.0f;
+        charts::PlotPointA3(w, freq, level, g.MeasuredValue / 1000.0f / unit, fwd, rev);
+    }
+    model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, g.MeasuredValue);
+    model::FormatFreqLevelLine(freq, level, fwd, rev, g.MeasuredValue, QStringLiteral("dBm"), QStringLiteral("dBm"),
+                               model::UnitPrefixOf(g.MeasuredValue * g.AutoUnitFactor) + QStringLiteral("A"));
+    instrdialogs::SetGridCell(w.grid(QStringLiteral("gridMakeTable"), kMeasureGrid), g.MeasuredValue, 1, p + 1);
+    if (freq >= g.AutoSettings.StopFreq) {
+        charts::ClearTrace(2);
+        charts::ClearTrace(1);
+    }
+}
+
+// ---- the end of a run ------------------------------------------------------------------------------------------
+
+void AutoRun::AutoEndRun() {
+    if (ending_) return;  // the end of a run never runs inside itself
+    ending_ = true;
+    VurizorMainUi& w = *w_;
+    GlobalStore& g = store();
+    const qint32 method = g.TestMethod;
+    charts::ClearTraces();
+    AutoRFOFF();
+    AutoMODOFF();
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"}) enableTimer(w, t, false);
+    AutoSelectScanParams(ScanRow::Restore);
+    st_.TestStartTimeSaved = g.TestStartTime;
+    g.TestStartTime = elapsedSeconds();
+    st_.AutoCalibrating = 0;
+    if (g.AutoDisplay.MethodOption == 0 && (method == 3 || method == 4)) w.ApplyLimit();
+    w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
+    w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));
+    SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration") : QStringLiteral("   End Of TEST"));
+    g.MakingTable = kFalse;
+    g.MakeTableStart = kFalse;
+    w.button(QStringLiteral("cmdPause"))->setEnabled(false);
+    AutoLockFormControls(true, g.KeepEnabledNames);
+    AutoEnableSetupPanels(w, true);
+    for (const char* name : {"cmdPause", "cmdMakePause"}) {
+        w.button(QLatin1String(name))->setCaption(QStringLiteral("Pause"));
+        w.button(QLatin1String(name))->setEnabled(false);
+    }
+    w.check(QStringLiteral("cmdCW"))->setEnabled(true);
+    w.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
+    ShowFreqSpin(false);
+    ShowLevelSpin(false);
+    AutoShowScanParameters(w);
+    enableTimer(w, "TimerLoggin", false);
+    g.MultiScanRunning = kFalse;
+    g.MeasureActive = kFalse;
+    g.FirstSweepDone = kFalse;
+    g.TestPaused = kFalse;
+    g.CurrentProbeRun = kFalse;
+    g.SweepActive = kFalse;
+    g.PauseRequest = kFalse;
+    cwMode_ = false;
+    starting_ = false;
+    AutoExitDrivers();
+    w.reSetSetup();
+    ending_ = false;
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,194 @@
+// The conducted calibration: the name of the table to make, its start through the START path, its
+// abort, which still makes a table of the points measured, and the end of its sweep; and the level a
+// closed-loop test writes back into its table.
+#include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "model/leveltables.h"
+#include "model/modelmessages.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/units.h"
+#include "store/store.h"
+
+#include <QFileInfo>
+
+namespace tarvo::conducted {
+
+namespace {
+
+QString textOf(Form& w, const char* box) {
+    const forms::TextBox* t = w.textBox(QLatin1String(box));
+    return t ? t->text() : QString();
+}
+
+void setTextOf(Form& w, const char* box, const QString& text) {
+    if (forms::TextBox* t = w.textBox(QLatin1String(box))) t->setText(text);
+}
+
+}  // namespace
+
+// ---- the name of the table to make -----------------------------------------------------------------------
+
+void ConductedRun::makeFileClick() {
+    CommonDialog& d = w_.commonDialog();
+    d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
+    d.Filter = QStringLiteral("Table Files (*.Fct)|*.Fct");
+    d.FilterIndex = 1;
+    d.DialogTitle = QStringLiteral("Save FILE TABLE as");
+    d.Flags = 8194;
+    d.DefaultExt = QStringLiteral("Fct");
+    d.FileName = textOf(w_, "tbMakeFile") + QStringLiteral(".Fct");
+    const QString name = d.ShowSave() ? model::StripExtension(d.FileTitle) : QString();
+    if (name.trimmed().isEmpty()) {
+        MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
+        return;
+    }
+    QString present = textOf(w_, "tbMakeFile").left(8);
+    while (present.endsWith(QLatin1Char(' '))) present.chop(1);
+    if (present == name) {
+        MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
+        return;
+    }
+    if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return;
+    setTextOf(w_, "tbMakeFile", name.trimmed() + QStringLiteral("  "));
+}
+
+// ---- start and abort --------------------------------------------------------------------------------------------
+
+void ConductedRun::makeExecClick() {
+    const forms::Control* exec = w_.find(QStringLiteral("cmdExec"));
+    if (exec && exec->caption().contains(QLatin1String("Abort")))
+        abortCalibration();
+    else
+        startCalibration();
+}
+
+void ConductedRun::startCalibration() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    const QString text = textOf(w_, "tbMakeFile");
+    if (text.trimmed().isEmpty() || text.trimmed().toUpper() == QLatin1String("NONE")) {
+        MsgBox(QStringLiteral("No table name selected"), vbOKOnly, DefaultMsgTitle);
+        return;
+    }
+    if (!model::acceptFileStem(QStringLiteral("Table"), text.trimmed())) return;
+    s.TableName.set(text);
+    const QString file = model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt;
+    if (QFileInfo::exists(files::resolveNoCase(file))) {
+        const int answer = MsgBox(
+            text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),
+            vbOKCancel | vbExclamation, DefaultMsgTitle);
+        if (answer != vbOK) return;
+    }
+    // a grid of more points than a table holds is refused before anything is armed
+    if (!CondCheckStepCount()) return;
+    g.TableChartDrawn = kFalse;
+    g.MakingTable = kTrue;
+    g.MakeTableStart = kTrue;
+    // a refused start leaves nothing armed
+    auto refuse = [&g] {
+        g.MakingTable = kFalse;
+        g.MakeTableStart = kFalse;
+    };
+    if (!CheckInstrumentsSelected(w_, g.TestMethod)) return refuse();
+    if (!CheckInstrumentsRange()) return refuse();
+    CondPrepareCalibration();
+}
+
+void ConductedRun::CondPrepareCalibration() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    if (!isSet(g.MakingTable)) return;
+    g.CondCalibrating = 1;
+    g.PointIndex = 0;
+    g.LastPointIndex = -1;  // nothing stored yet: an abort now makes no table
+    FillCalVectorHead();
+    s.CWOn = 0;
+    if (auto* cw = w_.find(QStringLiteral("cmdCW"))) cw->setEnabled(false);
+    // the sweep runs unmodulated; the modulation set comes back at the end of the run
+    condRun().HeldModIndex = s.ModIndex;
+    s.ModIndex = 0;
+    CondShowScanParameters(w_);
+    // the START path starts the sweep when the focus reaches cmdExec; when it does not move there (it is
+    // there already), the START runs here, exactly once all the same
+    if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setFocus();
+    if (isSet(g.MakingTable) && isSet(g.MakeTableStart)) execGotFocus();
+}
+
+void ConductedRun::FillCalVectorHead() {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.CondSettings;
+    model::CondCalVector& v = g.CondCalVectorData;
+    v.StartFreq = s.StartFreq;
+    v.StopFreq = s.StopFreq;
+    v.Step = s.CondStepInPercent ? s.StepPercent : s.StepFreq;
+    v.Device = s.DeviceName;
+    v.StepType = s.CondStepInPercent;
+    v.EnvImpedance = s.EnvImpedance;
+    v.Kind.set(QStringLiteral("CND"));
+}
+
+void ConductedRun::abortCalibration() {
+    GlobalStore& g = store();
+    g.AbortRequest = kTrue;
+    setPause();
+    const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
+                              vbOKCancel | vbExclamation, DefaultMsgTitle);
+    if (phase_ == RunPhase::Idle) return;
+    if (answer != vbOK) {
+        g.AbortRequest = kFalse;
+        setPause();
+        return;
+    }
+    for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
+        if (auto* c = w_.find(QLatin1String(name))) c->setBackColor(vbWindowBackground);
+    ShowFreqSpin(false);
+    ShowLevelSpin(false);
+    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
+        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
+    windows::ShowRFState(w_);
+    windows::ShowModState(w_);
+    if (g.TestMethod == 4) makeAbortedTable();
+    CondEndRun();
+}
+
+bool ConductedRun::makeAbortedTable() {
+    GlobalStore& g = store();
+    QString name = g.CondSettings.TableName.value();
+    name.remove(QChar(0));
+    name = name.trimmed() + QStringLiteral("_Aborted");
+    // nothing measured yet: no table at all
+    if (g.LastPointIndex < 0) return false;
+    const bool made = CondMakeCalibrationReport(name, true, g.LastPointIndex);
+    setTextOf(w_, "tbMakeFile", g.CondSettings.TableName.trimmed());
+    return made;
+}
+
+// ---- the end of the sweep ------------------------------------------------------------------------------------------
+
+void ConductedRun::CondNextPosition() {
+    GlobalStore& g = store();
+    CondEndRun();
+    phase_ = RunPhase::TableMaking;
+    const QString name = g.CondSettings.TableName.value();
+    CondMakeCalibrationReport(name, false, 0);
+    phase_ = RunPhase::Idle;
+    MsgBox(QStringLiteral("Calibration Finished"), vbInformation, DefaultMsgTitle);
+}
+
+// ---- a closed-loop level back into the table ---------------------------------------------------------------------------
+
+void ConductedRun::CondStoreMeasuredLevel(float level) {
+    GlobalStore& g = store();
+    const int i = g.TableIndex - 2;
+    if (i < 0 || i >= model::TablePoints) return;
+    qint16& word = g.CondTableData.Levels[std::size_t(i)];
+    const qint16 stored = model::TableWordOver(word, level, g.CondSettings.GenMinLevel);
+    if (stored != model::encodeTableWord(level)) g.TableCorrected = kTrue;
+    word = stored;
+}
+
+}  // namespace tarvo::conducted

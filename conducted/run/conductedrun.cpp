@@ -1,0 +1,161 @@
+// The conducted run on its window: the handlers of the run controls and timers, the window's public
+// methods of the run, and the run hooks of the driver link.
+#include "conducted/run/conductedrun.h"
+
+#include "charts/readoutframes.h"
+#include "conducted/run/condrun.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "driverlink/windowadapter.h"
+#include "model/levelling.h"
+#include "shell/eventlog.h"
+#include "store/store.h"
+
+namespace tarvo::conducted {
+
+const char* phaseName(RunPhase phase) {
+    switch (phase) {
+        case RunPhase::Idle: return "Idle";
+        case RunPhase::Starting: return "Starting";
+        case RunPhase::Levelling: return "Levelling";
+        case RunPhase::Dwelling: return "Dwelling";
+        case RunPhase::Stepping: return "Stepping";
+        case RunPhase::Paused: return "Paused";
+        case RunPhase::Cw: return "Cw";
+        case RunPhase::TableMaking: return "TableMaking";
+        case RunPhase::Ending: return "Ending";
+    }
+    return "?";
+}
+
+ConductedRun::ConductedRun(WirixMainUi& w) : w_(w) {
+    attachHandlers();
+    registerMethods();
+}
+
+driverlink::DriverLink& ConductedRun::link() const { return driverlink::cond(); }
+
+bool ConductedRun::runEndedSince(int endings) const {
+    return link().runEndings() != endings || phase_ == RunPhase::Idle || phase_ == RunPhase::Ending;
+}
+
+void ConductedRun::attachHandlers() {
+    w_.onClick("cmdExec", [this] { execClick(); });
+    w_.onGotFocus("cmdExec", [this](int) { execGotFocus(); });
+    w_.onClick("cmdPause", [this] { pauseClick(); });
+    w_.onClick("cmdMakePause", [this] { makePauseClick(); });
+    w_.onClick("cmdMakeExec", [this] { makeExecClick(); });
+    w_.onClick("cmdMakeFile", [this] { makeFileClick(); });
+    w_.onClick("cmdMeasures", [this] { measuresClick(); });
+    w_.onClick("cmdRF", [this] { rfClick(); });
+    w_.onClick("cmdMod", [this] { modClick(); });
+    w_.onClick("cmdFreqSpinUp", [this] { freqSpin(1); });
+    w_.onClick("cmdFreqSpinDw", [this] { freqSpin(-1); });
+    w_.onClick("cmdLevelSpinUp", [this] { levelSpin(1); });
+    w_.onClick("cmdLevelSpinDw", [this] { levelSpin(-1); });
+    w_.onTimer("TimerDwell", [this] { dwellTick(); });
+    w_.onTimer("TimerContinue", [this] { continueTick(); });
+    w_.onTimer("TimerProbe", [this] { probeTick(); });
+    w_.onTimer("TimerLoggin", [] {});  // its Enabled state is the logging flag
+}
+
+void ConductedRun::registerMethods() {
+    auto method = [this](const char* name, std::function<void()> fn) {
+        w_.registerMethod(QLatin1String(name), [fn](const QVariantList&) {
+            fn();
+            return QVariant();
+        });
+    };
+    method("EseguiScansione", [this] { EseguiScansione(); });
+    method("AbilitaControlliAttuali", [this] { AbilitaControlliAttuali(); });
+    method("setPause", [this] { setPause(); });
+    method("AbortTest", [this] { AbortTest(); });
+    method("SetUpTable", [this] { SetUpTable(); });
+    w_.registerMethod(QStringLiteral("SetStatus"), [this](const QVariantList& a) {
+        SetStatus(a.isEmpty() ? QString() : a.first().toString());
+        return QVariant();
+    });
+}
+
+void ConductedRun::SetStatus(const QString& text) {
+    for (int i : {0, 1})
+        if (auto* l = w_.label(QStringLiteral("lbStatus"), i)) l->setCaption(text);
+}
+
+void ConductedRun::AbortTest() { w_.runClick(QStringLiteral("cmdExec")); }
+
+void ConductedRun::SetUpTable() { conducted::SetUpTable(w_); }
+
+void ConductedRun::ShowFreqSpin(bool show) { windows::showFreqSpin(w_, show); }
+void ConductedRun::ShowLevelSpin(bool show) { windows::showLevelSpin(w_, show); }
+
+// ---- run hooks -------------------------------------------------------------------------------------------
+
+bool ConductedRun::isRunOn() const {
+    if (phase_ != RunPhase::Idle && phase_ != RunPhase::Starting) return true;
+    return isSet(store().MeasureActive) && !isSet(store().ManualMeasure);
+}
+
+bool ConductedRun::isTableLevelRun() const {
+    return model::CondIsTableLevelRun(store().CondCalibrating != 0, isSet(store().CurrentProbeRun));
+}
+
+void ConductedRun::unlockControls() { driverlink::LockFormControls(w_, true, store().KeepEnabledNames); }
+
+void ConductedRun::setDWell2StepEnabled(bool on) { w_.setDWell2StepEnabled(on); }
+
+void ConductedRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(w_, store().CondDisplay, shown); }
+
+void ConductedRun::abortForExit() {
+    if (!isRunOn()) return;
+    GlobalStore& g = store();
+    if (phase_ == RunPhase::TableMaking) {
+        // the run has ended already; a saturation test stops at its next point, RF off
+        g.SatTestRunning = kFalse;
+        return;
+    }
+    // A window or program that goes ends its run as Abort does: a calibration keeps what it measured
+    // in a table of its own.
+    g.AbortRequest = kTrue;
+    if (isSet(g.MakingTable) && g.TestMethod == 4) makeAbortedTable();
+    CondEndRun();
+}
+
+// ---- pause ------------------------------------------------------------------------------------------------
+
+windows::PauseRules ConductedRun::pauseRules() {
+    windows::PauseRules r;
+    r.link = &link();
+    r.rfOffInEveryPause = false;
+    r.measureWhilePaused = true;
+    r.rfOnRightAfterClear = true;
+    r.setStatus = [this](const QString& text) { SetStatus(text); };
+    r.prepareEventLog = [this] { shell::LogUi()->InitLogginCond(&w_, QString()); };
+    r.showEventLog = [] { shell::LogUi()->showForm(); };
+    r.resumeAfterStates = [] {
+        if (isSet(store().SecondSweep)) driverlink::Condsetmodul(store().CondSettings.ModIndex);
+    };
+    return r;
+}
+
+void ConductedRun::setPause() {
+    if (phase_ == RunPhase::Idle || phase_ == RunPhase::Ending || phase_ == RunPhase::TableMaking) return;
+    const forms::Control* pause = w_.find(QStringLiteral("cmdPause"));
+    const bool continuing = pause && pause->caption().contains(QLatin1String("Continue"));
+    if (!continuing) {
+        pausedFrom_ = phase_;
+        windows::pauseRun(w_, pauseRules());
+        if (phase_ != RunPhase::Idle && phase_ != RunPhase::Ending) phase_ = RunPhase::Paused;
+        return;
+    }
+    if (!windows::continueRun(w_, pauseRules())) return;
+    if (pausedFrom_ == RunPhase::Cw) {
+        // a CW run goes back to its frequency, without stepping
+        if (auto* t = w_.timer(QStringLiteral("TimerContinue"))) t->setEnabled(false);
+        phase_ = RunPhase::Cw;
+        return;
+    }
+    phase_ = RunPhase::Stepping;
+}
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,156 @@
+#pragma once
+// The conducted test and calibration run: a small class over the conducted window, its driver link
+// and the store. It attaches itself to the window's run controls and timers, and is the run the
+// window's driver link calls (RunHooks). One file per part of the run:
+//
+//   start.cpp        START and Abort of cmdExec, the checks, the test-information hand-over, StartScan
+//   sweep.cpp        CondStartSweep, the dwell and step timers, break points, multi-scan rows, CondEndRun
+//   levelling.cpp    the levelling timer on the monitor, the range box, the second sweep
+//   calibration.cpp  the calibration panel: name, start, abort, the end of the sweep
+//   tablemaking.cpp  the level table and *.WHL report of a calibration and of a corrected table
+//   controls.cpp     pause and continue, Measure, RF, MOD, the manual steps
+//   readouts.cpp     the point of a finished step, the set-up panels of a sweep
+//   saturation.cpp   the amplifier saturation test after a calibration
+//
+// The run's phase is kept explicitly (phase()); every timer tick checks it and a tick that finds no
+// run for it switches itself off.
+#include "conducted/windows/runcontrols.h"
+#include "driverlink/driverlink.h"
+#include "driverlink/hooks.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo::conducted {
+
+class WirixMainUi;
+
+enum class RunPhase {
+    Idle,         // no run; the window is the operator's
+    Starting,     // START is checking, or the test-information dialog is open
+    Levelling,    // TimerProbe levels the step
+    Dwelling,     // TimerDwell holds the step
+    Stepping,     // TimerContinue measures, stores and sets the next step
+    Paused,       // setPause paused the run; Continue goes on with the next step
+    Cw,           // the run stays on its CW frequency until Abort
+    TableMaking,  // a calibration has ended: its table, report and saturation test
+    Ending,       // CondEndRun is running
+};
+const char* phaseName(RunPhase phase);
+
+class ConductedRun final : public driverlink::RunHooks {
+public:
+    explicit ConductedRun(WirixMainUi& w);
+    ConductedRun(const ConductedRun&) = delete;
+    ConductedRun& operator=(const ConductedRun&) = delete;
+
+    RunPhase phase() const { return phase_; }
+    WirixMainUi& window() const { return w_; }
+
+    // ---- the window's public methods of the run -----------------------------------------------------
+    void EseguiScansione();
+    void AbilitaControlliAttuali();
+    void AbortTest();
+    void SetStatus(const QString& text);
+    void setPause();
+    void SetUpTable();
+
+    // ---- RunHooks ----------------------------------------------------------------------------------
+    bool isRunOn() const override;
+    void abortForExit() override;
+    bool isTableLevelRun() const override;
+    void endRun() override { CondEndRun(); }
+    void unlockControls() override;
+    void setDWell2StepEnabled(bool on) override;
+    void makeTableAnyway() override {}
+    void showReverseFrame(bool shown) override;
+
+    // ---- start (start.cpp) -------------------------------------------------------------------------------
+    void execClick();
+    void execGotFocus();
+    void abortTest();
+    void startTest();
+    void InitRunControlsList();
+    bool CheckInstrumentsRange();
+    void StartScan();
+    void ShowFreqSpin(bool show);
+    void ShowLevelSpin(bool show);
+
+    // ---- sweep (sweep.cpp) -----------------------------------------------------------------------------
+    void CondStartSweep();
+    void dwellTick();
+    void continueTick();
+    void CondSelectScanParams(int mode);
+    void CondPlotMeasuredPoint(float freq, float level, float first, float second);
+    void SetNextLevel(float level);
+    void CondEndRun();
+
+    // ---- levelling (levelling.cpp) -----------------------------------------------------------------------
+    void probeTick();
+    void UpdateReadouts();
+    void AskSecondSweep();
+
+    // ---- calibration (calibration.cpp) ---------------------------------------------------------------------
+    void makeFileClick();
+    void makeExecClick();
+    void CondPrepareCalibration();
+    void FillCalVectorHead();
+    void CondNextPosition();
+    void CondStoreMeasuredLevel(float level);
+
+    // ---- table making (tablemaking.cpp) ------------------------------------------------------------------------
+    // Makes the table and report of the calibration vector; `name` is the table's name and becomes
+    // the settings' table name. False when a file could not be written (the operator was told).
+    bool CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex);
+    bool CondWriteTableReport(const QString& newName, const QString& sourceName);
+
+    // ---- operator controls (controls.cpp) ------------------------------------------------------------------------
+    void pauseClick();
+    void makePauseClick();
+    void measuresClick();
+    void rfClick();
+    void modClick();
+    void freqSpin(int direction);
+    void levelSpin(int direction);
+
+    // ---- read-outs (readouts.cpp) ----------------------------------------------------------------------------
+    void ShowFwdRevReadouts(float freq, float level);
+    void EnableSetupPanels(bool enable);
+
+    // ---- saturation test (saturation.cpp) --------------------------------------------------------------------------
+    bool CondSaturationTest();
+    bool CondSaturationPoint(float freq, float level);
+
+private:
+    void attachHandlers();
+    void registerMethods();
+    windows::PauseRules pauseRules();
+    driverlink::DriverLink& link() const;
+    void setPhase(RunPhase phase) { phase_ = phase; }
+    // The phase after a frequency or level send armed the next timer.
+    void takeArmedPhase();
+    bool runEndedSince(int endings) const;
+    // Levelling helpers (levelling.cpp).
+    void acceptStep(bool settled);
+    bool settle();
+    void rangeBox();
+    void calibrationTick(float reading);
+    void currentProbeTick(float reading);
+    // Sweep helpers (sweep.cpp).
+    void breakPoint(bool calibrating);
+    void endOfSweep(bool currentProbeRun);
+    bool firstLevel();
+    // Calibration helpers (calibration.cpp).
+    void abortCalibration();
+    bool makeAbortedTable();
+    void startCalibration();
+
+    WirixMainUi& w_;
+    RunPhase phase_ = RunPhase::Idle;
+    RunPhase pausedFrom_ = RunPhase::Idle;  // what a continue goes back to (a CW run stays on its frequency)
+    bool ending_ = false;
+    float finishedLevel_ = 0;
+    QString correctedName_;  // the name the corrected table was saved under
+};
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,84 @@
+// The operator's controls of a conducted run: the pause request and the immediate pause, the Measure
+// button, RF and MOD, and the manual frequency and level steps of a paused run.
+#include "conducted/run/conductedrun.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "model/runsteps.h"
+#include "store/store.h"
+
+namespace tarvo::conducted {
+
+void ConductedRun::pauseClick() { store().PauseRequest = kTrue; }
+
+void ConductedRun::makePauseClick() { setPause(); }
+
+void ConductedRun::measuresClick() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    model::InstrumentSet& set = model::instruments();
+    g.ManualMeasure = toFlag(!isSet(g.MeasureActive));
+    if (!isSet(g.MeasureActive)) {
+        if (!set.SelPowerMeter) {
+            MsgBox(QStringLiteral("Power Meter is not selected"), vbOKOnly, DefaultMsgTitle);
+            return;
+        }
+        const model::Instrument& meter = *set.SelPowerMeter;
+        s.CondPmDriver.set(meter.FileName);
+        s.CondPmName.set(meter.InstrName);
+        s.CondPmBusType.set(meter.BusType);
+        s.MeterComPort = meter.ComPNum;
+        s.CondPmBusAddr = meter.BusAddr;
+        if (!set.SelGenerator) {
+            MsgBox(QStringLiteral("Generator is not selected"), vbOKOnly, DefaultMsgTitle);
+            return;
+        }
+        const model::Instrument& gen = *set.SelGenerator;
+        s.GenDriver.set(gen.FileName);
+        s.GenName.set(gen.InstrName);
+        s.GenBusType.set(gen.BusType);
+        s.GenComPort = gen.ComPNum;
+        s.GenBusAddr = gen.BusAddr;
+        g.MeasureActive = kTrue;
+    }
+    driverlink::CondReadPowerMeter(false);
+    if (isSet(g.ManualMeasure)) g.MeasureActive = kFalse;
+    g.RunSettings = s;
+    g.RunDisplay = g.CondDisplay;
+}
+
+void ConductedRun::rfClick() {
+    const forms::CheckBox* rf = w_.check(QStringLiteral("cmdRF"));
+    if (rf && rf->value() == 1)
+        driverlink::CondRFON();
+    else
+        driverlink::CondRFOFF();
+}
+
+void ConductedRun::modClick() {
+    forms::CheckBox* mod = w_.check(QStringLiteral("cmdMod"));
+    if (!mod) return;
+    if (mod->value() == 1) {
+        mod->setCaption(QStringLiteral("MOD ON"));
+        driverlink::CondMODON();
+    } else {
+        mod->setCaption(QStringLiteral("MOD OFF"));
+        driverlink::CondMODOFF();
+    }
+}
+
+void ConductedRun::freqSpin(int direction) {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.CondSettings;
+    g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq,
+                                           s.StartFreq, s.StopFreq);
+    driverlink::CondSetFreq(g.CurFreq, false);
+}
+
+void ConductedRun::levelSpin(int direction) {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.CondSettings;
+    g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
+    driverlink::CondSetLevel(g.CurLevel);
+}
+
+}  // namespace tarvo::conducted

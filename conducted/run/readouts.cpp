@@ -1,0 +1,54 @@
+// The point of a finished test step (chart, stored trace, text line of readings) and the set-up
+// frames a running sweep disables.
+#include "charts/graphlib.h"
+#include "conducted/run/conductedrun.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "model/numtext.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
+
+namespace tarvo::conducted {
+
+namespace {
+
+float dbmCaption(Form& w, const char* label) {
+    const forms::Control* c = w.find(QLatin1String(label));
+    if (!c) return 0;
+    QString text = c->caption();
+    text.remove(QStringLiteral(" dBm"));
+    return float(vb::Val(model::FixDecimal(text)));
+}
+
+}  // namespace
+
+void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
+    GlobalStore& g = store();
+    float fwd = model::TraceBreakValue, rev = model::TraceBreakValue;
+    float fwdLine = model::NoReading, revLine = model::NoReading;
+    if (g.CalMeterKind >= 1) {
+        const int endings = link().runEndings();
+        driverlink::CondReadPowerMeter(false);
+        if (runEndedSince(endings)) return;
+        fwd = fwdLine = dbmCaption(w_, "lbFwdMeas");
+    }
+    if (g.CalMeterKind == 2) rev = revLine = dbmCaption(w_, "lbRevMeas");
+    const bool plain = !isSet(g.MakingTable) && !isSet(g.CurrentProbeRun);
+    if (plain || isSet(g.FirstSweepDone)) charts::PlotPointN(w_, freq, level, g.CalMeterKind, fwd, rev);
+    if (plain) {
+        model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, model::TraceBreakValue);
+        model::FormatFreqLevelLine(freq, level, fwdLine, revLine, model::NoReading, QStringLiteral("dBm"),
+                                   QStringLiteral("dBm"), QString());
+    }
+}
+
+void ConductedRun::EnableSetupPanels(bool enable) {
+    windows::enableControls(w_,
+                            {{QStringLiteral("frSetupTable"), 3},
+                             {QStringLiteral("frSetupTable"), 0},
+                             {QStringLiteral("frSettingsMeasure"), 5}},
+                            enable);
+}
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,138 @@
+// The amplifier saturation test after a conducted calibration: at every point of the calibration grid
+// the generator goes to the new table's level and then 5.1 dB higher, and the forward power must rise
+// by 3.1 to 7.1 dB. Every point's figures are appended to "\Temp\CondVx Saturation Test.txt".
+#include "conducted/run/conductedrun.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "driverlink/windowadapter.h"
+#include "model/calreport.h"
+#include "model/runsteps.h"
+#include "model/textfiles.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "shell/progresswindow.h"
+#include "store/store.h"
+
+#include <QDateTime>
+
+namespace tarvo::conducted {
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+const QString kBlanks20(20, QLatin1Char(' '));
+
+QString resultsPath() { return files::programPath(QStringLiteral("\\Temp\\CondVx Saturation Test.txt")); }
+
+QString number(double value) { return vb::RSetK(vb::Format(value, QStringLiteral("##0.00")), 10); }
+
+QString pointLine(const QString& freq, const QString& pc, const QString& pt, const QString& diff) {
+    return freq + kTab + pc + kTab + QStringLiteral(" - ") + kTab + pt + kTab + QStringLiteral(" = ") + kTab + diff;
+}
+
+// A reading the driver link could not take (no value, over range, a failure) passes no point.
+bool validReading(float dbm) { return dbm != 0 && dbm > -10000; }
+
+}  // namespace
+
+bool ConductedRun::CondSaturationTest() {
+    GlobalStore& g = store();
+    const model::CondCalVector& v = g.CondCalVectorData;
+    const std::array<qint16, model::TablePoints>& points = g.CondTableData.Levels;
+    const model::CalGrid grid{v.StartFreq, v.StopFreq, v.Step, v.StepType != 0};
+    const int endings = link().runEndings();
+    auto failedLink = [&] { return link().runEndings() != endings; };
+
+    shell::ProgressWindow* waiting = shell::WaitingUi();
+    waiting->SetLimit(vb::CInt(v.StartFreq), vb::CInt(v.StopFreq));
+    waiting->setCaption(QStringLiteral("Amplifier saturation Test"));
+    waiting->SetLabel(QStringLiteral("Start Test"));
+    waiting->showForm();
+    g.SatTestRunning = kTrue;
+
+    const QString path = resultsPath();
+    const QDateTime now = QDateTime::currentDateTime();
+    model::AppendToFile(path,
+                        vb::LSetK(g.CondSettings.TableName.value(), 50) + QStringLiteral(": Saturation test - ") +
+                            model::shortDateText(now.date()) + QStringLiteral(" - ") + model::clockTimeText(now.time()),
+                        false);
+    model::AppendToFile(path,
+                        pointLine(vb::RSetK(QStringLiteral("Freq."), 10), vb::RSetK(QStringLiteral("Pc"), 10),
+                                  vb::RSetK(QStringLiteral("Pt"), 10), vb::RSetK(QStringLiteral("Dif."), 10)),
+                        false);
+    model::AppendToFile(
+        path,
+        pointLine(vb::RSetK(QStringLiteral("(MHz)"), 10), vb::RSetK(QStringLiteral("(dBm)"), 10),
+                  vb::RSetK(QStringLiteral("(dBm)"), 10), vb::RSetK(QStringLiteral("(5.1dB +/-2dB)"), 20)),
+        false);
+
+    float f = v.StartFreq;
+    bool passed = true;
+    driverlink::CondSetFreq(f, true);
+    driverlink::CondSetLevel(float(points[0]) / 10.0f);
+    Wait(10);
+    driverlink::CondReadPowerMeter(true);
+    driverlink::CondRFON();
+    if (failedLink()) g.SatTestRunning = kFalse;
+    for (int i = 0; isSet(g.SatTestRunning) && i < model::TablePoints; ++i) {
+        DoEventsOnce();
+        if (shell::ProgressWindow* open = shell::openWaitingUi()) {
+            open->SetValue(vb::CInt(f));
+            open->SetLabel(QStringLiteral("Test @ ") + vb::Format(f, QStringLiteral("###0.000")) +
+                           QStringLiteral(" MHz"));
+        }
+        passed = CondSaturationPoint(f, float(points[std::size_t(i)]) / 10.0f) && passed;
+        // a communication error ends the test: RF off, failed, the table is saved all the same
+        if (failedLink()) {
+            g.SatTestRunning = kFalse;
+            passed = false;
+        }
+        const float tested = f;
+        f = grid.next(f);
+        if (f > v.StopFreq) f = v.StopFreq;
+        DoEventsOnce();
+        if (!(tested < v.StopFreq)) break;
+    }
+    shell::closeWaitingUi();
+    driverlink::CondRFOFF();
+    model::AppendToFile(path, QStringLiteral("\r\n"), false);
+    if (failedLink()) passed = false;
+    if (passed) {
+        SetStatus(QStringLiteral("   END SATURATION TEST ") + kBlanks20);
+    } else {
+        driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+        SetStatus(QStringLiteral("   FAILED SATURATION TEST ") + kBlanks20);
+        MsgBox(QStringLiteral("Amplifer not suitable for testing.") + QStringLiteral("\r\n") +
+                   QStringLiteral("See \\Temp\\CondVx Saturation Test.txt for detail."),
+               vbCritical, DefaultMsgTitle);
+    }
+    g.SatTestRunning = kFalse;
+    if (auto* cal = w_.find(QStringLiteral("cmdMakeExec"))) cal->setCaption(QStringLiteral("Start Cal"));
+    return passed;
+}
+
+bool ConductedRun::CondSaturationPoint(float freq, float level) {
+    GlobalStore& g = store();
+    const int endings = link().runEndings();
+    SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
+    driverlink::CondSetFreq(freq, true);
+    driverlink::CondSetLevel(level);
+    const float pt = driverlink::CondReadPowerMeter(true);
+    if (link().runEndings() != endings) return false;
+    const float higher = static_cast<float>(double(level) + 5.1);
+    const QString f = number(freq);
+    if (higher > g.CondSettings.GenMaxLevel) {
+        // the generator's maximum is never exceeded: the point fails unmeasured
+        const QString none = vb::RSetK(QStringLiteral("-----"), 10);
+        model::AppendToFile(resultsPath(), pointLine(f, none, number(pt), none), false);
+        return false;
+    }
+    driverlink::CondSetLevel(higher);
+    const float pc = driverlink::CondReadPowerMeter(true);
+    if (link().runEndings() != endings) return false;
+    const float d = static_cast<float>(double(pc) - double(pt));
+    model::AppendToFile(resultsPath(), pointLine(f, number(pc), number(pt), number(d)), false);
+    return validReading(pt) && validReading(pc) && d >= 3.1f && d <= 7.1f;
+}
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,338 @@
+// The way into a conducted run: START and Abort of cmdExec, the checks of the chosen instruments,
+// their ranges and the level table, the test-information dialog's two call-backs, the trace and the
+// start delay, and StartScan, which links the generator and hands over to the sweep.
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
+#include "conducted/window/condchart.h"
+#include "conducted/window/parts.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "driverlink/storesettings.h"
+#include "driverlink/windowadapter.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "model/textfiles.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
+#include "shell/progresswindow.h"
+#include "store/store.h"
+
+#include <QTime>
+
+namespace tarvo::conducted {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The run controls that stay usable while a run owns the window.
+const QStringList& runControlNames() {
+    static const QStringList names{
+        "cmdExec",        "cmdPause",       "cmdRF",       "cmdMeasures",  "cmdFreqSpinUp", "cmdFreqSpinDw",
+        "cmdLevelSpinUp", "cmdLevelSpinDw", "lbTemp",      "frSelMeasure", "frStatusMis",   "frMonitor",
+        "lbMonitorMeas",  "frRvs",          "lbRevMeas",   "frFwd",        "lbFwdMeas",     "lbCurrLevel",
+        "lbCurrFreq",     "frSetupTable",   "frGrid",      "shDot",        "lbDot",         "frMakeData",
+        "tbMakeMonitor",  "tbMakeLevel",    "tbMakeFreq",  "cmdMakeExec",  "cmdMakePause",  "pctGraph",
+        "pctGrLin",       "lbGrY",          "lbGrX",       "lbGrVmY",      "pctUnitChart",  "pctLinMarker",
+        "lnLinBreak",     "lnReference",    "lnLinCursor", "SSTMain",      "lbStatus",      "cmdMakeChart",
+        "lbMrkr",         "cmdMod",         "mnuViewRoot", "mnuView",      "tbMakePM",
+    };
+    return names;
+}
+
+float secondsOfDay() { return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0); }
+
+bool visibleControl(Form& w, const char* name) {
+    const forms::Control* c = w.find(QLatin1String(name));
+    return c && c->visible();
+}
+
+}  // namespace
+
+// ---- cmdExec ----------------------------------------------------------------------------------------------
+
+void ConductedRun::execClick() {
+    const forms::Control* exec = w_.find(QStringLiteral("cmdExec"));
+    if (!exec) return;
+    const QString caption = exec->caption();
+    if (caption.contains(QLatin1String("Abort"))) {
+        abortTest();
+        return;
+    }
+    if (caption.toUpper().contains(QLatin1String("START"))) startTest();
+}
+
+void ConductedRun::execGotFocus() {
+    GlobalStore& g = store();
+    if (!isSet(g.MakingTable) || !isSet(g.MakeTableStart)) return;
+    g.MakeTableStart = kFalse;
+    execClick();
+}
+
+void ConductedRun::abortTest() {
+    GlobalStore& g = store();
+    g.AbortRequest = kTrue;
+    setPause();
+    driverlink::CondRFOFF();
+    if (phase_ == RunPhase::Idle) return;  // the generator failed: the run has ended already
+    const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
+                              vbOKCancel | vbQuestion, DefaultMsgTitle);
+    if (phase_ == RunPhase::Idle) return;
+    if (answer == vbOK) {
+        CondEndRun();
+        if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
+        return;
+    }
+    driverlink::CondRFON();
+    g.AbortRequest = kFalse;
+    setPause();
+    ShowFreqSpin(false);
+    ShowLevelSpin(false);
+    for (const char* name : {"cmdRF", "cmdMod"})
+        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
+    windows::ShowRFState(w_);
+    windows::ShowModState(w_);
+    if (auto* m = w_.find(QStringLiteral("cmdMeasures"))) m->setEnabled(false);
+}
+
+void ConductedRun::startTest() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    model::InstrumentSet& set = model::instruments();
+    phase_ = RunPhase::Starting;
+    // 1.
+    g.SweepFilePath.clear();
+    g.SweepFileTitle.clear();
+    g.AbortRequest = kFalse;
+    // A closed-loop flag never outlives the START that set it: a start that ends early clears it.
+    g.CurrentProbeRun = kFalse;
+    auto endEarly = [this, &g] {
+        g.CurrentProbeRun = kFalse;
+        phase_ = RunPhase::Idle;
+    };
+    // 2. the current-monitoring probe of a closed-loop test
+    if (g.TestMethod == 1 && g.CondCalibrating == 0) {
+        if (!set.SelCurrentProbe) {
+            MsgBox(QStringLiteral("No Current probe selected"), vbOKOnly, DefaultMsgTitle);
+            return endEarly();
+        }
+        if (!model::LoadCurrentProbe(set.SelCurrentProbe->FileName, g.ProbeData)) return endEarly();
+        g.CurrentProbeRun = kTrue;
+        g.TableCorrected = kFalse;
+        ArrangeMeasureFrames(w_, 1);
+        if (s.ModIndex == 0) {
+            const int answer = MsgBox(QStringLiteral("Warning, the modulation is off.") + QChar(13) +
+                                          QStringLiteral("             Continue?"),
+                                      vbYesNo | vbExclamation, QStringLiteral("IEC 61000-4-6"));
+            if (answer != vbYes) return endEarly();
+            if (auto* mod = w_.combo(QStringLiteral("cbModName"))) mod->setListIndex(s.ModIndex);
+        }
+    }
+    // 3. the chart in view
+    w_.panels().show(false, false, true);
+    w_.chart().SetGraphYScale();
+    w_.chart().ChangeFrequency();
+    w_.ShowBreakPoints();
+    // 4. the limit: one segment per multi-scan row of a closed-loop test, else the test level
+    if (g.TestMethod == 1 && s.MultiScan) {
+        const bool log = w_.option(QStringLiteral("optLog")) && w_.option(QStringLiteral("optLog"))->value();
+        for (int i = 0; i < model::scanRowsInUse(s); ++i) {
+            const auto k = std::size_t(i);
+            const float current = static_cast<float>(double(s.MsTestLevel[k]) / 150.0);
+            if (log)
+                charts::DrawALimitLog(w_, s.MsStartFreq[k], current, s.MsStopFreq[k], current, false);
+            else
+                charts::DrawALimitLin(w_, s.MsStartFreq[k], current, s.MsStopFreq[k], current, false);
+        }
+    } else {
+        w_.chart().SetLimitOnGraph();
+    }
+    // 5. - 7.
+    InitRunControlsList();
+    w_.SaveDefaultSettings();
+    ShowFreqSpin(false);
+    ShowLevelSpin(false);
+    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
+        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
+    windows::ShowRFState(w_);
+    windows::ShowModState(w_);
+    charts::HideLinMarkers(w_);
+    charts::HideLogMarkers(w_);
+    // 8.
+    g.TestStartTime = secondsOfDay();
+    // 9. a calibration made its own checks
+    if (isSet(g.MakingTable)) {
+        EseguiScansione();
+        return;
+    }
+    // 10. - 12.
+    if (!CheckInstrumentsSelected(w_, g.TestMethod)) return endEarly();
+    if (!CheckInstrumentsRange()) return endEarly();
+    w_.state().CondTestRunning = true;
+    // 13. the level table
+    const bool tableNeeded = s.StandardMode != 0 && s.MultiScan == 0;
+    const QString tableName = s.TableName.trimmed();
+    if (tableNeeded && (tableName.isEmpty() || tableName.toUpper() == QLatin1String("NONE"))) {
+        MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
+               DefaultMsgTitle);
+        w_.loadTableFile(true);  // goes on to the test-information dialog itself
+        return;
+    }
+    if (!s.MultiScan) {
+        const int answer = MsgBox(QStringLiteral("Selected Calibration Table is \"") + tableName +
+                                      QStringLiteral("\", would you like to change it?"),
+                                  vbYesNo, DefaultMsgTitle);
+        if (answer == vbYes) {
+            w_.loadTableFile(true);
+            return;
+        }
+        if (!w_.loadTableFile(false)) return endEarly();
+    }
+    // 14.
+    shell::InfoDialog* info = shell::InfoUi();
+    info->InitInfo(&w_, model::App::Conducted);
+    info->showForm();
+}
+
+void ConductedRun::InitRunControlsList() { store().KeepEnabledNames = runControlNames(); }
+
+bool ConductedRun::CheckInstrumentsRange() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    model::InstrumentSet& set = model::instruments();
+    QString errors;
+    auto rangeQuestion = [&s](const model::Instrument& instrument) {
+        if (model::CheckInstrumentRange(instrument, s)) return true;
+        return MsgBox(instrument.InstrName + QStringLiteral(" not support the frequency range selected.") + kCrLf +
+                          QStringLiteral("do you want to continue however?"),
+                      vbYesNo | vbInformation, DefaultMsgTitle) == vbYes;
+    };
+    auto test = [&errors](const model::InstrumentPtr& instrument) {
+        const driverlink::InstrumentView view = driverlink::viewOf(instrument.get());
+        const QString report = driverlink::cond().checkChosenInstrument(&view, false);
+        if (!report.isEmpty()) errors += kCrLf + report;
+    };
+    if (const model::InstrumentPtr& gen = set.SelGenerator) {
+        if (!rangeQuestion(*gen)) return false;
+        s.GenDriver.set(gen->FileName);
+        s.GenName.set(gen->InstrName);
+        s.GenBusType.set(gen->BusType);
+        s.GenComPort = gen->ComPNum;
+        s.GenBusAddr = gen->BusAddr;
+        test(gen);
+    }
+    if (const model::InstrumentPtr& meter = set.SelPowerMeter; meter && (g.TestMethod == 4 || g.TestMethod == 1)) {
+        if (!rangeQuestion(*meter)) return false;
+        s.CondPmDriver.set(meter->FileName);
+        s.CondPmName.set(meter->InstrName);
+        s.CondPmBusType.set(meter->BusType);
+        s.MeterComPort = meter->ComPNum;
+        s.CondPmBusAddr = meter->BusAddr;
+        test(meter);
+    }
+    if (!errors.isEmpty()) {
+        driverlink::CondCommunicationError(QStringLiteral("Instruments error report"),
+                                           errors + kCrLf + kCrLf + QStringLiteral("Check your instruments setup.") +
+                                               kCrLf + QStringLiteral("Test will be stoped now."));
+        return false;
+    }
+    if (set.SelDevice) s.DeviceName.set(set.SelDevice->InstrName);
+    if (set.SelCurrentProbe) s.CurrentProbeName.set(set.SelCurrentProbe->InstrName);
+    g.RunSettings = s;
+    g.RunDisplay = g.CondDisplay;
+    return true;
+}
+
+// ---- the test-information dialog's call-backs -----------------------------------------------------------------
+
+void ConductedRun::AbilitaControlliAttuali() {
+    GlobalStore& g = store();
+    driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+    if (g.TestMethod == 0 || g.TestMethod == 4) {
+        if (auto* limits = w_.find(QStringLiteral("cmdLimitsSetup"))) limits->setEnabled(false);
+        w_.setDWell2StepEnabled(false);
+    }
+    // the dialog was cancelled: no test was started
+    g.CurrentProbeRun = kFalse;
+    w_.state().CondTestRunning = false;
+    phase_ = RunPhase::Idle;
+}
+
+void ConductedRun::EseguiScansione() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    phase_ = RunPhase::Starting;
+    // 1.
+    if (auto* main = w_.tabStrip(QStringLiteral("SSTMain"))) main->setTab(isSet(g.MakingTable) ? 0 : 1);
+    // 2. - 4. the trace of the run
+    float from = s.StartFreq, to = s.StopFreq;
+    if (s.MultiScan) {
+        if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
+            from = chart->GetMinStartFreq();
+            to = chart->GetMaxStopFreq();
+        }
+    }
+    model::RunTrace& trace = model::theTrace();
+    model::BeginTrace(trace, s, g.CondDisplay, from, to, g.ChartUnitKind);
+    g.TraceHasLevel = toFlag(visibleControl(w_, "lbCurrLevel"));
+    g.TraceHasForward = toFlag(visibleControl(w_, "lbFwdMeas"));
+    g.TraceHasReverse = toFlag(visibleControl(w_, "lbRevMeas"));
+    g.TraceHasMonitor = toFlag(visibleControl(w_, "lbMonitorMeas"));
+    trace.Header.LevelLineLimits = kTrue;
+    trace.Header.AUnitFactor = w_.state().CurrentDivisor;
+    model::AddTraceLimit(trace, s.StartFreq, s.StopFreq, s.TestLevel, s.TestLevel);
+    // 5. - 6.
+    if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell));
+    g.SecondSweep = kFalse;
+    // 7. the start delay, never before a calibration
+    const auto* delayOn = w_.check(QStringLiteral("chkStartDelay"));
+    QString delayText =
+        w_.textBox(QStringLiteral("tbStartDelay")) ? w_.textBox(QStringLiteral("tbStartDelay"))->text() : QString();
+    const double delay = vb::Val(model::FixDecimal(delayText));
+    if (delayOn && delayOn->value() == 1 && delay != 0 && !isSet(g.MakingTable)) {
+        const qint32 seconds = vb::CLng(delay);
+        shell::ProgressWindow* waiting = shell::WaitingUi();
+        waiting->SetLimit(0, seconds);
+        waiting->showForm();
+        waiting->SetLabel(QStringLiteral("Start delay..."));
+        DoEventsOnce();
+        int done = 0;
+        for (qint32 i = 0; i < seconds; ++i) {
+            Wait(1000);
+            waiting->SetValue(++done);
+        }
+        shell::closeWaitingUi();
+    }
+    // 8.
+    StartScan();
+}
+
+void ConductedRun::StartScan() {
+    GlobalStore& g = store();
+    // 1. - 2.
+    g.MeasureActive = kTrue;
+    if (auto* level = w_.label(QStringLiteral("lbCurrLevel"))) level->setCaption(QStringLiteral("-----"));
+    CondSelectScanParams(-1);
+    // 3. - 5. the generator's driver, linked and checked
+    g.GenDriverOk = toFlag(driverlink::CondLinkGenerator() != 0);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(driverlink::CondChkDev() != 0);
+    if (!isSet(g.GenDriverOk)) {
+        if (phase_ != RunPhase::Idle) CondEndRun();
+        return;
+    }
+    // 6. - 7.
+    if (g.CondSettings.MultiScan) {
+        g.MultiScanRunning = kTrue;
+        CondSelectScanParams(0);
+    }
+    condRun().BreakIndex = 0;
+    CondStartSweep();
+}
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,467 @@
+// The conducted sweep engine: the start of a sweep, the dwell and step timers, break points, CW mode,
+// multi-scan rows, a calibration's points, the level sent with its range check and the end of a run,
+// which every path of the run leaves through.
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
+#include "conducted/run/levelsteps.h"
+#include "conducted/window/condchart.h"
+#include "conducted/window/parts.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/procedures.h"
+#include "driverlink/windowadapter.h"
+#include "model/dialogs/formops.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "model/tablesearch.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/units.h"
+#include "shell/eventlog.h"
+#include "store/store.h"
+
+#include <QTime>
+#include <cmath>
+
+namespace tarvo::conducted {
+
+namespace {
+
+// The frequency of table point k: on its percent grid or, for a table made in MHz steps, its linear one.
+float tablePointFreq(const model::CondTable& t, int k) {
+    if (t.StepType == 0 && t.Kind.value() == QLatin1String("CND"))
+        return static_cast<float>(double(t.StartFreq) + k * double(t.Step));
+    return static_cast<float>(double(t.StartFreq) * std::pow(1.0 + double(t.Step) / 100.0, k));
+}
+
+// The level of table point k in dB (an empty point: the generator's minimum).
+float tableLevelAt(int k) {
+    GlobalStore& g = store();
+    if (k < 0 || k >= model::TablePoints) return g.CondSettings.GenMinLevel;
+    qint16 flag = 0;
+    return float(model::CondUnpackTableWord(g.CondTableData.Levels[std::size_t(k)], flag, g.CondSettings.GenMinLevel)) /
+           10.0f;
+}
+
+void setEnabled(Form& w, const QString& name, bool on, int index = -1) {
+    if (forms::Control* c = w.find(name, index)) c->setEnabled(on);
+}
+
+void setCaption(Form& w, const QString& name, const QString& text) {
+    if (forms::Control* c = w.find(name)) c->setCaption(text);
+}
+
+float captionNumber(Form& w, const QString& name, const QString& unit) {
+    const forms::Control* c = w.find(name);
+    if (!c) return 0;
+    QString text = c->caption();
+    text.remove(unit);
+    return float(vb::Val(model::FixDecimal(text)));
+}
+
+int msgBoxTitled(const QString& text, int style, const QString& title) {
+    return MsgBox(text, style, title.isEmpty() ? DefaultMsgTitle : title);
+}
+
+}  // namespace
+
+void ConductedRun::takeArmedPhase() {
+    if (phase_ == RunPhase::Idle || phase_ == RunPhase::Ending || phase_ == RunPhase::Paused) return;
+    if (isSet(store().TestPaused)) {
+        phase_ = RunPhase::Paused;
+        return;
+    }
+    phase_ = isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling;
+}
+
+// ---- the start of a sweep ----------------------------------------------------------------------------------
+
+void ConductedRun::CondStartSweep() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    const bool calibrating = g.CondCalibrating != 0;
+    phase_ = RunPhase::Stepping;
+    const int endings = link().runEndings();
+    // 1. the level table of the run, and the start on its grid
+    if (!calibrating) {
+        if (g.TestMethod == 0 || g.TestMethod == 2 || isSet(g.CurrentProbeRun)) {
+            w_.link().setWaitCursor(true);
+            const bool found = model::CondFindMatchingTable(s, g.CondTableData);
+            w_.link().setWaitCursor(false);
+            if (!found) {
+                CondEndRun();
+                return;
+            }
+        }
+        g.TableIndex = model::CondTableIndexOf(g.CondTableData, s.StartFreq);
+        s.StartFreq = tablePointFreq(g.CondTableData, g.TableIndex);
+    }
+    // 2. - 4.
+    g.MeterUnitFault = kFalse;
+    setCaption(w_, QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
+    if (isSet(g.MakingTable)) setCaption(w_, QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
+    EnableSetupPanels(false);
+    DoEventsOnce();
+    setEnabled(w_, QStringLiteral("cmdPause"), true);
+    if (!isSet(g.MakingTable)) {
+        if (forms::Control* pause = w_.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
+        setEnabled(w_, QStringLiteral("TimerLoggin"), true);
+    }
+    CondShowScanParameters(w_);
+    driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
+    // 5. - 6. the first step's level and frequency
+    if (calibrating) {
+        g.CurLevel = static_cast<float>(double(driverlink::CondStartLevel()) + 1.0);
+    } else {
+        g.TableLevel = tableLevelAt(g.TableIndex);
+        g.CurLevel = g.TableLevel;
+        if (g.TestMethod == 1 && !isSet(g.SecondSweep)) {
+            g.CurLevel = ApplyCPMode(g.CondDisplay.CPMode, g.CondDisplay.CPModeStep, g.TableLevel,
+                                     static_cast<float>(double(g.TableLevel) - 6.0));
+        }
+        ++g.TableIndex;
+    }
+    g.CurFreq = s.StartFreq;
+    // 7. CW: the run stays on the table point of the CW frequency
+    if (s.CWOn && !calibrating) {
+        const model::CondTable& t = g.CondTableData;
+        if (!(t.StartFreq <= s.CWFreq && s.CWFreq <= t.StopFreq)) {
+            CondEndRun();
+            MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+            return;
+        }
+        const int k = model::CondTableIndexOf(t, s.CWFreq);
+        float level = tableLevelAt(k);
+        if (!isSet(g.SecondSweep)) level = static_cast<float>(double(level) - 6.0);
+        g.CurLevel = level;
+        phase_ = RunPhase::Cw;
+        if (driverlink::CondSetLevel(level) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::CondSetFreq(tablePointFreq(t, k), false) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::Condsetmodul(-1) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+        setEnabled(w_, QStringLiteral("TimerDwell"), false);
+        setEnabled(w_, QStringLiteral("cmdPause"), false);
+        SetStatus(QStringLiteral("CW MODE"));
+        return;
+    }
+    // 8. modulation: off for a closed-loop first sweep
+    setEnabled(w_, QStringLiteral("TimerDwell"), false);
+    if (isSet(g.CurrentProbeRun)) {
+        if (!s.MultiScan || condRun().CondScanRow < 1)
+            MsgBox(QStringLiteral("Modulation OFF during this step."), vbInformation, DefaultMsgTitle);
+        if (driverlink::CondMODOFF() == driverlink::Outcome::RunEnded) return;
+        g.TableIndex =
+            qint16(model::CondTableIndexOf(g.CondTableData, model::CondTableFreqAt(g.CondTableData, s.StartFreq)) + 1);
+    } else if (driverlink::Condsetmodul(s.ModIndex) == driverlink::Outcome::RunEnded) {
+        return;
+    }
+    // 9. level, frequency, RF
+    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (runEndedSince(endings)) return;
+    if (driverlink::CondSetFreq(g.CurFreq, false) == driverlink::Outcome::RunEnded) return;
+    if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
+    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+    if (runEndedSince(endings)) return;
+    // 10. who runs the step: the levelling timer, or the dwell
+    if (!isTableLevelRun()) {
+        if (!calibrating) g.CondTableCopy = g.CondTableData;
+        setEnabled(w_, QStringLiteral("TimerDwell"), false);
+    } else {
+        setEnabled(w_, QStringLiteral("TimerDwell"), !isSet(g.TestPaused));
+        setEnabled(w_, QStringLiteral("cmdCW"), false);
+    }
+    takeArmedPhase();
+}
+
+// ---- the end of a dwell --------------------------------------------------------------------------------------
+
+void ConductedRun::dwellTick() {
+    forms::Timer* dwell = w_.timer(QStringLiteral("TimerDwell"));
+    if (dwell) dwell->setEnabled(false);
+    if (phase_ != RunPhase::Dwelling) return;  // no step of a run to end
+    if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(vbWhite);
+    if (isSet(store().PauseRequest)) {
+        setPause();
+        return;
+    }
+    phase_ = RunPhase::Stepping;
+    setEnabled(w_, QStringLiteral("TimerContinue"), true);
+}
+
+// ---- the next step ---------------------------------------------------------------------------------------------
+
+void ConductedRun::continueTick() {
+    setEnabled(w_, QStringLiteral("TimerContinue"), false);
+    if (phase_ != RunPhase::Stepping) return;
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    const int endings = link().runEndings();
+    DoEventsOnce();
+    if (runEndedSince(endings) || phase_ != RunPhase::Stepping) return;
+    const bool calibrating = g.CondCalibrating != 0;
+    const float finished = g.CurLevel;
+    finishedLevel_ = finished;
+    // 2. a test step: its point, the next level, a break point
+    if (!calibrating) {
+        if (!isSet(g.CurrentProbeRun)) ShowFwdRevReadouts(g.CurFreq, finished);
+        if (runEndedSince(endings)) return;
+        g.TableLevel = tableLevelAt(g.TableIndex);
+        g.CurLevel = g.TableLevel;
+        if (isSet(g.CurrentProbeRun))
+            g.CurLevel = ApplyCPMode(g.CondDisplay.CPMode, g.CondDisplay.CPModeStep, g.TableLevel, finished);
+        ++g.TableIndex;
+        breakPoint(false);
+        if (runEndedSince(endings)) return;
+        if (g.CurFreq < s.StopFreq && driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (runEndedSince(endings)) return;
+    }
+    // 3. - 4. the frequency moves on
+    g.NextFreq = g.CurFreq;
+    DoEventsOnce();
+    if (!s.CWOn) {
+        g.CurFreq = model::nextSweepFreq(g.CurFreq, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq);
+        ++g.PointIndex;
+    }
+    DoEventsOnce();
+    if (runEndedSince(endings)) return;
+    // 5. the finished step's readings
+    if (calibrating) {
+        float first = 0, second = 0;
+        if (g.CalMeterKind == 1 || g.CalMeterKind == 2) {
+            driverlink::CondReadPowerMeter(false);
+            if (runEndedSince(endings)) return;
+            first = captionNumber(w_, QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
+            if (g.CalMeterKind == 2) second = captionNumber(w_, QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+        }
+        CondPlotMeasuredPoint(g.NextFreq, finished, first, second);
+    } else if (isSet(g.CurrentProbeRun)) {
+        CondStoreMeasuredLevel(finished);
+    }
+    // 6. a calibration's break point, tested on the advanced frequency
+    if (calibrating) {
+        breakPoint(true);
+        if (runEndedSince(endings)) return;
+    }
+    // 7. the last step stands on the stop
+    if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
+    // 8. - 9.
+    if (g.NextFreq < s.StopFreq) {
+        if (!isSet(g.CurrentProbeRun) && driverlink::Condsetmodul(0) == driverlink::Outcome::RunEnded) return;
+        if (runEndedSince(endings)) return;
+        const float f = s.CWOn ? s.CWFreq : g.CurFreq;
+        if (driverlink::CondSetFreq(f, false) == driverlink::Outcome::RunEnded) return;
+        if (runEndedSince(endings)) return;
+        if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
+        takeArmedPhase();                                   // the frequency send armed the dwell or the levelling
+        return;
+    }
+    endOfSweep(isSet(g.CurrentProbeRun));
+}
+
+void ConductedRun::breakPoint(bool calibrating) {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.CondSettings;
+    qint16& index = condRun().BreakIndex;
+    const float predicted = calibrating ? g.CurFreq : model::predictedPercentFreq(g.CurFreq, s.StepPercent);
+    if (!model::breakPointReached(s, index, predicted)) return;
+    const int endings = link().runEndings();
+    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded) return;
+    forms::Timer* logging = w_.timer(QStringLiteral("TimerLoggin"));
+    const bool wasLogging = logging && logging->enabled();
+    if (wasLogging) logging->setEnabled(false);
+    MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
+    if (wasLogging && phase_ != RunPhase::Idle) logging->setEnabled(true);
+    if (runEndedSince(endings)) return;
+    if (calibrating) {
+        g.CurLevel = driverlink::CondStartLevel();
+        if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    }
+    ++index;
+    driverlink::CondRFON();
+}
+
+void ConductedRun::endOfSweep(bool currentProbeRun) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    if (g.CondCalibrating != 0) {
+        CondNextPosition();
+        return;
+    }
+    auto nextRow = [this, &g, &s] {
+        if (!s.MultiScan || condRun().CondScanRow >= model::scanRowsInUse(s)) return false;
+        CondSelectScanParams(0);
+        if (condRun().CondScanRow != 0) {
+            model::AddTraceBreak(model::theTrace());
+            charts::ClearTraces();
+        }
+        CondStartSweep();
+        return true;
+    };
+    if (nextRow()) return;
+    auto askSave = [this] {
+        if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo, QStringLiteral("Conducted")) == vbYes)
+            if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->SaveSweepFile();
+    };
+    if (currentProbeRun) {
+        CondEndRun();
+        g.CurrentProbeRun = kFalse;
+        g.FirstSweepDone = kTrue;
+        askSave();
+        AskSecondSweep();
+        return;
+    }
+    CondEndRun();
+    askSave();
+    shell::LogUi()->EndTestLog(&w_);
+    msgBoxTitled(QStringLiteral("Test Finished"), vbInformation, g.RunMsgTitle);
+    if (g.TestMethod == 1 || g.TestMethod == 3) {
+        w_.panels().show(false, true, false);
+        w_.SetPosGridsTable(0);
+        w_.FillMakeTableGrid(1500);
+    }
+}
+
+// ---- multi-scan rows -----------------------------------------------------------------------------------------
+
+void ConductedRun::CondSelectScanParams(int mode) {
+    model::TestSettings& s = store().CondSettings;
+    CondRunState& r = condRun();
+    switch (model::scanRowModeOf(mode)) {
+        case model::ScanRowMode::Save:
+            r.CondScanRow = 0;
+            model::saveSingleScan(s);
+            break;
+        case model::ScanRowMode::Restore:
+            r.CondScanRow = 0;
+            model::restoreSingleScan(s);
+            break;
+        case model::ScanRowMode::Load:
+            model::loadScanRow(s, r.CondScanRow);
+            store().NewScanRow = kTrue;
+            ++r.CondScanRow;
+            break;
+    }
+}
+
+// ---- a calibration's point ---------------------------------------------------------------------------------------
+
+void ConductedRun::CondPlotMeasuredPoint(float freq, float level, float first, float second) {
+    GlobalStore& g = store();
+    const int p = g.PointIndex - 1;
+    const int n = g.CondCalibrating;
+    if (p < 0 || p >= model::TablePoints || n < 1 || n > model::CalPositionsMax) return;
+    const auto i = std::size_t(p);
+    model::CalBlocks& r = g.CondCalVectorData.Readings;
+    const bool one = g.CalMeterKind == 1 || g.CalMeterKind == 2, two = g.CalMeterKind == 2;
+    r[std::size_t(n - 1)][i] = model::tenthsOf(level);
+    if (one) r[14][i] = model::tenthsOf(first);
+    if (two) r[15][i] = model::tenthsOf(second);
+    g.LastPointIndex = qint16(p);
+    instrdialogs::SetGridCell(w_.grid(QStringLiteral("gridMakeTable"), 0), g.MeasuredValue, n, p + 1);
+    const float fwd = one ? first : model::TraceBreakValue, rev = two ? second : model::TraceBreakValue;
+    charts::PlotPointVN(w_, freq, level, g.MeasuredValue, g.CalMeterKind, fwd, rev);
+    model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, g.MeasuredValue);
+    model::FormatFreqLevelLine(freq, level, one ? first : model::NoReading, two ? second : model::NoReading,
+                               g.MeasuredValue, QString(), QString(), QStringLiteral("V"));
+    if (freq >= g.CondSettings.StopFreq)
+        for (int trace : {1, 2, 3}) charts::ClearTrace(trace);
+}
+
+// ---- a level with its range check ----------------------------------------------------------------------------------
+
+void ConductedRun::SetNextLevel(float level) {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.CondSettings;
+    if (level >= s.GenMinLevel && level <= s.GenMaxLevel) {
+        driverlink::CondSetLevel(level);
+        return;
+    }
+    const int endings = link().runEndings();
+    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded) return;
+    const int answer = msgBoxTitled(QStringLiteral("Next level ") + vb::StrSingle(level) + QStringLiteral(" dBm.") +
+                                        QStringLiteral("\r\n") + QStringLiteral("Level out of RANGE"),
+                                    vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
+    if (runEndedSince(endings)) return;
+    if (answer == vbAbort) {
+        CondEndRun();
+        return;
+    }
+    if (answer == vbRetry) {
+        if (driverlink::CondSetLevel(driverlink::CondStartLevel()) == driverlink::Outcome::RunEnded) return;
+        if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+        if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
+        return;
+    }
+    // Ignore: the step is dwelt at the bound it went past, and that is the level it records
+    g.CurLevel = level > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
+    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+    g.OvershootCount = 0;
+    setEnabled(w_, QStringLiteral("TimerProbe"), false);
+    if (runEndedSince(endings) || isSet(g.TestPaused)) return;
+    phase_ = RunPhase::Dwelling;
+    setEnabled(w_, QStringLiteral("TimerDwell"), true);
+}
+
+// ---- the end of a run ---------------------------------------------------------------------------------------------
+
+void ConductedRun::CondEndRun() {
+    if (ending_) return;
+    ending_ = true;
+    phase_ = RunPhase::Ending;
+    GlobalStore& g = store();
+    // 1. - 2.
+    driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+    if (g.TestMethod == 0 || g.TestMethod == 4) {
+        setEnabled(w_, QStringLiteral("cmdLimitsSetup"), false);
+        w_.setDWell2StepEnabled(false);
+    }
+    // 3. - 4.
+    charts::ClearTraces();
+    driverlink::CondRFOFF();
+    driverlink::CondMODOFF();
+    for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
+        setEnabled(w_, QLatin1String(timer), false);
+    // 5. - 7.
+    if (!isSet(g.MakingTable)) CondSelectScanParams(100);
+    g.TestStartTimeSaved = g.TestStartTime;
+    g.TestStartTime = shell::elapsedSinceStart(g.TestStartTime);
+    g.CondCalibrating = 0;
+    // 8. - 9.
+    SetStatus(isSet(g.CurrentProbeRun) ? QStringLiteral("Restarting TEST") : QStringLiteral("   End Of TEST"));
+    setCaption(w_, QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
+    setCaption(w_, QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    if (isSet(g.MakingTable)) SetStatus(QStringLiteral("End Of Calibration"));
+    // 10. - 11.
+    if (auto* monitor = w_.find(QStringLiteral("lbMonitorMeas"))) monitor->setBackColor(vbWhite);
+    g.MakingTable = kFalse;
+    g.MakeTableStart = kFalse;
+    EnableSetupPanels(true);
+    setCaption(w_, QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    setCaption(w_, QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    setEnabled(w_, QStringLiteral("cmdPause"), false);
+    setEnabled(w_, QStringLiteral("cmdCW"), true);
+    // 12. - 13.
+    CondShowScanParameters(w_);
+    g.CurrentProbeRun = kFalse;
+    setEnabled(w_, QStringLiteral("TimerLoggin"), false);
+    g.MultiScanRunning = kFalse;
+    g.MeasureActive = kFalse;
+    g.FirstSweepDone = kFalse;
+    g.TestPaused = kFalse;
+    g.PauseRequest = kFalse;
+    w_.state().CondTestRunning = false;
+    // the modulation a calibration put aside comes back
+    if (condRun().HeldModIndex >= 0) {
+        g.CondSettings.ModIndex = condRun().HeldModIndex;
+        condRun().HeldModIndex = -1;
+        CondShowScanParameters(w_);
+    }
+    phase_ = RunPhase::Idle;
+    ending_ = false;
+}
+
+}  // namespace tarvo::conducted

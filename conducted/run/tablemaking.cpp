@@ -1,0 +1,129 @@
+// The level table and the *.WHL report of a conducted calibration, with the saturation test it
+// offers, and the report of a table a closed-loop sweep corrected. The table is always saved, also
+// when the report cannot be written; a file that cannot be written is named to the operator.
+#include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
+#include "conducted/window/wirixmainui.h"
+#include "driverlink/windowadapter.h"
+#include "model/calreport.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/modelmessages.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "shell/progresswindow.h"
+#include "store/store.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace tarvo::conducted {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString reportPathFor(const QString& tableName, const QDateTime& when) {
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') +
+           model::calReportFileName(tableName, model::shortDateText(when.date()), model::clockTimeText(when.time()));
+}
+
+QString tablePathFor(const QString& tableName) {
+    return model::tableFolderOf(store().CondSettings) + tableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
+}
+
+// The progress window over the rows of a table, as the table making shows it.
+void showRowsProgress(const std::vector<float>& rows, float start, float stop) {
+    shell::ProgressWindow* waiting = shell::WaitingUi();
+    waiting->SetLimit(vb::CInt(start), vb::CInt(stop));
+    waiting->SetLabel(QStringLiteral("Makeing & Printing table"));
+    waiting->showForm();
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) waiting->SetValue(vb::CInt(std::min(rows[i + 1], stop)));
+    shell::closeWaitingUi();
+}
+
+void tellFailure(const QString& what, const QString& path, const files::FileError& err) {
+    MsgBox(what + QStringLiteral(" \"") + QDir::toNativeSeparators(path) + QStringLiteral("\" cannot be written:") +
+               kCrLf + err.text(),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
+}
+
+// Saves the table, then the report: the table first, so a report that fails loses no table.
+bool saveTableAndReport(const QString& tableName, const model::CondTable& table, const QStringList& reportLines,
+                        const QString& reportPath) {
+    bool ok = true;
+    files::FileError err;
+    const QString tablePath = tablePathFor(tableName);
+    if (!model::CondSaveTableFile(tablePath, table, &err)) {
+        tellFailure(QStringLiteral("The table"), tablePath, err);
+        ok = false;
+    }
+    files::FileError reportErr;
+    if (!files::writeTextLines(reportPath, reportLines, &reportErr)) {
+        tellFailure(QStringLiteral("The calibration report"), reportPath, reportErr);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex) {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.CondSettings;
+    if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return false;
+    const QDateTime when = QDateTime::currentDateTime();
+    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    model::CondTable table = g.CondTableData;
+    const model::CondReportImage image = model::condCalibrationReport(g.CondCalVectorData, table, s.TestLevel,
+                                                                      g.CalMeterKind, interrupted, lastIndex, when);
+    showRowsProgress(image.rowFreqs, g.CondCalVectorData.StartFreq, g.CondCalVectorData.StopFreq);
+    g.CondTableData = table;
+    // the saturation test of a finished calibration
+    if (!interrupted && g.CondDisplay.SatTest != 0) {
+        driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
+        g.SweepActive = kTrue;
+        bool run = true;
+        const QString driver = s.CondPmDriver.value().toUpper();
+        if (model::instruments().SelPowerMeter && !driver.contains(QLatin1String("DUAL")) &&
+            !driver.contains(QLatin1String("TER"))) {
+            const int answer =
+                MsgBox(QStringLiteral("Please disconnect the Power Meter from Monitor position (taking "
+                                      "care to connect a 50 ohm load in its place)") +
+                           kCrLf +
+                           QStringLiteral("and connect it to the forward port of the coupler after "
+                                          "which press OK.") +
+                           kCrLf + QStringLiteral("If you press 'Cancel' the Saturation Test will be skipped."),
+                       vbOKCancel | vbInformation, DefaultMsgTitle);
+            run = answer == vbOK;
+            if (run) {
+                if (auto* f = w_.find(QStringLiteral("frMakeData"), 1)) f->setEnabled(false);
+                if (auto* f = w_.find(QStringLiteral("frMakeData"), 2)) f->setEnabled(true);
+            }
+        }
+        if (run) CondSaturationTest();
+        g.SweepActive = kFalse;
+        driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+    }
+    if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
+    const bool saved = saveTableAndReport(name, g.CondTableData, image.lines, reportPathFor(name, when));
+    s.TableName.set(name);
+    SetStatus(QStringLiteral("Calibration finished"));
+    return saved;
+}
+
+bool ConductedRun::CondWriteTableReport(const QString& newName, const QString& sourceName) {
+    GlobalStore& g = store();
+    const model::TestSettings& s = g.CondSettings;
+    if (!model::isSafeFileStem(newName.trimmed())) return false;
+    const QDateTime when = QDateTime::currentDateTime();
+    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    const model::CondTable& table = g.CondTableData;
+    const model::CondReportImage image =
+        model::condCorrectedTableReport(table, sourceName, s.TestLevel, s.GenMinLevel, when);
+    showRowsProgress(image.rowFreqs, table.StartFreq, table.StopFreq);
+    return saveTableAndReport(newName, table, image.lines, reportPathFor(newName, when));
+}
+
+}  // namespace tarvo::conducted

@@ -1,0 +1,252 @@
+// The conducted START and the sweep of a test from the level table, through the window's controls,
+// against the recording test-double driver in the generator's place, on the fake clock.
+#include "conducted/tests/runtest.h"
+#include "driverlink/replies.h"
+#include "model/calreport.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "shell/eventlog.h"
+
+#include <cmath>
+
+namespace tarvo::conducted::testing {
+namespace {
+
+class CondSweep : public CondRunTest {
+protected:
+    QString generator;
+    // A sweep set-up over the table's grid (0.15-230 MHz in 1 % steps, every point -20 dBm).
+    float start = 0.15f, stop = 230;
+    std::array<float, 6> breaks{};
+    qint16 modIndex = 0;
+
+    void adjust(model::TestSettings& s, model::DisplaySetting&) override {
+        s.StartFreq = start;
+        s.StopFreq = stop;
+        s.TableName.set(QStringLiteral("tabc_10"));
+        s.Dwell = 2000;
+        s.BreakFreq = breaks;
+        s.BreakComment[0].set(QStringLiteral("Move the clamp"));
+        s.ModIndex = modIndex;
+    }
+
+    // Lays out the table and the generator, opens the window and chooses the generator and device.
+    void prepare(const QString& script = QString::fromLatin1(kGeneratorScript)) {
+        writeDefaultFiles();
+        writeTable("tabc_10", -20);
+        generator = installTestDriver("Generators", "TarvoQ51", script);
+        open();
+        choose(0, "BENCH Q51");
+        choose(3, "BENCH CDN");
+        store().TestMethod = 0;
+    }
+
+    // START, the table kept, the test-information dialog's Done: the sweep runs.
+    void start_() {
+        dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+        dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+        click("cmdExec");
+        doneInInfo();
+    }
+
+    // The text of the n-th frequency the sweep sends (from 0), on the grid of the 0.15 MHz 1 % table.
+    float stepFreq(int n) const {
+        model::CondTable t;
+        t.StartFreq = 0.15f;
+        t.StopFreq = 230;
+        t.Step = 1;
+        t.StepType = 1;
+        t.Kind.set(QStringLiteral("CND"));
+        const int k = model::CondTableIndexOf(t, start);
+        float f = static_cast<float>(double(t.StartFreq) * std::pow(1.01, k));
+        for (int i = 0; i < n; ++i) f = model::nextSweepFreq(f, true, 1, 1);
+        return f;
+    }
+
+    // The frequencies and levels the generator was sent, in order.
+    QStringList sent(const QString& item) const {
+        QStringList out;
+        for (const QString& p : pokesOf(generator))
+            if (p.startsWith(item + " ")) out << p.mid(item.size() + 1);
+        return out;
+    }
+};
+
+TEST_F(CondSweep, StartTestsTheDriversThenLinksAndSetsTheFirstStep) {
+    modIndex = 1;  // "Int AM 1kHz"
+    prepare();
+    // the generator's driver runs already (an earlier run linked it)
+    store().CondSettings.GenDriver.set(QStringLiteral("TARVOQ51"));
+    ASSERT_EQ(driverlink::CondLinkGenerator(), 1);
+    start_();
+    ASSERT_EQ(phase(), RunPhase::Dwelling);
+    EXPECT_EQ(caption("cmdExec"), "Abort Test");
+    // the driver test (EXIT, relink, CHKDEVICE), then the run's link and check, the modulation, the
+    // interlock query before the level, the level, the first frequency, RF on after its query
+    QStringList order;
+    for (const QString& p : pokesOf(generator))
+        if (!p.startsWith("TxtExpander RFO") && p != "TxtModOnOff ") order << p;
+    const QStringList expected{
+        "TxtExpander EXIT",     "EXIT",           "TxtExpander CHKDEVICE", "TxtExpander CHKDEVICE", "TxtModOnOff ON",
+        "TxtIntExt INT",        "TxtModPer 80.0", "TxtExpander IS_ILOK?",  "TxtLevel -20.0",        "TxtFreq 0.150 MHz",
+        "TxtExpander IS_ILOK?", "TxtRFOffON ON"};
+    EXPECT_EQ(order.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    EXPECT_TRUE(QFile::exists(path("Reports/Conducted run.txt"))) << "the report header was written";
+    EXPECT_TRUE(store().KeepEnabledNames.contains("cmdExec"));
+    EXPECT_EQ(store().KeepEnabledNames.size(), 47);
+    EXPECT_FALSE(window->find("tbFreqStart")->enabled()) << "the window is locked to the run controls";
+    EXPECT_TRUE(window->find("cmdPause")->enabled());
+}
+
+TEST_F(CondSweep, AMethodZeroSweepSendsEveryTableStepAndEndsOnTheStop) {
+    prepare();
+    const qint64 t0 = clock.nowMs();
+    start_();
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    const QStringList freqs = sent("TxtFreq");
+    ASSERT_EQ(freqs.size(), 739);
+    EXPECT_EQ(freqs.first(), "0.150 MHz");
+    EXPECT_EQ(freqs[737], "229.585 MHz");
+    EXPECT_EQ(freqs.last(), "230.000 MHz");
+    EXPECT_EQ(sent("TxtLevel").size(), 739) << "one level per step";
+    EXPECT_EQ(window->timer("TimerDwell")->interval(), 2000);
+    EXPECT_GE(clock.nowMs() - t0, 739 * 2000) << "every step dwelt its Dwell";
+    EXPECT_EQ(count("Would you like to save this sweep?"), 1);
+    EXPECT_EQ(count("Test Finished"), 1);
+    QFile report(path("Reports/Conducted run.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().contains("End Test")) << "the end of the test is logged";
+    EXPECT_EQ(caption("lbStatus", 0), "   End Of TEST");
+    EXPECT_EQ(caption("cmdExec"), "Start Test");
+    EXPECT_TRUE(window->find("tbFreqStart")->enabled()) << "the window is unlocked";
+    EXPECT_FALSE(window->find("cmdPause")->enabled());
+    EXPECT_EQ(model::theTrace().PointCount(), 739);
+    EXPECT_EQ(store().CondSettings.StartFreq, 0.15f) << "the single-scan set-up is back";
+}
+
+TEST_F(CondSweep, ABreakPointStopsBeforeTheFirstStepAtOrAboveIt) {
+    start = 70;
+    stop = 90;
+    breaks = {80, 0, 0, 0, 0, 0};
+    prepare();
+    QStringList seenAtBox;
+    dialogs.whenTitle("Break point  1").answer(vbOK).whileOpen([&] { seenAtBox = pokesOf(generator); });
+    start_();
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    ASSERT_EQ(count("Move the clamp"), 1);
+    // RF went off before the box, and the last frequency sent then was the step before 80 MHz
+    QStringList freqsBefore;
+    for (const QString& p : seenAtBox)
+        if (p.startsWith("TxtFreq ")) freqsBefore << p.mid(8);
+    const float last = float(vb::Val(freqsBefore.last()));
+    EXPECT_LT(last, 80);
+    EXPECT_GE(model::predictedPercentFreq(last, 1), 80.0f);
+    EXPECT_EQ(seenAtBox.last(), "TxtRFOffON OFF");
+    // after the box RF comes back before the next frequency
+    const QStringList all = pokesOf(generator);
+    const int box = int(seenAtBox.size());
+    const int on = int(all.indexOf("TxtRFOffON ON", box));
+    int nextFreq = box;
+    while (nextFreq < all.size() && !all[nextFreq].startsWith("TxtFreq ")) ++nextFreq;
+    EXPECT_GT(on, 0);
+    EXPECT_LT(on, nextFreq) << "RF on before the first step at or above the break point";
+    EXPECT_GE(vb::Val(all[nextFreq].mid(8)), 80.0);
+}
+
+TEST_F(CondSweep, APauseAskedMidDwellFallsAtItsEnd) {
+    start = 70;
+    stop = 90;
+    prepare();
+    dialogs.setDefaultAnswer(vbOK);
+    start_();
+    ASSERT_EQ(phase(), RunPhase::Dwelling);
+    const int freqsBefore = int(sent("TxtFreq").size());
+    clock.advance(500);
+    DoEventsOnce();
+    click("cmdPause");
+    EXPECT_EQ(phase(), RunPhase::Dwelling) << "the request waits for the end of the dwell";
+    EXPECT_EQ(caption("cmdPause"), "Pause");
+    ASSERT_TRUE(runUntil([&] { return phase() == RunPhase::Paused; }, 5000));
+    EXPECT_EQ(caption("cmdPause"), "Continue");
+    EXPECT_EQ(int(sent("TxtFreq").size()), freqsBefore) << "no next step while paused";
+    EXPECT_EQ(sent("TxtRFOffON").last(), "OFF");
+    EXPECT_TRUE(window->find("cmdFreqSpinUp")->visible());
+    EXPECT_FALSE(window->find("cmdExec")->enabled());
+    EXPECT_TRUE(window->find("cmdMeasures")->enabled());
+    // the event-log window's Close continues the run
+    shell::LogUi()->CloseLog();
+    EXPECT_EQ(phase(), RunPhase::Stepping);
+    ASSERT_TRUE(runUntil([&] { return int(sent("TxtFreq").size()) > freqsBefore; }, 10000));
+    EXPECT_EQ(caption("cmdPause"), "Pause");
+}
+
+TEST_F(CondSweep, TheInterlockQueryPausesTheRunAndAContinueStaysPausedWhileItIsOpen) {
+    start = 70;
+    stop = 90;
+    // from the third step's frequency on the generator leaves its interlock query unanswered, which
+    // reads as "ILOK", until the operator steps the frequency down from the fourth
+    const float down = model::stepFrequencyByHand(stepFreq(3), -1, true, 1, 1, 0.15f, 230);
+    prepare(QString::fromLatin1(kGeneratorScript) + "on poke TxtFreq \"" + driverlink::frequencyText(stepFreq(2)) +
+            "\" set TxtExpander IS_ILOK?\n" + "on poke TxtFreq \"" + driverlink::frequencyText(down) +
+            "\" set TxtExpander OK\n");
+    dialogs.setDefaultAnswer(vbOK);
+    start_();
+    ASSERT_TRUE(runUntil([&] { return phase() == RunPhase::Paused || idle(); }, 100000));
+    ASSERT_EQ(phase(), RunPhase::Paused);
+    EXPECT_GE(count("The Interlock was activated"), 1);
+    EXPECT_TRUE(isSet(store().TestPaused));
+    const int told = count("The Interlock was activated");
+    // Continue while the interlock is still open: told once more, and the run stays paused
+    click("cmdMakePause");
+    EXPECT_EQ(count("The Interlock was activated"), told + 1);
+    EXPECT_EQ(phase(), RunPhase::Paused);
+    EXPECT_EQ(caption("cmdPause"), "Continue");
+    // the operator steps the frequency down (the generator closes its interlock there) and continues
+    click("cmdFreqSpinDw");
+    click("cmdMakePause");
+    EXPECT_EQ(phase(), RunPhase::Stepping);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(count("Test Finished"), 1);
+}
+
+TEST_F(CondSweep, AbortEndsTheRunWithRfOffAndUnlocksTheWindow) {
+    start = 70;
+    stop = 90;
+    prepare();
+    start_();
+    ASSERT_TRUE(runUntil([&] { return sent("TxtFreq").size() >= 5; }, 100000));
+    dialogs.whenText("to FINISH?").answer(vbOK);
+    click("cmdExec");
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(caption("lbStatus", 0), "   End Of TEST");
+    EXPECT_EQ(caption("lbStatus", 1), "   End Of TEST");
+    EXPECT_EQ(sent("TxtRFOffON").last(), "OFF");
+    EXPECT_EQ(caption("cmdExec"), "Start Test");
+    EXPECT_TRUE(window->find("cmdExec")->enabled());
+    EXPECT_TRUE(window->find("tbFreqStart")->enabled());
+    const int freqs = int(sent("TxtFreq").size());
+    clock.advance(60000);
+    DoEventsOnce();
+    EXPECT_EQ(int(sent("TxtFreq").size()), freqs) << "no step after the end";
+    EXPECT_EQ(count("Test Finished"), 0);
+}
+
+TEST_F(CondSweep, CancelOnTheAbortQuestionGoesOnWithRfBackOn) {
+    start = 70;
+    stop = 90;
+    prepare();
+    start_();
+    ASSERT_TRUE(runUntil([&] { return sent("TxtFreq").size() >= 3; }, 100000));
+    dialogs.whenText("to FINISH?").answer(vbCancel);
+    click("cmdExec");
+    EXPECT_EQ(phase(), RunPhase::Stepping);
+    EXPECT_EQ(sent("TxtRFOffON").last(), "ON");
+    EXPECT_FALSE(window->find("cmdFreqSpinUp")->visible());
+    EXPECT_FALSE(window->find("cmdRF")->enabled());
+    EXPECT_FALSE(window->find("cmdMeasures")->enabled());
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(count("Test Finished"), 1);
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing

@@ -1,0 +1,283 @@
+#pragma once
+// An automotive run on the simulated bench: a fresh program folder laid out on the bench (the real
+// TarvoQ51 on the generator simulator, the meter programs the driver link starts), the automotive window
+// opened from the real launcher on Qt's offscreen platform, the replaceable clock (a run's waits and
+// timers take no real time), and scripted message boxes.
+#include <gtest/gtest.h>
+
+#include "automotive/run/autorun.h"
+#include "automotive/vurizormainui.h"
+#include "charts/windowchart.h"
+#include "driverlink/driverlink.h"
+#include "model/leveltables.h"
+#include "model/limitrecord.h"
+#include "model/runsteps.h"
+#include "platform/exchange/client.h"
+#include "platform/files/fileio.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/timers.h"
+#include "platform/forms/units.h"
+#include "shell/infodialog.h"
+#include "shell/launcher.h"
+#include "store/processstate.h"
+#include "store/store.h"
+#include "testbench/fixture/testbench.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <memory>
+
+namespace tarvo::automotive::testing {
+
+inline void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "autorun_e2e_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
+
+// The bench's instruments as the automotive grids list them.
+inline const QString kGenerator = QStringLiteral("BENCH Q51");
+inline const QString kTerMeter = QStringLiteral("BENCH BCI METER");
+inline const QString kDualMeter = QStringLiteral("BENCH DUAL METER");
+inline const QString kStripProbe = QStringLiteral("BENCH STRIPLINE PROBE");
+inline const QString kBciDevice = QStringLiteral("BENCH BCI PROBE");
+inline const QString kMonitorProbe = QStringLiteral("BENCHBCI");
+
+// The bench's harness without the band where 100 mA cannot be reached.
+inline const QString kReachableBench = QStringLiteral("[automotive]\ninjection-loss = 1:11, 10:12, 100:15, 400:16\n");
+
+class AutoRunBench : public ::testing::Test {
+protected:
+    // The bench file of the test (only what differs from the default bench).
+    virtual QString benchText() const { return kReachableBench; }
+
+    void SetUp() override {
+        ensureApplication();
+        testbench::TestBenchOptions options;
+        options.benchText = benchText();
+        bench = testbench::TestBench::layOut(options);
+        ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
+        resetProcessState();
+        setDialogService(&dialogs);
+        setClock(&clock);
+        dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+        writeLimit(QStringLiteral("FLAT100"), {{1, 400, 100, 100}});
+    }
+
+    void TearDown() override {
+        if (launcher) {
+            store().ExitAccepted = kTrue;  // the window closes without its question
+            launcher.reset();
+        }
+        setClock(nullptr);
+        setDialogService(nullptr);
+        bench->tearDown();
+        resetProcessState();
+    }
+
+    // A current-limit file in Limits: its bands, 10 % tolerance below the limit.
+    void writeLimit(const QString& name, const std::vector<model::LimitBand>& bands, float tolerance = 10,
+                    qint16 position = 2) {
+        model::LimitRecord r;
+        r.LimitName.set(name);
+        float maxLevel = 0, minFreq = 1e9f, maxFreq = 0;
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            r.Bands[i] = bands[i];
+            maxLevel = std::max({maxLevel, bands[i].StartLevel, bands[i].StopLevel});
+            minFreq = std::min(minFreq, bands[i].StartFreq);
+            maxFreq = std::max(maxFreq, bands[i].StopFreq);
+        }
+        r.MaxLevel = maxLevel;
+        r.MinFreq = minFreq;
+        r.MaxFreq = maxFreq;
+        r.Tolerance = tolerance;
+        r.TolerancePosition = position;
+        QDir().mkpath(bench->path(QStringLiteral("Limits")));
+        ASSERT_TRUE(model::SaveLimitFile(bench->path(QStringLiteral("Limits/") + name + QStringLiteral(".lts")), r));
+    }
+
+    // Opens the automotive window from the launcher and lets it activate.
+    VurizorMainUi& open() {
+        launcher = std::make_unique<shell::Launcher>(
+            QStringList{}, shell::AppWindowMakers{.radiated = {}, .conducted = {}, .automotive = makeAutomotiveWindow});
+        launcher->show();
+        launcher->openApplication(model::App::Automotive);
+        QApplication::processEvents();
+        window = qobject_cast<VurizorMainUi*>(launcher->childWindow(QStringLiteral("VurizorMainUi")));
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    AutoRun& run() { return *AutoRun::of(*window); }
+
+    // The instruments of a run, chosen as the window remembers them (grid rows by name).
+    void choose(const QString& meter, const QString& fieldMeter = {}, bool probe = false) {
+        model::DisplaySetting& d = store().AutoDisplay;
+        d.AutoGridNames[0].set(kGenerator);
+        d.AutoGridNames[1].set(meter);
+        d.AutoGridNames[2].set(fieldMeter);
+        d.AutoGridNames[3].set(fieldMeter.isEmpty() ? kBciDevice : QString());
+        d.AutoGridNames[4].set(probe ? kMonitorProbe : QString());
+        window->initComponentsGrid();
+        window->initDevCPGrid();
+        d.FwdCoupling = 40;  // the couplers of the bench
+        d.RevCoupling = 40;
+    }
+
+    // A bulk-current-injection set-up: 1-400 MHz at 10 %, the flat 100 mA limit; `method` 2 or 3 is
+    // chosen first (its standard defaults are then replaced).
+    void bciSettings(int method = 0, float dwellMs = 500) {
+        window->option(QStringLiteral("optAuto06"))->operatorClick();
+        if (method == 2 || method == 3) window->option(QStringLiteral("optVurizor"), method)->operatorClick();
+        model::TestSettings& s = store().AutoSettings;
+        s.StartFreq = 1;
+        s.StopFreq = 400;
+        s.StepPercent = 10;
+        s.StepInPercent = 1;
+        s.CondStepInPercent = 0;
+        s.Dwell = dwellMs;
+        s.GenMinLevel = -107;
+        s.GenMaxLevel = 10;
+        s.ModIndex = 1;
+        s.Depth = 80;
+        s.PeakConservation = 0;
+        s.MultiScan = 0;
+        s.LimitFile.set(QStringLiteral("FLAT100"));
+        ASSERT_TRUE(model::LoadLimitFile(bench->path(QStringLiteral("Limits/FLAT100.lts")), store().LimitData));
+        window->textBox(QStringLiteral("tbLimit"))->setText(QStringLiteral("FLAT100"));
+    }
+
+    // START of a test from the level table named in the settings, through the test-information dialog.
+    void startTest() {
+        dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
+        dialogs.whenText(QStringLiteral("Table settings are")).answer(vbNo);
+        window->button(QStringLiteral("cmdExec"))->click();
+        answerInfo();
+    }
+
+    // Runs the window's timer chain until the run is over (or `maxMs` of clock time).
+    bool runToEnd(qint64 maxMs = 6 * 3600 * 1000) {
+        return forms::TimerScheduler::instance().runUntil([this] { return run().phase() == RunPhase::Idle; }, maxMs);
+    }
+
+    // The test-information dialog the START opened, filled in and closed with Done.
+    void answerInfo() {
+        shell::InfoDialog* info = shell::existingInfoUi();
+        ASSERT_NE(info, nullptr) << "no test-information dialog";
+        info->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("Bench run"));
+        info->textBox(QStringLiteral("tbEUT"))->setText(QStringLiteral("Harness"));
+        info->textBox(QStringLiteral("tbOperator"))->setText(QStringLiteral("Tester"));
+        info->Done();
+    }
+
+    QStringList texts(const QString& kind = QStringLiteral("MsgBox")) const {
+        QStringList out;
+        for (const auto& r : dialogs.recordsOf(kind)) out << r.text;
+        return out;
+    }
+    int count(const QString& text) const { return int(texts().count(text)); }
+
+    QByteArray fileBytes(const QString& relative) const {
+        QFile f(bench->path(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList reportFiles() const {
+        return QDir(bench->path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")}, QDir::Files);
+    }
+
+    // The frequency and level the generator held after each of its frequency and level commands, as
+    // the simulator received them.
+    struct GenState {
+        float freq = 0;
+        float level = 0;
+    };
+    std::vector<GenState> generatorStates() const {
+        std::vector<GenState> out;
+        GenState now;
+        for (const QString& c : bench->simulatorCommands()) {
+            const bool freq = c.startsWith(QLatin1String("#SCFR "));
+            const bool level = c.startsWith(QLatin1String("#SCLV "));
+            if (!freq && !level) continue;
+            const float value = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
+            (freq ? now.freq : now.level) = value;
+            out.push_back(now);
+        }
+        return out;
+    }
+    // Whether the generator held `level` (to the tenth it is sent in) at `freq` at some moment.
+    bool generatorHeld(float freq, float level) const {
+        for (const GenState& s : generatorStates())
+            if (std::abs(s.freq - freq) < 0.0006f * std::max(1.0f, freq) && std::abs(s.level - level) < 0.051f)
+                return true;
+        return false;
+    }
+    // The frequencies the generator was set to, in order, without repeats.
+    std::vector<float> frequenciesSent() const {
+        std::vector<float> out;
+        for (const QString& c : bench->simulatorCommands())
+            if (c.startsWith(QLatin1String("#SCFR "))) {
+                const float f = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
+                if (out.empty() || out.back() != f) out.push_back(f);
+            }
+        return out;
+    }
+    // A meter program heard "EXIT".
+    bool meterToldExit(const QString& meter) const {
+        for (const QStringList& line : bench->meterLog(meter))
+            if (line.join(QLatin1Char(' ')).contains(QLatin1String("EXIT"))) return true;
+        return false;
+    }
+    // The generator driver still serves (it ends on "EXIT").
+    static bool generatorDriverServes() {
+        exchange::Link probe;
+        return probe.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), 1000) == 0;
+    }
+    bool rfOnAtSimulator() const {
+        const auto state = bench->generatorState();
+        return state && state->rfOn;
+    }
+    // A table's level at point i, dBm.
+    static float tableLevel(const model::AutoTable& t, int i) {
+        qint16 flag = 0;
+        return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
+    }
+    // The image of the chart, saved as test-artifacts/<name>.png.
+    void saveChart(const QString& name) {
+        QWidget* chart = window->find(QStringLiteral("pctGraph"))->widget();
+        ASSERT_NE(chart, nullptr);
+        QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
+        if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR "/test-artifacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(chart->grab().toImage().save(folder + '/' + name + QStringLiteral(".png")));
+    }
+
+    std::unique_ptr<testbench::TestBench> bench;
+    ScriptedDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<shell::Launcher> launcher;
+    VurizorMainUi* window = nullptr;
+};
+
+// The frequencies of a percent sweep from start to stop, the last on stop.
+inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
+    std::vector<float> f;
+    for (float x = start;; x = model::nextSweepFreq(x, true, percent, 0)) {
+        if (x >= stop) {
+            f.push_back(stop);
+            break;
+        }
+        f.push_back(x);
+    }
+    return f;
+}
+
+}  // namespace tarvo::automotive::testing

@@ -1,0 +1,232 @@
+// Bulk current injection on the simulated bench: the table-making calibration on the 50 ohm jig, the
+// test from the table it made, the closed loop on the monitoring probe.
+#include "autorunbench.h"
+
+#include "model/conversions.h"
+#include "model/tracefile.h"
+
+namespace tarvo::automotive::testing {
+namespace {
+
+class BciRun : public AutoRunBench {
+protected:
+    // A BCI calibration of the flat 100 mA limit, run to its end; the table file's path.
+    QString calibrate() {
+        open();
+        bciSettings();
+        choose(kTerMeter);
+        window->option(QStringLiteral("optTable"), 1)->operatorClick();  // table making: method 4
+        EXPECT_EQ(store().TestMethod, 4);
+        EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text().trimmed(), QStringLiteral("tab_FLAT100"));
+        window->button(QStringLiteral("cmdMakeExec"))->click();
+        EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        EXPECT_TRUE(runToEnd());
+        return bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T"));
+    }
+};
+
+TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) {
+    const QString tablePath = calibrate();
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+    EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
+    ASSERT_TRUE(QFileInfo(tablePath).isFile()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(tablePath).size(), model::AutoTable::Size);
+
+    model::AutoTable t;
+    ASSERT_TRUE(
+        model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    ASSERT_EQ(freqs.size(), 64u);
+    const testbench::BenchModel model = bench->model();
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        qint16 flag = 0;
+        const float level = float(model::AutoUnpackTableWord(t.Levels[i], flag, -107)) / 10.0f;
+        const double ma = model.bciCurrent(freqs[i], level) * 1000;
+        if (qEnvironmentVariableIsSet("AUTORUN_DEBUG"))
+            printf("%8.3f MHz %6.1f dBm %7.2f mA fwd %6.2f\n", freqs[i], level, ma, t.ForwardDbm[i]);
+        EXPECT_GE(ma, 90.0 - 0.5) << freqs[i] << " MHz at " << level << " dBm";
+        EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << freqs[i] << " MHz at " << level << " dBm";
+    }
+    EXPECT_FLOAT_EQ(t.StartFreq, 1);
+    EXPECT_FLOAT_EQ(t.StopFreq, 400);
+    EXPECT_EQ(t.LimitName.trimmed(), QStringLiteral("FLAT100"));
+
+    // the report: its first line, 65-character rows; the save question before "Calibration Finished"
+    const QStringList reports = reportFiles();
+    ASSERT_EQ(reports.size(), 1) << reports.join(",").toStdString();
+    const QStringList lines = files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0]));
+    ASSERT_EQ(lines.size(), 13 + 64);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_4 - B.C.I.   Date: ")))
+        << lines[0].toStdString();
+    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 65) << lines[i].toStdString();
+    EXPECT_EQ(lines.last().left(20), QStringLiteral("            400.000 "));
+    const QStringList boxes = texts();
+    const int save = int(boxes.indexOf(QStringLiteral("Would you like to save this sweep?")));
+    const int finished = int(boxes.indexOf(QStringLiteral("Calibration Finished")));
+    EXPECT_GE(save, 0);
+    EXPECT_GT(finished, save);
+    EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("tab_FLAT100"));
+}
+
+TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriversToldExit) {
+    calibrate();
+    model::AutoTable table;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100.A4T"), table));
+    bciSettings(2);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    store().AutoSettings.PeakConservation = 1;  // AM 80 %: the table levels are played 5.1 dB lower
+    choose(kDualMeter);
+    ASSERT_EQ(store().TestMethod, 2);
+    dialogs.clearRecords();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const std::vector<float> sent = frequenciesSent();
+    ASSERT_GE(sent.size(), 64u);
+    EXPECT_FLOAT_EQ(sent.back(), 400.0f);
+    EXPECT_EQ(window->label(QStringLiteral("lbCurrFreq"))->caption(), QStringLiteral("400.000 MHz"));
+    EXPECT_EQ(model::theTrace().PointCount(), 64);
+    for (int i = 0; i < 64; ++i) {
+        const float expected = tableLevel(table, i) - 5.1f;
+        EXPECT_TRUE(generatorHeld(freqs[std::size_t(i)], expected)) << freqs[std::size_t(i)] << " MHz, " << expected;
+        EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, expected, 0.01) << i;
+    }
+    EXPECT_FALSE(rfOnAtSimulator());
+    const auto save = dialogs.recordsOf(QStringLiteral("MsgBox"));
+    bool asked = false;
+    for (const auto& r : save)
+        if (r.text == QStringLiteral("Would you like to save this sweep?"))
+            asked = r.title == QStringLiteral("Automotive");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+    EXPECT_TRUE(meterToldExit(QStringLiteral("TarvoM42DUAL")));
+    EXPECT_FALSE(generatorDriverServes());
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+    EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
+}
+
+TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack) {
+    calibrate();
+    // three tables made for three limits, and the limits: one per row
+    model::AutoTable table;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100.A4T"), table));
+    const QStringList limits{QStringLiteral("LIM1"), QStringLiteral("LIM2"), QStringLiteral("LIM3")};
+    const float currents[] = {90, 110, 120};
+    const float starts[] = {1, 20, 100}, stops[] = {20, 100, 400};
+    for (int row = 0; row < 3; ++row) {
+        writeLimit(limits[row], {{1, 400, currents[row], currents[row]}});
+        table.LimitName.set(limits[row]);
+        ASSERT_TRUE(
+            model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tabL%1.A4T").arg(row + 1)), table));
+    }
+    bciSettings(2);
+    model::TestSettings& s = store().AutoSettings;
+    for (int row = 0; row < 3; ++row) {
+        const auto i = std::size_t(row);
+        s.MsStartFreq[i] = starts[row];
+        s.MsStopFreq[i] = stops[row];
+        s.MsStepFreq[i] = 1;
+        s.MsStepPercent[i] = 10;
+        s.MsDwell[i] = 500;
+        s.MsModIndex[i] = 1;
+        s.MsDepth[i] = 80;
+        s.MsTestLevel[i] = currents[row];
+        s.MsCWOn[i] = kFalse;
+        s.MsTableName[i].set(QStringLiteral("tabL%1").arg(row + 1));
+        store().AutoDisplay.MsLimitFile[i].set(limits[row]);
+    }
+    s.MsRowCount = 3;
+    s.MultiScan = kTrue;
+    choose(kDualMeter);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(window->textBox(QStringLiteral("tbLimit"))->text(), QStringLiteral("LIM1"));
+
+    // each row runs on its own limit file
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(
+            forms::TimerScheduler::instance().runUntil([row] { return store().MultiScanRow == row; }, 3600 * 1000))
+            << "row " << row;
+        EXPECT_EQ(store().LimitData.LimitName.trimmed(), limits[row - 1]);
+        EXPECT_FLOAT_EQ(store().LimitData.Bands[0].StartLevel, currents[row - 1]);
+        EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("tabL%1").arg(row));
+    }
+    EXPECT_TRUE(runToEnd());
+    // the single-scan set-up and its limit are back; the rows follow each other without a break record
+    EXPECT_EQ(store().LimitData.LimitName.trimmed(), QStringLiteral("FLAT100"));
+    EXPECT_EQ(store().AutoSettings.LimitFile.trimmed(), QStringLiteral("FLAT100"));
+    EXPECT_FLOAT_EQ(store().AutoSettings.StartFreq, 1);
+    EXPECT_FLOAT_EQ(store().AutoSettings.StopFreq, 400);
+    for (const model::TracePoint& p : model::theTrace().Points) EXPECT_FALSE(p.isBreak());
+    const std::vector<float> sent = frequenciesSent();
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), 20.0f) != sent.end());
+    EXPECT_FLOAT_EQ(sent.back(), 400.0f);
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+}
+
+// The harness of the closed-loop test: as at the calibration, but 190-250 MHz out of reach.
+const QString kUnreachableBand = QStringLiteral("1:11, 10:12, 100:15, 180:15.5, 190:27, 250:27, 260:15.9, 400:16");
+
+TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOrTheForwardPowerLimit) {
+    calibrate();
+    model::AutoTable table;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100.A4T"), table));
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.injection-loss"), kUnreachableBand));
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    bciSettings(3);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    choose(kTerMeter, {}, true);
+    ASSERT_EQ(store().TestMethod, 3);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(isSet(store().CurrentProbeRun));
+
+    // a step that cannot reach the current ends at the forward-power limit, the forward read-out light red
+    const bool limitShown = forms::TimerScheduler::instance().runUntil(
+        [this] { return window->label(QStringLiteral("lbFwdMeas"))->foreColor() == QBColor(12); }, 6 * 3600 * 1000);
+    EXPECT_TRUE(limitShown);
+    EXPECT_GT(store().CurFreq, 180);
+    EXPECT_LT(store().CurFreq, 260);
+    EXPECT_TRUE(runToEnd());
+    saveChart(QStringLiteral("autorun-closed-loop-chart"));
+
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const testbench::BenchModel model = bench->model();
+    std::vector<BciTestValue> records;
+    for (const BciTestValue& r : store().BciTestValues)
+        if (r.RefFreq != 0) records.push_back(r);
+    ASSERT_EQ(records.size(), freqs.size());
+    int atLimit = 0;
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const BciTestValue& r = records[i];
+        EXPECT_NEAR(r.RefFreq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(table, int(i)) - 6.0f)) << freqs[i] << " MHz";
+        // the limit at factor 4 of the table's forward power
+        EXPECT_NEAR(r.CwPowerLimit, table.ForwardDbm[i] + 6.01f, 0.02) << freqs[i];
+        // what the forward sensor reads behind its 40 dB coupling, at the level the step dwelt at
+        EXPECT_LE(model.forwardPortDbm(freqs[i], r.GenLevel) + 40, r.CwPowerLimit + 0.05) << freqs[i] << " MHz";
+        const double ma = model.bciCurrent(freqs[i], r.GenLevel) * 1000;
+        if (ma < 89.5) {
+            ++atLimit;
+            EXPECT_GE(r.RefPower, r.CwPowerLimit - 0.3) << freqs[i] << " MHz: below the current, below the limit";
+            EXPECT_LE(r.RefPower, r.CwPowerLimit + 0.05) << freqs[i] << " MHz";
+        } else {
+            EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << freqs[i] << " MHz";
+            EXPECT_NEAR(r.RefCurrent, ma, 1.0) << freqs[i] << " MHz";
+        }
+        EXPECT_FLOAT_EQ(r.CurrentLimit, 100.0f);
+    }
+    EXPECT_GE(atLimit, 3);
+    EXPECT_LE(atLimit, 5);
+    // the run ends on the set-up table view
+    EXPECT_TRUE(window->canvas(QStringLiteral("pctSetupTable"))->visible());
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
+}  // namespace
+}  // namespace tarvo::automotive::testing

@@ -1,0 +1,301 @@
+// The bench's faults met by an automotive run, and the ways a run ends early: a meter that dies, a
+// generator that stops answering, a field probe answering garbage, the interlock, the operator's abort
+// of a calibration, a report that cannot be written, and the window or the program closed mid-run.
+#include "autorunbench.h"
+
+#include "model/tracefile.h"
+#include "shell/eventlog.h"
+#include "shell/progresswindow.h"
+
+namespace tarvo::automotive::testing {
+namespace {
+
+class FaultRun : public AutoRunBench {
+protected:
+    // A level table for the flat 100 mA limit, made from the bench's own numbers.
+    void writeBciTable() {
+        const testbench::BenchModel model = bench->model();
+        model::AutoTable t;
+        model::AutoClearTableArray(t);
+        t.StartFreq = 1;
+        t.StopFreq = 400;
+        t.Step = 10;
+        t.LimitName.set(QStringLiteral("FLAT100"));
+        t.Device.set(kBciDevice);
+        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+        for (std::size_t i = 0; i < freqs.size(); ++i) {
+            const double level = *model.levelFor(testbench::Quantity::BciCurrent, 0.095, freqs[i]);
+            t.Levels[i] = model::tenthsOf(level);
+            t.ForwardDbm[i] = float(model.forwardDbm(freqs[i], level));
+            t.ReverseDbm[i] = float(model.reverseDbm(freqs[i], level));
+        }
+        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t));
+    }
+
+    // A bulk-current-injection test from that table with the dual meter, started and running.
+    void startBciTest() {
+        writeBciTable();
+        open();
+        bciSettings(2);
+        store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+        choose(kDualMeter);
+        startTest();
+        ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    }
+
+    // Runs the chain until `steps` frequencies have been dwelt at.
+    void runSteps(int steps) {
+        ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+            [steps] { return model::theTrace().PointCount() >= steps; }, 3600 * 1000));
+    }
+
+    // What every early end leaves: the run over, RF off, the window unlocked and offering START.
+    void expectEndedCleanly() {
+        EXPECT_EQ(run().phase(), RunPhase::Idle);
+        EXPECT_FALSE(run().isRunOn());
+        EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
+        EXPECT_TRUE(isSet(store().ControlsEnabled));
+        EXPECT_TRUE(window->textBox(QStringLiteral("tbFreqStart"))->enabled());
+        EXPECT_FALSE(window->timer(QStringLiteral("TimerDwell"))->enabled());
+        EXPECT_FALSE(window->timer(QStringLiteral("TimerProbe"))->enabled());
+        EXPECT_FALSE(window->timer(QStringLiteral("TimerContinue"))->enabled());
+        EXPECT_FALSE(isSet(store().MeasureActive));
+    }
+
+    int commErrorMessages() const {
+        int n = 0;
+        for (const QString& t : texts())
+            if (t.startsWith(QStringLiteral("Instruments comunication error is occurred."))) ++n;
+        return n;
+    }
+};
+
+TEST_F(FaultRun, PowerMeterDyingMidSweepEndsTheRunWithOneMessageRfOffAndExit) {
+    startBciTest();
+    runSteps(5);
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42DUAL.die-after"), QStringLiteral("2")));
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(commErrorMessages(), 1) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_FALSE(generatorDriverServes());
+    expectEndedCleanly();
+    EXPECT_LT(model::theTrace().PointCount(), 64);
+    EXPECT_FALSE(texts().contains(QStringLiteral("Test Finished")));
+}
+
+TEST_F(FaultRun, GeneratorFallingSilentEndsTheRunWithOneMessageAndExit) {
+    driverlink::services().linkTimeoutMs = 20000;
+    startBciTest();
+    runSteps(5);
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
+    EXPECT_TRUE(runToEnd());
+    // the silent generator takes no command, not even RF off: the one message says so
+    EXPECT_EQ(commErrorMessages(), 1) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(generatorDriverServes());
+    EXPECT_TRUE(meterToldExit(QStringLiteral("TarvoM42DUAL")));
+    expectEndedCleanly();
+}
+
+TEST_F(FaultRun, FieldProbeAnsweringGarbageIsToldAndCancelEndsTheCalibration) {
+    open();
+    window->option(QStringLiteral("optStripLineAuto"))->operatorClick();
+    model::TestSettings& s = store().AutoSettings;
+    s.StartFreq = 1;
+    s.StopFreq = 400;
+    s.StepPercent = 10;
+    s.StepInPercent = 1;
+    s.TestLevel = 100;
+    s.Toller = 10;
+    s.GenMinLevel = -107;
+    s.GenMaxLevel = 10;
+    choose(kDualMeter, kStripProbe);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->SetUpTable();
+    dialogs.whenText(QStringLiteral("Unit is not V/m")).answer(vbCancel);
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoK81Strip.form"), QStringLiteral("garbage")));
+    dialogs.clearRecords();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Unit is not V/m")});
+    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox")).value(0).buttons, vbRetryCancel);
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_TRUE(meterToldExit(QStringLiteral("TarvoK81Strip")));
+    EXPECT_FALSE(generatorDriverServes());
+    expectEndedCleanly();
+    EXPECT_FALSE(QFileInfo::exists(bench->path(QStringLiteral("Calibrations/tab_100.A5T"))));
+}
+
+TEST_F(FaultRun, InterlockPausesTheRunWithRfOff) {
+    startBciTest();
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("6")));
+    ASSERT_TRUE(
+        forms::TimerScheduler::instance().runUntil([this] { return run().phase() == RunPhase::Paused; }, 3600 * 1000));
+    EXPECT_TRUE(texts().contains(QStringLiteral("The Interlock was activated.")) ||
+                texts().contains(QStringLiteral("The Interlock was activated")))
+        << texts().join(" | ").toStdString();
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Continue"));
+    EXPECT_TRUE(window->find(QStringLiteral("cmdFreqSpinUp"))->visible());
+    EXPECT_FALSE(window->timer(QStringLiteral("TimerDwell"))->enabled());
+    EXPECT_FALSE(window->timer(QStringLiteral("TimerContinue"))->enabled());
+    // a continue with the interlock still open tells it and stays paused
+    dialogs.clearRecords();
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    EXPECT_EQ(run().phase(), RunPhase::Paused);
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
+// The space bar asks for a pause; it is taken at the end of the dwell, after the next level went out.
+// Levels stepped by hand in the pause give way to the table level at the continue.
+TEST_F(FaultRun, SpaceBarPausesAtTheEndOfTheDwellAndTheContinueSendsTheTableLevelAgain) {
+    startBciTest();
+    // the fourth step's dwell (three points recorded)
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return model::theTrace().PointCount() >= 3 && run().phase() == RunPhase::Dwelling; }, 3600 * 1000));
+    EventArgs space;
+    space.keyAscii = 32;
+    window->fireWindowKey(Event::KeyPress, space);
+    ASSERT_NE(shell::openWaitingUi(), nullptr);
+    EXPECT_EQ(shell::openWaitingUi()->labelText(), QStringLiteral("Pause is incoming....."));
+    EXPECT_TRUE(isSet(store().PauseRequest));
+    ASSERT_TRUE(
+        forms::TimerScheduler::instance().runUntil([this] { return run().phase() == RunPhase::Paused; }, 3600 * 1000));
+    EXPECT_EQ(shell::openWaitingUi(), nullptr);
+    EXPECT_EQ(model::theTrace().PointCount(), 4);
+
+    model::AutoTable t;
+    ASSERT_TRUE(
+        model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    // the fourth step's dwell ended: the fifth point's level went out, the generator still at the fourth frequency
+    auto state = bench->generatorState();
+    ASSERT_TRUE(state);
+    EXPECT_NEAR(state->freqMhz, freqs[3], 1e-3);
+    EXPECT_NEAR(state->levelDbm, tableLevel(t, 4), 0.051);
+    EXPECT_FALSE(state->rfOn);
+    EXPECT_TRUE(window->label(QStringLiteral("lbStatus"), 0)
+                    ->caption()
+                    .startsWith(QStringLiteral("   S T O P P E D    (pause) ")));
+    EXPECT_TRUE(window->find(QStringLiteral("cmdLevelSpinUp"))->visible());
+    EXPECT_FALSE(window->button(QStringLiteral("cmdMeasures"))->enabled());
+    EXPECT_TRUE(window->check(QStringLiteral("cmdRF"))->enabled());
+    ASSERT_NE(shell::existingLogUi(), nullptr);  // the event log of the pause
+
+    window->button(QStringLiteral("cmdLevelSpinUp"))->click();
+    window->button(QStringLiteral("cmdLevelSpinUp"))->click();
+    EXPECT_NEAR(bench->generatorState()->levelDbm, tableLevel(t, 4) + 0.2, 0.051);
+
+    // the event log's Close continues the run
+    shell::existingLogUi()->CloseLog();
+    EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Pause"));
+    state = bench->generatorState();
+    EXPECT_NEAR(state->freqMhz, freqs[4], 1e-3);
+    EXPECT_NEAR(state->levelDbm, tableLevel(t, 4), 0.051);
+    EXPECT_TRUE(state->rfOn);
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(model::theTrace().PointCount(), 64);
+    for (int i = 3; i < 64; ++i)
+        EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, tableLevel(t, i), 0.01) << i;
+}
+
+// Aborting a calibration: a table of the points so far, none when no point was stored.
+class AbortedCalibration : public FaultRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
+    const int points = GetParam();
+    open();
+    bciSettings();
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn());
+    if (points > 0) {
+        ASSERT_TRUE(
+            forms::TimerScheduler::instance().runUntil([points] { return store().PointIndex >= points; }, 3600 * 1000));
+    }
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbOK);
+    window->button(QStringLiteral("cmdMakeExec"))->click();  // "Abort Cal"
+    expectEndedCleanly();
+    EXPECT_FALSE(rfOnAtSimulator());
+    const QString aborted = bench->path(QStringLiteral("Calibrations/tab_FLAT100_Aborted.A4T"));
+    if (points == 0) {
+        EXPECT_FALSE(QFileInfo::exists(aborted));
+        EXPECT_TRUE(reportFiles().isEmpty());
+        return;
+    }
+    ASSERT_TRUE(QFileInfo::exists(aborted));
+    model::AutoTable t;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100_Aborted.A4T"), t));
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    EXPECT_FLOAT_EQ(t.StopFreq, freqs[std::size_t(points - 1)]);
+    const QStringList reports = reportFiles();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
+    EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + points);
+    EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("None"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, AbortedCalibration, ::testing::Values(6, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("BeforeTheFirstPoint")
+                                                    : "After" + std::to_string(info.param) + "Points";
+                         });
+
+TEST_F(FaultRun, ReportThatCannotBeWrittenStillLeavesTheTableSaved) {
+    // "Reports" is a file: no report can be made there
+    QDir(bench->path(QStringLiteral("Reports"))).removeRecursively();
+    QFile blocker(bench->path(QStringLiteral("Reports")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    open();
+    bciSettings();
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(QFileInfo(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T"))).isFile());
+    bool told = false;
+    for (const QString& t : texts())
+        if (t.contains(QStringLiteral(".WHL")) && t.contains(QStringLiteral("could not be written"))) told = true;
+    EXPECT_TRUE(told) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Calibration Finished")));
+    expectEndedCleanly();
+}
+
+// Closing the window, or the program, while a run is on ends the run with RF off before the drivers
+// are told "EXIT".
+class ClosingMidRun : public FaultRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingMidRun, SwitchesRfOffFirst) {
+    const bool program = GetParam();  // the launcher closed, else the automotive window
+    startBciTest();
+    runSteps(4);
+    ASSERT_TRUE(rfOnAtSimulator());
+    const int commandsBefore = int(bench->simulatorCommands().size());
+    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+    dialogs.whenText(QStringLiteral("Would you like to exit")).answer(vbYes);
+    if (program)
+        launcher->close();
+    else
+        window->ExitWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(rfOnAtSimulator());
+    const QStringList after = bench->simulatorCommands().mid(commandsBefore);
+    EXPECT_TRUE(after.contains(QStringLiteral("#SRFO OFF*"))) << after.join(" ").toStdString();
+    EXPECT_FALSE(generatorDriverServes());
+    EXPECT_TRUE(meterToldExit(QStringLiteral("TarvoM42DUAL")));
+    EXPECT_EQ(commErrorMessages(), 0);
+    if (!program) {
+        EXPECT_EQ(launcher->childWindow(QStringLiteral("VurizorMainUi")), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, ClosingMidRun, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("TheProgram") : std::string("TheWindow");
+});
+
+}  // namespace
+}  // namespace tarvo::automotive::testing

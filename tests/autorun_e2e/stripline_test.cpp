@@ -1,0 +1,182 @@
+// The stripline on the simulated bench: the table-making calibration levelled on the field probe, the
+// test that replays its table, and a multi-scan run whose CW row is timed.
+#include "autorunbench.h"
+
+#include "model/conversions.h"
+#include "model/tracefile.h"
+
+namespace tarvo::automotive::testing {
+namespace {
+
+class StriplineRun : public AutoRunBench {
+protected:
+    // The stripline standard (method 5) with a sweep 1-400 MHz at 10 %, 100 V/m within 10 V/m.
+    void striplineSettings() {
+        window->option(QStringLiteral("optStripLineAuto"))->operatorClick();
+        model::TestSettings& s = store().AutoSettings;
+        s.StartFreq = 1;
+        s.StopFreq = 400;
+        s.StepPercent = 10;
+        s.StepInPercent = 1;
+        s.CondStepInPercent = 0;
+        s.Dwell = 500;
+        s.TestLevel = 100;
+        s.Toller = 10;
+        s.GenMinLevel = -107;
+        s.GenMaxLevel = 10;
+        s.ModIndex = 1;
+        s.Depth = 80;
+        s.PeakConservation = 0;
+        s.MultiScan = 0;
+        s.CWOn = 0;
+        store().AutoDisplay.VMRef = 100;  // the field axis around the test field
+        store().AutoDisplay.VMSpan = 60;
+    }
+
+    QString calibrate() {
+        open();
+        striplineSettings();
+        choose(kDualMeter, kStripProbe);
+        window->option(QStringLiteral("optTable"), 1)->operatorClick();  // table making: method 6
+        EXPECT_EQ(store().TestMethod, 6);
+        window->SetUpTable();  // the name of the table to make, as a change of the test level gives it
+        EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text().trimmed(), QStringLiteral("tab_100"));
+        window->button(QStringLiteral("cmdMakeExec"))->click();
+        EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        EXPECT_TRUE(runToEnd());
+        return bench->path(QStringLiteral("Calibrations/tab_100.A5T"));
+    }
+
+    model::AutoTable readTable() {
+        model::AutoTable t;
+        EXPECT_TRUE(
+            model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_100.A5T"), t));
+        return t;
+    }
+};
+
+TEST_F(StriplineRun, CalibrationLevelsTheFieldIntoItsToleranceAndReportsTheNetPower) {
+    const QString tablePath = calibrate();
+    ASSERT_TRUE(QFileInfo(tablePath).isFile()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(QFileInfo(tablePath).size(), model::AutoTable::Size);
+    const model::AutoTable t = readTable();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const testbench::BenchModel model = bench->model();
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const float level = tableLevel(t, int(i));
+        const double field = model.striplineField(freqs[i], level);
+        EXPECT_GE(field, 100 * std::pow(10.0, -0.1 / 20) - 0.01) << freqs[i] << " MHz at " << level << " dBm";
+        EXPECT_LE(field, 110 * std::pow(10.0, 0.1 / 20) + 0.01) << freqs[i] << " MHz at " << level << " dBm";
+        EXPECT_GT(t.ForwardDbm[i], t.ReverseDbm[i]);
+    }
+    EXPECT_FLOAT_EQ(t.TestLevel, 100);
+    saveChart(QStringLiteral("autorun-stripline-calibration-chart"));
+
+    const QStringList reports = reportFiles();
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList lines = files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0]));
+    ASSERT_EQ(lines.size(), 12 + int(freqs.size()));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_5 - Stripline   Date: ")));
+    EXPECT_EQ(lines[7], QStringLiteral("\tTest limit: 100 V/m"));
+    EXPECT_TRUE(lines[11].endsWith(QStringLiteral("Net Power(Watt)")));
+    for (int i = 11; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 85) << lines[i].toStdString();
+    // the net power column is forward less reverse, in watts
+    const QString first = lines[12];
+    const float net = model::DbmDiffWatt(t.ForwardDbm[0], t.ReverseDbm[0]);
+    EXPECT_NEAR(first.mid(65).trimmed().toDouble(), net, 0.05 + net * 1e-4);
+}
+
+TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
+    calibrate();
+    const model::AutoTable t = readTable();
+    striplineSettings();
+    store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+    ASSERT_EQ(store().TestMethod, 5);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd()) << phaseName(run().phase()) << " " << store().CurFreq << " "
+                            << texts().join(" | ").toStdString() << " status "
+                            << window->label(QStringLiteral("lbStatus"), 0)->caption().toStdString();
+
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    std::vector<StripTestValue> values;
+    for (const StripTestValue& v : store().StripTestValues)
+        if (v.Freq != 0) values.push_back(v);
+    ASSERT_EQ(values.size(), freqs.size());
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        EXPECT_NEAR(values[i].Freq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_NEAR(values[i].GenLevel, tableLevel(t, int(i)), 0.01) << freqs[i] << " MHz";
+        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(t, int(i)))) << freqs[i] << " MHz";
+        EXPECT_NEAR(values[i].NetPower,
+                    float(model::RadWattToDbm(model::DbmDiffWatt(values[i].FwdPower, values[i].RevPower))), 0.01);
+        EXPECT_NEAR(values[i].FwdPower, t.ForwardDbm[i], 0.2) << freqs[i] << " MHz";
+    }
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
+TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked) {
+    calibrate();
+    striplineSettings();
+    store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+    store().AutoSettings.StartFreq = 400;
+    store().AutoSettings.StopFreq = 200;
+    const int commandsBefore = int(bench->simulatorCommands().size());
+    dialogs.clearRecords();
+    startTest();
+    EXPECT_TRUE(texts().contains(QStringLiteral("           Cannot Start Test:\r\nSTART Freq. HIGHER Then STOP Freq")))
+        << texts().join(" | ").toStdString();
+    for (const QString& c : bench->simulatorCommands().mid(commandsBefore)) {
+        EXPECT_FALSE(c.startsWith(QLatin1String("#SCFR")) || c.startsWith(QLatin1String("#SCLV"))) << c.toStdString();
+    }
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+    EXPECT_TRUE(isSet(store().ControlsEnabled));
+    EXPECT_TRUE(window->textBox(QStringLiteral("tbFreqStart"))->enabled());
+    EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
+TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
+    calibrate();
+    striplineSettings();
+    model::TestSettings& s = store().AutoSettings;
+    s.TableName.set(QStringLiteral("tab_100"));
+    s.CWTime = 0;  // taken as 30 s
+    // row 0 sweeps 1-10 MHz, row 1 holds 50 MHz
+    for (int row = 0; row < 2; ++row) {
+        s.MsStartFreq[row] = 1;
+        s.MsStopFreq[row] = 10;
+        s.MsStepFreq[row] = 1;
+        s.MsStepPercent[row] = 10;
+        s.MsDwell[row] = 500;
+        s.MsModIndex[row] = 1;
+        s.MsDepth[row] = 80;
+        s.MsTableName[row].set(QStringLiteral("tab_100"));
+        s.MsTestLevel[row] = 100;
+        s.MsCWOn[row] = row == 1 ? kTrue : kFalse;
+        s.MsCWFreq[row] = 50;
+    }
+    s.MsRowCount = 2;
+    s.MultiScan = kTrue;
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return run().phase() == RunPhase::CwMode || isSet(store().AutoSettings.CWOn); }, 3600 * 1000));
+    const qint64 cwStart = clock.nowMs();
+    EXPECT_EQ(store().MultiScanRow, 2);
+    EXPECT_TRUE(runToEnd());
+    const qint64 held = clock.nowMs() - cwStart;
+    // from the start of the row (its sends take a few hundred milliseconds of the 30 s)
+    EXPECT_GE(held, 30000 - 1000);
+    EXPECT_LE(held, 30000 + 2 * (500 + 1500));
+    // the CW frequency is held at its table point, with that point's level
+    const model::AutoTable t = readTable();
+    EXPECT_TRUE(generatorHeld(model::AutoTableFreqAt(t, 50), tableLevel(t, model::AutoTableIndexOf(t, 50))));
+    EXPECT_FALSE(rfOnAtSimulator());
+    // the single-scan set-up is back
+    EXPECT_FALSE(isSet(store().AutoSettings.CWOn));
+    EXPECT_FLOAT_EQ(store().AutoSettings.StopFreq, 400);
+}
+
+}  // namespace
+}  // namespace tarvo::automotive::testing

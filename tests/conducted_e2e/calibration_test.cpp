@@ -1,0 +1,96 @@
+// A conducted calibration on the simulated bench, checked against the bench's own model, and a test
+// from the table it made.
+#include "tests/conducted_e2e/benchrun.h"
+
+namespace tarvo::conducted::testing {
+namespace {
+
+using testbench::Quantity;
+
+class CondCalibration : public CondBench {
+protected:
+    // A coupling path that loses more with frequency: the level needed rises along the sweep.
+    CondCalibration() { benchFile = QStringLiteral("[conducted]\ninsertion-loss = 0.15:4, 230:12\n"); }
+};
+
+TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
+    openOnBench();
+    calibrate();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(caption("cmdMakeExec"), "Start Cal");
+    EXPECT_TRUE(window->find("tbFreqStart")->enabled()) << "the window is unlocked";
+    saveChart("conducted-calibration");
+
+    // the table: a whole record, its kind and step type, the set-up's impedance
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525);
+    const model::CondTable t = readTable("tabc_10");
+    EXPECT_EQ(t.Kind.value(), "CND");
+    EXPECT_EQ(t.StepType, 1);
+    EXPECT_NE(t.EnvImpedance, 0);
+    EXPECT_EQ(t.StartFreq, 0.15f);
+    EXPECT_EQ(t.StopFreq, 230.0f);
+    EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10");
+    EXPECT_EQ(store().CondSettings.ModIndex, 0) << "the modulation held before the calibration is back";
+
+    // every point gives 10-12.5 V at the bench's port, Lreq to Lreq + 1.94 dB. Where the previous
+    // point's level no longer gives 10 V the levelling comes up from below and stops within 0.2 dB of
+    // the level needed; on a flat or falling path the excess never grows.
+    const testbench::BenchModel model = bench->model();
+    const std::vector<float> rows = model::CalGrid{0.15f, 230, 1, true}.points();
+    ASSERT_EQ(rows.size(), 739u);
+    double previousRequired = -1e9, previousLevel = -1e9, previousExcess = 0;
+    int fromBelow = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        qint16 flag = 0;
+        const double level = model::CondUnpackTableWord(t.Levels[i], flag, -100) / 10.0;
+        EXPECT_EQ(flag, 0) << i;
+        const double required = *model.levelFor(Quantity::ConductedVoltage, 10, rows[i]);
+        const double excess = level - required;
+        EXPECT_GE(excess, -0.001) << rows[i] << " MHz";
+        EXPECT_LE(excess, 1.94) << rows[i] << " MHz";
+        const double volts = model.conductedVoltage(rows[i], level);
+        EXPECT_GE(volts, 9.99) << rows[i] << " MHz";
+        EXPECT_LE(volts, 12.51) << rows[i] << " MHz";
+        if (previousLevel < required) {
+            EXPECT_LE(excess, 0.2) << rows[i] << " MHz: levelled up from below";
+            ++fromBelow;
+        } else if (required >= previousRequired) {
+            EXPECT_LE(excess, std::max(previousExcess, 0.2) + 0.001) << rows[i] << " MHz: a flat or falling path";
+        }
+        previousRequired = required;
+        previousLevel = level;
+        previousExcess = excess;
+    }
+    EXPECT_GT(fromBelow, 40);
+
+    // the report's rows are the table's
+    const QStringList report = reportOf("tabc_10");
+    ASSERT_EQ(report.size(), 13 + 739);
+    EXPECT_EQ(report[12], "         Freq. MHz    P.Gen.(dBm)   Forward(dBm)   Reverse(dBm)");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        qint16 flag = 0;
+        const double level = model::CondUnpackTableWord(t.Levels[i], flag, -100) / 10.0;
+        const QString row = report[13 + int(i)];
+        EXPECT_DOUBLE_EQ(vb::Val(row.mid(0, 18)), vb::Val(vb::Format(rows[i], "###0.000"))) << i;
+        EXPECT_DOUBLE_EQ(vb::Val(row.mid(18, 15)), level) << i;
+    }
+
+    // a method-0 test with the table keeps the voltage in 10-12.5 V at every dwell
+    bench->simulatorCommands();
+    const std::size_t before = generatorSteps().size();
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    startTest(0);
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("Test Finished"), 1);
+    const std::vector<GeneratorStep> steps = generatorSteps();
+    ASSERT_EQ(steps.size() - before, 739u);
+    for (std::size_t i = before; i < steps.size(); ++i) {
+        const double volts = model.conductedVoltage(steps[i].mhz, steps[i].dbm);
+        EXPECT_GE(volts, 9.99) << steps[i].mhz << " MHz";
+        EXPECT_LE(volts, 12.51) << steps[i].mhz << " MHz";
+    }
+    saveChart("conducted-method0-test");
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing

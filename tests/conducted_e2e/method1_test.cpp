@@ -1,0 +1,98 @@
+// A conducted test levelled on the current-monitoring probe, on the simulated bench through the
+// window: a table made on the jig, then the test on another load with the monitor on the probe, its
+// corrected table and the second sweep that replays it.
+#include "tests/conducted_e2e/benchrun.h"
+
+namespace tarvo::conducted::testing {
+namespace {
+
+class CondMethod1 : public CondBench {
+protected:
+    CondMethod1() {
+        start = 10;
+        stop = 30;
+        dwell2 = 1700;
+    }
+};
+
+TEST_F(CondMethod1, LevelsOnTheProbeSavesTheCorrectedTableAndReplaysIt) {
+    openOnBench();
+    calibrate();
+    const model::CondTable original = readTable("tabc_10");
+    const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
+
+    // another load, the monitor sensor on the current probe, whose coupling grows over the band: the
+    // current stays below the test level's at the low end and passes it higher up
+    ASSERT_TRUE(bench->set("conducted.eut-impedance", "10"));
+    ASSERT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
+    ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
+    choose(4, "BENCHCP");
+    dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
+    bool secondSweepAsked = false;
+    std::size_t firstSweep = 0, levelsBefore = 0;
+    dialogs.whenText("Would you like to start the second sweep").answer(vbYes).whileOpen([&] {
+        secondSweepAsked = true;
+        firstSweep = generatorSteps().size();
+        levelsBefore = levelsSent().size();
+        saveChart("conducted-method1");
+    });
+    const std::size_t before = generatorSteps().size();
+    startTest(1);
+    ASSERT_TRUE(runUntil([&] { return secondSweepAsked; })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("Modulation OFF during this step."), 1);
+
+    // the corrected table: the accepted levels, flagged where they changed, under the new name
+    const model::CondTable corrected = readTable("tabc_10_cp");
+    const testbench::BenchModel model = bench->model();
+    int flagged = 0, atCeiling = 0, inWindow = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        qint16 flag = 0, originalFlag = 0;
+        const double level = model::CondUnpackTableWord(corrected.Levels[i], flag, -100) / 10.0;
+        const double ceiling = model::CondUnpackTableWord(original.Levels[i], originalFlag, -100) / 10.0;
+        EXPECT_EQ(flag != 0, level != ceiling) << rows[i] << " MHz: flagged exactly where it changed";
+        flagged += flag != 0;
+        EXPECT_LE(level, ceiling + 0.001) << rows[i] << " MHz: never above the table";
+        // what the run read there: 150 ohm times the current the probe's factor file gives
+        const double probeDb = model.probeFactorDb(model.config().condProbe, rows[i]);
+        const double fileDb = testbench::BenchModel::probeFactorDb(testbench::parseBench({})->condProbe, rows[i]);
+        const double reading = 150 * model.conductedCurrent(rows[i], level) * std::pow(10, (probeDb - fileDb) / 20);
+        if (std::abs(level - ceiling) < 0.001 && reading < 10) {
+            ++atCeiling;
+            continue;
+        }
+        EXPECT_GE(reading, 9.0 - 0.05) << rows[i] << " MHz";
+        EXPECT_LE(reading, 10 * 1.012) << rows[i] << " MHz";
+        ++inWindow;
+    }
+    EXPECT_GT(flagged, 0);
+    EXPECT_GT(atCeiling, 0) << "points the load takes below the test level stay at the table level";
+    EXPECT_GT(inWindow, 0);
+    const QStringList report = reportOf("tabc_10_cp");
+    ASSERT_GT(report.size(), 13);
+    EXPECT_EQ(report[2], "Original table name: tabc_10");
+    EXPECT_EQ(report.size(), 13 + int(rows.size()));
+
+    // the second sweep: the corrected levels straight from the table, one per step, dwelt Dwell2Step
+    const qint64 t0 = clock.nowMs() - 1700;  // the second sweep's first step has begun
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("Test Finished"), 1);
+    const std::vector<GeneratorStep> steps = generatorSteps();
+    ASSERT_EQ(steps.size() - firstSweep, rows.size());
+    // one level per step at most (the driver passes on a level only when it changes): no levelling
+    EXPECT_LE(levelsSent().size() - levelsBefore, rows.size()) << "no levelling in the second sweep";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        qint16 flag = 0;
+        EXPECT_NEAR(steps[firstSweep + i].dbm, model::CondUnpackTableWord(corrected.Levels[i], flag, -100) / 10.0,
+                    0.001)
+            << rows[i] << " MHz";
+    }
+    EXPECT_EQ(window->timer("TimerDwell")->interval(), 1700);
+    EXPECT_GE(clock.nowMs() - t0, qint64(rows.size()) * 1700);
+    EXPECT_GT(firstSweep, before);
+    saveChart("conducted-method1-second-sweep");
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing

@@ -1,0 +1,88 @@
+// The amplifier saturation test after a conducted calibration, on the simulated bench with its
+// amplifier in compression, checked point by point against the bench's model.
+#include "tests/conducted_e2e/benchrun.h"
+
+namespace tarvo::conducted::testing {
+namespace {
+
+class CondSaturation : public CondBench {
+protected:
+    CondSaturation() {
+        // the coupling path loses less with frequency, so the amplifier works hardest at the bottom of
+        // the band, into its compression (1 dB at 28 dBm out), where its gain is highest: the generator
+        // levels rise up the band
+        benchFile = QStringLiteral(
+            "[amplifier]\ngain = 1:50, 200:40\nderate = 22\n[conducted]\ninsertion-loss = 1:10, 200:4\n");
+        start = 1;
+        stop = 200;
+        saturationTest = true;
+    }
+    // the device limits the generator to -15.5 dBm: the top of the band needs more than table level
+    // + 5.1 dB may take
+    float genMax = -15.5f;
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.StepPercent = 2;
+    }
+};
+
+struct SaturationLine {
+    double mhz = 0;
+    std::optional<double> pc, pt, dif;
+};
+
+std::optional<double> numberIn(const QString& field) {
+    if (field.trimmed() == QLatin1String("-----")) return std::nullopt;
+    return vb::Val(field);
+}
+
+TEST_F(CondSaturation, FailsExactlyWhereTheAmplifierCompressesAndNeverGoesAboveTheMaximum) {
+    setDeviceLevels("BENCH CDN", -107, genMax);
+    openOnBench();
+    EXPECT_EQ(store().CondSettings.GenMaxLevel, genMax);
+    calibrate();
+    const model::CondTable t = readTable("tabc_10");
+    const std::vector<float> rows = model::CalGrid{1, 200, 2, true}.points();
+
+    // the results file: a heading line, the two column lines, one line per point, an empty entry
+    const QStringList lines = files::readTextLines(path("Temp/CondVx Saturation Test.txt"));
+    ASSERT_EQ(lines.size(), 3 + int(rows.size()) + 2);
+    EXPECT_TRUE(lines[0].startsWith(vb::LSetK(QStringLiteral("tabc_10"), 50) + ": Saturation test - "));
+    EXPECT_EQ(lines[1], "     Freq.\t        Pc\t - \t        Pt\t = \t      Dif.");
+    EXPECT_EQ(lines[2], "     (MHz)\t     (dBm)\t - \t     (dBm)\t = \t      (5.1dB +/-2dB)");
+
+    const testbench::BenchModel model = bench->model();
+    int failedByCompression = 0, passed = 0, aboveMaximum = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QStringList f = lines[3 + int(i)].split('\t');
+        ASSERT_EQ(f.size(), 6) << lines[3 + int(i)].toStdString();
+        EXPECT_NEAR(vb::Val(f[0]), rows[i], 0.006);
+        qint16 flag = 0;
+        const double level = model::CondUnpackTableWord(t.Levels[i], flag, -100) / 10.0;
+        if (level + 5.1 > genMax) {
+            EXPECT_FALSE(numberIn(f[1])) << rows[i] << " MHz: never sent above the maximum";
+            ++aboveMaximum;
+            continue;
+        }
+        // the forward power's rise as the bench gives it
+        const double rise = model.forwardDbm(rows[i], level + 5.1) - model.forwardDbm(rows[i], level);
+        const std::optional<double> dif = numberIn(f[5]);
+        ASSERT_TRUE(dif) << rows[i] << " MHz";
+        EXPECT_NEAR(*dif, rise, 0.02) << rows[i] << " MHz";
+        const bool modelPasses = rise >= 3.1 && rise <= 7.1;
+        if (std::abs(rise - 3.1) > 0.02) EXPECT_EQ(*dif >= 3.1, modelPasses) << rows[i] << " MHz";
+        (modelPasses ? passed : failedByCompression) += 1;
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(failedByCompression, 0);
+    EXPECT_GT(aboveMaximum, 0);
+    for (double l : levelsSent()) EXPECT_LE(l, genMax + 0.001) << "a level above the maximum was sent";
+
+    EXPECT_EQ(count("Amplifer not suitable for testing.\r\nSee \\Temp\\CondVx Saturation Test.txt for detail."), 1);
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
+    EXPECT_EQ(bench->generatorState()->rfOn, false) << "RF off after the test";
+    EXPECT_EQ(count("Calibration Finished"), 1);
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing
