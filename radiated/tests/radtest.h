@@ -154,7 +154,8 @@ protected:
     // The operator clicks a button, option or check box.
     static void click(AerixMainUi& w, const QString& name, int index = -1) {
         if (QWidget* widget = widgetOf(w, name, index)) {
-            QTest::mouseClick(widget, Qt::LeftButton);
+            // near the left edge: an option or check box takes clicks on its indicator and caption only
+            QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(qMin(8, widget->width() / 2), widget->height() / 2));
             QApplication::processEvents();
         }
     }
