@@ -133,8 +133,8 @@ void RadRun::levelOutOfRange() {
     // Ignore: the step goes on at the generator's lower limit, held there for the dwell.
     g.CurLevel = s.GenMinLevel;
     if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    timer(QStringLiteral("TimerProbe"), false);  // the level command armed it: it must not level the dwell
     if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
-    timer(QStringLiteral("TimerProbe"), false);
     timer(QStringLiteral("TimerDwell"), true);
     setPhase(RunPhase::Dwelling);
 }

@@ -41,6 +41,9 @@ void RadRun::setPause() {
         // Continue. An open interlock is told once and the run stays paused.
         const int endings = driverlink::rad().runEndings();
         if (driverlink::RadCheckILok() || driverlink::rad().runEndings() != endings) return;
+        // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
+        // RF off again while the continue waits for the generator.
+        timer(QStringLiteral("TimerFieldMeter"), false);
         if (driverlink::RadGENCLEAR() == driverlink::Outcome::RunEnded) return;
         if (isTableLevelRun()) {
             const int i = std::clamp<int>(model::RadTableIndexOf(g.RadTableData, g.CurFreq), 0, model::TablePoints - 1);

@@ -107,7 +107,8 @@ protected:
         setDialogService(&dialogs);
         setClock(&clock);
         driverlink::services().linkTimeoutMs = 4000;
-        dialogs.whenText(QStringLiteral("Move to position")).answer(vbOK).whileOpen([this] { moved(); });
+        // answered by its default button (OK), or by an answer a test queued
+        dialogs.whenText(QStringLiteral("Move to position")).whileOpen([this] { moved(); });
     }
 
     void TearDown() override {
