@@ -5,6 +5,7 @@
 #include "radbench.h"
 
 #include "driverlink/hooks.h"
+#include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
 #include "shell/eventlog.h"
@@ -163,6 +164,37 @@ TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
     for (float f : rowTwoFields) EXPECT_NEAR(f, 3.5, 0.55);
     EXPECT_EQ(store().RadSettings, before);  // the settings as before the run
     EXPECT_EQ(store().MultiScanRow, 0);
+}
+
+TEST_F(RunControls, MeasurementLogOfTheReportGoesToTempWithTheLogSwitch) {
+    RadSetup r;
+    r.tableStandard = false;
+    r.stop = 90;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    model::DebugLogOn = true;
+    click(QStringLiteral("cmdExec"));
+    shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("My txt test"));
+    infoDone();
+    ASSERT_TRUE(runToIdle());
+    model::DebugLogOn = false;
+    EXPECT_TRUE(exists(QStringLiteral("Reports/My txt test.txt")));
+    // only the folder and the extension change
+    const QStringList lines = files::readTextLines(path(QStringLiteral("Temp/My txt test.fnl")));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Ostrel Fendra - ")));
+    EXPECT_EQ(lines[2], "Test Measurements value ");
+    EXPECT_EQ(lines[3], "Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(V/m)\tReverse(dBm)\tE Field(Vm)");
+    const int points = model::theTrace().PointCount();
+    ASSERT_EQ(points, 13);  // 80 .. 90 MHz in 1 % steps, the last at 90
+    const QStringList data = lines.mid(4).filter(QStringLiteral("\t"));
+    ASSERT_EQ(data.size(), points);
+    const QStringList fields = data.first().split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_EQ(fields[0].trimmed(), "80.000");
+    EXPECT_EQ(fields[2].trimmed(), "---");  // no forward power measured: a field probe
+    EXPECT_NEAR(fields[4].trimmed().toDouble(), 10.5, 0.55);
 }
 
 // ---- calibration controls ---------------------------------------------------------------------------
