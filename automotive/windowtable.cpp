@@ -490,7 +490,15 @@ ControlTable runPage() {
     const QString p = QStringLiteral("SSTMain");
     return {
         row::frame("frStatusMis").in(p, 1).at(60, 420, 4140, 700).caption("Status"),
-        row::label("lbStatus", 0).in("frStatusMis").at(120, 270, 3900, 360).caption("").fontBold(),
+        // the status lines and read-outs change several times a step: opaque, so a change repaints the
+        // label alone and not the frames and the window behind it
+        row::label("lbStatus", 0)
+            .in("frStatusMis")
+            .at(120, 270, 3900, 360)
+            .caption("")
+            .fontBold()
+            .backColor(vbButtonFace)
+            .backStyle(1),
 
         row::frame("frSelMeasure").in(p, 1).at(60, 1200, 4140, 3900).caption("Measures"),
         row::label("lbFreqHead").in("frSelMeasure").at(120, 330, 1300, 240).caption("Frequency"),
@@ -500,7 +508,9 @@ ControlTable runPage() {
             .caption("0.150")
             .borderStyle(1)
             .fontSize(10)
-            .fontBold(),
+            .fontBold()
+            .backColor(vbButtonFace)
+            .backStyle(1),
         row::label("lbLevelHead").in("frSelMeasure").at(120, 750, 1300, 240).caption("Level"),
         row::label("lbCurrLevel")
             .in("frSelMeasure")
@@ -508,7 +518,9 @@ ControlTable runPage() {
             .caption("")
             .borderStyle(1)
             .fontSize(10)
-            .fontBold(),
+            .fontBold()
+            .backColor(vbButtonFace)
+            .backStyle(1),
         row::shape("shDotCol", 0).in("frSelMeasure").at(3900, 810, 120, 120).shape(3).fillStyle(0),
         row::shape("shDot").in("frSelMeasure").at(3900, 390, 120, 120).shape(3).fillStyle(0).fillColor(RGB(0, 128, 0)),
         row::label("lbDot").in("frSelMeasure").at(3600, 120, 480, 240).caption(""),
@@ -519,13 +531,29 @@ ControlTable runPage() {
             .caption("")
             .borderStyle(1)
             .fontSize(10)
-            .fontBold(),
+            .fontBold()
+            .backColor(vbButtonFace)
+            .backStyle(1),
         row::shape("shDotCol", 3).in("frMonitor").at(3600, 420, 120, 120).shape(3).fillStyle(0),
         row::frame("frFwd").in("frSelMeasure").at(120, 2040, 3900, 840).caption("Forward"),
-        row::label("lbFwdMeas").in("frFwd").at(120, 300, 3300, 400).caption("").borderStyle(1).fontSize(10),
+        row::label("lbFwdMeas")
+            .in("frFwd")
+            .at(120, 300, 3300, 400)
+            .caption("")
+            .borderStyle(1)
+            .fontSize(10)
+            .backColor(vbButtonFace)
+            .backStyle(1),
         row::shape("shDotCol", 1).in("frFwd").at(3600, 420, 120, 120).shape(3).fillStyle(0),
         row::frame("frRvs").in("frSelMeasure").at(120, 2940, 3900, 840).caption("Reverse"),
-        row::label("lbRevMeas").in("frRvs").at(120, 300, 3300, 400).caption("").borderStyle(1).fontSize(10),
+        row::label("lbRevMeas")
+            .in("frRvs")
+            .at(120, 300, 3300, 400)
+            .caption("")
+            .borderStyle(1)
+            .fontSize(10)
+            .backColor(vbButtonFace)
+            .backStyle(1),
         row::shape("shDotCol", 2).in("frRvs").at(3600, 420, 120, 120).shape(3).fillStyle(0),
 
         row::frame("frGrid").in(p, 1).at(60, 5160, 4140, 2160).caption(""),
@@ -540,7 +568,13 @@ ControlTable runPage() {
         row::button("cmdLevelSpinUp").in("frGrid").at(3060, 1560, 900, 420).caption("L +").hidden(),
         row::label("lbTemp").in(p, 1).at(60, 7380, 2000, 240).caption(""),
         row::label("lbUv").in(p, 1).at(2160, 7380, 2000, 240).caption(""),
-        row::label("lbStatus", 1).in(p, 1).at(60, 7680, 4140, 600).caption("").wordWrap(),
+        row::label("lbStatus", 1)
+            .in(p, 1)
+            .at(60, 7680, 4140, 600)
+            .caption("")
+            .wordWrap()
+            .backColor(vbButtonFace)
+            .backStyle(1),
         row::button("cmdExit", 0).in(p, 1).at(2460, 8460, 1740, 480).caption("Exit"),
     };
 }

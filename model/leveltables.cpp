@@ -1,5 +1,6 @@
 #include "model/leveltables.h"
 
+#include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -147,6 +148,12 @@ QString currentProbeFolder() {
 
 qint16 LoadCurrentProbe(const QString& probeFileName, ProbeTable& probe) {
     const QString path = currentProbeFolder() + probeFileName;
+    // A factor-file name comes from the instrument list, which may be edited by hand: it never leaves
+    // the probes folder.
+    if (!isSafeFileStem(probeFileName)) {
+        showProbeNotFound(path);
+        return 0;
+    }
     ProbeTable read;
     const ReadStatus st = readRecordFile(path, read);
     if (st != ReadStatus::Ok && st != ReadStatus::Long) {

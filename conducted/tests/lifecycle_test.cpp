@@ -1,5 +1,6 @@
 // The conducted window's life: first and later activations, the space bar, the close sequence.
 #include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
 #include "conducted/tests/condtest.h"
 #include "dialogs/cpmode.h"
 #include "dialogs/multiscan.h"
@@ -58,7 +59,7 @@ TEST_F(CondWindowTest, AnActivationDuringARunKeepsItsFlag) {
     EXPECT_TRUE(w.state().CondTestRunning) << "the event log came and went while the test runs";
     w.tabStrip("SSTMain")->setTab(0);
     EXPECT_NE(store().TestMethod, 4) << "the set-up table tab leaves the running test alone";
-    w.link().setRun(nullptr);
+    w.link().setRun(&w.run());  // the window's own run again
 }
 
 TEST_F(CondWindowTest, CorruptDefaultFileIsReportedAndRewritten) {

@@ -91,6 +91,17 @@ TEST_F(CondWindowTest, OpenTakesAFileInAnyCaseAndItsDisplayFile) {
     EXPECT_FALSE(isSet(store().LoadingSettings));
 }
 
+TEST_F(CondWindowTest, SaveAfterAStartKeepsTheOpenedPairTogether) {
+    WirixMainUi& w = open();
+    dialogs.queueFile("LINE1");
+    w.menu("mnuSaveSettingAs")->click();
+    w.SaveDefaultSettings();  // what START does
+    EXPECT_EQ(textAt(read("Var/CondDefault.TSC"), 1298, 40).trimmed(), "\\Var\\CondDisplaySetting.cid");
+    dialogs.queueAnswer(vbYes);  // the settings file will be changed
+    w.menu("mnuSaveSetting")->click();
+    EXPECT_EQ(textAt(read("Var/LINE1.TSC"), 1298, 40).trimmed(), "\\Var\\LINE1.cid");
+}
+
 TEST_F(CondWindowTest, OpenShowsTheBreakPointsOfTheFile) {
     WirixMainUi& w = open();
     cond().BreakFreq = {50, 0, 0, 0, 0, 0};

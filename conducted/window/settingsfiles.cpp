@@ -21,9 +21,9 @@ using windows::plain;
 const windows::SettingsFileKind kKind{QStringLiteral("TSC"), QStringLiteral("cid")};
 const QString kDefaultDisplayFile = QStringLiteral("\\Var\\CondDisplaySetting.cid");
 
-void writeSettings(const QString& path) {
+void writeSettings(const QString& path, const model::TestSettings& settings = store().CondSettings) {
     files::FileError err;
-    if (!model::CondSaveTestSettings(path, store().CondSettings, &err)) model::showFileFailure(err);
+    if (!model::CondSaveTestSettings(path, settings, &err)) model::showFileFailure(err);
 }
 
 void writeDisplay(const QString& relativePath) {
@@ -93,10 +93,12 @@ void SettingsFiles::saveAs() {
     g.CondSettingsFile = d.FileName;
 }
 
+// The default pair names the default display file; the settings in use keep naming their own, so a
+// Save after a START still writes the pair that was opened.
 void SettingsFiles::SaveDefaultSettings() {
-    GlobalStore& g = store();
-    g.CondSettings.DisplayFile.set(kDefaultDisplayFile);
-    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Conducted)));
+    model::TestSettings defaults = store().CondSettings;
+    defaults.DisplayFile.set(kDefaultDisplayFile);
+    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Conducted)), defaults);
     writeDisplay(kDefaultDisplayFile);
 }
 

@@ -301,6 +301,21 @@ TEST_F(model_TableFiles, WritersLeaveExactlyTheRecordOrTheOldFile) {
     EXPECT_FALSE(exists("NoFolder"));
 }
 
+TEST_F(model_TableFiles, CurrentProbeNameNeverLeavesTheProbesFolder) {
+    ProbeTable elsewhere;
+    elsewhere.Freq[0] = 1e5f;
+    QDir(path("")).mkpath(QStringLiteral("Current Probes"));
+    putFile("Var/F-120.cpf", recordBytes(elsewhere));
+    for (const char* name : {"../Var/F-120.cpf", "..\\Var\\F-120.cpf", "sub/F-120.cpf"}) {
+        ProbeTable held;
+        held.Freq[0] = 7;
+        boxes.clearRecords();
+        EXPECT_EQ(LoadCurrentProbe(QString::fromLatin1(name), held), 0) << name;
+        EXPECT_EQ(held.Freq[0], 7.0f) << name;
+        EXPECT_EQ(boxes.count(), 1) << name;
+    }
+}
+
 TEST_F(model_TableFiles, CurrentProbeTable) {
     ProbeTable good;
     for (int i = 0; i < ProbeTable::Points; ++i) {

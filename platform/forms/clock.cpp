@@ -1,13 +1,10 @@
 #include "platform/forms/clock.h"
 
+#include "platform/forms/paintpacing.h"
 #include "platform/forms/timers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,71 +29,6 @@ const QElapsedTimer& monotonic() {
     }();
     return timer;
 }
-
-// The window painting of the passes a run takes between its commands. A display shows at most some
-// sixty pictures a second, and a run may let the event loop run several times for every step it
-// takes; so a pass that comes within PaintIntervalMs of real time after the last painting one keeps
-// the windows' update requests back. They are never dropped: a real-time timer hands them in again
-// when the interval is over, or the next pass after it paints. Only the passes of DoEventsOnce are
-// paced; the program's own event loop paints as Qt does.
-class PaintPacer : public QObject {
-public:
-    static constexpr int PaintIntervalMs = 16;
-
-    static PaintPacer& instance() {
-        static PaintPacer* pacer = new PaintPacer;  // lives as long as the application
-        return *pacer;
-    }
-
-    void beginPass() {
-        if (depth_++ > 0) return;
-        holding_ = sincePaint_.isValid() && sincePaint_.elapsed() < PaintIntervalMs;
-        if (holding_) {
-            QCoreApplication::instance()->installEventFilter(this);
-        } else {
-            releaseHeld();  // what was held back is painted in this pass
-            sincePaint_.restart();
-        }
-    }
-    void endPass() {
-        if (--depth_ > 0) return;
-        if (holding_) QCoreApplication::instance()->removeEventFilter(this);
-        holding_ = false;
-    }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (!holding_ || event->type() != QEvent::UpdateRequest) return false;
-        auto* widget = qobject_cast<QWidget*>(target);
-        if (!widget) return false;
-        if (!held_.contains(widget)) held_.append(widget);
-        if (!timer_.isActive()) timer_.start(PaintIntervalMs);
-        return true;
-    }
-
-private:
-    PaintPacer() {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (holding_) {
-                timer_.start(PaintIntervalMs);
-                return;
-            }
-            releaseHeld();
-        });
-    }
-    void releaseHeld() {
-        const QList<QPointer<QWidget>> held = std::exchange(held_, {});
-        for (const QPointer<QWidget>& w : held)
-            if (w) QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    }
-
-    int depth_ = 0;
-    bool holding_ = false;
-    QElapsedTimer sincePaint_;
-    QList<QPointer<QWidget>> held_;
-    QTimer timer_;
-};
 
 }  // namespace
 
@@ -144,7 +76,8 @@ void DoEventsOnce() {
     auto& scheduler = forms::TimerScheduler::instance();
     scheduler.beginPass();
     if (QCoreApplication::instance()) {
-        PaintPacer& pacer = PaintPacer::instance();
+        // repaints asked for by passes that follow each other quickly are paced (paintpacing.h)
+        forms::PaintPacer& pacer = forms::PaintPacer::instance();
         pacer.beginPass();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         pacer.endPass();

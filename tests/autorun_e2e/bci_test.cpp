@@ -228,5 +228,42 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     EXPECT_FALSE(rfOnAtSimulator());
 }
 
+// The demo bench as laid out (its harness out of reach at 190-250 MHz) with its demo limit BENCH100: a
+// person's way through a BCI calibration below that band and the test on the table it made.
+class DemoBench : public AutoRunBench {
+protected:
+    QString benchText() const override { return {}; }
+};
+
+TEST_F(DemoBench, CalibrationBelowTheUnreachableBandThenTheTestOnItsTable) {
+    open();
+    bciSettings();
+    model::TestSettings& s = store().AutoSettings;
+    s.StopFreq = 180;
+    s.LimitFile.set(QStringLiteral("BENCH100"));
+    ASSERT_TRUE(model::LoadLimitFile(bench->path(QStringLiteral("Limits/BENCH100.lts")), store().LimitData));
+    window->textBox(QStringLiteral("tbLimit"))->setText(QStringLiteral("BENCH100"));
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    ASSERT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text().trimmed(), QStringLiteral("tab_BENCH100"));
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    EXPECT_TRUE(runToEnd());
+    ASSERT_TRUE(QFileInfo(bench->path(QStringLiteral("Calibrations/tab_BENCH100.A4T"))).isFile())
+        << texts().join(" | ").toStdString();
+
+    bciSettings(2);
+    s.StopFreq = 180;
+    s.LimitFile.set(QStringLiteral("BENCH100"));
+    ASSERT_TRUE(model::LoadLimitFile(bench->path(QStringLiteral("Limits/BENCH100.lts")), store().LimitData));
+    window->textBox(QStringLiteral("tbLimit"))->setText(QStringLiteral("BENCH100"));
+    s.TableName.set(QStringLiteral("tab_BENCH100"));
+    choose(kDualMeter);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+    EXPECT_EQ(model::theTrace().PointCount(), int(sweepFreqs(1, 180, 10).size()));
+}
+
 }  // namespace
 }  // namespace tarvo::automotive::testing

@@ -3,7 +3,6 @@
 #include "support.h"
 
 #include <QElapsedTimer>
-#include <QWidget>
 
 namespace tarvo {
 namespace {
@@ -26,42 +25,6 @@ TEST_F(forms_Clock, WaitSleepsWithoutRunningADueTimer) {
     EXPECT_EQ(ticks, 0) << "a fixed delay must not let a timer run";
     DoEventsOnce();
     EXPECT_EQ(ticks, 1) << "the late tick comes once, not once per missed interval";
-}
-
-// A widget that counts its paint events.
-class PaintCounter : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
-TEST_F(forms_Clock, PassesInQuickSuccessionPaintOnceAndNothingIsLost) {
-    PaintCounter w;
-    w.resize(100, 40);
-    w.show();
-    QElapsedTimer real;
-    real.start();
-    while (real.elapsed() < 100) QCoreApplication::processEvents();  // shown and painted
-    const int shown = w.paints;
-    // A run's step lets the event loop run many times; the window is painted by the first pass only.
-    real.restart();
-    for (int i = 0; i < 20; ++i) {
-        w.update();
-        DoEventsOnce();
-    }
-    const qint64 burstMs = real.elapsed();  // a loaded machine may take more than one interval
-    EXPECT_LE(w.paints - shown, 2 + burstMs / 16);
-    EXPECT_LT(w.paints - shown, 20);
-    EXPECT_GE(w.paints - shown, 1);
-    // The update held back is painted once the interval is over, by the event loop or the next pass.
-    const int afterBurst = w.paints;
-    w.update();
-    DoEventsOnce();
-    real.restart();
-    while (real.elapsed() < 100 && w.paints == afterBurst) QCoreApplication::processEvents();
-    EXPECT_GT(w.paints, afterBurst);
 }
 
 TEST_F(forms_Clock, WaitOfZeroOrLessReturnsAtOnce) {
