@@ -197,6 +197,37 @@ TEST_F(RunControls, MeasurementLogOfTheReportGoesToTempWithTheLogSwitch) {
     EXPECT_NEAR(fields[4].trimmed().toDouble(), 10.5, 0.55);
 }
 
+TEST_F(RunControls, TimedCwRowHoldsItsFrequencyForItsTime) {
+    RadSetup r;
+    r.tableStandard = false;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    model::TestSettings& s = store().RadSettings;
+    s.MultiScan = -1;
+    s.MsRowCount = 1;
+    s.MsCWOn[0] = -1;
+    s.MsCWFreq[0] = 100;
+    s.MsTestLevel[0] = 10;
+    s.MsModIndex[0] = 1;
+    s.MsDepth[0] = 80;
+    s.MsStartFreq[0] = s.MsStopFreq[0] = s.MsStepFreq[0] = s.MsStepPercent[0] = -1;
+    s.CWTime = 20;
+    click(QStringLiteral("cmdExec"));
+    const qint64 started = clock.nowMs();
+    infoDone();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_GE(clock.nowMs() - started, 20000);
+    EXPECT_LT(clock.nowMs() - started, 40000);
+    EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
+    const QStringList frequencies = generatorCommands().filter(QStringLiteral("#SCFR"));
+    ASSERT_FALSE(frequencies.isEmpty());
+    for (const QString& f : frequencies) EXPECT_EQ(f, "#SCFR 100*");
+    EXPECT_TRUE(rfLastOff());
+    // the field was held at the test level while the row lasted
+    EXPECT_NEAR(bench->model().radiatedField(100, bench->generatorState()->levelDbm, 1), 10.5, 0.55);
+}
+
 // ---- calibration controls ---------------------------------------------------------------------------
 
 TEST_F(RunControls, ExistingTableIsAskedAboutByItsTrimmedName) {
