@@ -230,6 +230,40 @@ TEST_F(RunControls, TimedCwRowHoldsItsFrequencyForItsTime) {
 
 // ---- calibration controls ---------------------------------------------------------------------------
 
+TEST_F(RunControls, TableNameDialogAndTheDataOrChartView) {
+    writeSettings(RadSetup{});
+    open();
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("CALX  "));
+    dialogs.queueFile(QStringLiteral("CALNEW"));
+    click(QStringLiteral("cmdMakeFile"));
+    EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text(), "CALNEW  ");
+    const ScriptedDialogs::Record save = dialogs.recordsOf(QStringLiteral("Save")).last();
+    EXPECT_EQ(save.text, "Save FILE TABLE as");
+    EXPECT_EQ(save.filter, "Table Files (*.Fac)|*.Fac");
+    EXPECT_EQ(save.flags, 8194);
+    EXPECT_EQ(save.defaultText, "CALX  .Fac");    // the name as the box held it
+    dialogs.queueFile(QStringLiteral("CALNEW"));  // the first 8 characters of the name in use
+    click(QStringLiteral("cmdMakeFile"));
+    EXPECT_EQ(count(QStringLiteral("Files cannot have the same name")), 1);
+    EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text(), "CALNEW  ");
+    dialogs.queueFileCancel();
+    click(QStringLiteral("cmdMakeFile"));
+    EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text(), "CALNEW  ");
+
+    window->find(QStringLiteral("cmdMakeChart"))->setEnabled(true);
+    window->find(QStringLiteral("cmdMakeChart"))->setCaption(QStringLiteral("View Data"));
+    click(QStringLiteral("cmdMakeChart"));
+    EXPECT_EQ(caption(QStringLiteral("cmdMakeChart")), "View Chart");
+    EXPECT_TRUE(window->find(QStringLiteral("pctSetupTable"))->visible());
+    EXPECT_FALSE(window->find(QStringLiteral("pctGraph"))->visible());
+    store().TableChartDrawn = kFalse;
+    click(QStringLiteral("cmdMakeChart"));
+    EXPECT_EQ(caption(QStringLiteral("cmdMakeChart")), "View Data");
+    EXPECT_TRUE(window->find(QStringLiteral("pctGraph"))->visible());
+    EXPECT_TRUE(isSet(store().TableChartDrawn));  // the scales drawn once
+}
+
 TEST_F(RunControls, ExistingTableIsAskedAboutByItsTrimmedName) {
     RadSetup r;
     r.stop = 84;
