@@ -171,6 +171,48 @@ TEST_F(Faults, AbortDuringPositionTwoMakesTheTableAnyway) {
     expectIdleWindow(*window);
 }
 
+TEST_F(Faults, AbortDuringPositionOneKeepsThePointsNotMeasuredEmpty) {
+    RadSetup r = smallCalibration();
+    r.stop = 90;  // 13 points
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("PARTONE"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runUntil([] { return store().PointIndex >= 4 && radRun().Phase == RunPhase::Levelling; }));
+    const int measured = radRun().FirstPositionPoints;
+    ASSERT_GE(measured, 3);
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    model::RadTable table;
+    ASSERT_TRUE(model::readRadTableFile(path(QStringLiteral("Calibrations/PARTONE.FAC")), table));
+    for (int i = 0; i < 13; ++i) {
+        if (i < measured)
+            EXPECT_GT(table.Words[std::size_t(i)], -1000) << i;  // a level the bench needed
+        else
+            EXPECT_EQ(table.Words[std::size_t(i)], model::TableWordEmpty) << i;  // never measured
+    }
+}
+
+TEST_F(Faults, AbortBeforeAnyPointMakesNoTable) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOPOINT"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_EQ(radRun().FirstPositionPoints, 0);
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1);
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOPOINT.FAC")));
+    EXPECT_TRUE(rfLastOff());
+    expectIdleWindow(*window);
+}
+
 // ---- closing mid-run ---------------------------------------------------------------------------------
 
 struct CloseCase {
