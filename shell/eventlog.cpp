@@ -103,6 +103,11 @@ QString eventBlockText(model::App app, qint32 method, int k, const QString& time
     return out;
 }
 
+// A point whose current was zero or unreadable has no transfer impedance to show.
+QString transferImpedanceCell(const BciTestValue& v) {
+    return v.RefCurrent > 0 ? num(v.TransferImpedance, "##0.00") : kMissing;
+}
+
 QString testValuesText(qint16 standardPart) {
     const GlobalStore& s = store();
     // every line of the block, the heading row and each value row included, ends with CR LF
@@ -117,7 +122,7 @@ QString testValuesText(qint16 standardPart) {
             out += cell(num(v.RefFreq, "####0.000")) + cell(num(v.GenLevel, "##0.00")) +
                    cell(num(v.CurrentLimit, "####0.000")) + cell(num(v.RefCurrent, "####0.000")) +
                    cell(num(v.RefPower, "##0.00")) + cell(num(v.CwPowerLimit, "##0.00")) +
-                   cell(num(v.ReversePower, "##0.00")) + cell(num(v.TransferImpedance, "##0.00"), 25) + CRLF;
+                   cell(num(v.ReversePower, "##0.00")) + cell(transferImpedanceCell(v), 25) + CRLF;
         }
     } else if (standardPart == 1) {
         for (const char* h :

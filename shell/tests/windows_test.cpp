@@ -155,7 +155,8 @@ TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks) {
 }
 
 TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues) {
-    store().BciTestValues = {{150.5f, 12.25f, 30, 31, 70.7106f, 2, 100, -10.5f}, {}};
+    // the second point's current could not be read: it has no transfer impedance
+    store().BciTestValues = {{150.5f, 12.25f, 30, 31, 70.7106f, 2, 100, -10.5f}, {160, 0, 30, 31, 0, 2, 100, -9}, {}};
     const QString heading =
         QString("F reference(MHz)").rightJustified(20) + QString("P Gen.(MHz)").rightJustified(20) +
         QString("I Limit(mA)").rightJustified(20) + QString("I reference(mA)").rightJustified(20) +
@@ -165,8 +166,16 @@ TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues) {
                         QString("100.000").rightJustified(20) + QString("12.250").rightJustified(20) +
                         QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20) +
                         QString("2.00").rightJustified(20) + QString("70.71").rightJustified(25);
+    const QString noCurrentRow = QString("160.000").rightJustified(20) + QString("-9.00").rightJustified(20) +
+                                 QString("100.000").rightJustified(20) + QString("0.000").rightJustified(20) +
+                                 QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20) +
+                                 QString("2.00").rightJustified(20) + QString("-----").rightJustified(25);
     // every line ends with CR LF; the empty record is not printed
-    EXPECT_EQ(testValuesText(0), "Test values:\r\n" + heading + "\r\n" + row + "\r\n");
+    EXPECT_EQ(testValuesText(0),
+              "Test values:\r\n" + heading + "\r\n" + row + "\r\n" + noCurrentRow + "\r\n");
+    store().BciTestValues.pop_back();
+    store().BciTestValues.pop_back();
+    store().BciTestValues.push_back({});
 
     store().StripTestValues = {{}, {}};
     const QString stripHeading =
