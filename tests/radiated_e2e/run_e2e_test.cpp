@@ -5,6 +5,7 @@
 #include "radbench.h"
 
 #include "driverlink/hooks.h"
+#include "model/leveltables.h"
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
@@ -226,6 +227,38 @@ TEST_F(RunControls, TimedCwRowHoldsItsFrequencyForItsTime) {
     EXPECT_TRUE(rfLastOff());
     // the field was held at the test level while the row lasted
     EXPECT_NEAR(bench->model().radiatedField(100, bench->generatorState()->levelDbm, 1), 10.5, 0.55);
+}
+
+TEST_F(RunControls, DwellOfSixtyOneSecondsStepsEverySixtyTwo) {
+    RadSetup r;
+    r.stop = 82;  // three points of a table run
+    r.dwell = 61000;
+    r.tableName = QStringLiteral("FLAT");
+    writeSettings(r);
+    model::RadTable t;
+    t.StartFreq = 80;
+    t.StopFreq = 1000;
+    t.Step = 1;
+    t.StepInPercent = -1;
+    t.Level = 10;
+    t.Kind.set(QStringLiteral("RAD"));
+    t.Words.fill(model::encodeTableWord(-20.0));
+    ASSERT_TRUE(model::RadSaveTableFile(path(QStringLiteral("Calibrations/FLAT.FAC")), t));
+    open();
+    chooseBench(true);
+    dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
+    click(QStringLiteral("cmdExec"));
+    infoDone();
+    QList<qint64> stepsAt;
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(runUntil([k] { return store().PointIndex >= k; }));
+        stepsAt << clock.nowMs();
+    }
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_GE(stepsAt[k] - stepsAt[k - 1], 62000);
+        EXPECT_LT(stepsAt[k] - stepsAt[k - 1], 63000);  // the commands' own waits on top
+    }
+    ASSERT_TRUE(runToIdle());
 }
 
 // ---- calibration controls ---------------------------------------------------------------------------
