@@ -288,7 +288,7 @@ void RadRun::timerContinueTick() {
     model::TestSettings& s = g.RadSettings;
     RadRunState& r = radRun();
     timer(QStringLiteral("TimerContinue"), false);
-    if (!isSet(g.SweepActive)) return;
+    if (!isSet(g.SweepActive) || phase() == RunPhase::Ending) return;
     if (g.NextFreq < s.StopFreq) {
         if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
         setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);

@@ -30,7 +30,7 @@ void RadRun::timerProbeTick() {
     if (!shown.isEmpty()) setText(QStringLiteral("tbToller"), shown);
     timer(QStringLiteral("TimerProbe"), false);
     // a late tick, or one the saturation test's commands armed: nothing to level
-    if (!isSet(g.SweepActive) || pausedCaption() || isSet(g.SatTestRunning)) return;
+    if (!isSet(g.SweepActive) || pausedCaption() || isSet(g.SatTestRunning) || phase() == RunPhase::Ending) return;
     setPhase(RunPhase::Levelling);
     const int endings = driverlink::rad().runEndings();
     if (driverlink::RadCheckILok()) {

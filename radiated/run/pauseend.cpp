@@ -120,6 +120,9 @@ void RadRun::RadEndRun(bool stopRows) {
     model::TestSettings& s = g.RadSettings;
     RadRunState& r = radRun();
     setPhase(RunPhase::Ending);
+    // No step of the run acts while it ends (the messages below let the event loop run).
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
+        timer(QLatin1String(t), false);
     driverlink::RadRFOFF();
     driverlink::RadMODOFF();
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);

@@ -105,6 +105,7 @@ protected:
         resetProcessState();
         files::setProgramFolder(bench->folder());
         setDialogService(&dialogs);
+        dialogs.setEventsWhileOpen(true);  // as a real modal box's loop, the window's timers may tick
         setClock(&clock);
         driverlink::services().linkTimeoutMs = 4000;
         // answered by its default button (OK), or by an answer a test queued
