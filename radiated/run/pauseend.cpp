@@ -33,14 +33,28 @@ float elapsedSeconds(float start) {
 
 }  // namespace
 
-void RadRun::cmdPauseClick() { store().PauseRequest = kTrue; }
+// A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
+// the button reads "Continue" and continues the test (its event-log window has gone).
+void RadRun::cmdPauseClick() {
+    if (pausedCaption() && isSet(store().TestPaused)) {
+        setPause();
+        return;
+    }
+    store().PauseRequest = kTrue;
+}
 
 void RadRun::setPause() {
     GlobalStore& g = store();
     if (pausedCaption()) {
-        // Continue. An open interlock is told once and the run stays paused.
+        // Continue. An open interlock is told once and the run stays paused; a test is then continued
+        // from the pause button, since the event-log window that asked has closed.
         const int endings = driverlink::rad().runEndings();
-        if (driverlink::RadCheckILok() || driverlink::rad().runEndings() != endings) return;
+        if (driverlink::RadCheckILok()) {
+            if (!isSet(g.MakingTable) && driverlink::rad().runEndings() == endings)
+                setEnabled(QStringLiteral("cmdPause"), true);
+            return;
+        }
+        if (driverlink::rad().runEndings() != endings) return;
         // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
         // RF off again while the continue waits for the generator.
         timer(QStringLiteral("TimerFieldMeter"), false);

@@ -206,6 +206,12 @@ void RadRun::StartScan() {
     }
     if (s.MultiScan) cwDeadlineMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
     if (tableRun) {
+        // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
+        if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {
+            unlock();
+            RadEndRun(true);
+            return;
+        }
         if (!tableHasFrequency(g.RadTableData, s.CWFreq)) {
             unlock();
             RadEndRun(true);
@@ -281,7 +287,11 @@ bool RadRun::CheckMultiscanTables() {
         rec.CWOn = s.MsCWOn[i];
         rec.CWFreq = s.MsCWFreq[i];
         if (rec.CWOn) {
-            if (!tableHasFrequency(g.RadTableData, rec.CWFreq)) {
+            // a CW row is held at the level of its own table, not of the table loaded last
+            if (!model::FindCwCalTable(rec, g.RadTableData)) {
+                lineMessage(row);
+                ok = false;
+            } else if (!tableHasFrequency(g.RadTableData, rec.CWFreq)) {
                 MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
                 lineMessage(row);
                 ok = false;

@@ -42,6 +42,9 @@ QByteArray SimGenerator::feed(const QByteArray& bytes) {
         const QByteArray command = pending_.mid(start, end - start + 1);
         pending_.remove(0, end + 1);
         commands_ << command;
+        // The fault taken away, the interlock is closed again (the door shut): the next command finds it so.
+        if (state_.interlock && !(options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep))
+            state_.interlock = false;
         // A generator that stopped answering takes no command either.
         const bool silent = options_.silent || (options_.silentAfter >= 0 && answered_ >= options_.silentAfter);
         QByteArray reply = silent ? QByteArray() : answer(command);
