@@ -70,6 +70,8 @@ void RadRun::setPause() {
             g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
         }
         if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        // a timed CW hold is held for its whole time with RF on
+        if (g.RadSettings.CWOn) cwDeadlineMs_ += Clock::instance().nowMs() - pausedAtMs_;
         if (!isSet(g.MakingTable)) {
             focus(QStringLiteral("cmdPause"));
             timer(QStringLiteral("TimerLoggin"), true);
@@ -105,6 +107,7 @@ void RadRun::setPause() {
         timer(QStringLiteral("TimerLoggin"), false);
     }
     g.TestPaused = kTrue;
+    pausedAtMs_ = Clock::instance().nowMs();
     setPhase(RunPhase::Paused);
     driverlink::RadRFOFF();
     SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));

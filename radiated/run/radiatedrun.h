@@ -164,6 +164,7 @@ private:
     Form& w_;
     RadWindowCalls& calls_;
     qint64 cwDeadlineMs_ = 0;  // a timed CW row of a multi-scan run ends here (monotonic clock)
+    qint64 pausedAtMs_ = 0;    // when the run last paused (a timed CW hold gets its paused time back)
     bool calibrationStepping_ = false;
 };
 

@@ -221,7 +221,9 @@ void RadRun::StartScan() {
         }
         const int i = model::RadTableIndexOf(g.RadTableData, s.CWFreq);
         qint16 flag = 0;
-        if (driverlink::RadSetFreq(float(g.RadTableData.pointFreq(i))) == driverlink::Outcome::RunEnded) return;
+        // the frequency held is the table's point: a continue after a pause sends it again with its level
+        g.CurFreq = float(g.RadTableData.pointFreq(i));
+        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
         g.CurLevel =
             float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
         if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
@@ -233,6 +235,7 @@ void RadRun::StartScan() {
         driverlink::services().wait(200);
         timer(QStringLiteral("TimerDwell"), true);
     } else {
+        g.CurFreq = s.CWFreq;
         if (driverlink::RadSetFreq(s.CWFreq) == driverlink::Outcome::RunEnded) return;
         if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
         if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;

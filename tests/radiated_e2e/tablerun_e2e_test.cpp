@@ -309,5 +309,94 @@ INSTANTIATE_TEST_SUITE_P(Holds, CwWithATable,
                          ::testing::Values(CwCase{"SingleUntilAborted", false}, CwCase{"TimedMultiScanRow", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the interlock opening during a CW hold ----------------------------------------------------------
+
+struct CwInterlockCase {
+    const char* name;
+    bool tableRun;      // else a levelled hold
+    bool multiScanRow;  // a timed row, else a single CW test
+};
+
+class InterlockDuringACwHold : public TableRuns, public ::testing::WithParamInterface<CwInterlockCase> {};
+
+TEST_P(InterlockDuringACwHold, PausesTheHoldThenResumesItAtItsFrequencyAndLevelForItsTime) {
+    const CwInterlockCase& c = GetParam();
+    RadSetup r;
+    r.testLevel = 5;
+    r.tableStandard = c.tableRun;
+    r.tableName = c.tableRun ? QStringLiteral("TC") : QStringLiteral("None");
+    writeSettings(r);
+    const model::RadTable tc = climbingTable(5, -70);
+    saveTable(QStringLiteral("TC"), tc);
+    open();
+    chooseBench(c.tableRun);
+    model::TestSettings& s = store().RadSettings;
+    if (c.multiScanRow) {
+        setRows(s, {{100, -1, c.tableRun ? "TC" : "None", 5}}, 100);
+    } else {
+        s.CWOn = -1;
+        s.CWFreq = 100;
+        s.CWTime = 100;
+    }
+    const QString told = QStringLiteral("The Interlock was activated");
+    const qint64 started = clock.nowMs();
+    if (c.tableRun && !c.multiScanRow) {
+        startKeepingTable();
+    } else {
+        click(QStringLiteral("cmdExec"));
+        infoDone();
+    }
+    idleFor(10000);
+    ASSERT_TRUE(phase() == RunPhase::Dwelling || phase() == RunPhase::Levelling) << messages().join('|').toStdString();
+    const testbench::GeneratorState holding = *bench->generatorState();
+    ASSERT_TRUE(holding.rfOn);
+
+    // the door opens during the hold: the hold pauses with RF off and says so once
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("1")));
+    ASSERT_TRUE(runUntil([this] { return phase() == RunPhase::Paused || phase() == RunPhase::Idle; }, 30000));
+    const qint64 pausedAt = clock.nowMs();
+    EXPECT_EQ(phase(), RunPhase::Paused);
+    EXPECT_EQ(count(told), 1) << messages().join('|').toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+    const int commandsPaused = int(generatorCommands().size());
+    idleFor(30000);
+    EXPECT_EQ(count(told), 1);
+    EXPECT_TRUE(generatorCommands().mid(commandsPaused).filter(QStringLiteral("#SRFO ON")).isEmpty());
+
+    // the door closed and the entry saved: the hold goes on where it was
+    closeInterlock();
+    ASSERT_NE(shell::existingLogUi(), nullptr);
+    shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
+    const qint64 continuedAt = clock.nowMs();
+    idleFor(5000);
+    ASSERT_NE(phase(), RunPhase::Idle) << messages().join('|').toStdString();
+    const testbench::GeneratorState resumed = *bench->generatorState();
+    EXPECT_TRUE(resumed.rfOn);
+    EXPECT_NEAR(resumed.freqMhz, holding.freqMhz, 0.001);
+    EXPECT_NEAR(resumed.levelDbm, holding.levelDbm, c.tableRun ? 0.001 : 1.0);
+    if (c.multiScanRow) {
+        ASSERT_TRUE(runToIdle());
+        // the row held its 100 s with RF on, the pause not counted
+        const qint64 held = (pausedAt - started) + (clock.nowMs() - continuedAt);
+        EXPECT_GE(held, 100000);
+        EXPECT_LT(held, 115000);
+    } else {
+        click(QStringLiteral("cmdExec"));  // Abort Test, OK at "to FINISH?"
+        ASSERT_TRUE(runToIdle());
+    }
+    EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(count(told), 1);
+    EXPECT_TRUE(rfLastOff());
+    for (const QString& f : generatorCommands().filter(QStringLiteral("#SCFR")))
+        EXPECT_NEAR(f.mid(6).remove(QLatin1Char('*')).toDouble(), holding.freqMhz, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, InterlockDuringACwHold,
+                         ::testing::Values(CwInterlockCase{"TableRow", true, true},
+                                           CwInterlockCase{"TableSingle", true, false},
+                                           CwInterlockCase{"LevelledRow", false, true},
+                                           CwInterlockCase{"LevelledSingle", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarvo::radiated::e2e

@@ -65,6 +65,10 @@ TEST(testbench_SimGenerator, InterlockOpensAtTheNthFrequencyAndKeepsRfOff) {
     generator.options().interlockAtStep = -1;
     EXPECT_EQ(generator.feed("#?UPP*#SRFO ON*"), QByteArray("UPP=00*RFO=OK*"));
     EXPECT_TRUE(generator.state().hasSignal());
+    // Set again after its frequency has passed, the fault opens the interlock at the next command.
+    generator.options().interlockAtStep = 2;
+    EXPECT_EQ(generator.feed("#?UPP*"), QByteArray("UPP=08*"));
+    EXPECT_FALSE(generator.state().rfOn);
 }
 
 TEST(testbench_SimGenerator, StopsAnsweringAfterNCommandsAndTakesNoMore) {
