@@ -126,6 +126,7 @@ private:
     bool startDelay();
     // 6.102
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
+    void holdDwellUntilTheTail(bool tableRun);
     void commonTail(bool tableRun);
     // 6.103
     void recordWithPowerMeter(float level);

@@ -201,6 +201,7 @@ void RadRun::StartScan() {
     // 10. the first frequency
     if (!s.CWOn) {
         if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        holdDwellUntilTheTail(tableRun);
         commonTail(tableRun);
         return;
     }
@@ -224,6 +225,7 @@ void RadRun::StartScan() {
         // the frequency held is the table's point: a continue after a pause sends it again with its level
         g.CurFreq = float(g.RadTableData.pointFreq(i));
         if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        holdDwellUntilTheTail(true);
         g.CurLevel =
             float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
         if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
@@ -244,6 +246,16 @@ void RadRun::StartScan() {
     setEnabled(QStringLiteral("cmdPause"), false);
     SetStatus(QStringLiteral("CW MODE"));
     commonTail(tableRun);
+}
+
+// The frequency command of a table run arms the dwell at once; the first point's dwell counts from
+// the end of the start, when its level, modulation and RF are on. A short dwell that ran within the
+// start's commands read the meters with RF still off (a forward/reverse pause) and then had RF switched
+// on by the start while the test stood paused.
+void RadRun::holdDwellUntilTheTail(bool tableRun) {
+    if (!tableRun) return;
+    timer(QStringLiteral("TimerDwell"), false);
+    timer(QStringLiteral("TimerContinue"), false);
 }
 
 // 11. level, modulation (sent again) and RF on, one reading thrown away, the dwell or the levelling.

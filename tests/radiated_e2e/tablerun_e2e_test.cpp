@@ -5,6 +5,7 @@
 
 #include "model/leveltables.h"
 #include "model/tracefile.h"
+#include "platform/files/fileio.h"
 #include "shell/eventlog.h"
 
 #include <cmath>
@@ -397,6 +398,85 @@ INSTANTIATE_TEST_SUITE_P(Holds, InterlockDuringACwHold,
                                            CwInterlockCase{"LevelledRow", false, true},
                                            CwInterlockCase{"LevelledSingle", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the demo bench as a person drives it ------------------------------------------------------------
+
+// The window's own boxes: typed into, then left.
+void typeInto(AerixMainUi& w, const QString& name, const QString& text) {
+    auto* box = w.textBox(name);
+    ASSERT_NE(box, nullptr) << name.toStdString();
+    box->fire(Event::GotFocus);
+    box->setText(text);
+    box->fire(Event::LostFocus);
+}
+
+TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
+    open();  // the defaults the program folder holds
+    // Setups: "4 Points - 100%"; Components: the bench's generator, field probe and coupler pair are
+    // chosen at the first start (row 1 of each list)
+    ASSERT_NE(window->option(QStringLiteral("optRad"), 1), nullptr);
+    window->option(QStringLiteral("optRad"), 1)->setValue(true);
+    click(QStringLiteral("optRad"), 1);
+    const model::InstrumentSet& set = model::instruments();
+    ASSERT_TRUE(set.SelGenerator && set.SelFieldMeter && set.SelPowerMeter);
+    EXPECT_EQ(set.SelGenerator->InstrName, "BENCH Q51");
+    EXPECT_EQ(set.SelFieldMeter->InstrName, "BENCH FIELD PROBE");
+    EXPECT_EQ(set.SelPowerMeter->InstrName, "BENCH COUPLER PAIR");
+    // Settings: 80 to 200 MHz in 5 % steps, a dwell of 100 ms
+    typeInto(*window, QStringLiteral("tbFreqStart"), QStringLiteral("80"));
+    typeInto(*window, QStringLiteral("tbFreqStop"), QStringLiteral("200"));
+    typeInto(*window, QStringLiteral("tbFreqStep"), QStringLiteral("5"));
+    typeInto(*window, QStringLiteral("tbDwell"), QStringLiteral("100"));
+    const model::TestSettings& s = store().RadSettings;
+    EXPECT_EQ(s.StartFreq, 80);
+    EXPECT_EQ(s.StopFreq, 200);
+    EXPECT_TRUE(s.StepInPercent);
+    EXPECT_EQ(s.StepPercent, 5);
+    EXPECT_EQ(s.Dwell, 100);
+    // Setup table: "Make automatic table", the name CAL4, Start Cal; the probe moved at each prompt
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("CAL4"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(moves.size(), 4) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
+    ASSERT_EQ(sizeOf(QStringLiteral("Calibrations/CAL4.FAC")), 3503);
+
+    // the test: START, the modulation warning, CAL4.FAC, the information, Done
+    dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
+    dialogs.queueFile(path(QStringLiteral("Calibrations/CAL4.FAC")));
+    click(QStringLiteral("cmdExec"));
+    ASSERT_NE(shell::existingInfoUi(), nullptr) << messages().join('|').toStdString();
+    shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("DEMO RUN"));
+    infoDone();
+    ASSERT_TRUE(runToIdle()) << phaseName(phase()) << " " << messages().join('|').toStdString();
+    EXPECT_EQ(messages().last(), "Test Finished");
+    EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
+    EXPECT_EQ(shell::existingLogUi(), nullptr);  // never paused
+    EXPECT_TRUE(rfLastOff());
+
+    // the files: the table, its report, the test's report; the test replayed the table point by point
+    model::RadTable cal4;
+    ASSERT_TRUE(model::readRadTableFile(path(QStringLiteral("Calibrations/CAL4.FAC")), cal4));
+    EXPECT_EQ(cal4.StartFreq, 80);
+    EXPECT_EQ(cal4.Level, 10);
+    EXPECT_EQ(cal4.Step, 5);
+    EXPECT_TRUE(cal4.StepInPercent);
+    EXPECT_EQ(QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("CAL4 *.WHL")}).size(), 1);
+    const QStringList report = files::readTextLines(path(QStringLiteral("Reports/DEMO RUN.txt")));
+    EXPECT_EQ(report.filter(QStringLiteral("Calibration Table name: CAL4")).size(), 1)
+        << report.join('\n').toStdString();
+    QList<const model::TracePoint*> points;
+    for (const model::TracePoint& p : model::theTrace().Points)
+        if (!p.isBreak()) points << &p;
+    ASSERT_EQ(points.size(), 20);  // 80 MHz x 1.05^0..18, then 200
+    for (int k = 0; k < points.size(); ++k) {
+        EXPECT_FALSE(model::tableWordEmpty(cal4.Words[std::size_t(k)])) << k;
+        EXPECT_NEAR(points[k]->GenLevel, cal4.Words[std::size_t(k)] / 10.0, 0.001) << k;
+        EXPECT_GT(points[k]->Forward, -9999) << k;  // the coupler pair read each point
+    }
+    EXPECT_NEAR(points.last()->GenFreq, 200, 0.001);
+}
 
 }  // namespace
 }  // namespace tarvo::radiated::e2e
