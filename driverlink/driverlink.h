@@ -218,6 +218,7 @@ private:
     float lastSentFreq_ = 0;
     bool rfOffAcknowledged();
     bool inErrorRoutine_ = false;
+    bool switchingRfOn_ = false;     // an RF on is under way
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
     int runEndings_ = 0;
     std::array<exchange::StartedProcess, 3> started_;  // by BoxGroup

@@ -101,10 +101,19 @@ TEST_P(InterlockDuringATest, PausesWithRfOffTellsOnceAndContinuesWhenClosed) {
     EXPECT_TRUE(generatorCommands().mid(commandsPaused).filter(QStringLiteral("#SRFO ON")).isEmpty());
     EXPECT_EQ(phase(), RunPhase::Paused);
 
+    // the operator presses the RF button: told once, the button comes back up, RF stays off
+    window->check(QStringLiteral("cmdRF"))->setValue(1);
+    click(QStringLiteral("cmdRF"));
+    idleFor(30000);
+    EXPECT_EQ(count(told), 2) << messages().join('|').toStdString();
+    EXPECT_EQ(window->check(QStringLiteral("cmdRF"))->value(), 0);
+    EXPECT_EQ(caption(QStringLiteral("cmdRF")), "RF OFF");
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+
     // the entry saved while the interlock is still open: told once more, still paused
     shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
     idleFor(30000);
-    EXPECT_EQ(count(told), 2) << messages().join('|').toStdString();
+    EXPECT_EQ(count(told), 3) << messages().join('|').toStdString();
     EXPECT_EQ(phase(), RunPhase::Paused);
     EXPECT_FALSE(bench->generatorState()->rfOn);
     EXPECT_EQ(store().PointIndex, pausedAt);
@@ -114,7 +123,7 @@ TEST_P(InterlockDuringATest, PausesWithRfOffTellsOnceAndContinuesWhenClosed) {
     ASSERT_TRUE(window->find(QStringLiteral("cmdPause"))->enabled());
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Continue");
     click(QStringLiteral("cmdPause"));
-    EXPECT_EQ(count(told), 3);
+    EXPECT_EQ(count(told), 4);
     EXPECT_EQ(phase(), RunPhase::Paused);
 
     // the door closed: the next continue takes the run up where it stopped
@@ -122,7 +131,7 @@ TEST_P(InterlockDuringATest, PausesWithRfOffTellsOnceAndContinuesWhenClosed) {
     click(QStringLiteral("cmdPause"));
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Pause");
     ASSERT_TRUE(runToIdle());
-    EXPECT_EQ(count(told), 3);
+    EXPECT_EQ(count(told), 4);
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
     EXPECT_TRUE(rfLastOff());
     // no frequency of the sweep was lost
