@@ -1,6 +1,7 @@
 // Level-table tests and the interlock on the simulated bench, from the window's buttons: the interlock
-// opening in the middle of a test, multi-scan rows that each replay their own table, and CW holds at
-// the table's level.
+// opening in the middle of a sweep, a calibration and a CW hold (paused with RF off, told once, taken up
+// again where it stopped), multi-scan rows that each replay their own table, CW holds at the table's
+// level for their time, and the demo bench's calibrate-then-test path.
 #include "radbench.h"
 
 #include "model/leveltables.h"
@@ -153,6 +154,49 @@ TEST_P(InterlockDuringATest, PausesWithRfOffTellsOnceAndContinuesWhenClosed) {
 INSTANTIATE_TEST_SUITE_P(Runs, InterlockDuringATest,
                          ::testing::Values(InterlockCase{"TableRun", true}, InterlockCase{"ClosedLoop", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableRuns, InterlockDuringACalibrationPausesItAndStoresNoPointWithoutField) {
+    RadSetup r;
+    r.stop = 90;
+    r.positions = 4;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("ILK"));
+    const QString told = QStringLiteral("The Interlock was activated");
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runUntil([this] { return radRun().CalPosition == 1 && store().PointIndex >= 4; }));
+    openInterlockAtNextFrequency();
+    ASSERT_TRUE(runUntil([this] { return phase() == RunPhase::Paused; }, 10 * 60 * 1000));
+    EXPECT_EQ(count(told), 1) << messages().join('|').toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+    EXPECT_EQ(caption(QStringLiteral("cmdMakePause")), "Continue");
+    EXPECT_EQ(shell::existingLogUi(), nullptr);  // a calibration has no event log
+    const int commandsPaused = int(generatorCommands().size());
+    idleFor(60000);
+    EXPECT_EQ(count(told), 1);
+    EXPECT_TRUE(generatorCommands().mid(commandsPaused).filter(QStringLiteral("#SRFO ON")).isEmpty());
+    closeInterlock();
+    click(QStringLiteral("cmdMakePause"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(told), 1);
+    EXPECT_TRUE(rfLastOff());
+    ASSERT_EQ(sizeOf(QStringLiteral("Calibrations/ILK.FAC")), 3503);
+    // every point of position 1, before and after the pause, levelled to 18 V/m on the bench
+    model::RadCalVector v;
+    model::RadCalLevels l;
+    ASSERT_NE(model::RadLoadCalVector(path(QStringLiteral("Temp/tab_10.VEC")), v, l), 0);
+    const testbench::BenchModel m = bench->model();
+    QList<double> freqs;
+    for (double f = 80; f < 90; f *= 1.01) freqs << f;
+    freqs << 90;  // the last point on the stop frequency
+    for (int i = 0; i < freqs.size(); ++i) {
+        const double need = *m.levelFor(testbench::Quantity::RadiatedField, 18, freqs[i], 1);
+        EXPECT_GE(v.Readings[0][std::size_t(i)] / 10.0, need - 0.15) << freqs[i];
+        EXPECT_LE(v.Readings[0][std::size_t(i)] / 10.0, need + 0.5) << freqs[i];
+    }
+}
 
 // ---- multi-scan rows with their own tables ------------------------------------------------------------
 
