@@ -325,7 +325,8 @@ void AutoRun::striplineLevelStep() {
     const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
     ++g.TableIndex;
-    if (g.CurFreq < g.AutoSettings.StopFreq) AutoSetLevel(g.CurLevel);
+    // the step the sweep has gone on to is played at its own level, the last one on the stop frequency too
+    AutoSetLevel(g.CurLevel);
 }
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------

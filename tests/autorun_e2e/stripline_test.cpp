@@ -92,6 +92,7 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     striplineSettings();
     store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
     ASSERT_EQ(store().TestMethod, 5);
+    const int testStart = commandCount();  // what the generator held during the calibration does not count
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd()) << phaseName(run().phase()) << " " << store().CurFreq << " "
@@ -106,7 +107,7 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         EXPECT_NEAR(values[i].Freq, freqs[i], freqs[i] * 1e-4);
         EXPECT_NEAR(values[i].GenLevel, tableLevel(t, int(i)), 0.01) << freqs[i] << " MHz";
-        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(t, int(i)))) << freqs[i] << " MHz";
+        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(t, int(i)), testStart)) << freqs[i] << " MHz";
         EXPECT_NEAR(values[i].NetPower,
                     float(model::RadWattToDbm(model::DbmDiffWatt(values[i].FwdPower, values[i].RevPower))), 0.01);
         EXPECT_NEAR(values[i].FwdPower, t.ForwardDbm[i], 0.2) << freqs[i] << " MHz";
