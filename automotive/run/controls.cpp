@@ -70,9 +70,13 @@ void AutoRun::resendTableLevel() {
     GlobalStore& g = store();
     const qint32 method = g.TestMethod;
     if (!isTableLevelRun() && method != 5) return;
-    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, g.CurFreq);
+    const float freq = freqInForce();  // a CW run's point, not the sweep's start
+    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
     g.CurLevel = nextLevelAt(g.TableIndex);
-    if (ended(AutoSetFreq(g.CurFreq))) return;
+    if (ended(AutoSetFreq(freq))) return;
+    // the step timer the continue arms sets the step going again: nothing of it runs before RF is on
+    enableTimer(*w_, "TimerDwell", false);
+    enableTimer(*w_, "TimerProbe", false);
     if (ended(AutoSetLevel(g.CurLevel))) return;
     // the stripline test's next step takes this point's level from the table again
     if (method != 5) ++g.TableIndex;

@@ -56,6 +56,7 @@ void AutoRun::StartTest() {
     const qint32 method = g.TestMethod;
     starting_ = true;
     cwMode_ = false;
+    cwPoint_ = -1;
     g.NextFreq = 0;
     g.RunSettings = g.AutoSettings;
     g.RunDisplay = g.AutoDisplay;
@@ -209,8 +210,10 @@ void AutoRun::StartTest() {
             const qint16 k = grid.indexOf(s.CWFreq);
             // the level table's point of the CW frequency; the stripline test takes its level step from it
             g.TableIndex = qint16(method == 5 ? k : k + 1);
+            cwPoint_ = k;
+            cwFreq_ = grid.freqAt(s.CWFreq);
             g.CurLevel = nextLevelAt(k);
-            if (ended(AutoSetFreq(grid.freqAt(s.CWFreq)))) return;
+            if (ended(AutoSetFreq(cwFreq_))) return;
         } else if (ended(AutoSetFreq(s.CWFreq))) {
             return;
         }

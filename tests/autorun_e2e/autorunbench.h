@@ -195,8 +195,8 @@ protected:
     }
 
     // The frequency and level the generator held after each of its frequency and level commands, as
-    // the simulator received them; from command `from` on (a later run's commands alone), the state
-    // then held counting as known.
+    // the simulator received them; from command `from` on (a later run's commands alone), once that
+    // run has sent both a frequency and a level.
     struct GenState {
         float freq = 0;
         float level = 0;
@@ -205,6 +205,7 @@ protected:
         std::vector<GenState> out;
         GenState now;
         int index = 0;
+        bool freqSent = false, levelSent = false;
         for (const QString& c : bench->simulatorCommands()) {
             const bool counted = index++ >= from;
             const bool freq = c.startsWith(QLatin1String("#SCFR "));
@@ -212,7 +213,9 @@ protected:
             if (!freq && !level) continue;
             const float value = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
             (freq ? now.freq : now.level) = value;
-            if (counted) out.push_back(now);
+            if (!counted) continue;
+            (freq ? freqSent : levelSent) = true;
+            if (freqSent && levelSent) out.push_back(now);
         }
         return out;
     }

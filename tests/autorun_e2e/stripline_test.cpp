@@ -137,6 +137,35 @@ TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked)
     EXPECT_FALSE(rfOnAtSimulator());
 }
 
+// A single-scan CW stripline test holds its CW frequency at that point's table level until it is ended,
+// also after an abort the operator cancels.
+TEST_F(StriplineRun, CwTestHoldsItsTablePointThroughACancelledAbort) {
+    calibrate();
+    striplineSettings();
+    model::TestSettings& s = store().AutoSettings;
+    s.TableName.set(QStringLiteral("tab_100"));
+    s.CWOn = kTrue;
+    s.CWFreq = 50;
+    const int testStart = commandCount();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    forms::TimerScheduler::instance().runUntil([] { return false; }, 10000);
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel);
+    window->button(QStringLiteral("cmdExec"))->click();  // "Abort Test", then Cancel
+    forms::TimerScheduler::instance().runUntil([] { return false; }, 20000);
+
+    EXPECT_TRUE(run().isRunOn());
+    EXPECT_TRUE(rfOnAtSimulator());
+    const model::AutoTable t = readTable();
+    const float level = tableLevel(t, model::AutoTableIndexOf(t, 50));
+    const std::vector<GenState> held = generatorStates(testStart);
+    ASSERT_FALSE(held.empty());
+    for (const GenState& g : held) {
+        EXPECT_NEAR(g.freq, 50, 0.5) << "the generator left the CW frequency";
+        EXPECT_NEAR(g.level, level, 0.051) << "another point's level at the CW frequency";
+    }
+}
+
 TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     calibrate();
     striplineSettings();
