@@ -55,8 +55,9 @@ void AutoRun::setPause() {
     rules.setStatus = [this](const QString& text) { SetStatus(text); };
     rules.beforePause = [&w] {
         shell::closeWaitingUi();  // the space bar's notice
-        // a step already taken must not run while the run is paused
-        enableTimer(w, "TimerContinue", false);
+        // no step of the run goes on while the pause switches RF off: a levelling tick would read no
+        // current and raise the level, and a step already taken must not run while the run is paused
+        for (const char* timer : {"TimerContinue", "TimerDwell", "TimerProbe"}) enableTimer(w, timer, false);
     };
     rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
     rules.showEventLog = [] { shell::LogUi()->showForm(false); };

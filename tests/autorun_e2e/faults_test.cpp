@@ -200,6 +200,40 @@ TEST_F(FaultRun, SpaceBarPausesAtTheEndOfTheDwellAndTheContinueSendsTheTableLeve
         EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, tableLevel(t, i), 0.01) << i;
 }
 
+// A pause taken while a closed-loop step is levelled: the levelling tick that falls due while RF is
+// being switched off levels nothing (with RF off it would read no current and raise the level by 10 dB,
+// which the continue would then switch on).
+TEST_F(FaultRun, PauseWhileAClosedLoopStepIsLevelledSendsNoLevel) {
+    writeBciTable();
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    open();
+    bciSettings(3);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    choose(kTerMeter, {}, true);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    // a fine levelling step: its next tick is due within the time RF off takes
+    auto* probe = window->timer(QStringLiteral("TimerProbe"));
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [&] {
+            return model::theTrace().PointCount() >= 3 && probe->enabled() && probe->interval() == 300 &&
+                   forms::TimerScheduler::instance().nextDueMs() - clock.nowMs() <= 300;
+        },
+        3600 * 1000));
+    const double levelBefore = bench->generatorState()->levelDbm;
+    const int pauseAt = commandCount();
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    ASSERT_EQ(run().phase(), RunPhase::Paused);
+    EXPECT_FALSE(rfOnAtSimulator());
+    for (const QString& c : bench->simulatorCommands().mid(pauseAt))
+        EXPECT_FALSE(c.startsWith(QLatin1String("#SCLV"))) << c.toStdString();
+    window->button(QStringLiteral("cmdMakePause"))->click();  // continue
+    EXPECT_TRUE(rfOnAtSimulator());
+    EXPECT_LE(bench->generatorState()->levelDbm, levelBefore + 0.051);
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+}
+
 // A CW test holds the table point of its CW frequency: its level (method 2) or, levelled in closed loop
 // (method 3), its current limit and its forward-power limit; also after an abort the operator cancels,
 // whose pause and continue must bring back that point, not the sweep's start.
