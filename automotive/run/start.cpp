@@ -54,7 +54,9 @@ void AutoRun::cmdExecClick() {
     if (caption.contains(QLatin1String("Abort"))) {
         // Abort: the run pauses (RF off), then the operator confirms.
         g.AbortRequest = kTrue;
-        setPause();
+        // a run paused already stays paused (setPause would continue it while the question is asked)
+        const bool pausedHere = !isSet(g.TestPaused);
+        if (pausedHere) setPause();
         AutoRFOFF();
         if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
             ShowFreqSpin(false);
@@ -63,6 +65,7 @@ void AutoRun::cmdExecClick() {
             return;
         }
         g.AbortRequest = kFalse;
+        if (!pausedHere) return;
         if (isRunOn()) setPause();
         ShowFreqSpin(false);
         ShowLevelSpin(false);

@@ -328,6 +328,39 @@ TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
     EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("None"));
 }
 
+// The abort asked while a calibration is paused leaves it paused, RF off, while the question is open and
+// after a Cancel.
+TEST_F(FaultRun, AbortAskedInAPauseKeepsThePauseWithRfOff) {
+    open();
+    bciSettings();
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    ASSERT_EQ(run().phase(), RunPhase::Paused);
+    bool rfWhileAsked = true;
+    RunPhase phaseWhileAsked = RunPhase::Idle;
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel).whileOpen([&] {
+        // a real box lets the timers run while it is open
+        forms::TimerScheduler::instance().runUntil([] { return false; }, 3000);
+        rfWhileAsked = rfOnAtSimulator();
+        phaseWhileAsked = run().phase();
+    });
+    const int pointsBefore = store().PointIndex;
+    window->button(QStringLiteral("cmdMakeExec"))->click();  // "Abort Cal", then Cancel
+    EXPECT_FALSE(rfWhileAsked);
+    EXPECT_EQ(phaseWhileAsked, RunPhase::Paused);
+    EXPECT_EQ(run().phase(), RunPhase::Paused);
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(store().PointIndex, pointsBefore);
+    EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Continue"));
+    // the operator's continue goes on with the calibration
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Calibration Finished")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Points, AbortedCalibration, ::testing::Values(6, 0),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? std::string("BeforeTheFirstPoint")
