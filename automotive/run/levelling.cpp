@@ -350,7 +350,8 @@ void AutoRun::fieldRangeBox() {
         dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
         return;
     }
-    g.CurLevel = g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
+    // Ignore: the step dwells at the generator's minimum, whichever bound the level passed
+    g.CurLevel = s.GenMinLevel;
     if (ended(AutoSetLevel(g.CurLevel))) return;
     if (ended(AutoRFON())) return;
     enableTimer(w, "TimerProbe", false);

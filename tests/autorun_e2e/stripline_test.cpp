@@ -166,6 +166,35 @@ TEST_F(StriplineRun, CwTestHoldsItsTablePointThroughACancelledAbort) {
     }
 }
 
+// A stripline calibration that cannot reach its field below the generator's maximum: the range box, RF
+// off while it asks; Ignore dwells the step at the generator's minimum, Abort ends the run.
+TEST_F(StriplineRun, FieldOutOfTheGeneratorRangeAsksAndIgnoreDwellsAtTheMinimum) {
+    open();
+    striplineSettings();
+    choose(kDualMeter, kStripProbe);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->SetUpTable();
+    store().AutoSettings.GenMaxLevel = -20;  // far too little for 100 V/m
+    bool rfWhileAsked = false;
+    dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbIgnore).times(2).whileOpen([&] {
+        rfWhileAsked = rfWhileAsked || rfOnAtSimulator();
+    });
+    dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbAbort);
+    const int calStart = commandCount();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 3);
+    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox")).value(0).title, QStringLiteral("ISO 11452_5"));
+    EXPECT_FALSE(rfWhileAsked);
+    // each Ignore: the minimum sent, RF on again, the step dwelt there; never a level above the maximum
+    const QStringList commands = bench->simulatorCommands().mid(calStart);
+    EXPECT_EQ(commands.count(QStringLiteral("#SCLV -107.0 dBm*")), 2) << commands.join(" ").toStdString();
+    for (const GenState& g : generatorStates(calStart)) EXPECT_LE(g.level, -20.0f);
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+}
+
 TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     calibrate();
     striplineSettings();
