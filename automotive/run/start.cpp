@@ -89,6 +89,13 @@ void AutoRun::cmdExecClick() {
         MsgBox(QStringLiteral("The limit is not selected."), vbExclamation, DefaultMsgTitle);
         return;
     }
+    // A level table is a grid in percent that a test replays point after point: stepped in MHz, each
+    // step would be played at another frequency's level (a single-scan CW test does not step).
+    const bool replaysTable = method == 2 || method == 3 || method == 5;
+    if (replaysTable && s.StepInPercent == 0 && (!isSet(s.CWOn) || isSet(s.MultiScan))) {
+        MsgBox(QStringLiteral("Test needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
+        return;
+    }
     if (method == 3 && !calibrating()) {
         g.BciTestValues.assign(1, BciTestValue{});
         const model::InstrumentPtr& probe = model::instruments().SelCurrentProbe;
