@@ -5,6 +5,7 @@
 #include "platform/files/vbnum.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarvo::model {
 
@@ -33,7 +34,8 @@ qint16 CountSweepSteps(float start, float stop, float stepPercent) {
     const float fn = float(double(start) * std::pow(double(r), n));
     const double d1 = std::fabs(double(stop) - double(fn));
     const double d2 = std::fabs(double(stop) - double(r) * double(fn));
-    return d2 >= d1 ? n : qint16(n + 1);
+    // a count past the 16 bits stays at their top: it never wraps round to a count that would pass
+    return d2 >= d1 || n == std::numeric_limits<qint16>::max() ? n : qint16(n + 1);
 }
 
 float RadStartLevel(const TestSettings& s, float lastCalLevel) {

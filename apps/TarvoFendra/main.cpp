@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
         // closing the launcher (after its exit question) ends the program, whatever else is open
         launcher->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(launcher, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        // maximised: where no window manager maximises it (a bare X server), it takes the screen itself
+        if (const QScreen* screen = launcher->screen()) launcher->setGeometry(screen->availableGeometry());
         launcher->showMaximized();
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);

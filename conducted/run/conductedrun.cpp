@@ -70,7 +70,6 @@ void ConductedRun::registerMethods() {
     method("AbilitaControlliAttuali", [this] { AbilitaControlliAttuali(); });
     method("setPause", [this] { setPause(); });
     method("AbortTest", [this] { AbortTest(); });
-    method("SetUpTable", [this] { SetUpTable(); });
     w_.registerMethod(QStringLiteral("SetStatus"), [this](const QVariantList& a) {
         SetStatus(a.isEmpty() ? QString() : a.first().toString());
         return QVariant();

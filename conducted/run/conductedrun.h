@@ -102,6 +102,8 @@ public:
     // Makes the table and report of the calibration vector; `name` is the table's name and becomes
     // the settings' table name. False when a file could not be written (the operator was told).
     bool CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex);
+    // Saves the corrected table in use under a new name with its report; false when the table itself
+    // could not be saved (the operator was told of each file that failed).
     bool CondWriteTableReport(const QString& newName, const QString& sourceName);
 
     // ---- operator controls (controls.cpp) ------------------------------------------------------------------------

@@ -59,4 +59,11 @@ float ApplyCPMode(qint16 mode, qint16 sdValue, float level, float alternative) {
 
 qint16 clampedSdValue(qint16 sdValue) { return std::clamp<qint16>(sdValue, 0, 100); }
 
+bool saturationPointPasses(float atTableLevel, float fiveAbove) {
+    auto taken = [](float dbm) { return dbm != 0 && dbm > -10000; };
+    if (!taken(atTableLevel) || !taken(fiveAbove)) return false;
+    const float d = static_cast<float>(double(fiveAbove) - double(atTableLevel));
+    return d >= 3.1f && d <= 7.1f;
+}
+
 }  // namespace tarvo::conducted

@@ -28,4 +28,9 @@ float ApplyCPMode(qint16 mode, qint16 sdValue, float level, float alternative);
 // The probe mode's offset as the run uses it: 0..100 dB.
 qint16 clampedSdValue(qint16 sdValue);
 
+// A saturation point passes when the forward power rose by 3.1 to 7.1 dB (both included, in single
+// precision) from the table level to 5.1 dB above it; a reading that could not be taken (none, over
+// range, a failure) fails it.
+bool saturationPointPasses(float atTableLevel, float fiveAbove);
+
 }  // namespace tarvo::conducted

@@ -2,6 +2,7 @@
 // the generator goes to the new table's level and then 5.1 dB higher, and the forward power must rise
 // by 3.1 to 7.1 dB. Every point's figures are appended to "\Temp\CondVx Saturation Test.txt".
 #include "conducted/run/conductedrun.h"
+#include "conducted/run/levelsteps.h"
 #include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
@@ -29,9 +30,6 @@ QString number(double value) { return vb::RSetK(vb::Format(value, QStringLiteral
 QString pointLine(const QString& freq, const QString& pc, const QString& pt, const QString& diff) {
     return freq + kTab + pc + kTab + QStringLiteral(" - ") + kTab + pt + kTab + QStringLiteral(" = ") + kTab + diff;
 }
-
-// A reading the driver link could not take (no value, over range, a failure) passes no point.
-bool validReading(float dbm) { return dbm != 0 && dbm > -10000; }
 
 }  // namespace
 
@@ -132,7 +130,7 @@ bool ConductedRun::CondSaturationPoint(float freq, float level) {
     if (link().runEndings() != endings) return false;
     const float d = static_cast<float>(double(pc) - double(pt));
     model::AppendToFile(resultsPath(), pointLine(f, number(pc), number(pt), number(d)), false);
-    return validReading(pt) && validReading(pc) && d >= 3.1f && d <= 7.1f;
+    return saturationPointPasses(pt, pc);
 }
 
 }  // namespace tarvo::conducted

@@ -227,7 +227,9 @@ bool ConductedRun::CheckInstrumentsRange() {
         s.GenBusAddr = gen->BusAddr;
         test(gen);
     }
-    if (const model::InstrumentPtr& meter = set.SelPowerMeter; meter && (g.TestMethod == 4 || g.TestMethod == 1)) {
+    // A chosen power meter is read by every run (the forward and reverse read-outs of a test from the
+    // table too): its driver is the one the run links, and it is tested like the generator's.
+    if (const model::InstrumentPtr& meter = set.SelPowerMeter) {
         if (!rangeQuestion(*meter)) return false;
         s.CondPmDriver.set(meter->FileName);
         s.CondPmName.set(meter->InstrName);

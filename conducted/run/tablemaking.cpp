@@ -49,22 +49,23 @@ void tellFailure(const QString& what, const QString& path, const files::FileErro
            vbOKOnly | vbExclamation, DefaultMsgTitle);
 }
 
+struct Saved {
+    bool table = false;
+    bool report = false;
+};
+
 // Saves the table, then the report: the table first, so a report that fails loses no table.
-bool saveTableAndReport(const QString& tableName, const model::CondTable& table, const QStringList& reportLines,
-                        const QString& reportPath) {
-    bool ok = true;
+Saved saveTableAndReport(const QString& tableName, const model::CondTable& table, const QStringList& reportLines,
+                         const QString& reportPath) {
+    Saved saved;
     files::FileError err;
     const QString tablePath = tablePathFor(tableName);
-    if (!model::CondSaveTableFile(tablePath, table, &err)) {
-        tellFailure(QStringLiteral("The table"), tablePath, err);
-        ok = false;
-    }
+    saved.table = model::CondSaveTableFile(tablePath, table, &err);
+    if (!saved.table) tellFailure(QStringLiteral("The table"), tablePath, err);
     files::FileError reportErr;
-    if (!files::writeTextLines(reportPath, reportLines, &reportErr)) {
-        tellFailure(QStringLiteral("The calibration report"), reportPath, reportErr);
-        ok = false;
-    }
-    return ok;
+    saved.report = files::writeTextLines(reportPath, reportLines, &reportErr);
+    if (!saved.report) tellFailure(QStringLiteral("The calibration report"), reportPath, reportErr);
+    return saved;
 }
 
 }  // namespace
@@ -107,10 +108,10 @@ bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupt
         driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
     }
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
-    const bool saved = saveTableAndReport(name, g.CondTableData, image.lines, reportPathFor(name, when));
+    const Saved saved = saveTableAndReport(name, g.CondTableData, image.lines, reportPathFor(name, when));
     s.TableName.set(name);
     SetStatus(QStringLiteral("Calibration finished"));
-    return saved;
+    return saved.table && saved.report;
 }
 
 bool ConductedRun::CondWriteTableReport(const QString& newName, const QString& sourceName) {
@@ -123,7 +124,8 @@ bool ConductedRun::CondWriteTableReport(const QString& newName, const QString& s
     const model::CondReportImage image =
         model::condCorrectedTableReport(table, sourceName, s.TestLevel, s.GenMinLevel, when);
     showRowsProgress(image.rowFreqs, table.StartFreq, table.StopFreq);
-    return saveTableAndReport(newName, table, image.lines, reportPathFor(newName, when));
+    // the corrected table is what matters: a report that cannot be written has been named already
+    return saveTableAndReport(newName, table, image.lines, reportPathFor(newName, when)).table;
 }
 
 }  // namespace tarvo::conducted

@@ -87,6 +87,25 @@ TEST(conducted_LevelSteps, StartLevelByProbeMode) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(ApplyCPMode(c.mode, c.sd, c.level, c.alternative), c.start) << c.name;
 }
 
+TEST(conducted_LevelSteps, SaturationBand) {
+    struct Case {
+        const char* name;
+        float pt, pc;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"5.1 dB up", 20, 25.1f, true},
+        {"3.1 dB: the lower bound passes", -1, 2.1f, true},
+        {"7.1 dB: the upper bound passes", -1, 6.1f, true},
+        {"3.0 dB: compressed", 20, 23.0f, false},
+        {"7.2 dB", 20, 27.2f, false},
+        {"no reading at the table level", 0, 5.1f, false},
+        {"a failed reading 5.1 dB up", -20, -10001, false},
+        {"over range", -10000, -10000 + 5.1f, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(saturationPointPasses(c.pt, c.pc), c.passes) << c.name;
+}
+
 TEST(conducted_LevelSteps, AlternatingLevelsSettleAtTheHigherOne) {
     model::ResetLevelWindow();
     const float levels[] = {10.0f, 10.1f, 10.0f, 10.1f, 10.0f};

@@ -102,6 +102,30 @@ TEST_F(CondWindowTest, SaveAfterAStartKeepsTheOpenedPairTogether) {
     EXPECT_EQ(textAt(read("Var/LINE1.TSC"), 1298, 40).trimmed(), "\\Var\\LINE1.cid");
 }
 
+TEST_F(CondWindowTest, SaveAsThatCannotWriteItsPairChangesNothingInUse) {
+    struct Case {
+        const char* what;
+        const char* chosen;
+        const char* blocked;  // a folder standing where the file would go
+    };
+    const Case cases[] = {{"settings file", "Var/Bench2.TSC", "Var/Bench2.TSC"},
+                          {"display file", "Var/Bench3.TSC", "Var/Bench3.cid"}};
+    WirixMainUi& w = open();
+    for (const Case& c : cases) {
+        const QString settingsBefore = store().CondSettingsFile;
+        const QString displayBefore = store().CondDisplayFile;
+        const QString namedBefore = store().CondSettings.DisplayFile.value();
+        QDir().mkpath(path(QLatin1String(c.blocked)));
+        dialogs.queueFile(path(QLatin1String(c.chosen)));
+        w.menu("mnuSaveSettingAs")->click();
+        ASSERT_FALSE(messages().isEmpty()) << c.what;
+        EXPECT_TRUE(messages().last().contains(QLatin1String("  -  "))) << c.what;
+        EXPECT_EQ(store().CondSettingsFile, settingsBefore) << c.what;
+        EXPECT_EQ(store().CondDisplayFile, displayBefore) << c.what;
+        EXPECT_EQ(store().CondSettings.DisplayFile.value(), namedBefore) << c.what;
+    }
+}
+
 TEST_F(CondWindowTest, OpenShowsTheBreakPointsOfTheFile) {
     WirixMainUi& w = open();
     cond().BreakFreq = {50, 0, 0, 0, 0, 0};

@@ -21,14 +21,18 @@ using windows::plain;
 const windows::SettingsFileKind kKind{QStringLiteral("TSC"), QStringLiteral("cid")};
 const QString kDefaultDisplayFile = QStringLiteral("\\Var\\CondDisplaySetting.cid");
 
-void writeSettings(const QString& path, const model::TestSettings& settings = store().CondSettings) {
+bool writeSettings(const QString& path, const model::TestSettings& settings = store().CondSettings) {
     files::FileError err;
-    if (!model::CondSaveTestSettings(path, settings, &err)) model::showFileFailure(err);
+    if (model::CondSaveTestSettings(path, settings, &err)) return true;
+    model::showFileFailure(err);
+    return false;
 }
 
-void writeDisplay(const QString& relativePath) {
+bool writeDisplay(const QString& relativePath) {
     files::FileError err;
-    if (model::SaveDisplaySetting(relativePath, store().CondDisplay, &err) != 0) model::showFileFailure(err);
+    if (model::SaveDisplaySetting(relativePath, store().CondDisplay, &err) == 0) return true;
+    model::showFileFailure(err);
+    return false;
 }
 
 QString withoutNuls(QString text) { return text.remove(QChar(0)); }
@@ -85,11 +89,13 @@ void SettingsFiles::saveAs() {
         MsgBox(QStringLiteral("No File selected"), vbOKOnly, DefaultMsgTitle);
         return;
     }
-    g.CondDisplayFile = windows::displayFileForTitle(d.FileTitle, kKind);
-    g.CondSettings.DisplayFile.set(g.CondDisplayFile);
-    writeSettings(d.FileName);
-    writeDisplay(g.CondDisplayFile);
-    // the file just written is the one in use from now on
+    const QString displayFile = windows::displayFileForTitle(d.FileTitle, kKind);
+    model::TestSettings settings = g.CondSettings;
+    settings.DisplayFile.set(displayFile);
+    // the pair just written is the one in use from now on; a pair not written whole changes nothing
+    if (!writeSettings(d.FileName, settings) || !writeDisplay(displayFile)) return;
+    g.CondSettings.DisplayFile = settings.DisplayFile;
+    g.CondDisplayFile = displayFile;
     g.CondSettingsFile = d.FileName;
 }
 

@@ -2,6 +2,7 @@
 // write, as tables of worked examples.
 #include "model/runsteps.h"
 #include "model/calreport.h"
+#include "model/levelling.h"
 #include "platform/files/vbnum.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,12 @@ TEST(model_RunSteps, APercentSweepEndsExactlyOnItsStop) {
     const std::vector<float> rows = CalGrid{0.15f, 230, 1, true}.points();
     ASSERT_EQ(rows.size(), sent.size());
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], sent[i]) << i;
+}
+
+TEST(model_RunSteps, AStepCountPastSixteenBitsNeverWrapsToAPassingCount) {
+    // 0.15-230 MHz in 0.01 % steps: some 73000 steps, far more than a table holds
+    EXPECT_EQ(CountSweepSteps(0.15f, 230, 0.01f), 32767);
+    EXPECT_EQ(CountSweepSteps(0.15f, 230, 1), 737);
 }
 
 TEST(model_RunSteps, CalibrationGridRows) {

@@ -239,6 +239,27 @@ void RadRun::makeTableByMethod() {
 
 void RadRun::cmdMakePauseClick() { setPause(); }
 
+void RadRun::cmdMakeChartClick() {
+    GlobalStore& g = store();
+    if (caption(QStringLiteral("cmdMakeChart")) == QLatin1String("View Data")) {
+        setCaption(QStringLiteral("cmdMakeChart"), QStringLiteral("View Chart"));
+        setVisible(QStringLiteral("pctGraph"), false);
+        setVisible(QStringLiteral("pctSetupTable"), true);
+        return;
+    }
+    setCaption(QStringLiteral("cmdMakeChart"), QStringLiteral("View Data"));
+    setVisible(QStringLiteral("pctGraph"), true);
+    setVisible(QStringLiteral("pctSetupTable"), false);
+    if (isSet(g.SweepActive)) g.TableChartDrawn = kTrue;
+    if (!isSet(g.TableChartDrawn)) {
+        if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
+            chart->SetGraphYScale();
+            chart->ChangeFrequency();
+        }
+        g.TableChartDrawn = kTrue;
+    }
+}
+
 void RadRun::cmdMakeFileClick() {
     CommonDialog& d = w_.commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
@@ -267,7 +288,7 @@ void RadRun::timerContinueTick() {
     model::TestSettings& s = g.RadSettings;
     RadRunState& r = radRun();
     timer(QStringLiteral("TimerContinue"), false);
-    if (!isSet(g.SweepActive)) return;
+    if (!isSet(g.SweepActive) || phase() == RunPhase::Ending) return;
     if (g.NextFreq < s.StopFreq) {
         if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
         setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);

@@ -30,7 +30,7 @@ void RadRun::timerProbeTick() {
     if (!shown.isEmpty()) setText(QStringLiteral("tbToller"), shown);
     timer(QStringLiteral("TimerProbe"), false);
     // a late tick, or one the saturation test's commands armed: nothing to level
-    if (!isSet(g.SweepActive) || pausedCaption() || isSet(g.SatTestRunning)) return;
+    if (!isSet(g.SweepActive) || pausedCaption() || isSet(g.SatTestRunning) || phase() == RunPhase::Ending) return;
     setPhase(RunPhase::Levelling);
     const int endings = driverlink::rad().runEndings();
     if (driverlink::RadCheckILok()) {
@@ -133,8 +133,8 @@ void RadRun::levelOutOfRange() {
     // Ignore: the step goes on at the generator's lower limit, held there for the dwell.
     g.CurLevel = s.GenMinLevel;
     if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    timer(QStringLiteral("TimerProbe"), false);  // the level command armed it: it must not level the dwell
     if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
-    timer(QStringLiteral("TimerProbe"), false);
     timer(QStringLiteral("TimerDwell"), true);
     setPhase(RunPhase::Dwelling);
 }

@@ -108,11 +108,12 @@ void RadRun::cmdMeasuresClick() {
 
 void RadRun::RadStoreCalPoint(float freq) {
     GlobalStore& g = store();
-    const RadRunState& r = radRun();
+    RadRunState& r = radRun();
     const int p = r.CalPosition - 1, i = g.PointIndex - 1;
     auto* grid = w_.grid(QStringLiteral("gridMakeTable"), 0);
     const QString frame = w_.find(QStringLiteral("frTable"), 0) ? QStringLiteral("frTable") : QString();
     if (p >= 0 && p < model::CalPositionsMax && i >= 0 && i < model::TablePoints) {
+        if (p == 0) radRun().FirstPositionPoints = std::max<qint16>(radRun().FirstPositionPoints, qint16(i + 1));
         model::RadCalVector& v = g.RadCalVectorData;
         if (g.RadSettings.CalMethod) {
             v.Readings[std::size_t(p)][std::size_t(i)] = tenths(g.CurLevel);

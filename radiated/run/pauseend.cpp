@@ -41,6 +41,9 @@ void RadRun::setPause() {
         // Continue. An open interlock is told once and the run stays paused.
         const int endings = driverlink::rad().runEndings();
         if (driverlink::RadCheckILok() || driverlink::rad().runEndings() != endings) return;
+        // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
+        // RF off again while the continue waits for the generator.
+        timer(QStringLiteral("TimerFieldMeter"), false);
         if (driverlink::RadGENCLEAR() == driverlink::Outcome::RunEnded) return;
         if (isTableLevelRun()) {
             const int i = std::clamp<int>(model::RadTableIndexOf(g.RadTableData, g.CurFreq), 0, model::TablePoints - 1);
@@ -117,6 +120,9 @@ void RadRun::RadEndRun(bool stopRows) {
     model::TestSettings& s = g.RadSettings;
     RadRunState& r = radRun();
     setPhase(RunPhase::Ending);
+    // No step of the run acts while it ends (the messages below let the event loop run).
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
+        timer(QLatin1String(t), false);
     driverlink::RadRFOFF();
     driverlink::RadMODOFF();
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
@@ -157,6 +163,7 @@ void RadRun::RadEndRun(bool stopRows) {
     setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
     setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
     setEnabled(QStringLiteral("cmdPause"), false);
+    setEnabled(QStringLiteral("cmdExec"), true);  // a run ended while paused left it disabled
     setEnabled(QStringLiteral("cmdCW"), true);
     setEnabled(QStringLiteral("optdBm"), true, 0);
     g.RadSettings = g.RadSettingsSaved;

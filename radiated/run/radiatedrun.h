@@ -105,6 +105,7 @@ public:
     void cmdPauseClick();
     void cmdMakeExecClick();
     void cmdMakePauseClick();
+    void cmdMakeChartClick();
     void cmdMakeFileClick();
     void cmdMeasuresClick();
     void cmdRFClick();

@@ -49,6 +49,9 @@ struct RadRunState {
     bool NewRowTrace = false;         // a multi-scan row starts a new chart line at its next point
     bool ClearTracesPending = false;  // a new position clears the chart lines at its first step
     bool ResumedTableGrid = false;    // the calibration grid shows a resumed table
+    // Points of the first position measured in this calibration (the whole grid once it is done): a
+    // table made before it is done keeps the points beyond them empty, and none is made without one.
+    qint16 FirstPositionPoints = 0;
     // The data log: two header lines, then one line per recorded step (empty when a step records none).
     QStringList RunDataLines;
     // The positions set aside at the table point processed last (-1 free).

@@ -23,6 +23,7 @@ void RadRun::ResumeUnfinishedTable() {
     r.CalPosition = 1;
     g.LastCalLevel = s.GenMinLevel;
     r.ResumedTableGrid = false;
+    r.FirstPositionPoints = 0;
     bool unreadable = false;
     const QString path = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
     model::RadCalVector loaded;
@@ -106,6 +107,7 @@ int RadRun::CheckUnfinishedTable() {
     ResetDot(w_, v.Positions);
     SetLoadedDot(w_, v.PositionsDone + 1, v.Positions);
     r.CalPosition = qint16(v.PositionsDone + 1);
+    r.FirstPositionPoints = qint16(model::TablePoints);  // the first position is done
     if (!v.CalMethod) g.LastCalLevel = float(v.GenLevels[0]) / 10.0f;
     auto* grid = w_.grid(QStringLiteral("gridMakeTable"), 0);
     for (int c = 1; c <= v.PositionsDone && c <= model::CalPositionsMax; ++c)

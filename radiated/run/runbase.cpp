@@ -50,6 +50,7 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdPause"), [this] { cmdPauseClick(); });
     w.onClick(QStringLiteral("cmdMakeExec"), [this] { cmdMakeExecClick(); });
     w.onClick(QStringLiteral("cmdMakePause"), [this] { cmdMakePauseClick(); });
+    w.onClick(QStringLiteral("cmdMakeChart"), [this] { cmdMakeChartClick(); });
     w.onClick(QStringLiteral("cmdMakeFile"), [this] { cmdMakeFileClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [this] { cmdMeasuresClick(); });
     w.onClick(QStringLiteral("cmdRF"), [this] { cmdRFClick(); });

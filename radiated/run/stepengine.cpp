@@ -58,7 +58,7 @@ void RadRun::timerDwellTick() {
     g.DwellTicksLeft = g.DwellTicks;
     timer(QStringLiteral("TimerDwell"), false);
     timer(QStringLiteral("TimerContinue"), false);
-    if (!isSet(g.SweepActive)) return;  // a late tick after the run ended
+    if (!isSet(g.SweepActive) || phase() == RunPhase::Ending) return;  // a late tick: the run ends or ended
     if (s.CWOn) {
         CheckCWTime();
         return;

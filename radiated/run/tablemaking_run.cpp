@@ -15,6 +15,7 @@
 #include "store/store.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace tarvo::radiated {
 
@@ -25,8 +26,9 @@ const QString CrLf = QStringLiteral("\r\n");
 bool writeLines(const QString& path, const QStringList& lines) {
     files::FileError err;
     if (files::writeTextLines(path, lines, &err)) return true;
-    err.description += QStringLiteral(" (") + path + QStringLiteral(")");
-    model::showFileFailure(err);
+    // the failure as every file failure is told, and the file it was about
+    MsgBox(err.text() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path), vbOKOnly | vbExclamation,
+           DefaultMsgTitle);
     return false;
 }
 
@@ -45,6 +47,10 @@ bool RadRun::makeTable(bool constantField, int positions) {
                                calibrationReportName(s.TableName.value(), constantField, when);
     const QString logPath = files::programPath(QStringLiteral("\\Temp\\TABLE.LOG"));
 
+    // A calibration stopped during its first position measured part of the grid only: no table without
+    // a point, and the points not measured stay empty (a test drives them at the generator's lower limit).
+    const int measured = radRun().FirstPositionPoints;
+    if (measured <= 0) return false;
     const TableCheck check = constantField ? checkConstantField(v, positions) : checkConstantPower(v, positions);
     // Both files are opened new at once: a report that cannot be written stops the table here.
     if (!writeLines(reportPath, reportHeader(check, s, when, 2)) ||
@@ -69,7 +75,9 @@ bool RadRun::makeTable(bool constantField, int positions) {
     }
     std::vector<qint16> tableLevels;
     tableLevels.reserve(check.points.size());
-    for (const TablePoint& p : check.points) tableLevels.push_back(qint16(p.level - CalToTestLevelTenths));
+    for (const TablePoint& p : check.points)
+        tableLevels.push_back(int(tableLevels.size()) < measured ? qint16(p.level - CalToTestLevelTenths)
+                                                                 : model::TableWordEmpty);
     const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
     if (!writeLines(reportPath, texts.report) || !writeLines(logPath, texts.tableLog)) return false;
     if (check.anyFailed()) {

@@ -211,5 +211,36 @@ TEST_F(RadWindowTest, TestLevelIsAWholeNumberWithinTheReadersBounds) {
     EXPECT_EQ(text(w, "tbMakeFile"), "tab_0500") << "the table to make follows the level";
 }
 
+// A level below the stored tolerance takes the tolerance down with it: the settings saved then (at
+// START, or with Save) are read back whole, not as a corrupt file replaced by the defaults.
+TEST_F(RadWindowTest, ALevelBelowTheToleranceKeepsTheSettingsReadable) {
+    writeSettings("Var/RadDefault.tst", [](model::TestSettings& s) {
+        s.Toller = 5;
+        s.StopFreq = 700;
+    });
+    AerixMainUi& w = open();
+    showSettings(w);
+    // half typed and saved from the menu: what is stored still reads back
+    typeInto(w, "cbLimit", "3");
+    dialogs.queueAnswer(vbYes);
+    clickMenu(w, "mnuFileChilds", 2);
+    const model::TestSettings halfTyped = readSettings("Var/RadDefault.tst");
+    EXPECT_LE(halfTyped.Toller, halfTyped.TestLevel);
+    // left: the level is taken, the tolerance follows it down
+    focusOn(w, "tbFreqStart");
+    EXPECT_EQ(store().RadSettings.TestLevel, 3.0f);
+    EXPECT_EQ(store().RadSettings.Toller, 3.0f);
+    EXPECT_EQ(text(w, "tbToller"), "3.0");
+    dialogs.queueAnswer(vbYes);
+    clickMenu(w, "mnuFileChilds", 2);
+    AerixMainUi& again = restart();
+    EXPECT_FALSE(messages().contains(QStringLiteral("File panel corrupt!") + QChar(13) +
+                                     QStringLiteral("Default will be set") + QChar(13)))
+        << messages().join('|').toStdString();
+    EXPECT_EQ(store().RadSettings.TestLevel, 3.0f);
+    EXPECT_EQ(store().RadSettings.StopFreq, 700.0f) << "the operator's settings, not the defaults";
+    EXPECT_EQ(again.combo("cbLimit")->text(), "3");
+}
+
 }  // namespace
 }  // namespace tarvo::radiated::testing

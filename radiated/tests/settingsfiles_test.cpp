@@ -2,6 +2,8 @@
 #include "model/displaysetting.h"
 #include "radiated/tests/radtest.h"
 
+#include <cmath>
+
 namespace tarvo::radiated::testing {
 namespace {
 
@@ -30,8 +32,10 @@ TEST_F(RadWindowTest, SaveAsThenSaveWritesTheFourFiles) {
     for (const char* file : {"Var/LINE1.TST", "Var/RadDefault.tst"})
         EXPECT_EQ(readSettings(QLatin1String(file)).StopFreq, 800.0f) << file;
     EXPECT_EQ(read("Var/RadDisplaySetting.rid").size(), model::DisplaySetting::Size);
-    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), "\\Var\\LINE1.rid")
-        << "Save keeps the display file the settings name";
+    // each pair names its own display file; the settings in use keep naming theirs
+    EXPECT_EQ(readSettings("Var/LINE1.TST").DisplayFile.value().trimmed(), "\\Var\\LINE1.rid");
+    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), "\\Var\\RadDisplaySetting.rid");
+    EXPECT_EQ(store().RadSettings.DisplayFile.value().trimmed(), "\\Var\\LINE1.rid");
 
     // No writes nothing
     typeAndLeave(w, "tbFreqStop", "700", "cbModName");
@@ -147,6 +151,101 @@ INSTANTIATE_TEST_SUITE_P(Stored, RadPositionsShown,
                                            StoredPositions{"FourPoints", 1, 4, 4},
                                            StoredPositions{"NinePoints", 3, 9, 9},
                                            StoredPositions{"OnePoint", 4, 1, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::radiated::testing
+
+namespace tarvo::radiated::testing {
+namespace {
+
+// START writes the default pair; the settings in use keep naming their own display-settings file, so a
+// later Save writes them as a pair and opening them again brings back their own display settings.
+TEST_F(RadWindowTest, SaveAfterARunStartKeepsThePairTogether) {
+    AerixMainUi& w = open();
+    dialogs.queueFile(QStringLiteral("Bench1"));
+    clickMenu(w, "mnuFileChilds", 3);
+    ASSERT_EQ(store().RadDisplayFile, "\\Var\\Bench1.rid");
+
+    w.SaveDefaultSettings();  // what START does before a test
+    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), "\\Var\\RadDisplaySetting.rid");
+    EXPECT_EQ(store().RadSettings.DisplayFile.value().trimmed(), "\\Var\\Bench1.rid");
+
+    dialogs.queueAnswer(vbYes);
+    clickMenu(w, "mnuFileChilds", 2);
+    EXPECT_EQ(readSettings("Var/Bench1.TST").DisplayFile.value().trimmed(), "\\Var\\Bench1.rid");
+
+    // a later START saves another bench as the default pair; Bench1 opens with its own display settings
+    store().RadDisplay.FwdCoupling = 25;
+    w.SaveDefaultSettings();
+    store().RadDisplay.FwdCoupling = 33;
+    dialogs.queueFile(QStringLiteral("Bench1.TST"));
+    clickMenu(w, "mnuFileChilds", 0);
+    EXPECT_EQ(store().RadDisplayFile, "\\Var\\Bench1.rid");
+    EXPECT_EQ(store().RadDisplay.FwdCoupling, 40.0f);
+    EXPECT_EQ(text(w, "tbFwdCoupling"), "40.0");
+}
+
+// The couplings and the septum distance an opened file leaves in the boxes are the ones the run uses,
+// also when the display settings the file names are not there and the ones in use stay.
+TEST_F(RadWindowTest, OpenedSettingsUseTheCouplingAndDistanceShown) {
+    writeSettings("Var/Other.tst", [](model::TestSettings& s) {
+        s.Attenuation = 30;
+        s.SeptumDistance = 3;
+        s.DisplayFile.set(QStringLiteral("\\Var\\Missing.rid"));
+    });
+    AerixMainUi& w = open();
+    showComponents(w, 3);
+    typeInto(w, "tbFwdCoupling", "35");
+    pressEnter(w, "tbFwdCoupling");
+    typeInto(w, "tbRevCoupling", "25");
+    pressEnter(w, "tbRevCoupling");
+    typeAndLeave(w, "tbDistance", "0.5", "tbAmpliGain");
+    dialogs.queueFile(QStringLiteral("Other.tst"));
+    clickMenu(w, "mnuFileChilds", 0);
+    ASSERT_EQ(store().RadSettingsFile, path("Var/Other.tst"));
+    EXPECT_EQ(text(w, "tbFwdCoupling"), "35.0");
+    EXPECT_EQ(store().RadSettings.Attenuation, 35.0f);
+    EXPECT_FLOAT_EQ(store().PmAttFactor, float(std::pow(10.0, 3.5)));
+    EXPECT_EQ(caption(w, "lbFwdCoupling", 0), "-35.0 dB");
+    EXPECT_EQ(caption(w, "lbRevCoupling"), "-25.0 dB");
+    EXPECT_EQ(text(w, "tbDistance"), "0.500");
+    EXPECT_EQ(store().RadSettings.SeptumDistance, 0.5f);
+    EXPECT_EQ(caption(w, "lbSeptum"), "Septum distance 0.500 m");
+}
+
+// A Save As that cannot write one of its two files is told and changes nothing in use: a later Save
+// writes the pair in use as it was, the settings naming their own display-settings file.
+struct UnwritableSaveAs {
+    const char* name;
+    const char* chosen;       // the name chosen in the dialog
+    const char* blockedPath;  // a folder made where a file would go
+};
+
+class RadSaveAsFailure : public RadWindowTest, public ::testing::WithParamInterface<UnwritableSaveAs> {};
+
+TEST_P(RadSaveAsFailure, IsToldAndChangesNothingInUse) {
+    AerixMainUi& w = open();
+    const QString settingsBefore = store().RadSettingsFile;
+    const QString displayBefore = store().RadDisplayFile;
+    const QString namedBefore = store().RadSettings.DisplayFile.value();
+    QDir().mkpath(path(QLatin1String(GetParam().blockedPath)));
+    dialogs.queueFile(path(QLatin1String(GetParam().chosen)));
+    clickMenu(w, "mnuFileChilds", 3);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().last().contains(QLatin1String("  -  "))) << messages().last().toStdString();
+    EXPECT_EQ(store().RadSettingsFile, settingsBefore);
+    EXPECT_EQ(store().RadDisplayFile, displayBefore);
+    EXPECT_EQ(store().RadSettings.DisplayFile.value(), namedBefore);
+
+    dialogs.queueAnswer(vbYes);
+    clickMenu(w, "mnuFileChilds", 2);
+    EXPECT_EQ(readSettings("Var/RadDefault.tst").DisplayFile.value().trimmed(), displayBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RadSaveAsFailure,
+                         ::testing::Values(UnwritableSaveAs{"SettingsFile", "Var/Bench2.TST", "Var/Bench2.TST"},
+                                           UnwritableSaveAs{"DisplayFile", "Var/Bench3.TST", "Var/Bench3.rid"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

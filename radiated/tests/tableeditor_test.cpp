@@ -248,6 +248,49 @@ TEST_F(RadTableTest, LoadTableFileListsTheTableAndOpensTheInformationDialog) {
     EXPECT_EQ(messages().last(), "TABLE cannot be loaded");
 }
 
+// A table chosen in the dialog is taken into use whatever the name box of the table to make holds;
+// only a table named by the settings (no dialog) waits in the load buffer while that box is empty.
+TEST_F(RadTableTest, LoadTableFileWithAnEmptyNameBoxTakesTheChosenTable) {
+    writeTable("T6.FAC", 100, 900, 1, true, 10);
+    AerixMainUi& w = open();
+    typeAndLeave(w, "tbMakeFile", "", "tbFreqStart");
+    ASSERT_EQ(store().RadSettings.TableName.value().trimmed(), "");
+    dialogs.queueFile(QStringLiteral("T6.FAC"));
+    dialogs.queueAnswer(vbNo);
+    EXPECT_TRUE(w.loadTableFile(true));
+    EXPECT_EQ(store().RadSettings.TableName.value().trimmed(), "T6");
+    EXPECT_EQ(store().RadTableData.StartFreq, 100.0f);
+    EXPECT_EQ(result(w).textMatrix(1, 0), "100.000");
+    ASSERT_NE(shell::existingInfoUi(), nullptr);
+    EXPECT_TRUE(shell::existingInfoUi()->isVisible());
+
+    // named by the settings, with the box still empty: read and shown, not taken into use
+    writeTable("T7.FAC", 200, 800, 1, true, 10);
+    store().RadSettings.TableName.set(QStringLiteral("T7"));
+    EXPECT_TRUE(w.loadTableFile(false));
+    EXPECT_EQ(text(w, "tbTableData", 0), "200.000 MHz");
+    EXPECT_EQ(store().RadTableData.StartFreq, 100.0f);
+}
+
+// A table whose level the settings cannot hold leaves the stored level as it is, also when the level
+// list was last edited before another file was opened.
+TEST_F(RadTableTest, ATakenOverLevelTheSettingsCannotHoldKeepsTheStoredOne) {
+    writeTable("T8.FAC", 80, 1000, 1, true, 0.3f);
+    writeSettings("Var/Level3.tst", [](model::TestSettings& s) { s.TestLevel = 3; });
+    AerixMainUi& w = open();
+    showSettings(w);
+    typeAndLeave(w, "cbLimit", "10", "tbFreqStart");
+    dialogs.queueFile(QStringLiteral("Level3.tst"));
+    clickMenu(w, "mnuFileChilds", 0);
+    ASSERT_EQ(store().RadSettings.TestLevel, 3.0f);
+    tableOption(w, 0);
+    dialogs.queueFile(QStringLiteral("T8.FAC"));
+    dialogs.whenText("Would you like to use this setting for the test?").answer(vbYes);
+    click(w, "cmdEditLoadBrowse");
+    EXPECT_EQ(store().RadSettings.TestLevel, 3.0f);
+    EXPECT_EQ(w.combo("cbLimit")->text(), "3");
+}
+
 TEST_F(RadTableTest, ClearAndErase) {
     writeTable("T5.FAC", 80, 1000, 1, true, 10);
     AerixMainUi& w = open();

@@ -106,8 +106,10 @@ public:
     void SetUpTable();
 
 private:
-    // U1-U6 on a folder and file name; false when the first read failed.
-    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile);
+    // U1-U6 on a folder and file name; false when the first read failed. `fromLoadTableFile`: the
+    // listing is asked and tbMakeFile is left; `named`: the table the settings name, which waits in the
+    // load buffer while tbMakeFile is empty.
+    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool named = false);
     void takeOver();
     bool chooseFile(bool save, const QString& title, QString* folder, QString* name, QString* path);
     AerixMainUi& w_;

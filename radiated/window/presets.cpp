@@ -89,11 +89,15 @@ constexpr const char* kStandards[] = {"optRadMain", "optNoComplMain", "opt801Mai
 
 Presets::Presets(AerixMainUi& w) : w_(w) {
     w.onChange("cbLimit", [this] {
+        // a text written by code, not typed: the level stored until now is the one a refusal keeps
+        auto* typedInto = w_.combo("cbLimit");
+        if (!typedInto || w_.activeControl() != typedInto) levelBeforeEdit_ = settings().TestLevel;
         if (w_.state().FormReady) {
             // while typing only a level the reader accepts is taken; leaving the list settles the text
             qint16 level = 0;
             auto* list = w_.combo("cbLimit");
-            if (list && !list->text().isEmpty() && readTestLevel(list->text(), &level)) {
+            // (a level below the tolerance waits for the list to be left, which takes the tolerance down)
+            if (list && !list->text().isEmpty() && readTestLevel(list->text(), &level) && level >= settings().Toller) {
                 settings().TestLevel = level;
                 if (auto* chart = charts::WindowChart::of(w_)) chart->SetLevelRangeList(settings().TestLevel);
             }
@@ -125,6 +129,11 @@ void Presets::testLevelLostFocus() {
         if (readTestLevel(list->text(), &level)) {
             s.TestLevel = level;
             levelBeforeEdit_ = level;
+            // the settings reader takes no tolerance above the level
+            if (s.Toller > s.TestLevel) {
+                s.Toller = s.TestLevel;
+                if (auto* tolerance = w_.textBox("tbToller")) tolerance->setText(masked(s.Toller, "###0.0"));
+            }
             if (auto* chart = charts::WindowChart::of(w_)) chart->SetLevelRangeList(s.TestLevel);
         } else {
             // a level the settings could not hold: the one stored before the edit stays

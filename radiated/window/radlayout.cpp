@@ -2,6 +2,7 @@
 
 #include "charts/chartpanel.h"
 #include "conducted/windows/condlayout.h"
+#include "platform/forms/units.h"
 
 namespace tarvo::radiated {
 
@@ -484,6 +485,9 @@ ControlTable aerixWindowTable() {
     t.add(radiatedComponentsTab());
     t.add(radiatedSettingsTab());
     t.add(radiatedTimers());
+    // the status lines change several times a step: opaque, so a change repaints the line alone and
+    // not the frames and the window behind it
+    for (int i : {0, 1}) t.row(QStringLiteral("lbStatus(%1)").arg(i)).backColor(vbButtonFace).backStyle(1);
     return t;
 }
 

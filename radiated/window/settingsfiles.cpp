@@ -20,14 +20,18 @@ using windows::masked;
 const windows::SettingsFileKind kKind{QStringLiteral("TST"), QStringLiteral("rid")};
 const QString kDefaultDisplayFile = QStringLiteral("\\Var\\RadDisplaySetting.rid");
 
-void writeSettings(const QString& path) {
+bool writeSettings(const QString& path, const model::TestSettings& settings = store().RadSettings) {
     files::FileError err;
-    if (!model::RadSaveTestSettings(path, store().RadSettings, &err)) model::showFileFailure(err);
+    if (model::RadSaveTestSettings(path, settings, &err)) return true;
+    model::showFileFailure(err);
+    return false;
 }
 
-void writeDisplay(const QString& relativePath) {
+bool writeDisplay(const QString& relativePath) {
     files::FileError err;
-    if (model::SaveDisplaySetting(relativePath, store().RadDisplay, &err) != 0) model::showFileFailure(err);
+    if (model::SaveDisplaySetting(relativePath, store().RadDisplay, &err) == 0) return true;
+    model::showFileFailure(err);
+    return false;
 }
 
 QString withoutNuls(QString text) { return text.remove(QChar(0)); }
@@ -92,9 +96,8 @@ void SettingsFiles::mnuSaveSetting() {
     GlobalStore& g = store();
     writeSettings(g.RadSettingsFile);
     writeDisplay(g.RadDisplayFile);
-    // the default files too; the record keeps naming the display file that goes with it
-    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Radiated)));
-    writeDisplay(kDefaultDisplayFile);
+    // the default pair too
+    SaveDefaultSettings();
 }
 
 void SettingsFiles::saveAs() {
@@ -107,19 +110,26 @@ void SettingsFiles::saveAs() {
         MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
         return;
     }
-    g.RadDisplayFile = windows::displayFileForTitle(d.FileTitle, kKind);
-    g.RadSettings.DisplayFile.set(g.RadDisplayFile);
-    writeSettings(d.FileName);
-    writeDisplay(g.RadDisplayFile);
-    // the file just written is the one in use from now on
+    // the pair written becomes the one in use only when both files are written; else the settings keep
+    // naming their own display file
+    const QString displayFile = windows::displayFileForTitle(d.FileTitle, kKind);
+    const QString namedBefore = g.RadSettings.DisplayFile.value();
+    g.RadSettings.DisplayFile.set(displayFile);
+    if (!writeSettings(d.FileName) || !writeDisplay(displayFile)) {
+        g.RadSettings.DisplayFile.set(namedBefore);
+        return;
+    }
+    g.RadDisplayFile = displayFile;
     g.RadSettingsFile = d.FileName;
 }
 
 void SettingsFiles::SaveDefaultSettings() {
-    GlobalStore& g = store();
-    g.RadSettings.DisplayFile.set(kDefaultDisplayFile);
-    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Radiated)));
-    writeDisplay(kDefaultDisplayFile);
+    // The default file names the default display file; the settings in use keep naming the display
+    // file of their own pair, so a later Save does not pair them with the default one.
+    model::TestSettings defaults = store().RadSettings;
+    defaults.DisplayFile.set(kDefaultDisplayFile);
+    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Radiated)), defaults))
+        writeDisplay(kDefaultDisplayFile);
 }
 
 void SettingsFiles::ApplySettingsToControls() {
@@ -174,6 +184,9 @@ void SettingsFiles::ApplySettingsToControls() {
     chosen("optdBm", 0, d.VmUnitSelected == 0);
     chosen("optdBm", 1, d.VmUnitSelected != 0);
     text("tbRevCoupling", masked(d.RevCoupling, "##0.0"));
+    // the couplings shown are the ones the run uses (power factor, labels), whatever the settings held
+    w.fields().forwardCoupling();
+    w.fields().reverseCoupling();
     // 13. - 14.
     text("tbFreqStart", masked(s.StartFreq, "###0.000"));
     text("tbFreqStop", masked(s.StopFreq, "###0.000"));
@@ -194,6 +207,7 @@ void SettingsFiles::ApplySettingsToControls() {
     text("tbDepth", plainText(s.Depth));
     text("cbVMRange", plainText(d.VMSpan));
     text("tbDistance", masked(d.RadDistance, "###0.000"));
+    w.fields().distance();  // and so is the septum distance
     const QString table = withoutNuls(s.TableName.value());
     s.TableName.set(table);
     text("tbMakeFile", table.trimmed());

@@ -96,7 +96,7 @@ bool TableEditor::chooseFile(bool saving, const QString& title, QString* folder,
     return !path->isEmpty() && !name->isEmpty();
 }
 
-bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile) {
+bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool named) {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
     const QString path = folder + name;
@@ -104,7 +104,7 @@ bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool f
     // read stops here
     if (!model::RadReadTableFile(path, g.RadTableEdit)) return false;
     const bool differs = RadShowTableData(w_, g.RadTableEdit, name);
-    if (fromLoadTableFile) {
+    if (named) {
         auto* makeFile = w_.textBox("tbMakeFile");
         if (!makeFile || makeFile->text().isEmpty()) return true;
     }
@@ -185,7 +185,7 @@ bool TableEditor::loadTableFile(bool browse) {
             return false;
         }
     }
-    if (!takeIntoUse(folder, name, true)) return false;
+    if (!takeIntoUse(folder, name, true, !browse)) return false;
     if (browse) {
         showMainTab(w_, kMeasureTab);
         shell::InfoUi()->InitInfo(&w_, model::App::Radiated);

@@ -31,6 +31,7 @@ protected:
     float dwell = 1000, dwell2 = 1500;
     bool saturationTest = false;
     qint16 cpMode = 0, cpStep = 0;
+    QString tableName = QStringLiteral("None");
 
     void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
         s.StartFreq = start;
@@ -44,6 +45,7 @@ protected:
         d.SatTest = saturationTest ? 1 : 0;
         d.CPMode = cpMode;
         d.CPModeStep = cpStep;
+        s.TableName.set(tableName);
     }
 
     // The generator range a device gives the set-up when it is chosen (its list entry's levels).

@@ -1,6 +1,7 @@
 // A conducted test levelled on the current-monitoring probe, on the simulated bench through the
 // window: a table made on the jig, then the test on another load with the monitor on the probe, its
 // corrected table and the second sweep that replays it.
+#include "conducted/run/condrun.h"
 #include "tests/conducted_e2e/benchrun.h"
 
 namespace tarvo::conducted::testing {
@@ -92,6 +93,68 @@ TEST_F(CondMethod1, LevelsOnTheProbeSavesTheCorrectedTableAndReplaysIt) {
     EXPECT_GE(clock.nowMs() - t0, qint64(rows.size()) * 1700);
     EXPECT_GT(firstSweep, before);
     saveChart("conducted-method1-second-sweep");
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing
+
+namespace tarvo::conducted::testing {
+namespace {
+
+// A multi-scan closed-loop test saves its corrected table but offers no second sweep: a replay row by
+// row would take every row's levels from the last row's table.
+class CondMethod1Rows : public CondMethod1 {
+protected:
+    // Two rows over the table's band, as the multi-scan dialog stores them.
+    static void storeRows(model::TestSettings& s) {
+        s.MsRowCount = 2;
+        s.StepInPercent = 1;  // the step type of the table last taken into use
+        const std::pair<float, float> spans[] = {{10, 20}, {20, 30}};
+        for (int i = 0; i < 2; ++i) {
+            const auto k = std::size_t(i);
+            s.MsStartFreq[k] = spans[i].first;
+            s.MsStopFreq[k] = spans[i].second;
+            s.MsStepPercent[k] = 1;
+            s.MsStepFreq[k] = 1;
+            s.MsDwell[k] = 1000;
+            s.MsTestLevel[k] = 10;
+            s.MsModIndex[k] = 1;
+            s.MsDepth[k] = 80;
+            s.MsTableName[k].set(QStringLiteral("tabc_10"));
+        }
+    }
+};
+
+TEST_F(CondMethod1Rows, SavesTheCorrectedTableAndOffersNoSecondSweep) {
+    openOnBench();
+    calibrate();
+    // the rows, as the multi-scan dialog stores them, and the multi-scan option ticked
+    storeRows(store().CondSettings);
+    window->tabStrip("SSTConfig")->setTab(2);
+    CondShowScanParameters(*window);
+    window->check("optMultiscan")->setValue(1);
+    click("optMultiscan");
+    ASSERT_TRUE(store().CondSettings.MultiScan);
+    ASSERT_TRUE(bench->set("conducted.eut-impedance", "10"));
+    ASSERT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
+    ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
+    choose(4, "BENCHCP");
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_rows.Fct"));
+    window->tabStrip("SSTMain")->setTab(1);
+    window->option("optCond", 1)->setValue(true);
+    click("optCond", 1);
+    store().TestMethod = 1;
+    click("cmdExec");
+    ASSERT_NE(shell::existingInfoUi(), nullptr) << messages().join(" / ").toStdString();
+    doneInInfo();
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("Would you like to start the second sweep"), 0);
+    EXPECT_EQ(count("Modulation OFF during this step."), 0) << "a multi-scan run has loaded its first row already";
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10_rows.FCT")).size(), 3525) << "the corrected table is saved";
+    EXPECT_FALSE(isSet(store().FirstSweepDone));
+    EXPECT_FALSE(isSet(store().SecondSweep));
+    EXPECT_EQ(caption("cmdExec"), "Start Test");
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST_F(CondSaturation, FailsExactlyWhereTheAmplifierCompressesAndNeverGoesAboveT
         ASSERT_TRUE(dif) << rows[i] << " MHz";
         EXPECT_NEAR(*dif, rise, 0.02) << rows[i] << " MHz";
         const bool modelPasses = rise >= 3.1 && rise <= 7.1;
-        if (std::abs(rise - 3.1) > 0.02) EXPECT_EQ(*dif >= 3.1, modelPasses) << rows[i] << " MHz";
+        if (std::abs(rise - 3.1) > 0.02) {
+            EXPECT_EQ(*dif >= 3.1, modelPasses) << rows[i] << " MHz";
+        }
         (modelPasses ? passed : failedByCompression) += 1;
     }
     EXPECT_GT(passed, 0);

@@ -105,9 +105,11 @@ protected:
         resetProcessState();
         files::setProgramFolder(bench->folder());
         setDialogService(&dialogs);
+        dialogs.setEventsWhileOpen(true);  // as a real modal box's loop, the window's timers may tick
         setClock(&clock);
         driverlink::services().linkTimeoutMs = 4000;
-        dialogs.whenText(QStringLiteral("Move to position")).answer(vbOK).whileOpen([this] { moved(); });
+        // answered by its default button (OK), or by an answer a test queued
+        dialogs.whenText(QStringLiteral("Move to position")).whileOpen([this] { moved(); });
     }
 
     void TearDown() override {
@@ -259,6 +261,27 @@ protected:
         for (int i = int(commands.size()) - 1; i >= 0; --i)
             if (commands[i].contains(part)) return i;
         return -1;
+    }
+    // RF is off as far as the generator knows: its last RF command switched it off.
+    bool rfLastOff() const {
+        const QStringList c = generatorCommands();
+        return lastIndexOf(c, QStringLiteral("#SRFO OFF")) > lastIndexOf(c, QStringLiteral("#SRFO ON"));
+    }
+    // Readings a meter program has answered since it last started.
+    int readingsSinceStart(const QString& meter) const {
+        int n = 0;
+        for (const QStringList& e : bench->meterLog(meter)) {
+            if (e.value(0) == QLatin1String("READY")) n = 0;
+            if (e.value(0) == QLatin1String("READING")) ++n;
+        }
+        return n;
+    }
+    // Runs the chain until the calibration measures position `position` (its dwell or levelling).
+    bool runToPosition(int position) {
+        return runUntil([this, position] {
+            return radRun().CalPosition == position &&
+                   (phase() == RunPhase::Dwelling || phase() == RunPhase::Levelling) && store().PointIndex >= 2;
+        });
     }
     QStringList messages() const {
         QStringList texts;

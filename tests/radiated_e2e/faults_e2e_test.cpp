@@ -1,0 +1,368 @@
+// Faults during a radiated calibration or test on the simulated bench: each ends with RF off (as the
+// simulator logged it), one message, nothing lost and the window usable again. A field probe that dies
+// during position 3 leaves the vector of positions 1-2, which the next calibration resumes; garbage
+// from the probe climbs to "Level out of RANGE"; a silent generator; an abort that makes the table
+// anyway; the window and the launcher closed during a test and a calibration; bad files.
+#include "radbench.h"
+
+#include "model/leveltables.h"
+#include "platform/files/fileio.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+using Faults = RadBench;
+
+RadSetup smallCalibration() {
+    RadSetup r;
+    r.stop = 84;  // five points
+    r.positions = 4;
+    return r;
+}
+
+QString gridCell(AerixMainUi& w, int row, int column) {
+    auto* g = w.grid(QStringLiteral("gridMakeTable"), 0);
+    return g && row < g->rows() && column < g->cols() ? g->textMatrix(row, column).trimmed() : QString();
+}
+
+// A grid cell holding a measured value (not empty, not "-----").
+bool hasValue(const QString& cell) {
+    bool ok = false;
+    cell.toDouble(&ok);
+    return ok;
+}
+
+// The window is idle and usable: the start buttons read as idle and are enabled, nothing locked.
+void expectIdleWindow(AerixMainUi& w) {
+    EXPECT_EQ(radRun().Phase, RunPhase::Idle);
+    EXPECT_EQ(w.find(QStringLiteral("cmdExec"))->caption(), "Start Test");
+    EXPECT_EQ(w.find(QStringLiteral("cmdMakeExec"))->caption(), "Start Cal");
+    EXPECT_TRUE(w.find(QStringLiteral("cmdExec"))->enabled());
+    EXPECT_TRUE(isSet(store().ControlsEnabled));
+    EXPECT_FALSE(isSet(store().SweepActive));
+    for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue", "TimerStart"})
+        EXPECT_FALSE(w.timer(QLatin1String(t))->enabled()) << t;
+}
+
+TEST_F(Faults, ProbeDiesAtPositionThreeAndTheNextCalibrationResumesThere) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("DIES"));
+    atMove = [this](int position) {
+        if (position == 3)
+            bench->set(QStringLiteral("TarvoHx75.die-after"),
+                       QString::number(readingsSinceStart(QStringLiteral("TarvoHx75")) + 4));
+    };
+    bool rfOffAtError = false;
+    dialogs.whenText(QStringLiteral("Instruments comunication error is occurred.")).answer(vbOK).whileOpen([&] {
+        rfOffAtError = rfLastOff();
+    });
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel).times(1);
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(QStringLiteral("Instruments comunication error is occurred.")), 1)
+        << messages().join('\n').toStdString();
+    EXPECT_TRUE(rfOffAtError);
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/DIES.FAC")));
+    model::RadCalVector v;
+    model::RadCalLevels l;
+    ASSERT_NE(model::RadLoadCalVector(path(QStringLiteral("Temp/OLDVECT.OVT")), v, l), 0);
+    EXPECT_EQ(v.PositionsDone, 2);
+    expectIdleWindow(*window);
+
+    // the probe comes back; the next calibration offers the unfinished table and goes on at position 3
+    bench->set(QStringLiteral("TarvoHx75.die-after"), QStringLiteral("-1"));
+    moves.clear();
+    dialogs.whenText(QStringLiteral("AN UNFINISHED TABLE has been FOUND:")).answer(vbYes);
+    int cellsAtResume = 0;
+    atMove = [&](int position) {
+        if (position != 3 || cellsAtResume != 0) return;
+        for (int row = 1; row <= 5; ++row)
+            for (int col = 1; col <= 2; ++col) cellsAtResume += hasValue(gridCell(*window, row, col)) ? 1 : 0;
+        EXPECT_FALSE(hasValue(gridCell(*window, 1, 3)));
+    };
+    click(QStringLiteral("cmdMakeExec"));
+    EXPECT_EQ(count(QStringLiteral("AN UNFINISHED TABLE has been FOUND:")), 1);
+    ASSERT_TRUE(runToIdle());
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_EQ(moves.first().position, 3);
+    EXPECT_EQ(cellsAtResume, 10);  // the five points of positions 1 and 2
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/DIES.FAC")), 3503);
+    EXPECT_FALSE(exists(QStringLiteral("Temp/OLDVECT.OVT")));
+    expectIdleWindow(*window);
+}
+
+TEST_F(Faults, GarbageFromTheProbeClimbsFiveDecibelsAtATimeToLevelOutOfRange) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("GARBAGE"));
+    bench->set(QStringLiteral("TarvoHx75.form"), QStringLiteral("garbage"));
+    bool rfOffAtQuestion = false;
+    dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbAbort).whileOpen([&] {
+        rfOffAtQuestion = rfLastOff();
+    });
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 1);
+    EXPECT_TRUE(rfOffAtQuestion);
+    // the levels sent climbed by 5 dB from the start level up to the generator's upper limit
+    QList<double> levels;
+    for (const QString& c : generatorCommands())
+        if (c.startsWith(QLatin1String("#SCLV "))) levels << c.mid(6).section(QLatin1Char(' '), 0, 0).toDouble();
+    ASSERT_GE(levels.size(), 10);
+    int fiveUp = 0;
+    for (int i = 1; i < levels.size(); ++i)
+        if (std::abs(levels[i] - levels[i - 1] - 5.0) < 0.01) ++fiveUp;
+    EXPECT_GE(fiveUp, 15);
+    EXPECT_EQ(levels.last(), 10.0);  // capped at the upper limit, then refused on the next tick
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/GARBAGE.FAC")));
+    expectIdleWindow(*window);
+}
+
+TEST_F(Faults, SilentGeneratorEndsTheTestWithOneMessage) {
+    RadSetup r;
+    r.tableStandard = false;
+    r.stop = 100;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    click(QStringLiteral("cmdExec"));
+    infoDone();
+    ASSERT_TRUE(runUntil([this] { return store().PointIndex >= 3; }));
+    bench->set(QStringLiteral("generator.silent"), QStringLiteral("yes"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(QStringLiteral("Instruments comunication error is occurred.")), 1)
+        << messages().join('\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
+    expectIdleWindow(*window);
+    EXPECT_EQ(store().GenDriverOk, 0);
+}
+
+TEST_F(Faults, AbortDuringPositionTwoMakesTheTableAnyway) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("ABORTED"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToPosition(2));
+    bool rfOffAtQuestion = false;
+    dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK).whileOpen([&] { rfOffAtQuestion = rfLastOff(); });
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    click(QStringLiteral("cmdMakeExec"));
+    EXPECT_TRUE(rfOffAtQuestion);
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/ABORTED.FAC")), 3503);
+    EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
+    // the position under way and every one after it are copies of position 1
+    model::RadCalVector v;
+    model::RadCalLevels l;
+    ASSERT_NE(model::RadLoadCalVector(path(QStringLiteral("Temp/tab_10.VEC")), v, l), 0);
+    for (int p = 1; p < 16; ++p) EXPECT_EQ(v.Readings[std::size_t(p)][0], v.Readings[0][0]) << p;
+    EXPECT_TRUE(rfLastOff());
+    expectIdleWindow(*window);
+}
+
+TEST_F(Faults, AbortDuringPositionOneKeepsThePointsNotMeasuredEmpty) {
+    RadSetup r = smallCalibration();
+    r.stop = 90;  // 13 points
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("PARTONE"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runUntil([] { return store().PointIndex >= 4 && radRun().Phase == RunPhase::Levelling; }));
+    const int measured = radRun().FirstPositionPoints;
+    ASSERT_GE(measured, 3);
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    model::RadTable table;
+    ASSERT_TRUE(model::readRadTableFile(path(QStringLiteral("Calibrations/PARTONE.FAC")), table));
+    for (int i = 0; i < 13; ++i) {
+        if (i < measured)
+            EXPECT_GT(table.Words[std::size_t(i)], -1000) << i;  // a level the bench needed
+        else
+            EXPECT_EQ(table.Words[std::size_t(i)], model::TableWordEmpty) << i;  // never measured
+    }
+}
+
+TEST_F(Faults, AbortBeforeAnyPointMakesNoTable) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOPOINT"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_EQ(radRun().FirstPositionPoints, 0);
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1);
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOPOINT.FAC")));
+    EXPECT_TRUE(rfLastOff());
+    expectIdleWindow(*window);
+}
+
+// ---- closing mid-run ---------------------------------------------------------------------------------
+
+struct CloseCase {
+    const char* name;
+    bool calibration;
+    bool launcher;  // the launcher is closed, else the radiated window
+};
+
+class CloseMidRun : public RadBench, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseMidRun, RfGoesOffBeforeTheDriversExit) {
+    const CloseCase& c = GetParam();
+    RadSetup r = smallCalibration();
+    r.stop = 100;
+    r.tableStandard = !c.calibration ? false : true;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    if (c.calibration) {
+        openCalibrationPanel();
+        setText(QStringLiteral("tbMakeFile"), QStringLiteral("CLOSED"));
+        click(QStringLiteral("cmdMakeExec"));
+        ASSERT_TRUE(runToPosition(2));
+    } else {
+        click(QStringLiteral("cmdExec"));
+        infoDone();
+        ASSERT_TRUE(runUntil([this] { return store().PointIndex >= 3 && phase() == RunPhase::Dwelling; }));
+    }
+    ASSERT_FALSE(rfLastOff());
+    dialogs.whenText(QStringLiteral("exit to the Fendra")).answer(vbYes);
+    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+    const QStringList before = generatorCommands();
+    if (c.launcher) {
+        launcher->close();
+    } else {
+        window->parentWidget() ? window->parentWidget()->close() : window->close();
+    }
+    QApplication::processEvents();
+    // RF went off (acknowledged) and then the drivers were told "EXIT": they have ended
+    EXPECT_TRUE(rfLastOff());
+    EXPECT_GT(generatorCommands().size(), before.size());
+    EXPECT_EQ(bench->meterLog(QStringLiteral("TarvoHx75")).last().value(0), "EXIT");
+    EXPECT_EQ(store().GenDriverOk, 0);
+    EXPECT_EQ(store().MeterDriverOk, 0);
+    runUntil([] { return false; }, 5000);  // no timer of the run is left to tick
+    EXPECT_TRUE(rfLastOff());
+    if (c.calibration) {
+        // the vector is as after the last finished position
+        model::RadCalVector v;
+        model::RadCalLevels l;
+        ASSERT_NE(model::RadLoadCalVector(path(QStringLiteral("Temp/OLDVECT.OVT")), v, l), 0);
+        EXPECT_EQ(v.PositionsDone, 1);
+        EXPECT_EQ(v.Readings[1][0], 0);  // nothing of position 2 was saved
+        EXPECT_FALSE(exists(QStringLiteral("Calibrations/CLOSED.FAC")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, CloseMidRun,
+                         ::testing::Values(CloseCase{"WindowMidTest", false, false},
+                                           CloseCase{"WindowMidCalibration", true, false},
+                                           CloseCase{"LauncherMidTest", false, true},
+                                           CloseCase{"LauncherMidCalibration", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- bad files -----------------------------------------------------------------------------------
+
+TEST_F(Faults, SettingsFileOneByteShortIsRefusedAndChangesNothing) {
+    writeSettings(smallCalibration());
+    open();
+    const model::TestSettings before = store().RadSettings;
+    QFile f(path(QStringLiteral("Var/Short.tst")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1864, '\0'));
+    f.close();
+    dialogs.queueFile(path(QStringLiteral("Var/Short.tst")));
+    window->menu(QStringLiteral("mnuFileChilds"), 0)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("File panel corrupt!")), 1) << messages().join('\n').toStdString();
+    EXPECT_EQ(store().RadSettings, before);
+}
+
+TEST_F(Faults, TruncatedResumeVectorIsToldAndANewTableStarts) {
+    writeSettings(smallCalibration());
+    QFile f(path(QStringLiteral("Temp/OLDVECT.OVT")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1000, '\1'));
+    f.close();
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("FRESH"));
+    click(QStringLiteral("cmdMakeExec"));
+    EXPECT_EQ(count(QStringLiteral("Cannot LOAD OLD Vector File ")), 1);
+    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox"))
+                  .at(messages().indexOf(QStringLiteral("Cannot LOAD OLD Vector File ")))
+                  .title,
+              "MAKE TABLE");
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(moves.first().position, 1);
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/FRESH.FAC")), 3503);
+}
+
+TEST_F(Faults, TruncatedTableStopsTheTestBeforeItStarts) {
+    RadSetup r = smallCalibration();
+    r.tableName = QStringLiteral("SHORT");
+    writeSettings(r);
+    QFile f(path(QStringLiteral("Calibrations/SHORT.FAC")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, '\0'));
+    f.close();
+    open();
+    chooseBench(true);
+    EXPECT_EQ(count(QStringLiteral("TABLE cannot be loaded")), 1);  // the window's own look at it
+    dialogs.clearRecords();
+    dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
+    click(QStringLiteral("cmdExec"));
+    EXPECT_EQ(count(QStringLiteral("TABLE cannot be loaded")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(shell::existingInfoUi() ? shell::existingInfoUi()->isVisible() : false, false);
+    EXPECT_TRUE(generatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty());
+    expectIdleWindow(*window);
+    EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/SHORT.FAC")), 3000);
+}
+
+TEST_F(Faults, ReadOnlyReportsFolderWritesNoTableAndKeepsTheVector) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOREPORT"));
+    // Reports cannot take a file: read-only, or (for a user who may write anywhere) a file in its place
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_TRUE(QDir(path(QStringLiteral("Reports"))).removeRecursively());
+        QFile blocker(path(QStringLiteral("Reports")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    } else {
+        ASSERT_TRUE(
+            QFile::setPermissions(path(QStringLiteral("Reports")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    if (!root)
+        QFile::setPermissions(path(QStringLiteral("Reports")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString failure = root ? QStringLiteral("Path not found  -  76") : QStringLiteral("Permission denied  -  70");
+    EXPECT_EQ(count(failure), 1) << messages().join('|').toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOREPORT.FAC")));
+    EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
+    expectIdleWindow(*window);
+}
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
