@@ -195,6 +195,42 @@ TEST_F(StriplineRun, FieldOutOfTheGeneratorRangeAsksAndIgnoreDwellsAtTheMinimum)
     EXPECT_EQ(run().phase(), RunPhase::Idle);
 }
 
+// A field probe that reads over its range in the middle of a stripline calibration: the level drops by
+// 40 dB at once (never below the generator's minimum) and the levelling climbs back; the table made is
+// as good as without the episode.
+TEST_F(StriplineRun, FieldOverRangeDropsTheLevelBy40dBAndTheLevellingRecovers) {
+    open();
+    striplineSettings();
+    choose(kDualMeter, kStripProbe);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->SetUpTable();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return store().PointIndex >= 3 && run().phase() == RunPhase::Levelling; }, 3600 * 1000));
+    const double before = bench->generatorState()->levelDbm;
+    const int overAt = commandCount();
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoK81Strip.form"), QStringLiteral("over-range")));
+    auto levelSent = [&] {
+        for (const QString& c : bench->simulatorCommands().mid(overAt))
+            if (c.startsWith(QLatin1String("#SCLV "))) return true;
+        return false;
+    };
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(levelSent, 60000));
+    EXPECT_NEAR(bench->generatorState()->levelDbm, std::max(before - 40, -107.0), 0.051);
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoK81Strip.form"), QStringLiteral("normal")));
+    EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Calibration Finished"))) << texts().join(" | ").toStdString();
+    const model::AutoTable t = readTable();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const testbench::BenchModel model = bench->model();
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const double field = model.striplineField(freqs[i], tableLevel(t, int(i)));
+        EXPECT_GE(field, 100 * std::pow(10.0, -0.1 / 20) - 0.01) << freqs[i] << " MHz";
+        EXPECT_LE(field, 110 * std::pow(10.0, 0.1 / 20) + 0.01) << freqs[i] << " MHz";
+    }
+}
+
 TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     calibrate();
     striplineSettings();
