@@ -195,27 +195,34 @@ protected:
     }
 
     // The frequency and level the generator held after each of its frequency and level commands, as
-    // the simulator received them.
+    // the simulator received them; from command `from` on (a later run's commands alone), once that
+    // run has sent both a frequency and a level.
     struct GenState {
         float freq = 0;
         float level = 0;
     };
-    std::vector<GenState> generatorStates() const {
+    std::vector<GenState> generatorStates(int from = 0) const {
         std::vector<GenState> out;
         GenState now;
+        int index = 0;
+        bool freqSent = false, levelSent = false;
         for (const QString& c : bench->simulatorCommands()) {
+            const bool counted = index++ >= from;
             const bool freq = c.startsWith(QLatin1String("#SCFR "));
             const bool level = c.startsWith(QLatin1String("#SCLV "));
             if (!freq && !level) continue;
             const float value = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
             (freq ? now.freq : now.level) = value;
-            out.push_back(now);
+            if (!counted) continue;
+            (freq ? freqSent : levelSent) = true;
+            if (freqSent && levelSent) out.push_back(now);
         }
         return out;
     }
-    // Whether the generator held `level` (to the tenth it is sent in) at `freq` at some moment.
-    bool generatorHeld(float freq, float level) const {
-        for (const GenState& s : generatorStates())
+    // Whether the generator held `level` (to the tenth it is sent in) at `freq` at some moment, from
+    // command `from` on.
+    bool generatorHeld(float freq, float level, int from = 0) const {
+        for (const GenState& s : generatorStates(from))
             if (std::abs(s.freq - freq) < 0.0006f * std::max(1.0f, freq) && std::abs(s.level - level) < 0.051f)
                 return true;
         return false;
@@ -230,6 +237,8 @@ protected:
             }
         return out;
     }
+    // The number of commands the simulator has received so far (where a later run's commands begin).
+    int commandCount() const { return int(bench->simulatorCommands().size()); }
     // A meter program heard "EXIT".
     bool meterToldExit(const QString& meter) const {
         for (const QStringList& line : bench->meterLog(meter))
