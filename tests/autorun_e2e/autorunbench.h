@@ -56,6 +56,19 @@ inline const QString kMonitorProbe = QStringLiteral("BENCHBCI");
 // The bench's harness without the band where 100 mA cannot be reached.
 inline const QString kReachableBench = QStringLiteral("[automotive]\ninjection-loss = 1:11, 10:12, 100:15, 400:16\n");
 
+// The frequencies of a percent sweep from start to stop, the last on stop.
+inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
+    std::vector<float> f;
+    for (float x = start;; x = model::nextSweepFreq(x, true, percent, 0)) {
+        if (x >= stop) {
+            f.push_back(stop);
+            break;
+        }
+        f.push_back(x);
+    }
+    return f;
+}
+
 class AutoRunBench : public ::testing::Test {
 protected:
     // The bench file of the test (only what differs from the default bench).
@@ -259,6 +272,25 @@ protected:
         qint16 flag = 0;
         return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
     }
+    // A level table of the flat 100 mA limit (tab_FLAT100), made from the bench's own numbers.
+    void writeBciTable() {
+        const testbench::BenchModel model = bench->model();
+        model::AutoTable t;
+        model::AutoClearTableArray(t);
+        t.StartFreq = 1;
+        t.StopFreq = 400;
+        t.Step = 10;
+        t.LimitName.set(QStringLiteral("FLAT100"));
+        t.Device.set(kBciDevice);
+        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+        for (std::size_t i = 0; i < freqs.size(); ++i) {
+            const double level = *model.levelFor(testbench::Quantity::BciCurrent, 0.095, freqs[i]);
+            t.Levels[i] = model::tenthsOf(level);
+            t.ForwardDbm[i] = float(model.forwardDbm(freqs[i], level));
+            t.ReverseDbm[i] = float(model.reverseDbm(freqs[i], level));
+        }
+        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t));
+    }
     // The image of the chart, saved as test-artifacts/<name>.png.
     void saveChart(const QString& name) {
         QWidget* chart = window->find(QStringLiteral("pctGraph"))->widget();
@@ -275,18 +307,5 @@ protected:
     std::unique_ptr<shell::Launcher> launcher;
     VurizorMainUi* window = nullptr;
 };
-
-// The frequencies of a percent sweep from start to stop, the last on stop.
-inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
-    std::vector<float> f;
-    for (float x = start;; x = model::nextSweepFreq(x, true, percent, 0)) {
-        if (x >= stop) {
-            f.push_back(stop);
-            break;
-        }
-        f.push_back(x);
-    }
-    return f;
-}
 
 }  // namespace tarvo::automotive::testing

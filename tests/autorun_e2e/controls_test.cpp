@@ -10,25 +10,6 @@ namespace {
 
 class RunControls : public AutoRunBench {
 protected:
-    // A level table of the flat 100 mA limit, from the bench's own numbers.
-    void writeBciTable() {
-        const testbench::BenchModel model = bench->model();
-        model::AutoTable t;
-        model::AutoClearTableArray(t);
-        t.StartFreq = 1;
-        t.StopFreq = 400;
-        t.Step = 10;
-        t.LimitName.set(QStringLiteral("FLAT100"));
-        t.Device.set(kBciDevice);
-        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
-        for (std::size_t i = 0; i < freqs.size(); ++i) {
-            const double level = *model.levelFor(testbench::Quantity::BciCurrent, 0.095, freqs[i]);
-            t.Levels[i] = model::tenthsOf(level);
-            t.ForwardDbm[i] = float(model.forwardDbm(freqs[i], level));
-            t.ReverseDbm[i] = float(model.reverseDbm(freqs[i], level));
-        }
-        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t));
-    }
     // A BCI calibration (method 4) of the flat limit, set up and ready to start.
     void calibrationReady() {
         open();
