@@ -3,6 +3,8 @@
 // with the reason its table does not fit.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include <algorithm>
+
 namespace tarvo::conducted::testing {
 namespace {
 
@@ -95,6 +97,105 @@ TEST_P(CondCw, StandsOnTheCwPointAtItsLevel) {
 INSTANTIATE_TEST_SUITE_P(Bench, CondCw,
                          ::testing::Values(CwCase{"FromTheTable", 0, 0}, CwCase{"ClosedLoopFirstSweep", 1, 6}),
                          [](const ::testing::TestParamInfo<CwCase>& i) { return i.param.name; });
+
+// ---- multi-scan rows ---------------------------------------------------------------------------------------------
+
+// Two rows, 10-20 and 20-30 MHz in 1 % steps, each with its own table. A row runs when its table fits
+// it: the table's step type is the set-up's (the type of the table last taken into use), its step the
+// row's step of that type, its level the row's. A row whose table does not fit ends the run with RF
+// off and the reason, after the rows before it ran; the single-scan set-up comes back either way.
+struct RowsCase {
+    const char* name;
+    bool secondTableInMhz;      // the second table is stepped in MHz (1 MHz)
+    float secondTableStep;      // its step, % (or MHz)
+    qint16 setUpTableStepType;  // the set-up's table step type (1 %, 0 MHz)
+    float secondRowLevel;       // V
+    const char* refusal;        // empty: both rows run
+    int rowsRun;
+};
+
+class CondRows : public CondLevels, public ::testing::WithParamInterface<RowsCase> {
+protected:
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondLevels::adjust(s, d);
+        const RowsCase& c = GetParam();
+        s.MultiScan = kTrue;
+        s.MsRowCount = 2;
+        s.StepInPercent = c.setUpTableStepType;
+        const std::pair<float, float> spans[] = {{10, 20}, {20, 30}};
+        for (int i = 0; i < 2; ++i) {
+            const auto k = std::size_t(i);
+            s.MsStartFreq[k] = spans[i].first;
+            s.MsStopFreq[k] = spans[i].second;
+            s.MsStepPercent[k] = 1;
+            s.MsStepFreq[k] = 1;
+            s.MsDwell[k] = 1000;
+            s.MsTestLevel[k] = i == 0 ? 10 : c.secondRowLevel;
+            s.MsModIndex[k] = 1;
+            s.MsDepth[k] = 80;
+            s.MsCWOn[k] = 0;
+            s.MsCWFreq[k] = 900;
+            s.MsTableName[k].set(i == 0 ? QStringLiteral("rowA") : QStringLiteral("rowB"));
+        }
+    }
+};
+
+TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
+    const RowsCase& c = GetParam();
+    const model::CondTable a = writeRampTable("rowA", -30, 10, 20);
+    const model::CondTable b = writeRampTable("rowB", -20, 20, 30, c.secondTableStep, !c.secondTableInMhz);
+    openOnBench();
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    window->tabStrip("SSTMain")->setTab(1);
+    window->option("optCond", 0)->setValue(true);
+    click("optCond", 0);
+    store().TestMethod = 0;
+    const model::TestSettings single = store().CondSettings;
+    click("cmdExec");
+    doneInInfo();
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+
+    // one level per step, each row's from its own table, point by point
+    const std::vector<float> rowA = model::CalGrid{10, 20, 1, true}.points();
+    const std::vector<float> rowB = model::CalGrid{20, 30, 1, true}.points();
+    std::vector<double> expected;
+    for (int i = 0; c.rowsRun >= 1 && i < int(rowA.size()); ++i) expected.push_back(levelAt(a, i));
+    for (int i = 0; c.rowsRun == 2 && i < int(rowB.size()); ++i) expected.push_back(levelAt(b, i));
+    const std::vector<double> levels = levelsSent();
+    ASSERT_EQ(levels.size(), expected.size()) << messages().join(" / ").toStdString();
+    for (std::size_t j = 0; j < levels.size(); ++j) EXPECT_NEAR(levels[j], expected[j], 0.05) << "step " << j;
+    // and the generator stood at each of those levels on that table's point
+    for (const GeneratorStep& step : generatorSteps()) {
+        if (std::abs(step.mhz - 20) < 0.001) continue;  // the rows' common point
+        const std::vector<float>& grid = step.mhz < 20 ? rowA : rowB;
+        const auto at =
+            std::find_if(grid.begin(), grid.end(), [&](float f) { return std::abs(f - step.mhz) < 0.0015; });
+        ASSERT_NE(at, grid.end()) << step.mhz << " MHz is on its row's grid";
+        EXPECT_NEAR(step.dbm, levelAt(step.mhz < 20 ? a : b, int(at - grid.begin())), 0.05) << step.mhz << " MHz";
+    }
+    if (*c.refusal) {
+        EXPECT_EQ(int(messages().filter(QString::fromLatin1(c.refusal)).size()), 1)
+            << messages().join(" / ").toStdString();
+        EXPECT_EQ(count("Test Finished"), 0);
+    } else {
+        EXPECT_EQ(count("Test Finished"), 1) << messages().join(" / ").toStdString();
+    }
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+    EXPECT_EQ(caption("cmdExec"), "Start Test");
+    EXPECT_TRUE(window->find("cmdSetupMultiscan")->enabled()) << "the window is unlocked";
+    EXPECT_EQ(store().CondSettings.StartFreq, single.StartFreq) << "the single-scan set-up is back";
+    EXPECT_EQ(store().CondSettings.StopFreq, single.StopFreq);
+    EXPECT_EQ(store().CondSettings.TableName.value(), single.TableName.value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bench, CondRows,
+                         ::testing::Values(RowsCase{"TwoFittingTablesRun", false, 1, 1, 10, "", 2},
+                                           RowsCase{"AMhzTableIsRefused", true, 1, 1, 10, "STEP TYPE is different", 1},
+                                           RowsCase{"ASetUpInMhzRefusesPercentTables", false, 1, 0, 10,
+                                                    "STEP TYPE is different", 0},
+                                           RowsCase{"AnotherStepIsRefused", false, 2, 1, 10, "STEP is different", 1},
+                                           RowsCase{"AnotherLevelIsRefused", false, 1, 1, 3, "LIMIT is different", 1}),
+                         [](const ::testing::TestParamInfo<RowsCase>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace tarvo::conducted::testing
