@@ -41,6 +41,14 @@ protected:
         qint16 flag = 0;
         return float(model::CondUnpackTableWord(t.Levels[std::size_t(k)], flag, -100)) / 10.0f;
     }
+    // The frequencies of a table's points.
+    static std::vector<float> gridOf(const model::CondTable& t) {
+        if (t.StepType != 0) return model::CalGrid{t.StartFreq, t.StopFreq, t.Step, true}.points();
+        std::vector<float> out;
+        for (int i = 0; i <= std::lround((t.StopFreq - t.StartFreq) / t.Step); ++i)
+            out.push_back(t.StartFreq + t.Step * i);
+        return out;
+    }
     static float pointFreq(const model::CondTable& t, int k) {
         return static_cast<float>(double(t.StartFreq) * std::pow(1.0 + double(t.Step) / 100.0, k));
     }
@@ -106,8 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Bench, CondCw,
 // off and the reason, after the rows before it ran; the single-scan set-up comes back either way.
 struct RowsCase {
     const char* name;
-    bool secondTableInMhz;      // the second table is stepped in MHz (1 MHz)
-    float secondTableStep;      // its step, % (or MHz)
+    qint16 sweepInPercent;      // the rows step 1 % (1, as the window opens) or 1 MHz (0, "Step percent" unticked)
+    int tablesInMhz;            // how many tables, from the last, are stepped in MHz (1 MHz); the others 1 %
+    float secondTableStep;      // the second table's step
     qint16 setUpTableStepType;  // the set-up's table step type (1 %, 0 MHz)
     float secondRowLevel;       // V
     const char* refusal;        // empty: both rows run
@@ -142,13 +151,19 @@ protected:
 
 TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
     const RowsCase& c = GetParam();
-    const model::CondTable a = writeRampTable("rowA", -30, 10, 20);
-    const model::CondTable b = writeRampTable("rowB", -20, 20, 30, c.secondTableStep, !c.secondTableInMhz);
+    const model::CondTable a = writeRampTable("rowA", -30, 10, 20, 1, c.tablesInMhz < 2);
+    const model::CondTable b = writeRampTable("rowB", -20, 20, 30, c.secondTableStep, c.tablesInMhz < 1);
     openOnBench();
     dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
     window->tabStrip("SSTMain")->setTab(1);
     window->option("optCond", 0)->setValue(true);
     click("optCond", 0);
+    if (c.sweepInPercent == 0) {
+        // the standard's defaults step in percent; the operator unticks "Step percent"
+        window->check("chkStep")->setValue(0);
+        click("chkStep");
+        ASSERT_EQ(store().CondSettings.CondStepInPercent, 0);
+    }
     store().TestMethod = 0;
     const model::TestSettings single = store().CondSettings;
     click("cmdExec");
@@ -156,8 +171,7 @@ TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
 
     // one level per step, each row's from its own table, point by point
-    const std::vector<float> rowA = model::CalGrid{10, 20, 1, true}.points();
-    const std::vector<float> rowB = model::CalGrid{20, 30, 1, true}.points();
+    const std::vector<float> rowA = gridOf(a), rowB = gridOf(b);
     std::vector<double> expected;
     for (int i = 0; c.rowsRun >= 1 && i < int(rowA.size()); ++i) expected.push_back(levelAt(a, i));
     for (int i = 0; c.rowsRun == 2 && i < int(rowB.size()); ++i) expected.push_back(levelAt(b, i));
@@ -188,14 +202,17 @@ TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
     EXPECT_EQ(store().CondSettings.TableName.value(), single.TableName.value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Bench, CondRows,
-                         ::testing::Values(RowsCase{"TwoFittingTablesRun", false, 1, 1, 10, "", 2},
-                                           RowsCase{"AMhzTableIsRefused", true, 1, 1, 10, "STEP TYPE is different", 1},
-                                           RowsCase{"ASetUpInMhzRefusesPercentTables", false, 1, 0, 10,
-                                                    "STEP TYPE is different", 0},
-                                           RowsCase{"AnotherStepIsRefused", false, 2, 1, 10, "STEP is different", 1},
-                                           RowsCase{"AnotherLevelIsRefused", false, 1, 1, 3, "LIMIT is different", 1}),
-                         [](const ::testing::TestParamInfo<RowsCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Bench, CondRows,
+    ::testing::Values(RowsCase{"TwoPercentTablesRun", 1, 0, 1, 1, 10, "", 2},
+                      RowsCase{"TwoMhzTablesRunInMhz", 0, 2, 1, 0, 10, "", 2},
+                      RowsCase{"AMhzTableIsRefused", 1, 1, 1, 1, 10, "STEP TYPE is different", 1},
+                      RowsCase{"ASetUpInMhzRefusesPercentTables", 1, 0, 1, 0, 10, "STEP TYPE is different", 0},
+                      RowsCase{"APercentSweepOverMhzTablesIsRefused", 1, 2, 1, 0, 10, "STEP TYPE is different", 0},
+                      RowsCase{"AMhzSweepOverPercentTablesIsRefused", 0, 0, 1, 1, 10, "STEP TYPE is different", 0},
+                      RowsCase{"AnotherStepIsRefused", 1, 0, 2, 1, 10, "STEP is different", 1},
+                      RowsCase{"AnotherLevelIsRefused", 1, 0, 1, 1, 3, "LIMIT is different", 1}),
+    [](const ::testing::TestParamInfo<RowsCase>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace tarvo::conducted::testing
