@@ -285,5 +285,27 @@ TEST_F(CondWindowTest, TestLevelListStoresWhatTheRunCanUse) {
     EXPECT_TRUE(messages().isEmpty());
 }
 
+// Without a standard the operator's tolerance stays when the level changes, unless the level falls below
+// it: then the settings saved at START would not read back, so it takes a quarter of the level.
+TEST_F(CondWindowTest, OwnToleranceStaysUnlessTheLevelFallsBelowIt) {
+    WirixMainUi& w = open();
+    showSettings(w);
+    cond().StandardMode = 0;
+    typeInto(w, "cbLimit", "10");
+    focusOn(w, "cmdExec");
+    cond().Toller = 2;
+    struct Case {
+        const char* typed;
+        float tolerance;
+    };
+    for (const Case& c : {Case{"30", 2}, Case{"3", 2}, Case{"1", 0.25f}}) {
+        typeInto(w, "cbLimit", c.typed);
+        focusOn(w, "cmdExec");
+        EXPECT_EQ(cond().Toller, c.tolerance) << c.typed;
+        EXPECT_EQ(model::countSettingsFaults(model::App::Conducted, cond()), 0) << c.typed;
+    }
+    EXPECT_EQ(text(w, "tbToller"), "0.25");
+}
+
 }  // namespace
 }  // namespace tarvo::conducted::testing

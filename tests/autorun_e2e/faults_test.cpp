@@ -222,7 +222,9 @@ class CwHold : public FaultRun, public ::testing::WithParamInterface<int> {};
 TEST_P(CwHold, HoldsTheCwPointThroughACancelledAbort) {
     const int method = GetParam();
     writeBciTable();
-    if (method == 3) ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    if (method == 3) {
+        ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    }
     open();
     bciSettings(method);
     model::TestSettings& s = store().AutoSettings;
@@ -252,7 +254,9 @@ TEST_P(CwHold, HoldsTheCwPointThroughACancelledAbort) {
     ASSERT_FALSE(held.empty());
     for (const GenState& g : held) {
         EXPECT_NEAR(g.freq, 50, 0.5) << "the generator left the CW frequency";
-        if (method == 2) EXPECT_NEAR(g.level, tableLevel(t, k), 0.051) << "another point's level at the CW frequency";
+        if (method == 2) {
+            EXPECT_NEAR(g.level, tableLevel(t, k), 0.051) << "another point's level at the CW frequency";
+        }
         EXPECT_LE(model.forwardPortDbm(g.freq, g.level) + 40, limitDbm + 0.05) << g.level << " dBm";
     }
     if (method != 3) return;
