@@ -55,8 +55,7 @@ void followLevelRange(int kind, RangeEvent event, const InstrumentPtr& chosen) {
     for (const LevelRangeRow& r : kLevelRanges) {
         if (r.kind != kind || r.standard != g.AutoDisplay.MethodOption) continue;
         if (event == RangeEvent::Chosen && chosen) {
-            g.AutoSettings.GenMaxLevel = chosen->LevHLimit;
-            g.AutoSettings.GenMinLevel = chosen->LevLLimit;
+            model::takeGeneratorRange(model::App::Automotive, g.AutoSettings, chosen->LevLLimit, chosen->LevHLimit);
             return;
         }
         if (r.event != event) continue;

@@ -187,6 +187,8 @@ private:
 
     // meters
     std::optional<float> prepareReading(Meter meter);
+    // 0, an exchange error, or CutByExit when the drivers were told "EXIT" while it yielded.
+    static constexpr int CutByExit = -1;
     int readOnce(Meter meter, const QString& command);
     float failReading(Meter meter, const QString& statusText);
     float exchangeFailure(Meter meter);
@@ -217,6 +219,12 @@ private:
     bool haveSentFreq_ = false;
     float lastSentFreq_ = 0;
     bool rfOffAcknowledged();
+    // One event pass after a poke. The window or the program may close in it, or another handler's
+    // failure end the run: either tells the drivers "EXIT". Then the exchange that yielded stops
+    // there, asks nothing more of the gone drivers and reports nothing (RF went off before "EXIT");
+    // false, and its caller sees the run ended.
+    bool passEvents();
+    int exitsTold_ = 0;  // how many times the drivers were told "EXIT"
     bool inErrorRoutine_ = false;
     bool switchingRfOn_ = false;     // an RF on is under way
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged

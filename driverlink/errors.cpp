@@ -35,6 +35,7 @@ const std::vector<ExitStep>& exitSteps(App app) {
 }  // namespace
 
 void DriverLink::exitDrivers() {
+    ++exitsTold_;
     for (const ExitStep& step : exitSteps(app_)) {
         ClientBox& box = boxes_.box(QString::fromLatin1(step.box));
         box.setText(QStringLiteral("EXIT"));
@@ -46,6 +47,14 @@ void DriverLink::exitDrivers() {
         flag = 0;
     }
     if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerProbe"), false);
+}
+
+bool DriverLink::passEvents() {
+    const int exits = exitsTold_;
+    services().yield();
+    if (exitsTold_ == exits) return true;
+    ++runEndings_;
+    return false;
 }
 
 void DriverLink::exitWithRfOff() {

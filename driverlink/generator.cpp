@@ -30,6 +30,7 @@ struct DriverLink::Transfer {
     bool pokeOnlyLinked;  // generator boxes are poked only while GenDriverOk is set
     qint16* flag;         // the link flag of the driver
     int counter = 0;
+    bool cut = false;  // the drivers were told "EXIT" while the transfer yielded
 };
 
 QString DriverLink::genName() const { return window_->settings().generator.driverName; }
@@ -47,7 +48,7 @@ int DriverLink::sendGen(const QString& box, const QString& text, bool yieldAfter
     b.setText(text);
     int err = 0;
     if (isSet(store().GenDriverOk)) err = b.poke();
-    if (yieldAfter) services().yield();
+    if (yieldAfter) passEvents();
     return err;
 }
 
@@ -83,7 +84,10 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
                 err = box.poke();
         }
         if (err == 0) {
-            services().yield();
+            if (!passEvents()) {
+                t.cut = true;
+                return false;
+            }
             debug += t.tag + QStringLiteral(" LinkRequest\t");
             ClientBox& status = boxes_.box(t.status);
             err = status.request();
@@ -187,7 +191,7 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     Transfer gen{QStringLiteral("TxtFreq"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk};
     if (!attemptTransfer(gen, debug, nullptr, true)) {
         debugLine(debug);
-        communicationError(genName(), QString());
+        if (!gen.cut) communicationError(genName(), QString());
         return;
     }
     // The meters that need the frequency, in the application's order.
@@ -208,7 +212,7 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         Transfer pm{role.command, role.status, QStringLiteral("PM"), false, &flag};
         if (!attemptTransfer(pm, debug, &gen, true)) {
             debugLine(debug);
-            communicationError(role.record.driverName, QString());
+            if (!pm.cut) communicationError(role.record.driverName, QString());
             return;
         }
     }
@@ -257,7 +261,7 @@ void DriverLink::sendLevel(float dbm) {
     const bool ok = attemptTransfer(gen, debug, nullptr, false);
     debugLine(debug);
     if (!ok) {
-        communicationError(genName(), QString());
+        if (!gen.cut) communicationError(genName(), QString());
         return;
     }
     if (traits_.rfOnAfterLevel) {
@@ -331,7 +335,7 @@ bool DriverLink::checkILok() {
     if (isSet(store().GenDriverOk)) {
         int err = cmd.poke();
         if (err == 0) {
-            services().yield();
+            if (!passEvents()) return false;
             debug += QStringLiteral("\tLinkPoke ok");
             waitMs(traits_.ilokWaitMs);
             err = cmd.request();
@@ -387,6 +391,7 @@ void DriverLink::switchRfOn() {
     if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
     waitMs(traits_.rfOnBeforeMs);
     if (commandFailed(QStringLiteral("RFON"), sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("ON")))) return;
+    if (runEndings_ != errorsBefore) return;
     waitMs(traits_.rfOnAfterMs);
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(QStringLiteral("RFON"), cmd.request())) return;
@@ -417,6 +422,7 @@ Outcome DriverLink::rfOff() {
 }
 
 void DriverLink::switchRfOff() {
+    const int exits = exitsTold_;
     waitMs(traits_.rfOffBeforeMs);
     const bool sent = isSet(store().GenDriverOk);
     const int err = sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("OFF"));
@@ -437,7 +443,7 @@ void DriverLink::switchRfOff() {
         app_ == App::Radiated ? model::fixedDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
     waitMs(traits_.rfOffAfterMs);
     setRfButton(false);
-    if (err == 0 && sent && !rfOffAcknowledged()) {
+    if (err == 0 && sent && exitsTold_ == exits && !rfOffAcknowledged()) {
         // The generator did not take "OFF": RF may still be on. Inside the error routine this is told
         // with its message; elsewhere it is a communication error of its own, which ends the run.
         debugLine(traits_.prefix + QStringLiteral("RFOFF: not acknowledged"));
@@ -500,7 +506,7 @@ void DriverLink::send1HzPulse() {
     type.setText(QStringLiteral("1HZPULSE"));
     if (!isSet(store().GenDriverOk)) return;
     if (commandFailed(proc, type.poke())) return;
-    services().yield();
+    if (!passEvents()) return;
     waitMs(traits_.pulse1HzBeforeRequestMs);
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(proc, cmd.request())) return;

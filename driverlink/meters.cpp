@@ -46,7 +46,7 @@ std::optional<float> DriverLink::prepareReading(Meter meter) {
     cmd.setText(QStringLiteral("CHKDEVICE"));
     int err = cmd.poke();
     if (err == 0) {
-        services().yield();
+        if (!passEvents()) return ReadFailed;
         err = status.request();
     }
     if (err != 0) return exchangeFailure(meter);
@@ -62,7 +62,7 @@ int DriverLink::readOnce(Meter meter, const QString& command) {
     cmd.setText(command);
     int err = cmd.poke();
     if (err != 0) return err;
-    services().yield();
+    if (!passEvents()) return CutByExit;
     err = boxes_.box(role.reading).request();
     if (err != 0) return err;
     ClientBox& status = boxes_.box(role.status);
@@ -93,7 +93,8 @@ float DriverLink::exchangeFailure(Meter meter) {
 std::optional<float> DriverLink::exchangeReading(Meter meter, const QString& command) {
     window_->setStatus(QStringLiteral("Linking to DDE "));
     if (auto early = prepareReading(meter)) return early;
-    if (readOnce(meter, command) != 0) return exchangeFailure(meter);
+    if (const int err = readOnce(meter, command); err != 0)
+        return err == CutByExit ? std::optional<float>(ReadFailed) : exchangeFailure(meter);
     const MeterRole role = meterRole(meter);
     if (!isSet(meterFlag(meter))) return failReading(meter, boxes_.box(role.status).text());
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
@@ -291,7 +292,8 @@ float DriverLink::readRadiatedMeter1() {
     int repeats = 0;  // a failed status is repeated twice per reading, not per poll of the window
     for (;;) {
         for (;;) {
-            if (readOnce(meter, command) != 0) return exchangeFailure(meter);
+            if (const int err = readOnce(meter, command); err != 0)
+                return err == CutByExit ? ReadFailed : exchangeFailure(meter);
             if (isSet(meterFlag(meter))) break;
             if (++repeats > 2) return failReading(meter, boxes_.box(role.status).text());
         }
@@ -380,7 +382,7 @@ float DriverLink::readPowerMeter2() {
         cmd.setText(command);
         int err = cmd.poke();
         if (err == 0) {
-            services().yield();
+            if (!passEvents()) return ReadFailed;
             waitMs(500);
             err = boxes_.box(role.reading).request();
         }

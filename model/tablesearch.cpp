@@ -75,7 +75,8 @@ bool collectReasons(const TableSearchRules& rules, TestSettings& s, const TableH
                 break;
             }
             // Step flags compare as flags: -1 and 1 both say "percent".
-            if (h.PercentStep != (s.StepInPercent != 0)) {
+            if (h.PercentStep != (s.StepInPercent != 0) ||
+                (rules.CheckSweepUnit && h.PercentStep != (s.CondStepInPercent != 0))) {
                 add(QStringLiteral("STEP TYPE is different"));
             } else if (h.Grid.Step != (h.PercentStep ? s.StepPercent : s.StepFreq)) {
                 add(QStringLiteral("STEP is different"));
@@ -264,6 +265,7 @@ TableSearchRules condTableRules(const TestSettings& s) {
     r.Step = TableSearchRules::StepCheck::ByKind;
     r.OwnKind = QStringLiteral("CND");
     r.CheckImpedance = true;
+    r.CheckSweepUnit = true;
     r.AskOrCompareDevice = true;
     r.StopText = QStringLiteral("STOP is higher than TABLECOND");
     r.NoMatchText = QStringLiteral("NO tables with matching PARAs found");

@@ -52,8 +52,11 @@ struct TableSearchRules {
 
     // Checks of the table to take, in this order: start, stop, step, level, device.
     enum class StepCheck { None, PercentOnly, ByKind } Step = StepCheck::ByKind;
-    QString OwnKind;               // the application's kind ("RAD", "CND") for ByKind
-    bool CheckImpedance = false;   // ByKind, own kind: the environment impedance
+    QString OwnKind;              // the application's kind ("RAD", "CND") for ByKind
+    bool CheckImpedance = false;  // ByKind, own kind: the environment impedance
+    // ByKind, own kind: the table must also step in the unit the sweep steps in (the conducted percent
+    // flag), since the sweep takes one table point per step.
+    bool CheckSweepUnit = false;
     Match LevelBy = Match::Level;  // LimitName: the limit names (NULs dropped, trimmed)
     bool AskOrCompareDevice = false;
 

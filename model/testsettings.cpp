@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo::model {
@@ -140,6 +141,18 @@ QString defaultSettingsFile(App app) {
     return QStringLiteral("\\Var\\AutoDefault.TSA");
 }
 
+namespace {
+// The generator range a settings file holds, dBm.
+constexpr float kGenMinLevelLowest = -120;
+constexpr float kGenMaxLevelLowest = -90;
+float genMaxLevelHighest(App app) { return app == App::Radiated ? 50.0f : 100.0f; }
+}  // namespace
+
+void takeGeneratorRange(App app, TestSettings& s, float low, float high) {
+    s.GenMinLevel = std::max(low, kGenMinLevelLowest);
+    s.GenMaxLevel = std::min(high, genMaxLevelHighest(app));
+}
+
 int countSettingsFaults(App app, const TestSettings& s, QStringList* failed) {
     const bool rad = app == App::Radiated;
     std::vector<Bound> checks = {
@@ -150,8 +163,8 @@ int countSettingsFaults(App app, const TestSettings& s, QStringList* failed) {
         {"Toller", s.Toller, 0, s.TestLevel},
         {"GenBusAddr", s.GenBusAddr, 0, rad ? 127.0 : 255.0},
         {"MeterComPort", double(s.MeterComPort), 0, 127},
-        {"GenMinLevel", s.GenMinLevel, -120, 0},
-        {"GenMaxLevel", s.GenMaxLevel, -90, rad ? 50.0 : 100.0},
+        {"GenMinLevel", s.GenMinLevel, kGenMinLevelLowest, 0},
+        {"GenMaxLevel", s.GenMaxLevel, kGenMaxLevelLowest, genMaxLevelHighest(app)},
         {"CWOn", double(s.CWOn), -1, 1},
         {"ModIndex", double(s.ModIndex), rad ? -1.0 : 0.0, 12},
         {"Depth", s.Depth, rad ? 0.0 : 1.0, 100},

@@ -188,6 +188,11 @@ QString defaultSettingsFile(App app);
 // inclusive; the names of the failing fields are added to `failed`).
 int countSettingsFaults(App app, const TestSettings& s, QStringList* failed = nullptr);
 
+// Takes a chosen instrument's level range (dBm) as the generator range of the settings, narrowed to what a
+// settings file holds: a generator that goes lower or higher than the file can say is driven within the
+// file's range, so the settings saved at START read back.
+void takeGeneratorRange(App app, TestSettings& s, float low, float high);
+
 // Reading a settings file under the application's rules.
 enum class SettingsRead {
     Ok,           // read and passed the checks; the record was replaced

@@ -17,7 +17,7 @@
 
 namespace {
 
-// The main window of each application: the real window once it has landed, the stand-in until then.
+// The main window of each application.
 tarvo::shell::AppWindowMakers applicationWindows() {
     return {
         .radiated = tarvo::radiated::makeRadiatedWindow,

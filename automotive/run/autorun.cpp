@@ -204,6 +204,8 @@ void AutoRun::setForwardPowerLimit(int index) {
     st_.FwdPowerLimitDbm = float(model::RadWattToDbm(st_.FwdPowerLimitW));
 }
 
+float AutoRun::freqInForce() const { return cwPoint_ >= 0 ? cwFreq_ : store().CurFreq; }
+
 bool AutoRun::percentStep() const { return store().AutoSettings.StepInPercent != 0; }
 
 float AutoRun::readPowerMeter() {

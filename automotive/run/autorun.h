@@ -186,6 +186,8 @@ private:
 
     // continue
     void resendTableLevel();
+    // The frequency of the step in force: the CW point a CW run holds, else CurFreq.
+    float freqInForce() const;
 
     QPointer<VurizorMainUi> w_;
     AutoRunState st_;
@@ -194,6 +196,8 @@ private:
     bool starting_ = false;
     bool ending_ = false;
     bool cwMode_ = false;
+    int cwPoint_ = -1;  // the table point a CW run holds (its level, limits and records); -1 a sweep
+    float cwFreq_ = 0;  // and its frequency
     bool setupSaved_ = false;
     bool rowsLoaded_ = false;
     qint64 runStartMs_ = 0;

@@ -195,10 +195,12 @@ void AutoRun::abortCalibration() {
     VurizorMainUi& w = *w_;
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
-    setPause();
+    // a run paused already stays paused (setPause would continue it while the question is asked)
+    const bool pausedHere = !isSet(g.TestPaused);
+    if (pausedHere) setPause();
     if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) != vbOK) {
         g.AbortRequest = kFalse;
-        if (isRunOn()) setPause();
+        if (pausedHere && isRunOn()) setPause();
         return;
     }
     if (!isRunOn()) return;  // the run ended while the question was open

@@ -55,8 +55,9 @@ void AutoRun::setPause() {
     rules.setStatus = [this](const QString& text) { SetStatus(text); };
     rules.beforePause = [&w] {
         shell::closeWaitingUi();  // the space bar's notice
-        // a step already taken must not run while the run is paused
-        enableTimer(w, "TimerContinue", false);
+        // no step of the run goes on while the pause switches RF off: a levelling tick would read no
+        // current and raise the level, and a step already taken must not run while the run is paused
+        for (const char* timer : {"TimerContinue", "TimerDwell", "TimerProbe"}) enableTimer(w, timer, false);
     };
     rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
     rules.showEventLog = [] { shell::LogUi()->showForm(false); };
@@ -70,9 +71,13 @@ void AutoRun::resendTableLevel() {
     GlobalStore& g = store();
     const qint32 method = g.TestMethod;
     if (!isTableLevelRun() && method != 5) return;
-    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, g.CurFreq);
+    const float freq = freqInForce();  // a CW run's point, not the sweep's start
+    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
     g.CurLevel = nextLevelAt(g.TableIndex);
-    if (ended(AutoSetFreq(g.CurFreq))) return;
+    if (ended(AutoSetFreq(freq))) return;
+    // the step timer the continue arms sets the step going again: nothing of it runs before RF is on
+    enableTimer(*w_, "TimerDwell", false);
+    enableTimer(*w_, "TimerProbe", false);
     if (ended(AutoSetLevel(g.CurLevel))) return;
     // the stripline test's next step takes this point's level from the table again
     if (method != 5) ++g.TableIndex;

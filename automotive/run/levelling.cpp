@@ -77,7 +77,7 @@ void AutoRun::TimerProbe() {
     }
     DoEventsOnce();
     if (!isRunOn() || isSet(g.TestPaused)) return;
-    const float limitAmperes = model::LimitAt(g.LimitData, g.CurFreq) / 1000.0f;
+    const float limitAmperes = model::LimitAt(g.LimitData, freqInForce()) / 1000.0f;
     if (g.TestMethod == 3)
         closedLoopBranch(limitAmperes);
     else if (g.TestMethod == 4 && calibrating())
@@ -200,16 +200,17 @@ void AutoRun::recordClosedLoopPoint() {
         multiplier = chart->monitorUnitFactor();
         current = chart->monitorDisplayFactor() != 0 ? shown / chart->monitorDisplayFactor() : 0;
     }
-    charts::PlotPointA3(w, g.CurFreq, g.CurLevel, current, fwd, rev);
-    model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, rev, current);
-    model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, rev, shown, QStringLiteral("dBm"), QStringLiteral("dBm"),
+    const float freq = freqInForce();
+    charts::PlotPointA3(w, freq, g.CurLevel, current, fwd, rev);
+    model::AddTracePoint(model::theTrace(), freq, g.CurLevel, fwd, rev, current);
+    model::FormatFreqLevelLine(freq, g.CurLevel, fwd, rev, shown, QStringLiteral("dBm"), QStringLiteral("dBm"),
                                model::UnitPrefixOf(multiplier) + QStringLiteral("A"));
 
     const int i = st_.RecordBase + g.TableIndex - 1;
     if (i < 0) return;
     if (g.BciTestValues.size() <= std::size_t(i)) g.BciTestValues.resize(std::size_t(i) + 1);
     BciTestValue& r = g.BciTestValues[std::size_t(i)];
-    r.RefFreq = g.CurFreq;
+    r.RefFreq = freq;
     r.RefCurrent = model::AutoParseCurrent(w.label(QStringLiteral("lbMonitorMeas"))->caption());
     const QString fwdText = w.label(QStringLiteral("lbFwdMeas"))->caption().trimmed();
     r.RefPower = float(leadingNumber(fwdText.section(QLatin1Char(' '), 0, 0)));
@@ -218,7 +219,7 @@ void AutoRun::recordClosedLoopPoint() {
     const float amperes = r.RefCurrent / 1000.0f;
     r.TransferImpedance = amperes > 0 ? model::AutoCurrentFromPower(model::DbmToWatt(r.RefPower), amperes) : 0;
     r.ReversePower = rev;
-    r.CurrentLimit = model::LimitAt(g.LimitData, g.CurFreq);
+    r.CurrentLimit = model::LimitAt(g.LimitData, freq);
     r.GenLevel = g.CurLevel;
 }
 
@@ -349,7 +350,8 @@ void AutoRun::fieldRangeBox() {
         dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
         return;
     }
-    g.CurLevel = g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
+    // Ignore: the step dwells at the generator's minimum, whichever bound the level passed
+    g.CurLevel = s.GenMinLevel;
     if (ended(AutoSetLevel(g.CurLevel))) return;
     if (ended(AutoRFON())) return;
     enableTimer(w, "TimerProbe", false);
@@ -365,9 +367,10 @@ void AutoRun::PlotCurrentPoint() {
     if (!isRunOn()) return;
     const float fwd = autom().autoFwdDbm();
     const float rev = autom().autoRevDbm();
-    charts::PlotPoint3(w, g.CurFreq, g.CurLevel, fwd, rev);
-    model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, rev, model::TraceBreakValue);
-    model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, rev, model::NoReading, QStringLiteral("dBm"),
+    const float freq = freqInForce();
+    charts::PlotPoint3(w, freq, g.CurLevel, fwd, rev);
+    model::AddTracePoint(model::theTrace(), freq, g.CurLevel, fwd, rev, model::TraceBreakValue);
+    model::FormatFreqLevelLine(freq, g.CurLevel, fwd, rev, model::NoReading, QStringLiteral("dBm"),
                                QStringLiteral("dBm"), QString());
 }
 

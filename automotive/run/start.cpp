@@ -54,7 +54,9 @@ void AutoRun::cmdExecClick() {
     if (caption.contains(QLatin1String("Abort"))) {
         // Abort: the run pauses (RF off), then the operator confirms.
         g.AbortRequest = kTrue;
-        setPause();
+        // a run paused already stays paused (setPause would continue it while the question is asked)
+        const bool pausedHere = !isSet(g.TestPaused);
+        if (pausedHere) setPause();
         AutoRFOFF();
         if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
             ShowFreqSpin(false);
@@ -63,6 +65,7 @@ void AutoRun::cmdExecClick() {
             return;
         }
         g.AbortRequest = kFalse;
+        if (!pausedHere) return;
         if (isRunOn()) setPause();
         ShowFreqSpin(false);
         ShowLevelSpin(false);
@@ -84,6 +87,13 @@ void AutoRun::cmdExecClick() {
     if (isSet(s.MultiScan)) limitBox->setText(trimmedName(g.AutoDisplay.MsLimitFile[0]));
     if (limitBox->text().trimmed().isEmpty() && method != 5 && method != 6) {
         MsgBox(QStringLiteral("The limit is not selected."), vbExclamation, DefaultMsgTitle);
+        return;
+    }
+    // A level table is a grid in percent that a test replays point after point: stepped in MHz, each
+    // step would be played at another frequency's level (a single-scan CW test does not step).
+    const bool replaysTable = method == 2 || method == 3 || method == 5;
+    if (replaysTable && s.StepInPercent == 0 && (!isSet(s.CWOn) || isSet(s.MultiScan))) {
+        MsgBox(QStringLiteral("Test needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
         return;
     }
     if (method == 3 && !calibrating()) {

@@ -56,6 +56,7 @@ void AutoRun::StartTest() {
     const qint32 method = g.TestMethod;
     starting_ = true;
     cwMode_ = false;
+    cwPoint_ = -1;
     g.NextFreq = 0;
     g.RunSettings = g.AutoSettings;
     g.RunDisplay = g.AutoDisplay;
@@ -209,8 +210,10 @@ void AutoRun::StartTest() {
             const qint16 k = grid.indexOf(s.CWFreq);
             // the level table's point of the CW frequency; the stripline test takes its level step from it
             g.TableIndex = qint16(method == 5 ? k : k + 1);
+            cwPoint_ = k;
+            cwFreq_ = grid.freqAt(s.CWFreq);
             g.CurLevel = nextLevelAt(k);
-            if (ended(AutoSetFreq(grid.freqAt(s.CWFreq)))) return;
+            if (ended(AutoSetFreq(cwFreq_))) return;
         } else if (ended(AutoSetFreq(s.CWFreq))) {
             return;
         }
@@ -325,7 +328,8 @@ void AutoRun::striplineLevelStep() {
     const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
     ++g.TableIndex;
-    if (g.CurFreq < g.AutoSettings.StopFreq) AutoSetLevel(g.CurLevel);
+    // the step the sweep has gone on to is played at its own level, the last one on the stop frequency too
+    AutoSetLevel(g.CurLevel);
 }
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------

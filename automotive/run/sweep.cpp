@@ -78,6 +78,7 @@ void AutoRun::AutoStartSweep() {
     const qint32 method = g.TestMethod;
     starting_ = true;
     cwMode_ = false;
+    cwPoint_ = -1;
     g.NextFreq = 0;
 
     // 1: the level table that fits the set-up, and the start on one of its points
@@ -137,7 +138,16 @@ void AutoRun::AutoStartSweep() {
             return;
         }
         const qint16 k = grid.indexOf(s.CWFreq);
-        if (ended(AutoSetFreq(grid.freqAt(s.CWFreq)))) return;
+        // every dwell of the CW run takes this point's level and limits (the step in force is TableIndex - 1)
+        cwPoint_ = k;
+        cwFreq_ = grid.freqAt(s.CWFreq);
+        g.TableIndex = qint16(k + 1);
+        if (method == 3) {
+            g.TableLevel = nextLevelAt(k);
+            setForwardPowerLimit(k);
+        }
+        if (ended(AutoSetFreq(cwFreq_))) return;
+        enableTimer(w, "TimerDwell", false);  // no dwell steps on while the CW point is set up
         g.CurLevel = nextLevelAt(k);
         if (ended(AutoSetLevel(g.CurLevel))) return;
         if (ended(Autosetmodul(s.ModIndex))) return;
@@ -199,18 +209,21 @@ void AutoRun::TimerDwell() {
     enableTimer(w, "TimerDwell", false);
     const float finishedLevel = g.CurLevel;
 
+    // a CW run stays on its point; a sweep goes on to the next one
+    const bool cw = cwPoint_ >= 0;
+    const int next = cw ? cwPoint_ : g.TableIndex;
     if (!calibrating()) {
         if (method == 3) {
-            g.TableLevel = nextLevelAt(g.TableIndex);
-            setForwardPowerLimit(g.TableIndex);
+            g.TableLevel = nextLevelAt(next);
+            setForwardPowerLimit(next);
             w.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
             g.CurLevel = g.TableLevel - 6.0f;
             const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
             if (g.BciTestValues.size() < wanted) g.BciTestValues.resize(wanted);
         } else if (method == 2) {
-            g.CurLevel = nextLevelAt(g.TableIndex);
+            g.CurLevel = nextLevelAt(next);
         }
-        ++g.TableIndex;
+        if (!cw) ++g.TableIndex;
         if (model::breakPointReached(s, st_.AutoBreakIndex, predictedFreq(g.CurFreq)))
             if (!breakPoint(st_.AutoBreakIndex, false)) return;
         if (g.CurFreq < s.StopFreq)
@@ -226,7 +239,7 @@ void AutoRun::TimerDwell() {
     if (!isRunOn()) return;
     if (calibrating())
         AutoPlotMeasuredPoint(g.NextFreq, finishedLevel);
-    else if (isSet(g.CurrentProbeRun))
+    else if (isSet(g.CurrentProbeRun) && !cw)
         AutoStoreMeasuredLevel(finishedLevel);
 
     if (calibrating() && model::breakPointReached(s, st_.AutoBreakIndex, g.CurFreq))
@@ -401,6 +414,7 @@ void AutoRun::AutoEndRun() {
     g.SweepActive = kFalse;
     g.PauseRequest = kFalse;
     cwMode_ = false;
+    cwPoint_ = -1;
     starting_ = false;
     AutoExitDrivers();
     w.reSetSetup();

@@ -206,6 +206,48 @@ TEST_F(AutomotiveRunControls, StartRefusesABulkCurrentInjectionTestWithoutALimit
     }
 }
 
+// An automotive level table is a grid in percent: a test that replays it point after point in MHz steps
+// would play each step at another frequency's level. Such a START is refused before anything is checked
+// or sent; a CW test, which does not step, is not.
+TEST_F(AutomotiveRunControls, StartRefusesATableTestSteppedInMHz) {
+    VurizorMainUi& w = openWithInstruments();
+    struct Case {
+        const char* name;
+        bool stripline;
+        int method;
+        bool cw;
+        const char* firstMessage;
+    } cases[] = {
+        {"BCI from the table", false, 2, false, "Test needs the frequency step in %"},
+        {"BCI in closed loop", false, 3, false, "Test needs the frequency step in %"},
+        {"stripline test", true, 5, false, "Test needs the frequency step in %"},
+        {"a CW test does not step", false, 2, true, "Power Meter must be dual."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.option(c.stripline ? QStringLiteral("optStripLineAuto") : QStringLiteral("optAuto06"))->operatorClick();
+        if (!c.stripline) w.option(QStringLiteral("optVurizor"), c.method)->operatorClick();
+        ASSERT_EQ(store().TestMethod, c.method);
+        model::TestSettings& s = store().AutoSettings;
+        s.StepInPercent = 0;
+        s.CondStepInPercent = 1;
+        s.StepFreq = 10;
+        s.CWOn = c.cw ? kTrue : kFalse;
+        s.MultiScan = kFalse;
+        w.textBox(QStringLiteral("tbLimit"))->setText(QStringLiteral("FLAT100"));
+        dialogs.whenText(QStringLiteral("modulation is off")).answer(vbYes);
+        dialogs.clearRecords();
+        w.button(QStringLiteral("cmdExec"))->click();
+        ASSERT_GE(dialogs.count(QStringLiteral("MsgBox")), 1);
+        const auto first = dialogs.recordsOf(QStringLiteral("MsgBox")).first();
+        EXPECT_EQ(first.text.toStdString(), c.firstMessage);
+        EXPECT_EQ(first.title, QStringLiteral("Tarvo Fendra"));
+        EXPECT_EQ(run->phase(), RunPhase::Idle);
+        EXPECT_FALSE(isSet(store().MeasureActive));
+        EXPECT_FALSE(isSet(store().CurrentProbeRun));
+    }
+}
+
 TEST_F(AutomotiveRunControls, CalibrationStartChecksTheNameTheLimitRangeAndThePercentStep) {
     VurizorMainUi& w = openWithInstruments();
     w.option(QStringLiteral("optAuto06"))->operatorClick();

@@ -134,8 +134,10 @@ void ConductedRun::CondStartSweep() {
             return;
         }
         const int k = model::CondTableIndexOf(t, s.CWFreq);
+        // The table level of the CW point is the one that gives the test level there, as a sweep step on
+        // that point sends it; only a closed-loop first sweep starts 6 dB under it, as its sweep does.
         float level = tableLevelAt(k);
-        if (!isSet(g.SecondSweep)) level = static_cast<float>(double(level) - 6.0);
+        if (isSet(g.CurrentProbeRun)) level = static_cast<float>(double(level) - 6.0);
         g.CurLevel = level;
         phase_ = RunPhase::Cw;
         if (driverlink::CondSetLevel(level) == driverlink::Outcome::RunEnded) return;

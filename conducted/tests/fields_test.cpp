@@ -34,11 +34,11 @@ void offerCoupler(WirixMainUi& w) {
     for (const char* name : {"frCoupler", "tbFwdCoupling", "tbRevCoupling"}) w.find(name)->setEnabled(true);
 }
 
-const QString M1 = "Start Frequency must be lower than Stop Frequency";
-const QString M2 = "Stop Frequency must be higher than Start Frequency";
-const QString M3 = "Tollerance mast be lower than 25% of limit value";
-const QString M4 = "Must be a positive integer number.";
-const QString M5 = "The maximum accepted value is 36000 s";
+const QString kStartNotBelowStop = "Start Frequency must be lower than Stop Frequency";
+const QString kStopNotAboveStart = "Stop Frequency must be higher than Start Frequency";
+const QString kToleranceTooHigh = "Tollerance mast be lower than 25% of limit value";
+const QString kNotPositiveInteger = "Must be a positive integer number.";
+const QString kDwellTooLong = "The maximum accepted value is 36000 s";
 
 std::vector<BoxCase> boxCases() {
     return {
@@ -53,13 +53,13 @@ std::vector<BoxCase> boxCases() {
          {{"tbFreqStart", "1000"}},
          "1000",
          [] { return cond().StartFreq == 0.15f; },
-         {M1}},
+         {kStartNotBelowStop}},
         {"StopNotAboveStartIsRefusedWithItsText",
          0,
          {{"tbFreqStop", "0.1"}},
          "0.1",
          [] { return cond().StopFreq == 230.0f; },
-         {M2}},
+         {kStopNotAboveStart}},
         {"StartOutOfRangeShowsTheStoredStart",
          0,
          {{"tbFreqStart", "0.000001"}},
@@ -78,8 +78,18 @@ std::vector<BoxCase> boxCases() {
         {"DwellTooShortShowsTheStoredDwell", 0, {{"tbDwell", "5"}}, "1000", [] { return cond().Dwell == 1000.0f; }, {}},
         {"DwellAccepted", 0, {{"tbDwell", "20000"}}, "20000", [] { return cond().Dwell == 20000.0f; }, {}},
         {"ToleranceAtAQuarterOfTheLevel", 0, {{"tbToller", "2.5"}}, "2.5", [] { return cond().Toller == 2.5f; }, {}},
-        {"ToleranceAboveAQuarter", 0, {{"tbToller", "2.6"}}, "2.5", [] { return cond().Toller == 2.5f; }, {M3}},
-        {"ToleranceBelowATenth", 0, {{"tbToller", "0.05"}}, "2.5", [] { return cond().Toller == 2.5f; }, {M3}},
+        {"ToleranceAboveAQuarter",
+         0,
+         {{"tbToller", "2.6"}},
+         "2.5",
+         [] { return cond().Toller == 2.5f; },
+         {kToleranceTooHigh}},
+        {"ToleranceBelowATenth",
+         0,
+         {{"tbToller", "0.05"}},
+         "2.5",
+         [] { return cond().Toller == 2.5f; },
+         {kToleranceTooHigh}},
         {"ToleranceKeepsThreeDecimals",
          0,
          {{"tbToller", "1.23456"}},
@@ -218,7 +228,7 @@ TEST_F(CondWindowTest, AWindowSwitchValidatesNothing) {
     EXPECT_TRUE(messages().isEmpty()) << "the start box still has the focus";
     EXPECT_EQ(w.activeControl(), w.find("tbFreqStart"));
     focusOn(w, "cmdExec");
-    EXPECT_EQ(messages(), QStringList({M1}));
+    EXPECT_EQ(messages(), QStringList({kStartNotBelowStop}));
 }
 
 TEST_F(CondWindowTest, StartDelayTakesWholeSecondsUpTo36000) {
@@ -228,9 +238,12 @@ TEST_F(CondWindowTest, StartDelayTakesWholeSecondsUpTo36000) {
         QStringList messages;
     };
     const Case cases[] = {
-        {"-5", "-5", {M4}},       {"1.5", "1.5", {M4}},
-        {"36001", "36001", {M5}}, {"99999999999999999999", "99999999999999999999", {M5}},
-        {"0", "0", {}},           {"007", "7", {}},
+        {"-5", "-5", {kNotPositiveInteger}},
+        {"1.5", "1.5", {kNotPositiveInteger}},
+        {"36001", "36001", {kDwellTooLong}},
+        {"99999999999999999999", "99999999999999999999", {kDwellTooLong}},
+        {"0", "0", {}},
+        {"007", "7", {}},
     };
     WirixMainUi& w = open();
     w.tabStrip("SSTMain")->setTab(1);
@@ -248,7 +261,7 @@ TEST_F(CondWindowTest, StartDelayTakesWholeSecondsUpTo36000) {
     typeInto(w, "tbStartDelay", "abc");
     pressEnter(w, "tbStartDelay");
     focusOn(w, "cmdExec");
-    EXPECT_EQ(messages(), QStringList({M4, M4}));
+    EXPECT_EQ(messages(), QStringList({kNotPositiveInteger, kNotPositiveInteger}));
 }
 
 TEST_F(CondWindowTest, TestLevelListStoresWhatTheRunCanUse) {
@@ -270,6 +283,28 @@ TEST_F(CondWindowTest, TestLevelListStoresWhatTheRunCanUse) {
         EXPECT_EQ(text(w, "tbToller"), c.tolerance) << c.typed;
     }
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// Without a standard the operator's tolerance stays when the level changes, unless the level falls below
+// it: then the settings saved at START would not read back, so it takes a quarter of the level.
+TEST_F(CondWindowTest, OwnToleranceStaysUnlessTheLevelFallsBelowIt) {
+    WirixMainUi& w = open();
+    showSettings(w);
+    cond().StandardMode = 0;
+    typeInto(w, "cbLimit", "10");
+    focusOn(w, "cmdExec");
+    cond().Toller = 2;
+    struct Case {
+        const char* typed;
+        float tolerance;
+    };
+    for (const Case& c : {Case{"30", 2}, Case{"3", 2}, Case{"1", 0.25f}}) {
+        typeInto(w, "cbLimit", c.typed);
+        focusOn(w, "cmdExec");
+        EXPECT_EQ(cond().Toller, c.tolerance) << c.typed;
+        EXPECT_EQ(model::countSettingsFaults(model::App::Conducted, cond()), 0) << c.typed;
+    }
+    EXPECT_EQ(text(w, "tbToller"), "0.25");
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST_F(CondControls, CwModeStaysOnTheTablePointOfItsFrequency) {
     startTest();
     EXPECT_EQ(phase(), RunPhase::Cw);
     EXPECT_EQ(caption("lbStatus", 0), "CW MODE");
-    EXPECT_EQ(sent("TxtLevel"), QStringList{"-26.0"}) << "the table level less 6 dB";
+    EXPECT_EQ(sent("TxtLevel"), QStringList{"-20.0"}) << "the table level of the CW point";
     const QStringList freqs = sent("TxtFreq");
     ASSERT_EQ(freqs.size(), 1);
     EXPECT_NEAR(vb::Val(freqs.first()), 80, 0.5);

@@ -33,6 +33,13 @@ model::InstrumentPtr byName(InstrKind kind, const QString& name) {
     return model::instruments().collection(kind).Item(name);
 }
 
+// The generator level range follows the chosen device (the amplifier or coupling device the generator
+// drives): its own limits, else 10 and -100 dBm.
+void followDevice(const model::InstrumentPtr& device) {
+    model::takeGeneratorRange(model::App::Conducted, store().CondSettings, device ? device->LevLLimit : -100.0f,
+                              device ? device->LevHLimit : 10.0f);
+}
+
 qint16 meterKindOf(const model::Instrument& meter) {
     if (meter.ForwardOK() && meter.ReverseOK()) return 2;
     return meter.ForwardOK() ? 1 : 0;
@@ -123,8 +130,7 @@ void InstrumentGrids::doubleClick(int kind) {
         case 3:
             w_.ShowDevice(name);
             set.SelDevice = byName(InstrKind::Device, name);
-            g.CondSettings.GenMaxLevel = set.SelDevice ? set.SelDevice->LevHLimit : 10.0f;
-            g.CondSettings.GenMinLevel = set.SelDevice ? set.SelDevice->LevLLimit : -100.0f;
+            followDevice(set.SelDevice);
             break;
         case 4:
             w_.ShowCurrentProbe(name);
@@ -164,15 +170,13 @@ void InstrumentGrids::initComponentsGrid() {
 }
 
 void InstrumentGrids::initDevCPGrid() {
-    GlobalStore& g = store();
     model::InstrumentSet& set = model::instruments();
     if (auto* grid = w_.grid("GridComps", 3)) {
         fillInstrumentGrid(w_, *grid, InstrKind::Device);
         const QString name = windows::rechoose(*grid, remembered(3));
         w_.ShowDevice(name);
         set.SelDevice = byName(InstrKind::Device, name);
-        g.CondSettings.GenMaxLevel = set.SelDevice ? set.SelDevice->LevHLimit : 10.0f;
-        g.CondSettings.GenMinLevel = set.SelDevice ? set.SelDevice->LevLLimit : -100.0f;
+        followDevice(set.SelDevice);
     }
     if (auto* grid = w_.grid("GridComps", 4)) {
         fillInstrumentGrid(w_, *grid, InstrKind::CurrentProbe);

@@ -115,7 +115,9 @@ void Options::testLevelLostFocus() {
     s.TestLevel = level;
     w_.chart().SetLevelRangeList(s.TestLevel);
     w_.chart().SetARangeList(s.TestLevel);
-    if (s.StandardMode) {
+    // A standard sets the tolerance to a quarter of the level. A user's own tolerance stays, unless the
+    // level went below it: the settings would then not read back, so it takes the quarter too.
+    if (s.StandardMode || s.Toller > s.TestLevel) {
         s.Toller = s.TestLevel / 100.0f * 25.0f;
         if (auto* box = w_.textBox("tbToller")) box->setText(masked(s.Toller, "##0.0##"));
         w_.runEnter("tbToller");

@@ -734,6 +734,31 @@ TEST(model_SettingsChecks, BoundsPerApplication) {
     }
 }
 
+// A generator whose range reaches past what a settings file can say is taken narrowed to it, so the settings
+// saved with it read back; a range the file holds is taken as it is.
+TEST_F(model_RecordFiles, GeneratorRangeTakenSoTheSettingsReadBack) {
+    struct Case {
+        App app;
+        float low, high;
+        float min, max;
+    };
+    const Case cases[] = {
+        {App::Radiated, -140, 60, -120, 50},        {App::Conducted, -140, 120, -120, 100},
+        {App::Automotive, -130, 30, -120, 30},      {App::Radiated, -100, 10, -100, 10},
+        {App::Conducted, -110.5f, 13, -110.5f, 13},
+    };
+    for (const Case& c : cases) {
+        TestSettings s;
+        setDefaultSettings(c.app, s, {}, {});
+        takeGeneratorRange(c.app, s, c.low, c.high);
+        EXPECT_EQ(s.GenMinLevel, c.min);
+        EXPECT_EQ(s.GenMaxLevel, c.max);
+        ASSERT_TRUE(writeSettingsFile(path("Var/range.set"), s));
+        TestSettings back;
+        EXPECT_EQ(readSettingsFile(c.app, path("Var/range.set"), back), SettingsRead::Ok) << c.low << " " << c.high;
+    }
+}
+
 TEST(model_SettingsRows, RowCountClampedAndRowsApplied) {
     TestSettings s;
     for (qint16 n : {qint16(-3), qint16(0), qint16(5), qint16(9), qint16(300)}) {

@@ -270,9 +270,12 @@ TEST_F(model_TableSearch, ConductedReasonsAndValues) {
         {"other step type", [](TestSettings& s, CondTable&) { s.StepInPercent = 0; },
          kCrLf + QStringLiteral("STEP TYPE is different"), values150},
         {"percent flag -1 is percent", [](TestSettings& s, CondTable&) { s.StepInPercent = -1; }, {}, {}},
+        {"sweep stepping in MHz over a percent table", [](TestSettings& s, CondTable&) { s.CondStepInPercent = 0; },
+         kCrLf + QStringLiteral("STEP TYPE is different"), values150},
         {"other MHz step",
          [](TestSettings& s, CondTable& t) {
              s.StepInPercent = 0;
+             s.CondStepInPercent = 0;
              t.StepType = 0;
              t.Step = 0.5f;
          },

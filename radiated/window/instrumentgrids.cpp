@@ -60,9 +60,8 @@ void enableReverseCoupling(AerixMainUi& w, bool on) {
 
 // The generator level range follows the chosen generator: its own limits, else 10 and -100 dBm.
 void followGenerator(const model::InstrumentPtr& generator) {
-    model::TestSettings& s = store().RadSettings;
-    s.GenMaxLevel = generator ? generator->LevHLimit : 10.0f;
-    s.GenMinLevel = generator ? generator->LevLLimit : -100.0f;
+    model::takeGeneratorRange(model::App::Radiated, store().RadSettings, generator ? generator->LevLLimit : -100.0f,
+                              generator ? generator->LevHLimit : 10.0f);
 }
 
 }  // namespace

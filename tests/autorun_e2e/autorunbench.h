@@ -56,6 +56,19 @@ inline const QString kMonitorProbe = QStringLiteral("BENCHBCI");
 // The bench's harness without the band where 100 mA cannot be reached.
 inline const QString kReachableBench = QStringLiteral("[automotive]\ninjection-loss = 1:11, 10:12, 100:15, 400:16\n");
 
+// The frequencies of a percent sweep from start to stop, the last on stop.
+inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
+    std::vector<float> f;
+    for (float x = start;; x = model::nextSweepFreq(x, true, percent, 0)) {
+        if (x >= stop) {
+            f.push_back(stop);
+            break;
+        }
+        f.push_back(x);
+    }
+    return f;
+}
+
 class AutoRunBench : public ::testing::Test {
 protected:
     // The bench file of the test (only what differs from the default bench).
@@ -195,27 +208,34 @@ protected:
     }
 
     // The frequency and level the generator held after each of its frequency and level commands, as
-    // the simulator received them.
+    // the simulator received them; from command `from` on (a later run's commands alone), once that
+    // run has sent both a frequency and a level.
     struct GenState {
         float freq = 0;
         float level = 0;
     };
-    std::vector<GenState> generatorStates() const {
+    std::vector<GenState> generatorStates(int from = 0) const {
         std::vector<GenState> out;
         GenState now;
+        int index = 0;
+        bool freqSent = false, levelSent = false;
         for (const QString& c : bench->simulatorCommands()) {
+            const bool counted = index++ >= from;
             const bool freq = c.startsWith(QLatin1String("#SCFR "));
             const bool level = c.startsWith(QLatin1String("#SCLV "));
             if (!freq && !level) continue;
             const float value = c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat();
             (freq ? now.freq : now.level) = value;
-            out.push_back(now);
+            if (!counted) continue;
+            (freq ? freqSent : levelSent) = true;
+            if (freqSent && levelSent) out.push_back(now);
         }
         return out;
     }
-    // Whether the generator held `level` (to the tenth it is sent in) at `freq` at some moment.
-    bool generatorHeld(float freq, float level) const {
-        for (const GenState& s : generatorStates())
+    // Whether the generator held `level` (to the tenth it is sent in) at `freq` at some moment, from
+    // command `from` on.
+    bool generatorHeld(float freq, float level, int from = 0) const {
+        for (const GenState& s : generatorStates(from))
             if (std::abs(s.freq - freq) < 0.0006f * std::max(1.0f, freq) && std::abs(s.level - level) < 0.051f)
                 return true;
         return false;
@@ -230,6 +250,8 @@ protected:
             }
         return out;
     }
+    // The number of commands the simulator has received so far (where a later run's commands begin).
+    int commandCount() const { return int(bench->simulatorCommands().size()); }
     // A meter program heard "EXIT".
     bool meterToldExit(const QString& meter) const {
         for (const QStringList& line : bench->meterLog(meter))
@@ -250,6 +272,25 @@ protected:
         qint16 flag = 0;
         return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
     }
+    // A level table of the flat 100 mA limit (tab_FLAT100), made from the bench's own numbers.
+    void writeBciTable() {
+        const testbench::BenchModel model = bench->model();
+        model::AutoTable t;
+        model::AutoClearTableArray(t);
+        t.StartFreq = 1;
+        t.StopFreq = 400;
+        t.Step = 10;
+        t.LimitName.set(QStringLiteral("FLAT100"));
+        t.Device.set(kBciDevice);
+        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+        for (std::size_t i = 0; i < freqs.size(); ++i) {
+            const double level = *model.levelFor(testbench::Quantity::BciCurrent, 0.095, freqs[i]);
+            t.Levels[i] = model::tenthsOf(level);
+            t.ForwardDbm[i] = float(model.forwardDbm(freqs[i], level));
+            t.ReverseDbm[i] = float(model.reverseDbm(freqs[i], level));
+        }
+        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t));
+    }
     // The image of the chart, saved as test-artifacts/<name>.png.
     void saveChart(const QString& name) {
         QWidget* chart = window->find(QStringLiteral("pctGraph"))->widget();
@@ -266,18 +307,5 @@ protected:
     std::unique_ptr<shell::Launcher> launcher;
     VurizorMainUi* window = nullptr;
 };
-
-// The frequencies of a percent sweep from start to stop, the last on stop.
-inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
-    std::vector<float> f;
-    for (float x = start;; x = model::nextSweepFreq(x, true, percent, 0)) {
-        if (x >= stop) {
-            f.push_back(stop);
-            break;
-        }
-        f.push_back(x);
-    }
-    return f;
-}
 
 }  // namespace tarvo::automotive::testing

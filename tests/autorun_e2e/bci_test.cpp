@@ -79,6 +79,7 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
     choose(kDualMeter);
     ASSERT_EQ(store().TestMethod, 2);
     dialogs.clearRecords();
+    const int testStart = commandCount();  // what the generator held during the calibration does not count
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd());
@@ -91,7 +92,8 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
     EXPECT_EQ(model::theTrace().PointCount(), 64);
     for (int i = 0; i < 64; ++i) {
         const float expected = tableLevel(table, i) - 5.1f;
-        EXPECT_TRUE(generatorHeld(freqs[std::size_t(i)], expected)) << freqs[std::size_t(i)] << " MHz, " << expected;
+        EXPECT_TRUE(generatorHeld(freqs[std::size_t(i)], expected, testStart))
+            << freqs[std::size_t(i)] << " MHz, " << expected;
         EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, expected, 0.01) << i;
     }
     EXPECT_FALSE(rfOnAtSimulator());
@@ -182,6 +184,7 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
     choose(kTerMeter, {}, true);
     ASSERT_EQ(store().TestMethod, 3);
+    const int testStart = commandCount();
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(isSet(store().CurrentProbeRun));
@@ -205,7 +208,7 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         const BciTestValue& r = records[i];
         EXPECT_NEAR(r.RefFreq, freqs[i], freqs[i] * 1e-4);
-        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(table, int(i)) - 6.0f)) << freqs[i] << " MHz";
+        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(table, int(i)) - 6.0f, testStart)) << freqs[i] << " MHz";
         // the limit at factor 4 of the table's forward power
         EXPECT_NEAR(r.CwPowerLimit, table.ForwardDbm[i] + 6.01f, 0.02) << freqs[i];
         // what the forward sensor reads behind its 40 dB coupling, at the level the step dwelt at

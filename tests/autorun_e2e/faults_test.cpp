@@ -12,27 +12,7 @@ namespace {
 
 class FaultRun : public AutoRunBench {
 protected:
-    // A level table for the flat 100 mA limit, made from the bench's own numbers.
-    void writeBciTable() {
-        const testbench::BenchModel model = bench->model();
-        model::AutoTable t;
-        model::AutoClearTableArray(t);
-        t.StartFreq = 1;
-        t.StopFreq = 400;
-        t.Step = 10;
-        t.LimitName.set(QStringLiteral("FLAT100"));
-        t.Device.set(kBciDevice);
-        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
-        for (std::size_t i = 0; i < freqs.size(); ++i) {
-            const double level = *model.levelFor(testbench::Quantity::BciCurrent, 0.095, freqs[i]);
-            t.Levels[i] = model::tenthsOf(level);
-            t.ForwardDbm[i] = float(model.forwardDbm(freqs[i], level));
-            t.ReverseDbm[i] = float(model.reverseDbm(freqs[i], level));
-        }
-        ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t));
-    }
-
-    // A bulk-current-injection test from that table with the dual meter, started and running.
+    // A bulk-current-injection test from the flat table with the dual meter, started and running.
     void startBciTest() {
         writeBciTable();
         open();
@@ -200,6 +180,100 @@ TEST_F(FaultRun, SpaceBarPausesAtTheEndOfTheDwellAndTheContinueSendsTheTableLeve
         EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, tableLevel(t, i), 0.01) << i;
 }
 
+// A pause taken while a closed-loop step is levelled: the levelling tick that falls due while RF is
+// being switched off levels nothing (with RF off it would read no current and raise the level by 10 dB,
+// which the continue would then switch on).
+TEST_F(FaultRun, PauseWhileAClosedLoopStepIsLevelledSendsNoLevel) {
+    writeBciTable();
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    open();
+    bciSettings(3);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    choose(kTerMeter, {}, true);
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    // a fine levelling step: its next tick is due within the time RF off takes
+    auto* probe = window->timer(QStringLiteral("TimerProbe"));
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [&] {
+            return model::theTrace().PointCount() >= 3 && probe->enabled() && probe->interval() == 300 &&
+                   forms::TimerScheduler::instance().nextDueMs() - clock.nowMs() <= 300;
+        },
+        3600 * 1000));
+    const double levelBefore = bench->generatorState()->levelDbm;
+    const int pauseAt = commandCount();
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    ASSERT_EQ(run().phase(), RunPhase::Paused);
+    EXPECT_FALSE(rfOnAtSimulator());
+    for (const QString& c : bench->simulatorCommands().mid(pauseAt))
+        EXPECT_FALSE(c.startsWith(QLatin1String("#SCLV"))) << c.toStdString();
+    window->button(QStringLiteral("cmdMakePause"))->click();  // continue
+    EXPECT_TRUE(rfOnAtSimulator());
+    EXPECT_LE(bench->generatorState()->levelDbm, levelBefore + 0.051);
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+}
+
+// A CW test holds the table point of its CW frequency: its level (method 2) or, levelled in closed loop
+// (method 3), its current limit and its forward-power limit; also after an abort the operator cancels,
+// whose pause and continue must bring back that point, not the sweep's start.
+class CwHold : public FaultRun, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CwHold, HoldsTheCwPointThroughACancelledAbort) {
+    const int method = GetParam();
+    writeBciTable();
+    if (method == 3) {
+        ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    }
+    open();
+    bciSettings(method);
+    model::TestSettings& s = store().AutoSettings;
+    s.TableName.set(QStringLiteral("tab_FLAT100"));
+    s.CWOn = kTrue;
+    s.CWFreq = 50;
+    method == 3 ? choose(kTerMeter, {}, true) : choose(kDualMeter);
+    const int testStart = commandCount();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    forms::TimerScheduler::instance().runUntil([] { return false; }, 10000);
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel);
+    window->button(QStringLiteral("cmdExec"))->click();  // "Abort Test", then Cancel
+    forms::TimerScheduler::instance().runUntil([] { return false; }, 20000);
+
+    EXPECT_TRUE(run().isRunOn());
+    EXPECT_NE(run().phase(), RunPhase::Paused);
+    EXPECT_FALSE(texts().contains(QStringLiteral("The Interlock was activated.")));
+    EXPECT_TRUE(rfOnAtSimulator());
+    model::AutoTable t;
+    ASSERT_TRUE(
+        model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
+    const int k = model::AutoTableIndexOf(t, 50);
+    const float limitDbm = t.ForwardDbm[std::size_t(k)] + 6.0206f;  // factor 4 of the point's forward power
+    const testbench::BenchModel model = bench->model();
+    const std::vector<GenState> held = generatorStates(testStart);
+    ASSERT_FALSE(held.empty());
+    for (const GenState& g : held) {
+        EXPECT_NEAR(g.freq, 50, 0.5) << "the generator left the CW frequency";
+        if (method == 2) {
+            EXPECT_NEAR(g.level, tableLevel(t, k), 0.051) << "another point's level at the CW frequency";
+        }
+        EXPECT_LE(model.forwardPortDbm(g.freq, g.level) + 40, limitDbm + 0.05) << g.level << " dBm";
+    }
+    if (method != 3) return;
+    int records = 0;
+    for (const BciTestValue& r : store().BciTestValues) {
+        if (r.RefFreq == 0) continue;
+        ++records;
+        EXPECT_NEAR(r.RefFreq, 50, 0.5);
+        EXPECT_NEAR(r.CwPowerLimit, limitDbm, 0.02);
+    }
+    EXPECT_GE(records, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CwHold, ::testing::Values(2, 3), [](const ::testing::TestParamInfo<int>& info) {
+    return info.param == 2 ? std::string("FromTheTable") : std::string("ClosedLoop");
+});
+
 // Aborting a calibration: a table of the points so far, none when no point was stored.
 class AbortedCalibration : public FaultRun, public ::testing::WithParamInterface<int> {};
 
@@ -236,6 +310,39 @@ TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
     EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + points);
     EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("None"));
+}
+
+// The abort asked while a calibration is paused leaves it paused, RF off, while the question is open and
+// after a Cancel.
+TEST_F(FaultRun, AbortAskedInAPauseKeepsThePauseWithRfOff) {
+    open();
+    bciSettings();
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    ASSERT_EQ(run().phase(), RunPhase::Paused);
+    bool rfWhileAsked = true;
+    RunPhase phaseWhileAsked = RunPhase::Idle;
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel).whileOpen([&] {
+        // a real box lets the timers run while it is open
+        forms::TimerScheduler::instance().runUntil([] { return false; }, 3000);
+        rfWhileAsked = rfOnAtSimulator();
+        phaseWhileAsked = run().phase();
+    });
+    const int pointsBefore = store().PointIndex;
+    window->button(QStringLiteral("cmdMakeExec"))->click();  // "Abort Cal", then Cancel
+    EXPECT_FALSE(rfWhileAsked);
+    EXPECT_EQ(phaseWhileAsked, RunPhase::Paused);
+    EXPECT_EQ(run().phase(), RunPhase::Paused);
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(store().PointIndex, pointsBefore);
+    EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Continue"));
+    // the operator's continue goes on with the calibration
+    window->button(QStringLiteral("cmdMakePause"))->click();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Calibration Finished")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, AbortedCalibration, ::testing::Values(6, 0),

@@ -92,6 +92,7 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     striplineSettings();
     store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
     ASSERT_EQ(store().TestMethod, 5);
+    const int testStart = commandCount();  // what the generator held during the calibration does not count
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd()) << phaseName(run().phase()) << " " << store().CurFreq << " "
@@ -106,7 +107,7 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         EXPECT_NEAR(values[i].Freq, freqs[i], freqs[i] * 1e-4);
         EXPECT_NEAR(values[i].GenLevel, tableLevel(t, int(i)), 0.01) << freqs[i] << " MHz";
-        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(t, int(i)))) << freqs[i] << " MHz";
+        EXPECT_TRUE(generatorHeld(freqs[i], tableLevel(t, int(i)), testStart)) << freqs[i] << " MHz";
         EXPECT_NEAR(values[i].NetPower,
                     float(model::RadWattToDbm(model::DbmDiffWatt(values[i].FwdPower, values[i].RevPower))), 0.01);
         EXPECT_NEAR(values[i].FwdPower, t.ForwardDbm[i], 0.2) << freqs[i] << " MHz";
@@ -134,6 +135,100 @@ TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked)
     EXPECT_TRUE(window->textBox(QStringLiteral("tbFreqStart"))->enabled());
     EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
     EXPECT_FALSE(rfOnAtSimulator());
+}
+
+// A single-scan CW stripline test holds its CW frequency at that point's table level until it is ended,
+// also after an abort the operator cancels.
+TEST_F(StriplineRun, CwTestHoldsItsTablePointThroughACancelledAbort) {
+    calibrate();
+    striplineSettings();
+    model::TestSettings& s = store().AutoSettings;
+    s.TableName.set(QStringLiteral("tab_100"));
+    s.CWOn = kTrue;
+    s.CWFreq = 50;
+    const int testStart = commandCount();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    forms::TimerScheduler::instance().runUntil([] { return false; }, 10000);
+    dialogs.whenText(QStringLiteral("Sure you want")).answer(vbCancel);
+    window->button(QStringLiteral("cmdExec"))->click();  // "Abort Test", then Cancel
+    forms::TimerScheduler::instance().runUntil([] { return false; }, 20000);
+
+    EXPECT_TRUE(run().isRunOn());
+    EXPECT_TRUE(rfOnAtSimulator());
+    const model::AutoTable t = readTable();
+    const float level = tableLevel(t, model::AutoTableIndexOf(t, 50));
+    const std::vector<GenState> held = generatorStates(testStart);
+    ASSERT_FALSE(held.empty());
+    for (const GenState& g : held) {
+        EXPECT_NEAR(g.freq, 50, 0.5) << "the generator left the CW frequency";
+        EXPECT_NEAR(g.level, level, 0.051) << "another point's level at the CW frequency";
+    }
+}
+
+// A stripline calibration that cannot reach its field below the generator's maximum: the range box, RF
+// off while it asks; Ignore dwells the step at the generator's minimum, Abort ends the run.
+TEST_F(StriplineRun, FieldOutOfTheGeneratorRangeAsksAndIgnoreDwellsAtTheMinimum) {
+    open();
+    striplineSettings();
+    choose(kDualMeter, kStripProbe);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->SetUpTable();
+    store().AutoSettings.GenMaxLevel = -20;  // far too little for 100 V/m
+    bool rfWhileAsked = false;
+    dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbIgnore).times(2).whileOpen([&] {
+        rfWhileAsked = rfWhileAsked || rfOnAtSimulator();
+    });
+    dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbAbort);
+    const int calStart = commandCount();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 3);
+    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox")).value(0).title, QStringLiteral("ISO 11452_5"));
+    EXPECT_FALSE(rfWhileAsked);
+    // each Ignore: the minimum sent, RF on again, the step dwelt there; never a level above the maximum
+    const QStringList commands = bench->simulatorCommands().mid(calStart);
+    EXPECT_EQ(commands.count(QStringLiteral("#SCLV -107.0 dBm*")), 2) << commands.join(" ").toStdString();
+    for (const GenState& g : generatorStates(calStart)) EXPECT_LE(g.level, -20.0f);
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(run().phase(), RunPhase::Idle);
+}
+
+// A field probe that reads over its range in the middle of a stripline calibration: the level drops by
+// 40 dB at once (never below the generator's minimum) and the levelling climbs back; the table made is
+// as good as without the episode.
+TEST_F(StriplineRun, FieldOverRangeDropsTheLevelBy40dBAndTheLevellingRecovers) {
+    open();
+    striplineSettings();
+    choose(kDualMeter, kStripProbe);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->SetUpTable();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return store().PointIndex >= 3 && run().phase() == RunPhase::Levelling; }, 3600 * 1000));
+    const double before = bench->generatorState()->levelDbm;
+    const int overAt = commandCount();
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoK81Strip.form"), QStringLiteral("over-range")));
+    auto levelSent = [&] {
+        for (const QString& c : bench->simulatorCommands().mid(overAt))
+            if (c.startsWith(QLatin1String("#SCLV "))) return true;
+        return false;
+    };
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(levelSent, 60000));
+    EXPECT_NEAR(bench->generatorState()->levelDbm, std::max(before - 40, -107.0), 0.051);
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoK81Strip.form"), QStringLiteral("normal")));
+    EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(texts().contains(QStringLiteral("Calibration Finished"))) << texts().join(" | ").toStdString();
+    const model::AutoTable t = readTable();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    const testbench::BenchModel model = bench->model();
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const double field = model.striplineField(freqs[i], tableLevel(t, int(i)));
+        EXPECT_GE(field, 100 * std::pow(10.0, -0.1 / 20) - 0.01) << freqs[i] << " MHz";
+        EXPECT_LE(field, 110 * std::pow(10.0, 0.1 / 20) + 0.01) << freqs[i] << " MHz";
+    }
 }
 
 TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {

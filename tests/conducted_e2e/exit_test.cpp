@@ -89,3 +89,116 @@ INSTANTIATE_TEST_SUITE_P(Closing, CondExit,
 
 }  // namespace
 }  // namespace tarvo::conducted::testing
+
+namespace tarvo::conducted::testing {
+namespace {
+
+// Where the close arrives: inside a driver exchange's yield while the step timer works (the operator's
+// click taken by the event pass after a poke), or from a message box the step handler shows.
+enum class Inside { StepExchange, LevellingExchange, BreakPointBox };
+
+struct NestedCase {
+    const char* name;
+    bool launcher;
+    Inside inside;
+};
+
+class CondNestedExit : public CondBench, public ::testing::WithParamInterface<NestedCase> {
+protected:
+    CondNestedExit() {
+        start = 10;
+        stop = 30;
+    }
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.BreakFreq[0] = 20;
+        s.BreakComment[0].set(QStringLiteral("change the clamp"));
+    }
+    // Asks the window, or the launcher, to close as the operator's click on its close box would.
+    void postClose(bool viaLauncher) {
+        QWidget* target = viaLauncher ? static_cast<QWidget*>(launcher.get()) : window->parentWidget();
+        QMetaObject::invokeMethod(
+            target, [target] { target->close(); }, Qt::QueuedConnection);
+    }
+    static bool serves(const char* driver) {
+        exchange::Link probe;
+        return probe.open(QString::fromLatin1(driver), "FORM1", 2000) == 0;
+    }
+};
+
+TEST_P(CondNestedExit, EndsTheRunWithRfOffAndLeavesNothingBehind) {
+    const NestedCase& c = GetParam();
+    const bool calibration = c.inside == Inside::LevellingExchange;
+    if (!calibration) {
+        writeTable("tabc_10", -22, 10, 30);
+        tableName = QStringLiteral("tabc_10");
+    }
+    openOnBench();
+    dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
+    dialogs.whenText("want to EXIT").answer(vbOK);
+    bool posted = false;
+    // the close arrives once the run is well under way, in the first event pass of the chosen kind
+    auto wanted = [&] {
+        if (posted || store().PointIndex < 5 || !window) return false;
+        return c.inside == Inside::StepExchange ? phase() == RunPhase::Stepping : phase() == RunPhase::Levelling;
+    };
+    const auto realYield = driverlink::services().yield;
+    driverlink::services().yield = [&, realYield] {
+        if (c.inside != Inside::BreakPointBox && wanted()) {
+            posted = true;
+            postClose(c.launcher);
+        }
+        realYield();
+    };
+    dialogs.whenTitle("Break point  1").whileOpen([&] {
+        if (c.inside != Inside::BreakPointBox) return;
+        posted = true;
+        postClose(c.launcher);
+        QApplication::processEvents();
+    });
+    QPointer<WirixMainUi> w = window;
+    if (calibration) {
+        window->tabStrip("SSTMain")->setTab(0);
+        window->option("optTable", 1)->setValue(true);
+        click("optTable", 1);
+        click("cmdMakeExec");
+    } else {
+        startTest(0);
+    }
+    ASSERT_TRUE(runUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull();
+    })) << messages().join(" / ").toStdString();
+    driverlink::services().yield = realYield;
+    window = nullptr;
+    EXPECT_TRUE(posted);
+
+    // RF went off and stayed off: after the last "OFF" the generator heard no frequency, level or RF on
+    const QStringList commands = bench->simulatorCommands();
+    const int off = int(commands.lastIndexOf("#SRFO OFF*"));
+    ASSERT_GE(off, 0);
+    for (const QString& later : commands.mid(off + 1))
+        EXPECT_TRUE(later.startsWith("#SMON") || later.startsWith("#?")) << later.toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+    QElapsedTimer waited;
+    waited.start();
+    while ((serves("TarvoQ51") || serves("TarvoM42CdnTER")) && waited.elapsed() < 10000) QThread::msleep(20);
+    EXPECT_FALSE(serves("TarvoQ51")) << "the generator's driver heard EXIT";
+    EXPECT_FALSE(serves("TarvoM42CdnTER")) << "the meter's driver heard EXIT";
+    EXPECT_EQ(messages().filter("comunication error").size(), 0) << messages().join(" / ").toStdString();
+    EXPECT_FALSE(isSet(store().MeasureActive));
+    // no timer of the gone window is left to tick
+    EXPECT_TRUE(runUntil([] { return false; }, 5000) == false);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosingInsideAStep, CondNestedExit,
+                         ::testing::Values(NestedCase{"WindowInStepExchange", false, Inside::StepExchange},
+                                           NestedCase{"LauncherInStepExchange", true, Inside::StepExchange},
+                                           NestedCase{"WindowInLevellingExchange", false, Inside::LevellingExchange},
+                                           NestedCase{"LauncherInLevellingExchange", true, Inside::LevellingExchange},
+                                           NestedCase{"WindowFromBreakPointBox", false, Inside::BreakPointBox},
+                                           NestedCase{"LauncherFromBreakPointBox", true, Inside::BreakPointBox}),
+                         [](const ::testing::TestParamInfo<NestedCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace tarvo::conducted::testing
