@@ -519,6 +519,9 @@ TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
     const QStringList report = files::readTextLines(path(QStringLiteral("Reports/DEMO RUN.txt")));
     EXPECT_EQ(report.filter(QStringLiteral("Calibration Table name: CAL4")).size(), 1)
         << report.join('\n').toStdString();
+    const QStringList peak = report.filter(QStringLiteral("Peak Conservation:"));
+    ASSERT_EQ(peak.size(), 1);
+    EXPECT_TRUE(peak.first().trimmed().endsWith(QLatin1String("Yes"))) << peak.first().toStdString();
     QList<const model::TracePoint*> points;
     for (const model::TracePoint& p : model::theTrace().Points)
         if (!p.isBreak()) points << &p;
