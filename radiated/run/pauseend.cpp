@@ -119,7 +119,9 @@ void RadRun::setPause() {
     setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
     setEnabled(QStringLiteral("cmdPause"), false);
     setEnabled(QStringLiteral("cmdExec"), false);
-    EnableFreqSpin(true);
+    // A CW hold has one frequency: stepping it would leave the CW frequency (and a multi-scan CW row,
+    // whose range is unset, would send -1 MHz, which the generator refuses and the run ends on).
+    EnableFreqSpin(!g.RadSettings.CWOn);
     EnableLevelSpin(true);
     setEnabled(QStringLiteral("cmdRF"), true);
     setEnabled(QStringLiteral("cmdMod"), true);

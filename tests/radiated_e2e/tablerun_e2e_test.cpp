@@ -416,6 +416,10 @@ TEST_P(InterlockDuringACwHold, PausesTheHoldThenResumesItAtItsFrequencyAndLevelF
     idleFor(30000);
     EXPECT_EQ(count(told), 1);
     EXPECT_TRUE(generatorCommands().mid(commandsPaused).filter(QStringLiteral("#SRFO ON")).isEmpty());
+    // the hold has one frequency: no frequency step buttons, the level ones as in any pause
+    EXPECT_FALSE(window->find(QStringLiteral("cmdFreqSpinUp"))->visible());
+    EXPECT_FALSE(window->find(QStringLiteral("cmdFreqSpinDw"))->visible());
+    EXPECT_TRUE(window->find(QStringLiteral("cmdLevelSpinUp"))->visible());
 
     // the door closed and the entry saved: the hold goes on where it was
     closeInterlock();
