@@ -327,12 +327,10 @@ TableAccess autoAccess(AutoTable& table) {
     return a;
 }
 
-}  // namespace
-
-namespace {
 bool readRadTable(const QString& folder, const QString& name, RadTable& t) {
     return RadReadTableFile(folderWithSlash(folder) + name, t);
 }
+
 }  // namespace
 
 bool FindCalTable(TestSettings& s, RadTable& table) {
