@@ -226,6 +226,7 @@ private:
     bool passEvents();
     int exitsTold_ = 0;  // how many times the drivers were told "EXIT"
     bool inErrorRoutine_ = false;
+    bool switchingRfOn_ = false;     // an RF on is under way
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
     int runEndings_ = 0;
     std::array<exchange::StartedProcess, 3> started_;  // by BoxGroup

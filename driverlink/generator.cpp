@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QScopeGuard>
+
 #include "driverlink/replies.h"
 #include "model/levelling.h"
 #include "model/numtext.h"
@@ -372,8 +374,19 @@ void DriverLink::switchRfOn() {
     // The communication-error routine has switched RF off: a run timer that ticks under its message box
     // does not switch it on again.
     if (inErrorRoutine_) return;
+    // An RF on met while another one waits (for the driver, or on the interlock's message, with the RF
+    // button or a manual meter timer) does nothing: the operator is told once.
+    if (switchingRfOn_) return;
+    switchingRfOn_ = true;
+    auto done = qScopeGuard([this] { switchingRfOn_ = false; });
     const int errorsBefore = runEndings_;
-    if (checkILok() || runEndings_ != errorsBefore) return;
+    if (checkILok()) {
+        // RF is off while the interlock is open: the RF button comes up, so a manual meter timer that
+        // follows the button does not ask (and tell the operator) again at every tick.
+        setRfButton(false);
+        return;
+    }
+    if (runEndings_ != errorsBefore) return;
     if (isSet(rfState())) return;
     if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
     waitMs(traits_.rfOnBeforeMs);

@@ -327,13 +327,22 @@ TableAccess autoAccess(AutoTable& table) {
     return a;
 }
 
+bool readRadTable(const QString& folder, const QString& name, RadTable& t) {
+    return RadReadTableFile(folderWithSlash(folder) + name, t);
+}
+
 }  // namespace
 
 bool FindCalTable(TestSettings& s, RadTable& table) {
-    const auto read = [](const QString& folder, const QString& name, RadTable& t) {
-        return RadReadTableFile(folderWithSlash(folder) + name, t);
-    };
-    return findLevelTable(radTableRules(s), s, accessTo(table, read));
+    return findLevelTable(radTableRules(s), s, accessTo(table, readRadTable));
+}
+
+bool FindCwCalTable(const TestSettings& row, RadTable& table) {
+    TestSettings rec = row;
+    rec.StartFreq = rec.StopFreq = row.CWFreq;
+    TableSearchRules rules = radTableRules(rec);
+    rules.Step = TableSearchRules::StepCheck::None;  // a CW row has no step
+    return findLevelTable(rules, rec, accessTo(table, readRadTable));
 }
 
 bool CondFindMatchingTable(TestSettings& s, CondTable& table) {

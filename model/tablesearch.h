@@ -105,6 +105,9 @@ TableSearchRules autoTableRules(const TestSettings& autoSettings, const QString&
 // The radiated table of a settings record (RadSettings, or a multi-scan row
 // built from it) into `table` (RadTableData).
 bool FindCalTable(TestSettings& settings, RadTable& table);
+// The table of a CW multi-scan row (its own name, level and CW frequency): as FindCalTable for a
+// scan over the CW frequency alone, without the step check.
+bool FindCwCalTable(const TestSettings& row, RadTable& table);
 // The conducted table of CondSettings into CondTableData.
 bool CondFindMatchingTable(TestSettings& condSettings, CondTable& table);
 // The automotive table of AutoSettings into AutoTableData. `testMethod` 5 is

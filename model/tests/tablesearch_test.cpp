@@ -430,3 +430,40 @@ TEST_F(model_TableSearch, AutomotiveValuesText) {
         EXPECT_EQ(lastText(), c.text) << c.what;
     }
 }
+
+// A CW multi-scan row: its own named table, checked over the CW frequency alone (its step, -1, is not
+// compared) and for its level.
+TEST_F(model_TableSearch, CwRowTakesItsOwnTable) {
+    struct Case {
+        const char* name;
+        float cwFreq, tableLevel;
+        bool found;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Inside", 100, 10, true, ""},
+        {"AtTheTableStart", 80, 10, true, ""},
+        {"BelowTheTable", 70, 10, false, "Start is lower than Table"},
+        {"AboveTheTable", 950, 10, false, "Stop is higher than Table"},
+        {"OtherLevel", 100, 3, false, "LIMIT is different"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(QStringLiteral("Calibrations/CW.FAC"), radTable(80, 900, c.tableLevel));
+        TestSettings row = radSetup("CW");
+        row.StartFreq = row.StopFreq = row.StepFreq = row.StepPercent = -1;
+        row.CWOn = -1;
+        row.CWFreq = c.cwFreq;
+        radData = RadTable{};
+        boxes.clearRecords();
+        EXPECT_EQ(FindCwCalTable(row, radData), c.found);
+        if (c.found) {
+            EXPECT_EQ(radData, radTable(80, 900, c.tableLevel));
+            EXPECT_TRUE(boxes.records().isEmpty());
+        } else {
+            ASSERT_FALSE(boxes.records().isEmpty());
+            EXPECT_TRUE(lastText().contains(QLatin1String(c.reason))) << lastText().toStdString();
+            EXPECT_FALSE(lastText().contains(QLatin1String("STEP"))) << lastText().toStdString();
+        }
+    }
+}

@@ -289,6 +289,14 @@ void RadRun::timerContinueTick() {
     RadRunState& r = radRun();
     timer(QStringLiteral("TimerContinue"), false);
     if (!isSet(g.SweepActive) || phase() == RunPhase::Ending) return;
+    // A CW hold of a test has no stop frequency to reach (a multi-scan CW row holds -1 there): a
+    // continue after a pause takes the hold up again at the frequency held.
+    if (s.CWOn && r.CalPosition == 0) {
+        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
+        setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);
+        driverlink::RadSetFreq(g.CurFreq);
+        return;
+    }
     if (g.NextFreq < s.StopFreq) {
         if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
         setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);

@@ -33,14 +33,28 @@ float elapsedSeconds(float start) {
 
 }  // namespace
 
-void RadRun::cmdPauseClick() { store().PauseRequest = kTrue; }
+// A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
+// the button reads "Continue" and continues the test (its event-log window has gone).
+void RadRun::cmdPauseClick() {
+    if (pausedCaption() && isSet(store().TestPaused)) {
+        setPause();
+        return;
+    }
+    store().PauseRequest = kTrue;
+}
 
 void RadRun::setPause() {
     GlobalStore& g = store();
     if (pausedCaption()) {
-        // Continue. An open interlock is told once and the run stays paused.
+        // Continue. An open interlock is told once and the run stays paused; a test is then continued
+        // from the pause button, since the event-log window that asked has closed.
         const int endings = driverlink::rad().runEndings();
-        if (driverlink::RadCheckILok() || driverlink::rad().runEndings() != endings) return;
+        if (driverlink::RadCheckILok()) {
+            if (!isSet(g.MakingTable) && driverlink::rad().runEndings() == endings)
+                setEnabled(QStringLiteral("cmdPause"), true);
+            return;
+        }
+        if (driverlink::rad().runEndings() != endings) return;
         // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
         // RF off again while the continue waits for the generator.
         timer(QStringLiteral("TimerFieldMeter"), false);
@@ -56,6 +70,8 @@ void RadRun::setPause() {
             g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
         }
         if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        // a timed CW hold is held for its whole time with RF on
+        if (g.RadSettings.CWOn) cwDeadlineMs_ += Clock::instance().nowMs() - pausedAtMs_;
         if (!isSet(g.MakingTable)) {
             focus(QStringLiteral("cmdPause"));
             timer(QStringLiteral("TimerLoggin"), true);
@@ -91,6 +107,7 @@ void RadRun::setPause() {
         timer(QStringLiteral("TimerLoggin"), false);
     }
     g.TestPaused = kTrue;
+    pausedAtMs_ = Clock::instance().nowMs();
     setPhase(RunPhase::Paused);
     driverlink::RadRFOFF();
     SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));
@@ -102,7 +119,9 @@ void RadRun::setPause() {
     setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
     setEnabled(QStringLiteral("cmdPause"), false);
     setEnabled(QStringLiteral("cmdExec"), false);
-    EnableFreqSpin(true);
+    // A CW hold has one frequency: stepping it would leave the CW frequency (and a multi-scan CW row,
+    // whose range is unset, would send -1 MHz, which the generator refuses and the run ends on).
+    EnableFreqSpin(!g.RadSettings.CWOn);
     EnableLevelSpin(true);
     setEnabled(QStringLiteral("cmdRF"), true);
     setEnabled(QStringLiteral("cmdMod"), true);

@@ -126,6 +126,7 @@ private:
     bool startDelay();
     // 6.102
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
+    void holdDwellUntilTheTail(bool tableRun);
     void commonTail(bool tableRun);
     // 6.103
     void recordWithPowerMeter(float level);
@@ -164,6 +165,7 @@ private:
     Form& w_;
     RadWindowCalls& calls_;
     qint64 cwDeadlineMs_ = 0;  // a timed CW row of a multi-scan run ends here (monotonic clock)
+    qint64 pausedAtMs_ = 0;    // when the run last paused (a timed CW hold gets its paused time back)
     bool calibrationStepping_ = false;
 };
 

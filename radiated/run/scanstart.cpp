@@ -201,11 +201,18 @@ void RadRun::StartScan() {
     // 10. the first frequency
     if (!s.CWOn) {
         if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        holdDwellUntilTheTail(tableRun);
         commonTail(tableRun);
         return;
     }
     if (s.MultiScan) cwDeadlineMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
     if (tableRun) {
+        // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
+        if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {
+            unlock();
+            RadEndRun(true);
+            return;
+        }
         if (!tableHasFrequency(g.RadTableData, s.CWFreq)) {
             unlock();
             RadEndRun(true);
@@ -215,7 +222,10 @@ void RadRun::StartScan() {
         }
         const int i = model::RadTableIndexOf(g.RadTableData, s.CWFreq);
         qint16 flag = 0;
-        if (driverlink::RadSetFreq(float(g.RadTableData.pointFreq(i))) == driverlink::Outcome::RunEnded) return;
+        // the frequency held is the table's point: a continue after a pause sends it again with its level
+        g.CurFreq = float(g.RadTableData.pointFreq(i));
+        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        holdDwellUntilTheTail(true);
         g.CurLevel =
             float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
         if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
@@ -227,6 +237,7 @@ void RadRun::StartScan() {
         driverlink::services().wait(200);
         timer(QStringLiteral("TimerDwell"), true);
     } else {
+        g.CurFreq = s.CWFreq;
         if (driverlink::RadSetFreq(s.CWFreq) == driverlink::Outcome::RunEnded) return;
         if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
         if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
@@ -235,6 +246,16 @@ void RadRun::StartScan() {
     setEnabled(QStringLiteral("cmdPause"), false);
     SetStatus(QStringLiteral("CW MODE"));
     commonTail(tableRun);
+}
+
+// The frequency command of a table run arms the dwell at once; the first point's dwell counts from
+// the end of the start, when its level, modulation and RF are on. A short dwell that ran within the
+// start's commands read the meters with RF still off (a forward/reverse pause) and then had RF switched
+// on by the start while the test stood paused.
+void RadRun::holdDwellUntilTheTail(bool tableRun) {
+    if (!tableRun) return;
+    timer(QStringLiteral("TimerDwell"), false);
+    timer(QStringLiteral("TimerContinue"), false);
 }
 
 // 11. level, modulation (sent again) and RF on, one reading thrown away, the dwell or the levelling.
@@ -281,7 +302,11 @@ bool RadRun::CheckMultiscanTables() {
         rec.CWOn = s.MsCWOn[i];
         rec.CWFreq = s.MsCWFreq[i];
         if (rec.CWOn) {
-            if (!tableHasFrequency(g.RadTableData, rec.CWFreq)) {
+            // a CW row is held at the level of its own table, not of the table loaded last
+            if (!model::FindCwCalTable(rec, g.RadTableData)) {
+                lineMessage(row);
+                ok = false;
+            } else if (!tableHasFrequency(g.RadTableData, rec.CWFreq)) {
                 MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
                 lineMessage(row);
                 ok = false;

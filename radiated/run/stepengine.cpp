@@ -185,7 +185,19 @@ void RadRun::CheckCWTime() {
         RadEndRun(false);
         return;
     }
-    timer(isTableLevelRun() ? QStringLiteral("TimerDwell") : QStringLiteral("TimerProbe"), true);
+    if (!isTableLevelRun()) {
+        timer(QStringLiteral("TimerProbe"), true);  // the levelling asks about the interlock at each tick
+        return;
+    }
+    // A table hold sends nothing while it holds: the interlock is asked here, so a door opened during
+    // the hold pauses it (RF off, the operator told) rather than letting it run on without a field.
+    const int endings = driverlink::rad().runEndings();
+    if (driverlink::RadCheckILok()) {
+        setPause();
+        return;
+    }
+    if (driverlink::rad().runEndings() != endings) return;
+    timer(QStringLiteral("TimerDwell"), true);
 }
 
 void RadRun::timerFieldMeterTick() {

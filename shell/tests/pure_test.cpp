@@ -224,7 +224,7 @@ TEST(shell_ReportHeader, RadiatedSingleScanLayoutByteForByte) {
         L("R300", 20) + "\r\n" + "\t" + L("Field Meter:", 20) + "\t    " + none + none + none + "\r\n" +
         ambientAndNote() + line1("Start Frequency:", "80 MHz") + line1("Stop Frequency:", "1000 MHz") +
         line1("Step Frequency:", "1 %") + line1("Modulation type:", "Int Pulse 100Hz") +
-        line1("Modulation depth:", "80 %") + line1("Peak Conservation:", "No") + line1("Limit:", "10 V/m") +
+        line1("Modulation depth:", "80 %") + line1("Peak Conservation:", "Yes") + line1("Limit:", "10 V/m") +
         line1("Tolerance:", "0.5 V/m") + "\r\n" + line1("Dwell Time:", "1.5 s") + "\t" +
         L("Calibration Table name:", 23) + " " + L("CAL16.FAC", 50) + "\r\n" + "\r\n";
     EXPECT_EQ(bytesOf(composeReportHeader(radiatedContext(), entries())), expected);

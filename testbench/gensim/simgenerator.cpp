@@ -42,6 +42,7 @@ QByteArray SimGenerator::feed(const QByteArray& bytes) {
         const QByteArray command = pending_.mid(start, end - start + 1);
         pending_.remove(0, end + 1);
         commands_ << command;
+        followInterlockFault();
         // A generator that stopped answering takes no command either.
         const bool silent = options_.silent || (options_.silentAfter >= 0 && answered_ >= options_.silentAfter);
         QByteArray reply = silent ? QByteArray() : answer(command);
@@ -56,6 +57,17 @@ QByteArray SimGenerator::feed(const QByteArray& bytes) {
         }
     }
     return out;
+}
+
+// The interlock as the fault stands when a command arrives: open from the n-th frequency on (also when
+// the fault is set after it, the door opened during a hold: RF drops), closed again once the fault is
+// taken away (the door shut).
+void SimGenerator::followInterlockFault() {
+    const bool open = options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep;
+    if (open == state_.interlock) return;
+    state_.interlock = open;
+    if (open) state_.rfOn = false;
+    ++state_.sequence;
 }
 
 QByteArray SimGenerator::answer(const QByteArray& command) {

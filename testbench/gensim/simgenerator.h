@@ -50,6 +50,7 @@ public:
 
 private:
     QByteArray answer(const QByteArray& command);
+    void followInterlockFault();
     QByteArray setting(const QByteArray& key, const QByteArray& argument);
     QByteArray query(const QByteArray& body);
     bool takeSetting(const QByteArray& key, const QByteArray& argument);

@@ -61,9 +61,14 @@ TEST(testbench_SimGenerator, InterlockOpensAtTheNthFrequencyAndKeepsRfOff) {
     EXPECT_EQ(generator.feed("#SCFR 82*#?UPP*#SRFO ON*#?RFO *"), QByteArray("CFR=OK*UPP=08*RFO=ILCK*RFO=Off*"));
     EXPECT_TRUE(generator.state().interlock);
     EXPECT_FALSE(generator.state().hasSignal());
-    // With the fault taken away the next frequency finds the interlock closed again.
+    // With the fault taken away the interlock is closed again at the next command, before any frequency.
     generator.options().interlockAtStep = -1;
-    EXPECT_EQ(generator.feed("#SCFR 83*#SRFO ON*#?UPP*"), QByteArray("CFR=OK*RFO=OK*UPP=00*"));
+    EXPECT_EQ(generator.feed("#?UPP*#SRFO ON*"), QByteArray("UPP=00*RFO=OK*"));
+    EXPECT_TRUE(generator.state().hasSignal());
+    // Set again after its frequency has passed, the fault opens the interlock at the next command.
+    generator.options().interlockAtStep = 2;
+    EXPECT_EQ(generator.feed("#?UPP*"), QByteArray("UPP=08*"));
+    EXPECT_FALSE(generator.state().rfOn);
 }
 
 TEST(testbench_SimGenerator, StopsAnsweringAfterNCommandsAndTakesNoMore) {
