@@ -131,14 +131,14 @@ void TableEditor::takeOver() {
         text.remove(QLatin1String(unit));
         return model::fixedDecimal(text.trimmed());
     };
-    // T2 - T3
+    // start and stop frequencies
     if (auto* box = w_.textBox("tbFreqStart")) box->setText(stripped(boxText(w_, 0), "MHz"));
     w_.runLostFocus("tbFreqStart");
     black(w_, 0);
     if (auto* box = w_.textBox("tbFreqStop")) box->setText(stripped(boxText(w_, 1), "MHz"));
     w_.runLostFocus("tbFreqStop");
     black(w_, 1);
-    // T4: the step unit first (its handler shows the stored step), then the table's step in that unit
+    // the step unit first (its handler shows the stored step), then the table's step in that unit
     const QString stepText = boxText(w_, 2);
     const bool percent = stepText.contains(QLatin1Char('%'));
     if (auto* chk = w_.check("chkStep"); chk && chk->value() != (percent ? 1 : 0)) {
@@ -148,12 +148,12 @@ void TableEditor::takeOver() {
     if (auto* box = w_.textBox("tbFreqStep")) box->setText(stripped(stepText, percent ? "%" : "MHz"));
     w_.runLostFocus("tbFreqStep");
     black(w_, 2);
-    // T5
+    // the test level
     const float level = windows::readNumber(stripped(boxText(w_, 3), "V"));
     if (auto* list = w_.combo("cbLimit")) list->setText(windows::plain(level).trimmed());
     w_.runLostFocus("cbLimit");
     black(w_, 3);
-    // T6
+    // the set-up's impedance
     showStoredImpedance(w_);
     black(w_, 7);
     g.FillingTableGrid = kFalse;

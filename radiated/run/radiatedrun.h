@@ -119,24 +119,24 @@ public:
     void timerFieldMeterTick();
 
 private:
-    // 6.101
+    // start (start.cpp)
     void InitRunControlsList();
     void startRun();
     void abortRun();
     bool startDelay();
-    // 6.102
+    // scan start (scanstart.cpp)
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
     void holdDwellUntilTheTail(bool tableRun);
     void commonTail(bool tableRun);
-    // 6.103
+    // step engine (stepengine.cpp)
     void recordWithPowerMeter(float level);
     void CheckCWTime();
-    // 6.104
+    // field levelling (levelling.cpp)
     void levelOutOfRange();
     void settleAt(float level, bool oscillation);
-    // 6.106
+    // pause and end (pauseend.cpp)
     void writeMeasurementLog();
-    // 6.108
+    // calibration (calibration.cpp)
     void startCalibration();
     void abortCalibration();
     void CalibrationStep();
@@ -144,7 +144,7 @@ private:
     void lastPosition();
     void makeTableByMethod();
     bool calibrationRefused();
-    // 6.110
+    // table making (tablemaking_run.cpp)
     bool makeTable(bool constantField, int positions);
     // the window
     void setEnabled(const QString& name, bool on, int index = -1);
