@@ -71,10 +71,10 @@ QString unitOf(const ReportContext& c) {
     return c.app == model::App::Conducted ? QStringLiteral(" V") : QStringLiteral(" V/m");
 }
 
-// A radiated test with peak conservation takes its levels from the level table: its switch is the
-// level-table switch of the record (the automotive record has a peak-conservation field of its own).
-QString peakLine(const ReportContext& c, const model::TestSettings& s) {
-    const bool peak = c.app == model::App::Radiated ? s.StandardMode != 0 : s.PeakConservation != 0;
+// "Peak conservation" in the report is the record's level-table switch: a test that takes its levels from
+// the level table keeps the calibrated peak. (The automotive modulation correction is another field.)
+QString peakLine(const model::TestSettings& s) {
+    const bool peak = s.StandardMode != 0;
     return labelLine(QStringLiteral("Peak Conservation:"), peak ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
@@ -129,7 +129,7 @@ QString multiScanRow(const ReportContext& c, int i) {
         if (validModulation(c, mod)) out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, mod), 2);
         if (mod != 0)
             out += labelLine(QStringLiteral("Modulation depth:"), numberText(s.MsDepth[r]) + QStringLiteral(" %"), 2);
-        out += peakLine(c, s);
+        out += peakLine(s);
         out +=
             TAB + TAB + L(QStringLiteral("Limit:"), 23) + R(numberText(s.MsTestLevel[r]), 15) + unitOf(c) + CRLF + CRLF;
         out += labelLine(QStringLiteral("Dwell Time:"), numberText(s.MsDwell[r] / 1000.0f) + QStringLiteral(" s"), 2);
@@ -189,7 +189,7 @@ QString singleScan(const ReportContext& c, const ReportEntries& e) {
         out += labelLine(QStringLiteral("Modulation type:"), modulationName(c, s.ModIndex));
     if (s.ModIndex != 0)
         out += labelLine(QStringLiteral("Modulation depth:"), numberText(s.Depth) + QStringLiteral(" %"));
-    out += peakLine(c, s);
+    out += peakLine(s);
     if (c.app == model::App::Automotive && (c.testMethod == 2 || c.testMethod == 3)) {
         out += limitTable(c);
     } else {

@@ -303,12 +303,29 @@ TEST(shell_ReportHeader, MultiScanRowsAndConductedNote) {
         "\tMulti scan setting n\xB0"
         "2\r\n" +
         line2("Start Frequency:", "0.15 MHz") + line2("Stop Frequency:", "80 MHz") + line2("Step Frequency:", "1 %") +
-        line2("Modulation type:", "mod1") + line2("Modulation depth:", "80 %") + line1("Peak Conservation:", "No") +
+        line2("Modulation type:", "mod1") + line2("Modulation depth:", "80 %") + line1("Peak Conservation:", "Yes") +
         "\t\t" + L("Limit:", 23) + R("3", 15) + " V\r\n\r\n" + line2("Dwell Time:", "0.5 s") +
         line2("Calibration Table name:", "COND_TAB_LONG_N") + "\r\n";
     const std::string tail = "\t* N.B.: The first sweep is done without modulation.\r\n";
     EXPECT_NE(text.find("Test settings:\r\n" + rows + tail), std::string::npos) << text;
     EXPECT_TRUE(header.endsWith(QString::fromStdString(tail)));
+}
+
+// "Peak Conservation" tells whether the test takes its levels from the level table, in every application;
+// the automotive modulation-correction switch does not change it.
+TEST(shell_ReportHeader, PeakConservationIsTheLevelTableSwitch) {
+    LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    for (const model::App app : {model::App::Radiated, model::App::Conducted, model::App::Automotive}) {
+        for (const qint16 tableMode : {qint16(0), qint16(1), qint16(-1)}) {
+            ReportContext c = radiatedContext();
+            c.app = app;
+            c.settings.StandardMode = tableMode;
+            c.settings.PeakConservation = tableMode ? 0 : 1;
+            const std::string text = bytesOf(composeReportHeader(c, entries()));
+            EXPECT_NE(text.find(line1("Peak Conservation:", tableMode ? "Yes" : "No")), std::string::npos)
+                << int(app) << " " << tableMode;
+        }
+    }
 }
 
 TEST(shell_ReportHeader, ReportFileNamesStayInReports) {
