@@ -70,6 +70,24 @@ protected:
         choose(3, device);
     }
 
+    // Opens the window on the bench and starts a method-0 test from the flat table tabc_10 (10-30 MHz), or
+    // the operator's calibration, without waiting for it.
+    void startOnBench(bool calibration) {
+        if (!calibration) {
+            writeTable("tabc_10", -22, 10, 30);
+            tableName = QStringLiteral("tabc_10");
+        }
+        openOnBench();
+        if (calibration) {
+            window->tabStrip("SSTMain")->setTab(0);
+            window->option("optTable", 1)->setValue(true);
+            click("optTable", 1);
+            click("cmdMakeExec");
+        } else {
+            startTest(0);
+        }
+    }
+
     // The operator's calibration: the set-up table tab, the calibration option (its name "tabc_10"),
     // Start Cal; the sweep runs to its table.
     void calibrate() {

@@ -18,9 +18,10 @@ struct ExitCase {
     bool calibration;  // a calibration runs, else a method-0 test
 };
 
-class CondExit : public CondBench, public ::testing::WithParamInterface<ExitCase> {
+// A run on the 10-30 MHz sweep, and what its closing must leave behind.
+class CondClosing : public CondBench {
 protected:
-    CondExit() {
+    CondClosing() {
         start = 10;
         stop = 30;
     }
@@ -28,23 +29,30 @@ protected:
         exchange::Link probe;
         return probe.open(QString::fromLatin1(driver), "FORM1", 2000) == 0;
     }
+    // The generator heard RF off while its driver still had the port, and no frequency, level or RF on
+    // after it; then both drivers heard "EXIT" and went, and no communication error was told.
+    void expectRfOffThenTheDriversGone() {
+        const QStringList commands = bench->simulatorCommands();
+        const int off = int(commands.lastIndexOf("#SRFO OFF*"));
+        ASSERT_GE(off, 0);
+        for (const QString& later : commands.mid(off + 1))
+            EXPECT_TRUE(later.startsWith("#SMON") || later.startsWith("#?")) << later.toStdString();
+        EXPECT_FALSE(bench->generatorState()->rfOn);
+        QElapsedTimer waited;
+        waited.start();
+        while ((serves("TarvoQ51") || serves("TarvoM42CdnTER")) && waited.elapsed() < 10000) QThread::msleep(20);
+        EXPECT_FALSE(serves("TarvoQ51")) << "the generator's driver heard EXIT";
+        EXPECT_FALSE(serves("TarvoM42CdnTER")) << "the meter's driver heard EXIT";
+        EXPECT_EQ(messages().filter("comunication error").size(), 0) << messages().join(" / ").toStdString();
+        EXPECT_FALSE(isSet(store().MeasureActive));
+    }
 };
+
+class CondExit : public CondClosing, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(CondExit, EndsTheRunWithRfOffBeforeTheDriversHearExit) {
     const ExitCase& c = GetParam();
-    if (!c.calibration) {
-        writeTable("tabc_10", -22, 10, 30);
-        tableName = QStringLiteral("tabc_10");
-    }
-    openOnBench();
-    if (c.calibration) {
-        window->tabStrip("SSTMain")->setTab(0);
-        window->option("optTable", 1)->setValue(true);
-        click("optTable", 1);
-        click("cmdMakeExec");
-    } else {
-        startTest(0);
-    }
+    startOnBench(c.calibration);
     ASSERT_TRUE(runUntil([&] { return store().PointIndex >= 12; })) << messages().join(" / ").toStdString();
     ASSERT_TRUE(bench->generatorState()->rfOn);
     ASSERT_TRUE(serves("TarvoQ51"));
@@ -61,23 +69,9 @@ TEST_P(CondExit, EndsTheRunWithRfOffBeforeTheDriversHearExit) {
     window = nullptr;
     EXPECT_TRUE(w.isNull()) << "the window has gone";
 
-    // the generator heard RF off while its driver still had the port, and no frequency, level or RF on
-    // after it; then the driver went
-    const QStringList commands = bench->simulatorCommands();
-    const int off = int(commands.lastIndexOf("#SRFO OFF*"));
-    ASSERT_GE(off, 0);
-    for (const QString& later : commands.mid(off + 1))
-        EXPECT_TRUE(later.startsWith("#SMON") || later.startsWith("#?")) << later.toStdString();
-    EXPECT_FALSE(bench->generatorState()->rfOn);
-    QElapsedTimer waited;
-    waited.start();
-    while ((serves("TarvoQ51") || serves("TarvoM42CdnTER")) && waited.elapsed() < 10000) QThread::msleep(20);
-    EXPECT_FALSE(serves("TarvoQ51")) << "the generator's driver heard EXIT";
-    EXPECT_FALSE(serves("TarvoM42CdnTER")) << "the meter's driver heard EXIT";
-    EXPECT_EQ(messages().filter("comunication error").size(), 0) << messages().join(" / ").toStdString();
+    expectRfOffThenTheDriversGone();
     // a calibration keeps the points it measured
     EXPECT_EQ(QFile::exists(path("Calibrations/tabc_10_Aborted.FCT")), c.calibration);
-    EXPECT_FALSE(isSet(store().MeasureActive));
 }
 
 INSTANTIATE_TEST_SUITE_P(Closing, CondExit,
@@ -86,12 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Closing, CondExit,
                                            ExitCase{"LauncherMidTest", true, false},
                                            ExitCase{"LauncherMidCalibration", true, true}),
                          [](const ::testing::TestParamInfo<ExitCase>& i) { return i.param.name; });
-
-}  // namespace
-}  // namespace tarvo::conducted::testing
-
-namespace tarvo::conducted::testing {
-namespace {
 
 // Where the close arrives: inside a driver exchange's yield while the step timer works (the operator's
 // click taken by the event pass after a poke), or from a message box the step handler shows.
@@ -103,12 +91,8 @@ struct NestedCase {
     Inside inside;
 };
 
-class CondNestedExit : public CondBench, public ::testing::WithParamInterface<NestedCase> {
+class CondNestedExit : public CondClosing, public ::testing::WithParamInterface<NestedCase> {
 protected:
-    CondNestedExit() {
-        start = 10;
-        stop = 30;
-    }
     void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
         CondBench::adjust(s, d);
         s.BreakFreq[0] = 20;
@@ -120,20 +104,10 @@ protected:
         QMetaObject::invokeMethod(
             target, [target] { target->close(); }, Qt::QueuedConnection);
     }
-    static bool serves(const char* driver) {
-        exchange::Link probe;
-        return probe.open(QString::fromLatin1(driver), "FORM1", 2000) == 0;
-    }
 };
 
 TEST_P(CondNestedExit, EndsTheRunWithRfOffAndLeavesNothingBehind) {
     const NestedCase& c = GetParam();
-    const bool calibration = c.inside == Inside::LevellingExchange;
-    if (!calibration) {
-        writeTable("tabc_10", -22, 10, 30);
-        tableName = QStringLiteral("tabc_10");
-    }
-    openOnBench();
     dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
     dialogs.whenText("want to EXIT").answer(vbOK);
     bool posted = false;
@@ -156,15 +130,8 @@ TEST_P(CondNestedExit, EndsTheRunWithRfOffAndLeavesNothingBehind) {
         postClose(c.launcher);
         QApplication::processEvents();
     });
+    startOnBench(c.inside == Inside::LevellingExchange);
     QPointer<WirixMainUi> w = window;
-    if (calibration) {
-        window->tabStrip("SSTMain")->setTab(0);
-        window->option("optTable", 1)->setValue(true);
-        click("optTable", 1);
-        click("cmdMakeExec");
-    } else {
-        startTest(0);
-    }
     ASSERT_TRUE(runUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w.isNull();
@@ -173,20 +140,7 @@ TEST_P(CondNestedExit, EndsTheRunWithRfOffAndLeavesNothingBehind) {
     window = nullptr;
     EXPECT_TRUE(posted);
 
-    // RF went off and stayed off: after the last "OFF" the generator heard no frequency, level or RF on
-    const QStringList commands = bench->simulatorCommands();
-    const int off = int(commands.lastIndexOf("#SRFO OFF*"));
-    ASSERT_GE(off, 0);
-    for (const QString& later : commands.mid(off + 1))
-        EXPECT_TRUE(later.startsWith("#SMON") || later.startsWith("#?")) << later.toStdString();
-    EXPECT_FALSE(bench->generatorState()->rfOn);
-    QElapsedTimer waited;
-    waited.start();
-    while ((serves("TarvoQ51") || serves("TarvoM42CdnTER")) && waited.elapsed() < 10000) QThread::msleep(20);
-    EXPECT_FALSE(serves("TarvoQ51")) << "the generator's driver heard EXIT";
-    EXPECT_FALSE(serves("TarvoM42CdnTER")) << "the meter's driver heard EXIT";
-    EXPECT_EQ(messages().filter("comunication error").size(), 0) << messages().join(" / ").toStdString();
-    EXPECT_FALSE(isSet(store().MeasureActive));
+    expectRfOffThenTheDriversGone();
     // no timer of the gone window is left to tick
     EXPECT_TRUE(runUntil([] { return false; }, 5000) == false);
 }

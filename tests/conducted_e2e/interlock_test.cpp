@@ -33,19 +33,7 @@ protected:
 
 TEST_P(CondInterlock, RfOffToldOncePausedAndGoesOnOnceClosed) {
     const InterlockCase& c = GetParam();
-    if (!c.calibration) {
-        writeTable("tabc_10", -22, 10, 30);
-        tableName = QStringLiteral("tabc_10");
-    }
-    openOnBench();
-    if (c.calibration) {
-        window->tabStrip("SSTMain")->setTab(0);
-        window->option("optTable", 1)->setValue(true);
-        click("optTable", 1);
-        click("cmdMakeExec");
-    } else {
-        startTest(0);
-    }
+    startOnBench(c.calibration);
     ASSERT_TRUE(runUntil([&] { return isSet(store().TestPaused) || idle(); })) << messages().join(" / ").toStdString();
     ASSERT_EQ(phase(), RunPhase::Paused) << messages().join(" / ").toStdString();
 
