@@ -248,12 +248,7 @@ void AutoRun::NextStep() {
     VurizorMainUi& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    const int endings = autom().runEndings();
-    if (AutoCheckILok()) {
-        if (isRunOn()) setPause();
-        return;
-    }
-    if (autom().runEndings() != endings || !isRunOn()) return;
+    if (stopsForInterlock()) return;
     if (g.DwellTicksLeft > 0) {
         --g.DwellTicksLeft;
         return;
