@@ -257,7 +257,11 @@ void AutoRun::NextStep() {
     enableTimer(w, "TimerDwell", false);
     enableTimer(w, "TimerContinue", false);
     if (isSet(s.CWOn)) {
-        MultiscanTiming();
+        // a pause request (the space bar, or the pause button after a continue) is taken between dwells
+        if (isSet(g.PauseRequest))
+            setPause();
+        else
+            MultiscanTiming();
         return;
     }
     g.LogFreqText = w.label(QStringLiteral("lbCurrFreq"))->caption();

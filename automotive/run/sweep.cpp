@@ -208,8 +208,12 @@ void AutoRun::TimerDwell() {
     if (isTableLevelRun()) {
         // nothing is read without a field; the step is played again at the continue
         if (stopsForInterlock()) return;
-        // a CW hold sends nothing while it holds: its dwell ticks only watch the interlock
-        if (cwMode_) return;
+        // a CW hold sends nothing while it holds: its dwell ticks watch the interlock and take a pause
+        // request (the space bar, or the pause button after a continue)
+        if (cwMode_) {
+            if (isSet(g.PauseRequest)) setPause();
+            return;
+        }
     }
     if (method == 2) PlotCurrentPoint();
     if (!isRunOn()) return;

@@ -238,6 +238,65 @@ INSTANTIATE_TEST_SUITE_P(Holds, InterlockDuringACwHold,
                                            CwCase{"StriplineTimedRow", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a pause asked for during a CW hold -------------------------------------------------------------------
+
+class PauseOfACwHold : public PausedRun, public ::testing::WithParamInterface<CwCase> {};
+
+// The space bar pauses a hold (its pause button is disabled): RF off, the frequency step buttons out of
+// reach (pressed, they would leave the CW point); the event log's Close takes the hold up again at its
+// point and level.
+TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
+    const CwCase& c = GetParam();
+    if (c.stripline) {
+        calibrateStripline();
+        striplineSettings();
+        store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+    } else {
+        bciTestSetUp(2);
+    }
+    store().AutoSettings.CWOn = kTrue;
+    store().AutoSettings.CWFreq = 50;
+    const int holdStart = commandCount();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << boxes().toStdString();
+    idleFor(10000);
+    if (!c.stripline) {
+        EXPECT_EQ(run().phase(), RunPhase::CwMode);  // its dwell ticks (the stripline's read the meter too)
+    }
+    const testbench::GeneratorState holding = *bench->generatorState();
+    ASSERT_TRUE(holding.rfOn);
+
+    EventArgs space;
+    space.keyAscii = 32;
+    window->fireWindowKey(Event::KeyPress, space);
+    ASSERT_TRUE(runUntil([this] { return paused(); }, 30000)) << phaseName(run().phase());
+    EXPECT_FALSE(rfOnAtSimulator());
+    const int commandsPaused = commandCount();
+    for (const char* name : {"cmdFreqSpinUp", "cmdFreqSpinDw"}) window->button(QLatin1String(name))->operatorClick();
+    EXPECT_TRUE(commandsSince(commandsPaused).filter(QStringLiteral("#SCFR")).isEmpty());
+
+    ASSERT_NE(shell::existingLogUi(), nullptr);
+    shell::existingLogUi()->CloseLog();
+    idleFor(5000);
+    EXPECT_FALSE(paused());
+    const testbench::GeneratorState resumed = *bench->generatorState();
+    EXPECT_TRUE(resumed.rfOn);
+    EXPECT_NEAR(resumed.freqMhz, holding.freqMhz, 0.001);
+    EXPECT_NEAR(resumed.levelDbm, holding.levelDbm, 0.051);
+    // the pause button, enabled by the continue, pauses the hold as well
+    ASSERT_TRUE(window->button(QStringLiteral("cmdPause"))->enabled());
+    window->button(QStringLiteral("cmdPause"))->operatorClick();
+    ASSERT_TRUE(runUntil([this] { return paused(); }, 30000)) << phaseName(run().phase());
+    EXPECT_FALSE(rfOnAtSimulator());
+    for (float f : frequenciesSince(holdStart)) EXPECT_NEAR(f, holding.freqMhz, 0.001);
+    for (const GenState& g : generatorStates(holdStart)) EXPECT_NEAR(g.level, holding.levelDbm, 0.051);
+    EXPECT_EQ(told(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, PauseOfACwHold,
+                         ::testing::Values(CwCase{"Bci", false, false}, CwCase{"Stripline", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a short first dwell ---------------------------------------------------------------------------------
 
 class ShortFirstDwell : public PausedRun, public ::testing::WithParamInterface<RefusedCase> {};
