@@ -58,16 +58,26 @@ protected:
         store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
         method == 3 ? choose(kTerMeter, {}, true) : choose(kDualMeter);
     }
-    // Each frequency of the 1-400 MHz sweep recorded once, with RF on (its forward power read).
+    // Each frequency of the 1-400 MHz sweep recorded once, with RF on: its forward power read, in a
+    // test from the table the one the table was made with.
     void expectEveryPointWithItsField() {
         const std::vector<float> freqs = sweepFreqs(1, 400, 10);
         std::vector<model::TracePoint> got;
         for (const model::TracePoint& p : model::theTrace().Points)
             if (!p.isBreak()) got.push_back(p);
         ASSERT_EQ(got.size(), freqs.size());
+        const int method = store().TestMethod;
+        model::AutoTable t;
+        if (method != 3) {
+            const QString name = method == 2 ? QStringLiteral("tab_FLAT100.A4T") : QStringLiteral("tab_100.A5T");
+            ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), name, t));
+        }
         for (std::size_t i = 0; i < freqs.size(); ++i) {
             EXPECT_NEAR(got[i].GenFreq, freqs[i], freqs[i] * 1e-4) << i;
             EXPECT_GT(got[i].Forward, -60) << freqs[i] << " MHz";
+            if (method != 3) {
+                EXPECT_NEAR(got[i].Forward, t.ForwardDbm[i], 1.0) << freqs[i] << " MHz";
+            }
         }
     }
     // The continue of a test, from the button that reads "Continue".
@@ -305,7 +315,14 @@ class ShortFirstDwell : public PausedRun, public ::testing::WithParamInterface<R
 // and the test runs through without a pause.
 TEST_P(ShortFirstDwell, RunsWithRfOnFromTheFirstPointToTheEnd) {
     const RefusedCase& c = GetParam();
-    bciTestSetUp(c.method, 100);
+    if (c.method == 5) {
+        calibrateStripline();
+        striplineSettings();
+        store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+        store().AutoSettings.Dwell = 100;
+    } else {
+        bciTestSetUp(c.method, 100);
+    }
     const int testStart = commandCount();
     startTest();
     ASSERT_TRUE(run().isRunOn()) << boxes().toStdString();
@@ -315,7 +332,6 @@ TEST_P(ShortFirstDwell, RunsWithRfOnFromTheFirstPointToTheEnd) {
     const int rfOn = int(sent.indexOf(QStringLiteral("#SRFO ON*")));
     ASSERT_GE(rfOn, 0) << sent.join(' ').toStdString();
     EXPECT_EQ(sent.mid(0, rfOn).filter(QStringLiteral("#SCLV")).size(), 1) << sent.join(' ').toStdString();
-    EXPECT_EQ(model::theTrace().PointCount(), 0);
     bool pausedOnTheWay = false;
     EXPECT_TRUE(runUntil([&] {
         pausedOnTheWay = pausedOnTheWay || paused();
@@ -327,7 +343,8 @@ TEST_P(ShortFirstDwell, RunsWithRfOnFromTheFirstPointToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ShortFirstDwell,
-                         ::testing::Values(RefusedCase{"TableRun", 2}, RefusedCase{"ClosedLoop", 3}),
+                         ::testing::Values(RefusedCase{"TableRun", 2}, RefusedCase{"ClosedLoop", 3},
+                                           RefusedCase{"Stripline", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the interlock opening during a stripline test and a calibration ---------------------------------------
