@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, RefusedContinue,
 
 struct CwCase {
     const char* name;
-    bool stripline;  // else bulk current injection from the table
-    bool timedRow;   // the CW row of a multi-scan run, held for its time; else held until aborted
+    int method;     // 2 bulk current injection from the table, 3 in closed loop, 5 stripline
+    bool timedRow;  // the CW row of a multi-scan run, held for its time; else held until aborted
 };
 
 class InterlockDuringACwHold : public PausedRun, public ::testing::WithParamInterface<CwCase> {};
@@ -151,12 +151,13 @@ class InterlockDuringACwHold : public PausedRun, public ::testing::WithParamInte
 TEST_P(InterlockDuringACwHold, PausesWithRfOffAndResumesAtTheCwPointForItsTime) {
     const CwCase& c = GetParam();
     constexpr qint16 cwSeconds = 100;
-    if (c.stripline) {
+    const double levelTolerance = c.method == 3 ? 1.0 : 0.051;  // the closed loop levels on
+    if (c.method == 5) {
         calibrateStripline();
         striplineSettings();
         store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
     } else {
-        bciTestSetUp(2);
+        bciTestSetUp(c.method);
     }
     model::TestSettings& s = store().AutoSettings;
     if (c.timedRow) {
@@ -222,7 +223,7 @@ TEST_P(InterlockDuringACwHold, PausesWithRfOffAndResumesAtTheCwPointForItsTime) 
     const testbench::GeneratorState resumed = *bench->generatorState();
     EXPECT_TRUE(resumed.rfOn);
     EXPECT_NEAR(resumed.freqMhz, holding.freqMhz, 0.001);
-    EXPECT_NEAR(resumed.levelDbm, holding.levelDbm, 0.051);
+    EXPECT_NEAR(resumed.levelDbm, holding.levelDbm, levelTolerance);
     if (c.timedRow) {
         ASSERT_TRUE(runToEnd());
         // the row held its time with RF on, the pause not counted (counted here from the end of the
@@ -240,12 +241,12 @@ TEST_P(InterlockDuringACwHold, PausesWithRfOffAndResumesAtTheCwPointForItsTime) 
     EXPECT_EQ(told(), 1) << boxes().toStdString();
     EXPECT_FALSE(rfOnAtSimulator());
     for (float f : frequenciesSince(holdStart)) EXPECT_NEAR(f, holding.freqMhz, 0.001);
-    for (const GenState& g : generatorStates(holdStart)) EXPECT_NEAR(g.level, holding.levelDbm, 0.051);
+    for (const GenState& g : generatorStates(holdStart)) EXPECT_NEAR(g.level, holding.levelDbm, levelTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, InterlockDuringACwHold,
-                         ::testing::Values(CwCase{"BciSingle", false, false}, CwCase{"StriplineSingle", true, false},
-                                           CwCase{"StriplineTimedRow", true, true}),
+                         ::testing::Values(CwCase{"BciSingle", 2, false}, CwCase{"ClosedLoopSingle", 3, false},
+                                           CwCase{"StriplineSingle", 5, false}, CwCase{"StriplineTimedRow", 5, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a pause asked for during a CW hold -------------------------------------------------------------------
@@ -257,12 +258,12 @@ class PauseOfACwHold : public PausedRun, public ::testing::WithParamInterface<Cw
 // point and level.
 TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
     const CwCase& c = GetParam();
-    if (c.stripline) {
+    if (c.method == 5) {
         calibrateStripline();
         striplineSettings();
         store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
     } else {
-        bciTestSetUp(2);
+        bciTestSetUp(c.method);
     }
     store().AutoSettings.CWOn = kTrue;
     store().AutoSettings.CWFreq = 50;
@@ -270,7 +271,7 @@ TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
     startTest();
     ASSERT_TRUE(run().isRunOn()) << boxes().toStdString();
     idleFor(10000);
-    if (!c.stripline) {
+    if (c.method != 5) {
         EXPECT_EQ(run().phase(), RunPhase::CwMode);  // its dwell ticks (the stripline's read the meter too)
     }
     const testbench::GeneratorState holding = *bench->generatorState();
@@ -304,7 +305,7 @@ TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, PauseOfACwHold,
-                         ::testing::Values(CwCase{"Bci", false, false}, CwCase{"Stripline", true, false}),
+                         ::testing::Values(CwCase{"Bci", 2, false}, CwCase{"Stripline", 5, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a short first dwell ---------------------------------------------------------------------------------
