@@ -142,6 +142,7 @@ private:
     void breakPoint(bool calibrating);
     void endOfSweep(bool currentProbeRun);
     bool firstLevel();
+    void cwHoldTick();
     // Calibration helpers (calibration.cpp).
     void abortCalibration();
     bool makeAbortedTable();
