@@ -163,6 +163,10 @@ void ConductedRun::setPause() {
         if (auto* t = w_.timer(QStringLiteral("TimerDwell"))) t->setEnabled(true);
         return;
     }
+    if (repeatStep_) {
+        repeatStep();
+        return;
+    }
     phase_ = RunPhase::Stepping;
 }
 

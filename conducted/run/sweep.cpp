@@ -241,6 +241,10 @@ void ConductedRun::continueTick() {
         if (runEndedSince(endings)) return;
         if (g.CurFreq < s.StopFreq && driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
         if (runEndedSince(endings)) return;
+        if (isSet(g.CondInterlockTripped) && isTableLevelRun()) {
+            retakeStepAfterInterlock(finished);
+            return;
+        }
     }
     // 3. - 4. the frequency moves on
     g.NextFreq = g.CurFreq;
@@ -283,6 +287,29 @@ void ConductedRun::continueTick() {
         return;
     }
     endOfSweep(isSet(g.CurrentProbeRun));
+}
+
+// The level of the next step found the interlock open: the step just ended had no field for some of
+// its dwell (or all of it), so its point is taken back and the run pauses at once, RF off, on its
+// frequency; the continue tests the step again (repeatStep_) before the sweep moves on.
+void ConductedRun::retakeStepAfterInterlock(float finished) {
+    GlobalStore& g = store();
+    std::vector<model::TracePoint>& points = model::theTrace().Points;
+    if (!points.empty() && !points.back().isBreak() && points.back().GenFreq == g.CurFreq) points.pop_back();
+    g.CurLevel = finished;
+    --g.TableIndex;
+    repeatStep_ = true;
+    setPause();
+}
+
+void ConductedRun::repeatStep() {
+    repeatStep_ = false;
+    setEnabled(w_, QStringLiteral("TimerContinue"), false);
+    GlobalStore& g = store();
+    phase_ = RunPhase::Stepping;
+    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (driverlink::CondSetFreq(g.CurFreq, false) == driverlink::Outcome::RunEnded) return;
+    takeArmedPhase();  // the frequency send armed the dwell
 }
 
 void ConductedRun::breakPoint(bool calibrating) {
@@ -436,6 +463,7 @@ void ConductedRun::CondEndRun() {
     if (ending_) return;
     ending_ = true;
     phase_ = RunPhase::Ending;
+    repeatStep_ = false;
     GlobalStore& g = store();
     // 1. - 2.
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);

@@ -14,9 +14,9 @@ struct InterlockCase {
     bool calibration;  // a calibration levels every step; a test dwells on the table's levels
 };
 
-class CondInterlock : public CondBench, public ::testing::WithParamInterface<InterlockCase> {
+class CondInterlockBench : public CondBench {
 protected:
-    CondInterlock() {
+    CondInterlockBench() {
         start = 10;
         stop = 30;
         // the interlock opens with the sixth frequency the generator is set to
@@ -32,6 +32,8 @@ protected:
         return {};
     }
 };
+
+class CondInterlock : public CondInterlockBench, public ::testing::WithParamInterface<InterlockCase> {};
 
 TEST_P(CondInterlock, RfOffToldOncePausedAndGoesOnOnceClosed) {
     const InterlockCase& c = GetParam();
@@ -126,6 +128,33 @@ TEST_P(CondInterlock, ARefusedContinueLeavesAWayToContinue) {
 INSTANTIATE_TEST_SUITE_P(Bench, CondInterlock,
                          ::testing::Values(InterlockCase{"Test", false}, InterlockCase{"Calibration", true}),
                          [](const ::testing::TestParamInfo<InterlockCase>& i) { return i.param.name; });
+
+// The steps the interlock left without a field (the one during which it opened, and the next, whose
+// level it held back) are tested again once it is shut: the test's record holds every frequency of the
+// sweep once, each measured with the field on at its table level.
+TEST_F(CondInterlockBench, TheStepsWithoutFieldAreTestedAgain) {
+    startOnBench(false);
+    ASSERT_TRUE(runUntil([&] { return isSet(store().TestPaused) || idle(); })) << messages().join(" / ").toStdString();
+    ASSERT_EQ(phase(), RunPhase::Paused);
+    EXPECT_TRUE(sinceTrip().filter("#SCFR").isEmpty()) << "the sweep moved on with the interlock open";
+    ASSERT_TRUE(bench->set("generator.interlock-at-step", "0"));
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    ASSERT_NE(shell::existingLogUi(), nullptr);
+    shell::existingLogUi()->CloseLog();
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    ASSERT_EQ(count("Test Finished"), 1) << messages().join(" / ").toStdString();
+
+    const std::vector<float> grid = model::CalGrid{10, 30, 1, true}.points();
+    std::vector<model::TracePoint> points;
+    for (const model::TracePoint& p : model::theTrace().Points)
+        if (!p.isBreak()) points.push_back(p);
+    ASSERT_EQ(points.size(), grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        EXPECT_NEAR(points[i].GenFreq, grid[i], 0.0015) << i;
+        EXPECT_NEAR(points[i].GenLevel, -22, 0.05) << grid[i];
+        EXPECT_GT(points[i].Forward, 20) << grid[i] << " MHz recorded without a field";
+    }
+}
 
 // ---- the interlock opening during a CW hold ------------------------------------------------------------
 
