@@ -156,6 +156,30 @@ TEST_F(CondInterlockBench, TheStepsWithoutFieldAreTestedAgain) {
     }
 }
 
+// A calibration that the interlock paused in the middle of levelling a step levels that step again
+// after the continue: every point of the table it makes gives the test level at the port.
+TEST_F(CondInterlockBench, ACalibrationLevelsThePausedStepAgain) {
+    startOnBench(true);
+    ASSERT_TRUE(runUntil([&] { return isSet(store().TestPaused) || idle(); })) << messages().join(" / ").toStdString();
+    ASSERT_EQ(phase(), RunPhase::Paused);
+    ASSERT_TRUE(bench->set("generator.interlock-at-step", "0"));
+    dialogs.whenText("Calibration Finished").answer(vbOK);
+    click("cmdMakePause");
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    ASSERT_EQ(count("Calibration Finished"), 1) << messages().join(" / ").toStdString();
+
+    const model::CondTable table = readTable("tabc_10");
+    const std::vector<float> grid = model::CalGrid{10, 30, 1, true}.points();
+    const testbench::BenchModel model = bench->model();
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        qint16 flag = 0;
+        const double dbm = model::CondUnpackTableWord(table.Levels[i], flag, -100) / 10.0;
+        const double volts = model.conductedVoltage(grid[i], dbm);
+        EXPECT_GE(volts, 9.99) << grid[i] << " MHz at " << dbm << " dBm";
+        EXPECT_LE(volts, 12.51) << grid[i] << " MHz at " << dbm << " dBm";
+    }
+}
+
 // ---- the interlock opening during a CW hold ------------------------------------------------------------
 
 // A CW test holds its frequency until the operator aborts it, sending nothing: a door opened during the
