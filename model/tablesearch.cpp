@@ -349,6 +349,15 @@ bool CondFindMatchingTable(TestSettings& s, CondTable& table) {
     return findLevelTable(condTableRules(s), s, accessTo(table, CondReadTableFile));
 }
 
+bool CondFindCwTable(const TestSettings& row, CondTable& table) {
+    TestSettings rec = row;
+    rec.StartFreq = rec.StopFreq = row.CWFreq;
+    TableSearchRules rules = condTableRules(rec);
+    rules.Step = TableSearchRules::StepCheck::None;  // a CW row has no step
+    rules.CheckSweepUnit = false;
+    return findLevelTable(rules, rec, accessTo(table, CondReadTableFile));
+}
+
 bool AutoFindMatchingTable(TestSettings& s, AutoTable& table, const QString& tableExt, qint32 testMethod,
                            qint16 striplineMode) {
     return findLevelTable(autoTableRules(s, tableExt, testMethod, striplineMode, false), s, autoAccess(table));

@@ -110,6 +110,9 @@ bool FindCalTable(TestSettings& settings, RadTable& table);
 bool FindCwCalTable(const TestSettings& row, RadTable& table);
 // The conducted table of CondSettings into CondTableData.
 bool CondFindMatchingTable(TestSettings& condSettings, CondTable& table);
+// The table of a conducted CW multi-scan row (its own name, level and CW frequency; its start and stop
+// are unset): as CondFindMatchingTable for a scan over the CW frequency alone, without the step checks.
+bool CondFindCwTable(const TestSettings& row, CondTable& table);
 // The automotive table of AutoSettings into AutoTableData. `testMethod` 5 is
 // the stripline test; `striplineMode` is the display record's method option.
 bool AutoFindMatchingTable(TestSettings& autoSettings, AutoTable& table, const QString& tableExt, qint32 testMethod,

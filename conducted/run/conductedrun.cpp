@@ -145,13 +145,26 @@ void ConductedRun::setPause() {
         pausedFrom_ = phase_;
         windows::pauseRun(w_, pauseRules());
         if (phase_ != RunPhase::Idle && phase_ != RunPhase::Ending) phase_ = RunPhase::Paused;
+        // a CW hold has one frequency: no frequency steps (a CW row has no range to step in)
+        if (pausedFrom_ == RunPhase::Cw) windows::showFreqSpin(w_, false);
         return;
     }
-    if (!windows::continueRun(w_, pauseRules())) return;
+    if (!windows::continueRun(w_, pauseRules())) {
+        // Refused by the open interlock: a test is continued from the pause button once it is shut, since
+        // the event-log window that asked has closed (a calibration keeps its own pause button).
+        if (phase_ == RunPhase::Paused && isSet(store().TestPaused) && !isSet(store().MakingTable))
+            if (auto* p = w_.find(QStringLiteral("cmdPause"))) p->setEnabled(true);
+        return;
+    }
     if (pausedFrom_ == RunPhase::Cw) {
-        // a CW run goes back to its frequency, without stepping
+        // a CW run goes back to its frequency, without stepping; its dwell timer asks about the interlock
         if (auto* t = w_.timer(QStringLiteral("TimerContinue"))) t->setEnabled(false);
         phase_ = RunPhase::Cw;
+        if (auto* t = w_.timer(QStringLiteral("TimerDwell"))) t->setEnabled(true);
+        return;
+    }
+    if (repeatStep_) {
+        repeatStep();
         return;
     }
     phase_ = RunPhase::Stepping;

@@ -142,6 +142,9 @@ private:
     void breakPoint(bool calibrating);
     void endOfSweep(bool currentProbeRun);
     bool firstLevel();
+    void cwHoldTick();
+    void retakeStepAfterInterlock(float finished);
+    void repeatStep();
     // Calibration helpers (calibration.cpp).
     void abortCalibration();
     bool makeAbortedTable();
@@ -151,6 +154,7 @@ private:
     RunPhase phase_ = RunPhase::Idle;
     RunPhase pausedFrom_ = RunPhase::Idle;  // what a continue goes back to (a CW run stays on its frequency)
     bool ending_ = false;
+    bool repeatStep_ = false;  // the continue tests the paused step again (the interlock opened in it)
     float finishedLevel_ = 0;
     QString correctedName_;  // the name the corrected table was saved under
 };

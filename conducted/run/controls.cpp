@@ -8,7 +8,17 @@
 
 namespace tarvo::conducted {
 
-void ConductedRun::pauseClick() { store().PauseRequest = kTrue; }
+// A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
+// the button reads "Continue" and continues the test (the event-log window that asked has gone).
+void ConductedRun::pauseClick() {
+    const forms::Control* pause = w_.find(QStringLiteral("cmdPause"));
+    if (phase_ == RunPhase::Paused && isSet(store().TestPaused) && pause &&
+        pause->caption().contains(QLatin1String("Continue"))) {
+        setPause();
+        return;
+    }
+    store().PauseRequest = kTrue;
+}
 
 void ConductedRun::makePauseClick() { setPause(); }
 
@@ -67,6 +77,7 @@ void ConductedRun::modClick() {
 }
 
 void ConductedRun::freqSpin(int direction) {
+    if (phase_ == RunPhase::Paused && pausedFrom_ == RunPhase::Cw) return;  // a CW hold keeps its frequency
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq,

@@ -89,7 +89,9 @@ void ConductedRun::CondStartSweep() {
     if (!calibrating) {
         if (g.TestMethod == 0 || g.TestMethod == 2 || isSet(g.CurrentProbeRun)) {
             w_.link().setWaitCursor(true);
-            const bool found = model::CondFindMatchingTable(s, g.CondTableData);
+            // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
+            const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)
+                                                     : model::CondFindMatchingTable(s, g.CondTableData);
             w_.link().setWaitCursor(false);
             if (!found) {
                 CondEndRun();
@@ -139,14 +141,16 @@ void ConductedRun::CondStartSweep() {
         float level = tableLevelAt(k);
         if (isSet(g.CurrentProbeRun)) level = static_cast<float>(double(level) - 6.0);
         g.CurLevel = level;
+        g.CurFreq = tablePointFreq(t, k);
         phase_ = RunPhase::Cw;
         if (driverlink::CondSetLevel(level) == driverlink::Outcome::RunEnded) return;
         if (driverlink::CondSetFreq(tablePointFreq(t, k), false) == driverlink::Outcome::RunEnded) return;
         if (driverlink::Condsetmodul(-1) == driverlink::Outcome::RunEnded) return;
         if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
-        setEnabled(w_, QStringLiteral("TimerDwell"), false);
         setEnabled(w_, QStringLiteral("cmdPause"), false);
         SetStatus(QStringLiteral("CW MODE"));
+        // the hold sends nothing: the dwell timer asks about the interlock at each tick
+        setEnabled(w_, QStringLiteral("TimerDwell"), !isSet(g.TestPaused));
         return;
     }
     // 8. modulation: off for a closed-loop first sweep
@@ -183,6 +187,10 @@ void ConductedRun::CondStartSweep() {
 void ConductedRun::dwellTick() {
     forms::Timer* dwell = w_.timer(QStringLiteral("TimerDwell"));
     if (dwell) dwell->setEnabled(false);
+    if (phase_ == RunPhase::Cw) {
+        cwHoldTick();
+        return;
+    }
     if (phase_ != RunPhase::Dwelling) return;  // no step of a run to end
     if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(vbWhite);
     if (isSet(store().PauseRequest)) {
@@ -191,6 +199,20 @@ void ConductedRun::dwellTick() {
     }
     phase_ = RunPhase::Stepping;
     setEnabled(w_, QStringLiteral("TimerContinue"), true);
+}
+
+// A CW hold sends nothing while it holds, so a door opened during it would leave the test running on
+// with no field: the interlock is asked at each dwell tick, and an open one pauses the hold (RF off,
+// the operator told once). The continue takes the hold up again on its frequency.
+void ConductedRun::cwHoldTick() {
+    const int endings = link().runEndings();
+    const bool open = driverlink::CondCheckILok();
+    if (runEndedSince(endings) || phase_ != RunPhase::Cw) return;
+    if (open) {
+        setPause();
+        return;
+    }
+    setEnabled(w_, QStringLiteral("TimerDwell"), true);
 }
 
 // ---- the next step ---------------------------------------------------------------------------------------------
@@ -219,6 +241,10 @@ void ConductedRun::continueTick() {
         if (runEndedSince(endings)) return;
         if (g.CurFreq < s.StopFreq && driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
         if (runEndedSince(endings)) return;
+        if (isSet(g.CondInterlockTripped) && isTableLevelRun()) {
+            retakeStepAfterInterlock(finished);
+            return;
+        }
     }
     // 3. - 4. the frequency moves on
     g.NextFreq = g.CurFreq;
@@ -261,6 +287,29 @@ void ConductedRun::continueTick() {
         return;
     }
     endOfSweep(isSet(g.CurrentProbeRun));
+}
+
+// The level of the next step found the interlock open: the step just ended had no field for some of
+// its dwell (or all of it), so its point is taken back and the run pauses at once, RF off, on its
+// frequency; the continue tests the step again (repeatStep_) before the sweep moves on.
+void ConductedRun::retakeStepAfterInterlock(float finished) {
+    GlobalStore& g = store();
+    std::vector<model::TracePoint>& points = model::theTrace().Points;
+    if (!points.empty() && !points.back().isBreak() && points.back().GenFreq == g.CurFreq) points.pop_back();
+    g.CurLevel = finished;
+    --g.TableIndex;
+    repeatStep_ = true;
+    setPause();
+}
+
+void ConductedRun::repeatStep() {
+    repeatStep_ = false;
+    setEnabled(w_, QStringLiteral("TimerContinue"), false);
+    GlobalStore& g = store();
+    phase_ = RunPhase::Stepping;
+    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (driverlink::CondSetFreq(g.CurFreq, false) == driverlink::Outcome::RunEnded) return;
+    takeArmedPhase();  // the frequency send armed the dwell
 }
 
 void ConductedRun::breakPoint(bool calibrating) {
@@ -414,6 +463,7 @@ void ConductedRun::CondEndRun() {
     if (ending_) return;
     ending_ = true;
     phase_ = RunPhase::Ending;
+    repeatStep_ = false;
     GlobalStore& g = store();
     // 1. - 2.
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);

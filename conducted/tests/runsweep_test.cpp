@@ -184,8 +184,8 @@ TEST_F(CondSweep, TheInterlockQueryPausesTheRunAndAContinueStaysPausedWhileItIsO
     start = 70;
     stop = 90;
     // from the third step's frequency on the generator leaves its interlock query unanswered, which
-    // reads as "ILOK", until the operator steps the frequency down from the fourth
-    const float down = model::stepFrequencyByHand(stepFreq(3), -1, true, 1, 1, 0.15f, 230);
+    // reads as "ILOK", until the operator steps the frequency down from the third, where the run pauses
+    const float down = model::stepFrequencyByHand(stepFreq(2), -1, true, 1, 1, 0.15f, 230);
     prepare(QString::fromLatin1(kGeneratorScript) + "on poke TxtFreq \"" + driverlink::frequencyText(stepFreq(2)) +
             "\" set TxtExpander IS_ILOK?\n" + "on poke TxtFreq \"" + driverlink::frequencyText(down) +
             "\" set TxtExpander OK\n");
@@ -204,7 +204,7 @@ TEST_F(CondSweep, TheInterlockQueryPausesTheRunAndAContinueStaysPausedWhileItIsO
     // the operator steps the frequency down (the generator closes its interlock there) and continues
     click("cmdFreqSpinDw");
     click("cmdMakePause");
-    EXPECT_EQ(phase(), RunPhase::Stepping);
+    EXPECT_NE(phase(), RunPhase::Paused);
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_EQ(count("Test Finished"), 1);
 }

@@ -3,6 +3,8 @@
 // with the reason its table does not fit.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace tarvo::conducted::testing {
@@ -83,10 +85,12 @@ TEST_P(CondCw, StandsOnTheCwPointAtItsLevel) {
     startTest(c.method);
     ASSERT_EQ(phase(), RunPhase::Cw) << messages().join(" / ").toStdString();
     EXPECT_EQ(caption("lbStatus", 0), "CW MODE");
-    // the generator stands still: nothing more is sent however long the CW test lasts
-    const int sent = int(bench->simulatorCommands().size());
+    // the generator stands still: no setting is sent however long the CW test lasts (the hold only asks
+    // about the interlock)
+    auto settingsSent = [this] { return bench->simulatorCommands().filter(QRegularExpression("^#S")).size(); };
+    const qsizetype sent = settingsSent();
     runUntil([] { return false; }, 60000);
-    EXPECT_EQ(int(bench->simulatorCommands().size()), sent);
+    EXPECT_EQ(settingsSent(), sent);
 
     const int k = model::CondTableIndexOf(table, 20);
     const std::vector<GeneratorStep> steps = generatorSteps();
