@@ -396,16 +396,26 @@ TEST_P(InterlockDuringARun, PausesWithRfOffAndStoresNoPointWithoutAField) {
     EXPECT_EQ(store().PointIndex, pausedAt);
     EXPECT_TRUE(paused());
 
-    closeInterlock();
+    // a continue with the door still open (a test's from its event log, a calibration's from its
+    // pause button): told once more, still paused; the button that reads "Continue" goes on once it is shut
+    const char* continueButton = calibration ? "cmdMakePause" : "cmdPause";
     if (calibration) {
-        window->button(QStringLiteral("cmdMakePause"))->click();
+        window->button(QLatin1String(continueButton))->click();
     } else {
         ASSERT_NE(shell::existingLogUi(), nullptr);
         shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
     }
+    EXPECT_EQ(told(), before + 2) << boxes().toStdString();
+    EXPECT_TRUE(paused());
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_EQ(store().PointIndex, pausedAt);
+    closeInterlock();
+    ASSERT_TRUE(window->button(QLatin1String(continueButton))->enabled());
+    EXPECT_EQ(window->button(QLatin1String(continueButton))->caption(), QStringLiteral("Continue"));
+    window->button(QLatin1String(continueButton))->click();
     EXPECT_TRUE(rfOnAtSimulator());
     EXPECT_TRUE(runToEnd());
-    EXPECT_EQ(told(), before + 1) << boxes().toStdString();
+    EXPECT_EQ(told(), before + 2) << boxes().toStdString();
     EXPECT_FALSE(rfOnAtSimulator());
     EXPECT_TRUE(
         texts().contains(calibration ? QStringLiteral("Calibration Finished") : QStringLiteral("Test Finished")))
@@ -413,14 +423,17 @@ TEST_P(InterlockDuringARun, PausesWithRfOffAndStoresNoPointWithoutAField) {
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);
     const testbench::BenchModel model = bench->model();
     if (c.method == 5) {
-        // every point of the test recorded with its field's forward power
+        // every point of the test recorded with the forward power of its field, as the table was made
+        model::AutoTable t;
+        ASSERT_TRUE(
+            model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_100.A5T"), t));
         std::vector<StripTestValue> values;
         for (const StripTestValue& v : store().StripTestValues)
             if (v.Freq != 0) values.push_back(v);
         ASSERT_EQ(values.size(), freqs.size());
         for (std::size_t i = 0; i < freqs.size(); ++i) {
             EXPECT_NEAR(values[i].Freq, freqs[i], freqs[i] * 1e-4);
-            EXPECT_GT(values[i].FwdPower, -60) << freqs[i] << " MHz";
+            EXPECT_NEAR(values[i].FwdPower, t.ForwardDbm[i], 0.5) << freqs[i] << " MHz";
         }
         return;
     }
