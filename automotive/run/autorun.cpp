@@ -143,6 +143,7 @@ RunPhase AutoRun::phase() const {
         return t && t->enabled();
     };
     if (armed("TimerProbe")) return RunPhase::Levelling;
+    if (cwMode_ && armed("TimerDwell")) return RunPhase::CwMode;  // the hold's dwell ticks
     if (armed("TimerDwell")) return RunPhase::Dwelling;
     if (armed("TimerContinue")) return RunPhase::Stepping;
     if (cwMode_) return RunPhase::CwMode;
@@ -241,6 +242,18 @@ bool AutoRun::breakPoint(qint16& index, bool sendStartLevel) {
     }
     ++index;
     return !ended(AutoRFON());
+}
+
+// The interlock found open before a step reads or levels: already told by the RF on that followed the
+// last level sent, or told now by a query. The run pauses there with RF off (a calibration was paused
+// by the report itself). True when the caller stops: paused, or the run ended on the way.
+bool AutoRun::stopsForInterlock() {
+    const int endings = autom().runEndings();
+    const bool open = isSet(store().AutoInterlockTripped) || AutoCheckILok();
+    if (autom().runEndings() != endings || !isRunOn()) return true;
+    if (!open) return false;
+    if (!isSet(store().TestPaused)) setPause();
+    return true;
 }
 
 void AutoRun::beginRunClock() { runStartMs_ = Clock::instance().nowMs(); }

@@ -166,6 +166,7 @@ private:
     float readPowerMeter();
     float readFieldMeter();
     bool breakPoint(qint16& index, bool sendStartLevel);
+    bool stopsForInterlock();
     void refuseStart();
     float elapsedSeconds() const;
     void beginRunClock();
@@ -201,8 +202,9 @@ private:
     bool setupSaved_ = false;
     bool rowsLoaded_ = false;
     qint64 runStartMs_ = 0;
-    quint64 ticks_ = 0;  // timer ticks of the run's chain (a start's sends let them run)
-    qint64 dwellEndMs_ = 0;
+    quint64 ticks_ = 0;      // timer ticks of the run's chain (a start's sends let them run)
+    qint64 dwellEndMs_ = 0;  // a timed CW row ends here (monotonic clock)
+    qint64 pausedAtMs_ = 0;  // when the run last paused (a timed CW row gets its paused time back)
 };
 
 // The run-control list of the automotive window (61 names, in order).

@@ -13,6 +13,7 @@
 #include "model/numtext.h"
 #include "model/runsteps.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
@@ -33,7 +34,16 @@ void enableTimer(Form& w, const char* name, bool on) {
 
 // ---- pause ---------------------------------------------------------------------------------------------
 
-void AutoRun::cmdPauseClick() { store().PauseRequest = kTrue; }
+// A pause request, taken at the end of the dwell. After a continue the open interlock refused, the
+// button reads "Continue" and continues the test (its event-log window has gone).
+void AutoRun::cmdPauseClick() {
+    const auto* pause = w_->button(QStringLiteral("cmdPause"));
+    if (isSet(store().TestPaused) && pause && pause->caption().contains(QLatin1String("Continue"))) {
+        setPause();
+        return;
+    }
+    store().PauseRequest = kTrue;
+}
 
 void AutoRun::spaceBar() {
     if (!isSet(store().MeasureActive)) return;
@@ -62,7 +72,25 @@ void AutoRun::setPause() {
     rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
     rules.showEventLog = [] { shell::LogUi()->showForm(false); };
     rules.resumeBeforeRf = [this] { resendTableLevel(); };
+    GlobalStore& g = store();
+    const bool continuing = w.button(QStringLiteral("cmdPause"))->caption().contains(QLatin1String("Continue"));
+    const int endings = autom().runEndings();
     windows::togglePause(w, rules);
+    if (autom().runEndings() != endings || !isRunOn()) return;
+    const bool cw = isSet(g.AutoSettings.CWOn);
+    const qint64 now = Clock::instance().nowMs();
+    if (!continuing) {
+        pausedAtMs_ = now;
+        // A CW hold has one frequency: a step would leave it (and send the sweep's start or a
+        // multi-scan CW row's unset range instead). The level steps stay.
+        if (cw) ShowFreqSpin(false);
+    } else if (!isSet(g.TestPaused)) {
+        if (cw) dwellEndMs_ += now - pausedAtMs_;  // a timed CW row is held its whole time with RF on
+    } else if (!isSet(g.MakingTable)) {
+        // Refused by the open interlock: a test is continued from the pause button, since the
+        // event-log window that asked has closed.
+        w.button(QStringLiteral("cmdPause"))->setEnabled(true);
+    }
 }
 
 // A run that replays the table takes the table level of the frequency in force again at a continue (a

@@ -65,6 +65,8 @@ void AutoRun::TimerProbe() {
     if (g.AutoDisplay.MethodOption != 0) return;
     enableTimer(w, "TimerProbe", false);
     if (!isRunOn() || isSet(g.TestPaused)) return;  // a late tick levels nothing
+    // with the interlock open no current is read: the level would climb to the power limit
+    if (stopsForInterlock()) return;
     if (g.CoarseStep != 0) {
         g.CoarseStep = 0;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(300);

@@ -248,12 +248,7 @@ void AutoRun::NextStep() {
     VurizorMainUi& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    const int endings = autom().runEndings();
-    if (AutoCheckILok()) {
-        if (isRunOn()) setPause();
-        return;
-    }
-    if (autom().runEndings() != endings || !isRunOn()) return;
+    if (stopsForInterlock()) return;
     if (g.DwellTicksLeft > 0) {
         --g.DwellTicksLeft;
         return;
@@ -262,7 +257,11 @@ void AutoRun::NextStep() {
     enableTimer(w, "TimerDwell", false);
     enableTimer(w, "TimerContinue", false);
     if (isSet(s.CWOn)) {
-        MultiscanTiming();
+        // a pause request (the space bar, or the pause button after a continue) is taken between dwells
+        if (isSet(g.PauseRequest))
+            setPause();
+        else
+            MultiscanTiming();
         return;
     }
     g.LogFreqText = w.label(QStringLiteral("lbCurrFreq"))->caption();

@@ -152,7 +152,8 @@ void AutoRun::AutoStartSweep() {
         if (ended(AutoSetLevel(g.CurLevel))) return;
         if (ended(Autosetmodul(s.ModIndex))) return;
         if (ended(AutoRFON())) return;
-        enableTimer(w, "TimerDwell", false);
+        // a hold from the table watches the interlock at each dwell tick; a levelled one at each levelling tick
+        enableTimer(w, "TimerDwell", isTableLevelRun());
         w.button(QStringLiteral("cmdPause"))->setEnabled(false);
         SetStatus(QStringLiteral("CW MODE"));
         cwMode_ = true;
@@ -203,6 +204,16 @@ void AutoRun::TimerDwell() {
     if (method == 5 || method == 6) {
         NextStep();
         return;
+    }
+    if (isTableLevelRun()) {
+        // nothing is read without a field; the step is played again at the continue
+        if (stopsForInterlock()) return;
+        // a CW hold sends nothing while it holds: its dwell ticks watch the interlock and take a pause
+        // request (the space bar, or the pause button after a continue)
+        if (cwMode_) {
+            if (isSet(g.PauseRequest)) setPause();
+            return;
+        }
     }
     if (method == 2) PlotCurrentPoint();
     if (!isRunOn()) return;
@@ -264,7 +275,8 @@ void AutoRun::TimerContinue() {
         if (!isSet(g.CurrentProbeRun))
             if (ended(Autosetmodul(0))) return;
         if (isSet(s.CWOn)) {
-            AutoSetFreq(s.CWFreq);
+            // the frequency held: the table point of a CW run from its table
+            AutoSetFreq(cwPoint_ >= 0 ? cwFreq_ : s.CWFreq);
             return;
         }
         if (ended(AutoSetFreq(g.CurFreq))) return;

@@ -272,6 +272,44 @@ protected:
         qint16 flag = 0;
         return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
     }
+    // The stripline standard (method 5) with a sweep 1-400 MHz at 10 %, 100 V/m within 10 V/m.
+    void striplineSettings() {
+        window->option(QStringLiteral("optStripLineAuto"))->operatorClick();
+        model::TestSettings& s = store().AutoSettings;
+        s.StartFreq = 1;
+        s.StopFreq = 400;
+        s.StepPercent = 10;
+        s.StepInPercent = 1;
+        s.CondStepInPercent = 0;
+        s.Dwell = 500;
+        s.TestLevel = 100;
+        s.Toller = 10;
+        s.GenMinLevel = -107;
+        s.GenMaxLevel = 10;
+        s.ModIndex = 1;
+        s.Depth = 80;
+        s.PeakConservation = 0;
+        s.MultiScan = 0;
+        s.CWOn = 0;
+        store().AutoDisplay.VMRef = 100;  // the field axis around the test field
+        store().AutoDisplay.VMSpan = 60;
+    }
+
+    // A stripline calibration (method 6) of 100 V/m run to its end; the table file's path.
+    QString calibrateStripline() {
+        open();
+        striplineSettings();
+        choose(kDualMeter, kStripProbe);
+        window->option(QStringLiteral("optTable"), 1)->operatorClick();  // table making: method 6
+        EXPECT_EQ(store().TestMethod, 6);
+        window->SetUpTable();  // the name of the table to make, as a change of the test level gives it
+        EXPECT_EQ(window->textBox(QStringLiteral("tbMakeFile"))->text().trimmed(), QStringLiteral("tab_100"));
+        window->button(QStringLiteral("cmdMakeExec"))->click();
+        EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        EXPECT_TRUE(runToEnd());
+        return bench->path(QStringLiteral("Calibrations/tab_100.A5T"));
+    }
+
     // A level table of the flat 100 mA limit (tab_FLAT100), made from the bench's own numbers.
     void writeBciTable() {
         const testbench::BenchModel model = bench->model();
