@@ -272,6 +272,24 @@ protected:
         qint16 flag = 0;
         return float(model::AutoUnpackTableWord(t.Levels[std::size_t(i)], flag, -107)) / 10.0f;
     }
+    // Two multi-scan rows on the table tab_100 at 100: row 0 sweeps 1-10 MHz, row 1 holds 50 MHz.
+    static void sweepThenCwRows(model::TestSettings& s) {
+        for (int row = 0; row < 2; ++row) {
+            s.MsStartFreq[row] = 1;
+            s.MsStopFreq[row] = 10;
+            s.MsStepFreq[row] = 1;
+            s.MsStepPercent[row] = 10;
+            s.MsDwell[row] = 500;
+            s.MsModIndex[row] = 1;
+            s.MsDepth[row] = 80;
+            s.MsTableName[row].set(QStringLiteral("tab_100"));
+            s.MsTestLevel[row] = 100;
+            s.MsCWOn[row] = row == 1 ? kTrue : kFalse;
+            s.MsCWFreq[row] = 50;
+        }
+        s.MsRowCount = 2;
+        s.MultiScan = kTrue;
+    }
     // The stripline standard (method 5) with a sweep 1-400 MHz at 10 %, 100 V/m within 10 V/m.
     void striplineSettings() {
         window->option(QStringLiteral("optStripLineAuto"))->operatorClick();

@@ -161,23 +161,8 @@ TEST_P(InterlockDuringACwHold, PausesWithRfOffAndResumesAtTheCwPointForItsTime) 
     }
     model::TestSettings& s = store().AutoSettings;
     if (c.timedRow) {
-        // row 0 sweeps 1-10 MHz, row 1 holds 50 MHz
         s.CWTime = cwSeconds;
-        for (int row = 0; row < 2; ++row) {
-            s.MsStartFreq[row] = 1;
-            s.MsStopFreq[row] = 10;
-            s.MsStepFreq[row] = 1;
-            s.MsStepPercent[row] = 10;
-            s.MsDwell[row] = 500;
-            s.MsModIndex[row] = 1;
-            s.MsDepth[row] = 80;
-            s.MsTableName[row].set(QStringLiteral("tab_100"));
-            s.MsTestLevel[row] = 100;
-            s.MsCWOn[row] = row == 1 ? kTrue : kFalse;
-            s.MsCWFreq[row] = 50;
-        }
-        s.MsRowCount = 2;
-        s.MultiScan = kTrue;
+        sweepThenCwRows(s);
     } else {
         s.CWOn = kTrue;
         s.CWFreq = 50;

@@ -202,22 +202,7 @@ TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     model::TestSettings& s = store().AutoSettings;
     s.TableName.set(QStringLiteral("tab_100"));
     s.CWTime = 0;  // taken as 30 s
-    // row 0 sweeps 1-10 MHz, row 1 holds 50 MHz
-    for (int row = 0; row < 2; ++row) {
-        s.MsStartFreq[row] = 1;
-        s.MsStopFreq[row] = 10;
-        s.MsStepFreq[row] = 1;
-        s.MsStepPercent[row] = 10;
-        s.MsDwell[row] = 500;
-        s.MsModIndex[row] = 1;
-        s.MsDepth[row] = 80;
-        s.MsTableName[row].set(QStringLiteral("tab_100"));
-        s.MsTestLevel[row] = 100;
-        s.MsCWOn[row] = row == 1 ? kTrue : kFalse;
-        s.MsCWFreq[row] = 50;
-    }
-    s.MsRowCount = 2;
-    s.MultiScan = kTrue;
+    sweepThenCwRows(s);
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
