@@ -109,7 +109,8 @@ public:
     void save();
 
 private:
-    // U1-U7 on a folder and file name; false when the first read failed. With `onlyWithName` the
+    // Takes a table file into use: the load buffer, the table in use, its grid and the question whether
+    // the test takes its settings; false when the first read failed. With `onlyWithName` the
     // table stays in the load buffer while tbMakeFile is empty.
     bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool onlyWithName = false);
     void takeOver();

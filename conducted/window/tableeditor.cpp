@@ -4,6 +4,7 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "conducted/windows/boxtext.h"
+#include "conducted/windows/tabletakeover.h"
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -31,15 +32,6 @@ QString folderOfChoice(const QString& path, const QString& name) {
 bool tableTabInFront(WirixMainUi& w) {
     auto* main = w.tabStrip("SSTMain");
     return main && main->tab() == 0;
-}
-
-void black(WirixMainUi& w, int box) {
-    if (auto* b = w.textBox("tbTableData", box)) b->setForeColor(0);
-}
-
-QString boxText(WirixMainUi& w, int box) {
-    auto* b = w.textBox("tbTableData", box);
-    return b ? b->text() : QString();
 }
 
 void showStoredImpedance(WirixMainUi& w) {
@@ -80,14 +72,14 @@ bool TableEditor::chooseFile(bool saving, const QString& title, QString* folder,
 bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool onlyWithName) {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
-    // U1 - U2: the file into the load buffer, its header shown against the settings
+    // the file into the load buffer, its header shown against the settings
     if (!model::CondReadTableFile(folder, name, g.CondTableEdit)) return false;
     const bool differs = CondShowTableData(w_, g.CondTableEdit, name);
     if (onlyWithName) {
         auto* makeFile = w_.textBox("tbMakeFile");
         if (!makeFile || makeFile->text().isEmpty()) return true;
     }
-    // U3: the same file becomes the table in use
+    // the same file becomes the table in use
     if (model::CondReadTableFile(folder, name, g.CondTableData)) {
         s.TableName.set(model::StripExtension(name));
         s.TablePath.set(folder);
@@ -96,7 +88,7 @@ bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool f
     } else {
         MsgBox(QStringLiteral("Error occurred loading table, try again."), vbOKCancel | vbExclamation, DefaultMsgTitle);
     }
-    // U4 - U5
+    // its grid, and the step type and impedance it was made with
     w_.FillMakeTableGrid(1500);
     const model::CondTable& t = g.CondTableData;
     if (t.Kind.value() == QLatin1String("CND")) {
@@ -107,19 +99,9 @@ bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool f
         s.EnvImpedance = -1;
     }
     showStoredImpedance(w_);
-    // U6
+    // the settings it differs in, offered to the test
     if (differs) {
-        QString question = QStringLiteral("Would you like to use this setting for the test?");
-        if (fromLoadTableFile)
-            question = QStringList{QStringLiteral("Table settings are:"),
-                                   QStringLiteral("  Start Frequency = ") + boxText(w_, 0),
-                                   QStringLiteral("  Stop Frequency = ") + boxText(w_, 1),
-                                   QStringLiteral("  Step Frequency = ") + boxText(w_, 2),
-                                   QStringLiteral("  Limit = ") + boxText(w_, 3),
-                                   QStringLiteral("  Env. Imp. = ") + boxText(w_, 7),
-                                   question}
-                           .join(QStringLiteral("\r\n"));
-        if (MsgBox(question, vbYesNo | vbExclamation, DefaultMsgTitle) == vbYes) takeOver();
+        if (windows::askToUseTableSettings(w_, fromLoadTableFile, true)) takeOver();
     }
     return true;
 }
@@ -127,35 +109,10 @@ bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool f
 void TableEditor::takeOver() {
     GlobalStore& g = store();
     g.FillingTableGrid = kTrue;
-    auto stripped = [](QString text, const char* unit) {
-        text.remove(QLatin1String(unit));
-        return model::fixedDecimal(text.trimmed());
-    };
-    // start and stop frequencies
-    if (auto* box = w_.textBox("tbFreqStart")) box->setText(stripped(boxText(w_, 0), "MHz"));
-    w_.runLostFocus("tbFreqStart");
-    black(w_, 0);
-    if (auto* box = w_.textBox("tbFreqStop")) box->setText(stripped(boxText(w_, 1), "MHz"));
-    w_.runLostFocus("tbFreqStop");
-    black(w_, 1);
-    // the step unit first (its handler shows the stored step), then the table's step in that unit
-    const QString stepText = boxText(w_, 2);
-    const bool percent = stepText.contains(QLatin1Char('%'));
-    if (auto* chk = w_.check("chkStep"); chk && chk->value() != (percent ? 1 : 0)) {
-        chk->setValue(percent ? 1 : 0);
-        w_.runClick("chkStep");
-    }
-    if (auto* box = w_.textBox("tbFreqStep")) box->setText(stripped(stepText, percent ? "%" : "MHz"));
-    w_.runLostFocus("tbFreqStep");
-    black(w_, 2);
-    // the test level
-    const float level = windows::readNumber(stripped(boxText(w_, 3), "V"));
-    if (auto* list = w_.combo("cbLimit")) list->setText(windows::plain(level).trimmed());
-    w_.runLostFocus("cbLimit");
-    black(w_, 3);
+    windows::takeTableSweepAndLevel(w_, "V", false);
     // the set-up's impedance
     showStoredImpedance(w_);
-    black(w_, 7);
+    windows::markTableDataTaken(w_, 7);
     g.FillingTableGrid = kFalse;
 }
 

@@ -106,7 +106,8 @@ public:
     void SetUpTable();
 
 private:
-    // U1-U6 on a folder and file name; false when the first read failed. `fromLoadTableFile`: the
+    // Takes a table file into use: the load buffer, the table in use, its grid and the question whether
+    // the test takes its settings; false when the first read failed. `fromLoadTableFile`: the
     // listing is asked and tbMakeFile is left; `named`: the table the settings name, which waits in the
     // load buffer while tbMakeFile is empty.
     bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool named = false);

@@ -2,6 +2,7 @@
 #include "charts/windowchart.h"
 #include "conducted/windows/boxtext.h"
 #include "conducted/windows/levelgrid.h"
+#include "conducted/windows/tabletakeover.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
@@ -45,15 +46,6 @@ bool tableTabInFront(AerixMainUi& w) {
 bool chosen(AerixMainUi& w, const char* option, int index = -1) {
     auto* o = w.option(QLatin1String(option), index);
     return o && o->value();
-}
-
-void black(AerixMainUi& w, int box) {
-    if (auto* b = w.textBox("tbTableData", box)) b->setForeColor(0);
-}
-
-QString boxText(AerixMainUi& w, int box) {
-    auto* b = w.textBox("tbTableData", box);
-    return b ? b->text() : QString();
 }
 
 // Shows one of the three frames of the table tab.
@@ -117,16 +109,7 @@ bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool f
     }
     w_.FillTableGrid(1500);
     if (differs) {
-        QString question = QStringLiteral("Would you like to use this setting for the test?");
-        if (fromLoadTableFile)
-            question = QStringList{QStringLiteral("Table settings are:"),
-                                   QStringLiteral("  Start Frequency = ") + boxText(w_, 0),
-                                   QStringLiteral("  Stop Frequency = ") + boxText(w_, 1),
-                                   QStringLiteral("  Step Frequency = ") + boxText(w_, 2),
-                                   QStringLiteral("  Limit = ") + boxText(w_, 3),
-                                   question}
-                           .join(QStringLiteral("\r\n"));
-        if (MsgBox(question, vbYesNo | vbExclamation, DefaultMsgTitle) == vbYes) takeOver();
+        if (windows::askToUseTableSettings(w_, fromLoadTableFile, false)) takeOver();
     }
     return true;
 }
@@ -134,30 +117,7 @@ bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool f
 void TableEditor::takeOver() {
     GlobalStore& g = store();
     g.FillingTableGrid = kTrue;
-    auto stripped = [](QString text, const char* unit) {
-        text.remove(QLatin1String(unit));
-        return model::fixedDecimal(text.trimmed());
-    };
-    if (auto* box = w_.textBox("tbFreqStart")) box->setText(stripped(boxText(w_, 0), "MHz"));
-    w_.runLostFocus("tbFreqStart");
-    black(w_, 0);
-    if (auto* box = w_.textBox("tbFreqStop")) box->setText(stripped(boxText(w_, 1), "MHz"));
-    w_.runLostFocus("tbFreqStop");
-    black(w_, 1);
-    // the step unit first (its handler shows the stored step), then the table's step in that unit
-    const QString stepText = boxText(w_, 2);
-    const bool percent = stepText.contains(QLatin1Char('%'));
-    if (auto* chk = w_.check("chkStep"); chk && chk->value() != (percent ? 1 : 0)) {
-        chk->setValue(percent ? 1 : 0);
-        w_.runClick("chkStep");
-    }
-    if (auto* box = w_.textBox("tbFreqStep")) box->setText(stripped(stepText, percent ? "%" : "MHz"));
-    w_.runLostFocus("tbFreqStep");
-    black(w_, 2);
-    const float level = windows::readNumber(stripped(boxText(w_, 3), "V/m"));
-    if (auto* list = w_.combo("cbLimit")) list->setText(windows::plain(level).trimmed());
-    w_.runClick("cbLimit");
-    black(w_, 3);
+    windows::takeTableSweepAndLevel(w_, "V/m", true);
     g.FillingTableGrid = kFalse;
 }
 

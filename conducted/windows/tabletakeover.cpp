@@ -1,0 +1,77 @@
+#include "conducted/windows/tabletakeover.h"
+
+#include "conducted/windows/boxtext.h"
+#include "model/numtext.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/form.h"
+
+#include <QStringList>
+
+namespace tarvo::windows {
+namespace {
+
+using forms::Event;
+
+void fire(const Form& w, const char* control, Event event) {
+    if (auto* c = w.find(QLatin1String(control))) c->fire(event);
+}
+
+// A data box's number without its unit, with "." as the decimal point.
+QString withoutUnit(QString text, const char* unit) {
+    text.remove(QLatin1String(unit));
+    return model::fixedDecimal(text.trimmed());
+}
+
+// Types a text into a settings box and leaves it, as the operator would.
+void typeAndLeave(const Form& w, const char* box, const QString& text) {
+    if (auto* b = w.textBox(QLatin1String(box))) b->setText(text);
+    fire(w, box, Event::LostFocus);
+}
+
+}  // namespace
+
+QString tableDataText(const Form& w, int box) {
+    auto* b = w.textBox(QStringLiteral("tbTableData"), box);
+    return b ? b->text() : QString();
+}
+
+void markTableDataTaken(const Form& w, int box) {
+    if (auto* b = w.textBox(QStringLiteral("tbTableData"), box)) b->setForeColor(0);
+}
+
+bool askToUseTableSettings(const Form& w, bool listSettings, bool withImpedance) {
+    QString question = QStringLiteral("Would you like to use this setting for the test?");
+    if (listSettings) {
+        QStringList lines{QStringLiteral("Table settings are:"),
+                          QStringLiteral("  Start Frequency = ") + tableDataText(w, 0),
+                          QStringLiteral("  Stop Frequency = ") + tableDataText(w, 1),
+                          QStringLiteral("  Step Frequency = ") + tableDataText(w, 2),
+                          QStringLiteral("  Limit = ") + tableDataText(w, 3)};
+        if (withImpedance) lines.append(QStringLiteral("  Env. Imp. = ") + tableDataText(w, 7));
+        lines.append(question);
+        question = lines.join(QStringLiteral("\r\n"));
+    }
+    return MsgBox(question, vbYesNo | vbExclamation, DefaultMsgTitle) == vbYes;
+}
+
+void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTakenByClick) {
+    typeAndLeave(w, "tbFreqStart", withoutUnit(tableDataText(w, 0), "MHz"));
+    markTableDataTaken(w, 0);
+    typeAndLeave(w, "tbFreqStop", withoutUnit(tableDataText(w, 1), "MHz"));
+    markTableDataTaken(w, 1);
+    // the step unit first (its handler shows the stored step), then the table's step in that unit
+    const QString stepText = tableDataText(w, 2);
+    const bool percent = stepText.contains(QLatin1Char('%'));
+    if (auto* chk = w.check(QStringLiteral("chkStep")); chk && chk->value() != (percent ? 1 : 0)) {
+        chk->setValue(percent ? 1 : 0);
+        fire(w, "chkStep", Event::Click);
+    }
+    typeAndLeave(w, "tbFreqStep", withoutUnit(stepText, percent ? "%" : "MHz"));
+    markTableDataTaken(w, 2);
+    const float level = readNumber(withoutUnit(tableDataText(w, 3), levelUnit));
+    if (auto* list = w.combo(QStringLiteral("cbLimit"))) list->setText(plain(level).trimmed());
+    fire(w, "cbLimit", levelTakenByClick ? Event::Click : Event::LostFocus);
+    markTableDataTaken(w, 3);
+}
+
+}  // namespace tarvo::windows

@@ -1,0 +1,28 @@
+#pragma once
+// A loaded level table's settings offered to the settings boxes, as the conducted and radiated windows
+// both do: the table's data boxes (`tbTableData` 0 start, 1 stop, 2 step, 3 level, and in the conducted
+// window 7 the impedance) show what the table was made with; the operator is asked whether the test
+// takes them, and the settings boxes are then filled and validated as if typed.
+#include <QString>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::windows {
+
+// The text of one of the table's data boxes.
+QString tableDataText(const Form& w, int box);
+// Shows one of the table's data boxes as taken (black again after the difference marked it).
+void markTableDataTaken(const Form& w, int box);
+
+// Asks whether the test takes the table's settings. When the table was loaded by its name, the question
+// lists them first (with the impedance when `withImpedance`). True for Yes.
+bool askToUseTableSettings(const Form& w, bool listSettings, bool withImpedance);
+
+// Fills the start, stop and step boxes (the step unit first) and the level list with the table's
+// settings, each validated by its own handler, and shows them taken. The level is read without its unit;
+// `levelTakenByClick` runs the level list's Click in place of its LostFocus.
+void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTakenByClick);
+
+}  // namespace tarvo::windows
