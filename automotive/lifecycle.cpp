@@ -41,22 +41,13 @@ QImage tableMark(bool stored) {
 
 }  // namespace
 
+// The program's modulation list, with the automotive window's own spelling of the 1 kHz AM.
 const std::array<QString, 13>& automotiveModulationNames() {
-    static const std::array<QString, 13> names{
-        QStringLiteral("OFF"),
-        QStringLiteral("Int AM 1KHz"),
-        QStringLiteral("Int AM 50Hz"),
-        QStringLiteral("Int AM 2Hz"),
-        QStringLiteral("Int AM 400Hz"),
-        QStringLiteral("Int Pulse 200Hz"),
-        QStringLiteral("Int Pulse 1Hz"),
-        QStringLiteral("Int Pulse 100Hz 1/2"),
-        QStringLiteral("Int Pulse 100Hz 1/24"),
-        QStringLiteral("Int Pulse 200Hz 1/8"),
-        QStringLiteral("Int Pulse 217Hz 1/8"),
-        QStringLiteral("Int Pulse 1kHz 1/2"),
-        QStringLiteral("Ext"),
-    };
+    static const std::array<QString, 13> names = [] {
+        std::array<QString, 13> n = modulationNameList();
+        n[1] = QStringLiteral("Int AM 1KHz");
+        return n;
+    }();
     return names;
 }
 
