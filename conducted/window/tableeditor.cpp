@@ -4,7 +4,7 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "conducted/windows/boxtext.h"
-#include "conducted/windows/tabletakeover.h"
+#include "conducted/windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -191,8 +191,7 @@ void TableEditor::tableOptionClick(int index) {
 
 void TableEditor::clearTable() {
     w_.setCursor(Qt::WaitCursor);
-    if (MsgBox(QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to Clear TABLE  ?"),
-               vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
+    if (windows::confirmClearTable()) {
         store().CondTableData.StartFreq = 0;
         store().CondSettings.TableName.set(QStringLiteral("None"));
         w_.FillMakeTableGrid(1500);
@@ -206,14 +205,7 @@ void TableEditor::erase() {
         noFileSelected();
         return;
     }
-    const QString question = QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to ERASE IT") +
-                             QChar(13) + QStringLiteral("    FROM Disk  ?");
-    if (MsgBox(question, vbOKCancel | vbQuestion, name) != vbOK) return;
-    CondDeleteFileIfAny(path);
-    if (QFileInfo::exists(files::resolveNoCase(path))) {
-        model::showFileFailure(files::makeFileError(files::ErrPermissionDenied));
-        return;
-    }
+    if (!windows::confirmAndEraseTable(path, name)) return;
     w_.FillMakeTableGrid(1500);
 }
 
@@ -225,10 +217,7 @@ void TableEditor::remove() {
     const int row = grid->row();
     if (row < 1 || row > model::TablePoints) return;
     store().CondTableData.Levels[std::size_t(row - 1)] = model::TableWordEmpty;
-    grid->setCol(1);
-    if (auto* dot = w_.image("Image1", 0)) grid->setCellPicture(dot->picture());
-    grid->setText(QStringLiteral(" ----"));
-    w_.runClick("gridMakeTable", 1);
+    windows::showGridRowEmptied(w_, *grid);
 }
 
 void TableEditor::loadAndBrowse() {

@@ -1,10 +1,14 @@
-#include "conducted/windows/tabletakeover.h"
+#include "conducted/windows/tableedit.h"
 
 #include "conducted/windows/boxtext.h"
+#include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace tarvo::windows {
@@ -72,6 +76,30 @@ void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTake
     if (auto* list = w.combo(QStringLiteral("cbLimit"))) list->setText(plain(level).trimmed());
     fire(w, "cbLimit", levelTakenByClick ? Event::Click : Event::LostFocus);
     markTableDataTaken(w, 3);
+}
+
+bool confirmClearTable() {
+    return MsgBox(QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to Clear TABLE  ?"),
+                  vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK;
+}
+
+bool confirmAndEraseTable(const QString& path, const QString& name) {
+    const QString question = QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to ERASE IT") +
+                             QChar(13) + QStringLiteral("    FROM Disk  ?");
+    if (MsgBox(question, vbOKCancel | vbQuestion, name) != vbOK) return false;
+    const QString target = files::resolveNoCase(path);
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        model::showFileFailure(files::makeFileError(files::ErrPermissionDenied));
+        return false;
+    }
+    return true;
+}
+
+void showGridRowEmptied(const Form& w, forms::Grid& grid) {
+    grid.setCol(1);
+    if (auto* dot = w.image(QStringLiteral("Image1"), 0)) grid.setCellPicture(dot->picture());
+    grid.setText(QStringLiteral(" ----"));
+    if (auto* c = w.find(QStringLiteral("gridMakeTable"), 1)) c->fire(Event::Click);
 }
 
 }  // namespace tarvo::windows

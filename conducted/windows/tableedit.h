@@ -1,13 +1,16 @@
 #pragma once
-// A loaded level table's settings offered to the settings boxes, as the conducted and radiated windows
-// both do: the table's data boxes (`tbTableData` 0 start, 1 stop, 2 step, 3 level, and in the conducted
+// The level-table editor's pieces the conducted and radiated windows share. A loaded table's settings
+// are offered to the settings boxes: the table's data boxes (`tbTableData` 0 start, 1 stop, 2 step, 3 level, and in the conducted
 // window 7 the impedance) show what the table was made with; the operator is asked whether the test
 // takes them, and the settings boxes are then filled and validated as if typed.
 #include <QString>
 
 namespace tarvo {
 class Form;
+namespace forms {
+class Grid;
 }
+}  // namespace tarvo
 
 namespace tarvo::windows {
 
@@ -24,5 +27,14 @@ bool askToUseTableSettings(const Form& w, bool listSettings, bool withImpedance)
 // settings, each validated by its own handler, and shows them taken. The level is read without its unit;
 // `levelTakenByClick` runs the level list's Click in place of its LostFocus.
 void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTakenByClick);
+
+// Asks whether the table in use is to be cleared. True for OK.
+bool confirmClearTable();
+// Asks whether a table file is to be erased from the disk and erases it; a file still there afterwards is
+// told. True when the file is gone.
+bool confirmAndEraseTable(const QString& path, const QString& name);
+// Shows the current row of the level grid emptied (its point picture and " ----") and runs the grid's
+// Click, as the operator's Remove does.
+void showGridRowEmptied(const Form& w, forms::Grid& grid);
 
 }  // namespace tarvo::windows

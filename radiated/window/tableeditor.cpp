@@ -2,7 +2,7 @@
 #include "charts/windowchart.h"
 #include "conducted/windows/boxtext.h"
 #include "conducted/windows/levelgrid.h"
-#include "conducted/windows/tabletakeover.h"
+#include "conducted/windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
@@ -194,8 +194,7 @@ void TableEditor::SetUpTable() {
 
 void TableEditor::clearTable() {
     w_.setCursor(Qt::WaitCursor);
-    if (MsgBox(QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to Clear TABLE  ?"),
-               vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
+    if (windows::confirmClearTable()) {
         store().RadTableData.StartFreq = 0;
         store().RadSettings.TableName.set(QStringLiteral("None"));
         w_.FillTableGrid(1500);
@@ -209,14 +208,7 @@ void TableEditor::erase() {
         noFileSelected();
         return;
     }
-    const QString question = QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to ERASE IT") +
-                             QChar(13) + QStringLiteral("    FROM Disk  ?");
-    if (MsgBox(question, vbOKCancel | vbQuestion, name) != vbOK) return;
-    const QString target = files::resolveNoCase(path);
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        model::showFileFailure(files::makeFileError(files::ErrPermissionDenied));
-        return;
-    }
+    if (!windows::confirmAndEraseTable(path, name)) return;
     w_.FillTableGrid(1500);
 }
 
@@ -228,10 +220,7 @@ void TableEditor::remove() {
     const int row = grid->row();
     if (row < 1 || row > model::TablePoints) return;
     store().RadTableData.Words[std::size_t(row - 1)] = model::TableWordEmpty;
-    grid->setCol(1);
-    if (auto* dot = w_.image("Image1", 0)) grid->setCellPicture(dot->picture());
-    grid->setText(QStringLiteral(" ----"));
-    w_.runClick("gridMakeTable", 1);
+    windows::showGridRowEmptied(w_, *grid);
 }
 
 void TableEditor::loadAndBrowse() {
