@@ -67,7 +67,7 @@ void AutoRun::cmdMakeExecClick() {
     if (!model::acceptFileStem(QStringLiteral("Table"), name)) return;
     if (method == 4) {
         auto refuse = [&w](const char* message) {
-            if (auto* chart = w.find(QStringLiteral("mnuView"), 0)) chart->fire(Event::Click);
+            w.runClick(QStringLiteral("mnuView"), 0);
             w.tabStrip(QStringLiteral("SSTConfig"))->setTab(2);
             w.tabStrip(QStringLiteral("SSTSettings"))->setTab(0);
             MsgBox(QString::fromLatin1(message), vbExclamation, DefaultMsgTitle);
@@ -186,7 +186,7 @@ void AutoRun::AutoNextPosition() {
 void AutoRun::saveSweepCal() {
     if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
                QStringLiteral("Automotive")) == vbYes)
-        if (auto* save = w_->find(QStringLiteral("mnuFileChilds"), 7)) save->fire(Event::Click);
+        w_->runClick(QStringLiteral("mnuFileChilds"), 7);
 }
 
 // ---- the abort -------------------------------------------------------------------------------------------------

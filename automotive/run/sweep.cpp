@@ -300,7 +300,7 @@ void AutoRun::TimerContinue() {
     if (ended(AutoRFOFF())) return;
     if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
                QStringLiteral("Automotive")) == vbYes)
-        if (auto* save = w.find(QStringLiteral("mnuFileChilds"), 7)) save->fire(Event::Click);
+        w.runClick(QStringLiteral("mnuFileChilds"), 7);
     if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
     const qint32 method = g.TestMethod;
     AutoEndRun();

@@ -97,22 +97,6 @@ void WirixMainUi::ShowGenerator(const QString& name) {
     if (auto* l = label("lbGenName")) l->setCaption(name);
 }
 
-void WirixMainUi::runClick(const QString& control, int index) {
-    if (auto* c = find(control, index)) c->fire(Event::Click);
-}
-
-void WirixMainUi::runLostFocus(const QString& control, int index) {
-    if (auto* c = find(control, index)) c->fire(Event::LostFocus);
-}
-
-void WirixMainUi::runEnter(const QString& control, int index) {
-    if (auto* c = find(control, index)) {
-        EventArgs a;
-        a.keyAscii = 13;
-        c->fire(Event::KeyPress, a);
-    }
-}
-
 Form* makeConductedWindow(QWidget* parent) { return new WirixMainUi(parent); }
 
 }  // namespace tarvo::conducted

@@ -94,11 +94,6 @@ public:
     // The conducted run on this window (the run of the window's driver link).
     ConductedRun& run() { return *run_; }
 
-    // ---- running another handler of the window, as its event would ----------------------------------
-    void runClick(const QString& control, int index = -1);
-    void runLostFocus(const QString& control, int index = -1);
-    // The Enter key in a box: its KeyPress with character 13.
-    void runEnter(const QString& control, int index = -1);
 
 private:
     void registerMethods();

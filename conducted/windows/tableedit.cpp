@@ -14,12 +14,6 @@
 namespace tarvo::windows {
 namespace {
 
-using forms::Event;
-
-void fire(const Form& w, const char* control, Event event) {
-    if (auto* c = w.find(QLatin1String(control))) c->fire(event);
-}
-
 // A data box's number without its unit, with "." as the decimal point.
 QString withoutUnit(QString text, const char* unit) {
     text.remove(QLatin1String(unit));
@@ -29,7 +23,7 @@ QString withoutUnit(QString text, const char* unit) {
 // Types a text into a settings box and leaves it, as the operator would.
 void typeAndLeave(const Form& w, const char* box, const QString& text) {
     if (auto* b = w.textBox(QLatin1String(box))) b->setText(text);
-    fire(w, box, Event::LostFocus);
+    w.runLostFocus(QLatin1String(box));
 }
 
 }  // namespace
@@ -68,13 +62,16 @@ void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTake
     const bool percent = stepText.contains(QLatin1Char('%'));
     if (auto* chk = w.check(QStringLiteral("chkStep")); chk && chk->value() != (percent ? 1 : 0)) {
         chk->setValue(percent ? 1 : 0);
-        fire(w, "chkStep", Event::Click);
+        w.runClick(QStringLiteral("chkStep"));
     }
     typeAndLeave(w, "tbFreqStep", withoutUnit(stepText, percent ? "%" : "MHz"));
     markTableDataTaken(w, 2);
     const float level = readNumber(withoutUnit(tableDataText(w, 3), levelUnit));
     if (auto* list = w.combo(QStringLiteral("cbLimit"))) list->setText(plain(level).trimmed());
-    fire(w, "cbLimit", levelTakenByClick ? Event::Click : Event::LostFocus);
+    if (levelTakenByClick)
+        w.runClick(QStringLiteral("cbLimit"));
+    else
+        w.runLostFocus(QStringLiteral("cbLimit"));
     markTableDataTaken(w, 3);
 }
 
@@ -99,7 +96,7 @@ void showGridRowEmptied(const Form& w, forms::Grid& grid) {
     grid.setCol(1);
     if (auto* dot = w.image(QStringLiteral("Image1"), 0)) grid.setCellPicture(dot->picture());
     grid.setText(QStringLiteral(" ----"));
-    if (auto* c = w.find(QStringLiteral("gridMakeTable"), 1)) c->fire(Event::Click);
+    w.runClick(QStringLiteral("gridMakeTable"), 1);
 }
 
 }  // namespace tarvo::windows

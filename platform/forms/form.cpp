@@ -549,4 +549,28 @@ CommonDialog& Form::commonDialog() {
     return *commonDialog_;
 }
 
+void Form::runClick(const QString& control, int index) const {
+    if (auto* c = find(control, index)) c->fire(Event::Click);
+}
+
+void Form::runLostFocus(const QString& control, int index) const {
+    if (auto* c = find(control, index)) c->fire(Event::LostFocus);
+}
+
+void Form::runEnter(const QString& control, int index) const {
+    if (auto* c = find(control, index)) {
+        EventArgs a;
+        a.keyAscii = 13;
+        c->fire(Event::KeyPress, a);
+    }
+}
+
+void Form::runEnterKeyCode(const QString& control, int index) const {
+    if (auto* c = find(control, index)) {
+        EventArgs a;
+        a.keyCode = vbKeyReturn;
+        c->fire(Event::KeyDown, a);
+    }
+}
+
 }  // namespace tarvo

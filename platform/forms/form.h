@@ -78,6 +78,14 @@ public:
     // Every control in creation order.
     const QList<forms::Control*>& controls() const { return controls_; }
 
+    // --- running a control's handler from code, as its event would (nothing without the control) ---
+    void runClick(const QString& control, int index = -1) const;
+    void runLostFocus(const QString& control, int index = -1) const;
+    // The Enter key in a box: its KeyPress with character 13.
+    void runEnter(const QString& control, int index = -1) const;
+    // The Enter key as a KeyDown with key code 13.
+    void runEnterKeyCode(const QString& control, int index = -1) const;
+
     // Typed look-ups: nullptr when there is no such control or it has another kind.
     template <class T>
     T* get(const QString& name, int index = -1) const {

@@ -110,32 +110,6 @@ void AerixMainUi::ShowMainPanel(int panel) { panels_->ShowMainPanel(panel); }
 void AerixMainUi::FillTableGrid(double levelColumnWidth) { tableGrids_->FillTableGrid(levelColumnWidth); }
 void AerixMainUi::SetUpTable() { tableEditor_->SetUpTable(); }
 
-void AerixMainUi::runClick(const QString& control, int index) {
-    if (auto* c = find(control, index)) c->fire(Event::Click);
-}
-
-void AerixMainUi::runLostFocus(const QString& control, int index) {
-    if (auto* c = find(control, index)) c->fire(Event::LostFocus);
-}
-
-void AerixMainUi::runEnter(const QString& control, int index) {
-    if (auto* c = find(control, index)) {
-        EventArgs a;
-        a.keyAscii = 13;
-        a.index = index;
-        c->fire(Event::KeyPress, a);
-    }
-}
-
-void AerixMainUi::runEnterKeyCode(const QString& control, int index) {
-    if (auto* c = find(control, index)) {
-        EventArgs a;
-        a.keyCode = vbKeyReturn;
-        a.index = index;
-        c->fire(Event::KeyDown, a);
-    }
-}
-
 Form* makeRadiatedWindow(QWidget* parent) { return new AerixMainUi(parent); }
 
 }  // namespace tarvo::radiated

@@ -102,13 +102,6 @@ public:
     // The run side of the window: its run and calibration buttons, timers and public run methods.
     RadRun& run() { return *run_; }
 
-    // ---- running another handler of the window, as its event would ----------------------------------
-    void runClick(const QString& control, int index = -1);
-    void runLostFocus(const QString& control, int index = -1);
-    // The Enter key in a box: its KeyPress with character 13.
-    void runEnter(const QString& control, int index = -1);
-    // The Enter key as a KeyDown with key code 13.
-    void runEnterKeyCode(const QString& control, int index = -1);
 
 private:
     void registerMethods();
