@@ -135,21 +135,11 @@ Fields::Fields(WirixMainUi& w) : w_(w) {
 }
 
 void Fields::startStop(bool start) {
-    const float startValue = readNumber(boxText(w_, "tbFreqStart"));
-    const float stopValue = readNumber(boxText(w_, "tbFreqStop"));
-    if (startValue >= stopValue) {
-        MsgBox(start ? QStringLiteral("Start Frequency must be lower than Stop Frequency")
-                     : QStringLiteral("Stop Frequency must be higher than Start Frequency"),
-               vbOKOnly, DefaultMsgTitle);
+    bool changed = false;
+    if (!windows::storeSweepEdge(w_, start, start ? settings().StartFreq : settings().StopFreq, "####0.000", &changed))
         return;
-    }
-    float& field = start ? settings().StartFreq : settings().StopFreq;
-    const float value = start ? startValue : stopValue;
-    const float before = field;
-    if (value >= 0.00001f && value <= 6000) field = value;
-    if (auto* box = w_.textBox(start ? "tbFreqStart" : "tbFreqStop")) box->setText(masked(field, "####0.000"));
     // the table in use no longer matches a changed sweep (not while a table's settings are taken over)
-    if (!isSet(store().FillingTableGrid) && field != before) {
+    if (!isSet(store().FillingTableGrid) && changed) {
         store().CondTableData.StartFreq = 0;
         w_.InitMakeSetupGrid();
     }

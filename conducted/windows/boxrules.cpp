@@ -111,4 +111,26 @@ void validateStartDelay(Form& w, const QString& box, int index, const std::vecto
     }
 }
 
+bool storeSweepEdge(const Form& window, bool start, float& field, const char* mask, bool* changed) {
+    auto text = [&window](const char* box) {
+        auto* t = window.textBox(QLatin1String(box));
+        return t ? t->text() : QString();
+    };
+    const float startValue = readNumber(text("tbFreqStart"));
+    const float stopValue = readNumber(text("tbFreqStop"));
+    if (startValue >= stopValue) {
+        MsgBox(start ? QStringLiteral("Start Frequency must be lower than Stop Frequency")
+                     : QStringLiteral("Stop Frequency must be higher than Start Frequency"),
+               vbOKOnly, DefaultMsgTitle);
+        return false;
+    }
+    const float value = start ? startValue : stopValue;
+    const float before = field;
+    if (value >= 0.00001f && value <= 6000) field = value;
+    if (auto* box = window.textBox(QLatin1String(start ? "tbFreqStart" : "tbFreqStop")))
+        box->setText(masked(field, mask));
+    *changed = field != before;
+    return true;
+}
+
 }  // namespace tarvo::windows

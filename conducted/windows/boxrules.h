@@ -101,4 +101,9 @@ bool readWhole16(const QString& text, qint16* value);
 // "Must be a positive integer number." or "The maximum accepted value is 36000 s" (critical).
 void validateStartDelay(Form& window, const QString& box, int index, const std::vector<int>& boxes);
 
+// The start or stop frequency box left: a start not below the stop is refused with its message and
+// nothing changes (false); else a value within 0.00001..6000 MHz is stored in `field`, and the box shows
+// the field with `mask` (true). `changed` tells whether the field took a new value.
+bool storeSweepEdge(const Form& window, bool start, float& field, const char* mask, bool* changed);
+
 }  // namespace tarvo::windows

@@ -31,10 +31,6 @@ QString boxText(AerixMainUi& w, const char* box, int index = -1) {
     return t ? t->text() : QString();
 }
 
-void setBox(AerixMainUi& w, const char* box, const QString& text) {
-    if (auto* t = w.textBox(QLatin1String(box))) t->setText(text);
-}
-
 void setCaption(AerixMainUi& w, const char* control, const QString& text, int index = -1) {
     if (auto* c = w.find(QLatin1String(control), index)) c->setCaption(text);
 }
@@ -92,20 +88,10 @@ Fields::Fields(AerixMainUi& w) : w_(w) {
 }
 
 void Fields::startStop(bool start) {
-    const float startValue = readNumber(boxText(w_, "tbFreqStart"));
-    const float stopValue = readNumber(boxText(w_, "tbFreqStop"));
-    if (startValue >= stopValue) {
-        MsgBox(start ? QStringLiteral("Start Frequency must be lower than Stop Frequency")
-                     : QStringLiteral("Stop Frequency must be higher than Start Frequency"),
-               vbOKOnly, DefaultMsgTitle);
+    bool changed = false;
+    if (!windows::storeSweepEdge(w_, start, start ? settings().StartFreq : settings().StopFreq, "###0.000", &changed))
         return;
-    }
-    float& field = start ? settings().StartFreq : settings().StopFreq;
-    const float value = start ? startValue : stopValue;
-    const float before = field;
-    if (value >= 0.00001f && value <= 6000) field = value;
-    setBox(w_, start ? "tbFreqStart" : "tbFreqStop", masked(field, "###0.000"));
-    if (field != before) {
+    if (changed) {
         // a new start keeps the set-up grid of a calibration waiting to be resumed; a new stop rebuilds it
         settingsChangedTable(w_, !(start && radRun().ResumingTable));
     }
