@@ -208,25 +208,10 @@ void InstrumentGrids::modify() {
 }
 
 void InstrumentGrids::removeEntry() {
-    GlobalStore& g = store();
-    model::InstrumentSet& set = model::instruments();
-    if (!g.GridInstrument) {
-        MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
-        return;
-    }
-    const int kind = g.GridInstrKind;
     bool choiceRemoved = false;
-    if (kind == 0 || kind == 1 || kind == 3 || kind == 4) {
-        const model::InstrumentPtr& chosen = set.selected(InstrKind(kind));
-        if (chosen && chosen->InstrName == g.GridInstrument->InstrName) {
-            RememberedChoice choice = remembered(kind);
-            choice.row = 0;
-            choice.name.set(QString());
-            choiceRemoved = true;
-        }
-        set.collection(InstrKind(kind)).Remove(g.GridInstrument->InstrName);
-    }
-    g.GridInstrument.reset();
+    if (!windows::removeGridInstrument([](int kind) { return kind == 0 || kind == 1 || kind == 3 || kind == 4; },
+                                       remembered, &choiceRemoved))
+        return;
     if (choiceRemoved) w_.runClick("mnuSaveSetting");
     model::SaveInstrumentsFile(model::CondInstrumentsFile);
     w_.initComponentsGrid();

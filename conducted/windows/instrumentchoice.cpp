@@ -1,7 +1,9 @@
 #include "conducted/windows/instrumentchoice.h"
 
+#include "model/instruments.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
+#include "store/store.h"
 
 namespace tarvo::windows {
 
@@ -76,6 +78,30 @@ void readBusData(const forms::Grid& grid, int row, const BusCells& cells, float&
     auto number = [&](int column) { return vb::Val(grid.textMatrix(row, column)); };
     if (bus == QLatin1String("GPIB") || bus == QLatin1String("RS485")) busAddress = float(number(cells.busAddress));
     if (bus == QLatin1String("RS232") || bus == QLatin1String("RS485")) comPort = vb::CInt(number(cells.comPort));
+}
+
+bool removeGridInstrument(const std::function<bool(int)>& listed,
+                          const std::function<RememberedChoice(int)>& remembered, bool* choiceRemoved) {
+    GlobalStore& g = store();
+    model::InstrumentSet& set = model::instruments();
+    *choiceRemoved = false;
+    if (!g.GridInstrument) {
+        MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
+        return false;
+    }
+    const int kind = g.GridInstrKind;
+    if (listed(kind)) {
+        const model::InstrumentPtr& chosen = set.selected(model::InstrKind(kind));
+        if (chosen && chosen->InstrName == g.GridInstrument->InstrName) {
+            RememberedChoice choice = remembered(kind);
+            choice.row = 0;
+            choice.name.set(QString());
+            *choiceRemoved = true;
+        }
+        set.collection(model::InstrKind(kind)).Remove(g.GridInstrument->InstrName);
+    }
+    g.GridInstrument.reset();
+    return true;
 }
 
 }  // namespace tarvo::windows

@@ -7,6 +7,8 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 
+#include <functional>
+
 namespace tarvo::windows {
 
 inline constexpr int kColSelected = 0;
@@ -49,5 +51,12 @@ QStringList cellWords(const forms::Grid& grid, int row, int column);
 
 // The instrument row the grid's current row names (column 1), or empty for the header.
 QString currentRowName(const forms::Grid& grid);
+
+// The pop-up's Remove: the instrument the grid's pop-up names (the store's GridInstrument) leaves its
+// collection when `listed(kind)` says the grids list that kind; when it was the chosen one, the
+// remembered choice is forgotten and `choiceRemoved` is set (the window saves its settings). False with
+// "No instrument selected" when the pop-up names none.
+bool removeGridInstrument(const std::function<bool(int)>& listed,
+                          const std::function<RememberedChoice(int)>& remembered, bool* choiceRemoved);
 
 }  // namespace tarvo::windows

@@ -225,25 +225,8 @@ void InstrumentGrids::modify() {
 }
 
 void InstrumentGrids::removeEntry() {
-    GlobalStore& g = store();
-    model::InstrumentSet& set = model::instruments();
-    if (!g.GridInstrument) {
-        MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
-        return;
-    }
-    const int kind = g.GridInstrKind;
     bool choiceRemoved = false;
-    if (isGridKind(kind)) {
-        const model::InstrumentPtr& chosen = set.selected(InstrKind(kind));
-        if (chosen && chosen->InstrName == g.GridInstrument->InstrName) {
-            RememberedChoice choice = remembered(kind);
-            choice.row = 0;
-            choice.name.set(QString());
-            choiceRemoved = true;
-        }
-        set.collection(InstrKind(kind)).Remove(g.GridInstrument->InstrName);
-    }
-    g.GridInstrument.reset();
+    if (!windows::removeGridInstrument(isGridKind, remembered, &choiceRemoved)) return;
     if (choiceRemoved) w_.mnuSaveSetting();
     model::SaveInstrumentsFile(model::RadInstrumentsFile);
     w_.initComponentsGrid();
