@@ -265,7 +265,8 @@ Label::Label(Form* form, Control* container, int tab) : Control(ControlKind::Lab
 void Label::setCaption(const QString& text) {
     if (text == caption_) return;
     caption_ = text;
-    label_->setText(text);
+    // a doubled ampersand shows as one, as a window's labels show it; a single one (a name) stays
+    label_->setText(QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
     if (autoSize_) {
         const QSize s = label_->sizeHint();
         geom_.setSize(QSizeF(pixelsToTwips(s.width()), pixelsToTwips(s.height())));

@@ -1,6 +1,7 @@
 #include "platform/forms/form.h"
 #include "support.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -81,6 +82,15 @@ TEST_F(forms_Events, LabelChangeOnRealChange) {
     EXPECT_TRUE(log.isEmpty());
     form.label("lbStatus", 1)->setCaption("Running");
     EXPECT_EQ(log, QStringList({"lbStatus(1).Change"}));
+}
+
+TEST_F(forms_Events, LabelShowsADoubledAmpersandAsOne) {
+    forms::Label* status = form.label("lbStatus", 1);
+    status->setCaption("Checking && Making     TABLE");
+    EXPECT_EQ(qobject_cast<QLabel*>(status->widget())->text(), "Checking & Making     TABLE");
+    EXPECT_EQ(status->caption(), "Checking && Making     TABLE") << "the caption reads back as written";
+    status->setCaption("R&S SMB100A");
+    EXPECT_EQ(qobject_cast<QLabel*>(status->widget())->text(), "R&S SMB100A");
 }
 
 TEST_F(forms_Events, OptionValueFromCodeRunsNoClick) {
