@@ -1,16 +1,16 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
-#   platform < model < store < charts, driverlink < shell < model/dialogs < dialogs
-#     < conducted/windows (the pieces the main windows and their runs share)
-#     < radiated, conducted, automotive < apps
+#   platform < model < store < charts, driverlink < shell < instrdialogs < windows < runcore < dialogs
+#     < <app>/run < <app> (its window) for radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
-# or beside it (charts and driverlink do not include each other); a library may link only libraries of its
-# own folder or of folders below. Tests, benchmarks and test tools may use anything. A new top-level
-# folder gets its place in the table below. A sub-folder may have a place of its own (model/dialogs, the
-# instrument dialogs, sits above driverlink and shell although it lives in model/; conducted/windows, the
-# main-window pieces the radiated and conducted windows share, sits below both windows); a file belongs to
-# the longest folder of the table its path begins with.
+# or beside it (charts and driverlink do not include each other; a run never includes its window); a
+# library may link only libraries of its own folder or of folders below, in CMakeLists.txt and in the
+# *.cmake files a folder includes alike. Every include form counts ("..." and <...>). Tests, benchmarks
+# and test tools may use anything. A new top-level folder gets its place in the table below; a
+# sub-folder may have a place of its own (an application's run/ sits below the application's window);
+# a file belongs to the longest folder of the table its path begins with. cmake/CheckLayersTest.cmake
+# feeds this check trees with holes and sees each refused.
 
 set(LAYER_RANKS
   platform=0
@@ -20,9 +20,11 @@ set(LAYER_RANKS
   driverlink=30
   gendriver=30
   shell=40
-  model/dialogs=45
+  instrdialogs=45
+  windows=46
+  runcore=47
   dialogs=50
-  conducted/windows=55
+  radiated/run=58
   radiated=60
   conducted=60
   automotive=60
@@ -98,9 +100,9 @@ foreach(top_folder ${TOP_FOLDERS})
       continue()
     endif()
     layer_of(${source} folder)
-    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_]+/")
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][A-Za-z0-9_]+/")
     foreach(line ${includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" included "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" included "${line}")
       layer_of(${included} target)
       if(target STREQUAL folder)
         continue()
@@ -116,10 +118,12 @@ foreach(top_folder ${TOP_FOLDERS})
   endforeach()
 endforeach()
 
-# ---- library links: every tarvo_ library a folder's CMakeLists names lies in that folder or below
+# ---- library links: every tarvo_ library a folder's CMakeLists.txt or *.cmake names lies in that folder
+# or below
 set(ALL_TARGETS "")
 foreach(top_folder ${TOP_FOLDERS})
-  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/CMakeLists.txt)
+  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/CMakeLists.txt
+       ${SOURCE_DIR}/${top_folder}/*.cmake)
   foreach(list_file ${lists})
     layer_of(${list_file} folder)
     file(READ ${SOURCE_DIR}/${list_file} text)
@@ -132,7 +136,8 @@ foreach(top_folder ${TOP_FOLDERS})
   endforeach()
 endforeach()
 foreach(top_folder ${TOP_FOLDERS})
-  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/CMakeLists.txt)
+  file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top_folder}/CMakeLists.txt
+       ${SOURCE_DIR}/${top_folder}/*.cmake)
   foreach(list_file ${lists})
     is_checked(${list_file} checked)
     if(NOT checked)

@@ -7,7 +7,7 @@
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
 #include "automotive/vurizormainui.h"
-#include "conducted/windows/runcontrols.h"
+#include "windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"

@@ -3,7 +3,7 @@
 // component names of the set-up drawing stay readable. The set-up frames a sweep greys.
 #include "automotive/run/autorun.h"
 #include "automotive/vurizormainui.h"
-#include "conducted/windows/runcontrols.h"
+#include "windows/runcontrols.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
 

@@ -6,7 +6,7 @@
 #include "automotive/run/autorun.h"
 #include "automotive/vurizormainui.h"
 #include "charts/graphlib.h"
-#include "conducted/windows/runcontrols.h"
+#include "windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "model/levelling.h"

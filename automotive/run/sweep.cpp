@@ -10,7 +10,7 @@
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "model/conversions.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/limitrecord.h"
 #include "model/numtext.h"

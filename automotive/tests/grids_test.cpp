@@ -2,9 +2,9 @@
 // double click, the generator level range, the bus cells, and the pop-up menu commands.
 #include "autotest.h"
 
-#include "model/dialogs/devcpprops.h"
-#include "model/dialogs/gridlib.h"
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/devcpprops.h"
+#include "instrdialogs/gridlib.h"
+#include "instrdialogs/instrsprops.h"
 
 using namespace tarvo;
 using namespace tarvo::automotive;

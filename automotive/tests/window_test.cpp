@@ -5,7 +5,7 @@
 #include "charts/chartpanel.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/windowadapter.h"
-#include "model/dialogs/gridlib.h"
+#include "instrdialogs/gridlib.h"
 #include "model/limitrecord.h"
 #include "model/recordio.h"
 #include "platform/exchange/process.h"

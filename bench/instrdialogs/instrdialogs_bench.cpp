@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "model/dialogs/gridlib.h"
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/gridlib.h"
+#include "instrdialogs/instrsprops.h"
 #include "model/instruments.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"

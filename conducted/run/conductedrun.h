@@ -14,7 +14,7 @@
 //
 // The run's phase is kept explicitly (phase()); every timer tick checks it and a tick that finds no
 // run for it switches itself off.
-#include "conducted/windows/runcontrols.h"
+#include "windows/runcontrols.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
 

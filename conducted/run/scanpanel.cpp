@@ -1,8 +1,8 @@
 // The conducted settings panel, the multi-scan mode switch, the table name and the table information.
 #include "charts/graphlib.h"
 #include "conducted/run/condrun.h"
-#include "conducted/windows/boxtext.h"
-#include "model/dialogs/formops.h"
+#include "windows/boxtext.h"
+#include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"

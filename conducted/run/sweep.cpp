@@ -11,7 +11,7 @@
 #include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"

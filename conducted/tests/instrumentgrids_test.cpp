@@ -1,8 +1,8 @@
 // Choosing instruments, devices and current probes in the conducted grids, from a real instrument
 // list file, and the grids' pop-up menus.
 #include "conducted/tests/condtest.h"
-#include "model/dialogs/devcpprops.h"
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/devcpprops.h"
+#include "instrdialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "model/settingsload.h"
 

@@ -2,9 +2,9 @@
 // and the chart need, the first activation on an empty program folder, and the resize rules.
 #include "charts/chartpanel.h"
 #include "conducted/tests/condtest.h"
-#include "conducted/windows/condlayout.h"
+#include "windows/condlayout.h"
 #include "driverlink/windowadapter.h"
-#include "model/dialogs/gridlib.h"
+#include "instrdialogs/gridlib.h"
 
 namespace tarvo::conducted::testing {
 namespace {

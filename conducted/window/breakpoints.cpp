@@ -2,7 +2,7 @@
 #include "conducted/run/condrun.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "conducted/windows/breakpointrows.h"
+#include "windows/breakpointrows.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {

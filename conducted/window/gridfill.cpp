@@ -3,10 +3,10 @@
 #include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
-#include "model/dialogs/devcpprops.h"
-#include "model/dialogs/formops.h"
-#include "model/dialogs/gridlib.h"
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/devcpprops.h"
+#include "instrdialogs/formops.h"
+#include "instrdialogs/gridlib.h"
+#include "instrdialogs/instrsprops.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {

@@ -2,7 +2,7 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "conducted/windows/resize.h"
+#include "windows/resize.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {

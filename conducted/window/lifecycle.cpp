@@ -3,7 +3,7 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "dialogs/cpmode.h"
 #include "dialogs/multiscan.h"
 #include "driverlink/procedures.h"

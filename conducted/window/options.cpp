@@ -4,8 +4,8 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "conducted/windows/boxrules.h"
-#include "conducted/windows/boxtext.h"
+#include "windows/boxrules.h"
+#include "windows/boxtext.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 

@@ -2,7 +2,7 @@
 #include "conducted/run/condrun.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "conducted/windows/levelgrid.h"
+#include "windows/levelgrid.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {

@@ -4,7 +4,7 @@
 #include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
-#include "conducted/windows/condlayout.h"
+#include "windows/condlayout.h"
 #include "shell/appwindows.h"
 
 namespace tarvo::conducted {

@@ -2,7 +2,7 @@
 // Measures button), the RF and modulation captions, and the store and display of a calibration point.
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"

@@ -3,7 +3,7 @@
 #include "radiated/run/resume.h"
 #include "driverlink/windowadapter.h"
 #include "model/calvector.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/leveltables.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"

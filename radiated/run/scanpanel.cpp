@@ -1,6 +1,6 @@
 // The radiated settings panel: the scan parameters, the multi-scan mode and its summary, the dwell.
 #include "charts/graphlib.h"
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "model/numtext.h"
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"

@@ -7,7 +7,7 @@
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "driverlink/windowadapter.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/tablesearch.h"

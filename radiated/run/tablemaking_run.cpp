@@ -3,7 +3,7 @@
 // table file and its display.
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/modelmessages.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"

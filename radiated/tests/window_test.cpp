@@ -2,7 +2,7 @@
 // the chart and the instrument grids need, and the panels and tabs.
 #include "charts/chartpanel.h"
 #include "driverlink/windowadapter.h"
-#include "model/dialogs/gridlib.h"
+#include "instrdialogs/gridlib.h"
 #include "radiated/tests/radtest.h"
 #include "radiated/window/radlayout.h"
 

@@ -1,6 +1,6 @@
 // The radiated break points: the shared rows on RadSettings, refreshing the scan panel. Only the tab
 // change and the two boxes sort them; a run starts with them as they were last sorted or loaded.
-#include "conducted/windows/breakpointrows.h"
+#include "windows/breakpointrows.h"
 #include "radiated/run/radrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"

@@ -1,8 +1,8 @@
 // The radiated settings boxes: one binding table, and the boxes with rules of their own. The chart
 // reference box tbReference belongs to the chart component, which validates and applies it.
 #include "charts/windowchart.h"
-#include "conducted/windows/boxrules.h"
-#include "conducted/windows/boxtext.h"
+#include "windows/boxrules.h"
+#include "windows/boxtext.h"
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"

@@ -1,12 +1,12 @@
 // The radiated generator, power-meter and field-meter grids: choosing per role, the pop-up menu, the
 // refill the instrument dialog calls back, and the meter switch of the 801-3-84 preset.
 #include "charts/windowchart.h"
-#include "conducted/windows/instrumentchoice.h"
+#include "windows/instrumentchoice.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/storesettings.h"
-#include "model/dialogs/formops.h"
-#include "model/dialogs/gridlib.h"
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/formops.h"
+#include "instrdialogs/gridlib.h"
+#include "instrdialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"

@@ -1,7 +1,7 @@
 // How the radiated window comes to life and goes away, its File menu array and the multi-scan button.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "dialogs/multiscan.h"
 #include "driverlink/driverlink.h"
 #include "model/instrumentlist.h"

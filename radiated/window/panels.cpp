@@ -1,6 +1,6 @@
 // Resize rules, the three work panels, the tab strips and the clicks on the set-up drawing.
 #include "charts/windowchart.h"
-#include "conducted/windows/resize.h"
+#include "windows/resize.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"

@@ -1,7 +1,7 @@
 // The radiated test level, modulation, check boxes, CW, the calibration method, and the standards with
 // the preset each calibration-positions option writes.
 #include "charts/windowchart.h"
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "radiated/run/radrun.h"

@@ -1,7 +1,7 @@
 #include "radiated/window/radlayout.h"
 
 #include "charts/chartpanel.h"
-#include "conducted/windows/condlayout.h"
+#include "windows/condlayout.h"
 #include "platform/forms/units.h"
 
 namespace tarvo::radiated {

@@ -1,8 +1,8 @@
 // The radiated settings files and the display of both records in the window's controls.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/windows/boxtext.h"
-#include "conducted/windows/settingsdialogs.h"
+#include "windows/boxtext.h"
+#include "windows/settingsdialogs.h"
 #include "model/modelmessages.h"
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"

@@ -1,8 +1,8 @@
 // The radiated level-table editor, loadTableFile and the proposal of the table to make.
 #include "charts/windowchart.h"
-#include "conducted/windows/boxtext.h"
-#include "conducted/windows/levelgrid.h"
-#include "conducted/windows/tableedit.h"
+#include "windows/boxtext.h"
+#include "windows/levelgrid.h"
+#include "windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"

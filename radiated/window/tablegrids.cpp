@@ -1,6 +1,6 @@
 // The result grid of the radiated level table in use and the measures grid of a calibration, with one
 // column per calibration position.
-#include "conducted/windows/levelgrid.h"
+#include "windows/levelgrid.h"
 #include "platform/files/vbnum.h"
 #include "radiated/run/radrun.h"
 #include "radiated/window/aerixmainui.h"

@@ -1,4 +1,4 @@
-#include "conducted/windows/settingsdialogs.h"
+#include "windows/settingsdialogs.h"
 
 #include "platform/files/programfolder.h"
 

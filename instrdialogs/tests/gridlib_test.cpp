@@ -1,8 +1,8 @@
 // The instrument grids and read-out frames on a host window carrying the controls a main window has.
 
-#include "model/dialogs/gridlib.h"
-#include "model/dialogs/tests/dialogtest.h"
-#include "model/dialogs/tests/hostwindow.h"
+#include "instrdialogs/gridlib.h"
+#include "instrdialogs/tests/dialogtest.h"
+#include "instrdialogs/tests/hostwindow.h"
 #include "model/instruments.h"
 
 using namespace tarvo;

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "model/app.h"
-#include "model/dialogs/gridlib.h"
+#include "instrdialogs/gridlib.h"
 #include "platform/forms/form.h"
 
 namespace tarvo::instrdialogs::testing {

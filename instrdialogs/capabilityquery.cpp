@@ -1,4 +1,4 @@
-#include "model/dialogs/capabilityquery.h"
+#include "instrdialogs/capabilityquery.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -8,7 +8,7 @@
 #include "driverlink/clientbox.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "platform/exchange/client.h"
 #include "platform/exchange/errors.h"
 #include "platform/exchange/process.h"

@@ -1,4 +1,4 @@
-#include "conducted/windows/instrumentchoice.h"
+#include "windows/instrumentchoice.h"
 
 #include "model/instruments.h"
 #include "platform/files/vbnum.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"

@@ -1,4 +1,4 @@
-#include "conducted/windows/runcontrols.h"
+#include "windows/runcontrols.h"
 
 #include "driverlink/clientbox.h"
 #include "store/store.h"

@@ -1,6 +1,6 @@
-#include "conducted/windows/levelgrid.h"
+#include "windows/levelgrid.h"
 
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/units.h"

@@ -1,4 +1,4 @@
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"

@@ -1,6 +1,6 @@
-#include "conducted/windows/breakpointrows.h"
+#include "windows/breakpointrows.h"
 
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "platform/files/vbnum.h"
 
 #include <utility>

@@ -12,9 +12,9 @@
 
 #include "driverlink/clientbox.h"
 #include "driverlink/hooks.h"
-#include "model/dialogs/instrsprops.h"
-#include "model/dialogs/tests/dialogtest.h"
-#include "model/dialogs/tests/hostwindow.h"
+#include "instrdialogs/instrsprops.h"
+#include "instrdialogs/tests/dialogtest.h"
+#include "instrdialogs/tests/hostwindow.h"
 #include "platform/exchange/process.h"
 #include "platform/forms/clock.h"
 #include "testbench/testdriver/testdriver.h"

@@ -1,4 +1,4 @@
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // Save of the instrument properties dialog on a host main window: the refusals (the dialog stays open
 // and nothing is stored or written), the stored instruments with their list file and the caller's
 // refilled grid, changes in place, and the failures of the list file and the call-back.
-#include "model/dialogs/instrsprops.h"
-#include "model/dialogs/tests/dialogtest.h"
-#include "model/dialogs/tests/hostwindow.h"
+#include "instrdialogs/instrsprops.h"
+#include "instrdialogs/tests/dialogtest.h"
+#include "instrdialogs/tests/hostwindow.h"
 #include "model/instrumentlist.h"
 
 using namespace tarvo;

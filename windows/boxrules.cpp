@@ -1,6 +1,6 @@
-#include "conducted/windows/boxrules.h"
+#include "windows/boxrules.h"
 
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"

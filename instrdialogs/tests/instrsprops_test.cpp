@@ -2,8 +2,8 @@
 // layouts, the driver list, the opening to change an instrument, the entry rules and the save.
 #include <QApplication>
 
-#include "model/dialogs/instrsprops.h"
-#include "model/dialogs/tests/queryfixture.h"
+#include "instrdialogs/instrsprops.h"
+#include "instrdialogs/tests/queryfixture.h"
 #include "model/instrumentlist.h"
 
 using namespace tarvo;

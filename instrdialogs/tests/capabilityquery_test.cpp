@@ -1,9 +1,9 @@
 // The driver capability query through real driver processes over the real exchange: the real
 // generator drivers from the add-generator dialog, every reply case on the test double, the failures
 // that must leave no process and the drivers in use that must be left alone.
-#include "model/dialogs/capabilityquery.h"
+#include "instrdialogs/capabilityquery.h"
 #include "driverlink/driverlink.h"
-#include "model/dialogs/tests/queryfixture.h"
+#include "instrdialogs/tests/queryfixture.h"
 #include "testbench/testdriver/quoting.h"
 
 using namespace tarvo;

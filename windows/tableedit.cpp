@@ -1,6 +1,6 @@
-#include "conducted/windows/tableedit.h"
+#include "windows/tableedit.h"
 
-#include "conducted/windows/boxtext.h"
+#include "windows/boxtext.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"

@@ -1,9 +1,9 @@
-#include "model/dialogs/gridlib.h"
+#include "instrdialogs/gridlib.h"
 
 #include <algorithm>
 
 #include "driverlink/startline.h"
-#include "model/dialogs/formops.h"
+#include "instrdialogs/formops.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
 #include "store/store.h"

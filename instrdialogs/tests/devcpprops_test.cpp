@@ -2,9 +2,9 @@
 // choice, the save with its refusals, and changes.
 #include <QApplication>
 
-#include "model/dialogs/devcpprops.h"
-#include "model/dialogs/tests/dialogtest.h"
-#include "model/dialogs/tests/hostwindow.h"
+#include "instrdialogs/devcpprops.h"
+#include "instrdialogs/tests/dialogtest.h"
+#include "instrdialogs/tests/hostwindow.h"
 #include "model/leveltables.h"
 
 using namespace tarvo;

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include "model/dialogs/formops.h"
-#include "model/dialogs/tests/dialogtest.h"
+#include "instrdialogs/formops.h"
+#include "instrdialogs/tests/dialogtest.h"
 #include "platform/forms/clock.h"
 #include "shell/helpwindow.h"
 

@@ -1,4 +1,4 @@
-#include "conducted/windows/condlayout.h"
+#include "windows/condlayout.h"
 
 #include "charts/charthost.h"
 #include "charts/chartpanel.h"

@@ -1,6 +1,6 @@
 // The instrument properties dialog: its controls, its layouts by kind, application and channel count,
 // the driver list and the entry rules. The save is in instrsave.cpp.
-#include "model/dialogs/instrsprops.h"
+#include "instrdialogs/instrsprops.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,9 +11,9 @@
 #include <initializer_list>
 
 #include "driverlink/startline.h"
-#include "model/dialogs/capabilityquery.h"
-#include "model/dialogs/formops.h"
-#include "model/dialogs/windowsize.h"
+#include "instrdialogs/capabilityquery.h"
+#include "instrdialogs/formops.h"
+#include "instrdialogs/windowsize.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"

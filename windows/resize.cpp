@@ -1,4 +1,4 @@
-#include "conducted/windows/resize.h"
+#include "windows/resize.h"
 
 #include "store/store.h"
 

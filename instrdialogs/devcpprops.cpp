@@ -1,8 +1,8 @@
-#include "model/dialogs/devcpprops.h"
+#include "instrdialogs/devcpprops.h"
 
 #include <QFileInfo>
 
-#include "model/dialogs/windowsize.h"
+#include "instrdialogs/windowsize.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"

@@ -1,0 +1,89 @@
+# The layer check's own test (cmake -DSOURCE_DIR=... -DWORK_DIR=... -P CheckLayersTest.cmake): small
+# source trees, each with one hole, and the check must refuse each with a line naming the hole; the same
+# tree without the hole must pass.
+
+if(NOT SOURCE_DIR OR NOT WORK_DIR)
+  message(FATAL_ERROR "CheckLayersTest: give -DSOURCE_DIR=<the source root> -DWORK_DIR=<a scratch folder>")
+endif()
+
+set(failures "")
+
+# A tree under WORK_DIR/<name> from "path|content" entries (content lines joined by "\n").
+function(make_tree name)
+  file(REMOVE_RECURSE ${WORK_DIR}/${name})
+  foreach(entry ${ARGN})
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} path)
+    math(EXPR start "${bar} + 1")
+    string(SUBSTRING "${entry}" ${start} -1 content)
+    file(WRITE ${WORK_DIR}/${name}/${path} "${content}\n")
+  endforeach()
+endfunction()
+
+function(run_check name out_result out_output)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR}/${name} -P ${SOURCE_DIR}/cmake/CheckLayers.cmake
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${out_result} ${result} PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+# expect_refused(name "what the refusal names" entries...)
+function(expect_refused name expected)
+  make_tree(${name} ${ARGN})
+  run_check(${name} result output)
+  if(result EQUAL 0)
+    set(failures "${failures}\n  ${name}: the check passed a tree with the hole" PARENT_SCOPE)
+  elseif(NOT output MATCHES "${expected}")
+    set(failures "${failures}\n  ${name}: refused, but not for the hole (wanted '${expected}'):\n${output}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(expect_passed name)
+  make_tree(${name} ${ARGN})
+  run_check(${name} result output)
+  if(NOT result EQUAL 0)
+    set(failures "${failures}\n  ${name}: a tree without holes was refused:\n${output}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(base
+  "platform/CMakeLists.txt|tarvo_library(tarvo_forms SOURCES form.h)"
+  "platform/form.h|#pragma once"
+  "windows/CMakeLists.txt|tarvo_library(tarvo_windows SOURCES boxes.h DEPS tarvo_forms)"
+  "windows/boxes.h|#include \"platform/form.h\""
+  "radiated/CMakeLists.txt|tarvo_library(tarvo_radiated SOURCES window/ui.h DEPS tarvo_windows)"
+  "radiated/window/ui.h|#include \"radiated/run/run.h\""
+  "radiated/run/CMakeLists.txt|tarvo_library(tarvo_radrun SOURCES run.h DEPS tarvo_windows)"
+  "radiated/run/run.h|#include \"windows/boxes.h\""
+  "automotive/CMakeLists.txt|tarvo_library(tarvo_automotive SOURCES ui.h DEPS tarvo_windows)\ninclude(parts.cmake)"
+  "automotive/parts.cmake|target_link_libraries(tarvo_automotive PUBLIC tarvo_forms)"
+  "automotive/ui.h|#include <windows/boxes.h>\n#include <QString>")
+
+expect_passed(clean ${base})
+
+# A sideways link written in a *.cmake file the folder includes.
+expect_refused(sideways_link_in_cmake_file
+  "automotive/parts.cmake: links tarvo_radiated"
+  ${base} "automotive/parts.cmake|target_link_libraries(tarvo_automotive PUBLIC tarvo_radiated)")
+
+# An include written with angle brackets that runs sideways.
+expect_refused(angle_bracket_include
+  "automotive/ui.h: #include <radiated/window/ui.h> runs upward or sideways"
+  ${base} "automotive/ui.h|#include <radiated/window/ui.h>")
+
+# A run that includes its own window.
+expect_refused(run_includes_its_window
+  "radiated/run/run.h: #include \"radiated/window/ui.h\" runs upward or sideways"
+  ${base} "radiated/run/run.h|#include \"radiated/window/ui.h\"")
+
+# A run linking its window's library.
+expect_refused(run_links_its_window
+  "radiated/run/CMakeLists.txt: links tarvo_radiated"
+  ${base} "radiated/run/CMakeLists.txt|tarvo_library(tarvo_radrun SOURCES run.h DEPS tarvo_radiated)")
+
+file(REMOVE_RECURSE ${WORK_DIR})
+if(failures)
+  message(FATAL_ERROR "The layer check let holes through:${failures}")
+endif()
+message(STATUS "The layer check refuses every hole it was fed.")
