@@ -19,6 +19,7 @@ set(LAYER_RANKS
   charts=30
   driverlink=30
   gendriver=30
+  scpidrivers=30
   shell=40
   instrdialogs=45
   windows=46

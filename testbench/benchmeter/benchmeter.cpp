@@ -17,11 +17,6 @@ namespace {
 // A hung meter gives up after this long so that no forgotten one lives forever.
 constexpr int HangLimitSeconds = 600;
 
-const QStringList ItemNames{QStringLiteral("TxtExpander"), QStringLiteral("TxtLevel"), QStringLiteral("TxtSensor"),
-                            QStringLiteral("TxtFreq"),     QStringLiteral("TxtOK"),    QStringLiteral("TxtW")};
-
-QString key(const QString& item) { return item.toLower(); }
-
 // A hash that is the same in every process and on every run (FNV-1a), for the noise's seed.
 quint32 stableHash(const QString& text) {
     quint32 h = 2166136261u;
@@ -52,18 +47,21 @@ BenchMeter::BenchMeter(const MeterStart& start) {
     programFolder_ = QDir::cleanPath(programFolder_);
     benchPath_ = start.benchFile.isEmpty() ? programFolder_ + QStringLiteral("/Var/Bench.ini") : start.benchFile;
     fallback_ = meterByFolder(name_, program.absoluteDir().dirName());
-    info_ = start.switches.contains(QLatin1String("/INFO"), Qt::CaseInsensitive);
-    serials_ = startLineSerials(start.switches);
+    start_ = meterside::parseStartSwitches(start.switches);
+    serials_ = start_.serials;
     log_.setFileName(program.absoluteFilePath() + QStringLiteral(".log"));
     log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-    for (const QString& item : ItemNames) items_[key(item)] = QString();
     noise_.seed(bench().seed ^ stableHash(name_));
-    items_[key(QStringLiteral("TxtSensor"))] = serials_.join(QLatin1Char('|'));
-    if (info_) items_[key(QStringLiteral("TxtExpander"))] = capabilityReply(config());
 }
 
 void BenchMeter::log(const QString& line) const {
     if (log_.isOpen()) log_.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+void BenchMeter::logEvent(const QString& event, const QStringList& words) const {
+    QStringList line{event};
+    for (const QString& w : words) line << testdriver::quoteText(w);
+    log(line.join(QLatin1Char(' ')));
 }
 
 const BenchConfig& BenchMeter::bench() {
@@ -93,46 +91,20 @@ const MeterConfig& BenchMeter::config() {
     return m ? *m : fallback_;
 }
 
-bool BenchMeter::hasItem(const QString& item) const { return items_.contains(key(item)); }
-
-QString BenchMeter::itemText(const QString& item) const {
-    const QString text = items_.value(key(item));
-    log(QStringLiteral("REQUEST %1 %2").arg(item, testdriver::quoteText(text)));
-    return text;
-}
-
-void BenchMeter::setText(const QString& item, const QString& text) { items_[key(item)] = text; }
-
-void BenchMeter::pokeItem(const QString& item, const QString& text) {
-    log(QStringLiteral("POKE %1 %2").arg(item, testdriver::quoteText(text)));
-    setText(item, text);
-    if (key(item) == QLatin1String("txtexpander")) command(text);
-}
-
-void BenchMeter::command(const QString& text) {
-    const QString word = text.trimmed().toUpper();
-    if (word == QLatin1String("EXIT")) {
-        log(QStringLiteral("EXIT"));
-        if (server_) server_->quitAfterReply(0);
-        return;
-    }
-    if (info_) return;  // started for its capabilities: only "EXIT" counts
+meterside::Answer BenchMeter::checkDevice() {
     const MeterConfig& m = config();
-    if (word == QLatin1String("CHKDEVICE")) {
-        const bool sensorsFound = channels().has_value() || m.kind == MeterKind::Field;
-        setText(QStringLiteral("TxtOK"), sensorsFound ? statusOf(m) : QStringLiteral("2"));
-        setText(QStringLiteral("TxtExpander"),
-                sensorsFound ? QStringLiteral("Tarvo bench ") + name_ : QStringLiteral("SENSOR NOT FOUND"));
-    } else if (word == QLatin1String("GETVALUE") || word.startsWith(QLatin1String("GETVALUE "))) {
-        reading();
-    } else if (word.startsWith(QLatin1String("FREQ ")) || word.startsWith(QLatin1String("SOFFT "))) {
-        if (word.startsWith(QLatin1String("FREQ "))) setText(QStringLiteral("TxtFreq"), word.mid(5).trimmed());
-        setText(QStringLiteral("TxtOK"), statusOf(m));
-        setText(QStringLiteral("TxtExpander"), QStringLiteral("OK"));
-    }
+    const bool sensorsFound = channels().has_value() || m.kind == MeterKind::Field;
+    return {sensorsFound ? QStringLiteral("Tarvo bench ") + name_ : meterside::SensorNotFoundText,
+            sensorsFound ? statusOf(m) : QStringLiteral("2")};
 }
 
-void BenchMeter::reading() {
+meterside::Answer BenchMeter::setFrequency(double) { return {QStringLiteral("OK"), statusOf(config())}; }
+
+meterside::Answer BenchMeter::setSwitchOff(double) { return {QStringLiteral("OK"), statusOf(config())}; }
+
+QString BenchMeter::capabilityReply() { return testbench::capabilityReply(config()); }
+
+meterside::Reading BenchMeter::reading(std::optional<double>) {
     ++readings_;
     const MeterConfig& m = config();
     if (m.dieAfter >= 0 && readings_ > m.dieAfter) {
@@ -140,15 +112,10 @@ void BenchMeter::reading() {
         _exit(3);  // gone in the middle of the exchange: no answer, no unregistering
     }
     if (m.silentAfter >= 0 && readings_ > m.silentAfter) hang();
-    const Reading r = measure();
-    setText(QStringLiteral("TxtLevel"), r.reply);
-    setText(QStringLiteral("TxtW"), r.reply);
-    setText(QStringLiteral("TxtOK"), r.status);
-    setText(QStringLiteral("TxtExpander"), QStringLiteral("OK"));
-    log(QStringLiteral("READING %1 %2").arg(testdriver::quoteText(r.reply), r.status));
+    return measure();
 }
 
-BenchMeter::Reading BenchMeter::measure() {
+meterside::Reading BenchMeter::measure() {
     const MeterConfig& m = config();
     const BenchConfig& b = bench();
     const QString statePath = QDir(programFolder_).filePath(b.statePath);
@@ -159,7 +126,7 @@ BenchMeter::Reading BenchMeter::measure() {
         return {fieldReply(e, m), statusOf(m)};
     }
     const auto ports = channels();
-    if (!ports) return {QStringLiteral("SENSOR NOT FOUND"), QStringLiteral("2")};
+    if (!ports) return {meterside::SensorNotFoundText, QStringLiteral("2")};
     QList<std::optional<double>> levels;
     for (Port p : *ports) {
         std::optional<double> d = model_->portDbm(m.bench, p, state);

@@ -1,8 +1,7 @@
 #pragma once
-// A simulated meter driver: serves the items the driver link reads (TxtExpander, TxtLevel, TxtSensor,
-// TxtFreq, TxtOK and TxtW), takes its commands in TxtExpander ("CHKDEVICE", "FREQ f", "GETVALUE [f]",
-// "SOFFT s", "EXIT") and reads the bench: the generator's published state through the bench model, in
-// the role, channels, reply form and faults the bench file gives for its name.
+// A simulated meter: the instrument behind the meter side of the exchange (scpidrivers/meterside, the
+// items and commands every meter driver serves). It reads the bench: the generator's published state
+// through the bench model, in the role, channels, reply form and faults the bench file gives for its name.
 
 #include <QFile>
 #include <QMap>
@@ -12,7 +11,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/exchange/server.h"
+#include "scpidrivers/meterside/meterside.h"
 #include "testbench/benchmodel/benchmodel.h"
 
 namespace tarvo::testbench {
@@ -23,42 +22,37 @@ struct MeterStart {
     QString benchFile;    // empty: Var/Bench.ini of the program folder
 };
 
-class BenchMeter : public exchange::ItemHost {
+class BenchMeter : public meterside::MeterInstrument {
 public:
     explicit BenchMeter(const MeterStart& start);
 
     QString name() const { return name_; }
     QString programFolder() const { return programFolder_; }
-    bool infoMode() const { return info_; }
-    void setServer(exchange::Server* server) { server_ = server; }
+    const meterside::StartSwitches& startSwitches() const { return start_; }
     // One line in the meter's log (<program>.log): what it was told and what it answered.
     void log(const QString& line) const;
+    // An event of the exchange with its words, quoted as the log writes texts.
+    void logEvent(const QString& event, const QStringList& words) const;
 
-    bool hasItem(const QString& item) const override;
-    QString itemText(const QString& item) const override;
-    void pokeItem(const QString& item, const QString& text) override;
+    meterside::Answer checkDevice() override;
+    meterside::Answer setFrequency(double mhz) override;
+    meterside::Reading reading(std::optional<double> mhz) override;
+    meterside::Answer setSwitchOff(double seconds) override;
+    QString capabilityReply() override;
 
 private:
-    struct Reading {
-        QString reply;
-        QString status;
-    };
     const BenchConfig& bench();
     const MeterConfig& config();
-    void command(const QString& text);
-    void reading();
-    Reading measure();
+    meterside::Reading measure();
     std::optional<QList<Port>> channels();
     double noiseDb();
     [[noreturn]] void hang() const;
     void setText(const QString& item, const QString& text);
 
     QString name_, programFolder_, benchPath_;
+    meterside::StartSwitches start_;
     QStringList serials_;
-    bool info_ = false;
     mutable QFile log_;
-    QMap<QString, QString> items_;  // lower-case item name -> text
-    exchange::Server* server_ = nullptr;
 
     std::optional<BenchConfig> bench_;
     std::optional<BenchModel> model_;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-#include "platform/exchange/server.h"
 #include "testbench/benchmeter/benchmeter.h"
 #include "testbench/testdriver/quoting.h"
 
@@ -35,14 +34,15 @@ int main(int argc, char** argv) {
 
     BenchMeter meter(start);
     meter.log((QStringList(QStringLiteral("ARGS")) + all).join(QLatin1Char(' ')));
-    exchange::Server server(meter.name(), QStringLiteral("FORM1"), &meter);
-    meter.setServer(&server);
+    meterside::MeterItems items(meter, meter.startSwitches());
+    items.setLog([&meter](const QString& event, const QStringList& words) { meter.logEvent(event, words); });
     QString error;
-    if (!server.start(&error)) {
+    const int code = meterside::serveMeter(meter.name(), items, &error, [&meter] {
+        meter.log(QStringLiteral("READY %1").arg(testdriver::quoteText(meter.name() + QStringLiteral("|FORM1"))));
+    });
+    if (code != 0) {
         meter.log(QStringLiteral("START-FAILED %1").arg(testdriver::quoteText(error)));
         std::fprintf(stderr, "tarvo-benchmeter: %s\n", qPrintable(error));
-        return 1;
     }
-    meter.log(QStringLiteral("READY %1").arg(testdriver::quoteText(meter.name() + QStringLiteral("|FORM1"))));
-    return app.exec();
+    return code;
 }

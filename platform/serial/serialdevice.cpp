@@ -1,4 +1,4 @@
-#include "gendriver/serialdevice.h"
+#include "platform/serial/serialdevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +14,21 @@
 #include <cerrno>
 #include <cstring>
 
-namespace tarvo::gendriver {
+namespace tarvo::serial {
 
 namespace {
 
-bool configureRaw(int fd) {
+speed_t speedOf(int baud) {
+    switch (baud) {
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        default: return B115200;
+    }
+}
+
+bool configureRaw(int fd, int baud) {
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return false;
     ::cfmakeraw(&tio);
@@ -28,8 +38,8 @@ bool configureRaw(int fd) {
     tio.c_iflag &= ~(IXON | IXOFF | IXANY);
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, B115200);
-    ::cfsetospeed(&tio, B115200);
+    ::cfsetispeed(&tio, speedOf(baud));
+    ::cfsetospeed(&tio, speedOf(baud));
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
@@ -41,6 +51,14 @@ void rtsOff(int fd) {
 }  // namespace
 
 TermiosSerial::~TermiosSerial() { close(); }
+
+bool TermiosSerial::baudSupported(int baud) {
+    for (int b : {9600, 19200, 38400, 57600, 115200})
+        if (b == baud) return true;
+    return false;
+}
+
+void TermiosSerial::setBaudRate(int baud) { baud_ = baudSupported(baud) ? baud : 115200; }
 
 bool TermiosSerial::open(const QString& path) {
     close();
@@ -58,7 +76,7 @@ bool TermiosSerial::open(const QString& path) {
         ::close(fd);
         return false;
     }
-    if (!::isatty(fd) || !configureRaw(fd)) {
+    if (!::isatty(fd) || !configureRaw(fd, baud_)) {
         openFailure_ = path + QStringLiteral(" is not a serial port");
         ::close(fd);
         return false;
@@ -193,4 +211,4 @@ PortLookup lookUpComPort(int comPort, const QString& iniPath) {
     return {device.isEmpty() ? fallback : device, {}};
 }
 
-}  // namespace tarvo::gendriver
+}  // namespace tarvo::serial

@@ -1,0 +1,36 @@
+#pragma once
+// What an SCPI driver program knows when it starts: its name (the name it serves on the exchange), its
+// start line's switches, its model file and the program folder's port map.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "scpidrivers/link/session.h"
+#include "scpidrivers/meterside/meterside.h"
+#include "scpidrivers/model/modelfile.h"
+
+namespace tarvo::scpi {
+
+struct DriverStart {
+    QString programPath;  // absolute
+    QString name;         // the program's file name without ".exe": the name it serves
+    QString switches;     // the switch text (arguments before "--")
+    meterside::StartSwitches start;
+    QString portsFile;  // Var/ComPorts.ini of the program folder, else beside the driver; empty: none
+    std::optional<ModelFile> model;
+    QString problem;  // why the driver cannot work (a bad model file, the wrong kind); empty when it can
+};
+
+// Reads the start: the model file beside the program must be one of `kind`.
+DriverStart readDriverStart(const QString& programPath, const QStringList& arguments, InstrumentKind kind);
+
+// The session with the instrument the model file names.
+std::unique_ptr<Session> openSession(const DriverStart& start);
+
+// "Error - " and the status number, as every driver writes a failure into TxtExpander.
+QString errorText(int status);
+
+}  // namespace tarvo::scpi

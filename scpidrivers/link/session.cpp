@@ -1,0 +1,210 @@
+#include "scpidrivers/link/session.h"
+
+#include <QThread>
+
+#include <cmath>
+
+namespace tarvo::scpi {
+
+namespace {
+
+constexpr int MaxQueuedErrors = 20;  // an error queue read empty at most this far
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the decimal number at the start of `s` (0: none): sign, digits with one ".", exponent.
+qsizetype numberLength(const QByteArray& s) {
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    qsizetype digits = 0;
+    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        const qsizetype first = j;
+        while (j < s.size() && isDigit(s[j])) ++j;
+        if (j > first) i = j;
+        else return 0;  // "1E" or "1E+": not a number
+    }
+    return i;
+}
+
+QString shown(const QByteArray& reply) {
+    QString text = QString::fromLatin1(reply.left(60));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) c = QLatin1Char('?');
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+}  // namespace
+
+std::optional<double> numberWithUnit(const QByteArray& text, const QByteArray& unit) {
+    const QByteArray t = text.trimmed();
+    const qsizetype length = numberLength(t);
+    if (length == 0) return std::nullopt;
+    const QByteArray rest = t.mid(length).trimmed();
+    if (!rest.isEmpty() && (unit.isEmpty() || rest.toLower() != unit.toLower())) return std::nullopt;
+    bool ok = false;
+    const double v = t.left(length).toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+Number readNumberReply(const QByteArray& reply, ReplyUnit expected) {
+    Number n;
+    const QByteArray text = reply.trimmed();
+    const qsizetype length = numberLength(text);
+    if (length == 0) {
+        n.why = QStringLiteral("the reply %1 is not a number").arg(shown(reply));
+        return n;
+    }
+    const QByteArray unit = text.mid(length).trimmed();
+    if (!unit.isEmpty() && unit.toLower() != unitWord(expected).toLatin1().toLower()) {
+        n.why = expected == ReplyUnit::Plain
+                    ? QStringLiteral("the reply %1 is not a plain number").arg(shown(reply))
+                    : QStringLiteral("the reply %1 is not in %2").arg(shown(reply), unitWord(expected));
+        return n;
+    }
+    bool ok = false;
+    const double v = text.left(length).toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        n.why = QStringLiteral("the reply %1 is not a number").arg(shown(reply));
+        return n;
+    }
+    if (std::fabs(v) >= 9.85e37) {  // SCPI: 9.9E37 over range, 9.91E37 not a number
+        if (std::fabs(v - 9.9e37) < 0.005e37) n.overRange = true;
+        else n.why = QStringLiteral("the instrument reports no value (%1)").arg(shown(reply));
+        return n;
+    }
+    n.value = v;
+    return n;
+}
+
+Session::Session(const ModelFile& model, std::unique_ptr<Transport> transport)
+    : model_(model), transport_(std::move(transport)), sleep_([](int ms) { QThread::msleep(ulong(ms)); }) {}
+
+void Session::close() { transport_->close(); }
+
+// A closed connection is made again, once per command. The first time the instrument is reached it
+// gets the model file's reset.
+Result Session::connect() {
+    if (transport_->isOpen()) return {};
+    QString why;
+    if (!transport_->open(&why)) return Result::failed(status::NoConnection, why);
+    if (!reachedOnce_) {
+        reachedOnce_ = true;
+        if (model_.reset.isSet()) return setting(fill(model_.reset, {}));
+    }
+    return {};
+}
+
+Result Session::dropped() {
+    const QString where = transport_->where();
+    transport_->close();
+    return Result::failed(status::NoConnection,
+                          where + QStringLiteral(": the connection dropped (the next command makes it again)"));
+}
+
+Result Session::send(const QByteArray& message) {
+    if (Result r = connect(); !r.ok()) return r;
+    transport_->discardInput();
+    if (!transport_->writeLine(message)) return dropped();
+    return {};
+}
+
+Result Session::readReply(const QByteArray& asked) {
+    const ReadResult read = transport_->readLine(model_.timeoutMs);
+    switch (read.status) {
+        case ReadStatus::Line: return {status::Ok, {}, read.line};
+        case ReadStatus::Dropped: return dropped();
+        case ReadStatus::Timeout: break;
+    }
+    return Result::failed(status::Refused, QStringLiteral("%1: no answer to \"%2\" within %3 ms")
+                                               .arg(transport_->where(), QString::fromLatin1(asked))
+                                               .arg(model_.timeoutMs));
+}
+
+Result Session::query(const QByteArray& command) {
+    if (Result r = send(command); !r.ok()) return r;
+    return readReply(command);
+}
+
+Result Session::queryNumber(const QByteArray& command, ReplyUnit unit, Number* number) {
+    Result r = query(command);
+    if (!r.ok()) return r;
+    *number = readNumberReply(r.reply, unit);
+    if (!number->value && !number->overRange)
+        return Result::failed(status::Refused, QString::fromLatin1(command) + QStringLiteral(": ") + number->why);
+    return r;
+}
+
+Result Session::confirmOpc() {
+    Number n;
+    Result r = queryNumber("*OPC?", ReplyUnit::Plain, &n);
+    if (!r.ok()) return r;
+    if (n.value != 1.0)
+        return Result::failed(status::Refused, QStringLiteral("*OPC? answered %1, not 1").arg(QString::fromLatin1(r.reply)));
+    return {};
+}
+
+// The error queue is read until it is empty, so that an error is never left to fail a later command;
+// the first error is the one reported.
+Result Session::confirmErrorQueue() {
+    Result first;
+    for (int i = 0; i < MaxQueuedErrors; ++i) {
+        Result r = query("SYST:ERR?");
+        if (!r.ok()) return first.ok() ? r : first;
+        const qsizetype comma = r.reply.indexOf(',');
+        bool numeric = false;
+        const int code = r.reply.left(comma < 0 ? r.reply.size() : comma).trimmed().toInt(&numeric);
+        if (!numeric) {
+            const Result bad = Result::failed(
+                status::Refused, QStringLiteral("SYST:ERR? answered %1, not an error number").arg(shown(r.reply)));
+            return first.ok() ? bad : first;
+        }
+        if (code == 0) return first;
+        if (first.ok()) {
+            first = Result::failed(status::Refused, QStringLiteral("the instrument reports %1")
+                                                        .arg(QString::fromLatin1(r.reply.trimmed())));
+            first.reported = true;
+        }
+    }
+    return first;
+}
+
+Result Session::setting(const QByteArray& command) {
+    if (Result r = send(command); !r.ok()) return r;
+    if (model_.confirm != Confirm::ErrorQueue) {
+        if (Result r = confirmOpc(); !r.ok()) {
+            if (r.status == status::Refused && model_.confirm == Confirm::Both) {
+                // say which error the instrument has, where it tells
+                if (Result e = confirmErrorQueue(); e.reported) return e;
+            }
+            return r;
+        }
+    }
+    if (model_.confirm != Confirm::Opc) {
+        if (Result r = confirmErrorQueue(); !r.ok()) return r;
+    }
+    if (model_.settleMs > 0) sleep_(model_.settleMs);
+    return {};
+}
+
+Result Session::checkIdentity() {
+    Result r = query(fill(model_.identity, {}));
+    if (!r.ok()) return r;
+    const QString reply = QString::fromLatin1(r.reply).trimmed();
+    if (reply.isEmpty() || !reply.contains(model_.identityContains, Qt::CaseInsensitive))
+        return Result::failed(status::WrongIdentity,
+                              QStringLiteral("the identity %1 is not the model file's (\"%2\")")
+                                  .arg(shown(r.reply), model_.identityContains));
+    r.reply = reply.toLatin1();
+    return r;
+}
+
+}  // namespace tarvo::scpi

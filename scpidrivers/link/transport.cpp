@@ -1,0 +1,310 @@
+#include "scpidrivers/link/transport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "scpidrivers/model/modelfile.h"
+
+namespace tarvo::scpi {
+
+namespace {
+
+constexpr qsizetype MaxLineBytes = 64 * 1024;
+
+QString systemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
+
+// ---- TCP ---------------------------------------------------------------------------------------
+
+class TcpTransport : public Transport {
+public:
+    TcpTransport(QString host, int port, int timeoutMs) : host_(std::move(host)), port_(port), timeoutMs_(timeoutMs) {}
+    ~TcpTransport() override { close(); }
+
+    QString where() const override { return host_ + QLatin1Char(':') + QString::number(port_); }
+    bool isOpen() const override { return fd_ >= 0; }
+
+    bool open(QString* why) override {
+        close();
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int rc = ::getaddrinfo(host_.toLatin1().constData(), QByteArray::number(port_).constData(), &hints, &found);
+        if (rc != 0) {
+            *why = where() + QStringLiteral(": ") + QString::fromLocal8Bit(::gai_strerror(rc));
+            return false;
+        }
+        QString failure = where() + QStringLiteral(": no address");
+        for (addrinfo* a = found; a; a = a->ai_next) {
+            const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+            if (fd < 0) continue;
+            if (connectWithin(fd, a, &failure)) {
+                const int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                fd_ = fd;
+                break;
+            }
+            ::close(fd);
+        }
+        ::freeaddrinfo(found);
+        if (fd_ < 0) *why = failure;
+        return fd_ >= 0;
+    }
+
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        clearBuffer();
+    }
+
+    bool writeLine(const QByteArray& message) override {
+        if (fd_ < 0) return false;
+        const QByteArray bytes = message + '\n';
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n > 0) {
+                done += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{fd_, POLLOUT, 0};
+                if (::poll(&p, 1, timeoutMs_) <= 0) return false;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+protected:
+    Chunk readChunk(int timeoutMs, QByteArray& into) override {
+        if (fd_ < 0) return Chunk::Dropped;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+        if (ready == 0) return Chunk::Nothing;
+        if (ready < 0) return errno == EINTR ? Chunk::Nothing : Chunk::Dropped;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            into.append(buffer, n);
+            return Chunk::Data;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Chunk::Nothing;
+        return Chunk::Dropped;  // the instrument closed the connection, or it broke
+    }
+
+private:
+    bool connectWithin(int fd, addrinfo* a, QString* failure) {
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return true;
+        if (errno != EINPROGRESS) {
+            *failure = where() + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, timeoutMs_) <= 0) {
+            *failure = where() + QStringLiteral(": no answer to the connection within %1 ms").arg(timeoutMs_);
+            return false;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0) *failure = where() + QStringLiteral(": ") + systemError(error);
+        return error == 0;
+    }
+
+    QString host_;
+    int port_;
+    int timeoutMs_;
+    int fd_ = -1;
+};
+
+// ---- USBTMC --------------------------------------------------------------------------------------
+
+// The kernel's USBTMC driver takes one message per write and gives one per read (its own time-out,
+// 5 s by default, ends a read the instrument does not answer). A pseudo-terminal stands in for it in
+// tests: there the input is polled like a socket's.
+class UsbtmcTransport : public Transport {
+public:
+    explicit UsbtmcTransport(QString device) : device_(std::move(device)) {}
+    ~UsbtmcTransport() override { close(); }
+
+    QString where() const override { return device_; }
+    bool isOpen() const override { return fd_ >= 0; }
+
+    bool open(QString* why) override {
+        close();
+        const int fd = ::open(QFile::encodeName(device_).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            *why = device_ + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+        terminal_ = ::isatty(fd);
+        fd_ = fd;
+        return true;
+    }
+
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        clearBuffer();
+    }
+
+    bool writeLine(const QByteArray& message) override {
+        if (fd_ < 0) return false;
+        const QByteArray bytes = message + '\n';
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n > 0) done += n;
+            else if (!(n < 0 && errno == EINTR)) return false;
+        }
+        return true;
+    }
+
+protected:
+    Chunk readChunk(int timeoutMs, QByteArray& into) override {
+        if (fd_ < 0) return Chunk::Dropped;
+        if (terminal_) {
+            pollfd p{fd_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+            if (ready == 0) return Chunk::Nothing;
+            if (ready < 0) return errno == EINTR ? Chunk::Nothing : Chunk::Dropped;
+            if (!(p.revents & POLLIN)) return Chunk::Dropped;  // the other side of the stand-in has gone
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, n);
+            return Chunk::Data;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == ETIMEDOUT)) return Chunk::Nothing;
+        return Chunk::Dropped;
+    }
+
+private:
+    QString device_;
+    int fd_ = -1;
+    bool terminal_ = false;
+};
+
+// ---- serial --------------------------------------------------------------------------------------
+
+class SerialTransport : public Transport {
+public:
+    SerialTransport(int comPort, serial::PortLookup port, int baud) : comPort_(comPort), port_(std::move(port)) {
+        serial_.setBaudRate(baud);
+    }
+
+    QString where() const override {
+        return QStringLiteral("COM%1").arg(comPort_) +
+               (port_.device.isEmpty() ? QString() : QStringLiteral(" (") + port_.device + QLatin1Char(')'));
+    }
+    bool isOpen() const override { return serial_.isOpen(); }
+
+    bool open(QString* why) override {
+        close();
+        if (comPort_ <= 0) {
+            *why = QStringLiteral("no COM port: the start line names none and the model file neither");
+            return false;
+        }
+        if (port_.device.isEmpty()) {
+            *why = port_.fault;
+            return false;
+        }
+        if (!serial_.open(port_.device)) {
+            *why = serial_.openFailure();
+            return false;
+        }
+        return true;
+    }
+
+    void close() override {
+        serial_.close();
+        clearBuffer();
+    }
+
+    bool writeLine(const QByteArray& message) override { return serial_.write(message + '\n'); }
+
+protected:
+    Chunk readChunk(int timeoutMs, QByteArray& into) override {
+        if (!serial_.isOpen()) return Chunk::Dropped;
+        if (!serial_.waitForInput(timeoutMs)) return Chunk::Nothing;
+        into += serial_.readAll();
+        return Chunk::Data;
+    }
+
+private:
+    int comPort_;
+    serial::PortLookup port_;
+    serial::TermiosSerial serial_;
+};
+
+}  // namespace
+
+ReadResult Transport::readLine(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qsizetype end = buffer_.indexOf('\n');
+        if (end >= 0) {
+            QByteArray line = buffer_.left(end);
+            buffer_.remove(0, end + 1);
+            if (line.endsWith('\r')) line.chop(1);
+            return {ReadStatus::Line, line};
+        }
+        if (buffer_.size() > MaxLineBytes) {
+            buffer_.clear();
+            return {ReadStatus::Line, QByteArray("<reply too long>")};
+        }
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) return {ReadStatus::Timeout, {}};
+        switch (readChunk(int(left), buffer_)) {
+            case Chunk::Dropped: return {ReadStatus::Dropped, {}};
+            case Chunk::Nothing:
+            case Chunk::Data: break;
+        }
+    }
+}
+
+void Transport::discardInput() {
+    buffer_.clear();
+    QByteArray ignored;
+    while (readChunk(0, ignored) == Chunk::Data) ignored.clear();
+}
+
+std::unique_ptr<Transport> makeTcpTransport(const QString& host, int port, int connectTimeoutMs) {
+    return std::make_unique<TcpTransport>(host, port, connectTimeoutMs);
+}
+
+std::unique_ptr<Transport> makeUsbtmcTransport(const QString& device) {
+    return std::make_unique<UsbtmcTransport>(device);
+}
+
+std::unique_ptr<Transport> makeSerialTransport(int comPort, const serial::PortLookup& port, int baud) {
+    return std::make_unique<SerialTransport>(comPort, port, baud);
+}
+
+std::unique_ptr<Transport> makeTransport(const ModelFile& model, int comPort, const QString& portsFile) {
+    switch (model.connection) {
+        case Connection::Lan: return makeTcpTransport(model.host, model.port, model.timeoutMs);
+        case Connection::Usbtmc: return makeUsbtmcTransport(model.device);
+        case Connection::Serial: {
+            const int n = model.comPort > 0 ? model.comPort : comPort;
+            return makeSerialTransport(n, serial::lookUpComPort(n, portsFile), model.baud);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace tarvo::scpi

@@ -1,0 +1,297 @@
+// The SCPI driver programs as the test program meets them: real driver processes on the real exchange,
+// each with its model file, against the SCPI simulator over TCP, a pseudo-terminal serial line and a
+// pseudo-terminal standing in for a USBTMC device. The faults: an instrument error, a reply that is no
+// number in its unit, a level outside the model's range, a dropped connection, a silent instrument, one
+// driver per instrument, a bad model file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+#include "platform/exchange/client.h"
+#include "platform/exchange/process.h"
+#include "platform/files/fileio.h"
+
+namespace tarvo::scpi {
+namespace {
+
+const QString Bin = QStringLiteral(TARVO_BINARY_DIR "/bin/");
+const QString Program = QStringLiteral(TARVO_BINARY_DIR "/program/");
+
+const QString GeneratorModel = QStringLiteral(
+    "kind = generator\nidentity = *IDN?\nidentity-contains = SCPI-SIM\nreset = *RST;*CLS\n"
+    "min-frequency-mhz = 0.009\nmax-frequency-mhz = 1000\nmin-level = -107\nmax-level = 10\n"
+    "frequency = SOUR:FREQ:CW {hz} HZ\nlevel = SOUR:POW:LEV:IMM:AMPL {dbm} DBM\nrf-on = OUTP:STAT ON\n"
+    "rf-off = OUTP:STAT OFF\ninterlock = OUTP:PROT:TRIP?\ntimeout-ms = 500\n");
+
+QString lan(int port) { return QStringLiteral("connect = lan\nhost = 127.0.0.1\nport = %1\n").arg(port); }
+
+class scpi_Drivers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        folder = root.filePath(QStringLiteral("program"));
+        for (const char* f : {"Generators", "Power Meters", "Field Meters", "Var", "Temp"})
+            QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(f));
+        qputenv("TARVO_EXCHANGE_DIR", QFile::encodeName(root.filePath(QStringLiteral("exchange"))));
+    }
+    void TearDown() override {
+        for (auto& p : processes) p->end(500);
+        qunsetenv("TARVO_EXCHANGE_DIR");
+    }
+
+    QString path(const QString& relative) const { return folder + QLatin1Char('/') + relative; }
+
+    exchange::StartedProcess& start(const QString& program, const QStringList& arguments) {
+        processes.push_back(std::make_unique<exchange::StartedProcess>());
+        QString why;
+        EXPECT_TRUE(exchange::startProgram(program, arguments, processes.back().get(), &why)) << why.toStdString();
+        return *processes.back();
+    }
+
+    // A simulator on a TCP port; its log is Temp/<name>.log.
+    int simulator(const QString& name, const QStringList& options) {
+        const QString portFile = path(QStringLiteral("Temp/") + name + QStringLiteral(".port"));
+        start(Bin + QStringLiteral("tarvo-scpisim"),
+              options + QStringList{QStringLiteral("--port-file"), portFile, QStringLiteral("--log"), simLogPath(name),
+                                    QStringLiteral("--state"), path(QStringLiteral("Temp/generator.state"))});
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(portFile) && t.elapsed() < 5000) QThread::msleep(5);
+        return files::readFileWhole(portFile).value_or(QByteArray()).trimmed().toInt();
+    }
+    QString simLogPath(const QString& name) const { return path(QStringLiteral("Temp/") + name + QStringLiteral(".log")); }
+    // The lines the simulator received, in order ("SOUR:FREQ:CW 80500000 HZ", "*OPC?" ...), and its events.
+    QStringList received(const QString& name) const {
+        QStringList out;
+        for (const QString& line : files::readTextLines(simLogPath(name))) {
+            const qsizetype at = line.indexOf(QLatin1Char(' '));
+            const QString rest = line.mid(at + 1);
+            if (rest.startsWith(QLatin1String("RX "))) out << rest.mid(3);
+            else if (!rest.startsWith(QLatin1String("TX"))) out << rest.trimmed();
+        }
+        return out;
+    }
+
+    // Installs a driver program under `name` with its model file and starts it with `switches`.
+    exchange::Link driver(const QString& driverFolder, const QString& name, const QString& model,
+                          const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=0 /service ")) {
+        const QString built = driverFolder == QLatin1String("Generators") ? QStringLiteral("Generators/TarvoScpiGen")
+                                                                          : QStringLiteral("Power Meters/TarvoScpiMeter");
+        const QString target = path(driverFolder + QLatin1Char('/') + name);
+        EXPECT_TRUE(QFile::link(Program + built, target));
+        EXPECT_TRUE(files::writeFileWhole(target + QStringLiteral(".scpi"), model.toUtf8()));
+        start(target, {switches, QStringLiteral("--")});
+        exchange::Link link;
+        link.setTimeoutMs(10000);
+        QElapsedTimer t;
+        t.start();
+        while (link.open(name, QStringLiteral("FORM1"), 10000) != 0 && t.elapsed() < 5000) QThread::msleep(5);
+        EXPECT_TRUE(link.isOpen()) << name.toStdString();
+        return link;
+    }
+
+    static QString poke(exchange::Link& link, const QString& item, const QString& text) {
+        EXPECT_EQ(link.poke(item, text), 0) << item.toStdString();
+        return request(link, QStringLiteral("TxtOK"));
+    }
+    static QString request(exchange::Link& link, const QString& item) {
+        QString text;
+        EXPECT_EQ(link.request(item, &text), 0) << item.toStdString();
+        return text;
+    }
+
+    QTemporaryDir root;
+    QString folder;
+    std::vector<std::unique_ptr<exchange::StartedProcess>> processes;
+};
+
+TEST_F(scpi_Drivers, GeneratorSettingsAreConfirmedAndAnInstrumentErrorIsAFailure) {
+    // the instrument gives at most 0 dBm: the model file allows 10
+    const int port = simulator("gen", {"--role", "generator", "--range", "0.009,1000,-107,0"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "1");
+    EXPECT_TRUE(request(gen, "TxtExpander").contains("SCPI-SIM"));
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "1");
+    EXPECT_EQ(request(gen, "TxtExpander"), "OK");
+    EXPECT_EQ(poke(gen, "TxtLevel", "5.0"), "300");
+    EXPECT_EQ(request(gen, "TxtExpander"), "Error - 300");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("-222")) << request(gen, "TxtStatus").toStdString();
+    // the error was read out of the queue: the next setting passes
+    EXPECT_EQ(poke(gen, "TxtLevel", "-10.0"), "1");
+    EXPECT_EQ(poke(gen, "TxtRFOffOn", "ON"), "1");
+    const QStringList rx = received("gen");
+    const QStringList expected{"*RST;*CLS", "*OPC?", "SYST:ERR?", "SOUR:FREQ:CW 80500000 HZ", "*OPC?", "SYST:ERR?"};
+    const qsizetype at = rx.indexOf("*RST;*CLS");
+    ASSERT_GE(at, 0) << rx.join(" / ").toStdString();
+    EXPECT_EQ(rx.mid(at, 1), expected.mid(0, 1));
+    EXPECT_TRUE(rx.join("/").contains(expected.mid(3).join("/"))) << rx.join(" / ").toStdString();
+    EXPECT_TRUE(rx.contains("SOUR:POW:LEV:IMM:AMPL -10 DBM"));
+    EXPECT_TRUE(rx.contains("OUTP:STAT ON"));
+}
+
+TEST_F(scpi_Drivers, ALevelOrFrequencyOutsideTheModelFilesRangeIsRefusedWithNothingSent) {
+    const int port = simulator("gen", {"--role", "generator"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    for (const char* level : {"10.5", "-108", "abc", "", "-10.0;OUTP:STAT ON", "nan"}) {
+        EXPECT_EQ(poke(gen, "TxtLevel", level), "300") << level;
+        EXPECT_EQ(request(gen, "TxtExpander"), "Error - 300") << level;
+        EXPECT_TRUE(request(gen, "TxtStatus").contains("nothing sent")) << level;
+    }
+    EXPECT_EQ(poke(gen, "txtfreq", "1000.5 MHz"), "300");
+    for (const QString& line : received("gen")) {
+        EXPECT_FALSE(line.startsWith("SOUR:POW")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("SOUR:FREQ")) << line.toStdString();
+        EXPECT_FALSE(line.startsWith("OUTP:STAT")) << line.toStdString();
+    }
+    EXPECT_EQ(poke(gen, "TxtLevel", "10.0"), "1") << "the model's highest level is sent";
+}
+
+TEST_F(scpi_Drivers, ADroppedConnectionIsReportedAndTheNextCommandConnectsAgain) {
+    // the connection drops at the fourth message: the frequency after the reset and its confirmation
+    const int port = simulator("gen", {"--role", "generator", "--drop-after", "3"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    // the device check connects and resets (three messages); its identity query is the fourth: dropped
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "303") << request(gen, "TxtStatus").toStdString();
+    EXPECT_EQ(request(gen, "TxtExpander"), "Error - 303");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("dropped")) << request(gen, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "1") << request(gen, "TxtStatus").toStdString();
+    const QStringList rx = received("gen");
+    EXPECT_EQ(rx.count("CONNECT"), 2) << rx.join(" / ").toStdString();
+    EXPECT_EQ(rx.count("*RST;*CLS"), 1) << "a connection made again does not reset the instrument";
+}
+
+TEST_F(scpi_Drivers, ASilentInstrumentIsAFailureWithinTheTimeOut) {
+    const int port = simulator("gen", {"--role", "generator", "--silent-after", "4"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "1");  // the reset's and this setting's confirmations answered
+    EXPECT_EQ(poke(gen, "txtfreq", "90.000 MHz"), "300");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("no answer")) << request(gen, "TxtStatus").toStdString();
+}
+
+TEST_F(scpi_Drivers, GarbageForAConfirmationIsAFailure) {
+    const int port = simulator("gen", {"--role", "generator", "--garbage-after", "2"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "300");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("*OPC?")) << request(gen, "TxtStatus").toStdString();
+}
+
+TEST_F(scpi_Drivers, OneConnectionPerInstrumentOnTheLan) {
+    const int port = simulator("gen", {"--role", "generator"});
+    exchange::Link first = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    EXPECT_EQ(poke(first, "TxtExpander", "CHKDEVICE"), "1");
+    exchange::Link second = driver("Generators", "TarvoScpiGen2", GeneratorModel + lan(port));
+    EXPECT_EQ(poke(second, "TxtExpander", "CHKDEVICE"), "303");
+    EXPECT_EQ(poke(first, "TxtLevel", "-20.0"), "1") << "the first driver keeps its instrument";
+}
+
+TEST_F(scpi_Drivers, OneDriverPerSerialLineAndAUsbtmcStandIn) {
+    start(Bin + "tarvo-scpisim", {"--role", "generator", "--pty", path("Temp/gen.pty"), "--log", simLogPath("gen")});
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(path("Temp/gen.pty")) && t.elapsed() < 5000) QThread::msleep(5);
+    ASSERT_TRUE(files::writeFileWhole(path("Var/ComPorts.ini"), "COM1=../Temp/gen.pty\r\n"));
+    exchange::Link serial = driver("Generators", "TarvoScpiGen", GeneratorModel + "connect = serial\nbaud = 115200\n");
+    EXPECT_EQ(poke(serial, "TxtExpander", "CHKDEVICE"), "1") << request(serial, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(serial, "txtfreq", "150.000 MHz"), "1");
+    exchange::Link other = driver("Generators", "TarvoScpiGenB", GeneratorModel + "connect = serial\n");
+    EXPECT_EQ(poke(other, "TxtExpander", "CHKDEVICE"), "303");
+    EXPECT_TRUE(request(other, "TxtStatus").contains("in use by another driver")) << request(other, "TxtStatus").toStdString();
+    EXPECT_EQ(serial.poke("TxtExpander", "EXIT"), 0);  // the driver ends and lets the line go
+
+    // the same pseudo-terminal standing in for a USBTMC device (no device on the test machine)
+    QThread::msleep(100);
+    exchange::Link usb = driver("Generators", "TarvoScpiUsb",
+                                GeneratorModel + "connect = usbtmc\ndevice = " + path("Temp/gen.pty") + "\n");
+    EXPECT_EQ(poke(usb, "TxtExpander", "CHKDEVICE"), "1") << request(usb, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(usb, "TxtLevel", "-30.0"), "1") << request(usb, "TxtStatus").toStdString();
+    EXPECT_TRUE(received("gen").contains("SOUR:POW:LEV:IMM:AMPL -30 DBM"));
+}
+
+TEST_F(scpi_Drivers, ABadModelFileNamesItsLineAndNothingIsSent) {
+    const int port = simulator("gen", {"--role", "generator"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port) + "level = POW {dbm};{hz}\n");
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "303");
+    EXPECT_EQ(request(gen, "TxtExpander"), "Error - 303");
+    EXPECT_EQ(request(gen, "TxtStatus"), "TarvoScpiGen.scpi line 18: \"level\" is given again (first on line 10)");
+    EXPECT_EQ(poke(gen, "txtfreq", "80.000 MHz"), "303");
+    EXPECT_FALSE(received("gen").contains("CONNECT"));
+}
+
+TEST_F(scpi_Drivers, InterlockAndCapabilities) {
+    const int port = simulator("gen", {"--role", "generator", "--interlock"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(port));
+    EXPECT_EQ(poke(gen, "TxtExpander", "IS_ILOK?"), "1");
+    EXPECT_EQ(request(gen, "TxtExpander"), "ILOK");
+    EXPECT_EQ(poke(gen, "TxtRFOffOn", "ON"), "1");
+    EXPECT_EQ(request(gen, "TxtExpander"), "ILOK");
+    EXPECT_FALSE(received("gen").contains("OUTP:STAT ON")) << "RF on is not sent while the interlock is open";
+
+    exchange::Link info = driver("Generators", "TarvoScpiInfo", GeneratorModel + lan(port), " /info /service");
+    EXPECT_EQ(request(info, "TxtExpander"), "USB;0.009,1000;-107,10");
+}
+
+TEST_F(scpi_Drivers, PowerMeterChannelsBySerialNumberAndRepliesInTheirUnit) {
+    const int genPort = simulator("gen", {"--role", "generator"});
+    const int meterPort = simulator("meter", {"--role", "power", "--channels", "forward,reverse"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(genPort));
+    for (const auto& [item, text] : {std::pair{"txtfreq", "80.500 MHz"}, {"TxtLevel", "-10.0"}, {"TxtRFOffOn", "ON"}})
+        EXPECT_EQ(poke(gen, item, text), "1") << item;
+    const QString meterModel = "kind = power meter\nidentity = *IDN?\nreset = *RST;*CLS\nchannels = 2\n"
+                               "sensors = RF101, RR102\nfrequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\n"
+                               "read-unit = dBm\nmin-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\n"
+                               "max-level = 44\n" + lan(meterPort);
+    exchange::Link pair = driver("Power Meters", "TarvoScpiM42Pair", meterModel, "/BUS=RS232;/sn=RR102|RF101 ");
+    EXPECT_EQ(poke(pair, "TxtExpander", "CHKDEVICE"), "1");
+    EXPECT_EQ(poke(pair, "TxtExpander", "FREQ 80.500"), "1");
+    EXPECT_EQ(poke(pair, "TxtExpander", "GETVALUE"), "1");
+    const QStringList values = request(pair, "TxtLevel").split('|');
+    ASSERT_EQ(values.size(), 2) << request(pair, "TxtLevel").toStdString();
+    for (const QString& v : values) EXPECT_TRUE(QRegularExpression("^[0-9.]+ (nW|uW|mW|W)$").match(v).hasMatch()) << v.toStdString();
+    const QStringList rx = received("meter");
+    EXPECT_TRUE(rx.contains("SENS2:FREQ 80500000 HZ") && rx.contains("SENS1:FREQ 80500000 HZ"));
+    const qsizetype second = rx.indexOf("MEAS2?");
+    EXPECT_GE(second, 0);
+    EXPECT_LT(second, rx.indexOf("MEAS1?")) << "the reverse sensor was named first";
+
+    exchange::Link unknown = driver("Power Meters", "TarvoScpiM42X", meterModel, "/BUS=RS232;/sn=XX999 ");
+    EXPECT_EQ(poke(unknown, "TxtExpander", "CHKDEVICE"), "2");
+    EXPECT_EQ(request(unknown, "TxtExpander"), "SENSOR NOT FOUND");
+}
+
+struct BadReading {
+    const char* name;
+    const char* text;
+};
+
+TEST_F(scpi_Drivers, AReadingThatIsNoNumberInItsUnitIsRefusedNeverZero) {
+    for (const BadReading& c : {BadReading{"garbage", "#?*@!"}, BadReading{"watts", "-12.5 W"},
+                                BadReading{"empty", ""}, BadReading{"not-a-number", "9.91E37"}}) {
+        const int port = simulator(QString("meter-") + c.name,
+                                   {"--role", "field", "--reading-text", *c.text ? c.text : " "});
+        exchange::Link probe = driver("Field Meters", QString("TarvoScpiHx75") + QString(c.name).remove('-'),
+                                      "kind = field meter\nidentity = *IDN?\nread = MEAS?\nread-unit = V/m\n"
+                                      "min-frequency-mhz = 0.08\nmax-frequency-mhz = 6000\nmin-level = 0.1\n"
+                                      "max-level = 200\n" + lan(port));
+        EXPECT_EQ(poke(probe, "TxtExpander", "GETVALUE 80.500"), "300") << c.name;
+        EXPECT_EQ(request(probe, "TxtLevel"), "Error - 300") << c.name;
+    }
+    const int port = simulator("meter-over", {"--role", "field", "--reading-text", "9.9E37"});
+    exchange::Link over = driver("Field Meters", "TarvoScpiHx75Over",
+                                 "kind = field meter\nidentity = *IDN?\nread = MEAS?\nread-unit = V/m\n"
+                                 "min-frequency-mhz = 0.08\nmax-frequency-mhz = 6000\nmin-level = 0.1\n"
+                                 "max-level = 200\n" + lan(port));
+    EXPECT_EQ(poke(over, "TxtExpander", "GETVALUE 80.500"), "1");
+    EXPECT_EQ(request(over, "TxtLevel"), "OVER RANGE");
+}
+
+}  // namespace
+}  // namespace tarvo::scpi

@@ -1,0 +1,283 @@
+// tarvo-scpisim: a simulated SCPI instrument of the simulated bench, on a TCP port (raw SCPI, one
+// connection at a time, as an instrument takes it) or on a pseudo-terminal (a serial line, or a stand-in
+// for a USBTMC device). Logs every line received and sent.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files/fileio.h"
+#include "testbench/benchmodel/benchfile.h"
+#include "testbench/scpisim/scpisim.h"
+
+using namespace tarvo;
+using namespace tarvo::scpisim;
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+
+class Log {
+public:
+    explicit Log(const QString& path) {
+        if (!path.isEmpty()) file_ = std::fopen(QFile::encodeName(path).constData(), "a");
+    }
+    ~Log() {
+        if (file_) std::fclose(file_);
+    }
+    void line(const char* kind, const QByteArray& text) {
+        if (!file_) return;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::fprintf(file_, "%.3f %s %s\n", std::chrono::duration<double, std::milli>(now).count(), kind,
+                     text.constData());
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+void writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) done += n;
+        else if (n < 0 && errno == ENOTSOCK) {
+            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (w > 0) done += w;
+            else if (!(w < 0 && (errno == EINTR || errno == EAGAIN))) return;
+        } else if (!(n < 0 && (errno == EINTR || errno == EAGAIN))) {
+            return;
+        }
+    }
+}
+
+QList<testbench::Port> portsOf(const QString& text, bool* ok) {
+    QList<testbench::Port> ports;
+    *ok = true;
+    for (const QString& p : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString w = p.trimmed().toLower();
+        if (w == QLatin1String("forward")) ports << testbench::Port::Forward;
+        else if (w == QLatin1String("reverse")) ports << testbench::Port::Reverse;
+        else if (w == QLatin1String("monitor")) ports << testbench::Port::Monitor;
+        else *ok = false;
+    }
+    return ports;
+}
+
+int openPty(const QString& link) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
+    termios tio{};
+    if (::tcgetattr(master, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master, TCSANOW, &tio);
+    }
+    const char* name = ::ptsname(master);
+    QFile::remove(link);
+    if (!name || !QFile::link(QString::fromLocal8Bit(name), link)) return -1;
+    // hold the terminal open ourselves, so that a driver closing it never leaves the master without a peer
+    const int keep = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keep >= 0 && ::tcgetattr(keep, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(keep, TCSANOW, &tio);
+    }
+    return master;
+}
+
+int listenOn(int port, int* chosen) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *chosen = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated SCPI instrument of the simulated bench"));
+    parser.addHelpOption();
+    const QCommandLineOption role(QStringLiteral("role"), "generator, power or field.", "ROLE", "generator");
+    const QCommandLineOption port(QStringLiteral("port"), "TCP port on 127.0.0.1 (0: any free one).", "N", "0");
+    const QCommandLineOption portFile(QStringLiteral("port-file"), "Write the TCP port to FILE once it listens.", "FILE");
+    const QCommandLineOption pty(QStringLiteral("pty"), "Serve a pseudo-terminal, PATH a symbolic link to it.", "PATH");
+    const QCommandLineOption bench(QStringLiteral("bench"), "The bench file.", "FILE");
+    const QCommandLineOption state(QStringLiteral("state"), "The generator's state file (default: the bench file's).",
+                                   "FILE");
+    const QCommandLineOption benchKind(QStringLiteral("bench-kind"), "radiated, conducted or automotive.", "KIND",
+                                       "radiated");
+    const QCommandLineOption channels(QStringLiteral("channels"), "The ports of channels 1.. (forward,reverse,monitor).",
+                                      "LIST", "forward");
+    const QCommandLineOption identity(QStringLiteral("identity"), "The *IDN? answer.", "TEXT");
+    const QCommandLineOption range(QStringLiteral("range"), "Generator range: MINMHZ,MAXMHZ,MINDBM,MAXDBM.", "LIST");
+    const QCommandLineOption interlock(QStringLiteral("interlock"), "The interlock is open: RF on is refused.");
+    const QCommandLineOption silentAfter(QStringLiteral("silent-after"), "Answer no query after the first N.", "N", "-1");
+    const QCommandLineOption garbageAfter(QStringLiteral("garbage-after"), "Answer garbage after the first N queries.",
+                                          "N", "-1");
+    const QCommandLineOption readingText(QStringLiteral("reading-text"), "Answer every reading with TEXT.", "TEXT");
+    const QCommandLineOption dropAfter(QStringLiteral("drop-after"),
+                                       "Close the connection at message N+1 (once), unanswered.", "N", "-1");
+    const QCommandLineOption log(QStringLiteral("log"), "Log every line to FILE.", "FILE");
+    parser.addOptions({role, port, portFile, pty, bench, state, benchKind, channels, identity, range, interlock,
+                       silentAfter, garbageAfter, readingText, dropAfter, log});
+    parser.process(app);
+
+    SimOptions o;
+    const QString r = parser.value(role).toLower();
+    o.role = r == QLatin1String("power") ? Role::PowerMeter : r == QLatin1String("field") ? Role::FieldMeter : Role::Generator;
+    const QString k = parser.value(benchKind).toLower();
+    o.bench = k == QLatin1String("conducted")    ? testbench::BenchKind::Conducted
+              : k == QLatin1String("automotive") ? testbench::BenchKind::Automotive
+                                                 : testbench::BenchKind::Radiated;
+    bool portsOk = true;
+    o.channels = portsOf(parser.value(channels), &portsOk);
+    if (!portsOk || o.channels.isEmpty()) {
+        std::fprintf(stderr, "tarvo-scpisim: --channels: forward, reverse or monitor\n");
+        return 2;
+    }
+    if (parser.isSet(identity)) o.identity = parser.value(identity).toLatin1();
+    if (parser.isSet(range)) {
+        const QStringList v = parser.value(range).split(QLatin1Char(','));
+        if (v.size() != 4) {
+            std::fprintf(stderr, "tarvo-scpisim: --range MINMHZ,MAXMHZ,MINDBM,MAXDBM\n");
+            return 2;
+        }
+        o.minMhz = v[0].toDouble();
+        o.maxMhz = v[1].toDouble();
+        o.minDbm = v[2].toDouble();
+        o.maxDbm = v[3].toDouble();
+    }
+    o.interlock = parser.isSet(interlock);
+    o.silentAfter = parser.value(silentAfter).toInt();
+    o.garbageAfter = parser.value(garbageAfter).toInt();
+    o.readingText = parser.value(readingText).toLatin1();
+    o.benchFile = parser.value(bench);
+    o.statePath = parser.value(state);
+    if (o.statePath.isEmpty() && !o.benchFile.isEmpty()) {
+        const auto config = testbench::readBenchFile(o.benchFile);
+        const QDir programFolder(QFileInfo(o.benchFile).absoluteDir().absoluteFilePath(QStringLiteral("..")));
+        if (config) o.statePath = QDir::cleanPath(programFolder.filePath(config->statePath));
+    }
+    int dropsLeft = parser.value(dropAfter).toInt() >= 0 ? 1 : 0;
+    const int dropAt = parser.value(dropAfter).toInt();
+
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    Log logFile(parser.value(log));
+    ScpiSim sim(o);
+
+    int listener = -1, client = -1;
+    if (parser.isSet(pty)) {
+        client = openPty(parser.value(pty));
+        if (client < 0) {
+            std::fprintf(stderr, "tarvo-scpisim: cannot make a pseudo-terminal\n");
+            return 1;
+        }
+    } else {
+        int chosen = 0;
+        listener = listenOn(parser.value(port).toInt(), &chosen);
+        if (listener < 0) {
+            std::fprintf(stderr, "tarvo-scpisim: cannot listen on port %s\n", qPrintable(parser.value(port)));
+            return 1;
+        }
+        if (parser.isSet(portFile) &&
+            !files::writeFileWhole(parser.value(portFile), QByteArray::number(chosen) + '\n')) {
+            std::fprintf(stderr, "tarvo-scpisim: cannot write %s\n", qPrintable(parser.value(portFile)));
+            return 1;
+        }
+        logFile.line("LISTEN", QByteArray::number(chosen));
+    }
+
+    QByteArray pending;
+    int messages = 0;
+    while (!stopRequested) {
+        pollfd fds[2];
+        int count = 0;
+        if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
+        if (client >= 0) fds[count++] = {client, POLLIN, 0};
+        if (::poll(fds, nfds_t(count), 200) <= 0) continue;
+        for (int i = 0; i < count; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (fds[i].fd == listener) {
+                const int fresh = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fresh < 0) continue;
+                if (client >= 0) {  // one connection at a time: the instrument takes no second one
+                    logFile.line("REFUSED", "a second connection");
+                    ::close(fresh);
+                    continue;
+                }
+                const int one = 1;
+                ::setsockopt(fresh, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                client = fresh;
+                pending.clear();
+                logFile.line("CONNECT", "");
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (listener >= 0) {
+                    logFile.line("DISCONNECT", "");
+                    ::close(client);
+                    client = -1;
+                }
+                continue;
+            }
+            pending.append(buffer, n);
+            qsizetype end;
+            while (client >= 0 && (end = pending.indexOf('\n')) >= 0) {
+                QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                if (line.endsWith('\r')) line.chop(1);
+                logFile.line("RX", line);
+                if (dropsLeft > 0 && messages == dropAt && listener >= 0) {
+                    --dropsLeft;
+                    logFile.line("DROP", "");
+                    ::close(client);
+                    client = -1;
+                    pending.clear();
+                    break;
+                }
+                ++messages;
+                for (const QByteArray& reply : sim.feed(line)) {
+                    logFile.line("TX", reply);
+                    writeAll(client, reply + '\n');
+                }
+            }
+        }
+    }
+    if (parser.isSet(pty)) QFile::remove(parser.value(pty));
+    return 0;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The SCPI drivers in place of the bench's generator driver and meter programs: for each instrument a
+// simulated SCPI instrument (tarvo-scpisim) on a TCP port of 127.0.0.1, the driver program installed
+// under a driver name beside a model file that names that port, and the instrument lists' entries
+// pointed at the driver. Used on a program folder a bench fixture laid out; every simulator joins the
+// bench's process group, so the fixture's tear-down ends them.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <vector>
+
+#include "platform/exchange/process.h"
+#include "platform/files/fileio.h"
+#include "platform/files/vbnum.h"
+#include "testbench/fixture/testbench.h"
+
+namespace tarvo::scpi::e2e {
+
+// One instrument of the bench played by an SCPI driver and its simulator.
+struct ScpiInstrument {
+    QString list;        // "Var/CondInstrumentsData.asc"
+    QString name;        // the list entry (its <NAME>)
+    QString folder;      // "Generators", "Power Meters", "Field Meters"
+    QString driverName;  // the driver program's name, as the list's <FILENAME> gives it
+    QStringList simulator;  // tarvo-scpisim options: role, bench kind, channels
+    QString model;          // the model file without its connection lines
+};
+
+// The generator, as the simulator and the model file give it: the range of the maker's generator.
+inline ScpiInstrument scpiGenerator(const QString& list) {
+    return {list,
+            QStringLiteral("BENCH Q51"),
+            QStringLiteral("Generators"),
+            QStringLiteral("TARVOSCPIGEN"),
+            {QStringLiteral("--role"), QStringLiteral("generator"), QStringLiteral("--range"),
+             QStringLiteral("0.009,1000,-107,10")},
+            QStringLiteral("kind = generator\nconfirm = both\nidentity = *IDN?\nidentity-contains = SCPI-SIM\n"
+                           "reset = *RST;*CLS\nmin-frequency-mhz = 0.009\nmax-frequency-mhz = 1000\n"
+                           "min-level = -107\nmax-level = 10\nfrequency = SOUR:FREQ:CW {hz} HZ\n"
+                           "level = SOUR:POW:LEV:IMM:AMPL {dbm} DBM\nrf-on = OUTP:STAT ON\nrf-off = OUTP:STAT OFF\n"
+                           "am-on = SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ {hz} HZ;:SOUR:AM:DEPT {depth} PCT;:SOUR:AM:STAT ON\n"
+                           "pulse-on = SOUR:PULM:SOUR INT;:SOUR:PULM:INT:PER {period} S;:SOUR:PULM:INT:PWID {width} S;"
+                           ":SOUR:PULM:STAT ON\nmod-off = SOUR:AM:STAT OFF;:SOUR:PULM:STAT OFF\n"
+                           "interlock = OUTP:PROT:TRIP?\n")};
+}
+
+// A power meter with its channels' sensors; `answer` "watts" or "dbm".
+inline ScpiInstrument scpiPowerMeter(const QString& list, const QString& name, const QString& driverName,
+                                     const QString& benchKind, const QStringList& ports, const QStringList& sensors,
+                                     const QString& answer) {
+    QString model = QStringLiteral("kind = power meter\nconfirm = both\nidentity = *IDN?\nchannels = %1\n").arg(ports.size());
+    QString reset = QStringLiteral("*RST;*CLS");
+    for (int c = 1; c <= ports.size(); ++c) reset += QStringLiteral(";UNIT%1:POW DBM").arg(c);
+    model += QStringLiteral("reset = ") + reset + QLatin1Char('\n');
+    if (!sensors.isEmpty()) model += QStringLiteral("sensors = ") + sensors.join(QStringLiteral(", ")) + QLatin1Char('\n');
+    model += QStringLiteral("frequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\nread-unit = dBm\nanswer = %1\n"
+                            "min-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\nmax-level = 44\n")
+                 .arg(answer);
+    return {list,
+            name,
+            QStringLiteral("Power Meters"),
+            driverName,
+            {QStringLiteral("--role"), QStringLiteral("power"), QStringLiteral("--bench-kind"), benchKind,
+             QStringLiteral("--channels"), ports.join(QLatin1Char(','))},
+            model};
+}
+
+inline ScpiInstrument scpiFieldProbe(const QString& list, const QString& name, const QString& driverName,
+                                     const QString& benchKind) {
+    return {list,
+            name,
+            QStringLiteral("Field Meters"),
+            driverName,
+            {QStringLiteral("--role"), QStringLiteral("field"), QStringLiteral("--bench-kind"), benchKind},
+            QStringLiteral("kind = field meter\nconfirm = both\nidentity = *IDN?\nfrequency = SENS:FREQ {hz} HZ\n"
+                           "read = MEAS?\nread-unit = V/m\nmin-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\n"
+                           "min-level = 0.1\nmax-level = 300\n")};
+}
+
+// Points a list entry's driver at `driverName`.
+inline bool pointListAt(const QString& listPath, const QString& name, const QString& driverName) {
+    QStringList lines = files::readTextLines(listPath);
+    bool inEntry = false, done = false;
+    for (QString& l : lines) {
+        if (l.startsWith(QLatin1String("<NAME>"))) inEntry = l == QStringLiteral("<NAME>") + name;
+        if (inEntry && l.startsWith(QLatin1String("<FILENAME>"))) {
+            l = QStringLiteral("<FILENAME>") + driverName;
+            done = true;
+        }
+    }
+    return done && files::writeTextLines(listPath, lines);
+}
+
+// Starts the simulator of each instrument, installs its driver and model file and points the list at it.
+// Returns "" or what went wrong.
+inline QString installScpiBench(testbench::TestBench& bench, const std::vector<ScpiInstrument>& instruments) {
+    const QString bin = QStringLiteral(TARVO_BINARY_DIR "/bin/");
+    const QString program = QStringLiteral(TARVO_BINARY_DIR "/program/");
+    for (const ScpiInstrument& in : instruments) {
+        const QString portFile = bench.path(QStringLiteral("Temp/") + in.driverName + QStringLiteral(".port"));
+        const QStringList arguments = in.simulator + QStringList{QStringLiteral("--port-file"), portFile,
+                                                                 QStringLiteral("--bench"), bench.benchFile(),
+                                                                 QStringLiteral("--log"),
+                                                                 bench.path(QStringLiteral("Temp/") + in.driverName +
+                                                                            QStringLiteral(".scpisim.log"))};
+        QString why;
+        if (!exchange::startProgram(bin + QStringLiteral("tarvo-scpisim"), arguments, &why)) return why;
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(portFile) && t.elapsed() < 5000) QThread::msleep(5);
+        const QByteArray port = files::readFileWhole(portFile).value_or(QByteArray()).trimmed();
+        if (port.isEmpty()) return QStringLiteral("the SCPI simulator of %1 did not come up").arg(in.name);
+
+        const QString driver = bench.path(in.folder + QLatin1Char('/') + in.driverName);
+        const QString built = program + (in.folder == QLatin1String("Generators") ? QStringLiteral("Generators/TarvoScpiGen")
+                                                                                  : QStringLiteral("Power Meters/TarvoScpiMeter"));
+        QFile::remove(driver);
+        if (!QFile::link(built, driver)) return QStringLiteral("cannot install ") + driver;
+        const QString model = in.model + QStringLiteral("connect = lan\nhost = 127.0.0.1\nport = ") +
+                              QString::fromLatin1(port) + QLatin1Char('\n');
+        if (!files::writeFileWhole(driver + QStringLiteral(".scpi"), model.toUtf8())) return QStringLiteral("no model file");
+        if (!pointListAt(bench.path(in.list), in.name, in.driverName))
+            return QStringLiteral("no list entry ") + in.name + QStringLiteral(" in ") + in.list;
+    }
+    return {};
+}
+
+// The generator as the SCPI simulator was told: each frequency with the level in force there.
+struct SentStep {
+    double mhz = 0;
+    double dbm = 0;
+};
+inline std::vector<SentStep> scpiGeneratorSteps(const testbench::TestBench& bench, const QString& driverName) {
+    std::vector<SentStep> steps;
+    double level = -200;
+    for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
+                                                               QStringLiteral(".scpisim.log")))) {
+        const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.value(1) != QLatin1String("RX")) continue;
+        if (w.value(2) == QLatin1String("SOUR:POW:LEV:IMM:AMPL")) level = vb::Val(w.value(3));
+        if (w.value(2) == QLatin1String("SOUR:FREQ:CW")) steps.push_back({vb::Val(w.value(3)) / 1e6, level});
+    }
+    return steps;
+}
+
+// Every level the SCPI generator was sent, with the frequency it stood on then.
+inline std::vector<SentStep> scpiLevelsSent(const testbench::TestBench& bench, const QString& driverName) {
+    std::vector<SentStep> levels;
+    double mhz = 0;
+    for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
+                                                               QStringLiteral(".scpisim.log")))) {
+        const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.value(1) != QLatin1String("RX")) continue;
+        if (w.value(2) == QLatin1String("SOUR:FREQ:CW")) mhz = vb::Val(w.value(3)) / 1e6;
+        if (w.value(2) == QLatin1String("SOUR:POW:LEV:IMM:AMPL")) levels.push_back({mhz, vb::Val(w.value(3))});
+    }
+    return levels;
+}
+
+}  // namespace tarvo::scpi::e2e
