@@ -4,6 +4,8 @@
 #include "scpibench.h"
 #include "tests/autorun_e2e/autorunbench.h"
 
+#include "model/tracefile.h"
+
 namespace tarvo::automotive::testing {
 namespace {
 
@@ -56,25 +58,18 @@ TEST_F(ScpiBci, CalibrationGivesTheJigTheLimitCurrentThenTheTestPlaysItsTable) {
     choose(kDualMeter);
     ASSERT_EQ(store().TestMethod, 2);
     dialogs.clearRecords();
-    const std::size_t before = scpiLevelsSent(*bench, "TARVOSCPIGEN").size();
+    const std::size_t before = scpiGeneratorCommands(*bench, "TARVOSCPIGEN");
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(run().phase(), RunPhase::Idle);
-    EXPECT_EQ(count(QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")), 0)
-        << texts().join(" | ").toStdString();
-    const std::vector<SentStep> levels = scpiLevelsSent(*bench, "TARVOSCPIGEN");
-    int fromTable = 0;
-    for (std::size_t i = before; i < levels.size(); ++i)
-        for (std::size_t k = 0; k < freqs.size(); ++k) {
-            qint16 flag = 0;
-            const double level = model::AutoUnpackTableWord(t.Levels[k], flag, -107) / 10.0;
-            if (std::abs(freqs[k] - levels[i].mhz) < 1e-3 && std::abs(level - levels[i].dbm) < 0.051) {
-                ++fromTable;
-                break;
-            }
-        }
-    EXPECT_GE(fromTable, 64) << "each step's level is the table's at its frequency";
+    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished")) << texts().join(" | ").toStdString();
+    EXPECT_EQ(model::theTrace().PointCount(), 64);
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        qint16 flag = 0;
+        const double level = model::AutoUnpackTableWord(t.Levels[i], flag, -107) / 10.0;
+        EXPECT_TRUE(scpiGeneratorHeldAt(*bench, "TARVOSCPIGEN", freqs[i], level, before)) << freqs[i] << " MHz, " << level;
+    }
     EXPECT_TRUE(bench->simulatorCommands().isEmpty()) << "the maker's generator was never driven";
 }
 

@@ -74,7 +74,7 @@ TEST_F(ScpiRadiated, SixteenPositionCalibrationThenTheTestReplaysTheTable) {
 
     // the test replays the table: every level the SCPI generator was sent is the table's
     store().PmAttFactor = 1;
-    const std::size_t before = scpiLevelsSent(*bench, "TARVOSCPIGEN").size();
+    const std::size_t before = scpiGeneratorCommands(*bench, "TARVOSCPIGEN");
     dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
     dialogs.queueFile(path(QStringLiteral("Calibrations/CAL16.FAC")));
     click(QStringLiteral("cmdExec"));
@@ -83,15 +83,9 @@ TEST_F(ScpiRadiated, SixteenPositionCalibrationThenTheTestReplaysTheTable) {
     EXPECT_EQ(messages().last(), "Test Finished") << messages().join('\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0);
     EXPECT_EQ(model::theTrace().PointCount(), 94);
-    const std::vector<SentStep> levels = scpiLevelsSent(*bench, "TARVOSCPIGEN");
-    int fromTable = 0;
-    for (std::size_t i = before; i < levels.size(); ++i) {
-        const auto at = std::min_element(freqs.begin(), freqs.end(), [&](float a, float b) {
-            return std::abs(a - levels[i].mhz) < std::abs(b - levels[i].mhz);
-        });
-        if (std::abs(levels[i].dbm - table.Words[std::size_t(at - freqs.begin())] / 10.0) < 0.051) ++fromTable;
-    }
-    EXPECT_GE(fromTable, 94) << "each step's level is the table's at its frequency";
+    for (std::size_t i = 0; i < freqs.size(); ++i)
+        EXPECT_TRUE(scpiGeneratorHeldAt(*bench, "TARVOSCPIGEN", freqs[i], table.Words[i] / 10.0, before))
+            << freqs[i] << " MHz, " << table.Words[i] / 10.0;
     EXPECT_TRUE(bench->simulatorCommands().isEmpty()) << "the maker's generator was never driven";
 }
 

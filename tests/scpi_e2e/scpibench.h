@@ -146,18 +146,44 @@ inline std::vector<SentStep> scpiGeneratorSteps(const testbench::TestBench& benc
     return steps;
 }
 
-// Every level the SCPI generator was sent, with the frequency it stood on then.
-inline std::vector<SentStep> scpiLevelsSent(const testbench::TestBench& bench, const QString& driverName) {
-    std::vector<SentStep> levels;
-    double mhz = 0;
+// What the SCPI generator held after each of its frequency and level commands, from command `from` on
+// (a later run's alone), once that run has sent both.
+inline std::vector<SentStep> scpiGeneratorHeld(const testbench::TestBench& bench, const QString& driverName,
+                                               std::size_t from = 0) {
+    std::vector<SentStep> held;
+    SentStep now;
+    std::size_t index = 0;
+    bool freqSent = false, levelSent = false;
     for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
                                                                QStringLiteral(".scpisim.log")))) {
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.value(1) != QLatin1String("RX")) continue;
-        if (w.value(2) == QLatin1String("SOUR:FREQ:CW")) mhz = vb::Val(w.value(3)) / 1e6;
-        if (w.value(2) == QLatin1String("SOUR:POW:LEV:IMM:AMPL")) levels.push_back({mhz, vb::Val(w.value(3))});
+        const bool freq = w.value(2) == QLatin1String("SOUR:FREQ:CW");
+        const bool level = w.value(2) == QLatin1String("SOUR:POW:LEV:IMM:AMPL");
+        if (!freq && !level) continue;
+        if (freq) now.mhz = vb::Val(w.value(3)) / 1e6;
+        else now.dbm = vb::Val(w.value(3));
+        if (index++ < from) continue;
+        (freq ? freqSent : levelSent) = true;
+        if (freqSent && levelSent) held.push_back(now);
     }
-    return levels;
+    return held;
+}
+// The number of frequency and level commands the SCPI generator has had (where a later run's begin).
+inline std::size_t scpiGeneratorCommands(const testbench::TestBench& bench, const QString& driverName) {
+    std::size_t n = 0;
+    for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
+                                                               QStringLiteral(".scpisim.log"))))
+        if (line.contains(QLatin1String(" RX SOUR:FREQ:CW ")) || line.contains(QLatin1String(" RX SOUR:POW:LEV:IMM:AMPL ")))
+            ++n;
+    return n;
+}
+// Whether the SCPI generator held `dbm` at `mhz` at some moment after command `from`.
+inline bool scpiGeneratorHeldAt(const testbench::TestBench& bench, const QString& driverName, double mhz, double dbm,
+                                std::size_t from) {
+    for (const SentStep& s : scpiGeneratorHeld(bench, driverName, from))
+        if (std::abs(s.mhz - mhz) < 0.0006 * std::max(1.0, mhz) && std::abs(s.dbm - dbm) < 0.051) return true;
+    return false;
 }
 
 }  // namespace tarvo::scpi::e2e
