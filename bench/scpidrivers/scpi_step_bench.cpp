@@ -44,8 +44,9 @@ struct Setup {
         qputenv("TARVO_EXCHANGE_DIR", QFile::encodeName(root.filePath(QStringLiteral("exchange"))));
         const QString portFile = folder + QStringLiteral("/Temp/port");
         if (!exchange::startProgram(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-scpisim"),
+                                    // no state file: the instrument answers without writing files
                                     {QStringLiteral("--role"), QStringLiteral("generator"), QStringLiteral("--port-file"),
-                                     portFile, QStringLiteral("--state"), folder + QStringLiteral("/Temp/state")},
+                                     portFile},
                                     &simulator, &error))
             return;
         QElapsedTimer t;
@@ -101,6 +102,23 @@ void BM_ScpiDriverStep(benchmark::State& state) {
         s.link.poke(QStringLiteral("TxtLevel"), QLatin1String(Levels[k]));
         s.link.request(QStringLiteral("TxtOK"), &status);
         if (status != QLatin1String("1")) state.SkipWithError("level refused");
+    }
+}
+
+// The exchange alone: the same two pokes and two status requests, answered by the driver without the
+// instrument (what the driver program adds to the bare socket at the least).
+void BM_ExchangeOnlyStep(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.error.isEmpty()) {
+        state.SkipWithError(qPrintable(s.error));
+        return;
+    }
+    QString status;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            s.link.poke(QStringLiteral("TxtExpander"), QStringLiteral("DRIVER_VER"));
+            s.link.request(QStringLiteral("TxtOK"), &status);
+        }
     }
 }
 
@@ -183,6 +201,7 @@ void BM_BareTcpStep(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ScpiDriverStep)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExchangeOnlyStep)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareTcpStep)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {

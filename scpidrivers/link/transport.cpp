@@ -23,6 +23,13 @@ constexpr qsizetype MaxLineBytes = 64 * 1024;
 
 QString systemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
+// Waits up to timeoutMs for input: poll's events, 0 for none, -1 on an error.
+int pollInput(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+    return ready <= 0 ? ready : int(p.revents);
+}
+
 // ---- TCP ---------------------------------------------------------------------------------------
 
 class TcpTransport : public Transport {
@@ -90,12 +97,11 @@ public:
 protected:
     Chunk readChunk(int timeoutMs, QByteArray& into) override {
         if (fd_ < 0) return Chunk::Dropped;
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+        const int ready = pollInput(fd_, timeoutMs);
         if (ready == 0) return Chunk::Nothing;
         if (ready < 0) return errno == EINTR ? Chunk::Nothing : Chunk::Dropped;
         char buffer[4096];
-        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             into.append(buffer, n);
             return Chunk::Data;
@@ -176,11 +182,12 @@ protected:
     Chunk readChunk(int timeoutMs, QByteArray& into) override {
         if (fd_ < 0) return Chunk::Dropped;
         if (terminal_) {
-            pollfd p{fd_, POLLIN, 0};
-            const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+            const int ready = pollInput(fd_, timeoutMs);
             if (ready == 0) return Chunk::Nothing;
             if (ready < 0) return errno == EINTR ? Chunk::Nothing : Chunk::Dropped;
-            if (!(p.revents & POLLIN)) return Chunk::Dropped;  // the other side of the stand-in has gone
+            if (!(ready & POLLIN)) return Chunk::Dropped;  // the other side of the stand-in has gone
+        } else if (timeoutMs <= 0) {
+            return Chunk::Nothing;  // a USBTMC read blocks until the instrument answers: never to look
         }
         char buffer[4096];
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
