@@ -157,12 +157,10 @@ public:
             buffer_.append(b, n);
         }
     }
-    // A setting with its *OPC? and SYST:ERR?, as the driver sends it.
+    // A setting with its *OPC? and SYST:ERR?, as the driver sends them: in one write, the replies read in turn.
     bool setting(const QByteArray& command) {
-        send(command + '\n');
-        send("*OPC?\n");
+        send(command + "\n*OPC?\nSYST:ERR?\n");
         if (line() != "1") return false;
-        send("SYST:ERR?\n");
         return line().startsWith("0,");
     }
 

@@ -124,9 +124,11 @@ Result Session::readReply(const QByteArray& asked) {
         case ReadStatus::Dropped: return dropped();
         case ReadStatus::Timeout: break;
     }
-    return Result::failed(status::Refused, QStringLiteral("%1: no answer to \"%2\" within %3 ms")
-                                               .arg(transport_->where(), QString::fromLatin1(asked))
-                                               .arg(model_.timeoutMs));
+    Result r = Result::failed(status::Refused, QStringLiteral("%1: no answer to \"%2\" within %3 ms")
+                                                   .arg(transport_->where(), QString::fromLatin1(asked))
+                                                   .arg(model_.timeoutMs));
+    r.timedOut = true;
+    return r;
 }
 
 Result Session::query(const QByteArray& command) {
@@ -143,10 +145,13 @@ Result Session::queryNumber(const QByteArray& command, ReplyUnit unit, Number* n
     return r;
 }
 
-Result Session::confirmOpc() {
+// `asked`: the query went out with the setting; only its reply is read.
+Result Session::confirmOpc(bool asked) {
     Number n;
-    Result r = queryNumber("*OPC?", ReplyUnit::Plain, &n);
+    Result r = asked ? readReply("*OPC?") : query("*OPC?");
     if (!r.ok()) return r;
+    n = readNumberReply(r.reply, ReplyUnit::Plain);
+    if (!n.value) return Result::failed(status::Refused, QStringLiteral("*OPC?: ") + n.why);
     if (n.value != 1.0)
         return Result::failed(status::Refused, QStringLiteral("*OPC? answered %1, not 1").arg(QString::fromLatin1(r.reply)));
     return {};
@@ -154,10 +159,10 @@ Result Session::confirmOpc() {
 
 // The error queue is read until it is empty, so that an error is never left to fail a later command;
 // the first error is the one reported.
-Result Session::confirmErrorQueue() {
+Result Session::confirmErrorQueue(bool asked) {
     Result first;
     for (int i = 0; i < MaxQueuedErrors; ++i) {
-        Result r = query("SYST:ERR?");
+        Result r = i == 0 && asked ? readReply("SYST:ERR?") : query("SYST:ERR?");
         if (!r.ok()) return first.ok() ? r : first;
         const qsizetype comma = r.reply.indexOf(',');
         bool numeric = false;
@@ -177,19 +182,26 @@ Result Session::confirmErrorQueue() {
     return first;
 }
 
+// The setting and its confirmation queries go out together where the transport takes several lines at
+// once (one round trip); the replies are read in their order.
 Result Session::setting(const QByteArray& command) {
-    if (Result r = send(command); !r.ok()) return r;
-    if (model_.confirm != Confirm::ErrorQueue) {
-        if (Result r = confirmOpc(); !r.ok()) {
-            if (r.status == status::Refused && model_.confirm == Confirm::Both) {
-                // say which error the instrument has, where it tells
-                if (Result e = confirmErrorQueue(); e.reported) return e;
+    const bool opc = model_.confirm != Confirm::ErrorQueue, errors = model_.confirm != Confirm::Opc;
+    const bool together = transport_->takesSeveralLines();
+    QByteArray message = command;
+    if (together && opc) message += "\n*OPC?";
+    if (together && errors) message += "\nSYST:ERR?";
+    if (Result r = send(message); !r.ok()) return r;
+    if (opc) {
+        if (Result r = confirmOpc(together); !r.ok()) {
+            // where the instrument answered, its error queue says why
+            if (r.status == status::Refused && !r.timedOut && errors) {
+                if (Result e = confirmErrorQueue(together); e.reported) return e;
             }
             return r;
         }
     }
-    if (model_.confirm != Confirm::Opc) {
-        if (Result r = confirmErrorQueue(); !r.ok()) return r;
+    if (errors) {
+        if (Result r = confirmErrorQueue(together); !r.ok()) return r;
     }
     if (model_.settleMs > 0) sleep_(model_.settleMs);
     return {};

@@ -29,6 +29,7 @@ struct Result {
     QString failure;   // why, when status is not Ok
     QByteArray reply;  // a query's reply line
     bool reported = false;  // the instrument itself reported the error (its error queue)
+    bool timedOut = false;  // no reply came within the time-out
     bool ok() const { return status == status::Ok; }
     static Result failed(int code, const QString& why) { return {code, why, {}}; }
 };
@@ -68,8 +69,8 @@ private:
     Result connect();
     Result send(const QByteArray& message);
     Result readReply(const QByteArray& asked);
-    Result confirmOpc();
-    Result confirmErrorQueue();
+    Result confirmOpc(bool asked);
+    Result confirmErrorQueue(bool asked);
     Result dropped();
 
     const ModelFile& model_;

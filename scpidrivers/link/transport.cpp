@@ -30,6 +30,28 @@ int pollInput(int fd, int timeoutMs) {
     return ready <= 0 ? ready : int(p.revents);
 }
 
+// Writes all of `bytes`; a line that takes nothing for `waitMs` has failed. A socket's peer that has
+// gone raises no signal.
+bool writeAll(int fd, const QByteArray& bytes, bool socket, int waitMs) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const char* from = bytes.constData() + done;
+        const size_t count = size_t(bytes.size() - done);
+        const ssize_t n = socket ? ::send(fd, from, count, MSG_NOSIGNAL) : ::write(fd, from, count);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, waitMs) <= 0) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- TCP ---------------------------------------------------------------------------------------
 
 class TcpTransport : public Transport {
@@ -75,23 +97,7 @@ public:
     }
 
     bool writeLine(const QByteArray& message) override {
-        if (fd_ < 0) return false;
-        const QByteArray bytes = message + '\n';
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-            if (n > 0) {
-                done += n;
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{fd_, POLLOUT, 0};
-                if (::poll(&p, 1, timeoutMs_) <= 0) return false;
-            } else {
-                return false;
-            }
-        }
-        return true;
+        return fd_ >= 0 && writeAll(fd_, message + '\n', true, timeoutMs_);
     }
 
 protected:
@@ -147,6 +153,7 @@ public:
 
     QString where() const override { return device_; }
     bool isOpen() const override { return fd_ >= 0; }
+    bool takesSeveralLines() const override { return terminal_; }
 
     bool open(QString* why) override {
         close();
@@ -167,15 +174,7 @@ public:
     }
 
     bool writeLine(const QByteArray& message) override {
-        if (fd_ < 0) return false;
-        const QByteArray bytes = message + '\n';
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n > 0) done += n;
-            else if (!(n < 0 && errno == EINTR)) return false;
-        }
-        return true;
+        return fd_ >= 0 && writeAll(fd_, message + '\n', false, 5000);
     }
 
 protected:

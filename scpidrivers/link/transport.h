@@ -32,6 +32,9 @@ public:
     virtual bool isOpen() const = 0;
     // Sends one message and its line feed. False when the connection has dropped.
     virtual bool writeLine(const QByteArray& message) = 0;
+    // Whether several messages may go in one write, one a line (a stream: TCP, a serial line). A USBTMC
+    // device takes one message per write.
+    virtual bool takesSeveralLines() const { return true; }
     // One reply line, waiting up to timeoutMs.
     ReadResult readLine(int timeoutMs);
     // Drops what came unasked (a late reply of an earlier query).
