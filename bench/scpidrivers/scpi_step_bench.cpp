@@ -78,9 +78,10 @@ struct Setup {
     }
 };
 
+std::unique_ptr<Setup> theSetup;
 Setup& setup() {
-    static Setup s;
-    return s;
+    if (!theSetup) theSetup = std::make_unique<Setup>();
+    return *theSetup;
 }
 
 const char* const Frequencies[] = {"80.000 MHz", "80.800 MHz", "81.608 MHz", "82.424 MHz"};
@@ -204,5 +205,8 @@ BENCHMARK(BM_BareTcpStep)->Unit(benchmark::kMicrosecond)->Repetitions(3)->Report
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return benchutil::runWithRatios(argc, argv, {{"BM_ScpiDriverStep/repeats:3", "BM_BareTcpStep/repeats:3", 2.0}});
+    const int code =
+        benchutil::runWithRatios(argc, argv, {{"BM_ScpiDriverStep/repeats:3", "BM_BareTcpStep/repeats:3", 2.0}});
+    theSetup.reset();  // the simulator and the driver end with the run
+    return code;
 }
