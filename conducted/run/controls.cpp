@@ -1,7 +1,8 @@
 // The operator's controls of a conducted run: the pause request and the immediate pause, the Measure
 // button, RF and MOD, and the manual frequency and level steps of a paused run.
+#include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "conducted/window/wirixmainui.h"
+#include "platform/forms/form.h"
 #include "driverlink/procedures.h"
 #include "model/runsteps.h"
 #include "store/store.h"
@@ -32,22 +33,12 @@ void ConductedRun::measuresClick() {
             MsgBox(QStringLiteral("Power Meter is not selected"), vbOKOnly, DefaultMsgTitle);
             return;
         }
-        const model::Instrument& meter = *set.SelPowerMeter;
-        s.CondPmDriver.set(meter.FileName);
-        s.CondPmName.set(meter.InstrName);
-        s.CondPmBusType.set(meter.BusType);
-        s.MeterComPort = meter.ComPNum;
-        s.CondPmBusAddr = meter.BusAddr;
+        CondTakePowerMeter(s, *set.SelPowerMeter);
         if (!set.SelGenerator) {
             MsgBox(QStringLiteral("Generator is not selected"), vbOKOnly, DefaultMsgTitle);
             return;
         }
-        const model::Instrument& gen = *set.SelGenerator;
-        s.GenDriver.set(gen.FileName);
-        s.GenName.set(gen.InstrName);
-        s.GenBusType.set(gen.BusType);
-        s.GenComPort = gen.ComPNum;
-        s.GenBusAddr = gen.BusAddr;
+        CondTakeGenerator(s, *set.SelGenerator);
         g.MeasureActive = kTrue;
     }
     driverlink::CondReadPowerMeter(false);

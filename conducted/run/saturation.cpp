@@ -3,7 +3,7 @@
 // by 3.1 to 7.1 dB. Every point's figures are appended to "\Temp\CondVx Saturation Test.txt".
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "conducted/window/wirixmainui.h"
+#include "platform/forms/form.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"
