@@ -153,7 +153,8 @@ windows::PauseRules ConductedRun::pauseRules() {
     r.prepareEventLog = [this] { shell::LogUi()->InitLogginCond(&w_, QString()); };
     r.showEventLog = [] { shell::LogUi()->showForm(); };
     r.resumeAfterStates = [] {
-        if (isSet(store().SecondSweep)) driverlink::Condsetmodul(store().CondSettings.ModIndex);
+        // continueRun looks at the run's end right after this
+        if (isSet(store().SecondSweep)) (void)driverlink::Condsetmodul(store().CondSettings.ModIndex);
     };
     return r;
 }

@@ -49,10 +49,11 @@ void ConductedRun::measuresClick() {
 
 void ConductedRun::rfClick() {
     const forms::CheckBox* rf = w_.check(QStringLiteral("cmdRF"));
+    // the operator's one command: nothing follows it, a failure is told and ends the run by itself
     if (rf && rf->value() == 1)
-        driverlink::CondRFON();
+        (void)driverlink::CondRFON();
     else
-        driverlink::CondRFOFF();
+        (void)driverlink::CondRFOFF();
 }
 
 void ConductedRun::modClick() {
@@ -60,10 +61,10 @@ void ConductedRun::modClick() {
     if (!mod) return;
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        driverlink::CondMODON();
+        (void)driverlink::CondMODON();  // the operator's one command: nothing follows it
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        driverlink::CondMODOFF();
+        (void)driverlink::CondMODOFF();  // the operator's one command: nothing follows it
     }
 }
 
@@ -73,14 +74,14 @@ void ConductedRun::freqSpin(int direction) {
     const model::TestSettings& s = g.CondSettings;
     g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq,
                                            s.StartFreq, s.StopFreq);
-    driverlink::CondSetFreq(g.CurFreq, false);
+    (void)driverlink::CondSetFreq(g.CurFreq, false);  // the operator's one step: nothing follows it
 }
 
 void ConductedRun::levelSpin(int direction) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
-    driverlink::CondSetLevel(g.CurLevel);
+    (void)driverlink::CondSetLevel(g.CurLevel);  // the operator's one step: nothing follows it
 }
 
 }  // namespace tarvo::conducted

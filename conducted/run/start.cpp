@@ -76,8 +76,8 @@ void ConductedRun::abortTest() {
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     setPause();
-    driverlink::CondRFOFF();
-    if (phase_ == RunPhase::Idle) return;  // the generator failed: the run has ended already
+    // the generator failed: the run has ended already
+    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded || phase_ == RunPhase::Idle) return;
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (phase_ == RunPhase::Idle) return;
@@ -86,7 +86,7 @@ void ConductedRun::abortTest() {
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
-    driverlink::CondRFON();
+    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;  // the run has ended: nothing to go back to
     g.AbortRequest = kFalse;
     setPause();
     ShowFreqSpin(false);

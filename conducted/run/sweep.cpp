@@ -320,7 +320,8 @@ void ConductedRun::breakPoint(bool calibrating) {
         if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
     }
     ++index;
-    driverlink::CondRFON();
+    // the break point's last act: its callers look at the run's end right after it
+    (void)driverlink::CondRFON();
 }
 
 void ConductedRun::endOfSweep(bool currentProbeRun) {
@@ -416,7 +417,8 @@ void ConductedRun::SetNextLevel(float level) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     if (level >= s.GenMinLevel && level <= s.GenMaxLevel) {
-        driverlink::CondSetLevel(level);
+        // the tick's last act: a failure has ended the run, and the tick returns with nothing armed
+        (void)driverlink::CondSetLevel(level);
         return;
     }
     const int endings = link().runEndings();
@@ -462,8 +464,9 @@ void ConductedRun::CondEndRun() {
     }
     // 3. - 4.
     charts::ClearTraces();
-    driverlink::CondRFOFF();
-    driverlink::CondMODOFF();
+    // RF and modulation off in an end that ends anyway: a failure is told, and this end goes on (once)
+    (void)driverlink::CondRFOFF();
+    (void)driverlink::CondMODOFF();
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         setEnabled(w_, QLatin1String(timer), false);
     // 5. - 7.
