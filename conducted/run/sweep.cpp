@@ -417,7 +417,7 @@ void ConductedRun::SetNextLevel(float level) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     if (level >= s.GenMinLevel && level <= s.GenMaxLevel) {
-        // the tick's last act: a failure has ended the run, and the tick returns with nothing armed
+        // the tick's last act: a failure has ended the run (its timers off), and the tick returns
         (void)driverlink::CondSetLevel(level);
         return;
     }
@@ -464,7 +464,8 @@ void ConductedRun::CondEndRun() {
     }
     // 3. - 4.
     charts::ClearTraces();
-    // RF and modulation off in an end that ends anyway: a failure is told, and this end goes on (once)
+    // RF and modulation off in an end that ends anyway: a failure is told, and the end it starts finds
+    // this one under way
     (void)driverlink::CondRFOFF();
     (void)driverlink::CondMODOFF();
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
