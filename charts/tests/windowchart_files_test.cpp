@@ -257,9 +257,9 @@ TEST_F(charts_SweepFiles, ATruncatedFileKeepsTheTraceTheChartAndTheFileInUse) {
 // refused with its reason (a NaN start used to size the decade lists by a negative count), and a level
 // span of 1e-30 draws with every line pinned off the picture instead of an overflowing position.
 TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
-    open(App::Radiated);
+    open(App::Conducted);
     selectChart(true);
-    recordRun(0, UnitDbm);
+    recordRun(1, UnitDbm);
     const model::RunTrace before = model::theTrace();
     const QImage chartBefore = log()->image();
     auto sweepFile = [&](const QString& name, float start, float stop, float levelSpan) {
@@ -275,7 +275,7 @@ TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const float stop : {1.0f, 50.0f}) {
         dialogs.clearRecords();
-        dialogs.queueFile(sweepFile("nan.Swr", nan, stop, 0));
+        dialogs.queueFile(sweepFile("nan.Swc", nan, stop, 0));
         click("mnuLoadSweep");
         ASSERT_EQ(dialogs.count("MsgBox"), 1) << stop;
         EXPECT_TRUE(dialogs.last().text.endsWith("the chart's frequency range of the file is not valid")) << stop;
@@ -284,7 +284,7 @@ TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
         EXPECT_EQ(log()->image(), chartBefore);
     }
     dialogs.clearRecords();
-    dialogs.queueFile(sweepFile("span.Swr", 80, 400, 1e-30f));
+    dialogs.queueFile(sweepFile("span.Swc", 80, 400, 1e-30f));
     click("mnuLoadSweep");
     EXPECT_EQ(dialogs.count("MsgBox"), 0);
     EXPECT_EQ(model::theTrace().Header.LevelSpan, 1e-30f);
