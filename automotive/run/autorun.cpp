@@ -2,10 +2,10 @@
 // phase of a run, and the small steps the parts of the run share.
 #include "automotive/run/autorun.h"
 
-#include "automotive/panel.h"
+#include "automotive/run/panel.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
 #include "charts/readoutframes.h"
+#include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "model/conversions.h"
 #include "model/levelling.h"
@@ -52,19 +52,30 @@ const QStringList& automotiveRunControls() {
     return names;
 }
 
-AutoRun::AutoRun(VurizorMainUi& window) : QObject(&window), w_(&window) { setObjectName(QStringLiteral("AutoRun")); }
+AutoRun::AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls)
+    : QObject(&window), w_(&window), link_(link), calls_(calls) {
+    setObjectName(QStringLiteral("AutoRun"));
+}
 
-AutoRun* AutoRun::attach(VurizorMainUi& window) {
-    auto* run = new AutoRun(window);
+AutoRun* AutoRun::attach(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls) {
+    auto* run = new AutoRun(window, link, calls);
     run->attachHandlers();
-    window.link().setRun(run);
     return run;
+}
+
+charts::WindowChart* AutoRun::chart() const { return charts::WindowChart::of(*w_); }
+
+void AutoRun::redrawChart() {
+    if (auto* c = chart()) {
+        c->SetGraphYScale();
+        c->ChangeFrequency();
+    }
 }
 
 AutoRun* AutoRun::of(Form& window) { return window.findChild<AutoRun*>(QStringLiteral("AutoRun")); }
 
 void AutoRun::attachHandlers() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     if (auto* t = w.timer(QStringLiteral("TimerContinue"))) t->setInterval(10);
     w.onClick(QStringLiteral("cmdExec"), [this] { cmdExecClick(); });
     w.onGotFocus(QStringLiteral("cmdExec"), [this](int) { cmdExecGotFocus(); });

@@ -3,10 +3,9 @@
 // buttons, the manual reading, the manual frequency and level steps, the CW button and the
 // break-point entries.
 #include "platform/forms/controls.h"
-#include "automotive/panel.h"
+#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
 #include "windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
@@ -55,7 +54,7 @@ void AutoRun::spaceBar() {
 }
 
 void AutoRun::setPause() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     windows::PauseRules rules;
     rules.link = &autom();
     rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
@@ -187,7 +186,7 @@ void AutoRun::cmdCWClick() {
     model::TestSettings& s = store().AutoSettings;
     s.CWOn = qint16(~s.CWOn);
     w_->check(QStringLiteral("cmdCW"))->setCaption(s.CWOn != 0 ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-    w_->leaveEntry(QStringLiteral("tbCW"));
+    calls_.leaveEntry(QStringLiteral("tbCW"));
     AutoShowScanParameters(*w_);
 }
 

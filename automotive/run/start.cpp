@@ -2,10 +2,10 @@
 // instruments, of the limit and of the level table, the test-information dialog and its two
 // call-backs, EseguiScansione with the trace limits of each method, and StartScan with the generator
 // link and the dispatch to the bulk-current-injection sweep or the stripline run.
-#include "automotive/panel.h"
+#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
 #include "charts/graphlib.h"
+#include "charts/windowchart.h"
 #include "windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
@@ -37,7 +37,7 @@ QString trimmedName(const files::FixedText& text) {
 
 }  // namespace
 
-void AutoRun::SetStatus(const QString& text) { w_->link().setStatus(text); }
+void AutoRun::SetStatus(const QString& text) { link_.setStatus(text); }
 
 void AutoRun::ShowFreqSpin(bool shown) { windows::showFreqSpin(*w_, shown); }
 
@@ -121,11 +121,10 @@ void AutoRun::cmdExecClick() {
     InitRunControlsList();
     charts::HideLinMarkers(*w_);
     charts::HideLogMarkers(*w_);
-    w_->ShowView(0);
-    w_->SaveDefaultSettings();
+    if (auto* c = chart()) c->ShowView(0);
+    calls_.SaveDefaultSettings();
     if (!isSet(g.MakingTable)) {
-        w_->SetGraphYScale();
-        w_->ChangeFrequency();
+        redrawChart();
     }
     w_->button(QStringLiteral("cmdMeasures"))->setEnabled(false);
     w_->timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
@@ -147,21 +146,20 @@ void AutoRun::cmdExecClick() {
     const QString table = trimmedName(s.TableName);
     if (needsTable && (table.isEmpty() || table.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly);
-        w_->loadTableFile(true);  // goes on to the test-information dialog itself
+        calls_.loadTableFile(true);  // goes on to the test-information dialog itself
         return;
     }
     if (isSet(s.MultiScan)) {
-        w_->SetGraphYScale();
-        w_->ChangeFrequency();
+        redrawChart();
     } else {
         const int answer = MsgBox(QStringLiteral("Selected Calibration Table is \"") + table +
                                       QStringLiteral("\", would you like to change it?"),
                                   vbYesNo);
         if (answer == vbYes) {
-            w_->loadTableFile(true);
+            calls_.loadTableFile(true);
             return;
         }
-        if (!w_->loadTableFile(false)) {
+        if (!calls_.loadTableFile(false)) {
             refuse();
             return;
         }

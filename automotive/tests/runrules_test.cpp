@@ -3,7 +3,7 @@
 // window's lock, break-point entries, the CW button).
 #include "autotest.h"
 
-#include "automotive/panel.h"
+#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
 #include "model/conversions.h"

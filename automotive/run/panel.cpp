@@ -1,4 +1,4 @@
-#include "automotive/panel.h"
+#include "automotive/run/panel.h"
 
 #include "charts/graphlib.h"
 #include "charts/readoutframes.h"
