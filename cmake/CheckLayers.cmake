@@ -25,6 +25,7 @@ set(LAYER_RANKS
   runcore=47
   dialogs=50
   radiated/run=58
+  automotive/run=58
   radiated=60
   conducted=60
   automotive=60

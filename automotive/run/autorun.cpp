@@ -14,6 +14,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "windows/breakpointrows.h"
 
 #include <QTime>
 
@@ -88,31 +89,23 @@ void AutoRun::attachHandlers() {
     w.onClick(QStringLiteral("cmdCW"), [this] { cmdCWClick(); });
     w.onClick(QStringLiteral("cmdFreqSpinUp"), [this] {
         AutoStepFrequency(1);
-        AutoSetFreq(store().CurFreq);
+        lastCommand(AutoSetFreq(store().CurFreq));
     });
     w.onClick(QStringLiteral("cmdFreqSpinDw"), [this] {
         AutoStepFrequency(-1);
-        AutoSetFreq(store().CurFreq);
+        lastCommand(AutoSetFreq(store().CurFreq));
     });
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [this] {
         AutoStepLevel(1);
-        AutoSetLevel(store().CurLevel);
+        lastCommand(AutoSetLevel(store().CurLevel));
     });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [this] {
         AutoStepLevel(-1);
-        AutoSetLevel(store().CurLevel);
+        lastCommand(AutoSetLevel(store().CurLevel));
     });
-    w.onGotFocus(QStringLiteral("TxtStop"), [this](int i) {
-        if (auto* box = w_->textBox(QStringLiteral("TxtStop"), i)) box->selectAll();
-    });
-    w.onKeyPress(QStringLiteral("TxtStop"), [this](EventArgs& a) {
-        if (a.keyAscii == 13) breakFreqEntered(a.index);
-    });
-    w.onLostFocus(QStringLiteral("TxtStop"), [this](int i) { breakFreqEntered(i); });
-    w.onKeyPress(QStringLiteral("TxtCommentStop"), [this](EventArgs& a) {
-        if (a.keyAscii == 13) breakCommentEntered(a.index);
-    });
-    w.onLostFocus(QStringLiteral("TxtCommentStop"), [this](int i) { breakCommentEntered(i); });
+    // the break-point rows: a frequency entered refreshes the scan panel as well
+    windows::attachBreakPointRows(
+        w, []() -> model::TestSettings& { return store().AutoSettings; }, [this] { AutoShowScanParameters(*w_); });
     w.onTimer(QStringLiteral("TimerDwell"), [this] { TimerDwell(); });
     w.onTimer(QStringLiteral("TimerContinue"), [this] { TimerContinue(); });
     w.onTimer(QStringLiteral("TimerProbe"), [this] { TimerProbe(); });

@@ -162,8 +162,6 @@ public:
     void AutoStepFrequency(int direction);
     void AutoStepLevel(int direction);
     void cmdCWClick();
-    void breakFreqEntered(int index);
-    void breakCommentEntered(int index);
     void ShowRFState();
     void ShowModState();
 
@@ -179,6 +177,9 @@ private:
 
     // shared steps
     bool ended(driverlink::Outcome o) const { return o == driverlink::Outcome::RunEnded; }
+    // The command that closes a step or a button's handler: nothing follows it, so a run it ended has
+    // nothing left to stop.
+    static void lastCommand(driverlink::Outcome) {}
     bool calibrating() const { return st_.AutoCalibrating != 0; }
     float tableLevelAt(int index) const;  // decoded, dBm
     float nextLevelAt(int index) const;   // AutoNextLevel of the table level

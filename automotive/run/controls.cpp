@@ -118,19 +118,19 @@ void AutoRun::ShowModState() { windows::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)
-        AutoRFON();
+        lastCommand(AutoRFON());
     else
-        AutoRFOFF();
+        lastCommand(AutoRFOFF());
 }
 
 void AutoRun::cmdModClick() {
     auto* mod = w_->check(QStringLiteral("cmdMod"));
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        AutoMODON();
+        lastCommand(AutoMODON());
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        AutoMODOFF();
+        lastCommand(AutoMODOFF());
     }
 }
 
@@ -188,23 +188,6 @@ void AutoRun::cmdCWClick() {
     w_->check(QStringLiteral("cmdCW"))->setCaption(s.CWOn != 0 ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
     calls_.leaveEntry(QStringLiteral("tbCW"));
     AutoShowScanParameters(*w_);
-}
-
-void AutoRun::breakFreqEntered(int index) {
-    if (index < 0 || index > 5) return;
-    const auto* box = w_->textBox(QStringLiteral("TxtStop"), index);
-    if (!box) return;
-    store().AutoSettings.BreakFreq[std::size_t(index)] = float(vb::Val(model::fixedDecimal(box->text())));
-    ShowBreakPoints(*w_);
-    AutoShowScanParameters(*w_);
-}
-
-void AutoRun::breakCommentEntered(int index) {
-    if (index < 0 || index > 5) return;
-    const auto* box = w_->textBox(QStringLiteral("TxtCommentStop"), index);
-    if (!box) return;
-    store().AutoSettings.BreakComment[std::size_t(index)].set(box->text());
-    ShowBreakPoints(*w_);
 }
 
 }  // namespace tarvo::automotive

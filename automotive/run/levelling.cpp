@@ -128,7 +128,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
                 acceptStep(true, highest);
                 recordClosedLoopPoint();
             } else {
-                AutoSetLevel(g.CurLevel);
+                lastCommand(AutoSetLevel(g.CurLevel));
             }
             return;
         }
@@ -303,7 +303,7 @@ void AutoRun::FieldLevelling() {
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = kTrue;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        AutoSetLevel(g.CurLevel);
+        lastCommand(AutoSetLevel(g.CurLevel));
         return;
     }
     if (m == ReadFailed) return;
@@ -325,7 +325,7 @@ void AutoRun::FieldLevelling() {
             accept(true);
             return;
         }
-        AutoSetLevel(m < target ? v : g.CurLevel);
+        lastCommand(AutoSetLevel(m < target ? v : g.CurLevel));
         return;
     }
     accept(false);

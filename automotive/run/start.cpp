@@ -23,6 +23,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 namespace tarvo::automotive {
 
 using namespace driverlink;
@@ -57,7 +59,10 @@ void AutoRun::cmdExecClick() {
         // a run paused already stays paused (setPause would continue it while the question is asked)
         const bool pausedHere = !isSet(g.TestPaused);
         if (pausedHere) setPause();
-        AutoRFOFF();
+        if (ended(AutoRFOFF())) {  // the run is over already: nothing left to confirm
+            g.AbortRequest = kFalse;
+            return;
+        }
         if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
             ShowFreqSpin(false);
             ShowLevelSpin(false);
@@ -280,18 +285,18 @@ void AutoRun::EseguiScansione() {
 
     // The start delay, counted in whole seconds (never for a calibration).
     const auto* delayOn = w_->check(QStringLiteral("chkStartDelay"));
-    const QString delayText = model::fixedDecimal(w_->textBox(QStringLiteral("tbStartDelay"))->text());
-    if (delayOn && delayOn->value() == 1 && vb::Val(delayText) != 0 && !isSet(g.MakingTable)) {
-        const qint16 seconds = vb::CInt(vb::Val(delayText));
+    const qint32 seconds = windows::startDelaySeconds(delayOn && delayOn->value() == 1,
+                                                      w_->textBox(QStringLiteral("tbStartDelay"))->text());
+    if (seconds > 0 && !isSet(g.MakingTable)) {
         shell::ProgressWindow* wait = shell::WaitingUi();
-        wait->SetLimit(0, seconds);
+        wait->SetLimit(0, int(std::min<qint32>(seconds, 32767)));
         wait->showForm(false);
         wait->SetLabel(QStringLiteral("Start delay..."));
         DoEventsOnce();
         int counted = 0;
         model::CountdownWait(
             [wait, &counted] {
-                if (wait) wait->SetValue(++counted);
+                if (wait) wait->SetValue(std::min(++counted, 32767));
             },
             seconds);
         shell::closeWaitingUi();

@@ -326,7 +326,7 @@ void AutoRun::striplineLevelStep() {
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
     ++g.TableIndex;
     // the step the sweep has gone on to is played at its own level, the last one on the stop frequency too
-    AutoSetLevel(g.CurLevel);
+    lastCommand(AutoSetLevel(g.CurLevel));
 }
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------

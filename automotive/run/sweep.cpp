@@ -275,7 +275,7 @@ void AutoRun::TimerContinue() {
             if (ended(Autosetmodul(0))) return;
         if (isSet(s.CWOn)) {
             // the frequency held: the table point of a CW run from its table
-            AutoSetFreq(cwPoint_ >= 0 ? cwFreq_ : s.CWFreq);
+            lastCommand(AutoSetFreq(cwPoint_ >= 0 ? cwFreq_ : s.CWFreq));
             return;
         }
         if (ended(AutoSetFreq(g.CurFreq))) return;
@@ -391,8 +391,9 @@ void AutoRun::AutoEndRun() {
     GlobalStore& g = store();
     const qint32 method = g.TestMethod;
     charts::ClearTraces();
-    AutoRFOFF();
-    AutoMODOFF();
+    // RF and modulation off first; the end goes on whatever they answer (it is the end)
+    static_cast<void>(AutoRFOFF());
+    static_cast<void>(AutoMODOFF());
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"}) enableTimer(w, t, false);
     AutoSelectScanParams(ScanRow::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;

@@ -23,7 +23,7 @@ constexpr double kTableFrameWidth = 3225;
 
 }  // namespace
 
-Layout::Layout(VurizorMainUi& w) : w_(w) {
+WindowLayout::WindowLayout(VurizorMainUi& w) : w_(w) {
     w_.onResize([this] { Form_Resize(); });
     w_.onTabClick(QStringLiteral("SSTMain"), [this](int, int) { SSTMainClick(); });
     w_.onTabClick(QStringLiteral("SSTConfig"), [this](int, int) { SSTConfigClick(false); });
@@ -33,7 +33,7 @@ Layout::Layout(VurizorMainUi& w) : w_(w) {
     w_.onTabClick(QStringLiteral("SSTSettings"), [this](int, int) { SSTSettingsClick(); });
 }
 
-void Layout::Form_Resize() {
+void WindowLayout::Form_Resize() {
     // The window's state and outer size: those of its frame when it sits in the launcher.
     const auto* outer = qobject_cast<QMdiSubWindow*>(w_.parentWidget());
     const bool minimised = outer ? outer->isMinimized() : w_.isMinimized();
@@ -80,7 +80,7 @@ void Layout::Form_Resize() {
     }
 }
 
-void Layout::SetPosGridsTable(int mode) {
+void WindowLayout::SetPosGridsTable(int mode) {
     w_.state().tableLayoutMode = mode;
     if (mode < 0 || mode > 2) return;
     const auto* area = w_.canvas(QStringLiteral("pctSetupTable"));
@@ -110,11 +110,11 @@ void Layout::SetPosGridsTable(int mode) {
     }
 }
 
-void Layout::ShowView(int index) {
+void WindowLayout::ShowView(int index) {
     if (auto* chart = charts::WindowChart::of(w_)) chart->ShowView(index);
 }
 
-void Layout::SSTMainClick() {
+void WindowLayout::SSTMainClick() {
     GlobalStore& g = store();
     if (isSet(g.MakingTable)) return;
     const int tab = w_.tabStrip(QStringLiteral("SSTMain"))->tab();
@@ -141,7 +141,7 @@ void Layout::SSTMainClick() {
     w_.label(QStringLiteral("lbMonitorMeas"))->setBackColor(RGB(255, 255, 255));
 }
 
-void Layout::SSTConfigClick(bool byFocus) {
+void WindowLayout::SSTConfigClick(bool byFocus) {
     const int tab = w_.tabStrip(QStringLiteral("SSTConfig"))->tab();
     if (tab == 2) {
         w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(false);
@@ -174,7 +174,7 @@ void Layout::SSTConfigClick(bool byFocus) {
     if (tab == 1 && !byFocus) w_.ApplyAttenuators();
 }
 
-void Layout::SSTCompClick() {
+void WindowLayout::SSTCompClick() {
     const int tab = w_.tabStrip(QStringLiteral("SSTComp"))->tab();
     if (tab < 0 || tab > 4) return;
     GlobalStore& g = store();
@@ -182,7 +182,7 @@ void Layout::SSTCompClick() {
     g.GridInstrument.reset();
 }
 
-void Layout::SSTSettingsClick() {
+void WindowLayout::SSTSettingsClick() {
     auto* settings = w_.tabStrip(QStringLiteral("SSTSettings"));
     if (settings->tabCaption(settings->tab()) == QLatin1String("Break points")) ShowBreakPoints(w_);
 }

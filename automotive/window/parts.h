@@ -31,9 +31,9 @@ private:
 };
 
 // Resize, the two table frames, the View menu and the four tab strips.
-class Layout {
+class WindowLayout {
 public:
-    explicit Layout(VurizorMainUi& w);
+    explicit WindowLayout(VurizorMainUi& w);
     void Form_Resize();
     void SetPosGridsTable(int mode);
     void ShowView(int index);

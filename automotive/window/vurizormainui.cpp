@@ -66,7 +66,7 @@ VurizorMainUi::VurizorMainUi(QWidget* parent)
     setClientSizeTwips(14190, 9615);
     chart_ = std::make_unique<ChartAttach>(*this);
     lifeCycle_ = std::make_unique<LifeCycle>(*this);
-    layout_ = std::make_unique<Layout>(*this);
+    layout_ = std::make_unique<WindowLayout>(*this);
     componentGrids_ = std::make_unique<ComponentGrids>(*this);
     instrumentDisplays_ = std::make_unique<InstrumentDisplays>(*this);
     testMethods_ = std::make_unique<TestMethods>(*this);

@@ -7,7 +7,7 @@
 // A thin class: it builds its form from the automotive control table, owns its state, holds the
 // driver link's view of it and attaches its parts, one per file (parts.h):
 //   lifecycle.cpp          LifeCycle: load, first and later activations, closing, the exit commands
-//   layout.cpp             Layout: resize, table frames, view menu, the four tab strips
+//   layout.cpp             WindowLayout: resize, table frames, view menu, the four tab strips
 //   componentgrids.cpp     ComponentGrids: instrument, device and current-probe grids and their menus
 //   instrumentdisplays.cpp InstrumentDisplays: the chosen instruments on the set-up drawing
 //   testmethods.cpp        TestMethods: standards, test methods and their defaults
@@ -45,7 +45,7 @@ struct AutoWindowState {
 };
 
 class LifeCycle;
-class Layout;
+class WindowLayout;
 class ComponentGrids;
 class InstrumentDisplays;
 class TestMethods;
@@ -159,7 +159,7 @@ public:
 
     // ---- the parts ---------------------------------------------------------------------------------
     LifeCycle& lifeCycle() { return *lifeCycle_; }
-    Layout& layout() { return *layout_; }
+    WindowLayout& layout() { return *layout_; }
     ComponentGrids& componentGrids() { return *componentGrids_; }
     InstrumentDisplays& instrumentDisplays() { return *instrumentDisplays_; }
     TestMethods& testMethods() { return *testMethods_; }
@@ -186,7 +186,7 @@ private:
     std::unique_ptr<SettingsEntries> settingsEntries_;
     std::unique_ptr<TableEditor> tableEditor_;
     std::unique_ptr<SettingsFiles> settingsFiles_;
-    std::unique_ptr<Layout> layout_;
+    std::unique_ptr<WindowLayout> layout_;
     std::unique_ptr<LifeCycle> lifeCycle_;
     std::unique_ptr<AutoWindowCalls> runCalls_;
     AutoRun* run_ = nullptr;  // a child of the window
