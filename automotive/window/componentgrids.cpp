@@ -176,7 +176,7 @@ QString ComponentGrids::reapplyChoice(int kind) {
 void ComponentGrids::initComponentsGrid() {
     model::InstrumentSet& set = model::instruments();
     const model::DisplaySetting& d = store().AutoDisplay;
-    w_.HidePowerMeters();
+    w_.instrumentDisplays().HidePowerMeters();
 
     fillGrid(w_, 0);
     QString name = reapplyChoice(0);
@@ -190,21 +190,21 @@ void ComponentGrids::initComponentsGrid() {
     if (const InstrumentPtr& pm = set.SelPowerMeter) {
         if (pm->MonitorOK()) {
             charts::ShowMonitorFrame(w_, d, true);
-            w_.ShowMonitorMeter(true);
+            w_.instrumentDisplays().ShowMonitorMeter(true);
         }
         if (pm->ForwardOK()) {
             charts::ShowForwardFrame(w_, d, true);
-            w_.ShowForwardMeter(true);
+            w_.instrumentDisplays().ShowForwardMeter(true);
         }
         if (pm->ReverseOK()) {
             charts::ShowReverseFrame(w_, d, true);
-            w_.ShowReverseMeter(true);
+            w_.instrumentDisplays().ShowReverseMeter(true);
         }
     } else {
         for (int role = 0; role < 3; ++role) showRoleFrame(w_, role, false);
-        w_.ShowMonitorMeter(false);
-        w_.ShowForwardMeter(false);
-        w_.ShowReverseMeter(false);
+        w_.instrumentDisplays().ShowMonitorMeter(false);
+        w_.instrumentDisplays().ShowForwardMeter(false);
+        w_.instrumentDisplays().ShowReverseMeter(false);
     }
 
     fillGrid(w_, kFieldMeterGrid);
@@ -322,16 +322,16 @@ void ComponentGrids::gridChosen(int kind, const QString& name) {
             followLevelRange(0, chosen ? RangeEvent::Chosen : RangeEvent::Released, chosen);
             break;
         case 1:
-            w_.ShowMonitorMeter(chosen && chosen->MonitorOK());
-            w_.ShowForwardMeter(chosen && chosen->ForwardOK());
-            w_.ShowReverseMeter(chosen && chosen->ReverseOK());
+            w_.instrumentDisplays().ShowMonitorMeter(chosen && chosen->MonitorOK());
+            w_.instrumentDisplays().ShowForwardMeter(chosen && chosen->ForwardOK());
+            w_.instrumentDisplays().ShowReverseMeter(chosen && chosen->ReverseOK());
             break;
         case 2: {
             w_.state().instrCaptions[2] = chosen ? chosen->InstrName : QString();
             const bool largeProbe = chosen && chosen->FileName.contains(QLatin1String("Hx75"), Qt::CaseInsensitive);
             w_.label(QStringLiteral("lbHx750"))->setCaption(largeProbe ? chosen->InstrName : QString());
             w_.label(QStringLiteral("lbLzc"))->setCaption(chosen && !largeProbe ? chosen->InstrName : QString());
-            w_.SelectDevicePicture(w_.state().drawStripLine, w_.state().drawFieldProbe);
+            w_.setupDiagrams().SelectDevicePicture(w_.state().drawStripLine, w_.state().drawFieldProbe);
             break;
         }
         case 3:

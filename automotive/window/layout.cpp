@@ -164,9 +164,9 @@ void WindowLayout::SSTConfigClick(bool byFocus) {
     if (w_.option(QStringLiteral("optTable"), 1)->value()) {
         const int method = store().TestMethod;
         if (method == 4)
-            w_.DrawSetupBciTable();
+            w_.setupDiagrams().DrawSetupBciTable();
         else if (method == 6)
-            w_.DrawSetupStripLineTable();
+            w_.setupDiagrams().DrawSetupStripLineTable();
     } else {
         w_.SetGraphYScale();
         w_.ChangeFrequency();

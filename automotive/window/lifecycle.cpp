@@ -120,7 +120,7 @@ void LifeCycle::firstActivation() {
 
     w_.state().formLoading = false;
     charts::SetChartSettings(g.AutoDisplay);
-    w_.ApplySettings();
+    w_.settingsFiles().ApplySettings();
     w_.canvas(QStringLiteral("pctCover"))->setVisible(false);
     shell::closeWaitingUi();
 }

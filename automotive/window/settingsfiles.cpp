@@ -205,7 +205,7 @@ void SettingsFiles::ApplySettings() {
     w_.combo(QStringLiteral("cbLimit"))->setText(shown(s.TestLevel, "###0"));
     // The limit's name without its padding: a name of blanks is no limit chosen.
     w_.textBox(QStringLiteral("tbLimit"))->setText(s.LimitFile.trimmed());
-    w_.cbLimitChoose();
+    w_.settingsEntries().cbLimitChoose();
     w_.textBox(QStringLiteral("tbCW"))->setText(shown(s.CWFreq, "###0.000"));
     w_.check(QStringLiteral("cmdCW"))->setValue(isSet(s.CWOn) ? 1 : 0);
     QString table = s.TableName.value();
@@ -222,7 +222,7 @@ void SettingsFiles::ApplySettings() {
     if (d.MethodOption == 0)
         w_.optAuto06Click();
     else if (d.MethodOption == 1)
-        w_.optStripLineAutoClick();
+        w_.testMethods().optStripLineAutoClick();
     w_.SetGraphYScale();
     w_.ChangeFrequency();
 

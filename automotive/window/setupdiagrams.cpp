@@ -151,13 +151,13 @@ void SetupDiagrams::drawMethod(int method) {
     }
     const model::InstrumentPtr& pm = model::instruments().SelPowerMeter;
     if (!pm) {
-        w_.ShowMonitorMeter(false);
-        w_.ShowForwardMeter(false);
-        w_.ShowReverseMeter(false);
+        w_.instrumentDisplays().ShowMonitorMeter(false);
+        w_.instrumentDisplays().ShowForwardMeter(false);
+        w_.instrumentDisplays().ShowReverseMeter(false);
     } else {
-        w_.ShowForwardMeter(pm->ForwardOK());
-        w_.ShowReverseMeter(pm->ReverseOK());
-        w_.ShowMonitorMeter((method == 3 || method == 4) && pm->MonitorOK());
+        w_.instrumentDisplays().ShowForwardMeter(pm->ForwardOK());
+        w_.instrumentDisplays().ShowReverseMeter(pm->ReverseOK());
+        w_.instrumentDisplays().ShowMonitorMeter((method == 3 || method == 4) && pm->MonitorOK());
     }
     if (method == 2 || method == 3) {
         if (const model::InstrumentPtr& device = model::instruments().SelDevice)

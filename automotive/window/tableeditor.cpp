@@ -432,7 +432,7 @@ void TableEditor::applyTableSettings(bool limitAlso) {
     } else {
         w_.combo(QStringLiteral("cbLimit"))
             ->setText(fixedDecimal(vb::StrSingle(float(vb::Val(boxText(3, "V/m"))))).trimmed());
-        w_.cbLimitChoose();
+        w_.settingsEntries().cbLimitChoose();
     }
     for (int i = 0; i <= 6; ++i)
         if (auto* box = w_.textBox(QStringLiteral("tbTableData"), i)) box->setForeColor(vbBlack);

@@ -59,7 +59,7 @@ void TestMethods::optAuto06Click() {
     g.AutoDisplay.MethodOption = 0;
     g.AutoStandardTitle = standardTitle(0);  // the run's and the exit question's title follow at once
     g.AutoSettings.StandardMode = kTrue;
-    w_.ShowLimitControls(true);
+    w_.limits().ShowLimitControls(true);
     SetPeakConservation();
     w_.frame(QStringLiteral("frWarning"), 0)->setVisible(false);
     w_.frame(QStringLiteral("frWarning"), 1)->setVisible(false);
@@ -80,7 +80,7 @@ void TestMethods::optStripLineAutoClick() {
     g.AutoDisplay.MethodOption = 1;
     g.AutoStandardTitle = standardTitle(1);
     g.AutoSettings.StandardMode = kTrue;
-    w_.ShowLimitControls(false);
+    w_.limits().ShowLimitControls(false);
     SetPeakConservation();
     w_.frame(QStringLiteral("frOther"), 2)->setEnabled(false);
     w_.frame(QStringLiteral("frOther"), 3)->setEnabled(false);

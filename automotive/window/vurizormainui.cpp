@@ -116,9 +116,7 @@ void VurizorMainUi::registerMethods() {
 
 void VurizorMainUi::Form_Activate() { lifeCycle_->Form_Activate(); }
 void VurizorMainUi::Form_Deactivate() { lifeCycle_->Form_Deactivate(); }
-bool VurizorMainUi::Form_QueryUnload() { return lifeCycle_->Form_QueryUnload(); }
 void VurizorMainUi::ExitWindow() { lifeCycle_->ExitWindow(); }
-void VurizorMainUi::Form_Resize() { layout_->Form_Resize(); }
 void VurizorMainUi::SetPosGridsTable(int mode) { layout_->SetPosGridsTable(mode); }
 void VurizorMainUi::ShowView(int index) { layout_->ShowView(index); }
 void VurizorMainUi::initComponentsGrid() { componentGrids_->initComponentsGrid(); }
@@ -126,27 +124,14 @@ void VurizorMainUi::initDevCPGrid() { componentGrids_->initDevCPGrid(); }
 void VurizorMainUi::ShowGenerator(const QString& name) { instrumentDisplays_->ShowGenerator(name); }
 void VurizorMainUi::ShowDevice(const QString& name) { instrumentDisplays_->ShowDevice(name); }
 void VurizorMainUi::ShowCurrentProbe(const QString& name) { instrumentDisplays_->ShowCurrentProbe(name); }
-void VurizorMainUi::HidePowerMeters() { instrumentDisplays_->HidePowerMeters(); }
-void VurizorMainUi::ShowMonitorMeter(bool visible) { instrumentDisplays_->ShowMonitorMeter(visible); }
-void VurizorMainUi::ShowForwardMeter(bool visible) { instrumentDisplays_->ShowForwardMeter(visible); }
-void VurizorMainUi::ShowReverseMeter(bool visible) { instrumentDisplays_->ShowReverseMeter(visible); }
 void VurizorMainUi::optAuto06Click() { testMethods_->optAuto06Click(); }
-void VurizorMainUi::optStripLineAutoClick() { testMethods_->optStripLineAutoClick(); }
 void VurizorMainUi::optVurizorClick(int index) { testMethods_->optVurizorClick(index); }
 void VurizorMainUi::SetTestType(int method) { testMethods_->SetTestType(method); }
-void VurizorMainUi::SetNormDefaults(int index) { testMethods_->SetNormDefaults(index); }
 void VurizorMainUi::SetPeakConservation() { testMethods_->SetPeakConservation(); }
-void VurizorMainUi::DrawSetupBci() { setupDiagrams_->DrawSetupBci(); }
 void VurizorMainUi::DrawSetupBciMonitor() { setupDiagrams_->DrawSetupBciMonitor(); }
-void VurizorMainUi::DrawSetupBciTable() { setupDiagrams_->DrawSetupBciTable(); }
-void VurizorMainUi::DrawSetupStripLine() { setupDiagrams_->DrawSetupStripLine(); }
-void VurizorMainUi::DrawSetupStripLineTable() { setupDiagrams_->DrawSetupStripLineTable(); }
-void VurizorMainUi::SelectDevicePicture(bool stripLine, bool fieldProbe) { setupDiagrams_->SelectDevicePicture(stripLine, fieldProbe); }
-void VurizorMainUi::DrawAttenuator(bool shown) { setupDiagrams_->DrawAttenuator(shown); }
 void VurizorMainUi::DrawPMAttenuator(bool shown) { setupDiagrams_->DrawPMAttenuator(shown); }
 void VurizorMainUi::ApplyAttenuators() { setupDiagrams_->ApplyAttenuators(); }
 void VurizorMainUi::leaveEntry(const QString& box) { settingsEntries_->leaveEntry(box); }
-void VurizorMainUi::cbLimitChoose() { settingsEntries_->cbLimitChoose(); }
 bool VurizorMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }
 void VurizorMainUi::SetUpTable() { tableEditor_->SetUpTable(); }
 void VurizorMainUi::InitMakeSetupGrid() { tableEditor_->InitMakeSetupGrid(); }
@@ -154,11 +139,9 @@ void VurizorMainUi::FillMakeTableGrid(int gridIndex, double levelWidth) { tableE
 void VurizorMainUi::OpenSettings() { settingsFiles_->OpenSettings(); }
 void VurizorMainUi::mnuSaveSetting() { settingsFiles_->mnuSaveSetting(); }
 void VurizorMainUi::SaveSettingsAs() { settingsFiles_->SaveSettingsAs(); }
-void VurizorMainUi::ApplySettings() { settingsFiles_->ApplySettings(); }
 void VurizorMainUi::SaveDefaultSettings() { settingsFiles_->SaveDefaultSettings(); }
 void VurizorMainUi::setPowerLimit(bool inWatt) { limits_->setPowerLimit(inWatt); }
 void VurizorMainUi::SetDefaultLimit() { limits_->SetDefaultLimit(); }
-void VurizorMainUi::ShowLimitControls(bool currentLimitLook) { limits_->ShowLimitControls(currentLimitLook); }
 void VurizorMainUi::SetGraphYScale() { chart_->SetGraphYScale(); }
 void VurizorMainUi::ChangeFrequency() { chart_->ChangeFrequency(); }
 void VurizorMainUi::SetLevelRangeList(float level) { chart_->SetLevelRangeList(level); }

@@ -73,15 +73,12 @@ public:
     // Every activation, and the first one that completes the window.
     void Form_Activate();
     void Form_Deactivate();
-    // The answer to a close request: true keeps the window open.
-    bool Form_QueryUnload();
     // The two Exit buttons and File > "E&xit": ask the window to close.
     void ExitWindow();
     bool formLoading() const { return state_.formLoading; }
     bool windowActivated() const { return state_.windowActivated; }
 
     // ---- layout and views ----------------------------------------------------------------------
-    void Form_Resize();
     void SetPosGridsTable(int mode);
     int tableLayoutMode() const { return state_.tableLayoutMode; }
     void ShowView(int index);  // the View menu: 0 chart, 1 set-up drawing, 2 table
@@ -97,37 +94,24 @@ public:
     void ShowGenerator(const QString& name);
     void ShowDevice(const QString& name);
     void ShowCurrentProbe(const QString& name);
-    void HidePowerMeters();
-    void ShowMonitorMeter(bool visible);
-    void ShowForwardMeter(bool visible);
-    void ShowReverseMeter(bool visible);
 
     // ---- standards and test methods --------------------------------------------------------------
     void optAuto06Click();
-    void optStripLineAutoClick();
     void optVurizorClick(int index);
     void SetTestType(int method);
-    void SetNormDefaults(int index);
     void SetPeakConservation();
-    void reSetSetup() {}  // the end of a run calls it; nothing to do
+    void reSetSetup() {}  // callable by name at the end of a run; nothing to do
 
     // ---- set-up drawing ----------------------------------------------------------------------------
-    void DrawSetupBci();
     void DrawSetupBciMonitor();
-    void DrawSetupBciTable();
-    void DrawSetupStripLine();
-    void DrawSetupStripLineTable();
-    void SelectDevicePicture(bool stripLine, bool fieldProbe);
-    void DrawAttenuator(bool shown);
     void DrawPMAttenuator(bool shown);
     void ApplyAttenuators();
     bool drawStripLine() const { return state_.drawStripLine; }
     bool drawFieldProbe() const { return state_.drawFieldProbe; }
 
     // ---- settings entries --------------------------------------------------------------------------
-    // The lost-focus processing of a settings box ("tbFreqStart", "tbCW" ...) or of the level list.
+    // The lost-focus processing of a settings box ("tbFreqStart", "tbCW" ...).
     void leaveEntry(const QString& box);
-    void cbLimitChoose();
 
     // ---- level-table editor --------------------------------------------------------------------------
     // Loads the level table: with browse the operator chooses it. False when the table cannot be read.
@@ -141,13 +125,11 @@ public:
     void OpenSettings();
     void mnuSaveSetting();
     void SaveSettingsAs();
-    void ApplySettings();
     void SaveDefaultSettings();
 
     // ---- limits --------------------------------------------------------------------------------------
     void setPowerLimit(bool inWatt);
     void SetDefaultLimit();
-    void ShowLimitControls(bool currentLimitLook);
 
     // ---- the chart -----------------------------------------------------------------------------------
     void SetGraphYScale();
