@@ -18,11 +18,11 @@ namespace tarvo::windows {
 enum class Focus { Nothing, SelectAll };
 enum class Enter {
     Nothing,
-    Validate,           // the character 13 runs the focus-lost handling
-    ValidateOnKeyCode,  // the key code 13 runs it
-    MoveFocus,          // the character 13 moves the focus to `moveTo` (whose change validates)
+    Validate,             // the character 13 runs the focus-lost handling
+    ValidateOnKeyCode,    // the key code 13 runs it
+    MoveFocus,            // the character 13 moves the focus to `moveTo` (whose change validates)
     MoveFocusOrValidate,  // as MoveFocus; when the focus does not get there, the focus-lost handling runs
-    ReformatOnKeyCode,  // the key code 13 rewrites the text with `reformatMask`
+    ReformatOnKeyCode,    // the key code 13 rewrites the text with `reformatMask`
 };
 
 // One box's rule, made by a builder:  BoxRule("tbCW").enterOnKeyCode().lostFocus(validateCw)

@@ -2,8 +2,8 @@
 // phase of a run, and the small steps the parts of the run share.
 #include "automotive/run/autorun.h"
 
-#include "automotive/run/panel.h"
 #include "automotive/run/levelrules.h"
+#include "automotive/run/panel.h"
 #include "charts/readoutframes.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"

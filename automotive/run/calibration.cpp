@@ -3,8 +3,8 @@
 // bulk-current-injection or stripline sweep, the end of the sweep that makes the table before the run
 // ends, the abort that makes a table of the points so far, the offer to save the sweep, and the level a
 // closed-loop step writes back into the table.
-#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
+#include "automotive/run/panel.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"

@@ -3,10 +3,9 @@
 // buttons, the manual reading, the manual frequency and level steps, the CW button and the
 // break-point entries.
 #include "platform/forms/controls.h"
-#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "windows/runcontrols.h"
+#include "automotive/run/panel.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
@@ -16,6 +15,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
+#include "windows/runcontrols.h"
 
 namespace tarvo::automotive {
 

@@ -2,9 +2,9 @@
 // greyed, and afterwards enabled again except those that were already disabled before the lock; the
 // component names of the set-up drawing stay readable. The set-up frames a sweep greys.
 #include "automotive/run/autorun.h"
-#include "windows/runcontrols.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
+#include "windows/runcontrols.h"
 
 namespace tarvo::automotive {
 

@@ -2,11 +2,10 @@
 // instruments, of the limit and of the level table, the test-information dialog and its two
 // call-backs, EseguiScansione with the trace limits of each method, and StartScan with the generator
 // link and the dispatch to the bulk-current-injection sweep or the stripline run.
-#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
+#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "windows/runcontrols.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "model/levelling.h"
@@ -20,6 +19,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
+#include "windows/runcontrols.h"
 
 #include <QTime>
 

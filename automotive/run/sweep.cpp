@@ -2,14 +2,14 @@
 // sweep, the dwell timer that measures the finished step, picks and sends the next level and moves
 // the frequency on, the step timer that sends the next frequency or ends the sweep, the multi-scan
 // rows with their limit files, the calibration point and the end of every run.
-#include "automotive/run/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
+#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
-#include "model/conversions.h"
 #include "instrdialogs/formops.h"
+#include "model/conversions.h"
 #include "model/levelling.h"
 #include "model/limitrecord.h"
 #include "model/numtext.h"
@@ -399,7 +399,8 @@ void AutoRun::AutoEndRun() {
     st_.TestStartTimeSaved = g.TestStartTime;
     g.TestStartTime = elapsedSeconds();
     st_.AutoCalibrating = 0;
-    if (g.AutoDisplay.MethodOption == 0 && (method == 3 || method == 4)) if (auto* c = chart()) c->ApplyLimit();
+    if (g.AutoDisplay.MethodOption == 0 && (method == 3 || method == 4))
+        if (auto* c = chart()) c->ApplyLimit();
     w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
     w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));
     SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration") : QStringLiteral("   End Of TEST"));

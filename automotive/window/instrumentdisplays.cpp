@@ -45,7 +45,9 @@ InstrumentDisplays::InstrumentDisplays(VurizorMainUi& w) : w_(w) {
 
 void InstrumentDisplays::ShowGenerator(const QString& name) { w_.label(QStringLiteral("lbGenName"))->setCaption(name); }
 void InstrumentDisplays::ShowDevice(const QString& name) { w_.label(QStringLiteral("lbDevName"))->setCaption(name); }
-void InstrumentDisplays::ShowCurrentProbe(const QString& name) { w_.label(QStringLiteral("lbCPName"))->setCaption(name); }
+void InstrumentDisplays::ShowCurrentProbe(const QString& name) {
+    w_.label(QStringLiteral("lbCPName"))->setCaption(name);
+}
 
 void InstrumentDisplays::HidePowerMeters() {
     showAll(w_, "pctPM", {0, 1, 2, 3}, false);

@@ -153,7 +153,8 @@ void WindowLayout::SSTConfigClick(bool byFocus) {
                 w_.ChangeFrequency();
             }
         } else if (w_.tabStrip(QStringLiteral("SSTSettings"))
-                       ->tabCaption(w_.tabStrip(QStringLiteral("SSTSettings"))->tab()) == QLatin1String("Break points")) {
+                       ->tabCaption(w_.tabStrip(QStringLiteral("SSTSettings"))->tab()) ==
+                   QLatin1String("Break points")) {
             ShowBreakPoints(w_);
         }
         return;

@@ -76,13 +76,14 @@ SettingsEntries::SettingsEntries(VurizorMainUi& w) : w_(w) {
         BoxRule("tbFreqStart").enterMovesOrValidates("tbFreqStop").lostFocus([this](int) { startStop(true); }),
         BoxRule("tbFreqStop").enterMovesOrValidates("tbFreqStep").lostFocus([this](int) { startStop(false); }),
         BoxRule("tbFreqStep").enterMovesOrValidates("tbDwell").lostFocus([this](int) { step(); }),
-        BoxRule("tbDwell").lostFocus(number("tbDwell", NumberBox(field(&M::Dwell), 10, 1e6f, "###0").then(dwellTimer, true))),
+        BoxRule("tbDwell").lostFocus(
+            number("tbDwell", NumberBox(field(&M::Dwell), 10, 1e6f, "###0").then(dwellTimer, true))),
         BoxRule("tbDwell2Step").lostFocus(number("tbDwell2Step", NumberBox(field(&M::Dwell2Step), 10, 10000, "###0"))),
         BoxRule("tbCW").lostFocus(number("tbCW", NumberBox(field(&M::CWFreq), 1, 6000, "###0.000"))),
         // the tolerance stays within the test level, as the settings reader requires
         BoxRule("tbToller").lostFocus([this](int) { tolerance(); }),
-        BoxRule("tbAtt").lostFocus(keeping(
-            "tbAtt", NumberBox(field(&M::Attenuation), 0, 80, "#0").then(dBLabels("tbAtt", "lbAtt", {0}, "")))),
+        BoxRule("tbAtt").lostFocus(
+            keeping("tbAtt", NumberBox(field(&M::Attenuation), 0, 80, "#0").then(dBLabels("tbAtt", "lbAtt", {0}, "")))),
         BoxRule("tbPMAtt").lostFocus([this](int) { pmAttenuator(); }),
         BoxRule("tbFwdCoupling")
             .lostFocus(keeping("tbFwdCoupling", NumberBox(displayField(&D::FwdCoupling), 0, 80, "#0.0")

@@ -2,8 +2,8 @@
 // table-making run, choosing a point and typing its level, removing, filling and clearing points,
 // loading, saving and erasing table files, taking a table's settings into use, the table name of a
 // table to make, and the table and multi-scan options.
-#include "automotive/window/autodialogs.h"
 #include "automotive/run/panel.h"
+#include "automotive/window/autodialogs.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/levelling.h"
@@ -376,13 +376,14 @@ bool TableEditor::loadTableFile(bool browse) {
         FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
     }
     if (differs) {
-        const QString question =
-            QStringLiteral("Table settings are:\r\n") + QStringLiteral("  Start Frequency = ") +
-            w_.textBox(QStringLiteral("tbTableData"), 0)->text() + QStringLiteral("\r\n") +
-            QStringLiteral("  Stop Frequency = ") + w_.textBox(QStringLiteral("tbTableData"), 1)->text() +
-            QStringLiteral("\r\n") + QStringLiteral("  Step Frequency = ") +
-            w_.textBox(QStringLiteral("tbTableData"), 2)->text() + QStringLiteral("\r\n") + QStringLiteral("  Limit = ") +
-            w_.textBox(QStringLiteral("tbTableData"), 3)->text() + QStringLiteral("\r\n") + kUseTableSettings;
+        const QString question = QStringLiteral("Table settings are:\r\n") + QStringLiteral("  Start Frequency = ") +
+                                 w_.textBox(QStringLiteral("tbTableData"), 0)->text() + QStringLiteral("\r\n") +
+                                 QStringLiteral("  Stop Frequency = ") +
+                                 w_.textBox(QStringLiteral("tbTableData"), 1)->text() + QStringLiteral("\r\n") +
+                                 QStringLiteral("  Step Frequency = ") +
+                                 w_.textBox(QStringLiteral("tbTableData"), 2)->text() + QStringLiteral("\r\n") +
+                                 QStringLiteral("  Limit = ") + w_.textBox(QStringLiteral("tbTableData"), 3)->text() +
+                                 QStringLiteral("\r\n") + kUseTableSettings;
         if (MsgBox(question, vbYesNo | vbExclamation) == vbYes) applyTableSettings(true);
     }
     if (browse) {

@@ -135,7 +135,9 @@ void VurizorMainUi::leaveEntry(const QString& box) { settingsEntries_->leaveEntr
 bool VurizorMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }
 void VurizorMainUi::SetUpTable() { tableEditor_->SetUpTable(); }
 void VurizorMainUi::InitMakeSetupGrid() { tableEditor_->InitMakeSetupGrid(); }
-void VurizorMainUi::FillMakeTableGrid(int gridIndex, double levelWidth) { tableEditor_->FillMakeTableGrid(gridIndex, levelWidth); }
+void VurizorMainUi::FillMakeTableGrid(int gridIndex, double levelWidth) {
+    tableEditor_->FillMakeTableGrid(gridIndex, levelWidth);
+}
 void VurizorMainUi::OpenSettings() { settingsFiles_->OpenSettings(); }
 void VurizorMainUi::mnuSaveSetting() { settingsFiles_->mnuSaveSetting(); }
 void VurizorMainUi::SaveSettingsAs() { settingsFiles_->SaveSettingsAs(); }

@@ -33,13 +33,13 @@ namespace tarvo::automotive {
 
 // What the window keeps of its own; everything shared lives in the store, the run's in AutoRunState.
 struct AutoWindowState {
-    bool formLoading = false;      // from the load to the end of the first activation
-    bool windowActivated = false;  // the first activation has run
-    int tableLayoutMode = 0;       // the last layout of the two table frames (SetPosGridsTable)
-    int lastTableRow = 0;          // the table-grid row last chosen
-    int menuGridKind = 0;          // the grid of the last mouse-down with the pop-up menu
-    bool drawStripLine = false;    // the drawing shows the stripline set-up
-    bool drawFieldProbe = false;   // and the field probe in it
+    bool formLoading = false;                // from the load to the end of the first activation
+    bool windowActivated = false;            // the first activation has run
+    int tableLayoutMode = 0;                 // the last layout of the two table frames (SetPosGridsTable)
+    int lastTableRow = 0;                    // the table-grid row last chosen
+    int menuGridKind = 0;                    // the grid of the last mouse-down with the pop-up menu
+    bool drawStripLine = false;              // the drawing shows the stripline set-up
+    bool drawFieldProbe = false;             // and the field probe in it
     std::array<QString, 3> pmChannelSN{};    // Monitor, Forward, Reverse
     std::array<QString, 5> instrCaptions{};  // element 2: the chosen field meter
 };
