@@ -16,6 +16,7 @@
 #include "platform/forms/units.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
+#include "windows/tableedit.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,8 +261,7 @@ void TableEditor::FillTableGaps() {
 
 void TableEditor::cmdEditClearTableClick() {
     w_.link().setWaitCursor(true);
-    if (MsgBox(QStringLiteral("Are You Sure you \r\n  want to Clear TABLE  ?"), vbOKCancel | vbQuestion,
-               DefaultMsgTitle) == vbOK) {
+    if (windows::confirmClearTable(windows::kAutomotiveQuestionBreak)) {
         GlobalStore& g = store();
         g.AutoTableData.StartFreq = 0;
         g.AutoSettings.TableName.set(QStringLiteral("None"));
@@ -285,14 +285,7 @@ void TableEditor::cmdEditEraseClick() {
         return;
     }
     const QString path = d.FileName;
-    if (MsgBox(QStringLiteral("Are You Sure you \r\n  want to ERASE IT\r\n    FROM Disk  ?"), vbOKCancel | vbQuestion,
-               QFileInfo(path).fileName()) != vbOK)
-        return;
-    const QString existing = files::resolveNoCase(path);
-    if (QFileInfo::exists(existing) && !QFile::remove(existing)) {
-        model::showFileFailure(files::makeFileError(75));
-        return;
-    }
+    if (!windows::confirmAndEraseTable(path, QFileInfo(path).fileName(), windows::kAutomotiveQuestionBreak)) return;
     FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
 }
 
