@@ -59,7 +59,8 @@ void AutoRun::cmdExecClick() {
         // a run paused already stays paused (setPause would continue it while the question is asked)
         const bool pausedHere = !isSet(g.TestPaused);
         if (pausedHere) setPause();
-        if (ended(AutoRFOFF())) {  // the run is over already: nothing left to confirm
+        // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
+        if (ended(AutoRFOFF()) || !isRunOn()) {
             g.AbortRequest = kFalse;
             return;
         }
