@@ -27,6 +27,7 @@ set(LAYER_RANKS
   radiated/run=58
   automotive/run=58
   radiated=60
+  conducted/run=58
   conducted=60
   automotive=60
   apps=70
