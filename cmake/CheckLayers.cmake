@@ -26,6 +26,7 @@ set(LAYER_RANKS
   runcore=47
   dialogs=50
   radiated/run=58
+  automotive/run=58
   radiated=60
   conducted/run=58
   conducted=60

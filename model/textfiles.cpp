@@ -13,7 +13,7 @@ namespace tarvo::model {
 
 bool DebugLogOn = false;
 
-void CountdownWait(const std::function<void()>& addOneToProgress, qint16 seconds) {
+void CountdownWait(const std::function<void()>& addOneToProgress, qint32 seconds) {
     for (int i = 0; i < seconds; ++i) {
         Wait(1000);
         if (addOneToProgress) addOneToProgress();

@@ -14,7 +14,7 @@ extern bool DebugLogOn;
 
 // The start delay: `seconds` times Wait(1000) followed by one step of the
 // progress (the progress window adds 1 to its bar).
-void CountdownWait(const std::function<void()>& addOneToProgress, qint16 seconds);
+void CountdownWait(const std::function<void()>& addOneToProgress, qint32 seconds);
 
 // Deletes the file when there is one (found without case).
 void DeleteFileIfAny(const QString& path);

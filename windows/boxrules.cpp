@@ -5,6 +5,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 
 namespace tarvo::windows {
@@ -47,6 +48,17 @@ void attachBoxRules(Form& w, const std::vector<BoxRule>& rules) {
                 });
                 break;
             }
+            case Enter::MoveFocusOrValidate: {
+                const QString next = r.moveTo;
+                w.onKeyPress(box, [&w, next, lost, applies](EventArgs& a) {
+                    if (a.keyAscii != 13 || !applies(a.index)) return;
+                    a.keyAscii = 0;
+                    auto* c = w.find(next);
+                    if (c) c->setFocus();
+                    if (lost && (!c || QApplication::focusWidget() != c->widget())) lost(a.index);
+                });
+                break;
+            }
             case Enter::ValidateOnKeyCode:
                 w.on(box, Event::KeyDown, [lost, applies](EventArgs& a) {
                     if (!isEnterKeyCode(a.keyCode) || !applies(a.index)) return;
@@ -69,9 +81,10 @@ std::function<void(int)> numberBox(Form& w, const QString& box, NumberBox rule) 
     return [&w, box, rule](int index) {
         auto* t = w.textBox(box, index);
         if (!t) return;
-        const float v = readNumber(t->text());
+        bool isNumber = true;
+        const float v = readNumber(t->text(), &isNumber);
         float& field = rule.field();
-        const bool accepted = v >= rule.min && v <= rule.max;
+        const bool accepted = (isNumber || !rule.refusedNonNumber) && v >= rule.min && v <= rule.max;
         if (accepted) field = v;
         if (accepted || !rule.refusedKeepsText) t->setText(masked(field, rule.mask));
         if (rule.after && (accepted || rule.afterAlways)) rule.after();

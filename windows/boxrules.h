@@ -18,10 +18,11 @@ namespace tarvo::windows {
 enum class Focus { Nothing, SelectAll };
 enum class Enter {
     Nothing,
-    Validate,           // the character 13 runs the focus-lost handling
-    ValidateOnKeyCode,  // the key code 13 runs it
-    MoveFocus,          // the character 13 moves the focus to `moveTo` (whose change validates)
-    ReformatOnKeyCode,  // the key code 13 rewrites the text with `reformatMask`
+    Validate,             // the character 13 runs the focus-lost handling
+    ValidateOnKeyCode,    // the key code 13 runs it
+    MoveFocus,            // the character 13 moves the focus to `moveTo` (whose change validates)
+    MoveFocusOrValidate,  // as MoveFocus; when the focus does not get there, the focus-lost handling runs
+    ReformatOnKeyCode,    // the key code 13 rewrites the text with `reformatMask`
 };
 
 // One box's rule, made by a builder:  BoxRule("tbCW").enterOnKeyCode().lostFocus(validateCw)
@@ -33,6 +34,13 @@ struct BoxRule {
     }
     BoxRule& enterMovesTo(const QString& next) {
         enter = Enter::MoveFocus;
+        moveTo = next;
+        return *this;
+    }
+    // Enter moves the focus on; a box the focus does not leave that way (a window without the focus, a
+    // next box that cannot take it) is still validated.
+    BoxRule& enterMovesOrValidates(const QString& next) {
+        enter = Enter::MoveFocusOrValidate;
         moveTo = next;
         return *this;
     }
@@ -75,6 +83,11 @@ struct NumberBox {
         refusedKeepsText = true;
         return *this;
     }
+    // A text that does not begin with a number is refused (else it reads as 0).
+    NumberBox& refusesNonNumbers() {
+        refusedNonNumber = true;
+        return *this;
+    }
     // Runs after an accepted value (and, with `always`, after a refused one too).
     NumberBox& then(std::function<void()> fn, bool always = false) {
         after = std::move(fn);
@@ -86,6 +99,7 @@ struct NumberBox {
     float min, max;    // accepted, both included
     const char* mask;  // the box's text after an accepted value
     bool refusedKeepsText = false;
+    bool refusedNonNumber = false;
     std::function<void()> after;
     bool afterAlways = false;
 };

@@ -35,7 +35,9 @@ void ShowBreakPoints(Form& w, model::TestSettings& s) {
         const float f = s.BreakFreq[std::size_t(k)];
         const bool empty = f < kBreakMin || f >= kBreakUnset;
         if (freq) freq->setText(empty ? QStringLiteral("---") : breakFrequencyText(f));
-        if (comment) comment->setText(empty ? QStringLiteral("---") : s.BreakComment[std::size_t(k)].value());
+        // a comment never typed holds NULs, which show as nothing
+        QString text = empty ? QStringLiteral("---") : s.BreakComment[std::size_t(k)].value();
+        if (comment) comment->setText(text.remove(QChar(0)));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "driverlink/clientbox.h"
 #include "store/store.h"
+#include "model/numtext.h"
+#include "platform/files/vbnum.h"
 
 namespace tarvo::windows {
 
@@ -135,6 +137,13 @@ bool continueRun(Form& w, const PauseRules& rules) {
     setEnabled(w, QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     return true;
+}
+
+qint32 startDelaySeconds(bool boxTicked, const QString& text) {
+    if (!boxTicked) return 0;
+    const double seconds = vb::Val(model::fixedDecimal(text.trimmed()));
+    if (!(seconds > 0)) return 0;
+    return vb::CLng(seconds);
 }
 
 }  // namespace tarvo::windows

@@ -49,4 +49,10 @@ void showLevelSpin(Form& w, bool show);
 using ControlRef = std::pair<QString, int>;
 void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enable);
 
+// ---- start delay ---------------------------------------------------------------------------------
+
+// The whole seconds of the start delay typed into tbStartDelay (a decimal comma is read as a point);
+// 0 when the box is off or the text reads as 0 or less. Up to the box's 36000 s.
+qint32 startDelaySeconds(bool boxTicked, const QString& text);
+
 }  // namespace tarvo::windows

@@ -75,14 +75,14 @@ void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTake
     markTableDataTaken(w, 3);
 }
 
-bool confirmClearTable() {
-    return MsgBox(QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to Clear TABLE  ?"),
+bool confirmClearTable(const QString& lineBreak) {
+    return MsgBox(QStringLiteral("Are You Sure you ") + lineBreak + QStringLiteral("  want to Clear TABLE  ?"),
                   vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK;
 }
 
-bool confirmAndEraseTable(const QString& path, const QString& name) {
-    const QString question = QStringLiteral("Are You Sure you ") + QChar(13) + QStringLiteral("  want to ERASE IT") +
-                             QChar(13) + QStringLiteral("    FROM Disk  ?");
+bool confirmAndEraseTable(const QString& path, const QString& name, const QString& lineBreak) {
+    const QString question = QStringLiteral("Are You Sure you ") + lineBreak + QStringLiteral("  want to ERASE IT") +
+                             lineBreak + QStringLiteral("    FROM Disk  ?");
     if (MsgBox(question, vbOKCancel | vbQuestion, name) != vbOK) return false;
     const QString target = files::resolveNoCase(path);
     if (QFileInfo::exists(target) && !QFile::remove(target)) {

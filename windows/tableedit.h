@@ -28,11 +28,16 @@ bool askToUseTableSettings(const Form& w, bool listSettings, bool withImpedance)
 // `levelTakenByClick` runs the level list's Click in place of its LostFocus.
 void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTakenByClick);
 
+// The line break inside the two questions below: a carriage return in the conducted and radiated
+// windows, a carriage return and line feed in the automotive window.
+inline const QString kQuestionBreak = QStringLiteral("\r");
+inline const QString kAutomotiveQuestionBreak = QStringLiteral("\r\n");
+
 // Asks whether the table in use is to be cleared. True for OK.
-bool confirmClearTable();
+bool confirmClearTable(const QString& lineBreak = kQuestionBreak);
 // Asks whether a table file is to be erased from the disk and erases it; a file still there afterwards is
 // told. True when the file is gone.
-bool confirmAndEraseTable(const QString& path, const QString& name);
+bool confirmAndEraseTable(const QString& path, const QString& name, const QString& lineBreak = kQuestionBreak);
 // Shows the current row of the level grid emptied (its point picture and " ----") and runs the grid's
 // Click, as the operator's Remove does.
 void showGridRowEmptied(const Form& w, forms::Grid& grid);

@@ -1,6 +1,6 @@
 // The test program: the splash, then the launcher inside which the test applications open.
-#include "automotive/autodialogs.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/window/autodialogs.h"
+#include "automotive/window/vurizormainui.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"

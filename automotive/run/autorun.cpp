@@ -2,10 +2,10 @@
 // phase of a run, and the small steps the parts of the run share.
 #include "automotive/run/autorun.h"
 
-#include "automotive/panel.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
 #include "charts/readoutframes.h"
+#include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "model/conversions.h"
 #include "model/levelling.h"
@@ -14,6 +14,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "windows/breakpointrows.h"
 
 #include <QTime>
 
@@ -52,19 +53,30 @@ const QStringList& automotiveRunControls() {
     return names;
 }
 
-AutoRun::AutoRun(VurizorMainUi& window) : QObject(&window), w_(&window) { setObjectName(QStringLiteral("AutoRun")); }
+AutoRun::AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls)
+    : QObject(&window), w_(&window), link_(link), calls_(calls) {
+    setObjectName(QStringLiteral("AutoRun"));
+}
 
-AutoRun* AutoRun::attach(VurizorMainUi& window) {
-    auto* run = new AutoRun(window);
+AutoRun* AutoRun::attach(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls) {
+    auto* run = new AutoRun(window, link, calls);
     run->attachHandlers();
-    window.link().setRun(run);
     return run;
+}
+
+charts::WindowChart* AutoRun::chart() const { return charts::WindowChart::of(*w_); }
+
+void AutoRun::redrawChart() {
+    if (auto* c = chart()) {
+        c->SetGraphYScale();
+        c->ChangeFrequency();
+    }
 }
 
 AutoRun* AutoRun::of(Form& window) { return window.findChild<AutoRun*>(QStringLiteral("AutoRun")); }
 
 void AutoRun::attachHandlers() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     if (auto* t = w.timer(QStringLiteral("TimerContinue"))) t->setInterval(10);
     w.onClick(QStringLiteral("cmdExec"), [this] { cmdExecClick(); });
     w.onGotFocus(QStringLiteral("cmdExec"), [this](int) { cmdExecGotFocus(); });
@@ -77,31 +89,23 @@ void AutoRun::attachHandlers() {
     w.onClick(QStringLiteral("cmdCW"), [this] { cmdCWClick(); });
     w.onClick(QStringLiteral("cmdFreqSpinUp"), [this] {
         AutoStepFrequency(1);
-        AutoSetFreq(store().CurFreq);
+        lastCommand(AutoSetFreq(store().CurFreq));
     });
     w.onClick(QStringLiteral("cmdFreqSpinDw"), [this] {
         AutoStepFrequency(-1);
-        AutoSetFreq(store().CurFreq);
+        lastCommand(AutoSetFreq(store().CurFreq));
     });
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [this] {
         AutoStepLevel(1);
-        AutoSetLevel(store().CurLevel);
+        lastCommand(AutoSetLevel(store().CurLevel));
     });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [this] {
         AutoStepLevel(-1);
-        AutoSetLevel(store().CurLevel);
+        lastCommand(AutoSetLevel(store().CurLevel));
     });
-    w.onGotFocus(QStringLiteral("TxtStop"), [this](int i) {
-        if (auto* box = w_->textBox(QStringLiteral("TxtStop"), i)) box->selectAll();
-    });
-    w.onKeyPress(QStringLiteral("TxtStop"), [this](EventArgs& a) {
-        if (a.keyAscii == 13) breakFreqEntered(a.index);
-    });
-    w.onLostFocus(QStringLiteral("TxtStop"), [this](int i) { breakFreqEntered(i); });
-    w.onKeyPress(QStringLiteral("TxtCommentStop"), [this](EventArgs& a) {
-        if (a.keyAscii == 13) breakCommentEntered(a.index);
-    });
-    w.onLostFocus(QStringLiteral("TxtCommentStop"), [this](int i) { breakCommentEntered(i); });
+    // the break-point rows: a frequency entered refreshes the scan panel as well
+    windows::attachBreakPointRows(
+        w, []() -> model::TestSettings& { return store().AutoSettings; }, [this] { AutoShowScanParameters(*w_); });
     w.onTimer(QStringLiteral("TimerDwell"), [this] { TimerDwell(); });
     w.onTimer(QStringLiteral("TimerContinue"), [this] { TimerContinue(); });
     w.onTimer(QStringLiteral("TimerProbe"), [this] { TimerProbe(); });

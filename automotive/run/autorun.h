@@ -16,9 +16,15 @@
 //   controls.cpp     pause and continue, space bar, RF, MOD, Measure, manual steps, CW, break points
 //   lockcontrols.cpp the window's lock while a run owns it
 // The shared run state (CurFreq, TableIndex, PauseRequest ...) is the store's; what only this run
-// keeps is AutoRunState.
+// keeps is AutoRunState. The run works on the window's form by control name and calls the few window
+// methods of AutoWindowCalls; it never includes the window.
+//
+//   run_ = AutoRun::attach(*this, link_, *runCalls_);  // in the window, after its table is built
+//   link_.setRun(run_);                                // the driver link's hooks
 #include "driverlink/hooks.h"
+#include "driverlink/windowadapter.h"
 #include "model/leveltables.h"
+#include "platform/forms/form.h"
 #include "store/store.h"
 
 #include <QObject>
@@ -27,13 +33,25 @@
 
 #include <vector>
 
-namespace tarvo {
-class Form;
+namespace tarvo::charts {
+class WindowChart;
 }
 
 namespace tarvo::automotive {
 
-class VurizorMainUi;
+// What the run calls of the automotive window besides its controls (by name) and its chart.
+class AutoWindowCalls {
+public:
+    virtual ~AutoWindowCalls() = default;
+    // With browse the operator chooses the table (and the test-information dialog follows); without,
+    // the table the settings name. False when the table cannot be read.
+    virtual bool loadTableFile(bool browse) = 0;
+    virtual void SaveDefaultSettings() = 0;       // the default pair before a START
+    virtual void SetPosGridsTable(int mode) = 0;  // 0 the result frame, 1 the measures, 2 both
+    virtual void FillMakeTableGrid(int gridIndex, double levelWidth) = 0;
+    // The lost-focus processing of a settings box (the CW button takes tbCW with it).
+    virtual void leaveEntry(const QString& box) = 0;
+};
 
 // Where a run stands. Between the run's own stages it is read from the timers the chain has armed.
 enum class RunPhase {
@@ -68,11 +86,12 @@ struct AutoRunState {
 class AutoRun : public QObject, public driverlink::RunHooks {
     Q_OBJECT
 public:
-    // Makes the run of `window` (owned by the window) and attaches its handlers and methods.
-    static AutoRun* attach(VurizorMainUi& window);
+    // Makes the run of `window` (a child of the window) and attaches its handlers and methods; the
+    // window then gives `link` the run's hooks.
+    static AutoRun* attach(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls);
     static AutoRun* of(Form& window);
 
-    VurizorMainUi& window() const { return *w_; }
+    Form& window() const { return *w_; }
     AutoRunState& state() { return st_; }
     RunPhase phase() const;
     // The automotive run's message title ("ISO 11452_4" or "ISO 11452_5").
@@ -143,8 +162,6 @@ public:
     void AutoStepFrequency(int direction);
     void AutoStepLevel(int direction);
     void cmdCWClick();
-    void breakFreqEntered(int index);
-    void breakCommentEntered(int index);
     void ShowRFState();
     void ShowModState();
 
@@ -153,11 +170,16 @@ public:
     const std::vector<QString>& rememberedDisabled() const { return remembered_; }
 
 private:
-    explicit AutoRun(VurizorMainUi& window);
+    AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls);
     void attachHandlers();
+    charts::WindowChart* chart() const;
+    void redrawChart();  // the Y scale and the frequency axis of the settings
 
     // shared steps
     bool ended(driverlink::Outcome o) const { return o == driverlink::Outcome::RunEnded; }
+    // The command that closes a step or a button's handler: nothing follows it, so a run it ended has
+    // nothing left to stop.
+    static void lastCommand(driverlink::Outcome) {}
     bool calibrating() const { return st_.AutoCalibrating != 0; }
     float tableLevelAt(int index) const;  // decoded, dBm
     float nextLevelAt(int index) const;   // AutoNextLevel of the table level
@@ -190,7 +212,9 @@ private:
     // The frequency of the step in force: the CW point a CW run holds, else CurFreq.
     float freqInForce() const;
 
-    QPointer<VurizorMainUi> w_;
+    QPointer<Form> w_;
+    driverlink::FormLinkWindow& link_;
+    AutoWindowCalls& calls_;
     AutoRunState st_;
     std::vector<QString> remembered_;
     bool locked_ = false;

@@ -3,9 +3,8 @@
 // bulk-current-injection or stripline sweep, the end of the sweep that makes the table before the run
 // ends, the abort that makes a table of the points so far, the offer to save the sweep, and the level a
 // closed-loop step writes back into the table.
-#include "automotive/panel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
@@ -50,7 +49,7 @@ void AutoRun::moveFocusToExec() {
 // ---- the start ------------------------------------------------------------------------------------------
 
 void AutoRun::cmdMakeExecClick() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     if (w.button(QStringLiteral("cmdExec"))->caption().contains(QLatin1String("Abort"))) {
@@ -97,8 +96,7 @@ void AutoRun::cmdMakeExecClick() {
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;
     g.OvershootCount = 0;
-    w.SetGraphYScale();
-    w.ChangeFrequency();
+    redrawChart();
     if (!CheckInstrumentsSelected(w, method) || !CheckInstrumentsRange(method)) {
         clearTableStart();
         return;
@@ -114,7 +112,7 @@ void AutoRun::cmdMakeExecClick() {
 }
 
 void AutoRun::AutoPrepareCalibration() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     if (!isSet(g.MakingTable)) return;
     st_.AutoCalibrating = 1;
@@ -129,7 +127,7 @@ void AutoRun::AutoPrepareCalibration() {
 }
 
 void AutoRun::AutoPrepareFieldCalibration() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     if (!isSet(g.MakingTable)) return;
@@ -192,7 +190,7 @@ void AutoRun::saveSweepCal() {
 // ---- the abort -------------------------------------------------------------------------------------------------
 
 void AutoRun::abortCalibration() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     // a run paused already stays paused (setPause would continue it while the question is asked)

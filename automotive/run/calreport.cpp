@@ -3,7 +3,6 @@
 // calibration vector, and for the stripline the net power.
 #include "model/calreport.h"
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
 #include "model/conversions.h"
 #include "model/numtext.h"
 #include "platform/files/fileio.h"

@@ -3,11 +3,9 @@
 // buttons, the manual reading, the manual frequency and level steps, the CW button and the
 // break-point entries.
 #include "platform/forms/controls.h"
-#include "automotive/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
-#include "windows/runcontrols.h"
+#include "automotive/run/panel.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
@@ -17,6 +15,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
+#include "windows/runcontrols.h"
 
 namespace tarvo::automotive {
 
@@ -55,7 +54,7 @@ void AutoRun::spaceBar() {
 }
 
 void AutoRun::setPause() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     windows::PauseRules rules;
     rules.link = &autom();
     rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
@@ -119,19 +118,19 @@ void AutoRun::ShowModState() { windows::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)
-        AutoRFON();
+        lastCommand(AutoRFON());
     else
-        AutoRFOFF();
+        lastCommand(AutoRFOFF());
 }
 
 void AutoRun::cmdModClick() {
     auto* mod = w_->check(QStringLiteral("cmdMod"));
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        AutoMODON();
+        lastCommand(AutoMODON());
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        AutoMODOFF();
+        lastCommand(AutoMODOFF());
     }
 }
 
@@ -187,25 +186,8 @@ void AutoRun::cmdCWClick() {
     model::TestSettings& s = store().AutoSettings;
     s.CWOn = qint16(~s.CWOn);
     w_->check(QStringLiteral("cmdCW"))->setCaption(s.CWOn != 0 ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-    w_->leaveEntry(QStringLiteral("tbCW"));
+    calls_.leaveEntry(QStringLiteral("tbCW"));
     AutoShowScanParameters(*w_);
-}
-
-void AutoRun::breakFreqEntered(int index) {
-    if (index < 0 || index > 5) return;
-    const auto* box = w_->textBox(QStringLiteral("TxtStop"), index);
-    if (!box) return;
-    store().AutoSettings.BreakFreq[std::size_t(index)] = float(vb::Val(model::fixedDecimal(box->text())));
-    ShowBreakPoints(*w_);
-    AutoShowScanParameters(*w_);
-}
-
-void AutoRun::breakCommentEntered(int index) {
-    if (index < 0 || index > 5) return;
-    const auto* box = w_->textBox(QStringLiteral("TxtCommentStop"), index);
-    if (!box) return;
-    store().AutoSettings.BreakComment[std::size_t(index)].set(box->text());
-    ShowBreakPoints(*w_);
 }
 
 }  // namespace tarvo::automotive

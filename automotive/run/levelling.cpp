@@ -5,7 +5,6 @@
 #include "model/levelling.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
@@ -54,7 +53,7 @@ bool AutoRun::settle(float level, float* highest) { return model::PushLevelReadi
 
 void AutoRun::TimerProbe() {
     ++ticks_;
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     foreColor(w, "lbCurrLevel", vbWhite);
@@ -87,7 +86,7 @@ void AutoRun::TimerProbe() {
 }
 
 void AutoRun::acceptStep(bool settled, float highest) {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     if (settled) {
         g.CurLevel = highest;
@@ -101,7 +100,7 @@ void AutoRun::acceptStep(bool settled, float highest) {
 }
 
 void AutoRun::closedLoopBranch(float limitAmperes) {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const TargetWindow win =
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
@@ -129,7 +128,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
                 acceptStep(true, highest);
                 recordClosedLoopPoint();
             } else {
-                AutoSetLevel(g.CurLevel);
+                lastCommand(AutoSetLevel(g.CurLevel));
             }
             return;
         }
@@ -162,7 +161,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
 }
 
 void AutoRun::calibrationBranch(float limitAmperes) {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const TargetWindow win =
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
@@ -192,7 +191,7 @@ void AutoRun::calibrationBranch(float limitAmperes) {
 // ---- a closed-loop point ------------------------------------------------------------------------------------
 
 void AutoRun::recordClosedLoopPoint() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const float fwd = autom().autoFwdDbm();
     const float rev = autom().autoRevDbm();
@@ -228,7 +227,7 @@ void AutoRun::recordClosedLoopPoint() {
 // ---- the range box ------------------------------------------------------------------------------------------
 
 void AutoRun::levelRangeBox() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     if (ended(AutoRFOFF())) return;
@@ -256,7 +255,7 @@ void AutoRun::levelRangeBox() {
 // ---- the stripline's field levelling --------------------------------------------------------------------------
 
 void AutoRun::FieldLevelling() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     enableTimer(w, "TimerProbe", false);
@@ -304,7 +303,7 @@ void AutoRun::FieldLevelling() {
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = kTrue;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        AutoSetLevel(g.CurLevel);
+        lastCommand(AutoSetLevel(g.CurLevel));
         return;
     }
     if (m == ReadFailed) return;
@@ -326,14 +325,14 @@ void AutoRun::FieldLevelling() {
             accept(true);
             return;
         }
-        AutoSetLevel(m < target ? v : g.CurLevel);
+        lastCommand(AutoSetLevel(m < target ? v : g.CurLevel));
         return;
     }
     accept(false);
 }
 
 void AutoRun::fieldRangeBox() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     DoEventsOnce();
@@ -363,7 +362,7 @@ void AutoRun::fieldRangeBox() {
 // ---- the point of a plain test step -----------------------------------------------------------------------------
 
 void AutoRun::PlotCurrentPoint() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     readPowerMeter();
     if (!isRunOn()) return;

@@ -2,10 +2,9 @@
 // greyed, and afterwards enabled again except those that were already disabled before the lock; the
 // component names of the set-up drawing stay readable. The set-up frames a sweep greys.
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
-#include "windows/runcontrols.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
+#include "windows/runcontrols.h"
 
 namespace tarvo::automotive {
 
@@ -21,7 +20,7 @@ bool lockable(const forms::Control* c) {
 }  // namespace
 
 void AutoRun::AutoLockFormControls(bool enable, const QStringList& keep) {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     const QList<forms::Control*>& controls = w.controls();
     if (!enable && !locked_) {
         // the controls disabled before this lock, by position; each lock remembers afresh (a row of a

@@ -2,11 +2,10 @@
 // instruments, of the limit and of the level table, the test-information dialog and its two
 // call-backs, EseguiScansione with the trace limits of each method, and StartScan with the generator
 // link and the dispatch to the bulk-current-injection sweep or the stripline run.
-#include "automotive/panel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
-#include "windows/runcontrols.h"
+#include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "model/levelling.h"
@@ -20,8 +19,11 @@
 #include "platform/forms/dialogs.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
+#include "windows/runcontrols.h"
 
 #include <QTime>
+
+#include <algorithm>
 
 namespace tarvo::automotive {
 
@@ -37,7 +39,7 @@ QString trimmedName(const files::FixedText& text) {
 
 }  // namespace
 
-void AutoRun::SetStatus(const QString& text) { w_->link().setStatus(text); }
+void AutoRun::SetStatus(const QString& text) { link_.setStatus(text); }
 
 void AutoRun::ShowFreqSpin(bool shown) { windows::showFreqSpin(*w_, shown); }
 
@@ -57,7 +59,11 @@ void AutoRun::cmdExecClick() {
         // a run paused already stays paused (setPause would continue it while the question is asked)
         const bool pausedHere = !isSet(g.TestPaused);
         if (pausedHere) setPause();
-        AutoRFOFF();
+        // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
+        if (ended(AutoRFOFF()) || !isRunOn()) {
+            g.AbortRequest = kFalse;
+            return;
+        }
         if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
             ShowFreqSpin(false);
             ShowLevelSpin(false);
@@ -121,11 +127,10 @@ void AutoRun::cmdExecClick() {
     InitRunControlsList();
     charts::HideLinMarkers(*w_);
     charts::HideLogMarkers(*w_);
-    w_->ShowView(0);
-    w_->SaveDefaultSettings();
+    if (auto* c = chart()) c->ShowView(0);
+    calls_.SaveDefaultSettings();
     if (!isSet(g.MakingTable)) {
-        w_->SetGraphYScale();
-        w_->ChangeFrequency();
+        redrawChart();
     }
     w_->button(QStringLiteral("cmdMeasures"))->setEnabled(false);
     w_->timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
@@ -147,21 +152,20 @@ void AutoRun::cmdExecClick() {
     const QString table = trimmedName(s.TableName);
     if (needsTable && (table.isEmpty() || table.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly);
-        w_->loadTableFile(true);  // goes on to the test-information dialog itself
+        calls_.loadTableFile(true);  // goes on to the test-information dialog itself
         return;
     }
     if (isSet(s.MultiScan)) {
-        w_->SetGraphYScale();
-        w_->ChangeFrequency();
+        redrawChart();
     } else {
         const int answer = MsgBox(QStringLiteral("Selected Calibration Table is \"") + table +
                                       QStringLiteral("\", would you like to change it?"),
                                   vbYesNo);
         if (answer == vbYes) {
-            w_->loadTableFile(true);
+            calls_.loadTableFile(true);
             return;
         }
-        if (!w_->loadTableFile(false)) {
+        if (!calls_.loadTableFile(false)) {
             refuse();
             return;
         }
@@ -282,18 +286,18 @@ void AutoRun::EseguiScansione() {
 
     // The start delay, counted in whole seconds (never for a calibration).
     const auto* delayOn = w_->check(QStringLiteral("chkStartDelay"));
-    const QString delayText = model::fixedDecimal(w_->textBox(QStringLiteral("tbStartDelay"))->text());
-    if (delayOn && delayOn->value() == 1 && vb::Val(delayText) != 0 && !isSet(g.MakingTable)) {
-        const qint16 seconds = vb::CInt(vb::Val(delayText));
+    const qint32 seconds = windows::startDelaySeconds(delayOn && delayOn->value() == 1,
+                                                      w_->textBox(QStringLiteral("tbStartDelay"))->text());
+    if (seconds > 0 && !isSet(g.MakingTable)) {
         shell::ProgressWindow* wait = shell::WaitingUi();
-        wait->SetLimit(0, seconds);
+        wait->SetLimit(0, int(std::min<qint32>(seconds, 32767)));
         wait->showForm(false);
         wait->SetLabel(QStringLiteral("Start delay..."));
         DoEventsOnce();
         int counted = 0;
         model::CountdownWait(
             [wait, &counted] {
-                if (wait) wait->SetValue(++counted);
+                if (wait) wait->SetValue(std::min(++counted, 32767));
             },
             seconds);
         shell::closeWaitingUi();

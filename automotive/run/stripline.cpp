@@ -1,10 +1,9 @@
 // The stripline methods (5 the test from the level table, 6 its table making): their start with its
 // own instrument checks, the step at the end of every dwell, the table level of the next step and the
 // timed CW row of a multi-scan run.
-#include "automotive/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
@@ -50,7 +49,7 @@ void AutoRun::refuseStart() { AutoEndRun(); }
 // ---- the start -------------------------------------------------------------------------------------------
 
 void AutoRun::StartTest() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
@@ -143,8 +142,7 @@ void AutoRun::StartTest() {
             enableTimer(w, "TimerLoggin", true);
         }
         if (method == 5) {
-            w.SetGraphYScale();
-            w.ChangeFrequency();
+            redrawChart();
             g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
             s.StartFreq = float(double(g.AutoTableData.StartFreq) *
                                 std::pow(1.0 + double(g.AutoTableData.Step) / 100.0, g.TableIndex));
@@ -245,7 +243,7 @@ void AutoRun::StartTest() {
 // ---- the step at the end of a dwell ------------------------------------------------------------------------
 
 void AutoRun::NextStep() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     if (stopsForInterlock()) return;
@@ -328,7 +326,7 @@ void AutoRun::striplineLevelStep() {
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
     ++g.TableIndex;
     // the step the sweep has gone on to is played at its own level, the last one on the stop frequency too
-    AutoSetLevel(g.CurLevel);
+    lastCommand(AutoSetLevel(g.CurLevel));
 }
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------

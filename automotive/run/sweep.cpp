@@ -2,15 +2,14 @@
 // sweep, the dwell timer that measures the finished step, picks and sends the next level and moves
 // the frequency on, the step timer that sends the next frequency or ends the sweep, the multi-scan
 // rows with their limit files, the calibration point and the end of every run.
-#include "automotive/panel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
-#include "model/conversions.h"
 #include "instrdialogs/formops.h"
+#include "model/conversions.h"
 #include "model/levelling.h"
 #include "model/limitrecord.h"
 #include "model/numtext.h"
@@ -72,7 +71,7 @@ void loadLimit(const QString& name) {
 // ---- the start of a sweep ---------------------------------------------------------------------------------
 
 void AutoRun::AutoStartSweep() {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
@@ -192,7 +191,7 @@ void AutoRun::AutoStartSweep() {
 
 void AutoRun::TimerDwell() {
     ++ticks_;
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
@@ -266,7 +265,7 @@ void AutoRun::TimerDwell() {
 
 void AutoRun::TimerContinue() {
     ++ticks_;
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     enableTimer(w, "TimerContinue", false);
@@ -276,7 +275,7 @@ void AutoRun::TimerContinue() {
             if (ended(Autosetmodul(0))) return;
         if (isSet(s.CWOn)) {
             // the frequency held: the table point of a CW run from its table
-            AutoSetFreq(cwPoint_ >= 0 ? cwFreq_ : s.CWFreq);
+            lastCommand(AutoSetFreq(cwPoint_ >= 0 ? cwFreq_ : s.CWFreq));
             return;
         }
         if (ended(AutoSetFreq(g.CurFreq))) return;
@@ -311,8 +310,8 @@ void AutoRun::TimerContinue() {
         w.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);
         w.canvas(QStringLiteral("pctComponents"))->setVisible(false);
         w.canvas(QStringLiteral("pctGraph"))->setVisible(false);
-        w.SetPosGridsTable(0);
-        w.FillMakeTableGrid(1, 1500);
+        calls_.SetPosGridsTable(0);
+        calls_.FillMakeTableGrid(1, 1500);
     }
 }
 
@@ -355,7 +354,7 @@ void AutoRun::AutoSelectScanParams(ScanRow mode) {
 // ---- a calibration point ------------------------------------------------------------------------------------
 
 void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const int p = g.PointIndex - 1;
     if (p < 0 || p >= model::TablePoints) return;
@@ -388,18 +387,20 @@ void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
 void AutoRun::AutoEndRun() {
     if (ending_) return;  // the end of a run never runs inside itself
     ending_ = true;
-    VurizorMainUi& w = *w_;
+    Form& w = *w_;
     GlobalStore& g = store();
     const qint32 method = g.TestMethod;
     charts::ClearTraces();
-    AutoRFOFF();
-    AutoMODOFF();
+    // RF and modulation off first; the end goes on whatever they answer (it is the end)
+    static_cast<void>(AutoRFOFF());
+    static_cast<void>(AutoMODOFF());
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"}) enableTimer(w, t, false);
     AutoSelectScanParams(ScanRow::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;
     g.TestStartTime = elapsedSeconds();
     st_.AutoCalibrating = 0;
-    if (g.AutoDisplay.MethodOption == 0 && (method == 3 || method == 4)) w.ApplyLimit();
+    if (g.AutoDisplay.MethodOption == 0 && (method == 3 || method == 4))
+        if (auto* c = chart()) c->ApplyLimit();
     w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
     w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));
     SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration") : QStringLiteral("   End Of TEST"));
@@ -429,7 +430,6 @@ void AutoRun::AutoEndRun() {
     cwPoint_ = -1;
     starting_ = false;
     AutoExitDrivers();
-    w.reSetSetup();
     ending_ = false;
 }
 

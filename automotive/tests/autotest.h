@@ -3,7 +3,7 @@
 // platform, with scripted message boxes and file dialogs.
 #include <gtest/gtest.h>
 
-#include "automotive/vurizormainui.h"
+#include "automotive/window/vurizormainui.h"
 #include "model/displaysetting.h"
 #include "model/instrumentlist.h"
 #include "model/settingsload.h"

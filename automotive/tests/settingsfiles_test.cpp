@@ -2,7 +2,7 @@
 // applied to the window, the default pair written before a run; and the window's limits.
 #include "autotest.h"
 
-#include "automotive/autodialogs.h"
+#include "automotive/window/autodialogs.h"
 #include "dialogs/limiteditor.h"
 #include "model/limitrecord.h"
 #include "platform/forms/units.h"

@@ -1,6 +1,6 @@
 // The automotive window: its build and first activation (default settings, instrument list and limit
 // read, every control filled), and the level-table grid filled with a table of 1701 points.
-#include "automotive/vurizormainui.h"
+#include "automotive/window/vurizormainui.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"
 #include "model/limitrecord.h"

@@ -4,7 +4,7 @@
 // of the run, so the time measured is the software's own per step: the window's timer chain, the
 // driver exchange with its status requests, the meter reading, the plotted and recorded point.
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/window/vurizormainui.h"
 #include "driverlink/driverlink.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"

@@ -82,11 +82,4 @@ float manualLevelStep(float level, int direction, const model::TestSettings& s) 
     return float(double(level) + double(direction) * 0.1);
 }
 
-qint32 startDelaySeconds(bool boxTicked, const QString& text) {
-    if (!boxTicked) return 0;
-    const double seconds = vb::Val(model::fixedDecimal(text.trimmed()));
-    if (!(seconds > 0)) return 0;
-    return vb::CLng(seconds);
-}
-
 }  // namespace tarvo::radiated

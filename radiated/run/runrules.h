@@ -70,10 +70,4 @@ float manualFreqStep(float freq, int direction, const model::TestSettings& s);
 // limit by one step and then stays).
 float manualLevelStep(float level, int direction, const model::TestSettings& s);
 
-// ---- start delay --------------------------------------------------------------------------------
-
-// The whole seconds of the start delay typed into tbStartDelay (a decimal comma is read as a point);
-// 0 when the box is off or the text reads as 0.
-qint32 startDelaySeconds(bool boxTicked, const QString& text);
-
 }  // namespace tarvo::radiated

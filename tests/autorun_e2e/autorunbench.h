@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "automotive/run/autorun.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/window/vurizormainui.h"
 #include "charts/windowchart.h"
 #include "driverlink/driverlink.h"
 #include "model/leveltables.h"

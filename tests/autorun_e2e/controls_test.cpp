@@ -1,6 +1,6 @@
 // The run's own interruptions and the operator's hands on the bench: a break point met by a sweep, the
 // "Level out of RANGE" box of the current levelling, the RF, MOD and step buttons of a paused run and the
-// Measure button outside a run.
+// Measure button outside a run, the start delay.
 #include "autorunbench.h"
 
 #include "model/tracefile.h"
@@ -219,6 +219,28 @@ TEST_F(RunControls, MeasureOutsideARunReadsThePowerMeterOnce) {
     measure->click();
     EXPECT_EQ(texts().last(), QStringLiteral("Generator is not selected"));
     EXPECT_FALSE(isSet(store().MeasureActive));
+}
+
+// The start delay is waited whole up to the box's highest value (36000 s), before the first frequency.
+TEST_F(RunControls, StartDelayOfTheHighestValueIsWaitedWhole) {
+    writeBciTable();
+    open();
+    bciSettings(2);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    choose(kDualMeter);
+    window->check(QStringLiteral("chkStartDelay"))->operatorClick();
+    auto* delay = window->textBox(QStringLiteral("tbStartDelay"));
+    delay->operatorType(QStringLiteral("36000"));
+    delay->fire(Event::LostFocus);
+    ASSERT_EQ(delay->text(), QStringLiteral("36000"));
+    const qint64 before = clock.nowMs();
+    const int firstCommand = commandCount();
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_GE(clock.nowMs() - before, 36000LL * 1000);
+    EXPECT_LT(clock.nowMs() - before, 36010LL * 1000);
+    EXPECT_FALSE(bench->simulatorCommands().mid(firstCommand).filter(QStringLiteral("#SCFR")).isEmpty());
+    window->button(QStringLiteral("cmdExec"))->click();  // abort
 }
 
 }  // namespace

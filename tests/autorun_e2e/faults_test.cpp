@@ -76,6 +76,20 @@ TEST_F(FaultRun, GeneratorFallingSilentEndsTheRunWithOneMessageAndExit) {
     expectEndedCleanly();
 }
 
+// The generator falls silent as the operator aborts: the abort's RF off ends the run with the one
+// message, and the FINISH question of a run already over is not asked.
+TEST_F(FaultRun, GeneratorFallingSilentAtTheAbortEndsTheRunWithoutTheFinishQuestion) {
+    driverlink::services().linkTimeoutMs = 20000;
+    startBciTest();
+    runSteps(3);
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
+    window->button(QStringLiteral("cmdExec"))->click();  // "Abort"
+    EXPECT_EQ(commErrorMessages(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(count(QStringLiteral("Sure you want \r   to FINISH?")), 0) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(isSet(store().AbortRequest));
+    expectEndedCleanly();
+}
+
 TEST_F(FaultRun, FieldProbeAnsweringGarbageIsToldAndCancelEndsTheCalibration) {
     open();
     window->option(QStringLiteral("optStripLineAuto"))->operatorClick();

@@ -3,8 +3,8 @@
 // by the names the windows register (no call to a missing method).
 #include <gtest/gtest.h>
 
-#include "automotive/autodialogs.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/window/autodialogs.h"
+#include "automotive/window/vurizormainui.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"

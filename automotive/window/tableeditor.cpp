@@ -2,9 +2,10 @@
 // table-making run, choosing a point and typing its level, removing, filling and clearing points,
 // loading, saving and erasing table files, taking a table's settings into use, the table name of a
 // table to make, and the table and multi-scan options.
-#include "automotive/autodialogs.h"
-#include "automotive/panel.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
+#include "automotive/window/autodialogs.h"
+#include "automotive/window/parts.h"
+#include "automotive/window/vurizormainui.h"
 #include "model/levelling.h"
 #include "model/limitrecord.h"
 #include "model/modelmessages.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/units.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
+#include "windows/tableedit.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,53 +67,39 @@ qint64 gridSelectionColour(const forms::Grid* grid) {
 
 }  // namespace
 
-void VurizorMainUi::attachTableEditor() {
-    onClick(QStringLiteral("gridMakeTable"), [this](int index) {
+TableEditor::TableEditor(VurizorMainUi& w) : w_(w) {
+    w_.onClick(QStringLiteral("gridMakeTable"), [this](int index) {
         if (index == kTableGrid) chooseTablePoint();
     });
-    onKeyPress(QStringLiteral("tbEditLevel"), [this](EventArgs& a) {
+    w_.onKeyPress(QStringLiteral("tbEditLevel"), [this](EventArgs& a) {
         if (a.keyAscii != 13) return;
         a.keyAscii = 0;
         tbEditLevelEnter();
     });
-    onClick(QStringLiteral("cmdEditRemove"), [this] { cmdEditRemoveClick(); });
-    onClick(QStringLiteral("cmdEditFillTable"), [this] { FillTableGaps(); });
-    onClick(QStringLiteral("cmdEditClearTable"), [this] { cmdEditClearTableClick(); });
-    onClick(QStringLiteral("cmdEditErase"), [this] { cmdEditEraseClick(); });
-    onClick(QStringLiteral("cmdEditLoadBrowse"), [this] { loadOrSaveTable(false); });
-    onClick(QStringLiteral("cmdEditSave"), [this] { loadOrSaveTable(true); });
-    onClick(QStringLiteral("cmdMakeFile"), [this] { cmdMakeFileClick(); });
-    onClick(QStringLiteral("optTable"), [this](int index) { optTableClick(index); });
-    onClick(QStringLiteral("optMultiscan"), [this] { optMultiscanClick(); });
-    onClick(QStringLiteral("cmdSetupMultiscan"), [this] {
+    w_.onClick(QStringLiteral("cmdEditRemove"), [this] { cmdEditRemoveClick(); });
+    w_.onClick(QStringLiteral("cmdEditFillTable"), [this] { FillTableGaps(); });
+    w_.onClick(QStringLiteral("cmdEditClearTable"), [this] { cmdEditClearTableClick(); });
+    w_.onClick(QStringLiteral("cmdEditErase"), [this] { cmdEditEraseClick(); });
+    w_.onClick(QStringLiteral("cmdEditLoadBrowse"), [this] { loadOrSaveTable(false); });
+    w_.onClick(QStringLiteral("cmdEditSave"), [this] { loadOrSaveTable(true); });
+    w_.onClick(QStringLiteral("cmdMakeFile"), [this] { cmdMakeFileClick(); });
+    w_.onClick(QStringLiteral("optTable"), [this](int index) { optTableClick(index); });
+    w_.onClick(QStringLiteral("optMultiscan"), [this] { optMultiscanClick(); });
+    w_.onClick(QStringLiteral("cmdSetupMultiscan"), [this] {
         if (automotiveDialogs().multiScan)
-            if (Form* dialog = automotiveDialogs().multiScan(*this)) dialog->showForm(false);
-    });
-    registerMethod(QStringLiteral("loadTableFile"),
-                   [this](const QVariantList& args) { return QVariant(loadTableFile(args.value(0).toBool())); });
-    registerMethod(QStringLiteral("SetUpTable"), [this](const QVariantList&) {
-        SetUpTable();
-        return QVariant();
-    });
-    registerMethod(QStringLiteral("InitMakeSetupGrid"), [this](const QVariantList&) {
-        InitMakeSetupGrid();
-        return QVariant();
-    });
-    registerMethod(QStringLiteral("FillMakeTableGrid"), [this](const QVariantList& args) {
-        FillMakeTableGrid(args.value(0, kTableGrid).toInt(), args.value(1, kLevelColumnWidth).toDouble());
-        return QVariant();
+            if (Form* dialog = automotiveDialogs().multiScan(w_)) dialog->showForm(false);
     });
 }
 
 // ---- the grids --------------------------------------------------------------------------------------
 
-void VurizorMainUi::FillMakeTableGrid(int gridIndex, double levelWidth) {
+void TableEditor::FillMakeTableGrid(int gridIndex, double levelWidth) {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     model::AutoTable& t = g.AutoTableData;
-    link_.setWaitCursor(true);
+    w_.link().setWaitCursor(true);
     const QString name = tableNameOf(s);
-    frame(QStringLiteral("frTable"), 1)->setCaption(name);
+    w_.frame(QStringLiteral("frTable"), 1)->setCaption(name);
     if (t.StartFreq < 0.00001f) {
         // no table valid for the settings: a blank table over the sweep of the settings
         t.StartFreq = s.StartFreq;
@@ -121,11 +109,11 @@ void VurizorMainUi::FillMakeTableGrid(int gridIndex, double levelWidth) {
         t.Comment.set(QString());
         model::AutoClearTableArray(t);
     }
-    AutoShowTableData(*this, t, name);
+    AutoShowTableData(w_, t, name);
 
-    forms::Grid* gr = grid(QStringLiteral("gridMakeTable"), gridIndex);
-    const QImage stored = image(QStringLiteral("Image1"), 1)->picture();
-    const QImage other = image(QStringLiteral("Image1"), 0)->picture();
+    forms::Grid* gr = w_.grid(QStringLiteral("gridMakeTable"), gridIndex);
+    const QImage stored = w_.image(QStringLiteral("Image1"), 1)->picture();
+    const QImage other = w_.image(QStringLiteral("Image1"), 0)->picture();
     gr->setRows(model::TablePoints + 1);
     gr->setCols(2);
     gr->setFixedRows(1);
@@ -156,13 +144,13 @@ void VurizorMainUi::FillMakeTableGrid(int gridIndex, double levelWidth) {
         if (atStop) break;
     }
     gr->setRows(last + 2);
-    link_.setWaitCursor(false);
+    w_.link().setWaitCursor(false);
 }
 
-void VurizorMainUi::InitMakeSetupGrid() {
+void TableEditor::InitMakeSetupGrid() {
     FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
-    const forms::Grid* table = grid(QStringLiteral("gridMakeTable"), kTableGrid);
-    forms::Grid* measures = grid(QStringLiteral("gridMakeTable"), kMeasureGrid);
+    const forms::Grid* table = w_.grid(QStringLiteral("gridMakeTable"), kTableGrid);
+    forms::Grid* measures = w_.grid(QStringLiteral("gridMakeTable"), kMeasureGrid);
     measures->setCols(store().AutoSettings.Positions + 1);
     measures->setRows(table->rows());
     for (int r = 0; r < table->rows(); ++r) measures->setTextMatrix(r, 0, table->textMatrix(r, 0));
@@ -172,8 +160,8 @@ void VurizorMainUi::InitMakeSetupGrid() {
 
 // ---- points ---------------------------------------------------------------------------------------------
 
-void VurizorMainUi::chooseTablePoint() {
-    forms::Grid* gr = grid(QStringLiteral("gridMakeTable"), kTableGrid);
+void TableEditor::chooseTablePoint() {
+    forms::Grid* gr = w_.grid(QStringLiteral("gridMakeTable"), kTableGrid);
     if (gr->rows() < 2) return;
     if (gr->row() == 0) gr->setRow(1);
     const int row = gr->row();
@@ -182,8 +170,8 @@ void VurizorMainUi::chooseTablePoint() {
     const qint16 tenths =
         model::AutoUnpackTableWord(g.AutoTableData.Levels[std::size_t(row - 1)], flag, g.AutoSettings.GenMinLevel);
     const int current = row;
-    if (lastTableRow_ >= 1 && lastTableRow_ < gr->rows()) {
-        gr->setRow(lastTableRow_);
+    if (w_.state().lastTableRow >= 1 && w_.state().lastTableRow < gr->rows()) {
+        gr->setRow(w_.state().lastTableRow);
         gr->setCol(1);
         gr->setCellBackColor(vbWhite);
         gr->setCellForeColor(vbBlack);
@@ -192,27 +180,27 @@ void VurizorMainUi::chooseTablePoint() {
     gr->setCol(1);
     gr->setCellBackColor(gridSelectionColour(gr));
     gr->setCellForeColor(vbWhite);
-    lastTableRow_ = current;
-    auto* level = textBox(QStringLiteral("tbEditLevel"));
+    w_.state().lastTableRow = current;
+    auto* level = w_.textBox(QStringLiteral("tbEditLevel"));
     level->setText(flag == model::TableFlagEmpty ? QStringLiteral(" ---- ")
                                                  : fixedDecimal(vb::Str(tenths / 10.0)) + QStringLiteral(" dBm"));
-    button(QStringLiteral("cmdEditRemove"))->setEnabled(flag == model::TableFlagPlain);
+    w_.button(QStringLiteral("cmdEditRemove"))->setEnabled(flag == model::TableFlagPlain);
     level->setFocus();
     level->setSelStart(0);
     level->setSelLength(10);
 }
 
-bool VurizorMainUi::SelectNextTableRow(int nextRow) {
-    forms::Grid* gr = grid(QStringLiteral("gridMakeTable"), kTableGrid);
+bool TableEditor::SelectNextTableRow(int nextRow) {
+    forms::Grid* gr = w_.grid(QStringLiteral("gridMakeTable"), kTableGrid);
     if (gr->rows() <= nextRow) return false;
     gr->setRow(nextRow);
     gr->setCol(1);
     return true;
 }
 
-void VurizorMainUi::tbEditLevelEnter() {
-    forms::Grid* gr = grid(QStringLiteral("gridMakeTable"), kTableGrid);
-    auto* box = textBox(QStringLiteral("tbEditLevel"));
+void TableEditor::tbEditLevelEnter() {
+    forms::Grid* gr = w_.grid(QStringLiteral("gridMakeTable"), kTableGrid);
+    auto* box = w_.textBox(QStringLiteral("tbEditLevel"));
     const QString text = box->text();
     const int row = std::max(gr->row(), 1);
     if (text.contains(QLatin1String("---"))) {
@@ -232,24 +220,24 @@ void VurizorMainUi::tbEditLevelEnter() {
     store().AutoTableData.Levels[std::size_t(row - 1)] = qint16(tenths);
     gr->setRow(row);
     gr->setCol(1);
-    gr->setCellPicture(image(QStringLiteral("Image1"), 1)->picture());
+    gr->setCellPicture(w_.image(QStringLiteral("Image1"), 1)->picture());
     gr->setTextMatrix(row, 1, fixedDecimal(vb::Format(tenths / 10.0, QStringLiteral("#0.0"))));
     SelectNextTableRow(row + 1);
     chooseTablePoint();
 }
 
-void VurizorMainUi::cmdEditRemoveClick() {
-    forms::Grid* gr = grid(QStringLiteral("gridMakeTable"), kTableGrid);
+void TableEditor::cmdEditRemoveClick() {
+    forms::Grid* gr = w_.grid(QStringLiteral("gridMakeTable"), kTableGrid);
     const int row = gr->row();
     if (row < 1) return;
     store().AutoTableData.Levels[std::size_t(row - 1)] = model::TableWordEmpty;
     gr->setCol(1);
-    gr->setCellPicture(image(QStringLiteral("Image1"), 0)->picture());
+    gr->setCellPicture(w_.image(QStringLiteral("Image1"), 0)->picture());
     gr->setTextMatrix(row, 1, QStringLiteral(" ----"));
     chooseTablePoint();
 }
 
-void VurizorMainUi::FillTableGaps() {
+void TableEditor::FillTableGaps() {
     GlobalStore& g = store();
     auto& levels = g.AutoTableData.Levels;
     int previous = -1;
@@ -271,23 +259,22 @@ void VurizorMainUi::FillTableGaps() {
     FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
 }
 
-void VurizorMainUi::cmdEditClearTableClick() {
-    link_.setWaitCursor(true);
-    if (MsgBox(QStringLiteral("Are You Sure you \r\n  want to Clear TABLE  ?"), vbOKCancel | vbQuestion,
-               DefaultMsgTitle) == vbOK) {
+void TableEditor::cmdEditClearTableClick() {
+    w_.link().setWaitCursor(true);
+    if (windows::confirmClearTable(windows::kAutomotiveQuestionBreak)) {
         GlobalStore& g = store();
         g.AutoTableData.StartFreq = 0;
         g.AutoSettings.TableName.set(QStringLiteral("None"));
         FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
     }
-    link_.setWaitCursor(false);
+    w_.link().setWaitCursor(false);
 }
 
 // ---- files ------------------------------------------------------------------------------------------
 
-void VurizorMainUi::cmdEditEraseClick() {
+void TableEditor::cmdEditEraseClick() {
     const int standard = store().AutoDisplay.MethodOption;
-    CommonDialog& d = commonDialog();
+    CommonDialog& d = w_.commonDialog();
     d.DialogTitle = QStringLiteral("ERASE FILE TABLE");
     d.InitDir = calibrationsFolder();
     d.Filter = tableFilter(standard);
@@ -298,21 +285,14 @@ void VurizorMainUi::cmdEditEraseClick() {
         return;
     }
     const QString path = d.FileName;
-    if (MsgBox(QStringLiteral("Are You Sure you \r\n  want to ERASE IT\r\n    FROM Disk  ?"), vbOKCancel | vbQuestion,
-               QFileInfo(path).fileName()) != vbOK)
-        return;
-    const QString existing = files::resolveNoCase(path);
-    if (QFileInfo::exists(existing) && !QFile::remove(existing)) {
-        model::showFileFailure(files::makeFileError(75));
-        return;
-    }
+    if (!windows::confirmAndEraseTable(path, QFileInfo(path).fileName(), windows::kAutomotiveQuestionBreak)) return;
     FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
 }
 
-void VurizorMainUi::loadOrSaveTable(bool save) {
+void TableEditor::loadOrSaveTable(bool save) {
     GlobalStore& g = store();
     const int standard = g.AutoDisplay.MethodOption;
-    CommonDialog& d = commonDialog();
+    CommonDialog& d = w_.commonDialog();
     d.DialogTitle = save ? QStringLiteral("Save FILE Table as") : QStringLiteral("Table File Browsing & Opening");
     d.InitDir = calibrationsFolder();
     d.Filter = tableFilter(standard);
@@ -336,30 +316,30 @@ void VurizorMainUi::loadOrSaveTable(bool save) {
             return;
         }
         g.AutoSettings.TableName.set(stem);
-        frame(QStringLiteral("frTable"), 1)->setCaption(stem);
+        w_.frame(QStringLiteral("frTable"), 1)->setCaption(stem);
     }
     const QString folder = folderOf(path);
     if (!model::AutoReadTableFile(folder, fileName, g.AutoTableEdit)) return;
-    const bool differs = AutoShowTableData(*this, g.AutoTableEdit, stem);
+    const bool differs = AutoShowTableData(w_, g.AutoTableEdit, stem);
     if (model::AutoReadTableFile(folder, fileName, g.AutoTableData)) {
         g.AutoSettings.TableName.set(stem);
         g.AutoSettings.TablePath.set(folder);
-        textBox(QStringLiteral("tbMakeFile"))->setText(stem.trimmed());
+        w_.textBox(QStringLiteral("tbMakeFile"))->setText(stem.trimmed());
     }
     FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
     if (differs && MsgBox(kUseTableSettings, vbYesNo | vbExclamation) == vbYes) applyTableSettings(false);
 }
 
-bool VurizorMainUi::loadTableFile(bool browse) {
+bool TableEditor::loadTableFile(bool browse) {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const int standard = g.AutoDisplay.MethodOption;
     QString folder, fileName;
     if (browse) {
-        tabStrip(QStringLiteral("SSTMain"))->setTab(0);
-        option(QStringLiteral("optTable"), 0)->setValue(true);
+        w_.tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+        w_.option(QStringLiteral("optTable"), 0)->setValue(true);
         optTableClick(0);
-        CommonDialog& d = commonDialog();
+        CommonDialog& d = w_.commonDialog();
         d.DialogTitle = QStringLiteral("Table File Browsing & Opening");
         d.InitDir = calibrationsFolder();
         d.Filter = tableFilter(standard);
@@ -368,7 +348,7 @@ bool VurizorMainUi::loadTableFile(bool browse) {
         d.FileName.clear();
         if (!d.ShowOpen() || d.FileName.isEmpty()) {
             MsgBox(kNoTableSelected, vbExclamation, DefaultMsgTitle);
-            tabStrip(QStringLiteral("SSTMain"))->setTab(1);
+            w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return true;
         }
         folder = folderOf(d.FileName);
@@ -380,8 +360,8 @@ bool VurizorMainUi::loadTableFile(bool browse) {
     const QString stem = model::StripExtension(fileName);
     if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return false;
     if (!model::AutoReadTableFile(folder, fileName, g.AutoTableEdit)) return false;
-    const bool differs = AutoShowTableData(*this, g.AutoTableEdit, stem);
-    if (browse || !textBox(QStringLiteral("tbMakeFile"))->text().isEmpty()) {
+    const bool differs = AutoShowTableData(w_, g.AutoTableEdit, stem);
+    if (browse || !w_.textBox(QStringLiteral("tbMakeFile"))->text().isEmpty()) {
         if (model::AutoReadTableFile(folder, fileName, g.AutoTableData)) {
             s.TableName.set(stem);
             s.TablePath.set(folder);
@@ -389,29 +369,30 @@ bool VurizorMainUi::loadTableFile(bool browse) {
         FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
     }
     if (differs) {
-        const QString question =
-            QStringLiteral("Table settings are:\r\n") + QStringLiteral("  Start Frequency = ") +
-            textBox(QStringLiteral("tbTableData"), 0)->text() + QStringLiteral("\r\n") +
-            QStringLiteral("  Stop Frequency = ") + textBox(QStringLiteral("tbTableData"), 1)->text() +
-            QStringLiteral("\r\n") + QStringLiteral("  Step Frequency = ") +
-            textBox(QStringLiteral("tbTableData"), 2)->text() + QStringLiteral("\r\n") + QStringLiteral("  Limit = ") +
-            textBox(QStringLiteral("tbTableData"), 3)->text() + QStringLiteral("\r\n") + kUseTableSettings;
+        const QString question = QStringLiteral("Table settings are:\r\n") + QStringLiteral("  Start Frequency = ") +
+                                 w_.textBox(QStringLiteral("tbTableData"), 0)->text() + QStringLiteral("\r\n") +
+                                 QStringLiteral("  Stop Frequency = ") +
+                                 w_.textBox(QStringLiteral("tbTableData"), 1)->text() + QStringLiteral("\r\n") +
+                                 QStringLiteral("  Step Frequency = ") +
+                                 w_.textBox(QStringLiteral("tbTableData"), 2)->text() + QStringLiteral("\r\n") +
+                                 QStringLiteral("  Limit = ") + w_.textBox(QStringLiteral("tbTableData"), 3)->text() +
+                                 QStringLiteral("\r\n") + kUseTableSettings;
         if (MsgBox(question, vbYesNo | vbExclamation) == vbYes) applyTableSettings(true);
     }
     if (browse) {
-        tabStrip(QStringLiteral("SSTMain"))->setTab(1);
+        w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
         shell::InfoDialog* info = shell::InfoUi();
-        info->InitInfo(this, model::App::Automotive);
+        info->InitInfo(&w_, model::App::Automotive);
         info->showForm(false);
     }
     return true;
 }
 
-void VurizorMainUi::applyTableSettings(bool limitAlso) {
+void TableEditor::applyTableSettings(bool limitAlso) {
     GlobalStore& g = store();
     g.FillingTableGrid = kTrue;
     auto boxText = [this](int index, const char* unit) {
-        QString text = textBox(QStringLiteral("tbTableData"), index)->text();
+        QString text = w_.textBox(QStringLiteral("tbTableData"), index)->text();
         text.remove(QLatin1String(unit));
         return fixedDecimal(text.trimmed());
     };
@@ -419,53 +400,53 @@ void VurizorMainUi::applyTableSettings(bool limitAlso) {
     // present stop takes its stop first, so neither of its ends is refused.
     const QString start = boxText(0, "MHz"), stop = boxText(1, "MHz");
     const bool stopFirst =
-        float(vb::Val(start)) >= float(vb::Val(fixedDecimal(textBox(QStringLiteral("tbFreqStop"))->text())));
+        float(vb::Val(start)) >= float(vb::Val(fixedDecimal(w_.textBox(QStringLiteral("tbFreqStop"))->text())));
     for (const QString& box : stopFirst ? QStringList{QStringLiteral("tbFreqStop"), QStringLiteral("tbFreqStart")}
                                         : QStringList{QStringLiteral("tbFreqStart"), QStringLiteral("tbFreqStop")}) {
-        textBox(box)->setText(box == QLatin1String("tbFreqStart") ? start : stop);
-        leaveEntry(box);
+        w_.textBox(box)->setText(box == QLatin1String("tbFreqStart") ? start : stop);
+        w_.leaveEntry(box);
     }
-    const bool percent = textBox(QStringLiteral("tbTableData"), 2)->text().contains(QLatin1Char('%'));
-    check(QStringLiteral("chkStep"))->setValue(percent ? 1 : 0);
-    chkStepClick();
-    textBox(QStringLiteral("tbFreqStep"))->setText(boxText(2, "%"));
-    leaveEntry(QStringLiteral("tbFreqStep"));
+    const bool percent = w_.textBox(QStringLiteral("tbTableData"), 2)->text().contains(QLatin1Char('%'));
+    w_.check(QStringLiteral("chkStep"))->setValue(percent ? 1 : 0);
+    w_.settingsEntries().chkStepClick();
+    w_.textBox(QStringLiteral("tbFreqStep"))->setText(boxText(2, "%"));
+    w_.leaveEntry(QStringLiteral("tbFreqStep"));
     if (g.AutoDisplay.MethodOption == 0) {
         // The table's limit is shown and named only once it is the limit in use: a limit that cannot be
         // read (told by its reader) leaves the limit in use, its name and its box.
-        const QString limit = textBox(QStringLiteral("tbTableData"), 3)->text();
+        const QString limit = w_.textBox(QStringLiteral("tbTableData"), 3)->text();
         if (model::acceptFileStem(QStringLiteral("Limit"), limit) &&
             model::LoadLimitFile(model::limitFilePath(limit), g.LimitData)) {
-            textBox(QStringLiteral("tbLimit"))->setText(limit);
+            w_.textBox(QStringLiteral("tbLimit"))->setText(limit);
             if (limitAlso) {
                 g.AutoSettings.LimitFile.set(limit);
-                SetLimit();
+                w_.SetLimit();
             }
         }
     } else {
-        combo(QStringLiteral("cbLimit"))
+        w_.combo(QStringLiteral("cbLimit"))
             ->setText(fixedDecimal(vb::StrSingle(float(vb::Val(boxText(3, "V/m"))))).trimmed());
-        cbLimitChoose();
+        w_.settingsEntries().cbLimitChoose();
     }
     for (int i = 0; i <= 6; ++i)
-        if (auto* box = textBox(QStringLiteral("tbTableData"), i)) box->setForeColor(vbBlack);
+        if (auto* box = w_.textBox(QStringLiteral("tbTableData"), i)) box->setForeColor(vbBlack);
     g.FillingTableGrid = kFalse;
 }
 
 // ---- the name of a table to make ----------------------------------------------------------------------
 
-void VurizorMainUi::SetUpTable() {
+void TableEditor::SetUpTable() {
     GlobalStore& g = store();
-    textBox(QStringLiteral("tbMakeFile"))->setText(proposedTableName(g.AutoSettings, g.AutoDisplay.MethodOption));
+    w_.textBox(QStringLiteral("tbMakeFile"))->setText(proposedTableName(g.AutoSettings, g.AutoDisplay.MethodOption));
     if (const model::InstrumentPtr& device = model::instruments().SelDevice)
-        textBox(QStringLiteral("tbMakeComment"))
+        w_.textBox(QStringLiteral("tbMakeComment"))
             ->setText(QStringLiteral("Table Automatic DEVICE=") + device->InstrName);
 }
 
-void VurizorMainUi::cmdMakeFileClick() {
+void TableEditor::cmdMakeFileClick() {
     const QString ext = store().TableExt;
-    auto* name = textBox(QStringLiteral("tbMakeFile"));
-    CommonDialog& d = commonDialog();
+    auto* name = w_.textBox(QStringLiteral("tbMakeFile"));
+    CommonDialog& d = w_.commonDialog();
     d.DialogTitle = QStringLiteral("Save FILE TABLE as");
     d.InitDir = calibrationsFolder();
     d.Filter = ext == model::AutoBciTableExt ? QStringLiteral("Automotive BCI Table Files (*.A4T)|*.A4T")
@@ -492,54 +473,54 @@ void VurizorMainUi::cmdMakeFileClick() {
 
 // ---- options -------------------------------------------------------------------------------------------
 
-void VurizorMainUi::optTableClick(int index) {
+void TableEditor::optTableClick(int index) {
     GlobalStore& g = store();
-    const bool firstTab = tabStrip(QStringLiteral("SSTMain"))->tab() == 0;
+    const bool firstTab = w_.tabStrip(QStringLiteral("SSTMain"))->tab() == 0;
     if (index == 0) {
-        frame(QStringLiteral("frSetupTable"), 0)->setVisible(true);
-        frame(QStringLiteral("frSetupTable"), 1)->setVisible(false);
-        frame(QStringLiteral("frSetupTable"), 2)->setVisible(false);
-        canvas(QStringLiteral("pctSetupTable"))->setVisible(true);
-        canvas(QStringLiteral("pctComponents"))->setVisible(false);
-        canvas(QStringLiteral("pctGraph"))->setVisible(false);
-        SetPosGridsTable(0);
-        AutoShowTableName(*this);
+        w_.frame(QStringLiteral("frSetupTable"), 0)->setVisible(true);
+        w_.frame(QStringLiteral("frSetupTable"), 1)->setVisible(false);
+        w_.frame(QStringLiteral("frSetupTable"), 2)->setVisible(false);
+        w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);
+        w_.canvas(QStringLiteral("pctComponents"))->setVisible(false);
+        w_.canvas(QStringLiteral("pctGraph"))->setVisible(false);
+        w_.SetPosGridsTable(0);
+        AutoShowTableName(w_);
         if (firstTab) FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
         return;
     }
     if (index != 1) return;
-    frame(QStringLiteral("frSetupTable"), 1)->setVisible(true);
-    frame(QStringLiteral("frSetupTable"), 0)->setVisible(false);
-    frame(QStringLiteral("frSetupTable"), 2)->setVisible(false);
-    canvas(QStringLiteral("pctComponents"))->setVisible(true);
-    canvas(QStringLiteral("pctSetupTable"))->setVisible(false);
-    canvas(QStringLiteral("pctGraph"))->setVisible(false);
-    if (option(QStringLiteral("optStripLineAuto"))->value()) {
+    w_.frame(QStringLiteral("frSetupTable"), 1)->setVisible(true);
+    w_.frame(QStringLiteral("frSetupTable"), 0)->setVisible(false);
+    w_.frame(QStringLiteral("frSetupTable"), 2)->setVisible(false);
+    w_.canvas(QStringLiteral("pctComponents"))->setVisible(true);
+    w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(false);
+    w_.canvas(QStringLiteral("pctGraph"))->setVisible(false);
+    if (w_.option(QStringLiteral("optStripLineAuto"))->value()) {
         g.TestMethod = 6;
-        SetTestType(6);
-        textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- V/m"));
+        w_.SetTestType(6);
+        w_.textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- V/m"));
     } else {
         g.TestMethod = 4;
-        SetTestType(4);
-        textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- mA"));
-        ApplyLimit();
-        if (!CheckInstrumentsSelected(*this, 4)) return;
+        w_.SetTestType(4);
+        w_.textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- mA"));
+        w_.ApplyLimit();
+        if (!CheckInstrumentsSelected(w_, 4)) return;
         if (AutoCheckStepCount()) SetUpTable();
     }
-    textBox(QStringLiteral("tbMakeForward"))->setText(QStringLiteral("----- dBm"));
-    textBox(QStringLiteral("tbMakeReverse"))->setText(QStringLiteral("----- dBm"));
-    SetPosGridsTable(1);
+    w_.textBox(QStringLiteral("tbMakeForward"))->setText(QStringLiteral("----- dBm"));
+    w_.textBox(QStringLiteral("tbMakeReverse"))->setText(QStringLiteral("----- dBm"));
+    w_.SetPosGridsTable(1);
     if (firstTab) InitMakeSetupGrid();
 }
 
-void VurizorMainUi::optMultiscanClick() {
+void TableEditor::optMultiscanClick() {
     model::TestSettings& s = store().AutoSettings;
     if (s.MsRowCount > 1) {
-        const bool on = check(QStringLiteral("optMultiscan"))->value() == 1;
-        label(QStringLiteral("lbNewMultiscan"))->setVisible(on);
+        const bool on = w_.check(QStringLiteral("optMultiscan"))->value() == 1;
+        w_.label(QStringLiteral("lbNewMultiscan"))->setVisible(on);
         s.MultiScan = toFlag(on);
     }
-    AutoApplyMultiscanMode(*this);
+    AutoApplyMultiscanMode(w_);
 }
 
 }  // namespace tarvo::automotive

@@ -1,4 +1,4 @@
-#include "automotive/autodialogs.h"
+#include "automotive/window/autodialogs.h"
 
 #include "store/processstate.h"
 

@@ -1,8 +1,9 @@
 // The standards (ISO 11452-4 bulk current injection, ISO 11452-5 stripline) and the test methods of the
 // automotive window: what each choice changes in the window, the standard defaults a method choice
 // writes into the settings, peak conservation and the environment impedance.
-#include "automotive/panel.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
+#include "automotive/window/parts.h"
+#include "automotive/window/vurizormainui.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
@@ -30,15 +31,15 @@ constexpr NormDefaults kNormDefaults[] = {{2, "ISO 11452-4"}, {3, "ISO 11452-4"}
 
 }  // namespace
 
-void VurizorMainUi::attachMethods() {
-    onClick(QStringLiteral("optAuto06"), [this] { optAuto06Click(); });
-    onClick(QStringLiteral("optStripLineAuto"), [this] { optStripLineAutoClick(); });
-    onClick(QStringLiteral("optVurizor"), [this](int index) { optVurizorClick(index); });
-    onClick(QStringLiteral("optPeakConservation"), [this] {
-        store().AutoSettings.PeakConservation = toFlag(check(QStringLiteral("optPeakConservation"))->value() == 1);
+TestMethods::TestMethods(VurizorMainUi& w) : w_(w) {
+    w_.onClick(QStringLiteral("optAuto06"), [this] { optAuto06Click(); });
+    w_.onClick(QStringLiteral("optStripLineAuto"), [this] { optStripLineAutoClick(); });
+    w_.onClick(QStringLiteral("optVurizor"), [this](int index) { optVurizorClick(index); });
+    w_.onClick(QStringLiteral("optPeakConservation"), [this] {
+        store().AutoSettings.PeakConservation = toFlag(w_.check(QStringLiteral("optPeakConservation"))->value() == 1);
     });
-    onClick(QStringLiteral("optEnvImp"), [this](int index) {
-        const bool chosen = option(QStringLiteral("optEnvImp"), index)->value();
+    w_.onClick(QStringLiteral("optEnvImp"), [this](int index) {
+        const bool chosen = w_.option(QStringLiteral("optEnvImp"), index)->value();
         const Flag impedance150 = toFlag(index == 0 ? chosen : !chosen);
         GlobalStore& g = store();
         g.AutoSettings.EnvImpedance = impedance150;
@@ -46,58 +47,58 @@ void VurizorMainUi::attachMethods() {
     });
 }
 
-void VurizorMainUi::optAuto06Click() {
+void TestMethods::optAuto06Click() {
     GlobalStore& g = store();
     g.TableExt = model::AutoBciTableExt;
-    option(QStringLiteral("optAuto06"))->setValue(true);
-    option(QStringLiteral("optStripLineAuto"))->setValue(false);
-    optVurizorClick(option(QStringLiteral("optVurizor"), 2)->value() ? 2 : 3);
-    option(QStringLiteral("optVurizor"), 2)->setEnabled(true);
-    option(QStringLiteral("optVurizor"), 3)->setEnabled(true);
-    option(QStringLiteral("optVurizor"), 5)->setEnabled(false);
+    w_.option(QStringLiteral("optAuto06"))->setValue(true);
+    w_.option(QStringLiteral("optStripLineAuto"))->setValue(false);
+    optVurizorClick(w_.option(QStringLiteral("optVurizor"), 2)->value() ? 2 : 3);
+    w_.option(QStringLiteral("optVurizor"), 2)->setEnabled(true);
+    w_.option(QStringLiteral("optVurizor"), 3)->setEnabled(true);
+    w_.option(QStringLiteral("optVurizor"), 5)->setEnabled(false);
     g.AutoDisplay.MethodOption = 0;
     g.AutoStandardTitle = standardTitle(0);  // the run's and the exit question's title follow at once
     g.AutoSettings.StandardMode = kTrue;
-    ShowLimitControls(true);
+    w_.limits().ShowLimitControls(true);
     SetPeakConservation();
-    frame(QStringLiteral("frWarning"), 0)->setVisible(false);
-    frame(QStringLiteral("frWarning"), 1)->setVisible(false);
-    frame(QStringLiteral("frOther"), 2)->setEnabled(true);
-    frame(QStringLiteral("frOther"), 3)->setEnabled(true);
+    w_.frame(QStringLiteral("frWarning"), 0)->setVisible(false);
+    w_.frame(QStringLiteral("frWarning"), 1)->setVisible(false);
+    w_.frame(QStringLiteral("frOther"), 2)->setEnabled(true);
+    w_.frame(QStringLiteral("frOther"), 3)->setEnabled(true);
 }
 
-void VurizorMainUi::optStripLineAutoClick() {
+void TestMethods::optStripLineAutoClick() {
     GlobalStore& g = store();
     g.TableExt = model::AutoStripTableExt;
-    option(QStringLiteral("optStripLineAuto"))->setValue(true);
-    option(QStringLiteral("optAuto06"))->setValue(false);
+    w_.option(QStringLiteral("optStripLineAuto"))->setValue(true);
+    w_.option(QStringLiteral("optAuto06"))->setValue(false);
     optVurizorClick(5);
-    option(QStringLiteral("optVurizor"), 2)->setEnabled(false);
-    option(QStringLiteral("optVurizor"), 3)->setEnabled(false);
-    option(QStringLiteral("optVurizor"), 5)->setEnabled(true);
-    option(QStringLiteral("optVurizor"), 5)->setValue(true);
+    w_.option(QStringLiteral("optVurizor"), 2)->setEnabled(false);
+    w_.option(QStringLiteral("optVurizor"), 3)->setEnabled(false);
+    w_.option(QStringLiteral("optVurizor"), 5)->setEnabled(true);
+    w_.option(QStringLiteral("optVurizor"), 5)->setValue(true);
     g.AutoDisplay.MethodOption = 1;
     g.AutoStandardTitle = standardTitle(1);
     g.AutoSettings.StandardMode = kTrue;
-    ShowLimitControls(false);
+    w_.limits().ShowLimitControls(false);
     SetPeakConservation();
-    frame(QStringLiteral("frOther"), 2)->setEnabled(false);
-    frame(QStringLiteral("frOther"), 3)->setEnabled(false);
-    frame(QStringLiteral("frWarning"), 0)->setVisible(true);
-    frame(QStringLiteral("frWarning"), 1)->setVisible(true);
+    w_.frame(QStringLiteral("frOther"), 2)->setEnabled(false);
+    w_.frame(QStringLiteral("frOther"), 3)->setEnabled(false);
+    w_.frame(QStringLiteral("frWarning"), 0)->setVisible(true);
+    w_.frame(QStringLiteral("frWarning"), 1)->setVisible(true);
 }
 
-void VurizorMainUi::optVurizorClick(int index) {
+void TestMethods::optVurizorClick(int index) {
     auto leaveTables = [this] {
-        option(QStringLiteral("optTable"), 0)->setValue(false);
-        option(QStringLiteral("optTable"), 1)->setValue(false);
-        frame(QStringLiteral("frSetupTable"), 0)->setVisible(false);
-        frame(QStringLiteral("frSetupTable"), 1)->setVisible(false);
-        frame(QStringLiteral("frSetupTable"), 2)->setVisible(true);
+        w_.option(QStringLiteral("optTable"), 0)->setValue(false);
+        w_.option(QStringLiteral("optTable"), 1)->setValue(false);
+        w_.frame(QStringLiteral("frSetupTable"), 0)->setVisible(false);
+        w_.frame(QStringLiteral("frSetupTable"), 1)->setVisible(false);
+        w_.frame(QStringLiteral("frSetupTable"), 2)->setVisible(true);
     };
     auto secondDwell = [this](bool on) {
         for (const char* name : {"tbDwell2Step", "lbDwell2Step", "lbDwell2StepUnit"})
-            find(QLatin1String(name))->setEnabled(on);
+            w_.find(QLatin1String(name))->setEnabled(on);
     };
     switch (index) {
         case 2:
@@ -122,16 +123,16 @@ void VurizorMainUi::optVurizorClick(int index) {
     SetNormDefaults(index);
 }
 
-void VurizorMainUi::SetTestType(int method) {
+void TestMethods::SetTestType(int method) {
     GlobalStore& g = store();
     g.TestMethod = method;
     for (const MethodRow& m : kMethods)
         if (m.method == method) g.ChartUnitKind = m.chartUnitKind;
-    drawMethod(method);
-    UpdateMonitorReadout(*this, method);
+    w_.setupDiagrams().drawMethod(method);
+    UpdateMonitorReadout(w_, method);
 }
 
-void VurizorMainUi::SetNormDefaults(int index) {
+void TestMethods::SetNormDefaults(int index) {
     GlobalStore& g = store();
     if (isSet(g.LoadingSettings)) return;
     g.AutoDisplay.PresetOption = qint16(index);
@@ -150,26 +151,26 @@ void VurizorMainUi::SetNormDefaults(int index) {
         s.Toller = std::min(2.5f, s.TestLevel);  // within the level, as the settings reader requires
         s.Dwell = 1000;
         s.Positions = 1;
-        frame(QStringLiteral("frComponents"))->setToolTipText(QString());
+        w_.frame(QStringLiteral("frComponents"))->setToolTipText(QString());
         defaultsWritten = true;
     }
-    AutoShowScanParameters(*this);
-    combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
+    AutoShowScanParameters(w_);
+    w_.combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
     // The boxes show what the record now holds, so what is seen is what a START saves and runs.
     if (defaultsWritten) {
-        textBox(QStringLiteral("tbFreqStart"))->setText(model::fixedDecimal(vb::Format(s.StartFreq, "###0.000")));
-        textBox(QStringLiteral("tbFreqStop"))->setText(model::fixedDecimal(vb::Format(s.StopFreq, "###0.000")));
-        textBox(QStringLiteral("tbFreqStep"))
+        w_.textBox(QStringLiteral("tbFreqStart"))->setText(model::fixedDecimal(vb::Format(s.StartFreq, "###0.000")));
+        w_.textBox(QStringLiteral("tbFreqStop"))->setText(model::fixedDecimal(vb::Format(s.StopFreq, "###0.000")));
+        w_.textBox(QStringLiteral("tbFreqStep"))
             ->setText(isSet(s.StepInPercent) ? model::fixedDecimal(vb::Format(s.StepPercent, "##0.0"))
                                              : model::fixedDecimal(vb::Format(s.StepFreq, "###0.000")));
-        textBox(QStringLiteral("tbDwell"))->setText(model::fixedDecimal(vb::Format(s.Dwell, "###0")));
-        textBox(QStringLiteral("tbToller"))->setText(model::fixedDecimal(vb::Format(s.Toller, "###0.0")));
+        w_.textBox(QStringLiteral("tbDwell"))->setText(model::fixedDecimal(vb::Format(s.Dwell, "###0")));
+        w_.textBox(QStringLiteral("tbToller"))->setText(model::fixedDecimal(vb::Format(s.Toller, "###0.0")));
     }
 }
 
-void VurizorMainUi::SetPeakConservation() {
-    frame(QStringLiteral("frSettingsMeasure"), 1)->setHeight(1365);
-    auto* peak = check(QStringLiteral("optPeakConservation"));
+void TestMethods::SetPeakConservation() {
+    w_.frame(QStringLiteral("frSettingsMeasure"), 1)->setHeight(1365);
+    auto* peak = w_.check(QStringLiteral("optPeakConservation"));
     peak->setVisible(true);
     peak->setEnabled(true);
     peak->setValue(store().AutoSettings.PeakConservation != 0 ? 1 : 0);

@@ -72,9 +72,8 @@ QString proposedTableName(model::TestSettings& s, int standardOption);
 // Checks that the instruments a test method needs are chosen; the first one missing is reported and
 // its grid brought to the front. False when one is missing.
 bool CheckInstrumentsSelected(Form& window, int testMethod);
-// Sorts the first five break points by frequency (an unset one becomes the empty mark and sorts last).
-void SortBreakPoints(model::TestSettings& s);
-// Sorts the break points and fills the break-point list: five rows "Stop n", "---" where unset.
+// Sorts the break points and fills the break-point list: five rows "Stop n", "---" where unset (the
+// shared break-point rows over AutoSettings).
 void ShowBreakPoints(Form& window);
 // The monitor read-out enabled when a power meter is chosen and the method reads a monitor channel
 // (3, 4 or 6), greyed otherwise.

@@ -1,4 +1,4 @@
-#include "automotive/windowtable.h"
+#include "automotive/window/windowtable.h"
 
 #include "charts/charthost.h"
 #include "charts/chartpanel.h"

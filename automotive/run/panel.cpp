@@ -1,4 +1,4 @@
-#include "automotive/panel.h"
+#include "automotive/run/panel.h"
 
 #include "charts/graphlib.h"
 #include "charts/readoutframes.h"
@@ -12,6 +12,7 @@
 #include "platform/forms/units.h"
 #include "shell/appwindows.h"
 #include "store/store.h"
+#include "windows/breakpointrows.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -361,35 +362,7 @@ bool CheckInstrumentsSelected(Form& w, int method) {
     return true;
 }
 
-void SortBreakPoints(model::TestSettings& s) {
-    const float empty = 1.1e10f;
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (int i = 0; i <= 3; ++i) {
-            if (s.BreakFreq[std::size_t(i)] < 0.01f) s.BreakFreq[std::size_t(i)] = empty;
-            if (s.BreakFreq[std::size_t(i)] > s.BreakFreq[std::size_t(i + 1)]) {
-                std::swap(s.BreakFreq[std::size_t(i)], s.BreakFreq[std::size_t(i + 1)]);
-                std::swap(s.BreakComment[std::size_t(i)], s.BreakComment[std::size_t(i + 1)]);
-                swapped = true;
-            }
-        }
-    }
-}
-
-void ShowBreakPoints(Form& w) {
-    model::TestSettings& s = store().AutoSettings;
-    SortBreakPoints(s);
-    for (int i = 0; i < 5; ++i) {
-        if (auto* l = w.label(QStringLiteral("lbBrkStop"), i)) l->setCaption(QStringLiteral("Stop ") + vb::Str(i + 1));
-        const float f = s.BreakFreq[std::size_t(i)];
-        const bool unset = f < 0.01f || f >= 1e10f;
-        QString comment = s.BreakComment[std::size_t(i)].value();
-        comment.remove(QChar(0));
-        setText(w, "TxtStop", unset ? QStringLiteral("---") : fixedDecimal(vb::StrSingle(f)), i);
-        setText(w, "TxtCommentStop", unset ? QStringLiteral("---") : comment, i);
-    }
-}
+void ShowBreakPoints(Form& w) { windows::ShowBreakPoints(w, store().AutoSettings); }
 
 void UpdateMonitorReadout(Form& w, int method) {
     const bool used = model::instruments().SelPowerMeter && (method == 3 || method == 4 || method == 6);

@@ -1,8 +1,9 @@
 // The automotive settings files: a settings file (*.tsa) and its display-settings file (*.aid in \Var)
 // opened, saved and saved as from the File menu, both records applied to every control, and the
 // default pair written before each run.
-#include "automotive/panel.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
+#include "automotive/window/parts.h"
+#include "automotive/window/vurizormainui.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "model/modelmessages.h"
@@ -68,43 +69,27 @@ bool writeDisplay(const QString& relativePath) {
 
 }  // namespace
 
-void VurizorMainUi::attachSettingsFiles() {
-    onClick(QStringLiteral("mnuFileChilds"), [this](int index) {
+SettingsFiles::SettingsFiles(VurizorMainUi& w) : w_(w) {
+    w_.onClick(QStringLiteral("mnuFileChilds"), [this](int index) {
         switch (index) {
             case 0: OpenSettings(); break;
             case 2: mnuSaveSetting(); break;
             case 3: SaveSettingsAs(); break;
             case 7:
-                if (auto* chart = charts::WindowChart::of(*this)) chart->SaveSweepFile();
+                if (auto* chart = charts::WindowChart::of(w_)) chart->SaveSweepFile();
                 break;
             case 8:
-                if (auto* chart = charts::WindowChart::of(*this)) chart->LoadSweepFile();
+                if (auto* chart = charts::WindowChart::of(w_)) chart->LoadSweepFile();
                 break;
-            case 12: ExitWindow(); break;
+            case 12: w_.ExitWindow(); break;
             default: break;
         }
     });
-    registerMethod(QStringLiteral("mnuSaveSetting"), [this](const QVariantList&) {
-        mnuSaveSetting();
-        return QVariant();
-    });
-    registerMethod(QStringLiteral("SaveDefaultSettings"), [this](const QVariantList&) {
-        SaveDefaultSettings();
-        return QVariant();
-    });
-    registerMethod(QStringLiteral("AutoShowScanParameters"), [this](const QVariantList&) {
-        AutoShowScanParameters(*this);
-        return QVariant();
-    });
-    registerMethod(QStringLiteral("ShowBreakPoints"), [this](const QVariantList&) {
-        ShowBreakPoints(*this);
-        return QVariant();
-    });
 }
 
-void VurizorMainUi::OpenSettings() {
+void SettingsFiles::OpenSettings() {
     GlobalStore& g = store();
-    CommonDialog& d = commonDialog();
+    CommonDialog& d = w_.commonDialog();
     prepareDialog(d, true);
     const QString path = d.ShowOpen() ? d.FileName : QString();
     if (path.isEmpty()) {
@@ -116,19 +101,19 @@ void VurizorMainUi::OpenSettings() {
         return;
     }
     g.AutoSettingsFile = path;
-    AutoLoadTestSettings(*this, path);
+    AutoLoadTestSettings(w_, path);
     // The display settings the record names come with it and are then the pair in use.
     const QString displayFile = g.AutoSettings.DisplayFile.trimmed();
     if (!displayFile.isEmpty() && model::LoadDisplaySetting(displayFile, g.AutoDisplay) == model::DisplayReadOk)
         g.AutoDisplayFile = displayFile;
     // The limit the opened settings name is the one shown, saved and used by a run.
-    takeSettingsLimit();
+    w_.lifeCycle().takeSettingsLimit();
     g.LoadingSettings = kTrue;
     ApplySettings();
     g.LoadingSettings = kFalse;
 }
 
-void VurizorMainUi::mnuSaveSetting() {
+void SettingsFiles::mnuSaveSetting() {
     if (MsgBox(QStringLiteral("The settings file will be changed, are you sure?"), vbYesNo | vbInformation,
                DefaultMsgTitle) != vbYes)
         return;
@@ -136,9 +121,9 @@ void VurizorMainUi::mnuSaveSetting() {
     if (writeSettings(g.AutoSettingsFile)) writeDisplay(g.AutoDisplayFile);
 }
 
-void VurizorMainUi::SaveSettingsAs() {
+void SettingsFiles::SaveSettingsAs() {
     GlobalStore& g = store();
-    CommonDialog& d = commonDialog();
+    CommonDialog& d = w_.commonDialog();
     prepareDialog(d, false);
     const QString path = d.ShowSave() ? d.FileName : QString();
     if (path.isEmpty()) {
@@ -164,7 +149,7 @@ void VurizorMainUi::SaveSettingsAs() {
     g.AutoSettingsFile = path;
 }
 
-void VurizorMainUi::SaveDefaultSettings() {
+void SettingsFiles::SaveDefaultSettings() {
     // The default file names the default display file; the settings in use keep naming the display
     // file of their own pair, so a later Save does not pair them with the default one.
     model::TestSettings defaults = store().AutoSettings;
@@ -173,99 +158,99 @@ void VurizorMainUi::SaveDefaultSettings() {
         writeDisplay(kDefaultDisplayFile);
 }
 
-void VurizorMainUi::ApplySettings() {
+void SettingsFiles::ApplySettings() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     model::DisplaySetting& d = g.AutoDisplay;
 
     // attenuators and amplifier
-    ApplyAttenuators();
-    textBox(QStringLiteral("tbPMAtt"))->setText(QString::number(s.PmAttenuation));
-    leaveEntry(QStringLiteral("tbPMAtt"));
+    w_.ApplyAttenuators();
+    w_.textBox(QStringLiteral("tbPMAtt"))->setText(QString::number(s.PmAttenuation));
+    w_.leaveEntry(QStringLiteral("tbPMAtt"));
     d.AmplifierName.set(model::amplifierNameShown(d));
-    textBox(QStringLiteral("tbAmpliGain"))->setText(d.AmplifierName.trimmed());
-    leaveEntry(QStringLiteral("tbAmpliGain"));
+    w_.textBox(QStringLiteral("tbAmpliGain"))->setText(d.AmplifierName.trimmed());
+    w_.leaveEntry(QStringLiteral("tbAmpliGain"));
     QString folder = s.TablePath.value();
     folder.remove(QChar(0));
     if (folder.trimmed().isEmpty()) folder = model::defaultTablePath();
     s.TablePath.set(folder.trimmed());
 
     // chart colours and scales
-    canvas(QStringLiteral("pctChart"), 0)->setBackColor(d.ChartColors[0]);
-    canvas(QStringLiteral("pctChart"), 1)->setBackColor(d.ChartColors[1]);
-    canvas(QStringLiteral("pctBreak"))->setBackColor(d.BreakColor);
-    canvas(QStringLiteral("pctCursor"))->setBackColor(d.CursorColor);
-    canvas(QStringLiteral("pctLimit"))->setBackColor(d.LimitColor);
+    w_.canvas(QStringLiteral("pctChart"), 0)->setBackColor(d.ChartColors[0]);
+    w_.canvas(QStringLiteral("pctChart"), 1)->setBackColor(d.ChartColors[1]);
+    w_.canvas(QStringLiteral("pctBreak"))->setBackColor(d.BreakColor);
+    w_.canvas(QStringLiteral("pctCursor"))->setBackColor(d.CursorColor);
+    w_.canvas(QStringLiteral("pctLimit"))->setBackColor(d.LimitColor);
     for (int i = 0; i < 4; ++i)
-        canvas(QStringLiteral("pctTraces"), i)->setBackColor(d.TraceStyles[std::size_t(i)].Color);
-    combo(QStringLiteral("cbRange"))->setText(plain(d.LevelSpan));
-    textBox(QStringLiteral("tbReference"))->setText(shown(d.RefLevel, "##0"));
-    textBox(QStringLiteral("tbFwdCoupling"))->setText(shown(d.FwdCoupling, "##0"));
-    textBox(QStringLiteral("tbRevCoupling"))->setText(shown(d.RevCoupling, "##0"));
-    combo(QStringLiteral("cbVRange"))->setText(plain(d.VSpan));
-    combo(QStringLiteral("cbARange"))->setText(model::RangeLabelOf(d.ASpan) + QLatin1Char('A'));
+        w_.canvas(QStringLiteral("pctTraces"), i)->setBackColor(d.TraceStyles[std::size_t(i)].Color);
+    w_.combo(QStringLiteral("cbRange"))->setText(plain(d.LevelSpan));
+    w_.textBox(QStringLiteral("tbReference"))->setText(shown(d.RefLevel, "##0"));
+    w_.textBox(QStringLiteral("tbFwdCoupling"))->setText(shown(d.FwdCoupling, "##0"));
+    w_.textBox(QStringLiteral("tbRevCoupling"))->setText(shown(d.RevCoupling, "##0"));
+    w_.combo(QStringLiteral("cbVRange"))->setText(plain(d.VSpan));
+    w_.combo(QStringLiteral("cbARange"))->setText(model::RangeLabelOf(d.ASpan) + QLatin1Char('A'));
     d.EnvImpOption = 0;
     s.EnvImpedance = 0;
 
     // sweep and level
-    textBox(QStringLiteral("tbFreqStart"))->setText(shown(s.StartFreq, "###0.000"));
-    textBox(QStringLiteral("tbFreqStop"))->setText(shown(s.StopFreq, "###0.000"));
+    w_.textBox(QStringLiteral("tbFreqStart"))->setText(shown(s.StartFreq, "###0.000"));
+    w_.textBox(QStringLiteral("tbFreqStop"))->setText(shown(s.StopFreq, "###0.000"));
     s.StepInPercent = 1;
-    check(QStringLiteral("chkStep"))->setValue(1);
+    w_.check(QStringLiteral("chkStep"))->setValue(1);
     s.CondStepInPercent = kTrue;
-    textBox(QStringLiteral("tbFreqStep"))->setText(shown(s.StepPercent, "###0.0"));
-    textBox(QStringLiteral("tbDwell"))->setText(shown(s.Dwell, "####0"));
-    textBox(QStringLiteral("tbDwell2Step"))->setText(shown(s.Dwell2Step, "####0"));
-    setPowerLimit(isSet(s.PowerLimitInWatt));
-    combo(QStringLiteral("cbLimit"))->setText(shown(s.TestLevel, "###0"));
+    w_.textBox(QStringLiteral("tbFreqStep"))->setText(shown(s.StepPercent, "###0.0"));
+    w_.textBox(QStringLiteral("tbDwell"))->setText(shown(s.Dwell, "####0"));
+    w_.textBox(QStringLiteral("tbDwell2Step"))->setText(shown(s.Dwell2Step, "####0"));
+    w_.setPowerLimit(isSet(s.PowerLimitInWatt));
+    w_.combo(QStringLiteral("cbLimit"))->setText(shown(s.TestLevel, "###0"));
     // The limit's name without its padding: a name of blanks is no limit chosen.
-    textBox(QStringLiteral("tbLimit"))->setText(s.LimitFile.trimmed());
-    cbLimitChoose();
-    textBox(QStringLiteral("tbCW"))->setText(shown(s.CWFreq, "###0.000"));
-    check(QStringLiteral("cmdCW"))->setValue(isSet(s.CWOn) ? 1 : 0);
+    w_.textBox(QStringLiteral("tbLimit"))->setText(s.LimitFile.trimmed());
+    w_.settingsEntries().cbLimitChoose();
+    w_.textBox(QStringLiteral("tbCW"))->setText(shown(s.CWFreq, "###0.000"));
+    w_.check(QStringLiteral("cmdCW"))->setValue(isSet(s.CWOn) ? 1 : 0);
     QString table = s.TableName.value();
     table.remove(QChar(0));
     s.TableName.set(table);
-    textBox(QStringLiteral("tbMakeFile"))->setText(table.trimmed());
+    w_.textBox(QStringLiteral("tbMakeFile"))->setText(table.trimmed());
 
     // instruments, method and standard
-    initComponentsGrid();
-    initDevCPGrid();
+    w_.initComponentsGrid();
+    w_.initDevCPGrid();
     const int method = d.PresetOption;
-    if (auto* option = this->option(QStringLiteral("optVurizor"), method)) option->setValue(true);
-    optVurizorClick(method);
+    if (auto* option = w_.option(QStringLiteral("optVurizor"), method)) option->setValue(true);
+    w_.optVurizorClick(method);
     if (d.MethodOption == 0)
-        optAuto06Click();
+        w_.optAuto06Click();
     else if (d.MethodOption == 1)
-        optStripLineAutoClick();
-    SetGraphYScale();
-    ChangeFrequency();
+        w_.testMethods().optStripLineAutoClick();
+    w_.SetGraphYScale();
+    w_.ChangeFrequency();
 
     // the chosen instruments' names on the drawing
     const model::InstrumentSet& set = model::instruments();
-    label(QStringLiteral("lbGenName"))->setCaption(set.SelGenerator ? set.SelGenerator->InstrName : QString());
-    label(QStringLiteral("lbDevName"))->setCaption(set.SelDevice ? set.SelDevice->InstrName : QString());
-    label(QStringLiteral("lbCPName"))->setCaption(set.SelCurrentProbe ? set.SelCurrentProbe->InstrName : QString());
+    w_.label(QStringLiteral("lbGenName"))->setCaption(set.SelGenerator ? set.SelGenerator->InstrName : QString());
+    w_.label(QStringLiteral("lbDevName"))->setCaption(set.SelDevice ? set.SelDevice->InstrName : QString());
+    w_.label(QStringLiteral("lbCPName"))->setCaption(set.SelCurrentProbe ? set.SelCurrentProbe->InstrName : QString());
     const model::InstrumentPtr& pm = set.SelPowerMeter;
-    label(QStringLiteral("lbPM"), 0)
+    w_.label(QStringLiteral("lbPM"), 0)
         ->setCaption(!pm || pm->MonitorSN() == QLatin1String("Null")
                          ? QString()
                          : (pm->MonitorOK() ? QStringLiteral("True") : QStringLiteral("False")));
 
     // modulation, depth, break lines, peak conservation
-    auto* modulations = combo(QStringLiteral("cbModName"));
+    auto* modulations = w_.combo(QStringLiteral("cbModName"));
     modulations->clear();
     for (const QString& name : g.ModulationNames) modulations->addItem(name);
     if (s.ModIndex >= 0 && s.ModIndex < modulations->listCount()) modulations->setListIndex(s.ModIndex);
-    textBox(QStringLiteral("tbDepth"))->setText(shown(s.Depth, "###0"));
-    const bool logShown = option(QStringLiteral("optLog"))->value();
+    w_.textBox(QStringLiteral("tbDepth"))->setText(shown(s.Depth, "###0"));
+    const bool logShown = w_.option(QStringLiteral("optLog"))->value();
     for (int k = 0; k < 5; ++k) {
         const float f = s.BreakFreq[std::size_t(k)];
         const bool inRange = s.StartFreq <= f && f <= s.StopFreq;
-        if (inRange) charts::MoveBreakLine(*this, k, f);
-        line(logShown ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), k)->setVisible(inRange);
+        if (inRange) charts::MoveBreakLine(w_, k, f);
+        w_.line(logShown ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), k)->setVisible(inRange);
     }
-    SetPeakConservation();
+    w_.SetPeakConservation();
 }
 
 }  // namespace tarvo::automotive

@@ -1,8 +1,9 @@
 // The set-up drawing of each test method and the two attenuators. The drawing is made of the controls
 // of the components picture; each method's procedure moves, colours, shows and hides them from the two
 // tables below (positions, then visibility), so nothing is painted by code.
-#include "automotive/panel.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
+#include "automotive/window/parts.h"
+#include "automotive/window/vurizormainui.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
@@ -111,34 +112,34 @@ void setProp(forms::Control* c, Prop prop, double v) {
 
 }  // namespace
 
-void VurizorMainUi::attachDiagrams() {
-    onClick(QStringLiteral("chkAtten"), [this] { chkAttenClick(); });
-    onClick(QStringLiteral("chkPMAtt"), [this] { chkPMAttClick(); });
+SetupDiagrams::SetupDiagrams(VurizorMainUi& w) : w_(w) {
+    w_.onClick(QStringLiteral("chkAtten"), [this] { chkAttenClick(); });
+    w_.onClick(QStringLiteral("chkPMAtt"), [this] { chkPMAttClick(); });
 }
 
-void VurizorMainUi::DrawSetupBci() { drawMethod(2); }
-void VurizorMainUi::DrawSetupBciMonitor() { drawMethod(3); }
-void VurizorMainUi::DrawSetupBciTable() { drawMethod(4); }
-void VurizorMainUi::DrawSetupStripLine() { drawMethod(5); }
-void VurizorMainUi::DrawSetupStripLineTable() { drawMethod(6); }
+void SetupDiagrams::DrawSetupBci() { drawMethod(2); }
+void SetupDiagrams::DrawSetupBciMonitor() { drawMethod(3); }
+void SetupDiagrams::DrawSetupBciTable() { drawMethod(4); }
+void SetupDiagrams::DrawSetupStripLine() { drawMethod(5); }
+void SetupDiagrams::DrawSetupStripLineTable() { drawMethod(6); }
 
-void VurizorMainUi::drawMethod(int method) {
-    if (formLoading_ || method < 2 || method > 6) return;
+void SetupDiagrams::drawMethod(int method) {
+    if (w_.state().formLoading || method < 2 || method > 6) return;
     const bool bci = method <= 4;
-    drawFieldProbe_ = method == 6;
-    drawStripLine_ = method >= 5;
+    w_.state().drawFieldProbe = method == 6;
+    w_.state().drawStripLine = method >= 5;
     if (bci) {
         const int column = method - 2;
         for (const Placement& p : kPlacements) {
             const double v = p.value[column];
             if (std::isnan(v)) continue;
-            if (forms::Control* c = find(QLatin1String(p.control), p.index)) setProp(c, p.prop, v);
+            if (forms::Control* c = w_.find(QLatin1String(p.control), p.index)) setProp(c, p.prop, v);
         }
         for (const CaptionSetting& cs : kCaptions)
             if (cs.caption[column])
-                find(QLatin1String(cs.control), cs.index)->setCaption(QLatin1String(cs.caption[column]));
+                w_.find(QLatin1String(cs.control), cs.index)->setCaption(QLatin1String(cs.caption[column]));
     }
-    SelectDevicePicture(drawStripLine_, drawFieldProbe_);
+    SelectDevicePicture(w_.state().drawStripLine, w_.state().drawFieldProbe);
     if (bci) {
         chkAttenClick();
         chkPMAttClick();
@@ -146,53 +147,53 @@ void VurizorMainUi::drawMethod(int method) {
     for (const Visibility& v : kVisibility) {
         const V state = v.shown[method - 2];
         if (state == _) continue;
-        if (forms::Control* c = find(QLatin1String(v.control), v.index)) c->setVisible(state == S);
+        if (forms::Control* c = w_.find(QLatin1String(v.control), v.index)) c->setVisible(state == S);
     }
     const model::InstrumentPtr& pm = model::instruments().SelPowerMeter;
     if (!pm) {
-        ShowMonitorMeter(false);
-        ShowForwardMeter(false);
-        ShowReverseMeter(false);
+        w_.instrumentDisplays().ShowMonitorMeter(false);
+        w_.instrumentDisplays().ShowForwardMeter(false);
+        w_.instrumentDisplays().ShowReverseMeter(false);
     } else {
-        ShowForwardMeter(pm->ForwardOK());
-        ShowReverseMeter(pm->ReverseOK());
-        ShowMonitorMeter((method == 3 || method == 4) && pm->MonitorOK());
+        w_.instrumentDisplays().ShowForwardMeter(pm->ForwardOK());
+        w_.instrumentDisplays().ShowReverseMeter(pm->ReverseOK());
+        w_.instrumentDisplays().ShowMonitorMeter((method == 3 || method == 4) && pm->MonitorOK());
     }
     if (method == 2 || method == 3) {
         if (const model::InstrumentPtr& device = model::instruments().SelDevice)
-            label(QStringLiteral("lbDevName"))->setCaption(device->InstrName);
+            w_.label(QStringLiteral("lbDevName"))->setCaption(device->InstrName);
     }
     if (!bci) DrawAttenuator(false);
 }
 
-void VurizorMainUi::SelectDevicePicture(bool stripLine, bool fieldProbe) {
+void SetupDiagrams::SelectDevicePicture(bool stripLine, bool fieldProbe) {
     const model::InstrumentPtr& meter = model::instruments().SelFieldMeter;
     const bool largeProbe = meter && meter->FileName.contains(QLatin1String("Hx75"), Qt::CaseInsensitive);
     const bool probe = stripLine && fieldProbe;
-    canvas(QStringLiteral("pctDevice"), 2)->setVisible(stripLine);
-    canvas(QStringLiteral("pctLzc"))->setVisible(probe && !largeProbe);
-    shape(QStringLiteral("shLzc"), 0)->setVisible(probe);
-    shape(QStringLiteral("shLzc"), 1)->setVisible(probe);
-    canvas(QStringLiteral("pctHx750"))->setVisible(probe && largeProbe);
-    canvas(QStringLiteral("pctDevice"), 3)->setVisible(stripLine && !fieldProbe);
+    w_.canvas(QStringLiteral("pctDevice"), 2)->setVisible(stripLine);
+    w_.canvas(QStringLiteral("pctLzc"))->setVisible(probe && !largeProbe);
+    w_.shape(QStringLiteral("shLzc"), 0)->setVisible(probe);
+    w_.shape(QStringLiteral("shLzc"), 1)->setVisible(probe);
+    w_.canvas(QStringLiteral("pctHx750"))->setVisible(probe && largeProbe);
+    w_.canvas(QStringLiteral("pctDevice"), 3)->setVisible(stripLine && !fieldProbe);
 }
 
-void VurizorMainUi::chkAttenClick() {
-    const bool checked = check(QStringLiteral("chkAtten"))->value() == 1;
-    textBox(QStringLiteral("tbAtt"))->setEnabled(checked);
-    label(QStringLiteral("Label3"), 8)->setEnabled(checked);
+void SetupDiagrams::chkAttenClick() {
+    const bool checked = w_.check(QStringLiteral("chkAtten"))->value() == 1;
+    w_.textBox(QStringLiteral("tbAtt"))->setEnabled(checked);
+    w_.label(QStringLiteral("Label3"), 8)->setEnabled(checked);
     model::TestSettings& s = store().AutoSettings;
     s.AttOn = toFlag(checked);
     DrawAttenuator(checked);
-    s.Attenuation = float(vb::Val(model::fixedDecimal(textBox(QStringLiteral("tbAtt"))->text())));
+    s.Attenuation = float(vb::Val(model::fixedDecimal(w_.textBox(QStringLiteral("tbAtt"))->text())));
 }
 
-void VurizorMainUi::chkPMAttClick() {
+void SetupDiagrams::chkPMAttClick() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
-    const bool checked = check(QStringLiteral("chkPMAtt"))->value() == 1;
-    textBox(QStringLiteral("tbPMAtt"))->setEnabled(checked);
-    label(QStringLiteral("Label3"), 0)->setEnabled(checked);
+    const bool checked = w_.check(QStringLiteral("chkPMAtt"))->value() == 1;
+    w_.textBox(QStringLiteral("tbPMAtt"))->setEnabled(checked);
+    w_.label(QStringLiteral("Label3"), 0)->setEnabled(checked);
     if (checked) {
         s.PmAttOn = kTrue;
         DrawPMAttenuator(true);
@@ -203,74 +204,74 @@ void VurizorMainUi::chkPMAttClick() {
     s.PmAttOn = kFalse;
     // The box's own rule: a text that is no number, or a value outside 0..80 dB, keeps the stored one.
     double value = 0;
-    if (entryNumber(textBox(QStringLiteral("tbPMAtt"))->text(), &value) && value >= 0 && value <= 80)
+    if (entryNumber(w_.textBox(QStringLiteral("tbPMAtt"))->text(), &value) && value >= 0 && value <= 80)
         s.PmAttenuation = vb::CInt(value);
     g.PmAttFactor = 1;
 }
 
-void VurizorMainUi::DrawAttenuator(bool shown) {
+void SetupDiagrams::DrawAttenuator(bool shown) {
     const int method = store().TestMethod;
     if (method == 5 || method == 6) return;
-    auto* att = canvas(QStringLiteral("pctAtt"), 0);
+    auto* att = w_.canvas(QStringLiteral("pctAtt"), 0);
     att->setVisible(shown);
-    shape(QStringLiteral("shClampCon"), 3)->setVisible(shown);
-    shape(QStringLiteral("shClampCon"), 0)->setVisible(!shown);
-    shape(QStringLiteral("shClampCon"), 2)->setHeight(shown ? 225 : 1225);
+    w_.shape(QStringLiteral("shClampCon"), 3)->setVisible(shown);
+    w_.shape(QStringLiteral("shClampCon"), 0)->setVisible(!shown);
+    w_.shape(QStringLiteral("shClampCon"), 2)->setHeight(shown ? 225 : 1225);
     att->setTop(shown ? 3840 : 113840);
 }
 
-void VurizorMainUi::DrawPMAttenuator(bool shown) {
+void SetupDiagrams::DrawPMAttenuator(bool shown) {
     if (store().TestMethod != 4) {
-        auto* meter = canvas(QStringLiteral("pctPM"), 0);
+        auto* meter = w_.canvas(QStringLiteral("pctPM"), 0);
         meter->setTop(shown ? 2955 : 3540);
         meter->setHeight(shown ? 1485 : 885);
-        label(QStringLiteral("lbPM"), 8)->setTop(shown ? 2085 : 2685);
-        label(QStringLiteral("lbPM"), 0)->setTop(shown ? 2340 : 2940);
+        w_.label(QStringLiteral("lbPM"), 8)->setTop(shown ? 2085 : 2685);
+        w_.label(QStringLiteral("lbPM"), 0)->setTop(shown ? 2340 : 2940);
         return;
     }
-    auto* att = canvas(QStringLiteral("pctAtt"), 2);
-    auto* meter = canvas(QStringLiteral("pctPM"), 2);
+    auto* att = w_.canvas(QStringLiteral("pctAtt"), 2);
+    auto* meter = w_.canvas(QStringLiteral("pctPM"), 2);
     att->setLeft(315);
     att->setTop(165);
     meter->setTop(-90);
     meter->setLeft(shown ? 880 : 315);
     att->setVisible(shown);
-    label(QStringLiteral("lbPM"), 8)->setLeft(shown ? 7360 : 6790);
-    label(QStringLiteral("lbPM"), 0)->setLeft(shown ? 7360 : 6790);
-    shape(QStringLiteral("shCablePM"), 1)->setWidth(shown ? 5750 : 5180);
-    shape(QStringLiteral("shCablePM"), 2)->setLeft(shown ? 7935 : 7365);
+    w_.label(QStringLiteral("lbPM"), 8)->setLeft(shown ? 7360 : 6790);
+    w_.label(QStringLiteral("lbPM"), 0)->setLeft(shown ? 7360 : 6790);
+    w_.shape(QStringLiteral("shCablePM"), 1)->setWidth(shown ? 5750 : 5180);
+    w_.shape(QStringLiteral("shCablePM"), 2)->setLeft(shown ? 7935 : 7365);
 }
 
-void VurizorMainUi::ApplyAttenuators() {
+void SetupDiagrams::ApplyAttenuators() {
     const model::TestSettings& s = store().AutoSettings;
-    auto* att = check(QStringLiteral("chkAtten"));
-    auto* pmAtt = check(QStringLiteral("chkPMAtt"));
+    auto* att = w_.check(QStringLiteral("chkAtten"));
+    auto* pmAtt = w_.check(QStringLiteral("chkPMAtt"));
     if (store().AutoDisplay.MethodOption != 0) {
         // stripline: no attenuator in use; the stored values stay for the bulk-current-injection tests
         att->setValue(0);
         att->setEnabled(false);
-        textBox(QStringLiteral("tbAtt"))->setEnabled(false);
-        label(QStringLiteral("Label3"), 8)->setEnabled(false);
+        w_.textBox(QStringLiteral("tbAtt"))->setEnabled(false);
+        w_.label(QStringLiteral("Label3"), 8)->setEnabled(false);
         pmAtt->setValue(0);
         pmAtt->setEnabled(false);
-        textBox(QStringLiteral("tbPMAtt"))->setEnabled(false);
-        label(QStringLiteral("Label3"), 0)->setEnabled(false);
+        w_.textBox(QStringLiteral("tbPMAtt"))->setEnabled(false);
+        w_.label(QStringLiteral("Label3"), 0)->setEnabled(false);
         return;
     }
     const bool attOn = isSet(s.AttOn);
     att->setEnabled(true);
     att->setValue(attOn ? 1 : 0);
-    textBox(QStringLiteral("tbAtt"))->setEnabled(attOn);
-    label(QStringLiteral("Label3"), 8)->setEnabled(attOn);
-    textBox(QStringLiteral("tbAtt"))->setText(model::fixedDecimal(vb::StrSingle(s.Attenuation)));
-    leaveEntry(QStringLiteral("tbAtt"));
+    w_.textBox(QStringLiteral("tbAtt"))->setEnabled(attOn);
+    w_.label(QStringLiteral("Label3"), 8)->setEnabled(attOn);
+    w_.textBox(QStringLiteral("tbAtt"))->setText(model::fixedDecimal(vb::StrSingle(s.Attenuation)));
+    w_.leaveEntry(QStringLiteral("tbAtt"));
     const bool pmOn = isSet(s.PmAttOn);
     pmAtt->setEnabled(true);
     pmAtt->setValue(pmOn ? 1 : 0);
-    textBox(QStringLiteral("tbPMAtt"))->setEnabled(pmOn);
-    label(QStringLiteral("Label3"), 0)->setEnabled(pmOn);
-    textBox(QStringLiteral("tbPMAtt"))->setText(QString::number(s.PmAttenuation));
-    leaveEntry(QStringLiteral("tbPMAtt"));
+    w_.textBox(QStringLiteral("tbPMAtt"))->setEnabled(pmOn);
+    w_.label(QStringLiteral("Label3"), 0)->setEnabled(pmOn);
+    w_.textBox(QStringLiteral("tbPMAtt"))->setText(QString::number(s.PmAttenuation));
+    w_.leaveEntry(QStringLiteral("tbPMAtt"));
 }
 
 }  // namespace tarvo::automotive

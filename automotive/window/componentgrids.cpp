@@ -2,8 +2,9 @@
 // again the instrument remembered by name (else by row), choosing and releasing by double click, the
 // generator level range that follows the generator (ISO 11452-5) or the device (ISO 11452-4), and the
 // pop-up menus that add, modify, remove and check instruments.
-#include "automotive/panel.h"
-#include "automotive/vurizormainui.h"
+#include "automotive/run/panel.h"
+#include "automotive/window/parts.h"
+#include "automotive/window/vurizormainui.h"
 #include "charts/readoutframes.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/storesettings.h"
@@ -140,30 +141,22 @@ void copyIntoSettings(int kind, const model::Instrument& in) {
 
 }  // namespace
 
-void VurizorMainUi::attachGrids() {
-    onClick(QStringLiteral("GridComps"), [this](int kind) { gridClick(kind); });
-    onDblClick(QStringLiteral("GridComps"), [this](int kind) { gridDblClick(kind); });
-    onMouseDown(QStringLiteral("GridComps"), [this](EventArgs& a) { gridMouseDown(a.index, a.button); });
-    onClick(QStringLiteral("mnuAdd"), [this] { mnuAddClick(false); });
-    onClick(QStringLiteral("mnuAddDev"), [this] { mnuAddClick(true); });
-    onClick(QStringLiteral("mnuModify"), [this] { mnuModifyClick(); });
-    onClick(QStringLiteral("mnuModifyDev"), [this] { mnuModifyClick(); });
-    onClick(QStringLiteral("mnuRemove"), [this] { mnuRemoveClick(); });
-    onClick(QStringLiteral("mnuRemoveDev"), [this] { mnuRemoveClick(); });
-    onClick(QStringLiteral("mnuChkDevice"), [this] { mnuChkDeviceClick(); });
-    registerMethod(QStringLiteral("initComponentsGrid"), [this](const QVariantList&) {
-        initComponentsGrid();
-        return QVariant();
-    });
-    registerMethod(QStringLiteral("initDevCPGrid"), [this](const QVariantList&) {
-        initDevCPGrid();
-        return QVariant();
-    });
+ComponentGrids::ComponentGrids(VurizorMainUi& w) : w_(w) {
+    w_.onClick(QStringLiteral("GridComps"), [this](int kind) { gridClick(kind); });
+    w_.onDblClick(QStringLiteral("GridComps"), [this](int kind) { gridDblClick(kind); });
+    w_.onMouseDown(QStringLiteral("GridComps"), [this](EventArgs& a) { gridMouseDown(a.index, a.button); });
+    w_.onClick(QStringLiteral("mnuAdd"), [this] { mnuAddClick(false); });
+    w_.onClick(QStringLiteral("mnuAddDev"), [this] { mnuAddClick(true); });
+    w_.onClick(QStringLiteral("mnuModify"), [this] { mnuModifyClick(); });
+    w_.onClick(QStringLiteral("mnuModifyDev"), [this] { mnuModifyClick(); });
+    w_.onClick(QStringLiteral("mnuRemove"), [this] { mnuRemoveClick(); });
+    w_.onClick(QStringLiteral("mnuRemoveDev"), [this] { mnuRemoveClick(); });
+    w_.onClick(QStringLiteral("mnuChkDevice"), [this] { mnuChkDeviceClick(); });
 }
 
-QString VurizorMainUi::reapplyChoice(int kind) {
+QString ComponentGrids::reapplyChoice(int kind) {
     model::DisplaySetting& d = store().AutoDisplay;
-    forms::Grid* g = grid(QStringLiteral("GridComps"), kind);
+    forms::Grid* g = w_.grid(QStringLiteral("GridComps"), kind);
     const QString stored = d.AutoGridNames[std::size_t(kind)].trimmed();
     if (!stored.isEmpty()) {
         int match = -1;
@@ -180,82 +173,82 @@ QString VurizorMainUi::reapplyChoice(int kind) {
     return g->textMatrix(row, 1);
 }
 
-void VurizorMainUi::initComponentsGrid() {
+void ComponentGrids::initComponentsGrid() {
     model::InstrumentSet& set = model::instruments();
     const model::DisplaySetting& d = store().AutoDisplay;
-    HidePowerMeters();
+    w_.instrumentDisplays().HidePowerMeters();
 
-    fillGrid(*this, 0);
+    fillGrid(w_, 0);
     QString name = reapplyChoice(0);
     set.SelGenerator = name.isEmpty() ? nullptr : set.Generators.Item(name);
     followLevelRange(0, set.SelGenerator ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelGenerator);
 
-    for (int role = 0; role < 3; ++role) showRoleFrame(*this, role, false);
-    fillGrid(*this, kPowerMeterGrid);
+    for (int role = 0; role < 3; ++role) showRoleFrame(w_, role, false);
+    fillGrid(w_, kPowerMeterGrid);
     name = reapplyChoice(kPowerMeterGrid);
     set.SelPowerMeter = name.isEmpty() ? nullptr : set.PowerMeters.Item(name);
     if (const InstrumentPtr& pm = set.SelPowerMeter) {
         if (pm->MonitorOK()) {
-            charts::ShowMonitorFrame(*this, d, true);
-            ShowMonitorMeter(true);
+            charts::ShowMonitorFrame(w_, d, true);
+            w_.instrumentDisplays().ShowMonitorMeter(true);
         }
         if (pm->ForwardOK()) {
-            charts::ShowForwardFrame(*this, d, true);
-            ShowForwardMeter(true);
+            charts::ShowForwardFrame(w_, d, true);
+            w_.instrumentDisplays().ShowForwardMeter(true);
         }
         if (pm->ReverseOK()) {
-            charts::ShowReverseFrame(*this, d, true);
-            ShowReverseMeter(true);
+            charts::ShowReverseFrame(w_, d, true);
+            w_.instrumentDisplays().ShowReverseMeter(true);
         }
     } else {
-        for (int role = 0; role < 3; ++role) showRoleFrame(*this, role, false);
-        ShowMonitorMeter(false);
-        ShowForwardMeter(false);
-        ShowReverseMeter(false);
+        for (int role = 0; role < 3; ++role) showRoleFrame(w_, role, false);
+        w_.instrumentDisplays().ShowMonitorMeter(false);
+        w_.instrumentDisplays().ShowForwardMeter(false);
+        w_.instrumentDisplays().ShowReverseMeter(false);
     }
 
-    fillGrid(*this, kFieldMeterGrid);
+    fillGrid(w_, kFieldMeterGrid);
     name = reapplyChoice(kFieldMeterGrid);
     set.SelFieldMeter = name.isEmpty() ? nullptr : set.FieldMeters.Item(name);
 }
 
-void VurizorMainUi::initDevCPGrid() {
+void ComponentGrids::initDevCPGrid() {
     model::InstrumentSet& set = model::instruments();
-    fillGrid(*this, 3);
+    fillGrid(w_, 3);
     QString name = reapplyChoice(3);
-    ShowDevice(name);
+    w_.ShowDevice(name);
     set.SelDevice = name.isEmpty() ? nullptr : set.Devices.Item(name);
     followLevelRange(3, set.SelDevice ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelDevice);
 
-    fillGrid(*this, 4);
+    fillGrid(w_, 4);
     name = reapplyChoice(4);
-    ShowCurrentProbe(name);
+    w_.ShowCurrentProbe(name);
     // A probe no longer in the list is no longer chosen.
     set.SelCurrentProbe = name.isEmpty() ? nullptr : set.CurrentProbes.Item(name);
 }
 
-void VurizorMainUi::gridClick(int kind) {
+void ComponentGrids::gridClick(int kind) {
     GlobalStore& g = store();
     g.GridInstrKind = kind;
-    forms::Grid* gr = grid(QStringLiteral("GridComps"), kind);
+    forms::Grid* gr = w_.grid(QStringLiteral("GridComps"), kind);
     const int r = gr->mouseRow();
     if (gr->rows() <= 1 || r < 1) return;  // no instrument rows, or the header row
     const QString name = gr->textMatrix(r, 1);
     g.GridInstrument = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
 }
 
-void VurizorMainUi::gridMouseDown(int kind, int button) {
-    menuGridKind_ = kind;
+void ComponentGrids::gridMouseDown(int kind, int button) {
+    w_.state().menuGridKind = kind;
     if (button != vbRightButton) return;
     GlobalStore& g = store();
     const bool rowCommands = g.GridInstrument && g.GridInstrKind == kind;
     if (!rowCommands) g.GridInstrument.reset();
-    instrdialogs::EnableInstrMenus(*this, kind, rowCommands);
-    popupMenu(kind <= 2 ? QStringLiteral("mnuChkInstr") : QStringLiteral("mnuChkDev"));
+    instrdialogs::EnableInstrMenus(w_, kind, rowCommands);
+    w_.popupMenu(kind <= 2 ? QStringLiteral("mnuChkInstr") : QStringLiteral("mnuChkDev"));
 }
 
-void VurizorMainUi::gridDblClick(int kind) {
-    forms::Grid* gr = grid(QStringLiteral("GridComps"), kind);
+void ComponentGrids::gridDblClick(int kind) {
+    forms::Grid* gr = w_.grid(QStringLiteral("GridComps"), kind);
     const int r = gr->mouseRow();  // the row under the double click
     if (gr->rows() <= 1 || r < 1) return;
     GlobalStore& g = store();
@@ -272,8 +265,8 @@ void VurizorMainUi::gridDblClick(int kind) {
         if (kind == kPowerMeterGrid) {
             const QStringList positions = words(gr->textMatrix(r, kPositionColumn));
             for (int j = 0; j < positions.size() && j < 3; ++j) {
-                pmChannelSN_[std::size_t(j)].clear();
-                showRoleFrame(*this, powerMeterRole(positions[j]), false);
+                w_.state().pmChannelSN[std::size_t(j)].clear();
+                showRoleFrame(w_, powerMeterRole(positions[j]), false);
             }
         }
         name.clear();
@@ -294,12 +287,12 @@ void VurizorMainUi::gridDblClick(int kind) {
             if (!serials.isEmpty()) {
                 // Each role keeps its own channel's serial number (a later position never empties an
                 // earlier role's number).
-                for (int j = 0; j < positions.size() && j < 3; ++j) pmChannelSN_[std::size_t(j)].clear();
+                for (int j = 0; j < positions.size() && j < 3; ++j) w_.state().pmChannelSN[std::size_t(j)].clear();
                 for (int j = 0; j < positions.size() && j < 3; ++j) {
                     const int role = powerMeterRole(positions[j]);
                     if (role < 0) continue;
-                    pmChannelSN_[std::size_t(role)] = serials.value(j);
-                    showRoleFrame(*this, role, true);
+                    w_.state().pmChannelSN[std::size_t(role)] = serials.value(j);
+                    showRoleFrame(w_, role, true);
                 }
             }
         }
@@ -320,48 +313,48 @@ void VurizorMainUi::gridDblClick(int kind) {
 }
 
 // The choice of a double click published: the chosen instrument, its displays and the level range.
-void VurizorMainUi::gridChosen(int kind, const QString& name) {
+void ComponentGrids::gridChosen(int kind, const QString& name) {
     InstrumentPtr& chosen = chosenOf(kind);
     chosen = name.isEmpty() ? nullptr : collectionOf(kind).Item(name);
     switch (kind) {
         case 0:
-            ShowGenerator(name);
+            w_.ShowGenerator(name);
             followLevelRange(0, chosen ? RangeEvent::Chosen : RangeEvent::Released, chosen);
             break;
         case 1:
-            ShowMonitorMeter(chosen && chosen->MonitorOK());
-            ShowForwardMeter(chosen && chosen->ForwardOK());
-            ShowReverseMeter(chosen && chosen->ReverseOK());
+            w_.instrumentDisplays().ShowMonitorMeter(chosen && chosen->MonitorOK());
+            w_.instrumentDisplays().ShowForwardMeter(chosen && chosen->ForwardOK());
+            w_.instrumentDisplays().ShowReverseMeter(chosen && chosen->ReverseOK());
             break;
         case 2: {
-            instrCaptions_[2] = chosen ? chosen->InstrName : QString();
+            w_.state().instrCaptions[2] = chosen ? chosen->InstrName : QString();
             const bool largeProbe = chosen && chosen->FileName.contains(QLatin1String("Hx75"), Qt::CaseInsensitive);
-            label(QStringLiteral("lbHx750"))->setCaption(largeProbe ? chosen->InstrName : QString());
-            label(QStringLiteral("lbLzc"))->setCaption(chosen && !largeProbe ? chosen->InstrName : QString());
-            SelectDevicePicture(drawStripLine_, drawFieldProbe_);
+            w_.label(QStringLiteral("lbHx750"))->setCaption(largeProbe ? chosen->InstrName : QString());
+            w_.label(QStringLiteral("lbLzc"))->setCaption(chosen && !largeProbe ? chosen->InstrName : QString());
+            w_.setupDiagrams().SelectDevicePicture(w_.state().drawStripLine, w_.state().drawFieldProbe);
             break;
         }
         case 3:
-            ShowDevice(name);
+            w_.ShowDevice(name);
             followLevelRange(3, chosen ? RangeEvent::Chosen : RangeEvent::Released, chosen);
             break;
-        case 4: ShowCurrentProbe(name); break;
+        case 4: w_.ShowCurrentProbe(name); break;
         default: break;
     }
 }
 
-void VurizorMainUi::mnuAddClick(bool device) { openInstrumentDialog(*this, device, menuGridKind_, nullptr); }
+void ComponentGrids::mnuAddClick(bool device) { openInstrumentDialog(w_, device, w_.state().menuGridKind, nullptr); }
 
-void VurizorMainUi::mnuModifyClick() {
+void ComponentGrids::mnuModifyClick() {
     const GlobalStore& g = store();
     if (!g.GridInstrument) {
         MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
         return;
     }
-    openInstrumentDialog(*this, g.GridInstrKind > 2, g.GridInstrKind, g.GridInstrument);
+    openInstrumentDialog(w_, g.GridInstrKind > 2, g.GridInstrKind, g.GridInstrument);
 }
 
-void VurizorMainUi::mnuRemoveClick() {
+void ComponentGrids::mnuRemoveClick() {
     GlobalStore& g = store();
     if (!g.GridInstrument) {
         MsgBox(QStringLiteral("No instrument selected"), vbOKOnly, DefaultMsgTitle);
@@ -376,15 +369,15 @@ void VurizorMainUi::mnuRemoveClick() {
     }
     collectionOf(kind).Remove(g.GridInstrument->InstrName);
     g.GridInstrument.reset();
-    if (chosenWent) mnuSaveSetting();
+    if (chosenWent) w_.mnuSaveSetting();
     model::SaveInstrumentsFile(model::AutoInstrumentsFile);
     initComponentsGrid();
     initDevCPGrid();
 }
 
-void VurizorMainUi::mnuChkDeviceClick() {
+void ComponentGrids::mnuChkDeviceClick() {
     GlobalStore& g = store();
-    const int kind = menuGridKind_;
+    const int kind = w_.state().menuGridKind;
     if (kind >= 0 && kind <= 2) {
         const InstrumentPtr& chosen = chosenOf(kind);
         if (chosen) copyIntoSettings(kind, *chosen);
