@@ -67,7 +67,8 @@ void DriverLink::endRunWithRfOff() {
     if (run.isRunOn()) run.abortForExit();
     // Whatever the run's end did, RF that is on as far as the link knows goes off, confirmed by its
     // status (a failure takes the communication-error path, which tells the operator).
-    if (isSet(rfState()) && isSet(store().GenDriverOk)) rfOff();
+    // The exit goes on either way: a failure has taken the communication-error path.
+    if (isSet(rfState()) && isSet(store().GenDriverOk)) (void)rfOff();
 }
 
 void DriverLink::communicationError(const QString& title, const QString& message) {
@@ -83,7 +84,7 @@ void DriverLink::communicationError(const QString& title, const QString& message
                              ? QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")
                              : message;
     rfOffUnconfirmed_ = false;
-    rfOff();
+    (void)rfOff();  // this routine is the failure path: an RF off it cannot confirm is told below
     services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
                       vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);

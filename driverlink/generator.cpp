@@ -265,8 +265,7 @@ void DriverLink::sendLevel(float dbm) {
         return;
     }
     if (traits_.rfOnAfterLevel) {
-        rfOn();
-        if (runEndings_ != errorsBefore) return;
+        if (rfOn() == Outcome::RunEnded) return;
     }
     handStepBack(true);
     window_->setStatus(QStringLiteral("Level Sent"));
@@ -275,7 +274,7 @@ void DriverLink::sendLevel(float dbm) {
 // The automotive power limit: a level above the generator's upper limit stops the run unsent.
 void DriverLink::stopAtPowerLimit() {
     ++runEndings_;
-    rfOff();
+    (void)rfOff();  // the run stops here whatever the RF off met: a failure has told the operator itself
     services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), vbCritical,
                       QStringLiteral("Tarvo Fendra"));
     if (!isSet(store().MeasureActive)) return;
@@ -532,13 +531,10 @@ void DriverLink::sendModul(int resend) {
             commandFailed(QStringLiteral("setmodul"), sendGen(QStringLiteral("TxtModIntExt"), QString())))
             return;
         if (s.modIndex == 0) {
-            modOff();
+            if (modOff() == Outcome::RunEnded) return;
         } else if (s.modIndex >= 1 && s.modIndex <= 12) {
-            const int errorsBefore = runEndings_;
-            modOn();
-            if (runEndings_ != errorsBefore) return;
-            sendModulationWord(s.modIndex);
-            if (runEndings_ != errorsBefore) return;
+            if (modOn() == Outcome::RunEnded) return;
+            if (sendModulationWord(s.modIndex) == Outcome::RunEnded) return;
         }
     }
     const float depth = static_cast<float>(s.modDepth);

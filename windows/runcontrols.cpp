@@ -75,7 +75,8 @@ void pauseRun(Form& w, const PauseRules& rules) {
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
     if (!calibrating) setEnabled(w, QStringLiteral("TimerLoggin"), false);
     if (withLog && rules.prepareEventLog) rules.prepareEventLog();
-    if ((rules.rfOffInEveryPause || calibrating || withLog) && rules.link) rules.link->rfOff();
+    // The pause goes on either way: a failed RF off has ended the run and told the operator.
+    if ((rules.rfOffInEveryPause || calibrating || withLog) && rules.link) (void)rules.link->rfOff();
     if (withLog && rules.showEventLog) rules.showEventLog();
     g.TestPaused = kTrue;
     status(rules, pausedStatusText());
@@ -103,10 +104,8 @@ bool continueRun(Form& w, const PauseRules& rules) {
     // closes the interlock and continues again.
     if (link && link->checkILok()) return false;
     if (ended()) return false;
-    if (link) link->genClear();
-    if (ended()) return false;
-    if (rules.rfOnRightAfterClear && link) link->rfOn();
-    if (ended()) return false;
+    if (link && link->genClear() == driverlink::Outcome::RunEnded) return false;
+    if (rules.rfOnRightAfterClear && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     g.TestPaused = kFalse;
     setCaption(w, QStringLiteral("cmdPause"), QStringLiteral("Pause"));
     setCaption(w, QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
@@ -120,8 +119,7 @@ bool continueRun(Form& w, const PauseRules& rules) {
     if (!rules.rfOnRightAfterClear) {
         if (rules.resumeBeforeRf) rules.resumeBeforeRf();
         if (ended()) return false;
-        if (link) link->rfOn();
-        if (ended()) return false;
+        if (link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     }
     ShowRFState(w);
     ShowModState(w);

@@ -72,8 +72,8 @@ void GeneratorStep(benchmark::State& state, App appKind) {
     store().GenDriverOk = 1;
     float freq = 80.0f;
     for (auto _ : state) {
-        link.setFreq(freq);
-        link.setLevel(-20.0f);
+        (void)link.setFreq(freq);
+        (void)link.setLevel(-20.0f);
         freq += 0.01f;
     }
     state.SetLabel("frequency + level with their status requests");

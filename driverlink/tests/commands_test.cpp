@@ -34,7 +34,7 @@ using driverlink_Commands = Commands;
 
 TEST_F(driverlink_Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
     linkGenerator(App::Conducted);
-    link->rfOn();
+    (void)link->rfOn();
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtRFOffON ON",
                                                "REQUEST TxtExpander"}));
     EXPECT_EQ(waits, (std::vector<double>{200, 300}));
@@ -42,7 +42,7 @@ TEST_F(driverlink_Commands, RfOnQueriesTheInterlockThenSwitchesWithItsWaits) {
     EXPECT_EQ(window.captions["cmdRF"], "RF ON");
     EXPECT_TRUE(isSet(store().CondRfState));
 
-    link->rfOn();  // RF already on: only the interlock query goes out
+    (void)link->rfOn();  // RF already on: only the interlock query goes out
     EXPECT_EQ(exchangeOf(driver).size(), 6);
 }
 
@@ -51,7 +51,7 @@ TEST_F(driverlink_Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
                   "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n"
                   "on poke TxtRFOffON ON set TxtExpander \"Error - 300\" set TxtOK 300\n");
     store().MeasureActive = kTrue;
-    link->rfOn();
+    (void)link->rfOn();
     EXPECT_FALSE(isSet(store().CondRfState));
     EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
     EXPECT_EQ(commErrors(), 1);
@@ -61,7 +61,7 @@ TEST_F(driverlink_Commands, RfOnThatTheGeneratorDidNotTakeIsNotShownAsOn) {
 TEST_F(driverlink_Commands, UnlinkedRfOnChangesNothing) {
     linkGenerator(App::Radiated);
     store().GenDriverOk = 0;
-    link->rfOn();
+    (void)link->rfOn();
     EXPECT_TRUE(exchangeOf(driver).isEmpty());
     EXPECT_FALSE(window.captions.contains("cmdRF"));
     EXPECT_FALSE(isSet(store().RadRfState));
@@ -87,7 +87,7 @@ TEST_F(driverlink_Commands, SwitchOffTimeGoesOnlyToALinkedHx75Probe) {
 
 TEST_F(driverlink_Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
     linkGenerator(App::Automotive);
-    link->rfOff();
+    (void)link->rfOff();
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}));
     EXPECT_EQ(waits, (std::vector<double>{300, 300}));
     EXPECT_EQ(window.captions["lbFwdMeas"], "-----");
@@ -96,7 +96,7 @@ TEST_F(driverlink_Commands, RfOffAlwaysSendsAndClearsTheReadouts) {
 
 TEST_F(driverlink_Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
     linkGenerator(App::Conducted);
-    link->setFreq(150.0f);
+    (void)link->setFreq(150.0f);
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtFreq 150.000 MHz", "REQUEST TxtOK"}));
     EXPECT_EQ(window.captions["lbCurrFreq"], "150.000 MHz");
     EXPECT_TRUE(window.enabled["TimerProbe"]);
@@ -122,7 +122,7 @@ TEST_F(driverlink_Commands, FrequencyGivesAnEnabledPauseButtonTheFocus) {
         linkGenerator(r.app);
         window.focused.clear();
         window.enabled["cmdPause"] = r.pauseEnabled;
-        link->setFreq(150.0f);
+        (void)link->setFreq(150.0f);
         EXPECT_EQ(window.focused.contains("cmdPause"), r.focused);
         link->exitDrivers();
     }
@@ -132,7 +132,7 @@ TEST_F(driverlink_Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSen
     linkGenerator(App::Radiated);
     window.captions["cmdExec"] = "START";
     window.enabled["TimerDwell"] = window.enabled["TimerContinue"] = true;
-    link->setFreq(80.0f);
+    (void)link->setFreq(80.0f);
     EXPECT_TRUE(exchangeOf(driver).isEmpty());
     EXPECT_FALSE(window.enabled["TimerDwell"]);
     EXPECT_FALSE(window.enabled["TimerContinue"]);
@@ -147,7 +147,7 @@ TEST_F(driverlink_Commands, StatusOf300OrMoreIsACommunicationError) {
         SCOPED_TRACE(r.status);
         messages.clear();
         linkGenerator(App::Radiated, QString(kGenerator) + "on request TxtOK reply " + r.status + "\n");
-        link->setFreq(80.0f);
+        (void)link->setFreq(80.0f);
         EXPECT_EQ(commErrors(), r.fails ? 1 : 0);
         store().GenDriverOk = 1;
         link->exitDrivers();
@@ -156,7 +156,7 @@ TEST_F(driverlink_Commands, StatusOf300OrMoreIsACommunicationError) {
 
 TEST_F(driverlink_Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
     linkGenerator(App::Conducted, QString(kGenerator) + "on request TxtOK reply 301 301 301 301\n");
-    link->setFreq(0.15f);
+    (void)link->setFreq(0.15f);
     int pokes = 0;
     for (const QString& line : exchangeOf(driver)) pokes += line == "POKE TxtFreq 0.150 MHz";
     EXPECT_EQ(pokes, 4);
@@ -183,7 +183,7 @@ TEST_F(driverlink_Commands, RfOffThatTheGeneratorDoesNotTakeEndsTheRunAndSaysSo)
             return offs;
         };
         const int before = offsSent();
-        link->rfOff();
+        (void)link->rfOff();
         EXPECT_EQ(offsSent() - before, 2);  // the command, then the communication-error routine's own try
         EXPECT_EQ(commErrors(), 1);
         ASSERT_EQ(messages.size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(driverlink_Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlo
     linkGenerator(App::Conducted);
     const QString meter = installDriver("Power Meters", "M42", "on request TxtOK reply 301\n");
     window.linkSettings.meter1 = {pad("M42", 20), pad("USB", 5), 0, 0, "Power meter"};
-    link->setFreq(0.15f);
+    (void)link->setFreq(0.15f);
     EXPECT_EQ(exchangeOf(driver).count("POKE TxtFreq 0.150 MHz"), 1);
     EXPECT_EQ(exchangeOf(meter).count("POKE TxtExpander FREQ 0.150"), 4) << qPrintable(exchangeOf(meter).join("\n"));
     // The driver check first told the unlinked meter box "EXIT" (refused: not linked).
@@ -212,13 +212,13 @@ TEST_F(driverlink_Commands, PowerMeterThatRefusesTheFrequencyIsTriedFourTimesAlo
     window.tableLevelRun = true;  // replaying table levels: the meter is not told
     store().PmDriverOk = 1;
     store().GenDriverOk = 1;
-    link->setFreq(0.2f);
+    (void)link->setFreq(0.2f);
     EXPECT_EQ(exchangeOf(meter).count("POKE TxtExpander FREQ 0.200"), 0);
 }
 
 TEST_F(driverlink_Commands, ConductedLevelAsksTheInterlockFirst) {
     linkGenerator(App::Conducted);
-    link->setLevel(-0.5f);
+    (void)link->setLevel(-0.5f);
     EXPECT_EQ(exchangeOf(driver),
               (QStringList{"POKE TxtExpander IS_ILOK?", "REQUEST TxtExpander", "POKE TxtLevel -.5", "REQUEST TxtOK"}));
     EXPECT_EQ(window.captions["lbCurrLevel"], "-.5 dBm");
@@ -229,8 +229,8 @@ TEST_F(driverlink_Commands, ConductedLevelAsksTheInterlockFirst) {
 TEST_F(driverlink_Commands, ActiveInterlockSendsNoLevelAndPausesOnceWhileMeasuring) {
     linkGenerator(App::Conducted, "on request TxtExpander reply ILOK\n");
     store().MeasureActive = kTrue;
-    link->setLevel(-10.0f);
-    link->setLevel(-10.0f);
+    (void)link->setLevel(-10.0f);
+    (void)link->setLevel(-10.0f);
     for (const QString& line : exchangeOf(driver)) EXPECT_FALSE(line.startsWith("POKE TxtLevel"));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].text, "The Interlock was activated");
@@ -241,7 +241,7 @@ TEST_F(driverlink_Commands, ActiveInterlockSendsNoLevelAndPausesOnceWhileMeasuri
 TEST_F(driverlink_Commands, InterlockAtRfOnPausesACalibrationAtOnceAndLeavesRfOff) {
     linkGenerator(App::Automotive, "on request TxtExpander reply NO_ILOK ILOK\n");
     store().MeasureActive = store().MakingTable = kTrue;
-    link->rfOn();
+    (void)link->rfOn();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "The Interlock was activated.");
     EXPECT_EQ(window.pauses, 1);
@@ -272,7 +272,7 @@ TEST_F(driverlink_Commands, LevelThatIsNoNumberIsNeverSent) {
         linkGenerator(App::Conducted);
         store().MeasureActive = kTrue;
         const auto before = exchangeOf(driver).size();
-        link->setLevel(level);
+        (void)link->setLevel(level);
         const QStringList sent = exchangeOf(driver).mid(before);
         EXPECT_TRUE(sent.filter("POKE TxtLevel").isEmpty()) << qPrintable(sent.join(" / "));
         EXPECT_TRUE(sent.contains("POKE TxtRFOffON OFF"));
@@ -284,12 +284,12 @@ TEST_F(driverlink_Commands, LevelThatIsNoNumberIsNeverSent) {
 TEST_F(driverlink_Commands, RfStaysOffWhileTheCommunicationErrorIsShown) {
     linkGenerator(App::Automotive);
     store().MeasureActive = kTrue;
-    link->rfOn();
+    (void)link->rfOn();
     ASSERT_TRUE(isSet(store().AutoRfState));
     // A run timer ticks under the error message and asks for RF on again.
     services().msgBox = [this](const QString& text, int flags, const QString& title) {
         messages.push_back({title, text, flags});
-        link->rfOn();
+        (void)link->rfOn();
         return vbOK;
     };
     const auto before = exchangeOf(driver).size();
@@ -304,17 +304,17 @@ TEST_F(driverlink_Commands, ModulationIsSentOnlyWhenItChanges) {
     linkGenerator(App::Conducted, "on poke TxtIntExt 1HZPULSE set TxtExpander \"\"\n");
     window.linkSettings.modIndex = 6;
     window.linkSettings.modDepth = 80;
-    link->setModul(0);
+    (void)link->setModul(0);
     EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtModOnOff ", "POKE TxtModOnOff ON", "POKE TxtIntExt 1HZPULSE",
                                                "REQUEST TxtExpander", "POKE TxtModPer 80.0"}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "       This Driver Does NOT\rSUPPORT 1Hz PULSE Modulation!");
     EXPECT_EQ(window.captions["cmdMod"], "MOD ON");
 
-    link->setModul(0);  // nothing changed
+    (void)link->setModul(0);  // nothing changed
     EXPECT_EQ(exchangeOf(driver).size(), 5);
     window.linkSettings.modIndex = 0;
-    link->setModul(0);
+    (void)link->setModul(0);
     EXPECT_EQ(exchangeOf(driver).mid(5), (QStringList{"POKE TxtModOnOff ", "POKE TxtModOnOff OFF"}));
     EXPECT_EQ(window.captions["cmdMod"], "MOD OFF");
 }
@@ -354,7 +354,7 @@ TEST_F(driverlink_Commands, ExitEndsTheRunAndSwitchesRfOffBeforeTheDriversHearEx
         linkGenerator(App::Conducted);
         window.runOn = c.runOn;
         window.aborts = 0;
-        window.onAbort = c.abortSwitchesRfOff ? std::function<void()>([this] { link->rfOff(); }) : nullptr;
+        window.onAbort = c.abortSwitchesRfOff ? std::function<void()>([this] { (void)link->rfOff(); }) : nullptr;
         if (c.rfOn) {
             ASSERT_EQ(link->rfOn(), Outcome::Done);
         }

@@ -50,7 +50,7 @@ TEST_F(driverlink_Faults, DriverKilledMidExchange) {
     expectRunEndedOnce();
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
     EXPECT_TRUE(debugLines.contains("CondCheckILok -> Err=291"));
-    link->rfOn();  // nothing is linked any more: nothing happens, no second message
+    (void)link->rfOn();  // nothing is linked any more: nothing happens, no second message
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -90,8 +90,8 @@ TEST_F(driverlink_Faults, SilentDriverOnTheProgramsOwnLinkFailsAfterTheShortened
 TEST_F(driverlink_Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
     boxes.setTimeoutMs(400);
     startRun(App::Conducted, "silent-after 2\n");
-    link->setFreq(100.0f);
-    link->setFreq(101.0f);  // times out once; a hung driver is not asked three times more
+    (void)link->setFreq(100.0f);
+    (void)link->setFreq(101.0f);  // times out once; a hung driver is not asked three times more
     expectRunEndedOnce();
     EXPECT_TRUE(debugLines.last().endsWith("Hell: iterGen=1, iterPM=0 e fermo tutto."))
         << qPrintable(debugLines.last());
@@ -100,14 +100,14 @@ TEST_F(driverlink_Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
 TEST_F(driverlink_Faults, SilentGenerator) {
     boxes.setTimeoutMs(400);
     startRun(App::Radiated, "silent-after 2\n");
-    link->setFreq(100.0f);
-    link->rfOn();  // the interlock query is never answered
+    (void)link->setFreq(100.0f);
+    (void)link->rfOn();  // the interlock query is never answered
     expectRunEndedOnce();
 }
 
 TEST_F(driverlink_Faults, GeneratorThatNeverAcknowledgesTheLevel) {
     startRun(App::Automotive, "on poke TxtLevel set TxtOK 300\n");
-    link->setLevel(-20.0f);
+    (void)link->setLevel(-20.0f);
     expectRunEndedOnce();
     EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON OFF"), 1);
     EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON ON"), 0);

@@ -294,7 +294,7 @@ void RadRun::timerContinueTick() {
     if (s.CWOn && r.CalPosition == 0) {
         if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
         setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);
-        driverlink::RadSetFreq(g.CurFreq);
+        (void)driverlink::RadSetFreq(g.CurFreq);  // the last act of the step: a failure ended the run itself
         return;
     }
     if (g.NextFreq < s.StopFreq) {
@@ -335,7 +335,7 @@ void RadRun::timerContinueTick() {
     if (!s.CalMethod && r.CalPosition > 1 && isSet(g.SweepActive)) {
         const int i = std::clamp<int>(g.PointIndex, 0, model::TablePoints - 1);
         g.CurLevel = float(g.RadCalVectorData.GenLevels[std::size_t(i)]) / 10.0f;
-        driverlink::RadSetLevel(g.CurLevel);
+        (void)driverlink::RadSetLevel(g.CurLevel);  // the last act of the step: a failure ended the run itself
     }
 }
 

@@ -61,7 +61,7 @@ void RadRun::timerProbeTick() {
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = -1;
         setInterval(QStringLiteral("TimerProbe"), ProbeCoarseMs);
-        driverlink::RadSetLevel(g.CurLevel);
+        (void)driverlink::RadSetLevel(g.CurLevel);  // the tick's last act: a failure ended the run itself
         return;
     }
     const float target = levellingTarget(s, isSet(g.MakingTable));
@@ -83,7 +83,7 @@ void RadRun::timerProbeTick() {
             settleAt(settled, true);
             return;
         }
-        driverlink::RadSetLevel(send);
+        (void)driverlink::RadSetLevel(send);  // the tick's last act: a failure ended the run itself
         return;
     }
     if (withinWindow(m, g.TargetLevel, tolerance)) {
@@ -95,7 +95,7 @@ void RadRun::timerProbeTick() {
         settleAt(settled, true);
         return;
     }
-    driverlink::RadSetLevel(g.CurLevel);
+    (void)driverlink::RadSetLevel(g.CurLevel);  // the tick's last act: a failure ended the run itself
 }
 
 // The frequency is levelled: its level is kept and the dwell begins (the levelling timer stays off).

@@ -49,18 +49,20 @@ void copyInstrument(const model::Instrument& i, model::TestSettings& s, char rol
 
 void RadRun::cmdRFClick() {
     const auto* rf = w_.check(QStringLiteral("cmdRF"));
+    // The operator's button: a failure has taken the communication-error path, nothing follows here.
     if (rf && rf->value() == 1)
-        driverlink::RadRFON();
+        (void)driverlink::RadRFON();
     else
-        driverlink::RadRFOFF();
+        (void)driverlink::RadRFOFF();
 }
 
 void RadRun::cmdModClick() {
     const auto* mod = w_.check(QStringLiteral("cmdMod"));
+    // The operator's button: a failure has taken the communication-error path, nothing follows here.
     if (mod && mod->value() == 1)
-        driverlink::RadMODON();
+        (void)driverlink::RadMODON();
     else
-        driverlink::RadMODOFF();
+        (void)driverlink::RadMODOFF();
 }
 
 void RadRun::ShowRFState() {

@@ -109,7 +109,7 @@ void RadRun::setPause() {
     g.TestPaused = kTrue;
     pausedAtMs_ = Clock::instance().nowMs();
     setPhase(RunPhase::Paused);
-    driverlink::RadRFOFF();
+    (void)driverlink::RadRFOFF();  // the pause goes on either way: a failure has ended the run and told the operator
     SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));
     timer(QStringLiteral("TimerDwell"), false);
     timer(QStringLiteral("TimerContinue"), false);
@@ -142,8 +142,9 @@ void RadRun::RadEndRun(bool stopRows) {
     // No step of the run acts while it ends (the messages below let the event loop run).
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
-    driverlink::RadRFOFF();
-    driverlink::RadMODOFF();
+    // The end goes on whatever these meet: a failure has told the operator and ends nothing twice.
+    (void)driverlink::RadRFOFF();
+    (void)driverlink::RadMODOFF();
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (s.MultiScan) {
         if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {

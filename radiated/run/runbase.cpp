@@ -123,7 +123,7 @@ void RadRun::abortForExit() {
     g.SatTestRunning = kFalse;
     for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue", "TimerStart", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
-    driverlink::RadRFOFF();
+    (void)driverlink::RadRFOFF();  // the exit goes on either way: a failure has told the operator
     unlock();
     RadEndRun(true);
 }

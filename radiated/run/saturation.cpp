@@ -54,12 +54,12 @@ bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
     bool result = true;
     float f = v.StartFreq;
     int i = 0;
-    const bool started = driverlink::RadSetFreq2(f) != driverlink::Outcome::RunEnded &&
-                         driverlink::RadSetLevel(float(levels[0]) / 10.0f) != driverlink::Outcome::RunEnded;
+    bool started = driverlink::RadSetFreq2(f) != driverlink::Outcome::RunEnded &&
+                   driverlink::RadSetLevel(float(levels[0]) / 10.0f) != driverlink::Outcome::RunEnded;
     if (started) {
         link.wait(500);
         driverlink::ReadPowerMeter2();
-        driverlink::RadRFON();
+        started = driverlink::RadRFON() != driverlink::Outcome::RunEnded;
     }
     const int count = std::min(points, model::TablePoints);
     while (started && isSet(g.SatTestRunning) && i < count) {
@@ -79,7 +79,7 @@ bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
         if (!(tested < v.StopFreq)) break;
     }
     shell::closeWaitingUi();
-    driverlink::RadRFOFF();
+    (void)driverlink::RadRFOFF();  // the test ends here either way: a failure has told the operator
     model::AppendToFile(saturationFile(), QStringLiteral("\r\n"), false);
     if (!started) result = false;
     if (result) {

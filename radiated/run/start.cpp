@@ -102,7 +102,7 @@ void RadRun::abortRun() {
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     setPause();
-    driverlink::RadRFOFF();
+    (void)driverlink::RadRFOFF();  // the question follows either way: a failure has ended the run and told the operator
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (answer == vbOK) {

@@ -206,20 +206,20 @@ void RadRun::timerFieldMeterTick() {
         if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
         store().MeasuredValue = driverlink::RadReadFieldMeter();
     } else {
-        driverlink::RadRFOFF();
+        (void)driverlink::RadRFOFF();  // the tick's last act: a failure has taken the communication-error path
     }
 }
 
 void RadRun::freqSpin(int direction) {
     GlobalStore& g = store();
     g.CurFreq = manualFreqStep(g.CurFreq, direction, g.RadSettings);
-    driverlink::RadSetFreq(g.CurFreq);
+    (void)driverlink::RadSetFreq(g.CurFreq);  // the operator's button: nothing follows
 }
 
 void RadRun::levelSpin(int direction) {
     GlobalStore& g = store();
     g.CurLevel = manualLevelStep(g.CurLevel, direction, g.RadSettings);
-    driverlink::RadSetLevel(g.CurLevel);
+    (void)driverlink::RadSetLevel(g.CurLevel);  // the operator's button: nothing follows
 }
 
 }  // namespace tarvo::radiated

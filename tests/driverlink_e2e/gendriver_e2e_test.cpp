@@ -35,14 +35,14 @@ TEST_F(driverlink_RealGenerator, WholeStepThroughTheDriver) {
     ASSERT_EQ(boxes.box("TxtExpander").request(), 0);  // the driver's identity answer
     EXPECT_TRUE(boxes.box("TxtExpander").text().startsWith("Tarvo Q51")) << qPrintable(boxes.box("TxtExpander").text());
 
-    link->setFreq(100.0f);
+    (void)link->setFreq(100.0f);
     EXPECT_EQ(window.statuses.last(), "Frequency Sent");
-    link->setLevel(-20.0f);
+    (void)link->setLevel(-20.0f);
     EXPECT_EQ(window.statuses.last(), "Level Sent");
-    link->rfOn();
+    (void)link->rfOn();
     EXPECT_EQ(window.captions["cmdRF"], "RF ON");
     EXPECT_FALSE(link->checkILok());
-    link->rfOff();
+    (void)link->rfOff();
     EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
     EXPECT_EQ(commErrors(), 0);
     EXPECT_TRUE(messages.empty());
@@ -60,7 +60,7 @@ TEST_F(driverlink_RealGenerator, InterlockedGeneratorRefusesRfOn) {
     ASSERT_EQ(link->linkGenerator(), 1);
     store().GenDriverOk = 1;
     store().MeasureActive = kTrue;
-    link->rfOn();
+    (void)link->rfOn();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "The Interlock was activated.");
     EXPECT_EQ(window.captions["cmdRF"], "RF OFF");
@@ -73,7 +73,7 @@ TEST_F(driverlink_RealGenerator, SilentGeneratorEndsTheRunThroughTheErrorRoutine
     ASSERT_EQ(link->linkGenerator(), 1);
     store().GenDriverOk = 1;
     store().MeasureActive = kTrue;
-    link->setFreq(100.0f);  // never acknowledged: status 300
+    (void)link->setFreq(100.0f);  // never acknowledged: status 300
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(window.endRuns, 1);

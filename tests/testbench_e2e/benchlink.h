@@ -115,9 +115,9 @@ protected:
         store().MeasureActive = kTrue;
         store().SweepActive = kTrue;
         store().CurFreq = mhz;  // the run's current frequency (the probe factor is read at it)
-        link->setFreq(mhz);
-        link->setLevel(dbm);
-        link->rfOn();
+        (void)link->setFreq(mhz);
+        (void)link->setLevel(dbm);
+        (void)link->rfOn();
         ASSERT_EQ(commErrors(), 0) << "generator step";
     }
 

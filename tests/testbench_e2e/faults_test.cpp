@@ -60,7 +60,7 @@ TEST_F(testbench_BenchFaults, GeneratorThatStopsAnsweringEndsTheRun) {
     use(App::Conducted);
     generatorAt(10.0f, -30.0f);
     ASSERT_TRUE(bench->set("generator.silent", "yes"));
-    link->setFreq(11.0f);
+    (void)link->setFreq(11.0f);
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(window.endRuns, 1);
     EXPECT_EQ(store().GenDriverOk, 0);
@@ -73,7 +73,7 @@ TEST_F(testbench_BenchFaults, GeneratorThatStopsAnsweringEndsTheRun) {
 TEST_F(testbench_BenchFaults, FrequencyOutsideTheGeneratorsRangeIsACommunicationError) {
     use(App::Radiated);
     generatorAt(100.0f, -30.0f);
-    link->setFreq(1500.0f);
+    (void)link->setFreq(1500.0f);
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(bench->simulatorLog().count("TX CFR=SERR*"), 4);
     EXPECT_DOUBLE_EQ(bench->generatorState()->freqMhz, 100.0);
@@ -84,9 +84,9 @@ TEST_F(testbench_BenchFaults, InterlockTrippingAtStepNPausesTheRun) {
     use(App::Radiated);
     ASSERT_TRUE(bench->set("generator.interlock-at-step", "3"));
     generatorAt(80.0f, -30.0f);
-    link->setFreq(81.0f);
+    (void)link->setFreq(81.0f);
     EXPECT_FALSE(link->checkILok());
-    link->setFreq(82.0f);  // step 3
+    (void)link->setFreq(82.0f);  // step 3
     EXPECT_FALSE(bench->generatorState()->rfOn);
     EXPECT_TRUE(link->checkILok());
     ASSERT_FALSE(messages.empty());
@@ -108,7 +108,7 @@ TEST_F(testbench_BenchFaults, AmplifierInCompressionGivesTheCompressedField) {
     const float compressed = link->readFieldMeter();
     EXPECT_NEAR(compressed, derated.radiatedField(1000, 8, 1), 0.0051);
     EXPECT_GT(db(healthy, compressed), 5.0);
-    link->setLevel(-20.0f);
+    (void)link->setLevel(-20.0f);
     const float low = link->readFieldMeter();
     EXPECT_NEAR(low, derated.radiatedField(1000, -20, 1), 0.0051);
     EXPECT_LT(std::fabs(db(derated.radiatedField(1000, -20, 1), derated.radiatedField(1000, -30, 1)) - 10), 0.05);

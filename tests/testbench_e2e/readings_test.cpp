@@ -37,7 +37,7 @@ TEST_F(testbench_BenchLink, FieldMeterReadsTheModelsFieldAndNothingWithRfOff) {
     ASSERT_TRUE(bench->setProbePosition(6));
     EXPECT_NEAR(link->readFieldMeter(), bench->model().radiatedField(80.5, -10, 6), 0.005 + 1e-6);
 
-    link->rfOff();
+    (void)link->rfOff();
     EXPECT_EQ(link->readFieldMeter(), driverlink::NoValue);
     EXPECT_EQ(window.captions["lbMonitorMeas"], "0.00 V/m");
     EXPECT_EQ(commErrors(), 0);
