@@ -32,25 +32,6 @@ protected:
         automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
         ASSERT_TRUE(readme.found()) << "README.md has no automotive walkthrough";
     }
-    void doubleClick(const QString& tab, int kind, const QString& name) {
-        ASSERT_TRUE(clickTab(*window, QStringLiteral("Components")));
-        ASSERT_TRUE(clickTab(*window, tab));
-        forms::Grid* g = window->grid(QStringLiteral("GridComps"), kind);
-        ASSERT_NE(g, nullptr);
-        const int row = gridRow(*g, name);
-        ASSERT_GT(row, 0) << name.toStdString();
-        g->operatorDblClick(row, 1);
-        QApplication::processEvents();
-    }
-    void informationDone(const QString& title) {
-        shell::InfoDialog* info = shell::existingInfoUi();
-        ASSERT_NE(info, nullptr) << boxes.all().toStdString();
-        typeInto(info->textBox(QStringLiteral("tbTitle")), title);
-        ASSERT_TRUE(clickButton(*info, QStringLiteral("Done")));
-    }
-    int reports(const QString& pattern) const {
-        return int(QDir(bench->path(QStringLiteral("Reports"))).entryList({pattern}, QDir::Files).size());
-    }
     bool idle() { return run().phase() == RunPhase::Idle; }
 };
 
@@ -69,7 +50,7 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     EXPECT_EQ(set.SelGenerator->InstrName, kGenerator);
     EXPECT_EQ(set.SelPowerMeter->InstrName, kTerMeter);
     readme.says(QStringLiteral("double-click BENCH BCI PROBE on Devices"));
-    doubleClick(QStringLiteral("Devices"), 3, kBciDevice);
+    doubleClickInstrument(*window, QStringLiteral("Devices"), 3, kBciDevice);
     ASSERT_TRUE(set.SelDevice);
     EXPECT_EQ(set.SelDevice->InstrName, kBciDevice);
 
@@ -113,13 +94,13 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     readme.says(QStringLiteral("Calibrations/tab_BENCH100.A4T"));
     EXPECT_TRUE(QFileInfo::exists(bench->path(QStringLiteral("Calibrations/tab_BENCH100.A4T"))));
     readme.says(QStringLiteral("Reports/tab_BENCH100 "));
-    EXPECT_EQ(reports(QStringLiteral("tab_BENCH100 *.WHL")), 1);
+    EXPECT_EQ(reportCount(bench->folder(), QStringLiteral("tab_BENCH100 *.WHL")), 1);
 
     // the test from the table, modulated, forward and reverse on the dual meter
     dialogs.clearRecords();
     const int testFrom = commandCount();
     readme.says(QStringLiteral("double-click BENCH DUAL METER on Power Meters"));
-    doubleClick(QStringLiteral("Power Meters"), 1, kDualMeter);
+    doubleClickInstrument(*window, QStringLiteral("Power Meters"), 1, kDualMeter);
     ASSERT_TRUE(set.SelPowerMeter);
     EXPECT_EQ(set.SelPowerMeter->InstrName, kDualMeter);
     readme.says(QStringLiteral("on Settings choose Modulation \"Int AM 1KHz\", Depth 80"));
@@ -138,7 +119,7 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     readme.says(QStringLiteral("\"Test Finished\""));
     boxes.answer(QStringLiteral("Test Finished"));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
-    informationDone(QStringLiteral("BCI1"));
+    informationDone(boxes, QStringLiteral("BCI1"));
     ASSERT_TRUE(runToEnd()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
@@ -147,9 +128,11 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     EXPECT_FALSE(files::readTextLines(bench->path(QStringLiteral("Reports/BCI1.txt"))).isEmpty());
     // every step of the test at its table level: the harness current near the limit's 100 mA
     const testbench::BenchModel model = bench->model();
-    for (const GenState& g : generatorStates(testFrom))
-        if (g.level > -100 && g.freq >= 1 && g.freq <= 180)
+    for (const GenState& g : generatorStates(testFrom)) {
+        if (g.level > -100 && g.freq >= 1 && g.freq <= 180) {
             EXPECT_GE(model.bciCurrent(g.freq, g.level), 0.089) << g.freq << " MHz";
+        }
+    }
     saveChart(QStringLiteral("readme-automotive"));
 }
 

@@ -27,26 +27,6 @@ protected:
         QFile::remove(path("Var/CondDisplaySetting.cid"));
         ASSERT_TRUE(readme.found()) << "README.md has no conducted walkthrough";
     }
-    // The operator double-clicks the instrument's row on its tab of Components.
-    void doubleClick(const QString& tab, int kind, const QString& name) {
-        ASSERT_TRUE(clickTab(*window, QStringLiteral("Components")));
-        ASSERT_TRUE(clickTab(*window, tab));
-        forms::Grid* g = window->grid("GridComps", kind);
-        ASSERT_NE(g, nullptr);
-        const int row = gridRow(*g, name);
-        ASSERT_GT(row, 0) << name.toStdString();
-        g->operatorDblClick(row, 1);
-        QApplication::processEvents();
-    }
-    void informationDone(const QString& title) {
-        shell::InfoDialog* info = shell::existingInfoUi();
-        ASSERT_NE(info, nullptr) << boxes.all().toStdString();
-        typeInto(info->textBox(QStringLiteral("tbTitle")), title);
-        ASSERT_TRUE(clickButton(*info, QStringLiteral("Done")));
-    }
-    int reports(const QString& pattern) const {
-        return int(QDir(path(QStringLiteral("Reports"))).entryList({pattern}, QDir::Files).size());
-    }
 };
 
 TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
@@ -58,7 +38,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     EXPECT_EQ(set.SelGenerator->InstrName, "BENCH Q51");
     EXPECT_EQ(set.SelPowerMeter->InstrName, "BENCH CDN METER");
     readme.says(QStringLiteral("double-click BENCH CDN on Devices"));
-    doubleClick(QStringLiteral("Devices"), 3, QStringLiteral("BENCH CDN"));
+    doubleClickInstrument(*window, QStringLiteral("Devices"), 3, QStringLiteral("BENCH CDN"));
     ASSERT_TRUE(set.SelDevice);
     EXPECT_EQ(set.SelDevice->InstrName, "BENCH CDN");
 
@@ -88,7 +68,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     readme.says(QStringLiteral("Calibrations/tabc_10.FCT"));
     EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525);
     readme.says(QStringLiteral("Reports/tabc_10 "));
-    EXPECT_EQ(reports("tabc_10 *.WHL"), 1);
+    EXPECT_EQ(reportCount(bench->folder(), "tabc_10 *.WHL"), 1);
 
     // the test from the table, modulated
     dialogs.clearRecords();
@@ -100,6 +80,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     EXPECT_EQ(s.Depth, 80);
     readme.says(QStringLiteral("on the Measure tab press \"Start Test\""));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Measure")));
+    const std::size_t testFrom = generatorSteps().size();
     readme.says(QStringLiteral("\"Selected Calibration Table is \"tabc_10\", would you like to change it?\": No"));
     boxes.answer(QStringLiteral("Selected Calibration Table is \"tabc_10\", would you like to change it?"), vbNo);
     readme.says(QStringLiteral("Would you like to use this setting for the test?\": Yes"));
@@ -110,7 +91,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     readme.says(QStringLiteral("\"Test Finished\""));
     boxes.answer(QStringLiteral("Test Finished"));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
-    informationDone(QStringLiteral("COND1"));
+    informationDone(boxes, QStringLiteral("COND1"));
     ASSERT_TRUE(runUntil([&] { return idle(); })) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
@@ -119,14 +100,17 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     EXPECT_FALSE(files::readTextLines(path("Reports/COND1.txt")).isEmpty());
     // every step at its table level: 10-12.5 V at the port
     const testbench::BenchModel model = bench->model();
-    for (const GeneratorStep& step : generatorSteps())
-        if (step.dbm > -100) EXPECT_GE(model.conductedVoltage(step.mhz, step.dbm), 9.99) << step.mhz << " MHz";
+    const std::vector<GeneratorStep> steps = generatorSteps();
+    ASSERT_GT(steps.size(), testFrom);
+    for (std::size_t i = testFrom; i < steps.size(); ++i) {
+        EXPECT_GE(model.conductedVoltage(steps[i].mhz, steps[i].dbm), 9.99) << steps[i].mhz << " MHz";
+    }
     saveChart("readme-conducted");
 
     // the clamp's table, then the closed loop on the current probe
     dialogs.clearRecords();
     readme.says(QStringLiteral("double-click BENCH CLAMP on Devices"));
-    doubleClick(QStringLiteral("Devices"), 3, QStringLiteral("BENCH CLAMP"));
+    doubleClickInstrument(*window, QStringLiteral("Devices"), 3, QStringLiteral("BENCH CLAMP"));
     EXPECT_EQ(set.SelDevice->InstrName, "BENCH CLAMP");
     readme.says(QStringLiteral("on the \"Setup table\" tab type the name tabcl_10"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Setup table")));
@@ -141,7 +125,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     readme.says(QStringLiteral("`tarvo-bench set conducted.monitor probe`"));
     ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
     readme.says(QStringLiteral("double-click BENCHCP on Current Probes"));
-    doubleClick(QStringLiteral("Current Probes"), 4, QStringLiteral("BENCHCP"));
+    doubleClickInstrument(*window, QStringLiteral("Current Probes"), 4, QStringLiteral("BENCHCP"));
     ASSERT_TRUE(set.SelCurrentProbe);
     readme.says(QStringLiteral("on Setups choose \"Clamp + Current probe\""));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Setups")));
@@ -161,7 +145,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     boxes.answer(QStringLiteral("Would you like to start the second sweep"), vbYes);
     readme.says(QStringLiteral("\"Test Finished\""));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
-    informationDone(QStringLiteral("COND2"));
+    informationDone(boxes, QStringLiteral("COND2"));
     ASSERT_TRUE(runUntil([&] { return idle(); })) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Would you like to start the second sweep")), 1);

@@ -25,16 +25,6 @@ protected:
         RadBench::SetUp();
         ASSERT_TRUE(readme.found()) << "README.md has no radiated walkthrough";
     }
-    // START on the Measure tab, and the test-information dialog filled in with its title and Done.
-    void informationDone(const QString& title) {
-        shell::InfoDialog* info = shell::existingInfoUi();
-        ASSERT_NE(info, nullptr) << boxes.all().toStdString();
-        typeInto(info->textBox(QStringLiteral("tbTitle")), title);
-        ASSERT_TRUE(clickButton(*info, QStringLiteral("Done")));
-    }
-    int reports(const QString& pattern) const {
-        return int(QDir(path(QStringLiteral("Reports"))).entryList({pattern}, QDir::Files).size());
-    }
 };
 
 TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
@@ -88,7 +78,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     readme.says(QStringLiteral("Calibrations/CAL4.FAC"));
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/CAL4.FAC")), 3503);
     readme.says(QStringLiteral("Reports/CAL4 "));
-    EXPECT_EQ(reports(QStringLiteral("CAL4 *.WHL")), 1);
+    EXPECT_EQ(reportCount(bench->folder(), QStringLiteral("CAL4 *.WHL")), 1);
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
 
     // the test from the table, modulated
@@ -108,7 +98,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     dialogs.queueFile(path(QStringLiteral("Calibrations/CAL4.FAC")));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
     readme.says(QStringLiteral("title RAD1"));
-    informationDone(QStringLiteral("RAD1"));
+    informationDone(boxes, QStringLiteral("RAD1"));
     readme.says(QStringLiteral("\"Test Finished\""));
     boxes.answer(QStringLiteral("Test Finished"));
     ASSERT_TRUE(runToIdle()) << boxes.all().toStdString();
@@ -137,7 +127,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Measure")));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
     readme.says(QStringLiteral("title RAD2"));
-    informationDone(QStringLiteral("RAD2"));
+    informationDone(boxes, QStringLiteral("RAD2"));
     readme.says(QStringLiteral("\"Test Finished\""));
     ASSERT_TRUE(runToIdle()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();

@@ -9,8 +9,10 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
+#include "shell/infodialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -239,6 +241,31 @@ inline int gridRow(forms::Grid& grid, const QString& name) {
         for (int c = 0; c < grid.cols(); ++c)
             if (grid.textMatrix(r, c).trimmed() == name) return r;
     return 0;
+}
+
+// The operator double-clicks the instrument's row on its tab of Components (kind: the grid's index).
+inline void doubleClickInstrument(const Form& w, const QString& tab, int kind, const QString& name) {
+    ASSERT_TRUE(clickTab(w, QStringLiteral("Components")));
+    ASSERT_TRUE(clickTab(w, tab));
+    forms::Grid* g = qobject_cast<forms::Grid*>(w.find(QStringLiteral("GridComps"), kind));
+    ASSERT_NE(g, nullptr);
+    const int row = gridRow(*g, name);
+    ASSERT_GT(row, 0) << name.toStdString();
+    g->operatorDblClick(row, 1);
+    QApplication::processEvents();
+}
+
+// The test-information dialog START opened: its title typed, then Done.
+inline void informationDone(const NamedBoxes& boxes, const QString& title) {
+    shell::InfoDialog* info = shell::existingInfoUi();
+    ASSERT_NE(info, nullptr) << boxes.all().toStdString();
+    typeInto(info->textBox(QStringLiteral("tbTitle")), title);
+    ASSERT_TRUE(clickButton(*info, QStringLiteral("Done")));
+}
+
+// The files of the program folder's Reports that match the pattern.
+inline int reportCount(const QString& programFolder, const QString& pattern) {
+    return int(QDir(programFolder + QStringLiteral("/Reports")).entryList({pattern}, QDir::Files).size());
 }
 
 }  // namespace tarvo::readme
