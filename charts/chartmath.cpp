@@ -71,7 +71,8 @@ qint16 DecadeIndex(float f) {
 }
 
 qint16 DecadeCount(float start, float stop) {
-    if (start > stop) return -1;
+    // No decade between ends that are no numbers: the callers size their lists by this count plus 3.
+    if (!(start <= stop) || !std::isfinite(start) || !std::isfinite(stop)) return -1;
     static constexpr float kAtMost[] = {0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
     qint16 hi = 5;
     for (int i = 0; i < 7; ++i) {

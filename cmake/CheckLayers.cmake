@@ -26,6 +26,7 @@ set(LAYER_RANKS
   dialogs=50
   radiated/run=58
   radiated=60
+  conducted/run=58
   conducted=60
   automotive=60
   apps=70

@@ -46,17 +46,6 @@ bool rebuildBusList(Form& dialog, const QStringList& buses) {
     return true;
 }
 
-// Writes the two values of a "low,high" part into two boxes; false at the first missing value.
-bool writePair(Form& dialog, const QString& part, const QString& lowBox, const QString& highBox) {
-    const QStringList values = SplitWords(part, QLatin1Char(','));
-    const QString boxes[] = {lowBox, highBox};
-    for (int i = 0; i < 2; ++i) {
-        if (i >= values.size()) return false;
-        if (forms::TextBox* box = dialog.textBox(boxes[i])) box->setText(values[i]);
-    }
-    return true;
-}
-
 void defaultBusList(Form& dialog) {
     forms::ComboBox* list = dialog.combo(QStringLiteral("cbBusType"));
     if (!list) return;
@@ -128,35 +117,80 @@ QString driverFolderOf(int kind) {
     }
 }
 
-bool applyCapabilityReply(Form& dialog, int kind, const QString& reply) {
+namespace {
+
+// Adds the two values of a "low,high" part as writes into two boxes; false at the first missing value.
+bool planPair(CapabilityPlan& plan, const QString& part, const char* lowBox, const char* highBox) {
+    const QStringList values = SplitWords(part, QLatin1Char(','));
+    const char* boxes[] = {lowBox, highBox};
+    for (int i = 0; i < 2; ++i) {
+        if (i >= values.size()) return false;
+        plan.steps.push_back({CapabilityStep::Box, QString::fromLatin1(boxes[i]), values[i], {}, true});
+    }
+    return true;
+}
+
+void planBuses(CapabilityPlan& plan, const QStringList& buses, bool required) {
+    plan.steps.push_back({CapabilityStep::Buses, {}, {}, buses, required});
+}
+
+CapabilityPlan incomplete(CapabilityPlan plan) {
+    plan.complete = false;
+    return plan;
+}
+
+}  // namespace
+
+CapabilityPlan planCapabilityReply(int kind, const QString& reply) {
     const QChar partSep = QLatin1Char(';');
     const QChar valueSep = QLatin1Char(',');
+    CapabilityPlan plan;
     if (reply.isEmpty()) {
-        defaultBusList(dialog);
-        return true;
+        plan.steps.push_back({CapabilityStep::DefaultBuses, {}, {}, {}, true});
+        return plan;
     }
     if (kind == 0 || kind == 1) {
-        if (!reply.contains(partSep)) return true;
+        if (!reply.contains(partSep)) return plan;
         const QStringList parts = reply.split(partSep);
-        if (parts.size() < 3) return false;
-        if (!rebuildBusList(dialog, SplitWords(parts[0], valueSep))) return false;
-        return writePair(dialog, parts[1], QStringLiteral("tbLFreq"), QStringLiteral("tbHFreq")) &&
-               writePair(dialog, parts[2], QStringLiteral("tbLLev"), QStringLiteral("tbHLev"));
+        if (parts.size() < 3) return incomplete(plan);
+        const QStringList buses = SplitWords(parts[0], valueSep);
+        planBuses(plan, buses, true);
+        if (buses.isEmpty()) return incomplete(plan);
+        if (!planPair(plan, parts[1], "tbLFreq", "tbHFreq") || !planPair(plan, parts[2], "tbLLev", "tbHLev"))
+            return incomplete(plan);
+        return plan;
     }
     if (kind == 2) {
         if (!reply.contains(partSep)) {
-            if (reply.contains(valueSep)) rebuildBusList(dialog, SplitWords(reply, valueSep));
-            return true;
+            if (reply.contains(valueSep)) planBuses(plan, SplitWords(reply, valueSep), false);
+            return plan;
         }
         const QStringList parts = reply.split(partSep);
+        if (parts.size() == 3 && !(planPair(plan, parts[1], "tbLFreqProbe", "tbHFreqProbe") &&
+                                   planPair(plan, parts[2], "tbLLevProbe", "tbHLevProbe")))
+            return incomplete(plan);
         const QStringList buses = SplitWords(parts[0], valueSep);
-        if (parts.size() == 3 &&
-            !(writePair(dialog, parts[1], QStringLiteral("tbLFreqProbe"), QStringLiteral("tbHFreqProbe")) &&
-              writePair(dialog, parts[2], QStringLiteral("tbLLevProbe"), QStringLiteral("tbHLevProbe"))))
-            return false;
-        return rebuildBusList(dialog, buses);
+        planBuses(plan, buses, true);
+        if (buses.isEmpty()) return incomplete(plan);
+        return plan;
     }
-    return true;
+    return plan;
+}
+
+bool applyCapabilityReply(Form& dialog, int kind, const QString& reply) {
+    const CapabilityPlan plan = planCapabilityReply(kind, reply);
+    for (const CapabilityStep& step : plan.steps) {
+        switch (step.kind) {
+            case CapabilityStep::DefaultBuses: defaultBusList(dialog); break;
+            case CapabilityStep::Buses:
+                if (!rebuildBusList(dialog, step.buses) && step.required) return false;
+                break;
+            case CapabilityStep::Box:
+                if (forms::TextBox* box = dialog.textBox(step.box)) box->setText(step.text);
+                break;
+        }
+    }
+    return plan.complete;
 }
 
 bool driverLinksInUse() {

@@ -15,6 +15,8 @@
 // the launcher's client boxes), it starts nothing, pokes nothing and answers false.
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "platform/forms/form.h"
 
@@ -23,6 +25,23 @@ namespace tarvo::instrdialogs {
 // The driver folder of an instrument kind: "Generators" (0), "Power Meters" (1), "Field Meters" (2); ""
 // for any other kind.
 QString driverFolderOf(int kind);
+
+// What a capability reply writes into the dialog as `kind` reads it, in order: the bus list (rebuilt
+// from the reply's names, or the default list), and the limit boxes with the reply's values as they
+// stand. A rebuilt list with no name fails its step when `required`. `complete` is false where the
+// reply lacks a part the kind reads; the steps up to there are still written.
+struct CapabilityStep {
+    enum Kind { Buses, DefaultBuses, Box } kind = Box;
+    QString box;  // Box: the text box
+    QString text;
+    QStringList buses;  // Buses: the names, the first shown
+    bool required = true;
+};
+struct CapabilityPlan {
+    std::vector<CapabilityStep> steps;
+    bool complete = true;
+};
+CapabilityPlan planCapabilityReply(int kind, const QString& reply);
 
 // Writes a capability reply into the dialog's boxes as `kind` reads it. False where the reply lacks a
 // part the kind reads (what was written up to there stays). An empty reply gives the bus list "USB",

@@ -18,7 +18,6 @@ namespace {
 constexpr qint64 Red = 255;
 constexpr qint64 Black = 0;
 constexpr qint64 BookFrameMs = 500;
-constexpr int HelpTextLimit = 32000;
 
 int g_pointer = 0;  // the kind SetMousePointer set last (0: no override of ours)
 
@@ -90,6 +89,20 @@ QStringList SplitWords(const QString& text, QChar separator) {
     return text.split(separator);
 }
 
+QString readHelpText(QIODevice& in, const std::function<void()>& afterLine) {
+    QString text;
+    while (!in.atEnd() && text.size() <= HelpTextLimit) {
+        // A line is read no further than the text's limit: past it the reading ends anyway.
+        QByteArray line = in.readLine(HelpTextLimit + 3);
+        if (line.isEmpty() && !in.atEnd()) break;  // a read error
+        if (line.endsWith('\n')) line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
+        text += files::fromCp1252(line) + QStringLiteral("\r\n");
+        if (afterLine) afterLine();
+    }
+    return text;
+}
+
 void ShowHelp(const QString& fileName, const QString& title) {
     shell::HelpWindow* help = shell::HlpForm();
     const QString caption = QStringLiteral("Tarvo Aerix ") + title + QStringLiteral(" Help ");
@@ -110,19 +123,14 @@ void ShowHelp(const QString& fileName, const QString& title) {
         return;
     }
 
-    QString text;
     Clock& clock = Clock::instance();
     qint64 frameAt = clock.nowMs();
-    while (!file.atEnd() && text.size() <= HelpTextLimit) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n')) line.chop(1);
-        if (line.endsWith('\r')) line.chop(1);
-        text += files::fromCp1252(line) + QStringLiteral("\r\n");
+    const QString text = readHelpText(file, [&] {
         if (clock.nowMs() - frameAt >= BookFrameMs) {
             help->BookAnim();
             frameAt = clock.nowMs();
         }
-    }
+    });
 
     help->setCaption(caption);
     help->setBookVisible(false);

@@ -4,8 +4,10 @@
 // table-making grid, the red marking of values that differ from the settings, text selection, the VB
 // array tests and the help-text viewer. Controls are addressed by name on the window passed in.
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "driverlink/windowadapter.h"
 #include "model/radtable.h"
@@ -56,5 +58,11 @@ inline bool IsEmptyArray(const QStringList& words) { return words.isEmpty(); }
 // "Tarvo Aerix <title> Help ". A missing file is told ("Help file  '<name>.HLP'  not found") and the
 // window hidden. While the file is read, the book picture changes every 0.5 s on the clock.
 void ShowHelp(const QString& fileName, const QString& title);
+
+// The help text of a help file: its Windows-1252 lines, each ended by CR LF, until the text passes
+// HelpTextLimit characters (the line that passes it is the last, cut at the limit). `afterLine` runs
+// after each line (the book's animation).
+constexpr int HelpTextLimit = 32000;
+QString readHelpText(QIODevice& in, const std::function<void()>& afterLine = {});
 
 }  // namespace tarvo::instrdialogs

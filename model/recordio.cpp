@@ -12,7 +12,8 @@ ReadStatus readRecordBytes(const QString& path, int size, QByteArray* bytes, fil
         if (err) *err = files::makeFileError(files::ErrFileNotFound);
         return ReadStatus::Missing;
     }
-    const std::optional<QByteArray> data = files::readFileWhole(resolved, err);
+    // The record and one byte more: enough to tell a longer file, whatever its size.
+    const std::optional<QByteArray> data = files::readFileStart(resolved, qint64(size) + 1, err);
     if (!data) return ReadStatus::Unreadable;
     if (data->size() < size) {
         if (err) *err = files::makeFileError(files::ErrDeviceIO);

@@ -1,5 +1,7 @@
 #include "model/tracefile.h"
 
+#include <cmath>
+
 #include "platform/files/textcodec.h"
 
 #include <QtEndian>
@@ -251,6 +253,10 @@ QByteArray sweepBytes(const RunTrace& t) {
     return s.out;
 }
 
+bool validChartRange(float startFreq, float stopFreq) {
+    return std::isfinite(startFreq) && std::isfinite(stopFreq) && startFreq > 0 && stopFreq > 0;
+}
+
 bool parseSweep(const QByteArray& bytes, RunTrace& out, QString* error) {
     ByteSource s(bytes);
     RunTrace t;
@@ -265,6 +271,9 @@ bool parseSweep(const QByteArray& bytes, RunTrace& out, QString* error) {
     const qint32 events = s.i32();
     for (qint16* flag : {&h.TraceHasLevel, &h.TraceHasForward, &h.TraceHasReverse, &h.TraceHasMonitor}) *flag = s.i16();
     if (!s.ok()) return fail(error, QStringLiteral("the file is too short for a sweep header"));
+    // The chart is drawn over this range (on the logarithmic chart, decade by decade).
+    if (!validChartRange(h.StartFreq, h.StopFreq))
+        return fail(error, QStringLiteral("the chart's frequency range of the file is not valid"));
     if (limits < 0 || points < 0 || events < 0)
         return fail(error, QStringLiteral("the file's record counts are not valid"));
     // Limits and points have fixed sizes, each event at least its fixed part.

@@ -106,9 +106,13 @@ constexpr int SweepEventFixedSize = 64;
 // The sweep file's bytes.
 QByteArray sweepBytes(const RunTrace& t);
 
+// True when the chart can be drawn from `startFreq` to `stopFreq` MHz: both finite and above 0.
+bool validChartRange(float startFreq, float stopFreq);
+
 // Parses sweep-file bytes into `out`. False with a reason in `error` when the
 // bytes are shorter than the counts announce, a count or length is negative,
-// or the header is cut off. Bytes beyond the counted records are ignored.
+// the header is cut off, or its chart range is not valid (validChartRange).
+// Bytes beyond the counted records are ignored.
 bool parseSweep(const QByteArray& bytes, RunTrace& out, QString* error = nullptr);
 
 // Writes the trace as a sweep file, whole.

@@ -119,7 +119,7 @@ public:
             else if (c == '\r' || c == '\n')
                 continue;
             else
-                text(QString(QChar(char16_t(quint8(c)))), QByteArray(1, c));
+                text(QString(files::charFromCp1252(quint8(c))), QByteArray(1, c));  // a raw byte is Windows-1252
         }
         flush();
     }

@@ -15,7 +15,6 @@
 //   shell/appwindows.h       the window makers                           registers its reset
 //   dialogs/dialogstate.h    the open set-up dialogs (multi-scan, limit  registers its reset (deletes them)
 //                            editor, closed-loop start level)
-//   conducted/run/condrun.h  condRun(): the conducted run's scan row     registers its reset
 //
 // The layers above the store register the reset of their singletons the first time the singleton is
 // used, so a singleton never touched needs no reset. Platform wiring that a test installs itself (the

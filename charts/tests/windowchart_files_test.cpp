@@ -13,6 +13,8 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
+#include <cstring>
 
 using namespace tarvo;
 using namespace tarvo::charts;
@@ -249,6 +251,48 @@ TEST_F(charts_SweepFiles, ATruncatedFileKeepsTheTraceTheChartAndTheFileInUse) {
     EXPECT_EQ(store().SweepFilePath, good);
     EXPECT_EQ(lin()->image(), chartBefore);
     EXPECT_TRUE(control("pctLinMarker", 0)->visible());
+}
+
+// Outside bytes on the logarithmic chart: a chart range that is no finite positive number of MHz is
+// refused with its reason (a NaN start used to size the decade lists by a negative count), and a level
+// span of 1e-30 draws with every line pinned off the picture instead of an overflowing position.
+TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
+    open(App::Conducted);
+    selectChart(true);
+    recordRun(1, UnitDbm);
+    const model::RunTrace before = model::theTrace();
+    const QImage chartBefore = log()->image();
+    auto sweepFile = [&](const QString& name, float start, float stop, float levelSpan) {
+        QByteArray bytes(130, '\0');
+        for (const auto& [offset, value] : {std::pair{6, start}, std::pair{10, stop}, std::pair{42, levelSpan}})
+            std::memcpy(bytes.data() + offset, &value, 4);  // little-endian, as on disk
+        const QString path = sweepPath(programFolder(), name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float stop : {1.0f, 50.0f}) {
+        dialogs.clearRecords();
+        dialogs.queueFile(sweepFile("nan.Swc", nan, stop, 0));
+        click("mnuLoadSweep");
+        ASSERT_EQ(dialogs.count("MsgBox"), 1) << stop;
+        EXPECT_TRUE(dialogs.last().text.endsWith("the chart's frequency range of the file is not valid")) << stop;
+        EXPECT_EQ(model::theTrace(), before);
+        EXPECT_TRUE(store().SweepFilePath.isEmpty());
+        EXPECT_EQ(log()->image(), chartBefore);
+    }
+    dialogs.clearRecords();
+    dialogs.queueFile(sweepFile("span.Swc", 80, 400, 1e-30f));
+    click("mnuLoadSweep");
+    EXPECT_EQ(dialogs.count("MsgBox"), 0);
+    EXPECT_EQ(model::theTrace().Header.LevelSpan, 1e-30f);
+    for (int i = 0; i < 2; ++i) {
+        const QRect r = w().line("lnReference", i)->widget()->geometry();
+        EXPECT_LE(std::abs(r.top()), PixelLimit + 10) << i;
+        EXPECT_LE(std::abs(r.bottom()), PixelLimit + 10) << i;
+    }
 }
 
 TEST_F(charts_SweepFiles, NoNameMessagesAndTheSilentCancelAfterAColourPick) {

@@ -3,7 +3,6 @@
 // closed-loop test writes back into its table.
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
@@ -32,7 +31,7 @@ void setTextOf(Form& w, const char* box, const QString& text) {
 
 // ---- the name of the table to make -----------------------------------------------------------------------
 
-void ConductedRun::makeFileClick() {
+QString ConductedRun::askTableFileName(const QString& proposed) {
     CommonDialog& d = w_.commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
     d.Filter = QStringLiteral("Table Files (*.Fct)|*.Fct");
@@ -40,8 +39,12 @@ void ConductedRun::makeFileClick() {
     d.DialogTitle = QStringLiteral("Save FILE TABLE as");
     d.Flags = 8194;
     d.DefaultExt = QStringLiteral("Fct");
-    d.FileName = textOf(w_, "tbMakeFile") + QStringLiteral(".Fct");
-    const QString name = d.ShowSave() ? model::StripExtension(d.FileTitle) : QString();
+    d.FileName = proposed;
+    return d.ShowSave() ? model::StripExtension(d.FileTitle) : QString();
+}
+
+void ConductedRun::makeFileClick() {
+    const QString name = askTableFileName(textOf(w_, "tbMakeFile") + QStringLiteral(".Fct"));
     if (name.trimmed().isEmpty()) {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
         return;
@@ -109,9 +112,9 @@ void ConductedRun::CondPrepareCalibration() {
     s.CWOn = 0;
     if (auto* cw = w_.find(QStringLiteral("cmdCW"))) cw->setEnabled(false);
     // the sweep runs unmodulated; the modulation set comes back at the end of the run
-    condRun().HeldModIndex = s.ModIndex;
+    state_.HeldModIndex = s.ModIndex;
     s.ModIndex = 0;
-    CondShowScanParameters(w_);
+    CondShowScanParameters(w_, state_.CondScanRow);
     // the START path starts the sweep when the focus reaches cmdExec; when it does not move there (it is
     // there already), the START runs here, exactly once all the same
     if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setFocus();
@@ -145,12 +148,7 @@ void ConductedRun::abortCalibration() {
     }
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w_.find(QLatin1String(name))) c->setBackColor(vbWindowBackground);
-    ShowFreqSpin(false);
-    ShowLevelSpin(false);
-    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
-        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
-    windows::ShowRFState(w_);
-    windows::ShowModState(w_);
+    disableManualControls();
     if (g.TestMethod == 4) makeAbortedTable();
     CondEndRun();
 }

@@ -2,32 +2,24 @@
 // The routines of the conducted run that its window calls as well: the scan-parameter panel and
 // the multi-scan mode switch, the table name and table information, the start checks of the chosen
 // instruments, the read-out frames, the step count, the default name of the table to make and the
-// exit question. They work on the conducted window's controls by name and on the store.
+// exit question. They work on the conducted window's controls by name and on the store, so the run
+// and the window share one copy of each.
+#include "model/instruments.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
 
 namespace tarvo::conducted {
 
-// What the conducted run keeps between its steps and the window's panels read.
-struct CondRunState {
-    qint16 CondScanRow = 0;  // multi-scan rows loaded so far by a run (0: none)
-    float MultiScanMinStart = 0;
-    float MultiScanMaxStop = 0;
-    qint16 BreakIndex = 0;     // the next break point of a run (0..5)
-    qint16 HeldModIndex = -1;  // the modulation a calibration put aside (-1: none)
-};
-CondRunState& condRun();
-
 // ---- the settings panel ------------------------------------------------------------------------------
 // Refreshes the start, stop, step, dwell, level, tolerance, depth and CW boxes, the multi-scan header
 // and the break lines from CondSettings; sets the dwell and levelling timers, keeps the power-meter
-// attenuation within 0..40 dB and sets PmAttFactor from it while chkPMAtt is ticked.
-void CondShowScanParameters(Form& w);
+// attenuation within 0..40 dB and sets PmAttFactor from it while chkPMAtt is ticked. `scanRow` is the
+// multi-scan row a run has loaded (the run's CondScanRow; 0 for none): the header counts it, and
+// without one the start and stop boxes show the span of the rows.
+void CondShowScanParameters(Form& w, int scanRow);
 // Enables the single-scan fields while multi-scan is off; disables and clears them (showing the
-// summary of the rows) while it is on.
-void CondApplyMultiscanMode(Form& w);
-// Lowest start and highest stop over the multi-scan rows in use, into condRun().
-void MultiScanSpan();
+// summary of the rows) while it is on; then the scan panel as above.
+void CondApplyMultiscanMode(Form& w, int scanRow);
 // The summary of the multi-scan rows in the set-up fields.
 void CondShowSettings(Form& w);
 
@@ -41,6 +33,9 @@ bool CondShowTableData(Form& w, const model::CondTable& table, const QString& na
 void CondDeleteFileIfAny(const QString& path);
 
 // ---- start checks ------------------------------------------------------------------------------------
+// The chosen generator's and power meter's driver, name and bus into the settings the run links.
+void CondTakeGenerator(model::TestSettings& s, const model::Instrument& generator);
+void CondTakePowerMeter(model::TestSettings& s, const model::Instrument& meter);
 // False, after "Too many STEPs!", when the sweep needs more than the 1701 points of a table, counted
 // in the step unit the sweep uses.
 bool CondCheckStepCount();

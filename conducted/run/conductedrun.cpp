@@ -3,13 +3,14 @@
 #include "conducted/run/conductedrun.h"
 
 #include "charts/readoutframes.h"
+#include "charts/windowchart.h"
 #include "conducted/run/condrun.h"
-#include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
+#include "windows/breakpointrows.h"
 
 namespace tarvo::conducted {
 
@@ -28,7 +29,9 @@ const char* phaseName(RunPhase phase) {
     return "?";
 }
 
-ConductedRun::ConductedRun(WirixMainUi& w) : w_(w) {
+ConductedRun::ConductedRun(Form& window, CondWindowCalls& calls) : w_(window), calls_(calls) {}
+
+void ConductedRun::attach() {
     attachHandlers();
     registerMethods();
 }
@@ -88,6 +91,24 @@ void ConductedRun::SetUpTable() { conducted::SetUpTable(w_); }
 void ConductedRun::ShowFreqSpin(bool show) { windows::showFreqSpin(w_, show); }
 void ConductedRun::ShowLevelSpin(bool show) { windows::showLevelSpin(w_, show); }
 
+void ConductedRun::showChartForSweep() {
+    calls_.ShowMainPanel(1);
+    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
+        chart->SetGraphYScale();
+        chart->ChangeFrequency();
+    }
+    windows::ShowBreakPoints(w_, store().CondSettings);
+}
+
+void ConductedRun::disableManualControls() {
+    ShowFreqSpin(false);
+    ShowLevelSpin(false);
+    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
+        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
+    windows::ShowRFState(w_);
+    windows::ShowModState(w_);
+}
+
 // ---- run hooks -------------------------------------------------------------------------------------------
 
 bool ConductedRun::isRunOn() const {
@@ -101,7 +122,7 @@ bool ConductedRun::isTableLevelRun() const {
 
 void ConductedRun::unlockControls() { driverlink::LockFormControls(w_, true, store().KeepEnabledNames); }
 
-void ConductedRun::setDWell2StepEnabled(bool on) { w_.setDWell2StepEnabled(on); }
+void ConductedRun::setDWell2StepEnabled(bool on) { calls_.setDWell2StepEnabled(on); }
 
 void ConductedRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(w_, store().CondDisplay, shown); }
 
@@ -132,7 +153,8 @@ windows::PauseRules ConductedRun::pauseRules() {
     r.prepareEventLog = [this] { shell::LogUi()->InitLogginCond(&w_, QString()); };
     r.showEventLog = [] { shell::LogUi()->showForm(); };
     r.resumeAfterStates = [] {
-        if (isSet(store().SecondSweep)) driverlink::Condsetmodul(store().CondSettings.ModIndex);
+        // continueRun looks at the run's end right after this
+        if (isSet(store().SecondSweep)) (void)driverlink::Condsetmodul(store().CondSettings.ModIndex);
     };
     return r;
 }

@@ -1,7 +1,15 @@
 #pragma once
-// The conducted test and calibration run: a small class over the conducted window, its driver link
-// and the store. It attaches itself to the window's run controls and timers, and is the run the
-// window's driver link calls (RunHooks). One file per part of the run:
+// The conducted test and calibration run: the run side of the conducted main window. One
+// ConductedRun over the window's form (its controls and timers by name), the few window methods the
+// run calls (CondWindowCalls), its driver link and the store; it attaches its handlers to the run
+// controls and timers, registers the window's public run methods (EseguiScansione, setPause ...) and
+// is the run the window's driver link calls (RunHooks).
+//
+//   ConductedRun run_{*this, calls};  // in the window, after its table is built
+//   run_.attach();                    // the run buttons, timers and public methods
+//   link_.setRun(&run_);              // the driver link's hooks
+//
+// One file per part of the run:
 //
 //   start.cpp        START and Abort of cmdExec, the checks, the test-information hand-over, StartScan
 //   sweep.cpp        CondStartSweep, the dwell and step timers, break points, multi-scan rows, CondEndRun
@@ -14,16 +22,42 @@
 //
 // The run's phase is kept explicitly (phase()); every timer tick checks it and a tick that finds no
 // run for it switches itself off.
-#include "windows/runcontrols.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
+#include "windows/runcontrols.h"
 
 #include <QString>
 #include <QStringList>
 
+namespace tarvo {
+class Form;
+}
+
 namespace tarvo::conducted {
 
-class WirixMainUi;
+// What the run calls of the conducted window besides its controls.
+class CondWindowCalls {
+public:
+    virtual ~CondWindowCalls() = default;
+    // With a dialog: the operator picks a table (and the dialog goes on to the test information
+    // itself); without: the table the settings name. True when a table was loaded.
+    virtual bool loadTableFile(bool showDialog) = 0;
+    virtual void SaveDefaultSettings() = 0;  // settings and display settings as the default files
+    virtual void setDWell2StepEnabled(bool enable) = 0;  // the second sweep's dwell entry
+    virtual void ShowMainPanel(int panel) = 0;           // 0 the components, 1 the chart, 2 the set-up table
+    virtual void SetPosGridsTable(int layout) = 0;       // the layout of the set-up table grids
+    virtual void FillMakeTableGrid(double levelColumnWidth) = 0;  // the result grid from the table in use
+};
+
+// What the conducted run keeps between its steps and the window reads.
+struct CondRunState {
+    // A conducted test has passed its start checks and not yet ended.
+    bool CondTestRunning = false;
+    qint16 CondScanRow = 0;    // multi-scan rows loaded so far by a run (0: none)
+    qint16 BreakIndex = 0;     // the next break point of a run (0..5)
+    qint16 HeldModIndex = -1;  // the modulation a calibration put aside (-1: none)
+    float CurrentDivisor = 1.0f;  // divisor of the current axis's full scale, into the trace's header
+};
 
 enum class RunPhase {
     Idle,         // no run; the window is the operator's
@@ -40,12 +74,16 @@ const char* phaseName(RunPhase phase);
 
 class ConductedRun final : public driverlink::RunHooks {
 public:
-    explicit ConductedRun(WirixMainUi& w);
+    ConductedRun(Form& window, CondWindowCalls& calls);
     ConductedRun(const ConductedRun&) = delete;
     ConductedRun& operator=(const ConductedRun&) = delete;
 
+    // Attaches the handlers of the run controls and timers and registers the public methods by name.
+    void attach();
     RunPhase phase() const { return phase_; }
-    WirixMainUi& window() const { return w_; }
+    Form& window() const { return w_; }
+    CondRunState& state() { return state_; }
+    const CondRunState& state() const { return state_; }
 
     // ---- the window's public methods of the run -----------------------------------------------------
     void EseguiScansione();
@@ -126,6 +164,15 @@ public:
 private:
     void attachHandlers();
     void registerMethods();
+    // The chart in view for a sweep: its level scale, its frequency axis and the break points.
+    void showChartForSweep();
+    // Spin buttons, RF, MOD and Measure out of the operator's hands while the run owns the generator.
+    void disableManualControls();
+    // The number a read-out label shows, its unit taken off (0 for a missing label).
+    float captionNumber(const QString& label, const QString& unit) const;
+    // The "Save FILE TABLE as" dialog on the calibrations folder; the name chosen, without its
+    // extension, or "" when the operator cancelled.
+    QString askTableFileName(const QString& proposed);
     windows::PauseRules pauseRules();
     driverlink::DriverLink& link() const;
     void setPhase(RunPhase phase) { phase_ = phase; }
@@ -150,7 +197,9 @@ private:
     bool makeAbortedTable();
     void startCalibration();
 
-    WirixMainUi& w_;
+    Form& w_;
+    CondWindowCalls& calls_;
+    CondRunState state_;
     RunPhase phase_ = RunPhase::Idle;
     RunPhase pausedFrom_ = RunPhase::Idle;  // what a continue goes back to (a CW run stays on its frequency)
     bool ending_ = false;

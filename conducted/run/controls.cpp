@@ -1,7 +1,8 @@
 // The operator's controls of a conducted run: the pause request and the immediate pause, the Measure
 // button, RF and MOD, and the manual frequency and level steps of a paused run.
+#include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "conducted/window/wirixmainui.h"
+#include "platform/forms/form.h"
 #include "driverlink/procedures.h"
 #include "model/runsteps.h"
 #include "store/store.h"
@@ -32,22 +33,12 @@ void ConductedRun::measuresClick() {
             MsgBox(QStringLiteral("Power Meter is not selected"), vbOKOnly, DefaultMsgTitle);
             return;
         }
-        const model::Instrument& meter = *set.SelPowerMeter;
-        s.CondPmDriver.set(meter.FileName);
-        s.CondPmName.set(meter.InstrName);
-        s.CondPmBusType.set(meter.BusType);
-        s.MeterComPort = meter.ComPNum;
-        s.CondPmBusAddr = meter.BusAddr;
+        CondTakePowerMeter(s, *set.SelPowerMeter);
         if (!set.SelGenerator) {
             MsgBox(QStringLiteral("Generator is not selected"), vbOKOnly, DefaultMsgTitle);
             return;
         }
-        const model::Instrument& gen = *set.SelGenerator;
-        s.GenDriver.set(gen.FileName);
-        s.GenName.set(gen.InstrName);
-        s.GenBusType.set(gen.BusType);
-        s.GenComPort = gen.ComPNum;
-        s.GenBusAddr = gen.BusAddr;
+        CondTakeGenerator(s, *set.SelGenerator);
         g.MeasureActive = kTrue;
     }
     driverlink::CondReadPowerMeter(false);
@@ -58,10 +49,11 @@ void ConductedRun::measuresClick() {
 
 void ConductedRun::rfClick() {
     const forms::CheckBox* rf = w_.check(QStringLiteral("cmdRF"));
+    // the operator's one command: nothing follows it, a failure is told and ends the run by itself
     if (rf && rf->value() == 1)
-        driverlink::CondRFON();
+        (void)driverlink::CondRFON();
     else
-        driverlink::CondRFOFF();
+        (void)driverlink::CondRFOFF();
 }
 
 void ConductedRun::modClick() {
@@ -69,10 +61,10 @@ void ConductedRun::modClick() {
     if (!mod) return;
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        driverlink::CondMODON();
+        (void)driverlink::CondMODON();  // the operator's one command: nothing follows it
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        driverlink::CondMODOFF();
+        (void)driverlink::CondMODOFF();  // the operator's one command: nothing follows it
     }
 }
 
@@ -82,14 +74,14 @@ void ConductedRun::freqSpin(int direction) {
     const model::TestSettings& s = g.CondSettings;
     g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq,
                                            s.StartFreq, s.StopFreq);
-    driverlink::CondSetFreq(g.CurFreq, false);
+    (void)driverlink::CondSetFreq(g.CurFreq, false);  // the operator's one step: nothing follows it
 }
 
 void ConductedRun::levelSpin(int direction) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
-    driverlink::CondSetLevel(g.CurLevel);
+    (void)driverlink::CondSetLevel(g.CurLevel);  // the operator's one step: nothing follows it
 }
 
 }  // namespace tarvo::conducted

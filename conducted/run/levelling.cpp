@@ -8,9 +8,6 @@
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "conducted/window/condchart.h"
-#include "conducted/window/parts.h"
-#include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
@@ -34,14 +31,6 @@ void setBack(Form& w, const char* name, qint64 colour) {
 void monitorColour(Form& w, qint64 colour) {
     setBack(w, "lbMonitorMeas", colour);
     setBack(w, "tbMakeMonitor", colour);
-}
-
-float captionNumber(Form& w, const QString& name, const QString& unit) {
-    const forms::Control* c = w.find(name);
-    if (!c) return 0;
-    QString text = c->caption();
-    text.remove(unit);
-    return float(vb::Val(model::FixDecimal(text)));
 }
 
 }  // namespace
@@ -233,12 +222,12 @@ void ConductedRun::UpdateReadouts() {
     if (g.CalMeterKind >= 1) {
         driverlink::CondReadPowerMeter(false);
         if (runEndedSince(endings)) return;
-        fwd = fwdLine = captionNumber(w_, QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
-        if (g.CalMeterKind == 2) rev = revLine = captionNumber(w_, QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+        fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
+        if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
     }
     const float value = static_cast<float>(double(v) / double(k));
-    const float freq = captionNumber(w_, QStringLiteral("lbCurrFreq"), QStringLiteral(" MHz"));
-    const float level = captionNumber(w_, QStringLiteral("lbCurrLevel"), QStringLiteral(" dBm"));
+    const float freq = captionNumber(QStringLiteral("lbCurrFreq"), QStringLiteral(" MHz"));
+    const float level = captionNumber(QStringLiteral("lbCurrLevel"), QStringLiteral(" dBm"));
     charts::PlotPointAN(w_, freq, level, value, g.CalMeterKind, fwd, rev);
     model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, value);
     // the value is in the unit of the current range: so is the unit of the line
@@ -257,16 +246,7 @@ void ConductedRun::AskSecondSweep() {
         source.remove(QChar(0));
         s.TableName.set(source);
         source = source.trimmed();
-        CommonDialog& d = w_.commonDialog();
-        d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
-        d.Filter = QStringLiteral("Table Files (*.Fct)|*.Fct");
-        d.FilterIndex = 1;
-        d.DialogTitle = QStringLiteral("Save FILE TABLE as");
-        d.Flags = 8194;
-        d.DefaultExt = QStringLiteral("Fct");
-        d.FileName = QString();
-        QString name;
-        if (d.ShowSave()) name = model::StripExtension(d.FileTitle).trimmed();
+        QString name = askTableFileName(QString()).trimmed();
         // a cancelled dialog, or a name that cannot be a table file's, saves it beside its source
         const QString modified = source + QStringLiteral("_Modified");
         bool recovery = name.isEmpty() || !model::isSafeFileStem(name);
@@ -290,10 +270,7 @@ void ConductedRun::AskSecondSweep() {
     }
     g.SecondSweep = kTrue;
     g.TestStartTime = g.TestStartTimeSaved;
-    w_.panels().show(false, false, true);
-    w_.chart().SetGraphYScale();
-    w_.chart().ChangeFrequency();
-    w_.ShowBreakPoints();
+    showChartForSweep();
     InitRunControlsList();
     model::ResetTrace(model::theTrace());
     charts::HideMarkers(w_);

@@ -1,8 +1,8 @@
-// The point of a finished test step (chart, stored trace, text line of readings) and the set-up
-// frames a running sweep disables.
+// The point of a finished test step (chart, stored trace, text line of readings), the set-up frames a
+// running sweep disables and the numbers the read-out labels show.
 #include "charts/graphlib.h"
 #include "conducted/run/conductedrun.h"
-#include "conducted/window/wirixmainui.h"
+#include "platform/forms/form.h"
 #include "driverlink/procedures.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
@@ -11,17 +11,13 @@
 
 namespace tarvo::conducted {
 
-namespace {
-
-float dbmCaption(Form& w, const char* label) {
-    const forms::Control* c = w.find(QLatin1String(label));
+float ConductedRun::captionNumber(const QString& label, const QString& unit) const {
+    const forms::Control* c = w_.find(label);
     if (!c) return 0;
     QString text = c->caption();
-    text.remove(QStringLiteral(" dBm"));
+    text.remove(unit);
     return float(vb::Val(model::FixDecimal(text)));
 }
-
-}  // namespace
 
 void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
     GlobalStore& g = store();
@@ -31,9 +27,9 @@ void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
         const int endings = link().runEndings();
         driverlink::CondReadPowerMeter(false);
         if (runEndedSince(endings)) return;
-        fwd = fwdLine = dbmCaption(w_, "lbFwdMeas");
+        fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
     }
-    if (g.CalMeterKind == 2) rev = revLine = dbmCaption(w_, "lbRevMeas");
+    if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
     const bool plain = !isSet(g.MakingTable) && !isSet(g.CurrentProbeRun);
     if (plain || isSet(g.FirstSweepDone)) charts::PlotPointN(w_, freq, level, g.CalMeterKind, fwd, rev);
     if (plain) {

@@ -3,7 +3,7 @@
 // by 3.1 to 7.1 dB. Every point's figures are appended to "\Temp\CondVx Saturation Test.txt".
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "conducted/window/wirixmainui.h"
+#include "platform/forms/form.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"
@@ -66,12 +66,15 @@ bool ConductedRun::CondSaturationTest() {
 
     float f = v.StartFreq;
     bool passed = true;
-    driverlink::CondSetFreq(f, true);
-    driverlink::CondSetLevel(float(points[0]) / 10.0f);
-    Wait(10);
-    driverlink::CondReadPowerMeter(true);
-    driverlink::CondRFON();
-    if (failedLink()) g.SatTestRunning = kFalse;
+    // the first point, then RF on: a failure on the way ends the test there, RF never on after it
+    bool started = driverlink::CondSetFreq(f, true) == driverlink::Outcome::Done &&
+                   driverlink::CondSetLevel(float(points[0]) / 10.0f) == driverlink::Outcome::Done;
+    if (started) {
+        Wait(10);
+        driverlink::CondReadPowerMeter(true);
+        started = !failedLink() && driverlink::CondRFON() == driverlink::Outcome::Done;
+    }
+    if (!started) g.SatTestRunning = kFalse;
     for (int i = 0; isSet(g.SatTestRunning) && i < model::TablePoints; ++i) {
         DoEventsOnce();
         if (shell::ProgressWindow* open = shell::openWaitingUi()) {
@@ -92,7 +95,8 @@ bool ConductedRun::CondSaturationTest() {
         if (!(tested < v.StopFreq)) break;
     }
     shell::closeWaitingUi();
-    driverlink::CondRFOFF();
+    // RF off at the end of the test whatever came before: a failure here is told and changes nothing after
+    (void)driverlink::CondRFOFF();
     model::AppendToFile(path, QStringLiteral("\r\n"), false);
     if (failedLink()) passed = false;
     if (passed) {
@@ -113,8 +117,8 @@ bool ConductedRun::CondSaturationPoint(float freq, float level) {
     GlobalStore& g = store();
     const int endings = link().runEndings();
     SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
-    driverlink::CondSetFreq(freq, true);
-    driverlink::CondSetLevel(level);
+    if (driverlink::CondSetFreq(freq, true) == driverlink::Outcome::RunEnded) return false;
+    if (driverlink::CondSetLevel(level) == driverlink::Outcome::RunEnded) return false;
     const float pt = driverlink::CondReadPowerMeter(true);
     if (link().runEndings() != endings) return false;
     const float higher = static_cast<float>(double(level) + 5.1);
@@ -125,7 +129,7 @@ bool ConductedRun::CondSaturationPoint(float freq, float level) {
         model::AppendToFile(resultsPath(), pointLine(f, none, number(pt), none), false);
         return false;
     }
-    driverlink::CondSetLevel(higher);
+    if (driverlink::CondSetLevel(higher) == driverlink::Outcome::RunEnded) return false;
     const float pc = driverlink::CondReadPowerMeter(true);
     if (link().runEndings() != endings) return false;
     const float d = static_cast<float>(double(pc) - double(pt));

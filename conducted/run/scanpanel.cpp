@@ -7,7 +7,6 @@
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
-#include "store/processstate.h"
 #include "store/store.h"
 
 #include <QFileInfo>
@@ -17,15 +16,6 @@ namespace tarvo::conducted {
 
 using windows::masked;
 using windows::plain;
-
-CondRunState& condRun() {
-    static CondRunState* state = [] {
-        static CondRunState s;
-        registerStateReset(QStringLiteral("conducted run"), [] { s = CondRunState{}; });
-        return &s;
-    }();
-    return *state;
-}
 
 namespace {
 
@@ -42,24 +32,27 @@ bool captionHoldsStart(Form& w) {
     return exec && exec->caption().toUpper().contains(QLatin1String("START"));
 }
 
-}  // namespace
-
-void MultiScanSpan() {
-    const model::TestSettings& s = store().CondSettings;
-    const int rows = s.msRowCountClamped();
+// Lowest start and highest stop over the multi-scan rows in use (a row with a negative start and a CW
+// row aside); both 0 without such a row.
+struct Span {
     float lowest = 0, highest = 0;
+};
+Span multiScanSpan(const model::TestSettings& s) {
+    const int rows = s.msRowCountClamped();
+    Span span;
     bool any = false;
     for (int i = 0; i < rows; ++i) {
         if (s.MsCWOn[i] || s.MsStartFreq[i] < 0) continue;
-        lowest = any ? std::min(lowest, s.MsStartFreq[i]) : s.MsStartFreq[i];
-        highest = any ? std::max(highest, s.MsStopFreq[i]) : s.MsStopFreq[i];
+        span.lowest = any ? std::min(span.lowest, s.MsStartFreq[i]) : s.MsStartFreq[i];
+        span.highest = any ? std::max(span.highest, s.MsStopFreq[i]) : s.MsStopFreq[i];
         any = true;
     }
-    condRun().MultiScanMinStart = lowest;
-    condRun().MultiScanMaxStop = highest;
+    return span;
 }
 
-void CondShowScanParameters(Form& w) {
+}  // namespace
+
+void CondShowScanParameters(Form& w, int scanRow) {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
     // 1. start and stop
@@ -78,14 +71,13 @@ void CondShowScanParameters(Form& w) {
         if (s.MultiScan) {
             header->setVisible(true);
             header->setCaption(QStringLiteral("Multiscan Parameters (") + plain(s.MsRowCount) + QStringLiteral(" )"));
-            if (condRun().CondScanRow != 0) {
-                header->setCaption(QStringLiteral("Multiscan Parameters ") + QStringLiteral(" (") +
-                                   plain(condRun().CondScanRow) + QStringLiteral(" of ") + plain(s.MsRowCount) +
-                                   QStringLiteral(")"));
+            if (scanRow != 0) {
+                header->setCaption(QStringLiteral("Multiscan Parameters ") + QStringLiteral(" (") + plain(scanRow) +
+                                   QStringLiteral(" of ") + plain(s.MsRowCount) + QStringLiteral(")"));
             } else {
-                MultiScanSpan();
-                setText(w, "tbFreqStart", masked(condRun().MultiScanMinStart, "###0.000"));
-                setText(w, "tbFreqStop", masked(condRun().MultiScanMaxStop, "###0.000"));
+                const Span span = multiScanSpan(s);
+                setText(w, "tbFreqStart", masked(span.lowest, "###0.000"));
+                setText(w, "tbFreqStop", masked(span.highest, "###0.000"));
             }
         } else {
             header->setVisible(false);
@@ -171,7 +163,7 @@ void CondShowSettings(Form& w) {
     if (auto* limit = w.combo("cbLimit")) limit->setText(m.Level);
 }
 
-void CondApplyMultiscanMode(Form& w) {
+void CondApplyMultiscanMode(Form& w, int scanRow) {
     const bool single = store().CondSettings.MultiScan == 0;
     for (int i = 0; i <= 3; ++i)
         if (auto* frame = w.frame("frSettingsMeasure", i)) frame->setVisible(single);
@@ -185,7 +177,7 @@ void CondApplyMultiscanMode(Form& w) {
         if (auto* limit = w.combo("cbLimit")) limit->setText(QString());
         CondShowSettings(w);
     }
-    CondShowScanParameters(w);
+    CondShowScanParameters(w, scanRow);
 }
 
 void CondShowTableName(Form& w) {

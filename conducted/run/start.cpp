@@ -5,9 +5,6 @@
 #include "charts/windowchart.h"
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "conducted/window/condchart.h"
-#include "conducted/window/parts.h"
-#include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "driverlink/windowadapter.h"
@@ -79,8 +76,8 @@ void ConductedRun::abortTest() {
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     setPause();
-    driverlink::CondRFOFF();
-    if (phase_ == RunPhase::Idle) return;  // the generator failed: the run has ended already
+    // the generator failed: the run has ended already
+    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded || phase_ == RunPhase::Idle) return;
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (phase_ == RunPhase::Idle) return;
@@ -89,7 +86,7 @@ void ConductedRun::abortTest() {
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
-    driverlink::CondRFON();
+    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;  // the run has ended: nothing to go back to
     g.AbortRequest = kFalse;
     setPause();
     ShowFreqSpin(false);
@@ -135,10 +132,7 @@ void ConductedRun::startTest() {
         }
     }
     // 3. the chart in view
-    w_.panels().show(false, false, true);
-    w_.chart().SetGraphYScale();
-    w_.chart().ChangeFrequency();
-    w_.ShowBreakPoints();
+    showChartForSweep();
     // 4. the limit: one segment per multi-scan row of a closed-loop test, else the test level
     if (g.TestMethod == 1 && s.MultiScan) {
         const bool log = w_.option(QStringLiteral("optLog")) && w_.option(QStringLiteral("optLog"))->value();
@@ -150,18 +144,13 @@ void ConductedRun::startTest() {
             else
                 charts::DrawALimitLin(w_, s.MsStartFreq[k], current, s.MsStopFreq[k], current, false);
         }
-    } else {
-        w_.chart().SetLimitOnGraph();
+    } else if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
+        chart->SetLimitOnGraph();
     }
     // 5. - 7.
     InitRunControlsList();
-    w_.SaveDefaultSettings();
-    ShowFreqSpin(false);
-    ShowLevelSpin(false);
-    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
-        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
-    windows::ShowRFState(w_);
-    windows::ShowModState(w_);
+    calls_.SaveDefaultSettings();
+    disableManualControls();
     charts::HideLinMarkers(w_);
     charts::HideLogMarkers(w_);
     // 8.
@@ -174,14 +163,14 @@ void ConductedRun::startTest() {
     // 10. - 12.
     if (!CheckInstrumentsSelected(w_, g.TestMethod)) return endEarly();
     if (!CheckInstrumentsRange()) return endEarly();
-    w_.state().CondTestRunning = true;
+    state_.CondTestRunning = true;
     // 13. the level table
     const bool tableNeeded = s.StandardMode != 0 && s.MultiScan == 0;
     const QString tableName = s.TableName.trimmed();
     if (tableNeeded && (tableName.isEmpty() || tableName.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
                DefaultMsgTitle);
-        w_.loadTableFile(true);  // goes on to the test-information dialog itself
+        calls_.loadTableFile(true);  // goes on to the test-information dialog itself
         return;
     }
     if (!s.MultiScan) {
@@ -189,10 +178,10 @@ void ConductedRun::startTest() {
                                       QStringLiteral("\", would you like to change it?"),
                                   vbYesNo, DefaultMsgTitle);
         if (answer == vbYes) {
-            w_.loadTableFile(true);
+            calls_.loadTableFile(true);
             return;
         }
-        if (!w_.loadTableFile(false)) return endEarly();
+        if (!calls_.loadTableFile(false)) return endEarly();
     }
     // 14.
     shell::InfoDialog* info = shell::InfoUi();
@@ -220,22 +209,14 @@ bool ConductedRun::CheckInstrumentsRange() {
     };
     if (const model::InstrumentPtr& gen = set.SelGenerator) {
         if (!rangeQuestion(*gen)) return false;
-        s.GenDriver.set(gen->FileName);
-        s.GenName.set(gen->InstrName);
-        s.GenBusType.set(gen->BusType);
-        s.GenComPort = gen->ComPNum;
-        s.GenBusAddr = gen->BusAddr;
+        CondTakeGenerator(s, *gen);
         test(gen);
     }
     // A chosen power meter is read by every run (the forward and reverse read-outs of a test from the
     // table too): its driver is the one the run links, and it is tested like the generator's.
     if (const model::InstrumentPtr& meter = set.SelPowerMeter) {
         if (!rangeQuestion(*meter)) return false;
-        s.CondPmDriver.set(meter->FileName);
-        s.CondPmName.set(meter->InstrName);
-        s.CondPmBusType.set(meter->BusType);
-        s.MeterComPort = meter->ComPNum;
-        s.CondPmBusAddr = meter->BusAddr;
+        CondTakePowerMeter(s, *meter);
         test(meter);
     }
     if (!errors.isEmpty()) {
@@ -258,11 +239,11 @@ void ConductedRun::AbilitaControlliAttuali() {
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
     if (g.TestMethod == 0 || g.TestMethod == 4) {
         if (auto* limits = w_.find(QStringLiteral("cmdLimitsSetup"))) limits->setEnabled(false);
-        w_.setDWell2StepEnabled(false);
+        calls_.setDWell2StepEnabled(false);
     }
     // the dialog was cancelled: no test was started
     g.CurrentProbeRun = kFalse;
-    w_.state().CondTestRunning = false;
+    state_.CondTestRunning = false;
     phase_ = RunPhase::Idle;
 }
 
@@ -287,7 +268,7 @@ void ConductedRun::EseguiScansione() {
     g.TraceHasReverse = toFlag(visibleControl(w_, "lbRevMeas"));
     g.TraceHasMonitor = toFlag(visibleControl(w_, "lbMonitorMeas"));
     trace.Header.LevelLineLimits = kTrue;
-    trace.Header.AUnitFactor = w_.state().CurrentDivisor;
+    trace.Header.AUnitFactor = state_.CurrentDivisor;
     model::AddTraceLimit(trace, s.StartFreq, s.StopFreq, s.TestLevel, s.TestLevel);
     // 5. - 6.
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell));
@@ -333,7 +314,7 @@ void ConductedRun::StartScan() {
         g.MultiScanRunning = kTrue;
         CondSelectScanParams(0);
     }
-    condRun().BreakIndex = 0;
+    state_.BreakIndex = 0;
     CondStartSweep();
 }
 

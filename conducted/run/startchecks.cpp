@@ -13,6 +13,22 @@
 
 namespace tarvo::conducted {
 
+void CondTakeGenerator(model::TestSettings& s, const model::Instrument& generator) {
+    s.GenDriver.set(generator.FileName);
+    s.GenName.set(generator.InstrName);
+    s.GenBusType.set(generator.BusType);
+    s.GenComPort = generator.ComPNum;
+    s.GenBusAddr = generator.BusAddr;
+}
+
+void CondTakePowerMeter(model::TestSettings& s, const model::Instrument& meter) {
+    s.CondPmDriver.set(meter.FileName);
+    s.CondPmName.set(meter.InstrName);
+    s.CondPmBusType.set(meter.BusType);
+    s.MeterComPort = meter.ComPNum;
+    s.CondPmBusAddr = meter.BusAddr;
+}
+
 bool CondCheckStepCount() {
     const model::TestSettings& s = store().CondSettings;
     // The points are counted in the unit the sweep steps in: a MHz step on its linear grid, a percent

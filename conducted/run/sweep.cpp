@@ -6,9 +6,6 @@
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "conducted/window/condchart.h"
-#include "conducted/window/parts.h"
-#include "conducted/window/wirixmainui.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/formops.h"
@@ -54,14 +51,6 @@ void setCaption(Form& w, const QString& name, const QString& text) {
     if (forms::Control* c = w.find(name)) c->setCaption(text);
 }
 
-float captionNumber(Form& w, const QString& name, const QString& unit) {
-    const forms::Control* c = w.find(name);
-    if (!c) return 0;
-    QString text = c->caption();
-    text.remove(unit);
-    return float(vb::Val(model::FixDecimal(text)));
-}
-
 int msgBoxTitled(const QString& text, int style, const QString& title) {
     return MsgBox(text, style, title.isEmpty() ? DefaultMsgTitle : title);
 }
@@ -88,11 +77,11 @@ void ConductedRun::CondStartSweep() {
     // 1. the level table of the run, and the start on its grid
     if (!calibrating) {
         if (g.TestMethod == 0 || g.TestMethod == 2 || isSet(g.CurrentProbeRun)) {
-            w_.link().setWaitCursor(true);
+            w_.setCursor(Qt::WaitCursor);
             // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
             const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)
                                                      : model::CondFindMatchingTable(s, g.CondTableData);
-            w_.link().setWaitCursor(false);
+            w_.unsetCursor();
             if (!found) {
                 CondEndRun();
                 return;
@@ -112,7 +101,7 @@ void ConductedRun::CondStartSweep() {
         if (forms::Control* pause = w_.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
         setEnabled(w_, QStringLiteral("TimerLoggin"), true);
     }
-    CondShowScanParameters(w_);
+    CondShowScanParameters(w_, state_.CondScanRow);
     driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
     // 5. - 6. the first step's level and frequency
     if (calibrating) {
@@ -156,7 +145,7 @@ void ConductedRun::CondStartSweep() {
     // 8. modulation: off for a closed-loop first sweep
     setEnabled(w_, QStringLiteral("TimerDwell"), false);
     if (isSet(g.CurrentProbeRun)) {
-        if (!s.MultiScan || condRun().CondScanRow < 1)
+        if (!s.MultiScan || state_.CondScanRow < 1)
             MsgBox(QStringLiteral("Modulation OFF during this step."), vbInformation, DefaultMsgTitle);
         if (driverlink::CondMODOFF() == driverlink::Outcome::RunEnded) return;
         g.TableIndex =
@@ -261,8 +250,8 @@ void ConductedRun::continueTick() {
         if (g.CalMeterKind == 1 || g.CalMeterKind == 2) {
             driverlink::CondReadPowerMeter(false);
             if (runEndedSince(endings)) return;
-            first = captionNumber(w_, QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
-            if (g.CalMeterKind == 2) second = captionNumber(w_, QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+            first = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
+            if (g.CalMeterKind == 2) second = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
         }
         CondPlotMeasuredPoint(g.NextFreq, finished, first, second);
     } else if (isSet(g.CurrentProbeRun)) {
@@ -315,7 +304,7 @@ void ConductedRun::repeatStep() {
 void ConductedRun::breakPoint(bool calibrating) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
-    qint16& index = condRun().BreakIndex;
+    qint16& index = state_.BreakIndex;
     const float predicted = calibrating ? g.CurFreq : model::predictedPercentFreq(g.CurFreq, s.StepPercent);
     if (!model::breakPointReached(s, index, predicted)) return;
     const int endings = link().runEndings();
@@ -331,7 +320,8 @@ void ConductedRun::breakPoint(bool calibrating) {
         if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
     }
     ++index;
-    driverlink::CondRFON();
+    // the break point's last act: its callers look at the run's end right after it
+    (void)driverlink::CondRFON();
 }
 
 void ConductedRun::endOfSweep(bool currentProbeRun) {
@@ -342,9 +332,9 @@ void ConductedRun::endOfSweep(bool currentProbeRun) {
         return;
     }
     auto nextRow = [this, &g, &s] {
-        if (!s.MultiScan || condRun().CondScanRow >= model::scanRowsInUse(s)) return false;
+        if (!s.MultiScan || state_.CondScanRow >= model::scanRowsInUse(s)) return false;
         CondSelectScanParams(0);
-        if (condRun().CondScanRow != 0) {
+        if (state_.CondScanRow != 0) {
             model::AddTraceBreak(model::theTrace());
             charts::ClearTraces();
         }
@@ -369,9 +359,9 @@ void ConductedRun::endOfSweep(bool currentProbeRun) {
     shell::LogUi()->EndTestLog(&w_);
     msgBoxTitled(QStringLiteral("Test Finished"), vbInformation, g.RunMsgTitle);
     if (g.TestMethod == 1 || g.TestMethod == 3) {
-        w_.panels().show(false, true, false);
-        w_.SetPosGridsTable(0);
-        w_.FillMakeTableGrid(1500);
+        calls_.ShowMainPanel(2);
+        calls_.SetPosGridsTable(0);
+        calls_.FillMakeTableGrid(1500);
     }
 }
 
@@ -379,7 +369,7 @@ void ConductedRun::endOfSweep(bool currentProbeRun) {
 
 void ConductedRun::CondSelectScanParams(int mode) {
     model::TestSettings& s = store().CondSettings;
-    CondRunState& r = condRun();
+    CondRunState& r = state_;
     switch (model::scanRowModeOf(mode)) {
         case model::ScanRowMode::Save:
             r.CondScanRow = 0;
@@ -427,7 +417,8 @@ void ConductedRun::SetNextLevel(float level) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     if (level >= s.GenMinLevel && level <= s.GenMaxLevel) {
-        driverlink::CondSetLevel(level);
+        // the tick's last act: a failure has ended the run (its timers off), and the tick returns
+        (void)driverlink::CondSetLevel(level);
         return;
     }
     const int endings = link().runEndings();
@@ -469,12 +460,14 @@ void ConductedRun::CondEndRun() {
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
     if (g.TestMethod == 0 || g.TestMethod == 4) {
         setEnabled(w_, QStringLiteral("cmdLimitsSetup"), false);
-        w_.setDWell2StepEnabled(false);
+        calls_.setDWell2StepEnabled(false);
     }
     // 3. - 4.
     charts::ClearTraces();
-    driverlink::CondRFOFF();
-    driverlink::CondMODOFF();
+    // RF and modulation off in an end that ends anyway: a failure is told, and the end it starts finds
+    // this one under way
+    (void)driverlink::CondRFOFF();
+    (void)driverlink::CondMODOFF();
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         setEnabled(w_, QLatin1String(timer), false);
     // 5. - 7.
@@ -497,7 +490,7 @@ void ConductedRun::CondEndRun() {
     setEnabled(w_, QStringLiteral("cmdPause"), false);
     setEnabled(w_, QStringLiteral("cmdCW"), true);
     // 12. - 13.
-    CondShowScanParameters(w_);
+    CondShowScanParameters(w_, state_.CondScanRow);
     g.CurrentProbeRun = kFalse;
     setEnabled(w_, QStringLiteral("TimerLoggin"), false);
     g.MultiScanRunning = kFalse;
@@ -505,12 +498,12 @@ void ConductedRun::CondEndRun() {
     g.FirstSweepDone = kFalse;
     g.TestPaused = kFalse;
     g.PauseRequest = kFalse;
-    w_.state().CondTestRunning = false;
+    state_.CondTestRunning = false;
     // the modulation a calibration put aside comes back
-    if (condRun().HeldModIndex >= 0) {
-        g.CondSettings.ModIndex = condRun().HeldModIndex;
-        condRun().HeldModIndex = -1;
-        CondShowScanParameters(w_);
+    if (state_.HeldModIndex >= 0) {
+        g.CondSettings.ModIndex = state_.HeldModIndex;
+        state_.HeldModIndex = -1;
+        CondShowScanParameters(w_, state_.CondScanRow);
     }
     phase_ = RunPhase::Idle;
     ending_ = false;

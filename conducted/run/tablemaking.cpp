@@ -3,7 +3,7 @@
 // when the report cannot be written; a file that cannot be written is named to the operator.
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "conducted/window/wirixmainui.h"
+#include "platform/forms/form.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"
 #include "model/levelling.h"

@@ -18,7 +18,7 @@ TEST_F(CondWindowTest, LaterActivationsReadNothingAgain) {
     store().CondSettings.StartFreq = 42;
     model::Generators().Add("generator", "GEN1", "TarvoQ51", "USB", 0, 0, 1000, 0.1f, 10, -100, nullptr, "", "", "", "",
                             0, 0);
-    w.state().CondTestRunning = true;
+    w.run().state().CondTestRunning = true;
     Form other(QStringLiteral("MultiSForm"));
     other.showForm();
     other.activate();
@@ -27,7 +27,7 @@ TEST_F(CondWindowTest, LaterActivationsReadNothingAgain) {
     w.activate();
     EXPECT_TRUE(isSet(store().MainFormActive));
     EXPECT_EQ(store().ActiveModule, 1);
-    EXPECT_FALSE(w.state().CondTestRunning) << "no run is on";
+    EXPECT_FALSE(w.run().state().CondTestRunning) << "no run is on";
     EXPECT_EQ(store().CondSettings.StartFreq, 42.0f) << "settings not read again";
     EXPECT_EQ(model::Generators().Count(), 1) << "instrument list not read again";
     EXPECT_TRUE(w.state().FormReady) << "the option handlers keep writing the standard defaults";
@@ -51,12 +51,12 @@ TEST_F(CondWindowTest, AnActivationDuringARunKeepsItsFlag) {
     WirixMainUi& w = open();
     RunningRun run;
     w.link().setRun(&run);
-    w.state().CondTestRunning = true;
+    w.run().state().CondTestRunning = true;
     Form other(QStringLiteral("LogUi"));
     other.showForm();
     other.activate();
     w.activate();
-    EXPECT_TRUE(w.state().CondTestRunning) << "the event log came and went while the test runs";
+    EXPECT_TRUE(w.run().state().CondTestRunning) << "the event log came and went while the test runs";
     w.tabStrip("SSTMain")->setTab(0);
     EXPECT_NE(store().TestMethod, 4) << "the set-up table tab leaves the running test alone";
     w.link().setRun(&w.run());  // the window's own run again
@@ -134,13 +134,13 @@ TEST_F(CondWindowTest, MultiScanNeedsTwoRows) {
     showSettings(w);
     model::TestSettings& s = store().CondSettings;
     s.MsRowCount = 1;
-    CondShowScanParameters(w);
+    w.CondShowScanParameters();
     w.check("optMultiscan")->operatorClick();
     EXPECT_EQ(s.MultiScan, 0) << "one row is no multi-scan";
     s.MsRowCount = 2;
     s.MsStartFreq = {1, 10, -1, -1, -1, -1, -1, -1, -1};
     s.MsStopFreq = {50, 200, -1, -1, -1, -1, -1, -1, -1};
-    CondShowScanParameters(w);
+    w.CondShowScanParameters();
     w.check("optMultiscan")->setValue(0);
     w.check("optMultiscan")->operatorClick();
     EXPECT_NE(s.MultiScan, 0);

@@ -352,7 +352,7 @@ TEST_F(CondControls, MultiScanRowsSweepInOrderAndTheSingleSetupComesBack) {
     EXPECT_EQ(store().CondSettings.StartFreq, 0.15f);
     EXPECT_EQ(store().CondSettings.StopFreq, 230.0f);
     EXPECT_EQ(store().CondSettings.Dwell, 1000.0f);
-    EXPECT_EQ(condRun().CondScanRow, 0);
+    EXPECT_EQ(run().state().CondScanRow, 0);
 }
 
 TEST_F(CondControls, ADwellOfAMillionMillisecondsIsHeldWhole) {

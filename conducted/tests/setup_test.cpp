@@ -1,5 +1,6 @@
 // The set-up side of the conducted window: the three set-up drawings and their power meters, the
 // options and check boxes, the tab strips and panels, and the break points.
+#include "conducted/run/conductedrun.h"
 #include "conducted/tests/condtest.h"
 #include "conducted/window/parts.h"
 
@@ -182,11 +183,11 @@ TEST_F(CondWindowTest, TabsChooseThePanelAndTheTestMethod) {
     EXPECT_TRUE(shown(w, "pctGraph"));
     EXPECT_EQ(w.tabStrip("SSTConfig")->tab(), 2);
     // while a test runs the set-up table tab changes neither panel nor method
-    w.state().CondTestRunning = true;
+    w.run().state().CondTestRunning = true;
     w.tabStrip("SSTMain")->setTab(0);
     EXPECT_EQ(store().TestMethod, 0);
     EXPECT_TRUE(shown(w, "pctGraph"));
-    w.state().CondTestRunning = false;
+    w.run().state().CondTestRunning = false;
     // a click on the drawing brings up the component's grid
     struct Click {
         const char* control;

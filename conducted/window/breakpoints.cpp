@@ -1,5 +1,4 @@
 // The conducted break points: the shared rows on CondSettings, refreshing the scan panel.
-#include "conducted/run/condrun.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "windows/breakpointrows.h"
@@ -9,7 +8,7 @@ namespace tarvo::conducted {
 
 BreakPoints::BreakPoints(WirixMainUi& w) : w_(w) {
     windows::attachBreakPointRows(
-        w, []() -> model::TestSettings& { return store().CondSettings; }, [this] { CondShowScanParameters(w_); });
+        w, []() -> model::TestSettings& { return store().CondSettings; }, [this] { w_.CondShowScanParameters(); });
 }
 
 void BreakPoints::ShowBreakPoints() { windows::ShowBreakPoints(w_, store().CondSettings); }

@@ -1,5 +1,4 @@
 // The conducted settings boxes: one binding table, and the few boxes with rules of their own.
-#include "conducted/run/condrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
@@ -145,7 +144,7 @@ void Fields::startStop(bool start) {
     }
     w_.chart().SetGraphYScale();
     w_.chart().ChangeFrequency();
-    CondShowScanParameters(w_);
+    w_.CondShowScanParameters();
     w_.chart().SetLimitOnGraph();
 }
 

@@ -1,5 +1,6 @@
 // The conducted instrument, device and current-probe grids: choosing per role, the pop-up menus and the
 // two refill methods the property dialogs call back.
+#include "conducted/run/condrun.h"
 #include "conducted/window/gridfill.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
@@ -226,18 +227,10 @@ void InstrumentGrids::checkDevice() {
     model::InstrumentPtr chosen;
     if (kind == 0 && set.SelGenerator) {
         chosen = set.SelGenerator;
-        s.GenDriver.set(chosen->FileName);
-        s.GenName.set(chosen->InstrName);
-        s.GenBusType.set(chosen->BusType);
-        s.GenComPort = chosen->ComPNum;
-        s.GenBusAddr = chosen->BusAddr;
+        CondTakeGenerator(s, *chosen);
     } else if (kind == 1 && set.SelPowerMeter) {
         chosen = set.SelPowerMeter;
-        s.CondPmDriver.set(chosen->FileName);
-        s.CondPmName.set(chosen->InstrName);
-        s.CondPmBusType.set(chosen->BusType);
-        s.MeterComPort = chosen->ComPNum;
-        s.CondPmBusAddr = chosen->BusAddr;
+        CondTakePowerMeter(s, *chosen);
     }
     g.RunSettings = g.CondSettings;
     g.RunDisplay = g.CondDisplay;

@@ -1,4 +1,5 @@
 // Resize rules, tab strips, the three work panels and the clicks on the set-up drawing.
+#include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
@@ -82,7 +83,7 @@ void Panels::mainTabChanged(int tab) {
             g.TestMethod = 1;
         w_.SetTestType(g.TestMethod);
         if (auto* monitor = w_.label("lbMonitorMeas")) monitor->setBackColor(0xFFFFFF);
-    } else if (tab == 0 && !w_.state().CondTestRunning) {
+    } else if (tab == 0 && !w_.run().state().CondTestRunning) {
         g.TestMethod = 4;
         w_.SetTestType(4);
         show(true, false, false);

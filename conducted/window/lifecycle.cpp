@@ -1,5 +1,6 @@
 // How the conducted window comes to life and goes away.
 #include "conducted/run/condrun.h"
+#include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
@@ -86,7 +87,7 @@ void LifeCycle::load() {
     g.SettingsExt = QStringLiteral("TSC");
     g.TableExt = model::CondTableExt;
     st.TraceBreakPending = false;
-    st.CurrentDivisor = 1.0f;
+    w_.run().state().CurrentDivisor = 1.0f;
     // 3. a chosen voltage unit starts at 10 V
     if (g.CondDisplay.VmUnitSelected) {
         if (auto* level = w_.combo("cbLimit")) level->setText(QStringLiteral("10"));
@@ -136,7 +137,7 @@ void LifeCycle::load() {
 void LifeCycle::activate() {
     GlobalStore& g = store();
     // a run in progress keeps its flag: only an idle window forgets it
-    if (!w_.link().run().isRunOn()) w_.state().CondTestRunning = false;
+    if (!w_.link().run().isRunOn()) w_.run().state().CondTestRunning = false;
     g.ActiveModule = 1;
     g.MainFormActive = kTrue;
     if (w_.state().FormInitDone) return;
@@ -146,7 +147,7 @@ void LifeCycle::activate() {
 void LifeCycle::loadSettingsFile(const QString& path) {
     takeLoad(model::CondLoadTestSettings(condContext(), path));
     if (auto* multi = w_.check("optMultiscan")) multi->setValue(store().CondSettings.MultiScan ? 1 : 0);
-    CondApplyMultiscanMode(w_);
+    w_.CondApplyMultiscanMode();
 }
 
 void LifeCycle::firstActivation() {
@@ -164,7 +165,7 @@ void LifeCycle::firstActivation() {
         loadSettingsFile(defaultFile);
     } else {
         takeLoad(model::CondLoadDefaultSettings(condContext(), model::DefaultsFile::LoadIfPresent));
-        CondShowScanParameters(w_);
+        w_.CondShowScanParameters();
     }
     model::LoadInstrumentsFile(files::programPath(kInstrumentList));
     if (g.CondDisplay.MethodOption == 0) {

@@ -48,7 +48,7 @@ Options::Options(WirixMainUi& w) : w_(w) {
     w.onClick("cbModName", [this] {
         if (!isSet(store().MainFormActive)) return;
         settings().ModIndex = qint16(w_.combo("cbModName")->listIndex());
-        CondShowScanParameters(w_);
+        w_.CondShowScanParameters();
     });
     w.onClick("chkSatTest", [this] { store().CondDisplay.SatTest = qint16(checkValue(w_, "chkSatTest")); });
     w.onClick("chkStartDelay", [this] {
@@ -65,7 +65,7 @@ Options::Options(WirixMainUi& w) : w_(w) {
         enable(w_, "tbCW", on);
         enable(w_, "lbFreqU", on, 3);
         w_.runLostFocus("tbCW");
-        CondShowScanParameters(w_);
+        w_.CondShowScanParameters();
     });
     w.onClick("chkPMAtt", [this] { pmAttenuatorClick(); });
     w.onClick("optMultiscan", [this] {
@@ -75,7 +75,7 @@ Options::Options(WirixMainUi& w) : w_(w) {
             if (auto* header = w_.label("lbNewMultiscan")) header->setVisible(on);
             s.MultiScan = on ? -1 : 0;
         }
-        CondApplyMultiscanMode(w_);
+        w_.CondApplyMultiscanMode();
     });
     w.onClick("optEnvImp", [this](int index) {
         if (index != 0 && index != 1) return;
@@ -217,7 +217,7 @@ void Options::SetNormDefaults(int option) {
         s.Dwell = 1000;
         s.Positions = 1;
     }
-    CondShowScanParameters(w_);
+    w_.CondShowScanParameters();
     if (auto* list = w_.combo("cbModName")) list->setListIndex(settings().ModIndex);
 }
 

@@ -9,6 +9,25 @@
 
 namespace tarvo::conducted {
 
+namespace {
+
+// The window's methods the run calls.
+class WindowCalls final : public CondWindowCalls {
+public:
+    explicit WindowCalls(WirixMainUi& w) : w_(w) {}
+    bool loadTableFile(bool showDialog) override { return w_.loadTableFile(showDialog); }
+    void SaveDefaultSettings() override { w_.SaveDefaultSettings(); }
+    void setDWell2StepEnabled(bool enable) override { w_.setDWell2StepEnabled(enable); }
+    void ShowMainPanel(int panel) override { w_.ShowMainPanel(panel); }
+    void SetPosGridsTable(int layout) override { w_.SetPosGridsTable(layout); }
+    void FillMakeTableGrid(double levelColumnWidth) override { w_.FillMakeTableGrid(levelColumnWidth); }
+
+private:
+    WirixMainUi& w_;
+};
+
+}  // namespace
+
 WirixMainUi::WirixMainUi(QWidget* parent)
     : Form(shell::appWindowName(model::App::Conducted), parent), link_(model::App::Conducted, *this) {
     setCaption(QStringLiteral(" Conducted"));
@@ -25,7 +44,9 @@ WirixMainUi::WirixMainUi(QWidget* parent)
     settingsFiles_ = std::make_unique<SettingsFiles>(*this);
     panels_ = std::make_unique<Panels>(*this);
     lifeCycle_ = std::make_unique<LifeCycle>(*this);
-    run_ = std::make_unique<ConductedRun>(*this);
+    runCalls_ = std::make_unique<WindowCalls>(*this);
+    run_ = std::make_unique<ConductedRun>(*this, *runCalls_);
+    run_->attach();
     link_.setRun(run_.get());
     registerMethods();
     load();
@@ -61,7 +82,7 @@ void WirixMainUi::registerMethods() {
     });
     // the multi-scan dialog and the chart's axis options refresh the scan panel by name
     method("CondShowScanParameters", [this](const QVariantList&) {
-        CondShowScanParameters(*this);
+        CondShowScanParameters();
         return QVariant();
     });
     method("SetUpTable", [this](const QVariantList&) {
@@ -86,6 +107,16 @@ void WirixMainUi::ShowBreakPoints() { breakPoints_->ShowBreakPoints(); }
 void WirixMainUi::ApplySettings() { settingsFiles_->ApplySettings(); }
 void WirixMainUi::SetTestType(qint32 testType) { options_->SetTestType(testType); }
 void WirixMainUi::FillMakeTableGrid(double levelColumnWidth) { tableGrids_->FillMakeTableGrid(levelColumnWidth); }
+
+void WirixMainUi::ShowMainPanel(int panel) {
+    if (panel >= 0 && panel <= 2) panels_->show(panel == 0, panel == 2, panel == 1);
+}
+void WirixMainUi::CondShowScanParameters() {
+    conducted::CondShowScanParameters(*this, run_ ? run_->state().CondScanRow : 0);
+}
+void WirixMainUi::CondApplyMultiscanMode() {
+    conducted::CondApplyMultiscanMode(*this, run_ ? run_->state().CondScanRow : 0);
+}
 
 void WirixMainUi::ShowDevice(const QString& name) {
     if (auto* l = label("lbDevName")) l->setCaption(name);

@@ -15,7 +15,7 @@
 //   breakpoints.cpp      the break points
 //
 // The conducted run (conducted/run/conductedrun.h) attaches its handlers to the run panel's controls
-// of the same window and is the run of link().
+// of the same window and is the run of link(); it calls the window through CondWindowCalls only.
 #include "driverlink/windowadapter.h"
 #include "platform/forms/form.h"
 
@@ -23,14 +23,12 @@
 
 namespace tarvo::conducted {
 
-// What the window keeps of its own; everything shared lives in the store.
+// What the window keeps of its own; everything shared lives in the store, what the run keeps in
+// run().state().
 struct CondWindowState {
     bool FormInitDone = false;  // the one-time part of the first activation has run
     bool FormReady = false;     // false while that part applies the loaded settings
-    // A conducted test has passed its start checks and not yet ended (the run sets and clears it).
-    bool CondTestRunning = false;
     bool TraceBreakPending = false;
-    float CurrentDivisor = 1.0f;     // divisor of the current axis's full scale
     qint32 GridLayoutMode = 0;       // the last layout of the set-up table grids
     qint16 HighlightedTableRow = 0;  // result-grid row whose level cell is highlighted
     qint16 MenuGridIndex = 0;        // grid kind of the last mouse-down on an instrument grid
@@ -49,6 +47,7 @@ class Diagrams;
 class BreakPoints;
 class CondChart;
 class ConductedRun;
+class CondWindowCalls;
 
 class WirixMainUi : public Form {
     Q_OBJECT
@@ -70,6 +69,8 @@ public:
     void ShowDevice(const QString& name);
     void ShowCurrentProbe(const QString& name);
     void ShowGenerator(const QString& name);
+    // The scan panel, counting the multi-scan row the run has loaded.
+    void CondShowScanParameters();
 
     // ---- window operations the run uses -----------------------------------------------------------
     void SaveDefaultSettings();
@@ -78,6 +79,10 @@ public:
     void SetTestType(qint32 testType);
     // Refills the result grid gridMakeTable(1) from the table in use.
     void FillMakeTableGrid(double levelColumnWidth = 1500);
+    // 0 the components, 1 the chart, 2 the set-up table; any other value changes nothing.
+    void ShowMainPanel(int panel);
+    // The single-scan or multi-scan fields by the settings' multi-scan option, then the scan panel.
+    void CondApplyMultiscanMode();
 
     // ---- the parts -----------------------------------------------------------------------------------
     LifeCycle& lifeCycle() { return *lifeCycle_; }
@@ -111,6 +116,7 @@ private:
     std::unique_ptr<SettingsFiles> settingsFiles_;
     std::unique_ptr<Panels> panels_;
     std::unique_ptr<LifeCycle> lifeCycle_;
+    std::unique_ptr<CondWindowCalls> runCalls_;
     std::unique_ptr<ConductedRun> run_;
 };
 

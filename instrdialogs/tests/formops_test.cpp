@@ -5,6 +5,7 @@
 
 #include "instrdialogs/formops.h"
 #include "instrdialogs/tests/dialogtest.h"
+#include "platform/files/tests/bigfile.h"
 #include "platform/forms/clock.h"
 #include "shell/helpwindow.h"
 
@@ -323,6 +324,19 @@ TEST_F(DialogTest, formops_ShowHelpStopsAfter32000CharactersAndTurnsTheBook) {
     EXPECT_EQ(help->helpText().size(), 321 * 100);
     // The book starts at its first picture and, every line taking 0.5 s by this clock, turns 321 times.
     EXPECT_EQ(help->bookFrame(), 1);
+}
+
+// A help file of 40 GB in one line (no line end) is read no further than the text's limit: the window
+// shows the start of it and no memory fills up.
+TEST_F(DialogTest, formops_ShowHelpReadsAHugeFileOnlyUpToTheLimit) {
+    QByteArray start = "Huge help ";
+    ASSERT_TRUE(tarvo::testing::makeSparseFile(path("Huge.HLP"), tarvo::testing::FortyGigabytes, start));
+    EXPECT_TRUE(tarvo::testing::runsWithinMemory([] {
+        ShowHelp("Huge", "Huge");
+        const QString text = shell::HlpForm()->helpText();
+        return text.startsWith(QLatin1String("Huge help ")) && text.size() <= HelpTextLimit + 5 &&
+               text.size() > HelpTextLimit && text.endsWith(QLatin1String("\r\n"));
+    }));
 }
 
 }  // namespace

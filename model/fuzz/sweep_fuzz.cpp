@@ -10,6 +10,8 @@ using namespace tarvo::model;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QByteArray valid = [] {
         RunTrace t;
+        t.Header.StartFreq = 80;  // a chart range the reader takes
+        t.Header.StopFreq = 1000;
         AddTracePoint(t, 80, -20, 1, 0.1f, 3);
         AddTraceBreak(t);
         AddTracePoint(t, 81, -19, 1.1f, 0.2f, 3.1f);
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QByteArray again = sweepBytes(trace);
     if (!bytes.startsWith(again)) std::abort();  // bytes beyond the counted records are ignored
+    if (!validChartRange(trace.Header.StartFreq, trace.Header.StopFreq)) std::abort();  // the chart can draw it
     RunTrace twice;
     if (!parseSweep(again, twice) || sweepBytes(twice) != again) std::abort();  // bytes: NaN != NaN
     return 0;

@@ -6,6 +6,9 @@
 #include "model/limitrecord.h"
 #include "model/radtable.h"
 #include "model/tests/testsupport.h"
+#include "model/instrumentlist.h"
+#include "model/tracefile.h"
+#include "platform/files/tests/bigfile.h"
 #include "model/testsettings.h"
 
 #include <gtest/gtest.h>
@@ -580,6 +583,41 @@ TEST_F(model_RecordFiles, LimitFileTakenOnlyWhenExactlyOneRecord) {
     LimitRecord held;
     EXPECT_FALSE(LoadLimitFile(path("Var/missing.lts"), held));
     EXPECT_FALSE(exists("Var/missing.lts"));
+}
+
+// A 40 GB file given to a reader fills no memory: a record reader reads its record and one byte more
+// (the conducted settings reader takes the record at the start of a longer file, the limit reader
+// refuses any other length), the other readers refuse a file beyond their cap with its reason.
+TEST_F(model_RecordFiles, HugeFilesAreReadNoFurtherThanTheReaderNeeds) {
+    using tarvo::testing::FortyGigabytes;
+    TestSettings good;
+    setDefaultSettings(App::Conducted, good, "\\Var\\CondDisplaySetting.cid", "/x/");
+    const LimitRecord limit = defaultLimitRecord();
+    ASSERT_TRUE(tarvo::testing::makeSparseFile(path("Var/huge.tsc"), FortyGigabytes, recordBytes(good)));
+    ASSERT_TRUE(tarvo::testing::makeSparseFile(path("Var/huge.lts"), FortyGigabytes, recordBytes(limit)));
+    ASSERT_TRUE(tarvo::testing::makeSparseFile(path("Var/huge.swr"), FortyGigabytes));
+    ASSERT_TRUE(tarvo::testing::makeSparseFile(path("Var/huge.lst"), FortyGigabytes, "[Generators]\r\n"));
+    EXPECT_TRUE(tarvo::testing::runsWithinMemory([&] {
+        TestSettings settings;
+        const bool settingsTaken =
+            readSettingsFile(App::Conducted, path("Var/huge.tsc"), settings) == SettingsRead::Ok && settings == good;
+        LimitRecord held;
+        held.LimitName.set("Held");
+        const bool limitRefused = !LoadLimitFile(path("Var/huge.lts"), held) &&
+                                  held.LimitName.trimmed() == QLatin1String("Held") &&
+                                  boxes.last().text == QLatin1String("File not found.");
+        RunTrace trace;
+        AddTracePoint(trace, 80, -20, 1, 0.1f, 3);
+        const RunTrace before = trace;
+        QString why;
+        const bool sweepRefused =
+            !LoadSweep(path("Var/huge.swr"), trace, &why) && trace == before && why.contains("File too large");
+        InstrumentSet set;
+        const bool listRefused = !LoadInstrumentsFile(path("Var/huge.lst"), set) &&
+                                 boxes.last().text.contains(QLatin1String("File too large")) &&
+                                 set.unreadableListFile == files::resolveNoCase(path("Var/huge.lst"));
+        return settingsTaken && limitRefused && sweepRefused && listRefused;
+    }));
 }
 
 // ---- table words -----------------------------------------------------------

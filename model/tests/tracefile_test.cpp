@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tarvo;
 using namespace tarvo::model;
 using tarvo::model::testing::Image;
@@ -163,6 +165,31 @@ TEST_F(model_SweepFiles, DamagedFilesLeaveTheTraceAsItWas) {
     QString error;
     EXPECT_FALSE(LoadSweep(path("none.Swr"), held, &error));
     EXPECT_FALSE(exists("none.Swr"));
+}
+
+// The chart is drawn from the header's range: one that is no finite positive number of MHz (NaN, an
+// infinity, zero or below) is refused with its reason and nothing changes. The smallest such files:
+// 130 bytes, all zero but the start and stop.
+TEST_F(model_SweepFiles, AChartRangeThatIsNotFiniteAndPositiveIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float start, stop;
+    } refused[] = {{nan, 1}, {nan, 50}, {80, nan}, {nan, nan}, {-inf, 1000}, {80, inf},
+                   {0, 1000}, {-1, 1000}, {80, 0}, {80, -400}, {0, 0}};
+    RunTrace held = sampleTrace();
+    const RunTrace before = held;
+    for (const auto& c : refused) {
+        putFile("range.Swr", Image(130).f32(6, c.start).f32(10, c.stop).bytes);
+        QString error;
+        EXPECT_FALSE(LoadSweep(path("range.Swr"), held, &error)) << c.start << " " << c.stop;
+        EXPECT_TRUE(error.endsWith("the chart's frequency range of the file is not valid")) << error.toStdString();
+        EXPECT_EQ(held, before);
+    }
+    putFile("range.Swr", Image(130).f32(6, 0.15f).f32(10, 230).bytes);
+    ASSERT_TRUE(LoadSweep(path("range.Swr"), held));
+    EXPECT_EQ(held.Header.StartFreq, 0.15f);
+    EXPECT_EQ(held.Header.StopFreq, 230);
 }
 
 TEST(model_SweepBytes, EveryCutOfAFileIsRefused) {

@@ -108,12 +108,6 @@ struct Link::Impl {
         return awaitReply(message.sequence, deadlineMs, reply);
     }
 
-    static int replyError(const Message& reply) {
-        if (reply.kind == MessageKind::ReplyOk) return 0;
-        if (reply.kind == MessageKind::ReplyError) return isExchangeError(reply.error) ? reply.error : ErrNotPerformed;
-        return ErrBadFormat;
-    }
-
     int connectWithin(const QString& path, qint64 deadlineMs) {
         for (;;) {
             fd = net::connectTo(path);
@@ -124,6 +118,12 @@ struct Link::Impl {
         }
     }
 };
+
+int replyError(const Message& reply) {
+    if (reply.kind == MessageKind::ReplyOk) return 0;
+    if (reply.kind == MessageKind::ReplyError) return isExchangeError(reply.error) ? reply.error : ErrNotPerformed;
+    return ErrBadFormat;
+}
 
 Link::Link() : d(std::make_unique<Impl>()) {}
 Link::~Link() = default;
@@ -151,7 +151,7 @@ int Link::open(const QString& application, const QString& topic, int timeoutMs) 
     hello.second = topic;
     Message reply;
     int err = d->exchange(hello, &reply);
-    if (err == 0) err = Impl::replyError(reply);
+    if (err == 0) err = replyError(reply);
     if (err == ErrPeerQuit) err = ErrNoServer;  // the registration's owner went away while we knocked
     if (err != 0) d->closeSocket();
     return err;
@@ -168,7 +168,7 @@ int Link::poke(const QString& item, const QString& text) {
     poke.second = text;
     Message reply;
     const int err = d->exchange(poke, &reply);
-    return err != 0 ? err : Impl::replyError(reply);
+    return err != 0 ? err : replyError(reply);
 }
 
 int Link::request(const QString& item, QString* text) {
@@ -177,7 +177,7 @@ int Link::request(const QString& item, QString* text) {
     request.first = item;
     Message reply;
     int err = d->exchange(request, &reply);
-    if (err == 0) err = Impl::replyError(reply);
+    if (err == 0) err = replyError(reply);
     if (err == 0 && text) *text = reply.first;
     return err;
 }

@@ -2,11 +2,17 @@
 // The client side of the driver exchange: one link to an application|topic. Every call blocks until the
 // driver answers or the link's time-out passes; no Qt event is processed meanwhile.
 
+#include "platform/exchange/frame.h"
+
 #include <QString>
 
 #include <memory>
 
 namespace tarvo::exchange {
+
+// What a reply received means to the caller: 0 for ReplyOk, the reply's error number for ReplyError
+// (ErrNotPerformed when that number is not an exchange error), ErrBadFormat for any other kind.
+int replyError(const Message& reply);
 
 class Link {
 public:

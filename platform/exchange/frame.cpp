@@ -1,5 +1,7 @@
 #include "platform/exchange/frame.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 #include <utility>
 
@@ -56,7 +58,7 @@ public:
         if (qsizetype(length) > size_ - pos_) return fail("text longer than its frame");
         const QByteArrayView utf8(data_ + pos_, qsizetype(length));
         if (!utf8.isValidUtf8()) return fail("text is not UTF-8");
-        *value = QString::fromUtf8(utf8);  // an initial byte-order mark stays a character of the text
+        *value = textFromUtf8(utf8);
         pos_ += qsizetype(length);
         return true;
     }
@@ -100,6 +102,11 @@ DecodeResult malformed(const QString& why) {
 }
 
 }  // namespace
+
+QString textFromUtf8(QByteArrayView utf8) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
+}
 
 QByteArray encodeFrame(const Message& m) {
     const bool twoTexts = m.kind == MessageKind::Hello || m.kind == MessageKind::Poke;

@@ -4,6 +4,7 @@
 // UTF-8 bytes, so any text (blanks, line ends, NULs) passes unchanged. The decoder is a pure function.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace tarvo::exchange {
@@ -30,6 +31,10 @@ struct Message {
 constexpr quint32 MaxFramePayload = 1u << 20;
 
 QByteArray encodeFrame(const Message& message);
+
+// The text of UTF-8 bytes, character for character: an initial byte-order mark (EF BB BF) stays a
+// character of the text (QString::fromUtf8 would drop it).
+QString textFromUtf8(QByteArrayView utf8);
 
 struct DecodeResult {
     enum Status { NeedMore, Complete, Malformed };

@@ -43,6 +43,13 @@ struct Connection {
 
 QString errnoText() { return QString::fromLocal8Bit(strerror(errno)); }
 
+Message errorReply(Message reply, int error) {
+    reply.kind = MessageKind::ReplyError;
+    reply.error = error;
+    reply.first = errorText(error);
+    return reply;
+}
+
 bool peerIsOurUser(int fd) {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
@@ -264,40 +271,10 @@ struct Server::Impl {
     std::optional<Message> handleGuarded(const Message& message) {
         QPointer<Server> alive(q);
         handling = true;
-        Message reply = handle(message);
+        Message reply = answerMessage(message, application, topic, host);
         if (!alive) return std::nullopt;
         handling = false;
         takeBackSetAside();
-        return reply;
-    }
-
-    Message handle(const Message& message) {
-        Message reply;
-        reply.sequence = message.sequence;
-        reply.kind = MessageKind::ReplyOk;
-        switch (message.kind) {
-            case MessageKind::Hello:
-                if (!sameName(message.first, application) || !sameName(message.second, topic))
-                    return errorReply(reply, ErrNoServer);
-                return reply;
-            case MessageKind::Poke:
-                if (!host || !host->hasItem(message.first)) return errorReply(reply, ErrNotPerformed);
-                host->pokeItem(message.first, message.second);
-                return reply;
-            case MessageKind::Request:
-                if (!host || !host->hasItem(message.first)) return errorReply(reply, ErrNotPerformed);
-                reply.first = host->itemText(message.first);
-                return reply;
-            case MessageKind::ReplyOk:
-            case MessageKind::ReplyError: break;
-        }
-        return errorReply(reply, ErrNotPerformed);
-    }
-
-    static Message errorReply(Message reply, int error) {
-        reply.kind = MessageKind::ReplyError;
-        reply.error = error;
-        reply.first = errorText(error);
         return reply;
     }
 
@@ -315,6 +292,29 @@ struct Server::Impl {
         if (QCoreApplication::instance()) QCoreApplication::exit(quitCode);
     }
 };
+
+Message answerMessage(const Message& message, const QString& application, const QString& topic, ItemHost* host) {
+    Message reply;
+    reply.sequence = message.sequence;
+    reply.kind = MessageKind::ReplyOk;
+    switch (message.kind) {
+        case MessageKind::Hello:
+            if (!sameName(message.first, application) || !sameName(message.second, topic))
+                return errorReply(reply, ErrNoServer);
+            return reply;
+        case MessageKind::Poke:
+            if (!host || !host->hasItem(message.first)) return errorReply(reply, ErrNotPerformed);
+            host->pokeItem(message.first, message.second);
+            return reply;
+        case MessageKind::Request:
+            if (!host || !host->hasItem(message.first)) return errorReply(reply, ErrNotPerformed);
+            reply.first = host->itemText(message.first);
+            return reply;
+        case MessageKind::ReplyOk:
+        case MessageKind::ReplyError: break;
+    }
+    return errorReply(reply, ErrNotPerformed);
+}
 
 Server::Server(const QString& application, const QString& topic, ItemHost* host, QObject* parent)
     : QObject(parent), d(std::make_unique<Impl>(this, application, topic, host)) {}

@@ -2,6 +2,8 @@
 // The serving side of the driver exchange: a driver registers an application name and a topic and
 // serves text items (its window's text boxes). Runs in the Qt event loop of the thread that owns it.
 
+#include "platform/exchange/frame.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,6 +20,12 @@ public:
     // Sets the item's text; its change handler (if the text changed) runs to the end before this returns.
     virtual void pokeItem(const QString& item, const QString& text) = 0;
 };
+
+// The answer of a server of application|topic to a decoded message: Hello is answered for its own name
+// only (ErrNoServer otherwise), Poke and Request for an item the host has (ErrNotPerformed otherwise; a
+// poke's change handler runs to its end before this returns), and any other kind with ErrNotPerformed.
+// The answer carries the message's sequence number.
+Message answerMessage(const Message& message, const QString& application, const QString& topic, ItemHost* host);
 
 class Server : public QObject {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
+    {ErrFileTooLarge, "File too large"},
     {ErrFileNotFound, "File not found"},
     {ErrDeviceIO, "Device I/O error"},
     {ErrDiskFull, "Disk full"},
@@ -178,7 +180,11 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
     return true;
 }
 
-std::optional<QByteArray> readFileWhole(const QString& path, FileError* err) {
+namespace {
+
+// Reads at most `limit` bytes from the start of the file. With `refuseLonger`, a file with more than
+// `limit` bytes is refused (ErrFileTooLarge) and nothing of it is kept.
+std::optional<QByteArray> readUpTo(const QString& path, qint64 limit, bool refuseLonger, FileError* err) {
     clear(err);
     if (path.isEmpty()) {
         report(err, makeFileError(ErrFileNotFound));
@@ -205,11 +211,19 @@ std::optional<QByteArray> readFileWhole(const QString& path, FileError* err) {
         report(err, makeFileError(ErrPathFileAccess));
         return std::nullopt;
     }
+    limit = std::max<qint64>(0, limit);
+    if (refuseLonger && qint64(st.st_size) > limit) {
+        ::close(fd);
+        report(err, makeFileError(ErrFileTooLarge));
+        return std::nullopt;
+    }
     QByteArray content;
-    if (st.st_size > 0) content.reserve(qsizetype(st.st_size));
+    content.reserve(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), limit)));
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // One byte past the limit tells a file that grew while it was read.
+    const qint64 wanted = refuseLonger ? limit + 1 : limit;
+    while (content.size() < wanted) {
+        const ssize_t n = ::read(fd, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), wanted - content.size())));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -221,7 +235,21 @@ std::optional<QByteArray> readFileWhole(const QString& path, FileError* err) {
         content.append(buffer, qsizetype(n));
     }
     ::close(fd);
+    if (refuseLonger && content.size() > limit) {
+        report(err, makeFileError(ErrFileTooLarge));
+        return std::nullopt;
+    }
     return content;
+}
+
+}  // namespace
+
+std::optional<QByteArray> readFileWhole(const QString& path, FileError* err, qint64 maxBytes) {
+    return readUpTo(path, maxBytes, true, err);
+}
+
+std::optional<QByteArray> readFileStart(const QString& path, qint64 count, FileError* err) {
+    return readUpTo(path, count, false, err);
 }
 
 QStringList readTextLines(const QString& path, bool* ok, FileError* err) {

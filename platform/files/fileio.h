@@ -21,6 +21,7 @@ struct FileError {
 
 // The error numbers of file failures.
 enum FileErrorNumber : int {
+    ErrFileTooLarge = 7,  // larger than a reader takes (it is not read at all)
     ErrFileNotFound = 53,
     ErrDeviceIO = 57,
     ErrDiskFull = 61,
@@ -40,11 +41,22 @@ FileError fileErrorFromErrno(int errnoValue);
 // case first, so a file whose name matches without case is overwritten.
 bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err = nullptr);
 
-// Reads the whole file; never creates one. A missing file is 53 "File not found".
-std::optional<QByteArray> readFileWhole(const QString& path, FileError* err = nullptr);
+// The most a whole-file reader takes: the program's files are far smaller, and a larger file (a wrong
+// file chosen, a damaged disk) is refused instead of filling the memory.
+constexpr qint64 MaxWholeFileBytes = qint64(64) << 20;
+
+// Reads the whole file; never creates one. A missing file is 53 "File not found"; a file larger than
+// `maxBytes` is not read (ErrFileTooLarge, "File too large").
+std::optional<QByteArray> readFileWhole(const QString& path, FileError* err = nullptr,
+                                        qint64 maxBytes = MaxWholeFileBytes);
+
+// Reads the first `count` bytes of the file, or all of a shorter file; never creates one. A record
+// reader asks for its record and one byte more, so it tells a longer file without reading it.
+std::optional<QByteArray> readFileStart(const QString& path, qint64 count, FileError* err = nullptr);
 
 // Windows-1252 lines; CR LF, a bare LF and a bare CR end a line. A last line
 // without a line end is kept; the empty text after a final line end is not a line.
+// A file larger than MaxWholeFileBytes is not read (*ok false, ErrFileTooLarge).
 QStringList readTextLines(const QString& path, bool* ok = nullptr, FileError* err = nullptr);
 
 // The lines of a Windows-1252 text, by the same rules as readTextLines.

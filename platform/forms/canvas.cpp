@@ -55,14 +55,8 @@ Qt::BrushStyle fillStyleBrush(int style) {
     }
 }
 
-// Pixel positions far outside any picture are pinned, so a wild value draws
-// off the picture instead of overflowing.
-constexpr double PixelLimit = 1e7;
-
-QPoint rounded(const QPointF& p) {
-    return QPoint(int(std::lround(std::clamp(p.x(), -PixelLimit, PixelLimit))),
-                  int(std::lround(std::clamp(p.y(), -PixelLimit, PixelLimit))));
-}
+// Pixel positions far outside any picture are pinned (units.h), so a wild value draws off the picture.
+QPoint rounded(const QPointF& p) { return QPoint(clampedPixel(p.x()), clampedPixel(p.y())); }
 
 bool finite(double a, double b, double c = 0, double d = 0) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);

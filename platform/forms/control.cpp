@@ -205,10 +205,11 @@ void Control::applyGeometry() {
                                  : QRectF(geom_.left() / TwipsPerPixel, geom_.top() / TwipsPerPixel,
                                           geom_.width() / TwipsPerPixel, geom_.height() / TwipsPerPixel);
     const QRectF n = px.normalized();
-    const int x = int(std::lround(n.left()));
-    const int y = int(std::lround(n.top()));
-    const int w = std::max(0, int(std::lround(n.width())));
-    const int h = std::max(0, int(std::lround(n.height())));
+    // pinned as the canvas pins its drawing: a control placed by a wild scale stays off the window
+    const int x = clampedPixel(n.left());
+    const int y = clampedPixel(n.top());
+    const int w = std::max(0, clampedPixel(n.width()));
+    const int h = std::max(0, clampedPixel(n.height()));
     widget_->setGeometry(x, y, w, h);
 }
 

@@ -946,7 +946,7 @@ void Line::applyGeometry() {
     auto toPx = [this](double x, double y) {
         const QRectF r = container() ? container()->unitsToPixels(QRectF(x, y, 0, 0))
                                      : QRectF(x / TwipsPerPixel, y / TwipsPerPixel, 0, 0);
-        return QPointF(std::round(r.left()), std::round(r.top()));
+        return QPointF(clampedPixel(r.left()), clampedPixel(r.top()));  // pinned as the canvas pins its drawing
     };
     const QPointF a = toPx(x1_, y1_);
     const QPointF b = toPx(x2_, y2_);

@@ -4,6 +4,7 @@
 #include "platform/forms/units.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -94,26 +95,104 @@ QStringList CommonDialog::qtFilters(const QString& vbFilter) {
 DesktopDialogs::DesktopDialogs() = default;
 DesktopDialogs::~DesktopDialogs() = default;
 
+namespace {
+
+// The window a box belongs to: the modal window open now, else the active window (a dialog whose
+// button opened the box). The box shows above it, centred on it, and never under it.
+QWidget* boxOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// A box stays on top when one of the program's windows does (the test-information dialog): a box
+// opened under it could hold the focus unseen.
+void keepAboveOurWindows(QWidget* box) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != box && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            box->setWindowFlag(Qt::WindowStaysOnTopHint);
+            return;
+        }
+    }
+}
+
+// The boxes take only keys pressed while they are open. A key held down since before a box opened
+// (a Return that answered the box before and whose release never came: the key stays down and the
+// X server repeats it) reaches the box as repeats: a press flagged as a repeat, or, as the X server
+// sends them, a release and a press of the same key with the same timestamp. Such a press is
+// swallowed, so no box is answered by a key the operator pressed for another.
+class HeldKeyGuard : public QObject {
+public:
+    static HeldKeyGuard& instance() {
+        static HeldKeyGuard* guard = new HeldKeyGuard;  // lives as long as the program
+        return *guard;
+    }
+    // While `box` is open, its repeated key presses are swallowed.
+    class Scope {
+    public:
+        explicit Scope(QWidget* box) : box_(box) { instance().boxes_.append(box); }
+        ~Scope() { instance().boxes_.removeAll(box_); }
+
+    private:
+        QPointer<QWidget> box_;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyRelease) {
+            lastRelease_ = {key->key(), key->timestamp()};
+            return false;
+        }
+        const bool repeat = key->isAutoRepeat() || (key->timestamp() != 0 && lastRelease_.key == key->key() &&
+                                                     lastRelease_.timestamp == key->timestamp());
+        return repeat && inOpenBox(watched);
+    }
+
+private:
+    HeldKeyGuard() {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+    bool inOpenBox(QObject* watched) const {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && boxes_.contains(widget->window());
+    }
+    struct Release {
+        int key = 0;
+        quint64 timestamp = 0;
+    } lastRelease_;
+    QList<QPointer<QWidget>> boxes_;
+};
+
+}  // namespace
+
 int DesktopDialogs::MsgBox(const QString& text, int style, const QString& title) {
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(text);
+    // Owned by its window; held by a guard, as the window may go while the box is open.
+    QPointer<QMessageBox> box = new QMessageBox(boxOwner());
+    box->setWindowTitle(title);
+    box->setText(text);
     switch (msgBoxIcon(style)) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        case vbCritical: box->setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box->setIcon(QMessageBox::Question); break;
+        case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+        case vbInformation: box->setIcon(QMessageBox::Information); break;
         default: break;
     }
     static const QMap<int, QMessageBox::StandardButton> qtButton = {
         {vbOK, QMessageBox::Ok},       {vbCancel, QMessageBox::Cancel}, {vbAbort, QMessageBox::Abort},
         {vbRetry, QMessageBox::Retry}, {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
         {vbNo, QMessageBox::No}};
-    for (int answer : msgBoxAnswers(style)) box.addButton(qtButton.value(answer));
-    box.setDefaultButton(qtButton.value(msgBoxDefaultAnswer(style)));
-    if (style & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
+    for (int answer : msgBoxAnswers(style)) box->addButton(qtButton.value(answer));
+    box->setDefaultButton(qtButton.value(msgBoxDefaultAnswer(style)));
+    if (style & vbSystemModal) box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    keepAboveOurWindows(box);
+    {
+        HeldKeyGuard::Scope onlyNewKeys(box);
+        box->exec();
+    }
+    const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
+    delete box.data();
     const int answer = qtButton.key(clicked, 0);
     if (answer) return answer;
     // Closed with Escape or the title bar: Cancel when the box has it, else its only answer.
@@ -123,10 +202,17 @@ int DesktopDialogs::MsgBox(const QString& text, int style, const QString& title)
 
 QString DesktopDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                  bool* cancelled) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QPointer<QInputDialog> box = new QInputDialog(boxOwner());
+    box->setWindowTitle(title);
+    box->setLabelText(prompt);
+    box->setTextValue(defaultText);
+    keepAboveOurWindows(box);
+    HeldKeyGuard::Scope onlyNewKeys(box);
+    const bool ok = box->exec() == QDialog::Accepted && box;
+    const QString text = ok ? box->textValue() : QString();
+    delete box.data();
     if (cancelled) *cancelled = !ok;
-    return ok ? text : QString();
+    return text;
 }
 
 namespace {

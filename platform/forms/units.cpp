@@ -1,5 +1,7 @@
 #include "platform/forms/units.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPalette>
 #include <cmath>
@@ -7,6 +9,11 @@
 namespace tarvo {
 
 int twipsToPixels(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
+
+int clampedPixel(double pixels) {
+    if (std::isnan(pixels)) return 0;
+    return int(std::lround(std::clamp(pixels, -PixelLimit, PixelLimit)));
+}
 
 double pixelsToTwips(double pixels) { return pixels * TwipsPerPixel; }
 

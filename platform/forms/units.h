@@ -15,6 +15,12 @@ constexpr int TwipsPerPixel = 15;
 int twipsToPixels(double twips);  // rounded to the nearest pixel
 double pixelsToTwips(double pixels);
 
+// Pixel positions far outside any window are pinned at this distance, so a wild value (a scale
+// of 1e-30 units, an infinity) places or draws off the window instead of overflowing an int.
+constexpr double PixelLimit = 1e7;
+// The nearest pixel, pinned to [-PixelLimit, PixelLimit]; a NaN is 0.
+int clampedPixel(double pixels);
+
 // Windows colour values: 0x00BBGGRR, red in the low byte. Values with the high
 // bit set (0x800000nn) are system colours taken from the desktop palette.
 QColor vbColorToQColor(qint64 vbColor);

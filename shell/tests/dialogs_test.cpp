@@ -16,6 +16,11 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QProcess>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -100,6 +105,36 @@ TEST_F(InfoTest, shell_ExistingReportAsksAndAppends) {
     const QByteArray content = readAll(path("Reports/Test1.txt"));
     EXPECT_TRUE(content.startsWith("old content\r\n"));
     EXPECT_TRUE(content.contains("T a r v o  Fendra"));
+}
+
+// On the desktop, the question Done asks about an old report opens above the test-information dialog,
+// which stays on top: it belongs to the dialog and stays on top with it, so the operator sees it.
+TEST_F(InfoTest, shell_TheOldFileQuestionOpensAboveTheDialog) {
+    writeFile(path("Reports/Test1.txt"), "old content\r\n");
+    setDialogService(nullptr);  // the desktop's real boxes
+    InfoDialog* d = prepared();
+    d->showForm();
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QString asked;
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        asked = box->text();
+        owner = box->parentWidget();
+        onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+        box->button(QMessageBox::No)->click();  // the new data is appended
+    });
+    QPointer<InfoDialog> dialog = d;
+    d->button("cmdDone")->widget()->setFocus();
+    QTest::keyClick(d->button("cmdDone")->widget(), Qt::Key_Space);
+    EXPECT_TRUE(asked.startsWith("Would you like to cancel the old file?"));
+    EXPECT_EQ(owner, dialog.data());
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(readAll(path("Reports/Test1.txt")).startsWith("old content\r\n"));
+    EXPECT_EQ(caller->calls(), QStringList{"EseguiScansione"});
 }
 
 TEST_F(InfoTest, shell_TitleCannotLeaveReports) {

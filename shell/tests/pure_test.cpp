@@ -133,6 +133,19 @@ TEST(shell_Rtf, FormattedDocumentSurvivesTheRoundTrip) {
     EXPECT_EQ(documentToRtf(back), rtf);
 }
 
+// A byte above 127 written raw (not as \'hh) is a Windows-1252 character too, 0x80-0x9F included:
+// the euro sign and the typographic quotes survive reading and saving again.
+TEST(shell_Rtf, RawBytesAreWindows1252) {
+    QTextDocument doc;
+    ASSERT_TRUE(rtfToDocument("{\\rtf1\\ansi \x80 5 \x93q\x94 \x85 \xB5V \xE9}", &doc));
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8("\u20AC 5 \u201Cq\u201D \u2026 \u00B5V \u00E9"));
+    const QByteArray again = documentToRtf(doc);
+    EXPECT_TRUE(again.contains("\\'80 5")) << again.constData();
+    QTextDocument back;
+    ASSERT_TRUE(rtfToDocument(again, &back));
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+}
+
 TEST(shell_Rtf, ForeignMarkupIsReadAndPlainTextRefused) {
     QTextDocument doc;
     EXPECT_FALSE(rtfToDocument("plain text", &doc));

@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tarvo::testbench {
 
@@ -18,35 +20,75 @@ QByteArray stateText(const GeneratorState& s) {
     return QByteArray(text);
 }
 
+namespace {
+
+// A whole number in [low, high] written as the simulator writes it (digits, an optional sign).
+template <typename T>
+bool wholeNumber(const QByteArray& word, qint64 low, quint64 high, T* value) {
+    bool ok = false;
+    if (word.startsWith('-')) {
+        const qint64 v = word.toLongLong(&ok);
+        if (!ok || v < low) return false;
+        *value = T(v);
+        return true;
+    }
+    const quint64 v = word.toULongLong(&ok);
+    if (!ok || v > high) return false;
+    *value = T(v);
+    return true;
+}
+
+bool flag(const QByteArray& word, bool* value) {
+    int v = 0;
+    if (!wholeNumber(word, 0, 1, &v)) return false;
+    *value = v != 0;
+    return true;
+}
+
+bool finiteNumber(const QByteArray& word, double* value) {
+    bool ok = false;
+    const double v = word.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+// Each value is checked before it is taken: a number that does not fit its field (a negative
+// sequence, a type beyond an int, a flag other than 0 or 1, a level that is no finite number)
+// makes the whole state unreadable, as an unreadable file does.
 std::optional<GeneratorState> parseState(const QByteArray& text) {
     GeneratorState s;
     int seen = 0;
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
         if (words.size() != 2) continue;
-        bool ok = false;
         const QByteArray& key = words[0];
-        const double v = words[1].toDouble(&ok);
+        const QByteArray& word = words[1];
+        constexpr qint64 intLow = std::numeric_limits<int>::min();
+        constexpr quint64 intHigh = quint64(std::numeric_limits<int>::max());
+        bool ok = true;
+        if (key == "freq")
+            ok = finiteNumber(word, &s.freqMhz);
+        else if (key == "level")
+            ok = finiteNumber(word, &s.levelDbm);
+        else if (key == "rf")
+            ok = flag(word, &s.rfOn);
+        else if (key == "mod")
+            ok = flag(word, &s.modOn);
+        else if (key == "type")
+            ok = wholeNumber(word, intLow, intHigh, &s.modType);
+        else if (key == "depth")
+            ok = wholeNumber(word, intLow, intHigh, &s.modDepth);
+        else if (key == "interlock")
+            ok = flag(word, &s.interlock);
+        else if (key == "seq")
+            ok = wholeNumber(word, 0, std::numeric_limits<quint64>::max(), &s.sequence);
+        else
+            continue;
         if (!ok) return std::nullopt;
         ++seen;
-        if (key == "freq")
-            s.freqMhz = v;
-        else if (key == "level")
-            s.levelDbm = v;
-        else if (key == "rf")
-            s.rfOn = v != 0;
-        else if (key == "mod")
-            s.modOn = v != 0;
-        else if (key == "type")
-            s.modType = int(v);
-        else if (key == "depth")
-            s.modDepth = int(v);
-        else if (key == "interlock")
-            s.interlock = v != 0;
-        else if (key == "seq")
-            s.sequence = quint64(v);
-        else
-            --seen;
     }
     if (seen < 3) return std::nullopt;
     return s;

@@ -131,7 +131,7 @@ TEST_F(CondMethod1Rows, SavesTheCorrectedTableAndOffersNoSecondSweep) {
     // the rows, as the multi-scan dialog stores them, and the multi-scan option ticked
     storeRows(store().CondSettings);
     window->tabStrip("SSTConfig")->setTab(2);
-    CondShowScanParameters(*window);
+    window->CondShowScanParameters();
     window->check("optMultiscan")->setValue(1);
     click("optMultiscan");
     ASSERT_TRUE(store().CondSettings.MultiScan);

@@ -86,5 +86,40 @@ TEST_F(CondSaturation, FailsExactlyWhereTheAmplifierCompressesAndNeverGoesAboveT
     EXPECT_EQ(count("Calibration Finished"), 1);
 }
 
+// The meter dies at the saturation test's first reading: the communication error is told once, the test
+// stops there and the generator is never switched on after it; the table is saved all the same.
+TEST_F(CondSaturation, AMeterLostAtTheFirstReadingLeavesRfOff) {
+    setDeviceLevels("BENCH CDN", -107, genMax);
+    openOnBench();
+    window->tabStrip("SSTMain")->setTab(0);
+    window->option("optTable", 1)->setValue(true);
+    click("optTable", 1);
+    dialogs.whenText("Calibration Finished").answer(vbOK);
+    int commandsAtError = -1;
+    dialogs.whenText("comunication error").whileOpen([&] {
+        commandsAtError = int(bench->simulatorCommands().size());
+    });
+    click("cmdMakeExec");
+    // the last step dwelt: its reading is the last before the saturation test's
+    ASSERT_TRUE(runUntil([&] {
+        return phase() == RunPhase::Stepping && store().CurFreq >= store().CondSettings.StopFreq;
+    })) << messages().join(" / ").toStdString();
+    int readings = 0;
+    for (const QStringList& line : bench->meterLog("TarvoM42CdnTER")) readings += line.value(0) == "READING";
+    const int lastStep = store().CalMeterKind == 1 || store().CalMeterKind == 2 ? 1 : 0;
+    ASSERT_TRUE(bench->set("TarvoM42CdnTER.die-after", QString::number(readings + lastStep)));
+    ASSERT_TRUE(runUntil([&] { return count("Calibration Finished") == 1; })) << messages().join(" / ").toStdString();
+
+    ASSERT_GE(commandsAtError, 0) << messages().join(" / ").toStdString();
+    int told = 0;
+    for (const QString& m : messages()) told += m.contains("comunication error");
+    EXPECT_EQ(told, 1) << messages().join(" / ").toStdString();
+    const QStringList after = bench->simulatorCommands().mid(commandsAtError);
+    EXPECT_FALSE(after.contains("#SRFO ON*")) << "RF on after the failure: " << after.join(" ").toStdString();
+    EXPECT_EQ(bench->generatorState()->rfOn, false);
+    EXPECT_EQ(count("Amplifer not suitable for testing.\r\nSee \\Temp\\CondVx Saturation Test.txt for detail."), 1);
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
+}
+
 }  // namespace
 }  // namespace tarvo::conducted::testing

@@ -2,6 +2,7 @@
 
 #include "exchange_fixture.h"
 #include "platform/exchange/errors.h"
+#include "platform/exchange/frame.h"
 
 #include <csignal>
 #include <functional>
@@ -145,4 +146,31 @@ TEST_F(exchange_Driver, CommandLineToolLinksPokesAndRequests) {
               ErrNotPerformed & 0xFF);
     EXPECT_EQ(run({QStringLiteral("link"), QStringLiteral("Nobody|FORM1")}), ErrNoServer & 0xFF);
     EXPECT_EQ(run({QStringLiteral("poke"), QStringLiteral("MockFM|FORM1")}), 2);
+}
+
+// An item's text passes byte for byte through the tool both ways, a leading byte-order mark included.
+TEST_F(exchange_Driver, CommandLineToolPassesALeadingByteOrderMark) {
+    const QString program = installDriver(QStringLiteral("Power Meters/DUMMY PM"));
+    runDriver(program);
+    auto run = [](const QStringList& arguments, QByteArray* out = nullptr) {
+        QProcess tool;
+        tool.start(toolPath("tarvo-exchange"), arguments);
+        tool.waitForFinished(10000);
+        if (out) *out = tool.readAllStandardOutput();
+        return tool.exitCode();
+    };
+    const QByteArray texts[] = {"\xEF\xBB\xBF" "12.5 mW", "\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF" "x"};
+    for (const QByteArray& bytes : texts) {
+        const QString text = textFromUtf8(bytes);
+        ASSERT_EQ(text.size(), bytes.size() - 2 * bytes.count("\xEF\xBB\xBF"));  // every mark is a character
+        ASSERT_EQ(run({QStringLiteral("poke"), QStringLiteral("DUMMY PM|FORM1"), QStringLiteral("TxtSensor"), text}), 0);
+        Link link;
+        ASSERT_EQ(link.open(QStringLiteral("DUMMY PM"), QStringLiteral("FORM1")), 0);
+        QString held;
+        ASSERT_EQ(link.request(QStringLiteral("TxtSensor"), &held), 0);
+        EXPECT_EQ(held.toUtf8(), bytes) << "the driver holds what the tool poked";
+        QByteArray out;
+        ASSERT_EQ(run({QStringLiteral("request"), QStringLiteral("DUMMY PM|FORM1"), QStringLiteral("TxtSensor")}, &out), 0);
+        EXPECT_EQ(out, bytes + "\n");
+    }
 }

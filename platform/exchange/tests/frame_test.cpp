@@ -28,8 +28,7 @@ TEST(exchange_Frame, EveryKindAndAnyTextRoundTrips) {
         QString(),
         QStringLiteral("  100 MHz  "),
         QStringLiteral("line one\r\nline two\n"),
-        QString::fromUtf8("\xEF\xBB\xBF"
-                          "starts with a byte-order mark"),
+        QChar(0xFEFF) + QStringLiteral("starts with a byte-order mark"),
         QString::fromUtf8("Pr\xC3\xBC"
                           "fling \xC2\xB5V/m \xE2\x82\xAC"),
         QString::fromUtf8("nul\0inside", 10),

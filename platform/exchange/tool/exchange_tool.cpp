@@ -8,6 +8,7 @@
 
 #include "platform/exchange/client.h"
 #include "platform/exchange/errors.h"
+#include "platform/exchange/frame.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,7 +86,8 @@ bool parse(const QStringList& args, Command* command, const char** why) {
 
 int main(int argc, char** argv) {
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    // Arguments pass as they are, an initial byte-order mark included (QString::fromLocal8Bit drops it).
+    for (int i = 1; i < argc; ++i) args << textFromUtf8(argv[i]);
     Command command;
     const char* why = "";
     if (!parse(args, &command, &why)) return usage(why);
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
         QString text;
         const int err = link.request(command.rest[0], &text);
         if (err == 0) {
-            const QByteArray out = text.toLocal8Bit();
+            const QByteArray out = text.toUtf8();
             std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
             std::fputc('\n', stdout);
         }

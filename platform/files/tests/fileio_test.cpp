@@ -1,5 +1,6 @@
 // Whole-file writes, reads that never create, text lines and error numbers.
 #include "platform/files/fileio.h"
+#include "platform/files/tests/bigfile.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,33 @@ TEST_F(files_Io, ReadFindsTheFileWithoutCaseAndReadsItWhole) {
     EXPECT_EQ(readFileWhole(path("Empty"), nullptr), std::nullopt);
     put(path("Empty"), QByteArray());
     EXPECT_EQ(readFileWhole(path("Empty")), QByteArray());
+}
+
+// A whole-file reader refuses a file beyond its cap without reading it, and a record reader's read
+// stops where it asked, whatever the file's size: a 40 GB file fills no memory.
+TEST_F(files_Io, HugeFileIsRefusedOrReadOnlyAsFarAsAsked) {
+    const QString huge = path("Huge.LIM");
+    ASSERT_TRUE(tarvo::testing::makeSparseFile(huge, tarvo::testing::FortyGigabytes, "head"));
+    EXPECT_TRUE(tarvo::testing::runsWithinMemory([&] {
+        FileError err;
+        const bool refused = !readFileWhole(huge, &err) && err.number == ErrFileTooLarge &&
+                             err.text() == QLatin1String("File too large  -  7");
+        bool ok = false;
+        const bool linesRefused = readTextLines(huge, &ok, &err).isEmpty() && !ok && err.number == ErrFileTooLarge;
+        const auto start = readFileStart(huge, 877, &err);
+        return refused && linesRefused && start && start->size() == 877 && start->startsWith("head") &&
+               err.number == 0;
+    }));
+    // The cap is the reader's: a file at the cap is read whole, one byte more is refused.
+    put(path("Cap.txt"), QByteArray(100, 'x'));
+    FileError err;
+    EXPECT_EQ(readFileWhole(path("Cap.txt"), &err, 100), QByteArray(100, 'x'));
+    EXPECT_FALSE(readFileWhole(path("Cap.txt"), &err, 99));
+    EXPECT_EQ(err.number, ErrFileTooLarge);
+    EXPECT_EQ(readFileStart(path("Cap.txt"), 1000), QByteArray(100, 'x'));
+    EXPECT_EQ(readFileStart(path("Cap.txt"), 0), QByteArray());
+    EXPECT_FALSE(readFileStart(path("missing"), 10, &err));
+    EXPECT_EQ(err.number, ErrFileNotFound);
 }
 
 TEST_F(files_Io, TextLinesAcceptCrLfAndLf) {

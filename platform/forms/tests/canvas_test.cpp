@@ -119,6 +119,37 @@ TEST_F(forms_Canvas, ChildLabelLandsAtItsUserPositionAndFollowsTheScale) {
     EXPECT_EQ(form.label("lbGrY", 0)->left(), 0);
 }
 
+// A scale of 1e-30 units over the picture puts a child at 1e30 pixels: the line and the label are
+// pinned far below the picture, as the canvas pins its drawing, instead of overflowing an int and
+// landing anywhere (a level span of 1e-30 from a sweep file does this to the chart's lines).
+TEST_F(forms_Canvas, ChildrenPlacedByAWildScaleArePinnedOffThePicture) {
+    ASSERT_NE(form.add(row::line("lnReference", 0).in("pctGrLin").borderWidth(1)), nullptr);
+    ASSERT_NE(form.add(row::label("lbMark", 0).in("pctGrLin").at(25, 0, 10, 0).caption("m")), nullptr);
+    forms::Line* line = form.line("lnReference", 0);
+    QWidget* label = form.label("lbMark", 0)->widget();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double top, height, y;  // the scale, and the user position of the line and the label
+        int atLeast;            // the pixel row they land at or below
+    } cases[] = {{0, 1e-30, 1, 9'000'000}, {0, -1e-30, -1, 9'000'000}, {0, 1e-30, 1e9, 9'000'000}};
+    for (const auto& c : cases) {
+        canvas->Scale(0, c.top, 100, c.top + c.height);
+        line->setLine(10, c.y, 90, c.y);
+        form.label("lbMark", 0)->setTop(c.y);
+        EXPECT_GE(line->widget()->geometry().top(), c.atLeast) << c.height;
+        EXPECT_LE(line->widget()->geometry().bottom(), PixelLimit + 10) << c.height;
+        EXPECT_EQ(line->pixelLine().dy(), 0) << c.height;
+        EXPECT_NEAR(line->pixelLine().dx(), 160, 1) << c.height;
+        EXPECT_GE(label->y(), c.atLeast) << c.height;
+        EXPECT_LE(label->y(), PixelLimit) << c.height;
+    }
+    canvas->Scale(0, 0, 100, 10);
+    line->setLine(nan, nan, 90, 5);
+    form.label("lbMark", 0)->setTop(nan);
+    EXPECT_LE(std::abs(line->widget()->geometry().top()), PixelLimit + 10);
+    EXPECT_LE(std::abs(label->y()), PixelLimit);
+}
+
 TEST_F(forms_Canvas, PrintWritesAtCurrentPositionAndMovesDown) {
     canvas->setScaleMode(Canvas::ScaleMode::Pixels);
     canvas->setForeColor(vbBlack);

@@ -4,6 +4,12 @@
 #include "support.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -204,6 +210,89 @@ TEST_F(forms_Dialogs, ScriptedPrinterWritesAPdf) {
     }
     EXPECT_GT(QFileInfo(dir.filePath("print.pdf")).size(), 0);
     EXPECT_EQ(scripted.count("Printer"), 2);
+}
+
+// ---- the desktop's boxes (real Qt boxes on the offscreen platform) ----------------------------------
+
+// What the operator does to the box open now, from the event loop the box runs.
+class DesktopBoxes : public ::testing::Test {
+protected:
+    DesktopBoxes() { test::app(); }
+    // The box open now, nullptr when none.
+    static QMessageBox* openBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+    // A key on the box as the window system delivers it: to its default button, with a timestamp.
+    static void key(QEvent::Type type, int qtKey, quint64 timestamp, bool autoRepeat = false) {
+        QMessageBox* box = openBox();
+        ASSERT_NE(box, nullptr);
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box->defaultButton();
+        QKeyEvent e(type, qtKey, Qt::NoModifier, qtKey == Qt::Key_Return ? QStringLiteral("\r") : QString(),
+                    autoRepeat);
+        e.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(target, &e);
+    }
+    // Runs `action` from the event loop of the next box (a box left open is closed after 5 s, so a
+    // failing test fails instead of waiting).
+    static void whileNextBoxIsOpen(std::function<void()> action) {
+        QTimer::singleShot(0, [action] {
+            QPointer<QMessageBox> box = openBox();
+            QTimer::singleShot(5000, [box] {
+                if (box) box->reject();
+            });
+            action();
+        });
+    }
+    DesktopDialogs desktop;
+};
+
+// A Return that answered a box and whose release never came stays down: the window system repeats
+// it (releases and presses of the same key with the same timestamp, or presses flagged as repeats).
+// The next boxes take none of those repeats: each waits for a key pressed while it is open.
+TEST_F(DesktopBoxes, ABoxWaitsForTheOperatorWhateverKeyTheBoxBeforeLeftDown) {
+    whileNextBoxIsOpen([] { key(QEvent::KeyPress, Qt::Key_Return, 1000); });  // and no release
+    EXPECT_EQ(desktop.MsgBox("Move to position  1", vbOKCancel | vbInformation, "Calibrate"), vbOK);
+
+    for (int position = 2; position <= 4; ++position) {
+        const QString text = QStringLiteral("Move to position  %1").arg(position);
+        QStringList stillOpen;
+        whileNextBoxIsOpen([&] {
+            const quint64 t = 1000 + 660 + 40 * quint64(position);
+            key(QEvent::KeyRelease, Qt::Key_Return, t);  // the repeats of the key held down
+            key(QEvent::KeyPress, Qt::Key_Return, t);
+            key(QEvent::KeyPress, Qt::Key_Return, t + 40, true);
+            QCoreApplication::processEvents();
+            if (openBox()) stillOpen << openBox()->text();
+            key(QEvent::KeyPress, Qt::Key_Escape, 5000 + quint64(position));  // the operator's own key
+        });
+        EXPECT_EQ(desktop.MsgBox(text, vbOKCancel | vbInformation, "Calibrate"), vbCancel) << position;
+        EXPECT_EQ(stillOpen, QStringList{text});
+    }
+    // A fresh Return still answers a box.
+    whileNextBoxIsOpen([] { key(QEvent::KeyPress, Qt::Key_Return, 9000); });
+    EXPECT_EQ(desktop.MsgBox("Modulation?", vbYesNo | vbQuestion | vbDefaultButton2, "Tarvo Fendra"), vbNo);
+    EXPECT_EQ(openBox(), nullptr);
+}
+
+// A box belongs to the window that opened it: the modal window open now, else the active window. It
+// shows above that window, and stays on top when one of the program's windows does.
+TEST_F(DesktopBoxes, ABoxOpensAboveTheDialogThatAskedAndStaysOnTopWithIt) {
+    QWidget dialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    dialog.setWindowTitle("Tarvo Fendra - Info");
+    dialog.resize(460, 517);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    whileNextBoxIsOpen([&] {
+        owner = openBox() ? openBox()->parentWidget() : nullptr;
+        onTop = openBox() && (openBox()->windowFlags() & Qt::WindowStaysOnTopHint);
+        key(QEvent::KeyPress, Qt::Key_Escape, 100);
+    });
+    EXPECT_EQ(desktop.MsgBox("Would you like to cancel the old file?", vbYesNo | vbExclamation, "Tarvo Fendra"),
+              vbNo);
+    EXPECT_EQ(owner, &dialog);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(openBox(), nullptr);
 }
 
 }  // namespace
