@@ -536,18 +536,14 @@ void MultiScanDialog::activated() {
 void MultiScanDialog::closeClicked() {
     const qint16 result = ValidateRows();
     if (result != RowsPassed) settings().MsRowCount = 0;
-    if (result != RowsFailed) {
-        // the check just ran on this very state: unloading does not ask its questions again
-        closingFromButton_ = true;
-        unload();
-        closingFromButton_ = false;
-    }
+    // the unload checks the rows again, with its messages: rows abandoned by Cancel are told once more
+    if (result != RowsFailed) unload();
     callMainWindow(profile_.app, profile_.saveMethod);
     callMainWindow(profile_.app, profile_.refreshMethod);
 }
 
 void MultiScanDialog::unloading() {
-    if (!closingFromButton_ && ValidateRows() != RowsPassed) settings().MsRowCount = 0;
+    if (ValidateRows() != RowsPassed) settings().MsRowCount = 0;
     unsetCursor();
     callMainWindow(profile_.app, profile_.refreshMethod);
 }

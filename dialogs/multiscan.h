@@ -156,7 +156,6 @@ private:
 
     const MultiScanProfile& profile_;
     bool widthCorrected_ = false;
-    bool closingFromButton_ = false;
 };
 
 // The application's dialog, loaded first when needed, shown modeless and made the active window.

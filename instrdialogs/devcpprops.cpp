@@ -173,8 +173,9 @@ void DevCPPropsUi::cmdSaveClick() {
     model::InstrCollection& list = model::instruments().collection(model::InstrKind(dlgKind_));
     const bool renamedOntoOther = !editMode_ || key.compare(origName_, Qt::CaseInsensitive) != 0;
     if (list.hasKey(key) && renamedOntoOther) {
-        // Taken by another entry: refused, so no entry is lost and the operator can choose another name.
-        MsgBox(typed + QStringLiteral(" already present."), vbExclamation, DefaultMsgTitle);
+        // Taken by another entry: refused, so no entry is lost and the operator can choose another name. Told
+        // as the instrument dialog tells a taken name.
+        MsgBox(typed + QStringLiteral(" already present."), vbInformation, DefaultMsgTitle);
         return;
     }
 

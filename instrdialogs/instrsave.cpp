@@ -246,7 +246,7 @@ void InstrsPropsUi::storeEntries() {
 
     if (present && !editMode_) {
         // A taken name is refused: nothing stored, the dialog stays open with its entries.
-        MsgBox(textBox(QStringLiteral("tbInstrName"))->text() + QStringLiteral(" already present."), vbExclamation,
+        MsgBox(textBox(QStringLiteral("tbInstrName"))->text() + QStringLiteral(" already present."), vbInformation,
                DefaultMsgTitle);
         return;
     }

@@ -38,8 +38,9 @@ demo="$root/build/demo"
 if [ -e "$demo/Field Meters/DUMMYFM" ]; then
   rm -f "$demo/Field Meters/DUMMYFM"* "$demo/Power Meters/DUMMYPM"* "$demo"/Var/*InstrumentsData.asc
 fi
-# The programs are laid out afresh; the bench file and the instrument lists are kept once there.
-"$bin/tarvo-bench" lay-out "$demo" --build "$root/build" --whole-program --keep
+# The programs are laid out afresh on the demo's bench; the bench file and the instrument lists are kept
+# once there (remove Var/Bench.ini for the demo bench of this release).
+"$bin/tarvo-bench" lay-out "$demo" --build "$root/build" --whole-program --keep --demo
 
 sim=""
 cleanup() {
@@ -52,8 +53,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The generator answers at the pace of its serial line (115200 baud) after 1 ms of settling.
 "$bin/tarvo-gensim" --link "$demo/Temp/generator.pty" --log "$demo/Temp/gensim.log" \
-  --bench "$demo/Var/Bench.ini" &
+  --bench "$demo/Var/Bench.ini" --baud 115200 --settle-ms 1 &
 sim=$!
 for _ in $(seq 50); do [ -e "$demo/Temp/generator.pty" ] && break; sleep 0.1; done
 

@@ -679,6 +679,7 @@ struct CheckCase {
     const char* focus;  // control with the focus after a failure
     int focusRow;
     std::function<void(const TestSettings&, MultiScanDialog&)> verify;
+    int told = 1;  // times the message is shown (the unload of a closing dialog checks again)
 };
 
 void rowsOneAndThree(TestSettings& s) {
@@ -884,7 +885,8 @@ const CheckCase kCheckCases[] = {
      vbOKCancel,
      "",
      0,
-     {}},
+     {},
+     2},
     {"RadiatedMissingTableOkStaysOpen",
      App::Radiated,
      [](TestSettings& s) {
@@ -1110,12 +1112,14 @@ TEST_P(MultiScanCheck, CloseChecksTheRows) {
     QStringList shown = messages();
     shown.removeAll("The settings file will be changed, are you sure?");
     if (*c.message) {
-        ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
-        EXPECT_EQ(shown.first(), QString::fromLatin1(c.message));
-        const auto box = dialogs.recordsOf("MsgBox").first();
-        EXPECT_EQ(box.title, "MultiScan Setup");
-        EXPECT_EQ(box.buttons, c.buttons);
-        EXPECT_EQ(box.icon, vbExclamation);
+        ASSERT_EQ(shown.size(), c.told) << shown.join('|').toStdString();
+        for (int i = 0; i < c.told; ++i) {
+            EXPECT_EQ(shown[i], QString::fromLatin1(c.message));
+            const auto box = dialogs.recordsOf("MsgBox")[i];
+            EXPECT_EQ(box.title, "MultiScan Setup");
+            EXPECT_EQ(box.buttons, c.buttons);
+            EXPECT_EQ(box.icon, vbExclamation);
+        }
     } else {
         EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
     }
@@ -1126,6 +1130,24 @@ TEST_P(MultiScanCheck, CloseChecksTheRows) {
     if (c.verify) c.verify(rec(), *dialog);
     settle();
     EXPECT_EQ(bool(alive), c.open) << "the dialog stays open only after a failing check";
+}
+
+// Cancel to the missing table closes the dialog; its unload checks the rows again and asks once more,
+// and even OK to that second question (which keeps the dialog open after Close) lets it close, with
+// multi-scan off.
+TEST_F(MultiScanTest, CancelToTheMissingTableIsAskedAgainByTheUnload) {
+    rec().StandardMode = -1;
+    sweepRow(rec(), 0, 80, 100);
+    open(App::Radiated);
+    dialogs.queueAnswer(vbCancel);
+    dialogs.queueAnswer(vbOK);
+    dialogs.whenText("The settings file will be changed").answer(vbNo);
+    QPointer<MultiScanDialog> alive = d;
+    pressClose();
+    EXPECT_EQ(messages(), (QStringList{"TABLE Must be SPECIFIED in LINE 1", "TABLE Must be SPECIFIED in LINE 1",
+                                       "The settings file will be changed, are you sure?"}));
+    EXPECT_EQ(rec().MsRowCount, 0);
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(MultiScanTest, ValidateRowsAnswersItsResult) {

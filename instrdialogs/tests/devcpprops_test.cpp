@@ -213,13 +213,15 @@ struct DeviceRefusal {
     bool edit;
     QString typed;
     QString message;
+    int icon;
 };
 
 TEST_F(DialogTest, instrdialogs_DeviceNameRefusalsKeepEveryEntry) {
     const DeviceRefusal cases[] = {
-        {"empty name", false, "", "Instrument name must be typed."},
-        {"taken name in another case", false, "second", "second already present."},
-        {"renamed onto a taken name", true, "Second", "Second already present."},
+        {"empty name", false, "", "Instrument name must be typed.", vbExclamation},
+        // a taken name is told as the instrument dialog tells it, with the information icon
+        {"taken name in another case", false, "second", "second already present.", vbInformation},
+        {"renamed onto a taken name", true, "Second", "Second already present.", vbInformation},
     };
     for (const DeviceRefusal& c : cases) {
         resetProcessState();
@@ -236,7 +238,7 @@ TEST_F(DialogTest, instrdialogs_DeviceNameRefusalsKeepEveryEntry) {
         d->button("cmdSave")->operatorClick();
         ASSERT_EQ(boxes.count(), 1) << c.name;
         EXPECT_EQ(boxes.last().text, c.message) << c.name;
-        EXPECT_EQ(boxes.last().icon, vbExclamation) << c.name;
+        EXPECT_EQ(boxes.last().icon, c.icon) << c.name;
         EXPECT_FALSE(d->closed()) << c.name;
         EXPECT_EQ(d->textBox("tbName")->text(), c.typed) << c.name;
         EXPECT_EQ(model::Devices().Count(), 2) << c.name;

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Instrument name must be typed.", "Tarvo Fendra", vbExclamation},
         RefusalCase{"TakenNameInAnotherCase", 0, 0, "TARVOQ51",
                     [](InstrsPropsUi& d) { d.textBox("tbInstrName")->setText("gen1"); }, "gen1 already present.",
-                    "Tarvo Fendra", vbExclamation},
+                    "Tarvo Fendra", vbInformation},
         RefusalCase{"RadiatedThreeChannelMeter", 1, 0, "PMTER",
                     [](InstrsPropsUi& d) {
                         for (int i = 0; i < 3; ++i) type(d, "tbSN", i, "1");

@@ -46,6 +46,9 @@ probe-position = 1
 [conducted]
 # coupling device (or clamp) into the 150 ohm system, measured on the 50 ohm calibration jig
 insertion-loss = 0.15:7, 1:6.2, 10:5.8, 80:6.4, 230:7.2
+# the loop the current probe sits in: loop current = U0 / (source-impedance + eut-impedance); the source
+# is a CDN's 150 ohm, or through a clamp the auxiliary equipment on the other side of the cable
+source-impedance = 150
 eut-impedance = 150
 # the current probe's transfer impedance (dB ohm); Current Probes/benchcp.cpf holds the same
 current-probe = 0.15:-6, 1:-1, 10:0.5, 100:0.8, 230:-0.5
@@ -305,6 +308,8 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
          {
              {"insertion-loss",
               [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.condInsertionLoss); }},
+             {"source-impedance",
+              [](BenchConfig& c, const QString& v) { return take(number(v), c.sourceImpedance); }},
              {"eut-impedance", [](BenchConfig& c, const QString& v) { return take(number(v), c.eutImpedance); }},
              {"current-probe", [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.condProbe); }},
              {"monitor", [](BenchConfig& c, const QString& v) { return take(monitorTap(v), c.condMonitor); }},
@@ -482,6 +487,24 @@ double BenchConfig::spreadAt(int position) const {
 }
 
 QString defaultBenchText() { return QString::fromLatin1(DefaultBench); }
+
+QString demoBenchText() {
+    // What the demo's bench differs in from the default bench.
+    static const char* const DemoValues[][2] = {
+        // the coupler the three windows' set-ups name: 40 dB on both ports at every frequency
+        {"coupler.forward", "40"},
+        {"coupler.reverse", "40"},
+        // the closed-loop test through the clamp: a 50 ohm auxiliary equipment and a 50 ohm EUT carry 1.5
+        // times the current of the 150 ohm calibration, so the probe reaches the test level 3.5 dB under the
+        // table
+        {"conducted.source-impedance", "50"},
+        {"conducted.eut-impedance", "50"},
+    };
+    QString text = defaultBenchText();
+    for (const auto& [key, value] : DemoValues)
+        text = withBenchValue(text, QString::fromLatin1(key), QString::fromLatin1(value)).value_or(text);
+    return text;
+}
 
 std::optional<BenchConfig> parseBench(const QString& text, QString* error) {
     BenchConfig c = defaultConfig();

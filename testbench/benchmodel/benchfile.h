@@ -84,7 +84,8 @@ struct BenchConfig {
     int probePosition = 1;
 
     FreqTable condInsertionLoss;  // dB, coupling device to the 150 ohm system
-    double eutImpedance = 150;    // ohm
+    double sourceImpedance = 150;  // ohm, the loop's other side: a CDN, or the auxiliary equipment at a clamp
+    double eutImpedance = 150;     // ohm
     FreqTable condProbe;          // current probe transfer impedance, dB ohm
     MonitorTap condMonitor = MonitorTap::Jig;
 
@@ -108,6 +109,9 @@ struct BenchConfig {
 
 // The default bench, as a bench file's text (the fixture writes it into new program folders).
 QString defaultBenchText();
+// The demo's bench (scripts/run-demo.sh): the default bench with the coupler the windows' set-ups name
+// (40 dB) and a conducted loop in which the clamp's closed loop levels below its table.
+QString demoBenchText();
 
 // The bench of a text: the default bench with the text's values over it. nullopt with *error ("line N:
 // ...") for a line or a value that cannot be read.

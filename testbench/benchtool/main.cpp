@@ -6,7 +6,7 @@
 //                                    --bci-current A | --stripline V/M | --forward DBM)
 //   tarvo-bench [--bench FILE] set KEY VALUE
 //   tarvo-bench [--bench FILE] readings
-//   tarvo-bench lay-out FOLDER [--build BUILD_FOLDER] [--whole-program] [--keep]
+//   tarvo-bench lay-out FOLDER [--build BUILD_FOLDER] [--whole-program] [--keep] [--demo]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +34,7 @@ const char* const UsageText =
     "                                        --bci-current A | --stripline V/M | --forward DBM)\n"
     "       tarvo-bench [--bench FILE] set KEY VALUE\n"
     "       tarvo-bench [--bench FILE] readings\n"
-    "       tarvo-bench lay-out FOLDER [--build BUILD_FOLDER] [--whole-program] [--keep]\n"
+    "       tarvo-bench lay-out FOLDER [--build BUILD_FOLDER] [--whole-program] [--keep] [--demo]\n"
     "The bench file is FILE, else $TARVO_BENCH_FILE, else Var/Bench.ini of the current folder (the default\n"
     "bench when there is none).\n";
 
@@ -52,7 +52,8 @@ struct Arguments {
 };
 
 std::optional<Arguments> parse(const QStringList& args) {
-    static const QStringList flagNames{QStringLiteral("--whole-program"), QStringLiteral("--keep")};
+    static const QStringList flagNames{QStringLiteral("--whole-program"), QStringLiteral("--keep"),
+                                       QStringLiteral("--demo")};
     Arguments out;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -156,6 +157,7 @@ int layOut(const Arguments& a) {
     options.buildDir = a.values.value(QStringLiteral("--build"));
     options.wholeProgram = a.flags.contains(QStringLiteral("--whole-program"));
     options.keepExisting = a.flags.contains(QStringLiteral("--keep"));
+    if (a.flags.contains(QStringLiteral("--demo"))) options.benchText = demoBenchText();
     QString error;
     if (!layOutProgramFolder(a.words[1], options, &error)) {
         std::fprintf(stderr, "tarvo-bench: %s\n", qPrintable(error));

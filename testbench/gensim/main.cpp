@@ -126,6 +126,23 @@ void writeAll(int fd, const QByteArray& bytes) {
     }
 }
 
+// The pace of a serial line: a pseudo-terminal passes bytes at once, a serial line at its baud rate
+// (10 bits a byte: start, 8 data, stop).
+struct WirePace {
+    int baud = 0;  // 0: at once
+    double settleMs = 0;
+    std::chrono::microseconds wireTime(qsizetype bytes) const {
+        return baud > 0 ? std::chrono::microseconds(bytes * 10 * 1000000LL / baud) : std::chrono::microseconds(0);
+    }
+    // Sleeps until the command's bytes, the settling time and the answer's bytes have had their time,
+    // counted from the arrival of the command's bytes.
+    void waitUntilAnswered(Clock::time_point arrived, qsizetype commandBytes, qsizetype answerBytes) const {
+        const auto settling = std::chrono::microseconds(qint64(settleMs * 1000));
+        const Clock::time_point due = arrived + wireTime(commandBytes) + settling + wireTime(answerBytes);
+        if (due > Clock::now()) std::this_thread::sleep_until(due);
+    }
+};
+
 // The generator faults of the bench file, read again whenever the file changes, over the options of
 // the command line.
 class BenchFaults {
@@ -190,6 +207,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption garbage(QStringLiteral("garbage"), "Send TEXT (\\xNN escapes) in place of every answer.",
                                      "TEXT");
     const QCommandLineOption delay(QStringLiteral("reply-delay-ms"), "Wait before answering.", "MS", "0");
+    const QCommandLineOption baud(QStringLiteral("baud"),
+                                  "Answer at the pace of a serial line of N baud (10 bits a byte): a command and "
+                                  "its answer take their time on the wire (0: at once).",
+                                  "N", "0");
+    const QCommandLineOption settle(QStringLiteral("settle-ms"),
+                                    "The instrument's settling time between a command and its answer.", "MS", "0");
     const QCommandLineOption failPage(QStringLiteral("upload-fail-page"), "Answer FAILURE after page N (0-based).", "N",
                                       "-1");
     const QCommandLineOption silentPage(QStringLiteral("upload-silent-page"), "Answer nothing from page N on.", "N",
@@ -209,7 +232,8 @@ int main(int argc, char** argv) {
     parser.addOptions({bench, state});
     parser.addOptions({exitWithParent, link,     printPath,  log,       model,       identity,     serial,
                        refuse,         silent,   silentKey,  interlock, userPort,    userPortText, garbage,
-                       delay,          failPage, silentPage, readyWord, failureWord, uploadIdle});
+                       delay,          failPage, silentPage, readyWord, failureWord, uploadIdle,
+                       baud,           settle});
     parser.process(app);
 
     SimOptions options;
@@ -230,6 +254,7 @@ int main(int argc, char** argv) {
     options.maxFreqMhz = modelWord == QLatin1String("Q53") ? 3000 : 1000;
     options.failureWord = unescaped(parser.value(failureWord));
     const int replyDelayMs = parser.value(delay).toInt();
+    const WirePace pace{parser.value(baud).toInt(), parser.value(settle).toDouble()};
     const int uploadIdleMs = parser.value(uploadIdle).toInt();
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -304,6 +329,9 @@ int main(int argc, char** argv) {
                     logFile.line("CMD", generator.commands()[commandsLogged]);
                 if (!out.isEmpty()) {
                     if (replyDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
+                    // as on a serial line: the answer goes out once the command would have arrived, the
+                    // instrument settled and the answer's own bytes passed the wire
+                    pace.waitUntilAnswered(lastByte, in.size(), out.size());
                     writeAll(master, out);
                     logFile.line("TX", out);
                 }

@@ -1,5 +1,6 @@
 // The bench file and the generator's published state.
 #include "testbench/benchmodel/benchfile.h"
+#include "testbench/benchmodel/benchmodel.h"
 #include "testbench/benchmodel/generatorstate.h"
 
 #include <QFile>
@@ -29,6 +30,27 @@ TEST(testbench_BenchFile, AFileHoldsOnlyWhatDiffersFromTheDefaultBench) {
     EXPECT_TRUE(c->meter(QStringLiteral("newmeter"))->answersDbm());
     EXPECT_EQ(c->sensors.value(QStringLiteral("AF302")), Port::Forward);
     EXPECT_DOUBLE_EQ(c->ampGain.at(80), 46);
+}
+
+// The demo's bench: the default with the coupler the windows' set-ups name and the clamp's loop; the model
+// then gives 1.5 times the current of the 150 ohm system at every frequency.
+TEST(testbench_BenchFile, TheDemoBenchIsTheDefaultWithItsCouplerAndClampLoop) {
+    const auto demo = parseBench(demoBenchText());
+    const auto standard = parseBench(defaultBenchText());
+    ASSERT_TRUE(demo && standard);
+    for (double mhz : {0.15, 80.0, 1000.0, 6000.0}) {
+        EXPECT_DOUBLE_EQ(demo->fwdCoupling.at(mhz), 40) << mhz;
+        EXPECT_DOUBLE_EQ(demo->revCoupling.at(mhz), 40) << mhz;
+        EXPECT_DOUBLE_EQ(demo->returnLoss.at(mhz), standard->returnLoss.at(mhz)) << mhz;
+    }
+    EXPECT_DOUBLE_EQ(standard->sourceImpedance, 150);
+    const BenchModel demoModel(*demo), standardModel(*standard);
+    for (double mhz : {10.0, 30.0}) {
+        EXPECT_NEAR(demoModel.conductedCurrent(mhz, -20) / standardModel.conductedCurrent(mhz, -20), 3.0, 1e-9);
+        const double u0 = demoModel.conductedVoltage(mhz, -20);
+        EXPECT_NEAR(demoModel.conductedCurrent(mhz, -20), 1.5 * u0 / 150, 1e-12) << "1.5 times U0 / 150 ohm";
+    }
+    EXPECT_EQ(demo->meters.size(), standard->meters.size());
 }
 
 TEST(testbench_BenchFile, ALineItCannotReadIsNamedAndNothingIsTaken) {
