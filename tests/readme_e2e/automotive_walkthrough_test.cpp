@@ -5,7 +5,7 @@
 #include "tests/autorun_e2e/autorunbench.h"
 #include "tests/readme_e2e/walkthrough.h"
 
-#include "automotive/autodialogs.h"
+#include "automotive/window/autodialogs.h"
 #include "dialogs/limiteditor.h"
 #include "platform/files/fileio.h"
 #include "testbench/benchmodel/benchfile.h"
