@@ -71,10 +71,10 @@ QString unitOf(const ReportContext& c) {
     return c.app == model::App::Conducted ? QStringLiteral(" V") : QStringLiteral(" V/m");
 }
 
-// "Peak conservation" in the report is the record's level-table switch: a test that takes its levels from
-// the level table keeps the calibrated peak. (The automotive modulation correction is another field.)
+// "Peak Conservation" in the report is the record's peak-conservation field (the automotive window's box;
+// the other two windows leave it as their settings file holds it), in every application.
 QString peakLine(const model::TestSettings& s) {
-    const bool peak = s.StandardMode != 0;
+    const bool peak = s.PeakConservation != 0;
     return labelLine(QStringLiteral("Peak Conservation:"), peak ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 

@@ -178,6 +178,7 @@ ReportContext radiatedContext() {
     s.Toller = 0.5f;
     s.Dwell = 1500;
     s.StandardMode = -1;
+    s.PeakConservation = -1;
     s.TableName.set("CAL16.FAC");
     for (int i = 0; i < 13; ++i) c.modulationNames[size_t(i)] = QString("mod%1").arg(i);
     c.modulationNames[7] = "Int Pulse 100Hz 1/2";
@@ -324,19 +325,31 @@ TEST(shell_ReportHeader, MultiScanRowsAndConductedNote) {
     EXPECT_TRUE(header.endsWith(QString::fromStdString(tail)));
 }
 
-// "Peak Conservation" tells whether the test takes its levels from the level table, in every application;
-// the automotive modulation-correction switch does not change it.
-TEST(shell_ReportHeader, PeakConservationIsTheLevelTableSwitch) {
+// "Peak Conservation" is the record's peak-conservation field in every application, in the single-scan
+// settings and in every multi-scan row; the level-table switch does not change it.
+TEST(shell_ReportHeader, PeakConservationIsThePeakConservationField) {
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     for (const model::App app : {model::App::Radiated, model::App::Conducted, model::App::Automotive}) {
-        for (const qint16 tableMode : {qint16(0), qint16(1), qint16(-1)}) {
-            ReportContext c = radiatedContext();
-            c.app = app;
-            c.settings.StandardMode = tableMode;
-            c.settings.PeakConservation = tableMode ? 0 : 1;
-            const std::string text = bytesOf(composeReportHeader(c, entries()));
-            EXPECT_NE(text.find(line1("Peak Conservation:", tableMode ? "Yes" : "No")), std::string::npos)
-                << int(app) << " " << tableMode;
+        for (const bool multiScan : {false, true}) {
+            for (const qint16 peak : {qint16(0), qint16(1), qint16(-1)}) {
+                ReportContext c = radiatedContext();
+                c.app = app;
+                c.settings.PeakConservation = peak;
+                c.settings.StandardMode = peak ? 0 : -1;
+                if (multiScan) {
+                    c.settings.MultiScan = -1;
+                    c.settings.MsRowCount = 1;
+                    c.settings.MsStartFreq[0] = 80;
+                    c.settings.MsStopFreq[0] = 100;
+                    c.settings.MsStepPercent[0] = 1;
+                }
+                const std::string text = bytesOf(composeReportHeader(c, entries()));
+                const std::string line = line1("Peak Conservation:", peak ? "Yes" : "No");
+                EXPECT_NE(text.find(line), std::string::npos)
+                    << int(app) << " multi-scan " << multiScan << " field " << peak << "\n" << text;
+                EXPECT_EQ(text.find(line1("Peak Conservation:", peak ? "No" : "Yes")), std::string::npos)
+                    << int(app) << " multi-scan " << multiScan << " field " << peak;
+            }
         }
     }
 }

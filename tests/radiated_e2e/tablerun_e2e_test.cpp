@@ -523,9 +523,10 @@ TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
     const QStringList report = files::readTextLines(path(QStringLiteral("Reports/DEMO RUN.txt")));
     EXPECT_EQ(report.filter(QStringLiteral("Calibration Table name: CAL4")).size(), 1)
         << report.join('\n').toStdString();
+    // the peak-conservation field, which the radiated window leaves off (not the level-table switch)
     const QStringList peak = report.filter(QStringLiteral("Peak Conservation:"));
     ASSERT_EQ(peak.size(), 1);
-    EXPECT_TRUE(peak.first().trimmed().endsWith(QLatin1String("Yes"))) << peak.first().toStdString();
+    EXPECT_TRUE(peak.first().trimmed().endsWith(QLatin1String("No"))) << peak.first().toStdString();
     QList<const model::TracePoint*> points;
     for (const model::TracePoint& p : model::theTrace().Points)
         if (!p.isBreak()) points << &p;
