@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "store/store.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -373,6 +374,12 @@ void Launcher::layoutWorkspace() {
     QWidget* bar = toolbar("TBMain") ? toolbar("TBMain")->widget() : nullptr;
     const int top = bar ? bar->geometry().bottom() + 1 : 0;
     workspace_->setGeometry(0, top, clientArea()->width(), qMax(0, clientArea()->height() - top));
+}
+
+void endProgramWithLauncher(Launcher& launcher) {
+    launcher.setAttribute(Qt::WA_DeleteOnClose);
+    // not quit(): Qt asks every window to close first, and one that refuses would keep the program running
+    QObject::connect(&launcher, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
 }
 
 }  // namespace tarvo::shell

@@ -72,4 +72,8 @@ private:
 // The launcher of the process (nullptr before it is made and after it is gone).
 Launcher* launcher();
 
+// Closing the launcher (after its exit question and its exit rules) ends the program: the launcher deletes
+// itself when it closes, and its end ends the event loop whatever other window is still there.
+void endProgramWithLauncher(Launcher& launcher);
+
 }  // namespace tarvo::shell

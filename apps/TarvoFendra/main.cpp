@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
     QPointer<tarvo::shell::Launcher> launcher;
     auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments] {
         launcher = new tarvo::shell::Launcher(arguments, applicationWindows());
-        // closing the launcher (after its exit question) ends the program, whatever else is open
-        launcher->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(launcher, &QObject::destroyed, qApp, &QCoreApplication::quit);
+        tarvo::shell::endProgramWithLauncher(*launcher);
         // maximised: where no window manager maximises it (a bare X server), it takes the screen itself
         if (const QScreen* screen = launcher->screen()) launcher->setGeometry(screen->availableGeometry());
         launcher->showMaximized();

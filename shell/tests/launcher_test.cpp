@@ -10,6 +10,9 @@
 #include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
+
+#include <QCloseEvent>
+#include <QTimer>
 #include "store/processstate.h"
 
 #include <QDir>
@@ -383,3 +386,34 @@ TEST_F(ShellGuiTest, shell_ExitsEndTheRunningRunOnceBeforeTheDriversHearExit) {
         resetProcessState();
     }
 }
+
+namespace tarvo::shell::testing {
+namespace {
+
+// A window the program has left open that refuses to close (a test window whose question was not
+// answered, a hidden dialog): it must not keep the program running once the launcher has gone.
+class RefusesToClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+TEST_F(ShellGuiTest, shell_ClosingTheLauncherEndsTheProgramWhateverWindowRefusesToClose) {
+    for (const bool hidden : {false, true}) {
+        RefusesToClose other;
+        other.show();
+        if (hidden) other.hide();
+        auto* launcher = new Launcher({});
+        launcher->show();
+        endProgramWithLauncher(*launcher);
+        dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
+        QTimer::singleShot(0, launcher, [launcher] { launcher->close(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        watchdog.start(5000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << (hidden ? "hidden" : "shown") << " window kept the program running";
+    }
+}
+
+}  // namespace
+}  // namespace tarvo::shell::testing
