@@ -22,20 +22,6 @@ namespace tarvo::automotive {
 
 using namespace driverlink;
 
-const char* phaseName(RunPhase phase) {
-    switch (phase) {
-        case RunPhase::Idle: return "idle";
-        case RunPhase::Starting: return "starting";
-        case RunPhase::Levelling: return "levelling";
-        case RunPhase::Dwelling: return "dwelling";
-        case RunPhase::Stepping: return "stepping";
-        case RunPhase::Paused: return "paused";
-        case RunPhase::CwMode: return "CW mode";
-        case RunPhase::Ending: return "ending";
-    }
-    return "?";
-}
-
 const QStringList& automotiveRunControls() {
     static const QStringList names{
         "cmdExec",        "cmdPause",       "cmdRF",         "cmdMeasures",   "cmdFreqSpinUp", "cmdFreqSpinDw",
@@ -54,7 +40,7 @@ const QStringList& automotiveRunControls() {
 }
 
 AutoRun::AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls)
-    : QObject(&window), w_(&window), link_(link), calls_(calls) {
+    : QObject(&window), w_(&window), link_(link), calls_(calls), ctx_(window, model::App::Automotive) {
     setObjectName(QStringLiteral("AutoRun"));
 }
 
@@ -89,19 +75,19 @@ void AutoRun::attachHandlers() {
     w.onClick(QStringLiteral("cmdCW"), [this] { cmdCWClick(); });
     w.onClick(QStringLiteral("cmdFreqSpinUp"), [this] {
         AutoStepFrequency(1);
-        lastCommand(AutoSetFreq(store().CurFreq));
+        runcore::lastCommand(AutoSetFreq(store().CurFreq));
     });
     w.onClick(QStringLiteral("cmdFreqSpinDw"), [this] {
         AutoStepFrequency(-1);
-        lastCommand(AutoSetFreq(store().CurFreq));
+        runcore::lastCommand(AutoSetFreq(store().CurFreq));
     });
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [this] {
         AutoStepLevel(1);
-        lastCommand(AutoSetLevel(store().CurLevel));
+        runcore::lastCommand(AutoSetLevel(store().CurLevel));
     });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [this] {
         AutoStepLevel(-1);
-        lastCommand(AutoSetLevel(store().CurLevel));
+        runcore::lastCommand(AutoSetLevel(store().CurLevel));
     });
     // the break-point rows: a frequency entered refreshes the scan panel as well
     windows::attachBreakPointRows(
@@ -136,24 +122,6 @@ void AutoRun::attachHandlers() {
     });
 }
 
-// ---- phase ------------------------------------------------------------------------------------------
-
-RunPhase AutoRun::phase() const {
-    if (ending_) return RunPhase::Ending;
-    if (!isRunOn()) return starting_ ? RunPhase::Starting : RunPhase::Idle;
-    if (isSet(store().TestPaused)) return RunPhase::Paused;
-    auto armed = [this](const char* name) {
-        const forms::Timer* t = w_->timer(QLatin1String(name));
-        return t && t->enabled();
-    };
-    if (armed("TimerProbe")) return RunPhase::Levelling;
-    if (cwMode_ && armed("TimerDwell")) return RunPhase::CwMode;  // the hold's dwell ticks
-    if (armed("TimerDwell")) return RunPhase::Dwelling;
-    if (armed("TimerContinue")) return RunPhase::Stepping;
-    if (cwMode_) return RunPhase::CwMode;
-    return RunPhase::Starting;
-}
-
 QString AutoRun::runTitle() const {
     const QString& title = store().AutoStandardTitle;
     return title.isEmpty() ? standardTitle(store().AutoDisplay.MethodOption) : title;
@@ -161,10 +129,7 @@ QString AutoRun::runTitle() const {
 
 // ---- hooks ------------------------------------------------------------------------------------------
 
-bool AutoRun::isRunOn() const {
-    const auto* exec = w_ ? w_->button(QStringLiteral("cmdExec")) : nullptr;
-    return exec && exec->caption().contains(QLatin1String("Abort"));
-}
+bool AutoRun::isRunOn() const { return ctx_.isOn(); }
 
 void AutoRun::abortForExit() {
     // As the Abort does: the run's timers stop, RF goes off (confirmed by its status; a failure takes
@@ -172,10 +137,10 @@ void AutoRun::abortForExit() {
     // A calibration keeps its vector in memory.
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
-    for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue"})
-        if (auto* timer = w_->timer(QLatin1String(t))) timer->setEnabled(false);
-    if (ended(AutoRFOFF())) return;
-    if (isRunOn()) AutoEndRun();
+    for (runcore::StepTimer t : {runcore::StepTimer::Dwell, runcore::StepTimer::Probe, runcore::StepTimer::Continue})
+        ctx_.arm(t, false);
+    if (runcore::ended(AutoRFOFF())) return;
+    if (ctx_.isOn()) AutoEndRun();
 }
 
 bool AutoRun::isTableLevelRun() const {
@@ -233,28 +198,28 @@ float AutoRun::readFieldMeter() {
 // again when asked, the index moved on, RF on. False when the run ended on the way.
 bool AutoRun::breakPoint(qint16& index, bool sendStartLevel) {
     const model::TestSettings& s = store().AutoSettings;
-    if (ended(AutoRFOFF())) return false;
+    if (runcore::ended(AutoRFOFF())) return false;
     auto* logging = w_->timer(QStringLiteral("TimerLoggin"));
     const bool wasLogging = logging && logging->enabled();
     if (wasLogging) logging->setEnabled(false);
     MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
     if (wasLogging) logging->setEnabled(true);
-    if (!isRunOn()) return false;
+    if (ctx_.runEnded()) return false;
     if (sendStartLevel) {
         store().CurLevel = AutoStartLevel();
-        if (ended(AutoSetLevel(store().CurLevel))) return false;
+        if (runcore::ended(AutoSetLevel(store().CurLevel))) return false;
     }
     ++index;
-    return !ended(AutoRFON());
+    return !runcore::ended(AutoRFON());
 }
 
 // The interlock found open before a step reads or levels: already told by the RF on that followed the
 // last level sent, or told now by a query. The run pauses there with RF off (a calibration was paused
 // by the report itself). True when the caller stops: paused, or the run ended on the way.
 bool AutoRun::stopsForInterlock() {
-    const int endings = autom().runEndings();
+    const runcore::RunContext::StepMark step = ctx_.mark();
     const bool open = isSet(store().AutoInterlockTripped) || AutoCheckILok();
-    if (autom().runEndings() != endings || !isRunOn()) return true;
+    if (ctx_.runEnded(step)) return true;
     if (!open) return false;
     if (!isSet(store().TestPaused)) setPause();
     return true;

@@ -25,6 +25,8 @@
 #include "driverlink/windowadapter.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
+#include "runcore/outcome.h"
+#include "runcore/runcontext.h"
 #include "store/store.h"
 
 #include <QObject>
@@ -53,23 +55,13 @@ public:
     virtual void leaveEntry(const QString& box) = 0;
 };
 
-// Where a run stands. Between the run's own stages it is read from the timers the chain has armed.
-enum class RunPhase {
-    Idle,       // no run: cmdExec offers START
-    Starting,   // from the START click or the calibration start to the first armed timer
-    Levelling,  // TimerProbe corrects the level of the step
-    Dwelling,   // TimerDwell holds the step
-    Stepping,   // TimerContinue takes the next step
-    Paused,     // setPause paused the run
-    CwMode,     // a CW frequency is held until the operator ends it
-    Ending,     // AutoEndRun is ending the run
-};
-const char* phaseName(RunPhase phase);
+// Where a run stands: the phase the three runs share, kept in the run's context and moved as the run
+// arms its step timers (a CW frequency is held in CwHold until its time is up or the operator ends it).
+using runcore::phaseName;
+using runcore::RunPhase;
 
 // What the automotive run keeps between its steps (the shared run state lives in the store).
 struct AutoRunState {
-    qint16 AutoBreakIndex = 0;  // next break point of a bulk-current-injection sweep
-    qint16 RadBreakIndex = 0;   // next break point of a stripline sweep
     qint16 AutoCalibrating = 0;
     float FwdPowerLimitW = 0;
     float FwdPowerLimitDbm = 0;
@@ -93,7 +85,8 @@ public:
 
     Form& window() const { return *w_; }
     AutoRunState& state() { return st_; }
-    RunPhase phase() const;
+    RunPhase phase() const { return ctx_.phase(); }
+    runcore::RunContext& context() { return ctx_; }
     // The automotive run's message title ("ISO 11452_4" or "ISO 11452_5").
     QString runTitle() const;
 
@@ -176,10 +169,6 @@ private:
     void redrawChart();  // the Y scale and the frequency axis of the settings
 
     // shared steps
-    bool ended(driverlink::Outcome o) const { return o == driverlink::Outcome::RunEnded; }
-    // The command that closes a step or a button's handler: nothing follows it, so a run it ended has
-    // nothing left to stop.
-    static void lastCommand(driverlink::Outcome) {}
     bool calibrating() const { return st_.AutoCalibrating != 0; }
     float tableLevelAt(int index) const;  // decoded, dBm
     float nextLevelAt(int index) const;   // AutoNextLevel of the table level
@@ -216,19 +205,16 @@ private:
     driverlink::FormLinkWindow& link_;
     AutoWindowCalls& calls_;
     AutoRunState st_;
+    runcore::RunContext ctx_;
     std::vector<QString> remembered_;
     bool locked_ = false;
-    bool starting_ = false;
     bool ending_ = false;
-    bool cwMode_ = false;
     int cwPoint_ = -1;  // the table point a CW run holds (its level, limits and records); -1 a sweep
     float cwFreq_ = 0;  // and its frequency
     bool setupSaved_ = false;
     bool rowsLoaded_ = false;
     qint64 runStartMs_ = 0;
-    quint64 ticks_ = 0;      // timer ticks of the run's chain (a start's sends let them run)
-    qint64 dwellEndMs_ = 0;  // a timed CW row ends here (monotonic clock)
-    qint64 pausedAtMs_ = 0;  // when the run last paused (a timed CW row gets its paused time back)
+    quint64 ticks_ = 0;  // timer ticks of the run's chain (a start's sends let them run)
 };
 
 // The run-control list of the automotive window (61 names, in order).

@@ -198,10 +198,10 @@ void AutoRun::abortCalibration() {
     if (pausedHere) setPause();
     if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) != vbOK) {
         g.AbortRequest = kFalse;
-        if (pausedHere && isRunOn()) setPause();
+        if (pausedHere && ctx_.isOn()) setPause();
         return;
     }
-    if (!isRunOn()) return;  // the run ended while the question was open
+    if (ctx_.runEnded()) return;  // the run ended while the question was open
     const QColor background = QApplication::palette().color(QPalette::Window);
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w.find(QLatin1String(name)))

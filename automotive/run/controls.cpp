@@ -73,18 +73,22 @@ void AutoRun::setPause() {
     rules.resumeBeforeRf = [this] { resendTableLevel(); };
     GlobalStore& g = store();
     const bool continuing = w.button(QStringLiteral("cmdPause"))->caption().contains(QLatin1String("Continue"));
-    const int endings = autom().runEndings();
+    const runcore::RunContext::StepMark step = ctx_.mark();
+    const RunPhase from = ctx_.phase();
     windows::togglePause(w, rules);
-    if (autom().runEndings() != endings || !isRunOn()) return;
+    if (ctx_.runEnded(step)) return;
     const bool cw = isSet(g.AutoSettings.CWOn);
     const qint64 now = Clock::instance().nowMs();
     if (!continuing) {
-        pausedAtMs_ = now;
+        ctx_.pausedFrom = from;
+        ctx_.setPhase(RunPhase::Paused);
+        ctx_.pausedAtMs = now;
         // A CW hold has one frequency: a step would leave it (and send the sweep's start or a
         // multi-scan CW row's unset range instead). The level steps stay.
         if (cw) ShowFreqSpin(false);
     } else if (!isSet(g.TestPaused)) {
-        if (cw) dwellEndMs_ += now - pausedAtMs_;  // a timed CW row is held its whole time with RF on
+        ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
+        if (cw) ctx_.cwDeadlineMs += now - ctx_.pausedAtMs;  // a timed CW row is held its whole time with RF on
     } else if (!isSet(g.MakingTable)) {
         // Refused by the open interlock: a test is continued from the pause button, since the
         // event-log window that asked has closed.
@@ -101,11 +105,11 @@ void AutoRun::resendTableLevel() {
     const float freq = freqInForce();  // a CW run's point, not the sweep's start
     g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
     g.CurLevel = nextLevelAt(g.TableIndex);
-    if (ended(AutoSetFreq(freq))) return;
+    if (runcore::ended(AutoSetFreq(freq))) return;
     // the step timer the continue arms sets the step going again: nothing of it runs before RF is on
-    enableTimer(*w_, "TimerDwell", false);
-    enableTimer(*w_, "TimerProbe", false);
-    if (ended(AutoSetLevel(g.CurLevel))) return;
+    ctx_.arm(runcore::StepTimer::Dwell, false);
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     // the stripline test's next step takes this point's level from the table again
     if (method != 5) ++g.TableIndex;
 }
@@ -118,19 +122,19 @@ void AutoRun::ShowModState() { windows::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)
-        lastCommand(AutoRFON());
+        runcore::lastCommand(AutoRFON());
     else
-        lastCommand(AutoRFOFF());
+        runcore::lastCommand(AutoRFOFF());
 }
 
 void AutoRun::cmdModClick() {
     auto* mod = w_->check(QStringLiteral("cmdMod"));
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        lastCommand(AutoMODON());
+        runcore::lastCommand(AutoMODON());
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        lastCommand(AutoMODOFF());
+        runcore::lastCommand(AutoMODOFF());
     }
 }
 

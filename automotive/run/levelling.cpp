@@ -25,10 +25,6 @@ using namespace driverlink;
 
 namespace {
 
-void enableTimer(Form& w, const char* name, bool on) {
-    if (auto* t = w.timer(QLatin1String(name))) t->setEnabled(on);
-}
-
 void foreColor(Form& w, const char* name, qint64 color) {
     if (auto* c = w.find(QLatin1String(name))) c->setForeColor(color);
 }
@@ -62,8 +58,8 @@ void AutoRun::TimerProbe() {
         return;
     }
     if (g.AutoDisplay.MethodOption != 0) return;
-    enableTimer(w, "TimerProbe", false);
-    if (!isRunOn() || isSet(g.TestPaused)) return;  // a late tick levels nothing
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;  // a late tick levels nothing
     // with the interlock open no current is read: the level would climb to the power limit
     if (stopsForInterlock()) return;
     if (g.CoarseStep != 0) {
@@ -71,13 +67,13 @@ void AutoRun::TimerProbe() {
         w.timer(QStringLiteral("TimerProbe"))->setInterval(300);
     }
     g.MeasuredValue = readPowerMeter();
-    if (!isRunOn()) return;
+    if (ctx_.runEnded()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         levelRangeBox();
         return;
     }
     DoEventsOnce();
-    if (!isRunOn() || isSet(g.TestPaused)) return;
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float limitAmperes = model::LimitAt(g.LimitData, freqInForce()) / 1000.0f;
     if (g.TestMethod == 3)
         closedLoopBranch(limitAmperes);
@@ -94,8 +90,8 @@ void AutoRun::acceptStep(bool settled, float highest) {
     }
     foreColor(w, "lbMonitorMeas", vbWhite);
     foreColor(w, "tbMakeMonitor", vbWhite);
-    enableTimer(w, "TimerProbe", false);
-    enableTimer(w, "TimerDwell", true);
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    ctx_.arm(runcore::StepTimer::Dwell);
     g.OvershootCount = 0;
 }
 
@@ -105,10 +101,10 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
     const TargetWindow win =
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
     DoEventsOnce();
-    if (!isRunOn() || isSet(g.TestPaused)) return;
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float m = g.MeasuredValue;
     if (m == ReadFailed) {
-        enableTimer(w, "TimerProbe", true);
+        ctx_.arm(runcore::StepTimer::Probe);
         return;
     }
     const float target = limitAmperes * 50.0f;
@@ -128,7 +124,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
                 acceptStep(true, highest);
                 recordClosedLoopPoint();
             } else {
-                lastCommand(AutoSetLevel(g.CurLevel));
+                runcore::lastCommand(AutoSetLevel(g.CurLevel));
             }
             return;
         }
@@ -137,8 +133,8 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
         foreColor(w, "lbMonitorMeas", vbWhite);
         foreColor(w, "tbMakeMonitor", vbWhite);
         foreColor(w, "lbFwdMeas", QBColor(12));
-        enableTimer(w, "TimerProbe", false);
-        enableTimer(w, "TimerDwell", true);
+        ctx_.arm(runcore::StepTimer::Probe, false);
+        ctx_.arm(runcore::StepTimer::Dwell);
         g.OvershootCount = 0;
         recordClosedLoopPoint();
         return;
@@ -151,7 +147,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
             acceptStep(true, highest);
             recordClosedLoopPoint();
         } else {
-            if (ended(AutoSetLevel(g.CurLevel))) return;
+            if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
             ++g.OvershootCount;
         }
         return;
@@ -166,10 +162,10 @@ void AutoRun::calibrationBranch(float limitAmperes) {
     const TargetWindow win =
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
     DoEventsOnce();
-    if (!isRunOn() || isSet(g.TestPaused)) return;
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float m = g.MeasuredValue;
     if (m == ReadFailed) {
-        enableTimer(w, "TimerProbe", true);
+        ctx_.arm(runcore::StepTimer::Probe);
         return;
     }
     if (m >= win.lower && m <= win.upper) {
@@ -184,7 +180,7 @@ void AutoRun::calibrationBranch(float limitAmperes) {
         acceptStep(true, highest);
         return;
     }
-    if (ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     if (m > win.upper) ++g.OvershootCount;
 }
 
@@ -230,26 +226,26 @@ void AutoRun::levelRangeBox() {
     Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    if (ended(AutoRFOFF())) return;
+    if (runcore::ended(AutoRFOFF())) return;
     const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
-    if (!isRunOn()) return;
+    if (ctx_.runEnded()) return;
     if (answer == vbAbort) {
         AutoEndRun();
         return;
     }
     if (answer == vbRetry) {
         g.CurLevel = AutoStartLevel();
-        if (ended(AutoSetLevel(g.CurLevel))) return;
-        if (ended(AutoRFON())) return;
+        if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+        if (runcore::ended(AutoRFON())) return;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
         return;
     }
     // Ignore: the step dwells at the bound it passed
     g.CurLevel = g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
-    if (ended(AutoSetLevel(g.CurLevel))) return;
-    if (ended(AutoRFON())) return;
-    enableTimer(w, "TimerProbe", false);
-    enableTimer(w, "TimerDwell", true);
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(AutoRFON())) return;
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    ctx_.arm(runcore::StepTimer::Dwell);
 }
 
 // ---- the stripline's field levelling --------------------------------------------------------------------------
@@ -258,18 +254,18 @@ void AutoRun::FieldLevelling() {
     Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    enableTimer(w, "TimerProbe", false);
-    if (!isRunOn() || isSet(g.TestPaused)) return;
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         fieldRangeBox();
         return;
     }
     if (g.TestMethod == 5) {
         readPowerMeter();
-        if (!isRunOn()) return;
+        if (ctx_.runEnded()) return;
         g.LastCalLevel = g.CurLevel;
         foreColor(w, "tbMakeMonitor", QBColor(15));
-        enableTimer(w, "TimerDwell", true);
+        ctx_.arm(runcore::StepTimer::Dwell);
         foreColor(w, "lbFwdMeas", vbWhite);
         foreColor(w, "lbRevMeas", vbWhite);
         return;
@@ -278,32 +274,32 @@ void AutoRun::FieldLevelling() {
 
     if (g.CoarseStep != 0) {
         readFieldMeter();
-        if (!isRunOn()) return;
+        if (ctx_.runEnded()) return;
         g.CoarseStep = 0;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(300);
     }
     for (;;) {
         g.MeasuredValue = readFieldMeter();
-        if (!isRunOn()) return;
+        if (ctx_.runEnded()) return;
         readPowerMeter();
-        if (!isRunOn()) return;
+        if (ctx_.runEnded()) return;
         if (!isSet(st_.MeterUnitFault)) break;
         st_.MeterUnitFault = kFalse;
         if (MsgBox(QStringLiteral("Unit is not V/m"), vbRetryCancel | vbExclamation, runTitle()) != vbRetry) {
-            if (isRunOn()) AutoEndRun();
+            if (ctx_.isOn()) AutoEndRun();
             return;
         }
-        if (!isRunOn()) return;
+        if (ctx_.runEnded()) return;
     }
     DoEventsOnce();
-    if (!isRunOn() || isSet(g.TestPaused)) return;
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float m = g.MeasuredValue;
     if (m == OverRange) {
         // far too much field: 40 dB down at once, never below the generator's lowest level
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = kTrue;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        lastCommand(AutoSetLevel(g.CurLevel));
+        runcore::lastCommand(AutoSetLevel(g.CurLevel));
         return;
     }
     if (m == ReadFailed) return;
@@ -313,8 +309,8 @@ void AutoRun::FieldLevelling() {
         g.LastCalLevel = settled ? highest : g.CurLevel;
         if (settled) foreColor(w, "lbCurrLevel", vbYellow);
         foreColor(w, "tbMakeMonitor", QBColor(15));
-        enableTimer(w, "TimerProbe", false);
-        enableTimer(w, "TimerDwell", true);
+        ctx_.arm(runcore::StepTimer::Probe, false);
+        ctx_.arm(runcore::StepTimer::Dwell);
     };
     if (m < target || m > target + s.Toller) {
         const LevelStep step = levelStepTo(m, target);
@@ -325,7 +321,7 @@ void AutoRun::FieldLevelling() {
             accept(true);
             return;
         }
-        lastCommand(AutoSetLevel(m < target ? v : g.CurLevel));
+        runcore::lastCommand(AutoSetLevel(m < target ? v : g.CurLevel));
         return;
     }
     accept(false);
@@ -336,27 +332,27 @@ void AutoRun::fieldRangeBox() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     DoEventsOnce();
-    if (ended(AutoRFOFF())) return;
+    if (runcore::ended(AutoRFOFF())) return;
     const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
-    if (!isRunOn()) return;
+    if (ctx_.runEnded()) return;
     if (answer == vbAbort) {
         AutoEndRun();
         return;
     }
     if (answer == vbRetry) {
         g.CurLevel = AutoStartLevel();
-        if (ended(AutoSetLevel(g.CurLevel))) return;
+        if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        if (ended(AutoRFON())) return;
-        dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        if (runcore::ended(AutoRFON())) return;
+        ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
         return;
     }
     // Ignore: the step dwells at the generator's minimum, whichever bound the level passed
     g.CurLevel = s.GenMinLevel;
-    if (ended(AutoSetLevel(g.CurLevel))) return;
-    if (ended(AutoRFON())) return;
-    enableTimer(w, "TimerProbe", false);
-    enableTimer(w, "TimerDwell", true);
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(AutoRFON())) return;
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    ctx_.arm(runcore::StepTimer::Dwell);
 }
 
 // ---- the point of a plain test step -----------------------------------------------------------------------------
@@ -365,7 +361,7 @@ void AutoRun::PlotCurrentPoint() {
     Form& w = *w_;
     GlobalStore& g = store();
     readPowerMeter();
-    if (!isRunOn()) return;
+    if (ctx_.runEnded()) return;
     const float fwd = autom().autoFwdDbm();
     const float rev = autom().autoRevDbm();
     const float freq = freqInForce();

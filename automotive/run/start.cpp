@@ -60,19 +60,19 @@ void AutoRun::cmdExecClick() {
         const bool pausedHere = !isSet(g.TestPaused);
         if (pausedHere) setPause();
         // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
-        if (ended(AutoRFOFF()) || !isRunOn()) {
+        if (runcore::ended(AutoRFOFF()) || ctx_.runEnded()) {
             g.AbortRequest = kFalse;
             return;
         }
         if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
             ShowFreqSpin(false);
             ShowLevelSpin(false);
-            if (isRunOn()) AutoEndRun();
+            if (ctx_.isOn()) AutoEndRun();
             return;
         }
         g.AbortRequest = kFalse;
         if (!pausedHere) return;
-        if (isRunOn()) setPause();
+        if (ctx_.isOn()) setPause();
         ShowFreqSpin(false);
         ShowLevelSpin(false);
         w_->check(QStringLiteral("cmdRF"))->setEnabled(false);
@@ -186,6 +186,7 @@ void AutoRun::cmdExecGotFocus() {
 }
 
 void AutoRun::AbilitaControlliAttuali() {
+    if (ctx_.phase() == RunPhase::Starting) ctx_.setPhase(RunPhase::Idle);
     store().CurrentProbeRun = kFalse;
     AutoLockFormControls(true, store().KeepEnabledNames);
 }
@@ -248,9 +249,9 @@ void AutoRun::EseguiScansione() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
-    starting_ = true;
+    ctx_.setPhase(RunPhase::Starting);
     w_->tabStrip(QStringLiteral("SSTMain"))->setTab(isSet(g.MakingTable) ? 0 : 1);
-    g.SweepActive = kTrue;
+    ctx_.beginSweep();
 
     float start = s.StartFreq, stop = s.StopFreq;
     if (isSet(s.MultiScan)) AutoMultiScanSpan(s, start, stop);
@@ -308,7 +309,7 @@ void AutoRun::EseguiScansione() {
 void AutoRun::StartScan() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    starting_ = true;
+    ctx_.setPhase(RunPhase::Starting);
     g.MeasureActive = kTrue;
     w_->label(QStringLiteral("lbCurrLevel"))->setCaption(QStringLiteral("-----"));
     AutoSelectScanParams(ScanRow::Save);
@@ -322,12 +323,11 @@ void AutoRun::StartScan() {
         g.MultiScanRunning = kTrue;
         AutoSelectScanParams(ScanRow::Load);
     }
-    st_.AutoBreakIndex = 0;
+    ctx_.breakIndex = 0;
     if (g.TestMethod == 5 || g.TestMethod == 6)
         StartTest();
     else
         AutoStartSweep();
-    starting_ = false;
 }
 
 }  // namespace tarvo::automotive

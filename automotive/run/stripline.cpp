@@ -53,8 +53,7 @@ void AutoRun::StartTest() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
-    starting_ = true;
-    cwMode_ = false;
+    ctx_.holdsCw = false;
     cwPoint_ = -1;
     g.NextFreq = 0;
     g.RunSettings = g.AutoSettings;
@@ -154,7 +153,7 @@ void AutoRun::StartTest() {
         AutoCommunicationError(QStringLiteral("Instruments error report"),
                                problems + QStringLiteral("\r\n\r\n") + QStringLiteral("Check your instruments setup.") +
                                    QStringLiteral("\r\n") + QStringLiteral("Test will be stoped now."));
-        if (isRunOn() || isSet(g.MeasureActive)) refuseStart();
+        if (ctx_.isOn() || isSet(g.MeasureActive)) refuseStart();
         return;
     }
     // 6: the generator, linked and answering
@@ -167,7 +166,8 @@ void AutoRun::StartTest() {
     }
     // 7: the run is on
     st_.MeterUnitFault = kFalse;
-    st_.RadBreakIndex = 0;
+    ctx_.breakIndex = 0;
+    ctx_.setPhase(RunPhase::Stepping);
     w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
     if (isSet(g.MakingTable)) w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
     DoEventsOnce();
@@ -196,7 +196,7 @@ void AutoRun::StartTest() {
     // sends let the chain's timers run)
     const quint64 ticks = ticks_;
     if (isSet(s.CWOn)) {
-        if (isSet(s.MultiScan)) dwellEndMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        if (isSet(s.MultiScan)) ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
         if (tableRun) {
             const model::TableGrid grid = model::gridOf(g.AutoTableData);
             if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
@@ -211,33 +211,33 @@ void AutoRun::StartTest() {
             cwPoint_ = k;
             cwFreq_ = grid.freqAt(s.CWFreq);
             g.CurLevel = nextLevelAt(k);
-            if (ended(AutoSetFreq(cwFreq_))) return;
-        } else if (ended(AutoSetFreq(s.CWFreq))) {
+            if (runcore::ended(AutoSetFreq(cwFreq_))) return;
+        } else if (runcore::ended(AutoSetFreq(s.CWFreq))) {
             return;
         }
         w.button(QStringLiteral("cmdPause"))->setEnabled(false);
         SetStatus(QStringLiteral("CW MODE"));
-        cwMode_ = true;
-    } else if (ended(AutoSetFreq(g.CurFreq))) {
+        ctx_.holdsCw = true;
+    } else if (runcore::ended(AutoSetFreq(g.CurFreq))) {
         return;
     }
-    if (ended(AutoSetLevel(g.CurLevel))) return;
-    if (ended(Autosetmodul(s.ModIndex))) return;
-    if (ended(AutoRFON())) return;
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(Autosetmodul(s.ModIndex))) return;
+    if (runcore::ended(AutoRFON())) return;
     readPowerMeter();
-    if (!isRunOn()) return;
+    if (ctx_.runEnded()) return;
     w.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
     w.label(QStringLiteral("lbRevMeas"))->setCaption(QStringLiteral("-----"));
     Wait(200);
     if (isTableLevelRun()) {
-        enableTimer(w, "TimerDwell", true);
+        ctx_.arm(runcore::StepTimer::Dwell);
         w.check(QStringLiteral("cmdCW"))->setEnabled(false);
     } else if (ticks_ == ticks) {
         // the field levelling runs the first step (unless it has meanwhile)
-        enableTimer(w, "TimerDwell", false);
-        enableTimer(w, "TimerContinue", false);
+        ctx_.arm(runcore::StepTimer::Dwell, false);
+        ctx_.arm(runcore::StepTimer::Continue, false);
+        ctx_.followSend(false);  // the sends armed the levelling
     }
-    starting_ = false;
 }
 
 // ---- the step at the end of a dwell ------------------------------------------------------------------------
@@ -252,8 +252,8 @@ void AutoRun::NextStep() {
         return;
     }
     g.DwellTicksLeft = g.DwellTicks;
-    enableTimer(w, "TimerDwell", false);
-    enableTimer(w, "TimerContinue", false);
+    ctx_.arm(runcore::StepTimer::Dwell, false);
+    ctx_.arm(runcore::StepTimer::Continue, false);
     if (isSet(s.CWOn)) {
         // a pause request (the space bar, or the pause button after a continue) is taken between dwells
         if (isSet(g.PauseRequest))
@@ -296,20 +296,20 @@ void AutoRun::NextStep() {
     // the table making keeps the level the field levelling accepted
     if (calibrating()) AutoPlotMeasuredPoint(g.NextFreq, g.LastCalLevel);
     if (isTableLevelRun() && g.CurFreq <= s.StopFreq) {
-        if (ended(AutoSetFreq(g.CurFreq))) return;
-        enableTimer(w, "TimerDwell", false);
-        enableTimer(w, "TimerContinue", false);
+        if (runcore::ended(AutoSetFreq(g.CurFreq))) return;
+        ctx_.arm(runcore::StepTimer::Dwell, false);
+        ctx_.arm(runcore::StepTimer::Continue, false);
     }
     // a break point of the stripline lies within the sweep
-    const qint16 b = st_.RadBreakIndex;
+    const qint16 b = ctx_.breakIndex;
     if (model::breakPointReached(s, b, g.CurFreq) && s.BreakFreq[std::size_t(b)] >= s.StartFreq &&
         s.BreakFreq[std::size_t(b)] <= s.StopFreq)
-        if (!breakPoint(st_.RadBreakIndex, !isTableLevelRun())) return;
+        if (!breakPoint(ctx_.breakIndex, !isTableLevelRun())) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest))
         setPause();
     else
-        enableTimer(w, "TimerContinue", true);
+        ctx_.arm(runcore::StepTimer::Continue);
 }
 
 // ---- the table level of the next stripline step --------------------------------------------------------------
@@ -326,18 +326,18 @@ void AutoRun::striplineLevelStep() {
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
     ++g.TableIndex;
     // the step the sweep has gone on to is played at its own level, the last one on the stop frequency too
-    lastCommand(AutoSetLevel(g.CurLevel));
+    runcore::lastCommand(AutoSetLevel(g.CurLevel));
 }
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------
 
 void AutoRun::MultiscanTiming() {
     GlobalStore& g = store();
-    if (isSet(g.AutoSettings.MultiScan) && Clock::instance().nowMs() >= dwellEndMs_) {
+    if (isSet(g.AutoSettings.MultiScan) && Clock::instance().nowMs() >= ctx_.cwDeadlineMs) {
         AutoEndRun();
         return;
     }
-    enableTimer(*w_, isTableLevelRun() ? "TimerDwell" : "TimerProbe", true);
+    ctx_.arm(isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);
 }
 
 }  // namespace tarvo::automotive

@@ -75,8 +75,7 @@ void AutoRun::AutoStartSweep() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
-    starting_ = true;
-    cwMode_ = false;
+    ctx_.holdsCw = false;
     cwPoint_ = -1;
     g.NextFreq = 0;
 
@@ -95,8 +94,9 @@ void AutoRun::AutoStartSweep() {
         g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
         s.StartFreq = tablePointFreq(g.AutoTableData, g.TableIndex);
     }
-    // 2-4: the captions, the set-up panels, the lock
+    // 2-4: the captions, the set-up panels, the lock; the run is on from here (an exit ends it)
     st_.MeterUnitFault = kFalse;
+    ctx_.setPhase(RunPhase::Stepping);
     w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
     if (isSet(g.MakingTable)) w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
     AutoEnableSetupPanels(w, false);
@@ -145,46 +145,50 @@ void AutoRun::AutoStartSweep() {
             g.TableLevel = nextLevelAt(k);
             setForwardPowerLimit(k);
         }
-        if (ended(AutoSetFreq(cwFreq_))) return;
-        enableTimer(w, "TimerDwell", false);  // no dwell steps on while the CW point is set up
+        if (runcore::ended(AutoSetFreq(cwFreq_))) return;
+        ctx_.arm(runcore::StepTimer::Dwell, false);  // no dwell steps on while the CW point is set up
         g.CurLevel = nextLevelAt(k);
-        if (ended(AutoSetLevel(g.CurLevel))) return;
-        if (ended(Autosetmodul(s.ModIndex))) return;
-        if (ended(AutoRFON())) return;
+        if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+        if (runcore::ended(Autosetmodul(s.ModIndex))) return;
+        if (runcore::ended(AutoRFON())) return;
         // a hold from the table watches the interlock at each dwell tick; a levelled one at each levelling tick
-        enableTimer(w, "TimerDwell", isTableLevelRun());
+        ctx_.holdsCw = true;
+        if (isTableLevelRun())
+            ctx_.arm(runcore::StepTimer::Dwell);
+        else
+            ctx_.followSend(false);  // the level send armed the levelling
         w.button(QStringLiteral("cmdPause"))->setEnabled(false);
         SetStatus(QStringLiteral("CW MODE"));
-        cwMode_ = true;
-        starting_ = false;
         return;
     }
 
     // 8-9: frequency, level, modulation, RF (their sends let the chain's timers run)
     const quint64 ticks = ticks_;
     if (!(calibrating() && isSet(s.CWOn)))
-        if (ended(AutoSetFreq(g.CurFreq))) return;
-    enableTimer(w, "TimerDwell", false);
-    if (ended(AutoSetLevel(g.CurLevel))) return;
+        if (runcore::ended(AutoSetFreq(g.CurFreq))) return;
+    ctx_.arm(runcore::StepTimer::Dwell, false);
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     if (isSet(g.CurrentProbeRun) && !calibrating()) {
-        if (ended(AutoMODOFF())) return;
+        if (runcore::ended(AutoMODOFF())) return;
         g.TableIndex =
             model::AutoTableIndexOf(g.AutoTableData, model::AutoTableFreqAt(g.AutoTableData, s.StartFreq)) + 1;
-    } else if (ended(Autosetmodul(s.ModIndex))) {
+    } else if (runcore::ended(Autosetmodul(s.ModIndex))) {
         return;
     }
-    if (ended(AutoRFON())) return;
+    if (runcore::ended(AutoRFON())) return;
 
     // 10: a table-level run dwells now; a levelled one waits for the levelling timer
     if (isTableLevelRun()) {
-        enableTimer(w, "TimerDwell", true);
+        ctx_.arm(runcore::StepTimer::Dwell);
         w.check(QStringLiteral("cmdCW"))->setEnabled(false);
     } else {
         if (!calibrating()) st_.AutoTableCopy = g.AutoTableData;
         // no dwell before the levelling has accepted a step (unless it already has, meanwhile)
-        if (ticks_ == ticks) enableTimer(w, "TimerDwell", false);
+        if (ticks_ == ticks) {
+            ctx_.arm(runcore::StepTimer::Dwell, false);
+            ctx_.followSend(false);  // the sends armed the levelling
+        }
     }
-    starting_ = false;
 }
 
 // ---- the end of a dwell -----------------------------------------------------------------------------------
@@ -196,8 +200,8 @@ void AutoRun::TimerDwell() {
     const model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
     w.label(QStringLiteral("lbCurrLevel"))->setForeColor(vbWhite);
-    if (!isRunOn()) {  // a late tick after the run ended
-        enableTimer(w, "TimerDwell", false);
+    if (ctx_.runEnded()) {  // a late tick after the run ended
+        ctx_.arm(runcore::StepTimer::Dwell, false);
         return;
     }
     if (method == 5 || method == 6) {
@@ -209,14 +213,14 @@ void AutoRun::TimerDwell() {
         if (stopsForInterlock()) return;
         // a CW hold sends nothing while it holds: its dwell ticks watch the interlock and take a pause
         // request (the space bar, or the pause button after a continue)
-        if (cwMode_) {
+        if (ctx_.holdsCw) {
             if (isSet(g.PauseRequest)) setPause();
             return;
         }
     }
     if (method == 2) PlotCurrentPoint();
-    if (!isRunOn()) return;
-    enableTimer(w, "TimerDwell", false);
+    if (ctx_.runEnded()) return;
+    ctx_.arm(runcore::StepTimer::Dwell, false);
     const float finishedLevel = g.CurLevel;
 
     // a CW run stays on its point; a sweep goes on to the next one
@@ -234,10 +238,10 @@ void AutoRun::TimerDwell() {
             g.CurLevel = nextLevelAt(next);
         }
         if (!cw) ++g.TableIndex;
-        if (model::breakPointReached(s, st_.AutoBreakIndex, predictedFreq(g.CurFreq)))
-            if (!breakPoint(st_.AutoBreakIndex, false)) return;
+        if (model::breakPointReached(s, ctx_.breakIndex, predictedFreq(g.CurFreq)))
+            if (!breakPoint(ctx_.breakIndex, false)) return;
         if (g.CurFreq < s.StopFreq)
-            if (ended(AutoSetLevel(g.CurLevel))) return;
+            if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     }
 
     g.NextFreq = g.CurFreq;
@@ -246,19 +250,19 @@ void AutoRun::TimerDwell() {
         ++g.PointIndex;
     }
     DoEventsOnce();
-    if (!isRunOn()) return;
+    if (ctx_.runEnded()) return;
     if (calibrating())
         AutoPlotMeasuredPoint(g.NextFreq, finishedLevel);
     else if (isSet(g.CurrentProbeRun) && !cw)
         AutoStoreMeasuredLevel(finishedLevel);
 
-    if (calibrating() && model::breakPointReached(s, st_.AutoBreakIndex, g.CurFreq))
-        if (!breakPoint(st_.AutoBreakIndex, true)) return;
+    if (calibrating() && model::breakPointReached(s, ctx_.breakIndex, g.CurFreq))
+        if (!breakPoint(ctx_.breakIndex, true)) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.PauseRequest))
         setPause();
     else
-        enableTimer(w, "TimerContinue", true);
+        ctx_.arm(runcore::StepTimer::Continue);
 }
 
 // ---- the next step ----------------------------------------------------------------------------------------
@@ -268,18 +272,16 @@ void AutoRun::TimerContinue() {
     Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
-    enableTimer(w, "TimerContinue", false);
-    if (!isRunOn()) return;
+    ctx_.arm(runcore::StepTimer::Continue, false);
+    if (ctx_.runEnded()) return;
     if (g.NextFreq < s.StopFreq) {
         if (!isSet(g.CurrentProbeRun))
-            if (ended(Autosetmodul(0))) return;
-        if (isSet(s.CWOn)) {
-            // the frequency held: the table point of a CW run from its table
-            lastCommand(AutoSetFreq(cwPoint_ >= 0 ? cwFreq_ : s.CWFreq));
-            return;
-        }
-        if (ended(AutoSetFreq(g.CurFreq))) return;
-        if (g.TestMethod == 5) striplineLevelStep();
+            if (runcore::ended(Autosetmodul(0))) return;
+        // the frequency held (the table point of a CW run from its table), or the next one
+        const float freq = isSet(s.CWOn) ? (cwPoint_ >= 0 ? cwFreq_ : s.CWFreq) : g.CurFreq;
+        if (runcore::ended(AutoSetFreq(freq))) return;
+        ctx_.followSend(isTableLevelRun());  // the send armed the dwell or the levelling
+        if (!isSet(s.CWOn) && g.TestMethod == 5) striplineLevelStep();
         return;
     }
 
@@ -296,7 +298,7 @@ void AutoRun::TimerContinue() {
             AutoStartSweep();
         return;
     }
-    if (ended(AutoRFOFF())) return;
+    if (runcore::ended(AutoRFOFF())) return;
     if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
                QStringLiteral("Automotive")) == vbYes)
         w.runClick(QStringLiteral("mnuFileChilds"), 7);
@@ -387,13 +389,14 @@ void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
 void AutoRun::AutoEndRun() {
     if (ending_) return;  // the end of a run never runs inside itself
     ending_ = true;
+    ctx_.setPhase(RunPhase::Ending);
     Form& w = *w_;
     GlobalStore& g = store();
     const qint32 method = g.TestMethod;
     charts::ClearTraces();
     // RF and modulation off first; the end goes on whatever they answer (it is the end)
-    static_cast<void>(AutoRFOFF());
-    static_cast<void>(AutoMODOFF());
+    runcore::goesOn(AutoRFOFF());
+    runcore::goesOn(AutoMODOFF());
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"}) enableTimer(w, t, false);
     AutoSelectScanParams(ScanRow::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;
@@ -424,12 +427,12 @@ void AutoRun::AutoEndRun() {
     g.FirstSweepDone = kFalse;
     g.TestPaused = kFalse;
     g.CurrentProbeRun = kFalse;
-    g.SweepActive = kFalse;
+    ctx_.endSweep();
     g.PauseRequest = kFalse;
-    cwMode_ = false;
+    ctx_.holdsCw = false;
     cwPoint_ = -1;
-    starting_ = false;
     AutoExitDrivers();
+    ctx_.setPhase(RunPhase::Idle);
     ending_ = false;
 }
 

@@ -133,7 +133,7 @@ struct TableRunRig {
     int run() {
         window->find(QStringLiteral("cmdExec"))->fire(Event::Click);
         shell::existingInfoUi()->button(QStringLiteral("cmdDone"))->fire(Event::Click);
-        forms::TimerScheduler::instance().runUntil([] { return radiated::radRun().Phase == radiated::RunPhase::Idle; },
+        forms::TimerScheduler::instance().runUntil([this] { return window->run().phase() == radiated::RunPhase::Idle; },
                                                    48LL * 3600 * 1000);
         return model::theTrace().PointCount();
     }

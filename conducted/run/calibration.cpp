@@ -140,7 +140,7 @@ void ConductedRun::abortCalibration() {
     setPause();
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbExclamation, DefaultMsgTitle);
-    if (phase_ == RunPhase::Idle) return;
+    if (ctx_.runEnded()) return;
     if (answer != vbOK) {
         g.AbortRequest = kFalse;
         setPause();
@@ -170,10 +170,10 @@ bool ConductedRun::makeAbortedTable() {
 void ConductedRun::CondNextPosition() {
     GlobalStore& g = store();
     CondEndRun();
-    phase_ = RunPhase::TableMaking;
+    setPhase(RunPhase::MakingTable);
     const QString name = g.CondSettings.TableName.value();
     CondMakeCalibrationReport(name, false, 0);
-    phase_ = RunPhase::Idle;
+    setPhase(RunPhase::Idle);
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, DefaultMsgTitle);
 }
 

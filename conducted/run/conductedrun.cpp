@@ -14,22 +14,8 @@
 
 namespace tarvo::conducted {
 
-const char* phaseName(RunPhase phase) {
-    switch (phase) {
-        case RunPhase::Idle: return "Idle";
-        case RunPhase::Starting: return "Starting";
-        case RunPhase::Levelling: return "Levelling";
-        case RunPhase::Dwelling: return "Dwelling";
-        case RunPhase::Stepping: return "Stepping";
-        case RunPhase::Paused: return "Paused";
-        case RunPhase::Cw: return "Cw";
-        case RunPhase::TableMaking: return "TableMaking";
-        case RunPhase::Ending: return "Ending";
-    }
-    return "?";
-}
-
-ConductedRun::ConductedRun(Form& window, CondWindowCalls& calls) : w_(window), calls_(calls) {}
+ConductedRun::ConductedRun(Form& window, CondWindowCalls& calls)
+    : w_(window), calls_(calls), ctx_(window, model::App::Conducted) {}
 
 void ConductedRun::attach() {
     attachHandlers();
@@ -37,10 +23,6 @@ void ConductedRun::attach() {
 }
 
 driverlink::DriverLink& ConductedRun::link() const { return driverlink::cond(); }
-
-bool ConductedRun::runEndedSince(int endings) const {
-    return link().runEndings() != endings || phase_ == RunPhase::Idle || phase_ == RunPhase::Ending;
-}
 
 void ConductedRun::attachHandlers() {
     w_.onClick("cmdExec", [this] { execClick(); });
@@ -111,10 +93,7 @@ void ConductedRun::disableManualControls() {
 
 // ---- run hooks -------------------------------------------------------------------------------------------
 
-bool ConductedRun::isRunOn() const {
-    if (phase_ != RunPhase::Idle && phase_ != RunPhase::Starting) return true;
-    return isSet(store().MeasureActive) && !isSet(store().ManualMeasure);
-}
+bool ConductedRun::isRunOn() const { return ctx_.isOn(); }
 
 bool ConductedRun::isTableLevelRun() const {
     return model::CondIsTableLevelRun(store().CondCalibrating != 0, isSet(store().CurrentProbeRun));
@@ -129,7 +108,7 @@ void ConductedRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(w_, s
 void ConductedRun::abortForExit() {
     if (!isRunOn()) return;
     GlobalStore& g = store();
-    if (phase_ == RunPhase::TableMaking) {
+    if (phase() == RunPhase::MakingTable) {
         // the run has ended already; a saturation test stops at its next point, RF off
         g.SatTestRunning = kFalse;
         return;
@@ -153,43 +132,43 @@ windows::PauseRules ConductedRun::pauseRules() {
     r.prepareEventLog = [this] { shell::LogUi()->InitLogginCond(&w_, QString()); };
     r.showEventLog = [] { shell::LogUi()->showForm(); };
     r.resumeAfterStates = [] {
-        // continueRun looks at the run's end right after this
-        if (isSet(store().SecondSweep)) (void)driverlink::Condsetmodul(store().CondSettings.ModIndex);
+        // the continue's last command: continueRun looks at the run's end right after this
+        if (isSet(store().SecondSweep)) runcore::lastCommand(driverlink::Condsetmodul(store().CondSettings.ModIndex));
     };
     return r;
 }
 
 void ConductedRun::setPause() {
-    if (phase_ == RunPhase::Idle || phase_ == RunPhase::Ending || phase_ == RunPhase::TableMaking) return;
+    if (phase() == RunPhase::Idle || phase() == RunPhase::Ending || phase() == RunPhase::MakingTable) return;
     const forms::Control* pause = w_.find(QStringLiteral("cmdPause"));
     const bool continuing = pause && pause->caption().contains(QLatin1String("Continue"));
     if (!continuing) {
-        pausedFrom_ = phase_;
+        ctx_.pausedFrom = phase();
         windows::pauseRun(w_, pauseRules());
-        if (phase_ != RunPhase::Idle && phase_ != RunPhase::Ending) phase_ = RunPhase::Paused;
+        if (phase() != RunPhase::Idle && phase() != RunPhase::Ending) setPhase(RunPhase::Paused);
         // a CW hold has one frequency: no frequency steps (a CW row has no range to step in)
-        if (pausedFrom_ == RunPhase::Cw) windows::showFreqSpin(w_, false);
+        if (ctx_.pausedFrom == RunPhase::CwHold) windows::showFreqSpin(w_, false);
         return;
     }
     if (!windows::continueRun(w_, pauseRules())) {
         // Refused by the open interlock: a test is continued from the pause button once it is shut, since
         // the event-log window that asked has closed (a calibration keeps its own pause button).
-        if (phase_ == RunPhase::Paused && isSet(store().TestPaused) && !isSet(store().MakingTable))
+        if (phase() == RunPhase::Paused && isSet(store().TestPaused) && !isSet(store().MakingTable))
             if (auto* p = w_.find(QStringLiteral("cmdPause"))) p->setEnabled(true);
         return;
     }
-    if (pausedFrom_ == RunPhase::Cw) {
+    if (ctx_.pausedFrom == RunPhase::CwHold) {
         // a CW run goes back to its frequency, without stepping; its dwell timer asks about the interlock
         if (auto* t = w_.timer(QStringLiteral("TimerContinue"))) t->setEnabled(false);
-        phase_ = RunPhase::Cw;
-        if (auto* t = w_.timer(QStringLiteral("TimerDwell"))) t->setEnabled(true);
+        setPhase(RunPhase::CwHold);
+        ctx_.arm(runcore::StepTimer::Dwell);
         return;
     }
-    if (repeatStep_) {
+    if (ctx_.replayStep) {
         repeatStep();
         return;
     }
-    phase_ = RunPhase::Stepping;
+    setPhase(RunPhase::Stepping);
 }
 
 }  // namespace tarvo::conducted

@@ -20,10 +20,12 @@
 //   readouts.cpp     the point of a finished step, the set-up panels of a sweep
 //   saturation.cpp   the amplifier saturation test after a calibration
 //
-// The run's phase is kept explicitly (phase()); every timer tick checks it and a tick that finds no
-// run for it switches itself off.
+// The run's phase is kept in its context (runcore/, phase()); every timer tick checks it and a tick
+// that finds no run for it switches itself off.
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
+#include "runcore/outcome.h"
+#include "runcore/runcontext.h"
 #include "windows/runcontrols.h"
 
 #include <QString>
@@ -54,23 +56,15 @@ struct CondRunState {
     // A conducted test has passed its start checks and not yet ended.
     bool CondTestRunning = false;
     qint16 CondScanRow = 0;    // multi-scan rows loaded so far by a run (0: none)
-    qint16 BreakIndex = 0;     // the next break point of a run (0..5)
     qint16 HeldModIndex = -1;  // the modulation a calibration put aside (-1: none)
     float CurrentDivisor = 1.0f;  // divisor of the current axis's full scale, into the trace's header
 };
 
-enum class RunPhase {
-    Idle,         // no run; the window is the operator's
-    Starting,     // START is checking, or the test-information dialog is open
-    Levelling,    // TimerProbe levels the step
-    Dwelling,     // TimerDwell holds the step
-    Stepping,     // TimerContinue measures, stores and sets the next step
-    Paused,       // setPause paused the run; Continue goes on with the next step
-    Cw,           // the run stays on its CW frequency until Abort
-    TableMaking,  // a calibration has ended: its table, report and saturation test
-    Ending,       // CondEndRun is running
-};
-const char* phaseName(RunPhase phase);
+// Where a conducted run stands: the phase the three runs share (its context keeps it). A CW run holds
+// its frequency in CwHold until Abort; a calibration that has ended its sweep makes its table, report
+// and saturation test in MakingTable.
+using runcore::phaseName;
+using runcore::RunPhase;
 
 class ConductedRun final : public driverlink::RunHooks {
 public:
@@ -80,7 +74,8 @@ public:
 
     // Attaches the handlers of the run controls and timers and registers the public methods by name.
     void attach();
-    RunPhase phase() const { return phase_; }
+    RunPhase phase() const { return ctx_.phase(); }
+    runcore::RunContext& context() { return ctx_; }
     Form& window() const { return w_; }
     CondRunState& state() { return state_; }
     const CondRunState& state() const { return state_; }
@@ -175,10 +170,7 @@ private:
     QString askTableFileName(const QString& proposed);
     windows::PauseRules pauseRules();
     driverlink::DriverLink& link() const;
-    void setPhase(RunPhase phase) { phase_ = phase; }
-    // The phase after a frequency or level send armed the next timer.
-    void takeArmedPhase();
-    bool runEndedSince(int endings) const;
+    void setPhase(RunPhase phase) { ctx_.setPhase(phase); }
     // Levelling helpers (levelling.cpp).
     void acceptStep(bool settled);
     bool settle();
@@ -200,10 +192,8 @@ private:
     Form& w_;
     CondWindowCalls& calls_;
     CondRunState state_;
-    RunPhase phase_ = RunPhase::Idle;
-    RunPhase pausedFrom_ = RunPhase::Idle;  // what a continue goes back to (a CW run stays on its frequency)
+    runcore::RunContext ctx_;
     bool ending_ = false;
-    bool repeatStep_ = false;  // the continue tests the paused step again (the interlock opened in it)
     float finishedLevel_ = 0;
     QString correctedName_;  // the name the corrected table was saved under
 };

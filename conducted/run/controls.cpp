@@ -13,7 +13,7 @@ namespace tarvo::conducted {
 // the button reads "Continue" and continues the test (the event-log window that asked has gone).
 void ConductedRun::pauseClick() {
     const forms::Control* pause = w_.find(QStringLiteral("cmdPause"));
-    if (phase_ == RunPhase::Paused && isSet(store().TestPaused) && pause &&
+    if (phase() == RunPhase::Paused && isSet(store().TestPaused) && pause &&
         pause->caption().contains(QLatin1String("Continue"))) {
         setPause();
         return;
@@ -49,11 +49,11 @@ void ConductedRun::measuresClick() {
 
 void ConductedRun::rfClick() {
     const forms::CheckBox* rf = w_.check(QStringLiteral("cmdRF"));
-    // the operator's one command: nothing follows it, a failure is told and ends the run by itself
+    // the operator's button
     if (rf && rf->value() == 1)
-        (void)driverlink::CondRFON();
+        runcore::lastCommand(driverlink::CondRFON());
     else
-        (void)driverlink::CondRFOFF();
+        runcore::lastCommand(driverlink::CondRFOFF());
 }
 
 void ConductedRun::modClick() {
@@ -61,27 +61,27 @@ void ConductedRun::modClick() {
     if (!mod) return;
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        (void)driverlink::CondMODON();  // the operator's one command: nothing follows it
+        runcore::lastCommand(driverlink::CondMODON());  // the operator's button
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        (void)driverlink::CondMODOFF();  // the operator's one command: nothing follows it
+        runcore::lastCommand(driverlink::CondMODOFF());  // the operator's button
     }
 }
 
 void ConductedRun::freqSpin(int direction) {
-    if (phase_ == RunPhase::Paused && pausedFrom_ == RunPhase::Cw) return;  // a CW hold keeps its frequency
+    if (phase() == RunPhase::Paused && ctx_.pausedFrom == RunPhase::CwHold) return;  // a CW hold keeps its frequency
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq,
                                            s.StartFreq, s.StopFreq);
-    (void)driverlink::CondSetFreq(g.CurFreq, false);  // the operator's one step: nothing follows it
+    runcore::lastCommand(driverlink::CondSetFreq(g.CurFreq, false));  // the operator's button
 }
 
 void ConductedRun::levelSpin(int direction) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
-    (void)driverlink::CondSetLevel(g.CurLevel);  // the operator's one step: nothing follows it
+    runcore::lastCommand(driverlink::CondSetLevel(g.CurLevel));  // the operator's button
 }
 
 }  // namespace tarvo::conducted

@@ -40,18 +40,18 @@ void monitorColour(Form& w, qint64 colour) {
 void ConductedRun::probeTick() {
     forms::Timer* probe = w_.timer(QStringLiteral("TimerProbe"));
     if (probe) probe->setEnabled(false);
-    if (phase_ != RunPhase::Levelling) return;  // a late tick of no levelling switches itself off
+    if (phase() != RunPhase::Levelling) return;  // a late tick of no levelling switches itself off
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
-    const int endings = link().runEndings();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
     DoEventsOnce();
-    if (phase_ != RunPhase::Levelling || runEndedSince(endings)) return;
+    if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
     // 2. the interlock pauses the run
     if (driverlink::CondCheckILok()) {
-        if (!runEndedSince(endings) && phase_ == RunPhase::Levelling && !isSet(g.TestPaused)) setPause();
+        if (!ctx_.runEnded(endings) && phase() == RunPhase::Levelling && !isSet(g.TestPaused)) setPause();
         return;
     }
-    if (runEndedSince(endings) || phase_ != RunPhase::Levelling) return;
+    if (ctx_.runEnded(endings) || phase() != RunPhase::Levelling) return;
     // 3. the level the last tick computed must lie in the generator's range
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         rangeBox();
@@ -63,10 +63,10 @@ void ConductedRun::probeTick() {
         if (probe) probe->setInterval(300);
     }
     DoEventsOnce();
-    if (phase_ != RunPhase::Levelling || runEndedSince(endings)) return;
+    if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
     g.MeasuredValue = driverlink::CondReadPowerMeter(false);
     DoEventsOnce();
-    if (phase_ != RunPhase::Levelling || runEndedSince(endings)) return;
+    if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
     if (g.MeasuredValue == driverlink::ReadFailed) {
         // no reading: the next tick reads again, while the run lasts
         if (probe) probe->setEnabled(true);
@@ -83,7 +83,7 @@ void ConductedRun::acceptStep(bool settled) {
     if (probe) probe->setEnabled(false);  // the dwell alone ends the step
     if (settled) setBack(w_, "lbCurrLevel", vbYellow);
     monitorColour(w_, vbWhite);
-    phase_ = RunPhase::Dwelling;
+    setPhase(RunPhase::Dwelling);
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setEnabled(true);
 }
 
@@ -115,9 +115,9 @@ void ConductedRun::calibrationTick(float reading) {
             SetNextLevel(g.CurLevel);
     } else if (reading > upper) {
         step();
-        const int endings = link().runEndings();
+        const runcore::RunContext::StepMark endings = ctx_.mark();
         // a level too high comes down at once
-        if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded || runEndedSince(endings)) return;
+        if (runcore::ended(driverlink::CondSetLevel(g.CurLevel)) || ctx_.runEnded(endings)) return;
         if (settle())
             acceptStep(true);
         else
@@ -177,26 +177,26 @@ void ConductedRun::currentProbeTick(float reading) {
 void ConductedRun::rangeBox() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
-    const int endings = link().runEndings();
-    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded) return;
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    if (runcore::ended(driverlink::CondRFOFF())) return;
     const QString title = g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle;
     const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, title);
-    if (runEndedSince(endings)) return;
+    if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
         CondEndRun();
         return;
     }
-    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::CondRFON())) return;
     if (answer == vbRetry) {
         g.CurLevel = driverlink::CondStartLevel();
-        if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
         if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
         return;
     }
     // Ignore: the step is dwelt at the bound the level went past
     g.CurLevel = g.CurLevel < s.GenMinLevel ? s.GenMinLevel : s.GenMaxLevel;
-    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-    if (runEndedSince(endings) || isSet(g.TestPaused)) return;
+    if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
+    if (ctx_.runEnded(endings) || isSet(g.TestPaused)) return;
     acceptStep(false);
 }
 
@@ -218,10 +218,10 @@ void ConductedRun::UpdateReadouts() {
     if (c.contains(QLatin1Char('V')) || isSet(g.TestPaused)) return;
     float fwd = model::TraceBreakValue, rev = model::TraceBreakValue;
     float fwdLine = model::NoReading, revLine = model::NoReading;
-    const int endings = link().runEndings();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
     if (g.CalMeterKind >= 1) {
         driverlink::CondReadPowerMeter(false);
-        if (runEndedSince(endings)) return;
+        if (ctx_.runEnded(endings)) return;
         fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
         if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
     }
@@ -285,7 +285,7 @@ void ConductedRun::AskSecondSweep() {
     g.TraceHasForward = shown("lbFwdMeas");
     g.TraceHasReverse = shown("lbRevMeas");
     g.TraceHasMonitor = kFalse;
-    phase_ = RunPhase::Starting;
+    setPhase(RunPhase::Starting);
     StartScan();
 }
 

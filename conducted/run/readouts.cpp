@@ -24,9 +24,9 @@ void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
     float fwd = model::TraceBreakValue, rev = model::TraceBreakValue;
     float fwdLine = model::NoReading, revLine = model::NoReading;
     if (g.CalMeterKind >= 1) {
-        const int endings = link().runEndings();
+        const runcore::RunContext::StepMark endings = ctx_.mark();
         driverlink::CondReadPowerMeter(false);
-        if (runEndedSince(endings)) return;
+        if (ctx_.runEnded(endings)) return;
         fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
     }
     if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));

@@ -38,8 +38,8 @@ bool ConductedRun::CondSaturationTest() {
     const model::CondCalVector& v = g.CondCalVectorData;
     const std::array<qint16, model::TablePoints>& points = g.CondTableData.Levels;
     const model::CalGrid grid{v.StartFreq, v.StopFreq, v.Step, v.StepType != 0};
-    const int endings = link().runEndings();
-    auto failedLink = [&] { return link().runEndings() != endings; };
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    auto failedLink = [&] { return ctx_.failureToldSince(endings); };
 
     shell::ProgressWindow* waiting = shell::WaitingUi();
     waiting->SetLimit(vb::CInt(v.StartFreq), vb::CInt(v.StopFreq));
@@ -95,8 +95,8 @@ bool ConductedRun::CondSaturationTest() {
         if (!(tested < v.StopFreq)) break;
     }
     shell::closeWaitingUi();
-    // RF off at the end of the test whatever came before: a failure here is told and changes nothing after
-    (void)driverlink::CondRFOFF();
+    // RF off at the end of the test whatever came before
+    runcore::goesOn(driverlink::CondRFOFF());
     model::AppendToFile(path, QStringLiteral("\r\n"), false);
     if (failedLink()) passed = false;
     if (passed) {
@@ -115,12 +115,12 @@ bool ConductedRun::CondSaturationTest() {
 
 bool ConductedRun::CondSaturationPoint(float freq, float level) {
     GlobalStore& g = store();
-    const int endings = link().runEndings();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
     SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
-    if (driverlink::CondSetFreq(freq, true) == driverlink::Outcome::RunEnded) return false;
-    if (driverlink::CondSetLevel(level) == driverlink::Outcome::RunEnded) return false;
+    if (runcore::ended(driverlink::CondSetFreq(freq, true))) return false;
+    if (runcore::ended(driverlink::CondSetLevel(level))) return false;
     const float pt = driverlink::CondReadPowerMeter(true);
-    if (link().runEndings() != endings) return false;
+    if (ctx_.failureToldSince(endings)) return false;
     const float higher = static_cast<float>(double(level) + 5.1);
     const QString f = number(freq);
     if (higher > g.CondSettings.GenMaxLevel) {
@@ -129,9 +129,9 @@ bool ConductedRun::CondSaturationPoint(float freq, float level) {
         model::AppendToFile(resultsPath(), pointLine(f, none, number(pt), none), false);
         return false;
     }
-    if (driverlink::CondSetLevel(higher) == driverlink::Outcome::RunEnded) return false;
+    if (runcore::ended(driverlink::CondSetLevel(higher))) return false;
     const float pc = driverlink::CondReadPowerMeter(true);
-    if (link().runEndings() != endings) return false;
+    if (ctx_.failureToldSince(endings)) return false;
     const float d = static_cast<float>(double(pc) - double(pt));
     model::AppendToFile(resultsPath(), pointLine(f, number(pc), number(pt), number(d)), false);
     return saturationPointPasses(pt, pc);

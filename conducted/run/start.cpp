@@ -77,16 +77,16 @@ void ConductedRun::abortTest() {
     g.AbortRequest = kTrue;
     setPause();
     // the generator failed: the run has ended already
-    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded || phase_ == RunPhase::Idle) return;
+    if (runcore::ended(driverlink::CondRFOFF()) || ctx_.runEnded()) return;
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
-    if (phase_ == RunPhase::Idle) return;
+    if (ctx_.runEnded()) return;
     if (answer == vbOK) {
         CondEndRun();
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
-    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;  // the run has ended: nothing to go back to
+    if (runcore::ended(driverlink::CondRFON())) return;  // the run has ended: nothing to go back to
     g.AbortRequest = kFalse;
     setPause();
     ShowFreqSpin(false);
@@ -102,7 +102,7 @@ void ConductedRun::startTest() {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
     model::InstrumentSet& set = model::instruments();
-    phase_ = RunPhase::Starting;
+    setPhase(RunPhase::Starting);
     // 1.
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
@@ -111,7 +111,7 @@ void ConductedRun::startTest() {
     g.CurrentProbeRun = kFalse;
     auto endEarly = [this, &g] {
         g.CurrentProbeRun = kFalse;
-        phase_ = RunPhase::Idle;
+        setPhase(RunPhase::Idle);
     };
     // 2. the current-monitoring probe of a closed-loop test
     if (g.TestMethod == 1 && g.CondCalibrating == 0) {
@@ -244,13 +244,13 @@ void ConductedRun::AbilitaControlliAttuali() {
     // the dialog was cancelled: no test was started
     g.CurrentProbeRun = kFalse;
     state_.CondTestRunning = false;
-    phase_ = RunPhase::Idle;
+    setPhase(RunPhase::Idle);
 }
 
 void ConductedRun::EseguiScansione() {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
-    phase_ = RunPhase::Starting;
+    setPhase(RunPhase::Starting);
     // 1.
     if (auto* main = w_.tabStrip(QStringLiteral("SSTMain"))) main->setTab(isSet(g.MakingTable) ? 0 : 1);
     // 2. - 4. the trace of the run
@@ -298,7 +298,8 @@ void ConductedRun::EseguiScansione() {
 
 void ConductedRun::StartScan() {
     GlobalStore& g = store();
-    // 1. - 2.
+    // 1. - 2. the run is on from here (an exit ends it)
+    setPhase(RunPhase::Stepping);
     g.MeasureActive = kTrue;
     if (auto* level = w_.label(QStringLiteral("lbCurrLevel"))) level->setCaption(QStringLiteral("-----"));
     CondSelectScanParams(-1);
@@ -306,7 +307,7 @@ void ConductedRun::StartScan() {
     g.GenDriverOk = toFlag(driverlink::CondLinkGenerator() != 0);
     if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(driverlink::CondChkDev() != 0);
     if (!isSet(g.GenDriverOk)) {
-        if (phase_ != RunPhase::Idle) CondEndRun();
+        if (!ctx_.runEnded()) CondEndRun();
         return;
     }
     // 6. - 7.
@@ -314,7 +315,7 @@ void ConductedRun::StartScan() {
         g.MultiScanRunning = kTrue;
         CondSelectScanParams(0);
     }
-    state_.BreakIndex = 0;
+    ctx_.breakIndex = 0;
     CondStartSweep();
 }
 

@@ -57,23 +57,15 @@ int msgBoxTitled(const QString& text, int style, const QString& title) {
 
 }  // namespace
 
-void ConductedRun::takeArmedPhase() {
-    if (phase_ == RunPhase::Idle || phase_ == RunPhase::Ending || phase_ == RunPhase::Paused) return;
-    if (isSet(store().TestPaused)) {
-        phase_ = RunPhase::Paused;
-        return;
-    }
-    phase_ = isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling;
-}
-
 // ---- the start of a sweep ----------------------------------------------------------------------------------
 
 void ConductedRun::CondStartSweep() {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
     const bool calibrating = g.CondCalibrating != 0;
-    phase_ = RunPhase::Stepping;
-    const int endings = link().runEndings();
+    setPhase(RunPhase::Stepping);
+    ctx_.holdsCw = false;
+    const runcore::RunContext::StepMark endings = ctx_.mark();
     // 1. the level table of the run, and the start on its grid
     if (!calibrating) {
         if (g.TestMethod == 0 || g.TestMethod == 2 || isSet(g.CurrentProbeRun)) {
@@ -131,11 +123,12 @@ void ConductedRun::CondStartSweep() {
         if (isSet(g.CurrentProbeRun)) level = static_cast<float>(double(level) - 6.0);
         g.CurLevel = level;
         g.CurFreq = tablePointFreq(t, k);
-        phase_ = RunPhase::Cw;
-        if (driverlink::CondSetLevel(level) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::CondSetFreq(tablePointFreq(t, k), false) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::Condsetmodul(-1) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+        ctx_.holdsCw = true;
+        setPhase(RunPhase::CwHold);
+        if (runcore::ended(driverlink::CondSetLevel(level))) return;
+        if (runcore::ended(driverlink::CondSetFreq(tablePointFreq(t, k), false))) return;
+        if (runcore::ended(driverlink::Condsetmodul(-1))) return;
+        if (runcore::ended(driverlink::CondRFON())) return;
         setEnabled(w_, QStringLiteral("cmdPause"), false);
         SetStatus(QStringLiteral("CW MODE"));
         // the hold sends nothing: the dwell timer asks about the interlock at each tick
@@ -147,19 +140,19 @@ void ConductedRun::CondStartSweep() {
     if (isSet(g.CurrentProbeRun)) {
         if (!s.MultiScan || state_.CondScanRow < 1)
             MsgBox(QStringLiteral("Modulation OFF during this step."), vbInformation, DefaultMsgTitle);
-        if (driverlink::CondMODOFF() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::CondMODOFF())) return;
         g.TableIndex =
             qint16(model::CondTableIndexOf(g.CondTableData, model::CondTableFreqAt(g.CondTableData, s.StartFreq)) + 1);
-    } else if (driverlink::Condsetmodul(s.ModIndex) == driverlink::Outcome::RunEnded) {
+    } else if (runcore::ended(driverlink::Condsetmodul(s.ModIndex))) {
         return;
     }
     // 9. level, frequency, RF
-    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-    if (runEndedSince(endings)) return;
-    if (driverlink::CondSetFreq(g.CurFreq, false) == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
+    if (ctx_.runEnded(endings)) return;
+    if (runcore::ended(driverlink::CondSetFreq(g.CurFreq, false))) return;
     if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
-    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
-    if (runEndedSince(endings)) return;
+    if (runcore::ended(driverlink::CondRFON())) return;
+    if (ctx_.runEnded(endings)) return;
     // 10. who runs the step: the levelling timer, or the dwell
     if (!isTableLevelRun()) {
         if (!calibrating) g.CondTableCopy = g.CondTableData;
@@ -168,7 +161,7 @@ void ConductedRun::CondStartSweep() {
         setEnabled(w_, QStringLiteral("TimerDwell"), !isSet(g.TestPaused));
         setEnabled(w_, QStringLiteral("cmdCW"), false);
     }
-    takeArmedPhase();
+    ctx_.followSend(isTableLevelRun());
 }
 
 // ---- the end of a dwell --------------------------------------------------------------------------------------
@@ -176,17 +169,17 @@ void ConductedRun::CondStartSweep() {
 void ConductedRun::dwellTick() {
     forms::Timer* dwell = w_.timer(QStringLiteral("TimerDwell"));
     if (dwell) dwell->setEnabled(false);
-    if (phase_ == RunPhase::Cw) {
+    if (phase() == RunPhase::CwHold) {
         cwHoldTick();
         return;
     }
-    if (phase_ != RunPhase::Dwelling) return;  // no step of a run to end
+    if (phase() != RunPhase::Dwelling) return;  // no step of a run to end
     if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(vbWhite);
     if (isSet(store().PauseRequest)) {
         setPause();
         return;
     }
-    phase_ = RunPhase::Stepping;
+    setPhase(RunPhase::Stepping);
     setEnabled(w_, QStringLiteral("TimerContinue"), true);
 }
 
@@ -194,9 +187,9 @@ void ConductedRun::dwellTick() {
 // with no field: the interlock is asked at each dwell tick, and an open one pauses the hold (RF off,
 // the operator told once). The continue takes the hold up again on its frequency.
 void ConductedRun::cwHoldTick() {
-    const int endings = link().runEndings();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
     const bool open = driverlink::CondCheckILok();
-    if (runEndedSince(endings) || phase_ != RunPhase::Cw) return;
+    if (ctx_.runEnded(endings) || phase() != RunPhase::CwHold) return;
     if (open) {
         setPause();
         return;
@@ -208,28 +201,28 @@ void ConductedRun::cwHoldTick() {
 
 void ConductedRun::continueTick() {
     setEnabled(w_, QStringLiteral("TimerContinue"), false);
-    if (phase_ != RunPhase::Stepping) return;
+    if (phase() != RunPhase::Stepping) return;
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
-    const int endings = link().runEndings();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
     DoEventsOnce();
-    if (runEndedSince(endings) || phase_ != RunPhase::Stepping) return;
+    if (ctx_.runEnded(endings) || phase() != RunPhase::Stepping) return;
     const bool calibrating = g.CondCalibrating != 0;
     const float finished = g.CurLevel;
     finishedLevel_ = finished;
     // 2. a test step: its point, the next level, a break point
     if (!calibrating) {
         if (!isSet(g.CurrentProbeRun)) ShowFwdRevReadouts(g.CurFreq, finished);
-        if (runEndedSince(endings)) return;
+        if (ctx_.runEnded(endings)) return;
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;
         if (isSet(g.CurrentProbeRun))
             g.CurLevel = ApplyCPMode(g.CondDisplay.CPMode, g.CondDisplay.CPModeStep, g.TableLevel, finished);
         ++g.TableIndex;
         breakPoint(false);
-        if (runEndedSince(endings)) return;
-        if (g.CurFreq < s.StopFreq && driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-        if (runEndedSince(endings)) return;
+        if (ctx_.runEnded(endings)) return;
+        if (g.CurFreq < s.StopFreq && runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
+        if (ctx_.runEnded(endings)) return;
         if (isSet(g.CondInterlockTripped) && isTableLevelRun()) {
             retakeStepAfterInterlock(finished);
             return;
@@ -243,13 +236,13 @@ void ConductedRun::continueTick() {
         ++g.PointIndex;
     }
     DoEventsOnce();
-    if (runEndedSince(endings)) return;
+    if (ctx_.runEnded(endings)) return;
     // 5. the finished step's readings
     if (calibrating) {
         float first = 0, second = 0;
         if (g.CalMeterKind == 1 || g.CalMeterKind == 2) {
             driverlink::CondReadPowerMeter(false);
-            if (runEndedSince(endings)) return;
+            if (ctx_.runEnded(endings)) return;
             first = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
             if (g.CalMeterKind == 2) second = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
         }
@@ -260,19 +253,19 @@ void ConductedRun::continueTick() {
     // 6. a calibration's break point, tested on the advanced frequency
     if (calibrating) {
         breakPoint(true);
-        if (runEndedSince(endings)) return;
+        if (ctx_.runEnded(endings)) return;
     }
     // 7. the last step stands on the stop
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     // 8. - 9.
     if (g.NextFreq < s.StopFreq) {
-        if (!isSet(g.CurrentProbeRun) && driverlink::Condsetmodul(0) == driverlink::Outcome::RunEnded) return;
-        if (runEndedSince(endings)) return;
+        if (!isSet(g.CurrentProbeRun) && runcore::ended(driverlink::Condsetmodul(0))) return;
+        if (ctx_.runEnded(endings)) return;
         const float f = s.CWOn ? s.CWFreq : g.CurFreq;
-        if (driverlink::CondSetFreq(f, false) == driverlink::Outcome::RunEnded) return;
-        if (runEndedSince(endings)) return;
+        if (runcore::ended(driverlink::CondSetFreq(f, false))) return;
+        if (ctx_.runEnded(endings)) return;
         if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
-        takeArmedPhase();                                   // the frequency send armed the dwell or the levelling
+        ctx_.followSend(isTableLevelRun());                                   // the frequency send armed the dwell or the levelling
         return;
     }
     endOfSweep(isSet(g.CurrentProbeRun));
@@ -280,48 +273,48 @@ void ConductedRun::continueTick() {
 
 // The level of the next step found the interlock open: the step just ended had no field for some of
 // its dwell (or all of it), so its point is taken back and the run pauses at once, RF off, on its
-// frequency; the continue tests the step again (repeatStep_) before the sweep moves on.
+// frequency; the continue tests the step again (ctx_.replayStep) before the sweep moves on.
 void ConductedRun::retakeStepAfterInterlock(float finished) {
     GlobalStore& g = store();
     std::vector<model::TracePoint>& points = model::theTrace().Points;
     if (!points.empty() && !points.back().isBreak() && points.back().GenFreq == g.CurFreq) points.pop_back();
     g.CurLevel = finished;
     --g.TableIndex;
-    repeatStep_ = true;
+    ctx_.replayStep = true;
     setPause();
 }
 
 void ConductedRun::repeatStep() {
-    repeatStep_ = false;
+    ctx_.replayStep = false;
     setEnabled(w_, QStringLiteral("TimerContinue"), false);
     GlobalStore& g = store();
-    phase_ = RunPhase::Stepping;
-    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-    if (driverlink::CondSetFreq(g.CurFreq, false) == driverlink::Outcome::RunEnded) return;
-    takeArmedPhase();  // the frequency send armed the dwell
+    setPhase(RunPhase::Stepping);
+    if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
+    if (runcore::ended(driverlink::CondSetFreq(g.CurFreq, false))) return;
+    ctx_.followSend(isTableLevelRun());  // the frequency send armed the dwell
 }
 
 void ConductedRun::breakPoint(bool calibrating) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
-    qint16& index = state_.BreakIndex;
+    qint16& index = ctx_.breakIndex;
     const float predicted = calibrating ? g.CurFreq : model::predictedPercentFreq(g.CurFreq, s.StepPercent);
     if (!model::breakPointReached(s, index, predicted)) return;
-    const int endings = link().runEndings();
-    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded) return;
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    if (runcore::ended(driverlink::CondRFOFF())) return;
     forms::Timer* logging = w_.timer(QStringLiteral("TimerLoggin"));
     const bool wasLogging = logging && logging->enabled();
     if (wasLogging) logging->setEnabled(false);
     MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
-    if (wasLogging && phase_ != RunPhase::Idle) logging->setEnabled(true);
-    if (runEndedSince(endings)) return;
+    if (wasLogging && phase() != RunPhase::Idle) logging->setEnabled(true);
+    if (ctx_.runEnded(endings)) return;
     if (calibrating) {
         g.CurLevel = driverlink::CondStartLevel();
-        if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
     }
     ++index;
     // the break point's last act: its callers look at the run's end right after it
-    (void)driverlink::CondRFON();
+    runcore::lastCommand(driverlink::CondRFON());
 }
 
 void ConductedRun::endOfSweep(bool currentProbeRun) {
@@ -417,34 +410,33 @@ void ConductedRun::SetNextLevel(float level) {
     GlobalStore& g = store();
     const model::TestSettings& s = g.CondSettings;
     if (level >= s.GenMinLevel && level <= s.GenMaxLevel) {
-        // the tick's last act: a failure has ended the run (its timers off), and the tick returns
-        (void)driverlink::CondSetLevel(level);
+        runcore::lastCommand(driverlink::CondSetLevel(level));
         return;
     }
-    const int endings = link().runEndings();
-    if (driverlink::CondRFOFF() == driverlink::Outcome::RunEnded) return;
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    if (runcore::ended(driverlink::CondRFOFF())) return;
     const int answer = msgBoxTitled(QStringLiteral("Next level ") + vb::StrSingle(level) + QStringLiteral(" dBm.") +
                                         QStringLiteral("\r\n") + QStringLiteral("Level out of RANGE"),
                                     vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
-    if (runEndedSince(endings)) return;
+    if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
         CondEndRun();
         return;
     }
     if (answer == vbRetry) {
-        if (driverlink::CondSetLevel(driverlink::CondStartLevel()) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::CondSetLevel(driverlink::CondStartLevel()))) return;
+        if (runcore::ended(driverlink::CondRFON())) return;
         if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
         return;
     }
     // Ignore: the step is dwelt at the bound it went past, and that is the level it records
     g.CurLevel = level > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
-    if (driverlink::CondSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-    if (driverlink::CondRFON() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
+    if (runcore::ended(driverlink::CondRFON())) return;
     g.OvershootCount = 0;
     setEnabled(w_, QStringLiteral("TimerProbe"), false);
-    if (runEndedSince(endings) || isSet(g.TestPaused)) return;
-    phase_ = RunPhase::Dwelling;
+    if (ctx_.runEnded(endings) || isSet(g.TestPaused)) return;
+    setPhase(RunPhase::Dwelling);
     setEnabled(w_, QStringLiteral("TimerDwell"), true);
 }
 
@@ -453,8 +445,8 @@ void ConductedRun::SetNextLevel(float level) {
 void ConductedRun::CondEndRun() {
     if (ending_) return;
     ending_ = true;
-    phase_ = RunPhase::Ending;
-    repeatStep_ = false;
+    setPhase(RunPhase::Ending);
+    ctx_.replayStep = false;
     GlobalStore& g = store();
     // 1. - 2.
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
@@ -464,10 +456,9 @@ void ConductedRun::CondEndRun() {
     }
     // 3. - 4.
     charts::ClearTraces();
-    // RF and modulation off in an end that ends anyway: a failure is told, and the end it starts finds
-    // this one under way
-    (void)driverlink::CondRFOFF();
-    (void)driverlink::CondMODOFF();
+    // RF and modulation off in an end that ends anyway (a failure's end finds this one under way)
+    runcore::goesOn(driverlink::CondRFOFF());
+    runcore::goesOn(driverlink::CondMODOFF());
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         setEnabled(w_, QLatin1String(timer), false);
     // 5. - 7.
@@ -505,7 +496,7 @@ void ConductedRun::CondEndRun() {
         state_.HeldModIndex = -1;
         CondShowScanParameters(w_, state_.CondScanRow);
     }
-    phase_ = RunPhase::Idle;
+    setPhase(RunPhase::Idle);
     ending_ = false;
 }
 

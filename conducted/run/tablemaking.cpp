@@ -84,7 +84,7 @@ bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupt
     // the saturation test of a finished calibration
     if (!interrupted && g.CondDisplay.SatTest != 0) {
         driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
-        g.SweepActive = kTrue;
+        ctx_.beginSweep();
         bool run = true;
         const QString driver = s.CondPmDriver.value().toUpper();
         if (model::instruments().SelPowerMeter && !driver.contains(QLatin1String("DUAL")) &&
@@ -104,7 +104,7 @@ bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupt
             }
         }
         if (run) CondSaturationTest();
-        g.SweepActive = kFalse;
+        ctx_.endSweep();
         driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
     }
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());

@@ -269,7 +269,7 @@ TEST_F(CondControls, CwModeStaysOnTheTablePointOfItsFrequency) {
     };
     prepare();
     startTest();
-    EXPECT_EQ(phase(), RunPhase::Cw);
+    EXPECT_EQ(phase(), RunPhase::CwHold);
     EXPECT_EQ(caption("lbStatus", 0), "CW MODE");
     EXPECT_EQ(sent("TxtLevel"), QStringList{"-20.0"}) << "the table level of the CW point";
     const QStringList freqs = sent("TxtFreq");
@@ -283,7 +283,7 @@ TEST_F(CondControls, CwModeStaysOnTheTablePointOfItsFrequency) {
     // a pause and a continue go back to the CW frequency
     click("cmdMakePause");
     click("cmdMakePause");
-    EXPECT_EQ(phase(), RunPhase::Cw);
+    EXPECT_EQ(phase(), RunPhase::CwHold);
     runUntil([] { return false; }, 60000);
     EXPECT_EQ(sent("TxtFreq").size(), 1);
     dialogs.whenText("to FINISH?").answer(vbOK);

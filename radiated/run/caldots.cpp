@@ -27,6 +27,21 @@ std::vector<qint16> numbering(int positions) {
     }
 }
 
+// The numbering of the window's last layout, kept on the window itself (none before a layout).
+const char* const kOrderProperty = "tarvoCalDotOrder";
+
+std::vector<qint16> layoutOrder(const Form& w) {
+    std::vector<qint16> order;
+    for (const QVariant& n : w.property(kOrderProperty).toList()) order.push_back(qint16(n.toInt()));
+    return order;
+}
+
+void keepLayoutOrder(Form& w, const std::vector<qint16>& order) {
+    QVariantList list;
+    for (qint16 n : order) list << int(n);
+    w.setProperty(kOrderProperty, list);
+}
+
 int sideOf(int positions) { return positions == 16 ? 4 : positions == 9 ? 3 : positions == 4 ? 2 : 0; }
 
 void paint(Form& w, int dot, qint64 colour) {
@@ -47,7 +62,7 @@ struct DotRule {
     qint64 colour;
 };
 void paintByNumber(Form& w, int positions, std::initializer_list<DotRule> rules, int greenBelow = 0) {
-    const std::vector<qint16>& order = radRun().CalDotOrder;
+    const std::vector<qint16> order = layoutOrder(w);
     for (int d = 0; d < positions && d < int(order.size()); ++d) {
         const int number = order[std::size_t(d)];
         if (number < greenBelow) {
@@ -67,7 +82,8 @@ void paintByNumber(Form& w, int positions, std::initializer_list<DotRule> rules,
 void InitGridEUT(Form& w, int positions) {
     const int side = sideOf(positions);
     if (side == 0) return;  // another count keeps what the grid showed
-    radRun().CalDotOrder = numbering(positions);
+    const std::vector<qint16> order = numbering(positions);
+    keepLayoutOrder(w, order);
     for (int d = 0; d < kDots; ++d)
         if (auto* cell = w.find(QStringLiteral("pctDot"), d)) {
             cell->setWidth(kDotSize);
@@ -82,7 +98,6 @@ void InitGridEUT(Form& w, int positions) {
     const int cellHeight = vb::CInt(grid->height() / side);
     const int x0 = vb::CInt(cellWidth / 2.0 - r);
     const int y0 = vb::CInt(cellHeight / 2.0 - r);
-    const std::vector<qint16>& order = radRun().CalDotOrder;
     int d = 0;
     for (int row = 0; row < side; ++row)
         for (int column = 0; column < side; ++column, ++d) {

@@ -177,7 +177,7 @@ void RadRun::startCalibration() {
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;
     g.TableChartDrawn = kFalse;
-    radRun().CalPointCount = 1;
+    state_.CalPointCount = 1;
     charts::SetVMRefLevel(w_, s.TestLevel * CalFieldFactor);
     g.TargetLevel = levellingTarget(s, true);
     if (chart) chart->ChangeFrequency();
@@ -187,7 +187,6 @@ void RadRun::startCalibration() {
 void RadRun::abortCalibration() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
     g.AbortRequest = kTrue;
     if (!caption(QStringLiteral("cmdPause")).startsWith(QLatin1String("Continue"))) setPause();
     if (MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"), vbOKCancel | vbQuestion,
@@ -219,12 +218,11 @@ void RadRun::abortCalibration() {
     setEnabled(QStringLiteral("cmdMeasures"), false);
     timer(QStringLiteral("TimerFieldMeter"), false);
     unlock();
-    (void)r;
     RadEndRun(true);
 }
 
 void RadRun::makeTableAnyway() {
-    ShowFillingStatus(radRun().CalPosition - 1);
+    ShowFillingStatus(state_.CalPosition - 1);
     if (!saveVector(tableVectorPath())) return;
     makeTableByMethod();
 }
@@ -286,25 +284,25 @@ void RadRun::cmdMakeFileClick() {
 void RadRun::timerContinueTick() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     timer(QStringLiteral("TimerContinue"), false);
-    if (!isSet(g.SweepActive) || phase() == RunPhase::Ending) return;
+    if (ctx_.runEnded()) return;  // a late tick
     // A CW hold of a test has no stop frequency to reach (a multi-scan CW row holds -1 there): a
     // continue after a pause takes the hold up again at the frequency held.
     if (s.CWOn && r.CalPosition == 0) {
-        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::Radsetmodul(0))) return;
         setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);
-        (void)driverlink::RadSetFreq(g.CurFreq);  // the last act of the step: a failure ended the run itself
+        runcore::lastCommand(driverlink::RadSetFreq(g.CurFreq));
         return;
     }
     if (g.NextFreq < s.StopFreq) {
-        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::Radsetmodul(0))) return;
         setPhase(isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling);
         if (s.CWOn) {
-            if (driverlink::RadSetFreq(s.CWFreq) == driverlink::Outcome::RunEnded) return;
+            if (runcore::ended(driverlink::RadSetFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
-            if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+            if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
         }
     } else {
         const model::RadCalVector& v = g.RadCalVectorData;
@@ -332,17 +330,17 @@ void RadRun::timerContinueTick() {
             RadEndRun(!s.MultiScan);
         }
     }
-    if (!s.CalMethod && r.CalPosition > 1 && isSet(g.SweepActive)) {
+    if (!s.CalMethod && r.CalPosition > 1 && !ctx_.runEnded()) {
         const int i = std::clamp<int>(g.PointIndex, 0, model::TablePoints - 1);
         g.CurLevel = float(g.RadCalVectorData.GenLevels[std::size_t(i)]) / 10.0f;
-        (void)driverlink::RadSetLevel(g.CurLevel);  // the last act of the step: a failure ended the run itself
+        runcore::lastCommand(driverlink::RadSetLevel(g.CurLevel));
     }
 }
 
 // ---- the end of a position ---------------------------------------------------------------------------
 
 void RadRun::CalibrationStep() {
-    if (radRun().CalPosition < store().RadSettings.Positions)
+    if (state_.CalPosition < store().RadSettings.Positions)
         nextPosition();
     else
         lastPosition();
@@ -351,7 +349,7 @@ void RadRun::CalibrationStep() {
 void RadRun::nextPosition() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     // 1.-3. the finished position: saved for a resume, its dot green
     g.RadCalVectorData.PositionsDone = r.CalPosition;
     saveVector(oldVectorPath());
@@ -360,14 +358,14 @@ void RadRun::nextPosition() {
     r.CalPointCount = 1;
     g.PointIndex = 0;
     // 4.-6. RF off, the first frequency and level of the next position
-    if (driverlink::RadRFOFF() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadRFOFF())) return;
     g.CurFreq = g.NextFreq = s.StartFreq;
-    if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
     // The later positions of a constant-power calibration replay the first position's levels, from
     // the first point on.
     g.CurLevel =
         !s.CalMethod ? float(g.RadCalVectorData.GenLevels[0]) / 10.0f : model::RadStartLevel(s, g.LastCalLevel) + 1.0f;
-    if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
     ++r.CalPosition;
     // 7. the generator's RF item emptied
     if (isSet(g.GenDriverOk)) {
@@ -383,7 +381,7 @@ void RadRun::nextPosition() {
     }
     driverlink::services().yield();
     // 8.-9. the operator moves the probe; no timer acts meanwhile
-    r.BreakIndex = 0;
+    ctx_.breakIndex = 0;
     const bool logging = timerOn(QStringLiteral("TimerLoggin"));
     if (logging) timer(QStringLiteral("TimerLoggin"), false);
     const bool probing = timerOn(QStringLiteral("TimerProbe"));
@@ -410,14 +408,14 @@ void RadRun::nextPosition() {
             return;
         }
     }
-    if (!isSet(g.SweepActive)) return;  // the run ended while the box was open
+    if (ctx_.runEnded()) return;  // the run ended while the box was open
     // 12.-15. the start delay, the timers back, RF on, the chart redrawn, levelling the first point
     setPhase(RunPhase::Starting);
     startDelay();
     if (logging) timer(QStringLiteral("TimerLoggin"), true);
     if (probing) timer(QStringLiteral("TimerProbe"), true);
     SetDots(w_, r.CalPosition - 1, s.Positions);
-    if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadRFON())) return;
     if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
         chart->SetGraphYScale();
         chart->ChangeFrequency();
@@ -432,7 +430,7 @@ void RadRun::nextPosition() {
 
 void RadRun::lastPosition() {
     GlobalStore& g = store();
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     const int positions = g.RadSettings.Positions;
     SetDoneDot(w_, r.CalPosition - 1, positions);
     r.CalLastPointCount = r.CalPointCount;
@@ -449,7 +447,7 @@ void RadRun::lastPosition() {
 
 void RadRun::ShowFillingStatus(int firstRow) {
     GlobalStore& g = store();
-    fillUnmeasuredPositions(g.RadCalVectorData, g.RadCalLevelsData, firstRow, radRun().CalPosition,
+    fillUnmeasuredPositions(g.RadCalVectorData, g.RadCalLevelsData, firstRow, state_.CalPosition,
                             [this](int row) { SetStatus(QStringLiteral("Filling Pos:") + vb::Str(row + 1)); });
     SetStatus(QStringLiteral("FILLED"));
 }

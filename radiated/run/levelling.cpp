@@ -24,20 +24,20 @@ constexpr qint64 Yellow = 0x00FFFF;  // RGB(255, 255, 0)
 void RadRun::timerProbeTick() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     QString shown;
     const float tolerance = levellingTolerance(s, &shown);
     if (!shown.isEmpty()) setText(QStringLiteral("tbToller"), shown);
     timer(QStringLiteral("TimerProbe"), false);
     // a late tick, or one the saturation test's commands armed: nothing to level
-    if (!isSet(g.SweepActive) || pausedCaption() || isSet(g.SatTestRunning) || phase() == RunPhase::Ending) return;
+    if (ctx_.runEnded() || pausedCaption() || isSet(g.SatTestRunning)) return;
     setPhase(RunPhase::Levelling);
-    const int endings = driverlink::rad().runEndings();
+    const runcore::RunContext::StepMark step = ctx_.mark();
     if (driverlink::RadCheckILok()) {
         setPause();
         return;
     }
-    if (driverlink::rad().runEndings() != endings) return;
+    if (ctx_.runEnded(step)) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         levelOutOfRange();
         return;
@@ -56,12 +56,12 @@ void RadRun::timerProbeTick() {
         return;
     }
     driverlink::services().yield();
-    if (!isSet(g.SweepActive)) return;
+    if (ctx_.runEnded(step)) return;
     if (m == driverlink::OverRange) {
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = -1;
         setInterval(QStringLiteral("TimerProbe"), ProbeCoarseMs);
-        (void)driverlink::RadSetLevel(g.CurLevel);  // the tick's last act: a failure ended the run itself
+        runcore::lastCommand(driverlink::RadSetLevel(g.CurLevel));
         return;
     }
     const float target = levellingTarget(s, isSet(g.MakingTable));
@@ -83,7 +83,7 @@ void RadRun::timerProbeTick() {
             settleAt(settled, true);
             return;
         }
-        (void)driverlink::RadSetLevel(send);  // the tick's last act: a failure ended the run itself
+        runcore::lastCommand(driverlink::RadSetLevel(send));
         return;
     }
     if (withinWindow(m, g.TargetLevel, tolerance)) {
@@ -95,7 +95,7 @@ void RadRun::timerProbeTick() {
         settleAt(settled, true);
         return;
     }
-    (void)driverlink::RadSetLevel(g.CurLevel);  // the tick's last act: a failure ended the run itself
+    runcore::lastCommand(driverlink::RadSetLevel(g.CurLevel));
 }
 
 // The frequency is levelled: its level is kept and the dwell begins (the levelling timer stays off).
@@ -113,10 +113,11 @@ void RadRun::settleAt(float level, bool oscillation) {
 void RadRun::levelOutOfRange() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
+    const runcore::RunContext::StepMark step = ctx_.mark();
     driverlink::services().yield();
-    if (driverlink::RadRFOFF() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadRFOFF())) return;
     const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
-    if (!isSet(g.SweepActive)) return;
+    if (ctx_.runEnded(step)) return;
     if (answer == vbAbort) {
         unlock();
         RadEndRun(true);
@@ -124,17 +125,17 @@ void RadRun::levelOutOfRange() {
     }
     if (answer == vbRetry) {
         g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
-        if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
         setInterval(QStringLiteral("TimerProbe"), ProbeCoarseMs);
-        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
-        cwDeadlineMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        if (runcore::ended(driverlink::RadRFON())) return;
+        ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
         return;
     }
     // Ignore: the step goes on at the generator's lower limit, held there for the dwell.
     g.CurLevel = s.GenMinLevel;
-    if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
     timer(QStringLiteral("TimerProbe"), false);  // the level command armed it: it must not level the dwell
-    if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadRFON())) return;
     timer(QStringLiteral("TimerDwell"), true);
     setPhase(RunPhase::Dwelling);
 }

@@ -49,20 +49,20 @@ void copyInstrument(const model::Instrument& i, model::TestSettings& s, char rol
 
 void RadRun::cmdRFClick() {
     const auto* rf = w_.check(QStringLiteral("cmdRF"));
-    // The operator's button: a failure has taken the communication-error path, nothing follows here.
+    // the operator's button
     if (rf && rf->value() == 1)
-        (void)driverlink::RadRFON();
+        runcore::lastCommand(driverlink::RadRFON());
     else
-        (void)driverlink::RadRFOFF();
+        runcore::lastCommand(driverlink::RadRFOFF());
 }
 
 void RadRun::cmdModClick() {
     const auto* mod = w_.check(QStringLiteral("cmdMod"));
-    // The operator's button: a failure has taken the communication-error path, nothing follows here.
+    // the operator's button
     if (mod && mod->value() == 1)
-        (void)driverlink::RadMODON();
+        runcore::lastCommand(driverlink::RadMODON());
     else
-        (void)driverlink::RadMODOFF();
+        runcore::lastCommand(driverlink::RadMODOFF());
 }
 
 void RadRun::ShowRFState() {
@@ -101,7 +101,6 @@ void RadRun::cmdMeasuresClick() {
             g.RunSettings = s;
             g.RunDisplay = g.RadDisplay;
             driverlink::ReadPowerMeter2();
-            g.SweepActive = kFalse;
         }
     }
     g.RunSettings = s;
@@ -110,12 +109,12 @@ void RadRun::cmdMeasuresClick() {
 
 void RadRun::RadStoreCalPoint(float freq) {
     GlobalStore& g = store();
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     const int p = r.CalPosition - 1, i = g.PointIndex - 1;
     auto* grid = w_.grid(QStringLiteral("gridMakeTable"), 0);
     const QString frame = w_.find(QStringLiteral("frTable"), 0) ? QStringLiteral("frTable") : QString();
     if (p >= 0 && p < model::CalPositionsMax && i >= 0 && i < model::TablePoints) {
-        if (p == 0) radRun().FirstPositionPoints = std::max<qint16>(radRun().FirstPositionPoints, qint16(i + 1));
+        if (p == 0) state_.FirstPositionPoints = std::max<qint16>(state_.FirstPositionPoints, qint16(i + 1));
         model::RadCalVector& v = g.RadCalVectorData;
         if (g.RadSettings.CalMethod) {
             v.Readings[std::size_t(p)][std::size_t(i)] = tenths(g.CurLevel);

@@ -34,7 +34,7 @@ void RadRun::timerStartTick() {
     timer(QStringLiteral("TimerStart"), false);
     if (!isSet(g.MeasureActive)) return;
     LoadMultiscanRow(g.RadSettings, g.MultiScanRow);
-    radRun().NewRowTrace = true;
+    state_.NewRowTrace = true;
     if (g.MultiScanRow != 0) {
         model::AddTraceBreak(model::theTrace());
         charts::ClearTraces();

@@ -48,30 +48,29 @@ void RadRun::setPause() {
     if (pausedCaption()) {
         // Continue. An open interlock is told once and the run stays paused; a test is then continued
         // from the pause button, since the event-log window that asked has closed.
-        const int endings = driverlink::rad().runEndings();
+        const runcore::RunContext::StepMark step = ctx_.mark();
         if (driverlink::RadCheckILok()) {
-            if (!isSet(g.MakingTable) && driverlink::rad().runEndings() == endings)
-                setEnabled(QStringLiteral("cmdPause"), true);
+            if (!isSet(g.MakingTable) && !ctx_.runEnded(step)) setEnabled(QStringLiteral("cmdPause"), true);
             return;
         }
-        if (driverlink::rad().runEndings() != endings) return;
+        if (ctx_.runEnded(step)) return;
         // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
         // RF off again while the continue waits for the generator.
         timer(QStringLiteral("TimerFieldMeter"), false);
-        if (driverlink::RadGENCLEAR() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadGENCLEAR())) return;
         if (isTableLevelRun()) {
             const int i = std::clamp<int>(model::RadTableIndexOf(g.RadTableData, g.CurFreq), 0, model::TablePoints - 1);
             qint16 flag = 0;
             g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag,
                                                          g.RadSettings.GenMinLevel)) /
                          10.0f;
-            if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
-            if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+            if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
+            if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
             g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
         }
-        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadRFON())) return;
         // a timed CW hold is held for its whole time with RF on
-        if (g.RadSettings.CWOn) cwDeadlineMs_ += Clock::instance().nowMs() - pausedAtMs_;
+        if (g.RadSettings.CWOn) ctx_.cwDeadlineMs += Clock::instance().nowMs() - ctx_.pausedAtMs;
         if (!isSet(g.MakingTable)) {
             focus(QStringLiteral("cmdPause"));
             timer(QStringLiteral("TimerLoggin"), true);
@@ -107,9 +106,9 @@ void RadRun::setPause() {
         timer(QStringLiteral("TimerLoggin"), false);
     }
     g.TestPaused = kTrue;
-    pausedAtMs_ = Clock::instance().nowMs();
+    ctx_.pausedAtMs = Clock::instance().nowMs();
     setPhase(RunPhase::Paused);
-    (void)driverlink::RadRFOFF();  // the pause goes on either way: a failure has ended the run and told the operator
+    runcore::goesOn(driverlink::RadRFOFF());
     SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));
     timer(QStringLiteral("TimerDwell"), false);
     timer(QStringLiteral("TimerContinue"), false);
@@ -131,20 +130,18 @@ void RadRun::setPause() {
 }
 
 void RadRun::RadEndRun(bool stopRows) {
-    static bool ending = false;  // a failure met while ending (RF off) ends nothing twice
-    if (ending) return;
-    ending = true;
-    auto done = qScopeGuard([] { ending = false; });
+    if (ending_) return;  // a failure met while ending (RF off) ends nothing twice
+    ending_ = true;
+    auto done = qScopeGuard([this] { ending_ = false; });
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     setPhase(RunPhase::Ending);
     // No step of the run acts while it ends (the messages below let the event loop run).
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
-    // The end goes on whatever these meet: a failure has told the operator and ends nothing twice.
-    (void)driverlink::RadRFOFF();
-    (void)driverlink::RadMODOFF();
+    runcore::goesOn(driverlink::RadRFOFF());
+    runcore::goesOn(driverlink::RadMODOFF());
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (s.MultiScan) {
         if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {
@@ -152,7 +149,7 @@ void RadRun::RadEndRun(bool stopRows) {
             model::AddTraceBreak(model::theTrace());
             charts::ClearTraces();
             timer(QStringLiteral("TimerStart"), true);
-            setPhase(RunPhase::Starting);
+            setPhase(RunPhase::Stepping);  // on to the next row: the run stays on
             return;
         }
         g.MultiScanRow = 0;
@@ -190,7 +187,7 @@ void RadRun::RadEndRun(bool stopRows) {
     timer(QStringLiteral("TimerLoggin"), false);
     g.MeasureActive = kFalse;
     g.TestPaused = kFalse;
-    g.SweepActive = kFalse;
+    ctx_.endSweep();
     g.PauseRequest = kFalse;
     setPhase(RunPhase::Idle);
     RadShowScanParameters(w_);
@@ -206,7 +203,7 @@ void RadRun::writeMeasurementLog() {
     if (base.endsWith(QLatin1String(".txt"))) base.chop(4);
     const QString path =
         files::programPath(QStringLiteral("\\Temp")) + QLatin1Char('/') + base + QStringLiteral(".fnl");
-    const QStringList& lines = radRun().RunDataLines;
+    const QStringList& lines = state_.RunDataLines;
     const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
     const QDateTime now = QDateTime::currentDateTime();
     QString text = QStringLiteral("Ostrel Fendra - ") + QLocale::system().toString(now.date(), QLocale::ShortFormat) +

@@ -12,10 +12,12 @@
 // commands arm TimerProbe, which levels the field and then arms TimerDwell; in a table run the
 // frequency command arms TimerDwell directly. TimerDwell records the point held and computes the next
 // frequency, then arms TimerContinue, which sends it or ends the sweep (a calibration position, a
-// multi-scan row, the run). phase() says where the run stands.
+// multi-scan row, the run). phase() says where the run stands; the run's context (runcore/) keeps it.
 #include "driverlink/hooks.h"
 #include "model/instruments.h"
 #include "radiated/run/radrun.h"
+#include "runcore/outcome.h"
+#include "runcore/runcontext.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,7 +62,10 @@ public:
     // Attaches the handlers of the run controls and timers and registers the public methods by name.
     void attach();
     Form& window() const { return w_; }
-    RunPhase phase() const { return radRun().Phase; }
+    RunPhase phase() const { return ctx_.phase(); }
+    runcore::RunContext& context() { return ctx_; }
+    RadRunState& state() { return state_; }
+    const RadRunState& state() const { return state_; }
 
     // ---- public methods of the window (also callable by name) -------------------------------------
     void EseguiScansione();
@@ -125,6 +130,7 @@ private:
     void abortRun();
     bool startDelay();
     // scan start (scanstart.cpp)
+    void abandonScan();
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
     void holdDwellUntilTheTail(bool tableRun);
     void commonTail(bool tableRun);
@@ -164,9 +170,9 @@ private:
 
     Form& w_;
     RadWindowCalls& calls_;
-    qint64 cwDeadlineMs_ = 0;  // a timed CW row of a multi-scan run ends here (monotonic clock)
-    qint64 pausedAtMs_ = 0;    // when the run last paused (a timed CW hold gets its paused time back)
-    bool calibrationStepping_ = false;
+    runcore::RunContext ctx_;
+    RadRunState state_;
+    bool ending_ = false;  // RadEndRun is under way: a failure met while ending ends nothing twice
 };
 
 }  // namespace tarvo::radiated

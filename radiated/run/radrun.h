@@ -13,38 +13,21 @@
 #include <vector>
 
 #include "model/settingsload.h"
+#include "runcore/runphase.h"
 
 namespace tarvo::radiated {
 
-// Where a radiated run stands. Tests assert it; the run's handlers keep it.
-enum class RunPhase {
-    Idle,         // no run: the start buttons read "Start Test" / "Start Cal"
-    Starting,     // START pressed: checks, the test-information dialog, the scan preparation
-    Levelling,    // the levelling timer corrects the level of the point
-    Dwelling,     // the point is held; the dwell timer records it and steps
-    Paused,       // the operator has the bench (RF off)
-    WaitingMove,  // calibration: RF off, "Move to position" waits for the operator
-    MakingTable,  // the level table is being made from the positions (with its saturation test)
-    Ending,       // the run is being ended
-};
-const char* phaseName(RunPhase phase);
+// Where a radiated run stands: the phase the three runs share (RunContext keeps it).
+using runcore::phaseName;
+using runcore::RunPhase;
 
-// What the radiated run keeps between its steps and the window initialises or reads.
+// What the radiated run keeps between its steps and the window initialises or reads (RadRun::state()).
 struct RadRunState {
     // An unfinished calibration table and its settings are taken over and wait to be resumed.
     bool ResumingTable = false;
-    // Generator levels of the calibration sweep by point; the window's first activation sets -9999.
-    std::array<qint16, 1701> RadFreqValues{};
-    bool RadRowChanged = false;
-    // The position number each laid-out calibration dot shows, row by row from the top left; empty
-    // until a layout of 4, 9 or 16 positions was made.
-    std::vector<qint16> CalDotOrder;
-
-    RunPhase Phase = RunPhase::Idle;
     qint16 CalPosition = 0;        // 1-based position being measured; 0 in a test
     qint16 CalPointCount = 0;      // points stepped in the position under way
     qint16 CalLastPointCount = 0;  // points of the last finished position
-    qint16 BreakIndex = 0;         // the next break point, 0..5
     bool MeterUnitError = false;
     bool NewRowTrace = false;         // a multi-scan row starts a new chart line at its next point
     bool ClearTracesPending = false;  // a new position clears the chart lines at its first step
@@ -57,7 +40,6 @@ struct RadRunState {
     // The positions set aside at the table point processed last (-1 free).
     std::array<qint16, 4> DiscardedPositions{-1, -1, -1, -1};
 };
-RadRunState& radRun();
 
 // The text of a box or list, or the caption of any other control.
 void showText(Form& w, const QString& name, const QString& text, int index = -1);
@@ -99,7 +81,8 @@ bool RadShowTableData(Form& w, const model::RadTable& table, const QString& text
 
 // ---- calibration-position dots -------------------------------------------------------------------------
 // Lays out 4, 9 or 16 dots in frGrid, numbered as a spiral from the middle, all neutral; any other
-// count changes nothing on the grid.
+// count changes nothing on the grid. The window keeps the numbering of its layout; the dots of a
+// window never laid out are painted by none of the calls below.
 void InitGridEUT(Form& w, int positions);
 // Dots 0..n-1 neutral.
 void ResetDot(Form& w, int positions);

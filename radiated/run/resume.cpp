@@ -15,7 +15,7 @@ namespace tarvo::radiated {
 void RadRun::ResumeUnfinishedTable() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     if (!isSet(g.MakingTable)) return;
     s.MultiScan = 0;
     setEnabled(QStringLiteral("frSettingsMeasure"), false, 5);
@@ -62,7 +62,7 @@ void RadRun::ResumeUnfinishedTable() {
 int RadRun::CheckUnfinishedTable() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     const model::RadCalVector& v = g.RadCalVectorData;
     if (v.PositionsDone <= 0) return 0;
     const VectorDifferences d = unfinishedTableDifferences(v, s);

@@ -12,20 +12,6 @@
 
 namespace tarvo::radiated {
 
-const char* phaseName(RunPhase phase) {
-    switch (phase) {
-        case RunPhase::Idle: return "idle";
-        case RunPhase::Starting: return "starting";
-        case RunPhase::Levelling: return "levelling";
-        case RunPhase::Dwelling: return "dwelling";
-        case RunPhase::Paused: return "paused";
-        case RunPhase::WaitingMove: return "waiting for the operator";
-        case RunPhase::MakingTable: return "making the table";
-        case RunPhase::Ending: return "ending";
-    }
-    return "?";
-}
-
 const QStringList& radRunControlNames() {
     static const QStringList names = {
         "cmdExec",        "cmdPause",       "cmdRF",        "cmdMeasures",  "cmdFreqSpinUp", "cmdFreqSpinDw",
@@ -39,7 +25,8 @@ const QStringList& radRunControlNames() {
     return names;
 }
 
-RadRun::RadRun(Form& window, RadWindowCalls& calls) : w_(window), calls_(calls) { radRun(); }
+RadRun::RadRun(Form& window, RadWindowCalls& calls)
+    : w_(window), calls_(calls), ctx_(window, model::App::Radiated) {}
 
 RadRun::~RadRun() = default;
 
@@ -102,17 +89,7 @@ void RadRun::SetStatus(const QString& text) {
 
 // ---- the driver link's hooks -----------------------------------------------------------------------
 
-bool RadRun::isRunOn() const {
-    if (caption(QStringLiteral("cmdExec")).contains(QLatin1String("Abort"), Qt::CaseInsensitive)) return true;
-    switch (phase()) {
-        case RunPhase::Levelling:
-        case RunPhase::Dwelling:
-        case RunPhase::Paused:
-        case RunPhase::WaitingMove:
-        case RunPhase::MakingTable: return true;
-        default: return isSet(store().SatTestRunning);
-    }
-}
+bool RadRun::isRunOn() const { return ctx_.isOn(); }
 
 void RadRun::abortForExit() {
     // As the operator's Abort, without its questions: RF off (confirmed by the link), the run's timers
@@ -123,12 +100,12 @@ void RadRun::abortForExit() {
     g.SatTestRunning = kFalse;
     for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue", "TimerStart", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
-    (void)driverlink::RadRFOFF();  // the exit goes on either way: a failure has told the operator
+    runcore::goesOn(driverlink::RadRFOFF());
     unlock();
     RadEndRun(true);
 }
 
-bool RadRun::isTableLevelRun() const { return model::RadIsTableLevelRun(radRun().CalPosition, store().RadSettings); }
+bool RadRun::isTableLevelRun() const { return model::RadIsTableLevelRun(state_.CalPosition, store().RadSettings); }
 
 void RadRun::unlockControls() { unlock(); }
 
@@ -190,7 +167,7 @@ void RadRun::focus(const QString& name) {
 
 bool RadRun::pausedCaption() const { return caption(QStringLiteral("cmdPause")).contains(QLatin1String("Continue")); }
 
-void RadRun::setPhase(RunPhase phase) { radRun().Phase = phase; }
+void RadRun::setPhase(RunPhase phase) { ctx_.setPhase(phase); }
 
 float RadRun::readoutNumber(const QString& label, const QString& unit) const {
     QString t = caption(label);

@@ -26,12 +26,12 @@ const QString Blanks20 = QString(20, QLatin1Char(' '));
 bool RadRun::RadSaturationPoint(float freq, float level) {
     SetStatus(QStringLiteral("   SATURATION TEST ") + Blanks20);
     auto& link = driverlink::services();
-    if (driverlink::RadSetFreq2(freq) == driverlink::Outcome::RunEnded) return false;
-    if (driverlink::RadSetLevel(level) == driverlink::Outcome::RunEnded) return false;
+    if (runcore::ended(driverlink::RadSetFreq2(freq))) return false;
+    if (runcore::ended(driverlink::RadSetLevel(level))) return false;
     link.wait(10);
     const float pc = driverlink::ReadPowerMeter2();
     link.wait(10);
-    if (driverlink::RadSetLevel(float(double(level) - SaturationStepDb)) == driverlink::Outcome::RunEnded) return false;
+    if (runcore::ended(driverlink::RadSetLevel(float(double(level) - SaturationStepDb)))) return false;
     link.wait(10);
     const float pt = driverlink::ReadPowerMeter2();
     link.yield();
@@ -54,12 +54,12 @@ bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
     bool result = true;
     float f = v.StartFreq;
     int i = 0;
-    bool started = driverlink::RadSetFreq2(f) != driverlink::Outcome::RunEnded &&
-                   driverlink::RadSetLevel(float(levels[0]) / 10.0f) != driverlink::Outcome::RunEnded;
+    bool started = !runcore::ended(driverlink::RadSetFreq2(f)) &&
+                   !runcore::ended(driverlink::RadSetLevel(float(levels[0]) / 10.0f));
     if (started) {
         link.wait(500);
         driverlink::ReadPowerMeter2();
-        started = driverlink::RadRFON() != driverlink::Outcome::RunEnded;
+        started = !runcore::ended(driverlink::RadRFON());
     }
     const int count = std::min(points, model::TablePoints);
     while (started && isSet(g.SatTestRunning) && i < count) {
@@ -79,7 +79,7 @@ bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
         if (!(tested < v.StopFreq)) break;
     }
     shell::closeWaitingUi();
-    (void)driverlink::RadRFOFF();  // the test ends here either way: a failure has told the operator
+    runcore::goesOn(driverlink::RadRFOFF());  // the test ends here either way
     model::AppendToFile(saturationFile(), QStringLiteral("\r\n"), false);
     if (!started) result = false;
     if (result) {

@@ -5,21 +5,11 @@
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
 #include "radiated/run/radrun.h"
-#include "store/processstate.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
 
 using windows::masked;
-
-RadRunState& radRun() {
-    static RadRunState* state = [] {
-        static RadRunState s;
-        registerStateReset(QStringLiteral("radiated run"), [] { s = RadRunState{}; });
-        return &s;
-    }();
-    return *state;
-}
 
 namespace {
 

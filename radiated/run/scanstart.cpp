@@ -22,28 +22,28 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// The run's scan did not start: the window back to idle without a run to end.
-void abandonScan(Form& w) {
-    GlobalStore& g = store();
-    driverlink::LockFormControls(w, true, g.KeepEnabledNames);
-    g.MeasureActive = kFalse;
-    g.SweepActive = kFalse;
-    g.MultiScanRunning = kFalse;
-    g.MultiScanRow = 0;
-    if (isSet(g.MakingTable)) {
-        g.MakingTable = kFalse;
-        g.MakeTableStart = kFalse;
-        radRun().CalPosition = 0;
-    }
-    g.RadSettings = g.RadSettingsSaved;
-    radRun().Phase = RunPhase::Idle;
-}
-
 bool tableHasFrequency(const model::RadTable& t, float f) {
     return t.StartFreq > 0 && t.StartFreq <= f && f <= t.StopFreq;
 }
 
 }  // namespace
+
+// The run's scan did not start: the window back to idle without a run to end.
+void RadRun::abandonScan() {
+    GlobalStore& g = store();
+    driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+    g.MeasureActive = kFalse;
+    ctx_.endSweep();
+    g.MultiScanRunning = kFalse;
+    g.MultiScanRow = 0;
+    if (isSet(g.MakingTable)) {
+        g.MakingTable = kFalse;
+        g.MakeTableStart = kFalse;
+        state_.CalPosition = 0;
+    }
+    g.RadSettings = g.RadSettingsSaved;
+    setPhase(RunPhase::Idle);
+}
 
 void RadRun::EnableFreqSpin(bool visible) {
     setVisible(QStringLiteral("cmdFreqSpinUp"), visible);
@@ -64,7 +64,7 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
         MsgBox(
             role == 'G' ? QStringLiteral("Generator is not selected") : QStringLiteral("Field Meter is not selected"),
             vbOKOnly, DefaultMsgTitle);
-        abandonScan(w_);
+        abandonScan();
         return false;
     }
     if (!model::CheckInstrumentRange(*inst, s)) {
@@ -72,7 +72,7 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
                                       CrLf + QStringLiteral("do you want to continue however?"),
                                   vbYesNo | vbInformation, DefaultMsgTitle);
         if (answer != vbYes) {
-            abandonScan(w_);
+            abandonScan();
             return false;
         }
     }
@@ -99,7 +99,7 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
 void RadRun::StartScan() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     const model::InstrumentSet& set = model::instruments();
     // 1. the snapshot the meter readers use, and the dwell of this scan (a multi-scan row brings its own)
     g.RunSettings = s;
@@ -112,7 +112,7 @@ void RadRun::StartScan() {
         MsgBox(QString(11, QLatin1Char(' ')) + QStringLiteral("Cannot Start Test:") + QChar(13) +
                    QStringLiteral("START Freq. HIGHER Then STOP Freq"),
                vbExclamation, QStringLiteral("STARTING TEST"));
-        abandonScan(w_);
+        abandonScan();
         return;
     }
     if (s.CWOn) {
@@ -120,7 +120,7 @@ void RadRun::StartScan() {
         if (s.CWFreq < 0) {
             MsgBox(QStringLiteral(" Cannot Start Test:") + QChar(13) + QStringLiteral("C.W. Frequency NOT Specified"),
                    vbExclamation, QStringLiteral("STARTING TEST"));
-            abandonScan(w_);
+            abandonScan();
             return;
         }
     }
@@ -169,16 +169,16 @@ void RadRun::StartScan() {
     }
     // 7. the generator's link and device check
     const QString genName = set.SelGenerator ? set.SelGenerator->InstrName : s.GenName.trimmed();
-    const int endings = driverlink::rad().runEndings();
+    const runcore::RunContext::StepMark linking = ctx_.mark();
     g.GenDriverOk = toFlag(driverlink::RadLinkGenerator(s.GenDriver.trimmed()) == 1);
     if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(driverlink::RadChkDev() == 1);
     if (!isSet(g.GenDriverOk)) {
-        if (driverlink::rad().runEndings() == endings) driverlink::RadCommunicationError(genName, QString());
+        if (!ctx_.failureToldSince(linking)) driverlink::RadCommunicationError(genName, QString());
         return;
     }
-    // 8. the running state
-    r.MeterUnitError = false;
-    r.BreakIndex = 0;
+    // 8. the running state: the run is on from here (an exit ends it)
+    ctx_.breakIndex = 0;
+    setPhase(RunPhase::Stepping);
     setCaption(QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
     setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
     driverlink::services().yield();
@@ -200,12 +200,12 @@ void RadRun::StartScan() {
     setPhase(tableRun ? RunPhase::Dwelling : RunPhase::Levelling);
     // 10. the first frequency
     if (!s.CWOn) {
-        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
         holdDwellUntilTheTail(tableRun);
         commonTail(tableRun);
         return;
     }
-    if (s.MultiScan) cwDeadlineMs_ = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+    if (s.MultiScan) ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
     if (tableRun) {
         // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
         if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {
@@ -224,13 +224,13 @@ void RadRun::StartScan() {
         qint16 flag = 0;
         // the frequency held is the table's point: a continue after a pause sends it again with its level
         g.CurFreq = float(g.RadTableData.pointFreq(i));
-        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
         holdDwellUntilTheTail(true);
         g.CurLevel =
             float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
-        if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
+        if (runcore::ended(driverlink::Radsetmodul(0))) return;
+        if (runcore::ended(driverlink::RadRFON())) return;
         if (set.SelPowerMeter && driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
         setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
         setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
@@ -238,10 +238,10 @@ void RadRun::StartScan() {
         timer(QStringLiteral("TimerDwell"), true);
     } else {
         g.CurFreq = s.CWFreq;
-        if (driverlink::RadSetFreq(s.CWFreq) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::Radsetmodul(0) == driverlink::Outcome::RunEnded) return;
-        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadSetFreq(s.CWFreq))) return;
+        if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
+        if (runcore::ended(driverlink::Radsetmodul(0))) return;
+        if (runcore::ended(driverlink::RadRFON())) return;
     }
     setEnabled(QStringLiteral("cmdPause"), false);
     SetStatus(QStringLiteral("CW MODE"));
@@ -262,9 +262,9 @@ void RadRun::holdDwellUntilTheTail(bool tableRun) {
 void RadRun::commonTail(bool tableRun) {
     GlobalStore& g = store();
     const model::InstrumentSet& set = model::instruments();
-    if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
-    if (driverlink::Radsetmodul(g.RadSettings.ModIndex) == driverlink::Outcome::RunEnded) return;
-    if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+    if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
+    if (runcore::ended(driverlink::Radsetmodul(g.RadSettings.ModIndex))) return;
+    if (runcore::ended(driverlink::RadRFON())) return;
     if (set.SelPowerMeter || (set.SelFieldMeter && isSet(g.MakingTable)))
         if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
     setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));

@@ -103,7 +103,7 @@ void RadRun::abortRun() {
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     setPause();
-    (void)driverlink::RadRFOFF();  // the question follows either way: a failure has ended the run and told the operator
+    runcore::goesOn(driverlink::RadRFOFF());  // the question follows either way
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (answer == vbOK) {
@@ -157,7 +157,7 @@ bool RadRun::startDelay() {
 void RadRun::EseguiScansione() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     setPhase(RunPhase::Starting);
     // 1. the chart
     calls_.ShowMainPanel(1);
@@ -175,7 +175,7 @@ void RadRun::EseguiScansione() {
     if (auto* first = w_.find(QStringLiteral("frSelMeasure"), 0)) first->setFocus();
     // 3. the copy the end of the run restores, the data log
     g.RadSettingsSaved = s;
-    g.SweepActive = kTrue;
+    ctx_.beginSweep();
     r.RunDataLines = {QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(dBm)\tReverse(dBm)\tE Field(Vm)"),
                       QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(V/m)\tReverse(dBm)\tE Field(Vm)")};
     // 4. read-out frames
@@ -263,7 +263,7 @@ void RadRun::EseguiScansione() {
         if (isTableLevelRun() && !CheckMultiscanTables()) {
             // nothing was started: the run's flags and settings go back as they were
             g.MeasureActive = kFalse;
-            g.SweepActive = kFalse;
+            ctx_.endSweep();
             g.MultiScanRunning = kFalse;
             g.RadSettings = g.RadSettingsSaved;
             setPhase(RunPhase::Idle);

@@ -44,7 +44,7 @@ QString RadRun::InstrDataToString() const {
 void RadRun::timerDwellTick() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     if (isSet(g.SatTestRunning)) {  // the saturation test's frequency commands arm no step
         timer(QStringLiteral("TimerDwell"), false);
         return;
@@ -58,7 +58,8 @@ void RadRun::timerDwellTick() {
     g.DwellTicksLeft = g.DwellTicks;
     timer(QStringLiteral("TimerDwell"), false);
     timer(QStringLiteral("TimerContinue"), false);
-    if (!isSet(g.SweepActive) || phase() == RunPhase::Ending) return;  // a late tick: the run ends or ended
+    if (ctx_.runEnded()) return;  // a late tick: the run ends or ended
+    const runcore::RunContext::StepMark step = ctx_.mark();
     if (s.CWOn) {
         CheckCWTime();
         return;
@@ -74,7 +75,7 @@ void RadRun::timerDwellTick() {
     const bool withPowerMeter = model::instruments().SelPowerMeter != nullptr;
     if (tableRun) {
         driverlink::services().yield();
-        if (!isSet(g.SweepActive)) return;
+        if (ctx_.runEnded(step)) return;
         const float held = g.CurLevel;
         const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
         qint16 flag = 0;
@@ -82,7 +83,7 @@ void RadRun::timerDwellTick() {
             float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
         g.TableIndex = qint16(i + 1);
         // the next point's level goes out before the meter reads the point held
-        if (g.CurFreq < s.StopFreq && driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+        if (g.CurFreq < s.StopFreq && runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
         if (isSet(g.RadInterlockTripped)) {
             g.CurLevel = held;
             g.TableIndex = qint16(i);
@@ -99,18 +100,18 @@ void RadRun::timerDwellTick() {
                 model::AddTracePoint(model::theTrace(), g.CurFreq, held, NotRecorded, NotRecorded, NotRecorded);
             } else {
                 recordWithPowerMeter(held);
-                if (!isSet(g.SweepActive)) return;
+                if (ctx_.runEnded(step)) return;
             }
         }
     } else if (r.CalPosition == 0) {
         driverlink::services().yield();
-        if (!isSet(g.SweepActive)) return;
+        if (ctx_.runEnded(step)) return;
         if (s.MeterKind == 1) {
             if (!withPowerMeter)
                 charts::PlotPoint(w_, g.CurFreq, g.CurLevel);
             else
                 recordWithPowerMeter(g.CurLevel);
-            if (!isSet(g.SweepActive)) return;
+            if (ctx_.runEnded(step)) return;
         } else {
             const float field = readoutNumber(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
             charts::PlotPointVM(w_, g.CurFreq, g.CurLevel, field);
@@ -126,27 +127,27 @@ void RadRun::timerDwellTick() {
     ++g.PointIndex;
     if (r.CalPosition != 0) RadStoreCalPoint(g.NextFreq);
     if (tableRun && g.CurFreq <= s.StopFreq) {
-        if (driverlink::RadSetFreq(g.CurFreq) == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
         timer(QStringLiteral("TimerDwell"), false);
         timer(QStringLiteral("TimerContinue"), false);
     }
     // a break point
-    if (breakPointReached(s, r.BreakIndex, g.CurFreq)) {
-        const int i = r.BreakIndex;
+    if (breakPointReached(s, ctx_.breakIndex, g.CurFreq)) {
+        const int i = ctx_.breakIndex;
         driverlink::services().yield();
-        if (!isSet(g.SweepActive)) return;
-        if (driverlink::RadRFOFF() == driverlink::Outcome::RunEnded) return;
+        if (ctx_.runEnded(step)) return;
+        if (runcore::ended(driverlink::RadRFOFF())) return;
         timer(QStringLiteral("TimerLoggin"), false);
         MsgBox(s.BreakComment[std::size_t(i)].trimmed(), vbInformation,
                QStringLiteral("Break point ") + vb::Str(i + 1));
         timer(QStringLiteral("TimerLoggin"), true);
-        if (!isSet(g.SweepActive)) return;
+        if (ctx_.runEnded(step)) return;
         if (!tableRun) {
             g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
-            if (driverlink::RadSetLevel(g.CurLevel) == driverlink::Outcome::RunEnded) return;
+            if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
         }
-        ++r.BreakIndex;
-        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        ++ctx_.breakIndex;
+        if (runcore::ended(driverlink::RadRFON())) return;
     }
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
@@ -159,7 +160,7 @@ void RadRun::timerDwellTick() {
 // A point recorded from the power meter's read-outs, with the level of the point held.
 void RadRun::recordWithPowerMeter(float level) {
     GlobalStore& g = store();
-    RadRunState& r = radRun();
+    RadRunState& r = state_;
     if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
     const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
     const float fwd = readoutNumber(QStringLiteral("lbFwdMeas"), dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"));
@@ -180,7 +181,7 @@ void RadRun::recordWithPowerMeter(float level) {
 
 void RadRun::CheckCWTime() {
     const model::TestSettings& s = store().RadSettings;
-    if (s.MultiScan && Clock::instance().nowMs() >= cwDeadlineMs_) {
+    if (s.MultiScan && Clock::instance().nowMs() >= ctx_.cwDeadlineMs) {
         unlock();
         RadEndRun(false);
         return;
@@ -191,35 +192,35 @@ void RadRun::CheckCWTime() {
     }
     // A table hold sends nothing while it holds: the interlock is asked here, so a door opened during
     // the hold pauses it (RF off, the operator told) rather than letting it run on without a field.
-    const int endings = driverlink::rad().runEndings();
+    const runcore::RunContext::StepMark step = ctx_.mark();
     if (driverlink::RadCheckILok()) {
         setPause();
         return;
     }
-    if (driverlink::rad().runEndings() != endings) return;
+    if (ctx_.runEnded(step)) return;
     timer(QStringLiteral("TimerDwell"), true);
 }
 
 void RadRun::timerFieldMeterTick() {
     const auto* rf = w_.check(QStringLiteral("cmdRF"));
     if (rf && rf->value() == 1) {
-        if (driverlink::RadRFON() == driverlink::Outcome::RunEnded) return;
+        if (runcore::ended(driverlink::RadRFON())) return;
         store().MeasuredValue = driverlink::RadReadFieldMeter();
     } else {
-        (void)driverlink::RadRFOFF();  // the tick's last act: a failure has taken the communication-error path
+        runcore::lastCommand(driverlink::RadRFOFF());
     }
 }
 
 void RadRun::freqSpin(int direction) {
     GlobalStore& g = store();
     g.CurFreq = manualFreqStep(g.CurFreq, direction, g.RadSettings);
-    (void)driverlink::RadSetFreq(g.CurFreq);  // the operator's button: nothing follows
+    runcore::lastCommand(driverlink::RadSetFreq(g.CurFreq));  // the operator's button
 }
 
 void RadRun::levelSpin(int direction) {
     GlobalStore& g = store();
     g.CurLevel = manualLevelStep(g.CurLevel, direction, g.RadSettings);
-    (void)driverlink::RadSetLevel(g.CurLevel);  // the operator's button: nothing follows
+    runcore::lastCommand(driverlink::RadSetLevel(g.CurLevel));  // the operator's button
 }
 
 }  // namespace tarvo::radiated

@@ -49,7 +49,7 @@ bool RadRun::makeTable(bool constantField, int positions) {
 
     // A calibration stopped during its first position measured part of the grid only: no table without
     // a point, and the points not measured stay empty (a test drives them at the generator's lower limit).
-    const int measured = radRun().FirstPositionPoints;
+    const int measured = state_.FirstPositionPoints;
     if (measured <= 0) return false;
     const TableCheck check = constantField ? checkConstantField(v, positions) : checkConstantPower(v, positions);
     // Both files are opened new at once: a report that cannot be written stops the table here.
@@ -68,9 +68,9 @@ bool RadRun::makeTable(bool constantField, int positions) {
     bool saturationPassed = false;
     if (g.RadDisplay.SatTest && model::instruments().SelPowerMeter) {
         driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
-        g.SweepActive = kTrue;
+        ctx_.beginSweep();
         saturationPassed = RadSaturationTest(levels, int(check.points.size()));
-        g.SweepActive = kFalse;
+        ctx_.endSweep();
         unlock();
     }
     std::vector<qint16> tableLevels;

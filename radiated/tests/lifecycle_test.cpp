@@ -38,8 +38,8 @@ TEST_F(RadWindowTest, EmptyProgramFolderGetsTheDefaultFile) {
     EXPECT_EQ(store().RunMsgTitle, "IEC 61000-4-3");
     EXPECT_TRUE(w.menu("mnuEnLogUi")->checked());
     for (int k : {0, 1, 2}) EXPECT_EQ(w.grid("GridComps", k)->rows(), 1) << "grid " << k;
-    EXPECT_EQ(radRun().RadFreqValues[0], -9999);
-    EXPECT_EQ(radRun().RadFreqValues[1700], -9999);
+    EXPECT_EQ(w.state().RadFreqValues[0], -9999);
+    EXPECT_EQ(w.state().RadFreqValues[1700], -9999);
 }
 
 // The modulation of the default file as the first activation leaves it.

@@ -19,12 +19,17 @@
 #include "driverlink/windowadapter.h"
 #include "platform/forms/form.h"
 
+#include <array>
 #include <memory>
 
 namespace tarvo::radiated {
 
-// What the window keeps of its own; everything shared lives in the store and in radRun().
+// What the window keeps of its own; everything shared lives in the store, what its run keeps in the
+// run's state (run().state()).
 struct RadWindowState {
+    // Generator levels of the calibration sweep by point; the window's first activation sets -9999.
+    std::array<qint16, 1701> RadFreqValues{};
+    bool RadRowChanged = false;
     bool FormInitDone = false;       // the one-time part of the first activation has run
     bool FormReady = false;          // false while that part applies the loaded settings
     qint16 RadPositionsOption = 0;   // the chosen calibration-positions option optRad(i)

@@ -7,6 +7,7 @@
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "radiated/run/radiatedrun.h"
 #include "radiated/run/radrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
@@ -93,7 +94,7 @@ void Fields::startStop(bool start) {
         return;
     if (changed) {
         // a new start keeps the set-up grid of a calibration waiting to be resumed; a new stop rebuilds it
-        settingsChangedTable(w_, !(start && radRun().ResumingTable));
+        settingsChangedTable(w_, !(start && w_.run().state().ResumingTable));
     }
     redrawChart(w_);
     RadShowScanParameters(w_);

@@ -56,7 +56,7 @@ void LifeCycle::load() {
     RadWindowState& st = w_.state();
     charts::WindowChart::attach(w_, model::App::Radiated);
     // 1. - 3.
-    radRun().RadRowChanged = false;
+    st.RadRowChanged = false;
     if (auto* cover = w_.find("pctCover")) {
         cover->move(cover->left(), cover->top(), 9495, 5490);
         cover->setVisible(true);
@@ -166,7 +166,7 @@ void LifeCycle::firstActivation() {
     if (auto* list = w_.combo("cbModName")) list->selectWithoutClick(s.ModIndex);
     // 5. - 6.
     w_.setCaption(QStringLiteral("Tarvo Fendra - Radiated"));
-    radRun().RadFreqValues.fill(-9999);
+    w_.state().RadFreqValues.fill(-9999);
     // 7. the couplings and the septum distance of the boxes become the run's
     for (const char* box : {"tbFwdCoupling", "tbRevCoupling", "tbDistance"}) w_.runEnter(QLatin1String(box));
     // 8.

@@ -257,7 +257,7 @@ TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
     ASSERT_TRUE(run().isRunOn()) << boxes().toStdString();
     idleFor(10000);
     if (c.method != 5) {
-        EXPECT_EQ(run().phase(), RunPhase::CwMode);  // its dwell ticks (the stripline's read the meter too)
+        EXPECT_EQ(run().phase(), RunPhase::CwHold);  // its dwell ticks (the stripline's read the meter too)
     }
     const testbench::GeneratorState holding = *bench->generatorState();
     ASSERT_TRUE(holding.rfOn);

@@ -206,7 +206,7 @@ TEST_F(StriplineRun, TimedCwRowOfAMultiScanRunEndsTheRunAfterItsTime) {
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
-        [this] { return run().phase() == RunPhase::CwMode || isSet(store().AutoSettings.CWOn); }, 3600 * 1000));
+        [this] { return run().phase() == RunPhase::CwHold || isSet(store().AutoSettings.CWOn); }, 3600 * 1000));
     const qint64 cwStart = clock.nowMs();
     EXPECT_EQ(store().MultiScanRow, 2);
     EXPECT_TRUE(runToEnd());

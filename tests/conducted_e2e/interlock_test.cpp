@@ -226,7 +226,7 @@ protected:
 
 TEST_P(CondCwInterlock, PausesTheHoldAndResumesItOnItsFrequencyAndLevel) {
     startOnBench(false);
-    ASSERT_EQ(phase(), RunPhase::Cw) << messages().join(" / ").toStdString();
+    ASSERT_EQ(phase(), RunPhase::CwHold) << messages().join(" / ").toStdString();
     runUntil([] { return false; }, 10000);
     const testbench::GeneratorState holding = *bench->generatorState();
     ASSERT_TRUE(holding.rfOn);
@@ -235,7 +235,7 @@ TEST_P(CondCwInterlock, PausesTheHoldAndResumesItOnItsFrequencyAndLevel) {
 
     // the door opens during the hold
     ASSERT_TRUE(bench->set("generator.interlock-at-step", "1"));
-    ASSERT_TRUE(runUntil([&] { return phase() != RunPhase::Cw; }, 30000)) << "the hold never noticed the interlock";
+    ASSERT_TRUE(runUntil([&] { return phase() != RunPhase::CwHold; }, 30000)) << "the hold never noticed the interlock";
     ASSERT_EQ(phase(), RunPhase::Paused) << messages().join(" / ").toStdString();
     EXPECT_EQ(told(), 1) << messages().join(" / ").toStdString();
     EXPECT_FALSE(bench->generatorState()->rfOn);
@@ -255,7 +255,7 @@ TEST_P(CondCwInterlock, PausesTheHoldAndResumesItOnItsFrequencyAndLevel) {
     ASSERT_NE(shell::existingLogUi(), nullptr);
     shell::existingLogUi()->CloseLog();
     runUntil([] { return false; }, 10000);
-    EXPECT_EQ(phase(), RunPhase::Cw) << messages().join(" / ").toStdString();
+    EXPECT_EQ(phase(), RunPhase::CwHold) << messages().join(" / ").toStdString();
     const testbench::GeneratorState resumed = *bench->generatorState();
     EXPECT_TRUE(resumed.rfOn);
     EXPECT_NEAR(resumed.freqMhz, holding.freqMhz, 0.001);

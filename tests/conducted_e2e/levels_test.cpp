@@ -83,7 +83,7 @@ TEST_P(CondCw, StandsOnTheCwPointAtItsLevel) {
     openOnBench();
     if (c.method == 1) choose(4, "BENCHCP");
     startTest(c.method);
-    ASSERT_EQ(phase(), RunPhase::Cw) << messages().join(" / ").toStdString();
+    ASSERT_EQ(phase(), RunPhase::CwHold) << messages().join(" / ").toStdString();
     EXPECT_EQ(caption("lbStatus", 0), "CW MODE");
     // the generator stands still: no setting is sent however long the CW test lasts (the hold only asks
     // about the interlock)

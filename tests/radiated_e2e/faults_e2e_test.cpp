@@ -38,7 +38,7 @@ bool hasValue(const QString& cell) {
 
 // The window is idle and usable: the start buttons read as idle and are enabled, nothing locked.
 void expectIdleWindow(AerixMainUi& w) {
-    EXPECT_EQ(radRun().Phase, RunPhase::Idle);
+    EXPECT_EQ(w.run().phase(), RunPhase::Idle);
     EXPECT_EQ(w.find(QStringLiteral("cmdExec"))->caption(), "Start Test");
     EXPECT_EQ(w.find(QStringLiteral("cmdMakeExec"))->caption(), "Start Cal");
     EXPECT_TRUE(w.find(QStringLiteral("cmdExec"))->enabled());
@@ -180,8 +180,8 @@ TEST_F(Faults, AbortDuringPositionOneKeepsThePointsNotMeasuredEmpty) {
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("PARTONE"));
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runUntil([] { return store().PointIndex >= 4 && radRun().Phase == RunPhase::Levelling; }));
-    const int measured = radRun().FirstPositionPoints;
+    ASSERT_TRUE(runUntil([this] { return store().PointIndex >= 4 && phase() == RunPhase::Levelling; }));
+    const int measured = run().state().FirstPositionPoints;
     ASSERT_GE(measured, 3);
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
@@ -203,7 +203,7 @@ TEST_F(Faults, AbortBeforeAnyPointMakesNoTable) {
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOPOINT"));
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_EQ(radRun().FirstPositionPoints, 0);
+    ASSERT_EQ(run().state().FirstPositionPoints, 0);
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runToIdle());

@@ -177,7 +177,7 @@ protected:
         return *window;
     }
     RadRun& run() { return window->run(); }
-    RunPhase phase() const { return radRun().Phase; }
+    RunPhase phase() const { return window->run().phase(); }
 
     // The operator chooses an instrument by a double click on its row (0 generators, 1 power meters,
     // 2 field meters).
@@ -279,7 +279,7 @@ protected:
     // Runs the chain until the calibration measures position `position` (its dwell or levelling).
     bool runToPosition(int position) {
         return runUntil([this, position] {
-            return radRun().CalPosition == position &&
+            return run().state().CalPosition == position &&
                    (phase() == RunPhase::Dwelling || phase() == RunPhase::Levelling) && store().PointIndex >= 2;
         });
     }

@@ -18,7 +18,7 @@ namespace {
 using RunControls = RadBench;
 
 void expectUnlockedIdle(AerixMainUi& w) {
-    EXPECT_EQ(radRun().Phase, RunPhase::Idle);
+    EXPECT_EQ(w.run().phase(), RunPhase::Idle);
     EXPECT_TRUE(isSet(store().ControlsEnabled)) << "the window is given back";
     EXPECT_TRUE(w.find(QStringLiteral("tbFreqStart"))->enabled());
     EXPECT_EQ(w.find(QStringLiteral("cmdExec"))->caption(), "Start Test");

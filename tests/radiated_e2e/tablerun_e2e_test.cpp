@@ -166,7 +166,7 @@ TEST_F(TableRuns, InterlockDuringACalibrationPausesItAndStoresNoPointWithoutFiel
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("ILK"));
     const QString told = QStringLiteral("The Interlock was activated");
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runUntil([this] { return radRun().CalPosition == 1 && store().PointIndex >= 4; }));
+    ASSERT_TRUE(runUntil([this] { return run().state().CalPosition == 1 && store().PointIndex >= 4; }));
     openInterlockAtNextFrequency();
     ASSERT_TRUE(runUntil([this] { return phase() == RunPhase::Paused; }, 10 * 60 * 1000));
     EXPECT_EQ(count(told), 1) << messages().join('|').toStdString();

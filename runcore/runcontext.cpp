@@ -1,0 +1,85 @@
+#include "runcore/runcontext.h"
+
+#include "driverlink/procedures.h"
+#include "platform/forms/form.h"
+#include "store/store.h"
+
+namespace tarvo::runcore {
+
+const char* timerName(StepTimer timer) {
+    switch (timer) {
+        case StepTimer::Probe: return "TimerProbe";
+        case StepTimer::Dwell: return "TimerDwell";
+        case StepTimer::Continue: return "TimerContinue";
+    }
+    return "";
+}
+
+RunContext::RunContext(Form& form, model::App app) : form_(form), app_(app) {}
+
+driverlink::DriverLink& RunContext::link() const { return driverlink::driverLink(app_); }
+
+model::TestSettings& RunContext::settings() const {
+    GlobalStore& g = store();
+    switch (app_) {
+        case model::App::Radiated: return g.RadSettings;
+        case model::App::Conducted: return g.CondSettings;
+        case model::App::Automotive: break;
+    }
+    return g.AutoSettings;
+}
+
+model::DisplaySetting& RunContext::display() const {
+    GlobalStore& g = store();
+    switch (app_) {
+        case model::App::Radiated: return g.RadDisplay;
+        case model::App::Conducted: return g.CondDisplay;
+        case model::App::Automotive: break;
+    }
+    return g.AutoDisplay;
+}
+
+RunContext::StepMark RunContext::mark() const { return {link().runEndings()}; }
+
+bool RunContext::runEnded(StepMark since) const { return failureToldSince(since) || !isOn(); }
+
+bool RunContext::failureToldSince(StepMark since) const { return link().runEndings() != since.endings; }
+
+namespace {
+
+// The phases a step's timer moves the phase out of.
+bool stepping(RunPhase p) {
+    return p == RunPhase::Stepping || p == RunPhase::Levelling || p == RunPhase::Dwelling || p == RunPhase::CwHold;
+}
+
+}  // namespace
+
+void RunContext::arm(StepTimer timer, bool on) {
+    if (forms::Timer* t = form_.timer(QLatin1String(timerName(timer)))) t->setEnabled(on);
+    if (!on || !stepping(phase_)) return;
+    switch (timer) {
+        case StepTimer::Probe: phase_ = RunPhase::Levelling; break;
+        case StepTimer::Dwell: phase_ = holdsCw ? RunPhase::CwHold : RunPhase::Dwelling; break;
+        case StepTimer::Continue: phase_ = RunPhase::Stepping; break;
+    }
+}
+
+bool RunContext::armed(StepTimer timer) const {
+    const forms::Timer* t = form_.timer(QLatin1String(timerName(timer)));
+    return t && t->enabled();
+}
+
+void RunContext::followSend(bool tableRun) {
+    if (!stepping(phase_)) return;
+    if (isSet(store().TestPaused)) {
+        phase_ = RunPhase::Paused;
+        return;
+    }
+    phase_ = tableRun ? (holdsCw ? RunPhase::CwHold : RunPhase::Dwelling) : RunPhase::Levelling;
+}
+
+void RunContext::beginSweep() { store().SweepActive = kTrue; }
+
+void RunContext::endSweep() { store().SweepActive = kFalse; }
+
+}  // namespace tarvo::runcore

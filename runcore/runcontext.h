@@ -1,0 +1,96 @@
+#pragma once
+// The context of one application's run: its window's form, its driver link, its settings and display
+// records, its phase (stored here and set only through here), and the state every run keeps the same
+// way. Each run object owns one (a member); the shared rules of runcore/ work on it.
+//
+//   RunContext ctx_{window, model::App::Conducted};
+//   const auto step = ctx_.mark();          // a step begins
+//   if (ctx_.runEnded(step)) return;        // ... and stops where the run ended
+#include "driverlink/driverlink.h"
+#include "model/displaysetting.h"
+#include "model/testsettings.h"
+#include "model/app.h"
+#include "runcore/runphase.h"
+
+#include <QtGlobal>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::runcore {
+
+// The timers of a run's step chain.
+enum class StepTimer { Probe, Dwell, Continue };
+const char* timerName(StepTimer timer);
+
+class RunContext {
+public:
+    RunContext(Form& form, model::App app);
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+    Form& form() const { return form_; }
+    model::App app() const { return app_; }
+    driverlink::DriverLink& link() const;
+    model::TestSettings& settings() const;
+    model::DisplaySetting& display() const;
+
+    // ---- the phase --------------------------------------------------------------------------------------
+    RunPhase phase() const { return phase_; }
+    void setPhase(RunPhase phase) { phase_ = phase; }
+    // The run is under way (runIsOn of the phase): the driver link's RunHooks::isRunOn.
+    bool isOn() const { return runIsOn(phase_); }
+
+    // ---- has the run ended? ------------------------------------------------------------------------------
+    // Where a step began: the link's count of run endings then.
+    struct StepMark {
+        int endings = 0;
+    };
+    StepMark mark() const;
+    // The one answer to "has the run ended?" for a step that began at `since`: the communication-error
+    // routine (or the automotive power limit) ran meanwhile, or the run is no longer on (it has ended,
+    // is ending, or has gone back to its start).
+    bool runEnded(StepMark since) const;
+    // The same for a step that begins now (a late timer tick, a step after a box): the phase alone.
+    bool runEnded() const { return !isOn(); }
+    // The communication-error routine (or the power limit) has run since `since`: it has told the
+    // operator already (a start that failed to link asks whether to tell it).
+    bool failureToldSince(StepMark since) const;
+
+    // ---- the step chain's timers ---------------------------------------------------------------------------
+    // Arms (or stops) a timer of the step chain. Arming moves the phase with it while the run steps
+    // (Stepping, Levelling, Dwelling, CwHold; never out of a pause, a wait, the table making or the end):
+    // the levelling timer to Levelling, the dwell timer to Dwelling (CwHold while a CW hold is held),
+    // the step timer to Stepping.
+    void arm(StepTimer timer, bool on = true);
+    bool armed(StepTimer timer) const;
+    // A frequency or level send has armed the next timer through the driver link (the dwell timer in a
+    // table run, the levelling timer in a levelled one; nothing while the run is paused): the phase
+    // follows, as arm() would move it.
+    void followSend(bool tableRun);
+
+    // ---- the sweep flag ---------------------------------------------------------------------------------------
+    // The store's SweepActive, which the driver link, the chart and the instrument dialogs read: on from
+    // the run's scan preparation to its end (and for a saturation test after a calibration), set and
+    // cleared only here.
+    void beginSweep();
+    void endSweep();
+
+    // ---- what every run keeps the same way -----------------------------------------------------------------------
+    // A CW hold is under way and shows as its own phase (conducted and automotive; a radiated hold
+    // shows as the dwelling and levelling of its steps).
+    bool holdsCw = false;
+    qint64 cwDeadlineMs = 0;  // a timed CW hold of a multi-scan row ends here (monotonic clock)
+    qint64 pausedAtMs = 0;    // when the run last paused (a timed CW hold gets its paused time back)
+    RunPhase pausedFrom = RunPhase::Idle;  // what a continue goes back to
+    bool replayStep = false;  // the interlock took the step back: the continue plays it again
+    qint16 breakIndex = 0;    // the next break point of the sweep, 0..5
+
+private:
+    Form& form_;
+    model::App app_;
+    RunPhase phase_ = RunPhase::Idle;
+};
+
+}  // namespace tarvo::runcore
