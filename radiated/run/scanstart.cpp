@@ -99,7 +99,6 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
 void RadRun::StartScan() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
-    RadRunState& r = state_;
     const model::InstrumentSet& set = model::instruments();
     // 1. the snapshot the meter readers use, and the dwell of this scan (a multi-scan row brings its own)
     g.RunSettings = s;
