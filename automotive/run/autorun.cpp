@@ -134,13 +134,17 @@ bool AutoRun::isRunOn() const { return ctx_.isOn(); }
 void AutoRun::abortForExit() {
     // As the Abort does: the run's timers stop, RF goes off (confirmed by its status; a failure takes
     // the communication-error path, which ends the run), and the run ends with the window unlocked.
-    // A calibration keeps its vector in memory.
+    // A calibration keeps what Abort Cal keeps: the "_Aborted" table of its points and its report,
+    // written once RF is off.
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     for (runcore::StepTimer t : {runcore::StepTimer::Dwell, runcore::StepTimer::Probe, runcore::StepTimer::Continue})
         ctx_.arm(t, false);
     if (runcore::ended(AutoRFOFF())) return;
-    if (ctx_.isOn()) AutoEndRun();
+    if (!ctx_.isOn()) return;
+    const bool tableMade = calibrating() && keepAbortedTable();
+    AutoEndRun();
+    if (tableMade) g.AutoSettings.TableName.set(QStringLiteral("None"));
 }
 
 bool AutoRun::isTableLevelRun() const {

@@ -193,6 +193,9 @@ private:
 
     // calibration
     void abortCalibration();
+    // The "_Aborted" table of the points a calibration stored so far, and its report; false (nothing
+    // written) when the run is no calibration or stored no point.
+    bool keepAbortedTable();
     void clearTableStart();
     void moveFocusToExec();
 

@@ -213,16 +213,20 @@ void AutoRun::abortCalibration() {
     ShowRFState();
     ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
-    // a table of the points measured so far; none when no point was stored
-    const bool tableMade = (g.TestMethod == 4 || g.TestMethod == 6) && st_.LastPointIndex >= 0;
-    if (tableMade) {
-        QString name = withoutNuls(g.AutoSettings.TableName.value()).trimmed() + QStringLiteral("_Aborted");
-        AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
-    }
+    const bool tableMade = keepAbortedTable();
     if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
     AutoEndRun();
     // the end of the run gives the set-up back; the table it named was never made
     if (tableMade) g.AutoSettings.TableName.set(QStringLiteral("None"));
+}
+
+bool AutoRun::keepAbortedTable() {
+    GlobalStore& g = store();
+    // a table of the points measured so far; none when no point was stored
+    if ((g.TestMethod != 4 && g.TestMethod != 6) || st_.LastPointIndex < 0) return false;
+    QString name = withoutNuls(g.AutoSettings.TableName.value()).trimmed() + QStringLiteral("_Aborted");
+    AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
+    return true;
 }
 
 // ---- a level written back into the table -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "model/calreport.h"
 #include "automotive/run/autorun.h"
 #include "model/conversions.h"
+#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
@@ -34,12 +35,6 @@ QString systemTimeText(const QTime& time) {
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return QLocale().toString(time, format.trimmed());
-}
-
-// A file of the calibration that could not be written is named to the operator with the reason.
-void tellWriteFailure(const QString& path, const files::FileError& err) {
-    MsgBox(QStringLiteral("The file \"") + path + QStringLiteral("\" could not be written:\r\n") + err.text(),
-           vbOKOnly | vbExclamation, DefaultMsgTitle);
 }
 
 }  // namespace
@@ -116,8 +111,8 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     const QString ext = withNetPower ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
-    if (!model::AutoSaveTableFile(tablePath, t, &err)) tellWriteFailure(tablePath, err);
-    if (!files::writeTextLines(reportPath, lines, &err)) tellWriteFailure(reportPath, err);
+    if (!model::AutoSaveTableFile(tablePath, t, &err)) model::showFileNotSaved(tablePath, err);
+    if (!files::writeTextLines(reportPath, lines, &err)) model::showFileNotSaved(reportPath, err);
     s.TableName.set(QStringLiteral("None"));
     SetStatus(QStringLiteral("Calibration finished"));
 }

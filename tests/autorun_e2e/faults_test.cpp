@@ -418,5 +418,46 @@ INSTANTIATE_TEST_SUITE_P(Close, ClosingMidRun, ::testing::Bool(), [](const ::tes
     return info.param ? std::string("TheProgram") : std::string("TheWindow");
 });
 
+// Closing the window, or the program, mid-way through a calibration keeps what Abort Cal keeps: RF off
+// first, then the "_Aborted" table of the points stored so far and its report.
+class ClosingMidCalibration : public FaultRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingMidCalibration, KeepsTheAbortedTableAndItsReport) {
+    const bool program = GetParam();
+    open();
+    bciSettings();
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn());
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 6; }, 3600 * 1000));
+    ASSERT_TRUE(rfOnAtSimulator());
+    dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+    dialogs.whenText(QStringLiteral("Would you like to exit")).answer(vbYes);
+    const QString aborted = bench->path(QStringLiteral("Calibrations/tab_FLAT100_Aborted.A4T"));
+    if (program)
+        launcher->close();
+    else
+        window->ExitWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_FALSE(generatorDriverServes());
+    ASSERT_TRUE(QFileInfo::exists(aborted)) << texts().join(" | ").toStdString();
+    model::AutoTable t;
+    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                         QStringLiteral("tab_FLAT100_Aborted.A4T"), t));
+    EXPECT_FLOAT_EQ(t.StopFreq, sweepFreqs(1, 400, 10)[5]);
+    const QStringList reports = reportFiles();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
+    EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + 6);
+    EXPECT_EQ(commErrorMessages(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, ClosingMidCalibration, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("TheProgram") : std::string("TheWindow");
+                         });
+
 }  // namespace
 }  // namespace tarvo::automotive::testing
