@@ -3,9 +3,20 @@
 #include "model/levelling.h"
 #include "platform/forms/dialogs.h"
 
+#include <QDir>
+
 namespace tarvo::model {
 
 void showFileFailure(const files::FileError& err) { MsgBox(err.text(), vbOKOnly | vbExclamation, DefaultMsgTitle); }
+
+QString fileNotSavedText(const QString& path, const files::FileError& err) {
+    return QStringLiteral("The file \"") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\" could not be written and was not saved:\r\n") + err.text();
+}
+
+void showFileNotSaved(const QString& path, const files::FileError& err) {
+    MsgBox(fileNotSavedText(path, err), vbOKOnly | vbExclamation, DefaultMsgTitle);
+}
 
 void showBadName(const QString& what, const QString& name) {
     MsgBox(what + QStringLiteral(" name not valid: \"") + name +

@@ -9,6 +9,11 @@ namespace tarvo::model {
 
 // "description  -  number", OK only, title "Tarvo Fendra", exclamation icon.
 void showFileFailure(const files::FileError& err);
+// A file the program was writing and could not: names it with its path and says it was not saved,
+// then "description  -  number"; OK only, title "Tarvo Fendra", exclamation icon.
+void showFileNotSaved(const QString& path, const files::FileError& err);
+// Its text: "The file "<path>" could not be written and was not saved:" CR LF "description  -  number".
+QString fileNotSavedText(const QString& path, const files::FileError& err);
 
 // A refused name for a file (see isSafeFileStem): "<what> name not valid: ..."
 // OK only, title "Tarvo Fendra", exclamation icon.

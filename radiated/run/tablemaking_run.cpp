@@ -26,9 +26,7 @@ const QString CrLf = QStringLiteral("\r\n");
 bool writeLines(const QString& path, const QStringList& lines) {
     files::FileError err;
     if (files::writeTextLines(path, lines, &err)) return true;
-    // the failure as every file failure is told, and the file it was about
-    MsgBox(err.text() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path), vbOKOnly | vbExclamation,
-           DefaultMsgTitle);
+    model::showFileNotSaved(path, err);
     return false;
 }
 
@@ -79,7 +77,12 @@ bool RadRun::makeTable(bool constantField, int positions) {
         tableLevels.push_back(int(tableLevels.size()) < measured ? qint16(p.level - CalToTestLevelTenths)
                                                                  : model::TableWordEmpty);
     const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
-    if (!writeLines(reportPath, texts.report) || !writeLines(logPath, texts.tableLog)) return false;
+    if (!writeLines(reportPath, texts.report) || !writeLines(logPath, texts.tableLog)) {
+        // no report is left with its header alone: the files opened above go
+        model::DeleteFileIfAny(reportPath);
+        model::DeleteFileIfAny(logPath);
+        return false;
+    }
     if (check.anyFailed()) {
         const QString text =
             (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")
@@ -104,8 +107,9 @@ bool RadRun::makeTable(bool constantField, int positions) {
     t.Kind = v.Kind;
     t.Comment.set(text(QStringLiteral("tbMakeComment")).left(80));
     files::FileError err;
-    if (!model::RadSaveTableFile(s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC"), t, &err)) {
-        model::showFileFailure(err);
+    const QString tablePath = s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC");
+    if (!model::RadSaveTableFile(tablePath, t, &err)) {
+        model::showFileNotSaved(tablePath, err);
         return false;
     }
     calls_.SetPosGridsTable(2);

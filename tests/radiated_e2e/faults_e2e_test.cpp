@@ -7,8 +7,10 @@
 
 #include "model/leveltables.h"
 #include "platform/files/fileio.h"
+#include "testbench/fixture/smallfolder.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <unistd.h>
 
@@ -362,6 +364,80 @@ TEST_F(Faults, ReadOnlyReportsFolderWritesNoTableAndKeepsTheVector) {
     EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOREPORT.FAC")));
     EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
     expectIdleWindow(*window);
+}
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+// The files of a folder of the bench with their bytes.
+QMap<QString, QByteArray> folderBytes(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile in(f.absoluteFilePath());
+        if (in.open(QIODevice::ReadOnly)) out.insert(f.fileName(), in.readAll());
+    }
+    return out;
+}
+
+// A calibration whose table cannot be written (Calibrations full, or read-only): the one message names
+// the table with its path and says it was not saved; the old tables and the vector stay as they were.
+class TableNotWritable : public RadBench, public ::testing::WithParamInterface<testbench::SmallFolder::Kind> {};
+
+TEST_P(TableNotWritable, IsToldByItsPathAndLosesNothing) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOROOM"));
+    const QString calibrations = path(QStringLiteral("Calibrations"));
+    const QMap<QString, QByteArray> before = folderBytes(calibrations);
+    QString whyNot;
+    auto small = testbench::SmallFolder::over(calibrations, GetParam(), &whyNot);
+    if (!small) GTEST_SKIP() << whyNot.toStdString();
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    const QString table = QDir::toNativeSeparators(path(QStringLiteral("Calibrations/NOROOM.FAC")));
+    EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("\"") + table + QStringLiteral("\"")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(folderBytes(calibrations), before);
+    EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
+    EXPECT_TRUE(rfLastOff());
+    expectIdleWindow(*window);
+    small.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, TableNotWritable,
+                         ::testing::Values(testbench::SmallFolder::Kind::Full, testbench::SmallFolder::Kind::ReadOnly),
+                         [](const ::testing::TestParamInfo<testbench::SmallFolder::Kind>& info) {
+                             return info.param == testbench::SmallFolder::Kind::Full ? std::string("Full")
+                                                                                     : std::string("ReadOnly");
+                         });
+
+// Reports with room for the report's header only: no report is left, whole or in part; the one message
+// names it.
+TEST_F(Faults, ReportsWithRoomForTheHeaderOnlyKeepNoPartOfTheReport) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("HALF"));
+    QString whyNot;
+    auto small = testbench::SmallFolder::over(path(QStringLiteral("Reports")), testbench::SmallFolder::Kind::Room,
+                                              &whyNot, 1);
+    if (!small) GTEST_SKIP() << whyNot.toStdString();
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToIdle());
+    EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")}, QDir::Files).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(count(QDir::toNativeSeparators(path(QStringLiteral("Reports/HALF")))), 1)
+        << messages().join('|').toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/HALF.FAC")));
+    EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
+    expectIdleWindow(*window);
+    small.reset();
 }
 
 }  // namespace
