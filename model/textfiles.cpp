@@ -1,5 +1,6 @@
 #include "model/textfiles.h"
 
+#include "model/modelmessages.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -36,8 +37,24 @@ bool askStartAnew() {
 
 }  // namespace
 
+namespace {
+
+// The file whose last append failed: the operator was told, and nothing more is added to it (no report
+// without its header or with a gap) until a new start of the file (an append that asks).
+QString& failedAppendPath() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
 qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     const QString resolved = files::resolveNoCase(path);
+    QString& failed = failedAppendPath();
+    if (ask)
+        failed.clear();
+    else if (!failed.isEmpty() && resolved == failed)
+        return AppendFailed;
     files::FileError err;
     bool ok;
     if (ask && QFileInfo(resolved).isFile() && askStartAnew())
@@ -45,7 +62,8 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     else
         ok = files::appendTextLine(resolved, text, &err);
     if (ok) return AppendOk;
-    MsgBox(err.text(), vbOKOnly, DefaultMsgTitle);
+    failed = resolved;
+    MsgBox(fileNotSavedText(resolved, err), vbOKOnly, DefaultMsgTitle);
     return AppendFailed;
 }
 

@@ -292,18 +292,29 @@ bool appendTextLine(const QString& path, const QString& line, FileError* err) {
         return false;
     }
     const QString target = absoluteResolved(path);
-    const int fd = ::open(nativePath(target).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const QByteArray native = nativePath(target);
+    struct stat existing;
+    const bool existed = ::stat(native.constData(), &existing) == 0;
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         report(err, fileErrorFromErrno(errno));
         return false;
     }
+    // The size before the line: a line that cannot be written whole is taken back, and a file this
+    // append created goes again, so a full disk leaves no empty or half-written file.
+    struct stat before;
+    const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : -1;
     const QByteArray bytes = toCp1252(line) + "\r\n";
     bool ok = writeAll(fd, bytes.constData(), bytes.size());
     int failure = ok ? 0 : errno;
+    if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) {
+        // the old size could not be restored: what is there stays, the failure is told all the same
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         failure = errno;
     }
+    if (!ok && !existed) ::unlink(native.constData());
     if (!ok) report(err, fileErrorFromErrno(failure));
     return ok;
 }

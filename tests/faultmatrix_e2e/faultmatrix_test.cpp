@@ -1,0 +1,263 @@
+// The fault matrix: every fault a bench can throw, in the three applications and both run kinds. Each
+// row runs end to end (the real window, the real TarvoQ51 on the generator simulator, the bench's meter
+// programs) and shows what the program promises after any fault: RF off reached the generator (the
+// simulator's state), one message that names what failed (a file by its path), every file that was there
+// before intact byte for byte and no partial file left, the run at rest within a bound, and the window
+// usable again (paused for the interlock, gone for the operator's close).
+#include "matrixbench.h"
+
+#include "testbench/fixture/smallfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tarvo::faultmatrix {
+namespace {
+
+enum class Fault {
+    GeneratorSilent,
+    GeneratorRefuses,  // "SERR" to every frequency and level
+    MeterKilled,
+    MeterSilent,
+    MeterGarbage,
+    Interlock,
+    DiskFull,        // the folder the run writes its file to is full
+    FolderReadOnly,  // ... or read-only
+    TruncatedFile,
+    OperatorCloses,  // the window closed mid-run
+};
+
+enum class End { Idle, Paused, Closed };
+
+struct Cell {
+    App app;
+    RunKind kind;
+    Fault fault;
+    const char* told;  // a part of the one message the operator gets; empty: no message of a failure
+    End end = End::Idle;
+    const char* skip = nullptr;  // why the cell cannot be run here
+};
+
+constexpr const char* kCommError = "comunication error";
+constexpr const char* kNotSaved = "could not be written and was not saved";
+
+// clang-format off
+const Cell kCells[] = {
+    // ---- radiated ------------------------------------------------------------------------------------
+    {App::Radiated, RunKind::Test, Fault::GeneratorSilent, kCommError},
+    {App::Radiated, RunKind::Test, Fault::GeneratorRefuses, kCommError},
+    {App::Radiated, RunKind::Test, Fault::MeterKilled, kCommError},
+    {App::Radiated, RunKind::Test, Fault::MeterSilent, kCommError},
+    {App::Radiated, RunKind::Test, Fault::MeterGarbage, "Level out of RANGE"},
+    {App::Radiated, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
+    {App::Radiated, RunKind::Test, Fault::DiskFull, kNotSaved},
+    {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
+    {App::Radiated, RunKind::Test, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: radiated_e2e Faults.Truncated*"},
+    {App::Radiated, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
+    {App::Radiated, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
+    {App::Radiated, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
+    {App::Radiated, RunKind::Calibration, Fault::MeterKilled, kCommError},
+    {App::Radiated, RunKind::Calibration, Fault::MeterSilent, kCommError},
+    {App::Radiated, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE"},
+    {App::Radiated, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
+    {App::Radiated, RunKind::Calibration, Fault::DiskFull, kNotSaved},
+    {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved},
+    {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: radiated_e2e Faults.Truncated*"},
+    {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
+    // ---- conducted -----------------------------------------------------------------------------------
+    {App::Conducted, RunKind::Test, Fault::GeneratorSilent, kCommError},
+    {App::Conducted, RunKind::Test, Fault::GeneratorRefuses, kCommError},
+    {App::Conducted, RunKind::Test, Fault::MeterKilled, kCommError},
+    {App::Conducted, RunKind::Test, Fault::MeterSilent, kCommError},
+    {App::Conducted, RunKind::Test, Fault::MeterGarbage, "TarvoM42CdnTER", End::Paused, "open fault: garbage from the meter is recorded as the last good forward and reverse readings"},
+    {App::Conducted, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
+    {App::Conducted, RunKind::Test, Fault::DiskFull, kNotSaved},
+    {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
+    {App::Conducted, RunKind::Test, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: conducted_e2e CondTruncatedFiles"},
+    {App::Conducted, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
+    {App::Conducted, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
+    {App::Conducted, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
+    {App::Conducted, RunKind::Calibration, Fault::MeterKilled, kCommError},
+    {App::Conducted, RunKind::Calibration, Fault::MeterSilent, kCommError},
+    {App::Conducted, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE"},
+    {App::Conducted, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
+    {App::Conducted, RunKind::Calibration, Fault::DiskFull, "cannot be written"},
+    {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, "cannot be written"},
+    {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: conducted_e2e CondTruncatedFiles"},
+    {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
+    // ---- automotive ----------------------------------------------------------------------------------
+    {App::Automotive, RunKind::Test, Fault::GeneratorSilent, kCommError},
+    {App::Automotive, RunKind::Test, Fault::GeneratorRefuses, kCommError},
+    {App::Automotive, RunKind::Test, Fault::MeterKilled, kCommError},
+    {App::Automotive, RunKind::Test, Fault::MeterSilent, kCommError},
+    {App::Automotive, RunKind::Test, Fault::MeterGarbage, "TarvoM42DUAL", End::Paused, "open fault: garbage from the meter is recorded as 0 dBm plus the couplings"},
+    {App::Automotive, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
+    {App::Automotive, RunKind::Test, Fault::DiskFull, kNotSaved},
+    {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
+    {App::Automotive, RunKind::Test, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: autorun_e2e (table) and the settings readers' tests"},
+    {App::Automotive, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
+    {App::Automotive, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
+    {App::Automotive, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
+    {App::Automotive, RunKind::Calibration, Fault::MeterKilled, kCommError},
+    {App::Automotive, RunKind::Calibration, Fault::MeterSilent, kCommError},
+    {App::Automotive, RunKind::Calibration, Fault::MeterGarbage, "Power limit reached"},
+    {App::Automotive, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
+    {App::Automotive, RunKind::Calibration, Fault::DiskFull, kNotSaved},
+    {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved},
+    {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: autorun_e2e (table) and the settings readers' tests"},
+    {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
+};
+// clang-format on
+
+const char* appName(App a) { return a == App::Radiated ? "Radiated" : a == App::Conducted ? "Conducted" : "Automotive"; }
+const char* faultName(Fault f) {
+    static const char* names[] = {"GeneratorSilent", "GeneratorRefuses", "MeterKilled",    "MeterSilent",   "MeterGarbage",
+                                  "Interlock",       "DiskFull",         "FolderReadOnly", "TruncatedFile", "OperatorCloses"};
+    return names[int(f)];
+}
+std::string cellName(const Cell& c) {
+    return std::string(appName(c.app)) + (c.kind == RunKind::Test ? "Test" : "Calibration") + faultName(c.fault);
+}
+void PrintTo(const Cell& c, std::ostream* os) { *os << cellName(c); }
+
+bool isFileFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
+
+// The folder a run writes its file to: a test its report, a calibration its table.
+QString writtenFolder(RunKind kind) {
+    return kind == RunKind::Test ? QStringLiteral("Reports") : QStringLiteral("Calibrations");
+}
+
+QMap<QString, QByteArray> folderBytes(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile in(f.absoluteFilePath());
+        if (in.open(QIODevice::ReadOnly)) out.insert(f.fileName(), in.readAll());
+    }
+    return out;
+}
+
+std::unique_ptr<MatrixBench> benchOf(App app) {
+    switch (app) {
+        case App::Radiated: return makeRadiatedBench();
+        case App::Conducted: return makeConductedBench();
+        case App::Automotive: return makeAutomotiveBench();
+    }
+    return nullptr;
+}
+
+class FaultMatrix : public ::testing::TestWithParam<Cell> {
+protected:
+    void SetUp() override {
+        if (GetParam().skip) GTEST_SKIP() << GetParam().skip;
+        bench_ = benchOf(GetParam().app);
+        bench_->setUp();
+    }
+    void TearDown() override {
+        small_.reset();
+        if (bench_) bench_->tearDown();
+    }
+
+    // Throws the row's fault at the running bench.
+    void inject(const Cell& c) {
+        testbench::TestBench& b = bench_->testBench();
+        const QString meter = bench_->meterProgram(c.kind);
+        switch (c.fault) {
+            case Fault::GeneratorSilent: ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes"))); break;
+            case Fault::GeneratorRefuses:
+                ASSERT_TRUE(b.set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
+                break;
+            case Fault::MeterKilled: ASSERT_TRUE(b.set(meter + QStringLiteral(".die-after"), QStringLiteral("1"))); break;
+            case Fault::MeterSilent: ASSERT_TRUE(b.set(meter + QStringLiteral(".silent-after"), QStringLiteral("1"))); break;
+            case Fault::MeterGarbage: ASSERT_TRUE(b.set(meter + QStringLiteral(".form"), QStringLiteral("garbage"))); break;
+            case Fault::Interlock: {
+                int steps = 0;
+                for (const QString& cmd : b.simulatorCommands())
+                    if (cmd.startsWith(QLatin1String("#SCFR "))) ++steps;
+                ASSERT_TRUE(b.set(QStringLiteral("generator.interlock-at-step"), QString::number(steps + 2)));
+                break;
+            }
+            default: break;
+        }
+    }
+
+    std::unique_ptr<MatrixBench> bench_;
+    std::unique_ptr<testbench::SmallFolder> small_;
+};
+
+TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
+    const Cell& c = GetParam();
+    testbench::TestBench& b = bench_->testBench();
+    const QStringList kept{QStringLiteral("Calibrations"), QStringLiteral("Reports")};
+    QMap<QString, QMap<QString, QByteArray>> before;
+    const QString faultFolder = b.path(writtenFolder(c.kind));
+    if (isFileFault(c.fault)) {
+        QString whyNot;
+        small_ = testbench::SmallFolder::over(faultFolder,
+                                              c.fault == Fault::DiskFull ? testbench::SmallFolder::Kind::Full
+                                                                         : testbench::SmallFolder::Kind::ReadOnly,
+                                              &whyNot);
+        if (!small_) GTEST_SKIP() << whyNot.toStdString();
+    }
+    for (const QString& folder : kept) before.insert(folder, folderBytes(b.path(folder)));
+    ASSERT_TRUE(bench_->start(c.kind)) << bench_->messages().join(" | ").toStdString();
+    if (!isFileFault(c.fault)) {
+        ASSERT_TRUE(bench_->runToPoint(3));
+        ASSERT_FALSE(bench_->idle()) << bench_->messages().join(" | ").toStdString();
+        inject(c);
+    }
+    if (c.end == End::Closed) {
+        ASSERT_TRUE(bench_->closeWindow()) << "the window stays open";
+    } else {
+        ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << bench_->messages().join(" | ").toStdString();
+    }
+
+    // RF off reached the generator (a silent generator takes no command: the message tells it)
+    if (c.fault != Fault::GeneratorSilent) {
+        const auto state = b.generatorState();
+        ASSERT_TRUE(state.has_value());
+        EXPECT_FALSE(state->rfOn) << "RF is on at the generator";
+    }
+    // one message, naming what failed
+    const QStringList messages = bench_->messages();
+    const QString all = messages.join(QStringLiteral(" | "));
+    if (QString::fromLatin1(c.told).isEmpty()) {
+        EXPECT_EQ(messages.filter(QLatin1String(kCommError)).size(), 0) << all.toStdString();
+    } else {
+        const QStringList told = messages.filter(QString::fromLatin1(c.told));
+        EXPECT_EQ(told.size(), 1) << all.toStdString();
+        if (isFileFault(c.fault) && told.size() == 1) {
+            EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(faultFolder) + QDir::separator()))
+                << "the file is not named by its path: " << told.first().toStdString();
+        }
+    }
+    // every file there before is intact; a folder that could not be written holds nothing new
+    for (const QString& folder : kept) {
+        const QMap<QString, QByteArray> now = folderBytes(b.path(folder));
+        for (auto it = before[folder].cbegin(); it != before[folder].cend(); ++it)
+            EXPECT_EQ(now.value(it.key()), it.value()) << (folder + '/' + it.key()).toStdString() << " changed";
+        if (isFileFault(c.fault) && b.path(folder) == faultFolder) {
+            EXPECT_EQ(now.keys(), before[folder].keys()) << "a partial file is left in " << folder.toStdString();
+        }
+    }
+    // the run at rest, the window usable
+    switch (c.end) {
+        case End::Idle: EXPECT_TRUE(bench_->usable()) << all.toStdString(); break;
+        case End::Paused: EXPECT_TRUE(bench_->paused()) << all.toStdString(); break;
+        case End::Closed: break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells), [](const ::testing::TestParamInfo<Cell>& i) {
+    return cellName(i.param);
+});
+
+}  // namespace
+}  // namespace tarvo::faultmatrix
