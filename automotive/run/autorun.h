@@ -131,7 +131,12 @@ public:
     // ---- levelling (levelling.cpp) --------------------------------------------------------------------
     void TimerProbe();
     void FieldLevelling();
-    void PlotCurrentPoint();
+    // The point of a plain test step: read, drawn and stored. False when the meter's reply has no
+    // forward and reverse numbers: nothing is stored.
+    bool PlotCurrentPoint();
+    // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
+    // and its reply), the run paused; the continue plays the step again.
+    void pauseForUnreadableMeter();
 
     // ---- calibration (calibration.cpp, calreport.cpp) ---------------------------------------------------
     void cmdMakeExecClick();

@@ -10,12 +10,15 @@
 #include "driverlink/procedures.h"
 #include "driverlink/replies.h"
 #include "model/conversions.h"
+#include "model/instruments.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -357,11 +360,27 @@ void AutoRun::fieldRangeBox() {
 
 // ---- the point of a plain test step -----------------------------------------------------------------------------
 
-void AutoRun::PlotCurrentPoint() {
+namespace {
+
+// A power-meter reply a test from the table can take: forward and reverse (after a monitor) each
+// starting with a number.
+bool powerReplyTaken(const QString& reply) {
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QStringList pieces = driverlink::replyPieces(reply);
+    if (pieces.size() != 2 && pieces.size() != 3) return false;
+    for (const QString& p : pieces)
+        if (!number.match(p).hasMatch()) return false;
+    return true;
+}
+
+}  // namespace
+
+bool AutoRun::PlotCurrentPoint() {
     Form& w = *w_;
     GlobalStore& g = store();
     readPowerMeter();
-    if (ctx_.runEnded()) return;
+    if (ctx_.runEnded()) return true;
+    if (!powerReplyTaken(g.MeterReplyText)) return false;
     const float fwd = autom().autoFwdDbm();
     const float rev = autom().autoRevDbm();
     const float freq = freqInForce();
@@ -369,6 +388,20 @@ void AutoRun::PlotCurrentPoint() {
     model::AddTracePoint(model::theTrace(), freq, g.CurLevel, fwd, rev, model::TraceBreakValue);
     model::FormatFreqLevelLine(freq, g.CurLevel, fwd, rev, model::NoReading, QStringLiteral("dBm"),
                                QStringLiteral("dBm"), QString());
+    return true;
+}
+
+void AutoRun::pauseForUnreadableMeter() {
+    GlobalStore& g = store();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    if (runcore::ended(AutoRFOFF()) || ctx_.runEnded(endings)) return;
+    const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
+    const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
+    MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
+               g.MeterReplyText.trimmed() + QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
+           vbOKOnly | vbExclamation, runTitle());
+    if (ctx_.runEnded(endings)) return;
+    if (!isSet(g.TestPaused)) setPause();
 }
 
 }  // namespace tarvo::automotive

@@ -218,7 +218,11 @@ void AutoRun::TimerDwell() {
             return;
         }
     }
-    if (method == 2) PlotCurrentPoint();
+    if (method == 2 && !PlotCurrentPoint()) {
+        // nothing is stored of a reply the test cannot take; the step is played again at the continue
+        if (!ctx_.runEnded()) pauseForUnreadableMeter();
+        return;
+    }
     if (ctx_.runEnded()) return;
     ctx_.arm(runcore::StepTimer::Dwell, false);
     const float finishedLevel = g.CurLevel;

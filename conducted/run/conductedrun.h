@@ -149,7 +149,13 @@ public:
     void levelSpin(int direction);
 
     // ---- read-outs (readouts.cpp) ----------------------------------------------------------------------------
-    void ShowFwdRevReadouts(float freq, float level);
+    // The finished test step's point: its readings shown, drawn and stored. False when a table-level
+    // test got a reply it cannot take from the meter (no number): nothing is stored, the read-outs
+    // keep what they showed.
+    bool ShowFwdRevReadouts(float freq, float level);
+    // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
+    // and its reply), the run paused; the continue plays the step again.
+    void pauseForUnreadableMeter();
     void EnableSetupPanels(bool enable);
 
     // ---- saturation test (saturation.cpp) --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "conducted/run/conductedrun.h"
 #include "platform/forms/form.h"
 #include "driverlink/procedures.h"
+#include "model/instruments.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
@@ -19,14 +20,29 @@ float ConductedRun::captionNumber(const QString& label, const QString& unit) con
     return float(vb::Val(model::FixDecimal(text)));
 }
 
-void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
+bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
     GlobalStore& g = store();
     float fwd = model::TraceBreakValue, rev = model::TraceBreakValue;
     float fwdLine = model::NoReading, revLine = model::NoReading;
     if (g.CalMeterKind >= 1) {
         const runcore::RunContext::StepMark endings = ctx_.mark();
+        // The read-outs are cleared before the reading: a reply without a number leaves them empty.
+        forms::Control* fwdLabel = w_.find(QStringLiteral("lbFwdMeas"));
+        forms::Control* revLabel = g.CalMeterKind == 2 ? w_.find(QStringLiteral("lbRevMeas")) : nullptr;
+        const QString fwdShown = fwdLabel ? fwdLabel->caption() : QString();
+        const QString revShown = revLabel ? revLabel->caption() : QString();
+        const bool checked = isTableLevelRun() && fwdLabel;
+        if (checked) {
+            fwdLabel->setCaption(QString());
+            if (revLabel) revLabel->setCaption(QString());
+        }
         driverlink::CondReadPowerMeter(false);
-        if (ctx_.runEnded(endings)) return;
+        if (ctx_.runEnded(endings)) return true;
+        if (checked && (fwdLabel->caption().isEmpty() || (revLabel && revLabel->caption().isEmpty()))) {
+            if (fwdLabel->caption().isEmpty()) fwdLabel->setCaption(fwdShown);
+            if (revLabel && revLabel->caption().isEmpty()) revLabel->setCaption(revShown);
+            return false;
+        }
         fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
     }
     if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
@@ -37,6 +53,21 @@ void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
         model::FormatFreqLevelLine(freq, level, fwdLine, revLine, model::NoReading, QStringLiteral("dBm"),
                                    QStringLiteral("dBm"), QString());
     }
+    return true;
+}
+
+void ConductedRun::pauseForUnreadableMeter() {
+    GlobalStore& g = store();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    if (runcore::ended(driverlink::CondRFOFF()) || ctx_.runEnded(endings)) return;
+    const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
+    const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
+    MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
+               g.MeterReplyText.trimmed() + QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
+           vbOKOnly | vbExclamation, g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle);
+    if (ctx_.runEnded(endings)) return;
+    ctx_.replayStep = true;
+    setPause();
 }
 
 void ConductedRun::EnableSetupPanels(bool enable) {

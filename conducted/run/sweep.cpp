@@ -212,7 +212,10 @@ void ConductedRun::continueTick() {
     finishedLevel_ = finished;
     // 2. a test step: its point, the next level, a break point
     if (!calibrating) {
-        if (!isSet(g.CurrentProbeRun)) ShowFwdRevReadouts(g.CurFreq, finished);
+        if (!isSet(g.CurrentProbeRun) && !ShowFwdRevReadouts(g.CurFreq, finished)) {
+            if (!ctx_.runEnded(endings)) pauseForUnreadableMeter();
+            return;
+        }
         if (ctx_.runEnded(endings)) return;
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;

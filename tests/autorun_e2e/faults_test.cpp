@@ -121,6 +121,37 @@ TEST_F(FaultRun, FieldProbeAnsweringGarbageIsToldAndCancelEndsTheCalibration) {
     EXPECT_FALSE(QFileInfo::exists(bench->path(QStringLiteral("Calibrations/tab_100.A5T"))));
 }
 
+// Garbage from the meter in a test from the table pauses the run as the interlock does: RF off, told once
+// by the meter's name and its reply, nothing stored of the point; the continue measures it again and
+// every point is stored once with the readings the meter gave.
+TEST_F(FaultRun, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointAgain) {
+    startBciTest();
+    runSteps(5);
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42DUAL.form"), QStringLiteral("garbage")));
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil(
+        [this] { return run().phase() == RunPhase::Paused || run().phase() == RunPhase::Idle; }, 3600 * 1000));
+    ASSERT_EQ(run().phase(), RunPhase::Paused) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(rfOnAtSimulator());
+    const QStringList told = texts().filter(QStringLiteral("gave a reading the test cannot take"));
+    ASSERT_EQ(told.size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("\"BENCH DUAL METER\""))) << told.first().toStdString();
+    const int stored = model::theTrace().PointCount();
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42DUAL.form"), QStringLiteral("normal")));
+    shell::existingLogUi()->CloseLog();  // the continue
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(texts().filter(QStringLiteral("gave a reading the test cannot take")).size(), 1);
+    EXPECT_EQ(model::theTrace().PointCount(), 64);
+    const testbench::BenchModel model = bench->model();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    for (int i = 0; i < model::theTrace().PointCount(); ++i) {
+        const model::TracePoint& p = model::theTrace().Points[std::size_t(i)];
+        EXPECT_NEAR(p.GenFreq, freqs[std::size_t(i)], 1e-3) << i;
+        // the forward coupler's port plus its 40 dB
+        EXPECT_NEAR(p.Forward, model.forwardPortDbm(p.GenFreq, p.GenLevel) + 40, 0.1) << i << ": not what the meter read";
+    }
+    EXPECT_GE(stored, 5);
+}
+
 TEST_F(FaultRun, InterlockPausesTheRunWithRfOff) {
     startBciTest();
     ASSERT_TRUE(bench->set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("6")));

@@ -5,6 +5,7 @@
 
 #include "driverlink/driverlink.h"
 #include "platform/exchange/client.h"
+#include "shell/eventlog.h"
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -100,6 +101,34 @@ TEST_F(CondFaults, MeterGarbageInACalibrationEndsAtTheRangeBoxWithRfOff) {
     EXPECT_FALSE(bench->generatorState()->rfOn);
     EXPECT_EQ(caption("cmdMakeExec"), "Start Cal");
     EXPECT_FALSE(QFile::exists(path("Calibrations/tabc_10.FCT")));
+}
+
+// Garbage from the meter in a test from the table pauses the run as the interlock does: RF off, told once
+// by the meter's name and its reply, the point taken back; the continue measures it again and the run
+// records every point once, each with a reading the meter really gave.
+TEST_F(CondFaults, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointAgain) {
+    startOnBench(false);
+    ASSERT_TRUE(runUntil([&] { return store().PointIndex >= 5 || idle(); }));
+    ASSERT_TRUE(bench->set("TarvoM42CdnTER.form", "garbage"));
+    ASSERT_TRUE(runUntil([&] { return phase() == RunPhase::Paused || idle(); }));
+    ASSERT_EQ(phase(), RunPhase::Paused) << messages().join(" / ").toStdString();
+    EXPECT_FALSE(bench->generatorState()->rfOn);
+    const QStringList told = messages().filter("gave a reading the test cannot take");
+    ASSERT_EQ(told.size(), 1) << messages().join(" / ").toStdString();
+    EXPECT_TRUE(told.first().contains("\"BENCH CDN METER\"")) << told.first().toStdString();
+    const std::size_t recorded = model::theTrace().Points.size();
+    const float pausedAt = store().CurFreq;
+    for (const model::TracePoint& p : model::theTrace().Points) EXPECT_LT(p.GenFreq, pausedAt);
+
+    ASSERT_TRUE(bench->set("TarvoM42CdnTER.form", "normal"));
+    shell::existingLogUi()->CloseLog();  // the continue
+    EXPECT_TRUE(bench->generatorState()->rfOn);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(messages().filter("gave a reading the test cannot take").size(), 1);
+    const std::vector<model::TracePoint>& points = model::theTrace().Points;
+    ASSERT_GT(points.size(), recorded);
+    EXPECT_FLOAT_EQ(points[recorded].GenFreq, pausedAt) << "the point taken back is measured again";
+    for (std::size_t i = 1; i < points.size(); ++i) EXPECT_GT(points[i].GenFreq, points[i - 1].GenFreq) << i;
 }
 
 TEST_F(CondFaults, AnAbortedCalibrationKeepsThePointsMeasured) {
