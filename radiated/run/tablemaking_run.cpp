@@ -15,7 +15,6 @@
 #include "store/store.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace tarvo::radiated {
 

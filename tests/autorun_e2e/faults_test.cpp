@@ -42,6 +42,30 @@ protected:
         EXPECT_FALSE(isSet(store().MeasureActive));
     }
 
+    // A bulk-current-injection calibration with the BCI meter, started and running.
+    void startBciCalibration() {
+        open();
+        bciSettings();
+        choose(kTerMeter);
+        window->option(QStringLiteral("optTable"), 1)->operatorClick();
+        window->button(QStringLiteral("cmdMakeExec"))->click();
+        ASSERT_TRUE(run().isRunOn());
+    }
+
+    // The "_Aborted" table of the first `points` points, and its one report.
+    void expectAbortedTableOf(int points) {
+        model::AutoTable t;
+        ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                             QStringLiteral("tab_FLAT100_Aborted.A4T"), t))
+            << texts().join(" | ").toStdString();
+        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+        EXPECT_FLOAT_EQ(t.StopFreq, freqs[std::size_t(points - 1)]);
+        const QStringList reports = reportFiles();
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
+        EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + points);
+    }
+
     int commErrorMessages() const {
         int n = 0;
         for (const QString& t : texts())
@@ -324,12 +348,7 @@ class AbortedCalibration : public FaultRun, public ::testing::WithParamInterface
 
 TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
     const int points = GetParam();
-    open();
-    bciSettings();
-    choose(kTerMeter);
-    window->option(QStringLiteral("optTable"), 1)->operatorClick();
-    window->button(QStringLiteral("cmdMakeExec"))->click();
-    ASSERT_TRUE(run().isRunOn());
+    startBciCalibration();
     if (points > 0) {
         ASSERT_TRUE(
             forms::TimerScheduler::instance().runUntil([points] { return store().PointIndex >= points; }, 3600 * 1000));
@@ -345,15 +364,7 @@ TEST_P(AbortedCalibration, MakesATableOfThePointsSoFarAndNoneWithoutAPoint) {
         return;
     }
     ASSERT_TRUE(QFileInfo::exists(aborted));
-    model::AutoTable t;
-    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
-                                         QStringLiteral("tab_FLAT100_Aborted.A4T"), t));
-    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
-    EXPECT_FLOAT_EQ(t.StopFreq, freqs[std::size_t(points - 1)]);
-    const QStringList reports = reportFiles();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
-    EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + points);
+    expectAbortedTableOf(points);
     EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("None"));
 }
 
@@ -455,17 +466,11 @@ class ClosingMidCalibration : public FaultRun, public ::testing::WithParamInterf
 
 TEST_P(ClosingMidCalibration, KeepsTheAbortedTableAndItsReport) {
     const bool program = GetParam();
-    open();
-    bciSettings();
-    choose(kTerMeter);
-    window->option(QStringLiteral("optTable"), 1)->operatorClick();
-    window->button(QStringLiteral("cmdMakeExec"))->click();
-    ASSERT_TRUE(run().isRunOn());
+    startBciCalibration();
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 6; }, 3600 * 1000));
     ASSERT_TRUE(rfOnAtSimulator());
     dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
     dialogs.whenText(QStringLiteral("Would you like to exit")).answer(vbYes);
-    const QString aborted = bench->path(QStringLiteral("Calibrations/tab_FLAT100_Aborted.A4T"));
     if (program)
         launcher->close();
     else
@@ -473,15 +478,7 @@ TEST_P(ClosingMidCalibration, KeepsTheAbortedTableAndItsReport) {
     QApplication::processEvents();
     EXPECT_FALSE(rfOnAtSimulator());
     EXPECT_FALSE(generatorDriverServes());
-    ASSERT_TRUE(QFileInfo::exists(aborted)) << texts().join(" | ").toStdString();
-    model::AutoTable t;
-    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
-                                         QStringLiteral("tab_FLAT100_Aborted.A4T"), t));
-    EXPECT_FLOAT_EQ(t.StopFreq, sweepFreqs(1, 400, 10)[5]);
-    const QStringList reports = reportFiles();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
-    EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + 6);
+    expectAbortedTableOf(6);
     EXPECT_EQ(commErrorMessages(), 0);
 }
 

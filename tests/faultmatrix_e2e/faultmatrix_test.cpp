@@ -135,14 +135,7 @@ QString writtenFolder(RunKind kind) {
     return kind == RunKind::Test ? QStringLiteral("Reports") : QStringLiteral("Calibrations");
 }
 
-QMap<QString, QByteArray> folderBytes(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        QFile in(f.absoluteFilePath());
-        if (in.open(QIODevice::ReadOnly)) out.insert(f.fileName(), in.readAll());
-    }
-    return out;
-}
+using testbench::folderBytes;
 
 std::unique_ptr<MatrixBench> benchOf(App app) {
     switch (app) {

@@ -372,15 +372,7 @@ TEST_F(Faults, ReadOnlyReportsFolderWritesNoTableAndKeepsTheVector) {
 namespace tarvo::radiated::e2e {
 namespace {
 
-// The files of a folder of the bench with their bytes.
-QMap<QString, QByteArray> folderBytes(const QString& folder) {
-    QMap<QString, QByteArray> out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) {
-        QFile in(f.absoluteFilePath());
-        if (in.open(QIODevice::ReadOnly)) out.insert(f.fileName(), in.readAll());
-    }
-    return out;
-}
+using testbench::folderBytes;
 
 // A calibration whose table cannot be written (Calibrations full, or read-only): the one message names
 // the table with its path and says it was not saved; the old tables and the vector stay as they were.
