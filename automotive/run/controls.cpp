@@ -15,7 +15,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 namespace tarvo::automotive {
 
@@ -36,8 +36,7 @@ void enableTimer(Form& w, const char* name, bool on) {
 // A pause request, taken at the end of the dwell. After a continue the open interlock refused, the
 // button reads "Continue" and continues the test (its event-log window has gone).
 void AutoRun::cmdPauseClick() {
-    const auto* pause = w_->button(QStringLiteral("cmdPause"));
-    if (isSet(store().TestPaused) && pause && pause->caption().contains(QLatin1String("Continue"))) {
+    if (runcore::pauseButtonContinues(ctx_)) {
         setPause();
         return;
     }
@@ -55,7 +54,7 @@ void AutoRun::spaceBar() {
 
 void AutoRun::setPause() {
     Form& w = *w_;
-    windows::PauseRules rules;
+    runcore::PauseRules rules;
     rules.link = &autom();
     rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
     rules.measureWhilePaused = false;   // no manual reading in an automotive pause
@@ -75,7 +74,7 @@ void AutoRun::setPause() {
     const bool continuing = w.button(QStringLiteral("cmdPause"))->caption().contains(QLatin1String("Continue"));
     const runcore::RunContext::StepMark step = ctx_.mark();
     const RunPhase from = ctx_.phase();
-    windows::togglePause(w, rules);
+    runcore::togglePause(w, rules);
     if (ctx_.runEnded(step)) return;
     const bool cw = isSet(g.AutoSettings.CWOn);
     const qint64 now = Clock::instance().nowMs();
@@ -89,10 +88,8 @@ void AutoRun::setPause() {
     } else if (!isSet(g.TestPaused)) {
         ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
         if (cw) ctx_.cwDeadlineMs += now - ctx_.pausedAtMs;  // a timed CW row is held its whole time with RF on
-    } else if (!isSet(g.MakingTable)) {
-        // Refused by the open interlock: a test is continued from the pause button, since the
-        // event-log window that asked has closed.
-        w.button(QStringLiteral("cmdPause"))->setEnabled(true);
+    } else {
+        runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
     }
 }
 
@@ -116,9 +113,9 @@ void AutoRun::resendTableLevel() {
 
 // ---- RF, MOD and the manual reading ------------------------------------------------------------------------
 
-void AutoRun::ShowRFState() { windows::ShowRFState(*w_); }
+void AutoRun::ShowRFState() { runcore::ShowRFState(*w_); }
 
-void AutoRun::ShowModState() { windows::ShowModState(*w_); }
+void AutoRun::ShowModState() { runcore::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)

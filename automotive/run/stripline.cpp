@@ -304,7 +304,7 @@ void AutoRun::NextStep() {
     const qint16 b = ctx_.breakIndex;
     if (model::breakPointReached(s, b, g.CurFreq) && s.BreakFreq[std::size_t(b)] >= s.StartFreq &&
         s.BreakFreq[std::size_t(b)] <= s.StopFreq)
-        if (!breakPoint(ctx_.breakIndex, !isTableLevelRun())) return;
+        if (!breakPoint(!isTableLevelRun())) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest))
         setPause();

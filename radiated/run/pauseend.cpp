@@ -8,6 +8,8 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
+#include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -36,7 +38,7 @@ float elapsedSeconds(float start) {
 // A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
 // the button reads "Continue" and continues the test (its event-log window has gone).
 void RadRun::cmdPauseClick() {
-    if (pausedCaption() && isSet(store().TestPaused)) {
+    if (runcore::pauseButtonContinues(ctx_)) {
         setPause();
         return;
     }
@@ -46,11 +48,10 @@ void RadRun::cmdPauseClick() {
 void RadRun::setPause() {
     GlobalStore& g = store();
     if (pausedCaption()) {
-        // Continue. An open interlock is told once and the run stays paused; a test is then continued
-        // from the pause button, since the event-log window that asked has closed.
+        // Continue. An open interlock is told once and the run stays paused.
         const runcore::RunContext::StepMark step = ctx_.mark();
         if (driverlink::RadCheckILok()) {
-            if (!isSet(g.MakingTable) && !ctx_.runEnded(step)) setEnabled(QStringLiteral("cmdPause"), true);
+            if (!ctx_.runEnded(step)) runcore::offerContinueOnPauseButton(ctx_);
             return;
         }
         if (ctx_.runEnded(step)) return;
@@ -140,8 +141,7 @@ void RadRun::RadEndRun(bool stopRows) {
     // No step of the run acts while it ends (the messages below let the event loop run).
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
-    runcore::goesOn(driverlink::RadRFOFF());
-    runcore::goesOn(driverlink::RadMODOFF());
+    runcore::goesOn(runcore::fieldOffFirst(ctx_));
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (s.MultiScan) {
         if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {
