@@ -139,10 +139,13 @@ bool continueRun(Form& w, const PauseRules& rules) {
     return true;
 }
 
-bool pauseButtonContinues(const RunContext& ctx) {
+void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
     const forms::Control* pause = ctx.form().find(QStringLiteral("cmdPause"));
-    return ctx.phase() == RunPhase::Paused && isSet(store().TestPaused) && pause &&
-           pause->caption().contains(QLatin1String("Continue"));
+    if (ctx.phase() == RunPhase::Paused && isSet(store().TestPaused) && pause &&
+        pause->caption().contains(QLatin1String("Continue")))
+        run.setPause();
+    else
+        store().PauseRequest = kTrue;
 }
 
 void offerContinueOnPauseButton(const RunContext& ctx) {

@@ -40,10 +40,10 @@ void pauseRun(Form& w, const PauseRules& rules);
 // a generator failure that ends the run stops the continue there (false).
 bool continueRun(Form& w, const PauseRules& rules);
 
-// The pause button of a run paused by a pause whose continue the open interlock refused reads
-// "Continue", and a press continues it (the event-log window that asked has closed); else a press asks
-// for a pause at the end of the dwell.
-bool pauseButtonContinues(const RunContext& ctx);
+// The Pause button of a test: a press asks for a pause, taken at the end of the dwell. After a continue
+// the open interlock refused, the button reads "Continue" and a press continues the run (`run`'s
+// setPause; the event-log window that asked has closed).
+void pressPause(const RunContext& ctx, driverlink::RunHooks& run);
 // After a continue the open interlock refused, the run stays paused: a test is continued from the pause
 // button once the interlock is shut; a calibration keeps its own pause button.
 void offerContinueOnPauseButton(const RunContext& ctx);

@@ -33,15 +33,7 @@ void enableTimer(Form& w, const char* name, bool on) {
 
 // ---- pause ---------------------------------------------------------------------------------------------
 
-// A pause request, taken at the end of the dwell. After a continue the open interlock refused, the
-// button reads "Continue" and continues the test (its event-log window has gone).
-void AutoRun::cmdPauseClick() {
-    if (runcore::pauseButtonContinues(ctx_)) {
-        setPause();
-        return;
-    }
-    store().PauseRequest = kTrue;
-}
+void AutoRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
 
 void AutoRun::spaceBar() {
     if (!isSet(store().MeasureActive)) return;

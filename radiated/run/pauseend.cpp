@@ -35,15 +35,7 @@ float elapsedSeconds(float start) {
 
 }  // namespace
 
-// A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
-// the button reads "Continue" and continues the test (its event-log window has gone).
-void RadRun::cmdPauseClick() {
-    if (runcore::pauseButtonContinues(ctx_)) {
-        setPause();
-        return;
-    }
-    store().PauseRequest = kTrue;
-}
+void RadRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
 
 void RadRun::setPause() {
     GlobalStore& g = store();
