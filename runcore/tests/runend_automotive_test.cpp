@@ -40,5 +40,30 @@ TEST_F(AutomotiveEnd, TestSwitchesTheFieldOffBeforeItsQuestions) {
     EXPECT_EQ(watch.texts().last(), QStringLiteral("Test Finished"));
 }
 
+// The window closed while a break point's box waits: the run ends with RF off and no timer of the run,
+// the data log's included, goes on after the box.
+TEST_F(AutomotiveEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
+    open();
+    writeBciTable();
+    bciSettings(2);
+    store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+    store().AutoSettings.BreakFreq[0] = 50;
+    store().AutoSettings.BreakComment[0].set(QStringLiteral("MOVE CLAMP"));
+    choose(kDualMeter);
+    bool rfAtBox = true;
+    dialogs.whenText(QStringLiteral("MOVE CLAMP")).whileOpen([&] {
+        rfAtBox = rfOnAtSimulator();
+        run().abortForExit();
+    });
+    startTest();
+    ASSERT_TRUE(run().isRunOn());
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(count(QStringLiteral("MOVE CLAMP")), 1);
+    EXPECT_FALSE(rfAtBox);
+    EXPECT_FALSE(rfOnAtSimulator());
+    for (const char* t : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"})
+        EXPECT_FALSE(window->timer(QLatin1String(t))->enabled()) << t;
+}
+
 }  // namespace
 }  // namespace tarvo::automotive::testing

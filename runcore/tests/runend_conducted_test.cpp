@@ -21,5 +21,34 @@ TEST_F(ConductedEnd, CalibrationSwitchesTheFieldOffBeforeItsTableAndItsBox) {
     expectFieldOffFrom(watch, QStringLiteral("Calibration Finished"));
 }
 
+// The window closed while a break point's box waits: the run ends with RF off and no timer of the run,
+// the data log's included, goes on after the box.
+class ConductedBreakEnd : public ConductedEnd {
+protected:
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.BreakFreq[0] = 20;
+        s.BreakComment[0].set(QStringLiteral("change the clamp"));
+    }
+};
+
+TEST_F(ConductedBreakEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
+    bool rfAtBox = true;
+    dialogs.whenText(QStringLiteral("change the clamp")).whileOpen([&] {
+        const auto state = bench->generatorState();
+        rfAtBox = state && state->rfOn;
+        run().abortForExit();
+    });
+    startOnBench(false);
+    ASSERT_FALSE(idle()) << messages().join(" / ").toStdString();
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(count(QStringLiteral("change the clamp")), 1);
+    EXPECT_FALSE(rfAtBox);
+    const auto state = bench->generatorState();
+    EXPECT_FALSE(state && state->rfOn);
+    for (const char* t : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"})
+        EXPECT_FALSE(window->timer(QLatin1String(t))->enabled()) << t;
+}
+
 }  // namespace
 }  // namespace tarvo::conducted::testing

@@ -52,5 +52,30 @@ TEST_F(RadiatedEnd, AbortAfterRfSwitchedOnInThePauseAsksForTheTableWithRfOff) {
     expectFieldOffFrom(watch, QStringLiteral("Make a table anyway?"));
 }
 
+// The window closed while a break point's box waits: the run ends with RF off and no timer of the run,
+// the data log's included, goes on after the box.
+TEST_F(RadiatedEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
+    RadSetup r;
+    r.tableStandard = false;  // a levelled test: no table to write first
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    store().RadSettings.BreakFreq[0] = 100;
+    store().RadSettings.BreakComment[0].set(QStringLiteral("Look at the EUT"));
+    bool rfOffAtBox = false;
+    dialogs.whenText(QStringLiteral("Look at the EUT")).whileOpen([&] {
+        rfOffAtBox = rfLastOff();
+        run().abortForExit();
+    });
+    click(QStringLiteral("cmdExec"));
+    infoDone();
+    ASSERT_TRUE(runToIdle());
+    EXPECT_EQ(count(QStringLiteral("Look at the EUT")), 1);
+    EXPECT_TRUE(rfOffAtBox);
+    EXPECT_TRUE(rfLastOff());
+    for (const char* t : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"})
+        EXPECT_FALSE(window->timer(QLatin1String(t))->enabled()) << t;
+}
+
 }  // namespace
 }  // namespace tarvo::radiated::e2e
