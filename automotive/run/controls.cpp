@@ -69,17 +69,16 @@ void AutoRun::setPause() {
     runcore::togglePause(w, rules);
     if (ctx_.runEnded(step)) return;
     const bool cw = isSet(g.AutoSettings.CWOn);
-    const qint64 now = Clock::instance().nowMs();
     if (!continuing) {
         ctx_.pausedFrom = from;
         ctx_.setPhase(RunPhase::Paused);
-        ctx_.pausedAtMs = now;
+        ctx_.notePause();
         // A CW hold has one frequency: a step would leave it (and send the sweep's start or a
         // multi-scan CW row's unset range instead). The level steps stay.
         if (cw) ShowFreqSpin(false);
     } else if (!isSet(g.TestPaused)) {
         ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
-        if (cw) ctx_.cwDeadlineMs += now - ctx_.pausedAtMs;  // a timed CW row is held its whole time with RF on
+        if (cw) ctx_.giveCwPausedTimeBack();
     } else {
         runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
     }

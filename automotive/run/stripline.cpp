@@ -196,7 +196,7 @@ void AutoRun::StartTest() {
     // sends let the chain's timers run)
     const quint64 ticks = ticks_;
     if (isSet(s.CWOn)) {
-        if (isSet(s.MultiScan)) ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        if (isSet(s.MultiScan)) ctx_.startCwTime(s.CWTime);
         if (tableRun) {
             const model::TableGrid grid = model::gridOf(g.AutoTableData);
             if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
@@ -333,7 +333,7 @@ void AutoRun::striplineLevelStep() {
 
 void AutoRun::MultiscanTiming() {
     GlobalStore& g = store();
-    if (isSet(g.AutoSettings.MultiScan) && Clock::instance().nowMs() >= ctx_.cwDeadlineMs) {
+    if (isSet(g.AutoSettings.MultiScan) && ctx_.cwTimeUp()) {
         AutoEndRun();
         return;
     }

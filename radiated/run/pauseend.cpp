@@ -62,8 +62,7 @@ void RadRun::setPause() {
             g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
         }
         if (runcore::ended(driverlink::RadRFON())) return;
-        // a timed CW hold is held for its whole time with RF on
-        if (g.RadSettings.CWOn) ctx_.cwDeadlineMs += Clock::instance().nowMs() - ctx_.pausedAtMs;
+        if (g.RadSettings.CWOn) ctx_.giveCwPausedTimeBack();
         if (!isSet(g.MakingTable)) {
             focus(QStringLiteral("cmdPause"));
             timer(QStringLiteral("TimerLoggin"), true);
@@ -99,7 +98,7 @@ void RadRun::setPause() {
         timer(QStringLiteral("TimerLoggin"), false);
     }
     g.TestPaused = kTrue;
-    ctx_.pausedAtMs = Clock::instance().nowMs();
+    ctx_.notePause();
     setPhase(RunPhase::Paused);
     runcore::goesOn(driverlink::RadRFOFF());
     SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));

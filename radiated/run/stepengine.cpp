@@ -172,7 +172,7 @@ void RadRun::recordWithPowerMeter(float level) {
 
 void RadRun::CheckCWTime() {
     const model::TestSettings& s = store().RadSettings;
-    if (s.MultiScan && Clock::instance().nowMs() >= ctx_.cwDeadlineMs) {
+    if (s.MultiScan && ctx_.cwTimeUp()) {
         unlock();
         RadEndRun(false);
         return;
