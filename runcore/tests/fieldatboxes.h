@@ -5,7 +5,9 @@
 //   FieldAtBoxes watch(dialogs, *bench);  // after the fixture installed its boxes
 //   ... run ...
 //   expectFieldOffFrom(watch, "Would you like to save this sweep?");
+#include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/form.h"
 #include "testbench/fixture/testbench.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,15 @@ inline void expectFieldOffFrom(const FieldAtBoxes& watch, const QString& firstEn
         const FieldAtBoxes::Box& b = watch.boxes()[i];
         EXPECT_FALSE(b.rfOn) << "RF on while \"" << b.text.toStdString() << "\" waited";
         EXPECT_FALSE(b.modOn) << "modulation on while \"" << b.text.toStdString() << "\" waited";
+    }
+}
+
+// No timer of a run goes on after its end: the step chain's and the data log's.
+inline void expectRunTimersOff(Form& window) {
+    for (const char* name : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"}) {
+        const forms::Timer* t = window.timer(QLatin1String(name));
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_FALSE(t->enabled()) << name;
     }
 }
 

@@ -7,6 +7,7 @@ namespace tarvo::automotive::testing {
 namespace {
 
 using runcore::testing::expectFieldOffFrom;
+using runcore::testing::expectRunTimersOff;
 using runcore::testing::FieldAtBoxes;
 
 using AutomotiveEnd = AutoRunBench;
@@ -61,8 +62,7 @@ TEST_F(AutomotiveEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
     EXPECT_EQ(count(QStringLiteral("MOVE CLAMP")), 1);
     EXPECT_FALSE(rfAtBox);
     EXPECT_FALSE(rfOnAtSimulator());
-    for (const char* t : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"})
-        EXPECT_FALSE(window->timer(QLatin1String(t))->enabled()) << t;
+    expectRunTimersOff(*window);
 }
 
 }  // namespace

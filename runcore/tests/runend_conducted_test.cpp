@@ -7,6 +7,7 @@ namespace tarvo::conducted::testing {
 namespace {
 
 using runcore::testing::expectFieldOffFrom;
+using runcore::testing::expectRunTimersOff;
 using runcore::testing::FieldAtBoxes;
 
 using ConductedEnd = CondBench;
@@ -46,8 +47,7 @@ TEST_F(ConductedBreakEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
     EXPECT_FALSE(rfAtBox);
     const auto state = bench->generatorState();
     EXPECT_FALSE(state && state->rfOn);
-    for (const char* t : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"})
-        EXPECT_FALSE(window->timer(QLatin1String(t))->enabled()) << t;
+    expectRunTimersOff(*window);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace tarvo::radiated::e2e {
 namespace {
 
 using runcore::testing::expectFieldOffFrom;
+using runcore::testing::expectRunTimersOff;
 using runcore::testing::FieldAtBoxes;
 
 using RadiatedEnd = RadBench;
@@ -73,8 +74,7 @@ TEST_F(RadiatedEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
     EXPECT_EQ(count(QStringLiteral("Look at the EUT")), 1);
     EXPECT_TRUE(rfOffAtBox);
     EXPECT_TRUE(rfLastOff());
-    for (const char* t : {"TimerLoggin", "TimerDwell", "TimerProbe", "TimerContinue"})
-        EXPECT_FALSE(window->timer(QLatin1String(t))->enabled()) << t;
+    expectRunTimersOff(*window);
 }
 
 }  // namespace
