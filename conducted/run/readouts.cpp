@@ -71,7 +71,7 @@ void ConductedRun::pauseForUnreadableMeter() {
 }
 
 void ConductedRun::EnableSetupPanels(bool enable) {
-    windows::enableControls(w_,
+    runcore::enableControls(w_,
                             {{QStringLiteral("frSetupTable"), 3},
                              {QStringLiteral("frSetupTable"), 0},
                              {QStringLiteral("frSettingsMeasure"), 5}},
