@@ -116,8 +116,10 @@ void ConductedRun::abortForExit() {
     // A window or program that goes ends its run as Abort does: a calibration keeps what it measured
     // in a table of its own.
     g.AbortRequest = kTrue;
-    if (isSet(g.MakingTable) && g.TestMethod == 4) makeAbortedTable();
+    const bool tableMaking = isSet(g.MakingTable) && g.TestMethod == 4;
+    if (tableMaking) makeAbortedTable();
     CondEndRun();
+    if (tableMaking) rememberMadeTable();
 }
 
 // ---- pause ------------------------------------------------------------------------------------------------

@@ -187,6 +187,7 @@ private:
     // Calibration helpers (calibration.cpp).
     void abortCalibration();
     bool makeAbortedTable();
+    void rememberMadeTable();
     void startCalibration();
 
     Form& w_;
