@@ -62,6 +62,9 @@ public:
     Outcome setFreq(float mhz, bool force = false);  // second power meter: setFreq2
     Outcome setFreq2(float mhz);                     // radiated second power meter
     Outcome setLevel(float dbm);
+    // The level of a step that has just asked the interlock itself: the RF on that follows a level in
+    // the automotive copy does not ask it a second time while RF is on already.
+    Outcome setLevelInterlockAsked(float dbm);
     float startLevel() const;    // conducted and automotive
     QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
@@ -165,7 +168,7 @@ private:
     void handStepBack(bool afterLevel);
     bool meterTakesFrequency(Meter meter, bool second) const;
     void sendFrequency(float mhz, bool force, bool second);
-    void sendLevel(float dbm);
+    void sendLevel(float dbm, bool interlockAsked = false);
     void switchRfOn();
     void switchRfOff();
     void sendModWord(int index);

@@ -230,7 +230,11 @@ Outcome DriverLink::setLevel(float dbm) {
     return watched([&] { sendLevel(dbm); });
 }
 
-void DriverLink::sendLevel(float dbm) {
+Outcome DriverLink::setLevelInterlockAsked(float dbm) {
+    return watched([&] { sendLevel(dbm, true); });
+}
+
+void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     const LinkSettings s = window_->settings();
     QString debug = traits_.prefix + QStringLiteral("SetLevel -> ");
     if (traits_.powerLimit && dbm > static_cast<float>(s.genMaxLevel)) {
@@ -264,7 +268,8 @@ void DriverLink::sendLevel(float dbm) {
         if (!gen.cut) communicationError(genName(), QString());
         return;
     }
-    if (traits_.rfOnAfterLevel) {
+    // RF on after the level; with RF on already it would only ask the interlock the step has just asked
+    if (traits_.rfOnAfterLevel && !(interlockAsked && isSet(rfState()))) {
         if (rfOn() == Outcome::RunEnded) return;
     }
     handStepBack(true);

@@ -61,6 +61,7 @@ inline Outcome AutoMODEXT() { return autom().sendModulationWord(12); }
 inline Outcome Autosetmodul(int resend) { return autom().setModul(resend); }
 inline Outcome AutoGENCLEAR() { return autom().genClear(); }
 inline Outcome AutoSetLevel(float level) { return autom().setLevel(level); }
+inline Outcome AutoSetLevelInterlockAsked(float level) { return autom().setLevelInterlockAsked(level); }
 inline int AutoChkDev() { return autom().chkDev(); }
 inline void AutoExitDrivers() { autom().exitDrivers(); }
 inline void AutoCommunicationError(const QString& title, const QString& message) {

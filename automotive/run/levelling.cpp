@@ -46,6 +46,14 @@ void applyStep(Form& w, const LevelStep& step) {
 // A level as the generator takes it, in whole tenths of a dB.
 static long tenths(float level) { return std::lround(double(level) * 10.0); }
 
+// The levelling timer's period between fine steps: the settings' (300 ms as the defaults give it); a
+// settings file without one keeps the timer going at 300 ms.
+static int fineTickMs(const model::TestSettings& s) { return s.ProbeInterval > 0 ? s.ProbeInterval : 300; }
+
+// The level of a levelling tick, which asked the interlock before it read the probe: the level's RF on
+// does not ask it again (one question a tick, not two).
+static Outcome sendTickLevel(float level) { return AutoSetLevelInterlockAsked(level); }
+
 bool AutoRun::settle(float level, float* highest) { return model::PushLevelReading(level, highest); }
 
 // ---- the tick -----------------------------------------------------------------------------------------
@@ -67,7 +75,7 @@ void AutoRun::TimerProbe() {
     if (stopsForInterlock()) return;
     if (g.CoarseStep != 0) {
         g.CoarseStep = 0;
-        w.timer(QStringLiteral("TimerProbe"))->setInterval(300);
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(fineTickMs(s));
     }
     g.MeasuredValue = readPowerMeter();
     if (ctx_.runEnded()) return;
@@ -127,7 +135,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
                 acceptStep(true, highest);
                 recordClosedLoopPoint();
             } else {
-                runcore::lastCommand(AutoSetLevel(g.CurLevel));
+                runcore::lastCommand(sendTickLevel(g.CurLevel));
             }
             return;
         }
@@ -150,7 +158,7 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
             acceptStep(true, highest);
             recordClosedLoopPoint();
         } else {
-            if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+            if (runcore::ended(sendTickLevel(g.CurLevel))) return;
             ++g.OvershootCount;
         }
         return;
@@ -183,7 +191,7 @@ void AutoRun::calibrationBranch(float limitAmperes) {
         acceptStep(true, highest);
         return;
     }
-    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(sendTickLevel(g.CurLevel))) return;
     if (m > win.upper) ++g.OvershootCount;
 }
 
@@ -279,7 +287,7 @@ void AutoRun::FieldLevelling() {
         readFieldMeter();
         if (ctx_.runEnded()) return;
         g.CoarseStep = 0;
-        w.timer(QStringLiteral("TimerProbe"))->setInterval(300);
+        w.timer(QStringLiteral("TimerProbe"))->setInterval(fineTickMs(s));
     }
     for (;;) {
         g.MeasuredValue = readFieldMeter();

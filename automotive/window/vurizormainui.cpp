@@ -10,6 +10,7 @@
 #include "model/levelling.h"
 #include "shell/appwindows.h"
 #include "store/store.h"
+#include "windows/readouts.h"
 
 #include <QPainter>
 
@@ -61,6 +62,7 @@ VurizorMainUi::VurizorMainUi(QWidget* parent)
     : Form(shell::appWindowName(model::App::Automotive), parent), link_(model::App::Automotive, *this) {
     setCaption(QStringLiteral("Tarvo Fendra - Automotive"));
     build(vurizorControlTable());
+    windows::keepReadOutsReadable(*this);
     image(QStringLiteral("Image1"), 0)->setPicture(tableMark(false));
     image(QStringLiteral("Image1"), 1)->setPicture(tableMark(true));
     setClientSizeTwips(14190, 9615);

@@ -112,7 +112,7 @@ void ConductedRun::CondPrepareCalibration() {
     FillCalVectorHead();
     s.CWOn = 0;
     if (auto* cw = w_.find(QStringLiteral("cmdCW"))) cw->setEnabled(false);
-    // the sweep runs unmodulated; the modulation set comes back at the end of the run
+    // the sweep runs unmodulated; an aborted calibration gives the modulation set back
     state_.HeldModIndex = s.ModIndex;
     s.ModIndex = 0;
     CondShowScanParameters(w_, state_.CondScanRow);
@@ -152,8 +152,10 @@ void ConductedRun::abortCalibration() {
     disableManualControls();
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    if (g.TestMethod == 4) makeAbortedTable();
+    const bool tableMaking = g.TestMethod == 4;
+    if (tableMaking) makeAbortedTable();
     if (!failed) CondEndRun();
+    if (tableMaking) rememberMadeTable();
 }
 
 bool ConductedRun::makeAbortedTable() {
@@ -172,12 +174,27 @@ bool ConductedRun::makeAbortedTable() {
 
 void ConductedRun::CondNextPosition() {
     GlobalStore& g = store();
+    // the test that follows a calibration is modulated: "Int AM 1kHz"
+    state_.HeldModIndex = -1;
+    g.CondSettings.ModIndex = 1;
     CondEndRun();
+    if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(g.CondSettings.ModIndex);
     setPhase(RunPhase::MakingTable);
     const QString name = g.CondSettings.TableName.value();
     CondMakeCalibrationReport(name, false, 0);
     setPhase(RunPhase::Idle);
+    rememberMadeTable();
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, DefaultMsgTitle);
+}
+
+// The default settings were written at the calibration's START, under the name asked for and
+// unmodulated: once the table is made they are written again with its name (an aborted table has a
+// name of its own) and the modulation the run left, so the next start of the program offers a table
+// that exists.
+void ConductedRun::rememberMadeTable() {
+    const model::TestSettings& s = store().CondSettings;
+    const QString table = model::tableFolderOf(s) + s.TableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
+    if (QFileInfo::exists(files::resolveNoCase(table))) calls_.SaveDefaultSettings();
 }
 
 // ---- a closed-loop level back into the table ---------------------------------------------------------------------------

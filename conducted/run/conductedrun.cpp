@@ -122,6 +122,7 @@ void ConductedRun::abortForExit() {
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     if (calibrating) makeAbortedTable();
     if (!failed) CondEndRun();
+    if (calibrating) rememberMadeTable();
 }
 
 // ---- pause ------------------------------------------------------------------------------------------------

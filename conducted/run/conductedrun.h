@@ -193,6 +193,7 @@ private:
     // Calibration helpers (calibration.cpp).
     void abortCalibration();
     bool makeAbortedTable();
+    void rememberMadeTable();
     void startCalibration();
 
     Form& w_;

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Panel, CondCalibrationStart,
                                                         "Too many STEPs!\r\nReduce the RANGE or increase STEP value"}),
                          [](const ::testing::TestParamInfo<StartRefusal>& i) { return i.param.name; });
 
-TEST_F(CondControls, TheModulationSetBeforeACalibrationIsBackAtItsEndAndAfterAnAbort) {
+TEST_F(CondControls, AnAbortedCalibrationGivesTheModulationBackAndAFinishedOneLeavesIntAm1kHz) {
     setUp = [](model::TestSettings& s) {
         s.ModIndex = 4;  // "Int AM 400Hz"
         s.StartFreq = 10;
@@ -151,7 +151,7 @@ TEST_F(CondControls, TheModulationSetBeforeACalibrationIsBackAtItsEndAndAfterAnA
             ASSERT_TRUE(runUntil([&] { return idle(); }));
         }
         EXPECT_TRUE(idle());
-        EXPECT_EQ(store().CondSettings.ModIndex, 4) << (abort ? "after an abort" : "after the end");
+        EXPECT_EQ(store().CondSettings.ModIndex, abort ? 4 : 1) << (abort ? "after an abort" : "after the end");
     }
 }
 

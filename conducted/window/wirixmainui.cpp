@@ -6,6 +6,7 @@
 #include "conducted/window/parts.h"
 #include "windows/condlayout.h"
 #include "shell/appwindows.h"
+#include "windows/readouts.h"
 
 namespace tarvo::conducted {
 
@@ -32,6 +33,7 @@ WirixMainUi::WirixMainUi(QWidget* parent)
     : Form(shell::appWindowName(model::App::Conducted), parent), link_(model::App::Conducted, *this) {
     setCaption(QStringLiteral(" Conducted"));
     build(windows::conductedWindowTable());
+    windows::keepReadOutsReadable(*this);
     setClientSizeTwips(windows::kCondDesignWidth, windows::kCondDesignHeight);
     chart_ = std::make_unique<CondChart>(*this);
     diagrams_ = std::make_unique<Diagrams>(*this);

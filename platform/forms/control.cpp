@@ -240,6 +240,11 @@ void Control::setBackColor(qint64 vbColor) {
     applyColors();
 }
 
+void Control::setReadOut(bool on) {
+    readOut_ = on;
+    applyColors();
+}
+
 void Control::applyColors() {
     if (!widget_) return;
     QPalette pal = widget_->palette();
@@ -251,6 +256,11 @@ void Control::applyColors() {
         const QColor bc = vbColorToQColor(backColor_);
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, bc);
         widget_->setAutoFillBackground(true);
+    }
+    if (readOut_) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Window, QPalette::Base,
+                          QPalette::Button})
+            pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
     }
     widget_->setPalette(pal);
 }

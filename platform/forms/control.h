@@ -124,6 +124,10 @@ public:
     qint64 backColor() const { return backColor_; }
     virtual void setForeColor(qint64 vbColor);
     virtual void setBackColor(qint64 vbColor);
+    // A read-out (a level, a reading, a status line) keeps its colours while it, or its frame, is
+    // disabled: the look of a read-only value, not of a greyed control.
+    bool readOut() const { return readOut_; }
+    void setReadOut(bool on);
 
     QString fontName() const;
     double fontSize() const;
@@ -173,6 +177,7 @@ protected:
     QFont font_;
     bool enabled_ = true;
     bool visible_ = true;
+    bool readOut_ = false;
 
 private:
     friend class tarvo::Form;

@@ -5,6 +5,7 @@
 #include "radiated/window/parts.h"
 #include "radiated/window/radlayout.h"
 #include "shell/appwindows.h"
+#include "windows/readouts.h"
 
 namespace tarvo::radiated {
 
@@ -32,6 +33,7 @@ AerixMainUi::AerixMainUi(QWidget* parent)
     : Form(shell::appWindowName(model::App::Radiated), parent), link_(model::App::Radiated, *this) {
     setCaption(QStringLiteral(" Radiated"));
     build(aerixWindowTable());
+    windows::keepReadOutsReadable(*this);
     setClientSizeTwips(kRadDesignWidth, kRadDesignHeight);
     components_ = std::make_unique<Components>(*this);
     tableGrids_ = std::make_unique<TableGrids>(*this);

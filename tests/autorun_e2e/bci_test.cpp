@@ -170,6 +170,48 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
     EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
 }
 
+// The levelling timer of a BCI calibration, by the replaceable clock: the first tick of a frequency
+// comes 1000 ms after the frequency was sent, a tick after a coarse step 1500 ms after it, every other
+// tick the settings' period (offset 32) after the level before it. A tick's own work waits 400 ms at
+// most: one interlock question (300 ms) and the settling before the level (100 ms).
+TEST_F(BciRun, LevellingTicksComeAtTheSettingsPeriodAndAskTheInterlockOnce) {
+    open();
+    bciSettings();
+    store().AutoSettings.ProbeInterval = 250;
+    choose(kTerMeter);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    struct Tick {
+        qint64 start, end;
+        int interval;
+        float freq;
+    };
+    std::vector<Tick> ticks;
+    window->onTimer(QStringLiteral("TimerProbe"), [&] {
+        const int interval = window->timer(QStringLiteral("TimerProbe"))->interval();
+        const qint64 start = clock.nowMs();
+        const float freq = store().CurFreq;
+        run().TimerProbe();
+        ticks.push_back({start, clock.nowMs(), interval, freq});
+    });
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().CurFreq > 1.4f; }, 3600 * 1000));
+
+    ASSERT_GT(ticks.size(), 10u);
+    int fine = 0;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const Tick& t = ticks[i];
+        EXPECT_LE(t.end - t.start, 400) << "tick " << i << " at " << t.freq << " MHz";
+        if (i == 0 || ticks[i - 1].freq != t.freq) {
+            EXPECT_EQ(t.interval, 1000) << "the first tick at " << t.freq << " MHz";
+            continue;
+        }
+        EXPECT_EQ(t.start - ticks[i - 1].end, t.interval) << "tick " << i;
+        EXPECT_TRUE(t.interval == 1500 || t.interval == 250) << "tick " << i << ": " << t.interval << " ms";
+        fine += t.interval == 250;
+    }
+    EXPECT_GE(fine, 4);
+}
+
 // The harness of the closed-loop test: as at the calibration, but 190-250 MHz out of reach.
 const QString kUnreachableBand = QStringLiteral("1:11, 10:12, 100:15, 180:15.5, 190:27, 250:27, 260:15.9, 400:16");
 

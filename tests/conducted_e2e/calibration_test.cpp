@@ -30,7 +30,7 @@ TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
     EXPECT_EQ(t.StartFreq, 0.15f);
     EXPECT_EQ(t.StopFreq, 230.0f);
     EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10");
-    EXPECT_EQ(store().CondSettings.ModIndex, 0) << "the modulation held before the calibration is back";
+    EXPECT_EQ(store().CondSettings.ModIndex, 1) << "a calibration that runs to its end leaves the test modulated";
 
     // every point gives 10-12.5 V at the bench's port, Lreq to Lreq + 1.94 dB. Where the previous
     // point's level no longer gives 10 V the levelling comes up from below and stops within 0.2 dB of
@@ -91,6 +91,83 @@ TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
     }
     saveChart("conducted-method0-test");
 }
+
+// How a calibration ends, and what the window offers afterwards and after a restart of the program.
+struct CalibrationEnd {
+    const char* name;
+    qint16 modulationBefore;
+    bool aborted;
+    qint16 modulationAfter;
+    const char* tableOffered;
+};
+
+class CondCalibrationEnds : public CondBench, public ::testing::WithParamInterface<CalibrationEnd> {
+protected:
+    CondCalibrationEnds() {
+        start = 10;
+        stop = 30;
+    }
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.ModIndex = GetParam().modulationBefore;
+        s.Depth = 80;
+    }
+    // The program ends and starts again: the window opens on the default files it left.
+    void restart() {
+        store().ExitAccepted = kTrue;
+        launcher.reset();
+        resetProcessState();
+        setDialogService(&dialogs);
+        setClock(&clock);
+        driverlink::services().ownArguments = [] { return QStringList(); };
+        driverlink::services().linkTimeoutMs = 3000;
+        dialogs.clearRecords();
+        open();
+    }
+    qint16 modulationShown() { return qint16(window->combo("cbModName")->listIndex()); }
+};
+
+TEST_P(CondCalibrationEnds, LeaveTheModulationAndOfferTheTableMadeAlsoAfterARestart) {
+    const CalibrationEnd& c = GetParam();
+    openOnBench();
+    window->tabStrip("SSTMain")->setTab(0);
+    window->option("optTable", 1)->setValue(true);
+    click("optTable", 1);
+    window->textBox("tbMakeFile")->setText("abortme");
+    dialogs.whenText("Calibration Finished").answer(vbOK);
+    dialogs.whenText("to FINISH?").answer(vbOK);
+    click("cmdMakeExec");
+    ASSERT_NE(phase(), RunPhase::Idle) << messages().join(" / ").toStdString();
+    EXPECT_EQ(store().CondSettings.ModIndex, 0) << "the calibration sweeps unmodulated";
+    if (c.aborted) {
+        ASSERT_TRUE(runUntil([&] { return store().LastPointIndex >= 4; }));
+        click("cmdMakeExec");
+    }
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("Calibrations/%1.FCT").arg(c.tableOffered))));
+    EXPECT_EQ(store().CondSettings.ModIndex, c.modulationAfter);
+    EXPECT_EQ(modulationShown(), c.modulationAfter);
+
+    restart();
+    EXPECT_EQ(store().CondSettings.ModIndex, c.modulationAfter);
+    EXPECT_EQ(modulationShown(), c.modulationAfter);
+    EXPECT_EQ(store().CondSettings.TableName.trimmed(), c.tableOffered);
+    window->tabStrip("SSTMain")->setTab(1);
+    dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+    dialogs.whenText("Would you like to use this setting for the test?").answer(vbNo);
+    click("cmdExec");
+    const QString offered = QStringLiteral("Selected Calibration Table is \"%1\", would you like to change it?");
+    EXPECT_EQ(count(offered.arg(c.tableOffered)), 1) << messages().join(" / ").toStdString();
+    EXPECT_EQ(count("TABLE cannot be loaded"), 0) << messages().join(" / ").toStdString();
+    EXPECT_NE(shell::existingInfoUi(), nullptr) << "the test goes on to its information dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bench, CondCalibrationEnds,
+    ::testing::Values(CalibrationEnd{"FinishedFromOff", 0, false, 1, "abortme"},
+                      CalibrationEnd{"FinishedFromPulse", 5, false, 1, "abortme"},
+                      CalibrationEnd{"AbortedGivesTheHeldOneBack", 5, true, 5, "abortme_Aborted"}),
+    [](const ::testing::TestParamInfo<CalibrationEnd>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace tarvo::conducted::testing

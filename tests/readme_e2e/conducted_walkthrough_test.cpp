@@ -121,7 +121,7 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Cal")));
     ASSERT_TRUE(runUntil([&] { return idle(); })) << boxes.all().toStdString();
     EXPECT_EQ(QFileInfo(path("Calibrations/tabcl_10.FCT")).size(), 3525);
-    EXPECT_EQ(s.ModIndex, 1) << "the calibration leaves the modulation chosen before it";
+    EXPECT_EQ(s.ModIndex, 1) << "a calibration that runs to its end leaves Int AM 1kHz chosen";
     readme.says(QStringLiteral("`tarvo-bench set conducted.monitor probe`"));
     ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
     readme.says(QStringLiteral("double-click BENCHCP on Current Probes"));
