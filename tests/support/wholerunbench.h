@@ -5,14 +5,14 @@
 // the launcher with one application's window made and activated, what the generator and the operator
 // saw at hand, and a bounded "run until" that fails clearly instead of hanging.
 //
-// An application's bench derives from it, says which window it opens (openWindow) and where its run
+// An application's bench derives from it, opens its window (openApplication), says where its run
 // stands (runPhase), and keeps only its own set-ups. What a whole-run case checks reads as one row:
 //
 //   const FileSnapshot old = snapshot({"Calibrations/tab_100.A5T"});
 //   ... start the run, bring the fault ...
 //   EXPECT_TRUE(runUntilIdle(10 * 60 * 1000));     // idle within ten minutes of clock time
 //   EXPECT_TRUE(rfOffAtGenerator());               // RF off reached the simulator
-//   EXPECT_TRUE(oneMessage("Generator not responding"));
+//   EXPECT_TRUE(oneMessage(expectedText));         // exactly one box, and what it says
 //   EXPECT_TRUE(unchanged(old));                   // the old table byte for byte
 #include <gtest/gtest.h>
 
