@@ -1,6 +1,7 @@
 #include "runcore/runcontext.h"
 
 #include "driverlink/procedures.h"
+#include "platform/forms/clock.h"
 #include "platform/forms/form.h"
 #include "store/store.h"
 
@@ -38,6 +39,14 @@ model::DisplaySetting& RunContext::display() const {
     }
     return g.AutoDisplay;
 }
+
+void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }
+
+bool RunContext::cwTimeUp() const { return Clock::instance().nowMs() >= cwDeadlineMs; }
+
+void RunContext::notePause() { pausedAtMs = Clock::instance().nowMs(); }
+
+void RunContext::giveCwPausedTimeBack() { cwDeadlineMs += Clock::instance().nowMs() - pausedAtMs; }
 
 RunContext::StepMark RunContext::mark() const { return {link().runEndings()}; }
 

@@ -77,12 +77,22 @@ public:
     void beginSweep();
     void endSweep();
 
+    // ---- the timed CW hold of a multi-scan row --------------------------------------------------------------
+    // The row holds its CW frequency `seconds` from now (the monotonic clock), RF on.
+    void startCwTime(qint32 seconds);
+    // The row's time is up: the run goes on to its next row or ends.
+    bool cwTimeUp() const;
+    // A pause begins now; the continue gives a timed CW row the paused time back (the row is held its
+    // whole time with RF on).
+    void notePause();
+    void giveCwPausedTimeBack();
+
     // ---- what every run keeps the same way -----------------------------------------------------------------------
     // A CW hold is under way and shows as its own phase (conducted and automotive; a radiated hold
     // shows as the dwelling and levelling of its steps).
     bool holdsCw = false;
-    qint64 cwDeadlineMs = 0;  // a timed CW hold of a multi-scan row ends here (monotonic clock)
-    qint64 pausedAtMs = 0;    // when the run last paused (a timed CW hold gets its paused time back)
+    qint64 cwDeadlineMs = 0;  // a timed CW hold of a multi-scan row ends here (startCwTime)
+    qint64 pausedAtMs = 0;    // when the run last paused (notePause)
     RunPhase pausedFrom = RunPhase::Idle;  // what a continue goes back to
     bool replayStep = false;  // the interlock took the step back: the continue plays it again
     qint16 breakIndex = 0;    // the next break point of the sweep, 0..5

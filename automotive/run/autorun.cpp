@@ -1,6 +1,7 @@
 // The automotive run object: attaching it to its window, the hooks the driver link calls, the
 // phase of a run, and the small steps the parts of the run share.
 #include "automotive/run/autorun.h"
+#include "runcore/breakpoint.h"
 
 #include "automotive/run/levelrules.h"
 #include "automotive/run/panel.h"
@@ -194,23 +195,10 @@ float AutoRun::readFieldMeter() {
     return value;
 }
 
-// A break point: RF off, the operator told (logging paused meanwhile), the sweep's start level sent
-// again when asked, the index moved on, RF on. False when the run ended on the way.
-bool AutoRun::breakPoint(qint16& index, bool sendStartLevel) {
-    const model::TestSettings& s = store().AutoSettings;
-    if (runcore::ended(AutoRFOFF())) return false;
-    auto* logging = w_->timer(QStringLiteral("TimerLoggin"));
-    const bool wasLogging = logging && logging->enabled();
-    if (wasLogging) logging->setEnabled(false);
-    MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
-    if (wasLogging) logging->setEnabled(true);
-    if (ctx_.runEnded()) return false;
-    if (sendStartLevel) {
-        store().CurLevel = AutoStartLevel();
-        if (runcore::ended(AutoSetLevel(store().CurLevel))) return false;
-    }
-    ++index;
-    return !runcore::ended(AutoRFON());
+// A break point (runcore's stop), the sweep's start level sent again when asked. False when the run
+// ended on the way.
+bool AutoRun::breakPoint(bool sendStartLevel) {
+    return runcore::stopAtBreakPoint(ctx_, sendStartLevel ? std::function<float()>(AutoStartLevel) : nullptr);
 }
 
 // The interlock found open before a step reads or levels: already told by the RF on that followed the

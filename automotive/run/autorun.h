@@ -176,7 +176,7 @@ private:
     bool percentStep() const;
     float readPowerMeter();
     float readFieldMeter();
-    bool breakPoint(qint16& index, bool sendStartLevel);
+    bool breakPoint(bool sendStartLevel);
     bool stopsForInterlock();
     void refuseStart();
     float elapsedSeconds() const;

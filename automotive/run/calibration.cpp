@@ -16,6 +16,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/runend.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -171,11 +172,15 @@ void AutoRun::AutoFillCalVectorRange() {
 
 void AutoRun::AutoNextPosition() {
     GlobalStore& g = store();
+    // the table, its report and the questions below wait for the disk and the operator with RF off; a
+    // failure has ended the run and told the operator, and the table keeps what was measured
+    const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     g.AutoSettings.ModIndex = 1;
     QString name = g.AutoSettings.TableName.value();
     AutoMakeCalibrationReport(name, false, 0);
     g.AutoSettings.TableName.set(name);
     if (auto* chart = charts::WindowChart::of(*w_)) chart->ReDrawGraph();
+    if (failed) return;
     saveSweepCal();
     AutoEndRun();
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, runTitle());
@@ -202,6 +207,8 @@ void AutoRun::abortCalibration() {
         return;
     }
     if (ctx_.runEnded()) return;  // the run ended while the question was open
+    // RF the operator switched on in the pause goes off before the table; a failure has ended the run
+    const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     const QColor background = QApplication::palette().color(QPalette::Window);
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w.find(QLatin1String(name)))
@@ -220,7 +227,7 @@ void AutoRun::abortCalibration() {
         AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
     }
     if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
-    AutoEndRun();
+    if (!failed) AutoEndRun();
     // the end of the run gives the set-up back; the table it named was never made
     if (tableMade) g.AutoSettings.TableName.set(QStringLiteral("None"));
 }

@@ -15,7 +15,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 namespace tarvo::automotive {
 
@@ -33,16 +33,7 @@ void enableTimer(Form& w, const char* name, bool on) {
 
 // ---- pause ---------------------------------------------------------------------------------------------
 
-// A pause request, taken at the end of the dwell. After a continue the open interlock refused, the
-// button reads "Continue" and continues the test (its event-log window has gone).
-void AutoRun::cmdPauseClick() {
-    const auto* pause = w_->button(QStringLiteral("cmdPause"));
-    if (isSet(store().TestPaused) && pause && pause->caption().contains(QLatin1String("Continue"))) {
-        setPause();
-        return;
-    }
-    store().PauseRequest = kTrue;
-}
+void AutoRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
 
 void AutoRun::spaceBar() {
     if (!isSet(store().MeasureActive)) return;
@@ -55,7 +46,7 @@ void AutoRun::spaceBar() {
 
 void AutoRun::setPause() {
     Form& w = *w_;
-    windows::PauseRules rules;
+    runcore::PauseRules rules;
     rules.link = &autom();
     rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
     rules.measureWhilePaused = false;   // no manual reading in an automotive pause
@@ -75,24 +66,21 @@ void AutoRun::setPause() {
     const bool continuing = w.button(QStringLiteral("cmdPause"))->caption().contains(QLatin1String("Continue"));
     const runcore::RunContext::StepMark step = ctx_.mark();
     const RunPhase from = ctx_.phase();
-    windows::togglePause(w, rules);
+    runcore::togglePause(w, rules);
     if (ctx_.runEnded(step)) return;
     const bool cw = isSet(g.AutoSettings.CWOn);
-    const qint64 now = Clock::instance().nowMs();
     if (!continuing) {
         ctx_.pausedFrom = from;
         ctx_.setPhase(RunPhase::Paused);
-        ctx_.pausedAtMs = now;
+        ctx_.notePause();
         // A CW hold has one frequency: a step would leave it (and send the sweep's start or a
         // multi-scan CW row's unset range instead). The level steps stay.
         if (cw) ShowFreqSpin(false);
     } else if (!isSet(g.TestPaused)) {
         ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
-        if (cw) ctx_.cwDeadlineMs += now - ctx_.pausedAtMs;  // a timed CW row is held its whole time with RF on
-    } else if (!isSet(g.MakingTable)) {
-        // Refused by the open interlock: a test is continued from the pause button, since the
-        // event-log window that asked has closed.
-        w.button(QStringLiteral("cmdPause"))->setEnabled(true);
+        if (cw) ctx_.giveCwPausedTimeBack();
+    } else {
+        runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
     }
 }
 
@@ -116,9 +104,9 @@ void AutoRun::resendTableLevel() {
 
 // ---- RF, MOD and the manual reading ------------------------------------------------------------------------
 
-void AutoRun::ShowRFState() { windows::ShowRFState(*w_); }
+void AutoRun::ShowRFState() { runcore::ShowRFState(*w_); }
 
-void AutoRun::ShowModState() { windows::ShowModState(*w_); }
+void AutoRun::ShowModState() { runcore::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)

@@ -344,7 +344,7 @@ void AutoRun::fieldRangeBox() {
         if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
         if (runcore::ended(AutoRFON())) return;
-        ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        ctx_.startCwTime(s.CWTime);
         return;
     }
     // Ignore: the step dwells at the generator's minimum, whichever bound the level passed

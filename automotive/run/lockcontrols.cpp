@@ -4,7 +4,7 @@
 #include "automotive/run/autorun.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 namespace tarvo::automotive {
 
@@ -50,9 +50,9 @@ void AutoRun::AutoLockFormControls(bool enable, const QStringList& keep) {
 }
 
 void AutoEnableSetupPanels(Form& w, bool enable) {
-    windows::enableControls(w, {{QStringLiteral("frSetupTable"), 3}}, enable);
+    runcore::enableControls(w, {{QStringLiteral("frSetupTable"), 3}}, enable);
     DoEventsOnce();
-    windows::enableControls(w, {{QStringLiteral("frSetupTable"), 0}, {QStringLiteral("frSettingsMeasure"), 5}}, enable);
+    runcore::enableControls(w, {{QStringLiteral("frSetupTable"), 0}, {QStringLiteral("frSettingsMeasure"), 5}}, enable);
 }
 
 }  // namespace tarvo::automotive

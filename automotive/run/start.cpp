@@ -19,7 +19,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 #include <QTime>
 
@@ -41,9 +41,9 @@ QString trimmedName(const files::FixedText& text) {
 
 void AutoRun::SetStatus(const QString& text) { link_.setStatus(text); }
 
-void AutoRun::ShowFreqSpin(bool shown) { windows::showFreqSpin(*w_, shown); }
+void AutoRun::ShowFreqSpin(bool shown) { runcore::showFreqSpin(*w_, shown); }
 
-void AutoRun::ShowLevelSpin(bool shown) { windows::showLevelSpin(*w_, shown); }
+void AutoRun::ShowLevelSpin(bool shown) { runcore::showLevelSpin(*w_, shown); }
 
 void AutoRun::InitRunControlsList() { store().KeepEnabledNames = automotiveRunControls(); }
 
@@ -287,7 +287,7 @@ void AutoRun::EseguiScansione() {
 
     // The start delay, counted in whole seconds (never for a calibration).
     const auto* delayOn = w_->check(QStringLiteral("chkStartDelay"));
-    const qint32 seconds = windows::startDelaySeconds(delayOn && delayOn->value() == 1,
+    const qint32 seconds = runcore::startDelaySeconds(delayOn && delayOn->value() == 1,
                                                       w_->textBox(QStringLiteral("tbStartDelay"))->text());
     if (seconds > 0 && !isSet(g.MakingTable)) {
         shell::ProgressWindow* wait = shell::WaitingUi();

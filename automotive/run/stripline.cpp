@@ -196,7 +196,7 @@ void AutoRun::StartTest() {
     // sends let the chain's timers run)
     const quint64 ticks = ticks_;
     if (isSet(s.CWOn)) {
-        if (isSet(s.MultiScan)) ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        if (isSet(s.MultiScan)) ctx_.startCwTime(s.CWTime);
         if (tableRun) {
             const model::TableGrid grid = model::gridOf(g.AutoTableData);
             if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
@@ -304,7 +304,7 @@ void AutoRun::NextStep() {
     const qint16 b = ctx_.breakIndex;
     if (model::breakPointReached(s, b, g.CurFreq) && s.BreakFreq[std::size_t(b)] >= s.StartFreq &&
         s.BreakFreq[std::size_t(b)] <= s.StopFreq)
-        if (!breakPoint(ctx_.breakIndex, !isTableLevelRun())) return;
+        if (!breakPoint(!isTableLevelRun())) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest))
         setPause();
@@ -333,7 +333,7 @@ void AutoRun::striplineLevelStep() {
 
 void AutoRun::MultiscanTiming() {
     GlobalStore& g = store();
-    if (isSet(g.AutoSettings.MultiScan) && Clock::instance().nowMs() >= ctx_.cwDeadlineMs) {
+    if (isSet(g.AutoSettings.MultiScan) && ctx_.cwTimeUp()) {
         AutoEndRun();
         return;
     }

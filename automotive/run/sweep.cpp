@@ -22,6 +22,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "shell/eventlog.h"
+#include "runcore/runend.h"
 
 #include <cmath>
 
@@ -239,7 +240,7 @@ void AutoRun::TimerDwell() {
         }
         if (!cw) ++g.TableIndex;
         if (model::breakPointReached(s, ctx_.breakIndex, predictedFreq(g.CurFreq)))
-            if (!breakPoint(ctx_.breakIndex, false)) return;
+            if (!breakPoint(false)) return;
         if (g.CurFreq < s.StopFreq)
             if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     }
@@ -257,7 +258,7 @@ void AutoRun::TimerDwell() {
         AutoStoreMeasuredLevel(finishedLevel);
 
     if (calibrating() && model::breakPointReached(s, ctx_.breakIndex, g.CurFreq))
-        if (!breakPoint(ctx_.breakIndex, true)) return;
+        if (!breakPoint(true)) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.PauseRequest))
         setPause();
@@ -298,7 +299,7 @@ void AutoRun::TimerContinue() {
             AutoStartSweep();
         return;
     }
-    if (runcore::ended(AutoRFOFF())) return;
+    if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
     if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
                QStringLiteral("Automotive")) == vbYes)
         w.runClick(QStringLiteral("mnuFileChilds"), 7);
@@ -394,9 +395,7 @@ void AutoRun::AutoEndRun() {
     GlobalStore& g = store();
     const qint32 method = g.TestMethod;
     charts::ClearTraces();
-    // RF and modulation off first; the end goes on whatever they answer (it is the end)
-    runcore::goesOn(AutoRFOFF());
-    runcore::goesOn(AutoMODOFF());
+    runcore::goesOn(runcore::fieldOffFirst(ctx_));
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"}) enableTimer(w, t, false);
     AutoSelectScanParams(ScanRow::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;

@@ -11,6 +11,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
 #include "store/store.h"
+#include "runcore/runend.h"
 
 #include <QFileInfo>
 
@@ -149,8 +150,10 @@ void ConductedRun::abortCalibration() {
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w_.find(QLatin1String(name))) c->setBackColor(vbWindowBackground);
     disableManualControls();
+    // RF the operator switched on in the pause goes off before the table; a failure has ended the run
+    const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     if (g.TestMethod == 4) makeAbortedTable();
-    CondEndRun();
+    if (!failed) CondEndRun();
 }
 
 bool ConductedRun::makeAbortedTable() {

@@ -1,6 +1,7 @@
 // The conducted run on its window: the handlers of the run controls and timers, the window's public
 // methods of the run, and the run hooks of the driver link.
 #include "conducted/run/conductedrun.h"
+#include "runcore/runend.h"
 
 #include "charts/readoutframes.h"
 #include "charts/windowchart.h"
@@ -70,8 +71,8 @@ void ConductedRun::AbortTest() { w_.runClick(QStringLiteral("cmdExec")); }
 
 void ConductedRun::SetUpTable() { conducted::SetUpTable(w_); }
 
-void ConductedRun::ShowFreqSpin(bool show) { windows::showFreqSpin(w_, show); }
-void ConductedRun::ShowLevelSpin(bool show) { windows::showLevelSpin(w_, show); }
+void ConductedRun::ShowFreqSpin(bool show) { runcore::showFreqSpin(w_, show); }
+void ConductedRun::ShowLevelSpin(bool show) { runcore::showLevelSpin(w_, show); }
 
 void ConductedRun::showChartForSweep() {
     calls_.ShowMainPanel(1);
@@ -87,8 +88,8 @@ void ConductedRun::disableManualControls() {
     ShowLevelSpin(false);
     for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
         if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
-    windows::ShowRFState(w_);
-    windows::ShowModState(w_);
+    runcore::ShowRFState(w_);
+    runcore::ShowModState(w_);
 }
 
 // ---- run hooks -------------------------------------------------------------------------------------------
@@ -116,14 +117,17 @@ void ConductedRun::abortForExit() {
     // A window or program that goes ends its run as Abort does: a calibration keeps what it measured
     // in a table of its own.
     g.AbortRequest = kTrue;
-    if (isSet(g.MakingTable) && g.TestMethod == 4) makeAbortedTable();
-    CondEndRun();
+    const bool calibrating = isSet(g.MakingTable) && g.TestMethod == 4;
+    // before the table of the points so far and its report; a failure has ended the run already
+    const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
+    if (calibrating) makeAbortedTable();
+    if (!failed) CondEndRun();
 }
 
 // ---- pause ------------------------------------------------------------------------------------------------
 
-windows::PauseRules ConductedRun::pauseRules() {
-    windows::PauseRules r;
+runcore::PauseRules ConductedRun::pauseRules() {
+    runcore::PauseRules r;
     r.link = &link();
     r.rfOffInEveryPause = false;
     r.measureWhilePaused = true;
@@ -144,17 +148,14 @@ void ConductedRun::setPause() {
     const bool continuing = pause && pause->caption().contains(QLatin1String("Continue"));
     if (!continuing) {
         ctx_.pausedFrom = phase();
-        windows::pauseRun(w_, pauseRules());
+        runcore::pauseRun(w_, pauseRules());
         if (phase() != RunPhase::Idle && phase() != RunPhase::Ending) setPhase(RunPhase::Paused);
         // a CW hold has one frequency: no frequency steps (a CW row has no range to step in)
-        if (ctx_.pausedFrom == RunPhase::CwHold) windows::showFreqSpin(w_, false);
+        if (ctx_.pausedFrom == RunPhase::CwHold) runcore::showFreqSpin(w_, false);
         return;
     }
-    if (!windows::continueRun(w_, pauseRules())) {
-        // Refused by the open interlock: a test is continued from the pause button once it is shut, since
-        // the event-log window that asked has closed (a calibration keeps its own pause button).
-        if (phase() == RunPhase::Paused && isSet(store().TestPaused) && !isSet(store().MakingTable))
-            if (auto* p = w_.find(QStringLiteral("cmdPause"))) p->setEnabled(true);
+    if (!runcore::continueRun(w_, pauseRules())) {
+        runcore::offerContinueOnPauseButton(ctx_);
         return;
     }
     if (ctx_.pausedFrom == RunPhase::CwHold) {

@@ -26,7 +26,7 @@
 #include "driverlink/hooks.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 #include <QString>
 #include <QStringList>
@@ -168,7 +168,7 @@ private:
     // The "Save FILE TABLE as" dialog on the calibrations folder; the name chosen, without its
     // extension, or "" when the operator cancelled.
     QString askTableFileName(const QString& proposed);
-    windows::PauseRules pauseRules();
+    runcore::PauseRules pauseRules();
     driverlink::DriverLink& link() const;
     void setPhase(RunPhase phase) { ctx_.setPhase(phase); }
     // Levelling helpers (levelling.cpp).

@@ -9,17 +9,7 @@
 
 namespace tarvo::conducted {
 
-// A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
-// the button reads "Continue" and continues the test (the event-log window that asked has gone).
-void ConductedRun::pauseClick() {
-    const forms::Control* pause = w_.find(QStringLiteral("cmdPause"));
-    if (phase() == RunPhase::Paused && isSet(store().TestPaused) && pause &&
-        pause->caption().contains(QLatin1String("Continue"))) {
-        setPause();
-        return;
-    }
-    store().PauseRequest = kTrue;
-}
+void ConductedRun::pauseClick() { runcore::pressPause(ctx_, *this); }
 
 void ConductedRun::makePauseClick() { setPause(); }
 

@@ -40,7 +40,7 @@ void ConductedRun::ShowFwdRevReadouts(float freq, float level) {
 }
 
 void ConductedRun::EnableSetupPanels(bool enable) {
-    windows::enableControls(w_,
+    runcore::enableControls(w_,
                             {{QStringLiteral("frSetupTable"), 3},
                              {QStringLiteral("frSetupTable"), 0},
                              {QStringLiteral("frSettingsMeasure"), 5}},

@@ -93,8 +93,8 @@ void ConductedRun::abortTest() {
     ShowLevelSpin(false);
     for (const char* name : {"cmdRF", "cmdMod"})
         if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
-    windows::ShowRFState(w_);
-    windows::ShowModState(w_);
+    runcore::ShowRFState(w_);
+    runcore::ShowModState(w_);
     if (auto* m = w_.find(QStringLiteral("cmdMeasures"))) m->setEnabled(false);
 }
 

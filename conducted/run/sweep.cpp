@@ -1,6 +1,7 @@
 // The conducted sweep engine: the start of a sweep, the dwell and step timers, break points, CW mode,
 // multi-scan rows, a calibration's points, the level sent with its range check and the end of a run,
 // which every path of the run leaves through.
+#include "runcore/breakpoint.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "conducted/run/condrun.h"
@@ -19,6 +20,7 @@
 #include "platform/forms/units.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
+#include "runcore/runend.h"
 
 #include <QTime>
 #include <cmath>
@@ -300,21 +302,8 @@ void ConductedRun::breakPoint(bool calibrating) {
     qint16& index = ctx_.breakIndex;
     const float predicted = calibrating ? g.CurFreq : model::predictedPercentFreq(g.CurFreq, s.StepPercent);
     if (!model::breakPointReached(s, index, predicted)) return;
-    const runcore::RunContext::StepMark endings = ctx_.mark();
-    if (runcore::ended(driverlink::CondRFOFF())) return;
-    forms::Timer* logging = w_.timer(QStringLiteral("TimerLoggin"));
-    const bool wasLogging = logging && logging->enabled();
-    if (wasLogging) logging->setEnabled(false);
-    MsgBox(model::breakPointComment(s, index), vbInformation, model::breakPointTitle(index));
-    if (wasLogging && phase() != RunPhase::Idle) logging->setEnabled(true);
-    if (ctx_.runEnded(endings)) return;
-    if (calibrating) {
-        g.CurLevel = driverlink::CondStartLevel();
-        if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
-    }
-    ++index;
     // the break point's last act: its callers look at the run's end right after it
-    runcore::lastCommand(driverlink::CondRFON());
+    (void)runcore::stopAtBreakPoint(ctx_, calibrating ? std::function<float()>(driverlink::CondStartLevel) : nullptr);
 }
 
 void ConductedRun::endOfSweep(bool currentProbeRun) {
@@ -456,9 +445,7 @@ void ConductedRun::CondEndRun() {
     }
     // 3. - 4.
     charts::ClearTraces();
-    // RF and modulation off in an end that ends anyway (a failure's end finds this one under way)
-    runcore::goesOn(driverlink::CondRFOFF());
-    runcore::goesOn(driverlink::CondMODOFF());
+    runcore::goesOn(runcore::fieldOffFirst(ctx_));  // a failure's end finds this one under way
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         setEnabled(w_, QLatin1String(timer), false);
     // 5. - 7.

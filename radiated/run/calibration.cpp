@@ -18,6 +18,7 @@
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
 #include "store/store.h"
+#include "runcore/runend.h"
 
 #include <QFileInfo>
 
@@ -195,6 +196,8 @@ void RadRun::abortCalibration() {
         setPause();
         return;
     }
+    // RF the operator switched on in the pause goes off before the table; a failure has ended the run
+    if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
     if (isSet(g.MakingTable)) {
         if (MsgBox(QStringLiteral("Make a table anyway?"), vbOKCancel | vbQuestion,
                    QStringLiteral("ABORT Calibrate")) == vbOK)
@@ -397,6 +400,7 @@ void RadRun::nextPosition() {
             MsgBox(QStringLiteral("Are You Sure you ") + QChar(13) + QChar(13) + QStringLiteral("  want to finish  ?"),
                    vbOKCancel | vbQuestion, QStringLiteral("ABORT Calibrate"));
         if (finish == vbOK) {
+            if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
             if (MsgBox(QStringLiteral("Make a table anyway?"), vbOKCancel | vbQuestion,
                        QStringLiteral("ABORT Calibrate")) == vbOK)
                 makeTableAnyway();

@@ -128,7 +128,7 @@ void RadRun::levelOutOfRange() {
         if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
         setInterval(QStringLiteral("TimerProbe"), ProbeCoarseMs);
         if (runcore::ended(driverlink::RadRFON())) return;
-        ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+        ctx_.startCwTime(s.CWTime);
         return;
     }
     // Ignore: the step goes on at the generator's lower limit, held there for the dwell.

@@ -8,6 +8,8 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
+#include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -33,24 +35,15 @@ float elapsedSeconds(float start) {
 
 }  // namespace
 
-// A pause request, taken at the end of the dwell. After a continue that the open interlock refused,
-// the button reads "Continue" and continues the test (its event-log window has gone).
-void RadRun::cmdPauseClick() {
-    if (pausedCaption() && isSet(store().TestPaused)) {
-        setPause();
-        return;
-    }
-    store().PauseRequest = kTrue;
-}
+void RadRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
 
 void RadRun::setPause() {
     GlobalStore& g = store();
     if (pausedCaption()) {
-        // Continue. An open interlock is told once and the run stays paused; a test is then continued
-        // from the pause button, since the event-log window that asked has closed.
+        // Continue. An open interlock is told once and the run stays paused.
         const runcore::RunContext::StepMark step = ctx_.mark();
         if (driverlink::RadCheckILok()) {
-            if (!isSet(g.MakingTable) && !ctx_.runEnded(step)) setEnabled(QStringLiteral("cmdPause"), true);
+            if (!ctx_.runEnded(step)) runcore::offerContinueOnPauseButton(ctx_);
             return;
         }
         if (ctx_.runEnded(step)) return;
@@ -69,8 +62,7 @@ void RadRun::setPause() {
             g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
         }
         if (runcore::ended(driverlink::RadRFON())) return;
-        // a timed CW hold is held for its whole time with RF on
-        if (g.RadSettings.CWOn) ctx_.cwDeadlineMs += Clock::instance().nowMs() - ctx_.pausedAtMs;
+        if (g.RadSettings.CWOn) ctx_.giveCwPausedTimeBack();
         if (!isSet(g.MakingTable)) {
             focus(QStringLiteral("cmdPause"));
             timer(QStringLiteral("TimerLoggin"), true);
@@ -106,7 +98,7 @@ void RadRun::setPause() {
         timer(QStringLiteral("TimerLoggin"), false);
     }
     g.TestPaused = kTrue;
-    ctx_.pausedAtMs = Clock::instance().nowMs();
+    ctx_.notePause();
     setPhase(RunPhase::Paused);
     runcore::goesOn(driverlink::RadRFOFF());
     SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));
@@ -140,8 +132,7 @@ void RadRun::RadEndRun(bool stopRows) {
     // No step of the run acts while it ends (the messages below let the event loop run).
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
-    runcore::goesOn(driverlink::RadRFOFF());
-    runcore::goesOn(driverlink::RadMODOFF());
+    runcore::goesOn(runcore::fieldOffFirst(ctx_));
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (s.MultiScan) {
         if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {

@@ -204,7 +204,7 @@ void RadRun::StartScan() {
         commonTail(tableRun);
         return;
     }
-    if (s.MultiScan) ctx_.cwDeadlineMs = Clock::instance().nowMs() + qint64(s.CWTime) * 1000;
+    if (s.MultiScan) ctx_.startCwTime(s.CWTime);
     if (tableRun) {
         // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
         if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {

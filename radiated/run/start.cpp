@@ -15,7 +15,7 @@
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 #include <QTime>
 
@@ -138,7 +138,7 @@ bool RadRun::startDelay() {
     if (!box) box = w_.check(QStringLiteral("chkStartDelay"));
     const QString delay = w_.textBox(QStringLiteral("tbStartDelay"), 0) ? text(QStringLiteral("tbStartDelay"), 0)
                                                                         : text(QStringLiteral("tbStartDelay"));
-    const qint32 seconds = windows::startDelaySeconds(box && box->value() == 1, delay);
+    const qint32 seconds = runcore::startDelaySeconds(box && box->value() == 1, delay);
     if (seconds <= 0) return false;
     shell::ProgressWindow* progress = shell::WaitingUi();
     progress->SetLimit(0, int(std::min<qint32>(seconds, 32767)));

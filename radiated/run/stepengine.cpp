@@ -1,5 +1,6 @@
 // The radiated step engine: the dwell timer records the point held and steps to the next frequency;
 // timed CW holds, the data-log line of the read-outs, the manual meter timer and the manual steps.
+#include "runcore/breakpoint.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
@@ -133,21 +134,11 @@ void RadRun::timerDwellTick() {
     }
     // a break point
     if (breakPointReached(s, ctx_.breakIndex, g.CurFreq)) {
-        const int i = ctx_.breakIndex;
         driverlink::services().yield();
         if (ctx_.runEnded(step)) return;
-        if (runcore::ended(driverlink::RadRFOFF())) return;
-        timer(QStringLiteral("TimerLoggin"), false);
-        MsgBox(s.BreakComment[std::size_t(i)].trimmed(), vbInformation,
-               QStringLiteral("Break point ") + vb::Str(i + 1));
-        timer(QStringLiteral("TimerLoggin"), true);
-        if (ctx_.runEnded(step)) return;
-        if (!tableRun) {
-            g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
-            if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-        }
-        ++ctx_.breakIndex;
-        if (runcore::ended(driverlink::RadRFON())) return;
+        std::function<float()> startLevel;  // a levelled run starts again from the start level
+        if (!tableRun) startLevel = [&s, &g] { return model::RadStartLevel(s, g.LastCalLevel); };
+        if (!runcore::stopAtBreakPoint(ctx_, startLevel)) return;
     }
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
@@ -181,7 +172,7 @@ void RadRun::recordWithPowerMeter(float level) {
 
 void RadRun::CheckCWTime() {
     const model::TestSettings& s = store().RadSettings;
-    if (s.MultiScan && Clock::instance().nowMs() >= ctx_.cwDeadlineMs) {
+    if (s.MultiScan && ctx_.cwTimeUp()) {
         unlock();
         RadEndRun(false);
         return;

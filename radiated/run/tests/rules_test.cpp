@@ -7,7 +7,7 @@
 #include "model/leveltables.h"
 #include "model/radtable.h"
 #include "radiated/run/runrules.h"
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 #include <cmath>
 #include <string>
@@ -241,13 +241,13 @@ TEST(ManualSteps, FrequencyStaysInsideTheSweepAndLevelMayPassALimitOnce) {
 // ---- start delay ---------------------------------------------------------------------------------
 
 TEST(StartDelay, WholeSecondsOrNone) {
-    EXPECT_EQ(windows::startDelaySeconds(true, QStringLiteral("5")), 5);
-    EXPECT_EQ(windows::startDelaySeconds(true, QStringLiteral("2,6")), 3);
-    EXPECT_EQ(windows::startDelaySeconds(true, QStringLiteral("0")), 0);
-    EXPECT_EQ(windows::startDelaySeconds(true, QStringLiteral("0,0")), 0);
-    EXPECT_EQ(windows::startDelaySeconds(true, QStringLiteral("")), 0);
-    EXPECT_EQ(windows::startDelaySeconds(false, QStringLiteral("5")), 0);
-    EXPECT_EQ(windows::startDelaySeconds(true, QStringLiteral("36000")), 36000);
+    EXPECT_EQ(runcore::startDelaySeconds(true, QStringLiteral("5")), 5);
+    EXPECT_EQ(runcore::startDelaySeconds(true, QStringLiteral("2,6")), 3);
+    EXPECT_EQ(runcore::startDelaySeconds(true, QStringLiteral("0")), 0);
+    EXPECT_EQ(runcore::startDelaySeconds(true, QStringLiteral("0,0")), 0);
+    EXPECT_EQ(runcore::startDelaySeconds(true, QStringLiteral("")), 0);
+    EXPECT_EQ(runcore::startDelaySeconds(false, QStringLiteral("5")), 0);
+    EXPECT_EQ(runcore::startDelaySeconds(true, QStringLiteral("36000")), 36000);
 }
 
 }  // namespace

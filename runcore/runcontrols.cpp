@@ -1,11 +1,11 @@
-#include "windows/runcontrols.h"
+#include "runcore/runcontrols.h"
 
 #include "driverlink/clientbox.h"
 #include "store/store.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 
-namespace tarvo::windows {
+namespace tarvo::runcore {
 
 namespace {
 
@@ -139,6 +139,20 @@ bool continueRun(Form& w, const PauseRules& rules) {
     return true;
 }
 
+void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
+    const forms::Control* pause = ctx.form().find(QStringLiteral("cmdPause"));
+    if (ctx.phase() == RunPhase::Paused && isSet(store().TestPaused) && pause &&
+        pause->caption().contains(QLatin1String("Continue")))
+        run.setPause();
+    else
+        store().PauseRequest = kTrue;
+}
+
+void offerContinueOnPauseButton(const RunContext& ctx) {
+    if (ctx.phase() == RunPhase::Paused && isSet(store().TestPaused) && !isSet(store().MakingTable))
+        setEnabled(ctx.form(), QStringLiteral("cmdPause"), true);
+}
+
 qint32 startDelaySeconds(bool boxTicked, const QString& text) {
     if (!boxTicked) return 0;
     const double seconds = vb::Val(model::fixedDecimal(text.trimmed()));
@@ -146,4 +160,4 @@ qint32 startDelaySeconds(bool boxTicked, const QString& text) {
     return vb::CLng(seconds);
 }
 
-}  // namespace tarvo::windows
+}  // namespace tarvo::runcore

@@ -5,13 +5,14 @@
 // differently is data (PauseRules); each run keeps its own step procedure and calls these.
 #include "driverlink/driverlink.h"
 #include "platform/forms/form.h"
+#include "runcore/runcontext.h"
 
 #include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
 
-namespace tarvo::windows {
+namespace tarvo::runcore {
 
 // The status line of a paused run.
 QString pausedStatusText();
@@ -39,6 +40,14 @@ void pauseRun(Form& w, const PauseRules& rules);
 // a generator failure that ends the run stops the continue there (false).
 bool continueRun(Form& w, const PauseRules& rules);
 
+// The Pause button of a test: a press asks for a pause, taken at the end of the dwell. After a continue
+// the open interlock refused, the button reads "Continue" and a press continues the run (`run`'s
+// setPause; the event-log window that asked has closed).
+void pressPause(const RunContext& ctx, driverlink::RunHooks& run);
+// After a continue the open interlock refused, the run stays paused: a test is continued from the pause
+// button once the interlock is shut; a calibration keeps its own pause button.
+void offerContinueOnPauseButton(const RunContext& ctx);
+
 // The RF and MOD buttons pressed and captioned from the last value sent to the generator.
 void ShowRFState(Form& w);
 void ShowModState(Form& w);
@@ -55,4 +64,4 @@ void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enabl
 // 0 when the box is off or the text reads as 0 or less. Up to the box's 36000 s.
 qint32 startDelaySeconds(bool boxTicked, const QString& text);
 
-}  // namespace tarvo::windows
+}  // namespace tarvo::runcore

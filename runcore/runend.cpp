@@ -1,0 +1,13 @@
+#include "runcore/runend.h"
+
+#include "runcore/outcome.h"
+
+namespace tarvo::runcore {
+
+driverlink::Outcome fieldOffFirst(RunContext& ctx) {
+    driverlink::DriverLink& link = ctx.link();
+    if (ended(link.rfOff())) return driverlink::Outcome::RunEnded;
+    return link.modOff();
+}
+
+}  // namespace tarvo::runcore
