@@ -18,8 +18,7 @@
 
 #include <memory>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/printers.h"  // readable texts and phases in the failure messages
 
 namespace tarvo::conducted::testing {
 

@@ -20,6 +20,7 @@
 #include "shell/infodialog.h"
 #include "testbench/fixture/testbench.h"
 #include "testbench/testdriver/testdriver.h"
+#include "tests/support/wholerunbench.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,43 +38,22 @@ on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK
 on poke TxtRFOffON ON set TxtExpander RFO=OK
 )";
 
-class CondRunTest : public ::testing::Test {
+class CondRunTest : public testsupport::WholeRunBench {
 protected:
     // What the bench of a test runs: the real generator on its simulator, or nothing (test doubles).
-    virtual bool withSimulator() const { return false; }
-    virtual QString benchText() const { return {}; }
+    bool withSimulator() const override { return false; }
+    // the exchange with a driver that stops answering gives up soon
+    int linkTimeoutMs() const override { return 3000; }
+    runcore::RunPhase runPhase() const override { return window->run().phase(); }
 
     void SetUp() override {
-        ensureApplication();
-        testbench::TestBenchOptions options;
-        options.startSimulator = withSimulator();
-        options.benchText = benchText();
-        bench = testbench::TestBench::layOut(options);
-        ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
-        const QString folder = bench->folder();
-        resetProcessState();
-        files::setProgramFolder(folder);
-        setDialogService(&dialogs);
-        setClock(&clock);
+        WholeRunBench::SetUp();
+        if (HasFatalFailure()) return;
         driverlink::services().ownArguments = [] { return QStringList(); };
-        // the exchange with a driver that stops answering gives up soon
-        driverlink::services().linkTimeoutMs = 3000;
         writeDefaultFiles();
     }
 
-    void TearDown() override {
-        store().ExitAccepted = kTrue;  // the windows go without their question
-        launcher.reset();
-        setDialogService(nullptr);
-        setClock(nullptr);
-        if (bench) bench->tearDown();
-        files::setProgramFolder({});
-        resetProcessState();
-    }
-
     // ---- the program folder --------------------------------------------------------------------------
-    QString path(const QString& relative) const { return bench->path(relative); }
-
     // The conducted default settings and display files the window reads when it opens.
     model::TestSettings settings;
     model::DisplaySetting display = model::defaultDisplaySetting(model::App::Conducted);
@@ -130,20 +110,14 @@ protected:
 
     // ---- the window --------------------------------------------------------------------------------------
     WirixMainUi& open() {
-        launcher = std::make_unique<shell::Launcher>(QStringList(), conductedMakers());
-        launcher->show();
-        QApplication::setActiveWindow(launcher.get());
-        launcher->openApplication(model::App::Conducted);
-        window = qobject_cast<WirixMainUi*>(launcher->childWindow(QStringLiteral("WirixMainUi")));
-        EXPECT_NE(window, nullptr);
-        QApplication::processEvents();
+        window = qobject_cast<WirixMainUi*>(
+            openApplication(model::App::Conducted, conductedMakers(), QStringLiteral("WirixMainUi")));
         // the operator gives the window its working size: the chart takes its place
         if (QWidget* frame = window->parentWidget()) frame->resize(1280, 800);
         QApplication::processEvents();
         return *window;
     }
     ConductedRun& run() { return window->run(); }
-    RunPhase phase() { return window->run().phase(); }
 
     // The operator double-clicks an instrument's row on its tab (kind 0 generators, 1 power meters,
     // 3 devices, 4 current probes).
@@ -176,38 +150,24 @@ protected:
     }
 
     // Runs the window's timers on the clock until `done` (or `maxMs` of clock time).
-    static bool runUntil(const std::function<bool()>& done, qint64 maxMs = 100000000) {
-        return forms::TimerScheduler::instance().runUntil(done, maxMs);
+    bool runUntil(const std::function<bool()>& done, qint64 maxMs = 100000000) {
+        return WholeRunBench::runUntil(done, maxMs);
     }
-    bool idle() { return phase() == RunPhase::Idle; }
 
     QString caption(const QString& control, int index = -1) {
         const forms::Control* c = window->find(control, index);
         return c ? c->caption() : QString();
     }
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& r : dialogs.records())
-            if (r.kind == QLatin1String("MsgBox")) texts << r.text;
-        return texts;
-    }
-    int count(const QString& text) const { return int(messages().count(text)); }
+    int count(const QString& text) const { return countExactly(text); }
 
     // Saves the window as test-artifacts/<name>.png (TARVO_TEST_ARTIFACTS names another folder).
     void saveChart(const QString& name) {
-        QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
-        if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR "/test-artifacts");
-        QDir().mkpath(folder);
         QApplication::processEvents();
         QImage image = window->grab().toImage();
         EXPECT_FALSE(image.isNull()) << name.toStdString();
-        EXPECT_TRUE(image.save(folder + '/' + name + QStringLiteral(".png"))) << name.toStdString();
+        EXPECT_TRUE(image.save(testsupport::artifactPath(name + QStringLiteral(".png")))) << name.toStdString();
     }
 
-    std::unique_ptr<testbench::TestBench> bench;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<shell::Launcher> launcher;
     WirixMainUi* window = nullptr;
 };
 

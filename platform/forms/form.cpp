@@ -105,7 +105,7 @@ Control* Form::makeControl(const ControlSpec& row, Control* container) {
 
 Control* Form::add(const ControlSpec& row) {
     const QString shown = row.displayName();
-    if (row.name().isEmpty() || find(row.name(), row.index())) {
+    if (row.name().isEmpty() || findOptional(row.name(), row.index())) {
         problem(QStringLiteral("control %1 refused: the name is empty or taken").arg(shown));
         return nullptr;
     }
@@ -188,7 +188,7 @@ void Form::registerControl(Control* c, const QString& name, int index) {
 
 Control* Form::loadArrayMember(const QString& name, int newIndex, int from) {
     const QList<Control*> members = array(name);
-    if (members.isEmpty() || members.first()->index() < 0 || find(name, newIndex)) return nullptr;
+    if (members.isEmpty() || members.first()->index() < 0 || findOptional(name, newIndex)) return nullptr;
     Control* model = from >= 0 ? find(name, from) : members.first();
     if (!model) return nullptr;
     ControlSpec row(model->kind(), model->name(), newIndex);
@@ -230,7 +230,25 @@ void Form::unloadArrayMember(const QString& name, int index) {
 
 // ---------------------------------------------------------------- registry
 
+namespace forms {
+namespace {
+bool g_strictNames = false;
+QList<UnknownName> g_unknownNames;
+}  // namespace
+
+void setStrictNames(bool on) { g_strictNames = on; }
+bool strictNames() { return g_strictNames; }
+QList<UnknownName> unknownNames() { return g_unknownNames; }
+void clearUnknownNames() { g_unknownNames.clear(); }
+}  // namespace forms
+
 Control* Form::find(const QString& name, int index) const {
+    Control* found = findOptional(name, index);
+    if (!found && forms::g_strictNames) forms::g_unknownNames.append({name_, name, index});
+    return found;
+}
+
+Control* Form::findOptional(const QString& name, int index) const {
     const auto it = byName_.constFind(name.toLower());
     if (it == byName_.constEnd()) return nullptr;
     Control* loose = nullptr;

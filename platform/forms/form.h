@@ -26,7 +26,18 @@ namespace tarvo {
 
 namespace forms {
 class Activation;
-}
+
+// Strict names, for tests: every look-up of a control name that finds nothing (Form::find) is recorded.
+// An optional look-up (Form::findOptional) is never recorded.
+struct UnknownName {
+    QString form, name;
+    int index = -1;
+};
+void setStrictNames(bool on);
+bool strictNames();
+QList<UnknownName> unknownNames();
+void clearUnknownNames();
+}  // namespace forms
 
 using forms::ControlKind;
 using forms::Event;
@@ -70,9 +81,12 @@ public:
     void moveTwips(double left, double top, double width = -1, double height = -1);
 
     // --- registry ---
-    // Names match without regard to case (an exact spelling first).
+    // Names match without regard to case (an exact spelling first). A name that finds nothing is a
+    // fault the strict-names mode records.
     forms::Control* find(const QString& name, int index = -1) const;
-    bool has(const QString& name, int index = -1) const { return find(name, index) != nullptr; }
+    // For code shared by windows of which only some have the control: finding nothing is no fault.
+    forms::Control* findOptional(const QString& name, int index = -1) const;
+    bool has(const QString& name, int index = -1) const { return findOptional(name, index) != nullptr; }
     // Members of a control array in index order (a single control: itself).
     QList<forms::Control*> array(const QString& name) const;
     // Every control in creation order.

@@ -27,7 +27,7 @@ TEST_F(RadiatedEnd, CalibrationSwitchesTheFieldOffBeforeItsBoxes) {
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("ENDS"));
     FieldAtBoxes watch(dialogs, *bench);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(exists(QStringLiteral("Calibrations/ENDS.FAC"))) << watch.texts().join(" | ").toStdString();
     expectFieldOffFrom(watch, QStringLiteral("Test Finished"));
 }
@@ -48,7 +48,7 @@ TEST_F(RadiatedEnd, AbortAfterRfSwitchedOnInThePauseAsksForTheTableWithRfOff) {
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     FieldAtBoxes watch(dialogs, *bench);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/ABORTED.FAC")), 3503);
     expectFieldOffFrom(watch, QStringLiteral("Make a table anyway?"));
 }
@@ -70,7 +70,7 @@ TEST_F(RadiatedEnd, ExitWhileABreakPointWaitsLeavesNoTimerRunning) {
     });
     click(QStringLiteral("cmdExec"));
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Look at the EUT")), 1);
     EXPECT_TRUE(rfOffAtBox);
     EXPECT_TRUE(rfLastOff());

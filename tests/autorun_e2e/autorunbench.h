@@ -24,6 +24,7 @@
 #include "store/processstate.h"
 #include "store/store.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/support/wholerunbench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,16 +35,6 @@
 #include <memory>
 
 namespace tarvo::automotive::testing {
-
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "autorun_e2e_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
 
 // The bench's instruments as the automotive grids list them.
 inline const QString kGenerator = QStringLiteral("BENCH Q51");
@@ -69,20 +60,16 @@ inline std::vector<float> sweepFreqs(float start, float stop, float percent) {
     return f;
 }
 
-class AutoRunBench : public ::testing::Test {
+class AutoRunBench : public testsupport::WholeRunBench {
 protected:
     // The bench file of the test (only what differs from the default bench).
-    virtual QString benchText() const { return kReachableBench; }
+    QString benchText() const override { return kReachableBench; }
+    int linkTimeoutMs() const override { return 0; }
+    runcore::RunPhase runPhase() const override { return AutoRun::of(*window)->phase(); }
 
     void SetUp() override {
-        ensureApplication();
-        testbench::TestBenchOptions options;
-        options.benchText = benchText();
-        bench = testbench::TestBench::layOut(options);
-        ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
-        resetProcessState();
-        setDialogService(&dialogs);
-        setClock(&clock);
+        WholeRunBench::SetUp();
+        if (HasFatalFailure()) return;
         dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
         writeLimit(QStringLiteral("FLAT100"), {{1, 400, 100, 100}});
     }
@@ -121,13 +108,9 @@ protected:
 
     // Opens the automotive window from the launcher and lets it activate.
     VurizorMainUi& open() {
-        launcher = std::make_unique<shell::Launcher>(
-            QStringList{}, shell::AppWindowMakers{.radiated = {}, .conducted = {}, .automotive = makeAutomotiveWindow});
-        launcher->show();
-        launcher->openApplication(model::App::Automotive);
-        QApplication::processEvents();
-        window = qobject_cast<VurizorMainUi*>(launcher->childWindow(QStringLiteral("VurizorMainUi")));
-        EXPECT_NE(window, nullptr);
+        window = qobject_cast<VurizorMainUi*>(openApplication(
+            model::App::Automotive, shell::AppWindowMakers{.radiated = {}, .conducted = {}, .automotive = makeAutomotiveWindow},
+            QStringLiteral("VurizorMainUi")));
         return *window;
     }
     AutoRun& run() { return *AutoRun::of(*window); }
@@ -178,9 +161,7 @@ protected:
     }
 
     // Runs the window's timer chain until the run is over (or `maxMs` of clock time).
-    bool runToEnd(qint64 maxMs = 6 * 3600 * 1000) {
-        return forms::TimerScheduler::instance().runUntil([this] { return run().phase() == RunPhase::Idle; }, maxMs);
-    }
+    ::testing::AssertionResult runToEnd(qint64 maxMs = 6 * 3600 * 1000) { return runUntilIdle(maxMs); }
 
     // The test-information dialog the START opened, filled in and closed with Done.
     void answerInfo() {
@@ -198,11 +179,6 @@ protected:
         return out;
     }
     int count(const QString& text) const { return int(texts().count(text)); }
-
-    QByteArray fileBytes(const QString& relative) const {
-        QFile f(bench->path(relative));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     QStringList reportFiles() const {
         return QDir(bench->path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")}, QDir::Files);
     }
@@ -250,8 +226,6 @@ protected:
             }
         return out;
     }
-    // The number of commands the simulator has received so far (where a later run's commands begin).
-    int commandCount() const { return int(bench->simulatorCommands().size()); }
     // A meter program heard "EXIT".
     bool meterToldExit(const QString& meter) const {
         for (const QStringList& line : bench->meterLog(meter))
@@ -262,10 +236,6 @@ protected:
     static bool generatorDriverServes() {
         exchange::Link probe;
         return probe.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), 1000) == 0;
-    }
-    bool rfOnAtSimulator() const {
-        const auto state = bench->generatorState();
-        return state && state->rfOn;
     }
     // A table's level at point i, dBm.
     static float tableLevel(const model::AutoTable& t, int i) {
@@ -351,16 +321,9 @@ protected:
     void saveChart(const QString& name) {
         QWidget* chart = window->find(QStringLiteral("pctGraph"))->widget();
         ASSERT_NE(chart, nullptr);
-        QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
-        if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR "/test-artifacts");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(chart->grab().toImage().save(folder + '/' + name + QStringLiteral(".png")));
+        EXPECT_TRUE(chart->grab().toImage().save(testsupport::artifactPath(name + QStringLiteral(".png"))));
     }
 
-    std::unique_ptr<testbench::TestBench> bench;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<shell::Launcher> launcher;
     VurizorMainUi* window = nullptr;
 };
 

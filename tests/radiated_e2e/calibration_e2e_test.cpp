@@ -49,7 +49,7 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
         }
     };
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('\n').toStdString();
 
     // a prompt per position; after positions 1-15 the resume vector holds them
@@ -116,7 +116,7 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
         messages().contains(QStringLiteral("No Calibration Table selected, please select it before to continue.")));
     infoDone();
     EXPECT_EQ(caption(QStringLiteral("cmdExec")), "Abort Test");
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(messages().last(), "Test Finished");
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0);
     screenshot(QStringLiteral("radiated_chart_after_test.png"));
@@ -178,7 +178,7 @@ TEST_F(Calibration, ClosedLoopTestLevelsEveryPointIntoTheWindow) {
     click(QStringLiteral("cmdExec"));
     EXPECT_FALSE(messages().join(' ').contains(QStringLiteral("Calibration Table")));  // no table asked for
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(messages().last(), "Test Finished");
     const model::RunTrace& trace = model::theTrace();
     ASSERT_GT(trace.PointCount(), 40);

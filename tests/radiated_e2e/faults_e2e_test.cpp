@@ -67,7 +67,7 @@ TEST_F(Faults, ProbeDiesAtPositionThreeAndTheNextCalibrationResumesThere) {
     });
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel).times(1);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Instruments comunication error is occurred.")), 1)
         << messages().join('\n').toStdString();
     EXPECT_TRUE(rfOffAtError);
@@ -91,7 +91,7 @@ TEST_F(Faults, ProbeDiesAtPositionThreeAndTheNextCalibrationResumesThere) {
     };
     click(QStringLiteral("cmdMakeExec"));
     EXPECT_EQ(count(QStringLiteral("AN UNFINISHED TABLE has been FOUND:")), 1);
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_FALSE(moves.isEmpty());
     EXPECT_EQ(moves.first().position, 3);
     EXPECT_EQ(cellsAtResume, 10);  // the five points of positions 1 and 2
@@ -112,7 +112,7 @@ TEST_F(Faults, GarbageFromTheProbeClimbsFiveDecibelsAtATimeToLevelOutOfRange) {
         rfOffAtQuestion = rfLastOff();
     });
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 1);
     EXPECT_TRUE(rfOffAtQuestion);
     // the levels sent climbed by 5 dB from the start level up to the generator's upper limit
@@ -140,7 +140,7 @@ TEST_F(Faults, SilentGeneratorEndsTheTestWithOneMessage) {
     infoDone();
     ASSERT_TRUE(runUntil([this] { return store().PointIndex >= 3; }));
     bench->set(QStringLiteral("generator.silent"), QStringLiteral("yes"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Instruments comunication error is occurred.")), 1)
         << messages().join('\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
@@ -161,7 +161,7 @@ TEST_F(Faults, AbortDuringPositionTwoMakesTheTableAnyway) {
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
     EXPECT_TRUE(rfOffAtQuestion);
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/ABORTED.FAC")), 3503);
     EXPECT_EQ(sizeOf(QStringLiteral("Temp/tab_10.VEC")), 57861);
     // the position under way and every one after it are copies of position 1
@@ -187,7 +187,7 @@ TEST_F(Faults, AbortDuringPositionOneKeepsThePointsNotMeasuredEmpty) {
     ASSERT_GE(measured, 3);
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     model::RadTable table;
     ASSERT_TRUE(model::readRadTableFile(path(QStringLiteral("Calibrations/PARTONE.FAC")), table));
     for (int i = 0; i < 13; ++i) {
@@ -208,7 +208,7 @@ TEST_F(Faults, AbortBeforeAnyPointMakesNoTable) {
     ASSERT_EQ(run().state().FirstPositionPoints, 0);
     dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1);
     EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOPOINT.FAC")));
     EXPECT_TRUE(rfLastOff());
@@ -312,7 +312,7 @@ TEST_F(Faults, TruncatedResumeVectorIsToldAndANewTableStarts) {
                   .at(messages().indexOf(QStringLiteral("Cannot LOAD OLD Vector File ")))
                   .title,
               "MAKE TABLE");
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(moves.first().position, 1);
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/FRESH.FAC")), 3503);
 }
@@ -355,7 +355,7 @@ TEST_F(Faults, ReadOnlyReportsFolderWritesNoTableAndKeepsTheVector) {
             QFile::setPermissions(path(QStringLiteral("Reports")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     if (!root)
         QFile::setPermissions(path(QStringLiteral("Reports")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

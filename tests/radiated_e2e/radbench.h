@@ -25,6 +25,7 @@
 #include "store/processstate.h"
 #include "store/store.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/support/wholerunbench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,26 +37,9 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace tarvo::radiated::e2e {
 
-inline void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "radiated_e2e";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
-inline QString artifactPath(const QString& file) {
-    QString folder = qEnvironmentVariable("TARVO_TEST_ARTIFACTS");
-    if (folder.isEmpty()) folder = QStringLiteral(TARVO_BINARY_DIR) + QStringLiteral("/test-artifacts");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + file;
-}
+using testsupport::artifactPath;
 
 // An amplifier that stays linear far beyond what the bench needs (p1db 60 dBm).
 inline const QString LinearBench = QStringLiteral("[amplifier]\np1db = 60\npsat = 63\n");
@@ -77,12 +61,8 @@ struct RadSetup {
     int presetOption() const { return !tableStandard ? 4 : positions == 4 ? 1 : positions == 9 ? 3 : 0; }
 };
 
-class RadBench : public ::testing::Test {
+class RadBench : public testsupport::WholeRunBench {
 protected:
-    std::unique_ptr<testbench::TestBench> bench;
-    ScriptedDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<shell::Launcher> launcher;
     AerixMainUi* window = nullptr;
     // The "Move to position" boxes seen, with the vector file as it stood then.
     struct MovePrompt {
@@ -94,42 +74,18 @@ protected:
     // Run at each "Move to position" box after the probe has moved (a fault, a close ...).
     std::function<void(int position)> atMove;
 
-    virtual QString benchText() const { return LinearBench; }
+    QString benchText() const override { return LinearBench; }
+    runcore::RunPhase runPhase() const override { return window->run().phase(); }
 
     void SetUp() override {
-        ensureApplication();
-        testbench::TestBenchOptions options;
-        options.benchText = benchText();
-        bench = testbench::TestBench::layOut(options);
-        ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
-        resetProcessState();
-        files::setProgramFolder(bench->folder());
-        setDialogService(&dialogs);
+        WholeRunBench::SetUp();
+        if (HasFatalFailure()) return;
         dialogs.setEventsWhileOpen(true);  // as a real modal box's loop, the window's timers may tick
-        setClock(&clock);
-        driverlink::services().linkTimeoutMs = 4000;
         // answered by its default button (OK), or by an answer a test queued
         dialogs.whenText(QStringLiteral("Move to position")).whileOpen([this] { moved(); });
     }
 
-    void TearDown() override {
-        store().ExitAccepted = kTrue;
-        launcher.reset();
-        setDialogService(nullptr);
-        setClock(nullptr);
-        resetProcessState();
-        if (bench) bench->tearDown();
-        files::setProgramFolder({});
-    }
-
     // ---- the program folder ------------------------------------------------------------------------
-    QString path(const QString& relative) const { return bench->path(relative); }
-    qint64 sizeOf(const QString& relative) const {
-        const QFileInfo f(path(relative));
-        return f.exists() ? f.size() : -1;
-    }
-    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
-
     void writeSettings(const RadSetup& r) {
         model::TestSettings s;
         model::DisplaySetting d;
@@ -164,20 +120,13 @@ protected:
     AerixMainUi& open() {
         shell::AppWindowMakers makers;
         makers.radiated = makeRadiatedWindow;
-        launcher = std::make_unique<shell::Launcher>(QStringList(), makers);
-        launcher->resize(1280, 860);
-        launcher->show();
-        QApplication::setActiveWindow(launcher.get());
-        launcher->openApplication(model::App::Radiated);
-        window = qobject_cast<AerixMainUi*>(launcher->childWindow(QStringLiteral("AerixMainUi")));
-        EXPECT_NE(window, nullptr);
-        QApplication::processEvents();
+        window = qobject_cast<AerixMainUi*>(
+            openApplication(model::App::Radiated, makers, QStringLiteral("AerixMainUi"), QSize(1280, 860)));
         if (window) window->showMaximized();  // the window takes the launcher's area, the chart its size
         QApplication::processEvents();
         return *window;
     }
     RadRun& run() { return window->run(); }
-    RunPhase phase() const { return window->run().phase(); }
 
     // The operator chooses an instrument by a double click on its row (0 generators, 1 power meters,
     // 2 field meters).
@@ -220,13 +169,6 @@ protected:
         return c ? c->caption() : QString();
     }
 
-    // Runs the window's timers (fake time jumps from one due timer to the next) until `done`.
-    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = 48LL * 3600 * 1000) {
-        return forms::TimerScheduler::instance().runUntil(done, maxFakeMs);
-    }
-    bool runToIdle(qint64 maxFakeMs = 48LL * 3600 * 1000) {
-        return runUntil([this] { return phase() == RunPhase::Idle; }, maxFakeMs);
-    }
     // The test-information dialog's Done (it calls EseguiScansione on the window).
     void infoDone() {
         auto* info = shell::existingInfoUi();
@@ -254,19 +196,8 @@ protected:
     }
 
     // ---- what the bench did --------------------------------------------------------------------------
-    // The generator commands the simulator received, in order.
-    QStringList generatorCommands() const { return bench->simulatorCommands(); }
-    // The index of the last RF OFF command ("#RFOF*") and of the first command after index `from`.
-    int lastIndexOf(const QStringList& commands, const QString& part) const {
-        for (int i = int(commands.size()) - 1; i >= 0; --i)
-            if (commands[i].contains(part)) return i;
-        return -1;
-    }
     // RF is off as far as the generator knows: its last RF command switched it off.
-    bool rfLastOff() const {
-        const QStringList c = generatorCommands();
-        return lastIndexOf(c, QStringLiteral("#SRFO OFF")) > lastIndexOf(c, QStringLiteral("#SRFO ON"));
-    }
+    bool rfLastOff() const { return rfOffAtGenerator(); }
     // Readings a meter program has answered since it last started.
     int readingsSinceStart(const QString& meter) const {
         int n = 0;
@@ -283,18 +214,7 @@ protected:
                    (phase() == RunPhase::Dwelling || phase() == RunPhase::Levelling) && store().PointIndex >= 2;
         });
     }
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& r : dialogs.records())
-            if (r.kind == QLatin1String("MsgBox")) texts << r.text;
-        return texts;
-    }
-    int count(const QString& part) const {
-        int n = 0;
-        for (const QString& t : messages())
-            if (t.contains(part)) ++n;
-        return n;
-    }
+    int count(const QString& part) const { return countHolding(part); }
     void screenshot(const QString& file) {
         QApplication::processEvents();
         QWidget* frame = window->parentWidget() ? window->parentWidget() : window;

@@ -110,7 +110,7 @@ TEST_F(RunControls, PauseAtTheEndOfADwellThenTheEventLogContinuesIt) {
     log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved: the run goes on
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Pause");
     EXPECT_FALSE(rfLastOff());
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(rfOffAtBreak);
     EXPECT_EQ(count(QStringLiteral("Look at the EUT")), 1);
     EXPECT_EQ(
@@ -145,7 +145,7 @@ TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
     const model::TestSettings before = s;
     click(QStringLiteral("cmdExec"));
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
     const model::RunTrace& trace = model::theTrace();
     int breaks = 0;
@@ -178,7 +178,7 @@ TEST_F(RunControls, MeasurementLogOfTheReportGoesToTempWithTheLogSwitch) {
     click(QStringLiteral("cmdExec"));
     shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("My txt test"));
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     model::DebugLogOn = false;
     EXPECT_TRUE(exists(QStringLiteral("Reports/My txt test.txt")));
     // only the folder and the extension change
@@ -217,7 +217,7 @@ TEST_F(RunControls, TimedCwRowHoldsItsFrequencyForItsTime) {
     click(QStringLiteral("cmdExec"));
     const qint64 started = clock.nowMs();
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_GE(clock.nowMs() - started, 20000);
     EXPECT_LT(clock.nowMs() - started, 40000);
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
@@ -258,7 +258,7 @@ TEST_F(RunControls, DwellOfSixtyOneSecondsStepsEverySixtyTwo) {
         EXPECT_GE(stepsAt[k] - stepsAt[k - 1], 62000);
         EXPECT_LT(stepsAt[k] - stepsAt[k - 1], 63000);  // the commands' own waits on top
     }
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
 }
 
 // ---- calibration controls ---------------------------------------------------------------------------
@@ -335,7 +335,7 @@ TEST_F(RunControls, IgnoreHoldsTheLowerLimitThroughTheDwell) {
     });
     dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbAbort);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     ASSERT_GE(questionAt, 0);
     // after Ignore: the lower limit, RF on, then nothing changes the level until the next frequency
     const QStringList after = generatorCommands().mid(questionAt);
@@ -365,7 +365,7 @@ TEST_F(RunControls, CalibrationButtonDuringTheSaturationTestOnlyStopsIt) {
         if (isSet(store().SatTestRunning) && ++yields == 12) click(QStringLiteral("cmdMakeExec"));
     };
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     const QStringList lines = files::readTextLines(path(QStringLiteral("Temp/Saturation Test.txt")));
     const int rows = int(lines.filter(QStringLiteral("\t - \t")).size()) - 1;  // the head line has one too
     EXPECT_GT(rows, 0);
@@ -389,7 +389,7 @@ TEST_F(RunControls, CancelAtTheSecondPromptMakesATableFromPositionOne) {
         if (position == 1) dialogs.queueAnswer(vbCancel);  // the next box: the prompt for position 2
     };
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("want to finish  ?")), 1);
     EXPECT_EQ(count(QStringLiteral("Make a table anyway?")), 1);
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/FIRSTONLY.FAC")), 3503);

@@ -58,7 +58,7 @@ TEST_F(SaturationLinear, EveryPointPasses) {
     QString statusAtEnd;
     dialogs.whenText(QStringLiteral("Test Finished")).answer(vbOK);
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 1).startsWith(QStringLiteral("   END SATURATION TEST ")))
         << caption(QStringLiteral("lbStatus"), 1).toStdString();
     EXPECT_EQ(count(QStringLiteral("Amplifer not suitable")), 0);
@@ -80,7 +80,7 @@ TEST_F(SaturationCompressing, FailsExactlyWhereTheAmplifierDropsLessThanThreePoi
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("COMPRESS"));
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(
         count(QStringLiteral("Amplifer not suitable for testing.\r\nSee \\Temp\\Saturation Test.txt for detail.")), 1)
         << messages().join('|').toStdString();
@@ -124,7 +124,7 @@ TEST_F(ConstantPower, FourPositionsWithTheOnePointSaturationTestAfterTheFirst) {
             linesAtPositionTwo = int(files::readTextLines(path(QStringLiteral("Temp/Saturation Test.txt"))).size());
     };
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(linesAtPositionTwo, 1);  // one point, at the highest level of the first position
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0);
     model::RadTable table;

@@ -131,7 +131,7 @@ TEST_P(InterlockDuringATest, PausesWithRfOffTellsOnceAndContinuesWhenClosed) {
     closeInterlock();
     click(QStringLiteral("cmdPause"));
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Pause");
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(told), 4);
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1);
     EXPECT_TRUE(rfLastOff());
@@ -179,7 +179,7 @@ TEST_F(TableRuns, InterlockDuringACalibrationPausesItAndStoresNoPointWithoutFiel
     EXPECT_TRUE(generatorCommands().mid(commandsPaused).filter(QStringLiteral("#SRFO ON")).isEmpty());
     closeInterlock();
     click(QStringLiteral("cmdMakePause"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(told), 1);
     EXPECT_TRUE(rfLastOff());
     ASSERT_EQ(sizeOf(QStringLiteral("Calibrations/ILK.FAC")), 3503);
@@ -256,7 +256,7 @@ TEST_F(TableRuns, MultiScanRowsEachReplayTheirOwnTable) {
     setRows(store().RadSettings, {{80, 84, "TA", 10}, {100, -1, "TC", 5}, {150, 154, "TB", 3}}, 10);
     click(QStringLiteral("cmdExec"));
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
     EXPECT_EQ(count(QStringLiteral("Cannot find related level")), 0);
     EXPECT_TRUE(rfLastOff());
@@ -338,7 +338,7 @@ TEST_P(CwWithATable, HoldsTheFrequencyAtItsTableLevelThenRfOff) {
     EXPECT_NEAR(held->freqMhz, cwFreq, 0.001);
     EXPECT_NEAR(held->levelDbm, cwLevel, 0.001);
     if (c.multiScanRow) {
-        ASSERT_TRUE(runToIdle());
+        ASSERT_TRUE(runUntilIdle());
         EXPECT_GE(clock.nowMs() - started, 20000);
         EXPECT_LT(clock.nowMs() - started, 40000);
     } else {
@@ -346,7 +346,7 @@ TEST_P(CwWithATable, HoldsTheFrequencyAtItsTableLevelThenRfOff) {
         ASSERT_NE(phase(), RunPhase::Idle);
         EXPECT_NEAR(bench->generatorState()->levelDbm, cwLevel, 0.001);
         click(QStringLiteral("cmdExec"));  // Abort Test, then OK at "to FINISH?"
-        ASSERT_TRUE(runToIdle());
+        ASSERT_TRUE(runUntilIdle());
     }
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
     EXPECT_TRUE(rfLastOff());
@@ -433,14 +433,14 @@ TEST_P(InterlockDuringACwHold, PausesTheHoldThenResumesItAtItsFrequencyAndLevelF
     EXPECT_NEAR(resumed.freqMhz, holding.freqMhz, 0.001);
     EXPECT_NEAR(resumed.levelDbm, holding.levelDbm, c.tableRun ? 0.001 : 1.0);
     if (c.multiScanRow) {
-        ASSERT_TRUE(runToIdle());
+        ASSERT_TRUE(runUntilIdle());
         // the row held its 100 s with RF on, the pause not counted
         const qint64 held = (pausedAt - started) + (clock.nowMs() - continuedAt);
         EXPECT_GE(held, 100000);
         EXPECT_LT(held, 115000);
     } else {
         click(QStringLiteral("cmdExec"));  // Abort Test, OK at "to FINISH?"
-        ASSERT_TRUE(runToIdle());
+        ASSERT_TRUE(runUntilIdle());
     }
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
     EXPECT_EQ(count(told), 1);
@@ -494,7 +494,7 @@ TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("CAL4"));
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(moves.size(), 4) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
     ASSERT_EQ(sizeOf(QStringLiteral("Calibrations/CAL4.FAC")), 3503);
@@ -506,7 +506,7 @@ TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
     ASSERT_NE(shell::existingInfoUi(), nullptr) << messages().join('|').toStdString();
     shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("DEMO RUN"));
     infoDone();
-    ASSERT_TRUE(runToIdle()) << phaseName(phase()) << " " << messages().join('|').toStdString();
+    ASSERT_TRUE(runUntilIdle()) << phaseName(phase()) << " " << messages().join('|').toStdString();
     EXPECT_EQ(messages().last(), "Test Finished");
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
     EXPECT_EQ(shell::existingLogUi(), nullptr);  // never paused

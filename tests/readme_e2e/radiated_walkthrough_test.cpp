@@ -71,7 +71,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
         tableWhileFinished = sizeOf(QStringLiteral("Calibrations/CAL4.FAC"));
     });
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Cal")));
-    ASSERT_TRUE(runToIdle()) << boxes.all().toStdString();
+    ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
     EXPECT_EQ(moves.size(), 4) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_EQ(tableWhileFinished, -1) << "the table is written once the box is answered";
@@ -101,7 +101,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     informationDone(boxes, QStringLiteral("RAD1"));
     readme.says(QStringLiteral("\"Test Finished\""));
     boxes.answer(QStringLiteral("Test Finished"));
-    ASSERT_TRUE(runToIdle()) << boxes.all().toStdString();
+    ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     EXPECT_TRUE(rfLastOff());
@@ -129,7 +129,7 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     readme.says(QStringLiteral("title RAD2"));
     informationDone(boxes, QStringLiteral("RAD2"));
     readme.says(QStringLiteral("\"Test Finished\""));
-    ASSERT_TRUE(runToIdle()) << boxes.all().toStdString();
+    ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     EXPECT_TRUE(rfLastOff());

@@ -49,7 +49,7 @@ TEST_F(ScpiRadiated, SixteenPositionCalibrationThenTheTestReplaysTheTable) {
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("CAL16"));
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('\n').toStdString();
     EXPECT_EQ(moves.size(), 16);
 
@@ -79,7 +79,7 @@ TEST_F(ScpiRadiated, SixteenPositionCalibrationThenTheTestReplaysTheTable) {
     dialogs.queueFile(path(QStringLiteral("Calibrations/CAL16.FAC")));
     click(QStringLiteral("cmdExec"));
     infoDone();
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(messages().last(), "Test Finished") << messages().join('\n').toStdString();
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0);
     EXPECT_EQ(model::theTrace().PointCount(), 94);

@@ -68,6 +68,27 @@ TEST_F(forms_Registry, FindsByNameAndIndexWithoutRegardToCase) {
     EXPECT_EQ(form.array("optRad").size(), 2);
 }
 
+TEST_F(forms_Registry, StrictNamesRecordEveryLookUpThatFindsNothingButTheOptionalOnes) {
+    forms::clearUnknownNames();
+    forms::setStrictNames(true);
+    form.find("optRad", 1);     // found
+    form.find("optRaid", 1);    // misspelt
+    form.find("TxtFreq", 0);    // a single control looked up as an array member
+    form.button("cmdExit");     // a typed look-up
+    form.findOptional("cmdHelp");  // a control only some windows have
+    EXPECT_FALSE(form.has("lbMissing"));
+    form.runClick("cmdStop");
+    forms::setStrictNames(false);
+    form.find("afterStrict");
+    QStringList recorded;
+    for (const forms::UnknownName& u : forms::unknownNames())
+        recorded << u.form + ":" + u.name + "(" + QString::number(u.index) + ")";
+    EXPECT_EQ(recorded, QStringList({"AerixMainUi:optRaid(1)", "AerixMainUi:TxtFreq(0)", "AerixMainUi:cmdExit(-1)",
+                                     "AerixMainUi:cmdStop(-1)"}));
+    forms::clearUnknownNames();
+    EXPECT_TRUE(forms::unknownNames().isEmpty());
+}
+
 TEST_F(forms_Registry, RefusesTakenNamesAndUnknownParents) {
     const auto before = form.controls().size();
     EXPECT_EQ(form.add(row::label("txtFREQ").caption("x")), nullptr);
