@@ -390,7 +390,7 @@ TEST_P(TableNotWritable, IsToldByItsPathAndLosesNothing) {
     auto small = testbench::SmallFolder::over(calibrations, GetParam(), &whyNot);
     if (!small) GTEST_SKIP() << whyNot.toStdString();
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     const QString table = QDir::toNativeSeparators(path(QStringLiteral("Calibrations/NOROOM.FAC")));
     EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
     EXPECT_EQ(count(QStringLiteral("\"") + table + QStringLiteral("\"")), 1) << messages().join('|').toStdString();
@@ -421,7 +421,7 @@ TEST_F(Faults, ReportsWithRoomForTheHeaderOnlyKeepNoPartOfTheReport) {
                                               &whyNot, 1);
     if (!small) GTEST_SKIP() << whyNot.toStdString();
     click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runToIdle());
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")}, QDir::Files).isEmpty());
     EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
     EXPECT_EQ(count(QDir::toNativeSeparators(path(QStringLiteral("Reports/HALF")))), 1)
