@@ -3,6 +3,7 @@
 #include "driverlink/procedures.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/form.h"
+#include "shell/infodialog.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -20,25 +21,9 @@ RunContext::RunContext(Form& form, model::App app) : form_(form), app_(app) {}
 
 driverlink::DriverLink& RunContext::link() const { return driverlink::driverLink(app_); }
 
-model::TestSettings& RunContext::settings() const {
-    GlobalStore& g = store();
-    switch (app_) {
-        case model::App::Radiated: return g.RadSettings;
-        case model::App::Conducted: return g.CondSettings;
-        case model::App::Automotive: break;
-    }
-    return g.AutoSettings;
-}
+model::TestSettings& RunContext::settings() const { return shell::settingsOf(app_); }
 
-model::DisplaySetting& RunContext::display() const {
-    GlobalStore& g = store();
-    switch (app_) {
-        case model::App::Radiated: return g.RadDisplay;
-        case model::App::Conducted: return g.CondDisplay;
-        case model::App::Automotive: break;
-    }
-    return g.AutoDisplay;
-}
+model::DisplaySetting& RunContext::display() const { return shell::displayOf(app_); }
 
 void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }
 
