@@ -68,6 +68,8 @@ public:
     float startLevel() const;    // conducted and automotive
     QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
+    // The last interlock question, level or RF on found the interlock open and told the operator.
+    bool interlockReported() const;
     Outcome rfOn();
     Outcome rfOff();  // "OFF", then its status: unacknowledged is a failure
     Outcome modOn();

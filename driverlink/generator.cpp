@@ -569,6 +569,8 @@ qint16& DriverLink::rfState() const {
     return store().CondRfState;
 }
 
+bool DriverLink::interlockReported() const { return isSet(interlockTripped()); }
+
 qint16& DriverLink::interlockTripped() const {
     switch (app_) {
         case App::Radiated: return store().RadInterlockTripped;

@@ -2,6 +2,7 @@
 // phase of a run, and the small steps the parts of the run share.
 #include "automotive/run/autorun.h"
 #include "runcore/breakpoint.h"
+#include "runcore/interlock.h"
 
 #include "automotive/run/levelrules.h"
 #include "automotive/run/panel.h"
@@ -209,12 +210,7 @@ bool AutoRun::breakPoint(bool sendStartLevel) {
 // last level sent, or told now by a query. The run pauses there with RF off (a calibration was paused
 // by the report itself). True when the caller stops: paused, or the run ended on the way.
 bool AutoRun::stopsForInterlock() {
-    const runcore::RunContext::StepMark step = ctx_.mark();
-    const bool open = isSet(store().AutoInterlockTripped) || AutoCheckILok();
-    if (ctx_.runEnded(step)) return true;
-    if (!open) return false;
-    if (!isSet(store().TestPaused)) setPause();
-    return true;
+    return runcore::stepStopsForInterlock(ctx_, *this, runcore::interlockReported(ctx_));
 }
 
 void AutoRun::beginRunClock() { runStartMs_ = Clock::instance().nowMs(); }

@@ -15,6 +15,7 @@
 #include "platform/forms/dialogs.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
+#include "runcore/interlock.h"
 #include "runcore/runcontrols.h"
 
 namespace tarvo::automotive {
@@ -78,6 +79,8 @@ void AutoRun::setPause() {
         if (cw) ShowFreqSpin(false);
     } else if (!isSet(g.TestPaused)) {
         ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
+        // the step in force is played again in every case (a pause is taken before a step records)
+        (void)runcore::replayAtContinue(ctx_);
         if (cw) ctx_.giveCwPausedTimeBack();
     } else {
         runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock

@@ -1,6 +1,7 @@
 // The conducted run on its window: the handlers of the run controls and timers, the window's public
 // methods of the run, and the run hooks of the driver link.
 #include "conducted/run/conductedrun.h"
+#include "runcore/interlock.h"
 #include "runcore/runend.h"
 
 #include "charts/readoutframes.h"
@@ -166,7 +167,7 @@ void ConductedRun::setPause() {
         ctx_.arm(runcore::StepTimer::Dwell);
         return;
     }
-    if (ctx_.replayStep) {
+    if (runcore::replayAtContinue(ctx_)) {
         repeatStep();
         return;
     }

@@ -9,6 +9,7 @@
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
 #include "driverlink/procedures.h"
+#include "runcore/interlock.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
@@ -46,11 +47,8 @@ void ConductedRun::probeTick() {
     const runcore::RunContext::StepMark endings = ctx_.mark();
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
-    // 2. the interlock pauses the run
-    if (driverlink::CondCheckILok()) {
-        if (!ctx_.runEnded(endings) && phase() == RunPhase::Levelling && !isSet(g.TestPaused)) setPause();
-        return;
-    }
+    // 2. the interlock pauses the run; the continue levels the step again
+    if (runcore::stepStopsForInterlock(ctx_, *this)) return;
     if (ctx_.runEnded(endings) || phase() != RunPhase::Levelling) return;
     // 3. the level the last tick computed must lie in the generator's range
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {

@@ -2,6 +2,7 @@
 // multi-scan rows, a calibration's points, the level sent with its range check and the end of a run,
 // which every path of the run leaves through.
 #include "runcore/breakpoint.h"
+#include "runcore/interlock.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "conducted/run/condrun.h"
@@ -189,13 +190,7 @@ void ConductedRun::dwellTick() {
 // with no field: the interlock is asked at each dwell tick, and an open one pauses the hold (RF off,
 // the operator told once). The continue takes the hold up again on its frequency.
 void ConductedRun::cwHoldTick() {
-    const runcore::RunContext::StepMark endings = ctx_.mark();
-    const bool open = driverlink::CondCheckILok();
-    if (ctx_.runEnded(endings) || phase() != RunPhase::CwHold) return;
-    if (open) {
-        setPause();
-        return;
-    }
+    if (!runcore::cwHoldGoesOn(ctx_, *this) || phase() != RunPhase::CwHold) return;
     setEnabled(w_, QStringLiteral("TimerDwell"), true);
 }
 
@@ -228,7 +223,7 @@ void ConductedRun::continueTick() {
         if (ctx_.runEnded(endings)) return;
         if (g.CurFreq < s.StopFreq && runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
         if (ctx_.runEnded(endings)) return;
-        if (isSet(g.CondInterlockTripped) && isTableLevelRun()) {
+        if (runcore::interlockReported(ctx_) && isTableLevelRun()) {
             retakeStepAfterInterlock(finished);
             return;
         }
@@ -278,25 +273,24 @@ void ConductedRun::continueTick() {
 
 // The level of the next step found the interlock open: the step just ended had no field for some of
 // its dwell (or all of it), so its point is taken back and the run pauses at once, RF off, on its
-// frequency; the continue tests the step again (ctx_.replayStep) before the sweep moves on.
+// frequency; the continue tests the step again (runcore::replayAtContinue) before the sweep moves on.
 void ConductedRun::retakeStepAfterInterlock(float finished) {
     GlobalStore& g = store();
     std::vector<model::TracePoint>& points = model::theTrace().Points;
     if (!points.empty() && !points.back().isBreak() && points.back().GenFreq == g.CurFreq) points.pop_back();
     g.CurLevel = finished;
     --g.TableIndex;
-    ctx_.replayStep = true;
-    setPause();
+    runcore::pauseStepForInterlock(ctx_, *this);
 }
 
 void ConductedRun::repeatStep() {
-    ctx_.replayStep = false;
     setEnabled(w_, QStringLiteral("TimerContinue"), false);
     GlobalStore& g = store();
     setPhase(RunPhase::Stepping);
     if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
     if (runcore::ended(driverlink::CondSetFreq(g.CurFreq, false))) return;
-    ctx_.followSend(isTableLevelRun());  // the frequency send armed the dwell
+    if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
+    ctx_.followSend(isTableLevelRun());                  // the frequency send armed the dwell or the levelling
 }
 
 void ConductedRun::breakPoint(bool calibrating) {

@@ -9,6 +9,7 @@
 #include "platform/forms/units.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
+#include "runcore/interlock.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -32,12 +33,8 @@ void RadRun::timerProbeTick() {
     // a late tick, or one the saturation test's commands armed: nothing to level
     if (ctx_.runEnded() || pausedCaption() || isSet(g.SatTestRunning)) return;
     setPhase(RunPhase::Levelling);
+    if (runcore::stepStopsForInterlock(ctx_, *this)) return;
     const runcore::RunContext::StepMark step = ctx_.mark();
-    if (driverlink::RadCheckILok()) {
-        setPause();
-        return;
-    }
-    if (ctx_.runEnded(step)) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         levelOutOfRange();
         return;

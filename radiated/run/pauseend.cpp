@@ -8,6 +8,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
+#include "runcore/interlock.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "shell/eventlog.h"
@@ -41,12 +42,7 @@ void RadRun::setPause() {
     GlobalStore& g = store();
     if (pausedCaption()) {
         // Continue. An open interlock is told once and the run stays paused.
-        const runcore::RunContext::StepMark step = ctx_.mark();
-        if (driverlink::RadCheckILok()) {
-            if (!ctx_.runEnded(step)) runcore::offerContinueOnPauseButton(ctx_);
-            return;
-        }
-        if (ctx_.runEnded(step)) return;
+        if (runcore::interlockRefusesContinue(ctx_)) return;
         // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
         // RF off again while the continue waits for the generator.
         timer(QStringLiteral("TimerFieldMeter"), false);
@@ -83,6 +79,8 @@ void RadRun::setPause() {
         timer(QStringLiteral("TimerContinue"), true);
         g.PauseRequest = kFalse;
         g.FwdRevTooLow = kFalse;
+        // the step in force is played again in every case (a pause is taken before a step records)
+        (void)runcore::replayAtContinue(ctx_);
         setPhase(RunPhase::Dwelling);
         return;
     }

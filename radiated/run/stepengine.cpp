@@ -1,6 +1,7 @@
 // The radiated step engine: the dwell timer records the point held and steps to the next frequency;
 // timed CW holds, the data-log line of the read-outs, the manual meter timer and the manual steps.
 #include "runcore/breakpoint.h"
+#include "runcore/interlock.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
@@ -85,10 +86,11 @@ void RadRun::timerDwellTick() {
         g.TableIndex = qint16(i + 1);
         // the next point's level goes out before the meter reads the point held
         if (g.CurFreq < s.StopFreq && runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-        if (isSet(g.RadInterlockTripped)) {
+        if (runcore::interlockReported(ctx_)) {
+            // the point held had no field: it is not recorded, and the continue plays it again
             g.CurLevel = held;
             g.TableIndex = qint16(i);
-            setPause();
+            runcore::pauseStepForInterlock(ctx_, *this);
             return;
         }
         if (r.NewRowTrace) {
@@ -183,12 +185,7 @@ void RadRun::CheckCWTime() {
     }
     // A table hold sends nothing while it holds: the interlock is asked here, so a door opened during
     // the hold pauses it (RF off, the operator told) rather than letting it run on without a field.
-    const runcore::RunContext::StepMark step = ctx_.mark();
-    if (driverlink::RadCheckILok()) {
-        setPause();
-        return;
-    }
-    if (ctx_.runEnded(step)) return;
+    if (!runcore::cwHoldGoesOn(ctx_, *this)) return;
     timer(QStringLiteral("TimerDwell"), true);
 }
 

@@ -61,6 +61,51 @@ struct RadSetup {
     int presetOption() const { return !tableStandard ? 4 : positions == 4 ? 1 : positions == 9 ? 3 : 0; }
 };
 
+// A table over 80-1000 MHz in 1 % steps whose level climbs 0.1 dB a point from `base` dBm, so every
+// point (and every table) has a level of its own.
+inline model::RadTable climbingTable(float testLevel, double base) {
+    model::RadTable t;
+    t.StartFreq = 80;
+    t.StopFreq = 1000;
+    t.Step = 1;
+    t.StepInPercent = -1;
+    t.Level = testLevel;
+    t.Kind.set(QStringLiteral("RAD"));
+    t.Words.fill(model::TableWordEmpty);
+    for (int i = 0; i < 260; ++i) t.Words[std::size_t(i)] = model::encodeTableWord(base + 0.1 * i);
+    return t;
+}
+
+struct Row {
+    float start, stop;  // a CW row: the CW frequency in start, stop -1
+    const char* table;
+    float testLevel;
+};
+
+// The rows into the settings, each with its own table, in 1 % steps.
+inline void setRows(model::TestSettings& s, const QList<Row>& rows, qint16 cwTime) {
+    s.MultiScan = -1;
+    s.MsRowCount = qint16(rows.size());
+    s.StepInPercent = -1;
+    s.CWTime = cwTime;
+    for (int k = 0; k < rows.size(); ++k) {
+        const std::size_t i = std::size_t(k);
+        const Row& row = rows[k];
+        const bool cw = row.stop < 0;
+        s.MsCWOn[i] = cw ? -1 : 0;
+        s.MsCWFreq[i] = cw ? row.start : -1;
+        s.MsStartFreq[i] = cw ? -1 : row.start;
+        s.MsStopFreq[i] = cw ? -1 : row.stop;
+        s.MsStepFreq[i] = cw ? -1 : 1;
+        s.MsStepPercent[i] = cw ? -1 : 1;
+        s.MsDwell[i] = 1000;
+        s.MsModIndex[i] = 1;
+        s.MsDepth[i] = 80;
+        s.MsTableName[i].set(QString::fromLatin1(row.table));
+        s.MsTestLevel[i] = row.testLevel;
+    }
+}
+
 class RadBench : public testsupport::WholeRunBench {
 protected:
     AerixMainUi* window = nullptr;
@@ -169,6 +214,16 @@ protected:
         return c ? c->caption() : QString();
     }
 
+    void saveTable(const QString& name, const model::RadTable& t) {
+        ASSERT_TRUE(model::RadSaveTableFile(path(QStringLiteral("Calibrations/") + name + QStringLiteral(".FAC")), t));
+    }
+    // START of a single scan that keeps the table named in the settings.
+    void startKeepingTable() {
+        dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
+        dialogs.whenText(QStringLiteral("Would you like to use this setting for the test?")).answer(vbNo);
+        click(QStringLiteral("cmdExec"));
+        infoDone();
+    }
     // The test-information dialog's Done (it calls EseguiScansione on the window).
     void infoDone() {
         auto* info = shell::existingInfoUi();

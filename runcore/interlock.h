@@ -1,0 +1,46 @@
+#pragma once
+// The generator's interlock during a run, alike in the three runs. A step that finds it open had no
+// field (or not all of its dwell): the run pauses with RF off (the operator was told once, by the
+// question itself) and the step is taken back, to be played again at the continue. A CW hold sends
+// nothing while it holds, so no level or RF on would ask for it: its ticks ask the interlock, and an
+// opening pauses the hold, whose continue takes it up on its frequency with its time left. A continue
+// asked while the interlock is still open is refused. Each run keeps its own step procedure (what
+// "taking the step back" undoes is its own) and calls these where its step asks.
+//
+//   if (runcore::stepStopsForInterlock(ctx_, *this)) return;       // a levelling tick
+//   ...
+//   if (runcore::replayAtContinue(ctx_)) repeatStep();              // the continue
+#include "driverlink/hooks.h"
+#include "runcore/runcontext.h"
+
+namespace tarvo::runcore {
+
+// The run's last level or RF on found the interlock open and told the operator (the application's
+// trip flag; a question that finds it shut clears it).
+bool interlockReported(const RunContext& ctx);
+
+// The step asks the interlock (taking a trip already reported as its answer): an open one takes the
+// step back and pauses the run (pauseStepForInterlock; a step of a CW hold pauses it with nothing to
+// take back). True when the step stops there: paused, or the run ended on the way.
+bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlready = false);
+
+// The step that ran without a field is taken back (the caller has undone what it recorded): the
+// continue plays it again, and the run pauses with RF off unless it is paused already (a calibration's
+// report may pause it at once).
+void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run);
+
+// The continue: whether the interlock took the step in force back, to be played again rather than
+// finished. True once; the mark is cleared.
+bool replayAtContinue(RunContext& ctx);
+
+// A tick of a CW hold asks the interlock (a trip already reported counts as open): an open one pauses
+// the hold (nothing to take back: the continue keeps its frequency and its time left). True while the
+// hold goes on; false when it paused or the run ended on the way.
+bool cwHoldGoesOn(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlready = false);
+
+// A continue asked while the interlock is still open: told once more by the question, the run stays
+// paused and its pause button continues it once the interlock is shut. True when the continue stops
+// there (refused, or the run ended on the way).
+bool interlockRefusesContinue(RunContext& ctx);
+
+}  // namespace tarvo::runcore
