@@ -113,9 +113,7 @@ private:
         model::AutoTable t;
         ASSERT_TRUE(
             model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_100.A5T"), t));
-        std::vector<StripTestValue> values;
-        for (const StripTestValue& v : store().StripTestValues)
-            if (v.Freq != 0) values.push_back(v);
+        const std::vector<StripTestValue> values = recordedStripValues();
         ASSERT_EQ(values.size(), freqs.size());
         for (std::size_t i = 0; i < freqs.size(); ++i) {
             EXPECT_NEAR(values[i].Freq, freqs[i], freqs[i] * 1e-4);

@@ -352,6 +352,13 @@ protected:
             }
         }
     }
+    // The stripline test's records, a frequency each (the unused rest of the list left out).
+    static std::vector<StripTestValue> recordedStripValues() {
+        std::vector<StripTestValue> values;
+        for (const StripTestValue& v : store().StripTestValues)
+            if (v.Freq != 0) values.push_back(v);
+        return values;
+    }
     // The image of the chart, saved as test-artifacts/<name>.png.
     void saveChart(const QString& name) {
         QWidget* chart = window->find(QStringLiteral("pctGraph"))->widget();

@@ -65,9 +65,7 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
                             << window->label(QStringLiteral("lbStatus"), 0)->caption().toStdString();
 
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);
-    std::vector<StripTestValue> values;
-    for (const StripTestValue& v : store().StripTestValues)
-        if (v.Freq != 0) values.push_back(v);
+    const std::vector<StripTestValue> values = recordedStripValues();
     ASSERT_EQ(values.size(), freqs.size());
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         EXPECT_NEAR(values[i].Freq, freqs[i], freqs[i] * 1e-4);
