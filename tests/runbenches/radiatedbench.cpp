@@ -3,7 +3,6 @@
 // table MATRIX; the field probe TarvoHx75.
 #include "runbench.h"
 
-#include "model/leveltables.h"
 #include "tests/radiated_e2e/radbench.h"
 
 #include <QPointer>
@@ -16,28 +15,15 @@ using runbenches::RunKind;
 const QString kTestTable = QStringLiteral("MATRIXT");
 const QString kCalibrationTable = QStringLiteral("MATRIX");
 
-QString tableFile(const QString& name) { return QStringLiteral("Calibrations/") + name + QStringLiteral(".FAC"); }
-
-// A level table over 80-1000 MHz in 1 % steps, every point -30 dBm.
-model::RadTable flatTable() {
-    model::RadTable t;
-    t.StartFreq = 80;
-    t.StopFreq = 1000;
-    t.Step = 1;
-    t.StepInPercent = -1;
-    t.Level = 10;
-    t.Kind.set(QStringLiteral("RAD"));
-    t.Words.fill(model::TableWordEmpty);
-    for (int i = 0; i < 260; ++i) t.Words[std::size_t(i)] = model::encodeTableWord(-30);
-    return t;
-}
+// The table a run of this kind reads at its start: the test's, the one the calibration makes.
+QString tableOf(RunKind kind) { return kind == RunKind::Test ? kTestTable : kCalibrationTable; }
 
 class RadiatedSeam : public runbenches::BenchSeam<RadBench> {
 public:
     QString meterProgram(RunKind) const override { return QStringLiteral("TarvoHx75"); }
     QString useStartFile(RunKind kind) override {
         startFile_ = true;
-        return tableFile(kind == RunKind::Test ? kTestTable : kCalibrationTable);
+        return QStringLiteral("Calibrations/") + tableOf(kind) + QStringLiteral(".FAC");
     }
 
     bool open(RunKind kind) override {
@@ -52,7 +38,7 @@ public:
             r.positions = 4;
         }
         writeSettings(r);
-        if (startFile_ && !model::RadSaveTableFile(path(useStartFile(kind)), flatTable())) return false;
+        if (startFile_) writeFlatTable(tableOf(kind), -30);
         RadBench::open();
         if (!window) return false;
         chooseBench(fromTable);
