@@ -32,24 +32,26 @@ struct EndCase {
     End end;
     const char* firstEndBox;    // from this box on, RF and modulation were off at every box (an exit's:
                                 // its break point's box, RF off there, the field off after it)
-    const char* madeFile = "";  // the table the run made, "" none
+    const char* madeFile = "";  // the table the run made in Calibrations, "" none
     qint64 madeSize = -1;       // its size, -1 any
     const char* shown = "";     // a box the end shows as well
     const char* lastBox = "";   // the last box of the end
     float breakMhz = 0;         // an exit's break point, whose box is firstEndBox
 };
 
+constexpr const char* kSaveSweep = "Would you like to save this sweep?";
+
 // clang-format off
 const EndCase kEnds[] = {
-    // application   run kind              how it ends                 first box of the end                  table made                       its size also shown            last box         break MHz
-    {App::Radiated,   RunKind::Calibration, End::Finished,              "Test Finished",                      "Calibrations/MATRIX.FAC",       -1,   "",                     "",              0},
-    {App::Radiated,   RunKind::Calibration, End::AbortedAfterRfInPause, "Make a table anyway?",               "Calibrations/MATRIX.FAC",       3503, "",                     "",              0},
-    {App::Radiated,   RunKind::Test,        End::ExitAtBreakPoint,      "Look at the EUT",                    "",                              -1,   "",                     "",              90},
-    {App::Conducted,  RunKind::Calibration, End::Finished,              "Calibration Finished",               "Calibrations/tabc_10.FCT",      -1,   "",                     "",              0},
-    {App::Conducted,  RunKind::Test,        End::ExitAtBreakPoint,      "change the clamp",                   "",                              -1,   "",                     "",              20},
-    {App::Automotive, RunKind::Calibration, End::Finished,              "Would you like to save this sweep?", "Calibrations/tab_FLAT100.A4T",  -1,   "Calibration Finished", "",              0},
-    {App::Automotive, RunKind::Test,        End::Finished,              "Would you like to save this sweep?", "",                              -1,   "",                     "Test Finished", 0},
-    {App::Automotive, RunKind::Test,        End::ExitAtBreakPoint,      "MOVE CLAMP",                         "",                              -1,   "",                     "",              50},
+    // application   run kind              how it ends                 first box of the end    table made         size  also shown              last box         break MHz
+    {App::Radiated,   RunKind::Calibration, End::Finished,              "Test Finished",        "MATRIX.FAC",      -1,   "",                     "",              0},
+    {App::Radiated,   RunKind::Calibration, End::AbortedAfterRfInPause, "Make a table anyway?", "MATRIX.FAC",      3503, "",                     "",              0},
+    {App::Radiated,   RunKind::Test,        End::ExitAtBreakPoint,      "Look at the EUT",      "",                -1,   "",                     "",              90},
+    {App::Conducted,  RunKind::Calibration, End::Finished,              "Calibration Finished", "tabc_10.FCT",     -1,   "",                     "",              0},
+    {App::Conducted,  RunKind::Test,        End::ExitAtBreakPoint,      "change the clamp",     "",                -1,   "",                     "",              20},
+    {App::Automotive, RunKind::Calibration, End::Finished,              kSaveSweep,             "tab_FLAT100.A4T", -1,   "Calibration Finished", "",              0},
+    {App::Automotive, RunKind::Test,        End::Finished,              kSaveSweep,             "",                -1,   "",                     "Test Finished", 0},
+    {App::Automotive, RunKind::Test,        End::ExitAtBreakPoint,      "MOVE CLAMP",           "",                -1,   "",                     "",              50},
 };
 // clang-format on
 
@@ -116,7 +118,7 @@ TEST_P(RunEnd, FieldOffBeforeEveryBoxOfTheEndAndNoTimerAfter) {
     EXPECT_TRUE(bench_->rfOffAtGenerator());
     expectRunTimersOff(bench_->form());
 
-    const QString made = bench_->testBench().path(QString::fromLatin1(c.madeFile));
+    const QString made = bench_->testBench().path(QStringLiteral("Calibrations/") + QLatin1String(c.madeFile));
     if (*c.madeFile) {
         EXPECT_TRUE(QFileInfo(made).isFile()) << c.madeFile << ": " << watch_->texts().join(" | ").toStdString();
     }

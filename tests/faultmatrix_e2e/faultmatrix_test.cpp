@@ -37,7 +37,7 @@ enum class Fault {
     Interlock,
     DiskFull,        // the folder the run writes its file to is full
     FolderReadOnly,  // ... or read-only
-    TruncatedFile,   // the file the start reads (a test's table, the table a calibration would overwrite) cut in half
+    TruncatedFile,   // the file the start reads, cut in half (a test's table, a calibration's old table)
     OperatorCloses,  // the window closed mid-run
 };
 
@@ -125,9 +125,8 @@ const Cell kCells[] = {
 // clang-format on
 
 const char* faultName(Fault f) {
-    static const char* names[] = {"GeneratorSilent", "GeneratorRefuses", "MeterKilled", "MeterSilent",
-                                  "MeterGarbage",    "Interlock",        "DiskFull",    "FolderReadOnly",
-                                  "TruncatedFile",   "OperatorCloses"};
+    static const char* names[] = {"GeneratorSilent", "GeneratorRefuses", "MeterKilled",    "MeterSilent",   "MeterGarbage",
+                                  "Interlock",       "DiskFull",         "FolderReadOnly", "TruncatedFile", "OperatorCloses"};
     return names[int(f)];
 }
 std::string cellName(const Cell& c) {
@@ -160,21 +159,13 @@ protected:
         testbench::TestBench& b = bench_->testBench();
         const QString meter = bench_->meterProgram(c.kind);
         switch (c.fault) {
-            case Fault::GeneratorSilent:
-                ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
-                break;
+            case Fault::GeneratorSilent: ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes"))); break;
             case Fault::GeneratorRefuses:
                 ASSERT_TRUE(b.set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
                 break;
-            case Fault::MeterKilled:
-                ASSERT_TRUE(b.set(meter + QStringLiteral(".die-after"), QStringLiteral("1")));
-                break;
-            case Fault::MeterSilent:
-                ASSERT_TRUE(b.set(meter + QStringLiteral(".silent-after"), QStringLiteral("1")));
-                break;
-            case Fault::MeterGarbage:
-                ASSERT_TRUE(b.set(meter + QStringLiteral(".form"), QStringLiteral("garbage")));
-                break;
+            case Fault::MeterKilled: ASSERT_TRUE(b.set(meter + QStringLiteral(".die-after"), QStringLiteral("1"))); break;
+            case Fault::MeterSilent: ASSERT_TRUE(b.set(meter + QStringLiteral(".silent-after"), QStringLiteral("1"))); break;
+            case Fault::MeterGarbage: ASSERT_TRUE(b.set(meter + QStringLiteral(".form"), QStringLiteral("garbage"))); break;
             case Fault::Interlock: {
                 int steps = 0;
                 for (const QString& cmd : b.simulatorCommands())
@@ -212,10 +203,10 @@ TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
     const QString faultFolder = b.path(writtenFolder(c.kind));
     if (isFileFault(c.fault)) {
         QString whyNot;
-        small_ = testbench::SmallFolder::over(
-            faultFolder,
-            c.fault == Fault::DiskFull ? testbench::SmallFolder::Kind::Full : testbench::SmallFolder::Kind::ReadOnly,
-            &whyNot);
+        small_ = testbench::SmallFolder::over(faultFolder,
+                                              c.fault == Fault::DiskFull ? testbench::SmallFolder::Kind::Full
+                                                                         : testbench::SmallFolder::Kind::ReadOnly,
+                                              &whyNot);
         if (!small_) GTEST_SKIP() << whyNot.toStdString();
     }
     const QString cutFile = c.fault == Fault::TruncatedFile ? bench_->useStartFile(c.kind) : QString();
@@ -237,8 +228,7 @@ TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
     if (c.end == End::Closed) {
         ASSERT_TRUE(bench_->closeWindow()) << "the window stays open";
     } else {
-        ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: "
-                                         << bench_->messages().join(" | ").toStdString();
+        ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << bench_->messages().join(" | ").toStdString();
     }
 
     // RF off reached the generator (a silent generator takes no command: the message tells it)
@@ -285,8 +275,9 @@ TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells),
-                         [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells), [](const ::testing::TestParamInfo<Cell>& i) {
+    return cellName(i.param);
+});
 
 }  // namespace
 }  // namespace tarvo::faultmatrix
