@@ -60,7 +60,6 @@ public:
     // The operator's start of the run (its questions about the table answered no: keep it); whether the
     // run is on.
     virtual bool begin(RunKind kind) = 0;
-    bool start(RunKind kind) { return open(kind) && begin(kind); }
     // Runs the window's timers until the run has measured `points` points, or is over.
     virtual bool runToPoint(int points) = 0;
     // Runs the window's timers until the run is at rest, idle or paused (false: still on after the bound).
