@@ -1,12 +1,14 @@
 #pragma once
-// The seam between the interlock table and the benches of the three applications: what every
-// whole-run bench has (the simulated bench, the window, the bounded run, the boxes shown), and the few
-// things each application does its own way (how its runs start, how its event log continues a test,
+// The seam between the interlock table and the benches of the three applications (beside the whole-run
+// seam of tests/runbenches, whose applications and run kinds it names): what every whole-run bench has
+// (the simulated bench, the window, the bounded run, the boxes shown), and the few things each
+// application does its own way (how its runs start, how its event log continues a test,
 // what its record of a sweep must hold), so the interlock cases are one table whatever bench runs a row.
 #include "platform/forms/clock.h"
 #include "platform/forms/form.h"
 #include "runcore/runphase.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/runbenches/runbench.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,8 @@
 
 namespace tarvo::runcore::testing {
 
-enum class App { Radiated, Conducted, Automotive };
-enum class RunKind { Test, Calibration };
+using runbenches::App;
+using runbenches::RunKind;
 
 // A sweep the interlock interrupts. `method` picks the application's run of that kind: radiated 1 a
 // test from its level table, 0 a closed-loop test; conducted 0 a test from its table; automotive the
