@@ -12,6 +12,7 @@
 #include "model/leveltables.h"
 #include "model/limitrecord.h"
 #include "model/runsteps.h"
+#include "model/tracefile.h"
 #include "platform/exchange/client.h"
 #include "platform/files/fileio.h"
 #include "platform/forms/clock.h"
@@ -316,6 +317,40 @@ protected:
             t.ReverseDbm[i] = float(model.reverseDbm(freqs[i], level));
         }
         ASSERT_TRUE(model::AutoSaveTableFile(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T")), t));
+    }
+    // A bulk-current-injection test from the flat table (method 2 with the dual meter, method 3 on the
+    // monitoring probe).
+    void bciTestSetUp(int method, float dwellMs = 500) {
+        writeBciTable();
+        if (method == 3) {
+            ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+        }
+        open();
+        bciSettings(method, dwellMs);
+        store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+        method == 3 ? choose(kTerMeter, {}, true) : choose(kDualMeter);
+    }
+    // Each frequency of the 1-400 MHz sweep recorded once, with RF on: its forward power read, in a
+    // test from the table the one the table was made with.
+    void expectEveryPointWithItsField() {
+        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+        std::vector<model::TracePoint> got;
+        for (const model::TracePoint& p : model::theTrace().Points)
+            if (!p.isBreak()) got.push_back(p);
+        ASSERT_EQ(got.size(), freqs.size());
+        const int method = store().TestMethod;
+        model::AutoTable t;
+        if (method != 3) {
+            const QString name = method == 2 ? QStringLiteral("tab_FLAT100.A4T") : QStringLiteral("tab_100.A5T");
+            ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), name, t));
+        }
+        for (std::size_t i = 0; i < freqs.size(); ++i) {
+            EXPECT_NEAR(got[i].GenFreq, freqs[i], freqs[i] * 1e-4) << i;
+            EXPECT_GT(got[i].Forward, -60) << freqs[i] << " MHz";
+            if (method != 3) {
+                EXPECT_NEAR(got[i].Forward, t.ForwardDbm[i], 1.0) << freqs[i] << " MHz";
+            }
+        }
     }
     // The image of the chart, saved as test-artifacts/<name>.png.
     void saveChart(const QString& name) {

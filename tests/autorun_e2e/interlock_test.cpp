@@ -1,7 +1,7 @@
 // The interlock and the pauses of an automotive run on the simulated bench, from the window's buttons:
 // the interlock opening during a sweep, a CW hold, a stripline test and a calibration (paused with RF
 // off, told once, no point stored without a field, taken up again where it stopped once the door is
-// shut), a continue the open interlock refuses, and a short first dwell.
+// shut), and a continue the open interlock refuses. (A short first dwell: tests/runpoints_e2e.)
 #include "autorunbench.h"
 
 #include "model/tracefile.h"
@@ -45,40 +45,6 @@ protected:
         for (const QString& c : commandsSince(from).filter(QStringLiteral("#SCFR ")))
             out.push_back(c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat());
         return out;
-    }
-    // A bulk-current-injection test from the flat table (method 2 with the dual meter, method 3 on the
-    // monitoring probe).
-    void bciTestSetUp(int method, float dwellMs = 500) {
-        writeBciTable();
-        if (method == 3) {
-            ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
-        }
-        open();
-        bciSettings(method, dwellMs);
-        store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
-        method == 3 ? choose(kTerMeter, {}, true) : choose(kDualMeter);
-    }
-    // Each frequency of the 1-400 MHz sweep recorded once, with RF on: its forward power read, in a
-    // test from the table the one the table was made with.
-    void expectEveryPointWithItsField() {
-        const std::vector<float> freqs = sweepFreqs(1, 400, 10);
-        std::vector<model::TracePoint> got;
-        for (const model::TracePoint& p : model::theTrace().Points)
-            if (!p.isBreak()) got.push_back(p);
-        ASSERT_EQ(got.size(), freqs.size());
-        const int method = store().TestMethod;
-        model::AutoTable t;
-        if (method != 3) {
-            const QString name = method == 2 ? QStringLiteral("tab_FLAT100.A4T") : QStringLiteral("tab_100.A5T");
-            ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), name, t));
-        }
-        for (std::size_t i = 0; i < freqs.size(); ++i) {
-            EXPECT_NEAR(got[i].GenFreq, freqs[i], freqs[i] * 1e-4) << i;
-            EXPECT_GT(got[i].Forward, -60) << freqs[i] << " MHz";
-            if (method != 3) {
-                EXPECT_NEAR(got[i].Forward, t.ForwardDbm[i], 1.0) << freqs[i] << " MHz";
-            }
-        }
     }
     // The continue of a test, from the button that reads "Continue".
     void clickContinue() { window->button(QStringLiteral("cmdPause"))->click(); }
@@ -291,46 +257,6 @@ TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Holds, PauseOfACwHold,
                          ::testing::Values(CwCase{"Bci", 2, false}, CwCase{"Stripline", 5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// ---- a short first dwell ---------------------------------------------------------------------------------
-
-class ShortFirstDwell : public PausedRun, public ::testing::WithParamInterface<RefusedCase> {};
-
-// A dwell of 100 ms: the first step dwells with RF on, nothing is read or levelled before it is on,
-// and the test runs through without a pause.
-TEST_P(ShortFirstDwell, RunsWithRfOnFromTheFirstPointToTheEnd) {
-    const RefusedCase& c = GetParam();
-    if (c.method == 5) {
-        calibrateStripline();
-        striplineSettings();
-        store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
-        store().AutoSettings.Dwell = 100;
-    } else {
-        bciTestSetUp(c.method, 100);
-    }
-    const int testStart = commandCount();
-    startTest();
-    ASSERT_TRUE(run().isRunOn()) << boxes().toStdString();
-    EXPECT_FALSE(paused());
-    // before RF went on: one frequency and one level, nothing levelled
-    const QStringList sent = commandsSince(testStart);
-    const int rfOn = int(sent.indexOf(QStringLiteral("#SRFO ON*")));
-    ASSERT_GE(rfOn, 0) << sent.join(' ').toStdString();
-    EXPECT_EQ(sent.mid(0, rfOn).filter(QStringLiteral("#SCLV")).size(), 1) << sent.join(' ').toStdString();
-    bool pausedOnTheWay = false;
-    EXPECT_TRUE(runUntil([&] {
-        pausedOnTheWay = pausedOnTheWay || paused();
-        return run().phase() == RunPhase::Idle;
-    }));
-    EXPECT_FALSE(pausedOnTheWay);
-    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished")) << boxes().toStdString();
-    expectEveryPointWithItsField();
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, ShortFirstDwell,
-                         ::testing::Values(RefusedCase{"TableRun", 2}, RefusedCase{"ClosedLoop", 3},
-                                           RefusedCase{"Stripline", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the interlock opening during a stripline test and a calibration ---------------------------------------

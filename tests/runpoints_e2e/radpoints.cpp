@@ -1,0 +1,89 @@
+// The radiated bench behind the tables: 80-100 MHz in 1 % steps, a test from the level table TA read on
+// the coupler pair, or a closed-loop test levelled on the field probe.
+#include "pointbench.h"
+#include "tests/radiated_e2e/radbench.h"
+
+#include "model/leveltables.h"
+#include "model/tracefile.h"
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+using runpoints::PointBench;
+using runpoints::RunKind;
+
+class RadPoints : public RadBench, public PointBench {
+public:
+    void TestBody() override {}
+    void setUp() override { SetUp(); }
+    void tearDown() override { TearDown(); }
+    testbench::TestBench& testBench() override { return *bench; }
+
+    bool start(RunKind kind, float dwellMs) override {
+        const bool tableRun = kind == RunKind::TableTest;
+        if (kind != RunKind::TableTest && kind != RunKind::LevelledTest) {
+            ADD_FAILURE() << "no radiated row of this kind";
+            return false;
+        }
+        RadSetup r;
+        r.stop = 100;
+        r.dwell = dwellMs;
+        r.tableStandard = tableRun;
+        r.meterKind = tableRun ? 1 : 0;
+        r.tableName = tableRun ? QStringLiteral("TA") : QStringLiteral("None");
+        writeSettings(r);
+        if (tableRun) writeTable();
+        open();
+        chooseBench(tableRun);
+        dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
+        dialogs.whenText(QStringLiteral("Would you like to use this setting for the test?")).answer(vbNo);
+        commandsAtStart = commandCount();
+        click(QStringLiteral("cmdExec"));
+        infoDone();
+        return !idle();
+    }
+    runcore::RunPhase phase() const override { return runPhase(); }
+    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
+        return WholeRunBench::runUntil(done, maxFakeMs);
+    }
+    qint64 nowMs() const override { return clock.nowMs(); }
+    QStringList messages() const override { return WholeRunBench::messages(); }
+    QString finishedText(RunKind) const override { return QStringLiteral("Test Finished"); }
+    std::optional<QStringList> dataLog() const override { return window->run().state().RunDataLines; }
+
+    // Each frequency the generator held recorded once, in order, up to the stop; RF off at the end.
+    void expectWholeRun(RunKind) override {
+        std::vector<float> got;
+        for (const model::TracePoint& p : model::theTrace().Points)
+            if (!p.isBreak()) got.push_back(p.GenFreq);
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(qsizetype(got.size()), generatorCommands().filter(QStringLiteral("#SCFR")).size());
+        for (std::size_t i = 1; i < got.size(); ++i) EXPECT_GT(got[i], got[i - 1]) << i;
+        EXPECT_NEAR(got.back(), 100, 0.001);
+        EXPECT_TRUE(rfLastOff());
+    }
+
+private:
+    // The level table TA: 80-1000 MHz in 1 % steps, every point -30 dBm.
+    void writeTable() {
+        model::RadTable t;
+        t.StartFreq = 80;
+        t.StopFreq = 1000;
+        t.Step = 1;
+        t.StepInPercent = -1;
+        t.Level = 10;
+        t.Kind.set(QStringLiteral("RAD"));
+        t.Words.fill(model::TableWordEmpty);
+        for (int i = 0; i < 260; ++i) t.Words[std::size_t(i)] = model::encodeTableWord(-30);
+        ASSERT_TRUE(model::RadSaveTableFile(path(QStringLiteral("Calibrations/TA.FAC")), t));
+    }
+};
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
+
+namespace tarvo::runpoints {
+
+std::unique_ptr<PointBench> makeRadiatedBench() { return std::make_unique<tarvo::radiated::e2e::RadPoints>(); }
+
+}  // namespace tarvo::runpoints
