@@ -79,23 +79,26 @@ void ConductedRun::startCalibration() {
         return;
     }
     if (!model::acceptFileStem(QStringLiteral("Table"), text.trimmed())) return;
+    // a start refused or cancelled keeps the table the settings named
+    state_.TableBeforeCalibration = s.TableName.value();
     s.TableName.set(text);
     const QString file = model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt;
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
             text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),
             vbOKCancel | vbExclamation, DefaultMsgTitle);
-        if (answer != vbOK) return;
+        if (answer != vbOK) return giveTableNameBack();
     }
     // a grid of more points than a table holds is refused before anything is armed
-    if (!CondCheckStepCount()) return;
+    if (!CondCheckStepCount()) return giveTableNameBack();
     g.TableChartDrawn = kFalse;
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;
     // a refused start leaves nothing armed
-    auto refuse = [&g] {
+    auto refuse = [this, &g] {
         g.MakingTable = kFalse;
         g.MakeTableStart = kFalse;
+        giveTableNameBack();
     };
     if (!CheckInstrumentsSelected(w_, g.TestMethod)) return refuse();
     if (!CheckInstrumentsRange()) return refuse();
@@ -187,14 +190,17 @@ void ConductedRun::CondNextPosition() {
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, DefaultMsgTitle);
 }
 
+void ConductedRun::giveTableNameBack() { store().CondSettings.TableName.set(state_.TableBeforeCalibration); }
+
 // The default settings were written at the calibration's START, under the name asked for and
-// unmodulated: once the table is made they are written again with its name (an aborted table has a
-// name of its own) and the modulation the run left, so the next start of the program offers a table
-// that exists.
+// unmodulated: once the run has ended they are written again with the modulation it left and the name
+// of the table it made (an aborted table has a name of its own), or, when it made none, the table they
+// named before, so the next start of the program never offers a table that was not made.
 void ConductedRun::rememberMadeTable() {
     const model::TestSettings& s = store().CondSettings;
     const QString table = model::tableFolderOf(s) + s.TableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
-    if (QFileInfo::exists(files::resolveNoCase(table))) calls_.SaveDefaultSettings();
+    if (!QFileInfo::exists(files::resolveNoCase(table))) giveTableNameBack();
+    calls_.SaveDefaultSettings();
 }
 
 // ---- a closed-loop level back into the table ---------------------------------------------------------------------------

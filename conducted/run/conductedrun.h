@@ -58,6 +58,7 @@ struct CondRunState {
     bool CondTestRunning = false;
     qint16 CondScanRow = 0;    // multi-scan rows loaded so far by a run (0: none)
     qint16 HeldModIndex = -1;  // the modulation a calibration put aside (-1: none)
+    QString TableBeforeCalibration;  // the table the settings named before a calibration's START
     float CurrentDivisor = 1.0f;  // divisor of the current axis's full scale, into the trace's header
 };
 
@@ -196,6 +197,7 @@ private:
     void abortCalibration();
     bool makeAbortedTable();
     void rememberMadeTable();
+    void giveTableNameBack();
     void startCalibration();
 
     Form& w_;

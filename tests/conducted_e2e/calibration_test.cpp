@@ -96,7 +96,7 @@ TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
 struct CalibrationEnd {
     const char* name;
     qint16 modulationBefore;
-    bool aborted;
+    int abortAfterPoints;  // -1: the calibration runs to its end
     qint16 modulationAfter;
     const char* tableOffered;
 };
@@ -129,6 +129,8 @@ protected:
 
 TEST_P(CondCalibrationEnds, LeaveTheModulationAndOfferTheTableMadeAlsoAfterARestart) {
     const CalibrationEnd& c = GetParam();
+    writeTable("tabc_10", -22, 10, 30);
+    tableName = QStringLiteral("tabc_10");  // the table the settings name before the calibration
     openOnBench();
     window->tabStrip("SSTMain")->setTab(0);
     window->option("optTable", 1)->setValue(true);
@@ -139,8 +141,11 @@ TEST_P(CondCalibrationEnds, LeaveTheModulationAndOfferTheTableMadeAlsoAfterARest
     click("cmdMakeExec");
     ASSERT_NE(phase(), RunPhase::Idle) << messages().join(" / ").toStdString();
     EXPECT_EQ(store().CondSettings.ModIndex, 0) << "the calibration sweeps unmodulated";
-    if (c.aborted) {
-        ASSERT_TRUE(runUntil([&] { return store().LastPointIndex >= 4; }));
+    if (c.abortAfterPoints >= 0) {
+        ASSERT_TRUE(runUntil([&] { return store().LastPointIndex >= c.abortAfterPoints - 1; }));
+        if (c.abortAfterPoints == 0) {
+            ASSERT_EQ(store().LastPointIndex, -1);
+        }
         click("cmdMakeExec");
     }
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
@@ -164,9 +169,11 @@ TEST_P(CondCalibrationEnds, LeaveTheModulationAndOfferTheTableMadeAlsoAfterARest
 
 INSTANTIATE_TEST_SUITE_P(
     Bench, CondCalibrationEnds,
-    ::testing::Values(CalibrationEnd{"FinishedFromOff", 0, false, 1, "abortme"},
-                      CalibrationEnd{"FinishedFromPulse", 5, false, 1, "abortme"},
-                      CalibrationEnd{"AbortedGivesTheHeldOneBack", 5, true, 5, "abortme_Aborted"}),
+    ::testing::Values(CalibrationEnd{"FinishedFromOff", 0, -1, 1, "abortme"},
+                      CalibrationEnd{"FinishedFromPulse", 5, -1, 1, "abortme"},
+                      CalibrationEnd{"AbortedGivesTheHeldOneBack", 5, 5, 5, "abortme_Aborted"},
+                      // no point measured: no table made, and the table named before is offered again
+                      CalibrationEnd{"AbortedBeforeAnyPointOffersTheTableBefore", 5, 0, 5, "tabc_10"}),
     [](const ::testing::TestParamInfo<CalibrationEnd>& i) { return i.param.name; });
 
 }  // namespace
