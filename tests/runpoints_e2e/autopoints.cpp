@@ -7,15 +7,10 @@
 namespace tarvo::automotive::testing {
 namespace {
 
-using runpoints::PointBench;
 using runpoints::RunKind;
 
-class AutoPoints : public AutoRunBench, public PointBench {
+class AutoPoints : public runpoints::PointBenchOver<AutoRunBench> {
 public:
-    void TestBody() override {}
-    void setUp() override { SetUp(); }
-    void tearDown() override { TearDown(); }
-    testbench::TestBench& testBench() override { return *bench; }
 
     bool start(RunKind kind, float dwellMs) override {
         switch (kind) {
@@ -33,11 +28,6 @@ public:
         startTest();
         return run().isRunOn();
     }
-    runcore::RunPhase phase() const override { return runPhase(); }
-    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
-        return WholeRunBench::runUntil(done, maxFakeMs);
-    }
-    qint64 nowMs() const override { return clock.nowMs(); }
     QStringList messages() const override { return texts(); }
     QString finishedText(RunKind) const override { return QStringLiteral("Test Finished"); }
     std::optional<QStringList> dataLog() const override { return std::nullopt; }

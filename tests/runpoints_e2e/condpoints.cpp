@@ -6,19 +6,14 @@
 namespace tarvo::conducted::testing {
 namespace {
 
-using runpoints::PointBench;
 using runpoints::RunKind;
 
-class CondPoints : public CondBench, public PointBench {
+class CondPoints : public runpoints::PointBenchOver<CondBench> {
 public:
     CondPoints() {
         CondBench::start = 10;
         stop = 30;
     }
-    void TestBody() override {}
-    void setUp() override { SetUp(); }
-    void tearDown() override { TearDown(); }
-    testbench::TestBench& testBench() override { return *bench; }
 
     bool start(RunKind kind, float dwellMs) override {
         dwell = dwellMs;
@@ -28,11 +23,6 @@ public:
         startOnBench(kind == RunKind::Calibration);
         return !idle();
     }
-    runcore::RunPhase phase() const override { return runPhase(); }
-    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
-        return WholeRunBench::runUntil(done, maxFakeMs);
-    }
-    qint64 nowMs() const override { return clock.nowMs(); }
     QStringList messages() const override { return WholeRunBench::messages(); }
     QString finishedText(RunKind kind) const override {
         return kind == RunKind::Calibration ? QStringLiteral("Calibration Finished") : QStringLiteral("Test Finished");

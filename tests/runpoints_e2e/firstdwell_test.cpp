@@ -19,19 +19,9 @@ struct DwellCase {
     float dwellMs;
 };
 
-class FirstDwell : public ::testing::TestWithParam<DwellCase> {
+class FirstDwell : public OnBench<DwellCase> {
 protected:
-    void SetUp() override {
-        bench = makeBench(GetParam().app);
-        bench->setUp();
-    }
-    void TearDown() override {
-        if (bench) bench->tearDown();
-    }
     QStringList commands() const { return bench->testBench().simulatorCommands(); }
-    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
-
-    std::unique_ptr<PointBench> bench;
 };
 
 TEST_P(FirstDwell, CountsFromTheEndOfTheStartWithRfOn) {

@@ -5,6 +5,7 @@
 // each table is one list of rows whatever bench runs a row.
 #include "runcore/runphase.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/support/wholerunbench.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,38 @@ std::unique_ptr<PointBench> makeRadiatedBench();
 std::unique_ptr<PointBench> makeConductedBench();
 std::unique_ptr<PointBench> makeAutomotiveBench();
 std::unique_ptr<PointBench> makeBench(App app);
+
+// An application's whole-run bench as a PointBench: what every application's bench answers alike.
+template <class Bench>
+class PointBenchOver : public Bench, public PointBench {
+public:
+    void TestBody() override {}
+    void setUp() override { this->SetUp(); }
+    void tearDown() override { this->TearDown(); }
+    testbench::TestBench& testBench() override { return *this->bench; }
+    runcore::RunPhase phase() const override { return this->runPhase(); }
+    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
+        return testsupport::WholeRunBench::runUntil(done, maxFakeMs);
+    }
+    qint64 nowMs() const override { return this->clock.nowMs(); }
+};
+
+// A table's rows, each on a fresh bench of its application.
+template <class Case>
+class OnBench : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        bench = makeBench(this->GetParam().app);
+        bench->setUp();
+    }
+    void TearDown() override {
+        if (bench) bench->tearDown();
+    }
+    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
+
+    std::unique_ptr<PointBench> bench;
+};
+
 
 // The points the run has recorded in its trace (its breaks not counted).
 int recordedPoints();

@@ -9,15 +9,10 @@
 namespace tarvo::radiated::e2e {
 namespace {
 
-using runpoints::PointBench;
 using runpoints::RunKind;
 
-class RadPoints : public RadBench, public PointBench {
+class RadPoints : public runpoints::PointBenchOver<RadBench> {
 public:
-    void TestBody() override {}
-    void setUp() override { SetUp(); }
-    void tearDown() override { TearDown(); }
-    testbench::TestBench& testBench() override { return *bench; }
 
     bool start(RunKind kind, float dwellMs) override {
         const bool tableRun = kind == RunKind::TableTest;
@@ -42,11 +37,6 @@ public:
         infoDone();
         return !idle();
     }
-    runcore::RunPhase phase() const override { return runPhase(); }
-    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
-        return WholeRunBench::runUntil(done, maxFakeMs);
-    }
-    qint64 nowMs() const override { return clock.nowMs(); }
     QStringList messages() const override { return WholeRunBench::messages(); }
     QString finishedText(RunKind) const override { return QStringLiteral("Test Finished"); }
     std::optional<QStringList> dataLog() const override { return window->run().state().RunDataLines; }

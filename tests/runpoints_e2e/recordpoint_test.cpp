@@ -25,16 +25,8 @@ struct PointCase {
     RunKind kind;
 };
 
-class RecordedPoint : public ::testing::TestWithParam<PointCase> {
+class RecordedPoint : public OnBench<PointCase> {
 protected:
-    void SetUp() override {
-        bench = makeBench(GetParam().app);
-        bench->setUp();
-    }
-    void TearDown() override {
-        if (bench) bench->tearDown();
-    }
-    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
     // Runs until the run has recorded `points` points; the generator's frequency and level while the
     // last of them was measured (as they stood just before it was recorded).
     testbench::GeneratorState runToPoint(int points) {
@@ -52,8 +44,6 @@ protected:
         QString t = text;
         return float(vb::Val(model::FixDecimal(t)));
     }
-
-    std::unique_ptr<PointBench> bench;
 };
 
 // The level trace (slot 0) of the chart the window shows ends at (freq, level).
