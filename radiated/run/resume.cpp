@@ -10,6 +10,8 @@
 #include "radiated/run/radiatedrun.h"
 #include "store/store.h"
 
+#include <QDir>
+
 namespace tarvo::radiated {
 
 void RadRun::ResumeUnfinishedTable() {
@@ -29,8 +31,9 @@ void RadRun::ResumeUnfinishedTable() {
     model::RadCalVector loaded;
     model::RadCalLevels loadedLevels;
     const bool found = model::RadLoadCalVector(path, loaded, loadedLevels, &unreadable) != 0;
-    if (unreadable)
-        MsgBox(QStringLiteral("Cannot LOAD OLD Vector File "), vbOKOnly | vbExclamation, QStringLiteral("MAKE TABLE"));
+    if (unreadable)  // told by its path: the operator can look at it or remove it
+        MsgBox(QStringLiteral("Cannot LOAD OLD Vector File ") + QDir::toNativeSeparators(path),
+               vbOKOnly | vbExclamation, QStringLiteral("MAKE TABLE"));
     bool newTable = true;
     if (found) {
         g.RadCalVectorData = loaded;

@@ -3,8 +3,9 @@
 // programs) and shows what the program promises after any fault: RF off reached the generator (the
 // simulator's state), one message that names what failed (a file by its path), every file that was there
 // before intact byte for byte and no partial file left, the run at rest within a bound, and the window
-// usable again (paused for the interlock, gone for the operator's close).
-#include "matrixbench.h"
+// usable again (paused for the interlock, gone for the operator's close). A file the run needs at its
+// start, found cut short, stops the start before RF is ever on and keeps its bytes.
+#include "tests/runbenches/runbench.h"
 
 #include "testbench/fixture/smallfolder.h"
 
@@ -22,6 +23,11 @@
 namespace tarvo::faultmatrix {
 namespace {
 
+using runbenches::App;
+using runbenches::appName;
+using runbenches::RunBench;
+using runbenches::RunKind;
+
 enum class Fault {
     GeneratorSilent,
     GeneratorRefuses,  // "SERR" to every frequency and level
@@ -31,7 +37,7 @@ enum class Fault {
     Interlock,
     DiskFull,        // the folder the run writes its file to is full
     FolderReadOnly,  // ... or read-only
-    TruncatedFile,
+    TruncatedFile,   // the file the start reads, cut in half (a test's table, a calibration's old table)
     OperatorCloses,  // the window closed mid-run
 };
 
@@ -43,11 +49,12 @@ struct Cell {
     Fault fault;
     const char* told;  // a part of the one message the operator gets; empty: no message of a failure
     End end = End::Idle;
-    const char* skip = nullptr;  // why the cell cannot be run here
 };
 
 constexpr const char* kCommError = "comunication error";
 constexpr const char* kNotSaved = "could not be written and was not saved";
+constexpr const char* kTableCut = "TABLE cannot be loaded";
+constexpr const char* kOverwrite = "allready exists";  // the calibration's question, answered no
 
 // clang-format off
 const Cell kCells[] = {
@@ -60,7 +67,7 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
     {App::Radiated, RunKind::Test, Fault::DiskFull, kNotSaved},
     {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
-    {App::Radiated, RunKind::Test, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: radiated_e2e Faults.Truncated*"},
+    {App::Radiated, RunKind::Test, Fault::TruncatedFile, kTableCut},
     {App::Radiated, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
     {App::Radiated, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Radiated, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
@@ -70,7 +77,7 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
     {App::Radiated, RunKind::Calibration, Fault::DiskFull, kNotSaved},
     {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved},
-    {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: radiated_e2e Faults.Truncated*"},
+    {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
     // ---- conducted -----------------------------------------------------------------------------------
     {App::Conducted, RunKind::Test, Fault::GeneratorSilent, kCommError},
@@ -81,7 +88,7 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
     {App::Conducted, RunKind::Test, Fault::DiskFull, kNotSaved},
     {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
-    {App::Conducted, RunKind::Test, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: conducted_e2e CondTruncatedFiles"},
+    {App::Conducted, RunKind::Test, Fault::TruncatedFile, kTableCut},
     {App::Conducted, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
     {App::Conducted, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
@@ -91,7 +98,7 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
     {App::Conducted, RunKind::Calibration, Fault::DiskFull, "cannot be written"},
     {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, "cannot be written"},
-    {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: conducted_e2e CondTruncatedFiles"},
+    {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
     // ---- automotive ----------------------------------------------------------------------------------
     {App::Automotive, RunKind::Test, Fault::GeneratorSilent, kCommError},
@@ -102,7 +109,7 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
     {App::Automotive, RunKind::Test, Fault::DiskFull, kNotSaved},
     {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
-    {App::Automotive, RunKind::Test, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: autorun_e2e (table) and the settings readers' tests"},
+    {App::Automotive, RunKind::Test, Fault::TruncatedFile, kTableCut},
     {App::Automotive, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
     {App::Automotive, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
@@ -112,12 +119,11 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
     {App::Automotive, RunKind::Calibration, Fault::DiskFull, kNotSaved},
     {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved},
-    {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, "", End::Idle, "truncated files are refused before a run starts: autorun_e2e (table) and the settings readers' tests"},
+    {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
 };
 // clang-format on
 
-const char* appName(App a) { return a == App::Radiated ? "Radiated" : a == App::Conducted ? "Conducted" : "Automotive"; }
 const char* faultName(Fault f) {
     static const char* names[] = {"GeneratorSilent", "GeneratorRefuses", "MeterKilled",    "MeterSilent",   "MeterGarbage",
                                   "Interlock",       "DiskFull",         "FolderReadOnly", "TruncatedFile", "OperatorCloses"};
@@ -137,20 +143,10 @@ QString writtenFolder(RunKind kind) {
 
 using testbench::folderBytes;
 
-std::unique_ptr<MatrixBench> benchOf(App app) {
-    switch (app) {
-        case App::Radiated: return makeRadiatedBench();
-        case App::Conducted: return makeConductedBench();
-        case App::Automotive: return makeAutomotiveBench();
-    }
-    return nullptr;
-}
-
 class FaultMatrix : public ::testing::TestWithParam<Cell> {
 protected:
     void SetUp() override {
-        if (GetParam().skip) GTEST_SKIP() << GetParam().skip;
-        bench_ = benchOf(GetParam().app);
+        bench_ = runbenches::makeBench(GetParam().app);
         bench_->setUp();
     }
     void TearDown() override {
@@ -181,7 +177,21 @@ protected:
         }
     }
 
-    std::unique_ptr<MatrixBench> bench_;
+    // Cuts a file to its first half, as a copy broken off or a full disk leaves it.
+    static void cutInHalf(const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    // The message box holding `told` shows the file's name, in its text or its title.
+    bool namesFile(const char* told, const QString& name) {
+        for (const ScriptedDialogs::Record& r : bench_->boxes().recordsOf(QStringLiteral("MsgBox")))
+            if (r.text.contains(QLatin1String(told)))
+                return (r.text + ' ' + r.title).contains(name, Qt::CaseInsensitive);
+        return false;
+    }
+
+    std::unique_ptr<RunBench> bench_;
     std::unique_ptr<testbench::SmallFolder> small_;
 };
 
@@ -199,9 +209,18 @@ TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
                                               &whyNot);
         if (!small_) GTEST_SKIP() << whyNot.toStdString();
     }
+    const QString cutFile = c.fault == Fault::TruncatedFile ? bench_->useStartFile(c.kind) : QString();
+    ASSERT_TRUE(bench_->open(c.kind)) << bench_->messages().join(" | ").toStdString();
+    if (!cutFile.isEmpty()) cutInHalf(b.path(cutFile));
     for (const QString& folder : kept) before.insert(folder, folderBytes(b.path(folder)));
-    ASSERT_TRUE(bench_->start(c.kind)) << bench_->messages().join(" | ").toStdString();
-    if (!isFileFault(c.fault)) {
+    if (c.fault == Fault::TruncatedFile) {
+        // the calibration's question whether to overwrite the table, answered by its "no" button
+        bench_->boxes().whenText(QLatin1String(kOverwrite)).answer(c.app == App::Automotive ? vbNo : vbCancel);
+        EXPECT_FALSE(bench_->begin(c.kind)) << "the run started: " << bench_->messages().join(" | ").toStdString();
+    } else {
+        ASSERT_TRUE(bench_->begin(c.kind)) << bench_->messages().join(" | ").toStdString();
+    }
+    if (!isFileFault(c.fault) && c.fault != Fault::TruncatedFile) {
         ASSERT_TRUE(bench_->runToPoint(3));
         ASSERT_FALSE(bench_->idle()) << bench_->messages().join(" | ").toStdString();
         inject(c);
@@ -230,14 +249,22 @@ TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
             EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(faultFolder) + QDir::separator()))
                 << "the file is not named by its path: " << told.first().toStdString();
         }
+        if (c.fault == Fault::TruncatedFile && told.size() == 1) {
+            const QString name = QFileInfo(cutFile).completeBaseName();
+            EXPECT_TRUE(namesFile(c.told, name)) << "the message does not name " << name.toStdString();
+        }
     }
-    // every file there before is intact; a folder that could not be written holds nothing new
+    if (c.fault == Fault::TruncatedFile) {
+        EXPECT_TRUE(bench_->rfNeverOn()) << "RF was switched on";
+    }
+    // every file there before is intact; a folder that could not be written, or a start that was
+    // refused, leaves nothing new
     for (const QString& folder : kept) {
         const QMap<QString, QByteArray> now = folderBytes(b.path(folder));
         for (auto it = before[folder].cbegin(); it != before[folder].cend(); ++it)
             EXPECT_EQ(now.value(it.key()), it.value()) << (folder + '/' + it.key()).toStdString() << " changed";
-        if (isFileFault(c.fault) && b.path(folder) == faultFolder) {
-            EXPECT_EQ(now.keys(), before[folder].keys()) << "a partial file is left in " << folder.toStdString();
+        if ((isFileFault(c.fault) && b.path(folder) == faultFolder) || c.fault == Fault::TruncatedFile) {
+            EXPECT_EQ(now.keys(), before[folder].keys()) << "a new or partial file is left in " << folder.toStdString();
         }
     }
     // the run at rest, the window usable

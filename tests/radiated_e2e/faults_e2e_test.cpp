@@ -307,11 +307,11 @@ TEST_F(Faults, TruncatedResumeVectorIsToldAndANewTableStarts) {
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("FRESH"));
     click(QStringLiteral("cmdMakeExec"));
-    EXPECT_EQ(count(QStringLiteral("Cannot LOAD OLD Vector File ")), 1);
-    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox"))
-                  .at(messages().indexOf(QStringLiteral("Cannot LOAD OLD Vector File ")))
-                  .title,
-              "MAKE TABLE");
+    // told once, naming the file
+    const QString told = QStringLiteral("Cannot LOAD OLD Vector File ") + path(QStringLiteral("Temp/OLDVECT.OVT"));
+    EXPECT_EQ(count(told), 1) << messages().join('\n').toStdString();
+    ASSERT_GE(messages().indexOf(told), 0);
+    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox")).at(messages().indexOf(told)).title, "MAKE TABLE");
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(moves.first().position, 1);
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/FRESH.FAC")), 3503);

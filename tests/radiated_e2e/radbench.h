@@ -116,6 +116,20 @@ protected:
         ASSERT_EQ(model::SaveDisplaySetting(model::defaultDisplayFile(model::App::Radiated), d), 0);
     }
 
+    // A level table over 80-1000 MHz in 1 % steps for the test level 10, every point `dbm`, saved as
+    // Calibrations/<name>.FAC.
+    void writeFlatTable(const QString& name, double dbm) {
+        model::RadTable t;
+        t.StartFreq = 80;
+        t.StopFreq = 1000;
+        t.Step = 1;
+        t.StepInPercent = -1;
+        t.Level = 10;
+        t.Kind.set(QStringLiteral("RAD"));
+        t.Words.fill(model::encodeTableWord(dbm));
+        ASSERT_TRUE(model::RadSaveTableFile(path(QStringLiteral("Calibrations/") + name + QStringLiteral(".FAC")), t));
+    }
+
     // ---- the window --------------------------------------------------------------------------------
     AerixMainUi& open() {
         shell::AppWindowMakers makers;

@@ -235,15 +235,7 @@ TEST_F(RunControls, DwellOfSixtyOneSecondsStepsEverySixtyTwo) {
     r.dwell = 61000;
     r.tableName = QStringLiteral("FLAT");
     writeSettings(r);
-    model::RadTable t;
-    t.StartFreq = 80;
-    t.StopFreq = 1000;
-    t.Step = 1;
-    t.StepInPercent = -1;
-    t.Level = 10;
-    t.Kind.set(QStringLiteral("RAD"));
-    t.Words.fill(model::encodeTableWord(-20.0));
-    ASSERT_TRUE(model::RadSaveTableFile(path(QStringLiteral("Calibrations/FLAT.FAC")), t));
+    writeFlatTable(QStringLiteral("FLAT"), -20.0);
     open();
     chooseBench(true);
     dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);

@@ -3,7 +3,6 @@
 #include "pointbench.h"
 #include "tests/radiated_e2e/radbench.h"
 
-#include "model/leveltables.h"
 #include "model/tracefile.h"
 
 namespace tarvo::radiated::e2e {
@@ -27,7 +26,7 @@ public:
         r.meterKind = tableRun ? 1 : 0;
         r.tableName = tableRun ? QStringLiteral("TA") : QStringLiteral("None");
         writeSettings(r);
-        if (tableRun) writeTable();
+        if (tableRun) writeFlatTable(QStringLiteral("TA"), -30);
         open();
         chooseBench(tableRun);
         dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
@@ -53,20 +52,6 @@ public:
         EXPECT_TRUE(rfLastOff());
     }
 
-private:
-    // The level table TA: 80-1000 MHz in 1 % steps, every point -30 dBm.
-    void writeTable() {
-        model::RadTable t;
-        t.StartFreq = 80;
-        t.StopFreq = 1000;
-        t.Step = 1;
-        t.StepInPercent = -1;
-        t.Level = 10;
-        t.Kind.set(QStringLiteral("RAD"));
-        t.Words.fill(model::TableWordEmpty);
-        for (int i = 0; i < 260; ++i) t.Words[std::size_t(i)] = model::encodeTableWord(-30);
-        ASSERT_TRUE(model::RadSaveTableFile(path(QStringLiteral("Calibrations/TA.FAC")), t));
-    }
 };
 
 }  // namespace

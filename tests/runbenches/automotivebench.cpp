@@ -1,0 +1,79 @@
+// The automotive bench behind the tables: a bulk-current-injection test from the flat table
+// tab_FLAT100 with the dual meter (TarvoM42DUAL), or a calibration of that table with the BCI meter
+// (TarvoM42TER), both 1-400 MHz at 10 %.
+#include "runbench.h"
+
+#include "tests/autorun_e2e/autorunbench.h"
+
+namespace tarvo::automotive::testing {
+namespace {
+
+using runbenches::RunKind;
+
+class AutomotiveSeam : public runbenches::BenchSeam<AutoRunBench> {
+public:
+    QString meterProgram(RunKind kind) const override {
+        return kind == RunKind::Test ? QStringLiteral("TarvoM42DUAL") : QStringLiteral("TarvoM42TER");
+    }
+    QString useStartFile(RunKind) override {
+        startFile_ = true;
+        return QStringLiteral("Calibrations/tab_FLAT100.A4T");
+    }
+
+    bool open(RunKind kind) override {
+        if (kind == RunKind::Test || startFile_) writeBciTable();
+        AutoRunBench::open();
+        if (!window) return false;
+        bciSettings();
+        takeBreakPoint(store().AutoSettings);
+        if (kind == RunKind::Test) {
+            store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+            choose(kDualMeter);
+        } else {
+            choose(kTerMeter);
+            window->option(QStringLiteral("optTable"), 1)->operatorClick();  // table making: method 4
+            if (store().TestMethod != 4) ADD_FAILURE() << "table making is method " << store().TestMethod;
+        }
+        return !HasFailure();
+    }
+    bool begin(RunKind kind) override {
+        if (kind == RunKind::Test) {
+            dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
+            dialogs.whenText(QStringLiteral("Table settings are")).answer(vbNo);
+            window->button(QStringLiteral("cmdExec"))->click();
+            if (infoOpen()) answerInfo();
+        } else {
+            window->button(QStringLiteral("cmdMakeExec"))->click();
+        }
+        return run().isRunOn();
+    }
+    bool usable() override {
+        // the start button reads "Start Test" after a run, "START" when none has run yet
+        const QString exec = window->button(QStringLiteral("cmdExec"))->caption();
+        return idle() && !run().isRunOn() && isSet(store().ControlsEnabled) &&
+               (exec == QLatin1String("Start Test") || exec == QLatin1String("START")) &&
+               window->textBox(QStringLiteral("tbFreqStart"))->enabled() &&
+               !window->timer(QStringLiteral("TimerDwell"))->enabled() &&
+               !window->timer(QStringLiteral("TimerProbe"))->enabled() && !isSet(store().MeasureActive);
+    }
+    bool closeWindow() override {
+        dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+        dialogs.whenText(QStringLiteral("Would you like to exit")).answer(vbYes);
+        window->ExitWindow();
+        QApplication::processEvents();
+        const bool gone = launcher->childWindow(QStringLiteral("VurizorMainUi")) == nullptr;
+        if (gone) window = nullptr;
+        return gone;
+    }
+};
+
+}  // namespace
+}  // namespace tarvo::automotive::testing
+
+namespace tarvo::runbenches {
+
+std::unique_ptr<RunBench> makeAutomotiveBench() {
+    return std::make_unique<tarvo::automotive::testing::AutomotiveSeam>();
+}
+
+}  // namespace tarvo::runbenches

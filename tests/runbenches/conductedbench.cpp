@@ -1,0 +1,77 @@
+// The conducted bench behind the tables: a method-0 test from the flat table tabc_10 or the operator's
+// calibration of that table, both 10-30 MHz, the meter TarvoM42CdnTER.
+#include "runbench.h"
+
+#include "tests/conducted_e2e/benchrun.h"
+
+#include <QPointer>
+
+namespace tarvo::conducted::testing {
+namespace {
+
+using runbenches::RunKind;
+
+class ConductedSeam : public runbenches::BenchSeam<CondBench> {
+public:
+    ConductedSeam() {
+        CondBench::start = 10;
+        stop = 30;
+    }
+    QString meterProgram(RunKind) const override { return QStringLiteral("TarvoM42CdnTER"); }
+    QString useStartFile(RunKind) override {
+        startFile_ = true;
+        return QStringLiteral("Calibrations/tabc_10.FCT");
+    }
+
+    bool open(RunKind kind) override {
+        if (kind == RunKind::Test || startFile_) writeTable("tabc_10", -22, 10, 30);
+        if (kind == RunKind::Test) tableName = QStringLiteral("tabc_10");
+        openOnBench();
+        return window && !HasFailure();
+    }
+    bool begin(RunKind kind) override {
+        if (kind == RunKind::Calibration) {
+            window->tabStrip("SSTMain")->setTab(0);
+            window->option("optTable", 1)->setValue(true);
+            click("optTable", 1);
+            click("cmdMakeExec");
+        } else {
+            window->tabStrip("SSTMain")->setTab(1);
+            window->option("optCond", 0)->setValue(true);
+            click("optCond", 0);
+            store().TestMethod = 0;
+            dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+            click("cmdExec");
+            if (infoOpen()) doneInInfo();
+        }
+        return !idle();
+    }
+    bool usable() override {
+        return idle() && window->find(QStringLiteral("cmdExec"))->enabled() && isSet(store().ControlsEnabled) &&
+               !isSet(store().SweepActive) && !isSet(store().MeasureActive);
+    }
+    bool closeWindow() override {
+        dialogs.whenText(QStringLiteral("Would you like to exit to the Fendra?")).answer(vbYes);
+        dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+        QPointer<conducted::WirixMainUi> w = window;
+        window->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (w.isNull()) window = nullptr;
+        return w.isNull();
+    }
+
+protected:
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        takeBreakPoint(s);
+    }
+};
+
+}  // namespace
+}  // namespace tarvo::conducted::testing
+
+namespace tarvo::runbenches {
+
+std::unique_ptr<RunBench> makeConductedBench() { return std::make_unique<tarvo::conducted::testing::ConductedSeam>(); }
+
+}  // namespace tarvo::runbenches

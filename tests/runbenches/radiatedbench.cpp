@@ -1,0 +1,102 @@
+// The radiated bench behind the tables: a closed-loop test (80-100 MHz), or a test from the level
+// table MATRIXT when its start file is asked for, or a four-position calibration (80-84 MHz) of the
+// table MATRIX; the field probe TarvoHx75.
+#include "runbench.h"
+
+#include "tests/radiated_e2e/radbench.h"
+
+#include <QPointer>
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+using runbenches::RunKind;
+
+const QString kTestTable = QStringLiteral("MATRIXT");
+const QString kCalibrationTable = QStringLiteral("MATRIX");
+
+// The table a run of this kind reads at its start: the test's, the one the calibration makes.
+QString tableOf(RunKind kind) { return kind == RunKind::Test ? kTestTable : kCalibrationTable; }
+
+class RadiatedSeam : public runbenches::BenchSeam<RadBench> {
+public:
+    QString meterProgram(RunKind) const override { return QStringLiteral("TarvoHx75"); }
+    QString useStartFile(RunKind kind) override {
+        startFile_ = true;
+        return QStringLiteral("Calibrations/") + tableOf(kind) + QStringLiteral(".FAC");
+    }
+
+    bool open(RunKind kind) override {
+        RadSetup r;
+        const bool fromTable = kind == RunKind::Test && startFile_;
+        if (kind == RunKind::Test) {
+            r.tableStandard = fromTable;
+            r.tableName = fromTable ? kTestTable : QStringLiteral("None");
+            r.stop = 100;
+        } else {
+            r.stop = 84;
+            r.positions = 4;
+        }
+        writeSettings(r);
+        if (startFile_) writeFlatTable(tableOf(kind), -30);
+        RadBench::open();
+        if (!window) return false;
+        chooseBench(fromTable);
+        takeBreakPoint(store().RadSettings);
+        if (kind == RunKind::Calibration) {
+            openCalibrationPanel();
+            setText(QStringLiteral("tbMakeFile"), kCalibrationTable);
+        }
+        return !HasFailure();
+    }
+    bool begin(RunKind kind) override {
+        if (kind == RunKind::Test) {
+            dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
+            dialogs.whenText(QStringLiteral("Would you like to use this setting for the test?")).answer(vbNo);
+            click(QStringLiteral("cmdExec"));
+            if (infoOpen()) infoDone();
+        } else {
+            click(QStringLiteral("cmdMakeExec"));
+        }
+        return !idle();
+    }
+    bool pauseWithOperatorRf() override {
+        if (!runToPosition(2)) return false;
+        run().setPause();
+        if (!paused()) return false;
+        window->check(QStringLiteral("cmdRF"))->operatorClick();
+        return !rfLastOff();
+    }
+    void abortByOperator(RunKind kind) override {
+        dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
+        dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbOK);
+        click(kind == RunKind::Test ? QStringLiteral("cmdExec") : QStringLiteral("cmdMakeExec"));
+    }
+    bool usable() override {
+        AerixMainUi& w = *window;
+        for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue", "TimerStart"})
+            if (w.timer(QLatin1String(t))->enabled()) return false;
+        return idle() && w.find(QStringLiteral("cmdExec"))->caption() == QLatin1String("Start Test") &&
+               w.find(QStringLiteral("cmdMakeExec"))->caption() == QLatin1String("Start Cal") &&
+               w.find(QStringLiteral("cmdExec"))->enabled() && isSet(store().ControlsEnabled) &&
+               !isSet(store().SweepActive);
+    }
+    bool closeWindow() override {
+        dialogs.whenText(QStringLiteral("exit to the Fendra")).answer(vbYes);
+        dialogs.whenText(QStringLiteral("want to EXIT")).answer(vbOK);
+        QPointer<AerixMainUi> w = window;
+        window->parentWidget() ? window->parentWidget()->close() : window->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull() || launcher->childWindow(QStringLiteral("AerixMainUi")) == nullptr;
+    }
+};
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
+
+namespace tarvo::runbenches {
+
+std::unique_ptr<RunBench> makeRadiatedBench() { return std::make_unique<tarvo::radiated::e2e::RadiatedSeam>(); }
+
+}  // namespace tarvo::runbenches

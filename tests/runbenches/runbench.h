@@ -1,0 +1,145 @@
+#pragma once
+// The seam between the tables of whole-run cases (the fault matrix, the end of a run) and the
+// end-to-end benches of the three applications: one small interface (open the window, start a run,
+// run it, end it, reach the window and its boxes) over each application's bench, so a table of cases
+// is one table whatever bench runs a row. Each bench is its application's WholeRunBench (the real
+// window, the real TarvoQ51 on the generator simulator, the bench's meter programs).
+//
+//   std::unique_ptr<RunBench> b = makeBench(App::Conducted);
+//   b->setUp();
+//   ASSERT_TRUE(b->open(RunKind::Test));
+//   ASSERT_TRUE(b->begin(RunKind::Test));
+//   ASSERT_TRUE(b->runToRest());
+//   b->tearDown();
+#include "model/testsettings.h"
+#include "platform/forms/dialogs.h"
+#include "runcore/runphase.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
+#include "testbench/fixture/testbench.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::runbenches {
+
+enum class App { Radiated, Conducted, Automotive };
+enum class RunKind { Test, Calibration };
+
+class RunBench {
+public:
+    virtual ~RunBench() = default;
+    virtual void setUp() = 0;
+    virtual void tearDown() = 0;
+    virtual testbench::TestBench& testBench() = 0;
+    virtual ScriptedDialogs& boxes() = 0;  // the scripted message boxes, and what they showed
+    virtual Form& form() = 0;              // the open window
+
+    // ---- before the window opens ---------------------------------------------------------------------
+    // The meter program the run reads (its section in the bench file).
+    virtual QString meterProgram(RunKind kind) const = 0;
+    // The file a run of this kind reads at its start and a lab may meet cut short: a test's level table,
+    // the table a calibration would overwrite. From this call on the bench lays the file out whole
+    // before the window opens (a radiated test then runs from that table rather than closed loop).
+    // Its path relative to the program folder.
+    virtual QString useStartFile(RunKind kind) = 0;
+    // A break point at `mhz` whose box shows `comment`.
+    virtual void setBreakPoint(float mhz, const QString& comment) = 0;
+
+    // ---- the run -------------------------------------------------------------------------------------
+    // Lays the run out, opens the window and chooses the bench's instruments; false when it did not open.
+    virtual bool open(RunKind kind) = 0;
+    // The operator's start of the run (its questions about the table answered no: keep it); whether the
+    // run is on.
+    virtual bool begin(RunKind kind) = 0;
+    // Runs the window's timers until the run has measured `points` points, or is over.
+    virtual bool runToPoint(int points) = 0;
+    // Runs the window's timers until the run is at rest, idle or paused (false: still on after the bound).
+    virtual bool runToRest() = 0;
+    virtual bool idle() = 0;
+    virtual bool paused() = 0;
+    // The window is usable: idle, its start buttons there and enabled, its controls unlocked.
+    virtual bool usable() = 0;
+    // The end of the run a closed window asks for (the exit question already answered).
+    virtual void abortForExit() = 0;
+    // A calibration in its second position paused by the operator, who then switches RF on by hand;
+    // whether it got there. Only a bench whose window offers it.
+    virtual bool pauseWithOperatorRf() {
+        ADD_FAILURE() << "this bench has no RF switched on in a pause";
+        return false;
+    }
+    // The operator's abort of the run, its questions ("Sure you want to FINISH?", "Make a table
+    // anyway?") answered OK. Only a bench whose window offers it.
+    virtual void abortByOperator(RunKind) { ADD_FAILURE() << "this bench has no operator's abort"; }
+    // The operator closes the window (its exit question answered yes); true when it has gone.
+    virtual bool closeWindow() = 0;
+
+    // ---- what the operator and the generator saw ------------------------------------------------------
+    QStringList messages() {
+        QStringList texts;
+        for (const ScriptedDialogs::Record& r : boxes().recordsOf(QStringLiteral("MsgBox"))) texts << r.text;
+        return texts;
+    }
+    // The generator's last RF command (in the simulator's log) switched RF off.
+    virtual bool rfOffAtGenerator() const = 0;
+    // The generator was never told to switch RF on.
+    bool rfNeverOn() { return testBench().simulatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty(); }
+};
+
+std::unique_ptr<RunBench> makeRadiatedBench();
+std::unique_ptr<RunBench> makeConductedBench();
+std::unique_ptr<RunBench> makeAutomotiveBench();
+std::unique_ptr<RunBench> makeBench(App app);
+const char* appName(App app);
+
+// An application's whole-run bench seen through the seam: what every bench does alike.
+template <class AppBench>
+class BenchSeam : public AppBench, public RunBench {
+public:
+    void TestBody() override {}
+    void setUp() override { AppBench::SetUp(); }
+    void tearDown() override { AppBench::TearDown(); }
+    testbench::TestBench& testBench() override { return *this->bench; }
+    ScriptedDialogs& boxes() override { return this->dialogs; }
+    Form& form() override { return *this->window; }
+    void setBreakPoint(float mhz, const QString& comment) override {
+        breakMhz_ = mhz;
+        breakComment_ = comment;
+    }
+    bool runToPoint(int points) override {
+        return this->runUntil([this, points] { return store().PointIndex >= points || idle(); });
+    }
+    bool runToRest() override {
+        return this->runUntil([this] { return idle() || paused(); });
+    }
+    bool idle() override { return this->phase() == runcore::RunPhase::Idle; }
+    bool paused() override { return this->phase() == runcore::RunPhase::Paused; }
+    void abortForExit() override { this->run().abortForExit(); }
+    bool rfOffAtGenerator() const override { return AppBench::rfOffAtGenerator(); }
+
+protected:
+    // The test-information dialog a START opens, when it did (a refused START opens none).
+    static bool infoOpen() { return shell::existingInfoUi() && shell::existingInfoUi()->isVisible(); }
+    // The settings' first break point, when the row set one.
+    void takeBreakPoint(model::TestSettings& s) const {
+        if (breakComment_.isEmpty()) return;
+        s.BreakFreq[0] = breakMhz_;
+        s.BreakComment[0].set(breakComment_);
+    }
+
+    bool startFile_ = false;  // useStartFile was called
+
+private:
+    float breakMhz_ = 0;
+    QString breakComment_;
+};
+
+}  // namespace tarvo::runbenches
