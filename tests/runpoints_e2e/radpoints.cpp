@@ -51,7 +51,6 @@ public:
         EXPECT_NEAR(got.back(), 100, 0.001);
         EXPECT_TRUE(rfLastOff());
     }
-
 };
 
 }  // namespace
