@@ -26,6 +26,7 @@
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
+#include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 #include "store/store.h"
 
@@ -134,6 +135,8 @@ public:
     // The point of a plain test step: read, drawn and stored. False when the meter's reply has no
     // forward and reverse numbers: nothing is stored.
     bool PlotCurrentPoint();
+    // A point read from the coupler pair: the level, forward and reverse in dBm.
+    static runcore::PointRecording forwardAndReverse();
     // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
     // and its reply), the run paused; the continue plays the step again.
     void pauseForUnreadableMeter();

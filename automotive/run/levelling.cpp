@@ -209,10 +209,12 @@ void AutoRun::recordClosedLoopPoint() {
         current = chart->monitorDisplayFactor() != 0 ? shown / chart->monitorDisplayFactor() : 0;
     }
     const float freq = freqInForce();
-    charts::PlotPointA3(w, freq, g.CurLevel, current, fwd, rev);
-    model::AddTracePoint(model::theTrace(), freq, g.CurLevel, fwd, rev, current);
-    model::FormatFreqLevelLine(freq, g.CurLevel, fwd, rev, shown, QStringLiteral("dBm"), QStringLiteral("dBm"),
-                               model::UnitPrefixOf(multiplier) + QStringLiteral("A"));
+    runcore::RecordedPoint point{freq, g.CurLevel, fwd, rev, current};
+    point.monitorInLine = shown;  // as the read-out shows it, in the unit of its range
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelCurrentFwdRev;
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(multiplier) + QStringLiteral("A")};
+    runcore::recordPoint(ctx_, point, how);
 
     const int i = st_.RecordBase + g.TableIndex - 1;
     if (i < 0) return;
@@ -383,19 +385,21 @@ bool powerReplyTaken(const QString& reply) {
 
 }  // namespace
 
+runcore::PointRecording AutoRun::forwardAndReverse() {
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelFwdRev;
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), QString()};
+    return how;
+}
+
 bool AutoRun::PlotCurrentPoint() {
-    Form& w = *w_;
     GlobalStore& g = store();
     readPowerMeter();
     if (ctx_.runEnded()) return true;
     if (!powerReplyTaken(g.MeterReplyText)) return false;
     const float fwd = autom().autoFwdDbm();
     const float rev = autom().autoRevDbm();
-    const float freq = freqInForce();
-    charts::PlotPoint3(w, freq, g.CurLevel, fwd, rev);
-    model::AddTracePoint(model::theTrace(), freq, g.CurLevel, fwd, rev, model::TraceBreakValue);
-    model::FormatFreqLevelLine(freq, g.CurLevel, fwd, rev, model::NoReading, QStringLiteral("dBm"),
-                               QStringLiteral("dBm"), QString());
+    runcore::recordPoint(ctx_, {freqInForce(), g.CurLevel, fwd, rev}, forwardAndReverse());
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/firstdwell.h"
+#include "runcore/recordpoint.h"
 
 #include <cmath>
 
@@ -221,6 +223,7 @@ void AutoRun::StartTest() {
     } else if (runcore::ended(AutoSetFreq(g.CurFreq))) {
         return;
     }
+    runcore::holdFirstDwell(ctx_, tableRun);
     if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     if (runcore::ended(Autosetmodul(s.ModIndex))) return;
     if (runcore::ended(AutoRFON())) return;
@@ -229,15 +232,9 @@ void AutoRun::StartTest() {
     w.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
     w.label(QStringLiteral("lbRevMeas"))->setCaption(QStringLiteral("-----"));
     Wait(200);
-    if (isTableLevelRun()) {
-        ctx_.arm(runcore::StepTimer::Dwell);
-        w.check(QStringLiteral("cmdCW"))->setEnabled(false);
-    } else if (ticks_ == ticks) {
-        // the field levelling runs the first step (unless it has meanwhile)
-        ctx_.arm(runcore::StepTimer::Dwell, false);
-        ctx_.arm(runcore::StepTimer::Continue, false);
-        ctx_.followSend(false);  // the sends armed the levelling
-    }
+    if (isTableLevelRun()) w.check(QStringLiteral("cmdCW"))->setEnabled(false);
+    // the field levelling runs the first step of a levelled run (unless it has meanwhile)
+    if (isTableLevelRun() || ticks_ == ticks) runcore::beginFirstStep(ctx_, isTableLevelRun());
 }
 
 // ---- the step at the end of a dwell ------------------------------------------------------------------------
@@ -269,18 +266,9 @@ void AutoRun::NextStep() {
         DoEventsOnce();
         const float fwd = readoutDbm(w, "lbFwdMeas").value_or(model::NoReading);
         const std::optional<float> rev = readoutDbm(w, "lbRevMeas");
-        if (!rev) {
-            charts::PlotPoint3(w, g.CurFreq, g.CurLevel, fwd, model::TraceBreakValue);
-            model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, model::TraceBreakValue,
-                                 model::TraceBreakValue);
-            model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, model::NoReading, model::NoReading,
-                                       QStringLiteral("dBm"), QStringLiteral("dBm"), QStringLiteral("dBm"));
-        } else {
-            charts::PlotPoint3(w, g.CurFreq, g.CurLevel, fwd, *rev);
-            model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, fwd, *rev, model::TraceBreakValue);
-            model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, fwd, *rev, model::NoReading, QStringLiteral("dBm"),
-                                       QStringLiteral("dBm"), QStringLiteral("dBm"));
-        }
+        runcore::PointRecording how = forwardAndReverse();
+        how.units[2] = QStringLiteral("dBm");
+        runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel, fwd, rev}, how);
         const int i = st_.RecordBase + g.TableIndex;
         if (i >= 0) {
             if (g.StripTestValues.size() <= std::size_t(i)) g.StripTestValues.resize(std::size_t(i) + 1);

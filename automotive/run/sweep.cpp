@@ -22,6 +22,8 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "shell/eventlog.h"
+#include "runcore/firstdwell.h"
+#include "runcore/recordpoint.h"
 #include "runcore/runend.h"
 
 #include <cmath>
@@ -147,17 +149,14 @@ void AutoRun::AutoStartSweep() {
             setForwardPowerLimit(k);
         }
         if (runcore::ended(AutoSetFreq(cwFreq_))) return;
-        ctx_.arm(runcore::StepTimer::Dwell, false);  // no dwell steps on while the CW point is set up
+        runcore::holdFirstDwell(ctx_, true);  // no dwell steps on while the CW point is set up
         g.CurLevel = nextLevelAt(k);
         if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
         if (runcore::ended(Autosetmodul(s.ModIndex))) return;
         if (runcore::ended(AutoRFON())) return;
         // a hold from the table watches the interlock at each dwell tick; a levelled one at each levelling tick
         ctx_.holdsCw = true;
-        if (isTableLevelRun())
-            ctx_.arm(runcore::StepTimer::Dwell);
-        else
-            ctx_.followSend(false);  // the level send armed the levelling
+        runcore::beginFirstStep(ctx_, isTableLevelRun());
         w.button(QStringLiteral("cmdPause"))->setEnabled(false);
         SetStatus(QStringLiteral("CW MODE"));
         return;
@@ -167,7 +166,7 @@ void AutoRun::AutoStartSweep() {
     const quint64 ticks = ticks_;
     if (!(calibrating() && isSet(s.CWOn)))
         if (runcore::ended(AutoSetFreq(g.CurFreq))) return;
-    ctx_.arm(runcore::StepTimer::Dwell, false);
+    runcore::holdFirstDwell(ctx_, true);
     if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
     if (isSet(g.CurrentProbeRun) && !calibrating()) {
         if (runcore::ended(AutoMODOFF())) return;
@@ -180,16 +179,12 @@ void AutoRun::AutoStartSweep() {
 
     // 10: a table-level run dwells now; a levelled one waits for the levelling timer
     if (isTableLevelRun()) {
-        ctx_.arm(runcore::StepTimer::Dwell);
         w.check(QStringLiteral("cmdCW"))->setEnabled(false);
-    } else {
-        if (!calibrating()) st_.AutoTableCopy = g.AutoTableData;
-        // no dwell before the levelling has accepted a step (unless it already has, meanwhile)
-        if (ticks_ == ticks) {
-            ctx_.arm(runcore::StepTimer::Dwell, false);
-            ctx_.followSend(false);  // the sends armed the levelling
-        }
+    } else if (!calibrating()) {
+        st_.AutoTableCopy = g.AutoTableData;
     }
+    // no dwell before the levelling has accepted a step (unless it already has, meanwhile)
+    if (isTableLevelRun() || ticks_ == ticks) runcore::beginFirstStep(ctx_, isTableLevelRun());
 }
 
 // ---- the end of a dwell -----------------------------------------------------------------------------------
@@ -372,16 +367,20 @@ void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
     v.ForwardDbm[std::size_t(p)] = fwd;
     v.ReverseDbm[std::size_t(p)] = rev;
     st_.LastPointIndex = qint16(p);
+    runcore::RecordedPoint point{freq, level, fwd, rev};
+    runcore::PointRecording how;
     if (g.TestMethod == 6) {
-        charts::PlotPointVM3(w, freq, level, g.MeasuredValue, fwd, rev);
+        how.chart = runcore::PointChart::LevelFieldFwdRev;
     } else {
         g.MeasuredValue = g.MeasuredValue / 50.0f * 1000.0f;  // the probe reading as a current in mA
         const float unit = g.AutoUnitFactor != 0 ? g.AutoUnitFactor : 1.0f;
-        charts::PlotPointA3(w, freq, level, g.MeasuredValue / 1000.0f / unit, fwd, rev);
+        how.chart = runcore::PointChart::LevelCurrentFwdRev;
+        point.monitorOnChart = g.MeasuredValue / 1000.0f / unit;
     }
-    model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, g.MeasuredValue);
-    model::FormatFreqLevelLine(freq, level, fwd, rev, g.MeasuredValue, QStringLiteral("dBm"), QStringLiteral("dBm"),
-                               model::UnitPrefixOf(g.MeasuredValue * g.AutoUnitFactor) + QStringLiteral("A"));
+    point.monitor = g.MeasuredValue;
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"),
+                 model::UnitPrefixOf(g.MeasuredValue * g.AutoUnitFactor) + QStringLiteral("A")};
+    runcore::recordPoint(ctx_, point, how);
     instrdialogs::SetGridCell(w.grid(QStringLiteral("gridMakeTable"), kMeasureGrid), g.MeasuredValue, 1, p + 1);
     if (freq >= g.AutoSettings.StopFreq) {
         charts::ClearTrace(2);

@@ -25,6 +25,7 @@
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
 #include "runcore/outcome.h"
+#include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 #include "runcore/runcontrols.h"
 
@@ -154,6 +155,7 @@ public:
     // test got a reply it cannot take from the meter (no number): nothing is stored, the read-outs
     // keep what they showed.
     bool ShowFwdRevReadouts(float freq, float level);
+    runcore::PointRecording withPowerMeter() const;
     // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
     // and its reply), the run paused; the continue plays the step again.
     void pauseForUnreadableMeter();

@@ -16,6 +16,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
+#include "runcore/recordpoint.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -214,23 +215,23 @@ void ConductedRun::UpdateReadouts() {
     const float rangeFactor = chart ? chart->currentRangeFactor() : 1.0f;
     const float k = rangeFactor / p;
     if (c.contains(QLatin1Char('V')) || isSet(g.TestPaused)) return;
-    float fwd = model::TraceBreakValue, rev = model::TraceBreakValue;
-    float fwdLine = model::NoReading, revLine = model::NoReading;
+    runcore::RecordedPoint point;
     const runcore::RunContext::StepMark endings = ctx_.mark();
     if (g.CalMeterKind >= 1) {
         driverlink::CondReadPowerMeter(false);
         if (ctx_.runEnded(endings)) return;
-        fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
-        if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+        point.forward = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
+        if (g.CalMeterKind == 2) point.reverse = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
     }
-    const float value = static_cast<float>(double(v) / double(k));
-    const float freq = captionNumber(QStringLiteral("lbCurrFreq"), QStringLiteral(" MHz"));
-    const float level = captionNumber(QStringLiteral("lbCurrLevel"), QStringLiteral(" dBm"));
-    charts::PlotPointAN(w_, freq, level, value, g.CalMeterKind, fwd, rev);
-    model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, value);
+    point.monitor = static_cast<float>(double(v) / double(k));
+    point.freq = captionNumber(QStringLiteral("lbCurrFreq"), QStringLiteral(" MHz"));
+    point.level = captionNumber(QStringLiteral("lbCurrLevel"), QStringLiteral(" dBm"));
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelCurrentPowers;
+    how.powers = g.CalMeterKind;
     // the value is in the unit of the current range: so is the unit of the line
-    model::FormatFreqLevelLine(freq, level, fwdLine, revLine, value, QStringLiteral("dBm"), QStringLiteral("dBm"),
-                               model::UnitPrefixOf(rangeFactor) + QStringLiteral("A"));
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
+    runcore::recordPoint(ctx_, point, how);
 }
 
 // ---- the corrected table and the second sweep ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "runcore/recordpoint.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -22,8 +23,7 @@ float ConductedRun::captionNumber(const QString& label, const QString& unit) con
 
 bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
     GlobalStore& g = store();
-    float fwd = model::TraceBreakValue, rev = model::TraceBreakValue;
-    float fwdLine = model::NoReading, revLine = model::NoReading;
+    runcore::RecordedPoint point{freq, level};
     if (g.CalMeterKind >= 1) {
         const runcore::RunContext::StepMark endings = ctx_.mark();
         // The read-outs are cleared before the reading: a reply without a number leaves them empty.
@@ -43,17 +43,25 @@ bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
             if (revLabel && revLabel->caption().isEmpty()) revLabel->setCaption(revShown);
             return false;
         }
-        fwd = fwdLine = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
+        point.forward = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
     }
-    if (g.CalMeterKind == 2) rev = revLine = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+    if (g.CalMeterKind == 2) point.reverse = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+    // a closed-loop sweep draws its points from its second sweep on, and stores them as current points
     const bool plain = !isSet(g.MakingTable) && !isSet(g.CurrentProbeRun);
-    if (plain || isSet(g.FirstSweepDone)) charts::PlotPointN(w_, freq, level, g.CalMeterKind, fwd, rev);
-    if (plain) {
-        model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, model::TraceBreakValue);
-        model::FormatFreqLevelLine(freq, level, fwdLine, revLine, model::NoReading, QStringLiteral("dBm"),
-                                   QStringLiteral("dBm"), QString());
-    }
+    runcore::PointRecording how = withPowerMeter();
+    if (!plain && !isSet(g.FirstSweepDone)) how.chart = runcore::PointChart::None;
+    how.toTrace = how.toReadingLine = plain;
+    runcore::recordPoint(ctx_, point, how);
     return true;
+}
+
+// A test step read from the power meter: the level, and forward and reverse as the meter kind has them.
+runcore::PointRecording ConductedRun::withPowerMeter() const {
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelPowers;
+    how.powers = store().CalMeterKind;
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), QString()};
+    return how;
 }
 
 void ConductedRun::pauseForUnreadableMeter() {

@@ -21,6 +21,8 @@
 #include "platform/forms/units.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
+#include "runcore/firstdwell.h"
+#include "runcore/recordpoint.h"
 #include "runcore/runend.h"
 
 #include <QTime>
@@ -130,12 +132,13 @@ void ConductedRun::CondStartSweep() {
         setPhase(RunPhase::CwHold);
         if (runcore::ended(driverlink::CondSetLevel(level))) return;
         if (runcore::ended(driverlink::CondSetFreq(tablePointFreq(t, k), false))) return;
+        runcore::holdFirstDwell(ctx_, true);
         if (runcore::ended(driverlink::Condsetmodul(-1))) return;
         if (runcore::ended(driverlink::CondRFON())) return;
         setEnabled(w_, QStringLiteral("cmdPause"), false);
         SetStatus(QStringLiteral("CW MODE"));
         // the hold sends nothing: the dwell timer asks about the interlock at each tick
-        setEnabled(w_, QStringLiteral("TimerDwell"), !isSet(g.TestPaused));
+        runcore::beginFirstStep(ctx_, true);
         return;
     }
     // 8. modulation: off for a closed-loop first sweep
@@ -153,18 +156,17 @@ void ConductedRun::CondStartSweep() {
     if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
     if (ctx_.runEnded(endings)) return;
     if (runcore::ended(driverlink::CondSetFreq(g.CurFreq, false))) return;
+    runcore::holdFirstDwell(ctx_, isTableLevelRun());
     if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
     if (runcore::ended(driverlink::CondRFON())) return;
     if (ctx_.runEnded(endings)) return;
     // 10. who runs the step: the levelling timer, or the dwell
     if (!isTableLevelRun()) {
         if (!calibrating) g.CondTableCopy = g.CondTableData;
-        setEnabled(w_, QStringLiteral("TimerDwell"), false);
     } else {
-        setEnabled(w_, QStringLiteral("TimerDwell"), !isSet(g.TestPaused));
         setEnabled(w_, QStringLiteral("cmdCW"), false);
     }
-    ctx_.followSend(isTableLevelRun());
+    runcore::beginFirstStep(ctx_, isTableLevelRun());
 }
 
 // ---- the end of a dwell --------------------------------------------------------------------------------------
@@ -381,11 +383,15 @@ void ConductedRun::CondPlotMeasuredPoint(float freq, float level, float first, f
     if (two) r[15][i] = model::tenthsOf(second);
     g.LastPointIndex = qint16(p);
     instrdialogs::SetGridCell(w_.grid(QStringLiteral("gridMakeTable"), 0), g.MeasuredValue, n, p + 1);
-    const float fwd = one ? first : model::TraceBreakValue, rev = two ? second : model::TraceBreakValue;
-    charts::PlotPointVN(w_, freq, level, g.MeasuredValue, g.CalMeterKind, fwd, rev);
-    model::AddTracePoint(model::theTrace(), freq, level, fwd, rev, g.MeasuredValue);
-    model::FormatFreqLevelLine(freq, level, one ? first : model::NoReading, two ? second : model::NoReading,
-                               g.MeasuredValue, QString(), QString(), QStringLiteral("V"));
+    runcore::RecordedPoint point{freq, level};
+    if (one) point.forward = first;
+    if (two) point.reverse = second;
+    point.monitor = g.MeasuredValue;
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelVoltagePowers;
+    how.powers = g.CalMeterKind;
+    how.units = {QString(), QString(), QStringLiteral("V")};
+    runcore::recordPoint(ctx_, point, how);
     if (freq >= g.CondSettings.StopFreq)
         for (int trace : {1, 2, 3}) charts::ClearTrace(trace);
 }

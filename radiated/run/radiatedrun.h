@@ -17,6 +17,7 @@
 #include "model/instruments.h"
 #include "radiated/run/radrun.h"
 #include "runcore/outcome.h"
+#include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 
 #include <QString>
@@ -132,10 +133,12 @@ private:
     // scan start (scanstart.cpp)
     void abandonScan();
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
-    void holdDwellUntilTheTail(bool tableRun);
     void commonTail(bool tableRun);
     // step engine (stepengine.cpp)
     void recordWithPowerMeter(float level);
+    runcore::PointRecording levelOnly(bool tableRun);
+    runcore::PointRecording withFieldProbe();
+    runcore::PointRecording withCouplerPair(bool dbm);
     void CheckCWTime();
     // field levelling (levelling.cpp)
     void levelOutOfRange();

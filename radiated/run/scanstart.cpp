@@ -14,6 +14,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
+#include "runcore/firstdwell.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -200,7 +201,7 @@ void RadRun::StartScan() {
     // 10. the first frequency
     if (!s.CWOn) {
         if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
-        holdDwellUntilTheTail(tableRun);
+        runcore::holdFirstDwell(ctx_, tableRun);
         commonTail(tableRun);
         return;
     }
@@ -224,7 +225,7 @@ void RadRun::StartScan() {
         // the frequency held is the table's point: a continue after a pause sends it again with its level
         g.CurFreq = float(g.RadTableData.pointFreq(i));
         if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
-        holdDwellUntilTheTail(true);
+        runcore::holdFirstDwell(ctx_, true);
         g.CurLevel =
             float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
         if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
@@ -247,16 +248,6 @@ void RadRun::StartScan() {
     commonTail(tableRun);
 }
 
-// The frequency command of a table run arms the dwell at once; the first point's dwell counts from
-// the end of the start, when its level, modulation and RF are on. A short dwell that ran within the
-// start's commands read the meters with RF still off (a forward/reverse pause) and then had RF switched
-// on by the start while the test stood paused.
-void RadRun::holdDwellUntilTheTail(bool tableRun) {
-    if (!tableRun) return;
-    timer(QStringLiteral("TimerDwell"), false);
-    timer(QStringLiteral("TimerContinue"), false);
-}
-
 // 11. level, modulation (sent again) and RF on, one reading thrown away, the dwell or the levelling.
 void RadRun::commonTail(bool tableRun) {
     GlobalStore& g = store();
@@ -269,13 +260,8 @@ void RadRun::commonTail(bool tableRun) {
     setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
     setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
     driverlink::services().wait(200);
-    if (tableRun) {
-        timer(QStringLiteral("TimerDwell"), true);
-        setEnabled(QStringLiteral("cmdCW"), false);
-    } else {
-        timer(QStringLiteral("TimerDwell"), false);
-        timer(QStringLiteral("TimerContinue"), false);
-    }
+    runcore::beginFirstStep(ctx_, tableRun);
+    if (tableRun) setEnabled(QStringLiteral("cmdCW"), false);
 }
 
 bool RadRun::CheckMultiscanTables() {

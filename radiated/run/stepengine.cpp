@@ -12,13 +12,12 @@
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
+#include "runcore/recordpoint.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
 
 namespace {
-
-constexpr float NotRecorded = -9999.0f;
 
 bool missing(const QString& readout) { return readout.isEmpty() || readout == QLatin1String("-----"); }
 
@@ -99,8 +98,7 @@ void RadRun::timerDwellTick() {
         }
         if (s.MeterKind == 1) {
             if (!withPowerMeter) {
-                charts::PlotPoint(w_, g.CurFreq, held);
-                model::AddTracePoint(model::theTrace(), g.CurFreq, held, NotRecorded, NotRecorded, NotRecorded);
+                runcore::recordPoint(ctx_, {g.CurFreq, held}, levelOnly(true));
             } else {
                 recordWithPowerMeter(held);
                 if (ctx_.runEnded(step)) return;
@@ -111,17 +109,15 @@ void RadRun::timerDwellTick() {
         if (ctx_.runEnded(step)) return;
         if (s.MeterKind == 1) {
             if (!withPowerMeter)
-                charts::PlotPoint(w_, g.CurFreq, g.CurLevel);
+                runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel}, levelOnly(false));
             else
                 recordWithPowerMeter(g.CurLevel);
             if (ctx_.runEnded(step)) return;
         } else {
             const float field = readoutNumber(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
-            charts::PlotPointVM(w_, g.CurFreq, g.CurLevel, field);
-            model::AddTracePoint(model::theTrace(), g.CurFreq, g.CurLevel, NotRecorded, NotRecorded, field);
-            model::FormatFreqLevelLine(g.CurFreq, g.CurLevel, model::NoReading, model::NoReading, field, QString(),
-                                       QString(), QStringLiteral("V/m"));
-            r.RunDataLines.last() = InstrDataToString();
+            runcore::RecordedPoint point{g.CurFreq, g.CurLevel};
+            point.monitor = field;
+            runcore::recordPoint(ctx_, point, withFieldProbe());
         }
     }
     // the next frequency
@@ -153,23 +149,47 @@ void RadRun::timerDwellTick() {
 // A point recorded from the power meter's read-outs, with the level of the point held.
 void RadRun::recordWithPowerMeter(float level) {
     GlobalStore& g = store();
-    RadRunState& r = state_;
     if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
     const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
     const float fwd = readoutNumber(QStringLiteral("lbFwdMeas"), dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"));
     const QString revText = caption(QStringLiteral("lbRevMeas")).trimmed();
     const bool hasRev = !missing(revText);
-    const float rev = hasRev ? readoutNumber(QStringLiteral("lbRevMeas"), QStringLiteral("dBm")) : 0.0f;
-    const float f = g.CurFreq;
-    if (dbm)
-        charts::PlotPoint3(w_, f, level, fwd, hasRev ? rev : 0.0f);
-    else
-        charts::PlotPointVM2(w_, f, level, fwd, hasRev ? rev : 0.0f);
-    model::AddTracePoint(model::theTrace(), f, level, fwd, hasRev ? rev : NotRecorded, NotRecorded);
-    model::FormatFreqLevelLine(f, level, fwd, hasRev ? rev : model::NoReading, model::NoReading,
-                               dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"),
-                               hasRev ? QStringLiteral("dBm") : QString(), QString());
-    if (!r.RunDataLines.isEmpty()) r.RunDataLines.last() = InstrDataToString();
+    runcore::RecordedPoint point{g.CurFreq, level, fwd};
+    if (hasRev) point.reverse = readoutNumber(QStringLiteral("lbRevMeas"), QStringLiteral("dBm"));
+    runcore::recordPoint(ctx_, point, withCouplerPair(dbm));
+}
+
+// A point of a run that levels by the power meter, or takes its levels from the table, without a
+// power meter chosen: the level alone on the chart; a table run keeps it in its trace.
+runcore::PointRecording RadRun::levelOnly(bool tableRun) {
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::Level;
+    how.toTrace = tableRun;
+    how.toReadingLine = false;
+    return how;
+}
+
+// A point read from the field probe: the level and the field, the field in the reading line and the
+// data log.
+runcore::PointRecording RadRun::withFieldProbe() {
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelField;
+    how.units = {QString(), QString(), QStringLiteral("V/m")};
+    how.dataLog = &state_.RunDataLines;
+    how.dataLogLine = [this] { return InstrDataToString(); };
+    return how;
+}
+
+// A point read from the coupler pair: forward and reverse in dBm, or the forward as a field in V/m; a
+// reverse not read is drawn at 0.
+runcore::PointRecording RadRun::withCouplerPair(bool dbm) {
+    runcore::PointRecording how;
+    how.chart = dbm ? runcore::PointChart::LevelFwdRev : runcore::PointChart::LevelFieldRev;
+    how.notReadOnChart = 0.0f;
+    how.units = {dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"), QStringLiteral("dBm"), QString()};
+    how.dataLog = &state_.RunDataLines;
+    how.dataLogLine = [this] { return InstrDataToString(); };
+    return how;
 }
 
 void RadRun::CheckCWTime() {

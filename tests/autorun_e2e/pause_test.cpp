@@ -1,6 +1,6 @@
-// The pauses of an automotive run on the simulated bench, from the window's buttons: a pause asked for
-// during a CW hold, and a short first dwell. (The interlock opening during a sweep, a calibration and a
-// CW hold: runcore/tests/interlock_test.cpp.)
+// A pause asked for during an automotive CW hold on the simulated bench, from the window's buttons.
+// (The interlock opening during a sweep, a calibration and a CW hold: runcore/tests/interlock_test.cpp;
+// a short first dwell: tests/runpoints_e2e.)
 #include "autorunbench.h"
 
 #include "model/tracefile.h"
@@ -36,11 +36,6 @@ protected:
             out.push_back(c.mid(6).chopped(1).section(QLatin1Char(' '), 0, 0).toFloat());
         return out;
     }
-};
-
-struct MethodCase {
-    const char* name;
-    int method;  // 2 from the table, 3 closed loop, 5 stripline
 };
 
 struct CwCase {
@@ -106,46 +101,6 @@ TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Holds, PauseOfACwHold,
                          ::testing::Values(CwCase{"Bci", 2, false}, CwCase{"Stripline", 5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// ---- a short first dwell ---------------------------------------------------------------------------------
-
-class ShortFirstDwell : public PausedRun, public ::testing::WithParamInterface<MethodCase> {};
-
-// A dwell of 100 ms: the first step dwells with RF on, nothing is read or levelled before it is on,
-// and the test runs through without a pause.
-TEST_P(ShortFirstDwell, RunsWithRfOnFromTheFirstPointToTheEnd) {
-    const MethodCase& c = GetParam();
-    if (c.method == 5) {
-        calibrateStripline();
-        striplineSettings();
-        store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
-        store().AutoSettings.Dwell = 100;
-    } else {
-        bciTestSetUp(c.method, 100);
-    }
-    const int testStart = commandCount();
-    startTest();
-    ASSERT_TRUE(run().isRunOn()) << boxes().toStdString();
-    EXPECT_FALSE(paused());
-    // before RF went on: one frequency and one level, nothing levelled
-    const QStringList sent = commandsSince(testStart);
-    const int rfOn = int(sent.indexOf(QStringLiteral("#SRFO ON*")));
-    ASSERT_GE(rfOn, 0) << sent.join(' ').toStdString();
-    EXPECT_EQ(sent.mid(0, rfOn).filter(QStringLiteral("#SCLV")).size(), 1) << sent.join(' ').toStdString();
-    bool pausedOnTheWay = false;
-    EXPECT_TRUE(runUntil([&] {
-        pausedOnTheWay = pausedOnTheWay || paused();
-        return run().phase() == RunPhase::Idle;
-    }));
-    EXPECT_FALSE(pausedOnTheWay);
-    EXPECT_EQ(texts().last(), QStringLiteral("Test Finished")) << boxes().toStdString();
-    expectEveryPointWithItsField();
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, ShortFirstDwell,
-                         ::testing::Values(MethodCase{"TableRun", 2}, MethodCase{"ClosedLoop", 3},
-                                           MethodCase{"Stripline", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

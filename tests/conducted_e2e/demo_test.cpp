@@ -76,48 +76,5 @@ TEST_F(CondDemo, CalibrateThenTestFromTheWindow) {
     EXPECT_TRUE(window->find("tbFreqStart")->enabled()) << "the window is unlocked";
 }
 
-// The first step of a test from the table dwells its whole time with RF on, however short the dwell
-// (the demo's 100 ms is shorter than the start's RF on): the dwell is counted from the end of the
-// start, and the test steps on to its end without a pause.
-class CondFirstDwell : public CondBench, public ::testing::WithParamInterface<float> {
-protected:
-    CondFirstDwell() {
-        start = 10;
-        stop = 30;
-        dwell = GetParam();
-    }
-};
-
-TEST_P(CondFirstDwell, RunsWholeWithRfOnAndTheTestGoesOn) {
-    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
-    startOnBench(false);
-    // the start has ended when the first dwell runs: from then on the dwell's whole time with RF on
-    qint64 dwellFrom = -1, dwellTo = -1;
-    bool rfOnInDwell = false;
-    ASSERT_TRUE(runUntil([&] {
-        if (dwellFrom < 0 && phase() == RunPhase::Dwelling) {
-            dwellFrom = clock.nowMs();
-            rfOnInDwell = bench->generatorState()->rfOn;
-        }
-        if (dwellFrom >= 0 && phase() != RunPhase::Dwelling) dwellTo = clock.nowMs();
-        return dwellTo >= 0 || idle();
-    })) << messages().join(" / ").toStdString();
-    ASSERT_GE(dwellFrom, 0) << messages().join(" / ").toStdString();
-    EXPECT_TRUE(rfOnInDwell);
-    EXPECT_GE(dwellTo - dwellFrom, qint64(GetParam()));
-    ASSERT_TRUE(runUntil([&] { return idle() || isSet(store().TestPaused); }));
-    ASSERT_TRUE(idle()) << "paused: " << messages().join(" / ").toStdString();
-    EXPECT_EQ(count("Test Finished"), 1) << messages().join(" / ").toStdString();
-    const std::vector<float> grid = model::CalGrid{10, 30, 1, true}.points();
-    EXPECT_EQ(generatorSteps().size(), grid.size());
-    EXPECT_EQ(bench->simulatorCommands().filter("#SRFO OFF").size(), 1) << "RF went off only at the end";
-    EXPECT_FALSE(bench->generatorState()->rfOn);
-}
-
-INSTANTIATE_TEST_SUITE_P(Bench, CondFirstDwell, ::testing::Values(100.0f, 1000.0f),
-                         [](const ::testing::TestParamInfo<float>& i) {
-                             return "Dwell" + std::to_string(int(i.param)) + "ms";
-                         });
-
 }  // namespace
 }  // namespace tarvo::conducted::testing

@@ -1,0 +1,52 @@
+#include "runcore/recordpoint.h"
+
+#include "charts/graphlib.h"
+#include "model/numtext.h"
+
+namespace tarvo::runcore {
+
+void plotPoint(RunContext& ctx, const RecordedPoint& p, const PointRecording& how) {
+    Form& w = ctx.form();
+    const float missing = how.notReadOnChart;
+    const float fwd = p.forward.value_or(missing);
+    const float rev = p.reverse.value_or(missing);
+    const float mon = p.monitorOnChart ? *p.monitorOnChart : p.monitor.value_or(missing);
+    switch (how.chart) {
+        case PointChart::None: return;
+        case PointChart::Level: charts::PlotPoint(w, p.freq, p.level); return;
+        case PointChart::LevelField: charts::PlotPointVM(w, p.freq, p.level, mon); return;
+        case PointChart::LevelFieldRev: charts::PlotPointVM2(w, p.freq, p.level, fwd, rev); return;
+        case PointChart::LevelFwdRev: charts::PlotPoint3(w, p.freq, p.level, fwd, rev); return;
+        case PointChart::LevelFieldFwdRev: charts::PlotPointVM3(w, p.freq, p.level, mon, fwd, rev); return;
+        case PointChart::LevelCurrentFwdRev: charts::PlotPointA3(w, p.freq, p.level, mon, fwd, rev); return;
+        case PointChart::LevelPowers: charts::PlotPointN(w, p.freq, p.level, how.powers, fwd, rev); return;
+        case PointChart::LevelVoltagePowers:
+            charts::PlotPointVN(w, p.freq, p.level, mon, how.powers, fwd, rev);
+            return;
+        case PointChart::LevelCurrentPowers:
+            charts::PlotPointAN(w, p.freq, p.level, mon, how.powers, fwd, rev);
+            return;
+    }
+}
+
+void storePoint(const RecordedPoint& p) {
+    const float missing = model::TraceBreakValue;
+    model::AddTracePoint(model::theTrace(), p.freq, p.level, p.forward.value_or(missing), p.reverse.value_or(missing),
+                         p.monitor.value_or(missing));
+}
+
+void writeReadingLine(const RecordedPoint& p, const std::array<QString, 3>& units) {
+    const float missing = model::NoReading;
+    const float mon = p.monitorInLine ? *p.monitorInLine : p.monitor.value_or(missing);
+    model::FormatFreqLevelLine(p.freq, p.level, p.forward.value_or(missing), p.reverse.value_or(missing), mon,
+                               units[0], units[1], units[2]);
+}
+
+void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how) {
+    plotPoint(ctx, point, how);
+    if (how.toTrace) storePoint(point);
+    if (how.toReadingLine) writeReadingLine(point, how.units);
+    if (how.dataLog && how.dataLogLine && !how.dataLog->isEmpty()) how.dataLog->last() = how.dataLogLine();
+}
+
+}  // namespace tarvo::runcore
