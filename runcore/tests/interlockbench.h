@@ -9,6 +9,7 @@
 #include "runcore/runphase.h"
 #include "testbench/fixture/testbench.h"
 #include "tests/runbenches/runbench.h"
+#include "tests/support/benchview.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,9 @@ struct HoldStart {
     qint64 atMs = 0;
 };
 
-class InterlockBench {
+class InterlockBench : public testsupport::BenchView {
 public:
-    virtual ~InterlockBench() = default;
-    virtual void setUp() = 0;
-    virtual void tearDown() = 0;
-
-    // ---- what every whole-run bench has --------------------------------------------------------------
-    virtual testbench::TestBench& testBench() = 0;
-    virtual Form& form() = 0;
-    virtual RunPhase phase() const = 0;
-    virtual QStringList messages() const = 0;
-    virtual qint64 nowMs() const = 0;
-    // Runs the window's timers until `done` (at most `maxFakeMs` of clock time); whether it came.
-    virtual bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) = 0;
+    // ---- beyond what every whole-run bench has ---------------------------------------------------------
     virtual ::testing::AssertionResult runUntilIdle() = 0;
     // Lets `ms` of clock time pass with the window's timers running (also when none is armed).
     virtual void idleFor(qint64 ms) = 0;
@@ -109,19 +99,8 @@ std::unique_ptr<InterlockBench> makeAutomotiveInterlockBench();
 
 // The generic part of a seam over one application's bench class.
 template <class Bench>
-class InterlockSeam : public Bench, public InterlockBench {
+class InterlockSeam : public testsupport::SeamOver<Bench, InterlockBench> {
 public:
-    void TestBody() override {}
-    void setUp() override { this->SetUp(); }
-    void tearDown() override { this->TearDown(); }
-    testbench::TestBench& testBench() override { return *this->bench; }
-    Form& form() override { return *this->window; }
-    RunPhase phase() const override { return this->runPhase(); }
-    QStringList messages() const override { return Bench::messages(); }
-    qint64 nowMs() const override { return this->clock.nowMs(); }
-    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
-        return Bench::runUntil(done, maxFakeMs);
-    }
     ::testing::AssertionResult runUntilIdle() override { return Bench::runUntilIdle(); }
     void idleFor(qint64 ms) override {
         const qint64 until = this->clock.nowMs() + ms;

@@ -11,12 +11,12 @@
 //   ASSERT_TRUE(b->begin(RunKind::Test));
 //   ASSERT_TRUE(b->runToRest());
 //   b->tearDown();
+#include "model/app.h"
 #include "model/testsettings.h"
-#include "platform/forms/dialogs.h"
 #include "runcore/runphase.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
-#include "testbench/fixture/testbench.h"
+#include "tests/support/benchview.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +25,13 @@
 
 #include <memory>
 
-namespace tarvo {
-class Form;
-}
-
 namespace tarvo::runbenches {
 
-enum class App { Radiated, Conducted, Automotive };
+using model::App;
 enum class RunKind { Test, Calibration };
 
-class RunBench {
+class RunBench : public testsupport::BenchView {
 public:
-    virtual ~RunBench() = default;
-    virtual void setUp() = 0;
-    virtual void tearDown() = 0;
-    virtual testbench::TestBench& testBench() = 0;
-    virtual ScriptedDialogs& boxes() = 0;  // the scripted message boxes, and what they showed
-    virtual Form& form() = 0;              // the open window
-
     // ---- before the window opens ---------------------------------------------------------------------
     // The meter program the run reads (its section in the bench file).
     virtual QString meterProgram(RunKind kind) const = 0;
@@ -82,12 +71,7 @@ public:
     // The operator closes the window (its exit question answered yes); true when it has gone.
     virtual bool closeWindow() = 0;
 
-    // ---- what the operator and the generator saw ------------------------------------------------------
-    QStringList messages() {
-        QStringList texts;
-        for (const ScriptedDialogs::Record& r : boxes().recordsOf(QStringLiteral("MsgBox"))) texts << r.text;
-        return texts;
-    }
+    // ---- what the generator saw ----------------------------------------------------------------------
     // The generator's last RF command (in the simulator's log) switched RF off.
     virtual bool rfOffAtGenerator() const = 0;
     // The generator was never told to switch RF on.
@@ -102,14 +86,8 @@ const char* appName(App app);
 
 // An application's whole-run bench seen through the seam: what every bench does alike.
 template <class AppBench>
-class BenchSeam : public AppBench, public RunBench {
+class BenchSeam : public testsupport::SeamOver<AppBench, RunBench> {
 public:
-    void TestBody() override {}
-    void setUp() override { AppBench::SetUp(); }
-    void tearDown() override { AppBench::TearDown(); }
-    testbench::TestBench& testBench() override { return *this->bench; }
-    ScriptedDialogs& boxes() override { return this->dialogs; }
-    Form& form() override { return *this->window; }
     void setBreakPoint(float mhz, const QString& comment) override {
         breakMhz_ = mhz;
         breakComment_ = comment;
@@ -120,8 +98,8 @@ public:
     bool runToRest() override {
         return this->runUntil([this] { return idle() || paused(); });
     }
-    bool idle() override { return this->phase() == runcore::RunPhase::Idle; }
-    bool paused() override { return this->phase() == runcore::RunPhase::Paused; }
+    bool idle() override { return this->runPhase() == runcore::RunPhase::Idle; }
+    bool paused() override { return this->runPhase() == runcore::RunPhase::Paused; }
     void abortForExit() override { this->run().abortForExit(); }
     bool rfOffAtGenerator() const override { return AppBench::rfOffAtGenerator(); }
 

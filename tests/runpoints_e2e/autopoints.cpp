@@ -28,7 +28,6 @@ public:
         startTest();
         return run().isRunOn();
     }
-    QStringList messages() const override { return texts(); }
     QString finishedText(RunKind) const override { return QStringLiteral("Test Finished"); }
     std::optional<QStringList> dataLog() const override { return std::nullopt; }
     void expectWholeRun(RunKind) override { expectEveryPointWithItsField(); }

@@ -23,7 +23,6 @@ public:
         startOnBench(kind == RunKind::Calibration);
         return !idle();
     }
-    QStringList messages() const override { return WholeRunBench::messages(); }
     QString finishedText(RunKind kind) const override {
         return kind == RunKind::Calibration ? QStringLiteral("Calibration Finished") : QStringLiteral("Test Finished");
     }

@@ -3,9 +3,8 @@
 // applications: one small interface (start a run of a kind with a dwell, run its timers, what the
 // generator and the operator saw, what the run recorded) over each application's end-to-end bench, so
 // each table is one list of rows whatever bench runs a row.
-#include "runcore/runphase.h"
-#include "testbench/fixture/testbench.h"
-#include "tests/support/wholerunbench.h"
+#include "model/app.h"
+#include "tests/support/benchview.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,30 +15,20 @@
 
 namespace tarvo::runpoints {
 
-enum class App { Radiated, Conducted, Automotive };
+using model::App;
 
 // The runs a row starts: a test from a level table, a levelled (closed-loop) test, the automotive
 // stripline test from its table, a calibration.
 enum class RunKind { TableTest, LevelledTest, StriplineTest, Calibration };
 
-class PointBench {
+class PointBench : public testsupport::BenchView {
 public:
-    virtual ~PointBench() = default;
-    virtual void setUp() = 0;
-    virtual void tearDown() = 0;
-    virtual testbench::TestBench& testBench() = 0;
-
     // Opens the window on the bench and starts a run of `kind` whose dwell is `dwellMs`; returns when
     // the start has returned (false: the run is not on).
     virtual bool start(RunKind kind, float dwellMs) = 0;
     // The generator commands the simulator had received when the run's START was pressed (those of a
     // calibration made first not counted).
     int commandsAtStart = 0;
-    virtual runcore::RunPhase phase() const = 0;
-    // Runs the window's timers on the fake clock until `done` (bounded in clock and in real time).
-    virtual bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = 48LL * 3600 * 1000) = 0;
-    virtual qint64 nowMs() const = 0;
-    virtual QStringList messages() const = 0;
     // The message a finished run of `kind` shows last.
     virtual QString finishedText(RunKind kind) const = 0;
     // The lines of the run's data log where the application keeps one (the radiated measurement log,
@@ -54,20 +43,9 @@ std::unique_ptr<PointBench> makeConductedBench();
 std::unique_ptr<PointBench> makeAutomotiveBench();
 std::unique_ptr<PointBench> makeBench(App app);
 
-// An application's whole-run bench as a PointBench: what every application's bench answers alike.
+// An application's whole-run bench as a PointBench.
 template <class Bench>
-class PointBenchOver : public Bench, public PointBench {
-public:
-    void TestBody() override {}
-    void setUp() override { this->SetUp(); }
-    void tearDown() override { this->TearDown(); }
-    testbench::TestBench& testBench() override { return *this->bench; }
-    runcore::RunPhase phase() const override { return this->runPhase(); }
-    bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs) override {
-        return testsupport::WholeRunBench::runUntil(done, maxFakeMs);
-    }
-    qint64 nowMs() const override { return this->clock.nowMs(); }
-};
+using PointBenchOver = testsupport::SeamOver<Bench, PointBench>;
 
 // A table's rows, each on a fresh bench of its application.
 template <class Case>

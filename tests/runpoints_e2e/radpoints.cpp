@@ -36,7 +36,6 @@ public:
         infoDone();
         return !idle();
     }
-    QStringList messages() const override { return WholeRunBench::messages(); }
     QString finishedText(RunKind) const override { return QStringLiteral("Test Finished"); }
     std::optional<QStringList> dataLog() const override { return window->run().state().RunDataLines; }
 
