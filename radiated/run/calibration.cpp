@@ -212,13 +212,7 @@ void RadRun::abortCalibration() {
         vm->setEnabled(true);
         vm->setValue(true);
     }
-    EnableFreqSpin(false);
-    EnableLevelSpin(false);
-    setEnabled(QStringLiteral("cmdRF"), false);
-    setEnabled(QStringLiteral("cmdMod"), false);
-    ShowRFState();
-    ShowModState();
-    setEnabled(QStringLiteral("cmdMeasures"), false);
+    manualControlsOff();
     timer(QStringLiteral("TimerFieldMeter"), false);
     unlock();
     RadEndRun(true);

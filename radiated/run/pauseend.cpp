@@ -68,13 +68,7 @@ void RadRun::setPause() {
         setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
         setEnabled(QStringLiteral("cmdPause"), true);
         setEnabled(QStringLiteral("cmdExec"), true);
-        EnableFreqSpin(false);
-        EnableLevelSpin(false);
-        setEnabled(QStringLiteral("cmdRF"), false);
-        setEnabled(QStringLiteral("cmdMod"), false);
-        ShowRFState();
-        ShowModState();
-        setEnabled(QStringLiteral("cmdMeasures"), false);
+        manualControlsOff();
         timer(QStringLiteral("TimerFieldMeter"), false);
         timer(QStringLiteral("TimerContinue"), true);
         g.PauseRequest = kFalse;

@@ -97,6 +97,9 @@ public:
     void EnableLevelSpin(bool visible);
     void ShowRFState();
     void ShowModState();
+    // The run panel's manual controls off while the run drives the generator: the frequency and level
+    // steps hidden, RF, MOD and Measure disabled (RF and MOD showing their state).
+    void manualControlsOff();
     // Table making by the method of the calibration; false when no table was written.
     bool RadMakeTable(int positions);
     bool RadMakeTableConstPower(int positions);

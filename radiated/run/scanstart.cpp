@@ -56,6 +56,16 @@ void RadRun::EnableLevelSpin(bool visible) {
     setVisible(QStringLiteral("cmdLevelSpinDw"), visible);
 }
 
+void RadRun::manualControlsOff() {
+    EnableFreqSpin(false);
+    EnableLevelSpin(false);
+    setEnabled(QStringLiteral("cmdRF"), false);
+    setEnabled(QStringLiteral("cmdMod"), false);
+    ShowRFState();
+    ShowModState();
+    setEnabled(QStringLiteral("cmdMeasures"), false);
+}
+
 // One instrument check: G generator, P power meter, F field meter. False ends the start (the window
 // has been given back).
 bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QString& report) {

@@ -115,13 +115,7 @@ void RadRun::abortRun() {
     }
     g.AbortRequest = kFalse;
     setPause();
-    EnableFreqSpin(false);
-    EnableLevelSpin(false);
-    setEnabled(QStringLiteral("cmdRF"), false);
-    setEnabled(QStringLiteral("cmdMod"), false);
-    ShowRFState();
-    ShowModState();
-    setEnabled(QStringLiteral("cmdMeasures"), false);
+    manualControlsOff();
 }
 
 void RadRun::cmdExecGotFocus() {
@@ -164,13 +158,7 @@ void RadRun::EseguiScansione() {
     charts::WindowChart* chart = charts::WindowChart::of(w_);
     if (chart) chart->ChangeFrequency();
     // 2. manual controls off
-    EnableFreqSpin(false);
-    EnableLevelSpin(false);
-    setEnabled(QStringLiteral("cmdRF"), false);
-    setEnabled(QStringLiteral("cmdMod"), false);
-    ShowRFState();
-    ShowModState();
-    setEnabled(QStringLiteral("cmdMeasures"), false);
+    manualControlsOff();
     timer(QStringLiteral("TimerFieldMeter"), false);
     if (auto* first = w_.find(QStringLiteral("frSelMeasure"), 0)) first->setFocus();
     // 3. the copy the end of the run restores, the data log
