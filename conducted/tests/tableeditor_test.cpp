@@ -160,6 +160,23 @@ TEST_F(CondTables, FailedSaveSaysSoAndKeepsTheName) {
     EXPECT_EQ(cond().TableName.trimmed(), "NEW");
 }
 
+TEST_F(CondTables, SaveRefusesANameThatIsNoTableName) {
+    writeTable("GOOD.FCT", percentTable());
+    WirixMainUi& w = open();
+    showEditor(w);
+    loadAndBrowse(w, "GOOD.FCT", vbNo);
+    for (const QString name : {QStringLiteral(".FCT"), QStringLiteral("up\\..\\NEW.FCT")}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.clearRecords();
+        dialogs.queueFile(tablePath(name));
+        w.button("cmdEditSave")->operatorClick();
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().first().startsWith("Table name not valid")) << messages().first().toStdString();
+        EXPECT_FALSE(QFile::exists(tablePath(name))) << "nothing written";
+        EXPECT_EQ(cond().TableName.trimmed(), "GOOD");
+    }
+}
+
 TEST_F(CondTables, GapsFillLinearlyAsChangedPoints) {
     model::CondTable t = percentTable();
     t.Levels[10] = model::encodeTableWord(-20.0);

@@ -235,6 +235,7 @@ void TableEditor::save() {
         noFileSelected();
         return;
     }
+    if (!model::acceptFileStem(QStringLiteral("Table"), model::StripExtension(name))) return;
     files::FileError err;
     if (!model::CondSaveTableFile(path, store().CondTableData, &err)) {
         model::showFileFailure(err);
