@@ -165,7 +165,7 @@ TEST_F(CondTables, SaveRefusesANameThatIsNoTableName) {
     WirixMainUi& w = open();
     showEditor(w);
     loadAndBrowse(w, "GOOD.FCT", vbNo);
-    for (const QString name : {QStringLiteral(".FCT"), QStringLiteral("up\\..\\NEW.FCT")}) {
+    for (const QString& name : {QStringLiteral(".FCT"), QStringLiteral("up\\..\\NEW.FCT")}) {
         SCOPED_TRACE(name.toStdString());
         dialogs.clearRecords();
         dialogs.queueFile(tablePath(name));
