@@ -611,6 +611,16 @@ void MoveBreakLine(Form& window, int index, float frequency) {
         MoveLinBreakLine(window, index, frequency);
 }
 
+void ShowBreakLinesInBand(Form& window, const float* breakFreqs, float start, float stop) {
+    const QString name = logShown(window) ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak");
+    for (int i = 0; i < kBreakLines; ++i) {
+        const float f = breakFreqs[i];
+        const bool inBand = start <= f && f <= stop;
+        if (inBand) MoveBreakLine(window, i, f);
+        setVisible(window.line(name, i), inBand);
+    }
+}
+
 void MoveLinBreakLine(Form& window, int index, float frequency) {
     auto* l = window.line(QStringLiteral("lnLinBreak"), index);
     if (l && frequency != 0 && finite(frequency)) l->setLine(frequency, 0, frequency, chart().GridHeight);

@@ -81,6 +81,9 @@ void SetBreakLineColor(Form& window, qint64 color);
 void MoveBreakLine(Form& window, int index, float frequency);
 void MoveLinBreakLine(Form& window, int index, float frequency);
 void MoveLogBreakLine(Form& window, int index, float frequency);
+// Shows the break lines of the chart in use whose frequency lies within start..stop, each at its
+// frequency, and hides the others (`breakFreqs` holds at least kBreakLines frequencies).
+void ShowBreakLinesInBand(Form& window, const float* breakFreqs, float start, float stop);
 // Limit segments in the current (A) or voltage (V) scale, drawn only on the chart shown.
 void DrawALimitLog(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale);
 void DrawVLimitLog(Form& window, float startFreq, float startLevel, float stopFreq, float stopLevel, bool logScale);

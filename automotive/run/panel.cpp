@@ -142,14 +142,7 @@ void AutoShowScanParameters(Form& w) {
     // 4-5: CW, depth, break lines of the chart in use
     setText(w, "tbCW", formatted(s.CWFreq, "###0.000"));
     setText(w, "tbDepth", fixedDecimal(vb::StrSingle(s.Depth)));
-    const auto* log = w.option(QStringLiteral("optLog"));
-    const bool logShown = log && log->value();
-    for (int i = 0; i < 5; ++i) {
-        const float f = s.BreakFreq[std::size_t(i)];
-        const bool inRange = f >= s.StartFreq && f <= s.StopFreq;
-        if (inRange) charts::MoveBreakLine(w, i, f);
-        setVisible(w, logShown ? "lnLogBreak" : "lnLinBreak", inRange, i);
-    }
+    charts::ShowBreakLinesInBand(w, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
 
     // 6: the step unit, and the standard's title
     if (isSet(s.StepInPercent)) {

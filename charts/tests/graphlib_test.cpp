@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -168,6 +169,32 @@ TEST_F(charts_Window, CursorReferenceAndBreakLines) {
     EXPECT_DOUBLE_EQ(brk->y2(), chart().GridHeight);
     MoveBreakLine(w, 2, 0);  // 0 leaves the line where it was
     EXPECT_DOUBLE_EQ(brk->x1(), 300);
+
+    // Only the break lines within the band are shown, on the chart in use.
+    struct Band {
+        bool log;
+        float start, stop;
+        std::array<bool, kBreakLines> shown;
+    };
+    const float breaks[kBreakLines] = {0, 150, 300, 900, 2000};
+    for (const Band& b : {Band{false, 80, 1000, {false, true, true, true, false}},
+                          Band{false, 200, 300, {false, false, true, false, false}},
+                          Band{true, 100, 2000, {false, true, true, true, true}}}) {
+        SCOPED_TRACE(::testing::Message() << (b.log ? "log " : "lin ") << b.start << ".." << b.stop);
+        draw(b.log, b.start, b.stop);
+        for (const char* set : {"lnLinBreak", "lnLogBreak"})
+            for (int i = 0; i < kBreakLines; ++i) window->line(QLatin1String(set), i)->setVisible(false);
+        ShowBreakLinesInBand(w, breaks, b.start, b.stop);
+        const QString name = b.log ? "lnLogBreak" : "lnLinBreak";
+        for (int i = 0; i < kBreakLines; ++i) {
+            EXPECT_EQ(window->line(name, i)->visible(), b.shown[std::size_t(i)]) << i;
+            if (!b.log && b.shown[std::size_t(i)]) {
+                EXPECT_DOUBLE_EQ(window->line(name, i)->x1(), breaks[i]) << i;
+            }
+        }
+        for (int i = 0; i < kBreakLines; ++i)
+            EXPECT_FALSE(window->line(b.log ? "lnLinBreak" : "lnLogBreak", i)->visible()) << "the other chart's " << i;
+    }
 
     // The automotive logarithmic chart draws the cursor and markers 0.005 MHz lower, break
     // lines and the grid at the frequency itself.

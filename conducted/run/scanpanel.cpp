@@ -88,17 +88,7 @@ void CondShowScanParameters(Form& w, int scanRow) {
     setText(w, "tbCW", masked(s.CWFreq, "###0.000"));
     setText(w, "tbDepth", plain(s.Depth));
     // 5. break lines 0..4 on the chart in use
-    const bool log = w.option("optLog") && w.option("optLog")->value();
-    for (int i = 0; i < charts::kBreakLines; ++i) {
-        auto* line = w.line(log ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), i);
-        const float f = s.BreakFreq[std::size_t(i)];
-        if (s.StartFreq <= f && f <= s.StopFreq) {
-            charts::MoveBreakLine(w, i, f);
-            if (line) line->setVisible(true);
-        } else if (line) {
-            line->setVisible(false);
-        }
-    }
+    charts::ShowBreakLinesInBand(w, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
     // 6. the step in its unit
     if (s.CondStepInPercent) {
         if (auto* chk = w.check("chkStep")) chk->setValue(1);

@@ -159,17 +159,7 @@ void RadShowScanParameters(Form& w) {
     setText(w, "tbFreqStop", frequencyText(s.StopFreq));
     if (s.CWFreq > 0) setText(w, "tbCW", masked(s.CWFreq, "###0.000"));
     // 5. the break lines of the chart shown
-    const bool log = chosen(w, "optLog");
-    for (int i = 0; i < charts::kBreakLines; ++i) {
-        auto* line = w.line(log ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), i);
-        const float f = s.BreakFreq[std::size_t(i)];
-        if (s.StartFreq <= f && f <= s.StopFreq) {
-            charts::MoveBreakLine(w, i, f);
-            if (line) line->setVisible(true);
-        } else if (line) {
-            line->setVisible(false);
-        }
-    }
+    charts::ShowBreakLinesInBand(w, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
     // 6. the step in its unit
     auto* step = w.check(QStringLiteral("chkStep"));
     if (s.StepInPercent) {
