@@ -23,6 +23,7 @@
 //   link_.setRun(run_);                                // the driver link's hooks
 #include "driverlink/hooks.h"
 #include "driverlink/windowadapter.h"
+#include "automotive/run/levelrules.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
@@ -191,8 +192,9 @@ private:
     void beginRunClock();
 
     // levelling
-    void closedLoopBranch(float limitAmperes);
-    void calibrationBranch(float limitAmperes);
+    // The reading in g.MeasuredValue, taken, against the limit's target window.
+    void closedLoopBranch(float limitAmperes, const TargetWindow& win);
+    void calibrationBranch(float limitAmperes, const TargetWindow& win);
     void acceptStep(bool settled, float highest);
     void recordClosedLoopPoint();
     void levelRangeBox();

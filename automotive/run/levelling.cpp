@@ -86,10 +86,20 @@ void AutoRun::TimerProbe() {
     DoEventsOnce();
     if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float limitAmperes = model::LimitAt(g.LimitData, freqInForce()) / 1000.0f;
-    if (g.TestMethod == 3)
-        closedLoopBranch(limitAmperes);
-    else if (g.TestMethod == 4 && calibrating())
-        calibrationBranch(limitAmperes);
+    const bool closedLoop = g.TestMethod == 3;
+    if (!closedLoop && !(g.TestMethod == 4 && calibrating())) return;
+    const TargetWindow win =
+        targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
+    DoEventsOnce();
+    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
+    if (g.MeasuredValue == ReadFailed) {
+        ctx_.arm(runcore::StepTimer::Probe);  // no reading: the probe is asked again
+        return;
+    }
+    if (closedLoop)
+        closedLoopBranch(limitAmperes, win);
+    else
+        calibrationBranch(limitAmperes, win);
 }
 
 void AutoRun::acceptStep(bool settled, float highest) {
@@ -106,18 +116,10 @@ void AutoRun::acceptStep(bool settled, float highest) {
     g.OvershootCount = 0;
 }
 
-void AutoRun::closedLoopBranch(float limitAmperes) {
+void AutoRun::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
     Form& w = *w_;
     GlobalStore& g = store();
-    const TargetWindow win =
-        targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
-    DoEventsOnce();
-    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float m = g.MeasuredValue;
-    if (m == ReadFailed) {
-        ctx_.arm(runcore::StepTimer::Probe);
-        return;
-    }
     const float target = limitAmperes * 50.0f;
     const float fwd = autom().autoFwdDbm();
     float highest = 0;
@@ -167,18 +169,10 @@ void AutoRun::closedLoopBranch(float limitAmperes) {
     recordClosedLoopPoint();
 }
 
-void AutoRun::calibrationBranch(float limitAmperes) {
+void AutoRun::calibrationBranch(float limitAmperes, const TargetWindow& win) {
     Form& w = *w_;
     GlobalStore& g = store();
-    const TargetWindow win =
-        targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
-    DoEventsOnce();
-    if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float m = g.MeasuredValue;
-    if (m == ReadFailed) {
-        ctx_.arm(runcore::StepTimer::Probe);
-        return;
-    }
     if (m >= win.lower && m <= win.upper) {
         acceptStep(false, 0);
         return;
