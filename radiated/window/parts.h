@@ -1,6 +1,8 @@
 #pragma once
 // The parts of AerixMainUi, one class per file; each attaches its handlers when it is made and offers
 // the operations the other parts and the run call.
+#include "windows/tableeditor.h"
+
 #include <QString>
 
 namespace tarvo::radiated {
@@ -97,23 +99,11 @@ public:
     explicit TableEditor(AerixMainUi& w);
     bool loadTableFile(bool browse);
     void tableOptionClick();
-    void clearTable();
-    void erase();
-    void fillTable();
-    void remove();
-    void loadAndBrowse();
-    void save();
     void SetUpTable();
 
 private:
-    // Takes a table file into use: the load buffer, the table in use, its grid and the question whether
-    // the test takes its settings; false when the first read failed. `fromLoadTableFile`: the
-    // listing is asked and tbMakeFile is left; `named`: the table the settings name, which waits in the
-    // load buffer while tbMakeFile is empty.
-    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool named = false);
-    void takeOver();
-    bool chooseFile(bool save, const QString& title, QString* folder, QString* name, QString* path);
     AerixMainUi& w_;
+    windows::TableFileEditor files_;
 };
 
 // The result grid and the measures grid of the set-up table.
