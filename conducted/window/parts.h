@@ -2,6 +2,7 @@
 // The parts of WirixMainUi, one class per file; each attaches its handlers when it is made and
 // offers the operations the other parts and the run call.
 #include "model/leveltables.h"
+#include "windows/levelgrid.h"
 #include "windows/tableeditor.h"
 
 #include <QString>
@@ -116,11 +117,10 @@ public:
     void InitMakeSetupGrid();
     void SetPosGridsTable(qint32 mode);
     void FillTableGaps();
-    void resultClick();
-    void editLevelEnter();
 
 private:
     WirixMainUi& w_;
+    windows::ResultGrid result_;
 };
 
 // The instrument, device and current-probe grids.

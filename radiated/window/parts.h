@@ -1,6 +1,7 @@
 #pragma once
 // The parts of AerixMainUi, one class per file; each attaches its handlers when it is made and offers
 // the operations the other parts and the run call.
+#include "windows/levelgrid.h"
 #include "windows/tableeditor.h"
 
 #include <QString>
@@ -115,14 +116,13 @@ public:
     void ReloadMakeSetupGrid();
     void SetPosGridsTable(qint32 mode);
     void FillTableGaps();
-    void resultClick();
-    void editLevelEnter();
 
 private:
     // Steps 1 and 2 of the set-up grid: the result grid filled, the measures grid with one column per
-    // position and the frequencies. False when a grid is missing.
-    bool prepareMeasuresGrid();
+    // position and the frequencies. Null when a grid is missing.
+    forms::Grid* prepareMeasuresGrid();
     AerixMainUi& w_;
+    windows::ResultGrid result_;
 };
 
 // The generator, power-meter and field-meter grids.
