@@ -217,4 +217,43 @@ void layoutSetupGrids(Form& w, qint32 mode, const GridLayoutRules& rules) {
     }
 }
 
+ResultGrid::ResultGrid(Form& w, std::function<LevelTableView()> tableInUse, qint16& highlightedRow,
+                       LevelGridTexts texts)
+    : w_(w), tableInUse_(std::move(tableInUse)), highlightedRow_(highlightedRow), texts_(std::move(texts)) {
+    if (auto* dot = w.image(QStringLiteral("Image1"), 0)) dot->setPicture(changedPointPicture());
+    if (auto* check = w.image(QStringLiteral("Image1"), 1)) check->setPicture(plainPointPicture());
+    w.onClick(QStringLiteral("gridMakeTable"), [this](int index) {
+        if (index == 1) click();
+    });
+    w.onKeyPress(QStringLiteral("tbEditLevel"), [this](EventArgs& a) {
+        if (a.keyAscii != 13) return;
+        a.keyAscii = 0;
+        editLevelEnter();
+    });
+}
+
+forms::Grid* ResultGrid::grid() const { return w_.grid(QStringLiteral("gridMakeTable"), 1); }
+
+void ResultGrid::fill(double levelColumnWidth) {
+    if (auto* g = grid()) fillLevelGrid(w_, *g, tableInUse_(), levelColumnWidth, texts_);
+}
+
+void ResultGrid::click() {
+    if (auto* g = grid()) levelGridClick(w_, *g, tableInUse_(), highlightedRow_);
+}
+
+void ResultGrid::editLevelEnter() {
+    if (auto* g = grid()) windows::editLevelEnter(w_, *g, tableInUse_(), highlightedRow_);
+}
+
+forms::Grid* ResultGrid::measuresWithFrequencies(int columns) {
+    forms::Grid* result = grid();
+    forms::Grid* measures = w_.grid(QStringLiteral("gridMakeTable"), 0);
+    if (!result || !measures) return nullptr;
+    measures->setCols(columns);
+    measures->setRows(result->rows());
+    for (int r = 0; r < result->rows(); ++r) measures->setTextMatrix(r, 0, result->textMatrix(r, 0));
+    return measures;
+}
+
 }  // namespace tarvo::windows

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace tarvo::windows {
 
 // A level table as the grids see it.
@@ -51,6 +53,30 @@ void levelGridClick(Form& w, forms::Grid& grid, const LevelTableView& table, qin
 // A level within -129.9..14.9 dBm is stored as a plain point of the current row and the edit moves
 // on to the next row; a text without a number or a level outside shows "ERROR" and stores nothing.
 void editLevelEnter(Form& w, forms::Grid& grid, const LevelTableView& table, qint16& highlightedRow);
+
+// The result grid gridMakeTable(1) of a window's table in use with its events: the point pictures
+// Image1(0) and Image1(1), the click on a point and Enter in tbEditLevel.
+class ResultGrid {
+public:
+    // Sets the point pictures and hooks the grid's click and the edit box's Enter to the window.
+    ResultGrid(Form& w, std::function<LevelTableView()> tableInUse, qint16& highlightedRow, LevelGridTexts texts);
+
+    // Rebuilds the grid from the table in use (fillLevelGrid).
+    void fill(double levelColumnWidth);
+    void click();
+    void editLevelEnter();
+    // The measures grid gridMakeTable(0) made `columns` wide with the result grid's rows and its
+    // frequency column; null when either grid is missing.
+    forms::Grid* measuresWithFrequencies(int columns);
+
+private:
+    forms::Grid* grid() const;
+
+    Form& w_;
+    std::function<LevelTableView()> tableInUse_;
+    qint16& highlightedRow_;
+    LevelGridTexts texts_;
+};
 
 // The layout of the measures frame frTable(0) and the result frame frTable(1) in pctSetupTable:
 // 0 result alone, 1 measures alone, 2 both; other modes change nothing.

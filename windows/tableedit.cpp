@@ -75,6 +75,8 @@ void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTake
     markTableDataTaken(w, 3);
 }
 
+void tellNoTableSelected() { MsgBox(QStringLiteral("No file table selected"), vbExclamation, DefaultMsgTitle); }
+
 bool confirmClearTable(const QString& lineBreak) {
     return MsgBox(QStringLiteral("Are You Sure you ") + lineBreak + QStringLiteral("  want to Clear TABLE  ?"),
                   vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK;

@@ -33,6 +33,8 @@ void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTake
 inline const QString kQuestionBreak = QStringLiteral("\r");
 inline const QString kAutomotiveQuestionBreak = QStringLiteral("\r\n");
 
+// Tells that no table file was chosen in the file dialog.
+void tellNoTableSelected();
 // Asks whether the table in use is to be cleared. True for OK.
 bool confirmClearTable(const QString& lineBreak = kQuestionBreak);
 // Asks whether a table file is to be erased from the disk and erases it; a file still there afterwards is

@@ -39,7 +39,6 @@ constexpr int kMeasureGrid = 0;
 constexpr int kLowestTenths = -1299;
 constexpr int kHighestTenths = 149;
 
-const QString kNoTableSelected = QStringLiteral("No file table selected");
 const QString kUseTableSettings = QStringLiteral("Would you like to use this setting for the test?");
 
 QString tableFilter(int standardOption) {
@@ -281,7 +280,7 @@ void TableEditor::cmdEditEraseClick() {
     d.DefaultExt = tableExtension(standard);
     d.FileName.clear();
     if (!d.ShowOpen() || d.FileName.isEmpty()) {
-        MsgBox(kNoTableSelected, vbExclamation, DefaultMsgTitle);
+        windows::tellNoTableSelected();
         return;
     }
     const QString path = d.FileName;
@@ -302,7 +301,7 @@ void TableEditor::loadOrSaveTable(bool save) {
     d.FileName.clear();
     const bool chosen = save ? d.ShowSave() : d.ShowOpen();
     if (!chosen || d.FileName.isEmpty()) {
-        MsgBox(kNoTableSelected, vbExclamation, DefaultMsgTitle);
+        windows::tellNoTableSelected();
         return;
     }
     const QString path = d.FileName;
@@ -347,7 +346,7 @@ bool TableEditor::loadTableFile(bool browse) {
         d.DefaultExt = tableExtension(standard);
         d.FileName.clear();
         if (!d.ShowOpen() || d.FileName.isEmpty()) {
-            MsgBox(kNoTableSelected, vbExclamation, DefaultMsgTitle);
+            windows::tellNoTableSelected();
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return true;
         }

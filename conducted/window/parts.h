@@ -2,6 +2,8 @@
 // The parts of WirixMainUi, one class per file; each attaches its handlers when it is made and
 // offers the operations the other parts and the run call.
 #include "model/leveltables.h"
+#include "windows/levelgrid.h"
+#include "windows/tableeditor.h"
 
 #include <QString>
 #include <functional>
@@ -101,21 +103,10 @@ public:
     explicit TableEditor(WirixMainUi& w);
     bool loadTableFile(bool browse);
     void tableOptionClick(int index);
-    void clearTable();
-    void erase();
-    void fillTable();
-    void remove();
-    void loadAndBrowse();
-    void save();
 
 private:
-    // Takes a table file into use: the load buffer, the table in use, its grid and the question whether
-    // the test takes its settings; false when the first read failed. With `onlyWithName` the
-    // table stays in the load buffer while tbMakeFile is empty.
-    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool onlyWithName = false);
-    void takeOver();
-    bool chooseFile(bool save, const QString& title, QString* folder, QString* name, QString* path);
     WirixMainUi& w_;
+    windows::TableFileEditor files_;
 };
 
 // The result grid and the measures grid of the set-up table.
@@ -126,11 +117,10 @@ public:
     void InitMakeSetupGrid();
     void SetPosGridsTable(qint32 mode);
     void FillTableGaps();
-    void resultClick();
-    void editLevelEnter();
 
 private:
     WirixMainUi& w_;
+    windows::ResultGrid result_;
 };
 
 // The instrument, device and current-probe grids.

@@ -22,22 +22,9 @@ windows::LevelTableView tableInUse() {
             .genMinLevel = store().CondSettings.GenMinLevel};
 }
 
-forms::Grid* resultGrid(WirixMainUi& w) { return w.grid("gridMakeTable", 1); }
-
 }  // namespace
 
-TableGrids::TableGrids(WirixMainUi& w) : w_(w) {
-    if (auto* dot = w.image("Image1", 0)) dot->setPicture(windows::changedPointPicture());
-    if (auto* check = w.image("Image1", 1)) check->setPicture(windows::plainPointPicture());
-    w.onClick("gridMakeTable", [this](int index) {
-        if (index == 1) resultClick();
-    });
-    w.onKeyPress("tbEditLevel", [this](EventArgs& a) {
-        if (a.keyAscii != 13) return;
-        a.keyAscii = 0;
-        editLevelEnter();
-    });
-}
+TableGrids::TableGrids(WirixMainUi& w) : w_(w), result_(w, tableInUse, w.state().HighlightedTableRow, kTexts) {}
 
 void TableGrids::FillMakeTableGrid(double levelColumnWidth) {
     GlobalStore& g = store();
@@ -58,17 +45,13 @@ void TableGrids::FillMakeTableGrid(double levelColumnWidth) {
     }
     CondShowTableData(w_, t, s.TableName.value());
     g.FoundTables = QStringList{s.TableName.value()};
-    if (auto* grid = resultGrid(w_)) windows::fillLevelGrid(w_, *grid, tableInUse(), levelColumnWidth, kTexts);
+    result_.fill(levelColumnWidth);
 }
 
 void TableGrids::InitMakeSetupGrid() {
     FillMakeTableGrid(1500);
-    forms::Grid* result = resultGrid(w_);
-    forms::Grid* measures = w_.grid("gridMakeTable", 0);
-    if (!result || !measures) return;
-    measures->setCols(store().CondSettings.Positions + 1);
-    measures->setRows(result->rows());
-    for (int r = 0; r < result->rows(); ++r) measures->setTextMatrix(r, 0, result->textMatrix(r, 0));
+    forms::Grid* measures = result_.measuresWithFrequencies(store().CondSettings.Positions + 1);
+    if (!measures) return;
     measures->setColAlignment(1, 4);
     measures->setTextMatrix(0, 1, QStringLiteral("Level (dBm)"));
     for (int r = 1; r < measures->rows(); ++r) measures->setTextMatrix(r, 1, QStringLiteral("-----"));
@@ -82,14 +65,6 @@ void TableGrids::SetPosGridsTable(qint32 mode) {
 void TableGrids::FillTableGaps() {
     windows::fillTableGaps(store().CondTableData.Levels);
     FillMakeTableGrid(1500);
-}
-
-void TableGrids::resultClick() {
-    if (auto* grid = resultGrid(w_)) windows::levelGridClick(w_, *grid, tableInUse(), w_.state().HighlightedTableRow);
-}
-
-void TableGrids::editLevelEnter() {
-    if (auto* grid = resultGrid(w_)) windows::editLevelEnter(w_, *grid, tableInUse(), w_.state().HighlightedTableRow);
 }
 
 }  // namespace tarvo::conducted

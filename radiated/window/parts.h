@@ -1,6 +1,9 @@
 #pragma once
 // The parts of AerixMainUi, one class per file; each attaches its handlers when it is made and offers
 // the operations the other parts and the run call.
+#include "windows/levelgrid.h"
+#include "windows/tableeditor.h"
+
 #include <QString>
 
 namespace tarvo::radiated {
@@ -97,23 +100,11 @@ public:
     explicit TableEditor(AerixMainUi& w);
     bool loadTableFile(bool browse);
     void tableOptionClick();
-    void clearTable();
-    void erase();
-    void fillTable();
-    void remove();
-    void loadAndBrowse();
-    void save();
     void SetUpTable();
 
 private:
-    // Takes a table file into use: the load buffer, the table in use, its grid and the question whether
-    // the test takes its settings; false when the first read failed. `fromLoadTableFile`: the
-    // listing is asked and tbMakeFile is left; `named`: the table the settings name, which waits in the
-    // load buffer while tbMakeFile is empty.
-    bool takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool named = false);
-    void takeOver();
-    bool chooseFile(bool save, const QString& title, QString* folder, QString* name, QString* path);
     AerixMainUi& w_;
+    windows::TableFileEditor files_;
 };
 
 // The result grid and the measures grid of the set-up table.
@@ -125,14 +116,13 @@ public:
     void ReloadMakeSetupGrid();
     void SetPosGridsTable(qint32 mode);
     void FillTableGaps();
-    void resultClick();
-    void editLevelEnter();
 
 private:
     // Steps 1 and 2 of the set-up grid: the result grid filled, the measures grid with one column per
-    // position and the frequencies. False when a grid is missing.
-    bool prepareMeasuresGrid();
+    // position and the frequencies. Null when a grid is missing.
+    forms::Grid* prepareMeasuresGrid();
     AerixMainUi& w_;
+    windows::ResultGrid result_;
 };
 
 // The generator, power-meter and field-meter grids.

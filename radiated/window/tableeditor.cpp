@@ -1,42 +1,21 @@
-// The radiated level-table editor, loadTableFile and the proposal of the table to make.
+// The radiated level-table editor: its table record, texts and rules for the shared editor, the table
+// options and the proposal of the table to make.
 #include "charts/windowchart.h"
 #include "windows/boxtext.h"
 #include "windows/levelgrid.h"
-#include "windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
-#include "model/modelmessages.h"
 #include "model/numtext.h"
-#include "platform/files/programfolder.h"
 #include "radiated/run/radrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
-#include "shell/infodialog.h"
 #include "store/store.h"
-
-#include <QFileInfo>
 
 namespace tarvo::radiated {
 
 namespace {
 
-const QString kLoadTitle = QStringLiteral("Table File Browsing & Opening");
-const QString kEraseTitle = QStringLiteral("ERASE FILE TABLE");
-const QString kNoFile = QStringLiteral("No file table selected");
 constexpr int kSetupTableTab = 0;
-constexpr int kMeasureTab = 1;
-
-void noFileSelected() { MsgBox(kNoFile, vbExclamation, DefaultMsgTitle); }
-
-// The folder of a chosen path: the path up to the first occurrence of the file name in it.
-QString folderOfChoice(const QString& path, const QString& name) {
-    const int at = int(path.indexOf(name, 0, Qt::CaseInsensitive));
-    return at < 0 ? QFileInfo(path).absolutePath() + QLatin1Char('/') : path.left(at);
-}
-
-void showMainTab(AerixMainUi& w, int tab) {
-    if (auto* main = w.tabStrip("SSTMain")) main->setTab(tab);
-}
 
 bool tableTabInFront(AerixMainUi& w) {
     auto* main = w.tabStrip("SSTMain");
@@ -59,100 +38,46 @@ void settingsMeasurePage(AerixMainUi& w) {
     if (auto* settings = w.tabStrip("SSTSettings")) settings->setTab(0);
 }
 
+QString pathOf(const windows::ChosenTable& f) { return f.folder + f.name; }
+
+windows::TableEditorRules radTableRules(TableEditor& editor, AerixMainUi& w) {
+    return {
+        .filter = QStringLiteral("Table Files (*.Fac)|*.FAC"),
+        .extension = model::RadTableExt,
+        .saveTitle = QStringLiteral("Save FILE TABLE as"),
+        .levelUnit = "V/m",
+        .app = model::App::Radiated,
+        .levelTakenByClick = true,
+        .notLoadedShowsFolder = true,
+        .cancelledBrowseAnswer = false,
+        .settings = &StoreRecords::RadSettings,
+        .readLoadBuffer = [](const windows::ChosenTable& f) {
+            return model::RadReadTableFile(pathOf(f), store().RadTableEdit);
+        },
+        .showLoadBuffer = [&w](const QString& name) { return RadShowTableData(w, store().RadTableEdit, name); },
+        .readTableInUse = [](const windows::ChosenTable& f) {
+            return model::readRadTableFile(pathOf(f), store().RadTableData);
+        },
+        .fillGrid = [&w] { w.FillTableGrid(1500); },
+        .tableTakenIntoUse = {},
+        .takeImpedance = {},
+        .saveTableInUse = [](const QString& path, files::FileError* err) {
+            return model::RadSaveTableFile(path, store().RadTableData, err);
+        },
+        .dropTableInUse = [] { store().RadTableData.StartFreq = 0; },
+        .emptyPoint = [](std::size_t point) { store().RadTableData.Words[point] = model::TableWordEmpty; },
+        .fillGaps = [&w] { w.tableGrids().FillTableGaps(); },
+        .showEditPage = [&editor] { editor.tableOptionClick(); },
+    };
+}
+
 }  // namespace
 
-TableEditor::TableEditor(AerixMainUi& w) : w_(w) {
+TableEditor::TableEditor(AerixMainUi& w) : w_(w), files_(w, radTableRules(*this, w)) {
     w.onClick("optTable", [this](int) { tableOptionClick(); });
-    w.onClick("cmdEditClearTable", [this] { clearTable(); });
-    w.onClick("cmdEditErase", [this] { erase(); });
-    w.onClick("cmdEditFillTable", [this] { fillTable(); });
-    w.onClick("cmdEditRemove", [this] { remove(); });
-    w.onClick("cmdEditLoadBrowse", [this] { loadAndBrowse(); });
-    w.onClick("cmdEditSave", [this] { save(); });
 }
 
-bool TableEditor::chooseFile(bool saving, const QString& title, QString* folder, QString* name, QString* path) {
-    CommonDialog& d = w_.commonDialog();
-    d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
-    d.Filter = QStringLiteral("Table Files (*.Fac)|*.FAC");
-    d.FileName.clear();
-    d.DialogTitle = title;
-    if (title != kEraseTitle) {
-        d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
-        d.DefaultExt = QStringLiteral("FAC");
-    }
-    const bool accepted = saving ? d.ShowSave() : d.ShowOpen();
-    *path = accepted ? d.FileName : QString();
-    *name = accepted ? d.FileTitle : QString();
-    *folder = folderOfChoice(*path, *name);
-    return !path->isEmpty() && !name->isEmpty();
-}
-
-bool TableEditor::takeIntoUse(const QString& folder, const QString& name, bool fromLoadTableFile, bool named) {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    const QString path = folder + name;
-    // the file into the load buffer, its header shown against the settings; a file that cannot be
-    // read stops here
-    if (!model::RadReadTableFile(path, g.RadTableEdit)) return false;
-    const bool differs = RadShowTableData(w_, g.RadTableEdit, name);
-    if (named) {
-        auto* makeFile = w_.textBox("tbMakeFile");
-        if (!makeFile || makeFile->text().isEmpty()) return true;
-    }
-    // the same file becomes the table in use
-    if (model::readRadTableFile(path, g.RadTableData)) {
-        s.TableName.set(model::StripExtension(name));
-        s.TablePath.set(folder);
-        if (!fromLoadTableFile)
-            if (auto* makeFile = w_.textBox("tbMakeFile")) makeFile->setText(s.TableName.value().trimmed());
-    }
-    w_.FillTableGrid(1500);
-    if (differs) {
-        if (windows::askToUseTableSettings(w_, fromLoadTableFile, false)) takeOver();
-    }
-    return true;
-}
-
-void TableEditor::takeOver() {
-    GlobalStore& g = store();
-    g.FillingTableGrid = kTrue;
-    windows::takeTableSweepAndLevel(w_, "V/m", true);
-    g.FillingTableGrid = kFalse;
-}
-
-bool TableEditor::loadTableFile(bool browse) {
-    GlobalStore& g = store();
-    QString folder, name, path;
-    if (browse) {
-        showMainTab(w_, kSetupTableTab);
-        if (auto* edit = w_.option("optTable", 0)) edit->setValue(true);
-        tableOptionClick();
-        if (!chooseFile(false, kLoadTitle, &folder, &name, &path)) {
-            if (name.isEmpty()) {
-                noFileSelected();
-                showMainTab(w_, kMeasureTab);
-            }
-            return false;
-        }
-    } else {
-        const QString stem = g.RadSettings.TableName.value().remove(QChar(0)).trimmed();
-        name = stem + QLatin1Char('.') + model::RadTableExt;
-        folder = model::tableFolderOf(g.RadSettings);
-        // a name that leaves the table folder names no table
-        if (!model::isSafeFileStem(stem)) {
-            model::showTableNotLoaded(folder + name);
-            return false;
-        }
-    }
-    if (!takeIntoUse(folder, name, true, !browse)) return false;
-    if (browse) {
-        showMainTab(w_, kMeasureTab);
-        shell::InfoUi()->InitInfo(&w_, model::App::Radiated);
-        shell::InfoUi()->showForm(false);
-    }
-    return true;
-}
+bool TableEditor::loadTableFile(bool browse) { return files_.loadTableFile(browse); }
 
 void TableEditor::tableOptionClick() {
     GlobalStore& g = store();
@@ -190,65 +115,6 @@ void TableEditor::SetUpTable() {
     if (auto* box = w_.textBox("tbMakeFile"))
         box->setText(model::RadTableFileName(QString(), 0, store().RadSettings).trimmed());
     if (auto* comment = w_.textBox("tbMakeComment")) comment->setText(QStringLiteral("Table Automatic "));
-}
-
-void TableEditor::clearTable() {
-    w_.setCursor(Qt::WaitCursor);
-    if (windows::confirmClearTable()) {
-        store().RadTableData.StartFreq = 0;
-        store().RadSettings.TableName.set(QStringLiteral("None"));
-        w_.FillTableGrid(1500);
-    }
-    w_.unsetCursor();
-}
-
-void TableEditor::erase() {
-    QString folder, name, path;
-    if (!chooseFile(false, kEraseTitle, &folder, &name, &path)) {
-        noFileSelected();
-        return;
-    }
-    if (!windows::confirmAndEraseTable(path, name)) return;
-    w_.FillTableGrid(1500);
-}
-
-void TableEditor::fillTable() { w_.tableGrids().FillTableGaps(); }
-
-void TableEditor::remove() {
-    auto* grid = w_.grid("gridMakeTable", 1);
-    if (!grid) return;
-    const int row = grid->row();
-    if (row < 1 || row > model::TablePoints) return;
-    store().RadTableData.Words[std::size_t(row - 1)] = model::TableWordEmpty;
-    windows::showGridRowEmptied(w_, *grid);
-}
-
-void TableEditor::loadAndBrowse() {
-    QString folder, name, path;
-    if (!chooseFile(false, kLoadTitle, &folder, &name, &path)) {
-        noFileSelected();
-        return;
-    }
-    takeIntoUse(folder, name, false);
-}
-
-void TableEditor::save() {
-    QString folder, name, path;
-    if (!chooseFile(true, QStringLiteral("Save FILE TABLE as"), &folder, &name, &path)) {
-        noFileSelected();
-        return;
-    }
-    if (!model::acceptFileStem(QStringLiteral("Table"), model::StripExtension(name))) return;
-    files::FileError err;
-    if (!model::RadSaveTableFile(path, store().RadTableData, &err)) {
-        // the table in use keeps its name
-        model::showFileFailure(err);
-        return;
-    }
-    model::TestSettings& s = store().RadSettings;
-    s.TableName.set(model::StripExtension(name));
-    if (auto* frame = w_.frame("frTable", 1)) frame->setCaption(s.TableName.value());
-    takeIntoUse(folder, name, false);
 }
 
 }  // namespace tarvo::radiated

@@ -25,24 +25,11 @@ windows::LevelTableView tableInUse() {
             .genMinLevel = store().RadSettings.GenMinLevel};
 }
 
-forms::Grid* resultGrid(AerixMainUi& w) { return w.grid("gridMakeTable", 1); }
-
 QString positionHeader(int p) { return QStringLiteral("Points ") + QString::number(p); }
 
 }  // namespace
 
-TableGrids::TableGrids(AerixMainUi& w) : w_(w) {
-    if (auto* dot = w.image("Image1", 0)) dot->setPicture(windows::changedPointPicture());
-    if (auto* check = w.image("Image1", 1)) check->setPicture(windows::plainPointPicture());
-    w.onClick("gridMakeTable", [this](int index) {
-        if (index == 1) resultClick();
-    });
-    w.onKeyPress("tbEditLevel", [this](EventArgs& a) {
-        if (a.keyAscii != 13) return;
-        a.keyAscii = 0;
-        editLevelEnter();
-    });
-}
+TableGrids::TableGrids(AerixMainUi& w) : w_(w), result_(w, tableInUse, w.state().HighlightedTableRow, kTexts) {}
 
 void TableGrids::FillTableGrid(double levelColumnWidth) {
     GlobalStore& g = store();
@@ -62,24 +49,17 @@ void TableGrids::FillTableGrid(double levelColumnWidth) {
     }
     RadShowTableData(w_, t, s.TableName.value());
     g.FoundTables = QStringList{s.TableName.value()};
-    if (auto* grid = resultGrid(w_)) windows::fillLevelGrid(w_, *grid, tableInUse(), levelColumnWidth, kTexts);
+    result_.fill(levelColumnWidth);
 }
 
-bool TableGrids::prepareMeasuresGrid() {
+forms::Grid* TableGrids::prepareMeasuresGrid() {
     FillTableGrid(1500);
-    forms::Grid* result = resultGrid(w_);
-    forms::Grid* measures = w_.grid("gridMakeTable", 0);
-    if (!result || !measures) return false;
-    const int positions = std::clamp<int>(store().RadSettings.Positions, 1, 16);
-    measures->setCols(positions + 1);
-    measures->setRows(result->rows());
-    for (int r = 0; r < result->rows(); ++r) measures->setTextMatrix(r, 0, result->textMatrix(r, 0));
-    return true;
+    return result_.measuresWithFrequencies(std::clamp<int>(store().RadSettings.Positions, 1, 16) + 1);
 }
 
 void TableGrids::InitMakeSetupGrid() {
-    if (!prepareMeasuresGrid()) return;
-    forms::Grid* measures = w_.grid("gridMakeTable", 0);
+    forms::Grid* measures = prepareMeasuresGrid();
+    if (!measures) return;
     for (int p = 1; p < measures->cols(); ++p) {
         measures->setColAlignment(p, kFlexCentre);
         measures->setTextMatrix(0, p, positionHeader(p));
@@ -88,8 +68,8 @@ void TableGrids::InitMakeSetupGrid() {
 }
 
 void TableGrids::ReloadMakeSetupGrid() {
-    if (!prepareMeasuresGrid()) return;
-    forms::Grid* measures = w_.grid("gridMakeTable", 0);
+    forms::Grid* measures = prepareMeasuresGrid();
+    if (!measures) return;
     const model::RadCalVector& vector = store().RadCalVectorData;
     for (int p = 1; p < measures->cols(); ++p) {
         measures->setColAlignment(p, kFlexCentre);
@@ -110,14 +90,6 @@ void TableGrids::SetPosGridsTable(qint32 mode) {
 void TableGrids::FillTableGaps() {
     windows::fillTableGaps(store().RadTableData.Words);
     FillTableGrid(1500);
-}
-
-void TableGrids::resultClick() {
-    if (auto* grid = resultGrid(w_)) windows::levelGridClick(w_, *grid, tableInUse(), w_.state().HighlightedTableRow);
-}
-
-void TableGrids::editLevelEnter() {
-    if (auto* grid = resultGrid(w_)) windows::editLevelEnter(w_, *grid, tableInUse(), w_.state().HighlightedTableRow);
 }
 
 }  // namespace tarvo::radiated
