@@ -200,4 +200,24 @@ QString settleAmplifierName(model::DisplaySetting& display) {
     return name;
 }
 
+// ---- showing a record --------------------------------------------------------------------------
+
+void showRecordColours(Form& w, const model::DisplaySetting& display) {
+    auto back = [&w](const char* swatch, qint32 colour, int index = -1) {
+        if (auto* c = w.find(QLatin1String(swatch), index)) c->setBackColor(colour);
+    };
+    back("pctChart", display.ChartColors[0], 0);
+    back("pctChart", display.ChartColors[1], 1);
+    back("pctBreak", display.BreakColor);
+    back("pctCursor", display.CursorColor);
+    back("pctLimit", display.LimitColor);
+    for (int i = 0; i < 4; ++i) back("pctTraces", display.TraceStyles[std::size_t(i)].Color, i);
+}
+
+void showCwSwitch(Form& w, bool on) {
+    if (auto* c = w.find(QStringLiteral("cmdCW"))) c->setCaption(on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
+    if (auto* c = w.find(QStringLiteral("tbCW"))) c->setEnabled(on);
+    if (auto* c = w.find(QStringLiteral("lbFreqU"), 3)) c->setEnabled(on);
+}
+
 }  // namespace tarvo::windows

@@ -8,6 +8,7 @@
 // a file in.
 #include "model/settingsload.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/form.h"
 
 namespace tarvo::windows {
 
@@ -138,5 +139,15 @@ QString settleTableName(model::TestSettings& settings);
 
 // The amplifier name to show: without NULs and blanks; an empty one becomes "TarvoQ70", stored so.
 QString settleAmplifierName(model::DisplaySetting& display);
+
+// ---- showing a record --------------------------------------------------------------------------
+
+// The display record's colours on their swatches: the two chart colours (pctChart), break, cursor
+// and limit, and the four traces (pctTraces). A swatch the window lacks is passed over.
+void showRecordColours(Form& w, const model::DisplaySetting& display);
+
+// The CW switch as the settings hold it: "CW ON" or "CW OFF" on cmdCW, the CW frequency box and its
+// unit enabled only while CW is on.
+void showCwSwitch(Form& w, bool on);
 
 }  // namespace tarvo::windows

@@ -104,13 +104,7 @@ void SettingsFiles::ApplySettings() {
     windows::settleTablePath(s);
 
     // chart colours and scales
-    w_.canvas(QStringLiteral("pctChart"), 0)->setBackColor(d.ChartColors[0]);
-    w_.canvas(QStringLiteral("pctChart"), 1)->setBackColor(d.ChartColors[1]);
-    w_.canvas(QStringLiteral("pctBreak"))->setBackColor(d.BreakColor);
-    w_.canvas(QStringLiteral("pctCursor"))->setBackColor(d.CursorColor);
-    w_.canvas(QStringLiteral("pctLimit"))->setBackColor(d.LimitColor);
-    for (int i = 0; i < 4; ++i)
-        w_.canvas(QStringLiteral("pctTraces"), i)->setBackColor(d.TraceStyles[std::size_t(i)].Color);
+    windows::showRecordColours(w_, d);
     w_.combo(QStringLiteral("cbRange"))->setText(plain(d.LevelSpan));
     w_.textBox(QStringLiteral("tbReference"))->setText(shown(d.RefLevel, "##0"));
     w_.textBox(QStringLiteral("tbFwdCoupling"))->setText(shown(d.FwdCoupling, "##0"));

@@ -78,9 +78,6 @@ void SettingsFiles::ApplySettings() {
     auto comboText = [&w](const char* list, const QString& value) {
         if (auto* c = w.combo(QLatin1String(list))) c->setText(value);
     };
-    auto back = [&w](const char* control, qint32 colour, int index = -1) {
-        if (auto* c = w.find(QLatin1String(control), index)) c->setBackColor(colour);
-    };
     auto checked = [&w](const char* box, bool on) {
         if (auto* c = w.check(QLatin1String(box))) c->setValue(on ? 1 : 0);
     };
@@ -104,18 +101,7 @@ void SettingsFiles::ApplySettings() {
         // 4
         [&] { windows::settleTablePath(s); },
         // 5 - 7
-        [&] {
-            back("pctChart", d.ChartColors[0], 0);
-            back("pctChart", d.ChartColors[1], 1);
-        },
-        [&] {
-            back("pctBreak", d.BreakColor);
-            back("pctCursor", d.CursorColor);
-            back("pctLimit", d.LimitColor);
-        },
-        [&] {
-            for (int i = 0; i < 4; ++i) back("pctTraces", d.TraceStyles[std::size_t(i)].Color, i);
-        },
+        [&] { windows::showRecordColours(w, d); },
         // 8
         [&] {
             chosen("optCond", d.PresetOption, true);
@@ -167,12 +153,7 @@ void SettingsFiles::ApplySettings() {
         [&] { text("tbToller", masked(s.Toller, "###0.0##")); },
         [&] { text("tbCW", masked(s.CWFreq, "####0.000")); },
         // 21
-        [&] {
-            const bool on = s.CWOn != 0;
-            caption("cmdCW", on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-            if (auto* c = w.find("tbCW")) c->setEnabled(on);
-            if (auto* c = w.find("lbFreqU", 3)) c->setEnabled(on);
-        },
+        [&] { windows::showCwSwitch(w, s.CWOn != 0); },
         // 22
         [&] { text("tbMakeFile", windows::settleTableName(s)); },
         // 23 - 24

@@ -81,9 +81,6 @@ void SettingsFiles::ApplySettingsToControls() {
     auto text = [&w](const char* control, const QString& value, int index = -1) {
         showText(w, QLatin1String(control), value, index);
     };
-    auto back = [&w](const char* control, qint32 colour, int index = -1) {
-        if (auto* c = w.find(QLatin1String(control), index)) c->setBackColor(colour);
-    };
     auto chosen = [&w](const char* option, int index, bool on) {
         if (auto* o = w.option(QLatin1String(option), index)) o->setValue(on);
     };
@@ -95,12 +92,7 @@ void SettingsFiles::ApplySettingsToControls() {
     // 3.
     windows::settleTablePath(s);
     // 4.
-    back("pctChart", d.ChartColors[0], 0);
-    back("pctChart", d.ChartColors[1], 1);
-    back("pctBreak", d.BreakColor);
-    back("pctCursor", d.CursorColor);
-    back("pctLimit", d.LimitColor);
-    for (int i = 0; i < 4; ++i) back("pctTraces", d.TraceStyles[std::size_t(i)].Color, i);
+    windows::showRecordColours(w, d);
     // 5. - 6.
     w.initComponentsGrid();
     if (const model::InstrumentPtr& gen = model::instruments().SelGenerator) text("lbGenName", gen->InstrName);
@@ -133,10 +125,7 @@ void SettingsFiles::ApplySettingsToControls() {
     // 16. - 18.
     text("tbToller", masked(s.Toller, "###0.0"));
     text("tbCW", masked(s.CWFreq, "###0.000"));
-    const bool cw = s.CWOn != 0;
-    text("cmdCW", cw ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-    if (auto* c = w.find("tbCW")) c->setEnabled(cw);
-    if (auto* c = w.find("lbFreqU", 3)) c->setEnabled(cw);
+    windows::showCwSwitch(w, s.CWOn != 0);
     // 19. - 22.
     if (auto* list = w.combo("cbModName")) list->selectWithoutClick(s.ModIndex);
     text("tbDepth", plainText(s.Depth));

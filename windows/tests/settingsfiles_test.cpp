@@ -19,14 +19,12 @@ using model::App;
 const SettingsFileKind kRad{QStringLiteral("TST"), QStringLiteral("rid")};
 const SettingsFileKind kAuto{QStringLiteral("TSA"), QStringLiteral("aid")};
 
-const char* nameOf(App app) {
-    switch (app) {
-        case App::Radiated: return "radiated";
-        case App::Conducted: return "conducted";
-        case App::Automotive: break;
-    }
-    return "automotive";
-}
+// The three applications, named for the failure messages.
+struct NamedApp {
+    App app;
+    const char* name;
+};
+const NamedApp kApps[] = {{App::Radiated, "radiated"}, {App::Conducted, "conducted"}, {App::Automotive, "automotive"}};
 
 class SettingsFilesTest : public shell::testing::ShellGuiTest {
 protected:
@@ -174,70 +172,63 @@ TEST_F(SettingsFilesTest, ThePairWritersDifferOnlyInWhatFollowsAFailedSettingsFi
 }
 
 TEST_F(SettingsFilesTest, SaveAsTakesOnlyAPairWrittenWholeIntoUse) {
-    struct Case {
-        App app;
-        const char* blocked;  // "" none
-    };
-    const Case cases[] = {
-        {App::Radiated, ""},         {App::Radiated, "Var/S.TST"},   {App::Radiated, "Var/S.rid"},
-        {App::Conducted, ""},        {App::Conducted, "Var/S.TST"},  {App::Conducted, "Var/S.rid"},
-        {App::Automotive, ""},       {App::Automotive, "Var/S.TST"}, {App::Automotive, "Var/S.rid"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(nameOf(c.app)) + " blocked: " + c.blocked);
-        resetProcessState();
-        QDir(path(QStringLiteral("Var"))).removeRecursively();
-        QDir(dir.path()).mkpath(QStringLiteral("Var"));
-        if (*c.blocked) block(QLatin1String(c.blocked));
-        const SettingsInUse inUse = settingsInUse(c.app);
-        inUse.settingsFile = path(QStringLiteral("Var/Before.TST"));
-        inUse.displayFile = QStringLiteral("\\Var\\Before.rid");
-        inUse.settings.DisplayFile.set(QStringLiteral("\\Var\\Before.rid"));
-        const model::TestSettings before = inUse.settings;
+    const GlobalStore& g = store();
+    // each application's files and settings in the store, in the order of kApps
+    const QString* inStore[][2] = {{&g.RadSettingsFile, &g.RadDisplayFile},
+                                   {&g.CondSettingsFile, &g.CondDisplayFile},
+                                   {&g.AutoSettingsFile, &g.AutoDisplayFile}};
+    const model::TestSettings* records[] = {&g.RadSettings, &g.CondSettings, &g.AutoSettings};
+    for (int own = 0; own < 3; ++own) {
+        for (const char* blocked : {"", "Var/S.TST", "Var/S.rid"}) {  // "": nothing blocked
+            SCOPED_TRACE(std::string(kApps[own].name) + " blocked: " + blocked);
+            resetProcessState();
+            ASSERT_TRUE(QDir(path(QStringLiteral("Var"))).removeRecursively());
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Var")));
+            if (*blocked) block(QLatin1String(blocked));
+            const SettingsInUse inUse = settingsInUse(kApps[own].app);
+            inUse.settingsFile = path(QStringLiteral("Var/Before.TST"));
+            inUse.displayFile = QStringLiteral("\\Var\\Before.rid");
+            inUse.settings.DisplayFile.set(QStringLiteral("\\Var\\Before.rid"));
+            const model::TestSettings before = inUse.settings;
 
-        const bool written = saveAsPair(inUse, path(QStringLiteral("Var/S.TST")), QStringLiteral("\\Var\\S.rid"));
+            const bool written = saveAsPair(inUse, path(QStringLiteral("Var/S.TST")), QStringLiteral("\\Var\\S.rid"));
 
-        EXPECT_EQ(written, !*c.blocked);
-        const GlobalStore& g = store();
-        const QString* inStore[][2] = {{&g.RadSettingsFile, &g.RadDisplayFile},
-                                     {&g.CondSettingsFile, &g.CondDisplayFile},
-                                     {&g.AutoSettingsFile, &g.AutoDisplayFile}};
-        const model::TestSettings* records[] = {&g.RadSettings, &g.CondSettings, &g.AutoSettings};
-        const int own = c.app == App::Radiated ? 0 : c.app == App::Conducted ? 1 : 2;
-        if (written) {
-            EXPECT_EQ(*inStore[own][0], path(QStringLiteral("Var/S.TST")));
-            EXPECT_EQ(*inStore[own][1], "\\Var\\S.rid");
-            EXPECT_EQ(records[own]->DisplayFile.trimmed(), "\\Var\\S.rid");
-            EXPECT_EQ(displayFileNamedBy(QStringLiteral("Var/S.TST")), "\\Var\\S.rid");
-            EXPECT_EQ(read(QStringLiteral("Var/S.rid")).size(), 1244);
-        } else {
-            EXPECT_EQ(*inStore[own][0], path(QStringLiteral("Var/Before.TST")));
-            EXPECT_EQ(*inStore[own][1], "\\Var\\Before.rid");
-            EXPECT_TRUE(records[own]->DisplayFile == before.DisplayFile) << "the settings keep naming their own pair";
-        }
-        // the other applications' pairs are never touched
-        for (int other = 0; other < 3; ++other) {
-            if (other == own) continue;
-            EXPECT_FALSE(inStore[other][0]->endsWith(QLatin1String("S.TST")));
-            EXPECT_NE(records[other]->DisplayFile.trimmed(), "\\Var\\S.rid");
+            EXPECT_EQ(written, !*blocked);
+            if (written) {
+                EXPECT_EQ(*inStore[own][0], path(QStringLiteral("Var/S.TST")));
+                EXPECT_EQ(*inStore[own][1], "\\Var\\S.rid");
+                EXPECT_EQ(records[own]->DisplayFile.trimmed(), "\\Var\\S.rid");
+                EXPECT_EQ(displayFileNamedBy(QStringLiteral("Var/S.TST")), "\\Var\\S.rid");
+                EXPECT_EQ(read(QStringLiteral("Var/S.rid")).size(), 1244);
+            } else {
+                EXPECT_EQ(*inStore[own][0], path(QStringLiteral("Var/Before.TST")));
+                EXPECT_EQ(*inStore[own][1], "\\Var\\Before.rid");
+                EXPECT_TRUE(records[own]->DisplayFile == before.DisplayFile) << "the settings keep naming their own pair";
+            }
+            // the other applications' pairs are never touched
+            for (int other = 0; other < 3; ++other) {
+                if (other == own) continue;
+                EXPECT_FALSE(inStore[other][0]->endsWith(QLatin1String("S.TST")));
+                EXPECT_NE(records[other]->DisplayFile.trimmed(), "\\Var\\S.rid");
+            }
         }
     }
 }
 
 TEST_F(SettingsFilesTest, TheDefaultPairNamesTheDefaultDisplayFileAndLeavesTheRecordInUseAlone) {
     struct Case {
-        App app;
+        NamedApp a;
         const char* settingsFile;
         const char* displayFile;
     };
     const Case cases[] = {
-        {App::Radiated, "\\Var\\RadDefault.tst", "\\Var\\RadDisplaySetting.rid"},
-        {App::Conducted, "\\Var\\CondDefault.TSC", "\\Var\\CondDisplaySetting.cid"},
-        {App::Automotive, "\\Var\\AutoDefault.TSA", "\\Var\\AutoDisplaySetting.aid"},
+        {kApps[0], "\\Var\\RadDefault.tst", "\\Var\\RadDisplaySetting.rid"},
+        {kApps[1], "\\Var\\CondDefault.TSC", "\\Var\\CondDisplaySetting.cid"},
+        {kApps[2], "\\Var\\AutoDefault.TSA", "\\Var\\AutoDisplaySetting.aid"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(nameOf(c.app));
-        const SettingsInUse inUse = settingsInUse(c.app);
+        SCOPED_TRACE(c.a.name);
+        const SettingsInUse inUse = settingsInUse(c.a.app);
         inUse.settings.DisplayFile.set(QStringLiteral("\\Var\\Mine.rid"));
         inUse.settings.StartFreq = 42;
         const PairToWrite pair = defaultPair(inUse);
