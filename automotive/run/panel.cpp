@@ -13,6 +13,7 @@
 #include "shell/appwindows.h"
 #include "store/store.h"
 #include "windows/breakpointrows.h"
+#include "windows/settingsfiles.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -46,19 +47,6 @@ void setVisible(Form& w, const char* name, bool on, int index = -1) {
     if (auto* c = w.find(QLatin1String(name), index)) c->setVisible(on);
 }
 
-model::SettingsContext automotiveContext() {
-    GlobalStore& g = store();
-    return {model::App::Automotive, g.AutoSettings, g.AutoDisplay, g.AutoDisplayFile};
-}
-
-// What every automotive settings load leaves behind: the file in use and the extensions.
-void takeLoad(const model::SettingsLoad& load) {
-    GlobalStore& g = store();
-    if (!load.SettingsFile.isEmpty()) g.AutoSettingsFile = load.SettingsFile;
-    if (!load.SettingsExt.isEmpty()) g.SettingsExt = load.SettingsExt;
-    if (!load.TableExt.isEmpty()) g.TableExt = load.TableExt;
-}
-
 }  // namespace
 
 bool entryNumber(const QString& text, double* value) {
@@ -72,15 +60,14 @@ bool entryNumber(const QString& text, double* value) {
 // ---- settings files ---------------------------------------------------------------------------------
 
 void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent) {
-    takeLoad(model::AutoLoadDefaultSettings(
-        automotiveContext(), loadWhenPresent ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite));
+    windows::loadDefaultSettings(model::App::Automotive, loadWhenPresent ? model::DefaultsFile::LoadIfPresent
+                                                                         : model::DefaultsFile::Rewrite);
     store().AutoSettings.Positions = 1;
     AutoShowScanParameters(window);
 }
 
 void AutoLoadTestSettings(Form& window, const QString& path) {
-    const model::SettingsLoad load = model::AutoLoadTestSettings(automotiveContext(), path);
-    takeLoad(load);
+    const model::SettingsLoad load = windows::loadSettingsFile(model::App::Automotive, path);
     GlobalStore& g = store();
     if (load.DefaultsSet) g.AutoSettings.Positions = 1;
     if (auto* box = window.check(QStringLiteral("optMultiscan")))

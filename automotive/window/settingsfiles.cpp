@@ -6,14 +6,11 @@
 #include "automotive/window/vurizormainui.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "model/settingsload.h"
-#include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
-
-#include <QFileInfo>
+#include "windows/settingsfiles.h"
 
 namespace tarvo::automotive {
 
@@ -26,46 +23,12 @@ QString shown(double value, const char* pattern) {
 }
 QString plain(float value) { return fixedDecimal(vb::CStrSingle(value)); }
 
-const QString kSettingsFilter = QStringLiteral("Automotive Settings Files (*.tsa)|*.tsa");
-const QString kDefaultDisplayFile = QStringLiteral("\\Var\\AutoDisplaySetting.aid");
+const windows::SettingsFileKind kKind{QStringLiteral("TSA"), QStringLiteral("aid")};
+const QString kFilter = QStringLiteral("Automotive Settings Files (*.tsa)|*.tsa");
 // The longest relative path the settings record can name (DisplayFile holds 40 characters).
 constexpr int kDisplayFileWidth = 40;
 
-void prepareDialog(CommonDialog& d, bool open) {
-    d.InitDir = files::programPath(QStringLiteral("\\Var"));
-    d.DialogTitle = open ? QStringLiteral("Automotive Immunity Settings File Browsing && Opening")
-                         : QStringLiteral("Automotive Immunity Settings File Browsing && Saving");
-    d.Flags = cdlOFNOverwritePrompt | cdlOFNCreatePrompt;
-    d.DefaultExt = QStringLiteral("tsa");
-    d.FileName.clear();
-    d.Filter = kSettingsFilter;
-    d.FilterIndex = 1;
-}
-
-// The display-settings file paired with a settings file: "\Var\" and its name with ".aid" in place of
-// ".tsa" (any case), or ".aid" added to another name, so it never names the settings file itself.
-QString pairedDisplayFile(const QString& settingsPath) {
-    QString name = QFileInfo(settingsPath).fileName();
-    if (name.endsWith(QLatin1String(".tsa"), Qt::CaseInsensitive))
-        name = name.left(name.size() - 4) + QStringLiteral(".aid");
-    else
-        name += QStringLiteral(".aid");
-    return QStringLiteral("\\Var\\") + name;
-}
-
-bool writeSettings(const QString& path, const model::TestSettings& settings = store().AutoSettings) {
-    files::FileError err;
-    if (model::AutoSaveTestSettings(path, settings, &err)) return true;
-    model::showFileFailure(err);
-    return false;
-}
-
-bool writeDisplay(const QString& relativePath) {
-    files::FileError err;
-    if (model::SaveDisplaySetting(relativePath, store().AutoDisplay, &err) == 0) return true;
-    model::showFileFailure(err);
-    return false;
-}
+windows::SettingsInUse autoInUse() { return windows::settingsInUse(model::App::Automotive); }
 
 }  // namespace
 
@@ -88,75 +51,43 @@ SettingsFiles::SettingsFiles(VurizorMainUi& w) : w_(w) {
 }
 
 void SettingsFiles::OpenSettings() {
-    GlobalStore& g = store();
-    CommonDialog& d = w_.commonDialog();
-    prepareDialog(d, true);
-    const QString path = d.ShowOpen() ? d.FileName : QString();
-    if (path.isEmpty()) {
-        MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
-        return;
-    }
-    if (!path.toUpper().contains(QLatin1String(".TSA"))) {
-        MsgBox(QStringLiteral("Bad file extension"));
-        return;
-    }
-    g.AutoSettingsFile = path;
+    const QString path = windows::chooseSettingsFileToOpen(
+        w_.commonDialog(),
+        {kFilter, QStringLiteral("Automotive Immunity Settings File Browsing && Opening"), QStringLiteral("tsa")}, kKind);
+    if (path.isEmpty()) return;
+    const windows::SettingsInUse inUse = autoInUse();
+    inUse.settingsFile = path;
     AutoLoadTestSettings(w_, path);
     // The display settings the record names come with it and are then the pair in use.
-    const QString displayFile = g.AutoSettings.DisplayFile.trimmed();
-    if (!displayFile.isEmpty() && model::LoadDisplaySetting(displayFile, g.AutoDisplay) == model::DisplayReadOk)
-        g.AutoDisplayFile = displayFile;
+    windows::takeDisplayFileNamed(inUse.settings.DisplayFile.trimmed(), inUse);
     // The limit the opened settings name is the one shown, saved and used by a run.
     w_.lifeCycle().takeSettingsLimit();
-    g.LoadingSettings = kTrue;
+    windows::LoadingSettingsScope loading;
     ApplySettings();
-    g.LoadingSettings = kFalse;
 }
 
 void SettingsFiles::mnuSaveSetting() {
-    if (MsgBox(QStringLiteral("The settings file will be changed, are you sure?"), vbYesNo | vbInformation,
-               DefaultMsgTitle) != vbYes)
-        return;
-    GlobalStore& g = store();
-    if (writeSettings(g.AutoSettingsFile)) writeDisplay(g.AutoDisplayFile);
+    if (!windows::confirmSettingsChange(vbInformation)) return;
+    windows::writeSettingsThenDisplay(windows::pairInUse(autoInUse()));
 }
 
 void SettingsFiles::SaveSettingsAs() {
-    GlobalStore& g = store();
-    CommonDialog& d = w_.commonDialog();
-    prepareDialog(d, false);
-    const QString path = d.ShowSave() ? d.FileName : QString();
-    if (path.isEmpty()) {
-        MsgBox(QStringLiteral("No File selected"));
-        return;
-    }
-    const QString displayFile = pairedDisplayFile(path);
+    const QString path = windows::chooseSettingsFileToSave(
+        w_.commonDialog(),
+        {kFilter, QStringLiteral("Automotive Immunity Settings File Browsing && Saving"), QStringLiteral("tsa")},
+        {QStringLiteral("No File selected"), vbOKOnly});
+    if (path.isEmpty()) return;
+    const QString displayFile = windows::displayFileForEnding(path, kKind);
     if (displayFile.size() > kDisplayFileWidth) {
         MsgBox(QStringLiteral("The settings file name is too long: its display settings file ") + displayFile +
                    QStringLiteral(" cannot be named in it."),
                vbExclamation, DefaultMsgTitle);
         return;
     }
-    // The pair in use changes only when both files are written; else the settings keep naming their
-    // own display file.
-    const QString previousDisplay = g.AutoSettings.DisplayFile.value();
-    g.AutoSettings.DisplayFile.set(displayFile);
-    if (!writeSettings(path) || !writeDisplay(displayFile)) {
-        g.AutoSettings.DisplayFile.set(previousDisplay);
-        return;
-    }
-    g.AutoDisplayFile = displayFile;
-    g.AutoSettingsFile = path;
+    windows::saveAsPair(autoInUse(), path, displayFile);
 }
 
-void SettingsFiles::SaveDefaultSettings() {
-    // The default file names the default display file; the settings in use keep naming the display
-    // file of their own pair, so a later Save does not pair them with the default one.
-    model::TestSettings defaults = store().AutoSettings;
-    defaults.DisplayFile.set(kDefaultDisplayFile);
-    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Automotive)), defaults))
-        writeDisplay(kDefaultDisplayFile);
-}
+void SettingsFiles::SaveDefaultSettings() { windows::writeSettingsThenDisplay(windows::defaultPair(autoInUse())); }
 
 void SettingsFiles::ApplySettings() {
     GlobalStore& g = store();
@@ -170,19 +101,10 @@ void SettingsFiles::ApplySettings() {
     d.AmplifierName.set(model::amplifierNameShown(d));
     w_.textBox(QStringLiteral("tbAmpliGain"))->setText(d.AmplifierName.trimmed());
     w_.leaveEntry(QStringLiteral("tbAmpliGain"));
-    QString folder = s.TablePath.value();
-    folder.remove(QChar(0));
-    if (folder.trimmed().isEmpty()) folder = model::defaultTablePath();
-    s.TablePath.set(folder.trimmed());
+    windows::settleTablePath(s);
 
     // chart colours and scales
-    w_.canvas(QStringLiteral("pctChart"), 0)->setBackColor(d.ChartColors[0]);
-    w_.canvas(QStringLiteral("pctChart"), 1)->setBackColor(d.ChartColors[1]);
-    w_.canvas(QStringLiteral("pctBreak"))->setBackColor(d.BreakColor);
-    w_.canvas(QStringLiteral("pctCursor"))->setBackColor(d.CursorColor);
-    w_.canvas(QStringLiteral("pctLimit"))->setBackColor(d.LimitColor);
-    for (int i = 0; i < 4; ++i)
-        w_.canvas(QStringLiteral("pctTraces"), i)->setBackColor(d.TraceStyles[std::size_t(i)].Color);
+    windows::showRecordColours(w_, d);
     w_.combo(QStringLiteral("cbRange"))->setText(plain(d.LevelSpan));
     w_.textBox(QStringLiteral("tbReference"))->setText(shown(d.RefLevel, "##0"));
     w_.textBox(QStringLiteral("tbFwdCoupling"))->setText(shown(d.FwdCoupling, "##0"));
@@ -208,10 +130,7 @@ void SettingsFiles::ApplySettings() {
     w_.settingsEntries().cbLimitChoose();
     w_.textBox(QStringLiteral("tbCW"))->setText(shown(s.CWFreq, "###0.000"));
     w_.check(QStringLiteral("cmdCW"))->setValue(isSet(s.CWOn) ? 1 : 0);
-    QString table = s.TableName.value();
-    table.remove(QChar(0));
-    s.TableName.set(table);
-    w_.textBox(QStringLiteral("tbMakeFile"))->setText(table.trimmed());
+    w_.textBox(QStringLiteral("tbMakeFile"))->setText(windows::settleTableName(s));
 
     // instruments, method and standard
     w_.initComponentsGrid();

@@ -5,6 +5,7 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "windows/boxtext.h"
+#include "windows/settingsfiles.h"
 #include "dialogs/cpmode.h"
 #include "dialogs/multiscan.h"
 #include "driverlink/procedures.h"
@@ -24,19 +25,6 @@ namespace tarvo::conducted {
 namespace {
 
 const QString kInstrumentList = QStringLiteral("\\Var\\CondInstrumentsData.asc");
-
-model::SettingsContext condContext() {
-    GlobalStore& g = store();
-    return {model::App::Conducted, g.CondSettings, g.CondDisplay, g.CondDisplayFile};
-}
-
-// What a settings load leaves for the window: the file in use and the extensions.
-void takeLoad(const model::SettingsLoad& load) {
-    GlobalStore& g = store();
-    if (!load.SettingsFile.isEmpty()) g.CondSettingsFile = load.SettingsFile;
-    if (!load.SettingsExt.isEmpty()) g.SettingsExt = load.SettingsExt;
-    if (!load.TableExt.isEmpty()) g.TableExt = load.TableExt;
-}
 
 }  // namespace
 
@@ -145,7 +133,7 @@ void LifeCycle::activate() {
 }
 
 void LifeCycle::loadSettingsFile(const QString& path) {
-    takeLoad(model::CondLoadTestSettings(condContext(), path));
+    windows::loadSettingsFile(model::App::Conducted, path);
     if (auto* multi = w_.check("optMultiscan")) multi->setValue(store().CondSettings.MultiScan ? 1 : 0);
     w_.CondApplyMultiscanMode();
 }
@@ -164,7 +152,7 @@ void LifeCycle::firstActivation() {
         g.CondSettingsFile = defaultFile;
         loadSettingsFile(defaultFile);
     } else {
-        takeLoad(model::CondLoadDefaultSettings(condContext(), model::DefaultsFile::LoadIfPresent));
+        windows::loadDefaultSettings(model::App::Conducted, model::DefaultsFile::LoadIfPresent);
         w_.CondShowScanParameters();
     }
     model::LoadInstrumentsFile(files::programPath(kInstrumentList));

@@ -6,6 +6,7 @@
 #include "conducted/window/wirixmainui.h"
 #include "windows/boxrules.h"
 #include "windows/boxtext.h"
+#include "windows/settingsfiles.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 
@@ -60,10 +61,7 @@ Options::Options(WirixMainUi& w) : w_(w) {
     w.onClick("cmdCW", [this] {
         model::TestSettings& s = settings();
         s.CWOn = s.CWOn ? 0 : -1;
-        const bool on = s.CWOn != 0;
-        if (auto* b = w_.button("cmdCW")) b->setCaption(on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-        enable(w_, "tbCW", on);
-        enable(w_, "lbFreqU", on, 3);
+        windows::showCwSwitch(w_, s.CWOn != 0);
         w_.runLostFocus("tbCW");
         w_.CondShowScanParameters();
     });

@@ -4,10 +4,8 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "windows/boxtext.h"
-#include "windows/settingsdialogs.h"
-#include "model/modelmessages.h"
+#include "windows/settingsfiles.h"
 #include "model/settingsload.h"
-#include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 
@@ -19,23 +17,8 @@ using windows::masked;
 using windows::plain;
 
 const windows::SettingsFileKind kKind{QStringLiteral("TSC"), QStringLiteral("cid")};
-const QString kDefaultDisplayFile = QStringLiteral("\\Var\\CondDisplaySetting.cid");
 
-bool writeSettings(const QString& path, const model::TestSettings& settings = store().CondSettings) {
-    files::FileError err;
-    if (model::CondSaveTestSettings(path, settings, &err)) return true;
-    model::showFileFailure(err);
-    return false;
-}
-
-bool writeDisplay(const QString& relativePath) {
-    files::FileError err;
-    if (model::SaveDisplaySetting(relativePath, store().CondDisplay, &err) == 0) return true;
-    model::showFileFailure(err);
-    return false;
-}
-
-QString withoutNuls(QString text) { return text.remove(QChar(0)); }
+windows::SettingsInUse condInUse() { return windows::settingsInUse(model::App::Conducted); }
 
 }  // namespace
 
@@ -46,67 +29,40 @@ SettingsFiles::SettingsFiles(WirixMainUi& w) : w_(w) {
 }
 
 void SettingsFiles::open() {
-    GlobalStore& g = store();
-    CommonDialog& d = w_.commonDialog();
-    windows::prepareSettingsDialog(d, QStringLiteral("Conducted Immunity Settings Files (*.TSC)|*.TSC"),
-                                   QStringLiteral("Conducted Immunity Settings File Browsing && Opening"),
-                                   QStringLiteral("tsc"));
-    const QString name = d.ShowOpen() ? d.FileName : QString();
-    if (name.isEmpty()) {
-        MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
-        return;
-    }
-    if (!windows::hasSettingsExtension(name, kKind)) {
-        MsgBox(QStringLiteral("Bad file extension"), vbOKOnly, DefaultMsgTitle);
-        return;
-    }
-    g.CondSettingsFile = name;
+    const QString name = windows::chooseSettingsFileToOpen(
+        w_.commonDialog(),
+        {QStringLiteral("Conducted Immunity Settings Files (*.TSC)|*.TSC"),
+         QStringLiteral("Conducted Immunity Settings File Browsing && Opening"), QStringLiteral("tsc")},
+        kKind);
+    if (name.isEmpty()) return;
+    const windows::SettingsInUse inUse = condInUse();
+    inUse.settingsFile = name;
     w_.lifeCycle().loadSettingsFile(name);
     // the display settings the record names become the ones in use, when that file is there
-    const QString display = withoutNuls(g.CondSettings.DisplayFile.value()).trimmed();
-    if (!display.isEmpty() && model::LoadDisplaySetting(display, g.CondDisplay) == model::DisplayReadOk)
-        g.CondDisplayFile = display;
-    g.LoadingSettings = kTrue;
+    windows::takeDisplayFileNamed(windows::displayFileNamedIn(inUse.settings), inUse);
+    windows::LoadingSettingsScope loading;
     ApplySettings();
-    g.LoadingSettings = kFalse;
 }
 
 void SettingsFiles::SaveSettings() {
-    if (MsgBox(QStringLiteral("The settings file will be changed, are you sure?"), vbYesNo | vbQuestion,
-               DefaultMsgTitle) != vbYes)
-        return;
-    writeSettings(store().CondSettingsFile);
-    writeDisplay(store().CondDisplayFile);
+    if (!windows::confirmSettingsChange(vbQuestion)) return;
+    windows::writeEachFile(windows::pairInUse(condInUse()));
 }
 
 void SettingsFiles::saveAs() {
-    GlobalStore& g = store();
     CommonDialog& d = w_.commonDialog();
-    windows::prepareSettingsDialog(d, QStringLiteral("Counducted Immunity Settings Files (*.TSC)|*.TSC"),
-                                   QStringLiteral("Counducted Immunity Settings File Browsing && Saving"),
-                                   QStringLiteral("TSC"));
-    if (!d.ShowSave() || d.FileName.isEmpty()) {
-        MsgBox(QStringLiteral("No File selected"), vbOKOnly, DefaultMsgTitle);
-        return;
-    }
-    const QString displayFile = windows::displayFileForTitle(d.FileTitle, kKind);
-    model::TestSettings settings = g.CondSettings;
-    settings.DisplayFile.set(displayFile);
-    // the pair just written is the one in use from now on; a pair not written whole changes nothing
-    if (!writeSettings(d.FileName, settings) || !writeDisplay(displayFile)) return;
-    g.CondSettings.DisplayFile = settings.DisplayFile;
-    g.CondDisplayFile = displayFile;
-    g.CondSettingsFile = d.FileName;
+    const QString name = windows::chooseSettingsFileToSave(
+        d,
+        {QStringLiteral("Counducted Immunity Settings Files (*.TSC)|*.TSC"),
+         QStringLiteral("Counducted Immunity Settings File Browsing && Saving"), QStringLiteral("TSC")},
+        {QStringLiteral("No File selected"), vbOKOnly});
+    if (name.isEmpty()) return;
+    windows::saveAsPair(condInUse(), name, windows::displayFileForTitle(d.FileTitle, kKind));
 }
 
 // The default pair names the default display file; the settings in use keep naming their own, so a
 // Save after a START still writes the pair that was opened.
-void SettingsFiles::SaveDefaultSettings() {
-    model::TestSettings defaults = store().CondSettings;
-    defaults.DisplayFile.set(kDefaultDisplayFile);
-    writeSettings(files::programPath(model::defaultSettingsFile(model::App::Conducted)), defaults);
-    writeDisplay(kDefaultDisplayFile);
-}
+void SettingsFiles::SaveDefaultSettings() { windows::writeEachFile(windows::defaultPair(condInUse())); }
 
 void SettingsFiles::ApplySettings() {
     GlobalStore& g = store();
@@ -121,9 +77,6 @@ void SettingsFiles::ApplySettings() {
     };
     auto comboText = [&w](const char* list, const QString& value) {
         if (auto* c = w.combo(QLatin1String(list))) c->setText(value);
-    };
-    auto back = [&w](const char* control, qint32 colour, int index = -1) {
-        if (auto* c = w.find(QLatin1String(control), index)) c->setBackColor(colour);
     };
     auto checked = [&w](const char* box, bool on) {
         if (auto* c = w.check(QLatin1String(box))) c->setValue(on ? 1 : 0);
@@ -142,32 +95,13 @@ void SettingsFiles::ApplySettings() {
         },
         // 3
         [&] {
-            QString name = withoutNuls(d.AmplifierName.value()).trimmed();
-            if (name.isEmpty()) {
-                name = QStringLiteral("TarvoQ70");
-                d.AmplifierName.set(name);
-            }
-            text("tbAmpliGain", name);
+            text("tbAmpliGain", windows::settleAmplifierName(d));
             w.runLostFocus("tbAmpliGain");
         },
         // 4
-        [&] {
-            const QString folder = withoutNuls(s.TablePath.value().trimmed()).trimmed();
-            s.TablePath.set(folder.isEmpty() ? model::defaultTablePath() : folder);
-        },
+        [&] { windows::settleTablePath(s); },
         // 5 - 7
-        [&] {
-            back("pctChart", d.ChartColors[0], 0);
-            back("pctChart", d.ChartColors[1], 1);
-        },
-        [&] {
-            back("pctBreak", d.BreakColor);
-            back("pctCursor", d.CursorColor);
-            back("pctLimit", d.LimitColor);
-        },
-        [&] {
-            for (int i = 0; i < 4; ++i) back("pctTraces", d.TraceStyles[std::size_t(i)].Color, i);
-        },
+        [&] { windows::showRecordColours(w, d); },
         // 8
         [&] {
             chosen("optCond", d.PresetOption, true);
@@ -219,18 +153,9 @@ void SettingsFiles::ApplySettings() {
         [&] { text("tbToller", masked(s.Toller, "###0.0##")); },
         [&] { text("tbCW", masked(s.CWFreq, "####0.000")); },
         // 21
-        [&] {
-            const bool on = s.CWOn != 0;
-            caption("cmdCW", on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-            if (auto* c = w.find("tbCW")) c->setEnabled(on);
-            if (auto* c = w.find("lbFreqU", 3)) c->setEnabled(on);
-        },
+        [&] { windows::showCwSwitch(w, s.CWOn != 0); },
         // 22
-        [&] {
-            const QString name = withoutNuls(s.TableName.value());
-            s.TableName.set(name);
-            text("tbMakeFile", name.trimmed());
-        },
+        [&] { text("tbMakeFile", windows::settleTableName(s)); },
         // 23 - 24
         [&] {
             w.chart().SetGraphYScale();

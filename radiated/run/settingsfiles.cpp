@@ -5,21 +5,13 @@
 #include "radiated/run/radrun.h"
 #include "shell/launcher.h"
 #include "store/store.h"
+#include "windows/settingsfiles.h"
 
 #include <cmath>
 
 namespace tarvo::radiated {
 
 namespace {
-
-model::SettingsContext radContext() {
-    GlobalStore& g = store();
-    return {model::App::Radiated, g.RadSettings, g.RadDisplay, g.RadDisplayFile};
-}
-
-void takeSettingsFile(const model::SettingsLoad& load) {
-    if (!load.SettingsFile.isEmpty()) store().RadSettingsFile = load.SettingsFile;
-}
 
 void recomputePowerFactor() { store().PmAttFactor = float(model::powerReadingFactor(store().RadSettings)); }
 
@@ -45,8 +37,7 @@ QString shownText(const Form& w, const QString& name, int index) {
 }
 
 qint16 RadLoadTestSettings(Form& w, const QString& path) {
-    const model::SettingsLoad load = model::RadLoadTestSettings(radContext(), path);
-    takeSettingsFile(load);
+    const model::SettingsLoad load = windows::loadSettingsFile(model::App::Radiated, path);
     if (load.Result == 0) {
         if (load.DefaultsSet) RadShowScanParameters(w);
         RadShowTableName(w);
@@ -57,9 +48,8 @@ qint16 RadLoadTestSettings(Form& w, const QString& path) {
 }
 
 void RadLoadDefaultSettings(Form& w, bool useDefaultFile) {
-    const model::SettingsLoad load = model::RadLoadDefaultSettings(
-        radContext(), useDefaultFile ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite);
-    takeSettingsFile(load);
+    windows::loadDefaultSettings(model::App::Radiated, useDefaultFile ? model::DefaultsFile::LoadIfPresent
+                                                                      : model::DefaultsFile::Rewrite);
     RadShowScanParameters(w);
     recomputePowerFactor();
 }

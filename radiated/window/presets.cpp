@@ -2,6 +2,7 @@
 // the preset each calibration-positions option writes.
 #include "charts/windowchart.h"
 #include "windows/boxtext.h"
+#include "windows/settingsfiles.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "radiated/run/radrun.h"
@@ -176,10 +177,7 @@ void Presets::stepUnitClick() {
 void Presets::cwClick() {
     model::TestSettings& s = settings();
     s.CWOn = s.CWOn ? 0 : -1;
-    const bool on = s.CWOn != 0;
-    if (auto* b = w_.button("cmdCW")) b->setCaption(on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-    enable(w_, "tbCW", on);
-    enable(w_, "lbFreqU", on, 3);
+    windows::showCwSwitch(w_, s.CWOn != 0);
     w_.runLostFocus("tbCW");
     RadShowScanParameters(w_);
 }

@@ -2,10 +2,7 @@
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "windows/boxtext.h"
-#include "windows/settingsdialogs.h"
-#include "model/modelmessages.h"
-#include "model/settingsload.h"
-#include "platform/files/programfolder.h"
+#include "windows/settingsfiles.h"
 #include "radiated/run/radrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
@@ -18,23 +15,9 @@ namespace {
 using windows::masked;
 
 const windows::SettingsFileKind kKind{QStringLiteral("TST"), QStringLiteral("rid")};
-const QString kDefaultDisplayFile = QStringLiteral("\\Var\\RadDisplaySetting.rid");
+const QString kFilter = QStringLiteral("Radiated Immunity Settings Files (*.TST)|*.TST");
 
-bool writeSettings(const QString& path, const model::TestSettings& settings = store().RadSettings) {
-    files::FileError err;
-    if (model::RadSaveTestSettings(path, settings, &err)) return true;
-    model::showFileFailure(err);
-    return false;
-}
-
-bool writeDisplay(const QString& relativePath) {
-    files::FileError err;
-    if (model::SaveDisplaySetting(relativePath, store().RadDisplay, &err) == 0) return true;
-    model::showFileFailure(err);
-    return false;
-}
-
-QString withoutNuls(QString text) { return text.remove(QChar(0)); }
+windows::SettingsInUse radInUse() { return windows::settingsInUse(model::App::Radiated); }
 
 // A number as the boxes show a plain value ("10", "-12.5").
 QString plainText(float v) { return windows::plain(v).trimmed(); }
@@ -51,86 +34,44 @@ qint16 positionsOf(int option) {
 
 bool isPositionsOption(int option) { return option == 0 || option == 1 || option == 3 || option == 4; }
 
-// Clears LoadingSettings however the settings display ends.
-struct LoadingSettingsScope {
-    LoadingSettingsScope() { store().LoadingSettings = kTrue; }
-    ~LoadingSettingsScope() { store().LoadingSettings = kFalse; }
-};
-
 }  // namespace
 
 SettingsFiles::SettingsFiles(AerixMainUi& w) : w_(w) {}
 
 void SettingsFiles::open() {
-    GlobalStore& g = store();
-    CommonDialog& d = w_.commonDialog();
-    windows::prepareSettingsDialog(d, QStringLiteral("Radiated Immunity Settings Files (*.TST)|*.TST"),
-                                   QStringLiteral("Radiated Immunity Settings File Browsing && Opening"),
-                                   QStringLiteral("tst"));
-    const QString name = d.ShowOpen() ? d.FileName : QString();
-    if (name.isEmpty()) {
-        MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
-        return;
-    }
-    if (!windows::hasSettingsExtension(name, kKind)) {
-        MsgBox(QStringLiteral("Bad file extension"), vbOKOnly, DefaultMsgTitle);
-        return;
-    }
+    const QString name = windows::chooseSettingsFileToOpen(
+        w_.commonDialog(),
+        {kFilter, QStringLiteral("Radiated Immunity Settings File Browsing && Opening"), QStringLiteral("tst")}, kKind);
+    if (name.isEmpty()) return;
     // a file that cannot be taken changes nothing: settings, display and the file in use stay
     if (RadLoadTestSettings(w_, name) != 0) {
         MsgBox(QStringLiteral("BAD NAME"), vbCritical, QStringLiteral("OPENING FILE"));
         return;
     }
     // the display settings the record names become the ones in use, when that file is there
-    const QString display = withoutNuls(g.RadSettings.DisplayFile.value()).trimmed();
-    if (!display.isEmpty() && model::LoadDisplaySetting(display, g.RadDisplay) == model::DisplayReadOk)
-        g.RadDisplayFile = display;
-    LoadingSettingsScope loading;
+    const windows::SettingsInUse inUse = radInUse();
+    windows::takeDisplayFileNamed(windows::displayFileNamedIn(inUse.settings), inUse);
+    windows::LoadingSettingsScope loading;
     ApplySettingsToControls();
 }
 
 void SettingsFiles::mnuSaveSetting() {
-    if (MsgBox(QStringLiteral("The settings file will be changed, are you sure?"), vbYesNo | vbQuestion,
-               DefaultMsgTitle) != vbYes)
-        return;
-    GlobalStore& g = store();
-    writeSettings(g.RadSettingsFile);
-    writeDisplay(g.RadDisplayFile);
+    if (!windows::confirmSettingsChange(vbQuestion)) return;
+    windows::writeEachFile(windows::pairInUse(radInUse()));
     // the default pair too
     SaveDefaultSettings();
 }
 
 void SettingsFiles::saveAs() {
-    GlobalStore& g = store();
     CommonDialog& d = w_.commonDialog();
-    windows::prepareSettingsDialog(d, QStringLiteral("Radiated Immunity Settings Files (*.TST)|*.TST"),
-                                   QStringLiteral("Radiated Immunity Settings File Browsing && Saving"),
-                                   QStringLiteral("TST"));
-    if (!d.ShowSave() || d.FileName.isEmpty()) {
-        MsgBox(QStringLiteral("No File selected."), vbExclamation, DefaultMsgTitle);
-        return;
-    }
-    // the pair written becomes the one in use only when both files are written; else the settings keep
-    // naming their own display file
-    const QString displayFile = windows::displayFileForTitle(d.FileTitle, kKind);
-    const QString namedBefore = g.RadSettings.DisplayFile.value();
-    g.RadSettings.DisplayFile.set(displayFile);
-    if (!writeSettings(d.FileName) || !writeDisplay(displayFile)) {
-        g.RadSettings.DisplayFile.set(namedBefore);
-        return;
-    }
-    g.RadDisplayFile = displayFile;
-    g.RadSettingsFile = d.FileName;
+    const QString name = windows::chooseSettingsFileToSave(
+        d, {kFilter, QStringLiteral("Radiated Immunity Settings File Browsing && Saving"), QStringLiteral("TST")},
+        {QStringLiteral("No File selected."), vbExclamation});
+    if (name.isEmpty()) return;
+    windows::saveAsPair(radInUse(), name, windows::displayFileForTitle(d.FileTitle, kKind));
 }
 
-void SettingsFiles::SaveDefaultSettings() {
-    // The default file names the default display file; the settings in use keep naming the display
-    // file of their own pair, so a later Save does not pair them with the default one.
-    model::TestSettings defaults = store().RadSettings;
-    defaults.DisplayFile.set(kDefaultDisplayFile);
-    if (writeSettings(files::programPath(model::defaultSettingsFile(model::App::Radiated)), defaults))
-        writeDisplay(kDefaultDisplayFile);
-}
+void SettingsFiles::SaveDefaultSettings() { windows::writeSettingsThenDisplay(windows::defaultPair(radInUse())); }
 
 void SettingsFiles::ApplySettingsToControls() {
     GlobalStore& g = store();
@@ -140,32 +81,18 @@ void SettingsFiles::ApplySettingsToControls() {
     auto text = [&w](const char* control, const QString& value, int index = -1) {
         showText(w, QLatin1String(control), value, index);
     };
-    auto back = [&w](const char* control, qint32 colour, int index = -1) {
-        if (auto* c = w.find(QLatin1String(control), index)) c->setBackColor(colour);
-    };
     auto chosen = [&w](const char* option, int index, bool on) {
         if (auto* o = w.option(QLatin1String(option), index)) o->setValue(on);
     };
     // 1.
     if (auto* sat = w.check("chkSatTest")) sat->setValue(d.SatTest ? 1 : 0);
     // 2.
-    QString amplifier = withoutNuls(d.AmplifierName.value()).trimmed();
-    if (amplifier.isEmpty()) {
-        amplifier = QStringLiteral("TarvoQ70");
-        d.AmplifierName.set(amplifier);
-    }
-    text("tbAmpliGain", amplifier);
+    text("tbAmpliGain", windows::settleAmplifierName(d));
     w.runLostFocus("tbAmpliGain");
     // 3.
-    const QString folder = withoutNuls(s.TablePath.value().trimmed()).trimmed();
-    s.TablePath.set(folder.isEmpty() ? model::defaultTablePath() : folder);
+    windows::settleTablePath(s);
     // 4.
-    back("pctChart", d.ChartColors[0], 0);
-    back("pctChart", d.ChartColors[1], 1);
-    back("pctBreak", d.BreakColor);
-    back("pctCursor", d.CursorColor);
-    back("pctLimit", d.LimitColor);
-    for (int i = 0; i < 4; ++i) back("pctTraces", d.TraceStyles[std::size_t(i)].Color, i);
+    windows::showRecordColours(w, d);
     // 5. - 6.
     w.initComponentsGrid();
     if (const model::InstrumentPtr& gen = model::instruments().SelGenerator) text("lbGenName", gen->InstrName);
@@ -198,19 +125,14 @@ void SettingsFiles::ApplySettingsToControls() {
     // 16. - 18.
     text("tbToller", masked(s.Toller, "###0.0"));
     text("tbCW", masked(s.CWFreq, "###0.000"));
-    const bool cw = s.CWOn != 0;
-    text("cmdCW", cw ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
-    if (auto* c = w.find("tbCW")) c->setEnabled(cw);
-    if (auto* c = w.find("lbFreqU", 3)) c->setEnabled(cw);
+    windows::showCwSwitch(w, s.CWOn != 0);
     // 19. - 22.
     if (auto* list = w.combo("cbModName")) list->selectWithoutClick(s.ModIndex);
     text("tbDepth", plainText(s.Depth));
     text("cbVMRange", plainText(d.VMSpan));
     text("tbDistance", masked(d.RadDistance, "###0.000"));
     w.fields().distance();  // and so is the septum distance
-    const QString table = withoutNuls(s.TableName.value());
-    s.TableName.set(table);
-    text("tbMakeFile", table.trimmed());
+    text("tbMakeFile", windows::settleTableName(s));
     // 23. - 24.
     if (auto* chart = charts::WindowChart::of(w)) chart->ChangeFrequency();
     for (int i = 0; i < charts::kBreakLines; ++i) {
