@@ -162,13 +162,7 @@ void SettingsFiles::ApplySettings() {
     for (const QString& name : g.ModulationNames) modulations->addItem(name);
     if (s.ModIndex >= 0 && s.ModIndex < modulations->listCount()) modulations->setListIndex(s.ModIndex);
     w_.textBox(QStringLiteral("tbDepth"))->setText(shown(s.Depth, "###0"));
-    const bool logShown = w_.option(QStringLiteral("optLog"))->value();
-    for (int k = 0; k < 5; ++k) {
-        const float f = s.BreakFreq[std::size_t(k)];
-        const bool inRange = s.StartFreq <= f && f <= s.StopFreq;
-        if (inRange) charts::MoveBreakLine(w_, k, f);
-        w_.line(logShown ? QStringLiteral("lnLogBreak") : QStringLiteral("lnLinBreak"), k)->setVisible(inRange);
-    }
+    charts::ShowBreakLinesInBand(w_, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
     w_.SetPeakConservation();
 }
 
