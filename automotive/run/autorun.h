@@ -191,6 +191,13 @@ private:
     float elapsedSeconds() const;
     void beginRunClock();
 
+    // the start of a sweep or a stripline test
+    void resetRunPosition();
+    bool findMatchingTable();
+    void startOnTablePoint();
+    void showRunOn();
+    void offerPause();
+
     // levelling
     // The reading in g.MeasuredValue, taken, against the limit's target window.
     void closedLoopBranch(float limitAmperes, const TargetWindow& win);
