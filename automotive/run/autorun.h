@@ -206,6 +206,9 @@ private:
     void recordClosedLoopPoint();
     void levelRangeBox();
     void fieldRangeBox();
+    enum class RangeAnswer { Ended, Retry, Ignore };
+    RangeAnswer askOnLevelOutOfRange();
+    void dwellAtLevel(float level);
     bool settle(float level, float* highest);
 
     // calibration
