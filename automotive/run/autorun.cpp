@@ -278,4 +278,14 @@ void AutoRun::offerPause() {
     w_->button(QStringLiteral("cmdMakePause"))->setEnabled(true);
 }
 
+// ---- the instruments a run takes into its settings ------------------------------------------------------
+
+void takeInstrument(const model::Instrument& instrument, const InstrumentFields& fields) {
+    fields.driver->set(instrument.FileName);
+    fields.name->set(instrument.InstrName);
+    fields.bus->set(instrument.BusType);
+    *fields.comPort = instrument.ComPNum;
+    *fields.busAddr = float(instrument.BusAddr);
+}
+
 }  // namespace tarvo::automotive

@@ -24,6 +24,7 @@
 #include "driverlink/hooks.h"
 #include "driverlink/windowadapter.h"
 #include "automotive/run/levelrules.h"
+#include "model/instruments.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
@@ -242,6 +243,18 @@ private:
 
 // The run-control list of the automotive window (61 names, in order).
 const QStringList& automotiveRunControls();
+
+// Where the settings keep one instrument of a run: its driver, name, bus, COM port and bus address.
+struct InstrumentFields {
+    files::FixedText* driver;
+    files::FixedText* name;
+    files::FixedText* bus;
+    qint16* comPort;
+    float* busAddr;
+};
+
+// The chosen instrument's driver, name, bus, COM port and bus address into its fields of the settings.
+void takeInstrument(const model::Instrument& instrument, const InstrumentFields& fields);
 
 // The set-up frames a sweep greys: frSetupTable(3), frSetupTable(0) and the "Multiscan" frame
 // frSettingsMeasure(5), with one pass of events after the first.

@@ -85,22 +85,18 @@ void AutoRun::StartTest() {
     struct Role {
         const model::InstrumentPtr* instrument;
         const char* missing;
-        files::FixedText* driver;
-        files::FixedText* name;
-        files::FixedText* bus;
-        qint16* comPort;
-        float* busAddr;
+        InstrumentFields fields;
     };
     const bool tableRun = method == 5 || isTableLevelRun();
     if (!isSet(s.CWOn)) {
         if (!isSet(g.MakingTable) && !findMatchingTable()) return;
-        std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected", &s.GenDriver, &s.GenName,
-                                 &s.GenBusType, &s.GenComPort, &s.GenBusAddr},
-                                {&set.SelPowerMeter, "Power Meter is not selected", &s.PmDriver, &s.PmName,
-                                 &s.PmBusType, &s.PmComPort, &s.PmBusAddr}};
+        std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected",
+                                 {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}},
+                                {&set.SelPowerMeter, "Power Meter is not selected",
+                                 {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}}};
         if (method == 6)
-            roles.push_back({&set.SelFieldMeter, "Field Meter is not selected", &s.MeterDriver, &s.MeterName,
-                             &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr});
+            roles.push_back({&set.SelFieldMeter, "Field Meter is not selected",
+                             {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
         for (const Role& r : roles) {
             const model::InstrumentPtr& inst = *r.instrument;
             if (!inst) {
@@ -115,11 +111,7 @@ void AutoRun::StartTest() {
                 refuseStart();
                 return;
             }
-            r.driver->set(inst->FileName);
-            r.name->set(inst->InstrName);
-            r.bus->set(inst->BusType);
-            *r.comPort = inst->ComPNum;
-            *r.busAddr = float(inst->BusAddr);
+            takeInstrument(*inst, r.fields);
             const InstrumentView view = viewOf(inst.get());
             const QString problem = autom().checkChosenInstrument(&view, false);
             if (!problem.isEmpty()) problems += QStringLiteral("\r\n") + problem;
