@@ -12,6 +12,7 @@
 #include "model/conversions.h"
 #include "model/levelling.h"
 #include "model/runsteps.h"
+#include "model/tablesearch.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
@@ -19,6 +20,8 @@
 #include "windows/breakpointrows.h"
 
 #include <QTime>
+
+#include <cmath>
 
 namespace tarvo::automotive {
 
@@ -218,6 +221,71 @@ void AutoRun::beginRunClock() { runStartMs_ = Clock::instance().nowMs(); }
 float AutoRun::elapsedSeconds() const {
     // The monotonic clock: a run that passes midnight keeps its elapsed time.
     return float(Clock::instance().nowMs() - runStartMs_) / 1000.0f;
+}
+
+// ---- the start of a sweep or a stripline test -------------------------------------------------------------
+
+namespace {
+
+// The frequency of point `index` of a table: start x (1 + step/100)^index.
+float tablePointFreq(const model::AutoTable& t, int index) {
+    return float(double(t.StartFreq) * std::pow(1.0 + double(t.Step) / 100.0, index));
+}
+
+}  // namespace
+
+// A start holds no CW point and has measured no frequency yet.
+void AutoRun::resetRunPosition() {
+    ctx_.holdsCw = false;
+    cwPoint_ = -1;
+    store().NextFreq = 0;
+}
+
+// The level table that fits the set-up into AutoTableData (with the wait cursor meanwhile); false when
+// none fits: the run has ended.
+bool AutoRun::findMatchingTable() {
+    GlobalStore& g = store();
+    w_->setCursor(Qt::WaitCursor);
+    const bool found = model::AutoFindMatchingTable(g.AutoSettings, g.AutoTableData, g.TableExt, g.TestMethod,
+                                                    g.AutoDisplay.MethodOption);
+    w_->unsetCursor();
+    if (!found) AutoEndRun();
+    return found;
+}
+
+// The run starts on the table point of its start frequency: TableIndex is that point and the start
+// frequency becomes the point's own.
+void AutoRun::startOnTablePoint() {
+    GlobalStore& g = store();
+    model::TestSettings& s = g.AutoSettings;
+    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
+    s.StartFreq = tablePointFreq(g.AutoTableData, g.TableIndex);
+}
+
+// The run is on: no meter unit fault yet, the phase stepping, START (and MAKE while a table is made)
+// reading "Abort".
+void AutoRun::showRunOn() {
+    st_.MeterUnitFault = kFalse;
+    ctx_.setPhase(RunPhase::Stepping);
+    w_->button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
+    if (isSet(store().MakingTable)) w_->button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
+}
+
+// One pass of events, then both pause buttons take a pause.
+void AutoRun::offerPause() {
+    DoEventsOnce();
+    w_->button(QStringLiteral("cmdPause"))->setEnabled(true);
+    w_->button(QStringLiteral("cmdMakePause"))->setEnabled(true);
+}
+
+// ---- the instruments a run takes into its settings ------------------------------------------------------
+
+void takeInstrument(const model::Instrument& instrument, const InstrumentFields& fields) {
+    fields.driver->set(instrument.FileName);
+    fields.name->set(instrument.InstrName);
+    fields.bus->set(instrument.BusType);
+    *fields.comPort = instrument.ComPNum;
+    *fields.busAddr = float(instrument.BusAddr);
 }
 
 }  // namespace tarvo::automotive

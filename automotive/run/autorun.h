@@ -24,6 +24,7 @@
 #include "driverlink/hooks.h"
 #include "driverlink/windowadapter.h"
 #include "automotive/run/levelrules.h"
+#include "model/instruments.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
@@ -191,6 +192,13 @@ private:
     float elapsedSeconds() const;
     void beginRunClock();
 
+    // the start of a sweep or a stripline test
+    void resetRunPosition();
+    bool findMatchingTable();
+    void startOnTablePoint();
+    void showRunOn();
+    void offerPause();
+
     // levelling
     // The reading in g.MeasuredValue, taken, against the limit's target window.
     void closedLoopBranch(float limitAmperes, const TargetWindow& win);
@@ -199,6 +207,9 @@ private:
     void recordClosedLoopPoint();
     void levelRangeBox();
     void fieldRangeBox();
+    enum class RangeAnswer { Ended, Retry, Ignore };
+    RangeAnswer askOnLevelOutOfRange();
+    void dwellAtLevel(float level);
     bool settle(float level, float* highest);
 
     // calibration
@@ -232,6 +243,18 @@ private:
 
 // The run-control list of the automotive window (61 names, in order).
 const QStringList& automotiveRunControls();
+
+// Where the settings keep one instrument of a run: its driver, name, bus, COM port and bus address.
+struct InstrumentFields {
+    files::FixedText* driver;
+    files::FixedText* name;
+    files::FixedText* bus;
+    qint16* comPort;
+    float* busAddr;
+};
+
+// The chosen instrument's driver, name, bus, COM port and bus address into its fields of the settings.
+void takeInstrument(const model::Instrument& instrument, const InstrumentFields& fields);
 
 // The set-up frames a sweep greys: frSetupTable(3), frSetupTable(0) and the "Multiscan" frame
 // frSettingsMeasure(5), with one pass of events after the first.

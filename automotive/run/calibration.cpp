@@ -149,12 +149,22 @@ void AutoRun::AutoPrepareFieldCalibration() {
     moveFocusToExec();
 }
 
-void AutoRun::AutoFillCalVectorHead() {
-    const model::TestSettings& s = store().AutoSettings;
-    model::AutoCalVector& v = st_.AutoCalVectorData;
+namespace {
+
+// The settings' sweep into a calibration vector: start, stop and the step (the linear one when the
+// linear-step flag is set and the percent flag is not, else the percent).
+void fillCalVectorSweep(model::AutoCalVector& v, const model::TestSettings& s) {
     v.StartFreq = s.StartFreq;
     v.StopFreq = s.StopFreq;
     v.Step = s.CondStepInPercent != 0 && s.StepInPercent == 0 ? s.StepFreq : s.StepPercent;
+}
+
+}  // namespace
+
+void AutoRun::AutoFillCalVectorHead() {
+    const model::TestSettings& s = store().AutoSettings;
+    model::AutoCalVector& v = st_.AutoCalVectorData;
+    fillCalVectorSweep(v, s);
     v.LimitName.set(s.LimitFile.value());
     v.Device.set(s.DeviceName.value());
 }
@@ -162,9 +172,7 @@ void AutoRun::AutoFillCalVectorHead() {
 void AutoRun::AutoFillCalVectorRange() {
     const model::TestSettings& s = store().AutoSettings;
     model::AutoCalVector& v = st_.AutoCalVectorData;
-    v.StartFreq = s.StartFreq;
-    v.StopFreq = s.StopFreq;
-    v.Step = s.CondStepInPercent != 0 && s.StepInPercent == 0 ? s.StepFreq : s.StepPercent;
+    fillCalVectorSweep(v, s);
     v.TestLevel = s.TestLevel;
 }
 

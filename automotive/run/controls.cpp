@@ -139,20 +139,12 @@ void AutoRun::cmdMeasuresClick() {
             MsgBox(QStringLiteral("Generator is not selected"));
             return;
         }
-        s.GenDriver.set(set.SelGenerator->FileName);
-        s.GenName.set(set.SelGenerator->InstrName);
-        s.GenBusType.set(set.SelGenerator->BusType);
-        s.GenComPort = set.SelGenerator->ComPNum;
-        s.GenBusAddr = float(set.SelGenerator->BusAddr);
+        takeInstrument(*set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr});
         if (!set.SelPowerMeter) {
             MsgBox(QStringLiteral("Monitor Power Meter is not selected"));
             return;
         }
-        s.PmDriver.set(set.SelPowerMeter->FileName);
-        s.PmName.set(set.SelPowerMeter->InstrName);
-        s.PmBusType.set(set.SelPowerMeter->BusType);
-        s.PmComPort = set.SelPowerMeter->ComPNum;
-        s.PmBusAddr = float(set.SelPowerMeter->BusAddr);
+        takeInstrument(*set.SelPowerMeter, {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr});
         g.MeasureActive = kTrue;
     }
     readPowerMeter();

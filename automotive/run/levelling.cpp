@@ -229,18 +229,36 @@ void AutoRun::recordClosedLoopPoint() {
 
 // ---- the range box ------------------------------------------------------------------------------------------
 
+// RF off, then the operator's answer to a level out of range; Abort ends the run. Ended when the run
+// has ended either way.
+AutoRun::RangeAnswer AutoRun::askOnLevelOutOfRange() {
+    if (runcore::ended(AutoRFOFF())) return RangeAnswer::Ended;
+    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
+    if (ctx_.runEnded()) return RangeAnswer::Ended;
+    if (answer == vbAbort) {
+        AutoEndRun();
+        return RangeAnswer::Ended;
+    }
+    return answer == vbRetry ? RangeAnswer::Retry : RangeAnswer::Ignore;
+}
+
+// The step ignores the range and dwells at `level`: sent, RF on, the levelling stopped, the dwell armed.
+void AutoRun::dwellAtLevel(float level) {
+    GlobalStore& g = store();
+    g.CurLevel = level;
+    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(AutoRFON())) return;
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    ctx_.arm(runcore::StepTimer::Dwell);
+}
+
 void AutoRun::levelRangeBox() {
     Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    if (runcore::ended(AutoRFOFF())) return;
-    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
-    if (ctx_.runEnded()) return;
-    if (answer == vbAbort) {
-        AutoEndRun();
-        return;
-    }
-    if (answer == vbRetry) {
+    const RangeAnswer answer = askOnLevelOutOfRange();
+    if (answer == RangeAnswer::Ended) return;
+    if (answer == RangeAnswer::Retry) {
         g.CurLevel = AutoStartLevel();
         if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
         if (runcore::ended(AutoRFON())) return;
@@ -248,11 +266,7 @@ void AutoRun::levelRangeBox() {
         return;
     }
     // Ignore: the step dwells at the bound it passed
-    g.CurLevel = g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
-    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
-    if (runcore::ended(AutoRFON())) return;
-    ctx_.arm(runcore::StepTimer::Probe, false);
-    ctx_.arm(runcore::StepTimer::Dwell);
+    dwellAtLevel(g.CurLevel > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel);
 }
 
 // ---- the stripline's field levelling --------------------------------------------------------------------------
@@ -339,14 +353,9 @@ void AutoRun::fieldRangeBox() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     DoEventsOnce();
-    if (runcore::ended(AutoRFOFF())) return;
-    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
-    if (ctx_.runEnded()) return;
-    if (answer == vbAbort) {
-        AutoEndRun();
-        return;
-    }
-    if (answer == vbRetry) {
+    const RangeAnswer answer = askOnLevelOutOfRange();
+    if (answer == RangeAnswer::Ended) return;
+    if (answer == RangeAnswer::Retry) {
         g.CurLevel = AutoStartLevel();
         if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
         w.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
@@ -355,11 +364,7 @@ void AutoRun::fieldRangeBox() {
         return;
     }
     // Ignore: the step dwells at the generator's minimum, whichever bound the level passed
-    g.CurLevel = s.GenMinLevel;
-    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
-    if (runcore::ended(AutoRFON())) return;
-    ctx_.arm(runcore::StepTimer::Probe, false);
-    ctx_.arm(runcore::StepTimer::Dwell);
+    dwellAtLevel(s.GenMinLevel);
 }
 
 // ---- the point of a plain test step -----------------------------------------------------------------------------

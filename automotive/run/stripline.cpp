@@ -11,7 +11,6 @@
 #include "model/levelling.h"
 #include "model/numtext.h"
 #include "model/runsteps.h"
-#include "model/tablesearch.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
@@ -19,8 +18,6 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/firstdwell.h"
 #include "runcore/recordpoint.h"
-
-#include <cmath>
 
 namespace tarvo::automotive {
 
@@ -55,9 +52,7 @@ void AutoRun::StartTest() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
-    ctx_.holdsCw = false;
-    cwPoint_ = -1;
-    g.NextFreq = 0;
+    resetRunPosition();
     g.RunSettings = g.AutoSettings;
     g.RunDisplay = g.AutoDisplay;
 
@@ -90,31 +85,18 @@ void AutoRun::StartTest() {
     struct Role {
         const model::InstrumentPtr* instrument;
         const char* missing;
-        files::FixedText* driver;
-        files::FixedText* name;
-        files::FixedText* bus;
-        qint16* comPort;
-        float* busAddr;
+        InstrumentFields fields;
     };
     const bool tableRun = method == 5 || isTableLevelRun();
     if (!isSet(s.CWOn)) {
-        if (!isSet(g.MakingTable)) {
-            w.setCursor(Qt::WaitCursor);
-            const bool found =
-                model::AutoFindMatchingTable(s, g.AutoTableData, g.TableExt, method, g.AutoDisplay.MethodOption);
-            w.unsetCursor();
-            if (!found) {
-                AutoEndRun();
-                return;
-            }
-        }
-        std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected", &s.GenDriver, &s.GenName,
-                                 &s.GenBusType, &s.GenComPort, &s.GenBusAddr},
-                                {&set.SelPowerMeter, "Power Meter is not selected", &s.PmDriver, &s.PmName,
-                                 &s.PmBusType, &s.PmComPort, &s.PmBusAddr}};
+        if (!isSet(g.MakingTable) && !findMatchingTable()) return;
+        std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected",
+                                 {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}},
+                                {&set.SelPowerMeter, "Power Meter is not selected",
+                                 {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}}};
         if (method == 6)
-            roles.push_back({&set.SelFieldMeter, "Field Meter is not selected", &s.MeterDriver, &s.MeterName,
-                             &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr});
+            roles.push_back({&set.SelFieldMeter, "Field Meter is not selected",
+                             {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
         for (const Role& r : roles) {
             const model::InstrumentPtr& inst = *r.instrument;
             if (!inst) {
@@ -129,11 +111,7 @@ void AutoRun::StartTest() {
                 refuseStart();
                 return;
             }
-            r.driver->set(inst->FileName);
-            r.name->set(inst->InstrName);
-            r.bus->set(inst->BusType);
-            *r.comPort = inst->ComPNum;
-            *r.busAddr = float(inst->BusAddr);
+            takeInstrument(*inst, r.fields);
             const InstrumentView view = viewOf(inst.get());
             const QString problem = autom().checkChosenInstrument(&view, false);
             if (!problem.isEmpty()) problems += QStringLiteral("\r\n") + problem;
@@ -144,9 +122,7 @@ void AutoRun::StartTest() {
         }
         if (method == 5) {
             redrawChart();
-            g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
-            s.StartFreq = float(double(g.AutoTableData.StartFreq) *
-                                std::pow(1.0 + double(g.AutoTableData.Step) / 100.0, g.TableIndex));
+            startOnTablePoint();
             if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
             enableTimer(w, "TimerLoggin", true);
         }
@@ -167,14 +143,9 @@ void AutoRun::StartTest() {
         return;
     }
     // 7: the run is on
-    st_.MeterUnitFault = kFalse;
     ctx_.breakIndex = 0;
-    ctx_.setPhase(RunPhase::Stepping);
-    w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
-    if (isSet(g.MakingTable)) w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
-    DoEventsOnce();
-    w.button(QStringLiteral("cmdPause"))->setEnabled(true);
-    w.button(QStringLiteral("cmdMakePause"))->setEnabled(true);
+    showRunOn();
+    offerPause();
     w.button(QStringLiteral("cmdPause"))->setFocus();
 
     // the test values of a stripline test: each multi-scan row's follow those of the rows before it

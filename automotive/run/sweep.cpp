@@ -14,7 +14,6 @@
 #include "model/limitrecord.h"
 #include "model/numtext.h"
 #include "model/runsteps.h"
-#include "model/tablesearch.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
@@ -25,8 +24,6 @@
 #include "runcore/firstdwell.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runend.h"
-
-#include <cmath>
 
 namespace tarvo::automotive {
 
@@ -55,11 +52,6 @@ float predictedFreq(float freq) {
                   : model::predictedPercentFreq(freq, s.StepPercent);
 }
 
-// The frequency of point `index` of a table: start x (1 + step/100)^index.
-float tablePointFreq(const model::AutoTable& t, int index) {
-    return float(double(t.StartFreq) * std::pow(1.0 + double(t.Step) / 100.0, index));
-}
-
 // Takes the limit file of a multi-scan row (or the single-scan one) into LimitData.
 void loadLimit(const QString& name) {
     QString trimmed = name;
@@ -78,34 +70,17 @@ void AutoRun::AutoStartSweep() {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
-    ctx_.holdsCw = false;
-    cwPoint_ = -1;
-    g.NextFreq = 0;
+    resetRunPosition();
 
     // 1: the level table that fits the set-up, and the start on one of its points
     if (!calibrating()) {
-        if (method == 2 || isSet(g.CurrentProbeRun)) {
-            w.setCursor(Qt::WaitCursor);
-            const bool found =
-                model::AutoFindMatchingTable(s, g.AutoTableData, g.TableExt, method, g.AutoDisplay.MethodOption);
-            w.unsetCursor();
-            if (!found) {
-                AutoEndRun();
-                return;
-            }
-        }
-        g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, s.StartFreq);
-        s.StartFreq = tablePointFreq(g.AutoTableData, g.TableIndex);
+        if ((method == 2 || isSet(g.CurrentProbeRun)) && !findMatchingTable()) return;
+        startOnTablePoint();
     }
     // 2-4: the captions, the set-up panels, the lock; the run is on from here (an exit ends it)
-    st_.MeterUnitFault = kFalse;
-    ctx_.setPhase(RunPhase::Stepping);
-    w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
-    if (isSet(g.MakingTable)) w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Abort Cal"));
+    showRunOn();
     AutoEnableSetupPanels(w, false);
-    DoEventsOnce();
-    w.button(QStringLiteral("cmdPause"))->setEnabled(true);
-    w.button(QStringLiteral("cmdMakePause"))->setEnabled(true);
+    offerPause();
     if (!isSet(g.MakingTable)) {
         w.button(QStringLiteral("cmdPause"))->setFocus();
         enableTimer(w, "TimerLoggin", true);

@@ -125,6 +125,47 @@ TEST(automotive_LevelRules, TableLevelPlayedWithPeakConservation) {
     for (const Case& c : cases) EXPECT_NEAR(AutoNextLevel(0, c.peak, c.mod, 80), c.played, 0.01) << c.name;
 }
 
+// ---- the instruments a run takes into its settings -----------------------------------------------------
+
+TEST(automotive_RunSettings, ATakenInstrumentFillsItsOwnFieldsOnly) {
+    model::Instrument instrument;
+    instrument.FileName = QStringLiteral("DRV17");
+    instrument.InstrName = QStringLiteral("Bench unit");
+    instrument.BusType = QStringLiteral("GPIB");
+    instrument.ComPNum = 3;
+    instrument.BusAddr = 17;
+    using Pick = InstrumentFields (*)(model::TestSettings&);
+    const std::pair<const char*, Pick> roles[] = {
+        {"generator",
+         [](model::TestSettings& s) {
+             return InstrumentFields{&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr};
+         }},
+        {"power meter",
+         [](model::TestSettings& s) {
+             return InstrumentFields{&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr};
+         }},
+        {"field meter",
+         [](model::TestSettings& s) {
+             return InstrumentFields{&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr};
+         }},
+    };
+    for (const auto& [role, pick] : roles) {
+        SCOPED_TRACE(role);
+        model::TestSettings s;
+        takeInstrument(instrument, pick(s));
+        const InstrumentFields taken = pick(s);
+        EXPECT_EQ(taken.driver->trimmed(), QStringLiteral("DRV17"));
+        EXPECT_EQ(taken.name->trimmed(), QStringLiteral("Bench unit"));
+        EXPECT_EQ(taken.bus->trimmed(), QStringLiteral("GPIB"));
+        EXPECT_EQ(*taken.comPort, 3);
+        EXPECT_FLOAT_EQ(*taken.busAddr, 17.0f);
+        for (const auto& [other, pickOther] : roles) {
+            if (pickOther == pick) continue;
+            EXPECT_TRUE(pickOther(s).name->trimmed().isEmpty()) << other;
+        }
+    }
+}
+
 // ---- on the window ------------------------------------------------------------------------------------
 
 class AutomotiveRunControls : public AutomotiveWindowTest {
