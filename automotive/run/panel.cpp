@@ -13,6 +13,7 @@
 #include "shell/appwindows.h"
 #include "store/store.h"
 #include "windows/breakpointrows.h"
+#include "windows/scansummary.h"
 #include "windows/settingsfiles.h"
 
 #include <QFileInfo>
@@ -215,12 +216,7 @@ void AutoApplyMultiscanMode(Form& w) {
 void AutoShowSettings(Form& w) {
     const GlobalStore& g = store();
     const model::MultiScanSummary m = model::AutoSettingsSummary(g.AutoSettings, g.AutoDisplay);
-    setText(w, "tbFreqStart", m.FreqStart);
-    setText(w, "tbFreqStop", m.FreqStop);
-    setText(w, "tbFreqStep", m.FreqStep);
-    setText(w, "tbDwell", m.Dwell);
-    setText(w, "tbCW", m.CW);
-    setText(w, "cbLimit", m.Level);
+    windows::showScanSummary(w, m);
     setText(w, "tbLimit", m.LimitName);
 }
 

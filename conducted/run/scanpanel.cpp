@@ -2,6 +2,7 @@
 #include "charts/graphlib.h"
 #include "conducted/run/condrun.h"
 #include "windows/boxtext.h"
+#include "windows/scansummary.h"
 #include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
@@ -144,13 +145,7 @@ void CondShowScanParameters(Form& w, int scanRow) {
 }
 
 void CondShowSettings(Form& w) {
-    const model::MultiScanSummary m = model::CondSettingsSummary(store().CondSettings);
-    setText(w, "tbFreqStart", m.FreqStart);
-    setText(w, "tbFreqStop", m.FreqStop);
-    setText(w, "tbFreqStep", m.FreqStep);
-    setText(w, "tbDwell", m.Dwell);
-    setText(w, "tbCW", m.CW);
-    if (auto* limit = w.combo("cbLimit")) limit->setText(m.Level);
+    windows::showScanSummary(w, model::CondSettingsSummary(store().CondSettings));
 }
 
 void CondApplyMultiscanMode(Form& w, int scanRow) {

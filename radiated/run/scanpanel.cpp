@@ -1,6 +1,7 @@
 // The radiated settings panel: the scan parameters, the multi-scan mode and its summary, the dwell.
 #include "charts/graphlib.h"
 #include "windows/boxtext.h"
+#include "windows/scansummary.h"
 #include "model/numtext.h"
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
@@ -94,13 +95,7 @@ model::MultiScanSummary radSettingsSummary(const model::TestSettings& s) {
 }
 
 void ShowSettings(Form& w) {
-    const model::MultiScanSummary summary = radSettingsSummary(store().RadSettings);
-    setText(w, "tbFreqStart", summary.FreqStart);
-    setText(w, "tbFreqStop", summary.FreqStop);
-    setText(w, "tbFreqStep", summary.FreqStep);
-    setText(w, "tbDwell", summary.Dwell);
-    setText(w, "tbCW", summary.CW);
-    setText(w, "cbLimit", summary.Level);
+    windows::showScanSummary(w, radSettingsSummary(store().RadSettings));
 }
 
 void RadApplyMultiscanMode(Form& w) {

@@ -32,6 +32,16 @@ QString positionList(QStringList items) {
 
 int clampPositions(int positions) { return std::clamp(positions, 1, model::CalPositionsMax); }
 
+// A check by one method over `positions` positions, with room for `pointCount` points.
+TableCheck emptyCheck(bool constantField, int positions, std::size_t pointCount) {
+    TableCheck check;
+    check.constantField = constantField;
+    check.positions = positions;
+    check.discards = discardCount(positions);
+    check.points.reserve(pointCount);
+    return check;
+}
+
 }  // namespace
 
 std::vector<float> calibrationGrid(const model::RadCalVector& v) {
@@ -89,14 +99,10 @@ bool TableCheck::anyFailed() const {
 }
 
 TableCheck checkConstantField(const model::RadCalVector& v, int positions) {
-    TableCheck check;
-    check.constantField = true;
-    check.positions = positions;
-    const int n = discardCount(positions);
-    check.discards = n;
-    const int count = clampPositions(positions);
     const std::vector<float> grid = calibrationGrid(v);
-    check.points.reserve(grid.size());
+    TableCheck check = emptyCheck(true, positions, grid.size());
+    const int n = check.discards;
+    const int count = clampPositions(positions);
     for (int i = 0; i < int(grid.size()); ++i) {
         TablePoint pt;
         pt.freq = grid[std::size_t(i)];
@@ -139,14 +145,10 @@ TableCheck checkConstantField(const model::RadCalVector& v, int positions) {
 }
 
 TableCheck checkConstantPower(const model::RadCalVector& v, int positions) {
-    TableCheck check;
-    check.constantField = false;
-    check.positions = positions;
-    const int n = discardCount(positions);
-    check.discards = n;
-    const int count = clampPositions(positions);
     const std::vector<float> grid = calibrationGrid(v);
-    check.points.reserve(grid.size());
+    TableCheck check = emptyCheck(false, positions, grid.size());
+    const int n = check.discards;
+    const int count = clampPositions(positions);
     std::vector<model::PositionPair> pairs(static_cast<std::size_t>(count)), work(static_cast<std::size_t>(count));
     const double ec = double(v.Level) * 1.8;
     for (int i = 0; i < int(grid.size()); ++i) {

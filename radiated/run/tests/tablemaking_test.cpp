@@ -195,6 +195,32 @@ TEST(ConstantPower, ScanStopsAtTheFieldThatOverflows) {
     EXPECT_EQ(check.points.front().attempts.front().positions, "3");  // the first outside; 4 not looked at
 }
 
+// ---- what both methods report of themselves ------------------------------------------------------
+
+// Each method names itself, keeps the position count, sets aside 4 of 16, 2 of 9 and none of other
+// counts, and reports one point per grid frequency, in grid order.
+TEST(TableCheckHead, MethodPositionsDiscardsAndOnePointPerGridFrequency) {
+    struct Case {
+        bool constantField;
+        int positions;
+        int discards;
+    };
+    const Case cases[] = {{true, 16, 4}, {true, 9, 2}, {true, 4, 0}, {true, 1, 0},
+                          {false, 16, 4}, {false, 9, 2}, {false, 4, 0}, {false, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.constantField ? "field " : "power ") << c.positions);
+        model::RadCalVector v = vectorOf(c.positions, c.constantField, 80, 90);
+        setReadings(v, std::vector<qint16>(std::size_t(c.positions), 100));
+        const TableCheck check = c.constantField ? checkConstantField(v, c.positions) : checkConstantPower(v, c.positions);
+        EXPECT_EQ(check.constantField, c.constantField);
+        EXPECT_EQ(check.positions, c.positions);
+        EXPECT_EQ(check.discards, c.discards);
+        const std::vector<float> grid = calibrationGrid(v);
+        ASSERT_EQ(check.points.size(), grid.size());
+        for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(check.points[i].freq, grid[i]);
+    }
+}
+
 // ---- filling the positions not measured ----------------------------------------------------------
 
 TEST(Filling, FourPositionsFillRowsFourToFifteenInTurn) {
