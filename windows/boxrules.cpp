@@ -1,9 +1,11 @@
 #include "windows/boxrules.h"
 
-#include "windows/boxtext.h"
+#include "model/levelling.h"
+#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
+#include "windows/boxtext.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -144,6 +146,35 @@ bool storeSweepEdge(const Form& window, bool start, float& field, const char* ma
         box->setText(masked(field, mask));
     *changed = field != before;
     return true;
+}
+
+float stepPercentWithin(float typed) {
+    if (typed < 0.13f) return 0.15f;
+    if (typed > 5) return 5;
+    return typed;
+}
+
+bool isStepFrequency(float mhz) { return mhz >= 9.999e-6f && mhz <= 10; }
+
+void storeAmplifierName(Form& window, model::DisplaySetting& display) {
+    auto* box = window.textBox(QStringLiteral("tbAmpliGain"));
+    if (!box) return;
+    const QString name = model::fixedDecimal(box->text());
+    box->setText(name);
+    if (auto* label = window.find(QStringLiteral("lbAmpliGain"))) label->setCaption(name);
+    display.AmplifierName.set(name);
+}
+
+void storeTableName(const Form& window, model::TestSettings& settings) {
+    auto* box = window.textBox(QStringLiteral("tbMakeFile"));
+    if (!box) return;
+    // a table name is a file name in the table folder: none that leaves it
+    const QString name = box->text();
+    if (!name.trimmed().isEmpty() && !model::isSafeFileStem(name.trimmed())) {
+        model::showBadName(QStringLiteral("Table"), name);
+        return;
+    }
+    settings.TableName.set(name);
 }
 
 }  // namespace tarvo::windows

@@ -8,6 +8,8 @@
 //       BoxRule("tbFreqStart").enterMovesTo("tbFreqStop").lostFocus(startFreq),
 //       BoxRule("tbDwell").lostFocus(numberBox(window, "tbDwell", NumberBox(dwell, 10, 1000000, "###0"))),
 //   });
+#include "model/displaysetting.h"
+#include "model/testsettings.h"
 #include "platform/forms/form.h"
 
 #include <functional>
@@ -119,5 +121,18 @@ void validateStartDelay(Form& window, const QString& box, int index, const std::
 // nothing changes (false); else a value within 0.00001..6000 MHz is stored in `field`, and the box shows
 // the field with `mask` (true). `changed` tells whether the field took a new value.
 bool storeSweepEdge(const Form& window, bool start, float& field, const char* mask, bool* changed);
+
+// A step typed in percent, taken into what the step box accepts: below 0.13 it becomes 0.15, above 5
+// it becomes 5.
+float stepPercentWithin(float typed);
+// True for a step in MHz that the step box accepts: 0.00001 up to 10.
+bool isStepFrequency(float mhz);
+
+// The amplifier box tbAmpliGain left: its text with "." as the decimal point goes back into the box,
+// into the label lbAmpliGain and into the display record's amplifier name.
+void storeAmplifierName(Form& window, model::DisplaySetting& display);
+// The table-name box tbMakeFile left: a name that would leave the table folder is refused with its
+// message and nothing changes; any other name (an empty one too) becomes the settings' table name.
+void storeTableName(const Form& window, model::TestSettings& settings);
 
 }  // namespace tarvo::windows

@@ -2,13 +2,10 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/boxrules.h"
-#include "windows/boxtext.h"
-#include "model/levelling.h"
-#include "model/modelmessages.h"
-#include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
+#include "windows/boxrules.h"
+#include "windows/boxtext.h"
 
 #include <cmath>
 
@@ -61,27 +58,6 @@ void pmAttenuator(WirixMainUi& w) {
     for (int i : {1, 2}) setCaption(w, "lbAtt", QString::number(db) + QStringLiteral(" dB"), i);
 }
 
-void amplifierName(WirixMainUi& w) {
-    auto* box = w.textBox("tbAmpliGain");
-    if (!box) return;
-    const QString name = model::fixedDecimal(box->text());
-    box->setText(name);
-    setCaption(w, "lbAmpliGain", name);
-    display().AmplifierName.set(name);
-}
-
-void tableName(WirixMainUi& w) {
-    auto* box = w.textBox("tbMakeFile");
-    if (!box) return;
-    // a table name is a file name in the table folder: none that leaves it
-    const QString name = box->text();
-    if (!name.trimmed().isEmpty() && !model::isSafeFileStem(name.trimmed())) {
-        model::showBadName(QStringLiteral("Table"), name);
-        return;
-    }
-    settings().TableName.set(name);
-}
-
 }  // namespace
 
 Fields::Fields(WirixMainUi& w) : w_(w) {
@@ -121,8 +97,8 @@ Fields::Fields(WirixMainUi& w) : w_(w) {
                                  NumberBox(displayField(&D::RevCoupling), 0, 80, "##0")
                                      .keepsRefusedText()
                                      .then(couplingLabel("tbRevCoupling", "lbRevCoupling")))),
-        BoxRule("tbAmpliGain").lostFocus([&w](int) { amplifierName(w); }),
-        BoxRule("tbMakeFile").lostFocus([&w](int) { tableName(w); }),
+        BoxRule("tbAmpliGain").lostFocus([&w](int) { windows::storeAmplifierName(w, display()); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings()); }),
         BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int) {
             windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), -1, {-1});
         }),
@@ -151,20 +127,18 @@ void Fields::startStop(bool start) {
 void Fields::step() {
     auto* box = w_.textBox("tbFreqStep");
     if (!box) return;
-    float v = readNumber(box->text());
+    const float v = readNumber(box->text());
     model::TestSettings& s = settings();
     if (s.CondStepInPercent != 0) {
-        if (v < 0.13f) v = 0.15f;
-        if (v > 5) v = 5;
         const float before = s.StepPercent;
-        s.StepPercent = v;
+        s.StepPercent = windows::stepPercentWithin(v);
         box->setText(masked(s.StepPercent, "###0.0##"));
         if (!isSet(store().FillingTableGrid) && s.StepPercent != before) {
             store().CondTableData.StartFreq = 0;
             w_.InitMakeSetupGrid();
         }
     } else {
-        if (v >= 9.999e-6f && v <= 10) s.StepFreq = v;
+        if (windows::isStepFrequency(v)) s.StepFreq = v;
         box->setText(masked(s.StepFreq, "###0.000"));
     }
 }

@@ -3,8 +3,9 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/resize.h"
 #include "store/store.h"
+#include "windows/drawingtabs.h"
+#include "windows/resize.h"
 
 namespace tarvo::conducted {
 
@@ -20,11 +21,7 @@ const windows::MainResizeRules& resizeRules() {
 }
 
 // Which component tab a click on the drawing brings up.
-struct DrawingClick {
-    const char* control;
-    int componentTab;
-};
-constexpr DrawingClick kDrawingClicks[] = {
+constexpr windows::DrawingClick kDrawingClicks[] = {
     {"pctGenerator", 0}, {"lbGenName", 0}, {"pctPM", 1},    {"lbPM", 1},         {"pctDevice", 2},
     {"lbDevName", 2},    {"lbDevice", 2},  {"lbCPName", 3}, {"pctCurrProbe", 3}, {"pctAdapter", 4},
 };
@@ -36,17 +33,8 @@ Panels::Panels(WirixMainUi& w) : w_(w) {
     w.onTabClick("SSTMain", [this](int, int) { mainTabChanged(w_.tabStrip("SSTMain")->tab()); });
     w.onTabClick("SSTConfig", [this](int, int) { configTabChanged(w_.tabStrip("SSTConfig")->tab()); });
     w.onTabClick("SSTComp", [this](int, int) { componentTabChanged(w_.tabStrip("SSTComp")->tab()); });
-    w.onTabClick("SSTSettings", [this](int, int) {
-        auto* settings = w_.tabStrip("SSTSettings");
-        if (settings->tabCaption(settings->tab()) == QLatin1String("Break points")) w_.ShowBreakPoints();
-    });
-    for (const DrawingClick& click : kDrawingClicks) {
-        const int tab = click.componentTab;
-        w.onClick(QLatin1String(click.control), [this, tab](int) {
-            if (auto* config = w_.tabStrip("SSTConfig")) config->setTab(1);
-            if (auto* comp = w_.tabStrip("SSTComp")) comp->setTab(tab);
-        });
-    }
+    windows::attachBreakPointsTab(w, [this] { w_.ShowBreakPoints(); });
+    windows::attachDrawingClicks(w, kDrawingClicks);
 }
 
 void Panels::show(bool components, bool setupTable, bool graph) {

@@ -4,8 +4,6 @@
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/boxtext.h"
-#include "windows/settingsfiles.h"
 #include "dialogs/cpmode.h"
 #include "dialogs/multiscan.h"
 #include "driverlink/procedures.h"
@@ -17,6 +15,9 @@
 #include "shell/appwindows.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/opening.h"
+#include "windows/settingsfiles.h"
 
 #include <QFileInfo>
 
@@ -55,22 +56,14 @@ LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     });
     // the space bar asks a measuring run to pause, wherever the focus is
     w.setKeyPreview(true);
-    w.onWindowKeyPress([this](EventArgs& a) {
-        if (a.keyAscii != vbKeySpace || !isSet(store().MeasureActive)) return;
-        if (auto* pause = w_.find("cmdPause")) pause->setFocus();
-        store().PauseRequest = kTrue;
-    });
+    w.onWindowKeyPress([this](EventArgs& a) { windows::pauseOnSpaceBar(w_, a); });
 }
 
 void LifeCycle::load() {
     GlobalStore& g = store();
     CondWindowState& st = w_.state();
     // 1. at the top left, widened once by the launcher's width correction for this opening
-    w_.moveTwips(0, 0);
-    if (!st.widthCorrected) {
-        st.widthCorrected = true;
-        w_.moveTwips(0, 0, w_.widthTwips() + g.FormWidthCorrection, w_.heightTwips());
-    }
+    windows::placeAtTopLeft(w_, st.widthCorrected);
     // 2.
     g.SettingsExt = QStringLiteral("TSC");
     g.TableExt = model::CondTableExt;

@@ -4,8 +4,9 @@
 #include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
-#include "windows/condlayout.h"
 #include "shell/appwindows.h"
+#include "windows/condlayout.h"
+#include "windows/namedmethods.h"
 #include "windows/readouts.h"
 
 namespace tarvo::conducted {
@@ -57,44 +58,19 @@ WirixMainUi::WirixMainUi(QWidget* parent)
 WirixMainUi::~WirixMainUi() { link_.setRun(nullptr); }
 
 void WirixMainUi::registerMethods() {
-    auto method = [this](const char* name, std::function<QVariant(const QVariantList&)> fn) {
-        registerMethod(QLatin1String(name), std::move(fn));
-    };
-    auto arg = [](const QVariantList& a, int i) { return a.size() > i ? a.at(i) : QVariant(); };
-    method("loadTableFile", [this, arg](const QVariantList& a) { return QVariant(loadTableFile(arg(a, 0).toBool())); });
-    method("initComponentsGrid", [this](const QVariantList&) {
-        initComponentsGrid();
-        return QVariant();
-    });
-    method("initDevCPGrid", [this](const QVariantList&) {
-        initDevCPGrid();
-        return QVariant();
-    });
-    method("SaveSettings", [this](const QVariantList&) {
-        SaveSettings();
-        return QVariant();
-    });
-    method("setDWell2StepEnabled", [this, arg](const QVariantList& a) {
-        setDWell2StepEnabled(arg(a, 0).toBool());
-        return QVariant();
-    });
-    method("SetPosGridsTable", [this, arg](const QVariantList& a) {
-        SetPosGridsTable(arg(a, 0).toInt());
-        return QVariant();
-    });
+    using windows::registerAction;
+    registerMethod(QStringLiteral("loadTableFile"),
+                   [this](const QVariantList& a) { return QVariant(loadTableFile(a.value(0).toBool())); });
+    registerAction(*this, "initComponentsGrid", [this](const QVariantList&) { initComponentsGrid(); });
+    registerAction(*this, "initDevCPGrid", [this](const QVariantList&) { initDevCPGrid(); });
+    registerAction(*this, "SaveSettings", [this](const QVariantList&) { SaveSettings(); });
+    registerAction(*this, "setDWell2StepEnabled",
+                   [this](const QVariantList& a) { setDWell2StepEnabled(a.value(0).toBool()); });
+    registerAction(*this, "SetPosGridsTable", [this](const QVariantList& a) { SetPosGridsTable(a.value(0).toInt()); });
     // the multi-scan dialog and the chart's axis options refresh the scan panel by name
-    method("CondShowScanParameters", [this](const QVariantList&) {
-        CondShowScanParameters();
-        return QVariant();
-    });
-    method("SetUpTable", [this](const QVariantList&) {
-        SetUpTable(*this);
-        return QVariant();
-    });
-    method("InitMakeSetupGrid", [this](const QVariantList&) {
-        InitMakeSetupGrid();
-        return QVariant();
-    });
+    registerAction(*this, "CondShowScanParameters", [this](const QVariantList&) { CondShowScanParameters(); });
+    registerAction(*this, "SetUpTable", [this](const QVariantList&) { SetUpTable(*this); });
+    registerAction(*this, "InitMakeSetupGrid", [this](const QVariantList&) { InitMakeSetupGrid(); });
 }
 
 bool WirixMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }

@@ -5,6 +5,7 @@
 #include "radiated/window/parts.h"
 #include "radiated/window/radlayout.h"
 #include "shell/appwindows.h"
+#include "windows/namedmethods.h"
 #include "windows/readouts.h"
 
 namespace tarvo::radiated {
@@ -56,33 +57,30 @@ AerixMainUi::AerixMainUi(QWidget* parent)
 AerixMainUi::~AerixMainUi() { link_.setRun(nullptr); }
 
 void AerixMainUi::registerMethods() {
-    auto arg = [](const QVariantList& a, int i) { return a.size() > i ? a.at(i) : QVariant(); };
-    auto method = [this](const char* name, std::function<void(const QVariantList&)> fn) {
-        registerMethod(QLatin1String(name), [fn](const QVariantList& a) {
-            fn(a);
-            return QVariant();
-        });
-    };
+    using windows::registerAction;
     registerMethod(QStringLiteral("loadTableFile"),
-                   [this, arg](const QVariantList& a) { return QVariant(loadTableFile(arg(a, 0).toBool())); });
-    method("initComponentsGrid", [this](const QVariantList&) { initComponentsGrid(); });
-    method("mnuSaveSetting", [this](const QVariantList&) { mnuSaveSetting(); });
-    method("SetPosGridsTable", [this, arg](const QVariantList& a) { SetPosGridsTable(arg(a, 0).toInt()); });
-    method("InitMakeSetupGrid", [this](const QVariantList&) { InitMakeSetupGrid(); });
-    method("ReloadMakeSetupGrid", [this](const QVariantList&) { ReloadMakeSetupGrid(); });
-    method("SetNorma", [this, arg](const QVariantList& a) { SetNorma(arg(a, 0).toInt()); });
-    method("ShowFieldMeter",
-           [this, arg](const QVariantList& a) { ShowFieldMeter(arg(a, 0).toString(), arg(a, 1).toString()); });
-    method("ShowGenerator", [this, arg](const QVariantList& a) { ShowGenerator(arg(a, 0).toString()); });
-    method("ShowPowerMeter", [this, arg](const QVariantList& a) { ShowPowerMeter(arg(a, 0).toString()); });
-    method("ShowForwardPM", [this, arg](const QVariantList& a) { ShowForwardPM(arg(a, 0).toBool()); });
-    method("ShowReversePM", [this, arg](const QVariantList& a) { ShowReversePM(arg(a, 0).toBool()); });
-    method("RadShowScanParameters", [this](const QVariantList&) { RadShowScanParameters(); });
-    method("InitGridEUT", [this, arg](const QVariantList& a) { InitGridEUT(arg(a, 0).toInt()); });
-    method("ResetDot", [this, arg](const QVariantList& a) { ResetDot(arg(a, 0).toInt()); });
-    method("SetLoadedDot", [this, arg](const QVariantList& a) { SetLoadedDot(arg(a, 0).toInt(), arg(a, 1).toInt()); });
-    method("SetDoneDot", [this, arg](const QVariantList& a) { SetDoneDot(arg(a, 0).toInt(), arg(a, 1).toInt()); });
-    method("SetDots", [this, arg](const QVariantList& a) { SetDots(arg(a, 0).toInt(), arg(a, 1).toInt()); });
+                   [this](const QVariantList& a) { return QVariant(loadTableFile(a.value(0).toBool())); });
+    registerAction(*this, "initComponentsGrid", [this](const QVariantList&) { initComponentsGrid(); });
+    registerAction(*this, "mnuSaveSetting", [this](const QVariantList&) { mnuSaveSetting(); });
+    registerAction(*this, "SetPosGridsTable", [this](const QVariantList& a) { SetPosGridsTable(a.value(0).toInt()); });
+    registerAction(*this, "InitMakeSetupGrid", [this](const QVariantList&) { InitMakeSetupGrid(); });
+    registerAction(*this, "ReloadMakeSetupGrid", [this](const QVariantList&) { ReloadMakeSetupGrid(); });
+    registerAction(*this, "SetNorma", [this](const QVariantList& a) { SetNorma(a.value(0).toInt()); });
+    registerAction(*this, "ShowFieldMeter",
+                   [this](const QVariantList& a) { ShowFieldMeter(a.value(0).toString(), a.value(1).toString()); });
+    registerAction(*this, "ShowGenerator", [this](const QVariantList& a) { ShowGenerator(a.value(0).toString()); });
+    registerAction(*this, "ShowPowerMeter", [this](const QVariantList& a) { ShowPowerMeter(a.value(0).toString()); });
+    registerAction(*this, "ShowForwardPM", [this](const QVariantList& a) { ShowForwardPM(a.value(0).toBool()); });
+    registerAction(*this, "ShowReversePM", [this](const QVariantList& a) { ShowReversePM(a.value(0).toBool()); });
+    registerAction(*this, "RadShowScanParameters", [this](const QVariantList&) { RadShowScanParameters(); });
+    registerAction(*this, "InitGridEUT", [this](const QVariantList& a) { InitGridEUT(a.value(0).toInt()); });
+    registerAction(*this, "ResetDot", [this](const QVariantList& a) { ResetDot(a.value(0).toInt()); });
+    registerAction(*this, "SetLoadedDot",
+                   [this](const QVariantList& a) { SetLoadedDot(a.value(0).toInt(), a.value(1).toInt()); });
+    registerAction(*this, "SetDoneDot",
+                   [this](const QVariantList& a) { SetDoneDot(a.value(0).toInt(), a.value(1).toInt()); });
+    registerAction(*this, "SetDots",
+                   [this](const QVariantList& a) { SetDots(a.value(0).toInt(), a.value(1).toInt()); });
 }
 
 bool AerixMainUi::loadTableFile(bool browse) { return tableEditor_->loadTableFile(browse); }

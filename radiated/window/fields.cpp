@@ -1,10 +1,6 @@
 // The radiated settings boxes: one binding table, and the boxes with rules of their own. The chart
 // reference box tbReference belongs to the chart component, which validates and applies it.
 #include "charts/windowchart.h"
-#include "windows/boxrules.h"
-#include "windows/boxtext.h"
-#include "model/levelling.h"
-#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "radiated/run/radiatedrun.h"
@@ -12,6 +8,8 @@
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/boxrules.h"
+#include "windows/boxtext.h"
 
 #include <cmath>
 
@@ -77,8 +75,8 @@ Fields::Fields(AerixMainUi& w) : w_(w) {
         }),
         BoxRule("tbFwdCoupling").lostFocus([this](int) { forwardCoupling(); }),
         BoxRule("tbRevCoupling").lostFocus([this](int) { reverseCoupling(); }),
-        BoxRule("tbAmpliGain").lostFocus([this](int) { amplifierName(); }),
-        BoxRule("tbMakeFile").lostFocus([this](int) { tableName(); }),
+        BoxRule("tbAmpliGain").lostFocus([&w](int) { windows::storeAmplifierName(w, display()); }),
+        BoxRule("tbMakeFile").lostFocus([&w](int) { windows::storeTableName(w, settings()); }),
         BoxRule("tbDistance").lostFocus([this](int) { distance(); }),
         BoxRule("tbStartDelay").noFocusSelection().lostFocus([&w](int index) {
             windows::validateStartDelay(w, QStringLiteral("tbStartDelay"), index, {0, 1});
@@ -103,16 +101,14 @@ void Fields::startStop(bool start) {
 void Fields::step() {
     auto* box = w_.textBox("tbFreqStep");
     if (!box) return;
-    float v = readNumber(box->text());
+    const float v = readNumber(box->text());
     model::TestSettings& s = settings();
     if (s.StepInPercent != 0) {
-        if (v < 0.13f) v = 0.15f;
-        if (v > 5) v = 5;
         const float before = s.StepPercent;
-        s.StepPercent = v;
+        s.StepPercent = windows::stepPercentWithin(v);
         box->setText(masked(s.StepPercent, "###0.0"));
         if (s.StepPercent != before) settingsChangedTable(w_, true);
-    } else if (v >= 9.999e-6f && v <= 10) {
+    } else if (windows::isStepFrequency(v)) {
         // a step out of range leaves the typed text
         s.StepFreq = v;
         box->setText(masked(s.StepFreq, "###0.000"));
@@ -176,27 +172,6 @@ void Fields::reverseCoupling() {
     display().RevCoupling = v;
     box->setText(masked(v, "#0.0"));
     setCaption(w_, "lbRevCoupling", QStringLiteral("-") + box->text() + QStringLiteral(" dB"));
-}
-
-void Fields::amplifierName() {
-    auto* box = w_.textBox("tbAmpliGain");
-    if (!box) return;
-    const QString name = model::fixedDecimal(box->text());
-    box->setText(name);
-    setCaption(w_, "lbAmpliGain", name);
-    display().AmplifierName.set(name);
-}
-
-void Fields::tableName() {
-    auto* box = w_.textBox("tbMakeFile");
-    if (!box) return;
-    // a table name is a file name in the table folder: none that leaves it
-    const QString name = box->text();
-    if (!name.trimmed().isEmpty() && !model::isSafeFileStem(name.trimmed())) {
-        model::showBadName(QStringLiteral("Table"), name);
-        return;
-    }
-    settings().TableName.set(name);
 }
 
 void Fields::distance() {

@@ -1,7 +1,6 @@
 // How the radiated window comes to life and goes away, its File menu array and the multi-scan button.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "windows/boxtext.h"
 #include "dialogs/multiscan.h"
 #include "driverlink/driverlink.h"
 #include "model/instrumentlist.h"
@@ -13,6 +12,8 @@
 #include "radiated/window/parts.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/opening.h"
 
 #include <QFileInfo>
 
@@ -44,11 +45,7 @@ LifeCycle::LifeCycle(AerixMainUi& w) : w_(w) {
     });
     w.onClick("cmdSetupMultiscan", [] { setup::showMultiScanDialog(model::App::Radiated); });
     // the space bar on the multi-scan button asks a measuring run to pause
-    w.onKeyPress("cmdSetupMultiscan", [this](EventArgs& a) {
-        if (a.keyAscii != vbKeySpace || !isSet(store().MeasureActive)) return;
-        if (auto* pause = w_.find("cmdPause")) pause->setFocus();
-        store().PauseRequest = kTrue;
-    });
+    w.onKeyPress("cmdSetupMultiscan", [this](EventArgs& a) { windows::pauseOnSpaceBar(w_, a); });
 }
 
 void LifeCycle::load() {
@@ -62,11 +59,7 @@ void LifeCycle::load() {
         cover->setVisible(true);
     }
     g.ControlsEnabled = kTrue;
-    w_.moveTwips(0, 0);
-    if (!st.widthCorrected) {
-        st.widthCorrected = true;
-        w_.moveTwips(0, 0, w_.widthTwips() + g.FormWidthCorrection, w_.heightTwips());
-    }
+    windows::placeAtTopLeft(w_, st.widthCorrected);
     st.FormInitDone = false;
     // 4. the septum distance, the unit and the reference of the display record; the couplings too, so
     // the first activation validates the saved couplings, not the design texts

@@ -1,9 +1,10 @@
 // Resize rules, the three work panels, the tab strips and the clicks on the set-up drawing.
 #include "charts/windowchart.h"
-#include "windows/resize.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/drawingtabs.h"
+#include "windows/resize.h"
 
 namespace tarvo::radiated {
 
@@ -23,11 +24,7 @@ constexpr int kSetupTableTab = 0;
 constexpr int kOnePointOption = 4;
 
 // Which component tab a click on the drawing brings up.
-struct DrawingClick {
-    const char* control;
-    int componentTab;
-};
-constexpr DrawingClick kDrawingClicks[] = {
+constexpr windows::DrawingClick kDrawingClicks[] = {
     {"pctGenerator", 0},     {"lbGenName", 0},     {"Label10", 0},
     {"pctPMForward", 1},     {"pctPMReverse", 1},  {"lbPMFwd", 1},
     {"lbPMRev", 1},          {"lbHPM", 1},         {"lbPM", 1},
@@ -51,17 +48,8 @@ Panels::Panels(AerixMainUi& w) : w_(w) {
     w.onGotFocus("SSTMain", [this](int) { mainTabChanged(); });
     w.onTabClick("SSTConfig", [this](int, int) { configTabChanged(w_.tabStrip("SSTConfig")->tab()); });
     w.onTabClick("SSTComp", [this](int, int) { componentTabChanged(w_.tabStrip("SSTComp")->tab()); });
-    w.onTabClick("SSTSettings", [this](int, int) {
-        auto* settings = w_.tabStrip("SSTSettings");
-        if (settings->tabCaption(settings->tab()) == QLatin1String("Break points")) w_.ShowBreakPoints();
-    });
-    for (const DrawingClick& click : kDrawingClicks) {
-        const int tab = click.componentTab;
-        w.onClick(QLatin1String(click.control), [this, tab](int) {
-            if (auto* config = w_.tabStrip("SSTConfig")) config->setTab(1);
-            if (auto* comp = w_.tabStrip("SSTComp")) comp->setTab(tab);
-        });
-    }
+    windows::attachBreakPointsTab(w, [this] { w_.ShowBreakPoints(); });
+    windows::attachDrawingClicks(w, kDrawingClicks);
 }
 
 void Panels::ShowMainPanel(int panel) {

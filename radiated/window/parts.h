@@ -65,8 +65,6 @@ public:
     void depth();
     void forwardCoupling();
     void reverseCoupling();
-    void amplifierName();
-    void tableName();
     void distance();
 
 private:
