@@ -201,17 +201,13 @@ bool AutoRun::CheckInstrumentsRange(int method) {
     // Each instrument: the range question, its data into the settings, its driver and device tests.
     struct Role {
         const model::InstrumentPtr* instrument;
-        files::FixedText* driver;
-        files::FixedText* name;
-        files::FixedText* bus;
-        qint16* comPort;
-        float* busAddr;
+        InstrumentFields fields;
     };
-    std::vector<Role> roles{{&set.SelGenerator, &s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}};
+    std::vector<Role> roles{{&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
     if (method == 6)
-        roles.push_back(
-            {&set.SelFieldMeter, &s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr});
-    roles.push_back({&set.SelPowerMeter, &s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr});
+        roles.push_back({&set.SelFieldMeter,
+                         {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
+    roles.push_back({&set.SelPowerMeter, {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}});
     for (const Role& r : roles) {
         const model::InstrumentPtr& inst = *r.instrument;
         if (!inst) continue;
@@ -221,11 +217,7 @@ bool AutoRun::CheckInstrumentsRange(int method) {
                                       vbYesNo | vbInformation);
             if (answer == vbNo) return false;
         }
-        r.driver->set(inst->FileName);
-        r.name->set(inst->InstrName);
-        r.bus->set(inst->BusType);
-        *r.comPort = inst->ComPNum;
-        *r.busAddr = float(inst->BusAddr);
+        takeInstrument(*inst, r.fields);
         const InstrumentView view = viewOf(inst.get());
         const QString problem = autom().checkChosenInstrument(&view, false);
         if (!problem.isEmpty()) report += QStringLiteral("\r\n") + problem;

@@ -10,6 +10,7 @@
 #include "model/levelling.h"
 #include "shell/appwindows.h"
 #include "store/store.h"
+#include "windows/namedmethods.h"
 #include "windows/readouts.h"
 
 #include <QPainter>
@@ -89,10 +90,7 @@ VurizorMainUi::~VurizorMainUi() { link_.setRun(nullptr); }
 
 void VurizorMainUi::registerMethods() {
     auto method = [this](const char* name, std::function<void(const QVariantList&)> fn) {
-        registerMethod(QLatin1String(name), [fn](const QVariantList& a) {
-            fn(a);
-            return QVariant();
-        });
+        windows::registerAction(*this, name, std::move(fn));
     };
     registerMethod(QStringLiteral("loadTableFile"),
                    [this](const QVariantList& a) { return QVariant(loadTableFile(a.value(0).toBool())); });
