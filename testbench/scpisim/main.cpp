@@ -141,7 +141,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption identity(QStringLiteral("identity"), "The *IDN? answer.", "TEXT");
     const QCommandLineOption range(QStringLiteral("range"), "Generator range: MINMHZ,MAXMHZ,MINDBM,MAXDBM.", "LIST");
     const QCommandLineOption interlock(QStringLiteral("interlock"), "The interlock is open: RF on is refused.");
-    const QCommandLineOption silentAfter(QStringLiteral("silent-after"), "Answer no query after the first N.", "N", "-1");
+    const QCommandLineOption options(
+        QStringLiteral("options"),
+        "The generator's options, a comma list of AM and PULM (default: AM,PULM; \"\": none).", "LIST", "AM,PULM");
+    const QCommandLineOption silentAfter(QStringLiteral("silent-after"), "Answer no query after the first N.", "N",
+                                         "-1");
     const QCommandLineOption garbageAfter(QStringLiteral("garbage-after"), "Answer garbage after the first N queries.",
                                           "N", "-1");
     const QCommandLineOption readingText(QStringLiteral("reading-text"), "Answer every reading with TEXT.", "TEXT");
@@ -149,7 +153,7 @@ int main(int argc, char** argv) {
                                        "Close the connection at message N+1 (once), unanswered.", "N", "-1");
     const QCommandLineOption log(QStringLiteral("log"), "Log every line to FILE.", "FILE");
     parser.addOptions({role, port, portFile, pty, bench, state, benchKind, channels, identity, range, interlock,
-                       silentAfter, garbageAfter, readingText, dropAfter, log});
+                       options, silentAfter, garbageAfter, readingText, dropAfter, log});
     parser.process(app);
 
     SimOptions o;
@@ -178,6 +182,15 @@ int main(int argc, char** argv) {
         o.maxDbm = v[3].toDouble();
     }
     o.interlock = parser.isSet(interlock);
+    o.options.clear();
+    for (const QString& option : parser.value(options).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString word = option.trimmed().toUpper();
+        if (word != QLatin1String("AM") && word != QLatin1String("PULM")) {
+            std::fprintf(stderr, "tarvo-scpisim: --options: AM, PULM\n");
+            return 2;
+        }
+        o.options << word;
+    }
     o.silentAfter = parser.value(silentAfter).toInt();
     o.garbageAfter = parser.value(garbageAfter).toInt();
     o.readingText = parser.value(readingText).toLatin1();

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cmath>
-#include <vector>
 
 #include "testbench/benchmodel/benchmodel.h"
 
@@ -14,89 +13,161 @@ namespace {
 constexpr int MaxErrors = 10;
 const QByteArray Garbage = "#?*@!";
 
-struct Node {
-    QString shortForm, longForm;
-    bool optional;
+// Which instruments have a command.
+enum Roles : unsigned { Gen = 1, Power = 2, Field = 4, Meters = Power | Field, Every = Gen | Meters };
+
+unsigned roleBit(Role r) {
+    switch (r) {
+        case Role::Generator: return Gen;
+        case Role::PowerMeter: return Power;
+        case Role::FieldMeter: return Field;
+    }
+    return 0;
+}
+
+// A node of a header pattern: "FREQuency" (short form the capitals), "[:CW]" optional, "SENSe#" with a
+// numeric suffix.
+struct PatternNode {
+    QByteArray name;
+    bool optional = false;
+    bool suffix = false;
+    QByteArray shortForm, longForm;
+    bool matches(const QByteArray& mnemonic) const { return mnemonic == shortForm || mnemonic == longForm; }
 };
 
-// "[SOURce]:FREQuency[:CW]": nodes, their short form the capitals, optional ones in brackets.
-std::vector<Node> nodesOf(const char* pattern) {
-    std::vector<Node> nodes;
-    const QString text = QString::fromLatin1(pattern);
+std::vector<PatternNode> patternNodes(const char* pattern) {
+    std::vector<PatternNode> nodes;
+    const QByteArray text(pattern);
     qsizetype i = 0;
     while (i < text.size()) {
-        bool optional = false;
-        if (text[i] == QLatin1Char('[')) {
-            optional = true;
+        PatternNode node;
+        if (text[i] == '[') {
+            node.optional = true;
             ++i;
         }
-        if (i < text.size() && text[i] == QLatin1Char(':')) ++i;
-        QString name;
-        while (i < text.size() && text[i] != QLatin1Char(':') && text[i] != QLatin1Char('[') && text[i] != QLatin1Char(']'))
-            name += text[i++];
-        if (i < text.size() && text[i] == QLatin1Char(']')) ++i;
-        QString shortForm;
-        for (QChar c : name)
-            if (!c.isLower()) shortForm += c;
-        nodes.push_back({shortForm, name.toUpper(), optional});
+        if (i < text.size() && text[i] == ':') ++i;
+        while (i < text.size() && text[i] != ':' && text[i] != '[' && text[i] != ']') node.name += text[i++];
+        if (i < text.size() && text[i] == ']') ++i;
+        if (node.name.endsWith('#')) {
+            node.suffix = true;
+            node.name.chop(1);
+        }
+        for (const char c : node.name)
+            if (!(c >= 'a' && c <= 'z')) node.shortForm += c;
+        node.longForm = node.name.toUpper();
+        nodes.push_back(node);
     }
     return nodes;
 }
 
-bool matchFrom(const QStringList& tokens, qsizetype t, const std::vector<Node>& nodes, size_t n) {
-    if (n == nodes.size()) return t == tokens.size();
-    if (t < tokens.size() && (tokens[t] == nodes[n].shortForm || tokens[t] == nodes[n].longForm) &&
-        matchFrom(tokens, t + 1, nodes, n + 1))
+// Whether the header's nodes from `t` are the pattern's from `n`; the "#" node's suffix into *suffix.
+// `anySuffix`: a suffix on a node without "#" is let pass (to tell -114 from -113).
+bool matchFrom(const HeaderPath& header, qsizetype t, const std::vector<PatternNode>& nodes, size_t n, int* suffix,
+               bool anySuffix) {
+    if (n == nodes.size()) return t == header.size();
+    const PatternNode& p = nodes[n];
+    if (t < header.size() && p.matches(header[t].mnemonic) && (!header[t].suffix || p.suffix || anySuffix) &&
+        matchFrom(header, t + 1, nodes, n + 1, suffix, anySuffix)) {
+        if (p.suffix && header[t].suffix) *suffix = *header[t].suffix;
         return true;
-    return nodes[n].optional && matchFrom(tokens, t, nodes, n + 1);
+    }
+    return p.optional && matchFrom(header, t, nodes, n + 1, suffix, anySuffix);
 }
 
-std::optional<bool> onOff(const QByteArray& argument) {
-    const QByteArray a = argument.trimmed().toUpper();
-    if (a == "ON" || a == "1") return true;
-    if (a == "OFF" || a == "0") return false;
-    return std::nullopt;
-}
+QByteArray nr3(double v) { return QString::asprintf("%+.9E", v).toLatin1(); }
+QByteArray flag(bool on) { return on ? "1" : "0"; }
 
-QByteArray nr3(double v) { return QString::asprintf("%.6E", v).toLatin1(); }
+// The pulse repetition rates and AM rates the bench's generator state knows as its type numbers.
+int amTypeOf(double rateHz) { return rateHz >= 1000 ? 1 : rateHz >= 400 ? 2 : rateHz >= 50 ? 3 : 4; }
 
 }  // namespace
 
-std::optional<double> valueIn(const QByteArray& argument, const QByteArray& base) {
-    const QByteArray a = argument.trimmed().toUpper();
-    qsizetype i = 0;
-    while (i < a.size() && (QChar::fromLatin1(a[i]).isDigit() || a[i] == '.' || a[i] == '+' || a[i] == '-' ||
-                            (a[i] == 'E' && i + 1 < a.size() && (QChar::fromLatin1(a[i + 1]).isDigit() ||
-                                                                  a[i + 1] == '+' || a[i + 1] == '-'))))
-        ++i;
-    bool ok = false;
-    const double v = a.left(i).toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    const QByteArray unit = a.mid(i).trimmed();
-    if (unit.isEmpty() || unit == base) return v;
-    struct Prefixed {
-        const char* unit;
-        const char* base;
-        double factor;
-    };
-    static const Prefixed units[] = {{"KHZ", "HZ", 1e3}, {"MHZ", "HZ", 1e6}, {"GHZ", "HZ", 1e9},
-                                     {"MS", "S", 1e-3},  {"US", "S", 1e-6},  {"NS", "S", 1e-9}};
-    for (const Prefixed& p : units)
-        if (unit == p.unit && base == p.base) return v * p.factor;
-    return std::nullopt;
+struct ScpiSim::Command {
+    const char* pattern;
+    unsigned roles;
+    const char* option;  // the option the instrument needs for it; nullptr: every one of its roles
+    Setting set;         // nullptr: no setting form
+    Query query;         // nullptr: no query form
+    std::vector<PatternNode> nodes;
+};
+
+// The instrument's commands. A header matches a pattern when each node is the short or the long form of
+// the pattern's node, optional nodes left out or given.
+const std::vector<ScpiSim::Command>& ScpiSim::commands() {
+    static const std::vector<Command> table = [] {
+        std::vector<Command> t = {
+            {"*IDN", Every, nullptr, nullptr, &ScpiSim::identityQuery, {}},
+            {"*OPC", Every, nullptr, &ScpiSim::operationComplete, &ScpiSim::operationCompleteQuery, {}},
+            {"*RST", Every, nullptr, &ScpiSim::reset, nullptr, {}},
+            {"*CLS", Every, nullptr, &ScpiSim::clearStatus, nullptr, {}},
+            {"*WAI", Every, nullptr, &ScpiSim::noOperation, nullptr, {}},
+            {"*ESR", Every, nullptr, nullptr, &ScpiSim::eventStatusQuery, {}},
+            {"*OPT", Every, nullptr, nullptr, &ScpiSim::optionsQuery, {}},
+            {"*TST", Every, nullptr, nullptr, &ScpiSim::selfTestQuery, {}},
+            {"SYSTem:ERRor[:NEXT]", Every, nullptr, nullptr, &ScpiSim::nextError, {}},
+            {"SYSTem:ERRor:COUNt", Every, nullptr, nullptr, &ScpiSim::errorCount, {}},
+            {"SYSTem:VERSion", Every, nullptr, nullptr, &ScpiSim::versionQuery, {}},
+
+            {"[SOURce]:FREQuency[:CW]", Gen, nullptr, &ScpiSim::setFrequency, &ScpiSim::frequencyQuery, {}},
+            {"[SOURce]:POWer[:LEVel][:IMMediate][:AMPLitude]",
+             Gen,
+             nullptr,
+             &ScpiSim::setLevel,
+             &ScpiSim::levelQuery,
+             {}},
+            {"OUTPut[:STATe]", Gen, nullptr, &ScpiSim::setOutput, &ScpiSim::outputQuery, {}},
+            {"OUTPut:PROTection:TRIPped", Gen, nullptr, nullptr, &ScpiSim::trippedQuery, {}},
+            {"[SOURce]:AM:SOURce", Gen, "AM", &ScpiSim::setAmSource, &ScpiSim::amSourceQuery, {}},
+            {"[SOURce]:AM:INTernal:FREQuency", Gen, "AM", &ScpiSim::setAmRate, &ScpiSim::amRateQuery, {}},
+            {"[SOURce]:AM[:DEPTh]", Gen, "AM", &ScpiSim::setAmDepth, &ScpiSim::amDepthQuery, {}},
+            {"[SOURce]:AM:STATe", Gen, "AM", &ScpiSim::setAmState, &ScpiSim::amStateQuery, {}},
+            {"[SOURce]:PULM:SOURce", Gen, "PULM", &ScpiSim::setPulseSource, &ScpiSim::pulseSourceQuery, {}},
+            {"[SOURce]:PULM:INTernal:PERiod", Gen, "PULM", &ScpiSim::setPulsePeriod, &ScpiSim::pulsePeriodQuery, {}},
+            {"[SOURce]:PULM:INTernal:FREQuency", Gen, "PULM", &ScpiSim::setPulseRate, &ScpiSim::pulseRateQuery, {}},
+            {"[SOURce]:PULM:INTernal:PWIDth", Gen, "PULM", &ScpiSim::setPulseWidth, &ScpiSim::pulseWidthQuery, {}},
+            {"[SOURce]:PULM:STATe", Gen, "PULM", &ScpiSim::setPulseState, &ScpiSim::pulseStateQuery, {}},
+
+            {"[SENSe#][:CORRection]:FREQuency[:CW]",
+             Meters,
+             nullptr,
+             &ScpiSim::setCorrectionFrequency,
+             &ScpiSim::correctionFrequencyQuery,
+             {}},
+            {"UNIT#:POWer", Power, nullptr, &ScpiSim::setPowerUnit, &ScpiSim::powerUnitQuery, {}},
+            {"MEASure#[:SCALar][:POWer][:AC]", Power, nullptr, nullptr, &ScpiSim::reading, {}},
+            {"READ#[:SCALar][:POWer][:AC]", Power, nullptr, nullptr, &ScpiSim::reading, {}},
+            {"FETCh#[:SCALar][:POWer][:AC]", Power, nullptr, nullptr, &ScpiSim::reading, {}},
+            {"MEASure#[:SCALar][:FIELd]", Field, nullptr, nullptr, &ScpiSim::reading, {}},
+            {"READ#[:SCALar][:FIELd]", Field, nullptr, nullptr, &ScpiSim::reading, {}},
+            {"FETCh#[:SCALar][:FIELd]", Field, nullptr, nullptr, &ScpiSim::reading, {}},
+        };
+        for (Command& c : t) c.nodes = patternNodes(c.pattern);
+        return t;
+    }();
+    return table;
 }
 
 ScpiSim::ScpiSim(SimOptions options) : options_(std::move(options)) {
     if (options_.role == Role::Generator) publish();
 }
 
-void ScpiSim::pushError(int code, const char* text) {
-    if (errors_.size() >= MaxErrors) return;
-    errors_.push_back(QByteArray::number(code) + ",\"" + text + '"');
+bool ScpiSim::hasOption(const char* option) const {
+    return !option || options_.options.contains(QLatin1String(option), Qt::CaseInsensitive);
 }
 
-bool ScpiSim::matches(const Header& h, const char* pattern) const {
-    return matchFrom(h.nodes, 0, nodesOf(pattern), 0);
+// The standard's queue: when it is full, its last entry becomes "Queue overflow".
+void ScpiSim::pushError(const ScpiError& e, const QByteArray& detail) {
+    const int bit = e.code <= -100 && e.code > -200   ? 0x20   // command error
+                    : e.code <= -200 && e.code > -300 ? 0x10   // execution error
+                    : e.code <= -300 && e.code > -400 ? 0x08   // device-specific error
+                                                      : 0x04;  // query error
+    eventStatus_ |= bit;
+    const QByteArray entry = QByteArray::number(e.code) + ",\"" + e.text + (detail.isEmpty() ? "" : ";" + detail) + '"';
+    if (errors_.size() < MaxErrors)
+        errors_.push_back(entry);
+    else
+        errors_.back() =
+            QByteArray::number(scpierror::QueueOverflow.code) + ",\"" + scpierror::QueueOverflow.text + '"';
 }
 
 void ScpiSim::publish() {
@@ -104,161 +175,326 @@ void ScpiSim::publish() {
 }
 
 QList<QByteArray> ScpiSim::feed(const QByteArray& message) {
+    const testbench::GeneratorState before = state_;
     QList<QByteArray> replies;
-    bool changed = false;
-    lastPath_.clear();  // every message starts at the root
-    for (const QByteArray& unitText : message.split(';')) {
-        const QByteArray u = unitText.trimmed();
-        if (u.isEmpty()) continue;
-        qsizetype blank = 0;
-        while (blank < u.size() && u[blank] != ' ' && u[blank] != '\t') ++blank;
-        QByteArray headerText = u.left(blank).toUpper();
-        const QByteArray argument = u.mid(blank).trimmed();
-        Header h;
-        h.query = headerText.endsWith('?');
-        if (h.query) headerText.chop(1);
-        const bool common = headerText.startsWith('*');
-        const bool absolute = headerText.startsWith(':');
-        QStringList tokens = QString::fromLatin1(headerText).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (!common && !absolute && !lastPath_.isEmpty()) tokens = lastPath_ + tokens;
-        bool suffixTaken = false;
-        for (QString& t : tokens) {
-            qsizetype end = t.size();
-            while (end > 0 && t[end - 1].isDigit()) --end;
-            if (end < t.size() && end > 0) {
-                if (!suffixTaken) h.suffix = t.mid(end).toInt();
-                suffixTaken = true;
-                t.truncate(end);
-            }
+    HeaderPath path;  // every message starts at the root
+    for (const QByteArray& text : splitUnits(message)) {
+        const auto unit = parseUnit(text, path);
+        if (const ScpiError* e = std::get_if<ScpiError>(&unit)) {
+            pushError(*e);
+            break;  // an error drops the rest of the message
         }
-        h.nodes = tokens;
-        if (!common) lastPath_ = tokens.mid(0, tokens.size() - 1);
-        if (h.query) {
-            if (const std::optional<QByteArray> reply = answer(h)) replies << *reply;
-        } else {
-            changed = setting(h, argument) || changed;
-        }
+        if (!execute(std::get<ProgramUnit>(unit), replies)) break;
     }
-    if (changed) {
+    if (!(state_ == before)) {
         ++state_.sequence;
         publish();
     }
+    if (replies.isEmpty()) return {};
     // the faults on the way out
-    QList<QByteArray> out;
-    for (const QByteArray& r : replies) {
-        if (options_.silentAfter >= 0 && queriesAnswered_ >= options_.silentAfter) continue;
-        out << (options_.garbageAfter >= 0 && queriesAnswered_ >= options_.garbageAfter ? Garbage : r);
-        ++queriesAnswered_;
-    }
-    return out;
+    const int given = repliesGiven_;
+    if (options_.silentAfter >= 0 && given >= options_.silentAfter) return {};
+    ++repliesGiven_;
+    if (options_.garbageAfter >= 0 && given >= options_.garbageAfter) return {Garbage};
+    return {replies.join(';')};
 }
 
-// A query's reply; nothing (and an error in the queue) for one the instrument does not know.
-std::optional<QByteArray> ScpiSim::answer(const Header& h) {
-    if (matches(h, "*IDN")) return options_.identity;
-    if (matches(h, "*OPC")) return QByteArray("1");
-    if (matches(h, "SYSTem:ERRor[:NEXT]")) {
-        if (errors_.empty()) return QByteArray("0,\"No error\"");
-        const QByteArray e = errors_.front();
-        errors_.pop_front();
-        return e;
+const ScpiSim::Command* ScpiSim::find(const ProgramUnit& unit, int* suffix, ScpiError* error) const {
+    *error = scpierror::UndefinedHeader;
+    for (const Command& c : commands()) {
+        if (!(c.roles & roleBit(options_.role)) || !hasOption(c.option)) continue;
+        int s = 1;
+        if (matchFrom(unit.header, 0, c.nodes, 0, &s, false)) {
+            if (unit.query ? !c.query : !c.set) continue;  // the header has no such form
+            *suffix = s;
+            return &c;
+        }
+        if (matchFrom(unit.header, 0, c.nodes, 0, &s, true)) *error = scpierror::HeaderSuffix;
     }
-    if (options_.role == Role::Generator) {
-        if (auto r = generatorQuery(h)) return r;
-    } else if (matches(h, "MEASure[:SCALar][:POWer]") || matches(h, "READ[:SCALar][:POWer]") ||
-               matches(h, "FETCh[:SCALar][:POWer]") || matches(h, "MEASure:FIELd") || matches(h, "READ:FIELd")) {
-        if (auto r = reading(h.suffix)) return r;
+    return nullptr;
+}
+
+// A unit carried out; false when it queued an error.
+bool ScpiSim::execute(const ProgramUnit& unit, QList<QByteArray>& replies) {
+    Call call;
+    ScpiError error;
+    const Command* c = find(unit, &call.suffix, &error);
+    if (!c) {
+        pushError(error);
+        return false;
+    }
+    call.parameters = unit.parameters;
+    if (!unit.query) return (this->*c->set)(call);
+    if (!call.parameters.isEmpty()) {
+        pushError(scpierror::ParameterNotAllowed);
+        return false;
+    }
+    const std::optional<QByteArray> reply = (this->*c->query)(call);
+    if (reply) replies << *reply;
+    return reply.has_value();
+}
+
+// ---- parameters ---------------------------------------------------------------------------------------
+
+const QByteArray* ScpiSim::single(const Call& c) {
+    if (c.parameters.isEmpty())
+        pushError(scpierror::MissingParameter);
+    else if (c.parameters.size() > 1)
+        pushError(scpierror::ParameterNotAllowed);
+    return c.parameters.size() == 1 ? &c.parameters[0] : nullptr;
+}
+
+bool ScpiSim::noParameters(const Call& c) {
+    if (c.parameters.isEmpty()) return true;
+    pushError(scpierror::ParameterNotAllowed);
+    return false;
+}
+
+std::optional<double> ScpiSim::number(const Call& c, const NumericRule& rule) {
+    const QByteArray* p = single(c);
+    if (!p) return std::nullopt;
+    const auto v = numericValue(*p, rule);
+    if (const ScpiError* e = std::get_if<ScpiError>(&v)) {
+        pushError(*e);
         return std::nullopt;
     }
-    pushError(-113, "Undefined header");
-    return std::nullopt;
-}
-
-std::optional<QByteArray> ScpiSim::generatorQuery(const Header& h) {
-    if (matches(h, "[SOURce]:FREQuency[:CW]")) return nr3(state_.freqMhz * 1e6);
-    if (matches(h, "[SOURce]:POWer[:LEVel][:IMMediate][:AMPLitude]")) return nr3(state_.levelDbm);
-    if (matches(h, "OUTPut[:STATe]")) return QByteArray(state_.rfOn ? "1" : "0");
-    if (matches(h, "OUTPut:PROTection:TRIPped")) return QByteArray(options_.interlock ? "1" : "0");
-    return std::nullopt;
-}
-
-// A setting; true when the generator's state changed.
-bool ScpiSim::setting(const Header& h, const QByteArray& argument) {
-    const testbench::GeneratorState before = state_;
-    auto outOfRange = [&] { pushError(-222, "Data out of range"); };
-    auto badValue = [&] { pushError(-224, "Illegal parameter value"); };
-    if (matches(h, "*RST")) {
-        state_ = testbench::GeneratorState{};
-        state_.sequence = before.sequence;
-        amOn_ = pulseOn_ = false;
-        for (bool& w : watts_) w = false;
-    } else if (matches(h, "*CLS")) {
-        errors_.clear();
-    } else if (options_.role != Role::Generator) {
-        if (matches(h, "SENSe[:CORRection]:FREQuency")) {
-            const auto hz = valueIn(argument, "HZ");
-            if (!hz) badValue();
-            else if (*hz < 1e3 || *hz > 100e9) outOfRange();
-        } else if (matches(h, "UNIT:POWer")) {
-            const QByteArray a = argument.trimmed().toUpper();
-            if ((a != "DBM" && a != "W") || h.suffix < 1 || h.suffix > 3) badValue();
-            else watts_[h.suffix] = a == "W";
-        } else {
-            pushError(-113, "Undefined header");
-        }
-        return false;
-    } else if (matches(h, "[SOURce]:FREQuency[:CW]")) {
-        const auto hz = valueIn(argument, "HZ");
-        if (!hz) badValue();
-        else if (*hz / 1e6 < options_.minMhz || *hz / 1e6 > options_.maxMhz) outOfRange();
-        else state_.freqMhz = *hz / 1e6;
-    } else if (matches(h, "[SOURce]:POWer[:LEVel][:IMMediate][:AMPLitude]")) {
-        const auto dbm = valueIn(argument, "DBM");
-        if (!dbm) badValue();
-        else if (*dbm < options_.minDbm || *dbm > options_.maxDbm) outOfRange();
-        else state_.levelDbm = *dbm;
-    } else if (matches(h, "OUTPut[:STATe]")) {
-        const auto on = onOff(argument);
-        if (!on) badValue();
-        else if (*on && options_.interlock) pushError(-221, "Settings conflict;interlock open");
-        else state_.rfOn = *on;
-    } else if (matches(h, "[SOURce]:AM:SOURce") || matches(h, "[SOURce]:PULM:SOURce")) {
-        const QByteArray a = argument.trimmed().toUpper();
-        if (a != "INT" && a != "INTERNAL" && a != "EXT" && a != "EXTERNAL") badValue();
-    } else if (matches(h, "[SOURce]:AM:INTernal:FREQuency")) {
-        const auto hz = valueIn(argument, "HZ");
-        if (!hz) badValue();
-        else if (*hz < 0.1 || *hz > 100e3) outOfRange();
-        else amRateHz_ = *hz;
-    } else if (matches(h, "[SOURce]:AM[:DEPTh]")) {
-        const auto depth = valueIn(argument, "PCT");
-        if (!depth) badValue();
-        else if (*depth < 0 || *depth > 100) outOfRange();
-        else state_.modDepth = int(std::lround(*depth));
-    } else if (matches(h, "[SOURce]:AM:STATe") || matches(h, "[SOURce]:PULM:STATe")) {
-        const auto on = onOff(argument);
-        if (!on) badValue();
-        else (h.nodes.contains(QLatin1String("AM")) ? amOn_ : pulseOn_) = *on;
-    } else if (matches(h, "[SOURce]:PULM:INTernal:PERiod")) {
-        const auto s = valueIn(argument, "S");
-        if (!s) badValue();
-        else if (*s <= 0 || *s > 10) outOfRange();
-        else pulsePeriodS_ = *s;
-    } else if (matches(h, "[SOURce]:PULM:INTernal:PWIDth")) {
-        const auto s = valueIn(argument, "S");
-        if (!s) badValue();
-        else if (*s <= 0 || *s > pulsePeriodS_) outOfRange();
-        else pulseWidthS_ = *s;
-    } else {
-        pushError(-113, "Undefined header");
+    const double value = std::get<double>(v);
+    // the bounds as the instrument rounds them: a value written to the last digit of a bound is in
+    const double slack = 1e-9 * std::max(std::fabs(rule.min), std::fabs(rule.max));
+    if (!std::isfinite(value) || value < rule.min - slack || value > rule.max + slack) {
+        pushError(scpierror::DataOutOfRange);
+        return std::nullopt;
     }
-    state_.modOn = amOn_ || pulseOn_;
-    if (amOn_) state_.modType = amRateHz_ >= 1000 ? 1 : amRateHz_ >= 400 ? 2 : amRateHz_ >= 50 ? 3 : 4;
-    else if (pulseOn_) state_.modType = 5;
-    return !(state_ == before);
+    return std::clamp(value, rule.min, rule.max);
 }
 
-std::optional<QByteArray> ScpiSim::reading(int channel) {
+std::optional<bool> ScpiSim::boolean(const Call& c) {
+    const QByteArray* p = single(c);
+    if (!p) return std::nullopt;
+    const auto v = booleanValue(*p);
+    if (const ScpiError* e = std::get_if<ScpiError>(&v)) {
+        pushError(*e);
+        return std::nullopt;
+    }
+    return std::get<bool>(v);
+}
+
+std::optional<int> ScpiSim::choice(const Call& c, std::initializer_list<const char*> choices) {
+    const QByteArray* p = single(c);
+    if (!p) return std::nullopt;
+    const auto v = choiceValue(*p, choices);
+    if (const ScpiError* e = std::get_if<ScpiError>(&v)) {
+        pushError(*e);
+        return std::nullopt;
+    }
+    return std::get<int>(v);
+}
+
+bool ScpiSim::channelInRange(int channel) {
+    const int channels = options_.role == Role::PowerMeter ? int(std::min<qsizetype>(options_.channels.size(), 3)) : 1;
+    if (channel >= 1 && channel <= channels) return true;
+    pushError(scpierror::HeaderSuffix);
+    return false;
+}
+
+// ---- common commands and the system ---------------------------------------------------------------------
+
+bool ScpiSim::reset(const Call& c) {
+    if (!noParameters(c)) return false;
+    const quint64 sequence = state_.sequence;
+    state_ = testbench::GeneratorState{};
+    state_.sequence = sequence;
+    amOn_ = pulseOn_ = amExternal_ = pulseExternal_ = false;
+    amRateHz_ = 1000;
+    amDepthPct_ = state_.modDepth;
+    pulsePeriodS_ = 0.001;
+    pulseWidthS_ = 0.0005;
+    for (bool& w : watts_) w = false;
+    for (double& hz : correctionHz_) hz = 50e6;
+    return true;
+}
+
+bool ScpiSim::clearStatus(const Call& c) {
+    if (!noParameters(c)) return false;
+    errors_.clear();
+    eventStatus_ = 0;
+    return true;
+}
+
+bool ScpiSim::operationComplete(const Call& c) {
+    if (!noParameters(c)) return false;
+    eventStatus_ |= 0x01;
+    return true;
+}
+
+bool ScpiSim::noOperation(const Call& c) { return noParameters(c); }
+
+std::optional<QByteArray> ScpiSim::identityQuery(const Call&) { return options_.identity; }
+std::optional<QByteArray> ScpiSim::operationCompleteQuery(const Call&) { return QByteArray("1"); }
+
+std::optional<QByteArray> ScpiSim::eventStatusQuery(const Call&) {
+    const int value = eventStatus_;
+    eventStatus_ = 0;
+    return QByteArray::number(value);
+}
+
+std::optional<QByteArray> ScpiSim::optionsQuery(const Call&) {
+    if (options_.role != Role::Generator || options_.options.isEmpty()) return QByteArray("0");
+    return options_.options.join(QLatin1Char(',')).toUpper().toLatin1();
+}
+
+std::optional<QByteArray> ScpiSim::selfTestQuery(const Call&) { return QByteArray("0"); }
+
+std::optional<QByteArray> ScpiSim::nextError(const Call&) {
+    if (errors_.empty()) return QByteArray("0,\"No error\"");
+    const QByteArray e = errors_.front();
+    errors_.pop_front();
+    return e;
+}
+
+std::optional<QByteArray> ScpiSim::errorCount(const Call&) { return QByteArray::number(qsizetype(errors_.size())); }
+std::optional<QByteArray> ScpiSim::versionQuery(const Call&) { return QByteArray("1999.0"); }
+
+// ---- a generator ----------------------------------------------------------------------------------------
+
+bool ScpiSim::setFrequency(const Call& c) {
+    const auto hz = number(c, {"HZ", true, options_.minMhz * 1e6, options_.maxMhz * 1e6, options_.minMhz * 1e6});
+    if (hz) state_.freqMhz = *hz / 1e6;
+    return hz.has_value();
+}
+std::optional<QByteArray> ScpiSim::frequencyQuery(const Call&) { return nr3(state_.freqMhz * 1e6); }
+
+bool ScpiSim::setLevel(const Call& c) {
+    const auto dbm = number(c, {"DBM", false, options_.minDbm, options_.maxDbm, options_.minDbm});
+    if (dbm) state_.levelDbm = *dbm;
+    return dbm.has_value();
+}
+std::optional<QByteArray> ScpiSim::levelQuery(const Call&) { return nr3(state_.levelDbm); }
+
+bool ScpiSim::setOutput(const Call& c) {
+    const auto on = boolean(c);
+    if (!on) return false;
+    if (*on && options_.interlock) {
+        pushError(scpierror::SettingsConflict, "interlock open");
+        return false;
+    }
+    state_.rfOn = *on;
+    return true;
+}
+std::optional<QByteArray> ScpiSim::outputQuery(const Call&) { return flag(state_.rfOn); }
+std::optional<QByteArray> ScpiSim::trippedQuery(const Call&) { return flag(options_.interlock); }
+
+bool ScpiSim::setAmSource(const Call& c) {
+    const auto source = choice(c, {"INTernal", "EXTernal"});
+    if (source) amExternal_ = *source == 1;
+    updateModulation();
+    return source.has_value();
+}
+std::optional<QByteArray> ScpiSim::amSourceQuery(const Call&) { return amExternal_ ? "EXT" : "INT"; }
+
+bool ScpiSim::setAmRate(const Call& c) {
+    const auto hz = number(c, {"HZ", true, 0.1, 100e3, 1000});
+    if (hz) amRateHz_ = *hz;
+    updateModulation();
+    return hz.has_value();
+}
+std::optional<QByteArray> ScpiSim::amRateQuery(const Call&) { return nr3(amRateHz_); }
+
+bool ScpiSim::setAmDepth(const Call& c) {
+    const auto depth = number(c, {"PCT", false, 0, 100, 30});
+    if (depth) amDepthPct_ = *depth;
+    updateModulation();
+    return depth.has_value();
+}
+std::optional<QByteArray> ScpiSim::amDepthQuery(const Call&) { return nr3(amDepthPct_); }
+
+bool ScpiSim::setAmState(const Call& c) {
+    const auto on = boolean(c);
+    if (on) amOn_ = *on;
+    updateModulation();
+    return on.has_value();
+}
+std::optional<QByteArray> ScpiSim::amStateQuery(const Call&) { return flag(amOn_); }
+
+bool ScpiSim::setPulseSource(const Call& c) {
+    const auto source = choice(c, {"INTernal", "EXTernal"});
+    if (source) pulseExternal_ = *source == 1;
+    updateModulation();
+    return source.has_value();
+}
+std::optional<QByteArray> ScpiSim::pulseSourceQuery(const Call&) { return pulseExternal_ ? "EXT" : "INT"; }
+
+// A period is taken whatever the width; a width longer than the period is a settings conflict.
+bool ScpiSim::setPulsePeriod(const Call& c) {
+    const auto s = number(c, {"S", true, 1e-6, 100, 0.001});
+    if (s) pulsePeriodS_ = *s;
+    return s.has_value();
+}
+std::optional<QByteArray> ScpiSim::pulsePeriodQuery(const Call&) { return nr3(pulsePeriodS_); }
+
+bool ScpiSim::setPulseRate(const Call& c) {
+    const auto hz = number(c, {"HZ", true, 0.01, 1e6, 1000});
+    if (hz) pulsePeriodS_ = 1 / *hz;
+    return hz.has_value();
+}
+std::optional<QByteArray> ScpiSim::pulseRateQuery(const Call&) { return nr3(1 / pulsePeriodS_); }
+
+bool ScpiSim::setPulseWidth(const Call& c) {
+    const auto s = number(c, {"S", true, 1e-7, 100, 0.0005});
+    if (!s) return false;
+    if (*s > pulsePeriodS_ * (1 + 1e-9)) {
+        pushError(scpierror::SettingsConflict, "pulse width above the period");
+        return false;
+    }
+    pulseWidthS_ = *s;
+    return true;
+}
+std::optional<QByteArray> ScpiSim::pulseWidthQuery(const Call&) { return nr3(pulseWidthS_); }
+
+bool ScpiSim::setPulseState(const Call& c) {
+    const auto on = boolean(c);
+    if (on) pulseOn_ = *on;
+    updateModulation();
+    return on.has_value();
+}
+std::optional<QByteArray> ScpiSim::pulseStateQuery(const Call&) { return flag(pulseOn_); }
+
+// What the bench's meters see of the modulation.
+void ScpiSim::updateModulation() {
+    state_.modOn = amOn_ || pulseOn_;
+    state_.modDepth = int(std::lround(amDepthPct_));
+    if (amOn_)
+        state_.modType = amExternal_ ? 0 : amTypeOf(amRateHz_);
+    else if (pulseOn_)
+        state_.modType = pulseExternal_ ? 0 : 5;
+}
+
+// ---- a meter ----------------------------------------------------------------------------------------------
+
+bool ScpiSim::setCorrectionFrequency(const Call& c) {
+    if (!channelInRange(c.suffix)) return false;
+    const auto hz = number(c, {"HZ", true, 1e3, 100e9, 50e6});
+    if (hz) correctionHz_[c.suffix] = *hz;
+    return hz.has_value();
+}
+std::optional<QByteArray> ScpiSim::correctionFrequencyQuery(const Call& c) {
+    if (!channelInRange(c.suffix)) return std::nullopt;
+    return nr3(correctionHz_[c.suffix]);
+}
+
+bool ScpiSim::setPowerUnit(const Call& c) {
+    if (!channelInRange(c.suffix)) return false;
+    const auto unit = choice(c, {"DBM", "W"});
+    if (unit) watts_[c.suffix] = *unit == 1;
+    return unit.has_value();
+}
+std::optional<QByteArray> ScpiSim::powerUnitQuery(const Call& c) {
+    if (!channelInRange(c.suffix)) return std::nullopt;
+    return QByteArray(watts_[c.suffix] ? "W" : "DBM");
+}
+
+std::optional<QByteArray> ScpiSim::reading(const Call& c) {
+    if (!channelInRange(c.suffix)) return std::nullopt;
     if (!options_.readingText.isEmpty()) return options_.readingText;
     // the bench file is read again when its bytes change: a run's changes take effect at once
     QFile file(options_.benchFile);
@@ -269,15 +505,13 @@ std::optional<QByteArray> ScpiSim::reading(int channel) {
         if (!bench_) bench_ = testbench::parseBench(QString());
     }
     const testbench::BenchModel model(*bench_);
-    const testbench::GeneratorState state = testbench::readState(options_.statePath).value_or(testbench::GeneratorState{});
+    const testbench::GeneratorState state =
+        testbench::readState(options_.statePath).value_or(testbench::GeneratorState{});
     if (options_.role == Role::FieldMeter) return nr3(model.probeField(options_.bench, state).value_or(0));
-    if (channel < 1 || channel > options_.channels.size()) {
-        pushError(-114, "Header suffix out of range");
-        return std::nullopt;
-    }
-    const double dbm = std::max(model.portDbm(options_.bench, options_.channels[channel - 1], state).value_or(options_.floorDbm),
-                                options_.floorDbm);
-    return nr3(watts_[channel] ? testbench::dbmToWatts(dbm) : dbm);
+    const double dbm =
+        std::max(model.portDbm(options_.bench, options_.channels[c.suffix - 1], state).value_or(options_.floorDbm),
+                 options_.floorDbm);
+    return nr3(watts_[c.suffix] ? testbench::dbmToWatts(dbm) : dbm);
 }
 
 }  // namespace tarvo::scpisim

@@ -53,7 +53,7 @@ inline ScpiInstrument scpiPowerMeter(const QString& list, const QString& name, c
                                      const QString& answer) {
     QString model = QStringLiteral("kind = power meter\nconfirm = both\nidentity = *IDN?\nchannels = %1\n").arg(ports.size());
     QString reset = QStringLiteral("*RST;*CLS");
-    for (int c = 1; c <= ports.size(); ++c) reset += QStringLiteral(";UNIT%1:POW DBM").arg(c);
+    for (int c = 1; c <= ports.size(); ++c) reset += QStringLiteral(";:UNIT%1:POW DBM").arg(c);  // each from the root
     model += QStringLiteral("reset = ") + reset + QLatin1Char('\n');
     if (!sensors.isEmpty()) model += QStringLiteral("sensors = ") + sensors.join(QStringLiteral(", ")) + QLatin1Char('\n');
     model += QStringLiteral("frequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\nread-unit = dBm\nanswer = %1\n"
@@ -77,7 +77,7 @@ inline ScpiInstrument scpiFieldProbe(const QString& list, const QString& name, c
             {QStringLiteral("--role"), QStringLiteral("field"), QStringLiteral("--bench-kind"), benchKind},
             QStringLiteral("kind = field meter\nconfirm = both\nidentity = *IDN?\nfrequency = SENS:FREQ {hz} HZ\n"
                            "read = MEAS?\nread-unit = V/m\nmin-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\n"
-                           "min-level = 0.1\nmax-level = 300\n")};
+                           "min-level = 0\nmax-level = 300\n")};
 }
 
 // Points a list entry's driver at `driverName`.
