@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <memory>
+
 #include "platform/files/programfolder.h"
 
 namespace tarvo::scpi {
@@ -48,5 +51,15 @@ std::unique_ptr<Session> openSession(const DriverStart& start) {
 }
 
 QString errorText(int status) { return QStringLiteral("Error - ") + QString::number(status); }
+
+std::function<void(const QString&)> failureLogFor(const QString& driverName) {
+    auto last = std::make_shared<QString>();
+    return [driverName, last](const QString& why) {
+        if (why == *last) return;  // a failure that repeats is told once
+        *last = why;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(driverName), qPrintable(why));
+        std::fflush(stderr);
+    };
+}
 
 }  // namespace tarvo::scpi

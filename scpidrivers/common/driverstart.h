@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,5 +33,9 @@ std::unique_ptr<Session> openSession(const DriverStart& start);
 
 // "Error - " and the status number, as every driver writes a failure into TxtExpander.
 QString errorText(int status);
+
+// Writes why a command failed to the driver's standard error, after the driver's name (a failure that
+// repeats the one before it once).
+std::function<void(const QString&)> failureLogFor(const QString& driverName);
 
 }  // namespace tarvo::scpi

@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Values v;
         v.channel = 3;
         v.mhz = v.dbm = v.depth = v.periodS = v.widthS = x;
-        for (const Template* t : {&model->identity, &model->reset, &model->frequency, &model->level, &model->rfOn,
-                                  &model->rfOff, &model->amOn, &model->pulseOn, &model->extOn, &model->modOff,
-                                  &model->interlock, &model->meterFrequency, &model->read})
+        for (const Template* t :
+             {&model->identity, &model->reset, &model->frequency, &model->level, &model->rfOn, &model->rfOff,
+              &model->amOn, &model->pulseOn, &model->extOn, &model->amOff, &model->pulseOff, &model->extOff,
+              &model->modOff, &model->interlock, &model->meterFrequency, &model->read})
             checkFilled(*t, v);
     }
     return 0;

@@ -19,14 +19,15 @@ struct ModulationWord {
     const char* word;
     Modulation modulation;
 };
+constexpr ModulationKind Am = ModulationKind::Am, Pulse = ModulationKind::Pulse, External = ModulationKind::External;
 const ModulationWord ModulationWords[] = {
-    {"INT", {Modulation::Am, 1000, 0}},          {"INT1KHZ", {Modulation::Am, 1000, 0}},
-    {"INT400HZ", {Modulation::Am, 400, 0}},      {"INT50HZ", {Modulation::Am, 50, 0}},
-    {"INT2HZ", {Modulation::Am, 2, 0}},          {"PULSE", {Modulation::Pulse, 1000, 0.5}},
-    {"1HZPULSE", {Modulation::Pulse, 1, 0.5}},   {"200PLS8", {Modulation::Pulse, 200, 0.125}},
-    {"100PLS2", {Modulation::Pulse, 100, 0.5}},  {"100PLS24", {Modulation::Pulse, 100, 1.0 / 24}},
-    {"217PLS8", {Modulation::Pulse, 217, 0.125}}, {"1KPLS2", {Modulation::Pulse, 1000, 0.5}},
-    {"EXT", {Modulation::External, 0, 0}},
+    {"INT", {Am, 1000, 0}},           {"INT1KHZ", {Am, 1000, 0}},
+    {"INT400HZ", {Am, 400, 0}},       {"INT50HZ", {Am, 50, 0}},
+    {"INT2HZ", {Am, 2, 0}},           {"PULSE", {Pulse, 1000, 0.5}},
+    {"1HZPULSE", {Pulse, 1, 0.5}},    {"200PLS8", {Pulse, 200, 0.125}},
+    {"100PLS2", {Pulse, 100, 0.5}},   {"100PLS24", {Pulse, 100, 1.0 / 24}},
+    {"217PLS8", {Pulse, 217, 0.125}}, {"1KPLS2", {Pulse, 1000, 0.5}},
+    {"EXT", {External, 0, 0}},
 };
 
 const QString DriverVersion = QStringLiteral("SCPI 1.0");
@@ -37,6 +38,12 @@ std::optional<Modulation> modulationFor(const QString& word) {
     for (const ModulationWord& m : ModulationWords)
         if (word == QLatin1String(m.word)) return m.modulation;
     return std::nullopt;
+}
+
+QStringList modulationWords() {
+    QStringList words;
+    for (const ModulationWord& m : ModulationWords) words << QLatin1String(m.word);
+    return words;
 }
 
 ScpiGenerator::ScpiGenerator(const ModelFile* model, Session* session, const QString& problem, bool info)
@@ -79,6 +86,7 @@ void ScpiGenerator::report(const Result& r, const QString& okText) {
     setText(QStringLiteral("TxtOK"), QString::number(r.status));
     setText(QStringLiteral("TxtExpander"), r.ok() ? okText : errorText(r.status));
     setText(QStringLiteral("TxtStatus"), r.ok() ? QString() : r.failure);
+    if (!r.ok() && failureLog_) failureLog_(r.failure);
 }
 
 bool ScpiGenerator::usable() {
@@ -144,9 +152,31 @@ void ScpiGenerator::rfChanged() {
     report(session_->setting(fill(model_->rfOn, {})));
 }
 
+// Whether the driver knows what the instrument's modulation is: it set it on the connection still open.
+bool ScpiGenerator::modulationKnown() const {
+    return modulationSent_ && session_->connected() && modulationConnection_ == session_->connections();
+}
+
+// A modulation line sent and confirmed; what the instrument holds is then known, after a failure not.
+Result ScpiGenerator::sendModulation(const QByteArray& line, std::optional<ModulationKind> on) {
+    const Result r = session_->setting(line);
+    if (r.ok())
+        modulationSent_ = SentModulation{line, on};
+    else
+        modulationSent_.reset();
+    modulationConnection_ = session_->connections();
+    return r;
+}
+
+// The chosen word's modulation switched on. A line the instrument already holds is not sent again; a
+// modulation of another kind that may be on is ended first.
 Result ScpiGenerator::applyModulation() {
     const std::optional<Modulation> m = modulationFor(modWord_);
     if (!m) return {};
+    const Template& t = model_->modulationOn(m->kind);
+    if (!t.isSet())
+        return Result::failed(status::Refused,
+                              QStringLiteral("%1: the model file gives no command for %2").arg(model_->path, modWord_));
     Values v;
     v.mhz = m->rateHz / 1e6;
     v.depth = depth_;
@@ -154,13 +184,38 @@ Result ScpiGenerator::applyModulation() {
         v.periodS = 1.0 / m->rateHz;
         v.widthS = v.periodS * m->duty;
     }
-    const Template& t = m->kind == Modulation::Am      ? model_->amOn
-                        : m->kind == Modulation::Pulse ? model_->pulseOn
-                                                       : model_->extOn;
-    if (!t.isSet())
-        return Result::failed(status::Refused,
-                              QStringLiteral("%1: the model file gives no command for %2").arg(model_->path, modWord_));
-    return session_->setting(fill(t, v));
+    const QByteArray line = fill(t, v);
+    const bool known = modulationKnown();
+    if (known && modulationSent_->line == line) return {};
+    // the end of another modulation that is on; when that is not known, of every other one whose end is
+    // not this one's too
+    const QByteArray ownEnd = fill(model_->modulationOff(m->kind), {});
+    QList<QByteArray> ends;
+    for (const ModulationKind other : ModulationKinds) {
+        const QByteArray end = fill(model_->modulationOff(other), {});
+        if (other == m->kind || end.isEmpty() || ends.contains(end)) continue;
+        if (known ? modulationSent_->on == other : end != ownEnd) ends << end;
+    }
+    for (const QByteArray& end : ends)
+        if (const Result r = sendModulation(end, std::nullopt); !r.ok()) return r;
+    return sendModulation(line, m->kind);
+}
+
+// Modulation off: the end of the modulation that is on; when the driver does not know which, the end of
+// every modulation the model file gives. Nothing when the instrument's modulation is known to be off.
+Result ScpiGenerator::endModulation() {
+    QList<QByteArray> ends;
+    if (modulationKnown()) {
+        if (modulationSent_->on) ends << fill(model_->modulationOff(*modulationSent_->on), {});
+    } else {
+        for (const ModulationKind kind : ModulationKinds) {
+            const QByteArray end = fill(model_->modulationOff(kind), {});
+            if (!end.isEmpty() && !ends.contains(end)) ends << end;
+        }
+    }
+    for (const QByteArray& end : ends)
+        if (const Result r = sendModulation(end, std::nullopt); !r.ok()) return r;
+    return {};
 }
 
 void ScpiGenerator::modulationChanged() {
@@ -168,11 +223,7 @@ void ScpiGenerator::modulationChanged() {
     if (w != QLatin1String("ON") && w != QLatin1String("OFF")) return;
     if (!usable()) return;
     modulationOn_ = w == QLatin1String("ON");
-    if (modulationOn_) {
-        report(applyModulation());
-    } else {
-        report(model_->modOff.isSet() ? session_->setting(fill(model_->modOff, {})) : Result{});
-    }
+    report(modulationOn_ ? applyModulation() : endModulation());
 }
 
 void ScpiGenerator::modDepthChanged() {
@@ -182,7 +233,7 @@ void ScpiGenerator::modDepthChanged() {
     depth_ = *depth;
     if (!usable()) return;
     const std::optional<Modulation> m = modulationFor(modWord_);
-    if (modulationOn_ && m && m->kind == Modulation::Am) report(applyModulation());
+    if (modulationOn_ && m && m->kind == ModulationKind::Am) report(applyModulation());
 }
 
 void ScpiGenerator::modTypeChanged() {
@@ -193,7 +244,7 @@ void ScpiGenerator::modTypeChanged() {
     if (!usable()) return;
     if (modulationOn_) report(applyModulation());
     // the test program asks whether the driver offers the pulses
-    if (m->kind == Modulation::Pulse && w != QLatin1String("PULSE") && model_->pulseOn.isSet())
+    if (m->kind == ModulationKind::Pulse && w != QLatin1String("PULSE") && model_->pulseOn.isSet())
         setText(QStringLiteral("TxtExpander"), QStringLiteral("1HZPULSE YES"));
 }
 

@@ -19,12 +19,14 @@ namespace tarvo::scpi {
 
 // A modulation word of TxtIntExt and what it asks of the generator.
 struct Modulation {
-    enum Kind { Am, Pulse, External } kind = Am;
+    ModulationKind kind = ModulationKind::Am;
     double rateHz = 1000;
     double duty = 0.5;  // pulse: width / period
 };
 // The word's modulation; nothing for a word the test program does not send.
 std::optional<Modulation> modulationFor(const QString& word);
+// Every modulation word, in the order of the table above.
+QStringList modulationWords();
 
 class ScpiGenerator : public exchange::ItemHost {
 public:
@@ -33,6 +35,8 @@ public:
     ScpiGenerator(const ModelFile* model, Session* session, const QString& problem, bool info);
 
     void setServer(exchange::Server* server) { server_ = server; }
+    // Told why each command failed (the driver's standard error).
+    void setFailureLog(std::function<void(const QString&)> log) { failureLog_ = std::move(log); }
 
     bool hasItem(const QString& item) const override;
     QString itemText(const QString& item) const override;
@@ -52,6 +56,9 @@ private:
     void checkInterlock();
 
     Result applyModulation();
+    Result endModulation();
+    Result sendModulation(const QByteArray& line, std::optional<ModulationKind> on);
+    bool modulationKnown() const;
     void report(const Result& r, const QString& okText = QStringLiteral("OK"));
     void setText(const QString& item, const QString& text) { items_[item.toLower()] = text; }
     QString word(const QString& item) const { return text(item).trimmed().toUpper(); }
@@ -63,9 +70,18 @@ private:
     bool info_;
     QMap<QString, QString> items_;
     exchange::Server* server_ = nullptr;
+    std::function<void(const QString&)> failureLog_;
     bool modulationOn_ = false;
     QString modWord_ = QStringLiteral("INT");
     double depth_ = 80;
+    // What the instrument's modulation was last set to (the line confirmed, the modulation it switched on,
+    // or none for off), on the connection `modulationConnection_`. On another connection it is unknown.
+    struct SentModulation {
+        QByteArray line;
+        std::optional<ModulationKind> on;
+    };
+    std::optional<SentModulation> modulationSent_;
+    int modulationConnection_ = 0;
 };
 
 }  // namespace tarvo::scpi

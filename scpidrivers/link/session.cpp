@@ -90,17 +90,23 @@ Session::Session(const ModelFile& model, std::unique_ptr<Transport> transport)
 
 void Session::close() { transport_->close(); }
 
-// A closed connection is made again, once per command. The first time the instrument is reached it
-// gets the model file's reset.
+// A closed connection is made again, once per command. The model file's reset goes out when the driver
+// first reaches the instrument, and again before each command for as long as the instrument refuses it:
+// nothing is done with an instrument whose reset is half done.
 Result Session::connect() {
-    if (transport_->isOpen()) return {};
-    QString why;
-    if (!transport_->open(&why)) return Result::failed(status::NoConnection, why);
-    if (!reachedOnce_) {
-        reachedOnce_ = true;
-        if (model_.reset.isSet()) return setting(fill(model_.reset, {}));
+    if (!transport_->isOpen()) {
+        QString why;
+        if (!transport_->open(&why)) return Result::failed(status::NoConnection, why);
+        ++connections_;
     }
-    return {};
+    if (resetDone_ || resetting_ || !model_.reset.isSet()) return {};
+    resetting_ = true;
+    const QByteArray reset = fill(model_.reset, {});
+    Result r = setting(reset);
+    resetting_ = false;
+    resetDone_ = r.ok();
+    if (!r.ok()) r.failure = QStringLiteral("the reset \"%1\" failed: %2").arg(QString::fromLatin1(reset), r.failure);
+    return r;
 }
 
 Result Session::dropped() {

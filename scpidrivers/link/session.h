@@ -60,6 +60,9 @@ public:
 
     void close();
     bool connected() const { return transport_->isOpen(); }
+    // How many connections have been made: what the instrument was set to on an earlier one is not
+    // known on a later one.
+    int connections() const { return connections_; }
     QString where() const { return transport_->where(); }
     const ModelFile& model() const { return model_; }
     // Replaces the wait (tests, benchmarks).
@@ -75,7 +78,9 @@ private:
 
     const ModelFile& model_;
     std::unique_ptr<Transport> transport_;
-    bool reachedOnce_ = false;
+    int connections_ = 0;
+    bool resetDone_ = false;  // the instrument took the model file's reset
+    bool resetting_ = false;
     std::function<void(int)> sleep_;
 };
 

@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -155,11 +156,27 @@ public:
     bool isOpen() const override { return fd_ >= 0; }
     bool takesSeveralLines() const override { return terminal_; }
 
+    // Only a character device is opened: a model file's path to anything else never gets a command.
     bool open(QString* why) override {
         close();
+        struct stat before {};
+        if (::stat(QFile::encodeName(device_).constData(), &before) != 0) {
+            *why = device_ + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+        if (!S_ISCHR(before.st_mode)) {
+            *why = notADevice();
+            return false;
+        }
         const int fd = ::open(QFile::encodeName(device_).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             *why = device_ + QStringLiteral(": ") + systemError(errno);
+            return false;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode)) {  // replaced between the two looks
+            ::close(fd);
+            *why = notADevice();
             return false;
         }
         terminal_ = ::isatty(fd);
@@ -199,6 +216,12 @@ protected:
     }
 
 private:
+    QString notADevice() const {
+        return device_ + QStringLiteral(
+                             ": not a character device (a USBTMC instrument is /dev/usbtmc0, /dev/usbtmc1 ...): "
+                             "nothing sent");
+    }
+
     QString device_;
     int fd_ = -1;
     bool terminal_ = false;

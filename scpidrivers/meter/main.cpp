@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
                                                                          Qt::CaseInsensitive) == 0;
     const DriverStart start = readDriverStart(program, app.arguments().mid(1),
                                               field ? InstrumentKind::FieldMeter : InstrumentKind::PowerMeter);
-    if (!start.problem.isEmpty()) std::fprintf(stderr, "%s: %s\n", qPrintable(start.name), qPrintable(start.problem));
+    const auto tellFailure = failureLogFor(start.name);
+    if (!start.problem.isEmpty()) tellFailure(start.problem);
     const std::unique_ptr<Session> session = openSession(start);
     ScpiMeter meter(start.model ? &*start.model : nullptr, session.get(), start.problem, start.start.serials);
+    meter.setFailureLog(tellFailure);
     meterside::MeterItems items(meter, start.start);
     QString error;
     const int code = meterside::serveMeter(start.name, items, &error);

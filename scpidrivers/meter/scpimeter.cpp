@@ -8,6 +8,9 @@ namespace tarvo::scpi {
 
 namespace {
 
+// A reading may lie this far outside the model file's range (the instrument's rounding of a bound).
+constexpr double RangeSlack = 0.001;
+
 double wattsOf(double value, ReplyUnit unit) {
     switch (unit) {
         case ReplyUnit::Dbm: return std::pow(10.0, (value - 30) / 10);
@@ -15,6 +18,14 @@ double wattsOf(double value, ReplyUnit unit) {
         case ReplyUnit::MicroWatt: return value * 1e-6;
         default: return value;
     }
+}
+
+// A reading in the unit of the model file's range: dBm for a power meter, V/m for a field meter. Not
+// finite for a power of 0 W or less.
+double levelOf(double value, ReplyUnit unit) {
+    if (unit == ReplyUnit::Dbm || unit == ReplyUnit::VoltPerMetre) return value;
+    const double watts = wattsOf(value, unit);
+    return watts > 0 ? 10 * std::log10(watts) + 30 : -HUGE_VAL;
 }
 
 }  // namespace
@@ -38,32 +49,36 @@ std::optional<QList<int>> ScpiMeter::channels() const {
 }
 
 meterside::Answer ScpiMeter::failed(const Result& r) {
-    lastFailure_ = r.failure;
-    return {errorText(r.status), QString::number(r.status)};
+    if (failureLog_) failureLog_(r.failure);
+    return {errorText(r.status), QString::number(r.status), r.failure};
+}
+
+meterside::Answer ScpiMeter::sensorNotFound() {
+    const QString why = QStringLiteral("a serial number of \"%1\" is not a sensor of %2")
+                            .arg(serials_.join(QLatin1Char('|')), model_->path);
+    if (failureLog_) failureLog_(why);
+    return {meterside::SensorNotFoundText, QStringLiteral("2"), why};
 }
 
 meterside::Answer ScpiMeter::checkDevice() {
     if (!session_) return failed(Result::failed(status::NoConnection, problem_));
-    if (!channels()) {
-        lastFailure_ = QStringLiteral("a serial number of \"%1\" is not a sensor of %2")
-                           .arg(serials_.join(QLatin1Char('|')), model_->path);
-        return {meterside::SensorNotFoundText, QStringLiteral("2")};
-    }
+    if (!channels()) return sensorNotFound();
     const Result r = session_->checkIdentity();
     if (!r.ok()) return failed(r);
-    lastFailure_.clear();
-    return {QString::fromLatin1(r.reply).left(60), QStringLiteral("1")};
+    const QString identity = QString::fromLatin1(r.reply);
+    return {identity.left(60), QStringLiteral("1"), identity};
 }
 
 meterside::Answer ScpiMeter::setFrequency(double mhz) {
     if (!session_) return failed(Result::failed(status::NoConnection, problem_));
     const auto served = channels();
-    if (!served) return {meterside::SensorNotFoundText, QStringLiteral("2")};
+    if (!served) return sensorNotFound();
     if (mhz < model_->minMhz || mhz > model_->maxMhz)
-        return failed(Result::failed(status::Refused, QStringLiteral("frequency %1 MHz is outside %2-%3 MHz: nothing sent")
-                                                          .arg(mhz)
-                                                          .arg(model_->minMhz)
-                                                          .arg(model_->maxMhz)));
+        return failed(
+            Result::failed(status::Refused, QStringLiteral("frequency %1 MHz is outside %2-%3 MHz: nothing sent")
+                                                .arg(mhz)
+                                                .arg(model_->minMhz)
+                                                .arg(model_->maxMhz)));
     if (model_->meterFrequency.isSet()) {
         for (int channel : *served) {
             Values v;
@@ -76,60 +91,68 @@ meterside::Answer ScpiMeter::setFrequency(double mhz) {
         }
     }
     frequencySet_ = mhz;
-    lastFailure_.clear();
-    return {QStringLiteral("OK"), QStringLiteral("1")};
+    return {QStringLiteral("OK"), QStringLiteral("1"), QString()};
 }
 
-// One channel's reading as the test program reads it; nothing with *failure on a failed reading.
-std::optional<QString> ScpiMeter::channelText(int channel, QString* failure, int* code) {
+// Why a reading (in the model file's level unit) cannot be a reading of this meter; nothing when it can.
+std::optional<QString> ScpiMeter::levelProblem(double level) const {
+    const QString unit = model_->kind == InstrumentKind::FieldMeter ? QStringLiteral("V/m") : QStringLiteral("dBm");
+    if (std::isfinite(level) && level >= model_->minLevel - RangeSlack && level <= model_->maxLevel + RangeSlack)
+        return std::nullopt;
+    return QStringLiteral("lies outside the model file's range %1 to %2 %3")
+        .arg(model_->minLevel)
+        .arg(model_->maxLevel)
+        .arg(unit);
+}
+
+std::optional<QString> ScpiMeter::channelText(int channel, QByteArray* reply, Result* failure) {
     Values v;
     v.channel = channel;
     Number n;
-    const Result r = session_->queryNumber(fill(model_->read, v), model_->readUnit, &n);
+    const QByteArray command = fill(model_->read, v);
+    const Result r = session_->queryNumber(command, model_->readUnit, &n);
+    *reply = r.reply.trimmed();
     if (!r.ok()) {
-        *failure = r.failure;
-        *code = r.status;
+        *failure = r;
         return std::nullopt;
     }
     if (n.overRange) return meterside::OverRangeText;
+    const double level = levelOf(*n.value, model_->readUnit);
+    if (const std::optional<QString> problem = levelProblem(level)) {
+        *failure = Result::failed(status::Refused,
+                                  QStringLiteral("%1: the reading \"%2\" %3")
+                                      .arg(QString::fromLatin1(command), QString::fromLatin1(*reply), *problem));
+        return std::nullopt;
+    }
     switch (model_->answer) {
         case AnswerForm::Field: return meterside::fieldText(*n.value);
-        case AnswerForm::Dbm: {
-            const double watts = wattsOf(*n.value, model_->readUnit);
-            return meterside::dbmText(model_->readUnit == ReplyUnit::Dbm ? *n.value
-                                      : watts > 0                        ? 10 * std::log10(watts) + 30
-                                                                         : -199);
-        }
+        case AnswerForm::Dbm: return meterside::dbmText(level);
         case AnswerForm::Watts: return meterside::powerText(wattsOf(*n.value, model_->readUnit));
     }
     return std::nullopt;
 }
 
 meterside::Reading ScpiMeter::reading(std::optional<double> mhz) {
-    if (!session_) {
-        const meterside::Answer a = failed(Result::failed(status::NoConnection, problem_));
-        return {a.text, a.status};
-    }
+    auto refused = [](const meterside::Answer& a) { return meterside::Reading{a.text, a.status, a.statusText}; };
+    if (!session_) return refused(failed(Result::failed(status::NoConnection, problem_)));
     const auto served = channels();
-    if (!served) return {meterside::SensorNotFoundText, QStringLiteral("2")};
+    if (!served) return refused(sensorNotFound());
     if (mhz && mhz != frequencySet_ && model_->meterFrequency.isSet()) {
         const meterside::Answer a = setFrequency(*mhz);
-        if (a.status != QLatin1String("1")) return {a.text, a.status};
+        if (a.status != QLatin1String("1")) return refused(a);
     }
-    QStringList pieces;
+    QStringList pieces, replies;
     for (int channel : *served) {
-        QString failure;
-        int code = status::Refused;
-        const std::optional<QString> text = channelText(channel, &failure, &code);
-        if (!text) {
-            const meterside::Answer a = this->failed(Result::failed(code, failure));
-            return {a.text, a.status};
-        }
-        if (*text == meterside::OverRangeText) return {meterside::OverRangeText, QStringLiteral("1")};
+        QByteArray reply;
+        Result failure;
+        const std::optional<QString> text = channelText(channel, &reply, &failure);
+        if (!text) return refused(failed(failure));
+        replies << QString::fromLatin1(reply);
+        if (*text == meterside::OverRangeText)
+            return {meterside::OverRangeText, QStringLiteral("1"), replies.join(QLatin1Char('|'))};
         pieces << *text;
     }
-    lastFailure_.clear();
-    return {meterside::joinChannels(pieces), QStringLiteral("1")};
+    return {meterside::joinChannels(pieces), QStringLiteral("1"), replies.join(QLatin1Char('|'))};
 }
 
 QString ScpiMeter::capabilityReply() {

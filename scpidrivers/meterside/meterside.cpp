@@ -11,7 +11,8 @@ namespace tarvo::meterside {
 namespace {
 
 const QStringList ItemNames{QStringLiteral("TxtExpander"), QStringLiteral("TxtLevel"), QStringLiteral("TxtSensor"),
-                            QStringLiteral("TxtFreq"),     QStringLiteral("TxtOK"),    QStringLiteral("TxtW")};
+                            QStringLiteral("TxtFreq"),     QStringLiteral("TxtOK"),    QStringLiteral("TxtW"),
+                            QStringLiteral("TxtStatus")};
 
 QString key(const QString& item) { return item.toLower(); }
 
@@ -71,8 +72,13 @@ void MeterItems::pokeItem(const QString& item, const QString& text) {
     if (key(item) == QLatin1String("txtexpander")) command(text);
 }
 
+void MeterItems::showStatus(const QString& status, const QString& statusText) {
+    setText(QStringLiteral("TxtOK"), status);
+    setText(QStringLiteral("TxtStatus"), statusText);
+}
+
 void MeterItems::answer(const Answer& a) {
-    setText(QStringLiteral("TxtOK"), a.status);
+    showStatus(a.status, a.statusText);
     setText(QStringLiteral("TxtExpander"), a.text);
 }
 
@@ -91,7 +97,7 @@ void MeterItems::command(const QString& text) {
         const Reading r = instrument_.reading(argumentOf(word, 8));
         setText(QStringLiteral("TxtLevel"), r.reply);
         setText(QStringLiteral("TxtW"), r.reply);
-        setText(QStringLiteral("TxtOK"), r.status);
+        showStatus(r.status, r.statusText);
         setText(QStringLiteral("TxtExpander"), QStringLiteral("OK"));
         log(QStringLiteral("READING"), {r.reply, r.status});
     } else if (word.startsWith(QLatin1String("FREQ "))) {
@@ -134,8 +140,9 @@ ScaledPower scaledPower(double watts, PowerUnit unit) {
 }
 
 QString fiveDigits(double v) {
-    const int magnitude = v > 0 ? int(std::floor(std::log10(v))) : 0;
-    return QString::number(v, 'f', std::clamp(4 - magnitude, 0, 12));
+    const double size = std::fabs(v);
+    const double magnitude = size > 0 && std::isfinite(size) ? std::floor(std::log10(size)) : 0;
+    return QString::number(v, 'f', int(std::clamp(4 - magnitude, 0.0, 12.0)));
 }
 
 QString fieldText(double vpm) { return QString::number(vpm, 'f', 2) + QStringLiteral(" V/m"); }

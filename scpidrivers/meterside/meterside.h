@@ -1,6 +1,7 @@
 #pragma once
 // The meter side of the driver exchange, as every meter driver program speaks it: the items the test
-// program links (TxtExpander, TxtLevel, TxtW, TxtSensor, TxtFreq, TxtOK), the commands it pokes into
+// program links (TxtExpander, TxtLevel, TxtW, TxtSensor, TxtFreq, TxtOK) and the status text TxtStatus
+// (what the instrument answered, or why a command failed), the commands it pokes into
 // TxtExpander ("CHKDEVICE", "FREQ f", "GETVALUE [f]", "SOFFT s", "EXIT"), the start line's switches
 // ("/INFO", "/sn=", "COM=", "/BUS=") and the reply texts the driver link reads. What a meter measures
 // is behind `MeterInstrument`: the SCPI meter driver reaches a real instrument, the bench's meter
@@ -29,15 +30,22 @@ StartSwitches parseStartSwitches(const QString& switches);
 // The switch text of a program's arguments: those before "--", joined with single blanks.
 QString switchText(const QStringList& arguments);
 
-// What a command gives: the text for TxtExpander and the status for TxtOK.
+// What a command gives: the text for TxtExpander, the status for TxtOK and the status text for TxtStatus
+// (the instrument's reply, or why the command failed).
 struct Answer {
+    Answer(QString text = {}, QString status = QStringLiteral("1"), QString statusText = {})
+        : text(std::move(text)), status(std::move(status)), statusText(std::move(statusText)) {}
     QString text;
-    QString status = QStringLiteral("1");
+    QString status;
+    QString statusText;
 };
-// A reading: the text for TxtLevel and TxtW, and the status.
+// A reading: the text for TxtLevel and TxtW, the status and the status text.
 struct Reading {
+    Reading(QString reply = {}, QString status = QStringLiteral("1"), QString statusText = {})
+        : reply(std::move(reply)), status(std::move(status)), statusText(std::move(statusText)) {}
     QString reply;
-    QString status = QStringLiteral("1");
+    QString status;
+    QString statusText;
 };
 
 class MeterInstrument {
@@ -76,6 +84,7 @@ private:
     void command(const QString& text);
     void setText(const QString& item, const QString& text);
     void answer(const Answer& a);
+    void showStatus(const QString& status, const QString& statusText);
     void log(const QString& event, const QStringList& words = {}) const {
         if (log_) log_(event, words);
     }

@@ -221,6 +221,7 @@ const KeyRule Keys[] = {
     {"frequency", Every},     {"level", Gen},           {"rf-on", Gen},
     {"rf-off", Gen},          {"am-on", Gen},           {"pulse-on", Gen},
     {"ext-on", Gen},          {"mod-off", Gen},         {"interlock", Gen},
+    {"am-off", Gen},          {"pulse-off", Gen},       {"ext-off", Gen},
     {"channels", Power},      {"sensors", Power},       {"read", Meter},
     {"read-unit", Meter},     {"answer", Meter},
 };
@@ -239,7 +240,43 @@ bool printable(const QByteArray& line) {
     return true;
 }
 
+// Every modulation given has its end, its own or mod-off; an end of its own needs its modulation.
+void checkModulationEnds(Reader& r, const ModelFile& m) {
+    struct Pair {
+        const char* on;
+        const char* off;
+        const Template& onCommand;
+        const Template& offCommand;
+    };
+    const Pair pairs[] = {{"am-on", "am-off", m.amOn, m.amOff},
+                          {"pulse-on", "pulse-off", m.pulseOn, m.pulseOff},
+                          {"ext-on", "ext-off", m.extOn, m.extOff}};
+    for (const Pair& p : pairs) {
+        const QString on = QLatin1String(p.on), off = QLatin1String(p.off);
+        if (p.offCommand.isSet() && !p.onCommand.isSet())
+            r.fail(off, QStringLiteral("\"%1\" is given without \"%2\"").arg(off, on));
+        else if (p.onCommand.isSet() && !p.offCommand.isSet() && !m.modOff.isSet())
+            r.fail(on, QStringLiteral("\"%1\" needs \"mod-off\" or \"%2\" to end it").arg(on, off));
+    }
+}
+
 }  // namespace
+
+const Template& ModelFile::modulationOn(ModulationKind kind) const {
+    switch (kind) {
+        case ModulationKind::Am: return amOn;
+        case ModulationKind::Pulse: return pulseOn;
+        case ModulationKind::External: return extOn;
+    }
+    return amOn;
+}
+
+const Template& ModelFile::modulationOff(ModulationKind kind) const {
+    static const Template none;
+    if (!modulationOn(kind).isSet()) return none;
+    const Template& own = kind == ModulationKind::Am ? amOff : kind == ModulationKind::Pulse ? pulseOff : extOff;
+    return own.isSet() ? own : modOff;
+}
 
 bool Template::uses(Placeholder p) const {
     for (const Part& part : parts_)
@@ -405,10 +442,12 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
         m.amOn = r.command(QStringLiteral("am-on"), AmValues, false);
         m.pulseOn = r.command(QStringLiteral("pulse-on"), PulseValues, false);
         m.extOn = r.command(QStringLiteral("ext-on"), NoValues, false);
+        m.amOff = r.command(QStringLiteral("am-off"), NoValues, false);
+        m.pulseOff = r.command(QStringLiteral("pulse-off"), NoValues, false);
+        m.extOff = r.command(QStringLiteral("ext-off"), NoValues, false);
         m.modOff = r.command(QStringLiteral("mod-off"), NoValues, false);
         m.interlock = r.command(QStringLiteral("interlock"), NoValues, false);
-        if ((m.amOn.isSet() || m.pulseOn.isSet() || m.extOn.isSet()) && !m.modOff.isSet())
-            r.fail(QStringLiteral("mod-off"), QStringLiteral("a modulation needs \"mod-off\" to end it"));
+        checkModulationEnds(r, m);
     } else {
         const bool power = m.kind == InstrumentKind::PowerMeter;
         if (power) r.integer(QStringLiteral("channels"), 1, 3, &m.channels);

@@ -22,6 +22,11 @@ enum class ReplyUnit { Dbm, Watt, MilliWatt, MicroWatt, VoltPerMetre, Plain };
 // How a meter driver answers the test program: powers with their unit ("12.345 mW"), plain dBm, V/m.
 enum class AnswerForm { Watts, Dbm, Field };
 
+// The modulations a generator's model file may give.
+enum class ModulationKind { Am, Pulse, External };
+inline constexpr ModulationKind ModulationKinds[] = {ModulationKind::Am, ModulationKind::Pulse,
+                                                     ModulationKind::External};
+
 // The values a command template may take, each written by the driver as a plain decimal number.
 enum class Placeholder { Channel, Hz, KHz, MHz, Dbm, Depth, Period, Width };
 
@@ -85,8 +90,14 @@ struct ModelFile {
 
     // ---- a generator
     Template frequency, level, rfOn, rfOff;
-    Template amOn, pulseOn, extOn, modOff;  // AM and pulse are filled with the chosen rate, depth, period
-    Template interlock;                     // a number, not 0 while the interlock is open
+    Template amOn, pulseOn, extOn;     // AM and pulse are filled with the chosen rate, depth, period
+    Template amOff, pulseOff, extOff;  // each modulation's own end
+    Template modOff;                   // the end of every modulation without one of its own
+    Template interlock;                // a number, not 0 while the interlock is open
+
+    // A modulation's command, and the one that ends it (its own, else mod-off); unset when not given.
+    const Template& modulationOn(ModulationKind kind) const;
+    const Template& modulationOff(ModulationKind kind) const;
 
     // ---- a meter
     int channels = 1;

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QThread>
@@ -291,6 +293,181 @@ TEST_F(scpi_Drivers, AReadingThatIsNoNumberInItsUnitIsRefusedNeverZero) {
                                  "max-level = 200\n" + lan(port));
     EXPECT_EQ(poke(over, "TxtExpander", "GETVALUE 80.500"), "1");
     EXPECT_EQ(request(over, "TxtLevel"), "OVER RANGE");
+}
+
+
+// ---- modulation: only what the model file declares, each line once per change ----------------------
+
+const QString AmLines = QStringLiteral(
+    "am-on = SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ {hz} HZ;:SOUR:AM:DEPT {depth} PCT;:SOUR:AM:STAT ON\n"
+    "am-off = SOUR:AM:STAT OFF\n");
+const QString PulseLines = QStringLiteral(
+    "pulse-on = SOUR:PULM:SOUR INT;:SOUR:PULM:INT:PER {period} S;:SOUR:PULM:INT:PWID {width} S;:SOUR:PULM:STAT ON\n"
+    "pulse-off = SOUR:PULM:STAT OFF\n");
+
+// The modulation lines the simulator received.
+QStringList modulationLines(const QStringList& rx) {
+    QStringList out;
+    for (const QString& line : rx)
+        if (line.startsWith("SOUR:AM") || line.startsWith("SOUR:PULM")) out << line;
+    return out;
+}
+
+TEST_F(scpi_Drivers, EachModulationLineIsSentOncePerChange) {
+    const int port = simulator("gen", {"--role", "generator"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + AmLines + PulseLines + lan(port));
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "1");
+    // a test's start: modulation on, its word and its depth, as the test program pokes them
+    for (const auto& [item, text] : {std::pair{"TxtModOnOff", ""},
+                                     {"TxtModOnOff", "ON"},
+                                     {"TxtIntExt", "INT"},
+                                     {"TxtModPer", "80.0"},
+                                     {"TxtModPer", "80.0"}})
+        EXPECT_EQ(poke(gen, item, text), "1") << item << " " << text << ": " << request(gen, "TxtStatus").toStdString();
+    const QString am80 = "SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ 1000 HZ;:SOUR:AM:DEPT 80 PCT;:SOUR:AM:STAT ON";
+    // nothing known of the instrument yet: the pulse it may hold is ended before AM goes on
+    EXPECT_EQ(modulationLines(received("gen")), QStringList({"SOUR:PULM:STAT OFF", am80}));
+    // a new depth, another kind, off, off again
+    for (const auto& [item, text] : {std::pair{"TxtModPer", "50.0"},
+                                     {"TxtIntExt", "PULSE"},
+                                     {"TxtModOnOff", ""},
+                                     {"TxtModOnOff", "OFF"},
+                                     {"TxtModOnOff", ""},
+                                     {"TxtModOnOff", "OFF"}})
+        EXPECT_EQ(poke(gen, item, text), "1") << item << " " << text << ": " << request(gen, "TxtStatus").toStdString();
+    EXPECT_EQ(
+        modulationLines(received("gen")),
+        QStringList({"SOUR:PULM:STAT OFF", am80,
+                     "SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ 1000 HZ;:SOUR:AM:DEPT 50 PCT;:SOUR:AM:STAT ON",
+                     "SOUR:AM:STAT OFF",
+                     "SOUR:PULM:SOUR INT;:SOUR:PULM:INT:PER 0.001 S;:SOUR:PULM:INT:PWID 0.0005 S;:SOUR:PULM:STAT ON",
+                     "SOUR:PULM:STAT OFF"}));
+}
+
+TEST_F(scpi_Drivers, AGeneratorWithoutThePulseOptionIsNeverSentAPulseCommand) {
+    const int port = simulator("gen", {"--role", "generator", "--options", "AM"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + AmLines + lan(port));
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "1");
+    for (const auto& [item, text] :
+         {std::pair{"TxtModOnOff", "OFF"}, {"TxtIntExt", "INT400HZ"}, {"TxtModOnOff", "ON"}, {"TxtModOnOff", "OFF"}})
+        EXPECT_EQ(poke(gen, item, text), "1") << item << " " << text << ": " << request(gen, "TxtStatus").toStdString();
+    EXPECT_EQ(modulationLines(received("gen")),
+              QStringList({"SOUR:AM:STAT OFF",
+                           "SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ 400 HZ;:SOUR:AM:DEPT 80 PCT;:SOUR:AM:STAT ON",
+                           "SOUR:AM:STAT OFF"}));
+    // a pulse word is refused by the driver, not sent to the instrument
+    EXPECT_EQ(poke(gen, "TxtIntExt", "PULSE"), "1");
+    EXPECT_EQ(poke(gen, "TxtModOnOff", "ON"), "300");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("no command for PULSE")) << request(gen, "TxtStatus").toStdString();
+
+    // a model file of one "mod-off" for every modulation still works
+    exchange::Link old = driver("Generators", "TarvoScpiGenOld",
+                                GeneratorModel + "am-on = SOUR:AM:STAT ON\nmod-off = SOUR:AM:STAT OFF\n" + lan(port));
+    EXPECT_EQ(gen.poke("TxtExpander", "EXIT"), 0);  // the instrument takes one connection
+    QElapsedTimer t;
+    t.start();
+    while (!received("gen").contains("DISCONNECT") && t.elapsed() < 5000) QThread::msleep(5);
+    EXPECT_EQ(poke(old, "TxtModOnOff", "ON"), "1") << request(old, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(old, "TxtModOnOff", "OFF"), "1") << request(old, "TxtStatus").toStdString();
+    EXPECT_EQ(modulationLines(received("gen")).mid(3), QStringList({"SOUR:AM:STAT ON", "SOUR:AM:STAT OFF"}));
+    for (const QString& line : received("gen")) EXPECT_FALSE(line.contains("PULM")) << line.toStdString();
+}
+
+// ---- the meter's status text ---------------------------------------------------------------------------
+
+const QString PairMeter = QStringLiteral(
+    "kind = power meter\nidentity = *IDN?\nchannels = 2\nfrequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\n"
+    "read-unit = dBm\nmin-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\nmax-level = 20\n");
+
+TEST_F(scpi_Drivers, ARefusedResetIsToldInTheMetersStatusAndItsStandardError) {
+    const int port = simulator("meter", {"--role", "power", "--channels", "forward,reverse"});
+    // the reset a strict instrument refuses: after "UNIT1:POW" the path is "UNIT:"
+    const QString target = path("Power Meters/TarvoScpiM42Pair");
+    ASSERT_TRUE(QFile::link(Program + "Power Meters/TarvoScpiMeter", target));
+    ASSERT_TRUE(files::writeFileWhole(
+        target + ".scpi", (PairMeter + "reset = *RST;*CLS;UNIT1:POW DBM;UNIT2:POW DBM\n" + lan(port)).toUtf8()));
+    QProcess process;
+    process.start(target, {"/BUS=RS232;/sn=A|B ", "--"});
+    ASSERT_TRUE(process.waitForStarted());
+    exchange::Link meter;
+    QElapsedTimer t;
+    t.start();
+    while (meter.open("TarvoScpiM42Pair", "FORM1", 10000) != 0 && t.elapsed() < 5000) QThread::msleep(5);
+    ASSERT_TRUE(meter.isOpen());
+    const QString why =
+        "the reset \"*RST;*CLS;UNIT1:POW DBM;UNIT2:POW DBM\" failed: the instrument reports "
+        "-113,\"Undefined header\"";
+    // every device check says why, and nothing runs on with the reset half done
+    for (int check = 0; check < 2; ++check) {
+        EXPECT_EQ(poke(meter, "TxtExpander", "CHKDEVICE"), "300");
+        EXPECT_EQ(request(meter, "TxtExpander"), "Error - 300");
+        EXPECT_EQ(request(meter, "TxtStatus"), why);
+    }
+    EXPECT_EQ(poke(meter, "TxtExpander", "GETVALUE"), "300");
+    EXPECT_EQ(request(meter, "TxtStatus"), why);
+    EXPECT_EQ(meter.poke("TxtExpander", "EXIT"), 0);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_TRUE(process.readAllStandardError().contains(("TarvoScpiM42Pair: " + why).toUtf8()));
+
+    // the mended reset: the identity and each reading's replies in the status text
+    exchange::Link mended =
+        driver("Power Meters", "TarvoScpiM42Mended",
+               PairMeter + "reset = *RST;*CLS;UNIT1:POW DBM;:UNIT2:POW DBM\n" + lan(port), "/BUS=RS232;/sn=A|B ");
+    EXPECT_EQ(poke(mended, "TxtExpander", "CHKDEVICE"), "1") << request(mended, "TxtStatus").toStdString();
+    EXPECT_EQ(request(mended, "TxtStatus"), "Tarvo Bench,SCPI-SIM,0001,1.0");
+    EXPECT_EQ(poke(mended, "TxtExpander", "GETVALUE 80.5"), "1") << request(mended, "TxtStatus").toStdString();
+    EXPECT_EQ(request(mended, "TxtStatus"), "-7.000000000E+01|-7.000000000E+01") << "the sensors' floor reads";
+    EXPECT_EQ(request(mended, "TxtLevel"), "0.10000 nW|0.10000 nW");
+}
+
+struct RangeCase {
+    const char* name;
+    const char* readUnit;
+    const char* reply;
+    const char* status;
+    const char* level;  // the reading, or a part of the status text
+};
+
+TEST_F(scpi_Drivers, AReadingThatIsNotFiniteOrOutsideTheModelsRangeIsRefusedWithTheReply) {
+    const RangeCase cases[] = {
+        {"huge", "dBm", "+5.0E+03", "300",
+         "the reading \"+5.0E+03\" lies outside the model file's range -70 to 20 dBm"},
+        {"hugewatts", "W", "1E30", "300", "\"1E30\" lies outside"},
+        {"nopower", "W", "0", "300", "\"0\" lies outside"},
+        {"belowfloor", "dBm", "-70.5", "300", "\"-70.5\" lies outside"},
+        {"abovetop", "dBm", "20.01", "300", "\"20.01\" lies outside"},
+        {"floor", "dBm", "-70", "1", "0.10000 nW"},
+        {"top", "mW", "100", "1", "100.00 mW"},
+    };
+    for (const RangeCase& c : cases) {
+        const int port = simulator(QString("meter-") + c.name, {"--role", "power", "--reading-text", c.reply});
+        exchange::Link meter = driver("Power Meters", QString("TarvoScpiM42") + c.name,
+                                      QString(PairMeter)
+                                              .replace("channels = 2", "channels = 1")
+                                              .replace("read-unit = dBm", QString("read-unit = ") + c.readUnit) +
+                                          lan(port));
+        EXPECT_EQ(poke(meter, "TxtExpander", "GETVALUE"), c.status) << c.name;
+        const QString shown = QString(c.status) == "1" ? request(meter, "TxtLevel") : request(meter, "TxtStatus");
+        EXPECT_TRUE(shown.contains(c.level)) << c.name << ": " << shown.toStdString();
+        EXPECT_EQ(meter.poke("TxtExpander", "EXIT"), 0);
+    }
+}
+
+// ---- a USBTMC device is a character device ------------------------------------------------------------
+
+TEST_F(scpi_Drivers, AUsbtmcDeviceThatIsNoCharacterDeviceIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_TRUE(files::writeFileWhole(path("Temp/usbtmc0"), QByteArray()));
+    QDir().mkpath(path("Temp/usbtmc1"));
+    for (const QString& device : {path("Temp/usbtmc0"), path("Temp/usbtmc1")}) {
+        const QString name = "TarvoScpiUsb" + QFileInfo(device).fileName();
+        exchange::Link gen = driver("Generators", name, GeneratorModel + "connect = usbtmc\ndevice = " + device + "\n");
+        EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "303");
+        EXPECT_EQ(request(gen, "TxtStatus"), device +
+                                                 ": not a character device (a USBTMC instrument is /dev/usbtmc0, "
+                                                 "/dev/usbtmc1 ...): nothing sent");
+        EXPECT_EQ(poke(gen, "txtfreq", "80.000 MHz"), "303");
+    }
+    EXPECT_EQ(files::readFileWhole(path("Temp/usbtmc0")), QByteArray()) << "nothing was written into the file";
 }
 
 }  // namespace

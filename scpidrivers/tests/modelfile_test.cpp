@@ -28,7 +28,8 @@ const QByteArray Generator =
     "rf-off = OUTP OFF\n";
 
 TEST(scpi_ModelFile, ReadsTheShippedModelFiles) {
-    for (const char* name : {"GenericScpiGenerator", "GenericScpiPowerMeter1", "GenericScpiPowerMeter2"}) {
+    for (const char* name : {"GenericScpiGenerator", "GenericScpiPowerMeter1", "GenericScpiPowerMeter2",
+                             "GenericScpiPowerMeter3", "GenericScpiFieldProbe"}) {
         QString error;
         const auto m = readModelFile(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + QLatin1String(name) +
                                          QStringLiteral(".scpi"),
@@ -113,11 +114,27 @@ const BadCase BadCases[] = {
     {"LevelNotANumber", without("max-level") + "max-level = ten\n", "max-level \"ten\" is not a number"},
     {"ControlCharacter", with("reset = *RST\x01"), "not printable ASCII"},
     {"ModulationWithoutOff", with("am-on = AM:STAT ON"), "needs \"mod-off\""},
+    {"ModulationWithoutItsEnd", with("am-on = AM:STAT ON\nam-off = AM:STAT OFF\npulse-on = PULM:STAT ON"),
+     "line 16: \"pulse-on\" needs \"mod-off\" or \"pulse-off\" to end it"},
+    {"EndWithoutItsModulation", with("pulse-off = PULM:STAT OFF"),
+     "line 14: \"pulse-off\" is given without \"pulse-on\""},
     {"BadConfirm", with("confirm = maybe"), "confirm \"maybe\" is not one of: opc, errors, both"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, scpi_ModelFileRefuses, ::testing::ValuesIn(BadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(scpi_ModelFile, EachModulationEndsWithItsOwnEndElseModOff) {
+    QString error;
+    const auto m = parseModelFile(with("am-on = AM:STAT ON\nam-off = AM:STAT OFF\npulse-on = PULM:STAT ON\n"
+                                       "mod-off = AM:STAT OFF;:PULM:STAT OFF"),
+                                  QStringLiteral("Gen.scpi"), &error);
+    ASSERT_TRUE(m) << error.toStdString();
+    EXPECT_EQ(fill(m->modulationOff(ModulationKind::Am), {}), "AM:STAT OFF");
+    EXPECT_EQ(fill(m->modulationOff(ModulationKind::Pulse), {}), "AM:STAT OFF;:PULM:STAT OFF");
+    EXPECT_FALSE(m->modulationOff(ModulationKind::External).isSet()) << "no external modulation, no end of it";
+    EXPECT_EQ(fill(m->modulationOn(ModulationKind::Pulse), {}), "PULM:STAT ON");
+}
 
 TEST(scpi_ModelFile, MetersAndTheirChannels) {
     const QByteArray meter = "kind = power meter\nconnect = usbtmc\ndevice = /dev/usbtmc0\nidentity = *IDN?\n"
