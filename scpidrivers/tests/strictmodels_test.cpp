@@ -58,10 +58,12 @@ private:
     bool open_ = false;
 };
 
-std::vector<QString> shippedModels() {
-    const QStringList names =
-        QDir(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models")).entryList({QStringLiteral("*.scpi")}, QDir::Files);
-    return {names.begin(), names.end()};
+std::vector<std::string> shippedModels() {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models"))
+                                   .entryList({QStringLiteral("*.scpi")}, QDir::Files))
+        names.push_back(name.toStdString());
+    return names;
 }
 
 // `count` values from low to high, both ends included.
@@ -78,11 +80,12 @@ std::vector<double> across(double low, double high, int count, bool logarithmic)
 
 QByteArray lines(const QList<QByteArray>& list) { return list.join("\n"); }
 
-class scpi_ShippedModels : public ::testing::TestWithParam<QString> {
+class scpi_ShippedModels : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         QString error;
-        model = readModelFile(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + GetParam(), &error);
+        model = readModelFile(
+            QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + QString::fromStdString(GetParam()), &error);
         ASSERT_TRUE(model) << error.toStdString();
         scpisim::SimOptions o;
         o.role = model->kind == InstrumentKind::Generator    ? scpisim::Role::Generator
@@ -141,9 +144,13 @@ TEST_P(scpi_ShippedModels, EveryLineTheDriverMakesIsTakenByAStrictInstrument) {
         for (const QString& word : words) poke("TxtIntExt", word);  // a new word while the modulation is on
         poke("TxtModOnOff", QStringLiteral("OFF"));
         poke("TxtRFOffOn", QStringLiteral("OFF"));
-        // a new connection: nothing is known of the instrument's modulation
+        // a new connection: nothing is known of the instrument's modulation, so "OFF" sends every end
         session->close();
+        const qsizetype before = transport->sent.size();
         poke("TxtModOnOff", QStringLiteral("OFF"));
+        if (!words.isEmpty()) {
+            EXPECT_GT(transport->sent.size(), before) << "modulation off after a new connection";
+        }
     } else {
         ScpiMeter meter(&*model, session.get(), QString(), {});
         auto check = [&](const QString& asked, const QString& status, const QString& why) {
@@ -172,8 +179,7 @@ TEST_P(scpi_ShippedModels, EveryLineTheDriverMakesIsTakenByAStrictInstrument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, scpi_ShippedModels, ::testing::ValuesIn(shippedModels()), [](const auto& info) {
-    QString name = info.param;
-    return name.remove(QStringLiteral(".scpi")).toStdString();
+    return info.param.substr(0, info.param.size() - std::string(".scpi").size());
 });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // afterwards that shows what the message set (and what an error left unset).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "testbench/scpisim/scpisim.h"
@@ -19,6 +20,8 @@ struct Case {
     QByteArray after = {};       // a query afterwards ...
     QByteArray afterReply = {};  // ... and its reply
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr Role G = Role::Generator;
 constexpr Role P = Role::PowerMeter;
