@@ -14,13 +14,18 @@ using namespace tarvo::scpi;
 int main(int argc, char** argv) {
     qputenv("QT_NO_GLIB", "1");  // the plain Unix event loop answers sooner
     QCoreApplication app(argc, argv);
-    const DriverStart start = readDriverStart(QString::fromLocal8Bit(argv[0]), app.arguments().mid(1),
-                                              InstrumentKind::Generator);
+    const DriverStart start =
+        readDriverStart(QString::fromLocal8Bit(argv[0]), app.arguments().mid(1), InstrumentKind::Generator);
     if (!start.problem.isEmpty()) std::fprintf(stderr, "%s: %s\n", qPrintable(start.name), qPrintable(start.problem));
     const std::unique_ptr<Session> session = openSession(start);
     ScpiGenerator generator(start.model ? &*start.model : nullptr, session.get(), start.problem, start.start.info);
     exchange::Server server(start.name, QStringLiteral("FORM1"), &generator);
     generator.setServer(&server);
+    // the test program that started the driver is gone: the instrument is left with RF and modulation off
+    server.onOwnerGone([&generator] {
+        generator.pokeItem(QStringLiteral("TxtRFOffOn"), QStringLiteral("OFF"));
+        generator.pokeItem(QStringLiteral("TxtModOnOff"), QStringLiteral("OFF"));
+    });
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(start.name), qPrintable(error));
