@@ -237,4 +237,14 @@ void GeneratorDriver::sendScanButton() {
 
 void GeneratorDriver::closing() { bus_.closeBus(); }
 
+void GeneratorDriver::ownerGone() {
+    handling_ = true;
+    if (options_.action == StartAction::Run && options_.busAccepted) {
+        commands_.rfOff();
+        commands_.modulationOff();
+    }
+    bus_.closeBus();
+    handling_ = false;
+}
+
 }  // namespace tarvo::gendriver

@@ -40,6 +40,9 @@ public:
     void sendScanButton();
     // The window closes: the bus is closed.
     void closing();
+    // The test program that started the driver is gone: RF and modulation are switched off at the
+    // generator (when the driver has a bus to reach it), then the bus is closed.
+    void ownerGone();
 
     const StartOptions& options() const { return options_; }
     CommandSet& commands() { return commands_; }

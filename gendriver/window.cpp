@@ -221,6 +221,7 @@ void GeneratorWindow::bindItems() {
 
 bool GeneratorWindow::startServer(QString* error) {
     server_ = std::make_unique<exchange::Server>(setup_.serverName, QStringLiteral("Form1"), itemHost_.get());
+    server_->onOwnerGone([this] { driver_->ownerGone(); });
     return server_->start(error);
 }
 

@@ -3,6 +3,8 @@
 // driver program, the generator simulator on a pseudo-terminal wired to COM 1, and links
 // to the driver over the real exchange.
 #include "platform/exchange/client.h"
+#include "platform/exchange/owner.h"
+#include "platform/exchange/transport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,6 +107,8 @@ public:
         QDir(dir_.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(path(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        env.remove(QLatin1String(exchange::OwnerVariable));
+        if (!owner.isEmpty()) env.insert(QLatin1String(exchange::OwnerVariable), QString::fromLatin1(owner));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(path(QStringLiteral("prog")));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -139,6 +143,8 @@ public:
     }
 
     bool driverEnds(int ms = 5000) { return driver_->waitForFinished(ms); }
+    // Whether the driver's registration (its socket file) is there.
+    bool registered() const { return QFileInfo::exists(exchange::socketPath(program_, QStringLiteral("FORM1"))); }
     QProcess& driver() { return *driver_; }
 
     QList<SimLine> simLines(int index = 0, const QString& kind = QString()) const {
@@ -180,6 +186,9 @@ public:
             }
         }
     }
+
+    // The program that started the drivers (exchange::ownerText); empty: started by hand.
+    QByteArray owner;
 
 private:
     QTemporaryDir dir_;

@@ -284,3 +284,58 @@ TEST(gendriver_EndToEnd, DriverStartedWithoutADisplayServesItsItems) {
     ASSERT_TRUE(bench.driverEnds());
     EXPECT_EQ(bench.driver().exitCode(), 0);
 }
+
+// The test program that started the driver dies mid-run with RF on: the driver switches RF and
+// modulation off at the generator, unregisters and ends.
+TEST(gendriver_EndToEnd, DriverWhoseStarterIsGoneSwitchesRfAndModulationOffAndEnds) {
+    for (const char* program : {"TarvoQ51", "TarvoQ53"}) {
+        SCOPED_TRACE(program);
+        GenBench bench(QString::fromLatin1(program));
+        ASSERT_TRUE(bench.startSim({QStringLiteral("--model"), QString::fromLatin1(program).mid(5)}));
+        QProcess starter;  // stands in for the test program
+        starter.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        ASSERT_TRUE(starter.waitForStarted(10000));
+        bench.owner = tarvo::exchange::ownerText(starter.processId());
+        bench.startDriver(Switches);
+        ASSERT_EQ(bench.link(), 0);
+        EXPECT_EQ(bench.command(QStringLiteral("TxtModOnOff"), QStringLiteral("ON")), QStringLiteral("1"));
+        EXPECT_EQ(bench.command(QStringLiteral("TxtRFOffON"), QStringLiteral("ON")), QStringLiteral("1"));
+        const qsizetype before = bench.simCommands().size();
+
+        starter.kill();
+        ASSERT_TRUE(starter.waitForFinished(5000));
+        ASSERT_TRUE(bench.driverEnds());
+        EXPECT_EQ(bench.driver().exitCode(), 0);
+        EXPECT_EQ(bench.simCommands().mid(before), (QList<QByteArray>{"#SRFO OFF*", "#SMON OFF*"}));
+        EXPECT_FALSE(bench.registered());
+    }
+}
+
+// Started only to answer the capability query, the driver touches no bus when its starter is gone;
+// started by hand (no starter named) it runs on, RF as the operator left it.
+TEST(gendriver_EndToEnd, DriverWithoutAStarterOrABusSendsNothingOfItsOwn) {
+    {
+        GenBench bench;
+        ASSERT_TRUE(bench.startSim());
+        QProcess starter;
+        starter.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        ASSERT_TRUE(starter.waitForStarted(10000));
+        bench.owner = tarvo::exchange::ownerText(starter.processId());
+        bench.startDriver(QStringLiteral(" /info /service"));
+        ASSERT_EQ(bench.link(), 0);
+        starter.kill();
+        ASSERT_TRUE(starter.waitForFinished(5000));
+        ASSERT_TRUE(bench.driverEnds());
+        EXPECT_TRUE(bench.simLines(0, QStringLiteral("RX")).isEmpty());
+    }
+    {
+        GenBench bench;
+        ASSERT_TRUE(bench.startSim());
+        bench.startDriver(Switches);
+        ASSERT_EQ(bench.link(), 0);
+        EXPECT_EQ(bench.command(QStringLiteral("TxtRFOffON"), QStringLiteral("ON")), QStringLiteral("1"));
+        EXPECT_FALSE(bench.driverEnds(1500));
+        EXPECT_EQ(bench.simCommands().last(), QByteArray("#SRFO ON*"));
+        EXPECT_TRUE(bench.registered());
+    }
+}

@@ -39,6 +39,7 @@ public:
     QStringList opens;
     int closes = 0;
     QList<bool> breaks;
+    QList<qint64> breakTimes;  // when each of `breaks` came, on the driver's clock
     QByteArray input;
 
     bool open(const QString& path) override {
@@ -68,6 +69,7 @@ public:
     void drainOutput() override {}
     void setBreak(bool on) override {
         breaks << on;
+        breakTimes << timing_->now;
         if (on) generator.endUpload();
     }
     bool waitForInput(int) override { return !input.isEmpty(); }

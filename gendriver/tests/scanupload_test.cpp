@@ -54,6 +54,23 @@ TEST(gendriver_ScanUpload, FilePagesGoOutAfterEachReady) {
     }
 }
 
+// After the last "READY" the line break is held for 2 s of the driver's clock, and nothing else waits:
+// the upload ends then.
+TEST(gendriver_ScanUpload, BreakIsHeldTwoSecondsAfterTheLastReadyAndTheUploadEndsThen) {
+    for (const GenModel* model : {&modelQ51(), &modelQ53()}) {
+        SCOPED_TRACE(model->caption.toStdString());
+        UploadRig rig(*model);
+        rig.writeScanFile(QByteArray(100, 'x'));
+        rig.ui.scanAnswers = {1};
+        rig.sendScan();
+        ASSERT_TRUE(rig.ui.boxes.isEmpty());
+        ASSERT_EQ(rig.serial.breaks, (QList<bool>{false, true, false}));
+        const qint64 lastReady = rig.serial.writes.last().at;  // the generator answers a page at once
+        EXPECT_EQ(rig.serial.breakTimes.mid(1), (QList<qint64>{lastReady, lastReady + ScanUpload::BreakMs}));
+        EXPECT_EQ(rig.timing.now, lastReady + ScanUpload::BreakMs);
+    }
+}
+
 TEST(gendriver_ScanUpload, AbortOrAClosedWindowSendsNothing) {
     UploadRig rig;
     rig.writeScanFile("0123456789");

@@ -1,5 +1,7 @@
 #include "platform/exchange/process.h"
 
+#include "platform/exchange/owner.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -78,7 +80,7 @@ int signalProcess(int pidfd, qint64 pid, int signal) {
 
 // In the grandchild: only async-signal-safe calls from here on. The program is not executed before the
 // starter holds its handle (`goFd` delivers a byte or ends), so the handle is certainly this process.
-[[noreturn]] void execProgram(const char* path, char* const argv[], int reportFd, int goFd) {
+[[noreturn]] void execProgram(const char* path, char* const argv[], char* const envp[], int reportFd, int goFd) {
     char go = 0;
     while (::read(goFd, &go, 1) < 0 && errno == EINTR) {}
     const int null = ::open("/dev/null", O_RDONLY);
@@ -93,10 +95,22 @@ int signalProcess(int pidfd, qint64 pid, int signal) {
     defaults.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &defaults, nullptr);
     sigaction(SIGCHLD, &defaults, nullptr);
-    ::execv(path, argv);
+    ::execve(path, argv, envp);
     const int failure = errno;
     writeFully(reportFd, &failure, sizeof(failure));
     _exit(127);
+}
+
+// This process's environment with TARVO_OWNER naming this process: the program started knows who
+// started it, and a driver ends when its starter is gone.
+std::vector<QByteArray> environmentNamingUs() {
+    const QByteArray prefix = QByteArray(OwnerVariable) + '=';
+    std::vector<QByteArray> entries;
+    for (char** e = environ; e && *e; ++e)
+        if (!QByteArray::fromRawData(*e, qsizetype(strlen(*e))).startsWith(prefix)) entries.emplace_back(*e);
+    const QByteArray own = ownOwnerText();
+    if (!own.isEmpty()) entries.push_back(prefix + own);
+    return entries;
 }
 
 // The process group a started program joins (TARVO_PROCESS_GROUP), or 0 for a session of its own.
@@ -127,6 +141,10 @@ bool startProgram(const QString& program, const QStringList& arguments, StartedP
     std::vector<char*> argv;
     for (QByteArray& a : storage) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> environment = environmentNamingUs();
+    std::vector<char*> envp;
+    for (QByteArray& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     const pid_t group = joinedGroup();
 
@@ -155,7 +173,7 @@ bool startProgram(const QString& program, const QStringList& arguments, StartedP
         ::close(goPipe[1]);
         const bool placed = group > 0 ? setpgid(0, group) == 0 : (setsid(), true);
         const pid_t child = placed ? fork() : -1;
-        if (child == 0) execProgram(path.constData(), argv.data(), execPipe[1], goPipe[0]);
+        if (child == 0) execProgram(path.constData(), argv.data(), envp.data(), execPipe[1], goPipe[0]);
         const qint64 started = child;  // -1 when the group or the second fork failed
         writeFully(pidPipe[1], &started, sizeof(started));
         _exit(0);

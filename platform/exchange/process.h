@@ -41,6 +41,8 @@ bool startProgram(const QString& program, const QStringList& arguments, StartedP
 
 // Starts `program` (a path; no search of PATH) with `arguments` as given, each one argument of its own.
 // The process runs in a session of its own with stdin from /dev/null and is never left as a zombie.
+// Its environment names this process as its owner (TARVO_OWNER, owner.h): a driver program ends when
+// the program that started it is gone.
 // When the environment names a process group of this session in TARVO_PROCESS_GROUP (a test fixture
 // does), the program joins that group instead, so that the fixture can end everything it caused at once.
 // Returns false with a clear text in *error when the program is missing, not executable or cannot be

@@ -2,6 +2,7 @@
 
 #include "platform/exchange/errors.h"
 #include "platform/exchange/frame.h"
+#include "platform/exchange/owner.h"
 #include "platform/exchange/transport.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,9 @@ struct Server::Impl {
     bool handling = false;  // a message is being handled: no other is taken meanwhile
     bool quitRequested = false;
     int quitCode = 0;
+    std::unique_ptr<OwnerWatch> ownerWatch;
+    std::function<void()> ownerGoneHook;
+    bool ownerGonePending = false;  // the owner went while a message was handled
 
     Impl(Server* server, const QString& app, const QString& top, ItemHost* itemHost)
         : q(server), application(app), topic(top), host(itemHost) {}
@@ -127,7 +131,28 @@ struct Server::Impl {
                         QStringLiteral("Cannot register %1|%2 at %3: %4").arg(application, topic, path, errnoText()));
         listenNotifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, q);
         QObject::connect(listenNotifier, &QSocketNotifier::activated, q, [this] { acceptAll(); });
+        if (!ownerWatch) ownerWatch = std::make_unique<OwnerWatch>(qgetenv(OwnerVariable), [this] { ownerGone(); });
         return true;
+    }
+
+    void ownerGone() {
+        if (handling) {
+            ownerGonePending = true;
+            return;
+        }
+        endForGoneOwner();
+    }
+
+    // Nobody is left to talk to: unregister, let the driver make its instrument safe, quit. A server
+    // stopped meanwhile belongs to a program that is ending anyway.
+    void endForGoneOwner() {
+        ownerGonePending = false;
+        if (listenFd < 0) return;
+        stop();
+        handling = true;
+        if (ownerGoneHook) ownerGoneHook();
+        handling = false;
+        if (QCoreApplication::instance()) QCoreApplication::exit(0);
     }
 
     void stop() {
@@ -222,6 +247,10 @@ struct Server::Impl {
             served = Served::Answered;
             if (quitRequested) {
                 finishQuit();
+                return Served::Stop;
+            }
+            if (ownerGonePending) {
+                endForGoneOwner();
                 return Served::Stop;
             }
         }
@@ -332,6 +361,8 @@ void Server::quitAfterReply(int exitCode) {
     d->quitRequested = true;
     if (!d->handling) d->finishQuit();
 }
+
+void Server::onOwnerGone(std::function<void()> beforeQuit) { d->ownerGoneHook = std::move(beforeQuit); }
 
 QString Server::application() const { return d->application; }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tarvo::exchange {
@@ -35,7 +36,13 @@ public:
 
     // Registers the application|topic. Fails (with a clear text in *error) when another live server
     // already serves it or the exchange folder is unusable. A stale registration is replaced.
+    // From then on the program that started this one (TARVO_OWNER, owner.h) is watched: once it is gone
+    // the server unregisters, the owner-gone hook runs and the application quits (exit code 0); a
+    // message being handled is answered first. A program started by hand has no owner and runs on.
     bool start(QString* error = nullptr);
+    // What to do when the owner is gone, before the application quits (a generator driver switches RF
+    // and modulation off). Runs once, with no message being handled and none taken.
+    void onOwnerGone(std::function<void()> beforeQuit);
     // Unregisters and drops every connection.
     void stop();
     bool isRunning() const;

@@ -23,6 +23,11 @@ int main(int argc, char** argv) {
     exchange::Server server(start.name, QStringLiteral("FORM1"), &generator);
     generator.setServer(&server);
     generator.setFailureLog(tellFailure);
+    // the test program that started the driver is gone: the instrument is left with RF and modulation off
+    server.onOwnerGone([&generator] {
+        generator.pokeItem(QStringLiteral("TxtRFOffOn"), QStringLiteral("OFF"));
+        generator.pokeItem(QStringLiteral("TxtModOnOff"), QStringLiteral("OFF"));
+    });
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(start.name), qPrintable(error));
