@@ -41,7 +41,7 @@ int DriverLink::chkDev() {
     if (err != 0) {
         debugLine(traits_.prefix + QStringLiteral("ChkDev: Err=") + QString::number(err));
         store().GenDriverOk = 0;
-        if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) communicationError(genName(), QString());
+        if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) generatorFault(err);
         return 0;
     }
     store().GenDriverOk = deviceAnswered(status.text()) ? 1 : 0;
@@ -57,7 +57,7 @@ int DriverLink::chkMeterDriver(Meter meter) {
     if (err != 0) {
         debugLine(traits_.prefix + QStringLiteral("ChkPmDRV: Err=") + QString::number(err));
         if (err == exchange::ErrTimeout && app_ != App::Radiated) {
-            communicationError(role.record.driverName, QString());
+            meterFault(meter, err);
             cmd.poke();  // "EXIT" is tried once more, never again
         }
     }
@@ -123,9 +123,12 @@ QString DriverLink::commandBoxOf(TestKind kind) {
 QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool show) {
     const bool gen = kind == TestKind::Generator;
     const QString name = inst.instrName;
+    int err = 0;
+    QString lastStatus;
     auto failed = [&](const QString& report) {
         window_->setWaitCursor(false);
-        if (show) communicationError(name, report);
+        if (show)
+            driverFault({.driver = inst.fileName, .title = name, .message = report, .err = err, .status = lastStatus});
         return name + QStringLiteral(":") + kCrLf + report;
     };
     if (gen) window_->setWaitCursor(true);
@@ -140,10 +143,10 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
     const QString topic = trimRight(inst.fileName) + QStringLiteral("|Form1");
     const DeviceTestWaits w = deviceTestWaits(app_, kind);
     QString report;
-    QString lastStatus;
+    std::optional<DriverReply> refused;  // the driver's reply to the attempt that failed
     for (int attempt = 0; attempt < 4; ++attempt) {
         report = head + kCrLf + QStringLiteral("Device test.....");
-        int err = linkOneBox(statusName, QStringLiteral("TxtOk"), topic);
+        err = linkOneBox(statusName, QStringLiteral("TxtOk"), topic);
         if (err == 0) {
             waitMs(w.beforePoke);
             cmd.setText(QStringLiteral("CHKDEVICE"));
@@ -164,8 +167,10 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
             else if (!radMeter1)
                 report += QStringLiteral("Device OK");
             cmd.request();  // the driver's answer to "CHKDEVICE"
+            if (refused) noteCuredResend(inst.fileName, *refused);
             return deviceTestPassed(kind, inst, report, show);
         }
+        refused = driverReply(inst.fileName, 0, lastStatus);
         services().yield();
     }
     report += gen ? QStringLiteral("LINK failed") : QStringLiteral("LINK failed - Err: ") + lastStatus;

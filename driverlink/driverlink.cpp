@@ -12,6 +12,7 @@ void DriverLink::reset() {
     lastModDepth_ = 0;
     haveSentFreq_ = false;
     lastSentFreq_ = 0;
+    frequencyTold_.fill(0);
     inErrorRoutine_ = false;
     rfOffUnconfirmed_ = false;
     runEndings_ = 0;

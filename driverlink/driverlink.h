@@ -7,8 +7,9 @@
 //   store().GenDriverOk = link.linkGenerator();
 //   link.setFreq(150.0f); link.setLevel(-10.0f); link.rfOn();
 //
-// Every failure of an instrument during a run ends in communicationError(): RF off, one message, the
-// run ended, the drivers told "EXIT".
+// Every failure of an instrument during a run ends in communicationError(): RF off (tried again while the
+// generator does not confirm it), one message naming the driver and its reply, the run ended, the drivers
+// told "EXIT". A fault that a resend cured is noted in the status line and the test's event log.
 
 #include <QString>
 
@@ -18,6 +19,7 @@
 
 #include "driverlink/apptraits.h"
 #include "driverlink/clientbox.h"
+#include "driverlink/driverreply.h"
 #include "driverlink/hooks.h"
 #include "driverlink/replies.h"
 #include "driverlink/startline.h"
@@ -108,6 +110,8 @@ public:
     // knows is switched off and confirmed too. The launcher's exit runs it for every application before
     // any driver hears "EXIT" (the applications share the launcher's client boxes).
     void endRunWithRfOff();
+    // The communication-error routine. The standard text (an empty message) is a fault of the generator:
+    // the box adds the line of its driver and reply. A message of the caller's own is shown as given.
     void communicationError(const QString& title, const QString& message);
     bool inCommunicationError() const { return inErrorRoutine_; }
 
@@ -116,6 +120,8 @@ public:
 
     // The frequency last sent to the generator (the meters are told this one).
     float lastSentFrequency() const;
+    // The frequency a meter's driver was last told ("FREQ f"), 0 when none since it was linked.
+    float frequencyToldTo(Meter meter) const;
 
     // The automotive forward and reverse powers of the last reading (dBm with couplings; -199 missing).
     float autoFwdDbm() const { return autoFwdDbm_; }
@@ -130,6 +136,14 @@ private:
         bool commError = true;  // the communication-error routine, else a message box
         QString title;
         QString text;
+    };
+    // A fault of one driver, for the communication-error routine: its box names the driver and its reply.
+    struct Fault {
+        QString driver{};   // the driver's name (blanks around it do not count)
+        QString title{};    // the box's title
+        QString message{};  // "" for the standard text
+        int err = 0;        // the exchange error met; 0 after a status that failed
+        QString status{};   // the status that failed
     };
     struct LinkPlan {
         BoxGroup group = BoxGroup::Generator;
@@ -154,7 +168,7 @@ private:
     int runLinkPlan(const LinkPlan& plan);
     int linkOneBox(const QString& box, const QString& item, const QString& topic);
     bool startDriver(const LinkPlan& plan, const QString& program, const LinkStep& retry);
-    void report(const Failure& failure);
+    void report(const LinkPlan& plan, const Failure& failure);
     LinkPlan generatorPlan(const QString& driverName, const QString& firstSuffix, const QString& otherSuffix) const;
     LinkPlan meterPlan(Meter meter, const QString& nameArg) const;
     MeterRole meterRole(Meter meter) const;
@@ -165,6 +179,10 @@ private:
     void debugLine(const QString& line) const;
     int sendGen(const QString& box, const QString& text, bool yieldAfter = true);
     bool commandFailed(const QString& proc, int err);
+    // The generator's fault: the communication-error routine, titled with its driver's name, with the
+    // driver's reply.
+    void generatorFault(int err = 0, const QString& status = {});
+    Transfer generatorTransfer(const QString& box) const;
     bool attemptTransfer(Transfer& t, QString& debug, const Transfer* other, bool withMeterCount);
     bool runStillOn() const;
     void handStepBack(bool afterLevel);
@@ -191,12 +209,17 @@ private:
     qint16& interlockTripped() const;
 
     // meters
-    std::optional<float> prepareReading(Meter meter);
+    // Relinks and checks the meter when its flag is clear, then tells it the frequency in use. A result
+    // when the reading must end there.
+    std::optional<float> prepareReading(Meter meter, const QString& readingCommand);
+    std::optional<float> tellMeterFrequency(Meter meter, const QString& readingCommand);
+    // The meter's fault: the communication-error routine, titled with its driver's name, with its reply.
+    void meterFault(Meter meter, int err = 0, const QString& status = {});
     // 0, an exchange error, or CutByExit when the drivers were told "EXIT" while it yielded.
     static constexpr int CutByExit = -1;
     int readOnce(Meter meter, const QString& command);
     float failReading(Meter meter, const QString& statusText);
-    float exchangeFailure(Meter meter);
+    float exchangeFailure(Meter meter, int err);
     std::optional<float> exchangeReading(Meter meter, const QString& command);
     double channelWatts(const QString& text, bool radiatedMock);
     double pmAttFactor() const;
@@ -206,6 +229,13 @@ private:
     float readAutomotiveFieldMeter();
     float readRadiatedMeter1();
     float showRadiatedPower(double fwdPeak, double revPeak, bool twoChannel);
+
+    // faults
+    void driverFault(const Fault& fault);
+    void errorRoutine(const QString& title, const QString& message, const Fault* fault);
+    DriverReply driverReply(const QString& driver, int err = 0, const QString& status = {}) const;
+    void noteCuredResend(const QString& driver, const DriverReply& fault);
+    void switchRfOffForTheBox();
 
     // checks
     int relinkFor(TestKind kind, const InstrumentView& inst);
@@ -223,6 +253,7 @@ private:
     float lastModDepth_ = 0;
     bool haveSentFreq_ = false;
     float lastSentFreq_ = 0;
+    std::array<float, 3> frequencyTold_{};  // by BoxGroup: the meter's last "FREQ f" (0: none)
     bool rfOffAcknowledged();
     // One event pass after a poke. The window or the program may close in it, or another handler's
     // failure end the run: either tells the drivers "EXIT". Then the exchange that yielded stops

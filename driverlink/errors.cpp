@@ -1,9 +1,22 @@
-// Telling the drivers "EXIT", the exit with RF off, and the communication-error routine that ends a run.
+// Telling the drivers "EXIT", the exit with RF off, the communication-error routine that ends a run, and
+// the notes of faults a resend cured.
 #include "driverlink/driverlink_p.h"
+
+#include <QTime>
+
+#include <algorithm>
 
 namespace tarvo::driverlink {
 
 namespace {
+
+// RF off that the generator does not confirm is sent again this many times, none begun when it could not
+// end within the window (counted from the first RF off).
+constexpr int kRfOffRetries = 3;
+constexpr qint64 kRfOffWindowMs = 3000;
+
+// The longest wait for a driver's reply to the question what its instrument said.
+constexpr int kDriverReplyWaitMs = 2000;
 
 struct ExitStep {
     const char* box;
@@ -46,6 +59,7 @@ void DriverLink::exitDrivers() {
         }
         flag = 0;
     }
+    frequencyTold_.fill(0);  // a meter driver that comes back is a new program
     if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerProbe"), false);
 }
 
@@ -72,21 +86,69 @@ void DriverLink::endRunWithRfOff() {
 }
 
 void DriverLink::communicationError(const QString& title, const QString& message) {
+    if (message.isEmpty())
+        driverFault({.driver = genName(), .title = title});
+    else
+        errorRoutine(title, message, nullptr);
+}
+
+void DriverLink::driverFault(const Fault& fault) { errorRoutine(fault.title, fault.message, &fault); }
+
+DriverReply DriverLink::driverReply(const QString& driver, int err, const QString& status) const {
+    DriverReply reply;
+    if (!exchangeErrorTellsReply(err, &reply))
+        reply = askDriverStatus(driver.trimmed() + QStringLiteral("|FORM1"),
+                                std::min(services().linkTimeoutMs, kDriverReplyWaitMs));
+    reply.status = status;
+    return reply;
+}
+
+void DriverLink::noteCuredResend(const QString& driver, const DriverReply& fault) {
+    const QString line = curedResendLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), driver, fault);
+    window_->setStatus(line);
+    services().eventLog(line);
+}
+
+// RF off, and while the generator answers without confirming it, RF off again: the driver connects anew
+// to its instrument on its next command. A try is begun only when it can end within the window, judged
+// by the one before.
+void DriverLink::switchRfOffForTheBox() {
+    const qint64 start = services().nowMs();
+    const int exits = exitsTold_;
+    rfOffUnconfirmed_ = false;
+    (void)rfOff();  // this routine is the failure path: an RF off it cannot confirm is told in its box
+    qint64 lastTryMs = services().nowMs() - start;
+    for (int retry = 0; retry < kRfOffRetries; ++retry) {
+        if (!rfOffUnconfirmed_ || !isSet(store().GenDriverOk) || exitsTold_ != exits) return;
+        const qint64 begun = services().nowMs();
+        if (begun - start + lastTryMs > kRfOffWindowMs) return;
+        const DriverReply refused = driverReply(genName());
+        rfOffUnconfirmed_ = false;
+        (void)rfOff();
+        lastTryMs = services().nowMs() - begun;
+        if (!rfOffUnconfirmed_) noteCuredResend(genName(), refused);
+    }
+}
+
+void DriverLink::errorRoutine(const QString& title, const QString& message, const Fault* fault) {
     // One routine at a time: a failure met while it runs (its own RF off, a timer under its message
     // box) is already being handled; the command that met it still tells its caller the run has ended.
     ++runEndings_;
     if (inErrorRoutine_) return;
     inErrorRoutine_ = true;
+    // The driver's reply is asked first: RF off replaces what the generator's driver holds.
+    const QString driverLine =
+        fault ? faultLine(fault->driver, driverReply(fault->driver, fault->err, fault->status)) : QString();
     const QString timer = QStringLiteral("TimerLoggin");
     const bool loggingWasOn = window_->isEnabled(timer);
     if (loggingWasOn) window_->setEnabled(timer, false);
-    const QString text = message.isEmpty()
-                             ? QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")
-                             : message;
-    rfOffUnconfirmed_ = false;
-    (void)rfOff();  // this routine is the failure path: an RF off it cannot confirm is told below
-    services().msgBox(rfOffUnconfirmed_ ? text + QStringLiteral("\r\n") + RfOffNotConfirmedText : text,
-                      vbCritical | vbOKOnly, title);
+    QString text = message.isEmpty()
+                       ? QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")
+                       : message;
+    switchRfOffForTheBox();
+    if (!driverLine.isEmpty()) text += QStringLiteral("\r\n") + driverLine;
+    if (rfOffUnconfirmed_) text += QStringLiteral("\r\n") + RfOffNotConfirmedText;
+    services().msgBox(text, vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();
     switch (app_) {

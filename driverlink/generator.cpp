@@ -29,11 +29,19 @@ struct DriverLink::Transfer {
     QString tag;          // "Gen" or "PM" in the debug text
     bool pokeOnlyLinked;  // generator boxes are poked only while GenDriverOk is set
     qint16* flag;         // the link flag of the driver
+    QString driver;       // the driver's name, for its reply
     int counter = 0;
-    bool cut = false;  // the drivers were told "EXIT" while the transfer yielded
+    bool cut = false;        // the drivers were told "EXIT" while the transfer yielded
+    int err = 0;             // the exchange error of the last attempt
+    QString failedStatus{};  // the status of the last attempt, when it failed
 };
 
 QString DriverLink::genName() const { return window_->settings().generator.driverName; }
+
+// A transfer of a generator value, tested on the generator's status.
+DriverLink::Transfer DriverLink::generatorTransfer(const QString& box) const {
+    return {box, QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk, genName()};
+}
 
 void DriverLink::debugLine(const QString& line) const {
     if (traits_.debugLines) services().debugLog(line);
@@ -61,20 +69,27 @@ bool DriverLink::commandFailed(const QString& proc, int err) {
         if (inErrorRoutine_) {
             store().GenDriverOk = 0;  // RF off inside the routine: nothing more is sent to that driver
         } else {
-            communicationError(app_ == App::Radiated && proc == QLatin1String("GENCLEAR")
-                                   ? window_->settings().selGenerator.instrName
-                                   : genName(),
-                               QString());
+            const bool radiatedClear = app_ == App::Radiated && proc == QLatin1String("GENCLEAR");
+            driverFault({.driver = genName(),
+                         .title = radiatedClear ? window_->settings().selGenerator.instrName : genName(),
+                         .err = err});
         }
     }
     return true;
 }
 
+void DriverLink::generatorFault(int err, const QString& status) {
+    driverFault({.driver = genName(), .title = genName(), .err = err, .status = status});
+}
+
 // One attempt after another until the status passes or the attempts run out. The debug text grows as
-// the conducted copy writes it.
+// the conducted copy writes it. An attempt that passes after one that failed is noted with the driver's
+// reply to the one that failed.
 bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* other, bool withMeterCount) {
+    std::optional<DriverReply> refused;
     for (;;) {
         ++t.counter;
+        t.failedStatus.clear();
         ClientBox& box = boxes_.box(t.box);
         int err = 0;
         if (!t.pokeOnlyLinked || isSet(store().GenDriverOk)) {
@@ -95,15 +110,19 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
                 if (!commandStatusFails(status.text())) {
                     debug += QStringLiteral("ok\t");
                     t.counter = 0;
+                    if (refused) noteCuredResend(t.driver, *refused);
                     return true;
                 }
+                t.failedStatus = status.text();
                 debug += t.tag + QStringLiteral(" GoTo hell:") +
                          startNumber(leadingNumber(model::fixedDecimal(status.text()))) + QStringLiteral("\t");
             }
         }
         // A driver that has gone, or has not answered within the time-out, is not asked again.
+        t.err = err;
         const bool driverLost = err == exchange::ErrTimeout || err == exchange::ErrPeerQuit;
         if (!driverLost && t.counter <= 3 && t.counter < traits_.freqAttempts) {
+            refused = driverReply(t.driver, err, t.failedStatus);
             debug += QStringLiteral("Hell: iter") + t.tag + QStringLiteral("=") + QString::number(t.counter);
             continue;
         }
@@ -188,10 +207,10 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     lastSentFreq_ = mhz;
     haveSentFreq_ = true;
 
-    Transfer gen{QStringLiteral("TxtFreq"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true, &store().GenDriverOk};
+    Transfer gen = generatorTransfer(QStringLiteral("TxtFreq"));
     if (!attemptTransfer(gen, debug, nullptr, true)) {
         debugLine(debug);
-        if (!gen.cut) communicationError(genName(), QString());
+        if (!gen.cut) generatorFault(gen.err, gen.failedStatus);
         return;
     }
     // The meters that need the frequency, in the application's order.
@@ -208,13 +227,15 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
             chkMeterDriver(m);
             if (runEndings_ != errorsBefore) return;  // reported and the run ended
         }
-        if (isSet(flag)) boxes_.box(role.command).setText(meterFrequencyCommand(lastSentFrequency()));
-        Transfer pm{role.command, role.status, QStringLiteral("PM"), false, &flag};
+        const float told = lastSentFrequency();
+        if (isSet(flag)) boxes_.box(role.command).setText(meterFrequencyCommand(told));
+        Transfer pm{role.command, role.status, QStringLiteral("PM"), false, &flag, role.record.driverName};
         if (!attemptTransfer(pm, debug, &gen, true)) {
             debugLine(debug);
-            if (!pm.cut) communicationError(role.record.driverName, QString());
+            if (!pm.cut) meterFault(m, pm.err, pm.failedStatus);
             return;
         }
+        if (isSet(flag)) frequencyTold_[static_cast<size_t>(role.group)] = told;
     }
     handStepBack(false);
     if (traits_.resetWindowAfterFreq && runStillOn() && !window_->run().isTableLevelRun() && !second)
@@ -244,7 +265,7 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     if (!std::isfinite(dbm)) {
         // A level that is no number would reach the generator as "-1.#IND" or "-1.#INF", read there as
         // -1 dBm: it is never sent, and the run ends with RF off.
-        communicationError(genName(), QString());
+        generatorFault();
         return;
     }
     const int errorsBefore = runEndings_;
@@ -260,12 +281,11 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
     boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
     waitMs(traits_.waitBeforeLevelMs);
-    Transfer gen{QStringLiteral("TxtLevel"), QStringLiteral("TxtOk"), QStringLiteral("Gen"), true,
-                 &store().GenDriverOk};
+    Transfer gen = generatorTransfer(QStringLiteral("TxtLevel"));
     const bool ok = attemptTransfer(gen, debug, nullptr, false);
     debugLine(debug);
     if (!ok) {
-        if (!gen.cut) communicationError(genName(), QString());
+        if (!gen.cut) generatorFault(gen.err, gen.failedStatus);
         return;
     }
     // RF on after the level; with RF on already it would only ask the interlock the step has just asked
@@ -351,7 +371,7 @@ bool DriverLink::checkILok() {
                 if (inErrorRoutine_)
                     store().GenDriverOk = 0;
                 else
-                    communicationError(genName(), QString());
+                    generatorFault(err);
             }
             return false;
         }
@@ -408,7 +428,7 @@ void DriverLink::switchRfOn() {
     if (answer.startsWith(QLatin1String("Error - "))) {
         // The driver says the generator did not take the command: RF is not on.
         setRfButton(false);
-        communicationError(genName(), QString());
+        generatorFault();
         return;
     }
     interlockTripped() = 0;
@@ -454,7 +474,7 @@ void DriverLink::switchRfOff() {
         if (inErrorRoutine_)
             rfOffUnconfirmed_ = true;
         else
-            communicationError(genName(), QString());
+            generatorFault();
     }
 }
 

@@ -152,6 +152,10 @@ struct LinkServices {
     // The time a driver has to answer a link, poke or request of a client box before it fails with 286
     // (50 s; a test of a silent driver shortens it). A box given its own time-out keeps that one.
     int linkTimeoutMs = 50000;
+    // The running test's event log, which adds its entries to the report: a fault a resend cured is noted
+    // there in one line. By default the event log registered with setEventLog (the shell's, where the
+    // program has one); a test records the lines itself.
+    std::function<void(const QString& line)> eventLog;
 };
 
 // The process-wide services (defaults: real clock, event loop, program folder, process start; message
@@ -159,5 +163,9 @@ struct LinkServices {
 LinkServices& services();
 // Back to the defaults.
 void resetServices();
+
+// The event log the default service writes to. The shell registers its own (shell/eventlog.h); it is kept
+// across resetServices, as it belongs to the program, not to a run.
+void setEventLog(std::function<void(const QString& line)> log);
 
 }  // namespace tarvo::driverlink

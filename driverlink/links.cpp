@@ -58,9 +58,9 @@ int DriverLink::linkOneBox(const QString& boxName, const QString& item, const QS
     return box.setLinkMode(mode);
 }
 
-void DriverLink::report(const Failure& failure) {
+void DriverLink::report(const LinkPlan& plan, const Failure& failure) {
     if (failure.commError)
-        communicationError(failure.title, QString());
+        driverFault({.driver = plan.pathName, .title = failure.title, .err = exchange::ErrNoServer});
     else
         services().msgBox(failure.text, vbCritical, failure.title);
 }
@@ -88,6 +88,7 @@ bool DriverLink::startDriver(const LinkPlan& plan, const QString& program, const
 }
 
 int DriverLink::runLinkPlan(const LinkPlan& plan) {
+    frequencyTold_[static_cast<size_t>(plan.group)] = 0;  // a driver linked anew has been told nothing
     services().yield();
     bool startTried = false;
     for (const LinkStep& step : plan.steps) {
@@ -99,7 +100,7 @@ int DriverLink::runLinkPlan(const LinkPlan& plan) {
             const QString program =
                 findDriverProgram(services().programFolder(), plan.folder, trimRight(plan.pathName));
             if (program.isEmpty()) {
-                report(plan.missing);
+                report(plan, plan.missing);
                 return 0;
             }
             if (startDriver(plan, program, step)) continue;
@@ -109,7 +110,7 @@ int DriverLink::runLinkPlan(const LinkPlan& plan) {
         }
         // The started driver does not answer either.
         if (!plan.debugName.isEmpty()) debugLine(plan.debugName + QStringLiteral(": Err=") + QString::number(err));
-        report(plan.second);
+        report(plan, plan.second);
         return 0;
     }
     return 1;

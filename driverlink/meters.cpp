@@ -24,21 +24,21 @@ QString dbmText(double dbm, const char* pattern) {
 
 }  // namespace
 
-// Relinks the meter and checks its device when its flag is clear. Returns a result when the reading
-// must end there.
-std::optional<float> DriverLink::prepareReading(Meter meter) {
+std::optional<float> DriverLink::prepareReading(Meter meter, const QString& readingCommand) {
     const MeterRole role = meterRole(meter);
     qint16& flag = meterFlag(meter);
-    if (isSet(flag)) return std::nullopt;
+    if (isSet(flag)) return tellMeterFrequency(meter, readingCommand);
     window_->setStatus(QStringLiteral("Running DDE "));
     const int errorsBefore = runEndings_;
     if (!isSet(static_cast<qint16>(chkMeterDriver(meter)))) {
         if (runEndings_ != errorsBefore) return ReadFailed;  // the link has reported it already
         // The power meters' "Driver not running" box is the error routine's own box; the routine also
         // switches RF off and ends the run, where the driver could not be reached.
-        communicationError(
-            role.isPowerMeter && app_ != App::Radiated ? role.record.instrName : role.record.driverName,
-            role.isPowerMeter && app_ != App::Radiated ? QStringLiteral("Driver not running") : QString());
+        const bool notRunningBox = role.isPowerMeter && app_ != App::Radiated;
+        driverFault({.driver = role.record.driverName,
+                     .title = notRunningBox ? role.record.instrName : role.record.driverName,
+                     .message = notRunningBox ? QStringLiteral("Driver not running") : QString(),
+                     .err = exchange::ErrNoServer});
         return ReadFailed;
     }
     ClientBox& cmd = boxes_.box(role.command);
@@ -49,10 +49,41 @@ std::optional<float> DriverLink::prepareReading(Meter meter) {
         if (!passEvents()) return ReadFailed;
         err = status.request();
     }
-    if (err != 0) return exchangeFailure(meter);
+    if (err != 0) return exchangeFailure(meter, err);
     flag = meterStatusGood(status.text()) ? 1 : 0;
     if (!isSet(flag)) return failReading(meter, status.text());
+    return tellMeterFrequency(meter, readingCommand);
+}
+
+// Every reading is made at the frequency in use: a meter is told it ("FREQ f") when it changed since the
+// meter last heard one, unless the reading command itself carries it ("GETVALUE 80.000"). A frequency the
+// meter does not take (a status of 300 or more, as any meter command) is the meter's fault.
+std::optional<float> DriverLink::tellMeterFrequency(Meter meter, const QString& readingCommand) {
+    const float mhz = lastSentFrequency();
+    const MeterRole role = meterRole(meter);
+    float& told = frequencyTold_[static_cast<size_t>(role.group)];
+    if (!(mhz > 0) || told == mhz || readingCommand != QLatin1String("GETVALUE")) return std::nullopt;
+    ClientBox& cmd = boxes_.box(role.command);
+    ClientBox& status = boxes_.box(role.status);
+    cmd.setText(meterFrequencyCommand(mhz));
+    int err = cmd.poke();
+    if (err == 0) {
+        if (!passEvents()) return ReadFailed;
+        err = status.request();
+    }
+    if (err != 0) return exchangeFailure(meter, err);
+    if (commandStatusFails(status.text())) return failReading(meter, status.text());
+    told = mhz;
     return std::nullopt;
+}
+
+float DriverLink::frequencyToldTo(Meter meter) const {
+    return frequencyTold_[static_cast<size_t>(meter == Meter::One ? BoxGroup::Meter1 : BoxGroup::Meter2)];
+}
+
+void DriverLink::meterFault(Meter meter, int err, const QString& status) {
+    const QString& driver = meterRole(meter).record.driverName;
+    driverFault({.driver = driver, .title = driver, .err = err, .status = status});
 }
 
 // One reading command: poke it, request the reading and then the status; the flag follows the status.
@@ -77,24 +108,24 @@ float DriverLink::failReading(Meter meter, const QString& statusText) {
     // The driver still answers, only not with a good status: the end of the run tells it "EXIT" too.
     qint16& flag = meterFlag(meter);
     flag = 1;
-    communicationError(meterRole(meter).record.driverName, QString());
+    meterFault(meter, 0, statusText);
     flag = 0;
     return ReadFailed;
 }
 
 // A driver that stopped answering in the middle of a reading (gone, timed out, refused).
-float DriverLink::exchangeFailure(Meter meter) {
+float DriverLink::exchangeFailure(Meter meter, int err) {
     meterFlag(meter) = 0;
-    communicationError(meterRole(meter).record.driverName, QString());
+    meterFault(meter, err);
     return ReadFailed;
 }
 
 // The reading exchange of the power meters and of the automotive field meter.
 std::optional<float> DriverLink::exchangeReading(Meter meter, const QString& command) {
     window_->setStatus(QStringLiteral("Linking to DDE "));
-    if (auto early = prepareReading(meter)) return early;
+    if (auto early = prepareReading(meter, command)) return early;
     if (const int err = readOnce(meter, command); err != 0)
-        return err == CutByExit ? std::optional<float>(ReadFailed) : exchangeFailure(meter);
+        return err == CutByExit ? std::optional<float>(ReadFailed) : exchangeFailure(meter, err);
     const MeterRole role = meterRole(meter);
     if (!isSet(meterFlag(meter))) return failReading(meter, boxes_.box(role.status).text());
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
@@ -277,7 +308,8 @@ float DriverLink::readRadiatedMeter1() {
     window_->setStatus(QStringLiteral("Linking to DDE "));
     window_->setBackColor(QStringLiteral("lbRevMeas"), 15);
     store().FwdRevTooLow = kFalse;
-    if (auto early = prepareReading(meter)) return *early;
+    const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
+    if (auto early = prepareReading(meter, command)) return *early;
 
     // Pulse modulations are read for a while and their peaks kept.
     qint64 windowEnd = 0;
@@ -288,14 +320,20 @@ float DriverLink::readRadiatedMeter1() {
         windowEnd = services().nowMs() + 1000;
     double fwdPeak = -999, revPeak = -999;
     bool twoChannel = false;
-    const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
     int repeats = 0;  // a failed status is repeated twice per reading, not per poll of the window
+    std::optional<DriverReply> refused;
     for (;;) {
         for (;;) {
             if (const int err = readOnce(meter, command); err != 0)
-                return err == CutByExit ? ReadFailed : exchangeFailure(meter);
+                return err == CutByExit ? ReadFailed : exchangeFailure(meter, err);
             if (isSet(meterFlag(meter))) break;
-            if (++repeats > 2) return failReading(meter, boxes_.box(role.status).text());
+            const QString failed = boxes_.box(role.status).text();
+            if (++repeats > 2) return failReading(meter, failed);
+            refused = driverReply(role.record.driverName, 0, failed);
+        }
+        if (refused) {
+            noteCuredResend(role.record.driverName, *refused);
+            refused.reset();
         }
         waitMs(100);
         store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
@@ -375,8 +413,8 @@ float DriverLink::readPowerMeter2() {
     const Meter meter = Meter::Two;
     const MeterRole role = meterRole(meter);
     window_->setStatus(QStringLiteral("Linking to DDE "));
-    if (auto early = prepareReading(meter)) return *early;
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
+    if (auto early = prepareReading(meter, command)) return *early;
     for (int good = 0; good < 2;) {
         ClientBox& cmd = boxes_.box(role.command);
         cmd.setText(command);
@@ -388,7 +426,7 @@ float DriverLink::readPowerMeter2() {
         }
         ClientBox& status = boxes_.box(role.status);
         if (err == 0) err = status.request();
-        if (err != 0) return exchangeFailure(meter);
+        if (err != 0) return exchangeFailure(meter, err);
         if (!meterStatusGood(status.text())) {
             meterFlag(meter) = 0;
             return failReading(meter, status.text());

@@ -17,6 +17,11 @@ namespace tarvo::driverlink {
 
 namespace {
 
+std::function<void(const QString&)>& registeredEventLog() {
+    static std::function<void(const QString&)> log;
+    return log;
+}
+
 LinkServices defaultServices() {
     LinkServices s;
     s.wait = [](double ms) { tarvo::Wait(ms); };
@@ -36,6 +41,9 @@ LinkServices defaultServices() {
     s.startProgram = [](const QString& program, const QStringList& args, exchange::StartedProcess* started) {
         return exchange::startProgram(program, args, started);
     };
+    s.eventLog = [](const QString& line) {
+        if (registeredEventLog()) registeredEventLog()(line);
+    };
     return s;
 }
 
@@ -48,5 +56,7 @@ LinkServices& services() {
 }
 
 void resetServices() { services() = defaultServices(); }
+
+void setEventLog(std::function<void(const QString& line)> log) { registeredEventLog() = std::move(log); }
 
 }  // namespace tarvo::driverlink

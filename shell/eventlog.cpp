@@ -1,6 +1,7 @@
 #include "shell/eventlog.h"
 
 #include "charts/graphlib.h"
+#include "driverlink/hooks.h"
 #include "model/conversions.h"
 #include "model/numtext.h"
 #include "model/textfiles.h"
@@ -55,6 +56,18 @@ ControlTable logTable() {
     return t;
 }
 
+}  // namespace
+
+void logInstrumentEvent(const QString& line) {
+    const GlobalStore& s = store();
+    const bool testRunning = isSet(s.MeasureActive) && !isSet(s.MakingTable) && !isSet(s.ManualMeasure);
+    if (!testRunning || s.TestLogFile.isEmpty()) return;
+    model::AppendToFile(s.TestLogFile, line, false);
+}
+
+namespace {
+// The driver link notes its instrument events in this event log.
+[[maybe_unused]] const bool kInstrumentEventsLogged = (driverlink::setEventLog(logInstrumentEvent), true);
 }  // namespace
 
 float elapsedSinceStart(float startSeconds) {

@@ -27,6 +27,11 @@ QString testValuesText(qint16 standardPart);
 // Elapsed seconds since a time-of-day start in seconds, through midnight.
 float elapsedSinceStart(float startSeconds);
 
+// An instrument event of the running test, one line (a fault the driver link cured by a resend): appended
+// to the test's report, among its event blocks. Outside a test (a calibration, a manual measurement, no
+// report) nothing is written. The driver link's event log is this one (driverlink::setEventLog).
+void logInstrumentEvent(const QString& line);
+
 class EventLogWindow : public Form {
     Q_OBJECT
 public:

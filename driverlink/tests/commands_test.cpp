@@ -160,11 +160,12 @@ TEST_F(driverlink_Commands, ConductedFrequencyTriesFourTimesThenGivesUp) {
     int pokes = 0;
     for (const QString& line : exchangeOf(driver)) pokes += line == "POKE TxtFreq 0.150 MHz";
     EXPECT_EQ(pokes, 4);
-    ASSERT_EQ(debugLines.size(), 2);
+    ASSERT_EQ(debugLines.size(), 5);
     EXPECT_TRUE(debugLines[0].contains("Gen GoTo hell:301\tHell: iterGen=1Gen LinkRequest"));
     EXPECT_TRUE(debugLines[0].endsWith("Hell: iterGen=4, iterPM=0 e fermo tutto.")) << qPrintable(debugLines[0]);
-    // The generator that refuses every command refuses the routine's RF off too: the operator is told.
-    EXPECT_EQ(debugLines[1], "CondRFOFF: not acknowledged");
+    // The generator that refuses every command refuses the routine's RF off too, and its three more tries:
+    // the operator is told.
+    EXPECT_EQ(debugLines.mid(1), QStringList(4, "CondRFOFF: not acknowledged"));
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
     EXPECT_TRUE(messages[0].text.endsWith("RF OFF was not confirmed by the generator: switch its RF output off."));
@@ -184,7 +185,7 @@ TEST_F(driverlink_Commands, RfOffThatTheGeneratorDoesNotTakeEndsTheRunAndSaysSo)
         };
         const int before = offsSent();
         (void)link->rfOff();
-        EXPECT_EQ(offsSent() - before, 2);  // the command, then the communication-error routine's own try
+        EXPECT_EQ(offsSent() - before, 5);  // the command, then the communication-error routine's try and three more
         EXPECT_EQ(commErrors(), 1);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].text.startsWith("Instruments comunication error is occurred."));

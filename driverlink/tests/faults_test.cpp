@@ -1,5 +1,6 @@
-// Faults during a run: each ends in the communication-error path once, with RF off attempted once,
-// one message, the drivers told "EXIT", and the program still running its event loop.
+// Faults during a run: each ends in the communication-error path once, with RF off attempted (again while
+// the generator answers without confirming it), one message, the drivers told "EXIT", and the program
+// still running its event loop.
 #include "linkbench.h"
 
 #include <QElapsedTimer>
@@ -25,12 +26,13 @@ protected:
         store().MeasureActive = store().SweepActive = kTrue;
     }
 
-    // The run ended once, through one message, RF off shown once.
-    void expectRunEndedOnce() {
+    // The run ended once, through one message, RF off shown once for each RF off sent (a generator that
+    // answers without confirming it is sent it again).
+    void expectRunEndedOnce(int rfOffs = 1) {
         EXPECT_EQ(commErrors(), 1);
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_EQ(window.endRuns, 1);
-        EXPECT_EQ(window.rfOffShown, 1);
+        EXPECT_EQ(window.rfOffShown, rfOffs);
         EXPECT_EQ(store().GenDriverOk, 0);
         EXPECT_FALSE(link->inCommunicationError());
         bool ticked = false;
@@ -108,8 +110,8 @@ TEST_F(driverlink_Faults, SilentGenerator) {
 TEST_F(driverlink_Faults, GeneratorThatNeverAcknowledgesTheLevel) {
     startRun(App::Automotive, "on poke TxtLevel set TxtOK 300\n");
     (void)link->setLevel(-20.0f);
-    expectRunEndedOnce();
-    EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON OFF"), 1);
+    expectRunEndedOnce(4);
+    EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON OFF"), 4);  // the routine's try and three more
     EXPECT_EQ(exchangeOf(generator).count("POKE TxtRFOffON ON"), 0);
     EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
 }

@@ -97,7 +97,10 @@ TEST_F(driverlink_Linking, MissingProgramGivesTheCommunicationErrorWithTheStanda
     store().MeasureActive = kTrue;
     EXPECT_EQ(link.linkGenerator(), 0);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Instruments comunication error is occurred.\r\nTest will be aborted");
+    // the standard text, and the line that names the driver and what it could say
+    EXPECT_EQ(messages[0].text,
+              "Instruments comunication error is occurred.\r\nTest will be aborted\r\n"
+              "\"TarvoQ51\": the driver is not running");
     EXPECT_EQ(messages[0].title, pad("TarvoQ51", 20));
     EXPECT_EQ(messages[0].flags & vbCritical, vbCritical);
     EXPECT_EQ(window.endRuns, 1);

@@ -1,6 +1,7 @@
 // The small windows: progress, splash, about box, help, and the blocks the event log appends.
 #include "guitest.h"
 
+#include "driverlink/hooks.h"
 #include "platform/files/textcodec.h"
 #include "platform/forms/clock.h"
 #include "shell/aboutbox.h"
@@ -152,6 +153,32 @@ TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks) {
     EXPECT_EQ(rest[2], QString(70, '-'));
     EXPECT_TRUE(rest[3].startsWith("End Test"));  // events were logged: no blank line
     w->close();
+}
+
+// The driver link's instrument events (a fault a resend cured) reach the running test's report through the
+// link's event log; a calibration or a manual measurement has no report to take them.
+TEST_F(ShellGuiTest, shell_EventLogTakesTheLinksInstrumentEventsDuringATest) {
+    struct Case {
+        const char* name;
+        bool measuring, makingTable, manual;
+        bool written;
+    } cases[] = {{"a test", true, false, false, true},
+                 {"a calibration", true, true, false, false},
+                 {"a manual measurement", true, false, true, false},
+                 {"no run", false, false, false, false}};
+    const QString line = QStringLiteral(
+        "14:02:11 \"TARVOSCPIGEN\": no reply from the instrument (status 303); "
+        "the resend was accepted");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().TestLogFile = path(QStringLiteral("%1.txt").arg(c.name));
+        QFile::remove(store().TestLogFile);
+        store().MeasureActive = c.measuring ? kTrue : kFalse;
+        store().MakingTable = c.makingTable ? kTrue : kFalse;
+        store().ManualMeasure = c.manual ? kTrue : kFalse;
+        driverlink::services().eventLog(line);
+        EXPECT_EQ(fileText(store().TestLogFile), c.written ? line + "\r\n" : QString());
+    }
 }
 
 TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues) {

@@ -77,7 +77,10 @@ TEST_F(driverlink_RealGenerator, SilentGeneratorEndsTheRunThroughTheErrorRoutine
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(window.endRuns, 1);
-    EXPECT_EQ(window.rfOffShown, 1);
+    // the routine's RF off and three more tries within its 3 s (on the bench's clock): a silent generator
+    // confirms none, and the box says so
+    EXPECT_EQ(window.rfOffShown, 4);
+    EXPECT_TRUE(messages[0].text.endsWith("RF OFF was not confirmed by the generator: switch its RF output off."));
     EXPECT_EQ(store().GenDriverOk, 0);
     EXPECT_FALSE(driverServes());  // told "EXIT"
 }

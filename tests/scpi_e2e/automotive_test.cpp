@@ -1,6 +1,7 @@
 // A whole automotive bulk-current-injection calibration and the test from its table, through the SCPI
 // drivers over TCP: the SCPI generator and the SCPI power meters (monitor, forward, reverse on the
-// calibration; forward and reverse on the test, both answering dBm) on their simulators.
+// calibration; forward and reverse on the test, both answering dBm) on their simulators; every reading
+// corrected at the generator's frequency.
 #include "scpibench.h"
 #include "tests/autorun_e2e/autorunbench.h"
 
@@ -51,6 +52,10 @@ TEST_F(ScpiBci, CalibrationGivesTheJigTheLimitCurrentThenTheTestPlaysItsTable) {
         EXPECT_GE(ma, 90.0 - 0.5) << freqs[i] << " MHz at " << level << " dBm";
         EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << freqs[i] << " MHz at " << level << " dBm";
     }
+    // every reading of the calibration was corrected at the frequency the generator stood at
+    const CorrectionCheck calibration = meterCorrectionFollowsGenerator(*bench, "TARVOSCPIM42TER", "TARVOSCPIGEN");
+    EXPECT_GE(calibration.readings, 64);
+    EXPECT_TRUE(calibration.off.isEmpty()) << calibration.off.mid(0, 5).join(" / ").toStdString();
 
     // the test from the table on the dual meter: each step's level is the table's
     bciSettings(2);
@@ -70,6 +75,10 @@ TEST_F(ScpiBci, CalibrationGivesTheJigTheLimitCurrentThenTheTestPlaysItsTable) {
         const double level = model::AutoUnpackTableWord(t.Levels[i], flag, -107) / 10.0;
         EXPECT_TRUE(scpiGeneratorHeldAt(*bench, "TARVOSCPIGEN", freqs[i], level, before)) << freqs[i] << " MHz, " << level;
     }
+    // and so was every reading of the test, where the frequency step tells the meter nothing
+    const CorrectionCheck test = meterCorrectionFollowsGenerator(*bench, "TARVOSCPIM42DUAL", "TARVOSCPIGEN");
+    EXPECT_GE(test.readings, 64);
+    EXPECT_TRUE(test.off.isEmpty()) << test.off.mid(0, 5).join(" / ").toStdString();
     EXPECT_TRUE(bench->simulatorCommands().isEmpty()) << "the maker's generator was never driven";
 }
 

@@ -1,6 +1,7 @@
 // A whole conducted calibration and the test from its table, through the SCPI drivers over TCP: the
 // SCPI generator driver and the SCPI power meter (monitor, forward, reverse) on their simulators in
-// place of the maker's generator and the bench's meter program, the same table within the levelling band.
+// place of the maker's generator and the bench's meter program, the same table within the levelling band,
+// every reading corrected at the generator's frequency.
 #include "scpibench.h"
 #include "tests/conducted_e2e/benchrun.h"
 
@@ -47,6 +48,11 @@ TEST_F(ScpiConducted, CalibrationOverTheWholeBandThenATestFromItsTable) {
         EXPECT_LE(volts, 12.51) << rows[i] << " MHz";
     }
     EXPECT_FALSE(scpiGeneratorSteps(*bench, "TARVOSCPIGEN").empty()) << "the SCPI generator took the steps";
+    const double testStart = logClockMs();
+    // every reading of the calibration was corrected at the frequency the generator stood at
+    const CorrectionCheck calibration = meterCorrectionFollowsGenerator(*bench, "TARVOSCPIM42CDN", "TARVOSCPIGEN");
+    EXPECT_GE(calibration.readings, 739);
+    EXPECT_TRUE(calibration.off.isEmpty()) << calibration.off.mid(0, 5).join(" / ").toStdString();
 
     // the test from the table keeps 10-12.5 V at every step the SCPI generator was sent
     const std::size_t before = scpiGeneratorSteps(*bench, "TARVOSCPIGEN").size();
@@ -61,6 +67,10 @@ TEST_F(ScpiConducted, CalibrationOverTheWholeBandThenATestFromItsTable) {
         EXPECT_GE(volts, 9.99) << steps[i].mhz << " MHz";
         EXPECT_LE(volts, 12.51) << steps[i].mhz << " MHz";
     }
+    // and so was every reading of the test, where the frequency step tells the meter nothing
+    const CorrectionCheck test = meterCorrectionFollowsGenerator(*bench, "TARVOSCPIM42CDN", "TARVOSCPIGEN", testStart);
+    EXPECT_GE(test.readings, 739);
+    EXPECT_TRUE(test.off.isEmpty()) << test.off.mid(0, 5).join(" / ").toStdString();
     EXPECT_TRUE(bench->simulatorCommands().isEmpty()) << "the maker's generator was never driven";
 }
 

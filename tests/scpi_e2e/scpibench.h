@@ -8,8 +8,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include "platform/exchange/process.h"
@@ -184,6 +189,65 @@ inline bool scpiGeneratorHeldAt(const testbench::TestBench& bench, const QString
     for (const SentStep& s : scpiGeneratorHeld(bench, driverName, from))
         if (std::abs(s.mhz - mhz) < 0.0006 * std::max(1.0, mhz) && std::abs(s.dbm - dbm) < 0.051) return true;
     return false;
+}
+
+// The moment on the clock the simulators' logs are written with (ms).
+inline double logClockMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The frequency corrections an SCPI meter's readings were made at, against the frequency the SCPI generator
+// stood at in that moment (the two simulators' logs, on one clock): the readings between `fromMs` and
+// `toMs`, and each one whose correction was not the generator's frequency.
+struct CorrectionCheck {
+    int readings = 0;
+    QStringList off;
+};
+inline CorrectionCheck meterCorrectionFollowsGenerator(const testbench::TestBench& bench, const QString& meterDriver,
+                                                       const QString& generatorDriver, double fromMs = 0,
+                                                       double toMs = std::numeric_limits<double>::infinity()) {
+    auto received = [&bench](const QString& driver) {
+        std::vector<std::pair<double, QString>> out;  // (ms, one command of a received line)
+        for (const QString& line :
+             files::readTextLines(bench.path(QStringLiteral("Temp/") + driver + QStringLiteral(".scpisim.log")))) {
+            const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (w.value(1) != QLatin1String("RX")) continue;
+            const QString message = line.section(QLatin1Char(' '), 2).trimmed();
+            for (const QString& command : message.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                out.emplace_back(vb::Val(w.value(0)), command.trimmed().toUpper());
+        }
+        return out;
+    };
+    std::vector<std::pair<double, double>> generatorMhz;  // (ms, MHz) of each frequency it was set to
+    for (const auto& [ms, command] : received(generatorDriver))
+        if (command.startsWith(QLatin1String("SOUR:FREQ:CW ")))
+            generatorMhz.emplace_back(ms, vb::Val(command.section(QLatin1Char(' '), 1, 1)) / 1e6);
+    static const QRegularExpression correction(QStringLiteral("^SENS(\\d*):FREQ (\\S+) HZ$"));
+    static const QRegularExpression reading(QStringLiteral("^MEAS(\\d*)\\?$"));
+    CorrectionCheck check;
+    std::map<int, double> corrected;  // channel -> MHz
+    for (const auto& [ms, command] : received(meterDriver)) {
+        if (const QRegularExpressionMatch m = correction.match(command); m.hasMatch()) {
+            corrected[std::max(1, m.captured(1).toInt())] = vb::Val(m.captured(2)) / 1e6;
+            continue;
+        }
+        const QRegularExpressionMatch m = reading.match(command);
+        if (!m.hasMatch() || ms < fromMs || ms >= toMs) continue;
+        double standing = -1;
+        for (const auto& [at, mhz] : generatorMhz)
+            if (at <= ms) standing = mhz;
+        if (standing < 0) continue;  // before the generator had a frequency
+        ++check.readings;
+        const int channel = std::max(1, m.captured(1).toInt());
+        const auto c = corrected.find(channel);
+        if (c == corrected.end() || std::abs(c->second - standing) > 0.0005)
+            check.off << QStringLiteral("%1 ms: channel %2 read at %3 MHz, the generator at %4 MHz")
+                             .arg(ms, 0, 'f', 3)
+                             .arg(channel)
+                             .arg(c == corrected.end() ? QStringLiteral("no") : QString::number(c->second, 'f', 3))
+                             .arg(standing, 0, 'f', 3);
+    }
+    return check;
 }
 
 }  // namespace tarvo::scpi::e2e
