@@ -15,15 +15,7 @@ trap 'rm -f "$output"' EXIT
 
 # Every process the benchmark starts inherits this variable; those still running afterwards are found by it.
 left_behind() {
-  local pid
-  for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    [ "$pid" = "$$" ] && continue
-    if grep -qxz "TARVO_BENCH_SMOKE_ID=$marker" "$environ" 2>/dev/null; then
-      echo "$pid"
-    fi
-  done
+  grep -lxzs "TARVO_BENCH_SMOKE_ID=$marker" /proc/[0-9]*/environ | sed -E 's#^/proc/([0-9]+)/environ$#\1#' | grep -vx "$$"
 }
 
 TARVO_BENCH_SMOKE=1 TARVO_BENCH_SMOKE_ID="$marker" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
