@@ -7,6 +7,9 @@
 #   scripts/mutants.sh                          # every mutation
 #   scripts/mutants.sh no-temporary-file ...    # the mutations named
 #   scripts/mutants.sh --remove                 # removes the scratch copy and its build
+#   scripts/mutants.sh --ctest                  # as the ctest entry (label "mutants"): every mutation
+#                                               # when TARVO_MUTANTS=1 is set (scripts/test.sh sets it),
+#                                               # else skipped (exit status 77)
 #
 # The scratch copy is a git worktree of HEAD in build/mutants/src, built in build/mutants/src/build
 # (incrementally from one mutation to the next, only what the matrix runs) with ccache and
@@ -28,6 +31,18 @@ if [ "${1:-}" = "--remove" ]; then
   git -C "$root" worktree remove --force "$scratch" 2>/dev/null || rm -rf "$scratch"
   git -C "$root" worktree prune
   exit 0
+fi
+
+if [ "${1:-}" = "--ctest" ]; then
+  shift
+  if [ "${TARVO_MUTANTS:-}" != "1" ]; then
+    echo "mutants: skipped; TARVO_MUTANTS=1 runs every mutation (about 12 minutes)"
+    exit 77
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "mutants: skipped; the matrix's disk rows (which catch some mutations) need root"
+    exit 77
+  fi
 fi
 
 names=("$@")
@@ -80,12 +95,17 @@ for name in "${names[@]}"; do
     continue
   fi
   log="$root/build/mutants/$name.log"
-  (cd "$scratch/build" && ctest -j "$jobs" --timeout 600 --stop-on-failure -R "$matrix_rows" >"$log" 2>&1)
+  (cd "$scratch/build" && ctest -j "$jobs" --timeout 600 --stop-on-failure --output-on-failure -R "$matrix_rows" \
+    >"$log" 2>&1)
   status=$?
   seconds=$(($(date +%s) - t0))
-  caught_by=$(grep -E '\*\*\*Failed|\(Failed\)|\*\*\*Timeout|\*\*\*Exception' "$log" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: //; s/ \.+.*//' | head -3 | tr '\n' ' ')
+  # the rows that failed (the matrix's prefix left out), and the first thing one of them found
+  caught_by=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$log" |
+    sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: //; s/ \.+.*//; s#^.*/##' | head -3 | paste -sd ' ')
+  found=$(grep -m1 -E 'Actual: false \(|changed|waited|kept|Failure$' -A2 "$log" | grep -vE 'Failure$|^--' |
+    head -2 | paste -sd ' ' | cut -c1-200)
   if [ "$status" -ne 0 ]; then
-    results+=("$name: caught in ${seconds} s by $caught_by")
+    results+=("$name: caught in ${seconds} s by $caught_by: $found")
   else
     results+=("$name: SURVIVED (the matrix passed, ${seconds} s)")
     survived=$((survived + 1))
