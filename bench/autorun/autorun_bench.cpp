@@ -5,6 +5,7 @@
 // driver exchange with its status requests, the meter reading, the plotted and recorded point.
 #include "automotive/run/autorun.h"
 #include "automotive/window/vurizormainui.h"
+#include "bench/common/smoke.h"
 #include "driverlink/driverlink.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"
@@ -36,13 +37,29 @@ using namespace tarvo::automotive;
 
 namespace {
 
+// The application, never destroyed: the windows' dialogs the store keeps may outlive the benchmark's
+// main, and must not meet an application already gone at exit.
 QApplication& application() {
     static int argc = 1;
     static char name[] = "bench_autorun";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The boxes a whole sweep shows: its questions at START and at its end, and its "Test Finished".
+const QStringList kSweepBoxes{QStringLiteral("Selected Calibration Table is"), QStringLiteral("Table settings are"),
+                              QStringLiteral("Would you like to save this sweep?"), QStringLiteral("Test Finished")};
+
+// The first box the sweep showed that a whole sweep does not (a pause, a failure), empty when none.
+QString unexpectedBox(const ScriptedDialogs& dialogs) {
+    for (const ScriptedDialogs::Record& r : dialogs.recordsOf(QStringLiteral("MsgBox"))) {
+        bool expected = false;
+        for (const QString& part : kSweepBoxes) expected = expected || r.text.contains(part);
+        if (!expected) return r.text.simplified();
+    }
+    return {};
 }
 
 constexpr float kStart = 1, kStop = 1000, kStepPercent = 0.41f;  // 1688 steps
@@ -67,7 +84,7 @@ struct Folder {
         installDriver(root, root + "/Generators/TarvoQ51",
                       "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n"
                       "on poke TxtRFOffON ON set TxtExpander RF\n");
-        installDriver(root, root + "/Power Meters/TarvoM42DUAL", "item TxtLevel \"-4.30|-20.40\"\npin TxtLevel\n");
+        installDriver(root, root + "/Power Meters/TarvoM42DUAL", "item TxtW \"-4.30|-20.40\"\npin TxtW\n");
         model::InstrumentSet set;
         auto mods = std::make_shared<model::ModCollection>();
         set.Generators.Add("generator", "GEN", "TarvoQ51", "USB", 0, 0, 6000, 0.009f, 10, -110, mods, "B", "", "", "",
@@ -178,7 +195,12 @@ void BM_BciTestSweepPerStep(benchmark::State& state) {
         state.counters["ms_per_step"] = seconds * 1000 / steps;
         state.counters["cpu_ms_per_step"] = cpu * 1000 / steps;
         state.counters["paint_ms_per_step"] = double(paint.ns) / 1e6 / steps;
-        if (steps < 1600) state.SkipWithError("the sweep did not run to its end");
+        const QString box = unexpectedBox(dialogs);
+        if (!box.isEmpty()) {
+            state.SkipWithError(("the sweep showed \"" + box + "\"").toStdString().c_str());
+        } else if (run->phase() != RunPhase::Idle || steps < 1600) {
+            state.SkipWithError("the sweep did not run to its end");
+        }
         store().ExitAccepted = kTrue;
         launcher.reset();
         setClock(nullptr);
@@ -188,7 +210,7 @@ void BM_BciTestSweepPerStep(benchmark::State& state) {
     }
     state.SetLabel("method-2 sweep of 1688 steps, test-double drivers, fake clock");
 }
-BENCHMARK(BM_BciTestSweepPerStep)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BciTestSweepPerStep)->UseManualTime()->Iterations(benchutil::iterations(3))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Reading a full 1701-point level table of each kind through its reader, and a
 // table search over a folder of 98 conducted tables.
+#include "bench/common/noboxes.h"
 #include "model/leveltables.h"
 #include "model/tablesearch.h"
 #include "platform/files/programfolder.h"
@@ -82,14 +83,19 @@ void BM_SearchAmong98CondTables(benchmark::State& state) {
     s.StopFreq = 230;
     s.StepPercent = 1;
     s.StepInPercent = 1;
+    s.CondStepInPercent = 1;  // the sweep in percent, as the tables were made
     s.TestLevel = 10;
     s.EnvImpedance = -1;
     s.DeviceName.set(QStringLiteral("CDN M3"));
     s.TablePath.set(dir);
     CondTable data;
+    benchutil::NoBoxes boxes;  // the search tells nothing when it finds its one table
     for (auto _ : state) {
         s.TableName.set(QStringLiteral("None"));
-        if (!CondFindMatchingTable(s, data)) state.SkipWithError("no table found");
+        if (!CondFindMatchingTable(s, data)) {
+            state.SkipWithError(boxes.shown().isEmpty() ? "no table found" : boxes.first().c_str());
+            break;
+        }
     }
 }
 

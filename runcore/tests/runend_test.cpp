@@ -2,8 +2,8 @@
 // generator holds them, before any box of the end (its question, its table, its report, its
 // "Finished"), and no timer of the run (the step chain's, the data log's) goes on after it. One row a
 // case: the application, the run kind and how the run ends.
-#include "runcore/tests/fieldatboxes.h"
 #include "tests/runbenches/runbench.h"
+#include "tests/support/fieldatboxes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,9 @@ namespace {
 using runbenches::App;
 using runbenches::RunBench;
 using runbenches::RunKind;
+using testsupport::expectFieldOffFrom;
+using testsupport::expectRunTimersOff;
+using testsupport::FieldAtBoxes;
 
 enum class End {
     Finished,               // the sweep ran to its end

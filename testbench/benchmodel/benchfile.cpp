@@ -21,7 +21,7 @@ const char* const DefaultBench =
 [generator]
 state = Temp/generator.state
 # faults: silent = yes | silent-after = N (commands) | interlock-at-step = N (the N-th frequency)
-#         refuse = CFR,CLV (answered SERR)
+#         refuse = CFR,CLV (answered SERR) | reply-delay-ms = N (every answer N ms late)
 
 [amplifier]
 gain = 0.01:44, 1:45, 80:46, 200:47.5, 500:45.5, 1000:44, 3000:41, 6000:38
@@ -272,6 +272,8 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
              {"silent-after", [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.silentAfter); }},
              {"interlock-at-step",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtStep); }},
+             {"reply-delay-ms",
+              [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.replyDelayMs); }},
              {"refuse",
               [](BenchConfig& c, const QString& v) {
                   c.generator.refuse.clear();

@@ -67,6 +67,7 @@ struct GeneratorFaults {
     int silentAfter = -1;      // commands answered before it stops answering (-1: never)
     int interlockAtStep = -1;  // the n-th frequency command trips the interlock (-1: never)
     QSet<QByteArray> refuse;   // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
+    int replyDelayMs = -1;     // a slow generator: every answer this late (-1: as the simulator was started)
 };
 
 struct BenchConfig {
@@ -83,10 +84,10 @@ struct BenchConfig {
     QList<double> spreadDb;  // per calibration position, from position 1
     int probePosition = 1;
 
-    FreqTable condInsertionLoss;  // dB, coupling device to the 150 ohm system
+    FreqTable condInsertionLoss;   // dB, coupling device to the 150 ohm system
     double sourceImpedance = 150;  // ohm, the loop's other side: a CDN, or the auxiliary equipment at a clamp
     double eutImpedance = 150;     // ohm
-    FreqTable condProbe;          // current probe transfer impedance, dB ohm
+    FreqTable condProbe;           // current probe transfer impedance, dB ohm
     MonitorTap condMonitor = MonitorTap::Jig;
 
     FreqTable injectionLoss;  // dB, BCI injection probe into the harness

@@ -169,13 +169,17 @@ public:
         options.silentAfter = f.silentAfter >= 0 ? f.silentAfter : base_.silentAfter;
         options.interlockAtStep = f.interlockAtStep >= 0 ? f.interlockAtStep : base_.interlockAtStep;
         options.refuse = base_.refuse + f.refuse;
+        delayMs_ = f.replyDelayMs;
     }
+    // The wait before an answer: the file's slow generator, else the command line's.
+    int replyDelayMs(int commandLine) const { return delayMs_ >= 0 ? delayMs_ : commandLine; }
 
 private:
     QString path_;
     SimOptions base_;
     QByteArray bytes_;
     bool read_ = false;
+    int delayMs_ = -1;
 };
 
 }  // namespace
@@ -328,7 +332,8 @@ int main(int argc, char** argv) {
                 for (; commandsLogged < generator.commands().size(); ++commandsLogged)
                     logFile.line("CMD", generator.commands()[commandsLogged]);
                 if (!out.isEmpty()) {
-                    if (replyDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
+                    const int delayMs = faults.replyDelayMs(replyDelayMs);
+                    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                     // as on a serial line: the answer goes out once the command would have arrived, the
                     // instrument settled and the answer's own bytes passed the wire
                     pace.waitUntilAnswered(lastByte, in.size(), out.size());

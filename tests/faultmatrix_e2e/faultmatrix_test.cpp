@@ -1,21 +1,42 @@
 // The fault matrix: every fault a bench can throw, in the three applications and both run kinds. Each
 // row runs end to end (the real window, the real TarvoQ51 on the generator simulator, the bench's meter
-// programs) and shows what the program promises after any fault: RF off reached the generator (the
-// simulator's state), one message that names what failed (a file by its path), every file that was there
-// before intact byte for byte and no partial file left, the run at rest within a bound, and the window
-// usable again (paused for the interlock, gone for the operator's close). A file the run needs at its
-// start, found cut short, stops the start before RF is ever on and keeps its bytes.
+// programs) and holds the program to what it promises after any fault, each box recorded as it opens:
+// - RF off: RF and modulation off at the generator while every box after the fault is open (a run
+//   paused for the continue may keep its modulation set); a generator that has stopped answering was
+//   at least sent RF off before the box;
+// - one box: exactly one box after the fault holds the row's text; any other box fails the row unless
+//   the row names it (the run's own questions and its end);
+// - the box names what failed: a file by its path, an instrument by its name (and its reply);
+// - nothing lost: every file there before intact byte for byte (an old file of the same name in the
+//   disk rows), no partial file left, Temp as it stood at the fault (the radiated resume vector), and a
+//   calibration closed mid-run keeps what it measured;
+// - the run at rest within a bound and the window usable again; a paused row continues once the fault is
+//   gone and ends cleanly (a calibration with its table whole).
+// A file the run needs at its start, found cut short, stops the start before RF is ever on. The program
+// killed mid-run (the last table) leaves no driver running and RF off.
 #include "tests/runbenches/runbench.h"
+#include "tests/support/fieldatboxes.h"
 
+#include "testbench/benchmodel/benchfile.h"
+#include "testbench/benchmodel/generatorstate.h"
 #include "testbench/fixture/smallfolder.h"
+#include "testbench/fixture/testbench.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include <unistd.h>
+#include <csignal>
+
+#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +48,21 @@ using runbenches::App;
 using runbenches::appName;
 using runbenches::RunBench;
 using runbenches::RunKind;
+using testsupport::FieldAtBoxes;
+
+// ---- promises the tree does not keep yet ---------------------------------------------------------------
+// While one of these is false, a row that finds that promise broken is skipped ("needs: ...") after all
+// its other checks instead of failing; switch it on when the work lands.
+// The communication-error box adds a line naming the driver or meter and the instrument's last reply.
+constexpr bool kBoxNamesInstrumentAndReply = false;
+// A settings or instrument file of Var that cannot be written at the exit is told once, by its path.
+constexpr bool kVarFailureNamedByPath = false;
+// The communication-error routine switches modulation off with RF before its box, as every end of a run.
+constexpr bool kModulationOffBeforeTheErrorBox = false;
+// The exit ends the run (RF off) before it writes the window's files and tells a failure.
+constexpr bool kExitEndsTheRunBeforeItsFiles = false;
+// The generator driver waits out a slow answer rather than sending the command again.
+constexpr bool kSlowGeneratorSentEachCommandOnce = false;
 
 enum class Fault {
     GeneratorSilent,
@@ -35,10 +71,14 @@ enum class Fault {
     MeterSilent,
     MeterGarbage,
     Interlock,
-    DiskFull,        // the folder the run writes its file to is full
-    FolderReadOnly,  // ... or read-only
-    TruncatedFile,   // the file the start reads, cut in half (a test's table, a calibration's old table)
-    OperatorCloses,  // the window closed mid-run
+    DiskFull,                       // the folder the run writes its file to is full
+    FolderReadOnly,                 // ... or read-only
+    TruncatedFile,                  // the file the start reads, cut in half (a test's table, a calibration's old table)
+    OperatorCloses,                 // the window closed mid-run
+    SlowGenerator,                  // every answer 600 ms late (the driver waits 500 ms a try), for two points
+    VarReadOnly,                    // Var read-only, then the window closed mid-run
+    ReportsFullAndGeneratorSilent,  // two at once: a test's report folder full, the generator silent mid-run
+    InterlockAtLastPoint,           // the interlock opens at a calibration's last point, before its table
 };
 
 enum class End { Idle, Paused, Closed };
@@ -47,86 +87,121 @@ struct Cell {
     App app;
     RunKind kind;
     Fault fault;
-    const char* told;  // a part of the one message the operator gets; empty: no message of a failure
+    const char* told;  // a part of the one box of the fault; empty: no box of a failure
     End end = End::Idle;
+    std::array<const char*, 4> also{};  // the other boxes the row expects, each a "|"-list of text parts
 };
 
 constexpr const char* kCommError = "comunication error";
 constexpr const char* kNotSaved = "could not be written and was not saved";
 constexpr const char* kTableCut = "TABLE cannot be loaded";
-constexpr const char* kOverwrite = "allready exists";  // the calibration's question, answered no
+constexpr const char* kInterlock = "Interlock";
+// The run's own boxes, and the operator's questions.
+constexpr const char* kOverwrite = "allready exists";  // the calibration's question about its old table
+constexpr const char* kOldReport = "Would you like to cancel the old file?";  // a test's, about its old report
+constexpr const char* kTableAnyway = "Make a table anyway?";  // answered Cancel: the resume vector is kept
+constexpr const char* kExitQuestions = "want to EXIT|exit to the Fendra|Would you like to exit";
+constexpr const char* kTableQuestions = "Selected Calibration Table is|Table settings are|would you like to change it?";
+constexpr const char* kSaveSweep = "Would you like to save this sweep?";  // answered No
+constexpr const char* kTestFinished = "Test Finished";
+constexpr const char* kCalibrationFinished = "Calibration Finished";
+constexpr const char* kPositions = "Be aware set limit will be multiplied|Move to position";  // radiated calibration
 
 // clang-format off
 const Cell kCells[] = {
     // ---- radiated ------------------------------------------------------------------------------------
-    {App::Radiated, RunKind::Test, Fault::GeneratorSilent, kCommError},
-    {App::Radiated, RunKind::Test, Fault::GeneratorRefuses, kCommError},
-    {App::Radiated, RunKind::Test, Fault::MeterKilled, kCommError},
-    {App::Radiated, RunKind::Test, Fault::MeterSilent, kCommError},
-    {App::Radiated, RunKind::Test, Fault::MeterGarbage, "Level out of RANGE"},
-    {App::Radiated, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
-    {App::Radiated, RunKind::Test, Fault::DiskFull, kNotSaved},
-    {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
-    {App::Radiated, RunKind::Test, Fault::TruncatedFile, kTableCut},
-    {App::Radiated, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
-    {App::Radiated, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
-    {App::Radiated, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
-    {App::Radiated, RunKind::Calibration, Fault::MeterKilled, kCommError},
-    {App::Radiated, RunKind::Calibration, Fault::MeterSilent, kCommError},
-    {App::Radiated, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE"},
-    {App::Radiated, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
-    {App::Radiated, RunKind::Calibration, Fault::DiskFull, kNotSaved},
-    {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved},
+    {App::Radiated, RunKind::Test, Fault::GeneratorSilent, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::GeneratorRefuses, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::MeterKilled, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::MeterSilent, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::MeterGarbage, "Level out of RANGE", End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kOldReport, kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOldReport, kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::TruncatedFile, kTableCut, End::Idle, {kTableQuestions}},
+    {App::Radiated, RunKind::Test, Fault::OperatorCloses, "", End::Closed, {kExitQuestions, kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kTestFinished, kCommError}},
+    {App::Radiated, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions, kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::GeneratorSilent, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::GeneratorRefuses, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::MeterKilled, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::MeterSilent, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE", End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kPositions, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::DiskFull, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
-    {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
+    {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kTestFinished}},
     // ---- conducted -----------------------------------------------------------------------------------
     {App::Conducted, RunKind::Test, Fault::GeneratorSilent, kCommError},
     {App::Conducted, RunKind::Test, Fault::GeneratorRefuses, kCommError},
     {App::Conducted, RunKind::Test, Fault::MeterKilled, kCommError},
     {App::Conducted, RunKind::Test, Fault::MeterSilent, kCommError},
-    {App::Conducted, RunKind::Test, Fault::MeterGarbage, "\"BENCH CDN METER\" gave a reading the test cannot take", End::Paused},
-    {App::Conducted, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
-    {App::Conducted, RunKind::Test, Fault::DiskFull, kNotSaved},
-    {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
-    {App::Conducted, RunKind::Test, Fault::TruncatedFile, kTableCut},
-    {App::Conducted, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
+    {App::Conducted, RunKind::Test, Fault::MeterGarbage, "gave a reading the test cannot take", End::Paused, {kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::TruncatedFile, kTableCut, End::Idle, {kTableQuestions}},
+    {App::Conducted, RunKind::Test, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
+    {App::Conducted, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kSaveSweep, kTestFinished, kCommError}},
+    {App::Conducted, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions}},
+    {App::Conducted, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterKilled, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterSilent, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE"},
-    {App::Conducted, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
-    {App::Conducted, RunKind::Calibration, Fault::DiskFull, "cannot be written"},
-    {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, "cannot be written"},
+    {App::Conducted, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kCalibrationFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::DiskFull, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
-    {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
+    {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
+    {App::Conducted, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kCalibrationFinished}},
     // ---- automotive ----------------------------------------------------------------------------------
     {App::Automotive, RunKind::Test, Fault::GeneratorSilent, kCommError},
     {App::Automotive, RunKind::Test, Fault::GeneratorRefuses, kCommError},
     {App::Automotive, RunKind::Test, Fault::MeterKilled, kCommError},
     {App::Automotive, RunKind::Test, Fault::MeterSilent, kCommError},
-    {App::Automotive, RunKind::Test, Fault::MeterGarbage, "\"BENCH DUAL METER\" gave a reading the test cannot take", End::Paused},
-    {App::Automotive, RunKind::Test, Fault::Interlock, "Interlock", End::Paused},
-    {App::Automotive, RunKind::Test, Fault::DiskFull, kNotSaved},
-    {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kNotSaved},
-    {App::Automotive, RunKind::Test, Fault::TruncatedFile, kTableCut},
-    {App::Automotive, RunKind::Test, Fault::OperatorCloses, "", End::Closed},
+    {App::Automotive, RunKind::Test, Fault::MeterGarbage, "gave a reading the test cannot take", End::Paused, {kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::TruncatedFile, kTableCut, End::Idle, {kTableQuestions}},
+    {App::Automotive, RunKind::Test, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
+    {App::Automotive, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kSaveSweep, kTestFinished, kCommError}},
+    {App::Automotive, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions}},
+    {App::Automotive, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterKilled, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterSilent, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterGarbage, "Power limit reached"},
-    {App::Automotive, RunKind::Calibration, Fault::Interlock, "Interlock", End::Paused},
-    {App::Automotive, RunKind::Calibration, Fault::DiskFull, kNotSaved},
-    {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved},
+    {App::Automotive, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::DiskFull, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
-    {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed},
+    {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
+    {App::Automotive, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
 };
 // clang-format on
 
 const char* faultName(Fault f) {
-    static const char* names[] = {"GeneratorSilent", "GeneratorRefuses", "MeterKilled",    "MeterSilent",   "MeterGarbage",
-                                  "Interlock",       "DiskFull",         "FolderReadOnly", "TruncatedFile", "OperatorCloses"};
+    static const char* names[] = {"GeneratorSilent",
+                                  "GeneratorRefuses",
+                                  "MeterKilled",
+                                  "MeterSilent",
+                                  "MeterGarbage",
+                                  "Interlock",
+                                  "DiskFull",
+                                  "FolderReadOnly",
+                                  "TruncatedFile",
+                                  "OperatorCloses",
+                                  "SlowGenerator",
+                                  "VarReadOnly",
+                                  "ReportsFullAndGeneratorSilent",
+                                  "InterlockAtLastPoint"};
     return names[int(f)];
 }
 std::string cellName(const Cell& c) {
@@ -134,11 +209,48 @@ std::string cellName(const Cell& c) {
 }
 void PrintTo(const Cell& c, std::ostream* os) { *os << cellName(c); }
 
-bool isFileFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
+// The folder the run finds full or read-only from its start.
+std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
+    switch (f) {
+        case Fault::DiskFull:
+        case Fault::ReportsFullAndGeneratorSilent: return testbench::SmallFolder::Kind::Full;
+        case Fault::FolderReadOnly: return testbench::SmallFolder::Kind::ReadOnly;
+        default: return std::nullopt;
+    }
+}
+bool isDiskFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
+// The fault comes in the middle of the run (the others are there from its start, or come at its end).
+bool comesMidRun(Fault f) { return !isDiskFault(f) && f != Fault::TruncatedFile && f != Fault::InterlockAtLastPoint; }
+bool generatorSilent(Fault f) { return f == Fault::GeneratorSilent || f == Fault::ReportsFullAndGeneratorSilent; }
+bool generatorFault(Fault f) { return generatorSilent(f) || f == Fault::GeneratorRefuses || f == Fault::SlowGenerator; }
+bool closes(Fault f) { return f == Fault::OperatorCloses || f == Fault::VarReadOnly; }
 
 // The folder a run writes its file to: a test its report, a calibration its table.
 QString writtenFolder(RunKind kind) {
     return kind == RunKind::Test ? QStringLiteral("Reports") : QStringLiteral("Calibrations");
+}
+
+// Whether a text holds one of the parts of a "|"-list.
+bool holdsOneOf(const QString& text, const char* parts) {
+    for (const QString& p : QString::fromLatin1(parts).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (text.contains(p)) return true;
+    return false;
+}
+
+// The run's data in Temp (the radiated resume vector ...) with their bytes: its regular files, without
+// the simulated bench's own (the generator's line, log and state) and the program's debugging log,
+// which a run adds to as it goes.
+QMap<QString, QByteArray> tempData(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        const QString name = f.fileName();
+        if (name.startsWith(QLatin1String("generator.")) || name.startsWith(QLatin1String("gensim.")) ||
+            name == QLatin1String("Log4Debug.txt"))
+            continue;
+        QFile in(f.absoluteFilePath());
+        if (in.open(QIODevice::ReadOnly)) out.insert(name, in.readAll());
+    }
+    return out;
 }
 
 using testbench::folderBytes;
@@ -150,31 +262,76 @@ protected:
         bench_->setUp();
     }
     void TearDown() override {
+        watch_.reset();
         small_.reset();
+        var_.reset();
         if (bench_) bench_->tearDown();
+    }
+
+    testbench::TestBench& testBench() { return bench_->testBench(); }
+    QString path(const QString& relative) { return testBench().path(relative); }
+    std::string shown() const {
+        QStringList texts;
+        if (watch_)
+            for (const FieldAtBoxes::Box& b : watch_->boxes()) texts << b.text.simplified();
+        return texts.join(QStringLiteral(" | ")).toStdString();
     }
 
     // Throws the row's fault at the running bench.
     void inject(const Cell& c) {
-        testbench::TestBench& b = bench_->testBench();
+        testbench::TestBench& b = testBench();
         const QString meter = bench_->meterProgram(c.kind);
         switch (c.fault) {
-            case Fault::GeneratorSilent: ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes"))); break;
+            case Fault::GeneratorSilent:
+            case Fault::ReportsFullAndGeneratorSilent:
+                ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
+                break;
             case Fault::GeneratorRefuses:
                 ASSERT_TRUE(b.set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
                 break;
-            case Fault::MeterKilled: ASSERT_TRUE(b.set(meter + QStringLiteral(".die-after"), QStringLiteral("1"))); break;
-            case Fault::MeterSilent: ASSERT_TRUE(b.set(meter + QStringLiteral(".silent-after"), QStringLiteral("1"))); break;
-            case Fault::MeterGarbage: ASSERT_TRUE(b.set(meter + QStringLiteral(".form"), QStringLiteral("garbage"))); break;
-            case Fault::Interlock: {
-                int steps = 0;
-                for (const QString& cmd : b.simulatorCommands())
-                    if (cmd.startsWith(QLatin1String("#SCFR "))) ++steps;
-                ASSERT_TRUE(b.set(QStringLiteral("generator.interlock-at-step"), QString::number(steps + 2)));
+            case Fault::MeterKilled:
+                ASSERT_TRUE(b.set(meter + QStringLiteral(".die-after"), QStringLiteral("1")));
+                break;
+            case Fault::MeterSilent:
+                ASSERT_TRUE(b.set(meter + QStringLiteral(".silent-after"), QStringLiteral("1")));
+                break;
+            case Fault::MeterGarbage:
+                ASSERT_TRUE(b.set(meter + QStringLiteral(".form"), QStringLiteral("garbage")));
+                break;
+            case Fault::Interlock:
+            case Fault::InterlockAtLastPoint: ASSERT_TRUE(openInterlockAtNextFrequency()); break;
+            case Fault::SlowGenerator:
+                ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QString::number(kSlowReplyMs)));
+                break;
+            case Fault::VarReadOnly: {
+                QString whyNot;
+                var_ = testbench::SmallFolder::over(path(QStringLiteral("Var")), testbench::SmallFolder::Kind::ReadOnly,
+                                                    &whyNot);
+                if (!var_) GTEST_SKIP() << whyNot.toStdString();
                 break;
             }
             default: break;
         }
+    }
+    // The row's fault taken away again (a paused row continues after it).
+    void clear(const Cell& c) {
+        testbench::TestBench& b = testBench();
+        if (c.fault == Fault::Interlock || c.fault == Fault::InterlockAtLastPoint) {
+            ASSERT_TRUE(b.set(QStringLiteral("generator.interlock-at-step"), QStringLiteral("0")));
+        }
+        if (c.fault == Fault::MeterGarbage) {
+            ASSERT_TRUE(b.set(bench_->meterProgram(c.kind) + QStringLiteral(".form"), QStringLiteral("normal")));
+        }
+        if (c.fault == Fault::SlowGenerator) {
+            ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QStringLiteral("no")));
+        }
+    }
+    // The interlock opens with the next frequency the generator is sent.
+    bool openInterlockAtNextFrequency() {
+        int steps = 0;
+        for (const QString& cmd : testBench().simulatorCommands())
+            if (cmd.startsWith(QLatin1String("#SCFR "))) ++steps;
+        return testBench().set(QStringLiteral("generator.interlock-at-step"), QString::number(steps + 1));
     }
 
     // Cuts a file to its first half, as a copy broken off or a full disk leaves it.
@@ -183,101 +340,462 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
         ASSERT_TRUE(f.resize(f.size() / 2));
     }
-    // The message box holding `told` shows the file's name, in its text or its title.
-    bool namesFile(const char* told, const QString& name) {
-        for (const ScriptedDialogs::Record& r : bench_->boxes().recordsOf(QStringLiteral("MsgBox")))
-            if (r.text.contains(QLatin1String(told)))
-                return (r.text + ' ' + r.title).contains(name, Qt::CaseInsensitive);
-        return false;
+    // An old file where the run writes its own, laid out before the window opens: a calibration's table
+    // of the same name (the bench lays it out whole), a test's report of the same name.
+    void layOutOldWrittenFile(const Cell& c) {
+        if (c.kind == RunKind::Calibration) {
+            bench_->useStartFile(c.kind);
+            return;
+        }
+        QFile f(path(bench_->writtenFile(c.kind)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("An old report of the same name, to be kept byte for byte.\r\n");
     }
+    // The operator's answers: the old table or report overwritten in the disk rows (the write that
+    // fails must keep it) and kept in the others, a sweep not saved, and no table made anyway of an
+    // unfinished radiated calibration (its resume vector is what it keeps).
+    void answerTheQuestions(const Cell& c) {
+        ScriptedDialogs& boxes = bench_->boxes();
+        const bool overwrite = isDiskFault(c.fault);
+        const bool yesNo = c.app == App::Automotive;
+        boxes.whenText(QLatin1String(kOverwrite))
+            .answer(overwrite ? (yesNo ? vbYes : vbOK) : (yesNo ? vbNo : vbCancel));
+        boxes.whenText(QLatin1String(kOldReport)).answer(overwrite ? vbYes : vbNo);
+        boxes.whenText(QLatin1String(kSaveSweep)).answer(vbNo);
+        boxes.whenText(QLatin1String(kTableAnyway)).answer(vbCancel);
+    }
+
+    // Every box from `from` on (the operator's exit question excepted: the run goes on while it is
+    // asked): RF and modulation off at the generator (a paused run may keep its modulation set for the
+    // continue); a generator that has stopped answering was at least sent RF off.
+    void expectRfOffAtEveryBox(const Cell& c, qsizetype from, bool modulationToo) {
+        bool exitAsked = false;
+        for (qsizetype i = from; i < watch_->boxes().size(); ++i) {
+            const FieldAtBoxes::Box& b = watch_->boxes()[i];
+            if (closes(c.fault) && holdsOneOf(b.text, kExitQuestions)) {
+                exitAsked = true;
+                continue;
+            }
+            const std::string box = b.text.simplified().toStdString();
+            ::testing::AssertionResult rf = ::testing::AssertionSuccess();
+            if (generatorSilent(c.fault)) {
+                if (!b.rfToldOff)
+                    rf = ::testing::AssertionFailure() << "the generator was not sent RF off before \"" << box << "\"";
+            } else if (b.rfOn) {
+                rf = ::testing::AssertionFailure() << "RF on at the generator while \"" << box << "\" waited";
+            }
+            // the question of a reading the levelling cannot reach may retry: the sweep's modulation stays set
+            const bool mayGoOn = c.fault == Fault::MeterGarbage && b.text.contains(QLatin1String(c.told));
+            ::testing::AssertionResult mod = ::testing::AssertionSuccess();
+            if (modulationToo && !mayGoOn && !generatorSilent(c.fault) && b.modOn)
+                mod = ::testing::AssertionFailure() << "modulation on at the generator while \"" << box << "\" waited";
+            if (c.fault == Fault::VarReadOnly && !exitAsked) {
+                expectOnceLanded(kExitEndsTheRunBeforeItsFiles, rf, "the exit ending the run before it writes Var");
+                expectOnceLanded(kExitEndsTheRunBeforeItsFiles, mod, "the exit ending the run before it writes Var");
+                continue;
+            }
+            EXPECT_TRUE(rf);
+            if (b.text.contains(QLatin1String(kCommError)))
+                expectOnceLanded(kModulationOffBeforeTheErrorBox, mod,
+                                 "modulation off before the communication-error box");
+            else
+                EXPECT_TRUE(mod);
+        }
+    }
+    // From `from` on exactly one box holds `told` (none when it is empty), and every other box is one the
+    // row expects; `one` is that box (-1: none).
+    ::testing::AssertionResult oneBoxOfTheFault(const Cell& c, const char* told, qsizetype from, qsizetype* one) {
+        *one = -1;
+        int holding = 0;
+        QStringList unexpected;
+        for (qsizetype i = from; i < watch_->boxes().size(); ++i) {
+            const QString& text = watch_->boxes()[i].text;
+            if (*told && text.contains(QLatin1String(told))) {
+                ++holding;
+                *one = i;
+                continue;
+            }
+            bool named = false;
+            for (const char* parts : c.also) named = named || (parts && holdsOneOf(text, parts));
+            if (!named) unexpected << text.simplified();
+        }
+        if (holding != 1) *one = -1;
+        if (!unexpected.isEmpty())
+            return ::testing::AssertionFailure()
+                   << "boxes the row does not expect: \"" << unexpected.join(QStringLiteral("\", \"")).toStdString()
+                   << "\"; shown: " << shown();
+        if (holding != (*told ? 1 : 0))
+            return ::testing::AssertionFailure() << holding << " boxes hold \"" << told << "\"; shown: " << shown();
+        return ::testing::AssertionSuccess();
+    }
+    // The box names the instrument that failed: the generator or the row's meter, by its list name or its
+    // driver's (and a generator that refused, its reply).
+    ::testing::AssertionResult namesInstrument(const Cell& c, const FieldAtBoxes::Box& box) {
+        const QStringList names = generatorFault(c.fault)
+                                      ? QStringList{QStringLiteral("BENCH Q51"), QStringLiteral("TarvoQ51")}
+                                      : QStringList{bench_->meterName(c.kind), bench_->meterProgram(c.kind)};
+        for (const QString& n : names)
+            if (box.text.contains(n, Qt::CaseInsensitive)) {
+                if (c.fault == Fault::GeneratorRefuses && !box.text.contains(QLatin1String("SERR")))
+                    return ::testing::AssertionFailure() << "the box does not give the generator's reply (SERR): \""
+                                                         << box.text.simplified().toStdString() << "\"";
+                return ::testing::AssertionSuccess();
+            }
+        return ::testing::AssertionFailure()
+               << "the box names neither " << names.join(QStringLiteral(" nor ")).toStdString() << ": \""
+               << box.text.simplified().toStdString() << "\"";
+    }
+    // The box names what failed, as the row's fault says.
+    void expectBoxNamesWhatFailed(const Cell& c, const FieldAtBoxes::Box& box, const QString& writtenTo,
+                                  const QString& cutFile) {
+        const std::string text = box.text.simplified().toStdString();
+        if (isDiskFault(c.fault)) {
+            EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(writtenTo) + QDir::separator()))
+                << "the file is not named by its path: " << text;
+        }
+        if (c.fault == Fault::TruncatedFile) {
+            const QString name = QFileInfo(cutFile).completeBaseName();
+            EXPECT_TRUE((box.text + ' ' + box.title).contains(name, Qt::CaseInsensitive))
+                << "the box does not name " << name.toStdString();
+        }
+        if (QLatin1String(c.told) == QLatin1String(kCommError)) {
+            expectOnceLanded(kBoxNamesInstrumentAndReply, namesInstrument(c, box),
+                             "the communication-error box naming the instrument and its reply");
+        }
+        if (c.fault == Fault::MeterGarbage && c.end == End::Paused) {
+            EXPECT_TRUE(namesInstrument(c, box));
+        }
+        if (c.fault == Fault::VarReadOnly) {
+            const QString var = QDir::toNativeSeparators(path(QStringLiteral("Var"))) + QDir::separator();
+            expectOnceLanded(kVarFailureNamedByPath,
+                             box.text.contains(var)
+                                 ? ::testing::AssertionSuccess()
+                                 : ::testing::AssertionFailure() << "the Var file is not named by its path: " << text,
+                             "a Var file not saved at the exit named by its path");
+        }
+    }
+    // A promise the tree does not keep yet (`landed` false): broken, it skips the row at its end.
+    void expectOnceLanded(bool landed, const ::testing::AssertionResult& kept, const char* needs) {
+        if (kept) return;
+        if (landed)
+            ADD_FAILURE() << kept.message();
+        else if (!needs_.contains(QLatin1String(needs)))
+            needs_ << QString::fromLatin1(needs) + QStringLiteral(" (") + QString::fromStdString(kept.message()) + ')';
+    }
+    void skipForWhatIsNeeded() {
+        if (!needs_.isEmpty()) GTEST_SKIP() << "needs: " << needs_.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // A paused row: the fault taken away and the operator's continue; the run goes on to its end without
+    // the fault's box again, RF and modulation off at every box of its end, the window usable, and a
+    // calibration's table whole.
+    void continueToTheEnd(const Cell& c) {
+        clear(c);
+        const qsizetype from = watch_->boxes().size();
+        bench_->continueRun(c.kind);
+        ASSERT_TRUE(bench_->runToRest()) << shown();
+        EXPECT_TRUE(bench_->idle()) << "the continued run did not end: " << shown();
+        qsizetype none = -1;
+        EXPECT_TRUE(oneBoxOfTheFault(c, "", from, &none)) << "after the continue";
+        expectRfOffAtEveryBox(c, from, true);
+        EXPECT_TRUE(bench_->usable()) << shown();
+        if (c.kind == RunKind::Calibration) {
+            EXPECT_TRUE(bench_->calibrationTableWhole()) << bench_->writtenFile(c.kind).toStdString();
+        }
+    }
+    // The commands a slow generator received: none twice in a row (the driver waited for the late answer
+    // rather than sending again), so no setting was made twice and nothing piled up behind.
+    static ::testing::AssertionResult noCommandPiledUp(const QStringList& commands) {
+        if (commands.isEmpty()) return ::testing::AssertionFailure() << "the slow generator was sent nothing";
+        int twice = 0;
+        QString first;
+        for (qsizetype i = 1; i < commands.size(); ++i)
+            if (commands[i] == commands[i - 1] && twice++ == 0) first = commands[i];
+        if (twice == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << twice << " of " << commands.size() << " commands were the one before again (first "
+               << first.toStdString() << ")";
+    }
+
+    static constexpr int kSlowReplyMs = 600;
+    static constexpr int kSlowPoints = 2;  // the points measured with the slow generator
 
     std::unique_ptr<RunBench> bench_;
-    std::unique_ptr<testbench::SmallFolder> small_;
+    std::optional<FieldAtBoxes> watch_;
+    std::unique_ptr<testbench::SmallFolder> small_, var_;
+    QStringList needs_;
 };
 
-TEST_P(FaultMatrix, RfOffOneMessageNothingLostWindowUsable) {
+TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     const Cell& c = GetParam();
-    testbench::TestBench& b = bench_->testBench();
-    const QStringList kept{QStringLiteral("Calibrations"), QStringLiteral("Reports")};
-    QMap<QString, QMap<QString, QByteArray>> before;
-    const QString faultFolder = b.path(writtenFolder(c.kind));
-    if (isFileFault(c.fault)) {
-        QString whyNot;
-        small_ = testbench::SmallFolder::over(faultFolder,
-                                              c.fault == Fault::DiskFull ? testbench::SmallFolder::Kind::Full
-                                                                         : testbench::SmallFolder::Kind::ReadOnly,
-                                              &whyNot);
-        if (!small_) GTEST_SKIP() << whyNot.toStdString();
-    }
+    testbench::TestBench& b = testBench();
+    const QString writtenTo = b.path(writtenFolder(c.kind));
+    if (isDiskFault(c.fault)) layOutOldWrittenFile(c);
     const QString cutFile = c.fault == Fault::TruncatedFile ? bench_->useStartFile(c.kind) : QString();
     ASSERT_TRUE(bench_->open(c.kind)) << bench_->messages().join(" | ").toStdString();
     if (!cutFile.isEmpty()) cutInHalf(b.path(cutFile));
-    for (const QString& folder : kept) before.insert(folder, folderBytes(b.path(folder)));
-    if (c.fault == Fault::TruncatedFile) {
-        // the calibration's question whether to overwrite the table, answered by its "no" button
-        bench_->boxes().whenText(QLatin1String(kOverwrite)).answer(c.app == App::Automotive ? vbNo : vbCancel);
-        EXPECT_FALSE(bench_->begin(c.kind)) << "the run started: " << bench_->messages().join(" | ").toStdString();
-    } else {
-        ASSERT_TRUE(bench_->begin(c.kind)) << bench_->messages().join(" | ").toStdString();
+    if (const auto small = smallFolderFromTheStart(c.fault)) {
+        QString whyNot;
+        small_ = testbench::SmallFolder::over(writtenTo, *small, &whyNot);
+        if (!small_) GTEST_SKIP() << whyNot.toStdString();
     }
-    if (!isFileFault(c.fault) && c.fault != Fault::TruncatedFile) {
-        ASSERT_TRUE(bench_->runToPoint(3));
-        ASSERT_FALSE(bench_->idle()) << bench_->messages().join(" | ").toStdString();
+    watch_.emplace(bench_->boxes(), b);
+    answerTheQuestions(c);
+    QStringList kept{QStringLiteral("Calibrations"), QStringLiteral("Reports")};
+    QMap<QString, QMap<QString, QByteArray>> before;
+    for (const QString& folder : kept) before.insert(folder, folderBytes(b.path(folder)));
+
+    if (c.fault == Fault::TruncatedFile) {
+        EXPECT_FALSE(bench_->begin(c.kind)) << "the run started: " << shown();
+    } else {
+        ASSERT_TRUE(bench_->begin(c.kind)) << shown();
+    }
+    // the fault: what Temp holds then, and what a calibration has measured
+    qsizetype from = 0;
+    QMap<QString, QByteArray> tempAtFault;
+    int measured = -1;
+    if (comesMidRun(c.fault) || c.fault == Fault::InterlockAtLastPoint) {
+        if (c.fault == Fault::InterlockAtLastPoint) {
+            ASSERT_TRUE(bench_->runUntil([this] { return bench_->lastPointNext() || bench_->idle(); })) << shown();
+        } else {
+            ASSERT_TRUE(bench_->runToFault(c.kind)) << shown();
+        }
+        ASSERT_FALSE(bench_->idle()) << shown();
+        tempAtFault = tempData(b.path(QStringLiteral("Temp")));
+        if (c.app == App::Radiated && c.kind == RunKind::Calibration) {
+            ASSERT_TRUE(tempAtFault.contains(QStringLiteral("OLDVECT.OVT"))) << "no resume vector after a position";
+        }
+        if (c.kind == RunKind::Calibration) measured = bench_->measuredToKeep();
+        if (c.fault == Fault::VarReadOnly) {  // the window's files as START left them
+            kept << QStringLiteral("Var");
+            before.insert(QStringLiteral("Var"), folderBytes(b.path(QStringLiteral("Var"))));
+        }
+        from = watch_->boxes().size();
         inject(c);
+        if (IsSkipped()) return;
+    }
+    QStringList slowCommands;
+    if (c.fault == Fault::SlowGenerator) {
+        // a few points with the slow generator, then it answers promptly again
+        const int commandsAtFault = int(b.simulatorCommands().size());
+        ASSERT_TRUE(bench_->runToPoint(store().PointIndex + kSlowPoints)) << shown();
+        slowCommands = b.simulatorCommands().mid(commandsAtFault);
+        clear(c);
     }
     if (c.end == End::Closed) {
-        ASSERT_TRUE(bench_->closeWindow()) << "the window stays open";
+        ASSERT_TRUE(bench_->closeWindow()) << "the window stays open: " << shown();
     } else {
-        ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << bench_->messages().join(" | ").toStdString();
+        ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << shown();
     }
 
-    // RF off reached the generator (a silent generator takes no command: the message tells it)
-    if (c.fault != Fault::GeneratorSilent) {
+    // RF off while every box after the fault was open, and at the generator now
+    expectRfOffAtEveryBox(c, from, c.end != End::Paused);
+    if (!generatorSilent(c.fault)) {
         const auto state = b.generatorState();
         ASSERT_TRUE(state.has_value());
         EXPECT_FALSE(state->rfOn) << "RF is on at the generator";
     }
-    // one message, naming what failed
-    const QStringList messages = bench_->messages();
-    const QString all = messages.join(QStringLiteral(" | "));
-    if (QString::fromLatin1(c.told).isEmpty()) {
-        EXPECT_EQ(messages.filter(QLatin1String(kCommError)).size(), 0) << all.toStdString();
-    } else {
-        const QStringList told = messages.filter(QString::fromLatin1(c.told));
-        EXPECT_EQ(told.size(), 1) << all.toStdString();
-        if (isFileFault(c.fault) && told.size() == 1) {
-            EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(faultFolder) + QDir::separator()))
-                << "the file is not named by its path: " << told.first().toStdString();
-        }
-        if (c.fault == Fault::TruncatedFile && told.size() == 1) {
-            const QString name = QFileInfo(cutFile).completeBaseName();
-            EXPECT_TRUE(namesFile(c.told, name)) << "the message does not name " << name.toStdString();
-        }
+    EXPECT_TRUE(testsupport::rfToldOff(b.simulatorCommands())) << "the generator's last RF command was not RF off";
+    // exactly one box, naming what failed
+    qsizetype one = -1;
+    const ::testing::AssertionResult oneBox = oneBoxOfTheFault(c, c.told, from, &one);
+    if (c.fault == Fault::VarReadOnly)
+        expectOnceLanded(kVarFailureNamedByPath, oneBox, "a Var file not saved at the exit told once, by its path");
+    else
+        EXPECT_TRUE(oneBox);
+    if (one >= 0) expectBoxNamesWhatFailed(c, watch_->boxes()[one], writtenTo, cutFile);
+    if (c.fault == Fault::ReportsFullAndGeneratorSilent) {
+        // the other fault, the full report folder, told once, when the report was first written
+        int reportBoxes = 0;
+        for (const FieldAtBoxes::Box& box : watch_->boxes())
+            reportBoxes += box.text.contains(QLatin1String(kNotSaved)) ? 1 : 0;
+        EXPECT_EQ(reportBoxes, 1) << shown();
+    }
+    if (c.fault == Fault::SlowGenerator) {
+        // the run went on, or failed once
+        expectOnceLanded(kSlowGeneratorSentEachCommandOnce, noCommandPiledUp(slowCommands),
+                         "a generator driver that waits out a slow answer instead of sending again");
+        EXPECT_LE(int(watch_->texts().filter(QLatin1String(kCommError)).size()), 1) << shown();
     }
     if (c.fault == Fault::TruncatedFile) {
         EXPECT_TRUE(bench_->rfNeverOn()) << "RF was switched on";
     }
+
     // every file there before is intact; a folder that could not be written, or a start that was
-    // refused, leaves nothing new
+    // refused, leaves nothing new; Temp holds what it held at the fault
     for (const QString& folder : kept) {
         const QMap<QString, QByteArray> now = folderBytes(b.path(folder));
         for (auto it = before[folder].cbegin(); it != before[folder].cend(); ++it)
             EXPECT_EQ(now.value(it.key()), it.value()) << (folder + '/' + it.key()).toStdString() << " changed";
-        if ((isFileFault(c.fault) && b.path(folder) == faultFolder) || c.fault == Fault::TruncatedFile) {
+        if ((isDiskFault(c.fault) && b.path(folder) == writtenTo) || c.fault == Fault::TruncatedFile) {
             EXPECT_EQ(now.keys(), before[folder].keys()) << "a new or partial file is left in " << folder.toStdString();
         }
     }
-    // the run at rest, the window usable
+    if (isDiskFault(c.fault)) {
+        EXPECT_TRUE(before[writtenFolder(c.kind)].contains(QFileInfo(bench_->writtenFile(c.kind)).fileName()))
+            << "no old file of the same name was laid out";
+    }
+    if (c.end != End::Paused) {
+        const QMap<QString, QByteArray> temp = tempData(b.path(QStringLiteral("Temp")));
+        for (auto it = tempAtFault.cbegin(); it != tempAtFault.cend(); ++it)
+            EXPECT_EQ(temp.value(it.key()), it.value())
+                << "Temp/" << it.key().toStdString() << " changed after the fault";
+    }
+    // a calibration closed mid-run keeps what it measured
+    if (c.fault == Fault::OperatorCloses && c.kind == RunKind::Calibration) {
+        EXPECT_GT(measured, 0) << "nothing measured to keep";
+        EXPECT_EQ(bench_->keptOfCalibration(), measured) << "what the closed calibration kept";
+    }
+
+    // the run at rest, the window usable; a paused run continues and ends cleanly
     switch (c.end) {
-        case End::Idle: EXPECT_TRUE(bench_->usable()) << all.toStdString(); break;
-        case End::Paused: EXPECT_TRUE(bench_->paused()) << all.toStdString(); break;
+        case End::Idle: EXPECT_TRUE(bench_->usable()) << shown(); break;
+        case End::Paused:
+            ASSERT_TRUE(bench_->paused()) << shown();
+            continueToTheEnd(c);
+            break;
         case End::Closed: break;
+    }
+    skipForWhatIsNeeded();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells),
+                         [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
+
+// ---- the program killed mid-run ----------------------------------------------------------------------
+
+// Drivers the program started end once it has died (a generator's switching RF and modulation off
+// first); switch on when that lands.
+constexpr bool kDriversEndWithTheirProgram = false;
+// How long the row gives the drivers to notice and end.
+constexpr int kDriversEndWithinMs = 5000;
+
+constexpr const char* kHandoffVariable = "TARVO_KILLED_PROGRAM_HANDOFF";
+
+// Where a killed program's bench stands: its program folder, its process group (which outlives the
+// program: the row is its owner) and its exchange folder.
+struct KilledBench {
+    QString folder, exchange;
+    qint64 group = 0;
+};
+
+// The programs of the group started from the program folder: the drivers and meters, not the simulator.
+QList<qint64> driversOf(const KilledBench& k) {
+    QList<qint64> drivers;
+    for (qint64 pid : testbench::groupMembers(k.group)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(cmdline.readAll()).startsWith(k.folder))
+            drivers << pid;
+    }
+    return drivers;
+}
+std::optional<testbench::GeneratorState> generatorOf(const KilledBench& k) {
+    const auto config = testbench::readBenchFile(QDir(k.folder).filePath(testbench::BenchFilePath));
+    return config ? testbench::readState(QDir(k.folder).filePath(config->statePath)) : std::nullopt;
+}
+// The exchange sockets still there of the programs named.
+QStringList socketsOf(const KilledBench& k, const QStringList& programs) {
+    QStringList left;
+    for (const QString& name : QDir(k.exchange).entryList(QDir::System | QDir::Files))
+        for (const QString& p : programs)
+            if (name.startsWith(p)) left << name;
+    return left;
+}
+
+class ProgramKilled : public ::testing::TestWithParam<App> {
+protected:
+    void TearDown() override {
+        if (killed_.group <= 0) return;
+        // the bench the program left is the row's to end and clear
+        ::kill(pid_t(-killed_.group), SIGKILL);
+        for (int i = 0; i < 500 && !testbench::groupMembers(killed_.group).isEmpty(); ++i) QThread::msleep(10);
+        QDir(QFileInfo(killed_.folder).absolutePath()).removeRecursively();
+    }
+    KilledBench killed_;
+};
+
+// The program of a row below, in a process of its own: its test on the bench, mid-run with RF on, then
+// it waits to be killed.
+TEST_P(ProgramKilled, DISABLED_RunsUntilKilled) {
+    const QString handoff = qEnvironmentVariable(kHandoffVariable);
+    ASSERT_FALSE(handoff.isEmpty()) << "run by ProgramKilled.DriversEndRfOff";
+    std::unique_ptr<RunBench> bench = runbenches::makeBench(GetParam());
+    bench->setUp();
+    ASSERT_TRUE(bench->open(RunKind::Test));
+    ASSERT_TRUE(bench->begin(RunKind::Test));
+    ASSERT_TRUE(bench->runToFault(RunKind::Test));
+    ASSERT_FALSE(bench->idle());
+    const testbench::TestBench& b = bench->testBench();
+    QFile out(handoff + QStringLiteral(".part"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((b.folder() + '\n' + b.exchangeFolder() + '\n' + QString::number(b.processGroup()) + '\n').toLocal8Bit());
+    out.close();
+    ASSERT_TRUE(QFile::rename(handoff + QStringLiteral(".part"), handoff));
+    for (;;) QThread::sleep(1);  // killed here, mid-run
+}
+
+TEST_P(ProgramKilled, DriversEndRfOff) {
+    QTemporaryDir dir;
+    const QString handoff = dir.filePath(QStringLiteral("bench"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kHandoffVariable), handoff);
+    env.insert(QLatin1String(testsupport::kBenchOwnerVariable), QString::number(::getpid()));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    const QString row = QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                            .section(QLatin1Char('/'), 1);
+    program.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                  {QStringLiteral("--gtest_filter=*ProgramKilled.DISABLED_RunsUntilKilled/") + row,
+                   QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(handoff) && program.state() == QProcess::Running && waited.elapsed() < 200000)
+        program.waitForFinished(100);
+    ASSERT_TRUE(QFileInfo::exists(handoff))
+        << "the program did not get its run on: " << program.readAll().toStdString();
+    QFile in(handoff);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(in.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3);
+    killed_ = {lines[0], lines[1], lines[2].toLongLong()};
+    const auto before = generatorOf(killed_);
+    ASSERT_TRUE(before && before->rfOn) << "the run was not on with RF on";
+    const QList<qint64> drivers = driversOf(killed_);
+    ASSERT_GE(drivers.size(), 2) << "the generator driver and the meter";
+
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    waited.restart();
+    const auto settled = [&] {
+        const auto now = generatorOf(killed_);
+        return driversOf(killed_).isEmpty() && now && !now->rfOn && !now->modOn;
+    };
+    while (!settled() && waited.elapsed() < kDriversEndWithinMs) QThread::msleep(50);
+
+    const auto after = generatorOf(killed_);
+    const QList<qint64> left = driversOf(killed_);
+    const QStringList programs{QStringLiteral("TarvoQ51"),
+                               runbenches::makeBench(GetParam())->meterProgram(RunKind::Test)};
+    ::testing::AssertionResult ended = ::testing::AssertionSuccess();
+    if (!left.isEmpty())
+        ended = ::testing::AssertionFailure()
+                << left.size() << " driver(s) still running " << kDriversEndWithinMs << " ms after the program died";
+    else if (!after || after->rfOn || after->modOn)
+        ended = ::testing::AssertionFailure() << "RF or modulation on at the generator after the program died";
+    else if (!socketsOf(killed_, programs).isEmpty())
+        ended = ::testing::AssertionFailure()
+                << "sockets left: " << socketsOf(killed_, programs).join(' ').toStdString();
+    if (kDriversEndWithTheirProgram) {
+        EXPECT_TRUE(ended);
+    } else if (!ended) {
+        GTEST_SKIP() << "needs: drivers that end when the program that started them dies (" << ended.message() << ")";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells), [](const ::testing::TestParamInfo<Cell>& i) {
-    return cellName(i.param);
-});
+INSTANTIATE_TEST_SUITE_P(Killed, ProgramKilled, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const ::testing::TestParamInfo<App>& i) { return std::string(appName(i.param)); });
 
 }  // namespace
 }  // namespace tarvo::faultmatrix

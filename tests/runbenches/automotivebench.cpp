@@ -15,6 +15,29 @@ public:
     QString meterProgram(RunKind kind) const override {
         return kind == RunKind::Test ? QStringLiteral("TarvoM42DUAL") : QStringLiteral("TarvoM42TER");
     }
+    QString meterName(RunKind kind) const override { return kind == RunKind::Test ? kDualMeter : kTerMeter; }
+    QString writtenFile(RunKind kind) const override {
+        // the test-information dialog's title names the test's report
+        return kind == RunKind::Test ? QStringLiteral("Reports/Bench run.txt")
+                                     : QStringLiteral("Calibrations/tab_FLAT100.A4T");
+    }
+    bool lastPointNext() override { return lastButOneSent(sweepFreqs(1, 400, 10)); }
+    bool calibrationTableWhole() override {
+        model::AutoTable t;
+        return model::AutoReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t) &&
+               t.StopFreq == sweepFreqs(1, 400, 10).back();
+    }
+    int measuredToKeep() override { return store().PointIndex; }
+    int keptOfCalibration() override {
+        model::AutoTable t;
+        if (!model::AutoReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100_Aborted.A4T"),
+                                      t))
+            return -1;
+        int points = 0;
+        for (float f : sweepFreqs(1, 400, 10))
+            if (f <= t.StopFreq * 1.0001f) ++points;
+        return points;
+    }
     QString useStartFile(RunKind) override {
         startFile_ = true;
         return QStringLiteral("Calibrations/tab_FLAT100.A4T");

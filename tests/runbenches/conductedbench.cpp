@@ -2,6 +2,8 @@
 // calibration of that table, both 10-30 MHz, the meter TarvoM42CdnTER.
 #include "runbench.h"
 
+#include "model/leveltables.h"
+#include "model/runsteps.h"
 #include "tests/conducted_e2e/benchrun.h"
 
 #include <QPointer>
@@ -18,6 +20,28 @@ public:
         stop = 30;
     }
     QString meterProgram(RunKind) const override { return QStringLiteral("TarvoM42CdnTER"); }
+    QString meterName(RunKind) const override { return QStringLiteral("BENCH CDN METER"); }
+    QString writtenFile(RunKind kind) const override {
+        // the test-information dialog's title names the test's report
+        return kind == RunKind::Test ? QStringLiteral("Reports/Conducted run.txt")
+                                     : QStringLiteral("Calibrations/tabc_10.FCT");
+    }
+    bool lastPointNext() override { return lastButOneSent(calibrationGrid().points()); }
+    bool calibrationTableWhole() override {
+        model::CondTable t;
+        return model::CondReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tabc_10.FCT"), t) &&
+               t.StopFreq == calibrationGrid().points().back();
+    }
+    int measuredToKeep() override { return store().LastPointIndex + 1; }
+    int keptOfCalibration() override {
+        model::CondTable t;
+        if (!model::CondReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tabc_10_Aborted.FCT"), t))
+            return -1;
+        int points = 0;
+        for (float f : calibrationGrid().points())
+            if (f <= t.StopFreq * 1.0001f) ++points;
+        return points;
+    }
     QString useStartFile(RunKind) override {
         startFile_ = true;
         return QStringLiteral("Calibrations/tabc_10.FCT");
@@ -61,6 +85,9 @@ public:
     }
 
 protected:
+    // The calibration's points: 1 % steps over the run's range.
+    model::CalGrid calibrationGrid() const { return model::CalGrid{CondBench::start, stop, 1, true}; }
+    void continueAtEventLog(shell::EventLogWindow& log) override { log.CloseLog(); }
     void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
         CondBench::adjust(s, d);
         takeBreakPoint(s);

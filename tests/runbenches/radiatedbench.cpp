@@ -3,6 +3,7 @@
 // table MATRIX; the field probe TarvoHx75.
 #include "runbench.h"
 
+#include "model/runsteps.h"
 #include "tests/radiated_e2e/radbench.h"
 
 #include <QPointer>
@@ -18,9 +19,17 @@ const QString kCalibrationTable = QStringLiteral("MATRIX");
 // The table a run of this kind reads at its start: the test's, the one the calibration makes.
 QString tableOf(RunKind kind) { return kind == RunKind::Test ? kTestTable : kCalibrationTable; }
 
+// The title the test-information dialog is given, and so the test's report.
+const QString kReportTitle = QStringLiteral("Radiated run");
+
 class RadiatedSeam : public runbenches::BenchSeam<RadBench> {
 public:
     QString meterProgram(RunKind) const override { return QStringLiteral("TarvoHx75"); }
+    QString meterName(RunKind) const override { return QStringLiteral("BENCH FIELD PROBE"); }
+    QString writtenFile(RunKind kind) const override {
+        return kind == RunKind::Test ? QStringLiteral("Reports/") + kReportTitle + QStringLiteral(".txt")
+                                     : QStringLiteral("Calibrations/") + kCalibrationTable + QStringLiteral(".FAC");
+    }
     QString useStartFile(RunKind kind) override {
         startFile_ = true;
         return QStringLiteral("Calibrations/") + tableOf(kind) + QStringLiteral(".FAC");
@@ -54,12 +63,39 @@ public:
             dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
             dialogs.whenText(QStringLiteral("Would you like to use this setting for the test?")).answer(vbNo);
             click(QStringLiteral("cmdExec"));
-            if (infoOpen()) infoDone();
+            if (infoOpen()) {
+                shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(kReportTitle);
+                infoDone();
+            }
         } else {
             click(QStringLiteral("cmdMakeExec"));
         }
         return !idle();
     }
+    bool runToFault(RunKind kind) override { return kind == RunKind::Test ? runToPoint(3) : runToPosition(2); }
+    bool lastPointNext() override {
+        return run().state().CalPosition == store().RadSettings.Positions && lastButOneSent(sweep());
+    }
+    bool calibrationTableWhole() override {
+        model::RadTable t;
+        return model::RadReadTableFile(path(writtenFile(RunKind::Calibration)), t) &&
+               t.StopFreq == store().RadSettings.StopFreq &&
+               t.Words[std::size_t(pointsOfASweep() - 1)] != model::TableWordEmpty;
+    }
+    // The positions finished, which the resume vector keeps.
+    int measuredToKeep() override { return run().state().CalPosition - 1; }
+    int keptOfCalibration() override {
+        model::RadCalVector v;
+        model::RadCalLevels l;
+        if (model::RadLoadCalVector(path(QStringLiteral("Temp/OLDVECT.OVT")), v, l) == 0) return -1;
+        return v.PositionsDone;
+    }
+    // The frequencies of one position's sweep.
+    std::vector<float> sweep() const {
+        const model::TestSettings& s = store().RadSettings;
+        return model::CalGrid{s.StartFreq, s.StopFreq, s.StepPercent, true}.points();
+    }
+    int pointsOfASweep() const { return int(sweep().size()); }
     bool pauseWithOperatorRf() override {
         if (!runToPosition(2)) return false;
         run().setPause();

@@ -13,7 +13,10 @@
 //   b->tearDown();
 #include "model/app.h"
 #include "model/testsettings.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "runcore/runphase.h"
+#include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
 #include "tests/support/benchview.h"
@@ -23,7 +26,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace tarvo::runbenches {
 
@@ -43,6 +48,12 @@ public:
     // A break point at `mhz` whose box shows `comment`.
     virtual void setBreakPoint(float mhz, const QString& comment) = 0;
 
+    // The meter the run reads, by the name the instrument list gives it.
+    virtual QString meterName(RunKind kind) const = 0;
+    // The file a run of this kind writes and a full or read-only folder stops: a calibration's table,
+    // a test's report. Its path relative to the program folder.
+    virtual QString writtenFile(RunKind kind) const = 0;
+
     // ---- the run -------------------------------------------------------------------------------------
     // Lays the run out, opens the window and chooses the bench's instruments; false when it did not open.
     virtual bool open(RunKind kind) = 0;
@@ -57,6 +68,21 @@ public:
     virtual bool paused() = 0;
     // The window is usable: idle, its start buttons there and enabled, its controls unlocked.
     virtual bool usable() = 0;
+    // Runs a started run to where a table throws its fault: past its third point, a calibration over
+    // several positions into its second position (so that it has a finished position to keep).
+    virtual bool runToFault(RunKind) { return runToPoint(3); }
+    // The operator continues a paused run: a test from its event log when that is open, else the run's
+    // own Continue button.
+    virtual void continueRun(RunKind kind) = 0;
+    // A calibration measures the point before its last (of its last position): the generator's next
+    // frequency is its last.
+    virtual bool lastPointNext() = 0;
+    // The table a calibration made is there whole: it reads back, and its last point is the sweep's.
+    virtual bool calibrationTableWhole() = 0;
+    // What a calibration has measured that an end before its last point must keep, and what the file it
+    // keeps holds (-1: no such file): points of the sweep, positions of a radiated calibration.
+    virtual int measuredToKeep() = 0;
+    virtual int keptOfCalibration() = 0;
     // The end of the run a closed window asks for (the exit question already answered).
     virtual void abortForExit() = 0;
     // A calibration in its second position paused by the operator, who then switches RF on by hand;
@@ -103,9 +129,39 @@ public:
     void abortForExit() override { this->run().abortForExit(); }
     bool rfOffAtGenerator() const override { return AppBench::rfOffAtGenerator(); }
 
+    void continueRun(RunKind kind) override {
+        shell::EventLogWindow* log = shell::existingLogUi();
+        if (kind == RunKind::Test && log && log->isVisible()) {
+            continueAtEventLog(*log);
+            return;
+        }
+        forms::Control* button =
+            this->form().find(kind == RunKind::Test ? QStringLiteral("cmdPause") : QStringLiteral("cmdMakePause"));
+        if (!button) {
+            ADD_FAILURE() << "no Continue button";
+            return;
+        }
+        button->fire(Event::Click);
+    }
+
 protected:
+    // The frequency the generator was last sent, MHz (0: none).
+    float lastFrequencySent() const {
+        const QStringList commands = this->bench->simulatorCommands();
+        for (qsizetype i = commands.size() - 1; i >= 0; --i)
+            if (commands[i].startsWith(QLatin1String("#SCFR "))) return commands[i].mid(6).chopped(1).toFloat();
+        return 0;
+    }
+    // The generator was last sent the frequency before the last of a sweep.
+    bool lastButOneSent(const std::vector<float>& sweep) const {
+        return sweep.size() >= 2 && std::abs(lastFrequencySent() - sweep[sweep.size() - 2]) < 1e-3f * sweep.back();
+    }
     // The test-information dialog a START opens, when it did (a refused START opens none).
     static bool infoOpen() { return shell::existingInfoUi() && shell::existingInfoUi()->isVisible(); }
+    // The operator's continue from the event log of a paused test (its Save, in most windows).
+    virtual void continueAtEventLog(shell::EventLogWindow& log) {
+        log.button(QStringLiteral("cmdSave"))->fire(Event::Click);
+    }
     // The settings' first break point, when the row set one.
     void takeBreakPoint(model::TestSettings& s) const {
         if (breakComment_.isEmpty()) return;

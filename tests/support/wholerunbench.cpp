@@ -45,6 +45,8 @@ void WholeRunBench::SetUp() {
     options.benchText = benchText();
     options.startSimulator = withSimulator();
     options.simulatorOptions = simulatorOptions();
+    // A test that runs this bench in a process of its own and kills it names itself the bench's owner.
+    options.owner = qEnvironmentVariable(kBenchOwnerVariable).toLongLong();
     bench = testbench::TestBench::layOut(options);
     ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
     resetProcessState();

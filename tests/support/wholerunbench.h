@@ -43,6 +43,10 @@ namespace tarvo::testsupport {
 // The QApplication the window tests need, on Qt's offscreen platform unless one is named.
 void ensureApplication();
 
+// The environment variable naming the process that owns a whole-run bench (its programs end with that
+// process rather than with the test process; TestBenchOptions::owner).
+inline constexpr const char* kBenchOwnerVariable = "TARVO_BENCH_OWNER";
+
 // A file under test-artifacts (TARVO_TEST_ARTIFACTS names another folder), its folder made.
 QString artifactPath(const QString& file);
 

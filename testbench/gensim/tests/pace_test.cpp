@@ -1,6 +1,8 @@
 // The simulator program on its pseudo-terminal answers at the pace of the serial line it was told: not
-// before the command's and the answer's bytes had their time on the wire and the instrument settled.
+// before the command's and the answer's bytes had their time on the wire and the instrument settled, and
+// no sooner than a slow generator of its bench file answers.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -50,6 +52,27 @@ TEST(testbench_GensimPace, AnswersNoSoonerThanTheWireAndTheSettlingTime) {
     const double prompt = answerMs({}, command, answer);
     ASSERT_GT(prompt, 0) << "no answer";
     EXPECT_LT(prompt, paced);
+}
+
+// A slow generator named in the bench file answers that late; "no" takes the fault away again.
+TEST(testbench_GensimPace, SlowGeneratorOfTheBenchFileAnswersThatLate) {
+    QTemporaryDir dir;
+    const QString bench = dir.filePath(QStringLiteral("Bench.ini"));
+    const QStringList options{QStringLiteral("--bench"), bench, QStringLiteral("--state"),
+                              dir.filePath(QStringLiteral("generator.state"))};
+    auto writeBench = [&bench](const QByteArray& delay) {
+        QFile f(bench);
+        return f.open(QIODevice::WriteOnly) && f.write("[generator]\nreply-delay-ms = " + delay + "\n") > 0;
+    };
+    const QByteArray command = "#SCFR 80.0 MHz*", answer = "CFR=OK*";
+    ASSERT_TRUE(writeBench("300"));
+    const double slow = answerMs(options, command, answer);
+    ASSERT_GT(slow, 0) << "no answer";
+    EXPECT_GE(slow, 300.0);
+    ASSERT_TRUE(writeBench("no"));
+    const double prompt = answerMs(options, command, answer);
+    ASSERT_GT(prompt, 0) << "no answer";
+    EXPECT_LT(prompt, slow);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
-// Every message box a run shows, with the generator's RF and modulation as the simulator held them
-// while the box was open. It stands in front of a test's scripted boxes, which still answer them.
+// Every message box a run shows, with the generator as it stood while the box was open: RF and
+// modulation as the simulator held them, and whether the last RF command the simulator had received
+// switched RF off (so a generator that answers nothing still shows what it was told). It stands in
+// front of a test's scripted boxes, which still answer them.
 //
 //   FieldAtBoxes watch(dialogs, *bench);  // after the fixture installed its boxes
 //   ... run ...
@@ -15,14 +17,27 @@
 #include <QList>
 #include <QString>
 
-namespace tarvo::runcore::testing {
+namespace tarvo::testsupport {
+
+// RF as the generator was told by the commands it received: never switched on, or its last RF
+// command switched it off.
+inline bool rfToldOff(const QStringList& commands) {
+    qsizetype on = -1, off = -1;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        if (commands[i].startsWith(QLatin1String("#SRFO ON"))) on = i;
+        if (commands[i].startsWith(QLatin1String("#SRFO OFF"))) off = i;
+    }
+    return off > on || on < 0;
+}
 
 class FieldAtBoxes : public DialogService {
 public:
     struct Box {
         QString text;
-        bool rfOn = false;
-        bool modOn = false;
+        QString title;
+        bool rfOn = false;       // the simulator's state
+        bool modOn = false;      // the simulator's state
+        bool rfToldOff = false;  // the simulator's log: the last RF command it received was RF off
     };
 
     FieldAtBoxes(ScriptedDialogs& answers, const testbench::TestBench& bench) : answers_(answers), bench_(bench) {
@@ -39,10 +54,12 @@ public:
 
     int MsgBox(const QString& text, int style, const QString& title) override {
         const auto state = bench_.generatorState();
-        boxes_.push_back({text, state && state->rfOn, state && state->modOn});
+        boxes_.push_back(
+            {text, title, state && state->rfOn, state && state->modOn, rfToldOff(bench_.simulatorCommands())});
         return answers_.MsgBox(text, style, title);
     }
-    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled) override {
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                     bool* cancelled) override {
         return answers_.InputBox(prompt, title, defaultText, cancelled);
     }
     bool showOpen(CommonDialog& d) override { return answers_.showOpen(d); }
@@ -79,4 +96,4 @@ inline void expectRunTimersOff(Form& window) {
     }
 }
 
-}  // namespace tarvo::runcore::testing
+}  // namespace tarvo::testsupport
