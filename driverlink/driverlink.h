@@ -236,6 +236,7 @@ private:
     DriverReply driverReply(const QString& driver, int err = 0, const QString& status = {}) const;
     void noteCuredResend(const QString& driver, const DriverReply& fault);
     void switchRfOffForTheBox();
+    void switchModulationOffForTheBox();
 
     // checks
     int relinkFor(TestKind kind, const InstrumentView& inst);

@@ -130,6 +130,13 @@ void DriverLink::switchRfOffForTheBox() {
     }
 }
 
+// Modulation off after RF off, as at every end of a run; a generator that did not take RF off is not
+// asked again.
+void DriverLink::switchModulationOffForTheBox() {
+    if (rfOffUnconfirmed_ || !isSet(store().GenDriverOk)) return;
+    (void)modOff();
+}
+
 void DriverLink::errorRoutine(const QString& title, const QString& message, const Fault* fault) {
     // One routine at a time: a failure met while it runs (its own RF off, a timer under its message
     // box) is already being handled; the command that met it still tells its caller the run has ended.
@@ -146,6 +153,7 @@ void DriverLink::errorRoutine(const QString& title, const QString& message, cons
                        ? QStringLiteral("Instruments comunication error is occurred.\r\nTest will be aborted")
                        : message;
     switchRfOffForTheBox();
+    switchModulationOffForTheBox();
     if (!driverLine.isEmpty()) text += QStringLiteral("\r\n") + driverLine;
     if (rfOffUnconfirmed_) text += QStringLiteral("\r\n") + RfOffNotConfirmedText;
     services().msgBox(text, vbCritical | vbOKOnly, title);

@@ -86,9 +86,10 @@ void CommandSet::purgeBus() {
     replyBuffer_.clear();
 }
 
-void CommandSet::writeAndDrain(const QByteArray& bytes) {
-    bus_.writeText(bytes);
+bool CommandSet::writeAndDrain(const QByteArray& bytes) {
+    const bool written = bus_.writeText(bytes);
     bus_.drainOutput();
+    return written;
 }
 
 void CommandSet::waitReply(int ms, const Match& endsWait) {
@@ -109,28 +110,55 @@ void CommandSet::closeAfterExchangeOnPerCommandPort() {
     if (model_.serialPolicy == SerialPolicy::PerCommand) closeAfterExchange();
 }
 
+// Up to four reply waits. A wait that heard nothing after a command that went out is followed by one
+// more wait for a late answer before the command goes out again: a slow generator is waited for, never
+// sent a setting twice (its late acknowledgement would otherwise acknowledge the next command). A
+// refusal, or a command the line did not take, is sent again at once.
 CommandSet::Outcome CommandSet::exchange(const QByteArray& command, const Match& endsWait, const Match& answered) {
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    bool send = true;
+    for (int wait = 0; wait < Attempts; ++wait) {
         clearAnswer();
         if (!bus_.openBus(true, busmode::Open)) {
             reportBusError();
             return Outcome::BusFailed;
         }
-        purgeBus();
-        writeAndDrain(command);
+        bool written = true;
+        if (send) {
+            purgeBus();
+            written = writeAndDrain(command);
+        }
         waitReply(ReplyWaitMs, endsWait);
         if (answered(replyBuffer_)) return Outcome::Answered;
+        send = sendAgain(send, written);
     }
     return Outcome::NotAnswered;
+}
+
+bool CommandSet::sendAgain(bool sentThisWait, bool written) const {
+    return !sentThisWait || !written || !replyBuffer_.isEmpty();
+}
+
+void CommandSet::noteFailure() {
+    const QString reply = stripNul(bytesToText(replyBuffer_)).trimmed();
+    failure_ = reply.isEmpty() ? QStringLiteral("the generator did not answer")
+                               : QStringLiteral("the generator answered \"") + reply + QLatin1Char('"');
+}
+
+QString CommandSet::statusAfterCommand() const {
+    if (!bus_.fault().isEmpty()) return bus_.fault();
+    return lastStatus_ == status::Ok ? QString() : failure_;
 }
 
 void CommandSet::sendCommand(const QByteArray& command, const QByteArray& ack, const QByteArray& refusal) {
     const Outcome outcome = exchange(command, containsAny({ack, refusal}), containsAny({ack}));
     if (outcome == Outcome::BusFailed) return;
-    if (outcome == Outcome::Answered)
+    if (outcome == Outcome::Answered) {
         setAnswer(QStringLiteral("OK"), status::Ok);
-    else
+    } else {
+        noteFailure();
         setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+        items_.setText(Item::Status, statusAfterCommand());
+    }
     closeAfterExchangeOnPerCommandPort();
 }
 
@@ -138,10 +166,13 @@ void CommandSet::sendCommandIlok(const QByteArray& command, const QByteArray& ac
                                  const QByteArray& refusal) {
     const Outcome outcome = exchange(command, containsAny({ack, interlock, refusal}), containsAny({ack, interlock}));
     if (outcome == Outcome::BusFailed) return;
-    if (outcome == Outcome::Answered)
+    if (outcome == Outcome::Answered) {
         setAnswer(replyBuffer_.contains(ack) ? QStringLiteral("OK") : QStringLiteral("ILOK"), status::Ok);
-    else
+    } else {
+        noteFailure();
         setAnswer(errorText(status::NoAcknowledge), status::NoAcknowledge);
+        items_.setText(Item::Status, statusAfterCommand());
+    }
     closeAfterExchangeOnPerCommandPort();
 }
 
@@ -198,20 +229,24 @@ QString CommandSet::readSerialNumber() {
 void CommandSet::askIlok() {
     int result = status::NoAcknowledge;
     QString answer = errorText(status::NoAcknowledge);
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    bool send = true;  // as in exchange(): a query that heard nothing waits once more before it goes again
+    bool written = true;
+    for (int wait = 0; wait < Attempts; ++wait) {
         clearAnswer();
         if (!bus_.openBus(true, busmode::Open)) {
             reportBusError();
             return;
         }
-        purgeBus();
-        if (!identityChecked_) checkIdentity();
-        if (!ilokQueryAvailable_) {
-            answer = QStringLiteral("NO_ILOK");
-            result = status::Ok;
-            break;
+        if (send) {
+            purgeBus();
+            if (!identityChecked_) checkIdentity();
+            if (!ilokQueryAvailable_) {
+                answer = QStringLiteral("NO_ILOK");
+                result = status::Ok;
+                break;
+            }
+            written = writeAndDrain("#?UPP*");
         }
-        writeAndDrain("#?UPP*");
         waitReply(ReplyWaitMs, [](const QByteArray& b) { return userPortValueArrived(b) || b.contains("SERR"); });
         if (hasUserPortReply(replyBuffer_)) {
             if (const std::optional<int> value = userPortValue(replyBuffer_)) {
@@ -220,6 +255,7 @@ void CommandSet::askIlok() {
                 break;
             }
         }
+        send = sendAgain(send, written);
     }
     setAnswer(answer, result);
     closeAfterExchangeOnPerCommandPort();
@@ -253,14 +289,14 @@ void CommandSet::setFrequency(float mhz) {
     const QString command = stripNul(commaToPoint(QStringLiteral("#SCFR ") + singleText(mhz) + QLatin1Char('*')));
     items_.setText(Item::Status, QStringLiteral("Sending Frequency "));
     sendCommand(ansi(command), "CFR=OK", "CFR=SERR");
-    items_.setText(Item::Status, bus_.fault());  // emptied, unless the port cannot be used
+    items_.setText(Item::Status, statusAfterCommand());  // emptied, unless the command failed
 }
 
 void CommandSet::setLevel(float dbm) {
     const QString command = stripNul(commaToPoint(QStringLiteral("#SCLV ") + levelText(dbm) + QLatin1Char('*')));
     items_.setText(Item::Status, QStringLiteral("Sending Level "));
     sendCommand(ansi(command), "CLV=OK", "CLV=SERR");
-    items_.setText(Item::Status, bus_.fault());
+    items_.setText(Item::Status, statusAfterCommand());
 }
 
 void CommandSet::setModDepth(int percent) {

@@ -63,7 +63,10 @@ private:
     enum class Outcome { BusFailed, Answered, NotAnswered };
 
     Outcome exchange(const QByteArray& command, const Match& endsWait, const Match& answered);
-    void writeAndDrain(const QByteArray& bytes);
+    bool writeAndDrain(const QByteArray& bytes);  // false: the line did not take it
+    // After a reply wait with no answer: whether the next wait sends the command again (else it only
+    // listens for a late answer).
+    bool sendAgain(bool sentThisWait, bool written) const;
     void waitReply(int ms, const Match& endsWait);
     void purgeBus();
     void closeAfterExchange();  // "OpenBus" in its close mode
@@ -72,9 +75,15 @@ private:
     void readFirmware(const QByteArray& reply);
     void writeStatus(int status);
     void clearAnswer();
+    // What the generator answered to a command that failed, for the status item.
+    void noteFailure();
+    // The status item after a command: the bus's fault, else empty after success and what the generator
+    // answered after a failure.
+    QString statusAfterCommand() const;
 
     const GenModel& model_;
     BusLayer& bus_;
+    QString failure_;
     ItemStore& items_;
     Timing& timing_;
     QByteArray replyBuffer_;

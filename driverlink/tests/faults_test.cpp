@@ -150,7 +150,7 @@ TEST_F(driverlink_Faults, MissingMeterDriverIsReportedOnce) {
     EXPECT_EQ(messages[0].title, pad("TarvoM41", 20));
 }
 
-TEST_F(driverlink_Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells) {
+TEST_F(driverlink_Faults, CommunicationErrorOutsideARunOnlySwitchesRfAndModulationOffAndTells) {
     startRun(App::Conducted, "");
     store().MeasureActive = kFalse;
     window.enabled["TimerLoggin"] = true;
@@ -160,7 +160,8 @@ TEST_F(driverlink_Faults, CommunicationErrorOutsideARunOnlySwitchesRfOffAndTells
     EXPECT_EQ(window.endRuns, 0);
     EXPECT_EQ(store().GenDriverOk, 1);
     EXPECT_TRUE(window.enabled["TimerLoggin"]);
-    EXPECT_EQ(exchangeOf(generator), (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}));
+    EXPECT_EQ(exchangeOf(generator),
+              (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK", "POKE TxtModOnOff ", "POKE TxtModOnOff OFF"}));
 }
 
 TEST_F(driverlink_Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
@@ -171,14 +172,15 @@ TEST_F(driverlink_Faults, ManualMeasureIsNotEndedButTheDriversAreTold) {
     EXPECT_TRUE(exchangeOf(generator).contains("POKE TxtExpander EXIT"));
 }
 
-TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlag) {
+TEST_F(driverlink_Faults, RadiatedSaturationTestOnlyClearsItsFlagAfterRfAndModulationOff) {
     startRun(App::Radiated, "");
     store().SatTestRunning = kTrue;
     link->communicationError(pad("TarvoQ51", 20), "");
     EXPECT_FALSE(isSet(store().SatTestRunning));
     EXPECT_EQ(window.endRuns, 0);
     EXPECT_EQ(store().GenDriverOk, 1);
-    EXPECT_EQ(exchangeOf(generator), (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}));
+    EXPECT_EQ(exchangeOf(generator),
+              (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK", "POKE TxtModOnOff ", "POKE TxtModOnOff OFF"}));
 }
 
 TEST_F(driverlink_Faults, RadiatedCalibrationAbortOffersTheTable) {

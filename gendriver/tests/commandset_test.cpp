@@ -36,15 +36,19 @@ TEST(gendriver_CommandSet, ValuesBecomeTheGeneratorsExactBytes) {
     }
 }
 
-TEST(gendriver_CommandSet, SilentGeneratorGetsFourTransmissionsHalfASecondApartThen300) {
+// A wait that hears nothing is followed by one more wait for a late answer before the command goes
+// again: four half-second waits, the command sent twice, a second apart.
+TEST(gendriver_CommandSet, SilentGeneratorIsWaitedForTwoSecondsThen300NamingTheSilence) {
     DriverRig rig;
     rig.serial.generator.options().silent = true;
+    const qint64 start = rig.timing.now;
     rig.poke(Item::Freq, QStringLiteral("80.5"));
-    ASSERT_EQ(rig.serial.writes.size(), 4);
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(rig.serial.writes[i].at - rig.serial.writes[i - 1].at, 500);
+    ASSERT_EQ(rig.serial.writes.size(), 2);
+    EXPECT_EQ(rig.serial.writes[1].at - rig.serial.writes[0].at, 1000);
+    EXPECT_EQ(rig.timing.now - start, 2000);
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
     EXPECT_EQ(rig.text(Item::Expander), QStringLiteral("Error - 300"));
-    EXPECT_EQ(rig.text(Item::Status), QString());
+    EXPECT_EQ(rig.text(Item::Status), QStringLiteral("the generator did not answer"));
 }
 
 TEST(gendriver_CommandSet, RefusalIsRetriedLikeSilenceButWithoutWaiting) {
@@ -54,6 +58,27 @@ TEST(gendriver_CommandSet, RefusalIsRetriedLikeSilenceButWithoutWaiting) {
     ASSERT_EQ(rig.serial.writes.size(), 4);
     EXPECT_EQ(rig.serial.writes[3].at, rig.serial.writes[0].at);  // each refusal ends its wait at once
     EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("300"));
+    EXPECT_EQ(rig.text(Item::Status), QStringLiteral("the generator answered \"CFR=SERR*\""));
+}
+
+// A generator slower than one wait is waited for: each setting goes out once and its late
+// acknowledgement never acknowledges the next command.
+TEST(gendriver_CommandSet, SlowGeneratorGetsEachCommandOnce) {
+    for (const int delay : {600, 900}) {
+        SCOPED_TRACE(delay);
+        DriverRig rig;
+        rig.poke(Item::Expander, QStringLiteral("CHKDEVICE"));  // the identity, asked before it slowed down
+        rig.serial.writes.clear();
+        rig.serial.replyDelayMs = delay;
+        rig.poke(Item::Freq, QStringLiteral("80.5"));
+        rig.poke(Item::Level, QStringLiteral("-20"));
+        rig.poke(Item::RFOffOn, QStringLiteral("ON"));
+        rig.poke(Item::Expander, QStringLiteral("IS_ILOK?"));
+        EXPECT_EQ(rig.serial.writtenTexts(),
+                  (QList<QByteArray>{"#SCFR 80.5*", "#SCLV -20.0 dBm*", "#SRFO ON*", "#?UPP*"}));
+        EXPECT_EQ(rig.text(Item::Ok), QStringLiteral("1"));
+        EXPECT_EQ(rig.text(Item::Status), QString());
+    }
 }
 
 TEST(gendriver_CommandSet, InterlockAnswerCountsAsAnsweredAndReadsIlok) {

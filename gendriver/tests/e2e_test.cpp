@@ -49,7 +49,9 @@ TEST(gendriver_EndToEnd, Q51DrivesTheGeneratorThroughItsItems) {
     EXPECT_EQ(bench.driver().exitCode(), 0);
 }
 
-TEST(gendriver_EndToEnd, SilentGeneratorGetsFourTransmissionsHalfASecondApart) {
+// Each half-second wait that hears nothing is followed by one more before the command goes again: the
+// command twice, a second apart, then 300 naming the silence.
+TEST(gendriver_EndToEnd, SilentGeneratorGetsTwoTransmissionsASecondApart) {
     GenBench bench;
     ASSERT_TRUE(bench.startSim(
         {QStringLiteral("--silent-key"), QStringLiteral("CFR"), QStringLiteral("--refuse"), QStringLiteral("CLV")}));
@@ -57,17 +59,14 @@ TEST(gendriver_EndToEnd, SilentGeneratorGetsFourTransmissionsHalfASecondApart) {
     ASSERT_EQ(bench.link(), 0);
     EXPECT_EQ(bench.command(QStringLiteral("TxtFreq"), QStringLiteral("80.5")), QStringLiteral("300"));
     EXPECT_EQ(bench.request(Expander), QStringLiteral("Error - 300"));
+    EXPECT_EQ(bench.request(QStringLiteral("TxtStatus")), QStringLiteral("the generator did not answer"));
     QList<double> times;
     for (const SimLine& l : bench.simLines(0, QStringLiteral("CMD")))
         if (l.text == "#SCFR 80.5*") times << l.ms;
-    ASSERT_EQ(times.size(), 4);
-    // The simulator stamps a command when it reads it, so one late read shortens the next gap: each gap
-    // is allowed some scheduling jitter, the three together must span the driver's three waits.
-    for (int i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 400.0);
-        EXPECT_LT(times[i] - times[i - 1], 3000.0);
-    }
-    EXPECT_GE(times.last() - times.first(), 1490.0);
+    ASSERT_EQ(times.size(), 2);
+    // The simulator stamps a command when it reads it: some scheduling jitter is allowed.
+    EXPECT_GE(times[1] - times[0], 900.0);
+    EXPECT_LT(times[1] - times[0], 4000.0);
     // A refusal is retried like silence, four times, and fails too.
     EXPECT_EQ(bench.command(QStringLiteral("TxtLevel"), QStringLiteral("-20")), QStringLiteral("300"));
     EXPECT_EQ(bench.simCommands().count("#SCLV -20.0 dBm*"), 4);

@@ -52,18 +52,26 @@ public:
         open_ = false;
     }
     bool isOpen() const override { return open_; }
-    int bytesWaiting() override { return open_ ? int(input.size()) : 0; }
+    int bytesWaiting() override {
+        takeDueReplies();
+        return open_ ? int(input.size()) : 0;
+    }
     QByteArray readAll() override {
         QByteArray out;
         if (open_) out.swap(input);
         return out;
     }
     bool failWrites = false;  // the line went away
+    int replyDelayMs = 0;     // a slow generator: each answer arrives this long after its command
 
     bool write(const QByteArray& bytes) override {
         if (!open_ || failWrites) return false;
         writes.append({timing_->now, bytes});
-        input += generator.feed(bytes);
+        const QByteArray answer = generator.feed(bytes);
+        if (replyDelayMs > 0)
+            late_.append({timing_->now + replyDelayMs, answer});
+        else
+            input += answer;
         return true;
     }
     void drainOutput() override {}
@@ -72,7 +80,10 @@ public:
         breakTimes << timing_->now;
         if (on) generator.endUpload();
     }
-    bool waitForInput(int) override { return !input.isEmpty(); }
+    bool waitForInput(int) override {
+        takeDueReplies();
+        return !input.isEmpty();
+    }
 
     QList<QByteArray> writtenTexts() const {
         QList<QByteArray> out;
@@ -81,8 +92,12 @@ public:
     }
 
 private:
+    void takeDueReplies() {
+        while (!late_.isEmpty() && late_.first().at <= timing_->now) input += late_.takeFirst().bytes;
+    }
     FakeTiming* timing_;
     bool open_ = false;
+    QList<Write> late_;  // answers of a slow generator, with the time each arrives
 };
 
 // A whole driver on fake parts.

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,15 +55,15 @@ using testsupport::FieldAtBoxes;
 // While one of these is false, a row that finds that promise broken is skipped ("needs: ...") after all
 // its other checks instead of failing; switch it on when the work lands.
 // The communication-error box adds a line naming the driver or meter and the instrument's last reply.
-constexpr bool kBoxNamesInstrumentAndReply = false;
+constexpr bool kBoxNamesInstrumentAndReply = true;
 // A settings or instrument file of Var that cannot be written at the exit is told once, by its path.
 constexpr bool kVarFailureNamedByPath = false;
 // The communication-error routine switches modulation off with RF before its box, as every end of a run.
-constexpr bool kModulationOffBeforeTheErrorBox = false;
+constexpr bool kModulationOffBeforeTheErrorBox = true;
 // The exit ends the run (RF off) before it writes the window's files and tells a failure.
 constexpr bool kExitEndsTheRunBeforeItsFiles = false;
 // The generator driver waits out a slow answer rather than sending the command again.
-constexpr bool kSlowGeneratorSentEachCommandOnce = false;
+constexpr bool kSlowGeneratorSentEachCommandOnce = true;
 
 enum class Fault {
     GeneratorSilent,
@@ -503,9 +504,11 @@ protected:
             EXPECT_TRUE(bench_->calibrationTableWhole()) << bench_->writtenFile(c.kind).toStdString();
         }
     }
-    // The commands a slow generator received: none twice in a row (the driver waited for the late answer
-    // rather than sending again), so no setting was made twice and nothing piled up behind.
-    static ::testing::AssertionResult noCommandPiledUp(const QStringList& commands) {
+    // The settings a slow generator received: none twice in a row (the driver waited for the late answer
+    // rather than sending again), so no setting was made twice and nothing piled up behind. Queries are
+    // left out: a step may ask the interlock twice running (no level between).
+    static ::testing::AssertionResult noCommandPiledUp(const QStringList& all) {
+        const QStringList commands = all.filter(QRegularExpression(QStringLiteral("^#S")));
         if (commands.isEmpty()) return ::testing::AssertionFailure() << "the slow generator was sent nothing";
         int twice = 0;
         QString first;
@@ -666,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells),
 
 // Drivers the program started end once it has died (a generator's switching RF and modulation off
 // first); switch on when that lands.
-constexpr bool kDriversEndWithTheirProgram = false;
+constexpr bool kDriversEndWithTheirProgram = true;
 // How long the row gives the drivers to notice and end.
 constexpr int kDriversEndWithinMs = 5000;
 

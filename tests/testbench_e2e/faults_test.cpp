@@ -54,8 +54,9 @@ TEST_F(testbench_BenchFaults, MeterFaultsGiveTheLinksOutcome) {
     }
 }
 
-// A generator that stops answering: TarvoQ51 gives up after four tries (status 300), and the link's
-// communication-error routine ends the run.
+// A generator that stops answering: TarvoQ51 gives up after four reply waits (the command sent twice,
+// each followed by a wait for a late answer; status 300), and the link's communication-error routine
+// ends the run.
 TEST_F(testbench_BenchFaults, GeneratorThatStopsAnsweringEndsTheRun) {
     use(App::Conducted);
     generatorAt(10.0f, -30.0f);
@@ -65,7 +66,7 @@ TEST_F(testbench_BenchFaults, GeneratorThatStopsAnsweringEndsTheRun) {
     EXPECT_EQ(window.endRuns, 1);
     EXPECT_EQ(store().GenDriverOk, 0);
     EXPECT_DOUBLE_EQ(bench->generatorState()->freqMhz, 10.0);  // the silent generator took nothing
-    EXPECT_EQ(bench->simulatorCommands().count("#SCFR 11*"), 4);
+    EXPECT_EQ(bench->simulatorCommands().count("#SCFR 11*"), 2);
 }
 
 // A frequency outside the generator's range is refused by the instrument ("SERR"), four times, and
