@@ -70,9 +70,7 @@ void WindowChart::LoadSweepFile() {
     GlobalStore& g = store();
     g.SweepFilePath = path;
     g.SweepFileTitle = form_->commonDialog().FileTitle;
-    HideMarkers(*form_);
-    cursorPoint_ = 0;
-    ShowTrace(*form_, display(), logShown());
+    showLoadedTrace();
     // The arrow keys act on the loaded trace at once.
     if (auto* graph = form_->find(QStringLiteral("pctGraph"))) graph->setFocus();
 }
@@ -123,9 +121,19 @@ void WindowChart::replayLoadedSweep() {
         MsgBox(error, vbOKOnly | vbExclamation);
         return;
     }
+    showLoadedTrace();
+}
+
+// A trace read from a file on the chart. One without points whose range draws no chart (a sweep saved
+// before any run, 0 - 0 MHz) shows as the empty chart of the window's own range.
+void WindowChart::showLoadedTrace() {
     HideMarkers(*form_);
     cursorPoint_ = 0;
-    ShowTrace(*form_, display(), logShown());
+    const model::TraceHeader& h = model::theTrace().Header;
+    if (model::validChartRange(h.StartFreq, h.StopFreq))
+        ShowTrace(*form_, display(), logShown());
+    else
+        redrawChart();
 }
 
 }  // namespace tarvo::charts

@@ -220,18 +220,18 @@ std::vector<DecadeLine> logDecadeLines(float logStart, float logStop) {
 
 namespace {
 
-// Frequencies of the steps of a stepped segment: start, start + step, ... not beyond stop.
+// Frequencies of the steps of a stepped segment: start, start + step, ... not beyond stop, at most
+// kMaxLimitPieces of them. Each is counted from the start (start + n x step), never added up step after
+// step: a sum of single-precision steps falls short of the stop and adds steps beyond the bound.
 std::vector<float> stepFrequencies(float startFreq, float stopFreq, float xStep) {
-    float step = xStep;
     const double range = double(stopFreq) - double(startFreq);
-    if (range / step > kMaxLimitPieces) step = float(range / kMaxLimitPieces);
+    double step = xStep;
+    if (range / step > kMaxLimitPieces - 1) step = range / (kMaxLimitPieces - 1);
     std::vector<float> steps;
-    float f = startFreq;
-    while (f <= stopFreq) {
+    for (int n = 0; n < kMaxLimitPieces; ++n) {
+        const float f = float(double(startFreq) + n * step);
+        if (!(f <= stopFreq)) break;
         steps.push_back(f);
-        const float next = f + step;
-        if (!(next > f)) break;  // a step below the float resolution would never advance
-        f = next;
     }
     return steps;
 }

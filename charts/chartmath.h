@@ -131,7 +131,8 @@ struct LimitPiece {
 // logarithm of the frequency is straight and one linear in frequency is stepped at xStep; on the
 // linear chart the opposite. A step that is 0, negative or not a number, equal ends, or a
 // non-positive frequency where a logarithm is needed give the straight segment; a step too fine
-// to advance is widened so a segment never has more than kMaxLimitPieces pieces.
+// for the bound is widened so a segment never has more than kMaxLimitPieces pieces (the last one
+// at the stop or within a step below it).
 inline constexpr int kMaxLimitPieces = 20000;
 std::vector<LimitPiece> limitPieces(bool logChart, float startFreq, float startLevel, float stopFreq, float stopLevel,
                                     bool logScale, float xStep);

@@ -120,10 +120,17 @@ void drawLinLine(Form& w, float x1, float x2, double y1, double y2, qint64 color
 
 // ---- marks placed on a chart picture -----------------------------------------------------------
 
+// A chart picture that has its pixels: only then do its units convert to pixels. Before (a window
+// still opening), a mark sized in its units would come out as large as the pixel limit.
+bool hasPixels(const Canvas* chartPic) {
+    return chartPic && chartPic->widget() && !chartPic->widget()->size().isEmpty();
+}
+
 // Places a mark (cursor mark or marker) of a fixed pixel size on a chart picture: centred on x,
-// its top at `top` (or its bottom on the picture's bottom edge when top is not a number).
+// its top at `top` (or its bottom on the picture's bottom edge when top is not a number). Nothing
+// moves while the picture has no pixels yet.
 void placeMark(Canvas* chartPic, Control* mark, double x, double top, QSize pixels) {
-    if (!chartPic || !mark || !finite(x)) return;
+    if (!hasPixels(chartPic) || !mark || !finite(x)) return;
     const double w = chartPic->scaleX(pixels.width(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
     const double h = chartPic->scaleY(pixels.height(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
     const double y = finite(top) ? top : chartPic->scaleTop() + chartPic->scaleHeight() - h;
@@ -134,7 +141,8 @@ void placeMark(Canvas* chartPic, Control* mark, double x, double top, QSize pixe
 
 // The marks on a chart picture keep their place in the picture's units while its scale changes
 // around a redraw; their size is kept in pixels. While the scales change they are made empty,
-// so that a mark never stands, even for a moment, as a picture of thousands of pixels.
+// so that a mark never stands, even for a moment, as a picture of thousands of pixels; they stay
+// empty until the picture has its pixels.
 class KeptMarks {
 public:
     KeptMarks(Form& w, bool isLog) {
@@ -144,7 +152,7 @@ public:
     }
 
     void restore(Canvas* chartPic) {
-        if (!chartPic) return;
+        if (!hasPixels(chartPic)) return;
         for (const Mark& m : marks_) {
             const double w = chartPic->scaleX(m.pixels.width(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);
             const double h = chartPic->scaleY(m.pixels.height(), Canvas::ScaleMode::Pixels, Canvas::ScaleMode::User);

@@ -132,7 +132,8 @@ void SetUnitIcon(Form& window, qint16 unitKind) {
 
 void ShowTrace(Form& window, const model::DisplaySetting& display, bool isLog, model::RunTrace& trace) {
     const model::TraceHeader& h = trace.Header;
-    if (h.StartFreq == 0) return;
+    // no trace yet (start 0), or a trace without points loaded from a file whose range draws no chart
+    if (h.StartFreq == 0 || !model::validChartRange(h.StartFreq, h.StopFreq)) return;
     setVisible(window, "pctSetupTable", false);
     setVisible(window, "pctComponents", false);
     setVisible(window, "pctGraph", true);

@@ -22,7 +22,8 @@ void SetUnitIcon(Form& window, qint16 unitKind);
 // scales, frequency range and unit, its points, its event markers with their read-outs in
 // TraceLabels (the event frequency texts get a decimal point), and, for a conducted trace or an
 // automotive bulk-current-injection trace, its limits. Nothing happens without a trace (start
-// frequency 0). isLog: the window shows the logarithmic chart.
+// frequency 0) or with a range no chart is drawn over (a trace without points read from a file).
+// isLog: the window shows the logarithmic chart.
 void ShowTrace(Form& window, const model::DisplaySetting& display, bool isLog,
                model::RunTrace& trace = model::theTrace());
 

@@ -146,6 +146,7 @@ private:
     // files (chartfiles.cpp)
     bool chooseFile(bool open, const QString& title, const QString& filter, const QString& ext, const QString& folder,
                     const QString& preset, const QString& emptyMessage, int emptyIcon, QString& path);
+    void showLoadedTrace();
 
     Form* form_;
     const ChartRows& rows_;

@@ -236,7 +236,7 @@ bool SaveInstrumentsFile(const QString& relativePath, const InstrumentSet& set, 
     files::FileError e = files::makeFileError(files::ErrPathFileAccess);
     const QString target = files::programPath(relativePath);
     const bool ok = target != set.unreadableListFile && files::writeTextLines(target, instrumentLines(set), &e);
-    if (!ok) showFileFailure(e);
+    if (!ok) showFileNotSaved(target, e);
     if (err) *err = e;
     return ok;
 }

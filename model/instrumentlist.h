@@ -36,9 +36,9 @@ void parseInstrumentLines(const QStringList& lines, InstrumentSet& set);
 QStringList instrumentLines(const InstrumentSet& set);
 
 // Writes the five lists to `relativePath` under the program folder, whole (the
-// old file stays intact on failure). On failure the message "description  -
-// number" is shown and false returned (also for a list file whose last load
-// failed).
+// old file stays intact on failure). On failure the message naming the file by
+// its path (showFileNotSaved) is shown and false returned (also for a list file
+// whose last load failed).
 bool SaveInstrumentsFile(const QString& relativePath, const InstrumentSet& set = instruments(),
                          files::FileError* err = nullptr);
 

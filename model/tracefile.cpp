@@ -271,11 +271,12 @@ bool parseSweep(const QByteArray& bytes, RunTrace& out, QString* error) {
     const qint32 events = s.i32();
     for (qint16* flag : {&h.TraceHasLevel, &h.TraceHasForward, &h.TraceHasReverse, &h.TraceHasMonitor}) *flag = s.i16();
     if (!s.ok()) return fail(error, QStringLiteral("the file is too short for a sweep header"));
-    // The chart is drawn over this range (on the logarithmic chart, decade by decade).
-    if (!validChartRange(h.StartFreq, h.StopFreq))
-        return fail(error, QStringLiteral("the chart's frequency range of the file is not valid"));
     if (limits < 0 || points < 0 || events < 0)
         return fail(error, QStringLiteral("the file's record counts are not valid"));
+    // The chart of a trace with points is drawn over this range (on the logarithmic chart, decade by
+    // decade). A trace without points draws nothing: a sweep saved before any run (range 0 - 0) loads.
+    if (points > 0 && !validChartRange(h.StartFreq, h.StopFreq))
+        return fail(error, QStringLiteral("the chart's frequency range of the file is not valid"));
     // Limits and points have fixed sizes, each event at least its fixed part.
     const qint64 needed =
         qint64(limits) * SweepLimitSize + qint64(points) * SweepPointSize + qint64(events) * SweepEventFixedSize;

@@ -111,7 +111,8 @@ bool validChartRange(float startFreq, float stopFreq);
 
 // Parses sweep-file bytes into `out`. False with a reason in `error` when the
 // bytes are shorter than the counts announce, a count or length is negative,
-// the header is cut off, or its chart range is not valid (validChartRange).
+// the header is cut off, or the file has points and its chart range is not
+// valid (validChartRange); a file without points is taken whatever its range.
 // Bytes beyond the counted records are ignored.
 bool parseSweep(const QByteArray& bytes, RunTrace& out, QString* error = nullptr);
 

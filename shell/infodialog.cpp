@@ -2,19 +2,59 @@
 
 #include "model/instruments.h"
 #include "model/textfiles.h"
+#include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "store/processstate.h"
 #include "store/store.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
+
+#include <optional>
 
 namespace tarvo::shell {
 
 namespace {
 
 QPointer<InfoDialog> g_info;
+
+// The report a test's header went into, as it was before the header and just after it, until the
+// generator is first told RF on.
+struct PendingHeader {
+    QString path;                      // empty: no header waits
+    std::optional<QByteArray> before;  // no value: there was no report
+    QByteArray after;                  // the report with the header
+};
+
+PendingHeader& pendingHeader() {
+    static PendingHeader pending;
+    static const bool resetRegistered = [] {
+        registerStateReset(QStringLiteral("shell/report header"), [] { pending = PendingHeader{}; });
+        return true;
+    }();
+    (void)resetRegistered;
+    return pending;
+}
+
+// Writes the header to the report and notes the report as it was, so a test that never switches RF on
+// can give it back.
+void writeReportHeader(const QString& path, const QString& header) {
+    const QString resolved = files::resolveNoCase(path);
+    PendingHeader was{resolved, std::nullopt, {}};
+    if (QFileInfo(resolved).isFile()) {
+        was.before = files::readFileWhole(resolved);
+        if (!was.before) was.path.clear();  // a report that cannot be read is never written back
+    }
+    pendingHeader() = PendingHeader{};
+    if (model::AppendToFile(path, header, true) != model::AppendOk || was.path.isEmpty()) return;
+    const std::optional<QByteArray> after = files::readFileWhole(resolved);
+    if (!after) return;
+    was.after = *after;
+    pendingHeader() = was;
+}
 
 ControlTable infoTable() {
     return {
@@ -188,7 +228,7 @@ void InfoDialog::Done() {
     }
     const QString reports = files::programPath(QStringLiteral("\\Reports"));
     store().TestLogFile = reports + QLatin1Char('/') + reportFileName(textBox("tbTitle")->text());
-    model::AppendToFile(store().TestLogFile, composeReportHeader(context(), entries()), true);
+    writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()));
     storeEntries();
 
     QPointer<Form> caller = caller_;
@@ -237,6 +277,22 @@ void InfoDialog::chooseTable() {
     if (caller_) caller_->callMethod(QStringLiteral("loadTableFile"), {true});
     if (!store().FoundTables.isEmpty()) label("lbTable")->setCaption(store().FoundTables.first());
     settings_ = settingsOf(app_);
+}
+
+bool reportHeaderPending() { return !pendingHeader().path.isEmpty(); }
+
+void keepReportHeader() { pendingHeader() = PendingHeader{}; }
+
+void takeBackReportHeader() {
+    const PendingHeader was = pendingHeader();
+    pendingHeader() = PendingHeader{};
+    if (was.path.isEmpty()) return;
+    // only the header goes: a report that has more by now (an event logged in a pause) is the test's
+    if (files::readFileWhole(was.path) != std::optional<QByteArray>(was.after)) return;
+    if (was.before)
+        files::writeFileWhole(was.path, *was.before);
+    else
+        model::DeleteFileIfAny(was.path);
 }
 
 }  // namespace tarvo::shell

@@ -40,6 +40,16 @@ private:
     bool finished_ = false;
 };
 
+// The header Done writes belongs to a test once the generator is told RF on. A test that ends before
+// (refused after the dialog: a driver missing, a link that failed) takes it back, so no report is left
+// holding a header alone: the report goes back to what it was before the header, or away when there
+// was none (a report that holds more than the header by then stays). The launcher keeps the header when
+// its RF box is told "ON"; every end of a run takes back a header still waiting (nothing when none
+// waits).
+bool reportHeaderPending();
+void keepReportHeader();
+void takeBackReportHeader();
+
 // The dialog of the current test, made on first use.
 InfoDialog* InfoUi();
 // The dialog when one exists, else nullptr.

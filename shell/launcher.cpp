@@ -10,6 +10,7 @@
 #include "shell/aboutbox.h"
 #include "shell/appwindows.h"
 #include "shell/editor.h"
+#include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
 #include "store/store.h"
@@ -235,6 +236,10 @@ void Launcher::buildDriverBoxes() {
         for (const DriverBox& b : g.boxes)
             driverlink::clientBoxes().box(QString::fromLatin1(b.name)).setText(QString::fromLatin1(b.text));
     }
+    // the generator told RF on: the report header written at the test's start has a test behind it
+    onChange(QStringLiteral("TxtRFOnOFF"), [this] {
+        if (textBox(QStringLiteral("TxtRFOnOFF"))->text() == QLatin1String("ON")) keepReportHeader();
+    });
 }
 
 void Launcher::loadDisplaySettings() {

@@ -1,6 +1,7 @@
 #include "windows/instrumentchoice.h"
 
 #include "model/instruments.h"
+#include "platform/files/record.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 #include "store/store.h"
@@ -22,16 +23,28 @@ QString currentRowName(const forms::Grid& grid) {
     return grid.textMatrix(grid.row(), kColName);
 }
 
+namespace {
+
+// A name as the display record's field keeps it: in its code page, cut to its width, trimmed. A name
+// longer than the field is remembered by its beginning.
+QString asRemembered(const QString& name, const model::Text<30>& field) {
+    files::FixedText kept(field.width());
+    kept.set(name);
+    return kept.trimmed();
+}
+
+}  // namespace
+
 QString rechoose(forms::Grid& grid, RememberedChoice choice) {
-    const QString stored = choice.name.value().remove(QChar(0)).trimmed();
+    const QString stored = choice.name.trimmed();
     if (!stored.isEmpty()) {
         int found = 0;
         for (int r = 1; r < grid.rows(); ++r)
-            if (grid.textMatrix(r, kColName).trimmed() == stored) found = r;
+            if (asRemembered(grid.textMatrix(r, kColName), choice.name) == stored) found = r;
         if (found == 0) return {};
         grid.setTextMatrix(found, kColSelected, kMark);
         choice.row = qint16(found);
-        return stored;
+        return grid.textMatrix(found, kColName);
     }
     if (choice.row >= 1 && choice.row < grid.rows()) {
         grid.setTextMatrix(choice.row, kColSelected, kMark);

@@ -20,9 +20,10 @@ struct RememberedChoice {
     model::Text<30>& name;  // blank = none
 };
 
-// Marks the remembered instrument in a freshly filled grid: the last row whose trimmed name equals the
-// trimmed stored name, else (stored name blank) the stored row when the grid has it. Answers the
-// name re-chosen, empty when none.
+// Marks the remembered instrument in a freshly filled grid: the last row whose name, as the record's
+// field keeps it (cut to its 30 characters, trimmed), equals the trimmed stored name, else (stored name
+// blank) the stored row when the grid has it. Answers the name of the row re-chosen (whole), empty when
+// none.
 QString rechoose(forms::Grid& grid, RememberedChoice choice);
 
 // The outcome of a double click on an instrument row.

@@ -20,10 +20,11 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
-#include "shell/eventlog.h"
 #include "runcore/firstdwell.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runend.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
 
 namespace tarvo::automotive {
 
@@ -374,6 +375,7 @@ void AutoRun::AutoEndRun() {
     const qint32 method = g.TestMethod;
     charts::ClearTraces();
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
+    shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"}) enableTimer(w, t, false);
     AutoSelectScanParams(ScanRow::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;

@@ -126,6 +126,42 @@ TEST_F(AutomotiveGrids, automotive_DoubleClickChoosesMovesAndReleases) {
     EXPECT_EQ(marks(grid(w, 2)), "..");
 }
 
+// The instruments chosen before a START are those of the next start of the program, after a normal exit:
+// START saves the settings and display settings as the default files and the new program reads them. The
+// record keeps 30 characters of a name: a longer one is found again by them.
+TEST_F(AutomotiveGrids, automotive_ChoicesMadeBeforeAStartAreThoseOfTheNextProgramStart) {
+    const QString generator = "KEYSIGHT N5181B MXG SIGNAL GENERATOR";
+    const QString meter = "ROHDE & SCHWARZ NRX POWER METER, FORWARD AND REVERSE";
+    writeInstrumentList();
+    model::InstrumentSet set;
+    ASSERT_TRUE(model::LoadInstrumentsFile(path("Var/AutoInstrumentsData.asc"), set));
+    auto mods = std::make_shared<model::ModCollection>();
+    set.Generators.Add("generator", generator, "TARVOSCPIGEN", "USB", 0, 0, 1000, 0.01f, 13, -110, mods, "Brand", "",
+                       "", "", 0, 0, generator);
+    set.PowerMeters.Add("power meter", meter, "TARVOSCPIM42DUAL", "USB", 0, 0, 1000, 0.01f, 20, -60, mods, "Brand", "",
+                        "NULL S8 S9", "Null Forward Reverse", 0, 0, meter);
+    ASSERT_TRUE(model::SaveInstrumentsFile(model::AutoInstrumentsFile, set));
+    // a folder as a lab lays it out: its list, no settings yet (the first opening makes them)
+    VurizorMainUi& w = open();
+    doubleClick(w, 0, generator);
+    doubleClick(w, 1, meter);
+    doubleClick(w, 3, "CDN X");
+    w.button("cmdExec")->operatorClick();  // whatever the START meets next (no driver program here)
+    QApplication::processEvents();
+    // a normal exit, and the program started anew
+    dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
+    ASSERT_TRUE(launcher->close());
+    launcher.reset();
+    resetProcessState();
+    VurizorMainUi& again = open();
+    EXPECT_EQ(chosenName(model::InstrKind::Generator), generator);
+    EXPECT_EQ(chosenName(model::InstrKind::PowerMeter), meter);
+    EXPECT_EQ(chosenName(model::InstrKind::Device), "CDN X");
+    EXPECT_EQ(grid(again, 0)->textMatrix(rowOf(grid(again, 0), generator), 0), "V");
+    EXPECT_EQ(grid(again, 1)->textMatrix(rowOf(grid(again, 1), meter), 0), "V");
+    EXPECT_EQ(again.label("lbGenName")->caption(), generator) << "the drawing shows the generator chosen";
+}
+
 TEST_F(AutomotiveGrids, automotive_PowerMeterChannels) {
     VurizorMainUi& w = openWithList();
     doubleClick(w, 1, "PM TER");  // chosen at start (row 1 of the defaults): released

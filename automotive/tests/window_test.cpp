@@ -7,9 +7,12 @@
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/gridlib.h"
 #include "model/limitrecord.h"
+#include "model/modelmessages.h"
 #include "model/recordio.h"
 #include "platform/exchange/process.h"
+#include "platform/forms/canvas.h"
 #include "shell/progresswindow.h"
+#include "testbench/fixture/smallfolder.h"
 #include "testbench/testdriver/testdriver.h"
 
 #include <QElapsedTimer>
@@ -90,6 +93,23 @@ TEST_F(AutomotiveWindowTest, automotive_FirstOpeningCompletesTheWindow) {
     EXPECT_EQ(g.AutoSettings.StartFreq, 0.09f);
     EXPECT_EQ(w.textBox("tbFreqStart")->text(), "0.090");
     EXPECT_EQ(w.textBox("tbFreqStop")->text(), "400.000");
+}
+
+// The opening sizes the chart's marker and cursor pictures only once the chart has its pixels: no picture
+// is ever made larger than the program's window (they were made at the pixel limit, 10,000,000 pixels
+// square, four times each, and the window took seconds to open).
+TEST_F(AutomotiveWindowTest, automotive_OpeningMakesNoPictureLargerThanTheWindow) {
+    writeInstrumentList();
+    forms::Canvas::forgetLargestBuffer();
+    VurizorMainUi& w = open();
+    frameOf(w)->resize(1280, 900);  // the operator gives the window its working size
+    w.ShowView(0);                  // the chart in front
+    QApplication::processEvents();
+    const QSize window = launcher->size().expandedTo(frameOf(w)->size());
+    const QSize largest = forms::Canvas::largestBuffer();
+    EXPECT_FALSE(largest.isEmpty()) << "the pictures were made";
+    EXPECT_LE(largest.width(), window.width());
+    EXPECT_LE(largest.height(), window.height());
 }
 
 TEST_F(AutomotiveWindowTest, automotive_LaterOpeningReadsTheDefaultFileAndTheLimitItNames) {
@@ -200,6 +220,27 @@ TEST_F(AutomotiveWindowTest, automotive_ExitQuestion) {
     EXPECT_EQ(dialogs.count("MsgBox"), 2);
     EXPECT_EQ(launcher->childWindow("VurizorMainUi"), nullptr);
     EXPECT_FALSE(launcher->moduleOpen());
+}
+
+// Var read-only when the window closes: the box names the instrument list it could not save by its path
+// (then the exit question as always); the old list stays.
+TEST_F(AutomotiveWindowTest, automotive_AListThatCannotBeSavedAtTheCloseIsNamedByItsPath) {
+    VurizorMainUi& w = open();
+    const QByteArray list = readFile("Var/AutoInstrumentsData.asc");
+    QString whyNot;
+    auto readOnly = testbench::SmallFolder::over(path("Var"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    dialogs.whenText("want to EXIT").answer(vbOK);
+    w.button("cmdExit", 0)->operatorClick();
+    QApplication::processEvents();
+    readOnly.reset();
+    const QString notSaved =
+        model::fileNotSavedText(path("Var/AutoInstrumentsData.asc"), files::makeFileError(files::ErrPermissionDenied));
+    QStringList texts;
+    for (const ScriptedDialogs::Record& r : dialogs.records()) texts << r.text;
+    EXPECT_EQ(texts, QStringList({notSaved, "Are You Sure you \r  want to EXIT  ?"}));
+    EXPECT_EQ(launcher->childWindow("VurizorMainUi"), nullptr);
+    EXPECT_EQ(readFile("Var/AutoInstrumentsData.asc"), list);
 }
 
 TEST_F(AutomotiveWindowTest, automotive_ClosingWhileTheLauncherClosesAsksNothing) {

@@ -15,6 +15,7 @@
 #include "model/instrumentlist.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
+#include "windows/instrumentchoice.h"
 
 namespace tarvo::automotive {
 
@@ -156,21 +157,8 @@ ComponentGrids::ComponentGrids(VurizorMainUi& w) : w_(w) {
 
 QString ComponentGrids::reapplyChoice(int kind) {
     model::DisplaySetting& d = store().AutoDisplay;
-    forms::Grid* g = w_.grid(QStringLiteral("GridComps"), kind);
-    const QString stored = d.AutoGridNames[std::size_t(kind)].trimmed();
-    if (!stored.isEmpty()) {
-        int match = -1;
-        for (int r = 1; r < g->rows(); ++r)
-            if (g->textMatrix(r, 1).trimmed() == stored) match = r;  // the last matching row wins
-        if (match < 0) return QString();
-        g->setTextMatrix(match, 0, QStringLiteral("V"));
-        d.AutoGridRows[std::size_t(kind)] = qint16(match);
-        return stored;
-    }
-    const int row = d.AutoGridRows[std::size_t(kind)];
-    if (row < 1 || g->rows() <= row) return QString();
-    g->setTextMatrix(row, 0, QStringLiteral("V"));
-    return g->textMatrix(row, 1);
+    const std::size_t k = std::size_t(kind);
+    return windows::rechoose(*w_.grid(QStringLiteral("GridComps"), kind), {d.AutoGridRows[k], d.AutoGridNames[k]});
 }
 
 void ComponentGrids::initComponentsGrid() {

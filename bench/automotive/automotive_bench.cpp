@@ -1,5 +1,6 @@
 // The automotive window: its build and first activation (default settings, instrument list and limit
-// read, every control filled), and the level-table grid filled with a table of 1701 points.
+// read, every control filled), the window opened from the launcher as the operator opens it, and the
+// level-table grid filled with a table of 1701 points.
 #include "automotive/window/vurizormainui.h"
 #include "model/instrumentlist.h"
 #include "model/leveltables.h"
@@ -7,6 +8,7 @@
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "shell/launcher.h"
 #include "store/processstate.h"
 #include "store/store.h"
 
@@ -81,6 +83,31 @@ void BM_WindowBuildAndFirstActivation(benchmark::State& state) {
     if (bench.dialogs.count() > 0) state.SkipWithError(qPrintable(bench.dialogs.last().text));
 }
 BENCHMARK(BM_WindowBuildAndFirstActivation)->Unit(benchmark::kMillisecond);
+
+// The window opened as the operator opens it: from the launcher's menu, shown in the launcher's area,
+// through its first activation and the event handling that follows (where the chart gets its size).
+void BM_WindowOpenedFromTheLauncher(benchmark::State& state) {
+    Bench bench;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetProcessState();
+        auto launcher = std::make_unique<shell::Launcher>(
+            QStringList{}, shell::AppWindowMakers{.radiated = {}, .conducted = {}, .automotive = makeAutomotiveWindow});
+        launcher->resize(1280, 960);
+        launcher->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        launcher->openApplication(model::App::Automotive);
+        QApplication::processEvents();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(launcher->childWindow(QStringLiteral("VurizorMainUi")));
+        store().ExitAccepted = kTrue;
+        launcher.reset();
+        state.ResumeTiming();
+    }
+    if (bench.dialogs.count() > 0) state.SkipWithError(qPrintable(bench.dialogs.last().text));
+}
+BENCHMARK(BM_WindowOpenedFromTheLauncher)->Unit(benchmark::kMillisecond);
 
 void BM_TableGridFill1701Points(benchmark::State& state) {
     Bench bench;

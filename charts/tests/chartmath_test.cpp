@@ -265,8 +265,29 @@ TEST(charts_Limits, BadStepsNeverLoopForever) {
     EXPECT_EQ(limitPieces(false, 0, 10, 5, 20, true, 0.1f).size(), 1u);  // no logarithm of 0
     // A step far below the float resolution of the frequency still ends.
     const auto fine = limitPieces(true, 1000, 10, 1001, 20, false, 1e-9f);
-    EXPECT_LE(fine.size(), std::size_t(kMaxLimitPieces) + 1);
+    EXPECT_LE(fine.size(), std::size_t(kMaxLimitPieces));
     EXPECT_GT(fine.size(), 1u);
     // A start above the stop draws no stepped piece.
     EXPECT_TRUE(limitPieces(true, 2, 10, 1, 20, false, 0.3f).empty());
+}
+
+// A step finer than the bound allows is widened: a segment keeps to kMaxLimitPieces pieces and still
+// reaches its stop (within one step). Steps added up in single precision used to go past the bound
+// (20004 pieces over the conducted range, 29833 on a narrow band) or stop short of the end.
+TEST(charts_Limits, AFineStepKeepsToTheBoundAndReachesTheStop) {
+    struct Case {
+        float start, stop, xStep;
+    };
+    for (const Case& c : {Case{0.15f, 230, 0.001f}, Case{0.15f, 230, 1e-6f}, Case{47.2631f, 47.3769f, 1e-9f},
+                          Case{80, 1000, 0.01f}, Case{1000, 1001, 1e-9f}, Case{0.01f, 1e6f, 1e-3f}}) {
+        for (const bool logChart : {true, false}) {
+            const auto pieces = limitPieces(logChart, c.start, 10, c.stop, 20, !logChart, c.xStep);
+            ASSERT_FALSE(pieces.empty()) << c.start << " " << c.stop;
+            EXPECT_LE(pieces.size(), std::size_t(kMaxLimitPieces)) << c.start << " " << c.stop << " " << c.xStep;
+            const double widened = (double(c.stop) - double(c.start)) / (kMaxLimitPieces - 1);
+            EXPECT_GE(double(pieces.back().f2), double(c.stop) - 1.001 * widened) << c.start << " " << c.stop;
+            EXPECT_LE(pieces.back().f2, c.stop);
+            EXPECT_EQ(pieces.front().f1, c.start);
+        }
+    }
 }

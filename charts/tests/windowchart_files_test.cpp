@@ -13,8 +13,8 @@
 #include <QImage>
 
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 using namespace tarvo;
 using namespace tarvo::charts;
@@ -254,28 +254,40 @@ TEST_F(charts_SweepFiles, ATruncatedFileKeepsTheTraceTheChartAndTheFileInUse) {
 }
 
 // Outside bytes on the logarithmic chart: a chart range that is no finite positive number of MHz is
-// refused with its reason (a NaN start used to size the decade lists by a negative count), and a level
-// span of 1e-30 draws with every line pinned off the picture instead of an overflowing position.
+// refused with its reason in a file with points (a NaN start used to size the decade lists by a
+// negative count), and a level span of 1e-30 draws with every line pinned off the picture instead of an
+// overflowing position.
 TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
     open(App::Conducted);
     selectChart(true);
     recordRun(1, UnitDbm);
     const model::RunTrace before = model::theTrace();
     const QImage chartBefore = log()->image();
-    auto sweepFile = [&](const QString& name, float start, float stop, float levelSpan) {
-        QByteArray bytes(130, '\0');
-        for (const auto& [offset, value] : {std::pair{6, start}, std::pair{10, stop}, std::pair{42, levelSpan}})
-            std::memcpy(bytes.data() + offset, &value, 4);  // little-endian, as on disk
+    auto writeSweep = [&](const QString& name, const QByteArray& bytes) {
         const QString path = sweepPath(programFolder(), name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
     };
+    // 130 bytes, all zero but the start, the stop and the level span: a trace without points
+    auto headerOnly = [&](const QString& name, float start, float stop, float levelSpan) {
+        QByteArray bytes(130, '\0');
+        for (const auto& [offset, value] : {std::pair{6, start}, std::pair{10, stop}, std::pair{42, levelSpan}})
+            std::memcpy(bytes.data() + offset, &value, 4);  // little-endian, as on disk
+        return writeSweep(name, bytes);
+    };
+    auto withOnePoint = [&](const QString& name, float start, float stop) {
+        model::RunTrace t;
+        t.Header.StartFreq = start;
+        t.Header.StopFreq = stop;
+        model::AddTracePoint(t, 100, -20, -12, -38, 6);
+        return writeSweep(name, model::sweepBytes(t));
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const float stop : {1.0f, 50.0f}) {
         dialogs.clearRecords();
-        dialogs.queueFile(sweepFile("nan.Swc", nan, stop, 0));
+        dialogs.queueFile(withOnePoint("nan.Swc", nan, stop));
         click("mnuLoadSweep");
         ASSERT_EQ(dialogs.count("MsgBox"), 1) << stop;
         EXPECT_TRUE(dialogs.last().text.endsWith("the chart's frequency range of the file is not valid")) << stop;
@@ -284,7 +296,7 @@ TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
         EXPECT_EQ(log()->image(), chartBefore);
     }
     dialogs.clearRecords();
-    dialogs.queueFile(sweepFile("span.Swc", 80, 400, 1e-30f));
+    dialogs.queueFile(headerOnly("span.Swc", 80, 400, 1e-30f));
     click("mnuLoadSweep");
     EXPECT_EQ(dialogs.count("MsgBox"), 0);
     EXPECT_EQ(model::theTrace().Header.LevelSpan, 1e-30f);
@@ -293,6 +305,36 @@ TEST_F(charts_SweepFiles, OutsideChartRangesAndSpansLeaveTheChartWhole) {
         EXPECT_LE(std::abs(r.top()), PixelLimit + 10) << i;
         EXPECT_LE(std::abs(r.bottom()), PixelLimit + 10) << i;
     }
+    // Without points the file's range draws nothing: it loads as an empty trace, whatever its range, on
+    // the window's own chart; a resize replays it, and a colour pick after it draws no chart from it.
+    for (const auto& [start, stop] : {std::pair{nan, 50.0f}, std::pair{0.0f, 0.0f}, std::pair{80.0f, -1.0f}}) {
+        recordRun(1, UnitDbm);
+        dialogs.clearRecords();
+        const QString path = headerOnly("empty.Swc", start, stop, 0);
+        dialogs.queueFile(path);
+        click("mnuLoadSweep");
+        EXPECT_EQ(dialogs.count("MsgBox"), 0) << start << " " << stop;
+        EXPECT_EQ(model::theTrace().PointCount(), 0);
+        EXPECT_EQ(store().SweepFilePath, path);
+        chart().replayLoadedSweep();
+        EXPECT_EQ(dialogs.count("MsgBox"), 0);
+    }
+}
+
+// The sweep saved before any run (an empty trace, range 0 - 0) loads again through the menus.
+TEST_F(charts_SweepFiles, ASweepSavedBeforeAnyRunLoadsAgain) {
+    open(App::Conducted);
+    model::theTrace() = {};
+    const QString path = sweepPath(programFolder(), "never run.Swc");
+    dialogs.queueFile(path);
+    click("mnuSaveSweep");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    recordRun(1, UnitDbm);
+    dialogs.queueFile(path);
+    click("mnuLoadSweep");
+    EXPECT_EQ(dialogs.count("MsgBox"), 0);
+    EXPECT_EQ(model::theTrace(), model::RunTrace{});
+    EXPECT_EQ(store().SweepFilePath, path);
 }
 
 TEST_F(charts_SweepFiles, NoNameMessagesAndTheSilentCancelAfterAColourPick) {

@@ -10,8 +10,8 @@
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
-#include "store/store.h"
 #include "runcore/runend.h"
+#include "store/store.h"
 
 #include <QFileInfo>
 
@@ -81,6 +81,7 @@ void ConductedRun::startCalibration() {
     if (!model::acceptFileStem(QStringLiteral("Table"), text.trimmed())) return;
     // a start refused or cancelled keeps the table the settings named
     state_.TableBeforeCalibration = s.TableName.value();
+    state_.CalTableNotWritten = false;
     s.TableName.set(text);
     const QString file = model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt;
     if (QFileInfo::exists(files::resolveNoCase(file))) {
@@ -169,7 +170,7 @@ bool ConductedRun::makeAbortedTable() {
     // nothing measured yet: no table at all
     if (g.LastPointIndex < 0) return false;
     const bool made = CondMakeCalibrationReport(name, true, g.LastPointIndex);
-    setTextOf(w_, "tbMakeFile", g.CondSettings.TableName.trimmed());
+    if (!state_.CalTableNotWritten) setTextOf(w_, "tbMakeFile", g.CondSettings.TableName.trimmed());
     return made;
 }
 
@@ -195,11 +196,17 @@ void ConductedRun::giveTableNameBack() { store().CondSettings.TableName.set(stat
 // The default settings were written at the calibration's START, under the name asked for and
 // unmodulated: once the run has ended they are written again with the modulation it left and the name
 // of the table it made (an aborted table has a name of its own), or, when it made none, the table they
-// named before, so the next start of the program never offers a table that was not made.
+// named before, so the next start of the program never offers a table that was not made. A table the
+// calibration could not write leaves no table in use ("None", shown): the operator was told and
+// chooses the table of the next test.
 void ConductedRun::rememberMadeTable() {
     const model::TestSettings& s = store().CondSettings;
-    const QString table = model::tableFolderOf(s) + s.TableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
-    if (!QFileInfo::exists(files::resolveNoCase(table))) giveTableNameBack();
+    if (state_.CalTableNotWritten) {
+        CondShowTableName(w_);
+    } else {
+        const QString table = model::tableFolderOf(s) + s.TableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
+        if (!QFileInfo::exists(files::resolveNoCase(table))) giveTableNameBack();
+    }
     calls_.SaveDefaultSettings();
 }
 

@@ -45,10 +45,10 @@ public:
     // With a dialog: the operator picks a table (and the dialog goes on to the test information
     // itself); without: the table the settings name. True when a table was loaded.
     virtual bool loadTableFile(bool showDialog) = 0;
-    virtual void SaveDefaultSettings() = 0;  // settings and display settings as the default files
-    virtual void setDWell2StepEnabled(bool enable) = 0;  // the second sweep's dwell entry
-    virtual void ShowMainPanel(int panel) = 0;           // 0 the components, 1 the chart, 2 the set-up table
-    virtual void SetPosGridsTable(int layout) = 0;       // the layout of the set-up table grids
+    virtual void SaveDefaultSettings() = 0;                       // settings and display settings as the default files
+    virtual void setDWell2StepEnabled(bool enable) = 0;           // the second sweep's dwell entry
+    virtual void ShowMainPanel(int panel) = 0;                    // 0 the components, 1 the chart, 2 the set-up table
+    virtual void SetPosGridsTable(int layout) = 0;                // the layout of the set-up table grids
     virtual void FillMakeTableGrid(double levelColumnWidth) = 0;  // the result grid from the table in use
 };
 
@@ -56,10 +56,11 @@ public:
 struct CondRunState {
     // A conducted test has passed its start checks and not yet ended.
     bool CondTestRunning = false;
-    qint16 CondScanRow = 0;    // multi-scan rows loaded so far by a run (0: none)
-    qint16 HeldModIndex = -1;  // the modulation a calibration put aside (-1: none)
-    QString TableBeforeCalibration;  // the table the settings named before a calibration's START
-    float CurrentDivisor = 1.0f;  // divisor of the current axis's full scale, into the trace's header
+    qint16 CondScanRow = 0;           // multi-scan rows loaded so far by a run (0: none)
+    qint16 HeldModIndex = -1;         // the modulation a calibration put aside (-1: none)
+    QString TableBeforeCalibration;   // the table the settings named before a calibration's START
+    bool CalTableNotWritten = false;  // the calibration's table could not be written (it was told)
+    float CurrentDivisor = 1.0f;      // divisor of the current axis's full scale, into the trace's header
 };
 
 // Where a conducted run stands: the phase the three runs share (its context keeps it). A CW run holds

@@ -1,8 +1,6 @@
 // The conducted sweep engine: the start of a sweep, the dwell and step timers, break points, CW mode,
 // multi-scan rows, a calibration's points, the level sent with its range check and the end of a run,
 // which every path of the run leaves through.
-#include "runcore/breakpoint.h"
-#include "runcore/interlock.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "conducted/run/condrun.h"
@@ -19,11 +17,14 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
-#include "shell/eventlog.h"
-#include "store/store.h"
+#include "runcore/breakpoint.h"
 #include "runcore/firstdwell.h"
+#include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runend.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
 
 #include <QTime>
 #include <cmath>
@@ -267,7 +268,7 @@ void ConductedRun::continueTick() {
         if (runcore::ended(driverlink::CondSetFreq(f, false))) return;
         if (ctx_.runEnded(endings)) return;
         if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
-        ctx_.followSend(isTableLevelRun());                                   // the frequency send armed the dwell or the levelling
+        ctx_.followSend(isTableLevelRun());                 // the frequency send armed the dwell or the levelling
         return;
     }
     endOfSweep(isSet(g.CurrentProbeRun));
@@ -292,7 +293,7 @@ void ConductedRun::repeatStep() {
     if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
     if (runcore::ended(driverlink::CondSetFreq(g.CurFreq, false))) return;
     if (!isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
-    ctx_.followSend(isTableLevelRun());                  // the frequency send armed the dwell or the levelling
+    ctx_.followSend(isTableLevelRun());                 // the frequency send armed the dwell or the levelling
 }
 
 void ConductedRun::breakPoint(bool calibrating) {
@@ -449,6 +450,7 @@ void ConductedRun::CondEndRun() {
     // 3. - 4.
     charts::ClearTraces();
     runcore::goesOn(runcore::fieldOffFirst(ctx_));  // a failure's end finds this one under way
+    shell::takeBackReportHeader();                  // a test that never switched RF on leaves no report
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         setEnabled(w_, QLatin1String(timer), false);
     // 5. - 7.

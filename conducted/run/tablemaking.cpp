@@ -3,7 +3,6 @@
 // when the report cannot be written; a file that cannot be written is named to the operator.
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "platform/forms/form.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"
 #include "model/levelling.h"
@@ -12,6 +11,7 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -109,7 +109,10 @@ bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupt
     }
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     const Saved saved = saveTableAndReport(name, g.CondTableData, image.lines, reportPathFor(name, when));
-    s.TableName.set(name);
+    // A table that could not be written is in use nowhere: the settings name none, so the next test asks
+    // for its table instead of replaying another one (or an older file of this name) without a word.
+    state_.CalTableNotWritten = !saved.table;
+    s.TableName.set(saved.table ? name : QStringLiteral("None"));
     SetStatus(QStringLiteral("Calibration finished"));
     return saved.table && saved.report;
 }

@@ -143,6 +143,53 @@ TEST_F(CondGrids, ChoicesSurviveAReopening) {
     EXPECT_EQ(store().CondSettings.GenMinLevel, -90.0f);
 }
 
+// The instruments chosen before a START are those of the next start of the program, after a normal exit:
+// START saves the settings and display settings as the default files and the new program reads them. The
+// record keeps 30 characters of a name: a longer one is found again by them.
+TEST_F(CondGrids, ChoicesMadeBeforeAStartAreThoseOfTheNextProgramStart) {
+    const QString generator = "KEYSIGHT N5181B MXG SIGNAL GENERATOR";
+    const QString meter = "ROHDE & SCHWARZ NRX POWER METER, 3 CHANNELS";
+    model::InstrumentSet& set = model::instruments();
+    set.clearCollections();
+    set.Generators.Add("generator", "GEN1", "TarvoQ51", "RS232", 0, 3, 1000, 0.1f, 10, -110, nullptr, "", "", "G1", "",
+                       0, 0);
+    set.Generators.Add("generator", generator, "TARVOSCPIGEN", "USB", 0, 0, 1000, 0.1f, 10, -110, nullptr, "", "", "",
+                       "", 0, 0);
+    set.PowerMeters.Add("power meter", "PM1", "DUALTarvoM42", "RS485", 5, 4, 1000, 0.1f, 20, -60, nullptr, "", "",
+                        "M1 F1 R1", "Monitor Forward Reverse", 0, 1);
+    set.PowerMeters.Add("power meter", meter, "TARVOSCPIM42CDN", "USB", 0, 0, 1000, 0.1f, 20, -60, nullptr, "", "",
+                        "CM201 CF202 CR203", "Monitor Forward Reverse", 0, 1);
+    set.Devices.Add("device", "CDN1", "", "C.D.N.", 0, 0, 230, 0.15f, 5, -80, nullptr, "", "", "D1", "", 0, 0);
+    set.Devices.Add("device", "CLAMP1", "", "Clamp", 0, 0, 230, 0.15f, 8, -90, nullptr, "", "", "D2", "", 0, 0);
+    QDir().mkpath(path("Var"));
+    ASSERT_TRUE(model::SaveInstrumentsFile(model::CondInstrumentsFile, set));
+    set.clearCollections();
+    // a folder as a lab lays it out: its list, no settings yet (the first opening makes them)
+    WirixMainUi& w = open();
+    choose(w, 0, generator);
+    choose(w, 1, meter);
+    choose(w, 3, "CLAMP1");
+    store().TestMethod = 0;
+    dialogs.queueAnswer(vbOK);  // whatever the START meets (no driver program here)
+    w.button("cmdExec")->click();
+    QApplication::processEvents();
+    // a normal exit, and the program started anew
+    dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
+    ASSERT_TRUE(launcher->close());
+    launcher.reset();
+    resetProcessState();
+    WirixMainUi& again = open();
+    EXPECT_EQ(marked(grid(again, 0)), QStringList({generator}));
+    EXPECT_EQ(marked(grid(again, 1)), QStringList({meter}));
+    EXPECT_EQ(marked(grid(again, 3)), QStringList({"CLAMP1"}));
+    ASSERT_TRUE(model::instruments().SelGenerator);
+    EXPECT_EQ(model::instruments().SelGenerator->InstrName, generator);
+    ASSERT_TRUE(model::instruments().SelPowerMeter);
+    EXPECT_EQ(model::instruments().SelPowerMeter->InstrName, meter);
+    EXPECT_EQ(again.label("lbGenName")->caption(), generator) << "the drawing shows the generator chosen";
+    EXPECT_EQ(again.label("lbDevName")->caption(), "CLAMP1");
+}
+
 TEST_F(CondGrids, RechoosingByNameThenByRow) {
     // a record naming a generator no longer listed, and one holding a row but no name
     display.CondGridNames[0].set("GONE");

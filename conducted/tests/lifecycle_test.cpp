@@ -5,6 +5,8 @@
 #include "dialogs/cpmode.h"
 #include "dialogs/multiscan.h"
 #include "model/instrumentlist.h"
+#include "model/modelmessages.h"
+#include "testbench/fixture/smallfolder.h"
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -103,6 +105,25 @@ TEST_F(CondWindowTest, CloseSavesTheListFirstThenAsks) {
     QApplication::processEvents();
     EXPECT_EQ(launcher->childWindow("WirixMainUi"), nullptr);
     EXPECT_FALSE(launcher->moduleOpen()) << "the launcher's buttons come back";
+}
+
+// Var read-only when the window closes: the box names the instrument list it could not save by its path
+// (then the exit question as always); the old list stays.
+TEST_F(CondWindowTest, AListThatCannotBeSavedAtTheCloseIsNamedByItsPath) {
+    WirixMainUi& w = open();
+    const QByteArray list = read("Var/CondInstrumentsData.asc");
+    QString whyNot;
+    auto readOnly = testbench::SmallFolder::over(path("Var"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    dialogs.whenText("want to EXIT").answer(vbOK);
+    w.button("cmdExit", 1)->click();
+    QApplication::processEvents();
+    readOnly.reset();
+    const QString notSaved =
+        model::fileNotSavedText(path("Var/CondInstrumentsData.asc"), files::makeFileError(files::ErrPermissionDenied));
+    EXPECT_EQ(messages(), QStringList({notSaved, kExitQuestion}));
+    EXPECT_EQ(launcher->childWindow("WirixMainUi"), nullptr);
+    EXPECT_EQ(read("Var/CondInstrumentsData.asc"), list);
 }
 
 TEST_F(CondWindowTest, LauncherExitClosesWithoutAQuestion) {

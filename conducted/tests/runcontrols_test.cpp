@@ -5,6 +5,7 @@
 #include "driverlink/replies.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "testbench/fixture/smallfolder.h"
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -154,6 +155,63 @@ TEST_F(CondControls, AnAbortedCalibrationGivesTheModulationBackAndAFinishedOneLe
         EXPECT_EQ(store().CondSettings.ModIndex, abort ? 4 : 1) << (abort ? "after an abort" : "after the end");
     }
 }
+
+// A table the calibration could not write is in use nowhere: the settings name no table, so the next test
+// asks for its table instead of replaying the table named before (or an older file of the same name)
+// without a word.
+struct UnwrittenTable {
+    const char* name;
+    const char* made;  // the table the calibration makes; "tabc_10" is the one in use before
+};
+
+class CondUnwrittenTable : public CondControls, public ::testing::WithParamInterface<UnwrittenTable> {};
+
+TEST_P(CondUnwrittenTable, IsNotReplayedByTheNextTest) {
+    const UnwrittenTable& c = GetParam();
+    setUp = [](model::TestSettings& s) {
+        s.StartFreq = 10;
+        s.StopFreq = 12;
+    };
+    prepare(QStringLiteral("67.222 mW|1.000 mW|10.000 uW"));
+    const QByteArray oldTable = fileBytes("Calibrations/tabc_10.FCT");
+    calibrationTab();
+    window->textBox("tbMakeFile")->setText(QString::fromLatin1(c.made));
+    dialogs.whenText("allready exists").answer(vbOK);
+    dialogs.whenText("Calibration Finished").answer(vbOK);
+    {
+        QString whyNot;
+        const auto readOnly =
+            testbench::SmallFolder::over(path("Calibrations"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+        if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+        click("cmdMakeExec");
+        ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    }
+    const QString tablePath = path("Calibrations/") + QString::fromLatin1(c.made) + ".FCT";
+    EXPECT_EQ(messages().filter("The table \"" + tablePath + "\" cannot be written").size(), 1)
+        << messages().join(" / ").toStdString();
+    EXPECT_EQ(fileBytes("Calibrations/tabc_10.FCT"), oldTable) << "the old table stays as it was";
+    EXPECT_EQ(store().CondSettings.TableName.trimmed(), "None");
+    EXPECT_EQ(caption("frTable", 1).trimmed(), "None");
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Conducted, path("Var/CondDefault.TSC"), saved),
+              model::SettingsRead::Ok);
+    EXPECT_EQ(saved.TableName.trimmed(), "None") << "the next start of the program names no table either";
+
+    // the next test asks for its table
+    dialogs.clearRecords();
+    window->tabStrip("SSTMain")->setTab(1);
+    store().TestMethod = 0;
+    click("cmdExec");
+    EXPECT_EQ(count("No Calibration Table selected, please select it before to continue."), 1)
+        << messages().join(" / ").toStdString();
+    EXPECT_TRUE(messages().filter("Selected Calibration Table is").isEmpty());
+    EXPECT_TRUE(pokesOf(generator).filter("TxtRFOffON ON").size() <= 1) << "no test ran on a table";
+}
+
+INSTANTIATE_TEST_SUITE_P(TableMaking, CondUnwrittenTable,
+                         ::testing::Values(UnwrittenTable{"ANewTable", "newtab"},
+                                           UnwrittenTable{"TheTableInUseOverwritten", "tabc_10"}),
+                         [](const ::testing::TestParamInfo<UnwrittenTable>& i) { return i.param.name; });
 
 // ---- the saturation test's question -------------------------------------------------------------------------
 

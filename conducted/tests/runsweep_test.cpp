@@ -4,8 +4,10 @@
 #include "driverlink/replies.h"
 #include "model/calreport.h"
 #include "model/tracefile.h"
+#include "platform/exchange/client.h"
 #include "platform/files/vbnum.h"
 #include "shell/eventlog.h"
+#include "shell/infodialog.h"
 
 #include <cmath>
 
@@ -209,6 +211,64 @@ TEST_F(CondSweep, TheInterlockQueryPausesTheRunAndAContinueStaysPausedWhileItIsO
     EXPECT_EQ(count("Test Finished"), 1);
 }
 
+// ---- a START refused --------------------------------------------------------------------------------------
+
+// START with the generator released says so before the table question and the test information: no
+// report is begun.
+TEST_F(CondSweep, StartWithTheGeneratorReleasedIsRefusedBeforeTheTestInformation) {
+    prepare();
+    choose(0, "BENCH Q51");  // the second double click releases it
+    ASSERT_FALSE(model::instruments().SelGenerator);
+    click("cmdExec");
+    EXPECT_EQ(messages(), QStringList{"No Generator selected"});
+    EXPECT_TRUE(shell::existingInfoUi() == nullptr || !shell::existingInfoUi()->isVisible());
+    EXPECT_TRUE(QDir(path("Reports")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(caption("cmdExec"), "Start Test");
+}
+
+// A test refused after the test information, before RF was ever on (its generator's driver went away
+// with its program while the dialog was open, so the link fails): the header Done wrote is taken back,
+// the report left as it was before (none, or an older report of that title byte for byte).
+struct EarlyEnd {
+    const char* name;
+    const char* oldReport;  // "": no report of that title before
+};
+
+class CondHeaderTakenBack : public CondSweep, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(CondHeaderTakenBack, WhenTheLinkFailsAfterTheTestInformation) {
+    const QByteArray old(GetParam().oldReport);
+    prepare();
+    if (!old.isEmpty()) {
+        QFile report(path("Reports/Conducted run.txt"));
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write(old);
+    }
+    dialogs.whenText("Would you like to cancel the old file?").answer(vbNo);  // the header is appended
+    dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+    click("cmdExec");
+    ASSERT_NE(shell::existingInfoUi(), nullptr);
+    ASSERT_TRUE(QFile::remove(generator));
+    exchange::Link driver;
+    ASSERT_EQ(driver.open("TarvoQ51", "FORM1", 5000), 0);
+    driver.poke("TxtExpander", "EXIT");
+    doneInInfo();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_GE(countHolding("comunication error"), 1) << messages().join(" / ").toStdString();
+    EXPECT_FALSE(sent("TxtRFOffON").contains("ON")) << "RF was never on";
+    if (old.isEmpty())
+        EXPECT_FALSE(QFile::exists(path("Reports/Conducted run.txt"))) << "no report with a header alone";
+    else
+        EXPECT_EQ(fileBytes("Reports/Conducted run.txt"), old);
+    EXPECT_FALSE(shell::reportHeaderPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CondHeaderTakenBack,
+                         ::testing::Values(EarlyEnd{"NoReportBefore", ""},
+                                           EarlyEnd{"AnOlderReportOfTheTitle", "An older test\r\nEUT 7\r\n"}),
+                         [](const ::testing::TestParamInfo<EarlyEnd>& i) { return i.param.name; });
+
 TEST_F(CondSweep, AbortEndsTheRunWithRfOffAndUnlocksTheWindow) {
     start = 70;
     stop = 90;
@@ -229,6 +289,7 @@ TEST_F(CondSweep, AbortEndsTheRunWithRfOffAndUnlocksTheWindow) {
     DoEventsOnce();
     EXPECT_EQ(int(sent("TxtFreq").size()), freqs) << "no step after the end";
     EXPECT_EQ(count("Test Finished"), 0);
+    EXPECT_TRUE(QFile::exists(path("Reports/Conducted run.txt"))) << "a test that ran keeps its report";
 }
 
 TEST_F(CondSweep, CancelOnTheAbortQuestionGoesOnWithRfBackOn) {

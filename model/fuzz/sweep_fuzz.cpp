@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QByteArray again = sweepBytes(trace);
     if (!bytes.startsWith(again)) std::abort();  // bytes beyond the counted records are ignored
-    if (!validChartRange(trace.Header.StartFreq, trace.Header.StopFreq)) std::abort();  // the chart can draw it
+    // the chart can draw a trace with points; one without draws no chart
+    if (trace.PointCount() > 0 && !validChartRange(trace.Header.StartFreq, trace.Header.StopFreq)) std::abort();
     RunTrace twice;
     if (!parseSweep(again, twice) || sweepBytes(twice) != again) std::abort();  // bytes: NaN != NaN
     return 0;

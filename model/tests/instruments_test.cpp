@@ -1,6 +1,7 @@
 // Instruments, keyed lists and the tagged-text instrument list file.
 #include "model/instruments.h"
 #include "model/instrumentlist.h"
+#include "model/modelmessages.h"
 #include "model/tests/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -271,7 +272,8 @@ TEST_F(model_InstrumentListFile, FailedSaveKeepsTheOldFileAndSaysSo) {
     EXPECT_FALSE(SaveInstrumentsFile("\\NoSuchFolder\\RadInstrumentsData.asc", set, &err));
     EXPECT_NE(err.number, 0);
     EXPECT_EQ(boxes.count("MsgBox"), 1);
-    EXPECT_EQ(boxes.last().text, err.text());
+    // the box names the file that was not saved by its path, then the failure
+    EXPECT_EQ(boxes.last().text, fileNotSavedText(path("NoSuchFolder/RadInstrumentsData.asc"), err));
     EXPECT_EQ(fileBytes("Var/RadInstrumentsData.asc"), QByteArray("#old\r\n"));
 }
 

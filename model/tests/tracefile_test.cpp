@@ -167,29 +167,52 @@ TEST_F(model_SweepFiles, DamagedFilesLeaveTheTraceAsItWas) {
     EXPECT_FALSE(exists("none.Swr"));
 }
 
-// The chart is drawn from the header's range: one that is no finite positive number of MHz (NaN, an
-// infinity, zero or below) is refused with its reason and nothing changes. The smallest such files:
-// 130 bytes, all zero but the start and stop.
-TEST_F(model_SweepFiles, AChartRangeThatIsNotFiniteAndPositiveIsRefused) {
+// The chart of a trace with points is drawn from the header's range: one that is no finite positive
+// number of MHz (NaN, an infinity, zero or below) is refused with its reason and nothing changes.
+TEST_F(model_SweepFiles, AChartRangeThatIsNotFiniteAndPositiveIsRefusedForATraceWithPoints) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         float start, stop;
-    } refused[] = {{nan, 1}, {nan, 50}, {80, nan}, {nan, nan}, {-inf, 1000}, {80, inf},
-                   {0, 1000}, {-1, 1000}, {80, 0}, {80, -400}, {0, 0}};
+    } refused[] = {{nan, 1},  {nan, 50},  {80, nan}, {nan, nan}, {-inf, 1000}, {80, inf},
+                   {0, 1000}, {-1, 1000}, {80, 0},   {80, -400}, {0, 0}};
     RunTrace held = sampleTrace();
     const RunTrace before = held;
     for (const auto& c : refused) {
-        putFile("range.Swr", Image(130).f32(6, c.start).f32(10, c.stop).bytes);
+        RunTrace onePoint;
+        onePoint.Header.StartFreq = c.start;
+        onePoint.Header.StopFreq = c.stop;
+        AddTracePoint(onePoint, 100, -20, 1, 0.1f, 3);
+        putFile("range.Swr", sweepBytes(onePoint));
         QString error;
         EXPECT_FALSE(LoadSweep(path("range.Swr"), held, &error)) << c.start << " " << c.stop;
         EXPECT_TRUE(error.endsWith("the chart's frequency range of the file is not valid")) << error.toStdString();
         EXPECT_EQ(held, before);
     }
+    // The smallest file: 130 bytes, all zero but the start and stop.
     putFile("range.Swr", Image(130).f32(6, 0.15f).f32(10, 230).bytes);
     ASSERT_TRUE(LoadSweep(path("range.Swr"), held));
     EXPECT_EQ(held.Header.StartFreq, 0.15f);
     EXPECT_EQ(held.Header.StopFreq, 230);
+}
+
+// A sweep saved before any run has no points and the range 0 - 0: it loads again, as an empty trace,
+// and so does any file without points whatever its range (no chart is drawn from it).
+TEST_F(model_SweepFiles, ASweepWithoutPointsLoadsWhateverItsRange) {
+    RunTrace neverRun;
+    SaveSweep(path("empty.Swr"), neverRun);
+    RunTrace held = sampleTrace();
+    QString error;
+    ASSERT_TRUE(LoadSweep(path("empty.Swr"), held, &error)) << error.toStdString();
+    EXPECT_EQ(held, neverRun);
+    EXPECT_EQ(held.PointCount(), 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [start, stop] : {std::pair{nan, 50.0f}, std::pair{-1.0f, 1000.0f}, std::pair{80.0f, 0.0f}}) {
+        putFile("range.Swr", Image(130).f32(6, start).f32(10, stop).bytes);
+        held = sampleTrace();
+        EXPECT_TRUE(LoadSweep(path("range.Swr"), held, &error)) << start << " " << stop << error.toStdString();
+        EXPECT_EQ(held.PointCount(), 0);
+    }
 }
 
 TEST(model_SweepBytes, EveryCutOfAFileIsRefused) {

@@ -202,9 +202,18 @@ void Canvas::flush() {
     }
 }
 
+namespace {
+QSize g_largestBuffer;
+}  // namespace
+
+QSize Canvas::largestBuffer() { return g_largestBuffer; }
+
+void Canvas::forgetLargestBuffer() { g_largestBuffer = QSize(); }
+
 void Canvas::resizeBuffer(const QSize& size) {
     const QSize s(std::max(1, size.width()), std::max(1, size.height()));
     if (s != buffer_.size()) {
+        g_largestBuffer = g_largestBuffer.expandedTo(s);
         flush();
         QImage grown(s, QImage::Format_RGB32);
         grown.fill(vbColorToQColor(backColor_));

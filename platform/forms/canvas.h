@@ -97,6 +97,11 @@ public:
     void paintBuffer(QPainter& p);
     void resizeBuffer(const QSize& size);
 
+    // The widest and the tallest back buffer any picture has been given since the program started, or
+    // since forgetLargestBuffer (tests watch that no picture is ever made larger than the screen).
+    static QSize largestBuffer();
+    static void forgetLargestBuffer();
+
 private:
     QPainter& painter();
     void flush();           // ends the open painter

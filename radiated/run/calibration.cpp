@@ -17,8 +17,8 @@
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
-#include "store/store.h"
 #include "runcore/runend.h"
+#include "store/store.h"
 
 #include <QFileInfo>
 
@@ -35,11 +35,16 @@ QString tableVectorPath() {
                               model::RadTableName(QStringLiteral(".VEC"), store().RadSettings));
 }
 
-// Writes the vector and its level file; a failure is told, the calibration goes on.
+// Writes the vector and its level file whole; false with the failure in `err`.
+bool writeVector(const QString& path, files::FileError& err) {
+    return model::RadSaveCalVector(path, store().RadCalVectorData, store().RadCalLevelsData, &err);
+}
+
+// Writes the vector; a failure is told, naming the file by its path.
 bool saveVector(const QString& path) {
     files::FileError err;
-    if (model::RadSaveCalVector(path, store().RadCalVectorData, store().RadCalLevelsData, &err)) return true;
-    model::showFileFailure(err);
+    if (writeVector(path, err)) return true;
+    model::showFileNotSaved(path, err);
     return false;
 }
 
@@ -349,7 +354,15 @@ void RadRun::nextPosition() {
     RadRunState& r = state_;
     // 1.-3. the finished position: saved for a resume, its dot green
     g.RadCalVectorData.PositionsDone = r.CalPosition;
-    saveVector(oldVectorPath());
+    files::FileError vectorErr;
+    if (!writeVector(oldVectorPath(), vectorErr)) {
+        // A calibration that could not be kept for a resume goes no further, as a table or report that
+        // cannot be written is not made: RF off first, the file named, the window given back.
+        if (runcore::ended(runcore::fieldOffFirst(ctx_))) return;
+        model::showFileNotSaved(oldVectorPath(), vectorErr);
+        endCalibrationAtPosition();
+        return;
+    }
     SetDoneDot(w_, r.CalPosition - 1, s.Positions);
     r.CalLastPointCount = r.CalPointCount;
     r.CalPointCount = 1;
@@ -398,11 +411,7 @@ void RadRun::nextPosition() {
             if (MsgBox(QStringLiteral("Make a table anyway?"), vbOKCancel | vbQuestion,
                        QStringLiteral("ABORT Calibrate")) == vbOK)
                 makeTableAnyway();
-            InitGridEUT(w_, s.Positions);
-            r.CalPosition = 0;
-            unlock();
-            setText(QStringLiteral("cbLimit"), levelText(s.TestLevel));
-            RadEndRun(false);
+            endCalibrationAtPosition();
             return;
         }
     }
@@ -424,6 +433,16 @@ void RadRun::nextPosition() {
     model::ResetLevelWindow();
     model::ResetTrace(model::theTrace());
     setPhase(RunPhase::Levelling);
+}
+
+// The calibration ends between two positions: the dots back, the window given back, the run ended.
+void RadRun::endCalibrationAtPosition() {
+    const model::TestSettings& s = store().RadSettings;
+    InitGridEUT(w_, s.Positions);
+    state_.CalPosition = 0;
+    unlock();
+    setText(QStringLiteral("cbLimit"), levelText(s.TestLevel));
+    RadEndRun(false);
 }
 
 void RadRun::lastPosition() {

@@ -12,6 +12,7 @@
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "shell/eventlog.h"
+#include "shell/infodialog.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -125,6 +126,7 @@ void RadRun::RadEndRun(bool stopRows) {
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
         timer(QLatin1String(t), false);
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
+    shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (s.MultiScan) {
         if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {

@@ -135,6 +135,7 @@ private:
     bool startDelay();
     // scan start (scanstart.cpp)
     void abandonScan();
+    bool instrumentsChosen();
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
     void commonTail(bool tableRun);
     // step engine (stepengine.cpp)
@@ -153,6 +154,7 @@ private:
     void abortCalibration();
     void CalibrationStep();
     void nextPosition();
+    void endCalibrationAtPosition();
     void lastPosition();
     void makeTableByMethod();
     bool calibrationRefused();

@@ -15,6 +15,7 @@
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
 #include "runcore/firstdwell.h"
+#include "shell/infodialog.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -27,11 +28,17 @@ bool tableHasFrequency(const model::RadTable& t, float f) {
     return t.StartFreq > 0 && t.StartFreq <= f && f <= t.StopFreq;
 }
 
+// The message of an instrument the scan needs and nobody chose: G the generator, F the field meter.
+QString notSelectedText(char role) {
+    return role == 'G' ? QStringLiteral("Generator is not selected") : QStringLiteral("Field Meter is not selected");
+}
+
 }  // namespace
 
 // The run's scan did not start: the window back to idle without a run to end.
 void RadRun::abandonScan() {
     GlobalStore& g = store();
+    shell::takeBackReportHeader();  // the test never switched RF on: no report is left
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
     g.MeasureActive = kFalse;
     ctx_.endSweep();
@@ -72,9 +79,7 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
     model::TestSettings& s = store().RadSettings;
     if (!inst) {
         if (role == 'P') return true;
-        MsgBox(
-            role == 'G' ? QStringLiteral("Generator is not selected") : QStringLiteral("Field Meter is not selected"),
-            vbOKOnly, DefaultMsgTitle);
+        MsgBox(notSelectedText(role), vbOKOnly, DefaultMsgTitle);
         abandonScan();
         return false;
     }
@@ -105,6 +110,19 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
     const QString result = driverlink::rad().checkChosenInstrument(&view, false);
     if (!result.isEmpty()) report += CrLf + result;
     return true;
+}
+
+// START asks for no table and no test information when an instrument the scan needs is not chosen: the
+// generator, and the field meter of a closed-loop test that levels on the field (as StartScan checks
+// each scan).
+bool RadRun::instrumentsChosen() {
+    const model::TestSettings& s = store().RadSettings;
+    const model::InstrumentSet& set = model::instruments();
+    const bool fieldMeterNeeded = !isTableLevelRun() && !s.StandardMode && s.MeterKind == 0;
+    const char role = !set.SelGenerator ? 'G' : fieldMeterNeeded && !set.SelFieldMeter ? 'F' : 0;
+    if (!role) return true;
+    MsgBox(notSelectedText(role), vbOKOnly, DefaultMsgTitle);
+    return false;
 }
 
 void RadRun::StartScan() {

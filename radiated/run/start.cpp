@@ -12,10 +12,10 @@
 #include "platform/forms/units.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
+#include "runcore/runcontrols.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
-#include "runcore/runcontrols.h"
 
 #include <QTime>
 
@@ -63,6 +63,10 @@ void RadRun::startRun() {
         unlock();
         setPhase(RunPhase::Idle);
     };
+    if (!instrumentsChosen()) {
+        refuse();
+        return;
+    }
     if (s.ModIndex == 0) {
         const int answer = MsgBox(QStringLiteral("Warning, the modulation is off.") + QChar(13) +
                                       QString(13, QLatin1Char(' ')) + QStringLiteral("Continue?"),
@@ -249,7 +253,8 @@ void RadRun::EseguiScansione() {
     if (s.MultiScan) {
         g.MultiScanRunning = kTrue;
         if (isTableLevelRun() && !CheckMultiscanTables()) {
-            // nothing was started: the run's flags and settings go back as they were
+            // nothing was started: the run's flags and settings go back as they were, the report away
+            shell::takeBackReportHeader();
             g.MeasureActive = kFalse;
             ctx_.endSweep();
             g.MultiScanRunning = kFalse;

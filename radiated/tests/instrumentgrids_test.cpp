@@ -144,6 +144,44 @@ TEST_F(RadGridsTest, ChoicesSurviveARestartAndARemovedChoiceGoes) {
     EXPECT_EQ(grid(again, 1).textMatrix(rowOf(again, 1, "PAIR"), 0), "") << "nothing chosen in its place";
 }
 
+// The instruments chosen before a START are those of the next start of the program, after a normal exit:
+// START saves the settings and display settings as the default files and the new program reads them. The
+// record keeps 30 characters of a name: a longer one is found again by them.
+TEST_F(RadGridsTest, ChoicesMadeBeforeAStartAreThoseOfTheNextProgramStart) {
+    const QString generator = "KEYSIGHT N5181B MXG SIGNAL GENERATOR";
+    const QString meter = "ROHDE & SCHWARZ NRX POWER METER, FORWARD AND REVERSE";
+    const QString probe = "NARDA EP-603 FIELD PROBE WITH OPTICAL LINK";
+    writeList();  // the first rows, chosen by a fresh record; the instruments below come after them
+    model::Generators().Add("generator", generator, "TARVOSCPIGEN", "USB", 0, 0, 6000, 0.009f, 13, -107, nullptr, "",
+                            "", "", "", 0, 0, generator);
+    model::PowerMeters().Add("power meter", meter, "TARVOSCPIM42DUAL", "USB", 0, 0, 18000, 10, 20, -60, nullptr, "", "",
+                             "NULL 81 82", "Null Forward Reverse", 0, 0, meter);
+    model::FieldMeters().Add("field meter", probe, "TARVOSCPIHX75", "USB", 0, 0, 6000, 0.08f, 200, 0.5f, nullptr, "",
+                             "P3", "73", "", 0, 0, probe);
+    ASSERT_TRUE(model::SaveInstrumentsFile(model::RadInstrumentsFile));
+    AerixMainUi& w = open();
+    choose(w, 0, generator);
+    choose(w, 1, meter);
+    choose(w, 2, probe);
+    click(w, "cmdExec");  // whatever the START meets next (no table here)
+    QApplication::processEvents();
+    dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
+    ASSERT_TRUE(launcher->close());
+    AerixMainUi& again = restart();
+    const model::InstrumentSet& set = model::instruments();
+    ASSERT_NE(set.SelGenerator, nullptr);
+    EXPECT_EQ(set.SelGenerator->InstrName, generator);
+    ASSERT_NE(set.SelPowerMeter, nullptr);
+    EXPECT_EQ(set.SelPowerMeter->InstrName, meter);
+    ASSERT_NE(set.SelFieldMeter, nullptr);
+    EXPECT_EQ(set.SelFieldMeter->InstrName, probe);
+    EXPECT_EQ(grid(again, 0).textMatrix(rowOf(again, 0, generator), 0), "V");
+    EXPECT_EQ(grid(again, 1).textMatrix(rowOf(again, 1, meter), 0), "V");
+    EXPECT_EQ(grid(again, 2).textMatrix(rowOf(again, 2, probe), 0), "V");
+    EXPECT_EQ(caption(again, "lbGenName"), generator) << "the drawing shows the generator chosen";
+    EXPECT_EQ(caption(again, "lbHPM"), meter);
+}
+
 TEST_F(RadGridsTest, CheckDeviceOnlyForTheInstrumentChosenInThisRun) {
     writeList();
     AerixMainUi& w = open();

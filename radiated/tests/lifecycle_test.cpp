@@ -2,8 +2,10 @@
 // later activations, the space bar, the File menu array and the close sequence.
 #include "dialogs/multiscan.h"
 #include "model/instrumentlist.h"
+#include "model/modelmessages.h"
 #include "radiated/run/radrun.h"
 #include "radiated/tests/radtest.h"
+#include "testbench/fixture/smallfolder.h"
 
 #include <cmath>
 
@@ -171,6 +173,25 @@ TEST_F(RadWindowTest, CloseSavesTheListFirstThenAsksUnderTheStandardsTitle) {
     QApplication::processEvents();
     EXPECT_EQ(launcher->childWindow("AerixMainUi"), nullptr);
     EXPECT_FALSE(launcher->moduleOpen()) << "the launcher's buttons come back";
+}
+
+// Var read-only when the window closes: the box names the instrument list it could not save by its path
+// (then the exit question as always); the old list stays.
+TEST_F(RadWindowTest, AListThatCannotBeSavedAtTheCloseIsNamedByItsPath) {
+    AerixMainUi& w = open();
+    const QByteArray list = read("Var/RadInstrumentsData.asc");
+    QString whyNot;
+    auto readOnly = testbench::SmallFolder::over(path("Var"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    dialogs.whenText("want to EXIT").answer(vbOK);
+    click(w, "cmdExit", 0);
+    QApplication::processEvents();
+    readOnly.reset();
+    const QString notSaved =
+        model::fileNotSavedText(path("Var/RadInstrumentsData.asc"), files::makeFileError(files::ErrPermissionDenied));
+    EXPECT_EQ(messages(), QStringList({notSaved, kExitQuestion}));
+    EXPECT_EQ(launcher->childWindow("AerixMainUi"), nullptr);
+    EXPECT_EQ(read("Var/RadInstrumentsData.asc"), list);
 }
 
 TEST_F(RadWindowTest, LauncherExitClosesWithoutTheWindowsQuestion) {

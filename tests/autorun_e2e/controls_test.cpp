@@ -4,6 +4,8 @@
 #include "autorunbench.h"
 
 #include "model/tracefile.h"
+#include "platform/exchange/client.h"
+#include "shell/infodialog.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -147,6 +149,46 @@ INSTANTIATE_TEST_SUITE_P(Answers, RangeBox, ::testing::Values(vbAbort, vbRetry, 
 
 // In a pause the operator's RF and MOD buttons switch the generator, the frequency buttons step the
 // frequency by the percent step (held within start and stop); the continue goes on from there.
+// ---- a START refused ----------------------------------------------------------------------------------------
+
+// START with the generator released says so before the table question and the test information: no
+// report is begun.
+TEST_F(RunControls, StartWithTheGeneratorReleasedIsRefusedBeforeTheTestInformation) {
+    bciTestSetUp(2);
+    model::DisplaySetting& d = store().AutoDisplay;
+    d.AutoGridNames[0].set(QString());
+    d.AutoGridRows[0] = 0;
+    window->initComponentsGrid();
+    ASSERT_FALSE(model::instruments().SelGenerator);
+    window->button(QStringLiteral("cmdExec"))->click();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("No Generator selected")});
+    EXPECT_TRUE(shell::existingInfoUi() == nullptr || !shell::existingInfoUi()->isVisible());
+    EXPECT_TRUE(QDir(bench->path(QStringLiteral("Reports"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(idle());
+}
+
+// A test refused after the test information, before RF was ever on (the generator's driver went away
+// with its program while the dialog was open, so the link fails): the header Done wrote is taken back.
+TEST_F(RunControls, ALinkThatFailsAfterTheTestInformationLeavesNoReport) {
+    bciTestSetUp(2);
+    dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
+    dialogs.whenText(QStringLiteral("Table settings are")).answer(vbNo);
+    window->button(QStringLiteral("cmdExec"))->click();
+    ASSERT_NE(shell::existingInfoUi(), nullptr) << texts().join(" / ").toStdString();
+    ASSERT_TRUE(QFile::remove(bench->path(QStringLiteral("Generators/TarvoQ51"))));
+    exchange::Link driver;
+    ASSERT_EQ(driver.open(QStringLiteral("TarvoQ51"), QStringLiteral("FORM1"), 5000), 0);
+    driver.poke(QStringLiteral("TxtExpander"), QStringLiteral("EXIT"));
+    driver.close();
+    const int commandsBefore = commandCount();
+    answerInfo();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_GE(countHolding(QStringLiteral("comunication error")), 1) << texts().join(" / ").toStdString();
+    EXPECT_EQ(lastCommandHolding(QStringLiteral("#SRFO ON")) < commandsBefore, true) << "RF was never on";
+    EXPECT_FALSE(QFile::exists(bench->path(QStringLiteral("Reports/Bench run.txt")))) << "no header alone";
+    EXPECT_FALSE(shell::reportHeaderPending());
+}
+
 TEST_F(RunControls, ButtonsOfAPausedRunActOnTheGenerator) {
     writeBciTable();
     open();

@@ -176,5 +176,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CalibrationEnd{"AbortedBeforeAnyPointOffersTheTableBefore", 5, 0, 5, "tabc_10"}),
     [](const ::testing::TestParamInfo<CalibrationEnd>& i) { return i.param.name; });
 
+// The instruments chosen for a calibration and a test are those of the next start of the program, after a
+// normal exit: the window's drawing, its grids and the instruments in use.
+TEST_F(CondCalibration, TheChosenInstrumentsAreThoseOfTheNextProgramStart) {
+    start = 10;
+    stop = 12;
+    openOnBench();
+    calibrate();
+    startTest(0);
+    ASSERT_TRUE(runUntilIdle());
+    dialogs.whenText("Would you like to exit to the Fendra?").answer(vbYes);
+    ASSERT_TRUE(launcher->close());
+    launcher.reset();
+    resetProcessState();
+    driverlink::services().ownArguments = [] { return QStringList(); };
+    open();
+    ASSERT_TRUE(model::instruments().SelGenerator);
+    EXPECT_EQ(model::instruments().SelGenerator->InstrName, "BENCH Q51");
+    ASSERT_TRUE(model::instruments().SelPowerMeter);
+    EXPECT_EQ(model::instruments().SelPowerMeter->InstrName, "BENCH CDN METER");
+    ASSERT_TRUE(model::instruments().SelDevice);
+    EXPECT_EQ(model::instruments().SelDevice->InstrName, "BENCH CDN");
+    EXPECT_EQ(window->label("lbGenName")->caption(), "BENCH Q51");
+}
+
 }  // namespace
 }  // namespace tarvo::conducted::testing

@@ -408,6 +408,42 @@ INSTANTIATE_TEST_SUITE_P(Folder, TableNotWritable,
                                                                                      : std::string("ReadOnly");
                          });
 
+// The resume vector cannot be written at the end of a position (Temp read-only): the calibration ends
+// there, RF off before the one box about it, which names the file by its path; no later position is
+// asked for and no table is made.
+TEST_F(Faults, AResumeVectorThatCannotBeWrittenEndsTheCalibrationThere) {
+    writeSettings(smallCalibration());
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOVECTOR"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToPosition(1));
+    // the simulator's log as it goes on being written (the read-only folder hides its name)
+    QFile simulatorLog(path(QStringLiteral("Temp/gensim.log")));
+    ASSERT_TRUE(simulatorLog.open(QIODevice::ReadOnly));
+    QString whyNot;
+    auto readOnly =
+        testbench::SmallFolder::over(path(QStringLiteral("Temp")), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    bool rfOffAtBox = false;
+    dialogs.whenText(QStringLiteral("could not be written and was not saved")).answer(vbOK).whileOpen([&] {
+        simulatorLog.seek(0);
+        const QByteArray log = simulatorLog.readAll();
+        rfOffAtBox = log.lastIndexOf("#SRFO OFF") > log.lastIndexOf("#SRFO ON");
+    });
+    ASSERT_TRUE(runUntilIdle());
+    readOnly.reset();
+    const QString vector = QDir::toNativeSeparators(path(QStringLiteral("Temp/OLDVECT.OVT")));
+    EXPECT_EQ(count(QStringLiteral("\"") + vector + QStringLiteral("\" could not be written and was not saved")), 1)
+        << messages().join('|').toStdString();
+    EXPECT_TRUE(rfOffAtBox) << "RF off before the box";
+    for (const MovePrompt& m : moves) EXPECT_LT(m.position, 2) << "no later position is asked for";
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/NOVECTOR.FAC")));
+    EXPECT_TRUE(rfLastOff());
+    expectIdleWindow(*window);
+}
+
 // Reports with room for the report's header only: no report is left, whole or in part; the one message
 // names it.
 TEST_F(Faults, ReportsWithRoomForTheHeaderOnlyKeepNoPartOfTheReport) {
@@ -417,8 +453,8 @@ TEST_F(Faults, ReportsWithRoomForTheHeaderOnlyKeepNoPartOfTheReport) {
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("HALF"));
     QString whyNot;
-    auto small = testbench::SmallFolder::over(path(QStringLiteral("Reports")), testbench::SmallFolder::Kind::Room,
-                                              &whyNot, 1);
+    auto small =
+        testbench::SmallFolder::over(path(QStringLiteral("Reports")), testbench::SmallFolder::Kind::Room, &whyNot, 1);
     if (!small) GTEST_SKIP() << whyNot.toStdString();
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());

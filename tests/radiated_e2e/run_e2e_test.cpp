@@ -10,6 +10,7 @@
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
 #include "shell/eventlog.h"
+#include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 
 namespace tarvo::radiated::e2e {
@@ -33,6 +34,8 @@ struct Refusal {
     bool calibration;
     const char* message;
     float stepPercent = 1;
+    bool beforeInfo = false;  // a test refused at START, before the test-information dialog
+    bool fieldMeter = false;  // the field probe is chosen too
 };
 
 class Refusals : public RadBench, public ::testing::WithParamInterface<Refusal> {};
@@ -47,29 +50,54 @@ TEST_P(Refusals, TellTheOperatorAndGiveTheWindowBack) {
     writeSettings(r);
     open();
     if (c.generator) choose(0, QStringLiteral("BENCH Q51"));
+    if (c.fieldMeter) choose(2, QStringLiteral("BENCH FIELD PROBE"));
     if (c.calibration) {
         openCalibrationPanel();
         setText(QStringLiteral("tbMakeFile"), QStringLiteral("REFUSED"));
         click(QStringLiteral("cmdMakeExec"));
     } else {
         click(QStringLiteral("cmdExec"));
-        infoDone();
+        if (c.beforeInfo)
+            EXPECT_EQ(shell::existingInfoUi(), nullptr) << "no test information is asked for";
+        else
+            infoDone();
     }
     EXPECT_EQ(count(QLatin1String(c.message)), 1) << messages().join('|').toStdString();
     expectUnlockedIdle(*window);
     EXPECT_FALSE(isSet(store().MakingTable));
     EXPECT_TRUE(generatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty());
+    // RF was never on: no report is left, not even its header
+    EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList(QDir::Files).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Start, Refusals,
-    ::testing::Values(Refusal{"StartNotBelowStop", 200, 200, true, false, "START Freq. HIGHER Then STOP Freq"},
-                      Refusal{"NoGenerator", 80, 200, false, false, "Generator is not selected"},
-                      Refusal{"NoFieldMeter", 80, 200, true, false, "Field Meter is not selected"},
+    ::testing::Values(Refusal{"StartNotBelowStop", 200, 200, true, false, "START Freq. HIGHER Then STOP Freq", 1, false,
+                              true},
+                      Refusal{"NoGenerator", 80, 200, false, false, "Generator is not selected", 1, true},
+                      Refusal{"NoFieldMeter", 80, 200, true, false, "Field Meter is not selected", 1, true},
                       Refusal{"CalibrationWithoutGenerator", 80, 200, false, true,
                               "Generator is not selected.\r\nIt is necessary to produce the field."},
                       Refusal{"CalibrationBeyondTheTablePoints", 0.01f, 1000, true, true, "Too many STEPs!", 0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A test refused after the test information, before RF was ever on (its generator's driver program is
+// missing, so its check fails): the header Done wrote is taken back, no report holds a header alone.
+TEST_F(RunControls, ATestRefusedAfterTheTestInformationLeavesNoReport) {
+    RadSetup r;
+    r.tableStandard = false;
+    r.stop = 110;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Generators/TarvoQ51"))));
+    click(QStringLiteral("cmdExec"));
+    infoDone();
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(count(QStringLiteral("Check your instruments setup.")), 1) << messages().join('|').toStdString();
+    EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList(QDir::Files).isEmpty());
+    expectUnlockedIdle(*window);
+}
 
 // ---- pause, break point, start delay ------------------------------------------------------------------
 
