@@ -57,7 +57,7 @@ using testsupport::FieldAtBoxes;
 // The communication-error box adds a line naming the driver or meter and the instrument's last reply.
 constexpr bool kBoxNamesInstrumentAndReply = true;
 // A settings or instrument file of Var that cannot be written at the exit is told once, by its path.
-constexpr bool kVarFailureNamedByPath = false;
+constexpr bool kVarFailureNamedByPath = true;
 // The communication-error routine switches modulation off with RF before its box, as every end of a run.
 constexpr bool kModulationOffBeforeTheErrorBox = true;
 // The exit ends the run (RF off) before it writes the window's files and tells a failure.
