@@ -125,32 +125,37 @@ SchedSample sampleOf(qint64 pid) {
 }
 
 // Per step, summed over the processes of the exchange (the test program's side, the driver, the
-// instrument): CPU time, time waiting for a CPU, sleeps; shown beside the step's time.
+// instrument): CPU time, time waiting for a CPU, sleeps; shown beside the step's time. With
+// TARVO_BENCH_PER_PROCESS set, each process's too (named by its role).
 class SchedCounters {
 public:
-    explicit SchedCounters(std::vector<qint64> pids) : pids_(std::move(pids)), before_(sum()) {}
+    using Process = std::pair<std::string, qint64>;  // role, pid
+    explicit SchedCounters(std::vector<Process> processes) : processes_(std::move(processes)) {
+        for (const Process& p : processes_) before_.push_back(sampleOf(p.second));
+    }
     void report(benchmark::State& state) const {
-        const SchedSample after = sum();
-        state.counters["cpu_us"] = benchmark::Counter(after.cpuUs - before_.cpuUs, benchmark::Counter::kAvgIterations);
-        state.counters["runq_us"] =
-            benchmark::Counter(after.waitUs - before_.waitUs, benchmark::Counter::kAvgIterations);
-        state.counters["sleeps"] =
-            benchmark::Counter(after.sleeps - before_.sleeps, benchmark::Counter::kAvgIterations);
+        const bool each = qEnvironmentVariableIsSet("TARVO_BENCH_PER_PROCESS");
+        SchedSample total;
+        for (std::size_t i = 0; i < processes_.size(); ++i) {
+            const SchedSample now = sampleOf(processes_[i].second);
+            const SchedSample used{now.cpuUs - before_[i].cpuUs, now.waitUs - before_[i].waitUs,
+                                   now.sleeps - before_[i].sleeps};
+            total.cpuUs += used.cpuUs;
+            total.waitUs += used.waitUs;
+            total.sleeps += used.sleeps;
+            if (each) put(state, processes_[i].first + "_", used);
+        }
+        put(state, "", total);
     }
 
 private:
-    SchedSample sum() const {
-        SchedSample total;
-        for (qint64 pid : pids_) {
-            const SchedSample s = sampleOf(pid);
-            total.cpuUs += s.cpuUs;
-            total.waitUs += s.waitUs;
-            total.sleeps += s.sleeps;
-        }
-        return total;
+    static void put(benchmark::State& state, const std::string& prefix, const SchedSample& s) {
+        state.counters[prefix + "cpu_us"] = benchmark::Counter(s.cpuUs, benchmark::Counter::kAvgIterations);
+        state.counters[prefix + "runq_us"] = benchmark::Counter(s.waitUs, benchmark::Counter::kAvgIterations);
+        state.counters[prefix + "sleeps"] = benchmark::Counter(s.sleeps, benchmark::Counter::kAvgIterations);
     }
-    std::vector<qint64> pids_;
-    SchedSample before_;
+    std::vector<Process> processes_;
+    std::vector<SchedSample> before_;
 };
 
 std::unique_ptr<Setup> theSetup;
@@ -173,7 +178,7 @@ void driverSteps(benchmark::State& state, Instrument& in) {
     }
     int i = 0;
     QString status;
-    const SchedCounters sched({::getpid(), in.driver.pid(), in.simulator.pid()});
+    const SchedCounters sched({{"test", ::getpid()}, {"driver", in.driver.pid()}, {"instr", in.simulator.pid()}});
     for (auto _ : state) {
         const int k = i++ & 3;
         in.link.poke(QStringLiteral("txtfreq"), QLatin1String(Frequencies[k]));
@@ -198,7 +203,7 @@ void BM_ExchangeOnlyStep(benchmark::State& state) {
         return;
     }
     QString status;
-    const SchedCounters sched({::getpid(), in.driver.pid()});
+    const SchedCounters sched({{"test", ::getpid()}, {"driver", in.driver.pid()}});
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
             in.link.poke(QStringLiteral("TxtExpander"), QStringLiteral("DRIVER_VER"));
@@ -340,7 +345,7 @@ void bareSteps(benchmark::State& state, Instrument& in) {
         return;
     }
     int i = 0;
-    const SchedCounters sched({::getpid(), in.simulator.pid()});
+    const SchedCounters sched({{"test", ::getpid()}, {"instr", in.simulator.pid()}});
     for (auto _ : state) {
         const int k = i++ & 3;
         if (!bare.setting(FrequencyLines[k]) || !bare.setting(LevelLines[k])) state.SkipWithError("refused");

@@ -157,8 +157,10 @@ void serveStream(int listener, int client, LineServer& lines, Log& logFile) {
     while (!stopRequested) {
         pollfd fds[2];
         int count = 0;
-        if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
+        // the connection first: a client that closes and connects again at once finds its old
+        // connection gone, not a second one refused
         if (client >= 0) fds[count++] = {client, POLLIN, 0};
+        if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
         if (::poll(fds, nfds_t(count), 200) <= 0) continue;
         for (int i = 0; i < count; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -200,7 +202,7 @@ void serveStream(int listener, int client, LineServer& lines, Log& logFile) {
                     pending.clear();
                     break;
                 }
-                // the replies of one message in one write: one wake-up of the reader for all of them
+                // a line's replies in one write: one wake-up of the reader for all of them
                 QByteArray out;
                 for (const QByteArray& reply : *replies) out += reply + '\n';
                 if (!out.isEmpty()) writeAll(client, out);
