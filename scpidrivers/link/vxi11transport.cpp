@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <netinet/in.h>
-#include <pthread.h>
 #include <rpc/rpc.h>
 
 #include <rpc/pmap_prot.h>  // after rpc.h, which it needs
@@ -29,36 +28,19 @@ constexpr unsigned SmallestRecvSize = 1024;  // VXI-11's least maxRecvSize, for 
 constexpr int RpcGraceMs = 1000;             // an RPC answer may come this long after the instrument's time-out
 constexpr int GoodbyeMs = 500;               // destroy_link when the link ends: a courtesy, not waited for long
 
-// libtirpc writes to its socket with write(): an instrument that has gone would raise SIGPIPE and end the
-// driver. The signal is held back for the calling thread while a call runs, and one it raised is taken.
-class SigpipeHeld {
-public:
-    SigpipeHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
-    }
-    ~SigpipeHeld() {
-        sigset_t pending;
-        sigpending(&pending);
-        if (sigismember(&pending, SIGPIPE) && !sigismember(&before_, SIGPIPE)) {
-            const timespec now{};
-            sigtimedwait(&pipe_, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    sigset_t pipe_, before_;
-};
+// libtirpc writes to its socket with write(): an instrument that has gone would raise SIGPIPE, whose
+// default ends the driver. A program that speaks VXI-11 ignores it (the write fails, the link is
+// dropped), unless it handles the signal itself. Once, not around every call: each call would cost three
+// system calls more.
+void ignoreSigpipe() {
+    struct sigaction now {};
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
+}
 
 // One RPC call, its arguments and result typed by their generated XDR routines.
 template <typename In, typename Out>
 clnt_stat call(CLIENT* client, rpcproc_t procedure, bool_t (*in)(XDR*, In*), In* arguments, bool_t (*out)(XDR*, Out*),
                Out* result, int waitMs) {
-    SigpipeHeld held;
     const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     return clnt_call(client, procedure, vxi11::xdrOf(in), reinterpret_cast<caddr_t>(arguments), vxi11::xdrOf(out),
                      reinterpret_cast<caddr_t>(result), wait);
@@ -85,7 +67,9 @@ QString rpcError(clnt_stat status) { return QString::fromLocal8Bit(clnt_sperrno(
 class Vxi11Transport : public Transport {
 public:
     Vxi11Transport(QString host, QString device, int portmapperPort, int timeoutMs)
-        : host_(std::move(host)), device_(std::move(device)), portmapperPort_(portmapperPort), timeoutMs_(timeoutMs) {}
+        : host_(std::move(host)), device_(std::move(device)), portmapperPort_(portmapperPort), timeoutMs_(timeoutMs) {
+        ignoreSigpipe();
+    }
     ~Vxi11Transport() override { close(); }
 
     QString where() const override { return host_ + QLatin1Char(' ') + device_ + QStringLiteral(" (VXI-11)"); }
