@@ -46,6 +46,8 @@ clnt_stat call(CLIENT* client, rpcproc_t procedure, bool_t (*in)(XDR*, In*), In*
                      reinterpret_cast<caddr_t>(result), wait);
 }
 
+QString rpcError(clnt_stat status) { return QString::fromLocal8Bit(clnt_sperrno(status)); }
+
 // An RPC client over a connected socket; it closes the socket when it is destroyed. nullptr with *why.
 CLIENT* rpcClient(int fd, rpcprog_t program, rpcvers_t version, QString* why) {
     sockaddr_storage peer{};
@@ -54,15 +56,13 @@ CLIENT* rpcClient(int fd, rpcprog_t program, rpcvers_t version, QString* why) {
     const netbuf address{length, length, &peer};
     CLIENT* client = clnt_vc_create(fd, &address, program, version, 0, 0);
     if (!client) {
-        *why = QString::fromLocal8Bit(clnt_spcreateerror("")).trimmed();
+        *why = rpcError(rpc_createerr.cf_stat);
         ::close(fd);
         return nullptr;
     }
     clnt_control(client, CLSET_FD_CLOSE, nullptr);
     return client;
 }
-
-QString rpcError(clnt_stat status) { return QString::fromLocal8Bit(clnt_sperrno(status)); }
 
 class Vxi11Transport : public Transport {
 public:
