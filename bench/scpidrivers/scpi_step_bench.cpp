@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -42,6 +43,22 @@ const QString Model = QStringLiteral(
     "max-level = 10\nfrequency = SOUR:FREQ:CW {hz} HZ\nlevel = SOUR:POW:LEV:IMM:AMPL {dbm} DBM\nrf-on = OUTP:STAT ON\n"
     "rf-off = OUTP:STAT OFF\n");
 
+// The programs the run started, so that an interrupted run (Ctrl-C, a time-out) ends them too.
+pid_t startedPrograms[4] = {0, 0, 0, 0};
+void remember(qint64 pid) {
+    for (pid_t& slot : startedPrograms)
+        if (slot == 0) {
+            slot = pid_t(pid);
+            return;
+        }
+}
+void endStartedAndStop(int signal) {
+    for (pid_t pid : startedPrograms)
+        if (pid > 0) ::kill(pid, SIGTERM);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // A simulated instrument and the SCPI generator driver talking to it, started once for the whole run.
 struct Instrument {
     exchange::StartedProcess simulator, driver;
@@ -58,6 +75,7 @@ struct Instrument {
         if (vxi11) options << QStringLiteral("--vxi11");
         if (!exchange::startProgram(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-scpisim"), options, &simulator, &error))
             return;
+        remember(simulator.pid());
         QElapsedTimer t;
         t.start();
         while (!QFileInfo::exists(portFile) && t.elapsed() < 5000) QThread::msleep(5);
@@ -71,6 +89,7 @@ struct Instrument {
                                     {QStringLiteral("/BUS=RS232; COM=1 IEEE=0 /service "), QStringLiteral("--")},
                                     &driver, &error))
             return;
+        remember(driver.pid());
         t.restart();
         while (link.open(name, QStringLiteral("FORM1"), 5000) != 0 && t.elapsed() < 5000) QThread::msleep(5);
         if (!link.isOpen()) error = QStringLiteral("the driver did not come up");
@@ -367,6 +386,7 @@ BENCHMARK(BM_BareVxi11Step)->Unit(benchmark::kMicrosecond)->Repetitions(3)->Repo
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    for (int signal : {SIGINT, SIGTERM}) std::signal(signal, endStartedAndStop);
     const int code =
         benchutil::runWithRatios(argc, argv,
                                  {{"BM_ScpiDriverStep/repeats:3", "BM_BareTcpStep/repeats:3", 2.0},
