@@ -54,9 +54,11 @@ struct Link::Impl {
     }
 
     // A driver answers a status request in a few tens of microseconds: looking for the answer
-    // for a short while before going to sleep saves the wake-up latency of a blocking poll.
+    // for a short while before going to sleep saves the wake-up latency of a blocking poll, where a
+    // CPU is free for the driver (on a busy machine the look would hold the CPU the driver waits for).
     static int spinForInput(pollfd& p) {
         using namespace std::chrono;
+        if (!net::cpuToSpare()) return 0;
         const auto until = steady_clock::now() + microseconds(60);
         do {
             const int ready = ::poll(&p, 1, 0);

@@ -265,10 +265,12 @@ struct Server::Impl {
 
     // A client that just got its answer usually sends its next message at once (a poke is followed
     // by its status request, often on the link of another item): looking for it on every connection
-    // for a short while saves going back through the event loop and being woken again. The
-    // connection whose bytes arrived, or 0.
+    // for a short while saves going back through the event loop and being woken again, where a CPU is
+    // free for the client (on a busy machine the look would hold the CPU the client needs to send it).
+    // The connection whose bytes arrived, or 0.
     quint64 awaitNextMessage() {
         using namespace std::chrono;
+        if (!net::cpuToSpare()) return 0;
         std::vector<pollfd> fds;
         std::vector<quint64> ids;
         for (const Connection& c : connections) {

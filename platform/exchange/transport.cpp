@@ -6,11 +6,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -109,6 +111,45 @@ qint64 nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+namespace {
+
+// The runnable tasks of the whole machine now ("0.50 0.40 0.30 3/456 7890": the 3); -1 when unknown.
+int runnableTasks() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    const char* at = text;
+    for (int field = 0; field < 3 && at; ++field) {
+        at = std::strchr(at, ' ');
+        if (at) ++at;
+    }
+    return at ? std::atoi(at) : -1;
+}
+
+int usableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+}  // namespace
+
+bool cpuToSpare() {
+    thread_local qint64 checkedMs = -1;
+    thread_local bool spare = true;
+    const qint64 now = nowMs();
+    if (checkedMs < 0 || now - checkedMs >= 50) {
+        checkedMs = now;
+        const int runnable = runnableTasks();  // this task among them
+        spare = runnable < 0 || runnable < usableCpus();
+    }
+    return spare;
 }
 
 int connectTo(const QString& path) {

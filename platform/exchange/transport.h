@@ -34,5 +34,11 @@ int sendAll(int fd, const QByteArray& bytes, qint64 deadlineMs);
 // Monotonic milliseconds.
 qint64 nowMs();
 
+// Whether the machine has a CPU to spare: fewer runnable tasks than CPUs this process may use (read
+// from /proc/loadavg, at most every 50 ms). Only then does looking for an answer for a moment before
+// sleeping pay: on a busy machine the scheduler keeps both sides of an exchange on one CPU, and the side
+// that looks holds the very CPU the other side needs to answer.
+bool cpuToSpare();
+
 }  // namespace net
 }  // namespace tarvo::exchange

@@ -111,9 +111,11 @@ Result Session::connect() {
 
 Result Session::dropped() {
     const QString where = transport_->where();
+    const QString reason = transport_->dropReason();
     transport_->close();
-    return Result::failed(status::NoConnection,
-                          where + QStringLiteral(": the connection dropped (the next command makes it again)"));
+    return Result::failed(status::NoConnection, where + QStringLiteral(": the connection dropped") +
+                                                    (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) +
+                                                    QStringLiteral(" (the next command makes it again)"));
 }
 
 Result Session::send(const QByteArray& message) {

@@ -53,6 +53,25 @@ bool writeAll(int fd, const QByteArray& bytes, bool socket, int waitMs) {
     return true;
 }
 
+// Connects `fd` (non-blocking) to `a` within timeoutMs; false with *failure.
+bool connectWithin(int fd, const addrinfo* a, int timeoutMs, const QString& where, QString* failure) {
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return true;
+    if (errno != EINPROGRESS) {
+        *failure = where + QStringLiteral(": ") + systemError(errno);
+        return false;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) {
+        *failure = where + QStringLiteral(": no answer to the connection within %1 ms").arg(timeoutMs);
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    if (error != 0) *failure = where + QStringLiteral(": ") + systemError(error);
+    return error == 0;
+}
+
 // ---- TCP ---------------------------------------------------------------------------------------
 
 class TcpTransport : public Transport {
@@ -65,29 +84,7 @@ public:
 
     bool open(QString* why) override {
         close();
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        const int rc = ::getaddrinfo(host_.toLatin1().constData(), QByteArray::number(port_).constData(), &hints, &found);
-        if (rc != 0) {
-            *why = where() + QStringLiteral(": ") + QString::fromLocal8Bit(::gai_strerror(rc));
-            return false;
-        }
-        QString failure = where() + QStringLiteral(": no address");
-        for (addrinfo* a = found; a; a = a->ai_next) {
-            const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-            if (fd < 0) continue;
-            if (connectWithin(fd, a, &failure)) {
-                const int one = 1;
-                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                fd_ = fd;
-                break;
-            }
-            ::close(fd);
-        }
-        ::freeaddrinfo(found);
-        if (fd_ < 0) *why = failure;
+        fd_ = connectTcp(host_, port_, timeoutMs_, false, why);
         return fd_ >= 0;
     }
 
@@ -118,24 +115,6 @@ protected:
     }
 
 private:
-    bool connectWithin(int fd, addrinfo* a, QString* failure) {
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return true;
-        if (errno != EINPROGRESS) {
-            *failure = where() + QStringLiteral(": ") + systemError(errno);
-            return false;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, timeoutMs_) <= 0) {
-            *failure = where() + QStringLiteral(": no answer to the connection within %1 ms").arg(timeoutMs_);
-            return false;
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error != 0) *failure = where() + QStringLiteral(": ") + systemError(error);
-        return error == 0;
-    }
-
     QString host_;
     int port_;
     int timeoutMs_;
@@ -312,6 +291,36 @@ void Transport::discardInput() {
     while (readChunk(0, ignored) == Chunk::Data) ignored.clear();
 }
 
+int connectTcp(const QString& host, int port, int timeoutMs, bool blocking, QString* why) {
+    const QString where = host + QLatin1Char(':') + QString::number(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.toLatin1().constData(), QByteArray::number(port).constData(), &hints, &found);
+    if (rc != 0) {
+        *why = where + QStringLiteral(": ") + QString::fromLocal8Bit(::gai_strerror(rc));
+        return -1;
+    }
+    QString failure = where + QStringLiteral(": no address");
+    int connected = -1;
+    for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        if (connectWithin(fd, a, timeoutMs, where, &failure)) {
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (blocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            connected = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+    ::freeaddrinfo(found);
+    if (connected < 0) *why = failure;
+    return connected;
+}
+
 std::unique_ptr<Transport> makeTcpTransport(const QString& host, int port, int connectTimeoutMs) {
     return std::make_unique<TcpTransport>(host, port, connectTimeoutMs);
 }
@@ -328,6 +337,8 @@ std::unique_ptr<Transport> makeTransport(const ModelFile& model, int comPort, co
     switch (model.connection) {
         case Connection::Lan: return makeTcpTransport(model.host, model.port, model.timeoutMs);
         case Connection::Usbtmc: return makeUsbtmcTransport(model.device);
+        case Connection::Vxi11:
+            return makeVxi11Transport(model.host, model.device, model.portmapperPort, model.timeoutMs);
         case Connection::Serial: {
             const int n = model.comPort > 0 ? model.comPort : comPort;
             return makeSerialTransport(n, serial::lookUpComPort(n, portsFile), model.baud);

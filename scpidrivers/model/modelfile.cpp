@@ -191,6 +191,17 @@ public:
         return out;
     }
 
+    // A VXI-11 device name: letters, digits, ",", "_", "." ("inst0", "gpib0,5").
+    QString vxi11Device(const QString& key) {
+        const QString v = text(key);
+        bool good = !v.isEmpty() && v.size() <= 64;
+        for (const QChar c : v)
+            good = good && c.unicode() < 128 &&
+                   (c.isLetterOrNumber() || c == QLatin1Char(',') || c == QLatin1Char('_') || c == QLatin1Char('.'));
+        if (!good) fail(key, QStringLiteral("device \"%1\" is not a VXI-11 device name such as inst0").arg(v));
+        return v;
+    }
+
     // A host name or address: letters, digits, ".", "-", ":" (IPv6), nothing else.
     QString host(const QString& key) {
         const QString v = text(key);
@@ -214,6 +225,7 @@ struct KeyRule {
 const KeyRule Keys[] = {
     {"kind", Every},          {"connect", Every},       {"host", Every},
     {"port", Every},          {"device", Every},        {"baud", Every},
+    {"portmapper-port", Every},
     {"com", Every},           {"timeout-ms", Every},    {"confirm", Every},
     {"settle-ms", Every},     {"identity", Every},      {"identity-contains", Every},
     {"reset", Every},         {"min-frequency-mhz", Every}, {"max-frequency-mhz", Every},
@@ -383,23 +395,36 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
 
     // ---- the connection
     if (const auto c = r.word(QStringLiteral("connect"),
-                              {{"lan", int(Connection::Lan)}, {"usbtmc", int(Connection::Usbtmc)},
-                               {"serial", int(Connection::Serial)}},
+                              {{"lan", int(Connection::Lan)},
+                               {"usbtmc", int(Connection::Usbtmc)},
+                               {"serial", int(Connection::Serial)},
+                               {"vxi11", int(Connection::Vxi11)}},
                               true))
         m.connection = Connection(*c);
-    auto onlyFor = [&](const char* key, Connection c, const char* word) {
-        if (r.has(QLatin1String(key)) && m.connection != c)
-            r.fail(QLatin1String(key), QStringLiteral("\"%1\" belongs to connect = %2").arg(QLatin1String(key), QLatin1String(word)));
+    // the connections a key belongs to, and their words for the message
+    auto onlyFor = [&](const char* key, std::initializer_list<Connection> cs, const char* words) {
+        if (r.has(QLatin1String(key)) && std::find(cs.begin(), cs.end(), m.connection) == cs.end())
+            r.fail(QLatin1String(key),
+                   QStringLiteral("\"%1\" belongs to connect = %2").arg(QLatin1String(key), QLatin1String(words)));
     };
-    onlyFor("host", Connection::Lan, "lan");
-    onlyFor("port", Connection::Lan, "lan");
-    onlyFor("device", Connection::Usbtmc, "usbtmc");
-    onlyFor("baud", Connection::Serial, "serial");
-    onlyFor("com", Connection::Serial, "serial");
+    onlyFor("host", {Connection::Lan, Connection::Vxi11}, "lan or vxi11");
+    onlyFor("port", {Connection::Lan}, "lan");
+    onlyFor("device", {Connection::Usbtmc, Connection::Vxi11}, "usbtmc or vxi11");
+    onlyFor("portmapper-port", {Connection::Vxi11}, "vxi11");
+    onlyFor("baud", {Connection::Serial}, "serial");
+    onlyFor("com", {Connection::Serial}, "serial");
+    if (m.connection == Connection::Lan || m.connection == Connection::Vxi11) {
+        if (!r.has(QStringLiteral("host")))
+            r.fail(QStringLiteral("host"),
+                   QStringLiteral("connect = %1 needs \"host\"").arg(r.text(QStringLiteral("connect")).toLower()));
+        else
+            m.host = r.host(QStringLiteral("host"));
+    }
     if (m.connection == Connection::Lan) {
-        if (!r.has(QStringLiteral("host"))) r.fail(QStringLiteral("host"), QStringLiteral("connect = lan needs \"host\""));
-        else m.host = r.host(QStringLiteral("host"));
         r.integer(QStringLiteral("port"), 1, 65535, &m.port);
+    } else if (m.connection == Connection::Vxi11) {
+        m.device = r.has(QStringLiteral("device")) ? r.vxi11Device(QStringLiteral("device")) : QStringLiteral("inst0");
+        r.integer(QStringLiteral("portmapper-port"), 1, 65535, &m.portmapperPort);
     } else if (m.connection == Connection::Usbtmc) {
         m.device = r.text(QStringLiteral("device"));
         if (m.device.isEmpty() || !m.device.startsWith(QLatin1Char('/')))

@@ -14,7 +14,7 @@
 namespace tarvo::scpi {
 
 enum class InstrumentKind { Generator, PowerMeter, FieldMeter };
-enum class Connection { Lan, Usbtmc, Serial };
+enum class Connection { Lan, Usbtmc, Serial, Vxi11 };
 // How each setting is confirmed: "*OPC?" (answer 1), the error queue ("SYST:ERR?", answer 0), or both.
 enum class Confirm { Opc, ErrorQueue, Both };
 // The unit of an instrument's numeric reply.
@@ -71,9 +71,10 @@ struct ModelFile {
 
     // ---- the connection
     Connection connection = Connection::Lan;
-    QString host;
-    int port = 5025;
-    QString device;  // USBTMC device
+    QString host;              // LAN, VXI-11
+    int port = 5025;           // raw SCPI over TCP
+    QString device;            // the USBTMC device (a path); the VXI-11 device name ("inst0")
+    int portmapperPort = 111;  // VXI-11: the instrument's portmapper
     int baud = 115200;
     int comPort = 0;  // serial: 0 = the COM port of the start line
     int timeoutMs = 2000;

@@ -1,6 +1,6 @@
 // The SCPI driver programs as the test program meets them: real driver processes on the real exchange,
-// each with its model file, against the SCPI simulator over TCP, a pseudo-terminal serial line and a
-// pseudo-terminal standing in for a USBTMC device. The faults: an instrument error, a reply that is no
+// each with its model file, against the SCPI simulator over TCP, VXI-11, a pseudo-terminal serial line
+// and a pseudo-terminal standing in for a USBTMC device. The faults: an instrument error, a reply that is no
 // number in its unit, a level outside the model's range, a dropped connection, a silent instrument, one
 // driver per instrument, a bad model file.
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ const QString GeneratorModel = QStringLiteral(
     "rf-off = OUTP:STAT OFF\ninterlock = OUTP:PROT:TRIP?\ntimeout-ms = 500\n");
 
 QString lan(int port) { return QStringLiteral("connect = lan\nhost = 127.0.0.1\nport = %1\n").arg(port); }
+// VXI-11 to the simulator (tarvo-scpisim --vxi11), its portmapper on `port`.
+QString vxi11(int port) {
+    return QStringLiteral("connect = vxi11\nhost = 127.0.0.1\nportmapper-port = %1\n").arg(port);
+}
 
 class scpi_Drivers : public ::testing::Test {
 protected:
@@ -468,6 +472,48 @@ TEST_F(scpi_Drivers, AUsbtmcDeviceThatIsNoCharacterDeviceIsRefusedBeforeAnything
         EXPECT_EQ(poke(gen, "txtfreq", "80.000 MHz"), "303");
     }
     EXPECT_EQ(files::readFileWhole(path("Temp/usbtmc0")), QByteArray()) << "nothing was written into the file";
+}
+
+TEST_F(scpi_Drivers, OverVxi11EachLineIsAMessageAndSettingsAreConfirmed) {
+    const int port = simulator("gen", {"--vxi11", "--role", "generator", "--range", "0.009,1000,-107,0"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + vxi11(port));
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "1") << request(gen, "TxtStatus").toStdString();
+    EXPECT_TRUE(request(gen, "TxtExpander").contains("SCPI-SIM"));
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "1");
+    EXPECT_EQ(poke(gen, "TxtLevel", "5.0"), "300");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("-222")) << request(gen, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(gen, "TxtLevel", "-10.0"), "1");
+    const QStringList rx = received("gen");
+    const QStringList expected{"*RST;*CLS", "*OPC?",    "SYST:ERR?", "*IDN?", "SOUR:FREQ:CW 80500000 HZ",
+                               "*OPC?",     "SYST:ERR?"};
+    EXPECT_TRUE(rx.join("/").contains(expected.join("/"))) << rx.join(" / ").toStdString();
+    EXPECT_EQ(rx.filter(QRegularExpression("^VXI11 create_link inst0: link")).size(), 1)
+        << rx.join(" / ").toStdString();
+}
+
+TEST_F(scpi_Drivers, OverVxi11ADroppedLinkIs303AndTheNextCommandLinksAgain) {
+    const int port = simulator("gen", {"--vxi11", "--role", "generator", "--drop-after", "3"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + vxi11(port));
+    EXPECT_EQ(poke(gen, "TxtExpander", "CHKDEVICE"), "303");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("(VXI-11): the connection dropped"))
+        << request(gen, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "1") << request(gen, "TxtStatus").toStdString();
+    const QStringList rx = received("gen");
+    EXPECT_EQ(rx.filter(QRegularExpression("^VXI11 create_link inst0: link")).size(), 2)
+        << rx.join(" / ").toStdString();
+    EXPECT_EQ(rx.count("*RST;*CLS"), 1) << "a link made again does not reset the instrument";
+}
+
+TEST_F(scpi_Drivers, OverVxi11ASilentInstrumentIs300AndASecondDriverIsLockedOut) {
+    const int port = simulator("gen", {"--vxi11", "--role", "generator", "--silent-after", "4"});
+    exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + vxi11(port));
+    EXPECT_EQ(poke(gen, "txtfreq", "80.500 MHz"), "1") << request(gen, "TxtStatus").toStdString();
+    exchange::Link second = driver("Generators", "TarvoScpiGen2", GeneratorModel + vxi11(port));
+    EXPECT_EQ(poke(second, "TxtExpander", "CHKDEVICE"), "303");
+    EXPECT_TRUE(request(second, "TxtStatus").contains("device locked by another link"))
+        << request(second, "TxtStatus").toStdString();
+    EXPECT_EQ(poke(gen, "txtfreq", "90.000 MHz"), "300");
+    EXPECT_TRUE(request(gen, "TxtStatus").contains("no answer")) << request(gen, "TxtStatus").toStdString();
 }
 
 }  // namespace

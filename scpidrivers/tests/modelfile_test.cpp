@@ -84,6 +84,11 @@ TEST_P(scpi_ModelFileRefuses, NamingTheFileAndTheLine) {
 }
 
 QByteArray with(const QByteArray& line) { return Generator + line + '\n'; }
+QByteArray overVxi11(const QByteArray& lines) {
+    QByteArray text = Generator;
+    text.replace("connect = lan", "connect = vxi11");
+    return text + lines;
+}
 QByteArray without(const QByteArray& key) {
     QByteArray out;
     for (const QByteArray& l : Generator.split('\n'))
@@ -119,6 +124,13 @@ const BadCase BadCases[] = {
     {"EndWithoutItsModulation", with("pulse-off = PULM:STAT OFF"),
      "line 14: \"pulse-off\" is given without \"pulse-on\""},
     {"BadConfirm", with("confirm = maybe"), "confirm \"maybe\" is not one of: opc, errors, both"},
+    {"PortmapperPortOfVxi11", with("portmapper-port = 1111"), "\"portmapper-port\" belongs to connect = vxi11"},
+    {"RawPortOfLan", overVxi11("port = 5025\n"), "\"port\" belongs to connect = lan"},
+    {"Vxi11DeviceNotAName", overVxi11("device = /dev/usbtmc0\n"),
+     "device \"/dev/usbtmc0\" is not a VXI-11 device name"},
+    {"Vxi11WithoutHost", overVxi11("").replace("host = 127.0.0.1\n", ""), "connect = vxi11 needs \"host\""},
+    {"Vxi11PortmapperPortOutOfRange", overVxi11("portmapper-port = 0\n"),
+     "portmapper-port \"0\" is not a whole number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, scpi_ModelFileRefuses, ::testing::ValuesIn(BadCases),
@@ -134,6 +146,21 @@ TEST(scpi_ModelFile, EachModulationEndsWithItsOwnEndElseModOff) {
     EXPECT_EQ(fill(m->modulationOff(ModulationKind::Pulse), {}), "AM:STAT OFF;:PULM:STAT OFF");
     EXPECT_FALSE(m->modulationOff(ModulationKind::External).isSet()) << "no external modulation, no end of it";
     EXPECT_EQ(fill(m->modulationOn(ModulationKind::Pulse), {}), "PULM:STAT ON");
+}
+
+TEST(scpi_ModelFile, Vxi11TheDeviceAndThePortmapper) {
+    QString error;
+    const auto plain = parseModelFile(overVxi11(""), QStringLiteral("Gen.scpi"), &error);
+    ASSERT_TRUE(plain) << error.toStdString();
+    EXPECT_EQ(plain->connection, Connection::Vxi11);
+    EXPECT_EQ(plain->host, "127.0.0.1");
+    EXPECT_EQ(plain->device, "inst0");
+    EXPECT_EQ(plain->portmapperPort, 111);
+    const auto named =
+        parseModelFile(overVxi11("device = gpib0,5\nportmapper-port = 4111\n"), QStringLiteral("Gen.scpi"), &error);
+    ASSERT_TRUE(named) << error.toStdString();
+    EXPECT_EQ(named->device, "gpib0,5");
+    EXPECT_EQ(named->portmapperPort, 4111);
 }
 
 TEST(scpi_ModelFile, MetersAndTheirChannels) {

@@ -1,6 +1,7 @@
 // tarvo-scpisim: a simulated SCPI instrument of the simulated bench, on a TCP port (raw SCPI, one
-// connection at a time, as an instrument takes it) or on a pseudo-terminal (a serial line, or a stand-in
-// for a USBTMC device). Logs every line received and sent.
+// connection at a time, as an instrument takes it), as a VXI-11 instrument (its portmapper on the port)
+// or on a pseudo-terminal (a serial line, or a stand-in for a USBTMC device). Logs every line received
+// and sent.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,10 +21,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/files/fileio.h"
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/scpisim/scpisim.h"
+#include "testbench/vxi11sim/vxi11server.h"
 
 using namespace tarvo;
 using namespace tarvo::scpisim;
@@ -120,6 +123,123 @@ int listenOn(int port, int* chosen) {
     return fd;
 }
 
+// What the instrument does with each line it receives, whatever carries it: the line logged, the drop
+// fault, the simulator's replies (logged).
+class LineServer {
+public:
+    LineServer(ScpiSim& sim, Log& log, int dropAt) : sim_(sim), log_(log), dropAt_(dropAt) {}
+
+    // The reply lines; nothing when the connection is to be dropped instead (once, at message dropAt+1).
+    std::optional<QList<QByteArray>> take(QByteArray line, bool canDrop) {
+        if (line.endsWith('\r')) line.chop(1);
+        log_.line("RX", line);
+        if (canDrop && dropAt_ >= 0 && messages_ == dropAt_) {
+            dropAt_ = -1;
+            log_.line("DROP", "");
+            return std::nullopt;
+        }
+        ++messages_;
+        QList<QByteArray> replies = sim_.feed(line);
+        for (const QByteArray& reply : replies) log_.line("TX", reply);
+        return replies;
+    }
+
+private:
+    ScpiSim& sim_;
+    Log& log_;
+    int dropAt_;
+    int messages_ = 0;
+};
+
+// Raw SCPI on a TCP port (`listener`) or a pseudo-terminal (`client`), line by line.
+void serveStream(int listener, int client, LineServer& lines, Log& logFile) {
+    QByteArray pending;
+    while (!stopRequested) {
+        pollfd fds[2];
+        int count = 0;
+        // the connection first: a client that closes and connects again at once finds its old
+        // connection gone, not a second one refused
+        if (client >= 0) fds[count++] = {client, POLLIN, 0};
+        if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
+        if (::poll(fds, nfds_t(count), 200) <= 0) continue;
+        for (int i = 0; i < count; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (fds[i].fd == listener) {
+                const int fresh = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fresh < 0) continue;
+                if (client >= 0) {  // one connection at a time: the instrument takes no second one
+                    logFile.line("REFUSED", "a second connection");
+                    ::close(fresh);
+                    continue;
+                }
+                const int one = 1;
+                ::setsockopt(fresh, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                client = fresh;
+                pending.clear();
+                logFile.line("CONNECT", "");
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (listener >= 0) {
+                    logFile.line("DISCONNECT", "");
+                    ::close(client);
+                    client = -1;
+                }
+                continue;
+            }
+            pending.append(buffer, n);
+            qsizetype end;
+            while (client >= 0 && (end = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                const std::optional<QList<QByteArray>> replies = lines.take(line, listener >= 0);
+                if (!replies) {
+                    ::close(client);
+                    client = -1;
+                    pending.clear();
+                    break;
+                }
+                // a line's replies in one write: one wake-up of the reader for all of them
+                QByteArray out;
+                for (const QByteArray& reply : *replies) out += reply + '\n';
+                if (!out.isEmpty()) writeAll(client, out);
+            }
+        }
+    }
+}
+
+// VXI-11: each message a link writes is taken line by line; its replies are the message's reply.
+int serveVxi11(int portmapperPort, const QString& portFile, LineServer& lines, Log& logFile) {
+    vxi11sim::ServerOptions options;
+    options.portmapperPort = portmapperPort;
+    options.log = [&logFile](const QByteArray& event) { logFile.line("VXI11", event); };
+    vxi11sim::Server server(options, [&lines](const QByteArray& message) {
+        vxi11sim::Answer answer;
+        for (const QByteArray& line : message.split('\n')) {
+            const std::optional<QList<QByteArray>> replies = lines.take(line, true);
+            if (!replies) return vxi11sim::Answer{{}, true};
+            for (const QByteArray& reply : *replies) answer.reply += reply + '\n';
+        }
+        return answer;
+    });
+    QString why;
+    if (!server.listen(&why)) {
+        std::fprintf(stderr, "tarvo-scpisim: %s\n", qPrintable(why));
+        return 1;
+    }
+    if (!portFile.isEmpty() && !files::writeFileWhole(portFile, QByteArray::number(server.portmapperPort()) + '\n')) {
+        std::fprintf(stderr, "tarvo-scpisim: cannot write %s\n", qPrintable(portFile));
+        return 1;
+    }
+    logFile.line("LISTEN", QByteArray::number(server.portmapperPort()) + " (VXI-11 portmapper; core channel " +
+                               QByteArray::number(server.corePort()) + ')');
+    while (!stopRequested) server.serve(200);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,8 +272,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption dropAfter(QStringLiteral("drop-after"),
                                        "Close the connection at message N+1 (once), unanswered.", "N", "-1");
     const QCommandLineOption log(QStringLiteral("log"), "Log every line to FILE.", "FILE");
+    const QCommandLineOption vxi11(QStringLiteral("vxi11"),
+                                   "Serve VXI-11 (device inst0); --port and --port-file are its portmapper's.");
     parser.addOptions({role, port, portFile, pty, bench, state, benchKind, channels, identity, range, interlock,
-                       options, silentAfter, garbageAfter, readingText, dropAfter, log});
+                       options, silentAfter, garbageAfter, readingText, dropAfter, log, vxi11});
     parser.process(app);
 
     SimOptions o;
@@ -201,14 +323,13 @@ int main(int argc, char** argv) {
         const QDir programFolder(QFileInfo(o.benchFile).absoluteDir().absoluteFilePath(QStringLiteral("..")));
         if (config) o.statePath = QDir::cleanPath(programFolder.filePath(config->statePath));
     }
-    int dropsLeft = parser.value(dropAfter).toInt() >= 0 ? 1 : 0;
-    const int dropAt = parser.value(dropAfter).toInt();
-
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
     Log logFile(parser.value(log));
     ScpiSim sim(o);
+    LineServer lines(sim, logFile, parser.value(dropAfter).toInt());
+    if (parser.isSet(vxi11)) return serveVxi11(parser.value(port).toInt(), parser.value(portFile), lines, logFile);
 
     int listener = -1, client = -1;
     if (parser.isSet(pty)) {
@@ -231,66 +352,7 @@ int main(int argc, char** argv) {
         }
         logFile.line("LISTEN", QByteArray::number(chosen));
     }
-
-    QByteArray pending;
-    int messages = 0;
-    while (!stopRequested) {
-        pollfd fds[2];
-        int count = 0;
-        if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
-        if (client >= 0) fds[count++] = {client, POLLIN, 0};
-        if (::poll(fds, nfds_t(count), 200) <= 0) continue;
-        for (int i = 0; i < count; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            if (fds[i].fd == listener) {
-                const int fresh = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (fresh < 0) continue;
-                if (client >= 0) {  // one connection at a time: the instrument takes no second one
-                    logFile.line("REFUSED", "a second connection");
-                    ::close(fresh);
-                    continue;
-                }
-                const int one = 1;
-                ::setsockopt(fresh, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                client = fresh;
-                pending.clear();
-                logFile.line("CONNECT", "");
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(client, buffer, sizeof buffer);
-            if (n <= 0) {
-                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-                if (listener >= 0) {
-                    logFile.line("DISCONNECT", "");
-                    ::close(client);
-                    client = -1;
-                }
-                continue;
-            }
-            pending.append(buffer, n);
-            qsizetype end;
-            while (client >= 0 && (end = pending.indexOf('\n')) >= 0) {
-                QByteArray line = pending.left(end);
-                pending.remove(0, end + 1);
-                if (line.endsWith('\r')) line.chop(1);
-                logFile.line("RX", line);
-                if (dropsLeft > 0 && messages == dropAt && listener >= 0) {
-                    --dropsLeft;
-                    logFile.line("DROP", "");
-                    ::close(client);
-                    client = -1;
-                    pending.clear();
-                    break;
-                }
-                ++messages;
-                for (const QByteArray& reply : sim.feed(line)) {
-                    logFile.line("TX", reply);
-                    writeAll(client, reply + '\n');
-                }
-            }
-        }
-    }
+    serveStream(listener, client, lines, logFile);
     if (parser.isSet(pty)) QFile::remove(parser.value(pty));
     return 0;
 }

@@ -1,7 +1,7 @@
-// A whole conducted calibration and the test from its table, through the SCPI drivers over TCP: the
-// SCPI generator driver and the SCPI power meter (monitor, forward, reverse) on their simulators in
-// place of the maker's generator and the bench's meter program, the same table within the levelling band,
-// every reading corrected at the generator's frequency.
+// A whole conducted calibration and the test from its table, through the SCPI drivers over TCP and over
+// VXI-11: the SCPI generator driver and the SCPI power meter (monitor, forward, reverse) on their
+// simulators in place of the maker's generator and the bench's meter program, the same table within the
+// levelling band, every reading corrected at the generator's frequency.
 #include "scpibench.h"
 #include "tests/conducted_e2e/benchrun.h"
 
@@ -11,23 +11,25 @@ namespace {
 using namespace tarvo::scpi::e2e;
 using testbench::Quantity;
 
-class ScpiConducted : public CondBench {
+class ScpiConducted : public CondBench, public ::testing::WithParamInterface<Carrier> {
 protected:
     ScpiConducted() { benchFile = QStringLiteral("[conducted]\ninsertion-loss = 0.15:4, 230:12\n"); }
     void SetUp() override {
         CondBench::SetUp();
         if (HasFatalFailure()) return;
         const QString list = QStringLiteral("Var/CondInstrumentsData.asc");
-        const QString problem = installScpiBench(
-            *bench, {scpiGenerator(list),
-                     scpiPowerMeter(list, QStringLiteral("BENCH CDN METER"), QStringLiteral("TARVOSCPIM42CDN"),
-                                    QStringLiteral("conducted"), {"monitor", "forward", "reverse"},
-                                    {"CM201", "CF202", "CR203"}, QStringLiteral("watts"))});
+        const QString problem =
+            installScpiBench(*bench,
+                             {scpiGenerator(list),
+                              scpiPowerMeter(list, QStringLiteral("BENCH CDN METER"), QStringLiteral("TARVOSCPIM42CDN"),
+                                             QStringLiteral("conducted"), {"monitor", "forward", "reverse"},
+                                             {"CM201", "CF202", "CR203"}, QStringLiteral("watts"))},
+                             GetParam());
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 };
 
-TEST_F(ScpiConducted, CalibrationOverTheWholeBandThenATestFromItsTable) {
+TEST_P(ScpiConducted, CalibrationOverTheWholeBandThenATestFromItsTable) {
     openOnBench();
     calibrate();
     EXPECT_TRUE(idle());
@@ -72,7 +74,16 @@ TEST_F(ScpiConducted, CalibrationOverTheWholeBandThenATestFromItsTable) {
     EXPECT_GE(test.readings, 739);
     EXPECT_TRUE(test.off.isEmpty()) << test.off.mid(0, 5).join(" / ").toStdString();
     EXPECT_TRUE(bench->simulatorCommands().isEmpty()) << "the maker's generator was never driven";
+    if (GetParam() == Carrier::Vxi11) {
+        for (const char* driver : {"TARVOSCPIGEN", "TARVOSCPIM42CDN"}) {
+            const QStringList log = files::readTextLines(bench->path(QStringLiteral("Temp/%1.scpisim.log").arg(driver)));
+            EXPECT_FALSE(log.filter(QStringLiteral(" VXI11 create_link inst0: link")).isEmpty()) << driver;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Over, ScpiConducted, ::testing::Values(Carrier::Tcp, Carrier::Vxi11),
+                         [](const auto& info) { return std::string(carrierName(info.param)); });
 
 }  // namespace
 }  // namespace tarvo::conducted::testing

@@ -1,8 +1,8 @@
 #pragma once
 // The SCPI drivers in place of the bench's generator driver and meter programs: for each instrument a
-// simulated SCPI instrument (tarvo-scpisim) on a TCP port of 127.0.0.1, the driver program installed
-// under a driver name beside a model file that names that port, and the instrument lists' entries
-// pointed at the driver. Used on a program folder a bench fixture laid out; every simulator joins the
+// simulated SCPI instrument (tarvo-scpisim) on a TCP port of 127.0.0.1 (raw SCPI, or VXI-11 with its
+// portmapper there), the driver program installed under a driver name beside a model file that names
+// that port, and the instrument lists' entries pointed at the driver. Used on a program folder a bench fixture laid out; every simulator joins the
 // bench's process group, so the fixture's tear-down ends them.
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,18 +99,26 @@ inline bool pointListAt(const QString& listPath, const QString& name, const QStr
     return done && files::writeTextLines(listPath, lines);
 }
 
+// How the drivers reach their instruments: raw SCPI over TCP, or VXI-11.
+enum class Carrier { Tcp, Vxi11 };
+inline const char* carrierName(Carrier c) { return c == Carrier::Tcp ? "Tcp" : "Vxi11"; }
+
 // Starts the simulator of each instrument, installs its driver and model file and points the list at it.
 // Returns "" or what went wrong.
-inline QString installScpiBench(testbench::TestBench& bench, const std::vector<ScpiInstrument>& instruments) {
+inline QString installScpiBench(testbench::TestBench& bench, const std::vector<ScpiInstrument>& instruments,
+                                Carrier carrier = Carrier::Tcp) {
     const QString bin = QStringLiteral(TARVO_BINARY_DIR "/bin/");
     const QString program = QStringLiteral(TARVO_BINARY_DIR "/program/");
     for (const ScpiInstrument& in : instruments) {
         const QString portFile = bench.path(QStringLiteral("Temp/") + in.driverName + QStringLiteral(".port"));
-        const QStringList arguments = in.simulator + QStringList{QStringLiteral("--port-file"), portFile,
-                                                                 QStringLiteral("--bench"), bench.benchFile(),
-                                                                 QStringLiteral("--log"),
-                                                                 bench.path(QStringLiteral("Temp/") + in.driverName +
-                                                                            QStringLiteral(".scpisim.log"))};
+        const QStringList arguments =
+            in.simulator + (carrier == Carrier::Vxi11 ? QStringList{QStringLiteral("--vxi11")} : QStringList{}) +
+            QStringList{QStringLiteral("--port-file"),
+                        portFile,
+                        QStringLiteral("--bench"),
+                        bench.benchFile(),
+                        QStringLiteral("--log"),
+                        bench.path(QStringLiteral("Temp/") + in.driverName + QStringLiteral(".scpisim.log"))};
         QString why;
         if (!exchange::startProgram(bin + QStringLiteral("tarvo-scpisim"), arguments, &why)) return why;
         QElapsedTimer t;
@@ -124,9 +132,13 @@ inline QString installScpiBench(testbench::TestBench& bench, const std::vector<S
                                                                                   : QStringLiteral("Power Meters/TarvoScpiMeter"));
         QFile::remove(driver);
         if (!QFile::link(built, driver)) return QStringLiteral("cannot install ") + driver;
-        const QString model = in.model + QStringLiteral("connect = lan\nhost = 127.0.0.1\nport = ") +
-                              QString::fromLatin1(port) + QLatin1Char('\n');
-        if (!files::writeFileWhole(driver + QStringLiteral(".scpi"), model.toUtf8())) return QStringLiteral("no model file");
+        const QString model =
+            in.model +
+            (carrier == Carrier::Tcp ? QStringLiteral("connect = lan\nhost = 127.0.0.1\nport = ")
+                                     : QStringLiteral("connect = vxi11\nhost = 127.0.0.1\nportmapper-port = ")) +
+            QString::fromLatin1(port) + QLatin1Char('\n');
+        if (!files::writeFileWhole(driver + QStringLiteral(".scpi"), model.toUtf8()))
+            return QStringLiteral("no model file");
         if (!pointListAt(bench.path(in.list), in.name, in.driverName))
             return QStringLiteral("no list entry ") + in.name + QStringLiteral(" in ") + in.list;
     }

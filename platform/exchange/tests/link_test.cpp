@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrent>
 
+#include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -407,4 +408,21 @@ TEST_F(exchange_Link, SocketNamesAreSafeFileNames) {
     const QString b = socketPath(QString(200, QLatin1Char('b')), QStringLiteral("FORM1"));
     EXPECT_LT(QFile::encodeName(a).size(), 108);
     EXPECT_NE(a, b);
+}
+
+// Looking for an answer before sleeping pays only with a CPU to spare: a process allowed a single CPU
+// never has one (it holds that CPU itself), so there it always sleeps at once.
+TEST(exchange_Spin, NoCpuToSpareForAProcessOnASingleCpu) {
+    const pid_t child = fork();
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(2);
+        ::usleep(60000);  // past what the parent looked up
+        _exit(net::cpuToSpare() ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -1,0 +1,430 @@
+#include "testbench/vxi11sim/vxi11server.h"
+
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <rpc/rpc.h>
+
+#include <rpc/pmap_prot.h>  // after rpc.h, which it needs
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "scpidrivers/link/vxi11protocol.h"
+
+namespace tarvo::vxi11sim {
+
+namespace vxi11 = scpi::vxi11;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr quint32 LastFragment = 0x80000000u;
+constexpr qsizetype MaxRecordBytes = 1 << 20;  // a call larger than this is garbage: its connection is closed
+
+int listenOn(int port, int* chosen) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *chosen = ntohs(address.sin_port);
+    return fd;
+}
+
+void sendAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 1000) <= 0) return;
+        } else {
+            return;  // the client has gone: its connection is closed when its socket says so
+        }
+    }
+}
+
+// A call's arguments decoded by their generated XDR routine, freed with it.
+template <typename T>
+struct Arguments {
+    Arguments(XDR* x, bool_t (*routine)(XDR*, T*)) : routine_(routine) { ok = routine(x, &value); }
+    ~Arguments() { vxi11::freeDecoded(routine_, &value); }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    T value{};
+    bool ok = false;
+
+private:
+    bool_t (*routine_)(XDR*, T*);
+};
+
+// A reply's result: its XDR routine and value (nothing: a procedure without a result).
+struct Result {
+    xdrproc_t routine = reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_void));
+    void* value = nullptr;
+};
+
+}  // namespace
+
+struct Server::Impl {
+    struct Connection {
+        QByteArray input;   // bytes not yet taken as record fragments
+        QByteArray record;  // the fragments of the call being received
+    };
+    struct Link {
+        int connection = -1;
+        QByteArray message;  // the message being written (until END)
+        QByteArray output;   // the reply not yet read
+    };
+    struct WaitingRead {
+        int connection;
+        quint32 xid;
+        Clock::time_point due;
+    };
+    ServerOptions options;
+    Handler handler;
+    int portmapperListener = -1, coreListener = -1;
+    int portmapperPort = 0, corePort = 0;
+    std::map<int, Connection> connections;  // by descriptor
+    std::map<int, Link> links;              // by link id
+    std::vector<WaitingRead> waiting;
+    int lockHolder = 0;  // the link holding the device's lock, 0 for none
+    int lastLink = 0;
+
+    Impl(ServerOptions o, Handler h) : options(std::move(o)), handler(std::move(h)) {}
+    ~Impl() {
+        while (!connections.empty()) closeConnection(connections.begin()->first);
+        for (int fd : {portmapperListener, coreListener})
+            if (fd >= 0) ::close(fd);
+    }
+
+    void log(const QByteArray& event) const {
+        if (options.log) options.log(event);
+    }
+
+    // ---- the connections
+
+    void acceptOn(int listener) {
+        for (;;) {
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) return;
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            connections[fd] = {};
+        }
+    }
+
+    void closeConnection(int fd) {
+        if (!connections.erase(fd)) return;
+        ::close(fd);
+        for (auto it = links.begin(); it != links.end();) {
+            if (it->second.connection == fd) {
+                if (lockHolder == it->first) lockHolder = 0;
+                it = links.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::erase_if(waiting, [fd](const WaitingRead& w) { return w.connection == fd; });
+        log("connection closed");
+    }
+
+    void readFrom(int fd) {
+        char buffer[16384];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            closeConnection(fd);
+            return;
+        }
+        connections[fd].input.append(buffer, n);
+        takeRecords(fd);
+    }
+
+    // Record marking: fragments of a 4-byte header (the last one's top bit set, the length) and bytes.
+    void takeRecords(int fd) {
+        for (;;) {
+            const auto it = connections.find(fd);
+            if (it == connections.end()) return;  // a call closed it
+            Connection& c = it->second;
+            if (c.input.size() < 4) return;
+            const quint32 header = qFromBigEndian<quint32>(c.input.constData());
+            const qsizetype length = qsizetype(header & ~LastFragment);
+            if (length + c.record.size() > MaxRecordBytes) {
+                closeConnection(fd);
+                return;
+            }
+            if (c.input.size() < 4 + length) return;
+            c.record.append(c.input.constData() + 4, length);
+            c.input.remove(0, 4 + length);
+            if (header & LastFragment) {
+                QByteArray record = std::exchange(c.record, {});
+                handleCall(fd, record);
+            }
+        }
+    }
+
+    // ---- the calls
+
+    void handleCall(int fd, QByteArray& record) {
+        XDR x;
+        xdrmem_create(&x, record.data(), u_int(record.size()), XDR_DECODE);
+        char credentials[MAX_AUTH_BYTES], verifier[MAX_AUTH_BYTES];
+        rpc_msg call{};
+        call.rm_call.cb_cred.oa_base = credentials;
+        call.rm_call.cb_verf.oa_base = verifier;
+        if (!xdr_callmsg(&x, &call) || call.rm_direction != CALL || call.rm_call.cb_rpcvers != RPC_MSG_VERSION) {
+            closeConnection(fd);  // not an ONC RPC call
+            return;
+        }
+        const quint32 xid = call.rm_xid;
+        const rpcprog_t program = call.rm_call.cb_prog;
+        const rpcvers_t version = call.rm_call.cb_vers;
+        const rpcproc_t procedure = call.rm_call.cb_proc;
+        if (program == PMAPPROG) {
+            if (version != PMAPVERS) return reply(fd, xid, PROG_MISMATCH, {}, PMAPVERS);
+            if (procedure == NULLPROC) return reply(fd, xid, SUCCESS);
+            if (procedure == PMAPPROC_GETPORT) return getPort(fd, xid, &x);
+            return reply(fd, xid, PROC_UNAVAIL);
+        }
+        if (program == DEVICE_CORE) {
+            if (version != DEVICE_CORE_VERSION) return reply(fd, xid, PROG_MISMATCH, {}, DEVICE_CORE_VERSION);
+            switch (procedure) {
+                case NULLPROC: return reply(fd, xid, SUCCESS);
+                case CREATE_LINK: return createLink(fd, xid, &x);
+                case DEVICE_WRITE: return deviceWrite(fd, xid, &x);
+                case DEVICE_READ: return deviceRead(fd, xid, &x);
+                case DESTROY_LINK: return destroyLink(fd, xid, &x);
+                default: return reply(fd, xid, PROC_UNAVAIL);
+            }
+        }
+        reply(fd, xid, PROG_UNAVAIL);
+    }
+
+    void reply(int fd, quint32 xid, accept_stat status, Result result = {}, rpcvers_t onlyVersion = 0) {
+        rpc_msg message{};
+        message.rm_xid = xid;
+        message.rm_direction = REPLY;
+        message.rm_reply.rp_stat = MSG_ACCEPTED;
+        message.acpted_rply.ar_verf = _null_auth;
+        message.acpted_rply.ar_stat = status;
+        if (status == SUCCESS) {
+            message.acpted_rply.ar_results.where = static_cast<caddr_t>(result.value);
+            message.acpted_rply.ar_results.proc = result.routine;
+        } else if (status == PROG_MISMATCH) {
+            message.acpted_rply.ar_vers.low = onlyVersion;
+            message.acpted_rply.ar_vers.high = onlyVersion;
+        }
+        const u_int room =
+            64 + MAX_AUTH_BYTES + (status == SUCCESS ? u_int(xdr_sizeof(result.routine, result.value)) : 0);
+        QByteArray bytes(4 + qsizetype(room), '\0');
+        XDR x;
+        xdrmem_create(&x, bytes.data() + 4, room, XDR_ENCODE);
+        if (!xdr_replymsg(&x, &message)) return;
+        const u_int length = xdr_getpos(&x);
+        qToBigEndian<quint32>(LastFragment | length, bytes.data());
+        bytes.truncate(4 + qsizetype(length));
+        sendAll(fd, bytes);
+    }
+
+    template <typename T>
+    void replyWith(int fd, quint32 xid, bool_t (*routine)(XDR*, T*), T* value) {
+        reply(fd, xid, SUCCESS, {vxi11::xdrOf(routine), value});
+    }
+
+    void getPort(int fd, quint32 xid, XDR* x) {
+        pmap query{};
+        if (!xdr_pmap(x, &query)) return reply(fd, xid, GARBAGE_ARGS);
+        const bool core =
+            query.pm_prog == DEVICE_CORE && query.pm_vers == DEVICE_CORE_VERSION && query.pm_prot == IPPROTO_TCP;
+        u_int port = core ? u_int(corePort) : 0;
+        replyWith(fd, xid, xdr_u_int, &port);
+    }
+
+    // The link `lid` of this connection; error 4 for none, 11 while another link holds the lock.
+    Link* linkFor(int fd, Device_Link lid, Device_ErrorCode* error) {
+        const auto it = links.find(lid);
+        if (it == links.end() || it->second.connection != fd) {
+            *error = vxi11::error::InvalidLink;
+            return nullptr;
+        }
+        if (lockHolder != 0 && lockHolder != lid) {
+            *error = vxi11::error::Locked;
+            return nullptr;
+        }
+        *error = vxi11::error::None;
+        return &it->second;
+    }
+
+    void createLink(int fd, quint32 xid, XDR* x) {
+        Arguments<Create_LinkParms> in(x, xdr_Create_LinkParms);
+        if (!in.ok) return reply(fd, xid, GARBAGE_ARGS);
+        Create_LinkResp out{};
+        const QByteArray device(in.value.device ? in.value.device : "");
+        if (device.compare(options.device, Qt::CaseInsensitive) != 0) {
+            out.error = vxi11::error::NotAccessible;
+        } else if (in.value.lockDevice && lockHolder != 0) {
+            out.error = vxi11::error::Locked;
+        } else {
+            out.lid = ++lastLink;
+            out.maxRecvSize = options.maxRecvSize;
+            links[out.lid].connection = fd;
+            if (in.value.lockDevice) lockHolder = out.lid;
+        }
+        log("create_link " + device +
+            (out.error ? ": " + vxi11::errorText(out.error).toLatin1() : ": link " + QByteArray::number(out.lid)));
+        replyWith(fd, xid, xdr_Create_LinkResp, &out);
+    }
+
+    void deviceWrite(int fd, quint32 xid, XDR* x) {
+        Arguments<Device_WriteParms> in(x, xdr_Device_WriteParms);
+        if (!in.ok) return reply(fd, xid, GARBAGE_ARGS);
+        Device_WriteResp out{};
+        Link* link = linkFor(fd, in.value.lid, &out.error);
+        if (link) {
+            const u_int taken = std::min(in.value.data.data_len, options.maxRecvSize);
+            if (link->message.isEmpty()) link->output.clear();  // a new message: a reply nobody read is gone
+            link->message.append(in.value.data.data_val, qsizetype(taken));
+            out.size = taken;
+            if ((in.value.flags & DEVICE_FLAG_END) && taken == in.value.data.data_len) {
+                QByteArray message = std::exchange(link->message, {});
+                if (message.endsWith('\n')) message.chop(1);
+                const Answer answer = handler(message);
+                if (answer.dropConnection) return closeConnection(fd);
+                link->output = answer.reply;
+            }
+        }
+        replyWith(fd, xid, xdr_Device_WriteResp, &out);
+    }
+
+    void deviceRead(int fd, quint32 xid, XDR* x) {
+        Arguments<Device_ReadParms> in(x, xdr_Device_ReadParms);
+        if (!in.ok) return reply(fd, xid, GARBAGE_ARGS);
+        Device_ReadResp out{};
+        Link* link = linkFor(fd, in.value.lid, &out.error);
+        if (link && link->output.isEmpty()) {
+            // nothing to read: the reply comes no more, so the read ends with its time-out
+            waiting.push_back({fd, xid, Clock::now() + std::chrono::milliseconds(in.value.io_timeout)});
+            return;
+        }
+        QByteArray data;
+        if (link) {
+            qsizetype count = std::min<qsizetype>(link->output.size(), qsizetype(in.value.requestSize));
+            bool atTermChar = false;
+            if (in.value.flags & DEVICE_FLAG_TERMCHRSET) {
+                const qsizetype at = link->output.indexOf(in.value.termChar);
+                if (at >= 0 && at < count) {
+                    count = at + 1;
+                    atTermChar = true;
+                }
+            }
+            data = link->output.left(count);
+            link->output.remove(0, count);
+            out.reason = (link->output.isEmpty() ? DEVICE_REASON_END : 0) |
+                         (count == qsizetype(in.value.requestSize) ? DEVICE_REASON_REQCNT : 0) |
+                         (atTermChar ? DEVICE_REASON_CHR : 0);
+        }
+        out.data.data_len = u_int(data.size());
+        out.data.data_val = data.data();
+        replyWith(fd, xid, xdr_Device_ReadResp, &out);
+    }
+
+    void destroyLink(int fd, quint32 xid, XDR* x) {
+        Device_Link lid = 0;
+        if (!xdr_Device_Link(x, &lid)) return reply(fd, xid, GARBAGE_ARGS);
+        Device_Error out{};
+        const auto it = links.find(lid);
+        if (it == links.end() || it->second.connection != fd) {
+            out.error = vxi11::error::InvalidLink;
+        } else {
+            if (lockHolder == lid) lockHolder = 0;
+            links.erase(it);
+            log("destroy_link " + QByteArray::number(lid));
+        }
+        replyWith(fd, xid, xdr_Device_Error, &out);
+    }
+
+    void answerReadsDue() {
+        const auto now = Clock::now();
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (it->due > now) {
+                ++it;
+                continue;
+            }
+            const WaitingRead w = *it;
+            it = waiting.erase(it);
+            Device_ReadResp out{};
+            out.error = vxi11::error::IoTimeout;
+            replyWith(w.connection, w.xid, xdr_Device_ReadResp, &out);
+        }
+    }
+
+    int msToNextDue(int waitMs) const {
+        const auto now = Clock::now();
+        for (const WaitingRead& w : waiting) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.due - now).count() + 1;
+            waitMs = int(std::clamp<qint64>(left, 0, waitMs));
+        }
+        return waitMs;
+    }
+};
+
+Server::Server(ServerOptions options, Handler handler)
+    : d(std::make_unique<Impl>(std::move(options), std::move(handler))) {}
+
+Server::~Server() = default;
+
+bool Server::listen(QString* why) {
+    d->portmapperListener = listenOn(d->options.portmapperPort, &d->portmapperPort);
+    d->coreListener = d->portmapperListener < 0 ? -1 : listenOn(0, &d->corePort);
+    if (d->coreListener >= 0) return true;
+    *why = QStringLiteral("cannot listen on port %1: %2")
+               .arg(d->options.portmapperPort)
+               .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+int Server::portmapperPort() const { return d->portmapperPort; }
+
+int Server::corePort() const { return d->corePort; }
+
+int Server::linkCount() const { return int(d->links.size()); }
+
+void Server::serve(int waitMs) {
+    std::vector<pollfd> fds{{d->portmapperListener, POLLIN, 0}, {d->coreListener, POLLIN, 0}};
+    for (const auto& [fd, connection] : d->connections) fds.push_back({fd, POLLIN, 0});
+    const int ready = ::poll(fds.data(), nfds_t(fds.size()), d->msToNextDue(waitMs));
+    d->answerReadsDue();
+    if (ready <= 0) return;
+    for (const pollfd& p : fds) {
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (p.fd == d->portmapperListener || p.fd == d->coreListener)
+            d->acceptOn(p.fd);
+        else if (d->connections.count(p.fd))
+            d->readFrom(p.fd);
+    }
+}
+
+}  // namespace tarvo::vxi11sim
