@@ -11,6 +11,7 @@
 #include "driverlink/startline.h"
 #include "instrdialogs/instrsprops.h"
 #include "model/instrumentlist.h"
+#include "scpidrivers/model/modelfile.h"
 #include "tests/realbench_e2e/readmeblocks.h"
 #include "tests/scpi_e2e/scpibench.h"
 
@@ -324,18 +325,25 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
 
 // The list entries README "A real bench" shows are what the program reads and writes: each read by the
 // program's list reader and written back by its writer gives the same lines, with the fields the README
-// says.
+// says. The model-file lines shown with each, put in place of the shipped file's connection, make a model
+// file the drivers take, reaching the instrument the way the README says.
 TEST(RealBenchListEntries, ReadmeExamplesAreWhatTheProgramReadsAndWrites) {
     struct Example {
         const char* name;
         const char *type, *fileName, *busType;
         int comPort;
         const char* serialNumbers;
+        const char* modelFile;  // the README's line naming the model file whose lines follow
+        const char* shipped;    // the shipped model file they change
+        scpi::Connection connection;
     };
     const Example examples[] = {
-        {"LAN generator", "generator", "TARVOSCPIGEN", "USB", 1, ""},
-        {"USBTMC power meter", "power meter", "TARVOSCPIM42TER", "USB", 1, "CM201 CF202 CR203"},
-        {"serial generator", "generator", "TARVOSCPIGEN2", "RS232", 2, ""},
+        {"LAN generator", "generator", "TARVOSCPIGEN", "USB", 1, "", "# Generators/TARVOSCPIGEN.scpi",
+         "GenericScpiGenerator.scpi", scpi::Connection::Lan},
+        {"USBTMC power meter", "power meter", "TARVOSCPIM42TER", "USB", 1, "CM201 CF202 CR203",
+         "# Power Meters/TARVOSCPIM42TER.scpi", "GenericScpiPowerMeter3.scpi", scpi::Connection::Usbtmc},
+        {"serial generator", "generator", "TARVOSCPIGEN2", "RS232", 2, "", "# Generators/TARVOSCPIGEN2.scpi",
+         "GenericScpiGenerator.scpi", scpi::Connection::Serial},
     };
     for (const Example& e : examples) {
         const QStringList entry = listEntry(QLatin1String(e.name));
@@ -352,6 +360,39 @@ TEST(RealBenchListEntries, ReadmeExamplesAreWhatTheProgramReadsAndWrites) {
         EXPECT_EQ(in->BusType, QLatin1String(e.busType)) << e.name;
         EXPECT_EQ(in->ComPNum, e.comPort) << e.name;
         EXPECT_EQ(in->serialNumber(), QLatin1String(e.serialNumbers)) << e.name;
+
+        // the model file's connection lines
+        const QStringList lines = readmeLines();
+        const qsizetype at = lines.indexOf(QStringLiteral("    ") + QLatin1String(e.modelFile));
+        ASSERT_GE(at, 0) << "README.md shows no model-file lines for " << e.name;
+        QStringList keys, snippet;
+        for (qsizetype i = at + 1; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i) {
+            snippet << lines[i].mid(4);
+            keys << lines[i].mid(4).section(QLatin1Char(' '), 0, 0);
+        }
+        ASSERT_FALSE(snippet.isEmpty()) << e.name;
+        QStringList model;
+        for (const QString& line :
+             files::readTextLines(QStringLiteral(TARVO_PROGRAM_DIR "/models/") + QLatin1String(e.shipped))) {
+            const QString key = line.section(QLatin1Char(' '), 0, 0);
+            if (key != QLatin1String("connect") && key != QLatin1String("host") && key != QLatin1String("port") &&
+                !keys.contains(key))
+                model << line;
+        }
+        model << snippet;
+        QString why;
+        const std::optional<scpi::ModelFile> parsed =
+            scpi::parseModelFile(model.join(QLatin1Char('\n')).toLatin1(), QLatin1String(e.modelFile).mid(2), &why);
+        ASSERT_TRUE(parsed.has_value()) << e.name << ": " << qPrintable(why);
+        EXPECT_EQ(parsed->connection, e.connection) << e.name;
+        const bool serial = e.connection == scpi::Connection::Serial;
+        EXPECT_EQ(parsed->buses, QStringList{QLatin1String(serial ? "RS232" : "USB")})
+            << e.name << ": the bus the dialog writes is the first of the driver's answer";
+        if (e.connection == scpi::Connection::Usbtmc) {
+            EXPECT_EQ(parsed->device, "/dev/usbtmc0");
+            EXPECT_EQ(parsed->sensors, in->serialNumber().split(QLatin1Char(' '))) << "each sensor on its channel";
+        }
+        if (serial) EXPECT_EQ(parsed->comPort, 0) << "the COM port is the start line's, the entry's <COMMPORT>";
     }
 }
 
