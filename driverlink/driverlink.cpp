@@ -19,6 +19,7 @@ void DriverLink::reset() {
     runEndings_ = 0;
     autoFwdDbm_ = -199;
     autoRevDbm_ = -199;
+    readouts_ = {};
     for (exchange::StartedProcess& p : started_) p = exchange::StartedProcess();
 }
 

@@ -21,6 +21,7 @@
 #include "driverlink/clientbox.h"
 #include "driverlink/driverreply.h"
 #include "driverlink/hooks.h"
+#include "driverlink/meterreading.h"
 #include "driverlink/replies.h"
 #include "driverlink/startline.h"
 #include "platform/exchange/process.h"
@@ -36,11 +37,6 @@ enum class Meter {
 // The instrument a window test is about.
 enum class TestKind { Generator, Meter1, Meter2 };
 
-// Reading results besides a value.
-inline constexpr float NoValue = 0.0f;
-inline constexpr float OverRange = -10000.0f;
-inline constexpr float ReadFailed = -10001.0f;
-
 class DriverLink {
 public:
     DriverLink(App app, BoxSet& boxes);
@@ -49,7 +45,11 @@ public:
     const AppTraits& traits() const { return traits_; }
     // The application's main window; a window that closes sets nullptr (the link then reports to no
     // window: settings empty, read-outs dropped).
-    void setWindow(LinkWindow* window) { window_ = window ? window : &nullWindow_; }
+    void setWindow(LinkWindow* window) {
+        LinkWindow* next = window ? window : &nullWindow_;
+        if (next != window_) readouts_ = {};
+        window_ = next;
+    }
     LinkWindow& window() const { return *window_; }
     BoxSet& boxes() { return boxes_; }
 
@@ -84,10 +84,19 @@ public:
     // a step that chains commands compares it before and after.
     int runEndings() const { return runEndings_; }
 
-    // ---- meter readings: ReadFailed means the communication-error routine ran and ended the run
-    float readPowerMeter(bool wantForwardDbm = false);  // conducted (meter 1) and automotive (meter 2)
-    float readFieldMeter();                             // automotive and radiated meter 1
-    float readPowerMeter2();                            // radiated second power meter
+    // ---- meter readings, shown on the read-outs: failed() means the communication-error routine ran
+    //      and ended the run
+    MeterReading powerMeterReading(bool wantForwardDbm = false);  // conducted (meter 1), automotive (meter 2)
+    MeterReading fieldMeterReading();                             // automotive and radiated meter 1
+    MeterReading powerMeter2Reading();                            // radiated second power meter
+    // The same as floats (MeterReading::legacy: ReadFailed, OverRange, NoValue or the value), for the
+    // callers not yet on the values.
+    float readPowerMeter(bool wantForwardDbm = false) { return powerMeterReading(wantForwardDbm).legacy(); }
+    float readFieldMeter() { return fieldMeterReading().legacy(); }
+    float readPowerMeter2() { return powerMeter2Reading().legacy(); }
+    // What the read-outs show now (lbFwdMeas, lbRevMeas, lbMonitorMeas), as the link last showed them;
+    // forgotten with the window.
+    const ShownReadouts& readouts() const { return readouts_; }
 
     // ---- checks and tests
     int chkDev();                     // generator device check -> GenDriverOk
@@ -228,12 +237,16 @@ private:
     std::optional<float> exchangeReading(Meter meter, const QString& command);
     double channelWatts(const QString& text, bool radiatedMock);
     double pmAttFactor() const;
-    void showMonitor(const QString& text);
-    float readAutomotivePowerMeter();
-    float fieldResult(const FieldReply& reply, bool radiated);
-    float readAutomotiveFieldMeter();
-    float readRadiatedMeter1();
-    float showRadiatedPower(double fwdPeak, double revPeak, bool twoChannel);
+    MeterReading automotivePowerReading();
+    MeterReading fieldReading(const FieldReply& reply, bool radiated);
+    MeterReading automotiveFieldReading();
+    MeterReading radiatedMeter1Reading();
+    MeterReading radiatedPowerReading(double fwdPeak, double revPeak, bool twoChannel);
+    // The read-outs of a reading: each shows its Readout (the label, and its table-making box).
+    void show(const MeterReading& reading);
+    void showForward(const Readout& readout);
+    void showReverse(const Readout& readout);
+    void showMonitor(const Readout& readout);
 
     // faults
     void driverFault(const Fault& fault);
@@ -278,6 +291,7 @@ private:
     std::array<exchange::StartedProcess, 3> started_;  // by BoxGroup
     float autoFwdDbm_ = -199;
     float autoRevDbm_ = -199;
+    ShownReadouts readouts_;
 };
 
 // The driver program `name` in a driver folder ("Generators", "Power Meters", "Field Meters") of the

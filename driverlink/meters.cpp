@@ -14,13 +14,12 @@ namespace tarvo::driverlink {
 namespace {
 
 const QString kBlanks20 = QString(20, QLatin1Char(' '));
+const QString kDbm = QStringLiteral("dBm");
+const QString kVpm = QStringLiteral("V/m");
 
 double wattToDbm(double watts) { return model::RadWattToDbm(watts); }
 double dbmToWatt(double dbm) { return model::DbmToWatt(static_cast<float>(dbm)); }
 
-QString dbmText(double dbm, const char* pattern) {
-    return model::fixedDecimal(vb::Format(dbm, pattern)) + QStringLiteral(" dBm");
-}
 
 }  // namespace
 
@@ -166,155 +165,211 @@ double DriverLink::pmAttFactor() const {
     return f > 0 ? f : 1.0;
 }
 
-float DriverLink::readPowerMeter(bool wantForwardDbm) {
-    if (app_ == App::Automotive) return readAutomotivePowerMeter();
+MeterReading DriverLink::powerMeterReading(bool wantForwardDbm) {
+    if (app_ == App::Automotive) return automotivePowerReading();
     const Meter meter = Meter::One;
-    if (auto early = exchangeReading(meter, QStringLiteral("GETVALUE"))) return *early;
+    if (auto early = exchangeReading(meter, QStringLiteral("GETVALUE"))) return MeterReading::endedWith(*early);
     const LinkSettings s = window_->settings();
-    const CondChannels ch = splitCondReply(store().MeterReplyText, store().CalMeterKind);
-    if (ch.tooMany) return NoValue;
+    MeterReading r;
+    r.reply = store().MeterReplyText;
+    const CondChannels ch = splitCondReply(r.reply, store().CalMeterKind);
+    if (ch.tooMany) return r;
     const double monitor = ch.monitor.isEmpty() ? 0 : channelWatts(ch.monitor, false);
     const double forward = ch.forward.isEmpty() ? 0 : channelWatts(ch.forward, false);
     const double reverse = ch.reverse.isEmpty() ? 0 : channelWatts(ch.reverse, false);
-    if (reverse > 0) {
-        const QString t = dbmText(wattToDbm(reverse) + s.revCouplingDb, "##0.0");
-        window_->setCaption(QStringLiteral("lbRevMeas"), t);
-        window_->setText(QStringLiteral("tbMakePM"), 1, t);
-    }
+    if (reverse > 0) r.reverse = Readout::number(wattToDbm(reverse) + s.revCouplingDb, QStringLiteral("##0.0"), kDbm);
+    auto valued = [&](double value) {
+        r.result = MeterReading::Result::Value;
+        r.value = value;
+        show(r);
+        return r;
+    };
     if (forward > 0) {
-        const double dbm = wattToDbm(forward) + s.fwdCouplingDb;
-        const QString t = dbmText(dbm, "##0.0");
-        window_->setCaption(QStringLiteral("lbFwdMeas"), t);
-        window_->setText(QStringLiteral("tbMakePM"), 0, t);
-        if (wantForwardDbm) return static_cast<float>(dbm);
+        r.forward = Readout::number(wattToDbm(forward) + s.fwdCouplingDb, QStringLiteral("##0.0"), kDbm);
+        if (wantForwardDbm) return valued(static_cast<float>(r.forward.value));
     }
     if (monitor <= 0) {
-        const QString t =
-            window_->isEnabled(QStringLiteral("lbMonitorMeas")) ? QStringLiteral("000 V") : QStringLiteral("------");
-        window_->setCaption(QStringLiteral("lbMonitorMeas"), t);
-        window_->setText(QStringLiteral("tbMakeMonitor"), -1, t);
-        return NoValue;
+        r.monitor = Readout::words(window_->isEnabled(QStringLiteral("lbMonitorMeas")) ? QStringLiteral("000 V")
+                                                                                       : QStringLiteral("------"));
+        show(r);
+        return r;
     }
     if (wantForwardDbm && !ch.hadBar) {
-        const double dbm = wattToDbm(monitor);
-        const QString t = dbmText(dbm, "##0.0");
-        window_->setCaption(QStringLiteral("lbFwdMeas"), t);
-        window_->setText(QStringLiteral("tbMakePM"), 0, t);
-        return static_cast<float>(dbm);
+        r.forward = Readout::number(wattToDbm(monitor), QStringLiteral("##0.0"), kDbm);
+        return valued(static_cast<float>(r.forward.value));
     }
     double result = monitor;
     if (isSet(store().MakingTable)) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor()) * (s.envImp150 ? 6.0 : 2.0);
-        showMonitor(model::CondFormatVoltage(static_cast<float>(v)));
+        r.monitor = Readout::words(model::CondFormatVoltage(static_cast<float>(v)), v, QStringLiteral("V"));
         result = v;
     } else if (isSet(store().CurrentProbeRun)) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor());
         const double x =
             150.0 * v / std::pow(10.0, model::CondProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);
-        showMonitor(model::CondFormatCurrent(static_cast<float>(x / 150.0)));
+        r.monitor =
+            Readout::words(model::CondFormatCurrent(static_cast<float>(x / 150.0)), x / 150.0, QStringLiteral("A"));
         result = x;
     }
+    valued(static_cast<float>(result));
     window_->setStatus(kBlanks20);
-    return static_cast<float>(result);
+    return r;
 }
 
-void DriverLink::showMonitor(const QString& text) {
-    window_->setCaption(QStringLiteral("lbMonitorMeas"), text);
-    window_->setText(QStringLiteral("tbMakeMonitor"), -1, text);
+// ---- the read-outs ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The table-making box beside a read-out, by application (an empty name: none).
+struct ReadoutBox {
+    const char* name;
+    int index;
+};
+ReadoutBox forwardBox(App app) {
+    switch (app) {
+        case App::Conducted: return {"tbMakePM", 0};
+        case App::Automotive: return {"tbMakeForward", -1};
+        case App::Radiated: return {"", -1};
+    }
+    return {"", -1};
+}
+ReadoutBox reverseBox(App app) {
+    switch (app) {
+        case App::Conducted: return {"tbMakePM", 1};
+        case App::Automotive: return {"tbMakeReverse", -1};
+        case App::Radiated: return {"", -1};
+    }
+    return {"", -1};
 }
 
-float DriverLink::readAutomotivePowerMeter() {
-    if (!isSet(store().MeasureActive)) return NoValue;
-    if (auto early = exchangeReading(Meter::Two, QStringLiteral("GETVALUE"))) return *early;
+}  // namespace
+
+void DriverLink::show(const MeterReading& reading) {
+    if (reading.reverse.isShown()) showReverse(reading.reverse);
+    if (reading.forward.isShown()) showForward(reading.forward);
+    if (reading.monitor.isShown()) showMonitor(reading.monitor);
+}
+
+void DriverLink::showForward(const Readout& readout) {
+    readouts_.forward = readout;
+    window_->setCaption(QStringLiteral("lbFwdMeas"), readout.text);
+    if (const ReadoutBox box = forwardBox(app_); *box.name)
+        window_->setText(QLatin1String(box.name), box.index, readout.boxText);
+}
+
+void DriverLink::showReverse(const Readout& readout) {
+    readouts_.reverse = readout;
+    window_->setCaption(QStringLiteral("lbRevMeas"), readout.text);
+    if (const ReadoutBox box = reverseBox(app_); *box.name)
+        window_->setText(QLatin1String(box.name), box.index, readout.boxText);
+}
+
+void DriverLink::showMonitor(const Readout& readout) {
+    readouts_.monitor = readout;
+    window_->setCaption(QStringLiteral("lbMonitorMeas"), readout.text);
+    window_->setText(QStringLiteral("tbMakeMonitor"), -1, readout.boxText);
+}
+
+MeterReading DriverLink::automotivePowerReading() {
+    if (!isSet(store().MeasureActive)) return {};
+    if (auto early = exchangeReading(Meter::Two, QStringLiteral("GETVALUE"))) return MeterReading::endedWith(*early);
     const LinkSettings s = window_->settings();
-    const AutoChannels ch = splitAutoReply(store().MeterReplyText);
-    float result = NoValue;
+    MeterReading r;
+    r.reply = store().MeterReplyText;
+    const AutoChannels ch = splitAutoReply(r.reply);
     if (ch.hasMonitor && store().TestMethod != 2) {
         const double monitor = dbmToWatt(ch.monitorDbm);
         if (monitor > 0) {
             const double v = std::sqrt(50.0 * monitor * pmAttFactor());
             double current = v / 50.0;
-            result = static_cast<float>(v);
+            r.result = MeterReading::Result::Value;
+            r.value = static_cast<float>(v);
             if (isSet(store().CurrentProbeRun)) {
                 const double x =
                     50.0 * v / std::pow(10.0, model::AutoProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);
                 current = x / 50.0;
-                result = static_cast<float>(x);
+                r.value = static_cast<float>(x);
             }
-            showMonitor(model::AutoFormatCurrent(static_cast<float>(current)));
+            r.monitor =
+                Readout::words(model::AutoFormatCurrent(static_cast<float>(current)), current, QStringLiteral("A"));
+            showMonitor(r.monitor);
             window_->setStatus(kBlanks20);
         } else {
-            showMonitor(QStringLiteral("000 A"));
+            r.monitor = Readout::words(QStringLiteral("000 A"), QStringLiteral("A"));
+            showMonitor(r.monitor);
         }
     }
     if (ch.forwardDbm > -199 && ch.reverseDbm > -199) {
         autoFwdDbm_ = static_cast<float>(ch.forwardDbm + s.fwdCouplingDb);
         autoRevDbm_ = static_cast<float>(ch.reverseDbm + s.revCouplingDb);
-        const QString fwd = dbmText(autoFwdDbm_, "###0.0");
-        const QString rev = dbmText(autoRevDbm_, "###0.0");
-        window_->setCaption(QStringLiteral("lbFwdMeas"), fwd);
-        window_->setCaption(QStringLiteral("lbRevMeas"), rev);
-        window_->setText(QStringLiteral("tbMakeForward"), -1, fwd);
-        window_->setText(QStringLiteral("tbMakeReverse"), -1, rev);
+        r.forward = Readout::number(autoFwdDbm_, QStringLiteral("###0.0"), kDbm);
+        r.reverse = Readout::number(autoRevDbm_, QStringLiteral("###0.0"), kDbm);
     } else {
         autoFwdDbm_ = autoRevDbm_ = -199;
-        window_->setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-199 dBm"));
-        window_->setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-199 dBm"));
-        window_->setText(QStringLiteral("tbMakeForward"), -1, QStringLiteral("-199.0 dBm"));
-        window_->setText(QStringLiteral("tbMakeReverse"), -1, QStringLiteral("-199.0 dBm"));
+        // the read-outs say "-199 dBm", their boxes the number in their format
+        r.forward = Readout::words(QStringLiteral("-199 dBm"), kDbm);
+        r.forward.boxText = QStringLiteral("-199.0 dBm");
+        r.reverse = r.forward;
     }
-    return result;
+    showForward(r.forward);
+    showReverse(r.reverse);
+    return r;
 }
 
-float DriverLink::readFieldMeter() { return app_ == App::Radiated ? readRadiatedMeter1() : readAutomotiveFieldMeter(); }
+MeterReading DriverLink::fieldMeterReading() {
+    return app_ == App::Radiated ? radiatedMeter1Reading() : automotiveFieldReading();
+}
 
 // The field shown and returned for a field-meter reply.
-float DriverLink::fieldResult(const FieldReply& reply, bool radiated) {
+MeterReading DriverLink::fieldReading(const FieldReply& reply, bool radiated) {
     const LinkSettings s = window_->settings();
-    auto showField = [this](double e) {
-        showMonitor(model::fixedDecimal(vb::Format(e, "0.00 ")) + QStringLiteral("V/m"));
+    MeterReading r;
+    r.reply = store().MeterReplyText;
+    auto field = [&](const Readout& readout, double vpm) {
+        r.result = MeterReading::Result::Value;
+        r.value = static_cast<float>(vpm);
+        r.monitor = readout;
+        showMonitor(r.monitor);
         window_->setStatus(kBlanks20);
+        return r;
     };
     switch (reply.kind) {
         case FieldKind::Field:
-            if (radiated) {
-                showMonitor(reply.shown);
-                window_->setStatus(kBlanks20);
-            } else {
-                showField(reply.vpm);
-            }
-            return static_cast<float>(reply.vpm);
+            if (radiated) return field(Readout::words(reply.shown, reply.vpm, kVpm), reply.vpm);
+            return field(Readout::number(reply.vpm, QStringLiteral("0.00"), kVpm), reply.vpm);
         case FieldKind::Dummy: {
             const double level = radiated && isSet(store().MakingTable) ? 1.8 * s.testLevel : s.testLevel;
             const double e = level + services().random() * s.tolerance;
-            showField(e);
-            return static_cast<float>(e);
+            return field(Readout::number(e, QStringLiteral("0.00"), kVpm), e);
         }
         case FieldKind::UnitWrong:
             window_->setStatus(QStringLiteral("Unit is not correct"));
-            showMonitor(QStringLiteral("000 V"));
-            return NoValue;
+            r.monitor = Readout::words(QStringLiteral("000 V"));
+            showMonitor(r.monitor);
+            return r;
         case FieldKind::OverRange:
             window_->setStatus(QStringLiteral("Over Range"));
-            showMonitor(reply.shown);
-            return OverRange;
+            r.result = MeterReading::Result::OverRange;
+            r.monitor = Readout::words(reply.shown, kVpm);
+            showMonitor(r.monitor);
+            return r;
     }
-    return NoValue;
+    return r;
 }
 
-float DriverLink::readAutomotiveFieldMeter() {
+MeterReading DriverLink::automotiveFieldReading() {
     const LinkSettings s = window_->settings();
     window_->setStatus(QStringLiteral("Linking to DDE "));
     window_->setBackColor(QStringLiteral("lbRevMeas"), 15);
     store().FwdRevTooLow = kFalse;
     const QString command = getValueCommand(s.meter1.driverName, lastSentFrequency());
-    if (auto early = exchangeReading(Meter::One, command)) return *early;
-    return fieldResult(parseFieldReply(store().MeterReplyText, false), false);
+    if (auto early = exchangeReading(Meter::One, command)) return MeterReading::endedWith(*early);
+    return fieldReading(parseFieldReply(store().MeterReplyText, false), false);
 }
 
 // Radiated meter 1: a field meter, or a power meter on a coupler whose forward power gives the field.
-float DriverLink::readRadiatedMeter1() {
-    if (!isSet(store().SweepActive)) return NoValue;
+MeterReading DriverLink::radiatedMeter1Reading() {
+    if (!isSet(store().SweepActive)) return {};
     const LinkSettings s = window_->settings();
     const Meter meter = Meter::One;
     const MeterRole role = meterRole(meter);
@@ -322,7 +377,7 @@ float DriverLink::readRadiatedMeter1() {
     window_->setBackColor(QStringLiteral("lbRevMeas"), 15);
     store().FwdRevTooLow = kFalse;
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
-    if (auto early = prepareReading(meter, command)) return *early;
+    if (auto early = prepareReading(meter, command)) return MeterReading::endedWith(*early);
 
     // Pulse modulations are read for a while and their peaks kept.
     qint64 windowEnd = 0;
@@ -338,10 +393,10 @@ float DriverLink::readRadiatedMeter1() {
     for (;;) {
         for (;;) {
             if (const int err = readOnce(meter, command); err != 0)
-                return err == CutByExit ? ReadFailed : exchangeFailure(meter, err);
+                return MeterReading::endedWith(err == CutByExit ? ReadFailed : exchangeFailure(meter, err));
             if (isSet(meterFlag(meter))) break;
             const QString failed = boxes_.box(role.status).text();
-            if (++repeats > 2) return failReading(meter, failed);
+            if (++repeats > 2) return MeterReading::endedWith(failReading(meter, failed));
             refused = driverReply(role.record.driverName, 0, failed);
         }
         if (refused) {
@@ -360,7 +415,7 @@ float DriverLink::readRadiatedMeter1() {
         double fwd = 0, rev = 0;
         if (reply.contains(QLatin1Char('|'))) {
             const QStringList parts = replyPieces(reply);
-            if (parts.size() != 2) return NoValue;
+            if (parts.size() != 2) return {};
             twoChannel = true;
             fwd = channelWatts(parts[0], true);
             rev = channelWatts(parts[1], true);
@@ -377,31 +432,35 @@ float DriverLink::readRadiatedMeter1() {
         if (services().nowMs() >= windowEnd) break;
     }
     if (!role.isPowerMeter) {
-        const float result = fieldResult(parseFieldReply(store().MeterReplyText, true), true);
+        const MeterReading r = fieldReading(parseFieldReply(store().MeterReplyText, true), true);
         window_->run().showReverseFrame(false);
-        return result;
+        return r;
     }
-    return showRadiatedPower(fwdPeak, revPeak, twoChannel);
+    return radiatedPowerReading(fwdPeak, revPeak, twoChannel);
 }
 
-float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChannel) {
+// The forward power as the field it makes at the distance (or in dBm, as the window's option shows it),
+// the reverse in dBm, and the reverse watched: too close to the forward stops the run at its step.
+MeterReading DriverLink::radiatedPowerReading(double fwdPeak, double revPeak, bool twoChannel) {
     const LinkSettings s = window_->settings();
     const bool showVpm = window_->optionValue(QStringLiteral("optdBm"), 1);
-    float result = NoValue;
+    MeterReading r;
+    r.reply = store().MeterReplyText;
     if (fwdPeak > 0) {
         const double field = std::sqrt(fwdPeak * pmAttFactor() * 50.0) / (s.distance > 0 ? s.distance : 1.0);
-        window_->setCaption(QStringLiteral("lbFwdMeas"),
-                            showVpm ? model::fixedDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
-                                    : dbmText(wattToDbm(fwdPeak) + s.pmAttenuationDb, "0.0"));
-        result = static_cast<float>(field);
+        r.forward = showVpm ? Readout::number(field, QStringLiteral("0.00"), kVpm)
+                            : Readout::number(wattToDbm(fwdPeak) + s.pmAttenuationDb, QStringLiteral("0.0"), kDbm);
+        r.result = MeterReading::Result::Value;
+        r.value = static_cast<float>(field);
+        showForward(r.forward);
         window_->setStatus(kBlanks20);
     } else {
-        window_->setCaption(QStringLiteral("lbFwdMeas"),
-                            s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
+        r.forward = Readout::words(s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
+        showForward(r.forward);
     }
     if (!twoChannel) {
         window_->run().showReverseFrame(false);
-        return result;
+        return r;
     }
     if (revPeak > 0) {
         const double revDbm = wattToDbm(revPeak);
@@ -412,59 +471,115 @@ float DriverLink::showRadiatedPower(double fwdPeak, double revPeak, bool twoChan
         } else {
             window_->setBackColor(QStringLiteral("lbRevMeas"), 15);
         }
-        window_->setCaption(QStringLiteral("lbRevMeas"), dbmText(revDbm + s.pmAttenuationDb, "0.0"));
+        r.reverse = Readout::number(revDbm + s.pmAttenuationDb, QStringLiteral("0.0"), kDbm);
     } else {
-        window_->setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("LOW"));
+        r.reverse = Readout::words(QStringLiteral("LOW"));
     }
+    showReverse(r.reverse);
     window_->run().showReverseFrame(true);
-    return result;
+    return r;
 }
 
 // The radiated second power meter: two good polls half a second apart, then the forward power in dBm.
-float DriverLink::readPowerMeter2() {
-    if (!isSet(store().SweepActive)) return NoValue;
+MeterReading DriverLink::powerMeter2Reading() {
+    if (!isSet(store().SweepActive)) return {};
     const LinkSettings s = window_->settings();
     const Meter meter = Meter::Two;
     const MeterRole role = meterRole(meter);
     window_->setStatus(QStringLiteral("Linking to DDE "));
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
-    if (auto early = prepareReading(meter, command)) return *early;
+    if (auto early = prepareReading(meter, command)) return MeterReading::endedWith(*early);
     for (int good = 0; good < 2;) {
         ClientBox& cmd = boxes_.box(role.command);
         cmd.setText(command);
         int err = cmd.poke();
         if (err == 0) {
-            if (!passEvents()) return ReadFailed;
+            if (!passEvents()) return MeterReading::endedWith(ReadFailed);
             waitMs(500);
             err = boxes_.box(role.reading).request();
         }
         ClientBox& status = boxes_.box(role.status);
         if (err == 0) err = status.request();
-        if (err != 0) return exchangeFailure(meter, err);
+        if (err != 0) return MeterReading::endedWith(exchangeFailure(meter, err));
         if (!meterStatusGood(status.text())) {
             meterFlag(meter) = 0;
-            return failReading(meter, status.text());
+            return MeterReading::endedWith(failReading(meter, status.text()));
         }
         ++good;
     }
     meterFlag(meter) = 1;
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     noteReading(meter);
-    const QString& reply = store().MeterReplyText;
-    const qsizetype bar = reply.indexOf(QLatin1Char('|'));
-    const double power = channelWatts(bar >= 0 ? reply.left(bar + 1) : reply, true);
+    MeterReading r;
+    r.reply = store().MeterReplyText;
+    const qsizetype bar = r.reply.indexOf(QLatin1Char('|'));
+    const double power = channelWatts(bar >= 0 ? r.reply.left(bar + 1) : r.reply, true);
     if (power <= 0) {
-        window_->setCaption(QStringLiteral("lbFwdMeas"),
-                            s.meter2ModIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
-        return NoValue;
+        r.forward = Readout::words(s.meter2ModIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
+        showForward(r.forward);
+        return r;
     }
     const double field = std::sqrt(power * pmAttFactor() * 50.0) / (s.meter2Distance > 0 ? s.meter2Distance : 1.0);
-    window_->setCaption(QStringLiteral("lbFwdMeas"),
-                        window_->optionValue(QStringLiteral("optdBm"), 1)
-                            ? model::fixedDecimal(vb::Format(field, "0.00 ")) + QStringLiteral("V/m")
-                            : dbmText(wattToDbm(power) + s.meter2AttenuationDb, "0.0"));
+    r.forward = window_->optionValue(QStringLiteral("optdBm"), 1)
+                    ? Readout::number(field, QStringLiteral("0.00"), kVpm)
+                    : Readout::number(wattToDbm(power) + s.meter2AttenuationDb, QStringLiteral("0.0"), kDbm);
+    r.result = MeterReading::Result::Value;
+    r.value = static_cast<float>(wattToDbm(power));
+    showForward(r.forward);
     window_->setStatus(kBlanks20);
-    return static_cast<float>(wattToDbm(power));
+    return r;
+}
+
+// ---- the reading as a value -------------------------------------------------------------------------------------
+
+Readout Readout::number(double value, const QString& format, const QString& unit) {
+    Readout r;
+    r.kind = Kind::Number;
+    r.value = value;
+    r.unit = unit;
+    r.format = format;
+    r.text = model::fixedDecimal(vb::Format(value, format)) + QLatin1Char(' ') + unit;
+    r.boxText = r.text;
+    r.shown = model::asShown(value, format);
+    return r;
+}
+
+Readout Readout::words(const QString& text, const QString& unit) {
+    return words(text, model::numberShown(text, unit), unit);
+}
+
+Readout Readout::words(const QString& text, double value, const QString& unit) {
+    Readout r;
+    r.kind = Kind::Text;
+    r.value = value;
+    r.unit = unit;
+    r.text = text;
+    r.boxText = text;
+    r.shown = model::numberShown(text, unit);
+    return r;
+}
+
+float MeterReading::legacy() const {
+    switch (result) {
+        case Result::Value: return static_cast<float>(value);
+        case Result::NoValue: return NoValue;
+        case Result::OverRange: return OverRange;
+        case Result::Failed: return ReadFailed;
+    }
+    return NoValue;
+}
+
+MeterReading MeterReading::endedWith(float result) {
+    MeterReading r;
+    if (result == ReadFailed)
+        r.result = Result::Failed;
+    else if (result == OverRange)
+        r.result = Result::OverRange;
+    else if (result != NoValue) {
+        r.result = Result::Value;
+        r.value = result;
+    }
+    return r;
 }
 
 }  // namespace tarvo::driverlink

@@ -15,6 +15,14 @@ QString FixDecimal(QString& text) {
 
 QString fixedDecimal(QString text) { return FixDecimal(text); }
 
+float asShown(double value, const QString& format) { return numberShown(vb::Format(value, format)); }
+
+float numberShown(const QString& text, const QString& unit) {
+    QString number = text;
+    if (!unit.isEmpty()) number.remove(unit);
+    return float(vb::Val(fixedDecimal(number).trimmed()));
+}
+
 QString CStrSystem(float value) {
     QString text = vb::CStrSingle(value);
     text.replace(QLatin1Char('.'), QLocale().decimalPoint());

@@ -21,6 +21,16 @@ QString CStrSystem(float value);
 QString FixDecimalSeparator(float value, qint16 decimals);
 inline QString FormatNum(float value, qint16 decimals) { return FixDecimalSeparator(value, decimals); }
 
+// A value as a read-out of that number format shows it, read back the way a number was read from a
+// read-out: Format (a pattern of vb::Format, "##0.0"), then Val, in single precision. asShown(-4.25,
+// "##0.0") is -4.3f, the number "-4.3 dBm" stands for. A run records this, not the value itself, where
+// the number it records is the one the operator saw.
+float asShown(double value, const QString& format);
+// The number a read-out's text shows ("12.34 V/m" 12.34, "LOW" 0, "1,5 mA" 1.5), its unit taken off
+// first: for the texts a format pattern does not make (a meter's reply shown as it came, the prefixed
+// currents and voltages, the words of a read-out without a reading).
+float numberShown(const QString& text, const QString& unit = {});
+
 // " 12.34 mA", " 3.5 V": the prefix chosen by the value (n, u, m, none).
 QString CondFormatCurrent(float amperes);
 QString CondFormatVoltage(float volts);

@@ -25,6 +25,8 @@ model::TestSettings& RunContext::settings() const { return shell::settingsOf(app
 
 model::DisplaySetting& RunContext::display() const { return shell::displayOf(app_); }
 
+GlobalStore& RunContext::store() const { return tarvo::store(); }
+
 void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }
 
 bool RunContext::cwTimeUp() const { return Clock::instance().nowMs() >= cwDeadlineMs; }

@@ -7,16 +7,17 @@
 //   const auto step = ctx_.mark();          // a step begins
 //   if (ctx_.runEnded(step)) return;        // ... and stops where the run ended
 #include "driverlink/driverlink.h"
+#include "model/app.h"
 #include "model/displaysetting.h"
 #include "model/testsettings.h"
-#include "model/app.h"
 #include "runcore/runphase.h"
 
 #include <QtGlobal>
 
 namespace tarvo {
 class Form;
-}
+struct GlobalStore;
+}  // namespace tarvo
 
 namespace tarvo::runcore {
 
@@ -30,17 +31,34 @@ public:
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
+    // ---- the run's door ----------------------------------------------------------------------------------
+    // Everything a run reaches outside itself it reaches through these, never through the global
+    // store() or the per-application procedures of driverlink/procedures.h:
+    //   ctx_.link().setLevel(level)          generator commands (an Outcome: runcore::ended ...)
+    //   ctx_.link().powerMeterReading()      meter readings as values (driverlink/meterreading.h)
+    //   ctx_.settings().StopFreq             the application's test settings (CondSettings ...)
+    //   ctx_.display()                       its display record (CondDisplay ...)
+    //   ctx_.store().MakingTable             the run's records and run flags
     Form& form() const { return form_; }
     model::App app() const { return app_; }
     driverlink::DriverLink& link() const;
     model::TestSettings& settings() const;
     model::DisplaySetting& display() const;
+    // The records the run works on: its application's tables and points, the current frequency and
+    // level, and the run flags the link, the chart and the dialogs read (MeasureActive, SweepActive,
+    // MakingTable, ManualMeasure, TestPaused, PauseRequest, AbortRequest ...). Today the program's one
+    // store; a run takes it here.
+    GlobalStore& store() const;
 
     // ---- the phase --------------------------------------------------------------------------------------
     RunPhase phase() const { return phase_; }
     void setPhase(RunPhase phase) { phase_ = phase; }
-    // The run is under way (runIsOn of the phase): the driver link's RunHooks::isRunOn.
+    // The run is under way (runIsOn of the phase): the driver link's RunHooks::isRunOn, and what a
+    // START / Abort button decides by (its caption only shows it).
     bool isOn() const { return runIsOn(phase_); }
+    // The run is paused: what a Pause / Continue button decides by. The store's TestPaused follows the
+    // pause and the continue for the chart and the event log, which read it; it decides nothing here.
+    bool isPaused() const { return phase_ == RunPhase::Paused; }
 
     // ---- has the run ended? ------------------------------------------------------------------------------
     // Where a step began: the link's count of run endings then.
@@ -91,11 +109,11 @@ public:
     // A CW hold is under way and shows as its own phase (conducted and automotive; a radiated hold
     // shows as the dwelling and levelling of its steps).
     bool holdsCw = false;
-    qint64 cwDeadlineMs = 0;  // a timed CW hold of a multi-scan row ends here (startCwTime)
-    qint64 pausedAtMs = 0;    // when the run last paused (notePause)
+    qint64 cwDeadlineMs = 0;               // a timed CW hold of a multi-scan row ends here (startCwTime)
+    qint64 pausedAtMs = 0;                 // when the run last paused (notePause)
     RunPhase pausedFrom = RunPhase::Idle;  // what a continue goes back to
-    bool replayStep = false;  // the interlock took the step back: the continue plays it again
-    qint16 breakIndex = 0;    // the next break point of the sweep, 0..5
+    bool replayStep = false;               // the interlock took the step back: the continue plays it again
+    qint16 breakIndex = 0;                 // the next break point of the sweep, 0..5
 
 private:
     Form& form_;

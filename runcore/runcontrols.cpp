@@ -1,9 +1,9 @@
 #include "runcore/runcontrols.h"
 
 #include "driverlink/clientbox.h"
-#include "store/store.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "store/store.h"
 
 namespace tarvo::runcore {
 
@@ -62,16 +62,9 @@ void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enabl
     for (const auto& [name, index] : controls) setEnabled(w, name, enable, index);
 }
 
-void togglePause(Form& w, const PauseRules& rules) {
-    const forms::Control* pause = w.find(QStringLiteral("cmdPause"));
-    if (pause && pause->caption().contains(QLatin1String("Continue")))
-        continueRun(w, rules);
-    else
-        pauseRun(w, rules);
-}
-
-void pauseRun(Form& w, const PauseRules& rules) {
-    GlobalStore& g = store();
+void pauseRun(RunContext& ctx, const PauseRules& rules) {
+    Form& w = ctx.form();
+    GlobalStore& g = ctx.store();
     if (rules.beforePause) rules.beforePause();
     const bool calibrating = isSet(g.MakingTable);
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
@@ -97,11 +90,12 @@ void pauseRun(Form& w, const PauseRules& rules) {
     ShowModState(w);
 }
 
-bool continueRun(Form& w, const PauseRules& rules) {
-    GlobalStore& g = store();
+bool continueRun(RunContext& ctx, const PauseRules& rules) {
+    Form& w = ctx.form();
+    GlobalStore& g = ctx.store();
     driverlink::DriverLink* link = rules.link;
-    const int endings = link ? link->runEndings() : 0;
-    auto ended = [&] { return link && link->runEndings() != endings; };
+    const RunContext::StepMark step = ctx.mark();
+    auto ended = [&] { return ctx.runEnded(step); };
     // An open interlock is told once (by the query itself) and the run stays paused: the operator
     // closes the interlock and continues again.
     if (link && link->checkILok()) return false;
@@ -140,17 +134,14 @@ bool continueRun(Form& w, const PauseRules& rules) {
 }
 
 void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
-    const forms::Control* pause = ctx.form().find(QStringLiteral("cmdPause"));
-    if (ctx.phase() == RunPhase::Paused && isSet(store().TestPaused) && pause &&
-        pause->caption().contains(QLatin1String("Continue")))
+    if (ctx.isPaused())
         run.setPause();
     else
         store().PauseRequest = kTrue;
 }
 
 void offerContinueOnPauseButton(const RunContext& ctx) {
-    if (ctx.phase() == RunPhase::Paused && isSet(store().TestPaused) && !isSet(store().MakingTable))
-        setEnabled(ctx.form(), QStringLiteral("cmdPause"), true);
+    if (ctx.isPaused() && !isSet(ctx.store().MakingTable)) setEnabled(ctx.form(), QStringLiteral("cmdPause"), true);
 }
 
 qint32 startDelaySeconds(bool boxTicked, const QString& text) {

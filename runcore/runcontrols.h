@@ -33,12 +33,14 @@ struct PauseRules {
     std::function<void()> resumeAfterStates;  // continue: after the RF and MOD buttons are refreshed
 };
 
-// setPause: continues when the caption of cmdPause holds "Continue", else pauses.
-void togglePause(Form& w, const PauseRules& rules);
-void pauseRun(Form& w, const PauseRules& rules);
+// A run's setPause continues a paused run (RunContext::isPaused), else pauses it: the captions of the
+// pause buttons ("Pause" / "Continue") show which and decide nothing.
+// Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered. The
+// caller moves the phase to Paused (it knows what the continue goes back to).
+void pauseRun(RunContext& ctx, const PauseRules& rules);
 // Continues a paused run. An interlock still open is told once and the run stays paused (false);
-// a generator failure that ends the run stops the continue there (false).
-bool continueRun(Form& w, const PauseRules& rules);
+// a generator failure that ends the run stops the continue there (false: ctx.runEnded tells).
+bool continueRun(RunContext& ctx, const PauseRules& rules);
 
 // The Pause button of a test: a press asks for a pause, taken at the end of the dwell. After a continue
 // the open interlock refused, the button reads "Continue" and a press continues the run (`run`'s

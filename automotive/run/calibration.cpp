@@ -53,7 +53,7 @@ void AutoRun::cmdMakeExecClick() {
     Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
-    if (w.button(QStringLiteral("cmdExec"))->caption().contains(QLatin1String("Abort"))) {
+    if (ctx_.isOn()) {
         abortCalibration();
         return;
     }
@@ -218,7 +218,7 @@ void AutoRun::abortCalibration() {
     GlobalStore& g = store();
     g.AbortRequest = kTrue;
     // a run paused already stays paused (setPause would continue it while the question is asked)
-    const bool pausedHere = !isSet(g.TestPaused);
+    const bool pausedHere = !ctx_.isPaused();
     if (pausedHere) setPause();
     if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) != vbOK) {
         g.AbortRequest = kFalse;

@@ -6,17 +6,17 @@
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
 #include "automotive/run/panel.h"
-#include "driverlink/procedures.h"
+#include "driverlink/driverlink.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "model/runsteps.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
-#include "shell/eventlog.h"
-#include "shell/progresswindow.h"
 #include "runcore/interlock.h"
 #include "runcore/runcontrols.h"
+#include "shell/eventlog.h"
+#include "shell/progresswindow.h"
 
 namespace tarvo::automotive {
 
@@ -37,18 +37,18 @@ void enableTimer(Form& w, const char* name, bool on) {
 void AutoRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
 
 void AutoRun::spaceBar() {
-    if (!isSet(store().MeasureActive)) return;
+    if (!isSet(ctx_.store().MeasureActive)) return;
     shell::ProgressWindow* notice = shell::WaitingUi();
     notice->showForm(false);
     notice->SetLabel(QStringLiteral("Pause is incoming....."));
     if (auto* pause = w_->button(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
-    store().PauseRequest = kTrue;
+    ctx_.store().PauseRequest = kTrue;
 }
 
 void AutoRun::setPause() {
     Form& w = *w_;
     runcore::PauseRules rules;
-    rules.link = &autom();
+    rules.link = &ctx_.link();
     rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
     rules.measureWhilePaused = false;   // no manual reading in an automotive pause
     rules.rfOnRightAfterClear = false;  // the table level of the frequency in force goes first
@@ -63,21 +63,23 @@ void AutoRun::setPause() {
     rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
     rules.showEventLog = [] { shell::LogUi()->showForm(false); };
     rules.resumeBeforeRf = [this] { resendTableLevel(); };
-    GlobalStore& g = store();
-    const bool continuing = w.button(QStringLiteral("cmdPause"))->caption().contains(QLatin1String("Continue"));
+    const bool cw = isSet(ctx_.settings().CWOn);
     const runcore::RunContext::StepMark step = ctx_.mark();
-    const RunPhase from = ctx_.phase();
-    runcore::togglePause(w, rules);
-    if (ctx_.runEnded(step)) return;
-    const bool cw = isSet(g.AutoSettings.CWOn);
-    if (!continuing) {
+    if (!ctx_.isPaused()) {
+        const RunPhase from = ctx_.phase();
+        runcore::pauseRun(ctx_, rules);
+        if (ctx_.runEnded(step)) return;
         ctx_.pausedFrom = from;
         ctx_.setPhase(RunPhase::Paused);
         ctx_.notePause();
         // A CW hold has one frequency: a step would leave it (and send the sweep's start or a
         // multi-scan CW row's unset range instead). The level steps stay.
         if (cw) ShowFreqSpin(false);
-    } else if (!isSet(g.TestPaused)) {
+        return;
+    }
+    const bool continued = runcore::continueRun(ctx_, rules);
+    if (ctx_.runEnded(step)) return;
+    if (continued) {
         ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
         // the step in force is played again in every case (a pause is taken before a step records)
         (void)runcore::replayAtContinue(ctx_);
@@ -90,17 +92,17 @@ void AutoRun::setPause() {
 // A run that replays the table takes the table level of the frequency in force again at a continue (a
 // level stepped by hand goes, a frequency stepped by hand stays).
 void AutoRun::resendTableLevel() {
-    GlobalStore& g = store();
+    GlobalStore& g = ctx_.store();
     const qint32 method = g.TestMethod;
     if (!isTableLevelRun() && method != 5) return;
     const float freq = freqInForce();  // a CW run's point, not the sweep's start
     g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
     g.CurLevel = nextLevelAt(g.TableIndex);
-    if (runcore::ended(AutoSetFreq(freq))) return;
+    if (runcore::ended(ctx_.link().setFreq(freq))) return;
     // the step timer the continue arms sets the step going again: nothing of it runs before RF is on
     ctx_.arm(runcore::StepTimer::Dwell, false);
     ctx_.arm(runcore::StepTimer::Probe, false);
-    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     // the stripline test's next step takes this point's level from the table again
     if (method != 5) ++g.TableIndex;
 }
@@ -113,25 +115,25 @@ void AutoRun::ShowModState() { runcore::ShowModState(*w_); }
 
 void AutoRun::cmdRFClick() {
     if (w_->check(QStringLiteral("cmdRF"))->value() == 1)
-        runcore::lastCommand(AutoRFON());
+        runcore::lastCommand(ctx_.link().rfOn());
     else
-        runcore::lastCommand(AutoRFOFF());
+        runcore::lastCommand(ctx_.link().rfOff());
 }
 
 void AutoRun::cmdModClick() {
     auto* mod = w_->check(QStringLiteral("cmdMod"));
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        runcore::lastCommand(AutoMODON());
+        runcore::lastCommand(ctx_.link().modOn());
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        runcore::lastCommand(AutoMODOFF());
+        runcore::lastCommand(ctx_.link().modOff());
     }
 }
 
 void AutoRun::cmdMeasuresClick() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.AutoSettings;
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     const model::InstrumentSet& set = model::instruments();
     g.ManualMeasure = toFlag(!isSet(g.MeasureActive));
     if (!isSet(g.MeasureActive)) {
@@ -149,28 +151,29 @@ void AutoRun::cmdMeasuresClick() {
     }
     readPowerMeter();
     if (isSet(g.ManualMeasure)) g.MeasureActive = kFalse;
-    g.RunSettings = g.AutoSettings;
-    g.RunDisplay = g.AutoDisplay;
+    g.RunSettings = s;
+    g.RunDisplay = ctx_.display();
 }
 
 // ---- manual steps ------------------------------------------------------------------------------------------
 
 void AutoRun::AutoStepFrequency(int direction) {
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.AutoSettings;
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, percentStep(), s.StepPercent, s.StepFreq, s.StartFreq,
                                            s.StopFreq);
 }
 
 void AutoRun::AutoStepLevel(int direction) {
-    GlobalStore& g = store();
-    g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, g.AutoSettings.GenMinLevel, g.AutoSettings.GenMaxLevel);
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
 }
 
 // ---- CW and break points -------------------------------------------------------------------------------------
 
 void AutoRun::cmdCWClick() {
-    model::TestSettings& s = store().AutoSettings;
+    model::TestSettings& s = ctx_.settings();
     s.CWOn = qint16(~s.CWOn);
     w_->check(QStringLiteral("cmdCW"))->setCaption(s.CWOn != 0 ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
     calls_.leaveEntry(QStringLiteral("tbCW"));

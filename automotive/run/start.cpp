@@ -17,9 +17,9 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/runcontrols.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
-#include "runcore/runcontrols.h"
 
 #include <QTime>
 
@@ -52,12 +52,11 @@ void AutoRun::InitRunControlsList() { store().KeepEnabledNames = automotiveRunCo
 void AutoRun::cmdExecClick() {
     GlobalStore& g = store();
     g.CursorOnTracePoint = kFalse;
-    const QString caption = w_->button(QStringLiteral("cmdExec"))->caption();
-    if (caption.contains(QLatin1String("Abort"))) {
+    if (ctx_.isOn()) {
         // Abort: the run pauses (RF off), then the operator confirms.
         g.AbortRequest = kTrue;
         // a run paused already stays paused (setPause would continue it while the question is asked)
-        const bool pausedHere = !isSet(g.TestPaused);
+        const bool pausedHere = !ctx_.isPaused();
         if (pausedHere) setPause();
         // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
         if (runcore::ended(AutoRFOFF()) || ctx_.runEnded()) {
@@ -81,8 +80,6 @@ void AutoRun::cmdExecClick() {
         ShowModState();
         return;
     }
-    if (!caption.toUpper().contains(QLatin1String("START"))) return;
-
     // ---- START
     model::TestSettings& s = g.AutoSettings;
     const qint32 method = g.TestMethod;
@@ -203,10 +200,11 @@ bool AutoRun::CheckInstrumentsRange(int method) {
         const model::InstrumentPtr* instrument;
         InstrumentFields fields;
     };
-    std::vector<Role> roles{{&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
+    std::vector<Role> roles{
+        {&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
     if (method == 6)
-        roles.push_back({&set.SelFieldMeter,
-                         {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
+        roles.push_back(
+            {&set.SelFieldMeter, {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
     roles.push_back({&set.SelPowerMeter, {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}});
     for (const Role& r : roles) {
         const model::InstrumentPtr& inst = *r.instrument;

@@ -63,8 +63,7 @@ void ConductedRun::makeFileClick() {
 // ---- start and abort --------------------------------------------------------------------------------------------
 
 void ConductedRun::makeExecClick() {
-    const forms::Control* exec = w_.find(QStringLiteral("cmdExec"));
-    if (exec && exec->caption().contains(QLatin1String("Abort")))
+    if (ctx_.isOn())
         abortCalibration();
     else
         startCalibration();

@@ -146,17 +146,15 @@ runcore::PauseRules ConductedRun::pauseRules() {
 
 void ConductedRun::setPause() {
     if (phase() == RunPhase::Idle || phase() == RunPhase::Ending || phase() == RunPhase::MakingTable) return;
-    const forms::Control* pause = w_.find(QStringLiteral("cmdPause"));
-    const bool continuing = pause && pause->caption().contains(QLatin1String("Continue"));
-    if (!continuing) {
+    if (!ctx_.isPaused()) {
         ctx_.pausedFrom = phase();
-        runcore::pauseRun(w_, pauseRules());
+        runcore::pauseRun(ctx_, pauseRules());
         if (phase() != RunPhase::Idle && phase() != RunPhase::Ending) setPhase(RunPhase::Paused);
         // a CW hold has one frequency: no frequency steps (a CW row has no range to step in)
         if (ctx_.pausedFrom == RunPhase::CwHold) runcore::showFreqSpin(w_, false);
         return;
     }
-    if (!runcore::continueRun(w_, pauseRules())) {
+    if (!runcore::continueRun(ctx_, pauseRules())) {
         runcore::offerContinueOnPauseButton(ctx_);
         return;
     }

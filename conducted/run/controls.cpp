@@ -2,9 +2,8 @@
 // button, RF and MOD, and the manual frequency and level steps of a paused run.
 #include "conducted/run/condrun.h"
 #include "conducted/run/conductedrun.h"
-#include "platform/forms/form.h"
-#include "driverlink/procedures.h"
 #include "model/runsteps.h"
+#include "platform/forms/form.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -14,8 +13,8 @@ void ConductedRun::pauseClick() { runcore::pressPause(ctx_, *this); }
 void ConductedRun::makePauseClick() { setPause(); }
 
 void ConductedRun::measuresClick() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
     g.ManualMeasure = toFlag(!isSet(g.MeasureActive));
     if (!isSet(g.MeasureActive)) {
@@ -31,19 +30,19 @@ void ConductedRun::measuresClick() {
         CondTakeGenerator(s, *set.SelGenerator);
         g.MeasureActive = kTrue;
     }
-    driverlink::CondReadPowerMeter(false);
+    (void)ctx_.link().powerMeterReading(false);  // shown on the read-outs
     if (isSet(g.ManualMeasure)) g.MeasureActive = kFalse;
     g.RunSettings = s;
-    g.RunDisplay = g.CondDisplay;
+    g.RunDisplay = ctx_.display();
 }
 
 void ConductedRun::rfClick() {
     const forms::CheckBox* rf = w_.check(QStringLiteral("cmdRF"));
     // the operator's button
     if (rf && rf->value() == 1)
-        runcore::lastCommand(driverlink::CondRFON());
+        runcore::lastCommand(ctx_.link().rfOn());
     else
-        runcore::lastCommand(driverlink::CondRFOFF());
+        runcore::lastCommand(ctx_.link().rfOff());
 }
 
 void ConductedRun::modClick() {
@@ -51,27 +50,27 @@ void ConductedRun::modClick() {
     if (!mod) return;
     if (mod->value() == 1) {
         mod->setCaption(QStringLiteral("MOD ON"));
-        runcore::lastCommand(driverlink::CondMODON());  // the operator's button
+        runcore::lastCommand(ctx_.link().modOn());  // the operator's button
     } else {
         mod->setCaption(QStringLiteral("MOD OFF"));
-        runcore::lastCommand(driverlink::CondMODOFF());  // the operator's button
+        runcore::lastCommand(ctx_.link().modOff());  // the operator's button
     }
 }
 
 void ConductedRun::freqSpin(int direction) {
     if (phase() == RunPhase::Paused && ctx_.pausedFrom == RunPhase::CwHold) return;  // a CW hold keeps its frequency
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.CondSettings;
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq,
                                            s.StartFreq, s.StopFreq);
-    runcore::lastCommand(driverlink::CondSetFreq(g.CurFreq, false));  // the operator's button
+    runcore::lastCommand(ctx_.link().setFreq(g.CurFreq, false));  // the operator's button
 }
 
 void ConductedRun::levelSpin(int direction) {
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.CondSettings;
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
-    runcore::lastCommand(driverlink::CondSetLevel(g.CurLevel));  // the operator's button
+    runcore::lastCommand(ctx_.link().setLevel(g.CurLevel));  // the operator's button
 }
 
 }  // namespace tarvo::conducted

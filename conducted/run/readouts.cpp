@@ -2,12 +2,11 @@
 // running sweep disables and the numbers the read-out labels show.
 #include "charts/graphlib.h"
 #include "conducted/run/conductedrun.h"
-#include "platform/forms/form.h"
-#include "driverlink/procedures.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
 #include "store/store.h"
 
@@ -22,30 +21,21 @@ float ConductedRun::captionNumber(const QString& label, const QString& unit) con
 }
 
 bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
-    GlobalStore& g = store();
+    GlobalStore& g = ctx_.store();
     runcore::RecordedPoint point{freq, level};
+    driverlink::DriverLink& link = ctx_.link();
     if (g.CalMeterKind >= 1) {
         const runcore::RunContext::StepMark endings = ctx_.mark();
-        // The read-outs are cleared before the reading: a reply without a number leaves them empty.
-        forms::Control* fwdLabel = w_.find(QStringLiteral("lbFwdMeas"));
-        forms::Control* revLabel = g.CalMeterKind == 2 ? w_.find(QStringLiteral("lbRevMeas")) : nullptr;
-        const QString fwdShown = fwdLabel ? fwdLabel->caption() : QString();
-        const QString revShown = revLabel ? revLabel->caption() : QString();
-        const bool checked = isTableLevelRun() && fwdLabel;
-        if (checked) {
-            fwdLabel->setCaption(QString());
-            if (revLabel) revLabel->setCaption(QString());
-        }
-        driverlink::CondReadPowerMeter(false);
+        // A table run takes a point only with both its read-outs in the reading: a reply without a
+        // number leaves the read-outs as they were, and the point untaken.
+        const driverlink::MeterReading reading = link.powerMeterReading(false);
         if (ctx_.runEnded(endings)) return true;
-        if (checked && (fwdLabel->caption().isEmpty() || (revLabel && revLabel->caption().isEmpty()))) {
-            if (fwdLabel->caption().isEmpty()) fwdLabel->setCaption(fwdShown);
-            if (revLabel && revLabel->caption().isEmpty()) revLabel->setCaption(revShown);
+        if (isTableLevelRun() && (!reading.forward.isShown() || (g.CalMeterKind == 2 && !reading.reverse.isShown())))
             return false;
-        }
-        point.forward = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
     }
-    if (g.CalMeterKind == 2) point.reverse = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
+    // what the read-outs show (a read-out the reading did not reach shows its last reading)
+    if (g.CalMeterKind >= 1) point.forward = link.readouts().forward.shown;
+    if (g.CalMeterKind == 2) point.reverse = link.readouts().reverse.shown;
     // a closed-loop sweep draws its points from its second sweep on, and stores them as current points
     const bool plain = !isSet(g.MakingTable) && !isSet(g.CurrentProbeRun);
     runcore::PointRecording how = withPowerMeter();
@@ -59,19 +49,20 @@ bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
 runcore::PointRecording ConductedRun::withPowerMeter() const {
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelPowers;
-    how.powers = store().CalMeterKind;
+    how.powers = ctx_.store().CalMeterKind;
     how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), QString()};
     return how;
 }
 
 void ConductedRun::pauseForUnreadableMeter() {
-    GlobalStore& g = store();
+    GlobalStore& g = ctx_.store();
     const runcore::RunContext::StepMark endings = ctx_.mark();
-    if (runcore::ended(driverlink::CondRFOFF()) || ctx_.runEnded(endings)) return;
+    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded(endings)) return;
     const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
     const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
     MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
-               g.MeterReplyText.trimmed() + QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
+               g.MeterReplyText.trimmed() +
+               QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
            vbOKOnly | vbExclamation, g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle);
     if (ctx_.runEnded(endings)) return;
     ctx_.replayStep = true;

@@ -55,14 +55,10 @@ bool visibleControl(Form& w, const char* name) {
 // ---- cmdExec ----------------------------------------------------------------------------------------------
 
 void ConductedRun::execClick() {
-    const forms::Control* exec = w_.find(QStringLiteral("cmdExec"));
-    if (!exec) return;
-    const QString caption = exec->caption();
-    if (caption.contains(QLatin1String("Abort"))) {
+    if (ctx_.isOn())
         abortTest();
-        return;
-    }
-    if (caption.toUpper().contains(QLatin1String("START"))) startTest();
+    else
+        startTest();
 }
 
 void ConductedRun::execGotFocus() {

@@ -1,7 +1,13 @@
 // Meter readings through real meter drivers: each reply form gives its value.
 #include "linkbench.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+
+#include "model/numtext.h"
+#include "platform/files/vbnum.h"
 
 using namespace tarvo;
 using namespace tarvo::driverlink;
@@ -208,6 +214,224 @@ TEST_F(driverlink_Readings, RadiatedMeterDeviceTestAddsTheSwitchOffTimeText) {
     // A check the operator asked for ends the driver program.
     EXPECT_EQ(exchangeOf(driver).last(), "EXIT");
     EXPECT_EQ(waits, (std::vector<double>{100, 200}));
+}
+
+// ---- the reading as a value ----------------------------------------------------------------------------------------
+
+// The number a run read from a read-out's caption: the unit taken off, the decimal comma fixed, then Val.
+float captionNumber(QString caption, const QString& unit) {
+    caption.remove(unit);
+    return float(vb::Val(model::fixedDecimal(caption)));
+}
+
+// Each meter role returns its reading as a value: the result, the number, and per read-out the text
+// shown and the number that text stands for, which is the number a run read from the caption.
+using Result = MeterReading::Result;
+struct Expected {
+    const char* label;  // the read-out
+    const char* unit;
+    const char* text;
+    float shown;
+};
+struct RoleCase {
+    const char* name;
+    App app;
+    const char* folder;
+    const char* driver;
+    const char* item;
+    const char* reply;
+    std::function<void(RecordingWindow&)> setUp;
+    std::function<MeterReading(DriverLink&)> read;
+    Result result;
+    float value;
+    std::vector<Expected> shown;
+};
+void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
+
+class driverlink_ReadingsAsValues : public Readings, public ::testing::WithParamInterface<RoleCase> {};
+
+const std::vector<RoleCase> roleCases{
+    {"conducted forward and reverse",
+     App::Conducted,
+     "Power Meters",
+     "TarvoM41",
+     "TxtLevel",
+     "5 W|3 W",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+         w.linkSettings.fwdCouplingDb = 40.05f;
+         store().CalMeterKind = 2;
+     },
+     [](DriverLink& l) { return l.powerMeterReading(true); },
+     Result::Value,
+     77.0294f,
+     {{"lbFwdMeas", "dBm", "77.0 dBm", 77.0f}, {"lbRevMeas", "dBm", "34.8 dBm", 34.8f}}},
+    {"conducted monitor of a table making",
+     App::Conducted,
+     "Power Meters",
+     "TarvoM41",
+     "TxtLevel",
+     "12.5 mW",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+         w.linkSettings.envImp150 = false;
+         store().MakingTable = kTrue;
+     },
+     [](DriverLink& l) { return l.powerMeterReading(false); },
+     Result::Value,
+     1.5811388f,
+     {{"lbMonitorMeas", "V", " 1.58 V", 1.58f}}},
+    {"automotive forward and reverse",
+     App::Automotive,
+     "Power Meters",
+     "M42",
+     "TxtW",
+     "-10.55|-30.45",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter2 = {pad("M42", 20), "USB", 0, 0, "Power meter"};
+         w.linkSettings.revCouplingDb = 10;
+         store().MeasureActive = kTrue;
+     },
+     [](DriverLink& l) { return l.powerMeterReading(); },
+     Result::NoValue,
+     0,
+     {{"lbFwdMeas", "dBm", "-10.6 dBm", -10.6f}, {"lbRevMeas", "dBm", "-20.5 dBm", -20.5f}}},
+    {"automotive without a pair",
+     App::Automotive,
+     "Power Meters",
+     "M42",
+     "TxtW",
+     "-200|-30",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter2 = {pad("M42", 20), "USB", 0, 0, "Power meter"};
+         store().MeasureActive = kTrue;
+     },
+     [](DriverLink& l) { return l.powerMeterReading(); },
+     Result::NoValue,
+     0,
+     {{"lbFwdMeas", "dBm", "-199 dBm", -199.0f}, {"lbRevMeas", "dBm", "-199 dBm", -199.0f}}},
+    {"automotive field meter",
+     App::Automotive,
+     "Field Meters",
+     "TarvoK79",
+     "TxtLevel",
+     "3,456 V/m",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter1 = {pad("TarvoK79", 20), "GPIB", 4, 7, "Field probe"};
+     },
+     [](DriverLink& l) { return l.fieldMeterReading(); },
+     Result::Value,
+     3.456f,
+     {{"lbMonitorMeas", "V/m", "3.46 V/m", 3.46f}}},
+    {"automotive field meter over range",
+     App::Automotive,
+     "Field Meters",
+     "TarvoK79",
+     "TxtLevel",
+     "over range",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter1 = {pad("TarvoK79", 20), "GPIB", 4, 7, "Field probe"};
+     },
+     [](DriverLink& l) { return l.fieldMeterReading(); },
+     Result::OverRange,
+     -10000,
+     {{"lbMonitorMeas", "V/m", "over range", 0}}},
+    {"radiated field probe",
+     App::Radiated,
+     "Field Meters",
+     "LzbProbe",
+     "TxtLevel",
+     "12.345 V/m",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter1 = {pad("LzbProbe", 20), "RS232", 2, 0, "Field meter"};
+         store().SweepActive = kTrue;
+     },
+     [](DriverLink& l) { return l.fieldMeterReading(); },
+     Result::Value,
+     12.345f,
+     {{"lbMonitorMeas", "V/m", "12.345 V/m", 12.345f}}},
+    {"radiated coupler pair",
+     App::Radiated,
+     "Power Meters",
+     "TarvoM41",
+     "TxtLevel",
+     "0.5 W|0.01 W",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+         w.linkSettings.meter1IsPowerMeter = true;
+         w.linkSettings.distance = 1;
+         store().SweepActive = kTrue;
+     },
+     [](DriverLink& l) { return l.fieldMeterReading(); },
+     Result::Value,
+     5.0f,
+     {{"lbFwdMeas", "dBm", "27.0 dBm", 27.0f}, {"lbRevMeas", "dBm", "10.0 dBm", 10.0f}}},
+    {"radiated second power meter",
+     App::Radiated,
+     "Power Meters",
+     "M42",
+     "TxtLevel",
+     "0.5W|0.01W",
+     [](RecordingWindow& w) {
+         w.linkSettings.meter2 = {pad("M42", 20), "USB", 0, 0, "Power meter 2"};
+         store().SweepActive = kTrue;
+     },
+     [](DriverLink& l) { return l.powerMeter2Reading(); },
+     Result::Value,
+     26.9794f,
+     {{"lbFwdMeas", "dBm", "27.0 dBm", 27.0f}}},
+};
+
+TEST_P(driverlink_ReadingsAsValues, EachMeterRoleReadsAsAValue) {
+    const RoleCase& c = GetParam();
+    {
+        meter(c.app, c.folder, c.driver, {{c.reply, 0, ""}}, c.item);
+        c.setUp(window);
+        const MeterReading r = c.read(*link);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_NEAR(r.legacy(), c.result == Result::Value ? c.value : r.legacy(), 1e-3);
+        if (c.result == Result::Value) EXPECT_NEAR(r.value, c.value, 1e-3);
+        const ShownReadouts& now = link->readouts();
+        const std::map<QString, std::pair<const Readout*, const Readout*>> readouts{
+            {"lbFwdMeas", {&r.forward, &now.forward}},
+            {"lbRevMeas", {&r.reverse, &now.reverse}},
+            {"lbMonitorMeas", {&r.monitor, &now.monitor}}};
+        for (const auto& [label, pair] : readouts) {
+            const auto expected = std::find_if(c.shown.begin(), c.shown.end(),
+                                               [&](const Expected& e) { return label == QLatin1String(e.label); });
+            SCOPED_TRACE(label.toStdString());
+            const Readout& readout = *pair.first;
+            if (expected == c.shown.end()) {
+                EXPECT_FALSE(readout.isShown());
+                continue;
+            }
+            ASSERT_TRUE(readout.isShown());
+            EXPECT_EQ(readout.text, expected->text);
+            EXPECT_EQ(window.captions[label], expected->text);
+            EXPECT_EQ(readout.shown, expected->shown);
+            // the number a run read from the caption before
+            EXPECT_EQ(readout.shown, captionNumber(window.captions[label], QLatin1String(expected->unit)));
+            EXPECT_EQ(pair.second->text, readout.text);  // what the read-out shows now
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, driverlink_ReadingsAsValues, ::testing::ValuesIn(roleCases));
+
+// A reading that does not reach a read-out leaves it as it was: what it shows now is the last reading's.
+TEST_F(driverlink_Readings, AReadoutTheReadingDoesNotReachKeepsItsLastReading) {
+    meter(App::Conducted, "Power Meters", "TarvoM41", {{"5 W|3 W", 0, ""}, {"0 W|2 W", 0, ""}});
+    window.linkSettings.meter1 = {pad("TarvoM41", 20), "RS232", 2, 0, "Power meter"};
+    store().CalMeterKind = 2;
+    (void)link->powerMeterReading(false);
+    const MeterReading second = link->powerMeterReading(false);
+    EXPECT_FALSE(second.forward.isShown());
+    EXPECT_TRUE(second.reverse.isShown());
+    EXPECT_EQ(window.captions["lbFwdMeas"], "37.0 dBm");
+    EXPECT_EQ(link->readouts().forward.shown, 37.0f);
+    EXPECT_EQ(link->readouts().reverse.shown, 33.0f);
+    link->setWindow(nullptr);  // another window: its read-outs show nothing of this one's
+    EXPECT_FALSE(link->readouts().forward.isShown());
 }
 
 }  // namespace

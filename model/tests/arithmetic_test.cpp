@@ -3,6 +3,7 @@
 #include "model/conversions.h"
 #include "model/levelling.h"
 #include "model/numtext.h"
+#include "platform/files/vbnum.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,71 @@ TEST(model_NumberTexts, FixDecimalChangesOnlyTheFirstComma) {
         QString text = QString::fromLatin1(in);
         EXPECT_EQ(FixDecimal(text), QLatin1String(out));
         EXPECT_EQ(text, QLatin1String(out)) << "the caller's text changes too";
+    }
+}
+
+// A number as a run read it from a read-out: the unit taken off, the decimal comma fixed, then Val.
+float captionParse(QString caption, const QString& unit) {
+    caption.remove(unit);
+    return float(tarvo::vb::Val(fixedDecimal(caption)));
+}
+
+// asShown gives the number a read-out of that format shows, exactly as reading the read-out gave it:
+// halves and near-halves in double, negatives and their zero, the widths of the read-outs' formats.
+TEST(model_NumberTexts, AsShownIsTheNumberTheReadoutShows) {
+    struct Case {
+        double value;
+        const char* format;
+        float shown;
+    };
+    const Case cases[] = {
+        {-4.25, "##0.0", -4.3f},
+        {4.25, "##0.0", 4.3f},
+        {-4.35, "##0.0", -4.4f},  // the decimal half, not the double
+        {12.34, "##0.0", 12.3f},
+        {0.05, "0.0", 0.1f},
+        {-0.04, "##0.0", 0.0f},
+        {2.675, "0.00", 2.68f},
+        {5.005, "0.00", 5.01f},
+        {1234.56, "###0.0", 1234.6f},
+        {-199, "###0.0", -199.0f},
+        {77.0000001, "##0.0", 77.0f},
+        {7.071067811865, "0.00", 7.07f},
+        {999.95, "##0.0", 1000.0f},
+        {1e-7, "0.00", 0.0f},
+        {-30.449999, "##0.0", -30.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.value));
+        EXPECT_EQ(asShown(c.value, QLatin1String(c.format)), c.shown);
+        const QString shown = fixedDecimal(tarvo::vb::Format(c.value, QLatin1String(c.format)));
+        EXPECT_EQ(asShown(c.value, QLatin1String(c.format)), captionParse(shown + QStringLiteral(" dBm"), " dBm"));
+        EXPECT_EQ(asShown(c.value, QLatin1String(c.format)), captionParse(shown + QStringLiteral(" V/m"), "V/m"));
+    }
+}
+
+// The texts a read-out shows without a format: words, replies shown as they came, prefixed values.
+TEST(model_NumberTexts, NumberShownReadsTheWordsOfAReadout) {
+    struct Case {
+        const char* text;
+        const char* unit;
+        float shown;
+    };
+    const Case cases[] = {{"OVER RANGE", "V/m", 0},
+                          {"over range", "", 0},
+                          {"LOW", "", 0},
+                          {"------", "", 0},
+                          {"000 V/m", "V/m", 0},
+                          {"-199 dBm", "dBm", -199},
+                          {"12.34 V/m", "V/m", 12.34f},
+                          {"3,5 V/m", "V/m", 3.5f},
+                          {" 1.58 mV", "V", 1.58f},
+                          {"", "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(numberShown(QLatin1String(c.text), QLatin1String(c.unit)), c.shown);
+        EXPECT_EQ(numberShown(QLatin1String(c.text), QLatin1String(c.unit)),
+                  captionParse(QLatin1String(c.text), QLatin1String(c.unit)));
     }
 }
 

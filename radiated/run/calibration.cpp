@@ -59,7 +59,7 @@ void RadRun::cmdMakeExecClick() {
         g.SatTestRunning = kFalse;
         return;
     }
-    if (caption(QStringLiteral("cmdMakeExec")).contains(QLatin1String("Abort"), Qt::CaseInsensitive))
+    if (ctx_.isOn())
         abortCalibration();
     else
         startCalibration();
@@ -194,7 +194,7 @@ void RadRun::abortCalibration() {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
     g.AbortRequest = kTrue;
-    if (!caption(QStringLiteral("cmdPause")).startsWith(QLatin1String("Continue"))) setPause();
+    if (!ctx_.isPaused()) setPause();
     if (MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"), vbOKCancel | vbQuestion,
                QStringLiteral("ABORT CAL")) != vbOK) {
         g.AbortRequest = kFalse;

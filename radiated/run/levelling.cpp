@@ -31,7 +31,7 @@ void RadRun::timerProbeTick() {
     if (!shown.isEmpty()) setText(QStringLiteral("tbToller"), shown);
     timer(QStringLiteral("TimerProbe"), false);
     // a late tick, or one the saturation test's commands armed: nothing to level
-    if (ctx_.runEnded() || pausedCaption() || isSet(g.SatTestRunning)) return;
+    if (ctx_.runEnded() || ctx_.isPaused() || isSet(g.SatTestRunning)) return;
     setPhase(RunPhase::Levelling);
     if (runcore::stepStopsForInterlock(ctx_, *this)) return;
     const runcore::RunContext::StepMark step = ctx_.mark();

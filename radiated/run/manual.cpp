@@ -1,7 +1,7 @@
 // The operator's controls of a paused radiated run (step buttons, RF and modulation toggles, the
 // Measures button), the RF and modulation captions, and the store and display of a calibration point.
 #include "charts/graphlib.h"
-#include "driverlink/procedures.h"
+#include "driverlink/driverlink.h"
 #include "instrdialogs/formops.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
@@ -51,35 +51,35 @@ void RadRun::cmdRFClick() {
     const auto* rf = w_.check(QStringLiteral("cmdRF"));
     // the operator's button
     if (rf && rf->value() == 1)
-        runcore::lastCommand(driverlink::RadRFON());
+        runcore::lastCommand(ctx_.link().rfOn());
     else
-        runcore::lastCommand(driverlink::RadRFOFF());
+        runcore::lastCommand(ctx_.link().rfOff());
 }
 
 void RadRun::cmdModClick() {
     const auto* mod = w_.check(QStringLiteral("cmdMod"));
     // the operator's button
     if (mod && mod->value() == 1)
-        runcore::lastCommand(driverlink::RadMODON());
+        runcore::lastCommand(ctx_.link().modOn());
     else
-        runcore::lastCommand(driverlink::RadMODOFF());
+        runcore::lastCommand(ctx_.link().modOff());
 }
 
 void RadRun::ShowRFState() {
-    const bool on = driverlink::rad().boxes().box(QStringLiteral("TxtRFOnOFF")).text().contains(QLatin1String("ON"));
+    const bool on = ctx_.link().boxes().box(QStringLiteral("TxtRFOnOFF")).text().contains(QLatin1String("ON"));
     if (auto* rf = w_.check(QStringLiteral("cmdRF"))) rf->setValue(on ? 1 : 0);
     setCaption(QStringLiteral("cmdRF"), on ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"));
 }
 
 void RadRun::ShowModState() {
-    const bool on = driverlink::rad().boxes().box(QStringLiteral("TxtModOnOff")).text().contains(QLatin1String("ON"));
+    const bool on = ctx_.link().boxes().box(QStringLiteral("TxtModOnOff")).text().contains(QLatin1String("ON"));
     if (auto* mod = w_.check(QStringLiteral("cmdMod"))) mod->setValue(on ? 1 : 0);
     setCaption(QStringLiteral("cmdMod"), on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
 }
 
 void RadRun::cmdMeasuresClick() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     const model::InstrumentSet& set = model::instruments();
     g.ManualMeasure = toFlag(!isSet(g.SweepActive));
     if (isSet(g.ManualMeasure)) {
@@ -93,22 +93,22 @@ void RadRun::cmdMeasuresClick() {
             copyInstrument(*set.SelFieldMeter, s, 'F');
             s.MeterKind = 0;
             g.RunSettings = s;  // the readers take the instruments from the run's snapshot
-            g.RunDisplay = g.RadDisplay;
-            driverlink::RadReadFieldMeter();
+            g.RunDisplay = ctx_.display();
+            (void)ctx_.link().fieldMeterReading();  // shown on the read-outs
         }
         if (set.SelPowerMeter) {
             copyInstrument(*set.SelPowerMeter, s, 'P');
             g.RunSettings = s;
-            g.RunDisplay = g.RadDisplay;
-            driverlink::ReadPowerMeter2();
+            g.RunDisplay = ctx_.display();
+            (void)ctx_.link().powerMeter2Reading();  // shown on the read-outs
         }
     }
     g.RunSettings = s;
-    g.RunDisplay = g.RadDisplay;
+    g.RunDisplay = ctx_.display();
 }
 
 void RadRun::RadStoreCalPoint(float freq) {
-    GlobalStore& g = store();
+    GlobalStore& g = ctx_.store();
     RadRunState& r = state_;
     const int p = r.CalPosition - 1, i = g.PointIndex - 1;
     auto* grid = w_.grid(QStringLiteral("gridMakeTable"), 0);
@@ -116,7 +116,7 @@ void RadRun::RadStoreCalPoint(float freq) {
     if (p >= 0 && p < model::CalPositionsMax && i >= 0 && i < model::TablePoints) {
         if (p == 0) state_.FirstPositionPoints = std::max<qint16>(state_.FirstPositionPoints, qint16(i + 1));
         model::RadCalVector& v = g.RadCalVectorData;
-        if (g.RadSettings.CalMethod) {
+        if (ctx_.settings().CalMethod) {
             v.Readings[std::size_t(p)][std::size_t(i)] = tenths(g.CurLevel);
             g.RadCalLevelsData.Levels[std::size_t(p)][std::size_t(i)] = tenths(g.MeasuredValue);
             if (!frame.isEmpty()) setCaption(frame, QStringLiteral("Measures(dBm)"), 0);
@@ -135,7 +135,7 @@ void RadRun::RadStoreCalPoint(float freq) {
     model::AddTracePoint(model::theTrace(), freq, g.CurLevel, -9999.0f, -9999.0f, g.MeasuredValue);
     model::FormatFreqLevelLine(freq, g.CurLevel, g.MeasuredValue, model::NoReading, model::NoReading,
                                QStringLiteral("V/m"), QString(), QString());
-    if (freq >= g.RadSettings.StopFreq) {
+    if (freq >= ctx_.settings().StopFreq) {
         charts::ClearTrace(2);
         charts::ClearTrace(1);
     }

@@ -41,7 +41,7 @@ void RadRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
 
 void RadRun::setPause() {
     GlobalStore& g = store();
-    if (pausedCaption()) {
+    if (ctx_.isPaused()) {
         // Continue. An open interlock is told once and the run stays paused.
         if (runcore::interlockRefusesContinue(ctx_)) return;
         // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch

@@ -173,7 +173,6 @@ private:
     bool timerOn(const QString& name) const;
     void setInterval(const QString& name, int ms);
     void focus(const QString& name);
-    bool pausedCaption() const;  // cmdPause reads "Continue"
     void setPhase(RunPhase phase);
     float readoutNumber(const QString& label, const QString& unit) const;
     void unlock();

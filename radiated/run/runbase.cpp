@@ -25,8 +25,7 @@ const QStringList& radRunControlNames() {
     return names;
 }
 
-RadRun::RadRun(Form& window, RadWindowCalls& calls)
-    : w_(window), calls_(calls), ctx_(window, model::App::Radiated) {}
+RadRun::RadRun(Form& window, RadWindowCalls& calls) : w_(window), calls_(calls), ctx_(window, model::App::Radiated) {}
 
 RadRun::~RadRun() = default;
 
@@ -164,8 +163,6 @@ void RadRun::focus(const QString& name) {
     auto* c = w_.find(name);
     if (c && c->enabled() && c->visible()) c->setFocus();
 }
-
-bool RadRun::pausedCaption() const { return caption(QStringLiteral("cmdPause")).contains(QLatin1String("Continue")); }
 
 void RadRun::setPhase(RunPhase phase) { ctx_.setPhase(phase); }
 

@@ -35,7 +35,7 @@ bool isNoTable(const model::TestSettings& s) {
 void RadRun::InitRunControlsList() { store().KeepEnabledNames = radRunControlNames(); }
 
 void RadRun::cmdExecClick() {
-    if (caption(QStringLiteral("cmdExec")).contains(QLatin1String("Abort"), Qt::CaseInsensitive))
+    if (ctx_.isOn())
         abortRun();
     else
         startRun();
