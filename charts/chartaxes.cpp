@@ -31,16 +31,6 @@ const CurrentBand* currentBandOf(const ChartRows& rows, float current) {
     return nullptr;
 }
 
-// The range the list shows for a current: the band's label, or with headroom the first entry of the
-// band's list that leaves the room (the label when none does).
-QString currentRangeOf(const CurrentBand& band, float current, float headroom) {
-    if (headroom <= 0) return band.label;
-    const float wanted = current * (1 + headroom);
-    for (const QString& item : band.items)
-        if (model::ParseUnitValue(item) >= wanted) return item;
-    return band.label;
-}
-
 void refill(Form& w, const QString& name, const QStringList& items) {
     auto* list = w.combo(name);
     if (!list) return;
@@ -83,10 +73,9 @@ void WindowChart::SetARangeList(float value) {
     model::DisplaySetting& d = display();
     const float current = rows_.currentFromTestLevel ? value / kConductedImpedance : value;
     if (const CurrentBand* band = currentBandOf(rows_, current)) {
-        const QString range = currentRangeOf(*band, current, rows_.currentHeadroom);
-        d.ASpan = model::ParseUnitValue(range);
+        d.ASpan = model::ParseUnitValue(band->label);
         refill(w, QStringLiteral("cbARange"), band->items);
-        setTextOf(w, QStringLiteral("cbARange"), range);
+        setTextOf(w, QStringLiteral("cbARange"), band->label);
         ShowUnitIcon(w, band->icon);
     }
     factor() = model::UnitFactor(textOf(w, QStringLiteral("cbARange")));

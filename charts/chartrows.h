@@ -98,10 +98,6 @@ struct ChartRows {
     LevelBand otherLevels;                   // any level outside them
     std::vector<CurrentBand> currentBands;   // empty: no current axis
     bool currentFromTestLevel = false;       // the argument is a test level in V (current = level / 150)
-    // Room above the current the list is filled for: the span is the first entry of the band's list at
-    // or above the current x (1 + headroom), so a trace levelled to a limit stays below the chart's top
-    // edge; 0: the band's own label.
-    float currentHeadroom = 0;
     CurrentReference currentReference = CurrentReference::Imax;
     bool currentFactorInStore = false;     // the factor lives in AutoUnitFactor
     bool levelSpanMustBePositive = false;  // the dBm span list ignores 0 and below
