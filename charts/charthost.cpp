@@ -39,6 +39,8 @@ constexpr NeededControl kNeeded[] = {
     {"lbLogMrkr", 10, ControlKind::Label, true},
     {"lbMrkr", 10, ControlKind::Label, true},
     {"tbMrkr", 2, ControlKind::TextBox, true},
+    {"pctLegend", -1, ControlKind::PictureBox, true},
+    {"lbProgress", -1, ControlKind::Label, true},
 };
 
 QString displayName(const char* name, int index) {
@@ -127,6 +129,16 @@ ControlTable chartControlTable(double left, double top, double width, double hei
                   .size(iconSizes[i].width(), iconSizes[i].height())
                   .scaleMode(kPixels)
                   .hidden());
+    // The legend of the traces above the grid (chartlegend.h) and the run's progress read-out at the
+    // top right (runcore/runprogress.h), both placed when they are shown.
+    t.add(row::pictureBox("pctLegend").in("pctGraph").size(1, 16).scaleMode(kPixels).hidden());
+    t.add(row::label("lbProgress")
+              .in("pctGraph")
+              .size(1, kAxisLabelPixels.height())
+              .alignment(1)
+              .fontSize(7)
+              .backStyle(0)
+              .hidden());
     // The marker read-out boxes lie on their chart picture (0 linear, 1 logarithmic), in its coordinates.
     for (int i = 0; i < 2; ++i)
         t.add(row::textBox("tbMrkr", i)

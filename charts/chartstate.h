@@ -21,6 +21,15 @@ enum UnitKind : qint16 {
 
 inline constexpr int kTraceSlots = 4;
 
+// What a trace slot holds as it was last drawn (the chart's legend names it).
+enum class LegendTrace { None, Level, Forward, Reverse, Field, Voltage, Current, Monitor };
+
+// The legend: the trace of each slot and whether a limit line is drawn.
+struct LegendState {
+    std::array<LegendTrace, kTraceSlots> traces{};
+    bool limit = false;
+};
+
 // The previous point of each trace slot on each chart; a previous x of 0 means "no point yet".
 // x is the frequency in MHz (on the logarithmic chart less LogFreqOffset), y a level on the main
 // scale in dBm.
@@ -59,6 +68,7 @@ struct ChartState {
     model::DisplaySetting ChartDisplay;
 
     TraceMemory Traces;
+    LegendState Legend;
 };
 
 // The one chart state of the program.

@@ -1,6 +1,7 @@
 #include "charts/graphlib.h"
 
 #include "charts/charthost.h"
+#include "charts/chartlegend.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -357,7 +358,9 @@ float fieldOnMain(float v) { return onMainScale(v, chart().VM); }
 float voltageOnMain(float v) { return onMainScale(v, chart().V); }
 float currentOnMain(float v) { return onMainScale(v, chart().A); }
 
-void extend(Form& w, bool isLog, int slot, float f, float value) {
+// Extends a slot and names what it holds in the legend.
+void extend(Form& w, bool isLog, int slot, float f, float value, LegendTrace trace) {
+    noteLegendTrace(w, slot, trace);
     const auto& styles = chart().ChartDisplay.TraceStyles;
     if (isLog)
         ExtendLogTrace(w, slot, styles, f, value);
@@ -374,8 +377,8 @@ bool cursorTo(Form& w, float f) {
 
 // Forward (slot 1) when n >= 1 and reverse (slot 2) when n = 2.
 void extendPowers(Form& w, bool isLog, float f, qint16 n, float fwd, float rev) {
-    if (n >= 1) extend(w, isLog, 1, f, fwd);
-    if (n == 2) extend(w, isLog, 2, f, rev);
+    if (n >= 1) extend(w, isLog, 1, f, fwd, LegendTrace::Forward);
+    if (n == 2) extend(w, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
 }  // namespace
@@ -435,6 +438,7 @@ void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHei
     s.DivHeight = g.DivHeight;
 
     HideChartLabels(window);
+    resetLegend(window, g);
     if (axisType == 0)
         drawLinearChart(window, g, startFreq, stopFreq, unitKind, display);
     else
@@ -645,6 +649,7 @@ void drawLimit(Form& w, bool logChartShown, const LevelScale& scale, float start
                float stopLevel, bool logScale) {
     const ChartState& s = chart();
     const qint64 color = s.ChartDisplay.LimitColor;
+    noteLegendLimit(w);
     auto map = [&](float level) { return MapToPixel(level, scale.ref, scale.span, s.Level.ref, s.Level.span); };
     for (const LimitPiece& p :
          limitPieces(logChartShown, startFreq, startLevel, stopFreq, stopLevel, logScale, s.XStep)) {
@@ -746,63 +751,63 @@ void ExtendLinTrace(Form& window, int slot, const std::array<model::TraceStyle, 
 
 void PlotPoint(Form& window, float f, float level) {
     const bool isLog = cursorTo(window, f);
-    if (level != 0) extend(window, isLog, 0, f, level);
+    if (level != 0) extend(window, isLog, 0, f, level, LegendTrace::Level);
 }
 
 void PlotPointN(Form& window, float f, float level, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     if (level == 0) return;
-    extend(window, isLog, 0, f, level);
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
 void PlotPointVM(Form& window, float f, float level, float field) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 3, f, fieldOnMain(field));
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 3, f, fieldOnMain(field), LegendTrace::Field);
 }
 
 void PlotPointVM3(Form& window, float f, float level, float field, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 3, f, fieldOnMain(field));
-    extend(window, isLog, 1, f, fwd);
-    extend(window, isLog, 2, f, rev);
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 3, f, fieldOnMain(field), LegendTrace::Field);
+    extend(window, isLog, 1, f, fwd, LegendTrace::Forward);
+    extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
 void PlotPointVM2(Form& window, float f, float level, float field, float rev) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 1, f, fieldOnMain(field));
-    extend(window, isLog, 2, f, rev);
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 1, f, fieldOnMain(field), LegendTrace::Field);
+    extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
 void PlotPoint3(Form& window, float f, float level, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 1, f, fwd);
-    extend(window, isLog, 2, f, rev);
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 1, f, fwd, LegendTrace::Forward);
+    extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
 void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 3, f, voltageOnMain(voltage));
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 3, f, voltageOnMain(voltage), LegendTrace::Voltage);
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
 void PlotPointA3(Form& window, float f, float level, float current, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 3, f, currentOnMain(current));
-    extend(window, isLog, 1, f, fwd);
-    extend(window, isLog, 2, f, rev);
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 3, f, currentOnMain(current), LegendTrace::Current);
+    extend(window, isLog, 1, f, fwd, LegendTrace::Forward);
+    extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
 void PlotPointAN(Form& window, float f, float level, float current, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
-    extend(window, isLog, 0, f, level);
-    extend(window, isLog, 3, f, currentOnMain(current));
+    extend(window, isLog, 0, f, level, LegendTrace::Level);
+    extend(window, isLog, 3, f, currentOnMain(current), LegendTrace::Current);
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
@@ -813,16 +818,22 @@ struct ReplaySlots {
     bool draws = false;
     float slot1 = 0;
     float slot3 = 0;
+    LegendTrace trace1 = LegendTrace::Forward;
+    LegendTrace trace3 = LegendTrace::Monitor;
 };
 
 ReplaySlots replaySlots(bool automotive, qint16 unitKind, float fwd, float mon) {
+    using T = LegendTrace;
     switch (unitKind) {
         case UnitDbm: return {true, fwd, mon};
         case UnitField:
-            return automotive ? ReplaySlots{true, fwd, fieldOnMain(mon)} : ReplaySlots{true, fieldOnMain(fwd), mon};
-        case UnitVoltage: return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, voltageOnMain(mon)};
-        case UnitCurrent: return {true, fwd, currentOnMain(mon)};
-        case UnitFieldMonitor: return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, fieldOnMain(mon)};
+            return automotive ? ReplaySlots{true, fwd, fieldOnMain(mon), T::Forward, T::Field}
+                              : ReplaySlots{true, fieldOnMain(fwd), mon, T::Field, T::Monitor};
+        case UnitVoltage:
+            return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, voltageOnMain(mon), T::Forward, T::Voltage};
+        case UnitCurrent: return {true, fwd, currentOnMain(mon), T::Forward, T::Current};
+        case UnitFieldMonitor:
+            return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, fieldOnMain(mon), T::Forward, T::Field};
         default: return {};
     }
 }
@@ -835,10 +846,10 @@ void replay(Form& w, bool automotive, float f, float level, float fwd, float rev
         ClearTraces();
         return;
     }
-    if (level > kBreakValue) extend(w, isLog, 0, f, level);
-    if (fwd > kBreakValue) extend(w, isLog, 1, f, mapped.slot1);
-    if (rev > kBreakValue) extend(w, isLog, 2, f, rev);
-    if (mon > kBreakValue) extend(w, isLog, 3, f, mapped.slot3);
+    if (level > kBreakValue) extend(w, isLog, 0, f, level, LegendTrace::Level);
+    if (fwd > kBreakValue) extend(w, isLog, 1, f, mapped.slot1, mapped.trace1);
+    if (rev > kBreakValue) extend(w, isLog, 2, f, rev, LegendTrace::Reverse);
+    if (mon > kBreakValue) extend(w, isLog, 3, f, mapped.slot3, mapped.trace3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  poppler-utils
 )
 
 root_dir() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }

@@ -4,6 +4,7 @@
 #include "driverlink/hooks.h"
 #include "model/conversions.h"
 #include "model/numtext.h"
+#include "model/results.h"
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
@@ -13,6 +14,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <optional>
 
 namespace tarvo::shell {
 
@@ -36,6 +38,13 @@ QString timeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm
 QString pointText(QString text) {
     model::FixDecimal(text);
     return text;
+}
+
+// The number a read-out text begins with ("80.800 MHz"); none for an empty text or the missing mark.
+std::optional<float> numberOfReadout(const QString& text) {
+    const QString t = pointText(text).trimmed();
+    if (t.isEmpty() || t.contains(QLatin1String("-----"))) return std::nullopt;
+    return float(vb::Val(t));
 }
 
 QString cell(const QString& text, int width = 20) { return vb::RSetK(text, width); }
@@ -228,6 +237,10 @@ void EventLogWindow::Save() {
     model::AppendToFile(s.TestLogFile, block, false);
     model::AddTraceEvent(model::theTrace(), pointText(r.freq), pointText(r.level), pointText(r.forward),
                          pointText(r.reverse), pointText(r.field), note, h);
+    model::theResults().addEvent({.kind = QStringLiteral("Event log %1").arg(k),
+                                  .freq = numberOfReadout(r.freq),
+                                  .level = numberOfReadout(r.level),
+                                  .text = note});
     resumeCaller();
     finished_ = true;
     close();
@@ -265,15 +278,24 @@ void EventLogWindow::CloseLog() {
     if (caller && isSet(store().TestPaused)) caller->callMethod(QStringLiteral("setPause"));
 }
 
+void EventLogWindow::unloadWhenHidden() {
+    if (isVisible() || finished_) return;
+    finished_ = true;
+    if (g_log == this) g_log = nullptr;
+    deleteLater();
+}
+
 void EventLogWindow::PrintTableCond(const QString& text) {
     const QString path = store().TestLogFile;
     model::AppendToFile(path, CRLF + QStringLiteral("Modified table after first sweep:") + TAB + text + CRLF + CRLF,
                         false);
     model::AppendToFile(path, CRLF + CRLF, false);
+    unloadWhenHidden();
 }
 
 void EventLogWindow::printVurizorTestData() {
     model::AppendToFile(store().TestLogFile, testValuesText(store().AutoDisplay.MethodOption), false);
+    unloadWhenHidden();
 }
 
 void EventLogWindow::EndTestLog(Form*) {
@@ -283,6 +305,7 @@ void EventLogWindow::EndTestLog(Form*) {
              QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(s.TestStartTime) + CRLF +
              QString(70, QLatin1Char('-'));
     model::AppendToFile(s.TestLogFile, block, false);
+    unloadWhenHidden();
 }
 
 void EventLogWindow::AbortTestLog() {

@@ -53,6 +53,9 @@ public:
 
 private:
     void init(Form* caller, model::App app, const QString& note);
+    // A window loaded only to append to the report (at the end of a test) is unloaded again, so the
+    // next pause loads it anew with the time of that pause.
+    void unloadWhenHidden();
     void placeMarker(int eventNumber, const EventReadings& r, const QString& note);
     void resumeCaller();
     QPointer<Form> caller_;

@@ -6,6 +6,7 @@
 #include "model/instruments.h"
 #include "model/levelling.h"
 #include "model/numtext.h"
+#include "model/results.h"
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "store/store.h"
@@ -30,6 +31,7 @@ void resetModelAndStore() {
     model::instruments() = model::InstrumentSet{};
     model::levelWindow().Reset();
     model::theTrace() = model::RunTrace{};
+    model::theResults() = model::RunResults{};
     model::ReadingTexts().fill(QString());
     model::TableLogLines().fill(QString());
     model::DebugLogOn = false;

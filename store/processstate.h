@@ -7,6 +7,7 @@
 //   model/instruments.h      instruments(): collections and Sel*         an empty set
 //   model/levelling.h        levelWindow()                               emptied
 //   model/tracefile.h        theTrace()                                  an empty trace
+//   model/results.h          theResults()                                empty results
 //   model/numtext.h          ReadingTexts()                              cleared
 //   model/textfiles.h        DebugLogOn, TableLogLines()                 off, cleared
 //   charts/chartstate.h      chart()                                     registers its reset

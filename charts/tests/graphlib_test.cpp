@@ -3,6 +3,7 @@
 #include "charthostwindow.h"
 
 #include "charts/charthost.h"
+#include "charts/chartlegend.h"
 #include "model/tracefile.h"
 #include "platform/forms/units.h"
 #include "store/store.h"
@@ -494,4 +495,102 @@ TEST_F(charts_Window, ScreenshotArtefact) {
     ShowLogMarker(w, 0, 1.5f);
     ShowLogMarker(w, 1, 80);
     ASSERT_TRUE(window->canvas("pctGraph")->grabImage().save(folderPath + "/chart-log.png", "PNG"));
+}
+
+// The legend names what each slot holds as drawn, in its colour, with the limit once one is drawn; it
+// shows above the grid in the chart's picture, and the next chart frame empties it.
+TEST_F(charts_Window, TheLegendNamesTheTracesDrawn) {
+    Form& w = *window;
+    draw(false, 80, 1000);
+    forms::Control* box = control("pctLegend");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(legendEntries().empty());
+    EXPECT_FALSE(box->visible());
+
+    struct Case {
+        const char* name;
+        std::function<void()> plot;
+        std::vector<QString> names;
+    };
+    const std::vector<Case> cases = {
+        {"PlotPoint", [&] { PlotPoint(w, 100, -10); }, {"Generator level (dBm)"}},
+        {"PlotPoint3",
+         [&] { PlotPoint3(w, 100, -10, -5, -6); },
+         {"Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)"}},
+        {"PlotPointVM", [&] { PlotPointVM(w, 100, -10, 12); }, {"Generator level (dBm)", "Field (V/m)"}},
+        {"PlotPointVM2 (field in slot 1)",
+         [&] { PlotPointVM2(w, 100, -10, 12, -6); },
+         {"Generator level (dBm)", "Field (V/m)", "Reverse (dBm)"}},
+        {"PlotPointAN",
+         [&] { PlotPointAN(w, 100, -10, 6, 1, -5, -6); },
+         {"Generator level (dBm)", "Forward (dBm)", "Current"}},
+        {"ReplayPointAuto current",
+         [&] { ReplayPointAuto(w, 100, -10, -5, -6, 12, UnitCurrent, false); },
+         {"Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)", "Current"}},
+    };
+    for (const Case& c : cases) {
+        draw(false, 80, 1000);
+        c.plot();
+        std::vector<QString> names;
+        for (const LegendEntry& e : legendEntries()) names.push_back(e.name);
+        EXPECT_EQ(names, c.names) << c.name;
+    }
+    // each entry in its slot's colour
+    draw(false, 80, 1000);
+    PlotPoint3(w, 100, -10, -5, -6);
+    const std::vector<LegendEntry> three = legendEntries();
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0].color, kBlue);
+    EXPECT_EQ(three[2].color, kRed);
+
+    // shown in the chart's picture, above the grid
+    EXPECT_TRUE(box->visible());
+    const QImage picture = chartPicture(w);
+    ASSERT_FALSE(picture.isNull());
+    const QRect area = box->widget()->geometry();
+    EXPECT_LT(area.bottom(), lin()->widget()->geometry().top());
+    int blue = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (picture.pixelColor(x, y) == vbColorToQColor(kBlue)) ++blue;
+    EXPECT_GE(blue, 18);  // the sample line of the generator level
+
+    // a limit joins the legend; the next chart frame empties it
+    ApplyCondScales(w, 0, 6, 100, 10, 10, 5, 10);
+    DrawVLimitLin(w, 80, 5, 900, 5, false);
+    ASSERT_EQ(legendEntries().size(), 4u);
+    EXPECT_EQ(legendEntries().back(), (LegendEntry{"Limit", kLimit}));
+    draw(false, 80, 1000);
+    EXPECT_TRUE(legendEntries().empty());
+    EXPECT_FALSE(box->visible());
+}
+
+// A one-letter unit beside the second level axis stands upright: "V" turned a quarter reads as ">",
+// "A" as a sideways tent. Read from the icons the program folder holds: the top row of a standing "V"
+// is its widest, the bottom row of a standing "A".
+TEST(charts_UnitIcons, OneLetterUnitsStandUpright) {
+    struct Case {
+        const char* file;
+        bool widerAtTop;
+    };
+    for (const Case& c : {Case{"V.bmp", true}, Case{"A.bmp", false}}) {
+        const QImage image(QStringLiteral(TARVO_SOURCE_DIR "/icons/") + QLatin1String(c.file));
+        ASSERT_FALSE(image.isNull()) << c.file;
+        std::vector<int> widths;  // the ink of each row that has ink, from the top
+        for (int y = 0; y < image.height(); ++y) {
+            int left = -1, right = -1;
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() < 160) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            if (left >= 0) widths.push_back(right - left + 1);
+        }
+        ASSERT_GE(widths.size(), 4u) << c.file;
+        const int top = widths.front(), bottom = widths.back();
+        if (c.widerAtTop)
+            EXPECT_GE(top, bottom + 3) << c.file << " top " << top << " bottom " << bottom;
+        else
+            EXPECT_GE(bottom, top + 3) << c.file << " top " << top << " bottom " << bottom;
+    }
 }

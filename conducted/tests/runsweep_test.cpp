@@ -100,6 +100,23 @@ TEST_F(CondSweep, StartTestsTheDriversThenLinksAndSetsTheFirstStep) {
     EXPECT_TRUE(window->find("cmdPause")->enabled());
 }
 
+// The radiated window's standard ("N.C. - 801.3.84") stays in the store when it closes; the conducted
+// run's boxes are not titled with it.
+TEST_F(CondSweep, TheRadiatedStandardTitlesNoConductedBox) {
+    store().RunMsgTitle = QStringLiteral("N.C. - 801.3.84");
+    prepare();
+    start_();
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    const QList<ScriptedDialogs::Record> finished = dialogs.recordsOf(QStringLiteral("MsgBox"));
+    int seen = 0;
+    for (const ScriptedDialogs::Record& r : finished)
+        if (r.text == QLatin1String("Test Finished")) {
+            ++seen;
+            EXPECT_EQ(r.title, QLatin1String("Tarvo Fendra"));
+        }
+    EXPECT_EQ(seen, 1);
+}
+
 TEST_F(CondSweep, AMethodZeroSweepSendsEveryTableStepAndEndsOnTheStop) {
     prepare();
     const qint64 t0 = clock.nowMs();

@@ -67,6 +67,7 @@ void LifeCycle::load() {
     windows::placeAtTopLeft(w_, st.widthCorrected);
     // 2.
     g.SettingsExt = QStringLiteral("TSC");
+    g.RunMsgTitle.clear();  // the radiated scan panel's standard is no title of a conducted box
     g.TableExt = model::CondTableExt;
     st.TraceBreakPending = false;
     w_.run().state().CurrentDivisor = 1.0f;

@@ -7,6 +7,8 @@
 #include "shell/aboutbox.h"
 #include "shell/editor.h"
 #include "shell/eventlog.h"
+
+#include <functional>
 #include "shell/helpwindow.h"
 #include "shell/infodialog.h"
 #include "shell/launcher.h"
@@ -155,6 +157,30 @@ TEST_F(ShellGuiTest, shell_EventLogEndAbortAndTableBlocks) {
     w->close();
 }
 
+// The end of a test appends to the report through the event-log window without showing it; the window
+// is not left loaded, so the next pause loads it anew and its time is the time of that pause, not the
+// end of the previous test. A window the operator has open stays.
+TEST_F(ShellGuiTest, shell_EventLogEndOfTestLeavesNoWindowLoaded) {
+    store().TestLogFile = path("Run.txt");
+    using Append = std::function<void(EventLogWindow*)>;
+    const std::vector<std::pair<const char*, Append>> appends = {
+        {"EndTestLog", [](EventLogWindow* w) { w->EndTestLog(nullptr); }},
+        {"printVurizorTestData", [](EventLogWindow* w) { w->printVurizorTestData(); }},
+        {"PrintTableCond", [](EventLogWindow* w) { w->PrintTableCond("CondTab_Modified"); }},
+    };
+    for (const auto& [name, append] : appends) {
+        append(LogUi());
+        EXPECT_EQ(existingLogUi(), nullptr) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EventLogWindow* shown = LogUi();
+    shown->InitLogginCond(nullptr, QString());
+    shown->showForm();
+    shown->EndTestLog(nullptr);
+    EXPECT_EQ(existingLogUi(), shown);
+    shown->close();
+}
+
 // The driver link's instrument events (a fault a resend cured) reach the running test's report through the
 // link's event log; a calibration or a manual measurement has no report to take them.
 TEST_F(ShellGuiTest, shell_EventLogTakesTheLinksInstrumentEventsDuringATest) {
@@ -198,8 +224,7 @@ TEST_F(ShellGuiTest, shell_EventLogAutomotiveTestValues) {
                                  QString("30.00").rightJustified(20) + QString("31.00").rightJustified(20) +
                                  QString("2.00").rightJustified(20) + QString("-----").rightJustified(25);
     // every line ends with CR LF; the empty record is not printed
-    EXPECT_EQ(testValuesText(0),
-              "Test values:\r\n" + heading + "\r\n" + row + "\r\n" + noCurrentRow + "\r\n");
+    EXPECT_EQ(testValuesText(0), "Test values:\r\n" + heading + "\r\n" + row + "\r\n" + noCurrentRow + "\r\n");
     store().BciTestValues.pop_back();
     store().BciTestValues.pop_back();
     store().BciTestValues.push_back({});

@@ -44,7 +44,8 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     readme.says(QStringLiteral("on Setups choose \"ISO 11452 - 4\""));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Setups")));
     ASSERT_TRUE(chooseOption(*window, QStringLiteral("ISO 11452 - 4")));
-    readme.says(QStringLiteral("BENCH Q51 (Generators) and BENCH BCI METER (Power Meters) are chosen at the first start"));
+    readme.says(
+        QStringLiteral("BENCH Q51 (Generators) and BENCH BCI METER (Power Meters) are chosen at the first start"));
     const model::InstrumentSet& set = model::instruments();
     ASSERT_TRUE(set.SelGenerator && set.SelPowerMeter);
     EXPECT_EQ(set.SelGenerator->InstrName, kGenerator);
@@ -54,7 +55,8 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     ASSERT_TRUE(set.SelDevice);
     EXPECT_EQ(set.SelDevice->InstrName, kBciDevice);
 
-    readme.says(QStringLiteral("File > Limits > Open, choose BENCH100.lts"));
+    readme.says(QStringLiteral("File > Limits > Open opens the limit editor and, at once, its own open dialog"));
+    readme.says(QStringLiteral("choose BENCH100.lts"));
     dialogs.queueFile(bench->path(QStringLiteral("Limits/BENCH100.lts")));
     ASSERT_TRUE(chooseMenu(*window, QStringLiteral("Limits"), QStringLiteral("Open")));
     setup::SetLimitsUI* editor = setup::limitEditor();
@@ -116,12 +118,14 @@ TEST_F(AutomotiveWalkthrough, CalibrateOnTheLimitThenTestFromTheTable) {
     readme.says(QStringLiteral("\"Selected Calibration Table is \"tab_BENCH100\", would you like to change it?\": No"));
     boxes.answer(QStringLiteral("Selected Calibration Table is \"tab_BENCH100\", would you like to change it?"), vbNo);
     readme.says(QStringLiteral("title BCI1"));
+    readme.says(QStringLiteral("at its end answer \"Would you like to save this sweep?\": No again"));
     readme.says(QStringLiteral("\"Test Finished\""));
     boxes.answer(QStringLiteral("Test Finished"));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
     informationDone(boxes, QStringLiteral("BCI1"));
     ASSERT_TRUE(runToEnd()) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
+    EXPECT_EQ(boxes.shown(QStringLiteral("Would you like to save this sweep?")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     EXPECT_FALSE(rfOnAtSimulator());
     readme.says(QStringLiteral("Reports/BCI1.txt"));

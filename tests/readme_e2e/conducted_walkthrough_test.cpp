@@ -112,7 +112,9 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     readme.says(QStringLiteral("double-click BENCH CLAMP on Devices"));
     doubleClickInstrument(*window, QStringLiteral("Devices"), 3, QStringLiteral("BENCH CLAMP"));
     EXPECT_EQ(set.SelDevice->InstrName, "BENCH CLAMP");
-    readme.says(QStringLiteral("on the \"Setup table\" tab type the name tabcl_10"));
+    readme.says(QStringLiteral("on the \"Setup table\" tab choose \"Make automatic table\" again"));
+    readme.says(QStringLiteral("(it offers tabc_10, the name it made"));
+    readme.says(QStringLiteral("type the name tabcl_10 over it"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Setup table")));
     ASSERT_TRUE(chooseOption(*window, QStringLiteral("Make automatic table")));
     typeInto(window->textBox("tbMakeFile"), QStringLiteral("tabcl_10"));
@@ -143,11 +145,15 @@ TEST_F(ConductedWalkthrough, CalibrateThenTestFromTheTableThenLevelOnTheProbe) {
     dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabcl_cp.FCT"));
     readme.says(QStringLiteral("\"Would you like to start the second sweep"));
     boxes.answer(QStringLiteral("Would you like to start the second sweep"), vbYes);
+    readme.says(QStringLiteral("(a box titled \"?\""));
+    readme.says(QStringLiteral("answer \"Would you like to save this sweep?\": No once more"));
     readme.says(QStringLiteral("\"Test Finished\""));
     ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
     informationDone(boxes, QStringLiteral("COND2"));
     ASSERT_TRUE(runUntil([&] { return idle(); })) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
+    // the first sweep's question and the second's, each before its end
+    EXPECT_EQ(boxes.shown(QStringLiteral("Would you like to save this sweep?")), 2) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Would you like to start the second sweep")), 1);
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     EXPECT_FALSE(bench->generatorState()->rfOn);

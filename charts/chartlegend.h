@@ -1,0 +1,48 @@
+#pragma once
+// The legend of the chart: what each trace slot holds as the run (or the replay) drew it, in the
+// slot's colour, and the limit line when one is drawn. It sits in the picture box `pctLegend` above
+// the grid, so it shows on the window and in every picture taken of the chart (`chartPicture`).
+// The plot routines name what they draw into a slot; a redraw of the chart frame empties the legend,
+// as it empties the traces.
+#include "charts/chartstate.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::charts {
+
+// "Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)", "Field (V/m)", "Voltage (V)", "Current",
+// "Monitor"; "" for None.
+QString legendName(LegendTrace trace);
+
+struct LegendEntry {
+    QString name;
+    qint64 color = 0;  // 0x00BBGGRR
+    bool operator==(const LegendEntry&) const = default;
+};
+
+// The entries the chart shows now: the slots drawn, in slot order, each in its trace colour, then the
+// limit in the limit colour when one is drawn.
+std::vector<LegendEntry> legendEntries();
+
+// The legend as a picture `height` pixels high: a short line in each entry's colour and its name,
+// side by side on `background`; as wide as it needs (a null image for no entries).
+QImage legendPicture(const std::vector<LegendEntry>& entries, int height, qint64 background);
+
+// What the plot routines call: slot `slot` now holds `trace`; the limit line is drawn.
+void noteLegendTrace(Form& window, int slot, LegendTrace trace);
+void noteLegendLimit(Form& window);
+// An empty legend (hidden), placed above the grid of the chart frame just drawn.
+void resetLegend(Form& window, const GridGeometry& grid);
+
+// The chart as the window shows it: the chart picture shown with its labels, unit icons, markers
+// and legend (a null image when the window has no chart).
+QImage chartPicture(Form& window);
+
+}  // namespace tarvo::charts

@@ -1,0 +1,354 @@
+#include "model/results.h"
+
+#include "model/modelmessages.h"
+#include "platform/forms/clock.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+
+namespace tarvo::model {
+
+namespace {
+
+struct LevellingName {
+    LevellingOutcome outcome;
+    const char* text;
+};
+
+constexpr LevellingName kLevellingNames[] = {
+    {LevellingOutcome::None, ""},
+    {LevellingOutcome::InTolerance, "in tolerance"},
+    {LevellingOutcome::OutOfTolerance, "out of tolerance"},
+    {LevellingOutcome::GeneratorLimit, "generator limit"},
+    {LevellingOutcome::PowerLimit, "power limit"},
+    {LevellingOutcome::CurrentLimit, "current limit"},
+};
+
+// The columns before the readings and after them.
+const QStringList kLeadingHeadings = {
+    QStringLiteral("Time"),     QStringLiteral("Elapsed (s)"),     QStringLiteral("Row"),
+    QStringLiteral("Position"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Generator level (dBm)")};
+const QStringList kTrailingHeadings = {QStringLiteral("Levelling"), QStringLiteral("Event"), QStringLiteral("Note")};
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QString optionalNumber(const std::optional<float>& v) { return v ? resultNumber(*v) : QString(); }
+QString countText(int n) { return n > 0 ? QString::number(n) : QString(); }
+
+void addColumn(std::vector<ReadingColumn>& columns, const ResultReading& r) {
+    const ReadingColumn c{r.name, r.unit};
+    if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+}
+
+QStringList timeFields(const ResultTime& at) {
+    return {at.time.isValid() ? at.time.toString(kTimeFormat) : QString(),
+            at.elapsedS >= 0 ? QString::number(at.elapsedS, 'f', 3) : QString()};
+}
+
+QStringList pointFields(const ResultPoint& p, const std::vector<ReadingColumn>& columns) {
+    QStringList f = timeFields(p.at);
+    f << countText(p.row) << countText(p.position) << resultNumber(p.freq) << resultNumber(p.level);
+    for (const ReadingColumn& c : columns) {
+        const auto r = std::find_if(p.readings.begin(), p.readings.end(),
+                                    [&](const ResultReading& x) { return x.name == c.name && x.unit == c.unit; });
+        f << (r == p.readings.end() ? QString() : optionalNumber(r->value));
+    }
+    f << levellingText(p.levelling) << QString() << QString();
+    return f;
+}
+
+QStringList eventFields(const ResultEvent& e, const std::vector<ReadingColumn>& columns) {
+    QStringList f = timeFields(e.at);
+    f << QString() << QString() << optionalNumber(e.freq) << optionalNumber(e.level);
+    for (std::size_t i = 0; i < columns.size(); ++i) f << QString();
+    f << QString() << e.kind << e.text;
+    return f;
+}
+
+// ---- reading back ---------------------------------------------------------------------------------------
+
+ReadingColumn columnOfHeading(const QString& heading) {
+    static const QRegularExpression withUnit(QStringLiteral("^(.*) \\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = withUnit.match(heading);
+    if (m.hasMatch()) return {m.captured(1), m.captured(2)};
+    return {heading, QString()};
+}
+
+std::optional<float> numberOf(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const float v = text.toFloat(&ok);
+    return ok ? std::optional<float>(v) : std::nullopt;
+}
+
+ResultTime timeOf(const QString& time, const QString& elapsed) {
+    ResultTime at;
+    at.time = QDateTime::fromString(time, kTimeFormat);
+    bool ok = false;
+    const double e = elapsed.toDouble(&ok);
+    at.elapsedS = ok ? e : -1;
+    return at;
+}
+
+}  // namespace
+
+QString levellingText(LevellingOutcome outcome) {
+    for (const LevellingName& n : kLevellingNames)
+        if (n.outcome == outcome) return QLatin1String(n.text);
+    return {};
+}
+
+LevellingOutcome levellingOutcomeOf(const QString& text) {
+    for (const LevellingName& n : kLevellingNames)
+        if (text == QLatin1String(n.text)) return n.outcome;
+    return LevellingOutcome::None;
+}
+
+QString ReadingColumn::heading() const { return unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + ')'; }
+
+// ---- the record ---------------------------------------------------------------------------------------------
+
+void RunResults::begin() {
+    *this = RunResults{};
+    startTime_ = QDateTime::currentDateTime();
+    startMs_ = Clock::instance().nowMs();
+    begun_ = true;
+}
+
+ResultTime RunResults::now() const {
+    if (!begun_) return {QDateTime::currentDateTime(), 0};
+    const qint64 ms = Clock::instance().nowMs() - startMs_;
+    return {startTime_.addMSecs(ms), double(ms) / 1000.0};
+}
+
+void RunResults::addPoint(ResultPoint point) {
+    const ResultTime stamp = now();
+    if (!point.at.time.isValid()) point.at.time = stamp.time;
+    if (point.at.elapsedS < 0) point.at.elapsedS = stamp.elapsedS;
+    points_.push_back(std::move(point));
+    pointSeq_.push_back(seq_++);
+}
+
+void RunResults::addEvent(ResultEvent event) {
+    const ResultTime stamp = now();
+    if (!event.at.time.isValid()) event.at.time = stamp.time;
+    if (event.at.elapsedS < 0) event.at.elapsedS = stamp.elapsedS;
+    events_.push_back(std::move(event));
+    eventSeq_.push_back(seq_++);
+}
+
+std::vector<ReadingColumn> RunResults::readingColumns() const {
+    std::vector<ReadingColumn> columns;
+    for (const ResultPoint& p : points_)
+        for (const ResultReading& r : p.readings) addColumn(columns, r);
+    return columns;
+}
+
+std::vector<RunResults::Entry> RunResults::byTime() const {
+    struct Keyed {
+        double elapsed;
+        int seq;
+        Entry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(points_.size() + events_.size());
+    for (std::size_t i = 0; i < points_.size(); ++i)
+        keyed.push_back({points_[i].at.elapsedS, pointSeq_[i], {&points_[i], nullptr}});
+    for (std::size_t i = 0; i < events_.size(); ++i)
+        keyed.push_back({events_[i].at.elapsedS, eventSeq_[i], {nullptr, &events_[i]}});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.elapsed != b.elapsed ? a.elapsed < b.elapsed : a.seq < b.seq;
+    });
+    std::vector<Entry> entries;
+    entries.reserve(keyed.size());
+    for (const Keyed& k : keyed) entries.push_back(k.entry);
+    return entries;
+}
+
+RunResults& theResults() {
+    static RunResults results;
+    return results;
+}
+
+// ---- the results file ------------------------------------------------------------------------------------------
+
+QString resultNumber(float value) {
+    if (!std::isfinite(value)) return {};
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (ec != std::errc()) return {};
+    return QString::fromLatin1(buffer, int(end - buffer));
+}
+
+QByteArray csvRow(const QStringList& fields) {
+    QByteArray row;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) row += ',';
+        const QByteArray f = fields[i].toUtf8();
+        if (f.contains(',') || f.contains('"') || f.contains('\r') || f.contains('\n')) {
+            QByteArray quoted = f;
+            quoted.replace("\"", "\"\"");
+            row += '"' + quoted + '"';
+        } else {
+            row += f;
+        }
+    }
+    return row;
+}
+
+QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings) {
+    QStringList headings = kLeadingHeadings;
+    for (const ReadingColumn& c : readings) headings << c.heading();
+    headings << kTrailingHeadings;
+    return headings;
+}
+
+QByteArray resultsCsv(const RunResults& results) {
+    const std::vector<ReadingColumn> columns = results.readingColumns();
+    QByteArray bytes = kByteOrderMark + csvRow(resultsCsvHeadings(columns)) + "\r\n";
+    for (const RunResults::Entry& e : results.byTime())
+        bytes += csvRow(e.point ? pointFields(*e.point, columns) : eventFields(*e.event, columns)) + "\r\n";
+    return bytes;
+}
+
+bool parseCsv(const QString& text, std::vector<QStringList>& rows) {
+    rows.clear();
+    QStringList row;
+    QString field;
+    bool quoted = false;      // inside a quoted field
+    bool rowStarted = false;  // the row has a field (an empty last line is no row)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += c;
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            rowStarted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+            rowStarted = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (rowStarted || !field.isEmpty()) {
+                row << field;
+                rows.push_back(row);
+            }
+            row.clear();
+            field.clear();
+            rowStarted = false;
+        } else {
+            field += c;
+            rowStarted = true;
+        }
+    }
+    if (quoted) return false;
+    if (rowStarted || !field.isEmpty()) {
+        row << field;
+        rows.push_back(row);
+    }
+    return true;
+}
+
+bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    QByteArray content = bytes;
+    if (content.startsWith(kByteOrderMark)) content.remove(0, kByteOrderMark.size());
+    std::vector<QStringList> rows;
+    if (!parseCsv(QString::fromUtf8(content), rows)) return fail(QStringLiteral("a quoted field never ends"));
+    if (rows.empty()) return fail(QStringLiteral("no header row"));
+    const QStringList& head = rows.front();
+    const qsizetype fixed = kLeadingHeadings.size() + kTrailingHeadings.size();
+    if (head.size() < fixed || head.mid(0, kLeadingHeadings.size()) != kLeadingHeadings ||
+        head.mid(head.size() - kTrailingHeadings.size()) != kTrailingHeadings)
+        return fail(QStringLiteral("not a results file: its header row is not one"));
+    std::vector<ReadingColumn> columns;
+    for (qsizetype i = kLeadingHeadings.size(); i < head.size() - kTrailingHeadings.size(); ++i)
+        columns.push_back(columnOfHeading(head[i]));
+
+    RunResults results;
+    const qsizetype first = kLeadingHeadings.size();
+    const qsizetype levelling = first + qsizetype(columns.size());
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& f = rows[r];
+        if (f.size() != head.size())
+            return fail(
+                QStringLiteral("row %1 has %2 fields, the header %3").arg(r + 1).arg(f.size()).arg(head.size()));
+        const ResultTime at = timeOf(f[0], f[1]);
+        if (!f[levelling + 1].isEmpty()) {
+            results.addEvent({at, f[levelling + 1], numberOf(f[4]), numberOf(f[5]), f[levelling + 2]});
+            continue;
+        }
+        ResultPoint p;
+        p.at = at;
+        p.row = f[2].toInt();
+        p.position = f[3].toInt();
+        p.freq = numberOf(f[4]).value_or(0);
+        p.level = numberOf(f[5]).value_or(0);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (const auto v = numberOf(f[first + qsizetype(c)]))
+                p.readings.push_back({columns[c].name, columns[c].unit, v});
+        p.levelling = levellingOutcomeOf(f[levelling]);
+        results.addPoint(std::move(p));
+    }
+    out = std::move(results);
+    return true;
+}
+
+QString fileBesideReport(const QString& reportPath, const QString& extension) {
+    const QFileInfo info(reportPath);
+    const QString suffix = info.suffix().toLower();
+    QString base = reportPath;
+    if (suffix == QLatin1String("txt") || suffix == QLatin1String("whl")) base.chop(info.suffix().size() + 1);
+    return base + QLatin1Char('.') + extension;
+}
+
+bool writeResultsCsv(const RunResults& results, const QString& path, files::FileError* err) {
+    return files::writeFileWhole(path, resultsCsv(results), err);
+}
+
+bool saveResultsCsv(const RunResults& results, const QString& path) {
+    files::FileError err;
+    if (writeResultsCsv(results, path, &err)) return true;
+    showFileNotSaved(path, err);
+    return false;
+}
+
+// ---- the level table --------------------------------------------------------------------------------------------
+
+QString uniformitySummary(const LevelTable& table) {
+    int uniform = 0, leastKept = -1, positions = 0;
+    for (const LevelTablePoint& p : table.points) {
+        if (p.positions <= 0) continue;
+        if (p.uniform) ++uniform;
+        leastKept = leastKept < 0 ? p.positionsKept : std::min(leastKept, p.positionsKept);
+        positions = std::max(positions, p.positions);
+    }
+    if (positions == 0) return {};
+    return QStringLiteral("%1 of %2 frequencies uniform within %3 dB (at least %4 of %5 positions)")
+        .arg(uniform)
+        .arg(table.points.size())
+        .arg(resultNumber(table.uniformityDb))
+        .arg(leastKept)
+        .arg(positions);
+}
+
+}  // namespace tarvo::model

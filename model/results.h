@@ -1,0 +1,167 @@
+#pragma once
+// What a run measured, kept for the lab: one row per recorded point (its time, frequency, generator
+// level, every reading with its unit, how the levelling ended, the multi-scan row, the calibration
+// position) and the run's events, each at its time. Written beside the run's report as a results file
+// ("Reports/Title.csv": UTF-8, one header row, RFC 4180 quoting, "." decimals whatever the locale),
+// whole, as every file. The PDF report reads the same record.
+//
+//   model::RunResults& r = model::theResults();
+//   r.begin();                                           // the run starts
+//   r.addPoint({.freq = f, .level = l, .readings = {{"Field", "V/m", 10.2f}}});
+//   r.addEvent({.kind = "Pause", .freq = f});
+//   model::saveResultsCsv(r, model::fileBesideReport(store().TestLogFile, "csv"));
+#include "platform/files/fileio.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::model {
+
+// One reading of a point: "Forward" in "dBm", "Field" in "V/m"; a reading not taken has no value.
+struct ResultReading {
+    QString name;
+    QString unit;
+    std::optional<float> value;
+    bool operator==(const ResultReading&) const = default;
+};
+
+// How the levelling of a point ended; None for a point taken from a level table.
+enum class LevellingOutcome { None, InTolerance, OutOfTolerance, GeneratorLimit, PowerLimit, CurrentLimit };
+// "", "in tolerance", "out of tolerance", "generator limit", "power limit", "current limit".
+QString levellingText(LevellingOutcome outcome);
+// The outcome of a text levellingText gives (None for any other text).
+LevellingOutcome levellingOutcomeOf(const QString& text);
+
+// The time of an entry: the wall-clock time and the seconds since the run began. An entry added
+// without them is stamped by RunResults from the program's clock.
+struct ResultTime {
+    QDateTime time;
+    double elapsedS = -1;
+    bool operator==(const ResultTime&) const = default;
+};
+
+struct ResultPoint {
+    ResultTime at;
+    float freq = 0;   // MHz
+    float level = 0;  // generator level, dBm
+    std::vector<ResultReading> readings;
+    LevellingOutcome levelling = LevellingOutcome::None;
+    int row = 0;       // multi-scan row, from 1 (0: a single scan)
+    int position = 0;  // calibration position, from 1 (0: a test)
+    bool operator==(const ResultPoint&) const = default;
+};
+
+struct ResultEvent {
+    ResultTime at;
+    QString kind;  // "Event log 1", "Pause", "Break point 2", "Interlock" ...
+    std::optional<float> freq, level;
+    QString text;  // the operator's note, or what happened
+    bool operator==(const ResultEvent&) const = default;
+};
+
+// A reading column of the results: one per name and unit, in the order first met.
+struct ReadingColumn {
+    QString name;
+    QString unit;
+    // "Forward (dBm)"; the name alone when it has no unit.
+    QString heading() const;
+    bool operator==(const ReadingColumn&) const = default;
+};
+
+class RunResults {
+public:
+    // Starts anew with no entries; elapsed times count from now.
+    void begin();
+    // Appends an entry; one without its time gets the time of now.
+    void addPoint(ResultPoint point);
+    void addEvent(ResultEvent event);
+
+    const std::vector<ResultPoint>& points() const { return points_; }
+    const std::vector<ResultEvent>& events() const { return events_; }
+    bool empty() const { return points_.empty() && events_.empty(); }
+    std::vector<ReadingColumn> readingColumns() const;
+
+    // Points and events merged by elapsed time (ties keep the order they were added in).
+    struct Entry {
+        const ResultPoint* point = nullptr;  // exactly one of the two is set
+        const ResultEvent* event = nullptr;
+    };
+    std::vector<Entry> byTime() const;
+
+    bool operator==(const RunResults& other) const { return points_ == other.points_ && events_ == other.events_; }
+
+private:
+    ResultTime now() const;
+    QDateTime startTime_;
+    qint64 startMs_ = 0;
+    bool begun_ = false;
+    std::vector<ResultPoint> points_;
+    std::vector<ResultEvent> events_;
+    std::vector<int> pointSeq_, eventSeq_;  // the order of adding, for ties in time
+    int seq_ = 0;
+};
+
+// The results of the run in progress, or of the last run (one test window is open at a time).
+RunResults& theResults();
+
+// ---- the results file ---------------------------------------------------------------------------------
+
+// The fixed columns, then one per reading column, then "Levelling", "Event", "Note".
+QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings);
+// The whole file: UTF-8 with its byte-order mark (spreadsheets then read the note's letters right),
+// the header row, one row per entry by time, CR LF after every row.
+QByteArray resultsCsv(const RunResults& results);
+// Reads a results file back (the report editor's PDF); false with the reason when the bytes are not one.
+bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error = nullptr);
+
+// The number text of a value in a results file: the shortest text that reads back as the same
+// single-precision value, "." decimals, no exponent; empty for a value that is not a number.
+QString resultNumber(float value);
+// One row of RFC 4180 fields: a field holding a comma, a double quote, CR or LF is quoted and its
+// quotes doubled. Without the line end.
+QByteArray csvRow(const QStringList& fields);
+// The rows of RFC 4180 text (CR LF or LF between rows); false when a quoted field never ends.
+bool parseCsv(const QString& text, std::vector<QStringList>& rows);
+
+// A file beside a report, named as the report: "Reports/Title.txt" or "Reports/Cal 1_2.WHL" give
+// "Reports/Title.<extension>", "Reports/Cal 1_2.<extension>"; a report with another ending gets the
+// extension appended.
+QString fileBesideReport(const QString& reportPath, const QString& extension);
+
+// Writes the results file whole (temporary file, then rename): a failure leaves any older file as it
+// was and the results in memory.
+bool writeResultsCsv(const RunResults& results, const QString& path, files::FileError* err = nullptr);
+// The same; a failure is told to the operator by the file's path (model::showFileNotSaved).
+bool saveResultsCsv(const RunResults& results, const QString& path);
+
+// ---- the level table of a calibration, for its report ----------------------------------------------------
+
+struct LevelTablePoint {
+    float freq = 0;                       // MHz
+    float level = 0;                      // the table's generator level, dBm
+    std::vector<ResultReading> readings;  // what the calibration measured there (powers, field)
+    // The uniformity of a calibration over positions: the spread of the positions kept, in dB,
+    // how many were kept of how many, and whether the point passed the check.
+    std::optional<float> spreadDb;
+    int positionsKept = 0;
+    int positions = 0;
+    bool uniform = true;
+};
+
+struct LevelTable {
+    QString name;            // the table's file name
+    float uniformityDb = 6;  // the window the positions kept lie in
+    std::vector<LevelTablePoint> points;
+};
+
+// "99 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions)"; "" for a table
+// without positions.
+QString uniformitySummary(const LevelTable& table);
+
+}  // namespace tarvo::model

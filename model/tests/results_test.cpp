@@ -1,0 +1,231 @@
+// The results file of a run: rows and events to the bytes of the file, stamped by the program's clock,
+// read back, and written whole next to a report (a folder that cannot take it loses nothing).
+#include "model/results.h"
+
+#include "platform/forms/clock.h"
+#include "testbench/fixture/smallfolder.h"
+#include "testsupport.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using namespace tarvo;
+using namespace tarvo::model;
+
+namespace {
+
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+ResultTime at(int seconds, double elapsed) {
+    return {QDateTime(QDate(2026, 10, 12), QTime(9, 5, 0)).addSecs(seconds), elapsed};
+}
+
+// The locale's decimal comma must not reach the file.
+class GermanLocale {
+public:
+    GermanLocale() : old_(QLocale()) { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(old_); }
+
+private:
+    QLocale old_;
+};
+
+}  // namespace
+
+TEST(model_Results, RowsAndEventsToTheBytesOfTheFile) {
+    GermanLocale german;
+    RunResults r;
+    // Added out of time order: the file is by time, a tie keeps the order of adding.
+    r.addPoint({at(0, 0.5),
+                80,
+                -12.3f,
+                {{"Forward", "dBm", 30.25f}, {"Field", "V/m", 10.0f}},
+                LevellingOutcome::InTolerance,
+                1,
+                0});
+    r.addEvent({at(9, 9.0), "Event log 1", 80.8f, -12.1f, "Note: cable \"B\", moved\r\nthen fixed"});
+    r.addPoint({at(4, 4.0),
+                80.8f,
+                -12.1f,
+                {{"Forward", "dBm", std::nullopt}, {"Reverse", "dBm", 20.5f}},
+                LevellingOutcome::GeneratorLimit,
+                2,
+                3});
+    r.addEvent({at(4, 4.0), "Pause", std::nullopt, std::nullopt, QString::fromUtf8("Temperatur 23 °C")});
+
+    const QByteArray expected =
+        kBom +
+        "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),Field (V/m),"
+        "Reverse (dBm),Levelling,Event,Note\r\n"
+        "2026-10-12 09:05:00,0.500,1,,80,-12.3,30.25,10,,in tolerance,,\r\n"
+        "2026-10-12 09:05:04,4.000,2,3,80.8,-12.1,,,20.5,generator limit,,\r\n"
+        "2026-10-12 09:05:04,4.000,,,,,,,,,Pause,Temperatur 23 \xC2\xB0"
+        "C\r\n"
+        "2026-10-12 09:05:09,9.000,,,80.8,-12.1,,,,,Event log 1,\"Note: cable \"\"B\"\", moved\r\nthen fixed\"\r\n";
+    EXPECT_EQ(resultsCsv(r), expected);
+}
+
+TEST(model_Results, AnEmptyRunIsTheHeaderRowAlone) {
+    EXPECT_EQ(resultsCsv(RunResults{}),
+              kBom + "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Levelling,Event,Note\r\n");
+}
+
+TEST(model_Results, EntriesAreStampedByTheProgramsClock) {
+    FakeClock clock(50000);
+    setClock(&clock);
+    RunResults r;
+    r.begin();
+    const QDateTime start = QDateTime::currentDateTime();
+    clock.advance(1500);
+    r.addPoint({.freq = 150});
+    clock.advance(2000);
+    r.addEvent({.kind = "Pause"});
+    r.addPoint({.at = at(0, 0.25), .freq = 160});  // a time given is kept
+    setClock(nullptr);
+
+    ASSERT_EQ(r.points().size(), 2u);
+    EXPECT_DOUBLE_EQ(r.points()[0].at.elapsedS, 1.5);
+    EXPECT_DOUBLE_EQ(r.events()[0].at.elapsedS, 3.5);
+    EXPECT_NEAR(double(start.msecsTo(r.events()[0].at.time)), 3500.0, 1000.0);
+    EXPECT_EQ(r.points()[1].at, at(0, 0.25));
+    // begin starts anew
+    r.begin();
+    EXPECT_TRUE(r.empty());
+}
+
+TEST(model_Results, NumbersReadBackAsTheSameSingle) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{40.1f, "40.1"},
+                          {0.15f, "0.15"},
+                          {-3.5f, "-3.5"},
+                          {100.0f, "100"},
+                          {1e-5f, "0.00001"},
+                          {1234.567f, "1234.567"},
+                          {0.0f, "0"},
+                          {std::numeric_limits<float>::quiet_NaN(), ""},
+                          {std::numeric_limits<float>::infinity(), ""}};
+    GermanLocale german;
+    for (const Case& c : cases) {
+        EXPECT_EQ(resultNumber(c.value), QLatin1String(c.text)) << c.text;
+        if (std::isfinite(c.value)) EXPECT_EQ(resultNumber(c.value).toFloat(), c.value) << c.text;
+    }
+}
+
+TEST(model_Results, CsvFieldsAndRows) {
+    struct Case {
+        const char* text;
+        std::vector<QStringList> rows;  // empty with ok false: refused
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, true},
+        {"a,b\nc,d", {{"a", "b"}, {"c", "d"}}, true},
+        {"\"x,y\",\"say \"\"hi\"\"\"\r\n", {{"x,y", "say \"hi\""}}, true},
+        {"\"two\r\nlines\",z\r\n", {{"two\r\nlines", "z"}}, true},
+        {",,\r\n", {{"", "", ""}}, true},
+        {"\"\"\r\n", {{""}}, true},
+        {"a,\"never ends\r\n", {}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<QStringList> rows;
+        EXPECT_EQ(parseCsv(QString::fromUtf8(c.text), rows), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(rows, c.rows) << c.text;
+    }
+    EXPECT_EQ(csvRow({"plain", "with,comma", "with \"quote\"", "", "line\nend"}),
+              QByteArray("plain,\"with,comma\",\"with \"\"quote\"\"\",,\"line\nend\""));
+}
+
+TEST(model_Results, TheFileReadsBack) {
+    RunResults r;
+    r.addPoint(
+        {at(1, 1.0), 80, -10, {{"Current", "mA", 42.5f}, {"Forward", "dBm", 33}}, LevellingOutcome::PowerLimit, 0, 0});
+    r.addEvent({at(2, 2.0), "Break point 1", 81.6f, -10, "Check, \"the\" cable\r\nnow"});
+    r.addPoint({at(3, 3.0), 81.6f, -9.5f, {{"Forward", "dBm", 34}, {"Net", "", 1.5f}}, LevellingOutcome::None, 2, 5});
+
+    RunResults back;
+    QString why;
+    ASSERT_TRUE(parseResultsCsv(resultsCsv(r), back, &why)) << why.toStdString();
+    EXPECT_EQ(back, r);
+    EXPECT_EQ(resultsCsv(back), resultsCsv(r));
+
+    const QByteArray notResults[] = {"", "a,b,c\r\n", kBom + "Time,Elapsed (s)\r\n",
+                                     resultsCsv(r) + "2026-10-12 09:05:00,1.0\r\n"};
+    for (const QByteArray& bytes : notResults) {
+        RunResults untouched = r;
+        EXPECT_FALSE(parseResultsCsv(bytes, untouched, &why)) << bytes.toStdString();
+        EXPECT_EQ(untouched, r);
+    }
+}
+
+TEST(model_Results, TheFileBesideAReport) {
+    const char* cases[][2] = {
+        {"/p/Reports/RAD1.txt", "/p/Reports/RAD1.csv"},
+        {"/p/Reports/RAD1.TXT", "/p/Reports/RAD1.csv"},
+        {"/p/Reports/tab 12_10_2026 09_05_07.WHL", "/p/Reports/tab 12_10_2026 09_05_07.csv"},
+        {"/p/Reports/run.txt.old", "/p/Reports/run.txt.old.csv"},
+        {"/p/Reports/A.B", "/p/Reports/A.B.csv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fileBesideReport(c[0], "csv"), QLatin1String(c[1]));
+}
+
+TEST(model_Results, UniformityOfACalibration) {
+    LevelTable t;
+    t.points = {{80, -10, {}, 3.2f, 16, 16, true}, {81, -9, {}, 5.9f, 12, 16, true}, {82, -8, {}, 7.5f, 11, 16, false}};
+    EXPECT_EQ(uniformitySummary(t), "2 of 3 frequencies uniform within 6 dB (at least 11 of 16 positions)");
+    LevelTable single;
+    single.points = {{80, -10, {{"Forward", "dBm", 30}}}};
+    EXPECT_EQ(uniformitySummary(single), "");
+}
+
+class model_ResultsFile : public model::testing::ProgramFolderTest {
+protected:
+    RunResults someResults() const {
+        RunResults r;
+        r.addPoint({at(1, 1.0), 80, -10, {{"Field", "V/m", 3.0f}}});
+        return r;
+    }
+};
+
+TEST_F(model_ResultsFile, IsWrittenWholeBesideTheReport) {
+    QDir(dir_.path()).mkpath("Reports");
+    const QString file = fileBesideReport(path("Reports/RAD1.txt"), "csv");
+    ASSERT_TRUE(saveResultsCsv(someResults(), file));
+    EXPECT_EQ(fileBytes("Reports/RAD1.csv"), resultsCsv(someResults()));
+    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden), QStringList{"RAD1.csv"});
+    EXPECT_TRUE(boxes.records().isEmpty());
+}
+
+TEST_F(model_ResultsFile, AFolderThatCannotTakeItLosesNothingAndSaysWhichFile) {
+    QDir(dir_.path()).mkpath("Reports");
+    putFile("Reports/RAD1.csv", "the results of an earlier run\r\n");
+    QString whyNot;
+    auto readOnly = testbench::SmallFolder::over(path("Reports"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+
+    const RunResults r = someResults();
+    const QString file = path("Reports/RAD1.csv");
+    files::FileError err;
+    EXPECT_FALSE(writeResultsCsv(r, file, &err));
+    EXPECT_NE(err.number, 0);
+    EXPECT_FALSE(saveResultsCsv(r, file));
+    ASSERT_EQ(boxes.records().size(), 1);
+    EXPECT_TRUE(boxes.records()[0].text.contains(file)) << boxes.records()[0].text.toStdString();
+    EXPECT_TRUE(boxes.records()[0].text.contains("could not be written"));
+    EXPECT_EQ(r, someResults());
+    readOnly.reset();
+    EXPECT_EQ(fileBytes("Reports/RAD1.csv"), QByteArray("the results of an earlier run\r\n"));
+    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden), QStringList{"RAD1.csv"});
+}
+
+TEST_F(model_ResultsFile, AMissingFolderIsNamedToo) {
+    const QString file = path("Reports/RAD1.csv");
+    EXPECT_FALSE(saveResultsCsv(someResults(), file));
+    ASSERT_EQ(boxes.records().size(), 1);
+    EXPECT_TRUE(boxes.records()[0].text.contains(file));
+    EXPECT_FALSE(exists("Reports"));
+}

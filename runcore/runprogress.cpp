@@ -1,0 +1,196 @@
+#include "runcore/runprogress.h"
+
+#include "platform/forms/clock.h"
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+
+#include <QWidget>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tarvo::runcore {
+
+// ---- the estimate -------------------------------------------------------------------------------------
+
+qint64 RunProgress::nowMs() const { return Clock::instance().nowMs(); }
+
+void RunProgress::begin(PassKind kind, std::vector<ProgressPass> passes) {
+    *this = RunProgress{};
+    begun_ = true;
+    kind_ = kind;
+    passes_ = std::move(passes);
+    startMs_ = nowMs();
+}
+
+void RunProgress::startPass(int index) {
+    if (!begun_ || finished_) return;
+    pass_ = std::clamp(index, 0, std::max(0, passes() - 1));
+    pointInPass_ = 0;
+    lastPointActiveMs_ = -1;
+}
+
+void RunProgress::pointDone() {
+    if (!begun_ || finished_ || pointInPass_ >= pointsInPass()) return;
+    const qint64 active = activeMs();
+    if (lastPointActiveMs_ >= 0) {
+        overheadSumMs_ += active - lastPointActiveMs_ - passes_[std::size_t(pass_)].dwellMs;
+        ++samples_;
+    }
+    lastPointActiveMs_ = active;
+    ++pointInPass_;
+}
+
+void RunProgress::pause() {
+    if (begun_ && !finished_ && pausedAtMs_ < 0) pausedAtMs_ = nowMs();
+}
+
+void RunProgress::resume() {
+    if (pausedAtMs_ < 0) return;
+    pausedMs_ += nowMs() - pausedAtMs_;
+    pausedAtMs_ = -1;
+}
+
+void RunProgress::finish() {
+    if (!begun_ || finished_) return;
+    resume();
+    endMs_ = nowMs();
+    finished_ = true;
+    pass_ = std::max(0, passes() - 1);
+    pointInPass_ = pointsInPass();
+}
+
+int RunProgress::pointsInPass() const { return passes_.empty() ? 0 : passes_[std::size_t(pass_)].points; }
+
+int RunProgress::done() const {
+    int n = pointInPass_;
+    for (int i = 0; i < pass_; ++i) n += passes_[std::size_t(i)].points;
+    return n;
+}
+
+int RunProgress::total() const {
+    int n = 0;
+    for (const ProgressPass& p : passes_) n += p.points;
+    return n;
+}
+
+int RunProgress::percent() const {
+    const int all = total();
+    if (all <= 0) return finished_ ? 100 : 0;
+    return int(qint64(done()) * 100 / all);
+}
+
+qint64 RunProgress::elapsedMs() const {
+    if (!begun_) return 0;
+    return (finished_ ? endMs_ : nowMs()) - startMs_;
+}
+
+qint64 RunProgress::activeMs() const {
+    const qint64 pausedNow = pausedAtMs_ >= 0 ? nowMs() - pausedAtMs_ : 0;
+    return elapsedMs() - pausedMs_ - pausedNow;
+}
+
+qint64 RunProgress::pointMs(int pass) const {
+    return std::max<qint64>(0, passes_[std::size_t(pass)].dwellMs + overheadMs());
+}
+
+std::optional<qint64> RunProgress::remainingMs() const {
+    if (!begun_ || total() <= 0) return std::nullopt;
+    if (finished_) return 0;
+    qint64 left = qint64(std::max(0, pointsInPass() - pointInPass_)) * pointMs(pass_);
+    for (int i = pass_ + 1; i < passes(); ++i) left += qint64(passes_[std::size_t(i)].points) * pointMs(i);
+    return left;
+}
+
+// ---- the texts ------------------------------------------------------------------------------------------------
+
+QString durationText(qint64 ms) {
+    const qint64 s = std::max<qint64>(0, (ms + 500) / 1000);
+    const qint64 hours = s / 3600, minutes = s / 60 % 60, seconds = s % 60;
+    const QLatin1Char zero('0');
+    if (hours == 0) return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, zero);
+    return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, zero).arg(seconds, 2, 10, zero);
+}
+
+QString progressWhere(const RunProgress& p) {
+    const QString point = QStringLiteral("%1 of %2").arg(p.pointInPass()).arg(p.pointsInPass());
+    const QString pass = QStringLiteral("%1 of %2").arg(p.pass() + 1).arg(p.passes());
+    switch (p.kind()) {
+        case PassKind::Position: return QStringLiteral("Position ") + pass + QStringLiteral(", point ") + point;
+        case PassKind::Row: return QStringLiteral("Row ") + pass + QStringLiteral(", point ") + point;
+        case PassKind::Sweep: break;
+    }
+    return QStringLiteral("Point ") + point;
+}
+
+QString progressTimes(const RunProgress& p) {
+    QString text = QStringLiteral("%1%   elapsed %2").arg(p.percent()).arg(durationText(p.elapsedMs()));
+    if (const auto left = p.remainingMs()) text += QStringLiteral("   left ") + durationText(*left);
+    return text;
+}
+
+QString progressText(const RunProgress& p) { return progressWhere(p) + QStringLiteral("   ") + progressTimes(p); }
+
+// ---- the run panel ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const QRegularExpression& percentPrefix() {
+    static const QRegularExpression prefix(QStringLiteral("^\\d{1,3}% - "));
+    return prefix;
+}
+
+// The window and the one it sits in (the launcher holds the test windows).
+std::vector<QWidget*> titledWindows(Form& window) {
+    std::vector<QWidget*> windows{&window};
+    if (QWidget* top = window.window(); top && top != &window) windows.push_back(top);
+    return windows;
+}
+
+constexpr int kMarginPixels = 4;  // between the read-out and the chart's right edge
+
+// The read-out at the top right of the chart, as wide as its text; hidden when it is empty.
+void setProgressLabel(Form& window, const QString& text) {
+    forms::Control* label = window.find(QStringLiteral("lbProgress"));
+    if (!label) return;
+    label->setCaption(text);
+    const forms::Control* chart = label->container();
+    if (text.isEmpty() || !label->widget() || !chart || !chart->widget()) {
+        label->setVisible(false);
+        return;
+    }
+    const int width = label->widget()->fontMetrics().horizontalAdvance(text) + 2;
+    const int height = label->widget()->height();
+    const int right = chart->widget()->width() - kMarginPixels;
+    label->widget()->setGeometry(std::max(0, right - width), 1, width, height);
+    label->setVisible(true);
+}
+
+}  // namespace
+
+QString titleWithoutPercent(const QString& title) {
+    QString t = title;
+    t.remove(percentPrefix());
+    return t;
+}
+
+QString titleWithPercent(const QString& title, int percent) {
+    return QStringLiteral("%1% - ").arg(percent) + titleWithoutPercent(title);
+}
+
+void showProgress(Form& window, const RunProgress& p) {
+    if (!p.begun()) {
+        clearProgress(window);
+        return;
+    }
+    setProgressLabel(window, progressText(p));
+    for (QWidget* w : titledWindows(window)) w->setWindowTitle(titleWithPercent(w->windowTitle(), p.percent()));
+}
+
+void clearProgress(Form& window) {
+    setProgressLabel(window, QString());
+    for (QWidget* w : titledWindows(window)) w->setWindowTitle(titleWithoutPercent(w->windowTitle()));
+}
+
+}  // namespace tarvo::runcore

@@ -1,0 +1,98 @@
+#pragma once
+// How far a run has come: points done of the total, the time since it began and the time left,
+// estimated from each point's dwell and the pace the run has shown so far (what a point takes beyond
+// its dwell: levelling, readings, the exchange). A calibration counts per position, a multi-scan run
+// per row; each is a pass with its own points and dwell. Everything reads the replaceable clock.
+//
+//   RunProgress& p = ...;                                    // kept with the run
+//   p.begin(PassKind::Position, {{101, 1000}, {101, 1000}}); // two positions of 101 points, 1 s dwell
+//   p.pointDone();  ...  p.startPass(1);  ...  p.finish();
+//   runcore::showProgress(form, p);                          // after each change
+#include "platform/forms/form.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::runcore {
+
+// What the passes of a run are: one sweep, the positions of a calibration, the rows of a multi-scan.
+enum class PassKind { Sweep, Position, Row };
+
+struct ProgressPass {
+    int points = 0;      // the points the pass measures (a CW row: 1)
+    qint64 dwellMs = 0;  // the dwell of each point (a CW row: its hold time)
+};
+
+class RunProgress {
+public:
+    // A run of these passes begins now, in its first pass.
+    void begin(PassKind kind, std::vector<ProgressPass> passes);
+    // The run moves on to pass `index` (from 0): a new position or row. The passes before it count as
+    // done whole.
+    void startPass(int index);
+    // One more point of the pass is measured (beyond the pass's points nothing more is counted).
+    void pointDone();
+    // A pause counts in the elapsed time, not in the pace.
+    void pause();
+    void resume();
+    // The run has measured everything: the total is reached and the time stops.
+    void finish();
+
+    bool begun() const { return begun_; }
+    PassKind kind() const { return kind_; }
+    int pass() const { return pass_; }  // from 0
+    int passes() const { return int(passes_.size()); }
+    int pointInPass() const { return pointInPass_; }
+    int pointsInPass() const;
+    int done() const;
+    int total() const;
+    // Whole percent of the total, rounded down: 100 only once everything is done.
+    int percent() const;
+    qint64 elapsedMs() const;
+    // The time the points not yet measured will take; none before the run has begun or without points.
+    std::optional<qint64> remainingMs() const;
+    // What a point takes beyond its dwell, as measured between consecutive points of a pass (0 until
+    // two points of a pass are measured).
+    qint64 overheadMs() const { return samples_ ? overheadSumMs_ / samples_ : 0; }
+
+private:
+    qint64 nowMs() const;
+    qint64 activeMs() const;  // elapsed time without the pauses
+    qint64 pointMs(int pass) const;
+
+    bool begun_ = false;
+    PassKind kind_ = PassKind::Sweep;
+    std::vector<ProgressPass> passes_;
+    int pass_ = 0;
+    int pointInPass_ = 0;
+    bool finished_ = false;
+    qint64 startMs_ = 0, endMs_ = 0;
+    qint64 pausedMs_ = 0, pausedAtMs_ = -1;
+    qint64 lastPointActiveMs_ = -1;  // the active time at the pass's last point (-1: none in this pass)
+    qint64 overheadSumMs_ = 0;
+    qint64 samples_ = 0;
+};
+
+// "Point 45 of 101", "Position 3 of 16, point 45 of 101", "Row 2 of 3, point 10 of 50".
+QString progressWhere(const RunProgress& p);
+// "44%   elapsed 2:05   left 2:31" (no "left" while nothing can be estimated).
+QString progressTimes(const RunProgress& p);
+// Both on one line: "Point 45 of 101   44%   elapsed 2:05   left 2:31".
+QString progressText(const RunProgress& p);
+// "0:05", "2:05", "1:02:05".
+QString durationText(qint64 ms);
+
+// The run's read-out: the label `lbProgress` at the top right of the chart (charts/charthost.h) shows
+// progressText, and the window's title (and the title of the window it sits in) begins with the
+// percentage ("44% - "), so a minimised window tells it too.
+void showProgress(Form& window, const RunProgress& p);
+// The label emptied and the titles as they were.
+void clearProgress(Form& window);
+// A title with the percentage in front, and the title without it.
+QString titleWithPercent(const QString& title, int percent);
+QString titleWithoutPercent(const QString& title);
+
+}  // namespace tarvo::runcore

@@ -1,0 +1,137 @@
+// How far a run has come, on the replaceable clock: points of the total, the time left from the dwell
+// and the pace measured, per position and per row, pauses outside the pace; and the read-out on a
+// window's chart and in its title.
+#include "runcore/runprogress.h"
+#include "charts/charthost.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/form.h"
+#include "platform/forms/table.h"
+#include "tests/support/wholerunbench.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tarvo::runcore {
+namespace {
+
+class RunProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override { setClock(&clock); }
+    void TearDown() override { setClock(nullptr); }
+    // One point: the dwell and what the point takes beyond it.
+    void point(RunProgress& p, qint64 takesMs) {
+        clock.advance(takesMs);
+        p.pointDone();
+    }
+    FakeClock clock{5000000};
+};
+
+TEST_F(RunProgressTest, ASweepCountsItsPointsAndEstimatesFromDwellAndPace) {
+    RunProgress p;
+    EXPECT_FALSE(p.remainingMs());
+    p.begin(PassKind::Sweep, {{10, 1000}});
+    EXPECT_EQ(p.total(), 10);
+    EXPECT_EQ(p.percent(), 0);
+    // before any pace is known: the dwell alone
+    EXPECT_EQ(p.remainingMs(), 10 * 1000);
+    point(p, 1500);
+    point(p, 1500);  // the pace: 500 ms beyond the dwell
+    EXPECT_EQ(p.overheadMs(), 500);
+    EXPECT_EQ(p.done(), 2);
+    EXPECT_EQ(p.percent(), 20);
+    EXPECT_EQ(p.elapsedMs(), 3000);
+    EXPECT_EQ(p.remainingMs(), 8 * 1500);
+    EXPECT_EQ(progressText(p), "Point 2 of 10   20%   elapsed 0:03   left 0:12");
+
+    // a pause counts in the elapsed time, not in the pace
+    p.pause();
+    clock.advance(60000);
+    p.resume();
+    point(p, 1500);
+    EXPECT_EQ(p.overheadMs(), 500);
+    EXPECT_EQ(p.elapsedMs(), 64500);
+    for (int i = 0; i < 7; ++i) point(p, 1500);
+    p.pointDone();  // beyond the pass's points nothing more counts
+    EXPECT_EQ(p.done(), 10);
+    p.finish();
+    clock.advance(10000);
+    EXPECT_EQ(p.percent(), 100);
+    EXPECT_EQ(p.remainingMs(), 0);
+    EXPECT_EQ(progressTimes(p), "100%   elapsed 1:15   left 0:00");
+}
+
+TEST_F(RunProgressTest, PositionsAndRowsArePasses) {
+    struct Case {
+        PassKind kind;
+        std::vector<ProgressPass> passes;
+        const char* where;  // after the first pass and 2 points of the second
+        int percent;
+        qint64 leftMs;
+    };
+    const Case cases[] = {
+        {PassKind::Position,
+         {{5, 1000}, {5, 1000}, {5, 1000}, {5, 1000}},
+         "Position 2 of 4, point 2 of 5",
+         35,
+         (3 + 5 + 5) * 1200},
+        // a CW row is one point held for its hold time
+        {PassKind::Row, {{4, 1000}, {4, 500}, {1, 30000}}, "Row 2 of 3, point 2 of 4", 66, 2 * 700 + 30200},
+    };
+    for (const Case& c : cases) {
+        RunProgress p;
+        p.begin(c.kind, c.passes);
+        for (int i = 0; i < c.passes[0].points; ++i) point(p, c.passes[0].dwellMs + 200);
+        p.startPass(1);
+        clock.advance(5000);  // moving the probe: no pace between passes
+        point(p, c.passes[1].dwellMs + 200);
+        point(p, c.passes[1].dwellMs + 200);
+        EXPECT_EQ(progressWhere(p), QLatin1String(c.where));
+        EXPECT_EQ(p.percent(), c.percent) << c.where;
+        EXPECT_EQ(p.overheadMs(), 200) << c.where;
+        EXPECT_EQ(p.remainingMs(), c.leftMs) << c.where;
+    }
+}
+
+TEST(RunProgressTexts, DurationsAndTitles) {
+    const std::pair<qint64, const char*> durations[] = {
+        {0, "0:00"}, {4600, "0:05"}, {125000, "2:05"}, {3725000, "1:02:05"}, {-300, "0:00"}};
+    for (const auto& [ms, text] : durations) EXPECT_EQ(durationText(ms), QLatin1String(text)) << ms;
+    EXPECT_EQ(titleWithPercent("Radiated Immunity", 44), "44% - Radiated Immunity");
+    EXPECT_EQ(titleWithPercent("44% - Radiated Immunity", 45), "45% - Radiated Immunity");
+    EXPECT_EQ(titleWithoutPercent("100% - Radiated Immunity"), "Radiated Immunity");
+    EXPECT_EQ(titleWithoutPercent("Test 5% - x"), "Test 5% - x");
+}
+
+TEST_F(RunProgressTest, TheReadOutOnTheChartAndInTheTitle) {
+    testsupport::ensureApplication();
+    Form window(QStringLiteral("frmRadMain"));
+    ASSERT_TRUE(window.build(charts::chartControlTable(0, 0, 9000, 6000, QString())));
+    window.setWindowTitle("Radiated Immunity");
+    window.resize(700, 500);
+    window.show();
+    forms::Control* label = window.find("lbProgress");
+    ASSERT_NE(label, nullptr);
+
+    RunProgress p;
+    p.begin(PassKind::Sweep, {{4, 1000}});
+    point(p, 1000);
+    showProgress(window, p);
+    EXPECT_EQ(label->caption(), "Point 1 of 4   25%   elapsed 0:01   left 0:03");
+    EXPECT_TRUE(label->visible());
+    const QRect at = label->widget()->geometry();
+    const int chartWidth = window.find("pctGraph")->widget()->width();
+    EXPECT_LE(at.right(), chartWidth);
+    EXPECT_GE(at.width(), label->widget()->fontMetrics().horizontalAdvance(label->caption()));
+    EXPECT_EQ(window.windowTitle(), "25% - Radiated Immunity");
+    for (int i = 0; i < 3; ++i) point(p, 1000);
+    p.finish();
+    showProgress(window, p);
+    EXPECT_EQ(window.windowTitle(), "100% - Radiated Immunity");
+    clearProgress(window);
+    EXPECT_EQ(window.windowTitle(), "Radiated Immunity");
+    EXPECT_FALSE(label->visible());
+}
+
+}  // namespace
+}  // namespace tarvo::runcore
