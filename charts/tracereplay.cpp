@@ -79,7 +79,7 @@ void showEvents(Form& w, model::RunTrace& t, qint16 appKind, bool isLog) {
 void drawLimits(Form& w, const model::RunTrace& t, bool isLog) {
     const model::TraceHeader& h = t.Header;
     const bool conducted = h.AppKind == 1;
-    const bool bulkCurrent = h.AppKind == 2 && h.MethodOption == 0;
+    const bool bulkCurrent = h.AppKind == 2 && h.autoOption() == model::AutoMethodOption::Bci;
     if (!conducted && !bulkCurrent) return;
     for (const model::TraceLimit& l : t.Limits) {
         float a = l.StartLevel;

@@ -310,7 +310,7 @@ QString proposedTableName(model::TestSettings& s, int standardOption) {
 
 // ---- instruments, break points, read-outs ---------------------------------------------------------------
 
-bool CheckInstrumentsSelected(Form& w, int method) {
+bool CheckInstrumentsSelected(Form& w, model::TestMethod method) {
     const model::InstrumentSet& set = model::instruments();
     const bool monitor = set.SelPowerMeter && set.SelPowerMeter->MonitorOK();
     struct Check {
@@ -321,12 +321,12 @@ bool CheckInstrumentsSelected(Form& w, int method) {
     const Check checks[] = {
         {!set.SelGenerator, "No Generator selected", 0},
         {!set.SelPowerMeter, "No Power Meter selected", 1},
-        {method == 6 && monitor, "No Power Meter for Monitor position must be selected", 1},
-        {(method == 3 || method == 4) && !monitor, "No Power Meter for Monitor position selected", 1},
-        {(method == 2 || method == 5) && monitor, "Power Meter must be dual.", 1},
-        {method == 6 && !set.SelFieldMeter, "No Field meter selected", 2},
-        {method != 5 && method != 6 && !set.SelDevice, "No Device selected", 3},
-        {method == 3 && !set.SelCurrentProbe, "No Current Probe selected", 4},
+        {method == model::TestMethod::MakeStriplineTable && monitor, "No Power Meter for Monitor position must be selected", 1},
+        {(method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable) && !monitor, "No Power Meter for Monitor position selected", 1},
+        {(method == model::TestMethod::Bci || method == model::TestMethod::Stripline) && monitor, "Power Meter must be dual.", 1},
+        {method == model::TestMethod::MakeStriplineTable && !set.SelFieldMeter, "No Field meter selected", 2},
+        {method != model::TestMethod::Stripline && method != model::TestMethod::MakeStriplineTable && !set.SelDevice, "No Device selected", 3},
+        {method == model::TestMethod::BciClosedLoop && !set.SelCurrentProbe, "No Current Probe selected", 4},
     };
     for (const Check& c : checks) {
         if (!c.missing) continue;
@@ -340,8 +340,8 @@ bool CheckInstrumentsSelected(Form& w, int method) {
 
 void ShowBreakPoints(Form& w) { windows::ShowBreakPoints(w, store().AutoSettings); }
 
-void UpdateMonitorReadout(Form& w, int method) {
-    const bool used = model::instruments().SelPowerMeter && (method == 3 || method == 4 || method == 6);
+void UpdateMonitorReadout(Form& w, model::TestMethod method) {
+    const bool used = model::instruments().SelPowerMeter && (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable);
     charts::ShowMonitorFrame(w, store().AutoDisplay, used);
 }
 

@@ -131,12 +131,12 @@ void WindowLayout::SSTMainClick() {
     ShowView(0);
     w_.tabStrip(QStringLiteral("SSTConfig"))->setTab(2);
     w_.tabStrip(QStringLiteral("SSTSettings"))->setTab(0);
-    const bool iso4 = g.AutoDisplay.MethodOption == 0;
+    const bool iso4 = g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci;
     if (w_.option(QStringLiteral("optVurizor"), 2)->value() && iso4)
         w_.SetTestType(2);
     else if (w_.option(QStringLiteral("optVurizor"), 3)->value() && iso4)
         w_.SetTestType(3);
-    else if (w_.option(QStringLiteral("optVurizor"), 5)->value() && g.AutoDisplay.MethodOption == 1)
+    else if (w_.option(QStringLiteral("optVurizor"), 5)->value() && g.AutoDisplay.autoOption() == model::AutoMethodOption::Stripline)
         w_.SetTestType(5);
     w_.label(QStringLiteral("lbMonitorMeas"))->setBackColor(RGB(255, 255, 255));
 }
@@ -163,10 +163,10 @@ void WindowLayout::SSTConfigClick(bool byFocus) {
     w_.canvas(QStringLiteral("pctComponents"))->setVisible(true);
     w_.canvas(QStringLiteral("pctGraph"))->setVisible(false);
     if (w_.option(QStringLiteral("optTable"), 1)->value()) {
-        const int method = store().TestMethod;
-        if (method == 4)
+        const model::TestMethod method = store().testMethod();
+        if (method == model::TestMethod::MakeTable)
             w_.setupDiagrams().DrawSetupBciTable();
-        else if (method == 6)
+        else if (method == model::TestMethod::MakeStriplineTable)
             w_.setupDiagrams().DrawSetupStripLineTable();
     } else {
         w_.SetGraphYScale();

@@ -138,9 +138,9 @@ void SettingsFiles::ApplySettings() {
     const int method = d.PresetOption;
     if (auto* option = w_.option(QStringLiteral("optVurizor"), method)) option->setValue(true);
     w_.optVurizorClick(method);
-    if (d.MethodOption == 0)
+    if (d.autoOption() == model::AutoMethodOption::Bci)
         w_.optAuto06Click();
-    else if (d.MethodOption == 1)
+    else if (d.autoOption() == model::AutoMethodOption::Stripline)
         w_.testMethods().optStripLineAutoClick();
     w_.SetGraphYScale();
     w_.ChangeFrequency();

@@ -101,7 +101,7 @@ void ConductedRun::startCalibration() {
         g.MakeTableStart = kFalse;
         giveTableNameBack();
     };
-    if (!CheckInstrumentsSelected(w_, g.TestMethod)) return refuse();
+    if (!CheckInstrumentsSelected(w_, g.testMethod())) return refuse();
     if (!CheckInstrumentsRange()) return refuse();
     CondPrepareCalibration();
 }
@@ -156,7 +156,7 @@ void ConductedRun::abortCalibration() {
     disableManualControls();
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    const bool tableMaking = g.TestMethod == 4;
+    const bool tableMaking = g.testMethod() == model::TestMethod::MakeTable;
     if (tableMaking) makeAbortedTable();
     if (!failed) CondEndRun();
     if (tableMaking) rememberMadeTable();

@@ -275,7 +275,7 @@ void ConductedRun::AskSecondSweep() {
     charts::HideMarkers(w_);
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell2Step));
     if (isSet(g.TableCorrected)) shell::LogUi()->PrintTableCond(tableShown);
-    ArrangeMeasureFrames(w_, 0);
+    ArrangeMeasureFrames(w_, model::TestMethod::Conducted);
     auto shown = [this](const char* name) {
         const forms::Control* c = w_.find(QLatin1String(name));
         return toFlag(c && c->visible());

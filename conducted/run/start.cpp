@@ -114,7 +114,7 @@ void ConductedRun::startTest() {
         setPhase(RunPhase::Idle);
     };
     // 2. the current-monitoring probe of a closed-loop test
-    if (g.TestMethod == 1 && g.CondCalibrating == 0) {
+    if (g.testMethod() == model::TestMethod::ConductedProbe && g.CondCalibrating == 0) {
         if (!set.SelCurrentProbe) {
             MsgBox(QStringLiteral("No Current probe selected"), vbOKOnly, DefaultMsgTitle);
             return endEarly();
@@ -122,7 +122,7 @@ void ConductedRun::startTest() {
         if (!model::LoadCurrentProbe(set.SelCurrentProbe->FileName, g.ProbeData)) return endEarly();
         g.CurrentProbeRun = kTrue;
         g.TableCorrected = kFalse;
-        ArrangeMeasureFrames(w_, 1);
+        ArrangeMeasureFrames(w_, model::TestMethod::ConductedProbe);
         if (s.ModIndex == 0) {
             const int answer = MsgBox(QStringLiteral("Warning, the modulation is off.") + QChar(13) +
                                           QStringLiteral("             Continue?"),
@@ -134,7 +134,7 @@ void ConductedRun::startTest() {
     // 3. the chart in view
     showChartForSweep();
     // 4. the limit: one segment per multi-scan row of a closed-loop test, else the test level
-    if (g.TestMethod == 1 && s.MultiScan) {
+    if (g.testMethod() == model::TestMethod::ConductedProbe && s.MultiScan) {
         const bool log = w_.option(QStringLiteral("optLog")) && w_.option(QStringLiteral("optLog"))->value();
         for (int i = 0; i < model::scanRowsInUse(s); ++i) {
             const auto k = std::size_t(i);
@@ -161,7 +161,7 @@ void ConductedRun::startTest() {
         return;
     }
     // 10. - 12.
-    if (!CheckInstrumentsSelected(w_, g.TestMethod)) return endEarly();
+    if (!CheckInstrumentsSelected(w_, g.testMethod())) return endEarly();
     if (!CheckInstrumentsRange()) return endEarly();
     state_.CondTestRunning = true;
     // 13. the level table
@@ -237,7 +237,7 @@ bool ConductedRun::CheckInstrumentsRange() {
 void ConductedRun::AbilitaControlliAttuali() {
     GlobalStore& g = store();
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
-    if (g.TestMethod == 0 || g.TestMethod == 4) {
+    if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::MakeTable) {
         if (auto* limits = w_.find(QStringLiteral("cmdLimitsSetup"))) limits->setEnabled(false);
         calls_.setDWell2StepEnabled(false);
     }

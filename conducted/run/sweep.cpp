@@ -74,7 +74,7 @@ void ConductedRun::CondStartSweep() {
     const runcore::RunContext::StepMark endings = ctx_.mark();
     // 1. the level table of the run, and the start on its grid
     if (!calibrating) {
-        if (g.TestMethod == 0 || g.TestMethod == 2 || isSet(g.CurrentProbeRun)) {
+        if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci || isSet(g.CurrentProbeRun)) {
             w_.setCursor(Qt::WaitCursor);
             // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
             const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)
@@ -107,7 +107,7 @@ void ConductedRun::CondStartSweep() {
     } else {
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;
-        if (g.TestMethod == 1 && !isSet(g.SecondSweep)) {
+        if (g.testMethod() == model::TestMethod::ConductedProbe && !isSet(g.SecondSweep)) {
             g.CurLevel = ApplyCPMode(g.CondDisplay.CPMode, g.CondDisplay.CPModeStep, g.TableLevel,
                                      static_cast<float>(double(g.TableLevel) - 6.0));
         }
@@ -340,7 +340,7 @@ void ConductedRun::endOfSweep(bool currentProbeRun) {
     askSave();
     shell::LogUi()->EndTestLog(&w_);
     msgBoxTitled(QStringLiteral("Test Finished"), vbInformation, g.RunMsgTitle);
-    if (g.TestMethod == 1 || g.TestMethod == 3) {
+    if (g.testMethod() == model::TestMethod::ConductedProbe || g.testMethod() == model::TestMethod::BciClosedLoop) {
         calls_.ShowMainPanel(2);
         calls_.SetPosGridsTable(0);
         calls_.FillMakeTableGrid(1500);
@@ -443,7 +443,7 @@ void ConductedRun::CondEndRun() {
     GlobalStore& g = store();
     // 1. - 2.
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
-    if (g.TestMethod == 0 || g.TestMethod == 4) {
+    if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::MakeTable) {
         setEnabled(w_, QStringLiteral("cmdLimitsSetup"), false);
         calls_.setDWell2StepEnabled(false);
     }

@@ -78,7 +78,7 @@ void Diagrams::meters(bool monitorAlwaysOff) {
 }
 
 void Diagrams::layoutPmAttenuator(bool on) {
-    if (store().TestMethod != 4) {
+    if (store().testMethod() != model::TestMethod::MakeTable) {
         apply(w_, {{"pctPM", 0, Place::Top, on ? 2955.0 : 3540.0},
                    {"pctPM", 0, Place::Height, on ? 1485.0 : 885.0},
                    {"lbPM", 8, Place::Top, on ? 2085.0 : 2685.0},
@@ -201,16 +201,16 @@ void Diagrams::HidePowerMeters() {
 }
 
 void Diagrams::ShowMonitorMeter(bool visible) {
-    const qint32 method = store().TestMethod;
+    const model::TestMethod method = store().testMethod();
     const std::initializer_list<Named> cables = {{"shCablePM", 0}, {"shCablePM", 1}, {"shCablePM", 2}};
     if (visible) {
-        if (method == 4) {
+        if (method == model::TestMethod::MakeTable) {
             setVisible(w_, {{"pctPM", 2}, {"lbPM", 8}}, true);
             setVisible(w_, {{"pctPM", 0}, {"lbPM", 0}}, false);
             setVisible(w_, cables, true);
-        } else if (method == 0) {
+        } else if (method == model::TestMethod::Conducted) {
             setVisible(w_, {{"pctPM", 0}, {"pctPM", 2}, {"lbPM", 8}, {"lbPM", 0}}, false);
-        } else if (method == 1 || method == 3) {
+        } else if (method == model::TestMethod::ConductedProbe || method == model::TestMethod::BciClosedLoop) {
             setVisible(w_, {{"pctPM", 0}, {"lbPM", 8}, {"lbPM", 0}}, true);
             setVisible(w_, {{"pctPM", 2}}, false);
             setVisible(w_, cables, true);

@@ -182,7 +182,7 @@ void Options::SetTestType(qint32 t) {
             w_.diagrams().DrawSetupCdnOrClamp();
             break;
         case 1:
-            g.TestMethod = 1;
+            g.setTestMethod(model::TestMethod::ConductedProbe);
             g.ChartUnitKind = 3;
             w_.diagrams().DrawSetupClamp();
             break;
@@ -192,7 +192,7 @@ void Options::SetTestType(qint32 t) {
             break;
         default: break;
     }
-    ArrangeMeasureFrames(w_, t);
+    ArrangeMeasureFrames(w_, model::TestMethod(t));
     g.TestMethod = t;
 }
 

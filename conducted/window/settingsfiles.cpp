@@ -106,9 +106,9 @@ void SettingsFiles::ApplySettings() {
         [&] {
             chosen("optCond", d.PresetOption, true);
             w.runClick("optCond", d.PresetOption);
-            if (d.MethodOption == 0)
+            if (d.condOption() == model::CondMethodOption::Iec61000_4_6)
                 w.runClick("optCond06");
-            else if (d.MethodOption == 1)
+            else if (d.condOption() == model::CondMethodOption::Iso11452_4)
                 w.runClick("optCondAuto");
         },
         // 9 - 13

@@ -114,14 +114,14 @@ void TableEditor::tableOptionClick(int index) {
     if (auto* f = w_.frame("frMakeData", 2))
         f->setEnabled(driver.contains(QLatin1String("DUAL")) || driver.contains(QLatin1String("TER")));
     if (auto* f = w_.frame("frMakeData", 3)) f->setEnabled(driver.contains(QLatin1String("TER")));
-    g.TestMethod = 4;
+    g.setTestMethod(model::TestMethod::MakeTable);
     w_.SetTestType(4);
     w_.chart().SetGraphYScale();
     w_.chart().ChangeFrequency();
     w_.chart().SetLimitOnGraph();
     w_.SetPosGridsTable(1);
     if (tableTabInFront(w_)) w_.InitMakeSetupGrid();
-    if (CheckInstrumentsSelected(w_, 4) && CondCheckStepCount()) SetUpTable(w_);
+    if (CheckInstrumentsSelected(w_, model::TestMethod::MakeTable) && CondCheckStepCount()) SetUpTable(w_);
 }
 
 }  // namespace tarvo::conducted
