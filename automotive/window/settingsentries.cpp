@@ -28,9 +28,6 @@ using windows::NumberBox;
 model::TestSettings& settings() { return store().AutoSettings; }
 model::DisplaySetting& display() { return store().AutoDisplay; }
 
-void setCaptionOf(Form& w, const char* name, int index, const QString& text) {
-    if (auto* c = w.find(QLatin1String(name), index)) c->setCaption(text);
-}
 QString boxText(Form& w, const char* box) {
     auto* t = w.textBox(QLatin1String(box));
     return t ? t->text() : QString();
@@ -66,7 +63,7 @@ SettingsEntries::SettingsEntries(VurizorMainUi& w) : w_(w) {
         const std::vector<int> list(members);
         return [&w, box, label, list, prefix] {
             for (int i : list)
-                setCaptionOf(w, label, i, QLatin1String(prefix) + boxText(w, box) + QStringLiteral(" dB"));
+                w.setCaption(label, QLatin1String(prefix) + boxText(w, box) + QStringLiteral(" dB"), i);
         };
     };
     auto dwellTimer = [&w] { w.timer(QStringLiteral("TimerDwell"))->setInterval(vb::CLng(settings().Dwell)); };
@@ -165,8 +162,8 @@ void SettingsEntries::pmAttenuator() {
     settings().PmAttenuation = vb::CInt(value);
     store().PmAttFactor = float(std::pow(10.0, settings().PmAttenuation / 10.0));
     box->setText(text);
-    setCaptionOf(w_, "lbAtt", 1, text + QStringLiteral(" dB"));
-    setCaptionOf(w_, "lbAtt", 2, text + QStringLiteral(" dB"));
+    w_.setCaption("lbAtt", text + QStringLiteral(" dB"), 1);
+    w_.setCaption("lbAtt", text + QStringLiteral(" dB"), 2);
 }
 
 void SettingsEntries::amplifierName() {
