@@ -145,7 +145,8 @@ void WindowChart::SetLimitOnGraph() {
     if (g.testMethod() != model::TestMethod::ConductedProbe && g.testMethod() != model::TestMethod::MakeTable) return;
     if (log) SetXStep(s.StopFreq, s.StartFreq, limitSteps(g.ChartWidth));
     switch (g.testMethod()) {
-        case model::TestMethod::ConductedProbe: {  // levelled on the monitoring probe: the current the test level drives through 150 ohm
+        case model::TestMethod::
+            ConductedProbe: {  // levelled on the monitoring probe: the current the test level drives through 150 ohm
             const float limit = s.TestLevel / 150.0f / currentRangeFactor();
             if (log)
                 DrawALimitLog(w, s.StartFreq, limit, s.StopFreq, limit, false);

@@ -12,8 +12,6 @@ namespace {
 const QString kBlanks20(20, QLatin1Char(' '));
 
 
-
-
 // "ON" in the box is on; "OFF" and an empty box are off.
 void showState(Form& w, const QString& button, const QString& box, const QString& on, const QString& off) {
     const bool isOn = driverlink::clientBoxes().box(box).text().contains(QLatin1String("ON"));

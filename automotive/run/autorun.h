@@ -21,9 +21,9 @@
 //
 //   run_ = AutoRun::attach(*this, link_, *runCalls_);  // in the window, after its table is built
 //   link_.setRun(run_);                                // the driver link's hooks
+#include "automotive/run/levelrules.h"
 #include "driverlink/hooks.h"
 #include "driverlink/windowadapter.h"
-#include "automotive/run/levelrules.h"
 #include "model/instruments.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"

@@ -66,8 +66,9 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         t.TestLevel = s.TestLevel;
 
     QStringList lines;
-    lines << model::calReportTitleLine(g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci ? QStringLiteral("ISO11452_4 - B.C.I.   ")
-                                                                       : QStringLiteral("ISO11452_5 - Stripline   "),
+    lines << model::calReportTitleLine(g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci
+                                           ? QStringLiteral("ISO11452_4 - B.C.I.   ")
+                                           : QStringLiteral("ISO11452_5 - Stripline   "),
                                        now);
     lines << QString() << QString() << QStringLiteral("Calibration Parameters:");
     lines << model::frequencyParameterLine(QStringLiteral("Start Frequency: "), v.StartFreq);

@@ -3,9 +3,9 @@
 // buttons, the manual reading, the manual frequency and level steps, the CW button and the
 // break-point entries.
 #include "platform/forms/controls.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
@@ -13,10 +13,10 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
-#include "shell/eventlog.h"
-#include "shell/progresswindow.h"
 #include "runcore/interlock.h"
 #include "runcore/runcontrols.h"
+#include "shell/eventlog.h"
+#include "shell/progresswindow.h"
 
 namespace tarvo::automotive {
 

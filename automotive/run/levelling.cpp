@@ -409,7 +409,8 @@ void AutoRun::pauseForUnreadableMeter() {
     const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
     const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
     MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
-               g.MeterReplyText.trimmed() + QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
+               g.MeterReplyText.trimmed() +
+               QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
            vbOKOnly | vbExclamation, runTitle());
     if (ctx_.runEnded(endings)) return;
     if (!isSet(g.TestPaused)) setPause();

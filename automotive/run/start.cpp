@@ -2,8 +2,8 @@
 // instruments, of the limit and of the level table, the test-information dialog and its two
 // call-backs, EseguiScansione with the trace limits of each method, and StartScan with the generator
 // link and the dispatch to the bulk-current-injection sweep or the stripline run.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
@@ -17,9 +17,9 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/runcontrols.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
-#include "runcore/runcontrols.h"
 
 #include <QTime>
 
@@ -91,13 +91,15 @@ void AutoRun::cmdExecClick() {
     if (!calibrating()) g.CurrentProbeRun = kFalse;
     auto* limitBox = w_->textBox(QStringLiteral("tbLimit"));
     if (isSet(s.MultiScan)) limitBox->setText(trimmedName(g.AutoDisplay.MsLimitFile[0]));
-    if (limitBox->text().trimmed().isEmpty() && method != model::TestMethod::Stripline && method != model::TestMethod::MakeStriplineTable) {
+    if (limitBox->text().trimmed().isEmpty() && method != model::TestMethod::Stripline &&
+        method != model::TestMethod::MakeStriplineTable) {
         MsgBox(QStringLiteral("The limit is not selected."), vbExclamation, DefaultMsgTitle);
         return;
     }
     // A level table is a grid in percent that a test replays point after point: stepped in MHz, each
     // step would be played at another frequency's level (a single-scan CW test does not step).
-    const bool replaysTable = method == model::TestMethod::Bci || method == model::TestMethod::BciClosedLoop || method == model::TestMethod::Stripline;
+    const bool replaysTable = method == model::TestMethod::Bci || method == model::TestMethod::BciClosedLoop ||
+                              method == model::TestMethod::Stripline;
     if (replaysTable && s.StepInPercent == 0 && (!isSet(s.CWOn) || isSet(s.MultiScan))) {
         MsgBox(QStringLiteral("Test needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
         return;
@@ -114,7 +116,8 @@ void AutoRun::cmdExecClick() {
         st_.TableCorrected = kFalse;
     }
     if (method == model::TestMethod::Stripline) g.StripTestValues.assign(1, StripTestValue{});
-    if (s.ModIndex == 0 && (method == model::TestMethod::Bci || method == model::TestMethod::Stripline || (method == model::TestMethod::BciClosedLoop && !calibrating()))) {
+    if (s.ModIndex == 0 && (method == model::TestMethod::Bci || method == model::TestMethod::Stripline ||
+                            (method == model::TestMethod::BciClosedLoop && !calibrating()))) {
         if (MsgBox(QStringLiteral("Warning, the modulation is off.\r             Continue?"), vbYesNo | vbExclamation,
                    DefaultMsgTitle) != vbYes) {
             g.CurrentProbeRun = kFalse;

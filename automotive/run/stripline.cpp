@@ -1,9 +1,9 @@
 // The stripline methods (5 the test from the level table, 6 its table making): their start with its
 // own instrument checks, the step at the end of every dwell, the table level of the next step and the
 // timed CW row of a multi-scan run.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"

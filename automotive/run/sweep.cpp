@@ -2,9 +2,9 @@
 // sweep, the dwell timer that measures the finished step, picks and sends the next level and moves
 // the frequency on, the step timer that sends the next frequency or ends the sweep, the multi-scan
 // rows with their limit files, the calibration point and the end of every run.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
@@ -381,7 +381,8 @@ void AutoRun::AutoEndRun() {
     st_.TestStartTimeSaved = g.TestStartTime;
     g.TestStartTime = elapsedSeconds();
     st_.AutoCalibrating = 0;
-    if (g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci && (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable))
+    if (g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci &&
+        (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable))
         if (auto* c = chart()) c->ApplyLimit();
     w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
     w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));

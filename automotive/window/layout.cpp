@@ -1,7 +1,7 @@
 // The automotive window's layout: the display area (set-up drawing, chart or level-table area), the
 // configuration tab strip below it and the main tab strip along the right edge follow the window's size;
 // the two table frames are arranged by mode; the View menu and the four tab strips switch what is shown.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "charts/windowchart.h"
@@ -136,7 +136,8 @@ void WindowLayout::SSTMainClick() {
         w_.SetTestType(2);
     else if (w_.option(QStringLiteral("optVurizor"), 3)->value() && iso4)
         w_.SetTestType(3);
-    else if (w_.option(QStringLiteral("optVurizor"), 5)->value() && g.AutoDisplay.autoOption() == model::AutoMethodOption::Stripline)
+    else if (w_.option(QStringLiteral("optVurizor"), 5)->value() &&
+             g.AutoDisplay.autoOption() == model::AutoMethodOption::Stripline)
         w_.SetTestType(5);
     w_.label(QStringLiteral("lbMonitorMeas"))->setBackColor(RGB(255, 255, 255));
 }

@@ -3,7 +3,7 @@
 // first comma made a point, then the leading number), checks it against its range, stores it and shows
 // the stored value with its pattern; an entry that is no number is refused. The start, stop and step
 // boxes, the tolerance, the power-meter attenuator, the texts and the lists have their own processing.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/levelling.h"
@@ -62,8 +62,7 @@ SettingsEntries::SettingsEntries(VurizorMainUi& w) : w_(w) {
     auto dBLabels = [&w](const char* box, const char* label, std::initializer_list<int> members, const char* prefix) {
         const std::vector<int> list(members);
         return [&w, box, label, list, prefix] {
-            for (int i : list)
-                w.setCaption(label, QLatin1String(prefix) + boxText(w, box) + QStringLiteral(" dB"), i);
+            for (int i : list) w.setCaption(label, QLatin1String(prefix) + boxText(w, box) + QStringLiteral(" dB"), i);
         };
     };
     auto dwellTimer = [&w] { w.timer(QStringLiteral("TimerDwell"))->setInterval(vb::CLng(settings().Dwell)); };

@@ -1,7 +1,8 @@
 // The automotive settings files: a settings file (*.tsa) and its display-settings file (*.aid in \Var)
 // opened, saved and saved as from the File menu, both records applied to every control, and the
 // default pair written before each run.
-#include "automotive/run/panel.h"
+#include "windows/settingsfiles.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "charts/graphlib.h"
@@ -10,7 +11,6 @@
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
-#include "windows/settingsfiles.h"
 
 namespace tarvo::automotive {
 

@@ -1,7 +1,7 @@
 // The set-up drawing of each test method and the two attenuators. The drawing is made of the controls
 // of the components picture; each method's procedure moves, colours, shows and hides them from the two
 // tables below (positions, then visibility), so nothing is painted by code.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/instruments.h"

@@ -2,7 +2,7 @@
 // table-making run, choosing a point and typing its level, removing, filling and clearing points,
 // loading, saving and erasing table files, taking a table's settings into use, the table name of a
 // table to make, and the table and multi-scan options.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/autodialogs.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"

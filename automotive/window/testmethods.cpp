@@ -1,7 +1,7 @@
 // The standards (ISO 11452-4 bulk current injection, ISO 11452-5 stripline) and the test methods of the
 // automotive window: what each choice changes in the window, the standard defaults a method choice
 // writes into the settings, peak conservation and the environment impedance.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/leveltables.h"

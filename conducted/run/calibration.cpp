@@ -1,7 +1,7 @@
 // The conducted calibration: the name of the table to make, its start through the START path, its
 // abort, which still makes a table of the points measured, and the end of its sweep; and the level a
 // closed-loop test writes back into its table.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"

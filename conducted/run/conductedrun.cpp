@@ -6,7 +6,7 @@
 
 #include "charts/readoutframes.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"

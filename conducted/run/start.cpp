@@ -3,7 +3,7 @@
 // start delay, and StartScan, which links the generator and hands over to the sweep.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"

@@ -3,7 +3,7 @@
 // which every path of the run leaves through.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
 #include "driverlink/procedures.h"
@@ -50,7 +50,6 @@ float tableLevelAt(int k) {
 }
 
 
-
 int msgBoxTitled(const QString& text, int style, const QString& title) {
     return MsgBox(text, style, title.isEmpty() ? DefaultMsgTitle : title);
 }
@@ -68,7 +67,8 @@ void ConductedRun::CondStartSweep() {
     const runcore::RunContext::StepMark endings = ctx_.mark();
     // 1. the level table of the run, and the start on its grid
     if (!calibrating) {
-        if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci || isSet(g.CurrentProbeRun)) {
+        if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci ||
+            isSet(g.CurrentProbeRun)) {
             w_.setCursor(Qt::WaitCursor);
             // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
             const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)

@@ -59,8 +59,7 @@ void pmAttenuator(WirixMainUi& w) {
 
 Fields::Fields(WirixMainUi& w) : w_(w) {
     auto couplingLabel = [&w](const char* box, const char* label) {
-        return
-            [&w, box, label] { w.setCaption(label, QStringLiteral("-") + boxText(w, box) + QStringLiteral(" dB")); };
+        return [&w, box, label] { w.setCaption(label, QStringLiteral("-") + boxText(w, box) + QStringLiteral(" dB")); };
     };
     auto field = [](float model::TestSettings::*member) { return [member]() -> float& { return settings().*member; }; };
     auto displayField = [](float model::DisplaySetting::*member) {

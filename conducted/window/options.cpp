@@ -1,14 +1,14 @@
 // Test level, modulation, check boxes, CW, environment impedance, coupling method, standard options,
 // the test type and the IEC 61000-4-6 defaults.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
 #include "windows/boxrules.h"
 #include "windows/boxtext.h"
 #include "windows/settingsfiles.h"
-#include "platform/files/vbnum.h"
-#include "store/store.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 // The conducted level-table editor: its table record, texts and rules for the shared editor, and the
 // table options.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/boxtext.h"
-#include "windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/numtext.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/tableedit.h"
 
 namespace tarvo::conducted {
 

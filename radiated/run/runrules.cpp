@@ -44,7 +44,8 @@ int sweepPointCount(const model::TestSettings& s, int cap) {
     float f = s.StartFreq;
     int points = 1;
     while (f < s.StopFreq) {
-        const float next = model::nextSweepFreq(f, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
+        const float next =
+            model::nextSweepFreq(f, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
         if (!(next > f)) return cap + 1;  // a step too small to move a Single
         f = next;
         if (++points > cap) return cap + 1;

@@ -1,7 +1,5 @@
 // The radiated step engine: the dwell timer records the point held and steps to the next frequency;
 // timed CW holds, the data-log line of the read-outs, the manual meter timer and the manual steps.
-#include "runcore/breakpoint.h"
-#include "runcore/interlock.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
@@ -13,6 +11,8 @@
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
+#include "runcore/breakpoint.h"
+#include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
 #include "store/store.h"
 
@@ -123,7 +123,8 @@ void RadRun::timerDwellTick() {
     }
     // the next frequency
     g.NextFreq = g.CurFreq;
-    g.CurFreq = model::nextSweepFreq(g.CurFreq, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
+    g.CurFreq =
+        model::nextSweepFreq(g.CurFreq, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
     ++g.PointIndex;
     if (r.CalPosition != 0) RadStoreCalPoint(g.NextFreq);
     if (tableRun && g.CurFreq <= s.StopFreq) {

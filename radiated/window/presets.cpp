@@ -1,14 +1,14 @@
 // The radiated test level, modulation, check boxes, CW, the calibration method, and the standards with
 // the preset each calibration-positions option writes.
 #include "charts/windowchart.h"
-#include "windows/boxtext.h"
-#include "windows/settingsfiles.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/settingsfiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -171,7 +171,8 @@ TEST_F(FaultRun, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointAga
         const model::TracePoint& p = model::theTrace().Points[std::size_t(i)];
         EXPECT_NEAR(p.GenFreq, freqs[std::size_t(i)], 1e-3) << i;
         // the forward coupler's port plus its 40 dB
-        EXPECT_NEAR(p.Forward, model.forwardPortDbm(p.GenFreq, p.GenLevel) + 40, 0.1) << i << ": not what the meter read";
+        EXPECT_NEAR(p.Forward, model.forwardPortDbm(p.GenFreq, p.GenLevel) + 40, 0.1)
+            << i << ": not what the meter read";
     }
     EXPECT_GE(stored, 5);
 }

@@ -1,4 +1,4 @@
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 
 #include "charts/graphlib.h"
 #include "charts/readoutframes.h"
@@ -37,8 +37,6 @@ QString formatted(double value, const char* pattern) {
 }
 
 
-
-
 }  // namespace
 
 bool entryNumber(const QString& text, double* value) {
@@ -52,8 +50,8 @@ bool entryNumber(const QString& text, double* value) {
 // ---- settings files ---------------------------------------------------------------------------------
 
 void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent) {
-    windows::loadDefaultSettings(model::App::Automotive, loadWhenPresent ? model::DefaultsFile::LoadIfPresent
-                                                                         : model::DefaultsFile::Rewrite);
+    windows::loadDefaultSettings(model::App::Automotive,
+                                 loadWhenPresent ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite);
     store().AutoSettings.Positions = 1;
     AutoShowScanParameters(window);
 }
@@ -312,11 +310,15 @@ bool CheckInstrumentsSelected(Form& w, model::TestMethod method) {
     const Check checks[] = {
         {!set.SelGenerator, "No Generator selected", 0},
         {!set.SelPowerMeter, "No Power Meter selected", 1},
-        {method == model::TestMethod::MakeStriplineTable && monitor, "No Power Meter for Monitor position must be selected", 1},
-        {(method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable) && !monitor, "No Power Meter for Monitor position selected", 1},
-        {(method == model::TestMethod::Bci || method == model::TestMethod::Stripline) && monitor, "Power Meter must be dual.", 1},
+        {method == model::TestMethod::MakeStriplineTable && monitor,
+         "No Power Meter for Monitor position must be selected", 1},
+        {(method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable) && !monitor,
+         "No Power Meter for Monitor position selected", 1},
+        {(method == model::TestMethod::Bci || method == model::TestMethod::Stripline) && monitor,
+         "Power Meter must be dual.", 1},
         {method == model::TestMethod::MakeStriplineTable && !set.SelFieldMeter, "No Field meter selected", 2},
-        {method != model::TestMethod::Stripline && method != model::TestMethod::MakeStriplineTable && !set.SelDevice, "No Device selected", 3},
+        {method != model::TestMethod::Stripline && method != model::TestMethod::MakeStriplineTable && !set.SelDevice,
+         "No Device selected", 3},
         {method == model::TestMethod::BciClosedLoop && !set.SelCurrentProbe, "No Current Probe selected", 4},
     };
     for (const Check& c : checks) {
@@ -332,7 +334,9 @@ bool CheckInstrumentsSelected(Form& w, model::TestMethod method) {
 void ShowBreakPoints(Form& w) { windows::ShowBreakPoints(w, store().AutoSettings); }
 
 void UpdateMonitorReadout(Form& w, model::TestMethod method) {
-    const bool used = model::instruments().SelPowerMeter && (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable);
+    const bool used = model::instruments().SelPowerMeter &&
+                      (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable ||
+                       method == model::TestMethod::MakeStriplineTable);
     charts::ShowMonitorFrame(w, store().AutoDisplay, used);
 }
 

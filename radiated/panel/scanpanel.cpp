@@ -1,19 +1,18 @@
 // The radiated settings panel: the scan parameters, the multi-scan mode and its summary, the dwell.
 #include "charts/graphlib.h"
-#include "windows/boxtext.h"
-#include "windows/scansummary.h"
 #include "model/numtext.h"
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/scansummary.h"
 
 namespace tarvo::radiated {
 
 using windows::masked;
 
 namespace {
-
 
 
 bool chosen(Form& w, const char* option, int index = -1) {
@@ -88,9 +87,7 @@ model::MultiScanSummary radSettingsSummary(const model::TestSettings& s) {
     return m;
 }
 
-void ShowSettings(Form& w) {
-    windows::showScanSummary(w, radSettingsSummary(store().RadSettings));
-}
+void ShowSettings(Form& w) { windows::showScanSummary(w, radSettingsSummary(store().RadSettings)); }
 
 void RadApplyMultiscanMode(Form& w) {
     model::TestSettings& s = store().RadSettings;

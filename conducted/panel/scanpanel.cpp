@@ -1,14 +1,14 @@
 // The conducted settings panel, the multi-scan mode switch, the table name and the table information.
 #include "charts/graphlib.h"
-#include "conducted/run/condrun.h"
-#include "windows/boxtext.h"
-#include "windows/scansummary.h"
+#include "conducted/panel/condpanel.h"
 #include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/scansummary.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -19,7 +19,6 @@ using windows::masked;
 using windows::plain;
 
 namespace {
-
 
 
 bool captionHoldsStart(Form& w) {
@@ -138,9 +137,7 @@ void CondShowScanParameters(Form& w, int scanRow) {
     if (auto* c = w.find("lbFreqU", 3)) c->setVisible(false);
 }
 
-void CondShowSettings(Form& w) {
-    windows::showScanSummary(w, model::CondSettingsSummary(store().CondSettings));
-}
+void CondShowSettings(Form& w) { windows::showScanSummary(w, model::CondSettingsSummary(store().CondSettings)); }
 
 void CondApplyMultiscanMode(Form& w, int scanRow) {
     const bool single = store().CondSettings.MultiScan == 0;
