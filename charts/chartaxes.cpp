@@ -255,12 +255,12 @@ void WindowChart::SetUnitDisplay(qint32 testMethod) {
         const GroupState state = row->groups[g];
         if (state == GroupState::Unchanged) continue;
         const bool on = state == GroupState::Enabled;
-        setEnabledOf(w, QStringLiteral("frSettingsDisplay"), on, group.frame);
-        for (int l = group.firstLabel; l <= group.lastLabel; ++l) setEnabledOf(w, QStringLiteral("lbRng"), on, l);
-        if (state != GroupState::FrameDisabled && !group.list.isEmpty()) setEnabledOf(w, group.list, on);
+        w.setEnabled(QStringLiteral("frSettingsDisplay"), on, group.frame);
+        for (int l = group.firstLabel; l <= group.lastLabel; ++l) w.setEnabled(QStringLiteral("lbRng"), on, l);
+        if (state != GroupState::FrameDisabled && !group.list.isEmpty()) w.setEnabled(group.list, on);
     }
     if (row->referencesDisabled)
-        for (const QString& box : rows_.referenceBoxes) setEnabledOf(w, box, false);
+        for (const QString& box : rows_.referenceBoxes) w.setEnabled(box, false);
     switch (row->icon) {
         case UnitIconChoice::Voltage: ShowUnitIcon(w, QStringLiteral("V.bmp")); break;
         case UnitIconChoice::Field: ShowUnitIcon(w, QStringLiteral("Vm.bmp")); break;

@@ -243,7 +243,8 @@ void WindowChart::monitorReadoutChanged() {
     monitorValue_ = readNumber(caption);
     monitorUnitFactor_ = model::UnitFactorIn(caption);
     monitorDisplayFactor_ = g.AutoUnitFactor / monitorUnitFactor_;
-    if (g.TestMethod != 5 || isSet(g.TestPaused)) return;  // stripline runs plot and record here
+    if (g.testMethod() != model::TestMethod::Stripline || isSet(g.TestPaused))
+        return;  // stripline runs plot and record here
     PlotPointA3(w, plotFreq_, plotLevel_, monitorValue_ / monitorDisplayFactor_, g.AutoForwardReading,
                 g.AutoReverseReading);
     model::AddTracePoint(model::theTrace(), plotFreq_, plotLevel_, g.AutoForwardReading, g.AutoReverseReading,

@@ -142,10 +142,11 @@ void WindowChart::SetLimitOnGraph() {
     const bool log = optionSet(w, QStringLiteral("optLog"));
     const bool lin = optionSet(w, QStringLiteral("optLin"));
     if (!log && !lin) return;
-    if (g.TestMethod != 1 && g.TestMethod != 4) return;
+    if (g.testMethod() != model::TestMethod::ConductedProbe && g.testMethod() != model::TestMethod::MakeTable) return;
     if (log) SetXStep(s.StopFreq, s.StartFreq, limitSteps(g.ChartWidth));
-    switch (g.TestMethod) {
-        case 1: {  // levelled on the monitoring probe: the current the test level drives through 150 ohm
+    switch (g.testMethod()) {
+        case model::TestMethod::
+            ConductedProbe: {  // levelled on the monitoring probe: the current the test level drives through 150 ohm
             const float limit = s.TestLevel / 150.0f / currentRangeFactor();
             if (log)
                 DrawALimitLog(w, s.StartFreq, limit, s.StopFreq, limit, false);
@@ -153,7 +154,7 @@ void WindowChart::SetLimitOnGraph() {
                 DrawALimitLin(w, s.StartFreq, limit, s.StopFreq, limit, false);
             break;
         }
-        case 4: {  // making the level table: 0.2 % above the test level
+        case model::TestMethod::MakeTable: {  // making the level table: 0.2 % above the test level
             const float limit = s.TestLevel * 0.002f + s.TestLevel;
             if (log)
                 DrawVLimitLog(w, s.StartFreq, limit, s.StopFreq, limit, false);

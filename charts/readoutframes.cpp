@@ -51,7 +51,7 @@ void ShowReverseFrame(Form& window, const model::DisplaySetting& display, bool e
 }
 
 void ShowMonitorFrame(Form& window, const model::DisplaySetting& display, bool enabled) {
-    show(window, kMonitor, display, enabled, enabled && store().TestMethod != 0);
+    show(window, kMonitor, display, enabled, enabled && store().testMethod() != model::TestMethod::Conducted);
 }
 
 }  // namespace tarvo::charts

@@ -79,7 +79,7 @@ void showEvents(Form& w, model::RunTrace& t, qint16 appKind, bool isLog) {
 void drawLimits(Form& w, const model::RunTrace& t, bool isLog) {
     const model::TraceHeader& h = t.Header;
     const bool conducted = h.AppKind == 1;
-    const bool bulkCurrent = h.AppKind == 2 && h.MethodOption == 0;
+    const bool bulkCurrent = h.AppKind == 2 && h.autoOption() == model::AutoMethodOption::Bci;
     if (!conducted && !bulkCurrent) return;
     for (const model::TraceLimit& l : t.Limits) {
         float a = l.StartLevel;
@@ -104,9 +104,6 @@ void drawLimits(Form& w, const model::RunTrace& t, bool isLog) {
     }
 }
 
-void setVisible(Form& w, const char* name, bool on) {
-    if (auto* c = w.find(QLatin1String(name))) c->setVisible(on);
-}
 
 QString limitLevelOf(const model::TraceHeader& h, float level) {
     if (h.AppKind == 1 && h.UnitKind == UnitCurrent) level = level / kConductedImpedance / unitFactorOf(h);
@@ -134,9 +131,9 @@ void ShowTrace(Form& window, const model::DisplaySetting& display, bool isLog, m
     const model::TraceHeader& h = trace.Header;
     // no trace yet (start 0), or a trace without points loaded from a file whose range draws no chart
     if (h.StartFreq == 0 || !model::validChartRange(h.StartFreq, h.StopFreq)) return;
-    setVisible(window, "pctSetupTable", false);
-    setVisible(window, "pctComponents", false);
-    setVisible(window, "pctGraph", true);
+    window.setVisible("pctSetupTable", false);
+    window.setVisible("pctComponents", false);
+    window.setVisible("pctGraph", true);
     applyTraceScales(window, h, display.AppKind);
     SetUnitIcon(window, h.UnitKind);
     const forms::Control* graph = window.find(QStringLiteral("pctGraph"));

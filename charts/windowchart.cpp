@@ -33,17 +33,8 @@ void setTextOf(Form& w, const QString& name, const QString& text, int index) {
         c->setCaption(text);
 }
 
-void setEnabledOf(Form& w, const QString& name, bool on, int index) {
-    if (auto* c = w.find(name, index)) c->setEnabled(on);
-}
-
 void setVisibleOf(Form& w, const QString& name, bool on, int index) {
     if (auto* c = w.find(name, index); c && c->visible() != on) c->setVisible(on);
-}
-
-bool isVisible(Form& w, const QString& name, int index) {
-    const auto* c = w.find(name, index);
-    return c && c->visible();
 }
 
 bool optionSet(Form& w, const QString& name, int index) {

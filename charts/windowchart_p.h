@@ -10,9 +10,7 @@ namespace tarvo::charts::detail {
 QString textOf(Form& w, const QString& name, int index = -1);
 // Writes a text box's or a list's text, or a caption (a label's Change runs when it differs).
 void setTextOf(Form& w, const QString& name, const QString& text, int index = -1);
-void setEnabledOf(Form& w, const QString& name, bool on, int index = -1);
 void setVisibleOf(Form& w, const QString& name, bool on, int index = -1);
-bool isVisible(Form& w, const QString& name, int index = -1);
 bool optionSet(Form& w, const QString& name, int index = -1);
 
 // A number text as the windows write one: "36", "2.5", "-10".

@@ -1,12 +1,14 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
-#   platform < model < store < charts, driverlink < shell < instrdialogs < windows < runcore < dialogs
-#     < <app>/run < <app> (its window) for radiated, conducted, automotive < apps
+#   platform < model < store < charts, driverlink < shell < instrdialogs < windows, runcore < dialogs
+#     < <app>/panel < <app>/run < <app> (its window) for radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
-# or beside it (charts and driverlink do not include each other; a run never includes its window); a
-# library may link only libraries of its own folder or of folders below, in CMakeLists.txt and in the
-# *.cmake files a folder includes alike. Every include form counts ("..." and <...>). Tests, benchmarks
+# or beside it (charts and driverlink do not include each other, nor windows and runcore; a run never
+# includes its window, a panel routine never its run); a library may link only libraries of its own
+# folder or of folders below, in CMakeLists.txt and in the *.cmake files a folder includes alike. An
+# application never reaches into another one: its window, run and panel use only their own
+# application's folders. Every include form counts ("..." and <...>). Tests, benchmarks
 # and test tools may use anything. A new top-level folder gets its place in the table below; a
 # sub-folder may have a place of its own (an application's run/ sits below the application's window);
 # a file belongs to the longest folder of the table its path begins with. cmake/CheckLayersTest.cmake
@@ -23,16 +25,22 @@ set(LAYER_RANKS
   shell=40
   instrdialogs=45
   windows=46
-  runcore=47
+  runcore=46
   dialogs=50
+  radiated/panel=56
+  conducted/panel=56
+  automotive/panel=56
   radiated/run=58
+  conducted/run=58
   automotive/run=58
   radiated=60
-  conducted/run=58
   conducted=60
   automotive=60
   apps=70
   testbench=80)
+
+# The applications, each closed to the others.
+set(APP_FOLDERS radiated conducted automotive)
 
 # Folders that are not part of the program's layers.
 set(FREE_FOLDERS tests bench cmake scripts icons build)
@@ -64,6 +72,30 @@ function(layer_of relative out)
     endif()
   endforeach()
   set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# The application a folder of the table belongs to ("" for a shared folder).
+function(app_of folder out)
+  string(REGEX REPLACE "/.*" "" top "${folder}")
+  list(FIND APP_FOLDERS "${top}" found)
+  if(found EQUAL -1)
+    set(${out} "" PARENT_SCOPE)
+  else()
+    set(${out} "${top}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# True when `folder` may use `target`: a folder below it, and not another application's.
+function(may_use folder target out)
+  app_of(${folder} from)
+  app_of(${target} to)
+  if(from AND to AND NOT from STREQUAL to)
+    set(${out} FALSE PARENT_SCOPE)
+  elseif(RANK_${target} LESS RANK_${folder})
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(problems "")
@@ -113,9 +145,10 @@ foreach(top_folder ${TOP_FOLDERS})
       if(target STREQUAL "")
         continue()  # a folder beside the source ("printers.h"-style relative paths do not match)
       endif()
-      if(NOT RANK_${target} LESS RANK_${folder})
+      may_use(${folder} ${target} allowed)
+      if(NOT allowed)
         string(STRIP "${line}" shown)
-        list(APPEND problems "${source}: ${shown} runs upward or sideways (${folder} may use only folders below it)")
+        list(APPEND problems "${source}: ${shown} runs upward or sideways (${folder} may use only folders below it, of its own application)")
       endif()
     endforeach()
   endforeach()
@@ -156,8 +189,9 @@ foreach(top_folder ${TOP_FOLDERS})
         continue()
       endif()
       set(owner ${FOLDER_OF_${name}})
-      if(NOT owner STREQUAL folder AND NOT RANK_${owner} LESS RANK_${folder})
-        list(APPEND problems "${list_file}: links ${name} of ${owner}/, which is not below ${folder}/")
+      may_use(${folder} ${owner} allowed)
+      if(NOT owner STREQUAL folder AND NOT allowed)
+        list(APPEND problems "${list_file}: links ${name} of ${owner}/, which is not below ${folder}/ in its application")
       endif()
     endforeach()
   endforeach()

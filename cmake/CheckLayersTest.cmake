@@ -55,10 +55,18 @@ set(base
   "radiated/CMakeLists.txt|tarvo_library(tarvo_radiated SOURCES window/ui.h DEPS tarvo_windows)"
   "radiated/window/ui.h|#include \"radiated/run/run.h\""
   "radiated/run/CMakeLists.txt|tarvo_library(tarvo_radrun SOURCES run.h DEPS tarvo_windows)"
-  "radiated/run/run.h|#include \"windows/boxes.h\""
+  "radiated/run/run.h|#include \"windows/boxes.h\"\n#include \"radiated/panel/panel.h\""
   "automotive/CMakeLists.txt|tarvo_library(tarvo_automotive SOURCES ui.h DEPS tarvo_windows)\ninclude(parts.cmake)"
   "automotive/parts.cmake|target_link_libraries(tarvo_automotive PUBLIC tarvo_forms)"
-  "automotive/ui.h|#include <windows/boxes.h>\n#include <QString>")
+  "automotive/ui.h|#include <windows/boxes.h>\n#include <QString>"
+  "runcore/CMakeLists.txt|tarvo_library(tarvo_runcore SOURCES rule.h DEPS tarvo_forms)"
+  "runcore/rule.h|#include \"platform/form.h\""
+  "radiated/panel/CMakeLists.txt|tarvo_library(tarvo_radpanel SOURCES panel.h DEPS tarvo_windows)"
+  "radiated/panel/panel.h|#include \"windows/boxes.h\""
+  "conducted/CMakeLists.txt|tarvo_library(tarvo_conducted SOURCES window/ui.h DEPS tarvo_condrun)"
+  "conducted/window/ui.h|#include \"conducted/run/run.h\""
+  "conducted/run/CMakeLists.txt|tarvo_library(tarvo_condrun SOURCES run.h DEPS tarvo_runcore)"
+  "conducted/run/run.h|#include \"runcore/rule.h\"\n#include \"windows/boxes.h\"")
 
 expect_passed(clean ${base})
 
@@ -81,6 +89,36 @@ expect_refused(run_includes_its_window
 expect_refused(run_links_its_window
   "radiated/run/CMakeLists.txt: links tarvo_radiated"
   ${base} "radiated/run/CMakeLists.txt|tarvo_library(tarvo_radrun SOURCES run.h DEPS tarvo_radiated)")
+
+# A window that includes another application's run.
+expect_refused(window_includes_another_apps_run
+  "radiated/window/ui.h: #include \"conducted/run/run.h\" runs upward or sideways"
+  ${base} "radiated/window/ui.h|#include \"radiated/run/run.h\"\n#include \"conducted/run/run.h\"")
+
+# A window linking another application's run library.
+expect_refused(window_links_another_apps_run
+  "radiated/CMakeLists.txt: links tarvo_condrun"
+  ${base} "radiated/CMakeLists.txt|tarvo_library(tarvo_radiated SOURCES window/ui.h DEPS tarvo_windows tarvo_condrun)")
+
+# A run that uses another application's panel routines.
+expect_refused(run_includes_another_apps_panel
+  "conducted/run/run.h: #include \"radiated/panel/panel.h\" runs upward or sideways"
+  ${base} "conducted/run/run.h|#include \"runcore/rule.h\"\n#include \"radiated/panel/panel.h\"")
+
+# The run core that includes what the windows share (they stand side by side).
+expect_refused(runcore_includes_windows
+  "runcore/rule.h: #include \"windows/boxes.h\" runs upward or sideways"
+  ${base} "runcore/rule.h|#include \"platform/form.h\"\n#include \"windows/boxes.h\"")
+
+# A panel routine that includes its run.
+expect_refused(panel_includes_its_run
+  "radiated/panel/panel.h: #include \"radiated/run/run.h\" runs upward or sideways"
+  ${base} "radiated/panel/panel.h|#include \"radiated/run/run.h\"")
+
+# A panel library linking its run's library.
+expect_refused(panel_links_its_run
+  "radiated/panel/CMakeLists.txt: links tarvo_radrun"
+  ${base} "radiated/panel/CMakeLists.txt|tarvo_library(tarvo_radpanel SOURCES panel.h DEPS tarvo_radrun)")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 if(failures)

@@ -62,7 +62,7 @@ MultiScanDialog::MultiScanDialog(const MultiScanProfile& profile, QWidget* paren
 model::TestSettings& MultiScanDialog::settings() const { return shell::settingsOf(profile_.app); }
 
 bool MultiScanDialog::levelsAreLimitNames() const {
-    return profile_.limitNamesUnderBci && store().AutoDisplay.MethodOption != 1;
+    return profile_.limitNamesUnderBci && store().AutoDisplay.autoOption() != model::AutoMethodOption::Stripline;
 }
 
 bool MultiScanDialog::percentStep() const { return settings().*profile_.stepInPercent != 0; }

@@ -19,7 +19,8 @@ QString conductedTableExtension() {
 QString automotiveTableExtension() {
     const QString ext = store().TableExt.trimmed();
     if (!ext.isEmpty()) return ext;
-    return store().AutoDisplay.MethodOption == 1 ? model::AutoStripTableExt : model::AutoBciTableExt;
+    return store().AutoDisplay.autoOption() == model::AutoMethodOption::Stripline ? model::AutoStripTableExt
+                                                                                  : model::AutoBciTableExt;
 }
 
 const EntryRange kCwTime{1, 100, QStringLiteral("Invalid C.W. DwellTime")};

@@ -168,7 +168,8 @@ bool DriverLink::meterTakesFrequency(Meter meter, bool second) const {
             return meter == Meter::One && any({"RSNRP6A", "RSNRPZ92", "M42"}) && !window_->run().isTableLevelRun();
         case App::Automotive:
             if (meter == Meter::Two) return any({"M42"}) && !window_->run().isTableLevelRun();
-            return store().TestMethod == 6 && any({"Lz", "K77"}) && !window_->run().isTableLevelRun();
+            return store().testMethod() == model::TestMethod::MakeStriplineTable && any({"Lz", "K77"}) &&
+                   !window_->run().isTableLevelRun();
         case App::Radiated:
             if (second) return meter == Meter::Two && any({"Hx75", "M42", "Lz", "K77"});
             return meter == Meter::One &&
@@ -312,7 +313,8 @@ float DriverLink::startLevel() const {
     const float minLevel = static_cast<float>(s.genMinLevel);
     if (s.selPowerMeter.chosen && s.selPowerMeter.fileName.toUpper().contains(QLatin1String("DUMMY")))
         return minLevel / 2;
-    if (app_ == App::Automotive && (store().TestMethod == 5 || store().TestMethod == 6))
+    if (app_ == App::Automotive && (store().testMethod() == model::TestMethod::Stripline ||
+                                    store().testMethod() == model::TestMethod::MakeStriplineTable))
         return std::max(minLevel + 1.0f, store().LastCalLevel - 20.0f);
     return minLevel;
 }

@@ -2,6 +2,7 @@
 // The display-settings record of an application: 1244 bytes, packed
 // little-endian, beginning with the tag "4231$VRN" (*.rid, *.cid, *.aid).
 #include "model/recordio.h"
+#include "model/testmethod.h"
 #include "model/testsettings.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct DisplaySetting {
 
     Text<8> Tag;         // "4231$VRN"; never checked
     qint16 AppKind = 0;  // 0 radiated, 1 conducted, 2 automotive
-    qint16 MethodOption = 0;
+    qint16 MethodOption = 0;  // by application: the standard option (see condOption, autoOption)
     qint16 PresetOption = 0;
     qint16 Unused14 = 0;                      // defaults write 1
     std::array<TraceStyle, 5> TraceStyles{};  // slot 3 the monitor/field trace; 4 unused
@@ -53,6 +54,11 @@ struct DisplaySetting {
 
     template <class Io>
     void fields(Io& io);
+
+    CondMethodOption condOption() const { return CondMethodOption(MethodOption); }
+    AutoMethodOption autoOption() const { return AutoMethodOption(MethodOption); }
+    void setCondOption(CondMethodOption o) { MethodOption = qint16(o); }
+    void setAutoOption(AutoMethodOption o) { MethodOption = qint16(o); }
 
     bool operator==(const DisplaySetting&) const = default;
 };

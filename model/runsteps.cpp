@@ -8,7 +8,9 @@
 
 namespace tarvo::model {
 
-float nextSweepFreq(float f, bool inPercent, float stepPercent, float stepMHz) {
+float nextSweepFreq(float f, bool inPercent, float stepPercent, float stepMHz, PercentStep percentStep) {
+    if (inPercent && percentStep == PercentStep::Added)
+        return static_cast<float>(double(f) + double(stepPercent) * 0.01 * double(f));
     if (inPercent) return static_cast<float>(double(f) * (1.0 + double(stepPercent) * 0.01));
     return static_cast<float>(double(f) + double(stepMHz));
 }

@@ -14,8 +14,14 @@ namespace tarvo::model {
 
 // ---- stepping -----------------------------------------------------------------------------------
 
-// The frequency after f: f x (1 + percent x 0.01) when stepping in percent, else f + the linear step.
-float nextSweepFreq(float f, bool inPercent, float stepPercent, float stepMHz);
+// How a percent step is computed: the conducted and automotive runs multiply, f x (1 + percent x 0.01);
+// the radiated run adds the step to the frequency, f + percent x 0.01 x f. In double precision the two
+// land on different Singles about once in 300 000 steps, so each run keeps its own.
+enum class PercentStep { Multiplied, Added };
+// The frequency after f: the percent step when stepping in percent, else f + the linear step (in
+// double precision, stored as a Single; the point at stop is the clamp's job).
+float nextSweepFreq(float f, bool inPercent, float stepPercent, float stepMHz,
+                    PercentStep percentStep = PercentStep::Multiplied);
 // The frequency a break point is tested against: f x (1 + percent / 100).
 float predictedPercentFreq(float f, float stepPercent);
 // A manual frequency step (direction +1 up, -1 down), then held within start..stop.

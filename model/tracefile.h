@@ -33,6 +33,8 @@ struct TraceHeader {
     qint16 LimitLogScale = 0;
     qint16 TraceHasLevel = 0, TraceHasForward = 0, TraceHasReverse = 0, TraceHasMonitor = 0;
 
+    AutoMethodOption autoOption() const { return AutoMethodOption(MethodOption); }
+
     bool operator==(const TraceHeader&) const = default;
 };
 

@@ -11,23 +11,12 @@ namespace {
 
 const QString kBlanks20(20, QLatin1Char(' '));
 
-void setEnabled(Form& w, const QString& name, bool on, int index = -1) {
-    if (forms::Control* c = w.find(name, index)) c->setEnabled(on);
-}
-
-void setCaption(Form& w, const QString& name, const QString& text) {
-    if (forms::Control* c = w.find(name)) c->setCaption(text);
-}
-
-void setVisible(Form& w, const QString& name, bool on) {
-    if (forms::Control* c = w.find(name)) c->setVisible(on);
-}
 
 // "ON" in the box is on; "OFF" and an empty box are off.
 void showState(Form& w, const QString& button, const QString& box, const QString& on, const QString& off) {
     const bool isOn = driverlink::clientBoxes().box(box).text().contains(QLatin1String("ON"));
     if (auto* toggle = w.check(button)) toggle->setValue(isOn ? 1 : 0);
-    setCaption(w, button, isOn ? on : off);
+    w.setCaption(button, isOn ? on : off);
 }
 
 void status(const PauseRules& rules, const QString& text) {
@@ -49,17 +38,17 @@ void ShowModState(Form& w) {
 }
 
 void showFreqSpin(Form& w, bool show) {
-    setVisible(w, QStringLiteral("cmdFreqSpinUp"), show);
-    setVisible(w, QStringLiteral("cmdFreqSpinDw"), show);
+    w.setVisible(QStringLiteral("cmdFreqSpinUp"), show);
+    w.setVisible(QStringLiteral("cmdFreqSpinDw"), show);
 }
 
 void showLevelSpin(Form& w, bool show) {
-    setVisible(w, QStringLiteral("cmdLevelSpinUp"), show);
-    setVisible(w, QStringLiteral("cmdLevelSpinDw"), show);
+    w.setVisible(QStringLiteral("cmdLevelSpinUp"), show);
+    w.setVisible(QStringLiteral("cmdLevelSpinDw"), show);
 }
 
 void enableControls(Form& w, const std::vector<ControlRef>& controls, bool enable) {
-    for (const auto& [name, index] : controls) setEnabled(w, name, enable, index);
+    for (const auto& [name, index] : controls) w.setEnabled(name, enable, index);
 }
 
 void pauseRun(RunContext& ctx, const PauseRules& rules) {
@@ -68,24 +57,24 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     if (rules.beforePause) rules.beforePause();
     const bool calibrating = isSet(g.MakingTable);
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
-    if (!calibrating) setEnabled(w, QStringLiteral("TimerLoggin"), false);
+    if (!calibrating) w.setEnabled(QStringLiteral("TimerLoggin"), false);
     if (withLog && rules.prepareEventLog) rules.prepareEventLog();
     // The pause goes on either way: a failed RF off has ended the run and told the operator.
     if ((rules.rfOffInEveryPause || calibrating || withLog) && rules.link) (void)rules.link->rfOff();
     if (withLog && rules.showEventLog) rules.showEventLog();
     g.TestPaused = kTrue;
     status(rules, pausedStatusText());
-    setEnabled(w, QStringLiteral("TimerDwell"), false);
-    setEnabled(w, QStringLiteral("TimerProbe"), false);
-    setCaption(w, QStringLiteral("cmdPause"), QStringLiteral("Continue"));
-    setCaption(w, QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
-    setEnabled(w, QStringLiteral("cmdPause"), false);
-    setEnabled(w, QStringLiteral("cmdExec"), false);
+    w.setEnabled(QStringLiteral("TimerDwell"), false);
+    w.setEnabled(QStringLiteral("TimerProbe"), false);
+    w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
+    w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
+    w.setEnabled(QStringLiteral("cmdPause"), false);
+    w.setEnabled(QStringLiteral("cmdExec"), false);
     showFreqSpin(w, true);
     showLevelSpin(w, true);
-    setEnabled(w, QStringLiteral("cmdRF"), true);
-    setEnabled(w, QStringLiteral("cmdMod"), true);
-    setEnabled(w, QStringLiteral("cmdMeasures"), rules.measureWhilePaused);
+    w.setEnabled(QStringLiteral("cmdRF"), true);
+    w.setEnabled(QStringLiteral("cmdMod"), true);
+    w.setEnabled(QStringLiteral("cmdMeasures"), rules.measureWhilePaused);
     ShowRFState(w);
     ShowModState(w);
 }
@@ -103,15 +92,15 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     if (link && link->genClear() == driverlink::Outcome::RunEnded) return false;
     if (rules.rfOnRightAfterClear && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     g.TestPaused = kFalse;
-    setCaption(w, QStringLiteral("cmdPause"), QStringLiteral("Pause"));
-    setCaption(w, QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-    setEnabled(w, QStringLiteral("cmdPause"), true);
-    setEnabled(w, QStringLiteral("cmdExec"), true);
+    w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    w.setEnabled(QStringLiteral("cmdPause"), true);
+    w.setEnabled(QStringLiteral("cmdExec"), true);
     if (!rules.continueStatus.isEmpty()) status(rules, rules.continueStatus);
     showFreqSpin(w, false);
     showLevelSpin(w, false);
-    setEnabled(w, QStringLiteral("cmdRF"), false);
-    setEnabled(w, QStringLiteral("cmdMod"), false);
+    w.setEnabled(QStringLiteral("cmdRF"), false);
+    w.setEnabled(QStringLiteral("cmdMod"), false);
     if (!rules.rfOnRightAfterClear) {
         if (rules.resumeBeforeRf) rules.resumeBeforeRf();
         if (ended()) return false;
@@ -119,16 +108,16 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     }
     ShowRFState(w);
     ShowModState(w);
-    setEnabled(w, QStringLiteral("cmdMeasures"), false);
+    w.setEnabled(QStringLiteral("cmdMeasures"), false);
     if (rules.resumeAfterStates) rules.resumeAfterStates();
     if (ended()) return false;
     if (!isSet(g.MakingTable)) {
         if (forms::Control* pause = w.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
-        setEnabled(w, QStringLiteral("TimerLoggin"), true);
-        setCaption(w, QStringLiteral("lbMonitorMeas"), QStringLiteral("-----"));
+        w.setEnabled(QStringLiteral("TimerLoggin"), true);
+        w.setCaption(QStringLiteral("lbMonitorMeas"), QStringLiteral("-----"));
     }
-    setEnabled(w, QStringLiteral("TimerFieldMeter"), false);
-    setEnabled(w, QStringLiteral("TimerContinue"), true);
+    w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
+    w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     return true;
 }
@@ -141,7 +130,7 @@ void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
 }
 
 void offerContinueOnPauseButton(const RunContext& ctx) {
-    if (ctx.isPaused() && !isSet(ctx.store().MakingTable)) setEnabled(ctx.form(), QStringLiteral("cmdPause"), true);
+    if (ctx.isPaused() && !isSet(ctx.store().MakingTable)) ctx.form().setEnabled(QStringLiteral("cmdPause"), true);
 }
 
 qint32 startDelaySeconds(bool boxTicked, const QString& text) {

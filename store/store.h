@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/instruments.h"
+#include "model/testmethod.h"
 #include "store/storerecords.h"
 
 namespace tarvo {
@@ -107,7 +108,9 @@ struct GlobalStore : StoreRecords {
     std::array<QString, 5> SelInstrNames{};
 
     // ---- run state (one test runs at a time)
-    qint32 TestMethod = 0;
+    qint32 TestMethod = 0;  // a model::TestMethod; decide on testMethod()
+    model::TestMethod testMethod() const { return model::TestMethod(TestMethod); }
+    void setTestMethod(model::TestMethod m) { TestMethod = qint32(m); }
     Flag AbortRequest = kFalse;
     Flag PauseRequest = kFalse;
     Flag TestPaused = kFalse;

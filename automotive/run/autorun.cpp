@@ -4,8 +4,8 @@
 #include "runcore/breakpoint.h"
 #include "runcore/interlock.h"
 
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "charts/readoutframes.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"

@@ -110,7 +110,7 @@ public:
     void EseguiScansione();
     void AbilitaControlliAttuali();
     void StartScan();
-    bool CheckInstrumentsRange(int method);
+    bool CheckInstrumentsRange(model::TestMethod method);
     void InitRunControlsList();
     void SetStatus(const QString& text);
     void ShowFreqSpin(bool shown);

@@ -3,8 +3,8 @@
 // bulk-current-injection or stripline sweep, the end of the sweep that makes the table before the run
 // ends, the abort that makes a table of the points so far, the offer to save the sweep, and the level a
 // closed-loop step writes back into the table.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/run/panel.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
@@ -57,7 +57,7 @@ void AutoRun::cmdMakeExecClick() {
         abortCalibration();
         return;
     }
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     const QString text = w.textBox(QStringLiteral("tbMakeFile"))->text();
     const QString name = text.trimmed();
     if (name.isEmpty() || name.toUpper() == QLatin1String("NONE")) {
@@ -65,7 +65,7 @@ void AutoRun::cmdMakeExecClick() {
         return;
     }
     if (!model::acceptFileStem(QStringLiteral("Table"), name)) return;
-    if (method == 4) {
+    if (method == model::TestMethod::MakeTable) {
         auto refuse = [&w](const char* message) {
             w.runClick(QStringLiteral("mnuView"), 0);
             w.tabStrip(QStringLiteral("SSTConfig"))->setTab(2);
@@ -81,12 +81,14 @@ void AutoRun::cmdMakeExecClick() {
             return;
         }
     }
-    if ((method == 4 || method == 6) && s.StepInPercent == 0) {
+    if ((method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable) &&
+        s.StepInPercent == 0) {
         // an automotive table is a grid in percent: a sweep in MHz steps would make a table read wrongly
         MsgBox(QStringLiteral("Calibration needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
         return;
     }
-    const QString ext = method == 6 ? model::AutoStripTableExt : model::AutoBciTableExt;
+    const QString ext =
+        method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString path = files::resolveNoCase(model::tableFolderOf(s) + name + QLatin1Char('.') + ext);
     if (QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                QStringLiteral(" Overwrite it?"),
@@ -102,9 +104,9 @@ void AutoRun::cmdMakeExecClick() {
         clearTableStart();
         return;
     }
-    if (method == 4) {
+    if (method == model::TestMethod::MakeTable) {
         AutoPrepareCalibration();
-    } else if (method == 6) {
+    } else if (method == model::TestMethod::MakeStriplineTable) {
         g.TargetLevel = s.TestLevel;
         AutoPrepareFieldCalibration();
     } else {
@@ -249,7 +251,9 @@ void AutoRun::abortCalibration() {
 bool AutoRun::keepAbortedTable() {
     GlobalStore& g = store();
     // a table of the points measured so far; none when no point was stored
-    if ((g.TestMethod != 4 && g.TestMethod != 6) || st_.LastPointIndex < 0) return false;
+    if ((g.testMethod() != model::TestMethod::MakeTable && g.testMethod() != model::TestMethod::MakeStriplineTable) ||
+        st_.LastPointIndex < 0)
+        return false;
     QString name = withoutNuls(g.AutoSettings.TableName.value()).trimmed() + QStringLiteral("_Aborted");
     AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
     return true;

@@ -43,8 +43,8 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const model::AutoCalVector& v = st_.AutoCalVectorData;
-    const bool bci = g.TestMethod == 4;
-    const bool withNetPower = g.TestMethod == 6;
+    const bool bci = g.testMethod() == model::TestMethod::MakeTable;
+    const bool withNetPower = g.testMethod() == model::TestMethod::MakeStriplineTable;
     model::AutoTable& t = g.AutoTableData;
 
     // the automotive grid always steps in percent
@@ -66,8 +66,9 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         t.TestLevel = s.TestLevel;
 
     QStringList lines;
-    lines << model::calReportTitleLine(g.AutoDisplay.MethodOption == 0 ? QStringLiteral("ISO11452_4 - B.C.I.   ")
-                                                                       : QStringLiteral("ISO11452_5 - Stripline   "),
+    lines << model::calReportTitleLine(g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci
+                                           ? QStringLiteral("ISO11452_4 - B.C.I.   ")
+                                           : QStringLiteral("ISO11452_5 - Stripline   "),
                                        now);
     lines << QString() << QString() << QStringLiteral("Calibration Parameters:");
     lines << model::frequencyParameterLine(QStringLiteral("Start Frequency: "), v.StartFreq);

@@ -3,9 +3,9 @@
 // buttons, the manual reading, the manual frequency and level steps, the CW button and the
 // break-point entries.
 #include "platform/forms/controls.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "driverlink/driverlink.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
@@ -93,8 +93,8 @@ void AutoRun::setPause() {
 // level stepped by hand goes, a frequency stepped by hand stays).
 void AutoRun::resendTableLevel() {
     GlobalStore& g = ctx_.store();
-    const qint32 method = g.TestMethod;
-    if (!isTableLevelRun() && method != 5) return;
+    const model::TestMethod method = g.testMethod();
+    if (!isTableLevelRun() && method != model::TestMethod::Stripline) return;
     const float freq = freqInForce();  // a CW run's point, not the sweep's start
     g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
     g.CurLevel = nextLevelAt(g.TableIndex);
@@ -104,7 +104,7 @@ void AutoRun::resendTableLevel() {
     ctx_.arm(runcore::StepTimer::Probe, false);
     if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     // the stripline test's next step takes this point's level from the table again
-    if (method != 5) ++g.TableIndex;
+    if (method != model::TestMethod::Stripline) ++g.TableIndex;
 }
 
 // ---- RF, MOD and the manual reading ------------------------------------------------------------------------

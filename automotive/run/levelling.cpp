@@ -64,11 +64,11 @@ void AutoRun::TimerProbe() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
     foreColor(w, "lbCurrLevel", vbWhite);
-    if (g.AutoDisplay.MethodOption == 1) {
+    if (g.AutoDisplay.autoOption() == model::AutoMethodOption::Stripline) {
         FieldLevelling();
         return;
     }
-    if (g.AutoDisplay.MethodOption != 0) return;
+    if (g.AutoDisplay.autoOption() != model::AutoMethodOption::Bci) return;
     ctx_.arm(runcore::StepTimer::Probe, false);
     if (ctx_.runEnded() || isSet(g.TestPaused)) return;  // a late tick levels nothing
     // with the interlock open no current is read: the level would climb to the power limit
@@ -86,8 +86,8 @@ void AutoRun::TimerProbe() {
     DoEventsOnce();
     if (ctx_.runEnded() || isSet(g.TestPaused)) return;
     const float limitAmperes = model::LimitAt(g.LimitData, freqInForce()) / 1000.0f;
-    const bool closedLoop = g.TestMethod == 3;
-    if (!closedLoop && !(g.TestMethod == 4 && calibrating())) return;
+    const bool closedLoop = g.testMethod() == model::TestMethod::BciClosedLoop;
+    if (!closedLoop && !(g.testMethod() == model::TestMethod::MakeTable && calibrating())) return;
     const TargetWindow win =
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
     DoEventsOnce();
@@ -283,7 +283,7 @@ void AutoRun::FieldLevelling() {
         fieldRangeBox();
         return;
     }
-    if (g.TestMethod == 5) {
+    if (g.testMethod() == model::TestMethod::Stripline) {
         readPowerMeter();
         if (ctx_.runEnded()) return;
         g.LastCalLevel = g.CurLevel;
@@ -293,7 +293,7 @@ void AutoRun::FieldLevelling() {
         foreColor(w, "lbRevMeas", vbWhite);
         return;
     }
-    if (g.TestMethod != 6) return;
+    if (g.testMethod() != model::TestMethod::MakeStriplineTable) return;
 
     if (g.CoarseStep != 0) {
         readFieldMeter();

@@ -2,8 +2,8 @@
 // instruments, of the limit and of the level table, the test-information dialog and its two
 // call-backs, EseguiScansione with the trace limits of each method, and StartScan with the generator
 // link and the dispatch to the bulk-current-injection sweep or the stripline run.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
@@ -82,24 +82,26 @@ void AutoRun::cmdExecClick() {
     }
     // ---- START
     model::TestSettings& s = g.AutoSettings;
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).
     if (!calibrating()) g.CurrentProbeRun = kFalse;
     auto* limitBox = w_->textBox(QStringLiteral("tbLimit"));
     if (isSet(s.MultiScan)) limitBox->setText(trimmedName(g.AutoDisplay.MsLimitFile[0]));
-    if (limitBox->text().trimmed().isEmpty() && method != 5 && method != 6) {
+    if (limitBox->text().trimmed().isEmpty() && method != model::TestMethod::Stripline &&
+        method != model::TestMethod::MakeStriplineTable) {
         MsgBox(QStringLiteral("The limit is not selected."), vbExclamation, DefaultMsgTitle);
         return;
     }
     // A level table is a grid in percent that a test replays point after point: stepped in MHz, each
     // step would be played at another frequency's level (a single-scan CW test does not step).
-    const bool replaysTable = method == 2 || method == 3 || method == 5;
+    const bool replaysTable = method == model::TestMethod::Bci || method == model::TestMethod::BciClosedLoop ||
+                              method == model::TestMethod::Stripline;
     if (replaysTable && s.StepInPercent == 0 && (!isSet(s.CWOn) || isSet(s.MultiScan))) {
         MsgBox(QStringLiteral("Test needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
         return;
     }
-    if (method == 3 && !calibrating()) {
+    if (method == model::TestMethod::BciClosedLoop && !calibrating()) {
         g.BciTestValues.assign(1, BciTestValue{});
         const model::InstrumentPtr& probe = model::instruments().SelCurrentProbe;
         if (!probe) {
@@ -110,8 +112,9 @@ void AutoRun::cmdExecClick() {
         g.CurrentProbeRun = kTrue;
         st_.TableCorrected = kFalse;
     }
-    if (method == 5) g.StripTestValues.assign(1, StripTestValue{});
-    if (s.ModIndex == 0 && (method == 2 || method == 5 || (method == 3 && !calibrating()))) {
+    if (method == model::TestMethod::Stripline) g.StripTestValues.assign(1, StripTestValue{});
+    if (s.ModIndex == 0 && (method == model::TestMethod::Bci || method == model::TestMethod::Stripline ||
+                            (method == model::TestMethod::BciClosedLoop && !calibrating()))) {
         if (MsgBox(QStringLiteral("Warning, the modulation is off.\r             Continue?"), vbYesNo | vbExclamation,
                    DefaultMsgTitle) != vbYes) {
             g.CurrentProbeRun = kFalse;
@@ -190,7 +193,7 @@ void AutoRun::AbilitaControlliAttuali() {
 
 // ---- instrument ranges ----------------------------------------------------------------------------------
 
-bool AutoRun::CheckInstrumentsRange(int method) {
+bool AutoRun::CheckInstrumentsRange(model::TestMethod method) {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const model::InstrumentSet& set = model::instruments();
@@ -200,11 +203,10 @@ bool AutoRun::CheckInstrumentsRange(int method) {
         const model::InstrumentPtr* instrument;
         InstrumentFields fields;
     };
-    std::vector<Role> roles{
-        {&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
-    if (method == 6)
-        roles.push_back(
-            {&set.SelFieldMeter, {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
+    std::vector<Role> roles{{&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
+    if (method == model::TestMethod::MakeStriplineTable)
+        roles.push_back({&set.SelFieldMeter,
+                         {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
     roles.push_back({&set.SelPowerMeter, {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}});
     for (const Role& r : roles) {
         const model::InstrumentPtr& inst = *r.instrument;
@@ -238,7 +240,7 @@ bool AutoRun::CheckInstrumentsRange(int method) {
 void AutoRun::EseguiScansione() {
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     ctx_.setPhase(RunPhase::Starting);
     w_->tabStrip(QStringLiteral("SSTMain"))->setTab(isSet(g.MakingTable) ? 0 : 1);
     ctx_.beginSweep();
@@ -255,10 +257,10 @@ void AutoRun::EseguiScansione() {
     g.TraceHasForward = visible("lbFwdMeas");
     g.TraceHasReverse = visible("lbRevMeas");
     g.TraceHasMonitor = visible("lbMonitorMeas");
-    if (method == 5 || method == 6) {
+    if (method == model::TestMethod::Stripline || method == model::TestMethod::MakeStriplineTable) {
         trace.Header.LevelLineLimits = kTrue;
         model::AddTraceLimit(trace, s.StartFreq, s.StopFreq, s.TestLevel, s.TestLevel);
-    } else if (method == 3 || method == 4) {
+    } else if (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable) {
         trace.Header.LevelLineLimits = kFalse;
         trace.Header.LimitLogScale = g.LimitData.LogScale;
         for (const model::LimitBand& band : g.LimitData.Bands)
@@ -266,7 +268,7 @@ void AutoRun::EseguiScansione() {
                 model::AddTraceLimit(trace, band.StartFreq, band.StopFreq, band.StartLevel, band.StopLevel);
     }
     trace.Header.AUnitFactor = g.AutoUnitFactor;
-    if (method == 6) {
+    if (method == model::TestMethod::MakeStriplineTable) {
         trace.Header.UnitKind = 1;
         g.TraceHasMonitor = kTrue;
     }
@@ -314,7 +316,7 @@ void AutoRun::StartScan() {
         AutoSelectScanParams(ScanRow::Load);
     }
     ctx_.breakIndex = 0;
-    if (g.TestMethod == 5 || g.TestMethod == 6)
+    if (g.testMethod() == model::TestMethod::Stripline || g.testMethod() == model::TestMethod::MakeStriplineTable)
         StartTest();
     else
         AutoStartSweep();

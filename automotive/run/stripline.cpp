@@ -1,9 +1,9 @@
 // The stripline methods (5 the test from the level table, 6 its table making): their start with its
 // own instrument checks, the step at the end of every dwell, the table level of the next step and the
 // timed CW row of a multi-scan run.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
@@ -51,7 +51,7 @@ void AutoRun::StartTest() {
     Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     resetRunPosition();
     g.RunSettings = g.AutoSettings;
     g.RunDisplay = g.AutoDisplay;
@@ -87,14 +87,14 @@ void AutoRun::StartTest() {
         const char* missing;
         InstrumentFields fields;
     };
-    const bool tableRun = method == 5 || isTableLevelRun();
+    const bool tableRun = method == model::TestMethod::Stripline || isTableLevelRun();
     if (!isSet(s.CWOn)) {
         if (!isSet(g.MakingTable) && !findMatchingTable()) return;
         std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected",
                                  {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}},
                                 {&set.SelPowerMeter, "Power Meter is not selected",
                                  {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}}};
-        if (method == 6)
+        if (method == model::TestMethod::MakeStriplineTable)
             roles.push_back({&set.SelFieldMeter, "Field Meter is not selected",
                              {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
         for (const Role& r : roles) {
@@ -116,11 +116,11 @@ void AutoRun::StartTest() {
             const QString problem = autom().checkChosenInstrument(&view, false);
             if (!problem.isEmpty()) problems += QStringLiteral("\r\n") + problem;
         }
-        if (method == 6) {
+        if (method == model::TestMethod::MakeStriplineTable) {
             if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
             enableTimer(w, "TimerLoggin", true);
         }
-        if (method == 5) {
+        if (method == model::TestMethod::Stripline) {
             redrawChart();
             startOnTablePoint();
             if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
@@ -149,7 +149,7 @@ void AutoRun::StartTest() {
     w.button(QStringLiteral("cmdPause"))->setFocus();
 
     // the test values of a stripline test: each multi-scan row's follow those of the rows before it
-    if (method == 5) {
+    if (method == model::TestMethod::Stripline) {
         st_.RecordBase = g.MultiScanRow > 1 ? int(g.StripTestValues.size()) : 0;
         if (st_.RecordBase == 0) g.StripTestValues.assign(1, StripTestValue{});
     }
@@ -180,7 +180,7 @@ void AutoRun::StartTest() {
             }
             const qint16 k = grid.indexOf(s.CWFreq);
             // the level table's point of the CW frequency; the stripline test takes its level step from it
-            g.TableIndex = qint16(method == 5 ? k : k + 1);
+            g.TableIndex = qint16(method == model::TestMethod::Stripline ? k : k + 1);
             cwPoint_ = k;
             cwFreq_ = grid.freqAt(s.CWFreq);
             g.CurLevel = nextLevelAt(k);
@@ -233,7 +233,7 @@ void AutoRun::NextStep() {
     g.LogFreqText = w.label(QStringLiteral("lbCurrFreq"))->caption();
     g.LogLevelText = w.label(QStringLiteral("lbCurrLevel"))->caption();
 
-    if (g.TestMethod == 5) {
+    if (g.testMethod() == model::TestMethod::Stripline) {
         DoEventsOnce();
         const float fwd = readoutDbm(w, "lbFwdMeas").value_or(model::NoReading);
         const std::optional<float> rev = readoutDbm(w, "lbRevMeas");

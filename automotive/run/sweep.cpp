@@ -2,9 +2,9 @@
 // sweep, the dwell timer that measures the finished step, picks and sends the next level and moves
 // the frequency on, the step timer that sends the next frequency or ends the sweep, the multi-scan
 // rows with their limit files, the calibration point and the end of every run.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/procedures.h"
@@ -70,12 +70,12 @@ void AutoRun::AutoStartSweep() {
     Form& w = *w_;
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     resetRunPosition();
 
     // 1: the level table that fits the set-up, and the start on one of its points
     if (!calibrating()) {
-        if ((method == 2 || isSet(g.CurrentProbeRun)) && !findMatchingTable()) return;
+        if ((method == model::TestMethod::Bci || isSet(g.CurrentProbeRun)) && !findMatchingTable()) return;
         startOnTablePoint();
     }
     // 2-4: the captions, the set-up panels, the lock; the run is on from here (an exit ends it)
@@ -92,7 +92,7 @@ void AutoRun::AutoStartSweep() {
     // 5: the level of the first step
     if (calibrating()) {
         g.CurLevel = AutoStartLevel() + 1.0f;
-    } else if (method == 3) {
+    } else if (method == model::TestMethod::BciClosedLoop) {
         g.TableLevel = nextLevelAt(g.TableIndex);
         if (!isSet(g.SecondSweep)) setForwardPowerLimit(g.TableIndex);
         g.CurLevel = g.TableLevel - 6.0f;
@@ -100,7 +100,7 @@ void AutoRun::AutoStartSweep() {
         st_.RecordBase = g.MultiScanRow > 1 ? int(g.BciTestValues.size()) : 0;
         g.BciTestValues.resize(std::size_t(st_.RecordBase + g.TableIndex + 1));
         if (st_.RecordBase == 0) std::fill(g.BciTestValues.begin(), g.BciTestValues.end(), BciTestValue{});
-    } else if (method == 2) {
+    } else if (method == model::TestMethod::Bci) {
         g.CurLevel = nextLevelAt(g.TableIndex);
     }
     if (!calibrating()) ++g.TableIndex;
@@ -120,7 +120,7 @@ void AutoRun::AutoStartSweep() {
         cwPoint_ = k;
         cwFreq_ = grid.freqAt(s.CWFreq);
         g.TableIndex = qint16(k + 1);
-        if (method == 3) {
+        if (method == model::TestMethod::BciClosedLoop) {
             g.TableLevel = nextLevelAt(k);
             setForwardPowerLimit(k);
         }
@@ -170,13 +170,13 @@ void AutoRun::TimerDwell() {
     Form& w = *w_;
     GlobalStore& g = store();
     const model::TestSettings& s = g.AutoSettings;
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     w.label(QStringLiteral("lbCurrLevel"))->setForeColor(vbWhite);
     if (ctx_.runEnded()) {  // a late tick after the run ended
         ctx_.arm(runcore::StepTimer::Dwell, false);
         return;
     }
-    if (method == 5 || method == 6) {
+    if (method == model::TestMethod::Stripline || method == model::TestMethod::MakeStriplineTable) {
         NextStep();
         return;
     }
@@ -190,7 +190,7 @@ void AutoRun::TimerDwell() {
             return;
         }
     }
-    if (method == 2 && !PlotCurrentPoint()) {
+    if (method == model::TestMethod::Bci && !PlotCurrentPoint()) {
         // nothing is stored of a reply the test cannot take; the step is played again at the continue
         if (!ctx_.runEnded()) pauseForUnreadableMeter();
         return;
@@ -203,14 +203,14 @@ void AutoRun::TimerDwell() {
     const bool cw = cwPoint_ >= 0;
     const int next = cw ? cwPoint_ : g.TableIndex;
     if (!calibrating()) {
-        if (method == 3) {
+        if (method == model::TestMethod::BciClosedLoop) {
             g.TableLevel = nextLevelAt(next);
             setForwardPowerLimit(next);
             w.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
             g.CurLevel = g.TableLevel - 6.0f;
             const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
             if (g.BciTestValues.size() < wanted) g.BciTestValues.resize(wanted);
-        } else if (method == 2) {
+        } else if (method == model::TestMethod::Bci) {
             g.CurLevel = nextLevelAt(next);
         }
         if (!cw) ++g.TableIndex;
@@ -257,7 +257,7 @@ void AutoRun::TimerContinue() {
         const float freq = isSet(s.CWOn) ? (cwPoint_ >= 0 ? cwFreq_ : s.CWFreq) : g.CurFreq;
         if (runcore::ended(AutoSetFreq(freq))) return;
         ctx_.followSend(isTableLevelRun());  // the send armed the dwell or the levelling
-        if (!isSet(s.CWOn) && g.TestMethod == 5) striplineLevelStep();
+        if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline) striplineLevelStep();
         return;
     }
 
@@ -268,7 +268,7 @@ void AutoRun::TimerContinue() {
     }
     if (isSet(s.MultiScan) && g.MultiScanRow < model::scanRowsInUse(s)) {
         AutoSelectScanParams(ScanRow::Load);
-        if (g.TestMethod == 5 || g.TestMethod == 6)
+        if (g.testMethod() == model::TestMethod::Stripline || g.testMethod() == model::TestMethod::MakeStriplineTable)
             StartTest();
         else
             AutoStartSweep();
@@ -279,12 +279,12 @@ void AutoRun::TimerContinue() {
                QStringLiteral("Automotive")) == vbYes)
         w.runClick(QStringLiteral("mnuFileChilds"), 7);
     if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     AutoEndRun();
     shell::LogUi()->printVurizorTestData();
     shell::LogUi()->EndTestLog(&w);
     MsgBox(QStringLiteral("Test Finished"), vbInformation, runTitle());
-    if (!isSet(g.CurrentProbeRun) && method == 3) {
+    if (!isSet(g.CurrentProbeRun) && method == model::TestMethod::BciClosedLoop) {
         w.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);
         w.canvas(QStringLiteral("pctComponents"))->setVisible(false);
         w.canvas(QStringLiteral("pctGraph"))->setVisible(false);
@@ -345,7 +345,7 @@ void AutoRun::AutoPlotMeasuredPoint(float freq, float level) {
     st_.LastPointIndex = qint16(p);
     runcore::RecordedPoint point{freq, level, fwd, rev};
     runcore::PointRecording how;
-    if (g.TestMethod == 6) {
+    if (g.testMethod() == model::TestMethod::MakeStriplineTable) {
         how.chart = runcore::PointChart::LevelFieldFwdRev;
     } else {
         g.MeasuredValue = g.MeasuredValue / 50.0f * 1000.0f;  // the probe reading as a current in mA
@@ -372,7 +372,7 @@ void AutoRun::AutoEndRun() {
     ctx_.setPhase(RunPhase::Ending);
     Form& w = *w_;
     GlobalStore& g = store();
-    const qint32 method = g.TestMethod;
+    const model::TestMethod method = g.testMethod();
     charts::ClearTraces();
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
     shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
@@ -381,7 +381,8 @@ void AutoRun::AutoEndRun() {
     st_.TestStartTimeSaved = g.TestStartTime;
     g.TestStartTime = elapsedSeconds();
     st_.AutoCalibrating = 0;
-    if (g.AutoDisplay.MethodOption == 0 && (method == 3 || method == 4))
+    if (g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci &&
+        (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable))
         if (auto* c = chart()) c->ApplyLimit();
     w.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
     w.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));

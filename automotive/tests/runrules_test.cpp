@@ -3,9 +3,9 @@
 // window's lock, break-point entries, the CW button).
 #include "autotest.h"
 
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
-#include "automotive/run/panel.h"
 #include "model/conversions.h"
 #include "model/leveltables.h"
 #include "platform/forms/controls.h"

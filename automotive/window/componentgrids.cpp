@@ -2,7 +2,7 @@
 // again the instrument remembered by name (else by row), choosing and releasing by double click, the
 // generator level range that follows the generator (ISO 11452-5) or the device (ISO 11452-4), and the
 // pop-up menus that add, modify, remove and check instruments.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "charts/readoutframes.h"

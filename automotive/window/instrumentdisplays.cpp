@@ -92,20 +92,20 @@ void InstrumentDisplays::ShowMonitorMeter(bool visible) {
         showAll(w_, "shCablePM", {0, 1, 2}, false);
         showAll(w_, "lbPM", {8, 0}, false);
     } else {
-        switch (store().TestMethod) {
-            case 3:
+        switch (store().testMethod()) {
+            case model::TestMethod::BciClosedLoop:
                 showAll(w_, "pctPM", {0}, true);
                 showAll(w_, "pctPM", {2}, false);
                 showAll(w_, "shCablePM", {0, 1, 2}, true);
                 showAll(w_, "lbPM", {8, 0}, true);
                 break;
-            case 4:
+            case model::TestMethod::MakeTable:
                 showAll(w_, "pctPM", {0}, false);
                 showAll(w_, "pctPM", {2}, true);
                 showAll(w_, "shCablePM", {0, 1, 2}, true);
                 showAll(w_, "lbPM", {8, 0}, true);
                 break;
-            case 0:
+            case model::TestMethod::Conducted:
                 showAll(w_, "pctPM", {0, 2}, false);
                 showAll(w_, "lbPM", {8, 0}, false);
                 break;

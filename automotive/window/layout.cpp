@@ -1,7 +1,7 @@
 // The automotive window's layout: the display area (set-up drawing, chart or level-table area), the
 // configuration tab strip below it and the main tab strip along the right edge follow the window's size;
 // the two table frames are arranged by mode; the View menu and the four tab strips switch what is shown.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "charts/windowchart.h"
@@ -131,12 +131,13 @@ void WindowLayout::SSTMainClick() {
     ShowView(0);
     w_.tabStrip(QStringLiteral("SSTConfig"))->setTab(2);
     w_.tabStrip(QStringLiteral("SSTSettings"))->setTab(0);
-    const bool iso4 = g.AutoDisplay.MethodOption == 0;
+    const bool iso4 = g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci;
     if (w_.option(QStringLiteral("optVurizor"), 2)->value() && iso4)
         w_.SetTestType(2);
     else if (w_.option(QStringLiteral("optVurizor"), 3)->value() && iso4)
         w_.SetTestType(3);
-    else if (w_.option(QStringLiteral("optVurizor"), 5)->value() && g.AutoDisplay.MethodOption == 1)
+    else if (w_.option(QStringLiteral("optVurizor"), 5)->value() &&
+             g.AutoDisplay.autoOption() == model::AutoMethodOption::Stripline)
         w_.SetTestType(5);
     w_.label(QStringLiteral("lbMonitorMeas"))->setBackColor(RGB(255, 255, 255));
 }
@@ -163,10 +164,10 @@ void WindowLayout::SSTConfigClick(bool byFocus) {
     w_.canvas(QStringLiteral("pctComponents"))->setVisible(true);
     w_.canvas(QStringLiteral("pctGraph"))->setVisible(false);
     if (w_.option(QStringLiteral("optTable"), 1)->value()) {
-        const int method = store().TestMethod;
-        if (method == 4)
+        const model::TestMethod method = store().testMethod();
+        if (method == model::TestMethod::MakeTable)
             w_.setupDiagrams().DrawSetupBciTable();
-        else if (method == 6)
+        else if (method == model::TestMethod::MakeStriplineTable)
             w_.setupDiagrams().DrawSetupStripLineTable();
     } else {
         w_.SetGraphYScale();

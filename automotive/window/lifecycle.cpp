@@ -1,8 +1,8 @@
 // The automotive window from its creation to its closing: load, the first activation that completes
 // the window (default settings, instrument list, current limit), later activations and deactivations,
 // and the close with its exit question.
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/run/panel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "automotive/window/windowtable.h"

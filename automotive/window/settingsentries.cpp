@@ -3,7 +3,7 @@
 // first comma made a point, then the leading number), checks it against its range, stores it and shows
 // the stored value with its pattern; an entry that is no number is refused. The start, stop and step
 // boxes, the tolerance, the power-meter attenuator, the texts and the lists have their own processing.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/levelling.h"
@@ -28,9 +28,6 @@ using windows::NumberBox;
 model::TestSettings& settings() { return store().AutoSettings; }
 model::DisplaySetting& display() { return store().AutoDisplay; }
 
-void setCaptionOf(Form& w, const char* name, int index, const QString& text) {
-    if (auto* c = w.find(QLatin1String(name), index)) c->setCaption(text);
-}
 QString boxText(Form& w, const char* box) {
     auto* t = w.textBox(QLatin1String(box));
     return t ? t->text() : QString();
@@ -65,8 +62,7 @@ SettingsEntries::SettingsEntries(VurizorMainUi& w) : w_(w) {
     auto dBLabels = [&w](const char* box, const char* label, std::initializer_list<int> members, const char* prefix) {
         const std::vector<int> list(members);
         return [&w, box, label, list, prefix] {
-            for (int i : list)
-                setCaptionOf(w, label, i, QLatin1String(prefix) + boxText(w, box) + QStringLiteral(" dB"));
+            for (int i : list) w.setCaption(label, QLatin1String(prefix) + boxText(w, box) + QStringLiteral(" dB"), i);
         };
     };
     auto dwellTimer = [&w] { w.timer(QStringLiteral("TimerDwell"))->setInterval(vb::CLng(settings().Dwell)); };
@@ -165,8 +161,8 @@ void SettingsEntries::pmAttenuator() {
     settings().PmAttenuation = vb::CInt(value);
     store().PmAttFactor = float(std::pow(10.0, settings().PmAttenuation / 10.0));
     box->setText(text);
-    setCaptionOf(w_, "lbAtt", 1, text + QStringLiteral(" dB"));
-    setCaptionOf(w_, "lbAtt", 2, text + QStringLiteral(" dB"));
+    w_.setCaption("lbAtt", text + QStringLiteral(" dB"), 1);
+    w_.setCaption("lbAtt", text + QStringLiteral(" dB"), 2);
 }
 
 void SettingsEntries::amplifierName() {

@@ -1,7 +1,8 @@
 // The automotive settings files: a settings file (*.tsa) and its display-settings file (*.aid in \Var)
 // opened, saved and saved as from the File menu, both records applied to every control, and the
 // default pair written before each run.
-#include "automotive/run/panel.h"
+#include "windows/settingsfiles.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "charts/graphlib.h"
@@ -10,7 +11,6 @@
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
-#include "windows/settingsfiles.h"
 
 namespace tarvo::automotive {
 
@@ -138,9 +138,9 @@ void SettingsFiles::ApplySettings() {
     const int method = d.PresetOption;
     if (auto* option = w_.option(QStringLiteral("optVurizor"), method)) option->setValue(true);
     w_.optVurizorClick(method);
-    if (d.MethodOption == 0)
+    if (d.autoOption() == model::AutoMethodOption::Bci)
         w_.optAuto06Click();
-    else if (d.MethodOption == 1)
+    else if (d.autoOption() == model::AutoMethodOption::Stripline)
         w_.testMethods().optStripLineAutoClick();
     w_.SetGraphYScale();
     w_.ChangeFrequency();

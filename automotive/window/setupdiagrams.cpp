@@ -1,7 +1,7 @@
 // The set-up drawing of each test method and the two attenuators. The drawing is made of the controls
 // of the components picture; each method's procedure moves, colours, shows and hides them from the two
 // tables below (positions, then visibility), so nothing is painted by code.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/instruments.h"
@@ -210,8 +210,8 @@ void SetupDiagrams::chkPMAttClick() {
 }
 
 void SetupDiagrams::DrawAttenuator(bool shown) {
-    const int method = store().TestMethod;
-    if (method == 5 || method == 6) return;
+    const model::TestMethod method = store().testMethod();
+    if (method == model::TestMethod::Stripline || method == model::TestMethod::MakeStriplineTable) return;
     auto* att = w_.canvas(QStringLiteral("pctAtt"), 0);
     att->setVisible(shown);
     w_.shape(QStringLiteral("shClampCon"), 3)->setVisible(shown);
@@ -221,7 +221,7 @@ void SetupDiagrams::DrawAttenuator(bool shown) {
 }
 
 void SetupDiagrams::DrawPMAttenuator(bool shown) {
-    if (store().TestMethod != 4) {
+    if (store().testMethod() != model::TestMethod::MakeTable) {
         auto* meter = w_.canvas(QStringLiteral("pctPM"), 0);
         meter->setTop(shown ? 2955 : 3540);
         meter->setHeight(shown ? 1485 : 885);
@@ -246,7 +246,7 @@ void SetupDiagrams::ApplyAttenuators() {
     const model::TestSettings& s = store().AutoSettings;
     auto* att = w_.check(QStringLiteral("chkAtten"));
     auto* pmAtt = w_.check(QStringLiteral("chkPMAtt"));
-    if (store().AutoDisplay.MethodOption != 0) {
+    if (store().AutoDisplay.autoOption() != model::AutoMethodOption::Bci) {
         // stripline: no attenuator in use; the stored values stay for the bulk-current-injection tests
         att->setValue(0);
         att->setEnabled(false);

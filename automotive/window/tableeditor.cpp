@@ -2,7 +2,7 @@
 // table-making run, choosing a point and typing its level, removing, filling and clearing points,
 // loading, saving and erasing table files, taking a table's settings into use, the table name of a
 // table to make, and the table and multi-scan options.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/autodialogs.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
@@ -410,7 +410,7 @@ void TableEditor::applyTableSettings(bool limitAlso) {
     w_.settingsEntries().chkStepClick();
     w_.textBox(QStringLiteral("tbFreqStep"))->setText(boxText(2, "%"));
     w_.leaveEntry(QStringLiteral("tbFreqStep"));
-    if (g.AutoDisplay.MethodOption == 0) {
+    if (g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci) {
         // The table's limit is shown and named only once it is the limit in use: a limit that cannot be
         // read (told by its reader) leaves the limit in use, its name and its box.
         const QString limit = w_.textBox(QStringLiteral("tbTableData"), 3)->text();
@@ -495,15 +495,15 @@ void TableEditor::optTableClick(int index) {
     w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(false);
     w_.canvas(QStringLiteral("pctGraph"))->setVisible(false);
     if (w_.option(QStringLiteral("optStripLineAuto"))->value()) {
-        g.TestMethod = 6;
+        g.setTestMethod(model::TestMethod::MakeStriplineTable);
         w_.SetTestType(6);
         w_.textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- V/m"));
     } else {
-        g.TestMethod = 4;
+        g.setTestMethod(model::TestMethod::MakeTable);
         w_.SetTestType(4);
         w_.textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- mA"));
         w_.ApplyLimit();
-        if (!CheckInstrumentsSelected(w_, 4)) return;
+        if (!CheckInstrumentsSelected(w_, model::TestMethod::MakeTable)) return;
         if (AutoCheckStepCount()) SetUpTable();
     }
     w_.textBox(QStringLiteral("tbMakeForward"))->setText(QStringLiteral("----- dBm"));

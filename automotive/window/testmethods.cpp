@@ -1,7 +1,7 @@
 // The standards (ISO 11452-4 bulk current injection, ISO 11452-5 stripline) and the test methods of the
 // automotive window: what each choice changes in the window, the standard defaults a method choice
 // writes into the settings, peak conservation and the environment impedance.
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "model/leveltables.h"
@@ -56,7 +56,7 @@ void TestMethods::optAuto06Click() {
     w_.option(QStringLiteral("optVurizor"), 2)->setEnabled(true);
     w_.option(QStringLiteral("optVurizor"), 3)->setEnabled(true);
     w_.option(QStringLiteral("optVurizor"), 5)->setEnabled(false);
-    g.AutoDisplay.MethodOption = 0;
+    g.AutoDisplay.setAutoOption(model::AutoMethodOption::Bci);
     g.AutoStandardTitle = standardTitle(0);  // the run's and the exit question's title follow at once
     g.AutoSettings.StandardMode = kTrue;
     w_.limits().ShowLimitControls(true);
@@ -77,7 +77,7 @@ void TestMethods::optStripLineAutoClick() {
     w_.option(QStringLiteral("optVurizor"), 3)->setEnabled(false);
     w_.option(QStringLiteral("optVurizor"), 5)->setEnabled(true);
     w_.option(QStringLiteral("optVurizor"), 5)->setValue(true);
-    g.AutoDisplay.MethodOption = 1;
+    g.AutoDisplay.setAutoOption(model::AutoMethodOption::Stripline);
     g.AutoStandardTitle = standardTitle(1);
     g.AutoSettings.StandardMode = kTrue;
     w_.limits().ShowLimitControls(false);
@@ -129,7 +129,7 @@ void TestMethods::SetTestType(int method) {
     for (const MethodRow& m : kMethods)
         if (m.method == method) g.ChartUnitKind = m.chartUnitKind;
     w_.setupDiagrams().drawMethod(method);
-    UpdateMonitorReadout(w_, method);
+    UpdateMonitorReadout(w_, g.testMethod());
 }
 
 void TestMethods::SetNormDefaults(int index) {

@@ -2,8 +2,8 @@
 // its parts and its run, registers its public methods by name and forwards them to the parts.
 #include "automotive/window/vurizormainui.h"
 
+#include "automotive/panel/autopanel.h"
 #include "automotive/run/autorun.h"
-#include "automotive/run/panel.h"
 #include "automotive/window/parts.h"
 #include "automotive/window/windowtable.h"
 #include "driverlink/driverlink.h"

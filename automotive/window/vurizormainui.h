@@ -19,7 +19,7 @@
 //   chartattach.cpp        ChartAttach: the chart component of the window
 // The control table is windowtable.cpp. The public methods below are one-line forwarders to the parts.
 // The automotive run (automotive/run/) is made after the table is built, over the form, the link and
-// the window calls it needs (AutoWindowCalls); the panel procedures both use are automotive/run/panel.h.
+// the window calls it needs (AutoWindowCalls); the panel procedures both use are automotive/panel/autopanel.h.
 
 #include "driverlink/windowadapter.h"
 #include "platform/forms/form.h"

@@ -1,7 +1,7 @@
 // The conducted calibration: the name of the table to make, its start through the START path, its
 // abort, which still makes a table of the points measured, and the end of its sweep; and the level a
 // closed-loop test writes back into its table.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "driverlink/procedures.h"
 #include "model/leveltables.h"
@@ -100,7 +100,7 @@ void ConductedRun::startCalibration() {
         g.MakeTableStart = kFalse;
         giveTableNameBack();
     };
-    if (!CheckInstrumentsSelected(w_, g.TestMethod)) return refuse();
+    if (!CheckInstrumentsSelected(w_, g.testMethod())) return refuse();
     if (!CheckInstrumentsRange()) return refuse();
     CondPrepareCalibration();
 }
@@ -155,7 +155,7 @@ void ConductedRun::abortCalibration() {
     disableManualControls();
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    const bool tableMaking = g.TestMethod == 4;
+    const bool tableMaking = g.testMethod() == model::TestMethod::MakeTable;
     if (tableMaking) makeAbortedTable();
     if (!failed) CondEndRun();
     if (tableMaking) rememberMadeTable();

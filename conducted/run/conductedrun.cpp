@@ -6,7 +6,7 @@
 
 #include "charts/readoutframes.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"
@@ -118,7 +118,7 @@ void ConductedRun::abortForExit() {
     // A window or program that goes ends its run as Abort does: a calibration keeps what it measured
     // in a table of its own.
     g.AbortRequest = kTrue;
-    const bool calibrating = isSet(g.MakingTable) && g.TestMethod == 4;
+    const bool calibrating = isSet(g.MakingTable) && g.testMethod() == model::TestMethod::MakeTable;
     // before the table of the points so far and its report; a failure has ended the run already
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     if (calibrating) makeAbortedTable();

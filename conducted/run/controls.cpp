@@ -1,6 +1,6 @@
 // The operator's controls of a conducted run: the pause request and the immediate pause, the Measure
 // button, RF and MOD, and the manual frequency and level steps of a paused run.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "model/runsteps.h"
 #include "platform/forms/form.h"

@@ -5,7 +5,7 @@
 #include "model/levelling.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
 #include "driverlink/procedures.h"
@@ -277,7 +277,7 @@ void ConductedRun::AskSecondSweep() {
     charts::HideMarkers(w_);
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell2Step));
     if (isSet(g.TableCorrected)) shell::LogUi()->PrintTableCond(tableShown);
-    ArrangeMeasureFrames(w_, 0);
+    ArrangeMeasureFrames(w_, model::TestMethod::Conducted);
     auto shown = [this](const char* name) {
         const forms::Control* c = w_.find(QLatin1String(name));
         return toFlag(c && c->visible());

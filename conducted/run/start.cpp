@@ -3,7 +3,7 @@
 // start delay, and StartScan, which links the generator and hands over to the sweep.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
@@ -110,7 +110,7 @@ void ConductedRun::startTest() {
         setPhase(RunPhase::Idle);
     };
     // 2. the current-monitoring probe of a closed-loop test
-    if (g.TestMethod == 1 && g.CondCalibrating == 0) {
+    if (g.testMethod() == model::TestMethod::ConductedProbe && g.CondCalibrating == 0) {
         if (!set.SelCurrentProbe) {
             MsgBox(QStringLiteral("No Current probe selected"), vbOKOnly, DefaultMsgTitle);
             return endEarly();
@@ -118,7 +118,7 @@ void ConductedRun::startTest() {
         if (!model::LoadCurrentProbe(set.SelCurrentProbe->FileName, g.ProbeData)) return endEarly();
         g.CurrentProbeRun = kTrue;
         g.TableCorrected = kFalse;
-        ArrangeMeasureFrames(w_, 1);
+        ArrangeMeasureFrames(w_, model::TestMethod::ConductedProbe);
         if (s.ModIndex == 0) {
             const int answer = MsgBox(QStringLiteral("Warning, the modulation is off.") + QChar(13) +
                                           QStringLiteral("             Continue?"),
@@ -130,7 +130,7 @@ void ConductedRun::startTest() {
     // 3. the chart in view
     showChartForSweep();
     // 4. the limit: one segment per multi-scan row of a closed-loop test, else the test level
-    if (g.TestMethod == 1 && s.MultiScan) {
+    if (g.testMethod() == model::TestMethod::ConductedProbe && s.MultiScan) {
         const bool log = w_.option(QStringLiteral("optLog")) && w_.option(QStringLiteral("optLog"))->value();
         for (int i = 0; i < model::scanRowsInUse(s); ++i) {
             const auto k = std::size_t(i);
@@ -157,7 +157,7 @@ void ConductedRun::startTest() {
         return;
     }
     // 10. - 12.
-    if (!CheckInstrumentsSelected(w_, g.TestMethod)) return endEarly();
+    if (!CheckInstrumentsSelected(w_, g.testMethod())) return endEarly();
     if (!CheckInstrumentsRange()) return endEarly();
     state_.CondTestRunning = true;
     // 13. the level table
@@ -233,7 +233,7 @@ bool ConductedRun::CheckInstrumentsRange() {
 void ConductedRun::AbilitaControlliAttuali() {
     GlobalStore& g = store();
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
-    if (g.TestMethod == 0 || g.TestMethod == 4) {
+    if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::MakeTable) {
         if (auto* limits = w_.find(QStringLiteral("cmdLimitsSetup"))) limits->setEnabled(false);
         calls_.setDWell2StepEnabled(false);
     }

@@ -3,7 +3,7 @@
 // which every path of the run leaves through.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
 #include "driverlink/procedures.h"
@@ -49,13 +49,6 @@ float tableLevelAt(int k) {
            10.0f;
 }
 
-void setEnabled(Form& w, const QString& name, bool on, int index = -1) {
-    if (forms::Control* c = w.find(name, index)) c->setEnabled(on);
-}
-
-void setCaption(Form& w, const QString& name, const QString& text) {
-    if (forms::Control* c = w.find(name)) c->setCaption(text);
-}
 
 int msgBoxTitled(const QString& text, int style, const QString& title) {
     return MsgBox(text, style, title.isEmpty() ? DefaultMsgTitle : title);
@@ -74,7 +67,8 @@ void ConductedRun::CondStartSweep() {
     const runcore::RunContext::StepMark endings = ctx_.mark();
     // 1. the level table of the run, and the start on its grid
     if (!calibrating) {
-        if (g.TestMethod == 0 || g.TestMethod == 2 || isSet(g.CurrentProbeRun)) {
+        if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci ||
+            isSet(g.CurrentProbeRun)) {
             w_.setCursor(Qt::WaitCursor);
             // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
             const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)
@@ -90,14 +84,14 @@ void ConductedRun::CondStartSweep() {
     }
     // 2. - 4.
     g.MeterUnitFault = kFalse;
-    setCaption(w_, QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
-    if (isSet(g.MakingTable)) setCaption(w_, QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
+    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
+    if (isSet(g.MakingTable)) w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
     EnableSetupPanels(false);
     DoEventsOnce();
-    setEnabled(w_, QStringLiteral("cmdPause"), true);
+    w_.setEnabled(QStringLiteral("cmdPause"), true);
     if (!isSet(g.MakingTable)) {
         if (forms::Control* pause = w_.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
-        setEnabled(w_, QStringLiteral("TimerLoggin"), true);
+        w_.setEnabled(QStringLiteral("TimerLoggin"), true);
     }
     CondShowScanParameters(w_, state_.CondScanRow);
     driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
@@ -107,7 +101,7 @@ void ConductedRun::CondStartSweep() {
     } else {
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;
-        if (g.TestMethod == 1 && !isSet(g.SecondSweep)) {
+        if (g.testMethod() == model::TestMethod::ConductedProbe && !isSet(g.SecondSweep)) {
             g.CurLevel = ApplyCPMode(g.CondDisplay.CPMode, g.CondDisplay.CPModeStep, g.TableLevel,
                                      static_cast<float>(double(g.TableLevel) - 6.0));
         }
@@ -136,14 +130,14 @@ void ConductedRun::CondStartSweep() {
         runcore::holdFirstDwell(ctx_, true);
         if (runcore::ended(driverlink::Condsetmodul(-1))) return;
         if (runcore::ended(driverlink::CondRFON())) return;
-        setEnabled(w_, QStringLiteral("cmdPause"), false);
+        w_.setEnabled(QStringLiteral("cmdPause"), false);
         SetStatus(QStringLiteral("CW MODE"));
         // the hold sends nothing: the dwell timer asks about the interlock at each tick
         runcore::beginFirstStep(ctx_, true);
         return;
     }
     // 8. modulation: off for a closed-loop first sweep
-    setEnabled(w_, QStringLiteral("TimerDwell"), false);
+    w_.setEnabled(QStringLiteral("TimerDwell"), false);
     if (isSet(g.CurrentProbeRun)) {
         if (!s.MultiScan || state_.CondScanRow < 1)
             MsgBox(QStringLiteral("Modulation OFF during this step."), vbInformation, DefaultMsgTitle);
@@ -165,7 +159,7 @@ void ConductedRun::CondStartSweep() {
     if (!isTableLevelRun()) {
         if (!calibrating) g.CondTableCopy = g.CondTableData;
     } else {
-        setEnabled(w_, QStringLiteral("cmdCW"), false);
+        w_.setEnabled(QStringLiteral("cmdCW"), false);
     }
     runcore::beginFirstStep(ctx_, isTableLevelRun());
 }
@@ -186,7 +180,7 @@ void ConductedRun::dwellTick() {
         return;
     }
     setPhase(RunPhase::Stepping);
-    setEnabled(w_, QStringLiteral("TimerContinue"), true);
+    w_.setEnabled(QStringLiteral("TimerContinue"), true);
 }
 
 // A CW hold sends nothing while it holds, so a door opened during it would leave the test running on
@@ -194,13 +188,13 @@ void ConductedRun::dwellTick() {
 // the operator told once). The continue takes the hold up again on its frequency.
 void ConductedRun::cwHoldTick() {
     if (!runcore::cwHoldGoesOn(ctx_, *this) || phase() != RunPhase::CwHold) return;
-    setEnabled(w_, QStringLiteral("TimerDwell"), true);
+    w_.setEnabled(QStringLiteral("TimerDwell"), true);
 }
 
 // ---- the next step ---------------------------------------------------------------------------------------------
 
 void ConductedRun::continueTick() {
-    setEnabled(w_, QStringLiteral("TimerContinue"), false);
+    w_.setEnabled(QStringLiteral("TimerContinue"), false);
     if (phase() != RunPhase::Stepping) return;
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
@@ -287,7 +281,7 @@ void ConductedRun::retakeStepAfterInterlock(float finished) {
 }
 
 void ConductedRun::repeatStep() {
-    setEnabled(w_, QStringLiteral("TimerContinue"), false);
+    w_.setEnabled(QStringLiteral("TimerContinue"), false);
     GlobalStore& g = store();
     setPhase(RunPhase::Stepping);
     if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
@@ -340,7 +334,7 @@ void ConductedRun::endOfSweep(bool currentProbeRun) {
     askSave();
     shell::LogUi()->EndTestLog(&w_);
     msgBoxTitled(QStringLiteral("Test Finished"), vbInformation, g.RunMsgTitle);
-    if (g.TestMethod == 1 || g.TestMethod == 3) {
+    if (g.testMethod() == model::TestMethod::ConductedProbe || g.testMethod() == model::TestMethod::BciClosedLoop) {
         calls_.ShowMainPanel(2);
         calls_.SetPosGridsTable(0);
         calls_.FillMakeTableGrid(1500);
@@ -428,10 +422,10 @@ void ConductedRun::SetNextLevel(float level) {
     if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
     if (runcore::ended(driverlink::CondRFON())) return;
     g.OvershootCount = 0;
-    setEnabled(w_, QStringLiteral("TimerProbe"), false);
+    w_.setEnabled(QStringLiteral("TimerProbe"), false);
     if (ctx_.runEnded(endings) || isSet(g.TestPaused)) return;
     setPhase(RunPhase::Dwelling);
-    setEnabled(w_, QStringLiteral("TimerDwell"), true);
+    w_.setEnabled(QStringLiteral("TimerDwell"), true);
 }
 
 // ---- the end of a run ---------------------------------------------------------------------------------------------
@@ -444,8 +438,8 @@ void ConductedRun::CondEndRun() {
     GlobalStore& g = store();
     // 1. - 2.
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
-    if (g.TestMethod == 0 || g.TestMethod == 4) {
-        setEnabled(w_, QStringLiteral("cmdLimitsSetup"), false);
+    if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::MakeTable) {
+        w_.setEnabled(QStringLiteral("cmdLimitsSetup"), false);
         calls_.setDWell2StepEnabled(false);
     }
     // 3. - 4.
@@ -453,7 +447,7 @@ void ConductedRun::CondEndRun() {
     runcore::goesOn(runcore::fieldOffFirst(ctx_));  // a failure's end finds this one under way
     shell::takeBackReportHeader();                  // a test that never switched RF on leaves no report
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
-        setEnabled(w_, QLatin1String(timer), false);
+        w_.setEnabled(QLatin1String(timer), false);
     // 5. - 7.
     if (!isSet(g.MakingTable)) CondSelectScanParams(100);
     g.TestStartTimeSaved = g.TestStartTime;
@@ -461,22 +455,22 @@ void ConductedRun::CondEndRun() {
     g.CondCalibrating = 0;
     // 8. - 9.
     SetStatus(isSet(g.CurrentProbeRun) ? QStringLiteral("Restarting TEST") : QStringLiteral("   End Of TEST"));
-    setCaption(w_, QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
-    setCaption(w_, QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
+    w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
     if (isSet(g.MakingTable)) SetStatus(QStringLiteral("End Of Calibration"));
     // 10. - 11.
     if (auto* monitor = w_.find(QStringLiteral("lbMonitorMeas"))) monitor->setBackColor(vbWhite);
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
     EnableSetupPanels(true);
-    setCaption(w_, QStringLiteral("cmdPause"), QStringLiteral("Pause"));
-    setCaption(w_, QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-    setEnabled(w_, QStringLiteral("cmdPause"), false);
-    setEnabled(w_, QStringLiteral("cmdCW"), true);
+    w_.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    w_.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    w_.setEnabled(QStringLiteral("cmdPause"), false);
+    w_.setEnabled(QStringLiteral("cmdCW"), true);
     // 12. - 13.
     CondShowScanParameters(w_, state_.CondScanRow);
     g.CurrentProbeRun = kFalse;
-    setEnabled(w_, QStringLiteral("TimerLoggin"), false);
+    w_.setEnabled(QStringLiteral("TimerLoggin"), false);
     g.MultiScanRunning = kFalse;
     g.MeasureActive = kFalse;
     g.FirstSweepDone = kFalse;

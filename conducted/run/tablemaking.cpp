@@ -1,7 +1,7 @@
 // The level table and the *.WHL report of a conducted calibration, with the saturation test it
 // offers, and the report of a table a closed-loop sweep corrected. The table is always saved, also
 // when the report cannot be written; a file that cannot be written is named to the operator.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"

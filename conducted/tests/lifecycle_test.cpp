@@ -1,5 +1,5 @@
 // The conducted window's life: first and later activations, the space bar, the close sequence.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/tests/condtest.h"
 #include "dialogs/cpmode.h"

@@ -1,6 +1,6 @@
 // The conducted calibration panel, the range box, CW mode, multi-scan rows, long dwells and the Measure
 // button, through the window's controls against recording test-double drivers on the fake clock.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/tests/runtest.h"
 #include "driverlink/replies.h"
 #include "model/tracefile.h"

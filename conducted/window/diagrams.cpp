@@ -44,9 +44,6 @@ void setEnabled(WirixMainUi& w, std::initializer_list<Named> controls, bool on) 
         if (auto* c = w.find(QLatin1String(n.control), n.index)) c->setEnabled(on);
 }
 
-void setCaption(WirixMainUi& w, const char* control, int index, const QString& text) {
-    if (auto* c = w.find(QLatin1String(control), index)) c->setCaption(text);
-}
 
 // A channel serial number "Null" (in any case) is never shown.
 QString shownSerial(const QString& serial) {
@@ -78,7 +75,7 @@ void Diagrams::meters(bool monitorAlwaysOff) {
 }
 
 void Diagrams::layoutPmAttenuator(bool on) {
-    if (store().TestMethod != 4) {
+    if (store().testMethod() != model::TestMethod::MakeTable) {
         apply(w_, {{"pctPM", 0, Place::Top, on ? 2955.0 : 3540.0},
                    {"pctPM", 0, Place::Height, on ? 1485.0 : 885.0},
                    {"lbPM", 8, Place::Top, on ? 2085.0 : 2685.0},
@@ -95,7 +92,7 @@ void Diagrams::layoutPmAttenuator(bool on) {
 }
 
 void Diagrams::DrawSetupCdnOrClamp() {
-    setCaption(w_, "lbDevice", 4, QStringLiteral("CDN or Clamp"));
+    w_.setCaption("lbDevice", QStringLiteral("CDN or Clamp"), 4);
     if (auto* s = w_.shape("shDevice0")) s->setBorderColor(0xC0C0C0);
     if (auto* l = w_.line("lnDevice")) l->setBorderColor(0xFFFFFF);
     commonSteps();
@@ -121,7 +118,7 @@ void Diagrams::DrawSetupCdnOrClamp() {
 
 void Diagrams::DrawSetupClamp() {
     if (auto* s = w_.shape("shDevice1")) s->setFillColor(0xFF8080);
-    setCaption(w_, "lbDevice", 7, QStringLiteral("Clamp"));
+    w_.setCaption("lbDevice", QStringLiteral("Clamp"), 7);
     commonSteps();
     const bool on = attenuatorOn();
     apply(w_, {{"pctPM", 0, Place::Top, on ? 2955.0 : 3540.0},
@@ -143,13 +140,13 @@ void Diagrams::DrawSetupClamp() {
     setVisible(w_, {{"pctDevice", 1}, {"pctAE_EUT", 0}, {"pctAE_EUT", 1}, {"shEUTCon"}, {"lbCPName"}}, true);
     meters(false);
     if (const model::InstrumentPtr& device = model::instruments().SelDevice)
-        setCaption(w_, "lbDevName", -1, device->BusType == QLatin1String("CDN") ? QString() : device->InstrName);
+        w_.setCaption("lbDevName", device->BusType == QLatin1String("CDN") ? QString() : device->InstrName);
     setVisible(w_, {{"pctDevice", 0}, {"pctAdapter", 1}, {"pctAdapter", 2}}, false);
     setVisible(w_, {{"pctAE_EUT", 0}, {"pctAE_EUT", 1}, {"shEUTCon"}, {"lbCPName"}}, true);
 }
 
 void Diagrams::DrawSetupCoupling() {
-    setCaption(w_, "lbDevice", 4, QStringLiteral("Coupling"));
+    w_.setCaption("lbDevice", QStringLiteral("Coupling"), 4);
     if (auto* s = w_.shape("shDevice0")) s->setBorderColor(0xC0C0C0);
     if (auto* l = w_.line("lnDevice")) l->setBorderColor(0xFFFFFF);
     commonSteps();
@@ -201,16 +198,16 @@ void Diagrams::HidePowerMeters() {
 }
 
 void Diagrams::ShowMonitorMeter(bool visible) {
-    const qint32 method = store().TestMethod;
+    const model::TestMethod method = store().testMethod();
     const std::initializer_list<Named> cables = {{"shCablePM", 0}, {"shCablePM", 1}, {"shCablePM", 2}};
     if (visible) {
-        if (method == 4) {
+        if (method == model::TestMethod::MakeTable) {
             setVisible(w_, {{"pctPM", 2}, {"lbPM", 8}}, true);
             setVisible(w_, {{"pctPM", 0}, {"lbPM", 0}}, false);
             setVisible(w_, cables, true);
-        } else if (method == 0) {
+        } else if (method == model::TestMethod::Conducted) {
             setVisible(w_, {{"pctPM", 0}, {"pctPM", 2}, {"lbPM", 8}, {"lbPM", 0}}, false);
-        } else if (method == 1 || method == 3) {
+        } else if (method == model::TestMethod::ConductedProbe || method == model::TestMethod::BciClosedLoop) {
             setVisible(w_, {{"pctPM", 0}, {"lbPM", 8}, {"lbPM", 0}}, true);
             setVisible(w_, {{"pctPM", 2}}, false);
             setVisible(w_, cables, true);
@@ -222,8 +219,8 @@ void Diagrams::ShowMonitorMeter(bool visible) {
     if (store().CalMeterKind == 0 && store().CondDisplay.SatTest) ShowCouplerBranch(false, 0);
     if (const model::InstrumentPtr& meter = model::instruments().SelPowerMeter) {
         const QString serial = shownSerial(meter->MonitorSN());
-        setCaption(w_, "lbPM", 0, serial);
-        setCaption(w_, "lbPM", 8, serial.isEmpty() ? QString() : meter->InstrName);
+        w_.setCaption("lbPM", serial, 0);
+        w_.setCaption("lbPM", serial.isEmpty() ? QString() : meter->InstrName, 8);
     }
 }
 
@@ -240,8 +237,8 @@ void Diagrams::ShowForwardMeter(bool visible) {
         visible);
     if (const model::InstrumentPtr& meter = model::instruments().SelPowerMeter) {
         const QString serial = shownSerial(meter->ForwardSN());
-        setCaption(w_, "lbPM", 5, serial);
-        setCaption(w_, "lbPM", 7, serial.isEmpty() ? QString() : meter->InstrName);
+        w_.setCaption("lbPM", serial, 5);
+        w_.setCaption("lbPM", serial.isEmpty() ? QString() : meter->InstrName, 7);
     }
 }
 
@@ -253,7 +250,7 @@ void Diagrams::ShowReverseMeter(bool visible) {
         w_, {{"frCoupler"}, {"lbCoupler", 0}, {"lbCoupler", 1}, {"lbCoupler", 2}, {"lbCoupler", 3}, {"tbRevCoupling"}},
         visible);
     if (const model::InstrumentPtr& meter = model::instruments().SelPowerMeter)
-        setCaption(w_, "lbPM", 6, shownSerial(meter->ReverseSN()));
+        w_.setCaption("lbPM", shownSerial(meter->ReverseSN()), 6);
 }
 
 void Diagrams::ShowCouplerBranch(bool visible, int branch) {

@@ -28,9 +28,6 @@ QString boxText(WirixMainUi& w, const char* box) {
     return t ? t->text() : QString();
 }
 
-void setCaption(WirixMainUi& w, const char* control, const QString& text, int index = -1) {
-    if (auto* c = w.find(QLatin1String(control), index)) c->setCaption(text);
-}
 
 void attenuator(WirixMainUi& w) {
     auto* box = w.textBox("tbAtt");
@@ -42,7 +39,7 @@ void attenuator(WirixMainUi& w) {
         return;
     }
     settings().Attenuation = db;
-    setCaption(w, "lbAtt", QString::number(db) + QStringLiteral(" dB"), 0);
+    w.setCaption("lbAtt", QString::number(db) + QStringLiteral(" dB"), 0);
 }
 
 void pmAttenuator(WirixMainUi& w) {
@@ -55,15 +52,14 @@ void pmAttenuator(WirixMainUi& w) {
     }
     settings().PmAttenuation = db;
     store().PmAttFactor = float(std::pow(10.0, db / 10.0));
-    for (int i : {1, 2}) setCaption(w, "lbAtt", QString::number(db) + QStringLiteral(" dB"), i);
+    for (int i : {1, 2}) w.setCaption("lbAtt", QString::number(db) + QStringLiteral(" dB"), i);
 }
 
 }  // namespace
 
 Fields::Fields(WirixMainUi& w) : w_(w) {
     auto couplingLabel = [&w](const char* box, const char* label) {
-        return
-            [&w, box, label] { setCaption(w, label, QStringLiteral("-") + boxText(w, box) + QStringLiteral(" dB")); };
+        return [&w, box, label] { w.setCaption(label, QStringLiteral("-") + boxText(w, box) + QStringLiteral(" dB")); };
     };
     auto field = [](float model::TestSettings::*member) { return [member]() -> float& { return settings().*member; }; };
     auto displayField = [](float model::DisplaySetting::*member) {

@@ -1,15 +1,15 @@
 // The conducted instrument, device and current-probe grids: choosing per role, the pop-up menus and the
 // two refill methods the property dialogs call back.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/gridfill.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/instrumentchoice.h"
 #include "driverlink/procedures.h"
 #include "instrdialogs/gridlib.h"
 #include "model/instrumentlist.h"
 #include "platform/forms/dialogs.h"
 #include "store/store.h"
+#include "windows/instrumentchoice.h"
 
 namespace tarvo::conducted {
 

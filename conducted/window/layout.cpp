@@ -66,13 +66,13 @@ void Panels::mainTabChanged(int tab) {
         if (auto* config = w_.tabStrip("SSTConfig")) config->setTab(2);
         if (auto* settings = w_.tabStrip("SSTSettings")) settings->setTab(0);
         if (w_.option("optCond", 0) && w_.option("optCond", 0)->value())
-            g.TestMethod = 0;
+            g.setTestMethod(model::TestMethod::Conducted);
         else if (w_.option("optCond", 1) && w_.option("optCond", 1)->value())
-            g.TestMethod = 1;
+            g.setTestMethod(model::TestMethod::ConductedProbe);
         w_.SetTestType(g.TestMethod);
         if (auto* monitor = w_.label("lbMonitorMeas")) monitor->setBackColor(0xFFFFFF);
     } else if (tab == 0 && !w_.run().state().CondTestRunning) {
-        g.TestMethod = 4;
+        g.setTestMethod(model::TestMethod::MakeTable);
         w_.SetTestType(4);
         show(true, false, false);
     }

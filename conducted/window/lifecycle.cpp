@@ -1,5 +1,5 @@
 // How the conducted window comes to life and goes away.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"

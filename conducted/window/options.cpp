@@ -1,14 +1,14 @@
 // Test level, modulation, check boxes, CW, environment impedance, coupling method, standard options,
 // the test type and the IEC 61000-4-6 defaults.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
+#include "platform/files/vbnum.h"
+#include "store/store.h"
 #include "windows/boxrules.h"
 #include "windows/boxtext.h"
 #include "windows/settingsfiles.h"
-#include "platform/files/vbnum.h"
-#include "store/store.h"
 
 #include <cmath>
 
@@ -20,9 +20,6 @@ using windows::masked;
 
 model::TestSettings& settings() { return store().CondSettings; }
 
-void enable(WirixMainUi& w, const char* control, bool on, int index = -1) {
-    if (auto* c = w.find(QLatin1String(control), index)) c->setEnabled(on);
-}
 
 bool optionChosen(WirixMainUi& w, const char* option, int index = -1) {
     auto* o = w.option(QLatin1String(option), index);
@@ -54,8 +51,8 @@ Options::Options(WirixMainUi& w) : w_(w) {
     w.onClick("chkSatTest", [this] { store().CondDisplay.SatTest = qint16(checkValue(w_, "chkSatTest")); });
     w.onClick("chkStartDelay", [this] {
         const bool on = checkValue(w_, "chkStartDelay") == 1;
-        enable(w_, "tbStartDelay", on);
-        enable(w_, "lbDelaylU", on);
+        w_.setEnabled("tbStartDelay", on);
+        w_.setEnabled("lbDelaylU", on);
     });
     w.onClick("chkStep", [this] { stepUnitClick(); });
     w.onClick("cmdCW", [this] {
@@ -86,15 +83,15 @@ Options::Options(WirixMainUi& w) : w_(w) {
         if (auto* o = w_.option("optCond06")) o->setValue(true);
         if (auto* o = w_.option("optCondAuto")) o->setValue(false);
         couplingClick(optionChosen(w_, "optCond", 0) ? 0 : 1);
-        for (int i : {0, 1}) enable(w_, "optCond", true, i);
-        for (int i : {2, 3}) enable(w_, "optCond", false, i);
+        for (int i : {0, 1}) w_.setEnabled("optCond", true, i);
+        for (int i : {2, 3}) w_.setEnabled("optCond", false, i);
     });
     w.onClick("optCondAuto", [this] {
         if (auto* o = w_.option("optCondAuto")) o->setValue(true);
         if (auto* o = w_.option("optCond06")) o->setValue(false);
         couplingClick(optionChosen(w_, "optCond", 2) ? 2 : 3);
-        for (int i : {0, 1}) enable(w_, "optCond", false, i);
-        for (int i : {2, 3}) enable(w_, "optCond", true, i);
+        for (int i : {0, 1}) w_.setEnabled("optCond", false, i);
+        for (int i : {2, 3}) w_.setEnabled("optCond", true, i);
     });
 }
 
@@ -138,8 +135,8 @@ void Options::stepUnitClick() {
 void Options::pmAttenuatorClick() {
     model::TestSettings& s = settings();
     const bool on = checkValue(w_, "chkPMAtt") == 1;
-    enable(w_, "tbPMAtt", on);
-    enable(w_, "Label3", on, 0);
+    w_.setEnabled("tbPMAtt", on);
+    w_.setEnabled("Label3", on, 0);
     s.PmAttOn = on ? -1 : 0;
     LayoutPmAttenuator(on);
     store().PmAttFactor = on ? float(std::pow(10.0, s.PmAttenuation / 10.0)) : 1.0f;
@@ -164,7 +161,7 @@ void Options::couplingClick(int index) {
             if (auto* f = w_.frame("frSetupTable", i)) f->setVisible(false);
         if (auto* f = w_.frame("frSetupTable", 2)) f->setVisible(true);
         setDWell2StepEnabled(index == 1);
-        enable(w_, "cmdLimitsSetup", index == 1);
+        w_.setEnabled("cmdLimitsSetup", index == 1);
         if (index == 1) g.CondCalibrating = 0;
     }
     if (w_.state().FormReady) SetNormDefaults(index);
@@ -182,7 +179,7 @@ void Options::SetTestType(qint32 t) {
             w_.diagrams().DrawSetupCdnOrClamp();
             break;
         case 1:
-            g.TestMethod = 1;
+            g.setTestMethod(model::TestMethod::ConductedProbe);
             g.ChartUnitKind = 3;
             w_.diagrams().DrawSetupClamp();
             break;
@@ -192,7 +189,7 @@ void Options::SetTestType(qint32 t) {
             break;
         default: break;
     }
-    ArrangeMeasureFrames(w_, t);
+    ArrangeMeasureFrames(w_, model::TestMethod(t));
     g.TestMethod = t;
 }
 

@@ -1,13 +1,13 @@
 // The conducted settings files and the display of both records in the window's controls.
-#include "conducted/run/condrun.h"
+#include "windows/settingsfiles.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/boxtext.h"
-#include "windows/settingsfiles.h"
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
 
 namespace tarvo::conducted {
 
@@ -106,9 +106,9 @@ void SettingsFiles::ApplySettings() {
         [&] {
             chosen("optCond", d.PresetOption, true);
             w.runClick("optCond", d.PresetOption);
-            if (d.MethodOption == 0)
+            if (d.condOption() == model::CondMethodOption::Iec61000_4_6)
                 w.runClick("optCond06");
-            else if (d.MethodOption == 1)
+            else if (d.condOption() == model::CondMethodOption::Iso11452_4)
                 w.runClick("optCondAuto");
         },
         // 9 - 13

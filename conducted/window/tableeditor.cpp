@@ -1,14 +1,14 @@
 // The conducted level-table editor: its table record, texts and rules for the shared editor, and the
 // table options.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/boxtext.h"
-#include "windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/numtext.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/tableedit.h"
 
 namespace tarvo::conducted {
 
@@ -114,14 +114,14 @@ void TableEditor::tableOptionClick(int index) {
     if (auto* f = w_.frame("frMakeData", 2))
         f->setEnabled(driver.contains(QLatin1String("DUAL")) || driver.contains(QLatin1String("TER")));
     if (auto* f = w_.frame("frMakeData", 3)) f->setEnabled(driver.contains(QLatin1String("TER")));
-    g.TestMethod = 4;
+    g.setTestMethod(model::TestMethod::MakeTable);
     w_.SetTestType(4);
     w_.chart().SetGraphYScale();
     w_.chart().ChangeFrequency();
     w_.chart().SetLimitOnGraph();
     w_.SetPosGridsTable(1);
     if (tableTabInFront(w_)) w_.InitMakeSetupGrid();
-    if (CheckInstrumentsSelected(w_, 4) && CondCheckStepCount()) SetUpTable(w_);
+    if (CheckInstrumentsSelected(w_, model::TestMethod::MakeTable) && CondCheckStepCount()) SetUpTable(w_);
 }
 
 }  // namespace tarvo::conducted

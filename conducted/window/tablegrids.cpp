@@ -1,9 +1,9 @@
 // The result grid of the conducted level table in use and the measures grid of a calibration.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/levelgrid.h"
 #include "store/store.h"
+#include "windows/levelgrid.h"
 
 namespace tarvo::conducted {
 

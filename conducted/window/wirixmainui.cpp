@@ -1,6 +1,6 @@
 #include "conducted/window/wirixmainui.h"
 
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/window/condchart.h"
 #include "conducted/window/parts.h"

@@ -28,6 +28,26 @@ std::vector<float> sweepFrequencies(float start, float stop, bool percent, float
 
 }  // namespace
 
+// The two ways a percent step is computed agree almost always and part on these Singles; a run that
+// changed its way would step to other frequencies.
+TEST(model_RunSteps, APercentStepMultipliedOrAddedPartsOnTheseFrequencies) {
+    struct Case {
+        float f, percent, multiplied, added;
+    };
+    const Case cases[] = {
+        {80.0f, 1.0f, 80.8f, 80.8f},
+        {0.144790113f, 0.5f, 0.145514056f, 0.145514071f},
+        {10.1443291f, 0.5f, 10.1950502f, 10.1950512f},
+        {710.736084f, 0.5f, 714.289734f, 714.289795f},
+        {6222.2168f, 0.5f, 6253.32764f, 6253.32812f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextSweepFreq(c.f, true, c.percent, 0), c.multiplied) << c.f;
+        EXPECT_EQ(nextSweepFreq(c.f, true, c.percent, 0, PercentStep::Added), c.added) << c.f;
+        EXPECT_EQ(nextSweepFreq(c.f, false, c.percent, 0.25f, PercentStep::Added), float(double(c.f) + 0.25)) << c.f;
+    }
+}
+
 TEST(model_RunSteps, APercentSweepEndsExactlyOnItsStop) {
     const std::vector<float> sent = sweepFrequencies(0.15f, 230, true, 1, 1);
     ASSERT_EQ(sent.size(), 739u);

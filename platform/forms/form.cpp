@@ -248,6 +248,42 @@ Control* Form::find(const QString& name, int index) const {
     return found;
 }
 
+void Form::setCaption(const QString& name, const QString& text, int index) {
+    if (Control* c = find(name, index)) c->setCaption(text);
+}
+
+QString Form::caption(const QString& name, int index) const {
+    const Control* c = find(name, index);
+    return c ? c->caption() : QString();
+}
+
+void Form::setText(const QString& name, const QString& text, int index) {
+    if (Control* c = find(name, index)) c->setProperty(QStringLiteral("Text"), text);
+}
+
+QString Form::text(const QString& name, int index) const {
+    const Control* c = find(name, index);
+    return c ? c->property(QStringLiteral("Text")).toString() : QString();
+}
+
+void Form::setEnabled(const QString& name, bool on, int index) {
+    if (Control* c = find(name, index)) c->setEnabled(on);
+}
+
+bool Form::isEnabled(const QString& name, int index) const {
+    const Control* c = find(name, index);
+    return c && c->enabled();
+}
+
+void Form::setVisible(const QString& name, bool on, int index) {
+    if (Control* c = find(name, index)) c->setVisible(on);
+}
+
+bool Form::isVisible(const QString& name, int index) const {
+    const Control* c = find(name, index);
+    return c && c->visible();
+}
+
 Control* Form::findOptional(const QString& name, int index) const {
     const auto it = byName_.constFind(name.toLower());
     if (it == byName_.constEnd()) return nullptr;

@@ -92,6 +92,22 @@ public:
     // Every control in creation order.
     const QList<forms::Control*>& controls() const { return controls_; }
 
+    // --- a control's state by name (the window's own title, size and flags keep their one-argument
+    // forms). A name that finds nothing changes nothing and reads as empty, false; strict names record
+    // it as find does. The text is the Text of a box, list or grid: a control without one ignores it.
+    void setCaption(const QString& name, const QString& text, int index = -1);
+    QString caption(const QString& name, int index = -1) const;
+    void setText(const QString& name, const QString& text, int index = -1);
+    QString text(const QString& name, int index = -1) const;
+    using QWidget::setEnabled;
+    using QWidget::isEnabled;
+    void setEnabled(const QString& name, bool on, int index = -1);
+    bool isEnabled(const QString& name, int index = -1) const;
+    using QWidget::setVisible;
+    using QWidget::isVisible;
+    void setVisible(const QString& name, bool on, int index = -1);
+    bool isVisible(const QString& name, int index = -1) const;
+
     // --- running a control's handler from code, as its event would (nothing without the control) ---
     void runClick(const QString& control, int index = -1) const;
     void runLostFocus(const QString& control, int index = -1) const;

@@ -15,7 +15,8 @@
 // multi-scan row, the run). phase() says where the run stands; the run's context (runcore/) keeps it.
 #include "driverlink/hooks.h"
 #include "model/instruments.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/runstate.h"
 #include "runcore/outcome.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"

@@ -1,6 +1,7 @@
 #include "radiated/run/runrules.h"
 
 #include "model/numtext.h"
+#include "model/runsteps.h"
 #include "platform/files/vbnum.h"
 
 #include <cmath>
@@ -37,18 +38,14 @@ bool withinWindow(float measured, float target, float tolerance) {
     return measured >= target && measured <= float(double(target) + double(tolerance));
 }
 
-float nextSweepFreq(float freq, const model::TestSettings& s) {
-    if (s.StepInPercent) return float(double(freq) + double(s.StepPercent) * 0.01 * double(freq));
-    return float(double(freq) + double(s.StepFreq));
-}
-
 int sweepPointCount(const model::TestSettings& s, int cap) {
     const float step = s.StepInPercent ? s.StepPercent : s.StepFreq;
     if (!(step > 0) || !(s.StartFreq > 0) || !std::isfinite(s.StopFreq)) return cap + 1;
     float f = s.StartFreq;
     int points = 1;
     while (f < s.StopFreq) {
-        const float next = nextSweepFreq(f, s);
+        const float next =
+            model::nextSweepFreq(f, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
         if (!(next > f)) return cap + 1;  // a step too small to move a Single
         f = next;
         if (++points > cap) return cap + 1;

@@ -43,9 +43,6 @@ bool withinWindow(float measured, float target, float tolerance);
 
 // ---- frequency steps ----------------------------------------------------------------------------
 
-// The frequency after `freq`: percent of the frequency or a step in MHz, computed in double precision
-// and stored as a Single, exactly as the run steps (the point at stop is the clamp's job).
-float nextSweepFreq(float freq, const model::TestSettings& s);
 // The points a sweep from start to stop takes, the last one clamped onto the stop frequency; more than
 // `cap` points answer cap + 1. A step of 0 or below answers cap + 1.
 int sweepPointCount(const model::TestSettings& s, int cap = 1701);

@@ -1,17 +1,18 @@
 // The radiated step engine: the dwell timer records the point held and steps to the next frequency;
 // timed CW holds, the data-log line of the read-outs, the manual meter timer and the manual steps.
-#include "runcore/breakpoint.h"
-#include "runcore/interlock.h"
 #include "charts/graphlib.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
+#include "model/runsteps.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/runrules.h"
+#include "runcore/breakpoint.h"
+#include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
 #include "store/store.h"
 
@@ -122,7 +123,8 @@ void RadRun::timerDwellTick() {
     }
     // the next frequency
     g.NextFreq = g.CurFreq;
-    g.CurFreq = nextSweepFreq(g.CurFreq, s);
+    g.CurFreq =
+        model::nextSweepFreq(g.CurFreq, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
     ++g.PointIndex;
     if (r.CalPosition != 0) RadStoreCalPoint(g.NextFreq);
     if (tableRun && g.CurFreq <= s.StopFreq) {
@@ -131,7 +133,7 @@ void RadRun::timerDwellTick() {
         timer(QStringLiteral("TimerContinue"), false);
     }
     // a break point
-    if (breakPointReached(s, ctx_.breakIndex, g.CurFreq)) {
+    if (radiated::breakPointReached(s, ctx_.breakIndex, g.CurFreq)) {
         driverlink::services().yield();
         if (ctx_.runEnded(step)) return;
         std::function<float()> startLevel;  // a levelled run starts again from the start level

@@ -3,7 +3,7 @@
 #include "dialogs/multiscan.h"
 #include "model/instrumentlist.h"
 #include "model/modelmessages.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/tests/radtest.h"
 #include "testbench/fixture/smallfolder.h"
 

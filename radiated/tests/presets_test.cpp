@@ -1,6 +1,6 @@
 // The radiated standards and their calibration-positions presets, the calibration method, the step
 // unit and SetNorma, clicked by the operator.
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/tests/radtest.h"
 
 namespace tarvo::radiated::testing {

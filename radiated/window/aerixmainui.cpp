@@ -1,7 +1,7 @@
 #include "radiated/window/aerixmainui.h"
 
+#include "radiated/panel/radpanel.h"
 #include "radiated/run/radiatedrun.h"
-#include "radiated/run/radrun.h"
 #include "radiated/window/parts.h"
 #include "radiated/window/radlayout.h"
 #include "shell/appwindows.h"

@@ -1,10 +1,10 @@
 // The radiated break points: the shared rows on RadSettings, refreshing the scan panel. Only the tab
 // change and the two boxes sort them; a run starts with them as they were last sorted or loaded.
-#include "windows/breakpointrows.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/breakpointrows.h"
 
 namespace tarvo::radiated {
 

@@ -3,8 +3,8 @@
 #include "charts/windowchart.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/run/radiatedrun.h"
-#include "radiated/run/radrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
@@ -30,9 +30,6 @@ QString boxText(AerixMainUi& w, const char* box, int index = -1) {
     return t ? t->text() : QString();
 }
 
-void setCaption(AerixMainUi& w, const char* control, const QString& text, int index = -1) {
-    if (auto* c = w.find(QLatin1String(control), index)) c->setCaption(text);
-}
 
 // The number of a box as a Double, as the distance box reads it.
 double readDouble(const QString& text) { return vb::Val(model::fixedDecimal(text)); }
@@ -160,7 +157,7 @@ void Fields::forwardCoupling() {
     settings().Attenuation = v;
     store().PmAttFactor = float(std::pow(10.0, double(v) / 10.0));
     box->setText(masked(v, "#0.0"));
-    for (int i : {0, 1}) setCaption(w_, "lbFwdCoupling", QStringLiteral("-") + box->text() + QStringLiteral(" dB"), i);
+    for (int i : {0, 1}) w_.setCaption("lbFwdCoupling", QStringLiteral("-") + box->text() + QStringLiteral(" dB"), i);
     display().FwdCoupling = v;
 }
 
@@ -171,7 +168,7 @@ void Fields::reverseCoupling() {
     if (!(v >= 0 && v <= 80)) return;
     display().RevCoupling = v;
     box->setText(masked(v, "#0.0"));
-    setCaption(w_, "lbRevCoupling", QStringLiteral("-") + box->text() + QStringLiteral(" dB"));
+    w_.setCaption("lbRevCoupling", QStringLiteral("-") + box->text() + QStringLiteral(" dB"));
 }
 
 void Fields::distance() {
@@ -186,7 +183,7 @@ void Fields::distance() {
         display().RadDistance = metres;
     }
     box->setText(masked(s.SeptumDistance, "##0.000"));
-    setCaption(w_, "lbSeptum", QStringLiteral("Septum distance ") + box->text() + QStringLiteral(" m"));
+    w_.setCaption("lbSeptum", QStringLiteral("Septum distance ") + box->text() + QStringLiteral(" m"));
 }
 
 }  // namespace tarvo::radiated

@@ -7,7 +7,7 @@
 #include "model/numtext.h"
 #include "model/testsettings.h"
 #include "platform/files/programfolder.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "shell/progresswindow.h"

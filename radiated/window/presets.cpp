@@ -1,14 +1,14 @@
 // The radiated test level, modulation, check boxes, CW, the calibration method, and the standards with
 // the preset each calibration-positions option writes.
 #include "charts/windowchart.h"
-#include "windows/boxtext.h"
-#include "windows/settingsfiles.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/settingsfiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +33,6 @@ void choose(AerixMainUi& w, const char* option, bool on, int index = -1) {
     if (auto* o = w.option(QLatin1String(option), index)) o->setValue(on);
 }
 
-void enable(AerixMainUi& w, const char* control, bool on, int index = -1) {
-    if (auto* c = w.find(QLatin1String(control), index)) c->setEnabled(on);
-}
 
 int checkValue(AerixMainUi& w, const char* box, int index = -1) {
     auto* c = w.check(QLatin1String(box), index);
@@ -155,10 +152,10 @@ void Presets::startDelayClick(int index) {
     const bool on = checkValue(w_, "chkStartDelay", index) == 1;
     for (int i : {0, 1}) {
         if (auto* box = w_.check("chkStartDelay", i)) box->setValue(on ? 1 : 0);
-        enable(w_, "tbStartDelay", on, i);
+        w_.setEnabled("tbStartDelay", on, i);
     }
-    enable(w_, "lbDwellU", on, 1);
-    enable(w_, "lbDwellU", on, 2);
+    w_.setEnabled("lbDwellU", on, 1);
+    w_.setEnabled("lbDwellU", on, 2);
 }
 
 void Presets::stepUnitClick() {
@@ -208,7 +205,7 @@ void Presets::SelectStandard(int standard, bool loading) {
     const int chosenStandard = standard == 0 ? 0 : standard == 2 ? 1 : 2;
     for (int i = 0; i < 3; ++i) choose(w_, kStandards[i], i == chosenStandard);
     for (int option : {0, 1, 3, 4})
-        enable(w_, "optRad", std::find(offered.begin(), offered.end(), option) != offered.end(), option);
+        w_.setEnabled("optRad", std::find(offered.begin(), offered.end(), option) != offered.end(), option);
     // 3. the chosen option among them writes its preset, unless a settings file is being shown
     if (loading) return;
     for (int option : offered)

@@ -1,12 +1,12 @@
 // The radiated settings files and the display of both records in the window's controls.
+#include "windows/settingsfiles.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "windows/boxtext.h"
-#include "windows/settingsfiles.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
 
 namespace tarvo::radiated {
 

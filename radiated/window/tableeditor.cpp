@@ -1,15 +1,15 @@
 // The radiated level-table editor: its table record, texts and rules for the shared editor, the table
 // options and the proposal of the table to make.
 #include "charts/windowchart.h"
-#include "windows/boxtext.h"
-#include "windows/levelgrid.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/levelgrid.h"
 
 namespace tarvo::radiated {
 

@@ -1,11 +1,11 @@
 // The result grid of the radiated level table in use and the measures grid of a calibration, with one
 // column per calibration position.
-#include "windows/levelgrid.h"
 #include "platform/files/vbnum.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/levelgrid.h"
 
 namespace tarvo::radiated {
 

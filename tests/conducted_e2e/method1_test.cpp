@@ -1,7 +1,7 @@
 // A conducted test levelled on the current-monitoring probe, on the simulated bench through the
 // window: a table made on the jig, then the test on another load with the monitor on the probe, its
 // corrected table and the second sweep that replays it.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "tests/conducted_e2e/benchrun.h"
 
 namespace tarvo::conducted::testing {

@@ -89,6 +89,54 @@ TEST_F(forms_Registry, StrictNamesRecordEveryLookUpThatFindsNothingButTheOptiona
     EXPECT_TRUE(forms::unknownNames().isEmpty());
 }
 
+TEST_F(forms_Registry, SetsAndReadsAControlByName) {
+    form.setCaption("cmdExec", "Abort");
+    form.setCaption("OPTRAD", "4 points", 1);
+    form.setText("TxtFreq", "80");
+    form.setText("cmdExec", "ignored");  // a button has no Text: its caption stays
+    form.setEnabled("optRad", false, 0);
+    form.setVisible("shDot", false, 3);
+    struct Case {
+        QString name;
+        int index;
+        QString caption, text;
+        bool enabled, visible;
+    };
+    const Case cases[] = {
+        {"cmdExec", -1, "Abort", "", true, true},
+        {"optRad", 1, "4 points", "", true, true},
+        {"optRad", 0, "16 points - 75%", "", false, true},
+        {"TxtFreq", -1, "", "80", true, true},
+        {"shDot", 3, "", "", true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(form.caption(c.name, c.index), c.caption) << c.name.toStdString();
+        EXPECT_EQ(form.text(c.name, c.index), c.text) << c.name.toStdString();
+        EXPECT_EQ(form.isEnabled(c.name, c.index), c.enabled) << c.name.toStdString();
+        EXPECT_EQ(form.isVisible(c.name, c.index), c.visible) << c.name.toStdString();
+    }
+    EXPECT_EQ(form.caption(), "") << "the window's own caption is not a control's";
+}
+
+TEST_F(forms_Registry, AMissingNameChangesNothingReadsEmptyAndIsRecorded) {
+    forms::clearUnknownNames();
+    forms::setStrictNames(true);
+    form.setCaption("lbNone", "x");
+    form.setText("tbNone", "x", 2);
+    form.setEnabled("optRad", false, 5);
+    form.setVisible("cmdNone", false);
+    const bool found = !form.caption("lbNone").isEmpty() || !form.text("tbNone", 2).isEmpty() ||
+                       form.isEnabled("optRad", 5) || form.isVisible("cmdNone");
+    forms::setStrictNames(false);
+    EXPECT_FALSE(found);
+    QStringList recorded;
+    for (const forms::UnknownName& u : forms::unknownNames()) recorded << u.name + "(" + QString::number(u.index) + ")";
+    EXPECT_EQ(recorded, QStringList({"lbNone(-1)", "tbNone(2)", "optRad(5)", "cmdNone(-1)", "lbNone(-1)", "tbNone(2)",
+                                     "optRad(5)", "cmdNone(-1)"}));
+    forms::clearUnknownNames();
+    EXPECT_TRUE(form.isEnabled("optRad", 0) && form.isVisible("cmdExec"));
+}
+
 TEST_F(forms_Registry, RefusesTakenNamesAndUnknownParents) {
     const auto before = form.controls().size();
     EXPECT_EQ(form.add(row::label("txtFREQ").caption("x")), nullptr);

@@ -4,7 +4,7 @@
 
 #include "model/calvector.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/run/resume.h"
 #include "radiated/run/saturation.h"
 

@@ -5,8 +5,8 @@
 
 #include "model/instruments.h"
 #include "platform/forms/form.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/run/radiatedrun.h"
-#include "radiated/run/radrun.h"
 #include "store/store.h"
 
 #include <memory>

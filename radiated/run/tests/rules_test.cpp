@@ -6,6 +6,7 @@
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/radtable.h"
+#include "model/runsteps.h"
 #include "radiated/run/runrules.h"
 #include "runcore/runcontrols.h"
 
@@ -14,6 +15,11 @@
 
 namespace tarvo::radiated {
 namespace {
+
+// The radiated run's step: the percent added to the frequency.
+float nextSweepFreq(float f, const model::TestSettings& s) {
+    return model::nextSweepFreq(f, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
+}
 
 model::TestSettings sweep(float start, float stop, float stepPercent) {
     model::TestSettings s;
@@ -219,12 +225,12 @@ INSTANTIATE_TEST_SUITE_P(Dwells, DwellTest,
 TEST(BreakPoints, ReachedByTheStepThatGetsThereOnlyInsideTheSweep) {
     model::TestSettings s = sweep(80, 1000, 1);
     s.BreakFreq = {80, 150, 2000, 0, 0, 0};
-    EXPECT_TRUE(breakPointReached(s, 0, 80.8f));  // at the start: announced after the first step
-    EXPECT_FALSE(breakPointReached(s, 1, 149.9f));
-    EXPECT_TRUE(breakPointReached(s, 1, 150.0f));
-    EXPECT_FALSE(breakPointReached(s, 2, 1000.0f));  // outside start..stop: never
-    EXPECT_FALSE(breakPointReached(s, 3, 1000.0f));  // none set
-    EXPECT_FALSE(breakPointReached(s, 6, 1000.0f));
+    EXPECT_TRUE(radiated::breakPointReached(s, 0, 80.8f));  // at the start: announced after the first step
+    EXPECT_FALSE(radiated::breakPointReached(s, 1, 149.9f));
+    EXPECT_TRUE(radiated::breakPointReached(s, 1, 150.0f));
+    EXPECT_FALSE(radiated::breakPointReached(s, 2, 1000.0f));  // outside start..stop: never
+    EXPECT_FALSE(radiated::breakPointReached(s, 3, 1000.0f));  // none set
+    EXPECT_FALSE(radiated::breakPointReached(s, 6, 1000.0f));
 }
 
 TEST(ManualSteps, FrequencyStaysInsideTheSweepAndLevelMayPassALimitOnce) {

@@ -6,6 +6,7 @@
 // store's automotive records.
 
 #include "model/leveltables.h"
+#include "model/testmethod.h"
 #include "model/testsettings.h"
 #include "platform/forms/form.h"
 
@@ -71,13 +72,13 @@ QString proposedTableName(model::TestSettings& s, int standardOption);
 
 // Checks that the instruments a test method needs are chosen; the first one missing is reported and
 // its grid brought to the front. False when one is missing.
-bool CheckInstrumentsSelected(Form& window, int testMethod);
+bool CheckInstrumentsSelected(Form& window, model::TestMethod testMethod);
 // Sorts the break points and fills the break-point list: five rows "Stop n", "---" where unset (the
 // shared break-point rows over AutoSettings).
 void ShowBreakPoints(Form& window);
 // The monitor read-out enabled when a power meter is chosen and the method reads a monitor channel
 // (3, 4 or 6), greyed otherwise.
-void UpdateMonitorReadout(Form& window, int testMethod);
+void UpdateMonitorReadout(Form& window, model::TestMethod testMethod);
 
 // ---- exit --------------------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "automotive/run/panel.h"
+#include "automotive/panel/autopanel.h"
 
 #include "charts/graphlib.h"
 #include "charts/readoutframes.h"
@@ -36,17 +36,6 @@ QString formatted(double value, const char* pattern) {
     return fixedDecimal(vb::Format(value, QString::fromLatin1(pattern)));
 }
 
-void setText(Form& w, const char* name, const QString& text, int index = -1) {
-    if (auto* c = w.find(QLatin1String(name), index)) c->setProperty("Text", text);
-}
-
-void setEnabled(Form& w, const char* name, bool on, int index = -1) {
-    if (auto* c = w.find(QLatin1String(name), index)) c->setEnabled(on);
-}
-
-void setVisible(Form& w, const char* name, bool on, int index = -1) {
-    if (auto* c = w.find(QLatin1String(name), index)) c->setVisible(on);
-}
 
 }  // namespace
 
@@ -61,8 +50,8 @@ bool entryNumber(const QString& text, double* value) {
 // ---- settings files ---------------------------------------------------------------------------------
 
 void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent) {
-    windows::loadDefaultSettings(model::App::Automotive, loadWhenPresent ? model::DefaultsFile::LoadIfPresent
-                                                                         : model::DefaultsFile::Rewrite);
+    windows::loadDefaultSettings(model::App::Automotive,
+                                 loadWhenPresent ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite);
     store().AutoSettings.Positions = 1;
     AutoShowScanParameters(window);
 }
@@ -99,12 +88,12 @@ void AutoShowScanParameters(Form& w) {
     model::TestSettings& s = g.AutoSettings;
 
     // 1-3: frequencies and the multi-scan header
-    setText(w, "tbFreqStart", formatted(s.StartFreq, "###0.000"));
-    setText(w, "tbFreqStop", formatted(s.StopFreq, "###0.000"));
+    w.setText("tbFreqStart", formatted(s.StartFreq, "###0.000"));
+    w.setText("tbFreqStop", formatted(s.StopFreq, "###0.000"));
     if (s.MsRowCount > 0) {
-        setEnabled(w, "optMultiscan", true);
+        w.setEnabled("optMultiscan", true);
     } else {
-        setEnabled(w, "optMultiscan", false);
+        w.setEnabled("optMultiscan", false);
         s.MultiScan = 0;
     }
     if (auto* header = w.label(QStringLiteral("lbNewMultiscan"))) {
@@ -118,8 +107,8 @@ void AutoShowScanParameters(Form& w) {
             } else {
                 float minStart = 0, maxStop = 0;
                 AutoMultiScanSpan(s, minStart, maxStop);
-                setText(w, "tbFreqStart", formatted(minStart, "###0.000"));
-                setText(w, "tbFreqStop", formatted(maxStop, "###0.000"));
+                w.setText("tbFreqStart", formatted(minStart, "###0.000"));
+                w.setText("tbFreqStop", formatted(maxStop, "###0.000"));
             }
         } else {
             header->setVisible(false);
@@ -128,17 +117,17 @@ void AutoShowScanParameters(Form& w) {
     }
 
     // 4-5: CW, depth, break lines of the chart in use
-    setText(w, "tbCW", formatted(s.CWFreq, "###0.000"));
-    setText(w, "tbDepth", fixedDecimal(vb::StrSingle(s.Depth)));
+    w.setText("tbCW", formatted(s.CWFreq, "###0.000"));
+    w.setText("tbDepth", fixedDecimal(vb::StrSingle(s.Depth)));
     charts::ShowBreakLinesInBand(w, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
 
     // 6: the step unit, and the standard's title
     if (isSet(s.StepInPercent)) {
         if (auto* c = w.check(QStringLiteral("chkStep"))) c->setValue(1);
         if (auto* u = w.label(QStringLiteral("lbFreqU"), 2)) u->setCaption(QStringLiteral("%"));
-        setText(w, "tbFreqStep", formatted(s.StepPercent, "###0.00"));
+        w.setText("tbFreqStep", formatted(s.StepPercent, "###0.00"));
     } else {
-        setText(w, "tbFreqStep", formatted(s.StepFreq, "###0.000"));
+        w.setText("tbFreqStep", formatted(s.StepFreq, "###0.000"));
         if (auto* u = w.label(QStringLiteral("lbFreqU"), 2)) u->setCaption(QStringLiteral("MHz"));
         if (auto* c = w.check(QStringLiteral("chkStep"))) c->setValue(0);
     }
@@ -148,20 +137,20 @@ void AutoShowScanParameters(Form& w) {
     const auto* exec = w.button(QStringLiteral("cmdExec"));
     if (exec && exec->caption().toUpper().contains(QLatin1String("START"))) {
         const bool depthUsed = s.ModIndex >= 1 && (s.ModIndex <= 4 || s.ModIndex >= 12);
-        for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) setEnabled(w, name, depthUsed);
+        for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) w.setEnabled(name, depthUsed);
     }
     const model::InstrumentPtr& generator = model::instruments().SelGenerator;
     if (generator && generator->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive)) {
         s.Depth = 80;
-        setText(w, "tbDepth", vb::StrSingle(s.Depth));
-        setEnabled(w, "tbDepth", false);
+        w.setText("tbDepth", vb::StrSingle(s.Depth));
+        w.setEnabled("tbDepth", false);
     }
 
     // 8-9: dwell (and the dwell timer's period), level and tolerance
-    setText(w, "tbDwell", fixedDecimal(vb::StrSingle(s.Dwell)));
+    w.setText("tbDwell", fixedDecimal(vb::StrSingle(s.Dwell)));
     if (auto* t = w.timer(QStringLiteral("TimerDwell"))) t->setInterval(vb::CLng(s.Dwell));
     if (auto* level = w.combo(QStringLiteral("cbLimit"))) level->setText(fixedDecimal(vb::StrSingle(s.TestLevel)));
-    setText(w, "tbToller", formatted(s.Toller, "###0.00"));
+    w.setText("tbToller", formatted(s.Toller, "###0.00"));
 
     // 10: CW button, modulation, levelling period
     if (auto* cw = w.check(QStringLiteral("cmdCW"))) cw->setValue(isSet(s.CWOn) ? 1 : 0);
@@ -176,10 +165,10 @@ void AutoShowScanParameters(Form& w) {
     if (!isSet(g.MeasureActive)) {
         const bool sweep = !isSet(s.CWOn);
         for (int i = 0; i < 3; ++i) {
-            setEnabled(w, "lbFreq", sweep, i);
-            setEnabled(w, "lbFreqU", sweep, i);
+            w.setEnabled("lbFreq", sweep, i);
+            w.setEnabled("lbFreqU", sweep, i);
         }
-        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) setEnabled(w, name, sweep);
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) w.setEnabled(name, sweep);
     }
 
     // 12: the attenuator within 0..40 dB, the power-meter factor from its whole dB
@@ -189,25 +178,25 @@ void AutoShowScanParameters(Form& w) {
 
     // 13: the CW entry is not offered
     for (const char* name : {"cmdCW", "tbCW"}) {
-        setEnabled(w, name, false);
-        setVisible(w, name, false);
+        w.setEnabled(name, false);
+        w.setVisible(name, false);
     }
-    setEnabled(w, "lbFreqU", false, 3);
-    setVisible(w, "lbFreqU", false, 3);
-    setEnabled(w, "lbCW", false);
-    setVisible(w, "lbCW", false);
+    w.setEnabled("lbFreqU", false, 3);
+    w.setVisible("lbFreqU", false, 3);
+    w.setEnabled("lbCW", false);
+    w.setVisible("lbCW", false);
 }
 
 void AutoApplyMultiscanMode(Form& w) {
     const bool multi = isSet(store().AutoSettings.MultiScan);
-    for (int i = 0; i < 4; ++i) setVisible(w, "frSettingsMeasure", !multi, i);
+    for (int i = 0; i < 4; ++i) w.setVisible("frSettingsMeasure", !multi, i);
     for (const char* name :
          {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cmdCW", "cbLimit", "tbToller"})
-        setEnabled(w, name, !multi);
-    setEnabled(w, "frSetupTable", !multi, 1);
+        w.setEnabled(name, !multi);
+    w.setEnabled("frSetupTable", !multi, 1);
     if (multi) {
         for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cbLimit"})
-            setText(w, name, QString());
+            w.setText(name, QString());
         AutoShowSettings(w);
     }
     AutoShowScanParameters(w);
@@ -217,7 +206,7 @@ void AutoShowSettings(Form& w) {
     const GlobalStore& g = store();
     const model::MultiScanSummary m = model::AutoSettingsSummary(g.AutoSettings, g.AutoDisplay);
     windows::showScanSummary(w, m);
-    setText(w, "tbLimit", m.LimitName);
+    w.setText("tbLimit", m.LimitName);
 }
 
 // ---- the level table -------------------------------------------------------------------------------
@@ -310,7 +299,7 @@ QString proposedTableName(model::TestSettings& s, int standardOption) {
 
 // ---- instruments, break points, read-outs ---------------------------------------------------------------
 
-bool CheckInstrumentsSelected(Form& w, int method) {
+bool CheckInstrumentsSelected(Form& w, model::TestMethod method) {
     const model::InstrumentSet& set = model::instruments();
     const bool monitor = set.SelPowerMeter && set.SelPowerMeter->MonitorOK();
     struct Check {
@@ -321,12 +310,16 @@ bool CheckInstrumentsSelected(Form& w, int method) {
     const Check checks[] = {
         {!set.SelGenerator, "No Generator selected", 0},
         {!set.SelPowerMeter, "No Power Meter selected", 1},
-        {method == 6 && monitor, "No Power Meter for Monitor position must be selected", 1},
-        {(method == 3 || method == 4) && !monitor, "No Power Meter for Monitor position selected", 1},
-        {(method == 2 || method == 5) && monitor, "Power Meter must be dual.", 1},
-        {method == 6 && !set.SelFieldMeter, "No Field meter selected", 2},
-        {method != 5 && method != 6 && !set.SelDevice, "No Device selected", 3},
-        {method == 3 && !set.SelCurrentProbe, "No Current Probe selected", 4},
+        {method == model::TestMethod::MakeStriplineTable && monitor,
+         "No Power Meter for Monitor position must be selected", 1},
+        {(method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable) && !monitor,
+         "No Power Meter for Monitor position selected", 1},
+        {(method == model::TestMethod::Bci || method == model::TestMethod::Stripline) && monitor,
+         "Power Meter must be dual.", 1},
+        {method == model::TestMethod::MakeStriplineTable && !set.SelFieldMeter, "No Field meter selected", 2},
+        {method != model::TestMethod::Stripline && method != model::TestMethod::MakeStriplineTable && !set.SelDevice,
+         "No Device selected", 3},
+        {method == model::TestMethod::BciClosedLoop && !set.SelCurrentProbe, "No Current Probe selected", 4},
     };
     for (const Check& c : checks) {
         if (!c.missing) continue;
@@ -340,8 +333,10 @@ bool CheckInstrumentsSelected(Form& w, int method) {
 
 void ShowBreakPoints(Form& w) { windows::ShowBreakPoints(w, store().AutoSettings); }
 
-void UpdateMonitorReadout(Form& w, int method) {
-    const bool used = model::instruments().SelPowerMeter && (method == 3 || method == 4 || method == 6);
+void UpdateMonitorReadout(Form& w, model::TestMethod method) {
+    const bool used = model::instruments().SelPowerMeter &&
+                      (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable ||
+                       method == model::TestMethod::MakeStriplineTable);
     charts::ShowMonitorFrame(w, store().AutoDisplay, used);
 }
 

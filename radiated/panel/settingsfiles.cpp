@@ -1,11 +1,11 @@
 // The radiated settings loaders with the window's side of them, the table name and table information,
 // and the exit question.
+#include "windows/settingsfiles.h"
 #include "driverlink/procedures.h"
 #include "model/settingsload.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "shell/launcher.h"
 #include "store/store.h"
-#include "windows/settingsfiles.h"
 
 #include <cmath>
 
@@ -48,8 +48,8 @@ qint16 RadLoadTestSettings(Form& w, const QString& path) {
 }
 
 void RadLoadDefaultSettings(Form& w, bool useDefaultFile) {
-    windows::loadDefaultSettings(model::App::Radiated, useDefaultFile ? model::DefaultsFile::LoadIfPresent
-                                                                      : model::DefaultsFile::Rewrite);
+    windows::loadDefaultSettings(model::App::Radiated,
+                                 useDefaultFile ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite);
     RadShowScanParameters(w);
     recomputePowerFactor();
 }

@@ -1,12 +1,12 @@
 // The radiated settings panel: the scan parameters, the multi-scan mode and its summary, the dwell.
 #include "charts/graphlib.h"
-#include "windows/boxtext.h"
-#include "windows/scansummary.h"
 #include "model/numtext.h"
 #include "model/settingsload.h"
 #include "platform/files/vbnum.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/scansummary.h"
 
 namespace tarvo::radiated {
 
@@ -14,13 +14,6 @@ using windows::masked;
 
 namespace {
 
-void setText(Form& w, const char* name, const QString& text, int index = -1) {
-    showText(w, QLatin1String(name), text, index);
-}
-
-void setEnabled(Form& w, const char* name, bool on, int index = -1) {
-    if (auto* c = w.find(QLatin1String(name), index)) c->setEnabled(on);
-}
 
 bool chosen(Form& w, const char* option, int index = -1) {
     auto* o = w.option(QLatin1String(option), index);
@@ -41,7 +34,7 @@ QString str(float v) { return vb::StrSingle(v); }
 void RadShowDwellTime(Form& w) {
     const float dwell = store().RadSettings.Dwell;
     const bool inMs = dwell <= 3000;
-    setText(w, "tbDwell", masked(inMs ? dwell : dwell / 1000.0f, "###0.0"));
+    w.setText("tbDwell", masked(inMs ? dwell : dwell / 1000.0f, "###0.0"));
     if (auto* unit = w.label(QStringLiteral("lbDwellU"), 0))
         unit->setCaption(inMs ? QStringLiteral("ms") : QStringLiteral("s"));
 }
@@ -94,9 +87,7 @@ model::MultiScanSummary radSettingsSummary(const model::TestSettings& s) {
     return m;
 }
 
-void ShowSettings(Form& w) {
-    windows::showScanSummary(w, radSettingsSummary(store().RadSettings));
-}
+void ShowSettings(Form& w) { windows::showScanSummary(w, radSettingsSummary(store().RadSettings)); }
 
 void RadApplyMultiscanMode(Form& w) {
     model::TestSettings& s = store().RadSettings;
@@ -105,10 +96,10 @@ void RadApplyMultiscanMode(Form& w) {
         if (auto* f = w.find(QStringLiteral("frSettingsMeasure"), i)) f->setVisible(single);
     for (const char* name :
          {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cmdCW", "cbLimit", "tbToller"})
-        setEnabled(w, name, single);
+        w.setEnabled(name, single);
     if (!single) {
         for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW", "cbLimit"})
-            setText(w, name, QString());
+            w.setText(name, QString());
         ShowSettings(w);
         RadShowScanParameters(w);
     } else {
@@ -122,13 +113,13 @@ void RadShowScanParameters(Form& w) {
     model::TestSettings& s = g.RadSettings;
     // 1. the read-outs
     for (const char* readout : {"lbFwdMeas", "lbRevMeas", "lbMonitorMeas"})
-        setText(w, readout, QStringLiteral("-----"));
+        w.setCaption(readout, QStringLiteral("-----"));
     // 2. multi-scan offered only with rows
     const int rows = s.msRowCountClamped();
     if (rows > 0) {
-        setEnabled(w, "optMultiscan", true);
+        w.setEnabled("optMultiscan", true);
     } else {
-        setEnabled(w, "optMultiscan", false);
+        w.setEnabled("optMultiscan", false);
         s.MultiScan = 0;
     }
     // 3. the header and the switch
@@ -136,7 +127,7 @@ void RadShowScanParameters(Form& w) {
     auto* header = w.label(QStringLiteral("lbNewMultiscan"));
     if (s.MultiScan) {
         if (multi) multi->setValue(1);
-        setEnabled(w, "optTable", false, 1);
+        w.setEnabled("optTable", false, 1);
         if (header) {
             header->setVisible(true);
             header->setCaption(isSet(g.SweepActive)
@@ -147,59 +138,59 @@ void RadShowScanParameters(Form& w) {
     } else {
         if (multi) multi->setValue(0);
         if (header) header->setVisible(false);
-        setEnabled(w, "optTable", true, 1);
+        w.setEnabled("optTable", true, 1);
     }
     // 4. start, stop and CW frequency
-    setText(w, "tbFreqStart", frequencyText(s.StartFreq));
-    setText(w, "tbFreqStop", frequencyText(s.StopFreq));
-    if (s.CWFreq > 0) setText(w, "tbCW", masked(s.CWFreq, "###0.000"));
+    w.setText("tbFreqStart", frequencyText(s.StartFreq));
+    w.setText("tbFreqStop", frequencyText(s.StopFreq));
+    if (s.CWFreq > 0) w.setText("tbCW", masked(s.CWFreq, "###0.000"));
     // 5. the break lines of the chart shown
     charts::ShowBreakLinesInBand(w, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
     // 6. the step in its unit
     auto* step = w.check(QStringLiteral("chkStep"));
     if (s.StepInPercent) {
         if (step) step->setValue(1);
-        setText(w, "lbFreqU", QStringLiteral("%"), 2);
-        setText(w, "tbFreqStep", s.StepPercent > 0 ? masked(s.StepPercent, "###0.0") : QString());
+        w.setCaption("lbFreqU", QStringLiteral("%"), 2);
+        w.setText("tbFreqStep", s.StepPercent > 0 ? masked(s.StepPercent, "###0.0") : QString());
     } else {
-        setText(w, "tbFreqStep", s.StepFreq > 0 ? masked(s.StepFreq, "###0.000") : QString());
-        setText(w, "lbFreqU", QStringLiteral("MHz"), 2);
+        w.setText("tbFreqStep", s.StepFreq > 0 ? masked(s.StepFreq, "###0.000") : QString());
+        w.setCaption("lbFreqU", QStringLiteral("MHz"), 2);
         if (step) step->setValue(0);
     }
     // 7. the standard: levels from a table, or the field levelled in closed loop
     if (s.StandardMode) {
         g.RunMsgTitle = chosen(w, "optRadMain") ? QStringLiteral("IEC 61000-4-3") : QStringLiteral("N.C. - 9 Points");
-        for (const char* name : {"tbToller", "lbToller", "lbTollerU"}) setEnabled(w, name, false);
+        for (const char* name : {"tbToller", "lbToller", "lbTollerU"}) w.setEnabled(name, false);
     } else {
         g.RunMsgTitle = QStringLiteral("N.C. - 801.3.84");
-        for (const char* name : {"chkStep", "tbToller", "lbToller", "lbTollerU"}) setEnabled(w, name, true);
+        for (const char* name : {"chkStep", "tbToller", "lbToller", "lbTollerU"}) w.setEnabled(name, true);
     }
     // 8. the depth entry by modulation, and the generator that forces 80 %
     const bool amplitude = (s.ModIndex >= 1 && s.ModIndex <= 4) || s.ModIndex >= 12;
     if (amplitude) {
         if (!s.MultiScan) {
-            setEnabled(w, "lbDepth", true);
-            setEnabled(w, "lbDepthPerc", true);
+            w.setEnabled("lbDepth", true);
+            w.setEnabled("lbDepthPerc", true);
             // the depth is entered unless the chosen generator's model fixes it at 80 % (without a
             // generator too: a box greyed by an earlier modulation must come back)
             const model::InstrumentPtr& gen = model::instruments().SelGenerator;
             const bool fixedDepth = gen && gen->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive);
             if (fixedDepth) s.Depth = 80;
-            setEnabled(w, "tbDepth", !fixedDepth);
+            w.setEnabled("tbDepth", !fixedDepth);
         }
-        setText(w, "tbDepth", str(s.Depth));
+        w.setText("tbDepth", str(s.Depth));
     } else {
         if (!s.MultiScan)
-            for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) setEnabled(w, name, false);
-        setText(w, "tbDepth", QStringLiteral("0"));
+            for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) w.setEnabled(name, false);
+        w.setText("tbDepth", QStringLiteral("0"));
     }
     // 9. - 10. dwell, level and tolerance
     RadShowDwellTime(w);
     RadSetDwellTimer(w);
-    setText(w, "cbLimit", str(s.TestLevel));
-    setText(w, "tbToller", masked(s.Toller, "###0.0"));
+    w.setText("cbLimit", str(s.TestLevel));
+    w.setText("tbToller", masked(s.Toller, "###0.0"));
     // 11. - 12.
-    if (!s.MultiScan) setText(w, "cmdCW", s.CWOn ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
+    if (!s.MultiScan) w.setCaption("cmdCW", s.CWOn ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
     if (!s.StandardMode) {
         if (auto* o = w.option(QStringLiteral("opt801Main"))) o->setValue(true);
         if (auto* o = w.option(QStringLiteral("optRad"), 4)) o->setValue(true);
@@ -211,22 +202,22 @@ void RadShowScanParameters(Form& w) {
     if (isSet(g.ControlsEnabled)) {
         const bool sweep = s.CWOn == 0;
         for (int i = 0; i <= 2; ++i) {
-            setEnabled(w, "lbFreq", sweep, i);
-            setEnabled(w, "lbFreqU", sweep, i);
+            w.setEnabled("lbFreq", sweep, i);
+            w.setEnabled("lbFreqU", sweep, i);
         }
-        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) setEnabled(w, name, sweep);
-        setEnabled(w, "tbCW", !sweep);
-        setEnabled(w, "lbFreqU", !sweep, 3);
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) w.setEnabled(name, sweep);
+        w.setEnabled("tbCW", !sweep);
+        w.setEnabled("lbFreqU", !sweep, 3);
     }
     // 15. the caption names the standard
     w.setCaption(QStringLiteral("Tarvo Fendra - Radiated") + QString(10, QLatin1Char(' ')) + QStringLiteral("( ") +
                  g.RunMsgTitle + QStringLiteral(" )"));
     // 16. the CW controls are not offered in this window
     for (const char* name : {"cmdCW", "tbCW"}) {
-        setEnabled(w, name, false);
+        w.setEnabled(name, false);
         if (auto* c = w.find(QLatin1String(name))) c->setVisible(false);
     }
-    setEnabled(w, "lbFreqU", false, 3);
+    w.setEnabled("lbFreqU", false, 3);
     if (auto* c = w.find(QStringLiteral("lbFreqU"), 3)) c->setVisible(false);
 }
 

@@ -6,6 +6,7 @@
 // and the window share one copy of each.
 #include "model/instruments.h"
 #include "model/leveltables.h"
+#include "model/testmethod.h"
 #include "platform/forms/form.h"
 
 namespace tarvo::conducted {
@@ -41,9 +42,9 @@ void CondTakePowerMeter(model::TestSettings& s, const model::Instrument& meter);
 bool CondCheckStepCount();
 // True when the test method has the instruments it needs; otherwise tells which one is missing and
 // shows its grid.
-bool CheckInstrumentsSelected(Form& w, qint32 testMethod);
+bool CheckInstrumentsSelected(Form& w, model::TestMethod testMethod);
 // Enables and colours the monitor, forward and reverse read-outs by the chosen power meter's channels.
-void ArrangeMeasureFrames(Form& w, qint32 testMethod);
+void ArrangeMeasureFrames(Form& w, model::TestMethod testMethod);
 
 // ---- table making and exit ---------------------------------------------------------------------------
 // The default name ("tabc_" + level) and comment of the table to make.

@@ -1,7 +1,7 @@
 // The calibration positions of the test plane as numbered dots in frGrid: the layout and the colours
 // that tell done, measuring and next positions.
 #include "platform/files/vbnum.h"
-#include "radiated/run/radrun.h"
+#include "radiated/panel/radpanel.h"
 
 #include <array>
 

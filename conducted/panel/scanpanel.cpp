@@ -1,14 +1,14 @@
 // The conducted settings panel, the multi-scan mode switch, the table name and the table information.
 #include "charts/graphlib.h"
-#include "conducted/run/condrun.h"
-#include "windows/boxtext.h"
-#include "windows/scansummary.h"
+#include "conducted/panel/condpanel.h"
 #include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
+#include "windows/boxtext.h"
+#include "windows/scansummary.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -20,13 +20,6 @@ using windows::plain;
 
 namespace {
 
-void setText(Form& w, const QString& name, const QString& text, int index = -1) {
-    if (auto* box = w.textBox(name, index)) box->setText(text);
-}
-
-void setEnabled(Form& w, const QString& name, bool on, int index = -1) {
-    if (auto* c = w.find(name, index)) c->setEnabled(on);
-}
 
 bool captionHoldsStart(Form& w) {
     const auto* exec = w.find(QStringLiteral("cmdExec"));
@@ -57,13 +50,13 @@ void CondShowScanParameters(Form& w, int scanRow) {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
     // 1. start and stop
-    setText(w, "tbFreqStart", masked(s.StartFreq, "###0.000"));
-    setText(w, "tbFreqStop", masked(s.StopFreq, "###0.000"));
+    w.setText("tbFreqStart", masked(s.StartFreq, "###0.000"));
+    w.setText("tbFreqStop", masked(s.StopFreq, "###0.000"));
     // 2. multi-scan offered only with rows
     if (s.MsRowCount > 0) {
-        setEnabled(w, "optMultiscan", true);
+        w.setEnabled("optMultiscan", true);
     } else {
-        setEnabled(w, "optMultiscan", false);
+        w.setEnabled("optMultiscan", false);
         s.MultiScan = 0;
         if (auto* opt = w.check("optMultiscan")) opt->setValue(0);
     }
@@ -77,8 +70,8 @@ void CondShowScanParameters(Form& w, int scanRow) {
                                    QStringLiteral(" of ") + plain(s.MsRowCount) + QStringLiteral(")"));
             } else {
                 const Span span = multiScanSpan(s);
-                setText(w, "tbFreqStart", masked(span.lowest, "###0.000"));
-                setText(w, "tbFreqStop", masked(span.highest, "###0.000"));
+                w.setText("tbFreqStart", masked(span.lowest, "###0.000"));
+                w.setText("tbFreqStop", masked(span.highest, "###0.000"));
             }
         } else {
             header->setVisible(false);
@@ -86,49 +79,49 @@ void CondShowScanParameters(Form& w, int scanRow) {
         }
     }
     // 4. CW frequency and depth
-    setText(w, "tbCW", masked(s.CWFreq, "###0.000"));
-    setText(w, "tbDepth", plain(s.Depth));
+    w.setText("tbCW", masked(s.CWFreq, "###0.000"));
+    w.setText("tbDepth", plain(s.Depth));
     // 5. break lines 0..4 on the chart in use
     charts::ShowBreakLinesInBand(w, s.BreakFreq.data(), s.StartFreq, s.StopFreq);
     // 6. the step in its unit
     if (s.CondStepInPercent) {
         if (auto* chk = w.check("chkStep")) chk->setValue(1);
         if (auto* unit = w.label("lbFreqU", 2)) unit->setCaption(QStringLiteral("%"));
-        setText(w, "tbFreqStep", masked(s.StepPercent, "###0.0##"));
+        w.setText("tbFreqStep", masked(s.StepPercent, "###0.0##"));
     } else {
-        setText(w, "tbFreqStep", masked(s.StepFreq, "###0.000"));
+        w.setText("tbFreqStep", masked(s.StepFreq, "###0.000"));
         if (auto* unit = w.label("lbFreqU", 2)) unit->setCaption(QStringLiteral("MHz"));
         if (auto* chk = w.check("chkStep")) chk->setValue(0);
     }
     // 7. the depth entry by modulation, and the generator that forces 80 %
-    setEnabled(w, "tbDepth", true);
+    w.setEnabled("tbDepth", true);
     if (captionHoldsStart(w)) {
         const bool depthApplies = (s.ModIndex >= 1 && s.ModIndex <= 4) || s.ModIndex >= 12;
-        for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) setEnabled(w, name, depthApplies);
+        for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) w.setEnabled(name, depthApplies);
     }
     const model::InstrumentPtr& gen = model::instruments().SelGenerator;
     if (gen && gen->FileName.contains(QLatin1String("TarvoQ50"), Qt::CaseInsensitive)) {
         s.Depth = 80;
-        setText(w, "tbDepth", plain(s.Depth));
-        setEnabled(w, "tbDepth", false);
+        w.setText("tbDepth", plain(s.Depth));
+        w.setEnabled("tbDepth", false);
     }
     // 8. dwell and the dwell timer
-    setText(w, "tbDwell", plain(s.Dwell));
+    w.setText("tbDwell", plain(s.Dwell));
     if (auto* timer = w.timer("TimerDwell"))
         timer->setInterval(vb::CLng(isSet(g.SecondSweep) ? s.Dwell2Step : s.Dwell));
     // 9. level and tolerance
     if (auto* limit = w.combo("cbLimit")) limit->setText(plain(s.TestLevel));
-    setText(w, "tbToller", masked(s.Toller, "###0.0##"));
+    w.setText("tbToller", masked(s.Toller, "###0.0##"));
     // 10. the levelling timer
     if (auto* timer = w.timer("TimerProbe")) timer->setInterval(s.ProbeInterval);
     // 11. the sweep entries are not offered in CW mode
     if (!isSet(g.MeasureActive)) {
         const bool sweep = s.CWOn == 0;
         for (int i = 0; i < 3; ++i) {
-            setEnabled(w, "lbFreq", sweep, i);
-            setEnabled(w, "lbFreqU", sweep, i);
+            w.setEnabled("lbFreq", sweep, i);
+            w.setEnabled("lbFreqU", sweep, i);
         }
-        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) setEnabled(w, name, sweep);
+        for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "chkStep"}) w.setEnabled(name, sweep);
     }
     // 12. the power-meter attenuator: 0..40 dB
     if (s.PmAttenuation > 40) s.PmAttenuation = 40;
@@ -137,16 +130,14 @@ void CondShowScanParameters(Form& w, int scanRow) {
     g.PmAttFactor = attenuatorOn ? float(std::pow(10.0, s.PmAttenuation / 10.0)) : 1.0f;
     // 13. the CW entry is not offered in this window
     for (const char* name : {"cmdCW", "tbCW"}) {
-        setEnabled(w, name, false);
+        w.setEnabled(name, false);
         if (auto* c = w.find(name)) c->setVisible(false);
     }
-    setEnabled(w, "lbFreqU", false, 3);
+    w.setEnabled("lbFreqU", false, 3);
     if (auto* c = w.find("lbFreqU", 3)) c->setVisible(false);
 }
 
-void CondShowSettings(Form& w) {
-    windows::showScanSummary(w, model::CondSettingsSummary(store().CondSettings));
-}
+void CondShowSettings(Form& w) { windows::showScanSummary(w, model::CondSettingsSummary(store().CondSettings)); }
 
 void CondApplyMultiscanMode(Form& w, int scanRow) {
     const bool single = store().CondSettings.MultiScan == 0;
@@ -154,11 +145,11 @@ void CondApplyMultiscanMode(Form& w, int scanRow) {
         if (auto* frame = w.frame("frSettingsMeasure", i)) frame->setVisible(single);
     const char* fields[] = {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth",
                             "tbCW",        "cmdCW",      "cbLimit",    "tbToller"};
-    for (const char* name : fields) setEnabled(w, name, single);
-    setEnabled(w, "frSetupTable", single, 1);
+    for (const char* name : fields) w.setEnabled(name, single);
+    w.setEnabled("frSetupTable", single, 1);
     if (!single) {
         for (const char* name : {"tbFreqStart", "tbFreqStop", "tbFreqStep", "tbDwell", "tbDepth", "tbCW"})
-            setText(w, name, QString());
+            w.setText(name, QString());
         if (auto* limit = w.combo("cbLimit")) limit->setText(QString());
         CondShowSettings(w);
     }
@@ -197,12 +188,12 @@ bool CondShowTableData(Form& w, const model::CondTable& table, const QString& na
     };
     QString shown = name;
     while (shown.startsWith(QLatin1Char(' '))) shown.remove(0, 1);
-    setText(w, "tbTableData", shown, 5);
+    w.setText("tbTableData", shown, 5);
     if (auto* box = w.textBox("tbTableData", 5)) box->setSelStart(0);  // the name in view, not its padding
-    setText(w, "tbTableData", masked(table.StartFreq, "####0.000") + QStringLiteral(" MHz"), 0);
+    w.setText("tbTableData", masked(table.StartFreq, "####0.000") + QStringLiteral(" MHz"), 0);
     mark(0, s.StartFreq, table.StartFreq);
     if (s.StartFreq > table.StartFreq) blue(0);
-    setText(w, "tbTableData", masked(table.StopFreq, "####0.000") + QStringLiteral(" MHz"), 1);
+    w.setText("tbTableData", masked(table.StopFreq, "####0.000") + QStringLiteral(" MHz"), 1);
     mark(1, s.StopFreq, table.StopFreq);
     if (s.StopFreq < table.StopFreq) blue(1);
     const bool conducted = table.Kind.value() == QLatin1String("CND");
@@ -210,25 +201,25 @@ bool CondShowTableData(Form& w, const model::CondTable& table, const QString& na
         mark(2, s.StepInPercent, table.StepType);
         if (table.StepType != 0) {
             if (differences == 0) mark(2, s.StepPercent, table.Step);
-            setText(w, "tbTableData", masked(table.Step, "##0.0##") + QStringLiteral(" %"), 2);
+            w.setText("tbTableData", masked(table.Step, "##0.0##") + QStringLiteral(" %"), 2);
         } else {
             if (differences == 0) mark(2, s.StepFreq, table.Step);
-            setText(w, "tbTableData", masked(table.Step, "###0.000") + QStringLiteral(" MHz"), 2);
+            w.setText("tbTableData", masked(table.Step, "###0.000") + QStringLiteral(" MHz"), 2);
         }
         mark(7, s.EnvImpedance != 0, table.EnvImpedance != 0);
-        setText(w, "tbTableData", masked(table.EnvImpedance ? 150 : 50, "#00") + QStringLiteral(" ohm"), 7);
+        w.setText("tbTableData", masked(table.EnvImpedance ? 150 : 50, "#00") + QStringLiteral(" ohm"), 7);
     } else {
         mark(2, s.StepPercent, table.Step);
-        setText(w, "tbTableData", masked(table.Step, "0.00") + QStringLiteral(" %"), 2);
+        w.setText("tbTableData", masked(table.Step, "0.00") + QStringLiteral(" %"), 2);
         if (auto* b = w.textBox("tbTableData", 7)) b->setForeColor(model::BoxBlack);
-        setText(w, "tbTableData", QStringLiteral("150 ohm"), 7);
+        w.setText("tbTableData", QStringLiteral("150 ohm"), 7);
     }
-    setText(w, "tbTableData", masked(table.TestLevel, "##.0") + QStringLiteral(" V"), 3);
+    w.setText("tbTableData", masked(table.TestLevel, "##.0") + QStringLiteral(" V"), 3);
     mark(3, s.TestLevel, table.TestLevel);
-    setText(w, "tbTableData", table.Comment.value().remove(QChar(0)), 4);
+    w.setText("tbTableData", table.Comment.value().remove(QChar(0)), 4);
     QString device = table.Device.value();
     while (device.endsWith(QLatin1Char(' '))) device.chop(1);
-    setText(w, "tbTableData", device, 6);
+    w.setText("tbTableData", device, 6);
     return differences > 0;
 }
 

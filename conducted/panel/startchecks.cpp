@@ -1,6 +1,6 @@
 // The start checks of a conducted test and calibration that the window runs too, the read-out frames,
 // the default name of the table to make and the exit question.
-#include "conducted/run/condrun.h"
+#include "conducted/panel/condpanel.h"
 #include "driverlink/procedures.h"
 #include "model/levelling.h"
 #include "platform/files/vbnum.h"
@@ -49,7 +49,7 @@ bool CondCheckStepCount() {
     return false;
 }
 
-bool CheckInstrumentsSelected(Form& w, qint32 testMethod) {
+bool CheckInstrumentsSelected(Form& w, model::TestMethod testMethod) {
     const model::InstrumentSet& set = model::instruments();
     auto refuse = [&](const char* text, int page) {
         MsgBox(QLatin1String(text), vbExclamation, DefaultMsgTitle);
@@ -57,7 +57,9 @@ bool CheckInstrumentsSelected(Form& w, qint32 testMethod) {
         if (auto* comp = w.tabStrip("SSTComp")) comp->setTab(page);
         return false;
     };
-    const bool monitorMethod = testMethod == 1 || testMethod == 3 || testMethod == 4;
+    const bool monitorMethod = testMethod == model::TestMethod::ConductedProbe ||
+                               testMethod == model::TestMethod::BciClosedLoop ||
+                               testMethod == model::TestMethod::MakeTable;
     if (!set.SelGenerator) return refuse("No Generator selected", 0);
     if (set.SelPowerMeter) {
         if (monitorMethod && !set.SelPowerMeter->MonitorOK())
@@ -66,11 +68,13 @@ bool CheckInstrumentsSelected(Form& w, qint32 testMethod) {
     }
     if (monitorMethod) return refuse("No Power Meter selected", 1);
     if (!set.SelDevice) return refuse("No Device selected", 2);
-    if (!set.SelCurrentProbe && (testMethod == 1 || testMethod == 3)) return refuse("No Current Probe selected", 3);
+    if (!set.SelCurrentProbe &&
+        (testMethod == model::TestMethod::ConductedProbe || testMethod == model::TestMethod::BciClosedLoop))
+        return refuse("No Current Probe selected", 3);
     return true;
 }
 
-void ArrangeMeasureFrames(Form& w, qint32 testMethod) {
+void ArrangeMeasureFrames(Form& w, model::TestMethod testMethod) {
     struct Channel {
         const char* frame;
         const char* label;
@@ -87,7 +91,8 @@ void ArrangeMeasureFrames(Form& w, qint32 testMethod) {
     };
     const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
     const bool usable[] = {
-        meter && (testMethod == 1 || testMethod == 4) && meter->MonitorOK(),
+        meter && (testMethod == model::TestMethod::ConductedProbe || testMethod == model::TestMethod::MakeTable) &&
+            meter->MonitorOK(),
         meter && meter->ForwardOK(),
         meter && meter->ReverseOK(),
     };
