@@ -335,7 +335,7 @@ float DriverLink::readRadiatedMeter1() {
             noteCuredResend(role.record.driverName, *refused);
             refused.reset();
         }
-        waitMs(100);
+        waitMs(settle_.replyWaitMs(100, driverConfirmsSettings(role.record.driverName)));
         store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
         if (!role.isPowerMeter) {
             // A field probe is polled through the whole pulse window too; its last reply counts.
