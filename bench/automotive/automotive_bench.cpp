@@ -28,8 +28,9 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "bench_automotive";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // never destroyed: the windows the launcher made may outlive main and must not meet a gone application
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A program folder as a lab has it: the default settings, an instrument list and the limit they name.
