@@ -15,6 +15,7 @@
 #include "model/runsteps.h"
 #include "model/testsettings.h"
 #include "platform/forms/clock.h"
+#include "platform/forms/timers.h"
 #include "tests/runbenches/runbench.h"
 
 #include <QElapsedTimer>
@@ -90,6 +91,13 @@ bool chooseLevelling(model::App app, RunBench& b, model::LevellingMethod method)
     return model::writeLevellingChoices(model::levellingChoicesPath(b.testBench().path(settings.mid(1))), c);
 }
 
+// Runs the window's timers on the real clock until the run is at rest (idle or paused), at most two
+// hours (the whole-run benches' own bound is that of a test).
+bool runToRest(RunBench& b) {
+    constexpr qint64 BoundMs = 2LL * 3600 * 1000;
+    return forms::TimerScheduler::instance().runUntil([&b] { return b.idle() || b.paused(); }, BoundMs);
+}
+
 // One calibration of `app` on a fresh bench, on the real clock.
 Measured calibrate(model::App app, model::LevellingMethod method) {
     Measured m;
@@ -105,7 +113,7 @@ Measured calibrate(model::App app, model::LevellingMethod method) {
         t.start();
         if (!b->begin(RunKind::Calibration))
             m.problem = QStringLiteral("the calibration did not start: ") + b->messages().join(QStringLiteral(" / "));
-        else if (!b->runToRest() || !b->idle())
+        else if (!runToRest(*b) || !b->idle())
             m.problem = QStringLiteral("the calibration did not end: ") + b->messages().join(QStringLiteral(" / "));
         m.seconds = t.nsecsElapsed() / 1e9;
         const QStringList commands = b->testBench().simulatorCommands();
@@ -150,6 +158,7 @@ QString hours(double seconds) { return QString::number(seconds / 3600.0, 'f', 1)
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured, also into a file
     testsupport::ensureApplication();
     std::vector<Application> chosen;
     for (int i = 1; i < argc; ++i)
