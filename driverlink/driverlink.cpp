@@ -13,6 +13,7 @@ void DriverLink::reset() {
     haveSentFreq_ = false;
     lastSentFreq_ = 0;
     frequencyTold_.fill(0);
+    lastReadings_.fill(QString());
     inErrorRoutine_ = false;
     rfOffUnconfirmed_ = false;
     runEndings_ = 0;

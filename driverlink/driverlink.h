@@ -135,6 +135,11 @@ public:
     // The frequency a meter's driver was last told ("FREQ f"), 0 when none since it was linked.
     float frequencyToldTo(Meter meter) const;
 
+    // `text` with a line for each meter the run has read: its driver's name and its last reading
+    // (readingLine). The boxes of a level the levelling could not take (out of range, the power limit)
+    // name so the meters whose readings it followed.
+    QString withReadings(const QString& text) const;
+
     // The automotive forward and reverse powers of the last reading (dBm with couplings; -199 missing).
     float autoFwdDbm() const { return autoFwdDbm_; }
     float autoRevDbm() const { return autoRevDbm_; }
@@ -267,6 +272,10 @@ private:
     bool haveSentFreq_ = false;
     float lastSentFreq_ = 0;
     std::array<float, 3> frequencyTold_{};  // by BoxGroup: the meter's last "FREQ f" (0: none)
+    // By BoxGroup: the line of the meter's last reading since the drivers were last told "EXIT" ("": none).
+    std::array<QString, 3> lastReadings_{};
+    // Notes the reading in MeterReplyText as the meter's.
+    void noteReading(Meter meter);
     bool generatorAcknowledged();
     // One event pass after a poke. The window or the program may close in it, or another handler's
     // failure end the run: either tells the drivers "EXIT". Then the exchange that yielded stops

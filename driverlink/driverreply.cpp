@@ -58,6 +58,13 @@ QString faultLine(const QString& driver, const DriverReply& reply) {
     return QLatin1Char('"') + driver.trimmed() + QStringLiteral("\": ") + replyText(reply);
 }
 
+QString readingLine(const QString& driver, const QString& reading) {
+    DriverReply reply;
+    reply.text = oneLine(reading);
+    reply.kind = reply.text.isEmpty() ? DriverReply::Kind::None : DriverReply::Kind::Text;
+    return faultLine(driver, reply);
+}
+
 QString curedResendLine(const QString& timeOfDay, const QString& driver, const DriverReply& reply) {
     return timeOfDay + QLatin1Char(' ') + faultLine(driver, reply) + QStringLiteral("; the resend was accepted");
 }

@@ -40,6 +40,11 @@ QString replyText(const DriverReply& reply);
 // The communication-error box's line: the driver's name in quotes, a colon, the reply.
 QString faultLine(const QString& driver, const DriverReply& reply);
 
+// The line of a meter and the reading it gave, as the communication-error box names a meter's fault
+// (the reading on one line; none is "no reply from the instrument"):
+//   "TarvoHx75": #?*@!
+QString readingLine(const QString& driver, const QString& reading);
+
 // The line of a fault cured by a resend, for the status line and the event log: time of day (hh:mm:ss),
 // the fault line, and that the resend went through.
 QString curedResendLine(const QString& timeOfDay, const QString& driver, const DriverReply& reply);

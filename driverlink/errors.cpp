@@ -60,6 +60,7 @@ void DriverLink::exitDrivers() {
         flag = 0;
     }
     frequencyTold_.fill(0);  // a meter driver that comes back is a new program
+    lastReadings_.fill(QString());
     if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerProbe"), false);
 }
 

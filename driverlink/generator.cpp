@@ -303,7 +303,7 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
 void DriverLink::stopAtPowerLimit() {
     ++runEndings_;
     (void)rfOff();  // the run stops here whatever the RF off met: a failure has told the operator itself
-    services().msgBox(QStringLiteral("Power limit reached, the test will be stopped."), vbCritical,
+    services().msgBox(withReadings(QStringLiteral("Power limit reached, the test will be stopped.")), vbCritical,
                       QStringLiteral("Tarvo Fendra"));
     if (!isSet(store().MeasureActive)) return;
     if (!isSet(store().ManualMeasure)) window_->run().endRun();

@@ -81,6 +81,18 @@ float DriverLink::frequencyToldTo(Meter meter) const {
     return frequencyTold_[static_cast<size_t>(meter == Meter::One ? BoxGroup::Meter1 : BoxGroup::Meter2)];
 }
 
+void DriverLink::noteReading(Meter meter) {
+    const MeterRole role = meterRole(meter);
+    lastReadings_[static_cast<size_t>(role.group)] = readingLine(role.record.driverName, store().MeterReplyText);
+}
+
+QString DriverLink::withReadings(const QString& text) const {
+    QString out = text;
+    for (const QString& line : lastReadings_)
+        if (!line.isEmpty()) out += QStringLiteral("\r\n") + line;
+    return out;
+}
+
 void DriverLink::meterFault(Meter meter, int err, const QString& status) {
     const QString& driver = meterRole(meter).record.driverName;
     driverFault({.driver = driver, .title = driver, .err = err, .status = status});
@@ -129,6 +141,7 @@ std::optional<float> DriverLink::exchangeReading(Meter meter, const QString& com
     const MeterRole role = meterRole(meter);
     if (!isSet(meterFlag(meter))) return failReading(meter, boxes_.box(role.status).text());
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
+    noteReading(meter);
     return std::nullopt;
 }
 
@@ -337,6 +350,7 @@ float DriverLink::readRadiatedMeter1() {
         }
         waitMs(settle_.replyWaitMs(100, driverConfirmsSettings(role.record.driverName)));
         store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
+        noteReading(meter);
         if (!role.isPowerMeter) {
             // A field probe is polled through the whole pulse window too; its last reply counts.
             if (windowEnd == 0 || services().nowMs() >= windowEnd) break;
@@ -435,6 +449,7 @@ float DriverLink::readPowerMeter2() {
     }
     meterFlag(meter) = 1;
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
+    noteReading(meter);
     const QString& reply = store().MeterReplyText;
     const qsizetype bar = reply.indexOf(QLatin1Char('|'));
     const double power = channelWatts(bar >= 0 ? reply.left(bar + 1) : reply, true);

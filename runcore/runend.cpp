@@ -10,4 +10,6 @@ driverlink::Outcome fieldOffFirst(RunContext& ctx) {
     return link.modOff();
 }
 
+void forgetTableNotWritten(model::TestSettings& s) { s.TableName.set(QStringLiteral("None")); }
+
 }  // namespace tarvo::runcore

@@ -7,6 +7,7 @@
 //   void ConductedRun::CondEndRun() {
 //       runcore::goesOn(runcore::fieldOffFirst(ctx_));  // before the table, the report and "Calibration Finished"
 //       ...
+#include "model/testsettings.h"
 #include "runcore/runcontext.h"
 
 namespace tarvo::runcore {
@@ -16,5 +17,10 @@ namespace tarvo::runcore {
 // run. An end under way goes on whatever it answers (goesOn: the end ends nothing twice); an end that
 // would go on to the next row or a question stops there.
 [[nodiscard]] driverlink::Outcome fieldOffFirst(RunContext& ctx);
+
+// A table the calibration could not write (the operator was told by its path) is in use nowhere: the
+// settings name no table ("None"), so the next test asks for its table instead of replaying the one
+// named before, or an older file of the same name, without a word.
+void forgetTableNotWritten(model::TestSettings& s);
 
 }  // namespace tarvo::runcore

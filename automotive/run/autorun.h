@@ -21,9 +21,9 @@
 //
 //   run_ = AutoRun::attach(*this, link_, *runCalls_);  // in the window, after its table is built
 //   link_.setRun(run_);                                // the driver link's hooks
+#include "automotive/run/levelrules.h"
 #include "driverlink/hooks.h"
 #include "driverlink/windowadapter.h"
-#include "automotive/run/levelrules.h"
 #include "model/instruments.h"
 #include "model/leveltables.h"
 #include "platform/forms/form.h"
@@ -151,10 +151,12 @@ public:
     void AutoFillCalVectorRange();
     void AutoNextPosition();
     void saveSweepCal();
+    void forgetTableNotWritten();
     void AutoStoreMeasuredLevel(float level);
-    // Makes the level table from the calibration vector, saves it and writes the *.WHL report; the
-    // settings' table name becomes "None". `name` may be changed.
-    void AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex);
+    // Makes the level table from the calibration vector, saves it and writes the *.WHL report (a file
+    // that cannot be written is told by its path); the settings' table name becomes "None". `name` may be
+    // changed. True when the table was written.
+    bool AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex);
 
     // ---- run-time controls (controls.cpp) ---------------------------------------------------------------
     void cmdPauseClick();

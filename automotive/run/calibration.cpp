@@ -185,13 +185,24 @@ void AutoRun::AutoNextPosition() {
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     g.AutoSettings.ModIndex = 1;
     QString name = g.AutoSettings.TableName.value();
-    AutoMakeCalibrationReport(name, false, 0);
-    g.AutoSettings.TableName.set(name);
+    const bool tableWritten = AutoMakeCalibrationReport(name, false, 0);
+    if (tableWritten) g.AutoSettings.TableName.set(name);
     if (auto* chart = charts::WindowChart::of(*w_)) chart->ReDrawGraph();
+    if (!failed) {
+        saveSweepCal();
+        AutoEndRun();
+    }
+    // after the end of the run, which gives the set-up of its start back
+    if (!tableWritten) forgetTableNotWritten();
     if (failed) return;
-    saveSweepCal();
-    AutoEndRun();
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, runTitle());
+}
+
+// A table that could not be written is in use nowhere, in the window and at the next start of the program.
+void AutoRun::forgetTableNotWritten() {
+    runcore::forgetTableNotWritten(store().AutoSettings);
+    AutoShowTableName(*w_);
+    calls_.SaveDefaultSettings();
 }
 
 void AutoRun::saveSweepCal() {

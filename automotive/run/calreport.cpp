@@ -39,7 +39,7 @@ QString systemTimeText(const QTime& time) {
 
 }  // namespace
 
-void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex) {
+bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex) {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
     const model::AutoCalVector& v = st_.AutoCalVectorData;
@@ -111,10 +111,12 @@ void AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     const QString ext = withNetPower ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
-    if (!model::AutoSaveTableFile(tablePath, t, &err)) model::showFileNotSaved(tablePath, err);
+    const bool tableWritten = model::AutoSaveTableFile(tablePath, t, &err);
+    if (!tableWritten) model::showFileNotSaved(tablePath, err);
     if (!files::writeTextLines(reportPath, lines, &err)) model::showFileNotSaved(reportPath, err);
     s.TableName.set(QStringLiteral("None"));
     SetStatus(QStringLiteral("Calibration finished"));
+    return tableWritten;
 }
 
 }  // namespace tarvo::automotive

@@ -233,7 +233,9 @@ void AutoRun::recordClosedLoopPoint() {
 // has ended either way.
 AutoRun::RangeAnswer AutoRun::askOnLevelOutOfRange() {
     if (runcore::ended(AutoRFOFF())) return RangeAnswer::Ended;
-    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, runTitle());
+    // the box names the meters whose readings took the level there, with their last readings
+    const int answer = MsgBox(ctx_.link().withReadings(QStringLiteral("Level out of RANGE")),
+                              vbAbortRetryIgnore | vbExclamation, runTitle());
     if (ctx_.runEnded()) return RangeAnswer::Ended;
     if (answer == vbAbort) {
         AutoEndRun();
@@ -409,7 +411,8 @@ void AutoRun::pauseForUnreadableMeter() {
     const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
     const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
     MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
-               g.MeterReplyText.trimmed() + QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
+               g.MeterReplyText.trimmed() +
+               QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
            vbOKOnly | vbExclamation, runTitle());
     if (ctx_.runEnded(endings)) return;
     if (!isSet(g.TestPaused)) setPause();

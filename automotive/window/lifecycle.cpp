@@ -19,6 +19,7 @@
 #include "shell/appwindows.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
+#include "windows/closing.h"
 
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -154,8 +155,8 @@ void LifeCycle::takeSettingsLimit() {
 void LifeCycle::Form_Deactivate() { store().MainFormActive = kFalse; }
 
 bool LifeCycle::Form_QueryUnload() {
-    model::SaveInstrumentsFile(model::AutoInstrumentsFile);
-    return AutoConfirmExit(true);
+    return windows::closeTestWindow(
+        w_.link(), [] { model::SaveInstrumentsFile(model::AutoInstrumentsFile); }, AutoConfirmExit);
 }
 
 void LifeCycle::ExitWindow() {

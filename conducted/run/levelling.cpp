@@ -9,13 +9,13 @@
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
 #include "driverlink/procedures.h"
-#include "runcore/interlock.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
+#include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
@@ -179,7 +179,9 @@ void ConductedRun::rangeBox() {
     const runcore::RunContext::StepMark endings = ctx_.mark();
     if (runcore::ended(driverlink::CondRFOFF())) return;
     const QString title = g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle;
-    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, title);
+    // the box names the meter whose readings took the level there, with its last reading
+    const int answer =
+        MsgBox(link().withReadings(QStringLiteral("Level out of RANGE")), vbAbortRetryIgnore | vbExclamation, title);
     if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
         CondEndRun();

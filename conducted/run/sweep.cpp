@@ -408,9 +408,10 @@ void ConductedRun::SetNextLevel(float level) {
     }
     const runcore::RunContext::StepMark endings = ctx_.mark();
     if (runcore::ended(driverlink::CondRFOFF())) return;
-    const int answer = msgBoxTitled(QStringLiteral("Next level ") + vb::StrSingle(level) + QStringLiteral(" dBm.") +
-                                        QStringLiteral("\r\n") + QStringLiteral("Level out of RANGE"),
-                                    vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
+    const int answer = msgBoxTitled(
+        link().withReadings(QStringLiteral("Next level ") + vb::StrSingle(level) + QStringLiteral(" dBm.") +
+                            QStringLiteral("\r\n") + QStringLiteral("Level out of RANGE")),
+        vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
     if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
         CondEndRun();

@@ -12,6 +12,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
+#include "runcore/runend.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -109,10 +110,11 @@ bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupt
     }
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     const Saved saved = saveTableAndReport(name, g.CondTableData, image.lines, reportPathFor(name, when));
-    // A table that could not be written is in use nowhere: the settings name none, so the next test asks
-    // for its table instead of replaying another one (or an older file of this name) without a word.
     state_.CalTableNotWritten = !saved.table;
-    s.TableName.set(saved.table ? name : QStringLiteral("None"));
+    if (saved.table)
+        s.TableName.set(name);
+    else
+        runcore::forgetTableNotWritten(s);
     SetStatus(QStringLiteral("Calibration finished"));
     return saved.table && saved.report;
 }

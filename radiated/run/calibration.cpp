@@ -225,8 +225,15 @@ void RadRun::abortCalibration() {
 
 void RadRun::makeTableAnyway() {
     ShowFillingStatus(state_.CalPosition - 1);
-    if (!saveVector(tableVectorPath())) return;
-    makeTableByMethod();
+    makeTableFromVector();
+}
+
+// The table of the vector, which is written first: a vector that cannot be written makes no table.
+void RadRun::makeTableFromVector() {
+    if (saveVector(tableVectorPath()))
+        makeTableByMethod();
+    else
+        tableNotWritten();
 }
 
 void RadRun::makeTableByMethod() {
@@ -456,7 +463,7 @@ void RadRun::lastPosition() {
     const float testLevel = g.RadSettings.TestLevel;
     RadEndRun(true);
     setPhase(RunPhase::MakingTable);
-    if (saveVector(tableVectorPath())) makeTableByMethod();
+    makeTableFromVector();
     setText(QStringLiteral("cbLimit"), levelText(testLevel));
     InitGridEUT(w_, g.RadSettings.Positions);
     setPhase(RunPhase::Idle);

@@ -113,7 +113,9 @@ void RadRun::levelOutOfRange() {
     const runcore::RunContext::StepMark step = ctx_.mark();
     driverlink::services().yield();
     if (runcore::ended(driverlink::RadRFOFF())) return;
-    const int answer = MsgBox(QStringLiteral("Level out of RANGE"), vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
+    // the box names the meter whose readings took the level there, with its last reading
+    const int answer = MsgBox(ctx_.link().withReadings(QStringLiteral("Level out of RANGE")),
+                              vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
     if (ctx_.runEnded(step)) return;
     if (answer == vbAbort) {
         unlock();

@@ -156,10 +156,12 @@ private:
     void nextPosition();
     void endCalibrationAtPosition();
     void lastPosition();
+    void makeTableFromVector();
     void makeTableByMethod();
     bool calibrationRefused();
     // table making (tablemaking_run.cpp)
     bool makeTable(bool constantField, int positions);
+    bool tableNotWritten();
     // the window
     void setEnabled(const QString& name, bool on, int index = -1);
     void setVisible(const QString& name, bool on, int index = -1);

@@ -12,6 +12,7 @@
 #include "radiated/run/calreports.h"
 #include "radiated/run/radiatedrun.h"
 #include "radiated/run/tablemaking.h"
+#include "runcore/runend.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ bool RadRun::makeTable(bool constantField, int positions) {
     // Both files are opened new at once: a report that cannot be written stops the table here.
     if (!writeLines(reportPath, reportHeader(check, s, when, 2)) ||
         !writeLines(logPath, reportHeader(check, s, when, 3)))
-        return false;
+        return tableNotWritten();
     SetStatus(QStringLiteral("Checking && Making     TABLE"));
     logTableStart(constantField);
     for (int i = 0; i < int(check.points.size()); ++i) {
@@ -80,7 +81,7 @@ bool RadRun::makeTable(bool constantField, int positions) {
         // no report is left with its header alone: the files opened above go
         model::DeleteFileIfAny(reportPath);
         model::DeleteFileIfAny(logPath);
-        return false;
+        return tableNotWritten();
     }
     if (check.anyFailed()) {
         const QString text =
@@ -109,7 +110,7 @@ bool RadRun::makeTable(bool constantField, int positions) {
     const QString tablePath = s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC");
     if (!model::RadSaveTableFile(tablePath, t, &err)) {
         model::showFileNotSaved(tablePath, err);
-        return false;
+        return tableNotWritten();
     }
     calls_.SetPosGridsTable(2);
     instrdialogs::FillMakeTableGrid(w_, t, int(check.points.size()));
@@ -119,6 +120,15 @@ bool RadRun::makeTable(bool constantField, int positions) {
     if (constantField) s.TableName.set(QStringLiteral("None"));
     driverlink::RadExitDrivers();
     return true;
+}
+
+// A table that could not be written (nor the files it is made with) is in use nowhere, in the window and
+// at the next start of the program; false, as the table was not made.
+bool RadRun::tableNotWritten() {
+    runcore::forgetTableNotWritten(store().RadSettings);
+    RadShowTableName(w_);
+    calls_.SaveDefaultSettings();
+    return false;
 }
 
 }  // namespace tarvo::radiated

@@ -13,6 +13,7 @@
 #include "shell/progresswindow.h"
 #include "store/store.h"
 #include "windows/boxtext.h"
+#include "windows/closing.h"
 #include "windows/opening.h"
 
 #include <QFileInfo>
@@ -181,9 +182,11 @@ void LifeCycle::firstActivation() {
 void LifeCycle::deactivate() { store().MainFormActive = kFalse; }
 
 bool LifeCycle::queryUnload() {
-    // the list first, so it is kept whatever the answer (a list that could not be read stays as it is)
-    if (model::instruments().unreadableListFile.isEmpty()) model::SaveInstrumentsFile(model::RadInstrumentsFile);
-    const bool cancel = RadConfirmExit(true);
+    // a list that could not be read stays as it is
+    const auto saveList = [] {
+        if (model::instruments().unreadableListFile.isEmpty()) model::SaveInstrumentsFile(model::RadInstrumentsFile);
+    };
+    const bool cancel = windows::closeTestWindow(w_.link(), saveList, RadConfirmExit);
     if (!cancel) w_.link().detach();
     return cancel;
 }

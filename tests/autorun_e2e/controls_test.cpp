@@ -115,8 +115,11 @@ TEST_P(RangeBox, AsksWithRfOffAndActsOnTheAnswer) {
     EXPECT_FALSE(rfWhileAsked);
     EXPECT_FALSE(rfOnAtSimulator());
     EXPECT_EQ(run().phase(), RunPhase::Idle);
+    const auto rangeBoxes = [&] { return int(texts().filter(QStringLiteral("Level out of RANGE")).size()); };
     const auto box = dialogs.recordsOf(QStringLiteral("MsgBox")).value(0);
-    EXPECT_EQ(box.text, QStringLiteral("Level out of RANGE"));
+    // the text, and the meter the levelling followed with its last reading
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Level out of RANGE\r\n\"TARVOM42TER\": ")))
+        << box.text.toStdString();
     EXPECT_EQ(box.buttons, vbAbortRetryIgnore);
     EXPECT_EQ(box.icon, vbExclamation);
     EXPECT_EQ(box.title, QStringLiteral("ISO 11452_4"));
@@ -124,14 +127,14 @@ TEST_P(RangeBox, AsksWithRfOffAndActsOnTheAnswer) {
     const QStringList levels = levelsSent(calStart);
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);
     if (answer == vbAbort) {
-        EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 1);
+        EXPECT_EQ(rangeBoxes(), 1);
         EXPECT_EQ(levels, (QStringList{QStringLiteral("1.0 dBm"), QStringLiteral("-6.8 dBm")}));
     } else if (answer == vbRetry) {
-        EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 3);
+        EXPECT_EQ(rangeBoxes(), 3);
         EXPECT_EQ(levels.count(QStringLiteral(".0 dBm")), 2);  // the start level, once per Retry
         EXPECT_EQ(frequenciesSent(), std::vector<float>{1.0f});
     } else {
-        EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 3);
+        EXPECT_EQ(rangeBoxes(), 3);
         EXPECT_EQ(levels.count(QStringLiteral(".0 dBm")), 2);  // the minimum, once per Ignore
         // each Ignore dwelt its step at the minimum and the sweep went on
         const std::vector<float> sent = frequenciesSent();

@@ -3,9 +3,12 @@
 // of a calibration, a report that cannot be written, and the window or the program closed mid-run.
 #include "autorunbench.h"
 
+#include "model/testsettings.h"
 #include "model/tracefile.h"
+#include "platform/files/programfolder.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
+#include "testbench/fixture/smallfolder.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -171,7 +174,8 @@ TEST_F(FaultRun, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointAga
         const model::TracePoint& p = model::theTrace().Points[std::size_t(i)];
         EXPECT_NEAR(p.GenFreq, freqs[std::size_t(i)], 1e-3) << i;
         // the forward coupler's port plus its 40 dB
-        EXPECT_NEAR(p.Forward, model.forwardPortDbm(p.GenFreq, p.GenLevel) + 40, 0.1) << i << ": not what the meter read";
+        EXPECT_NEAR(p.Forward, model.forwardPortDbm(p.GenFreq, p.GenLevel) + 40, 0.1)
+            << i << ": not what the meter read";
     }
     EXPECT_GE(stored, 5);
 }
@@ -427,6 +431,77 @@ TEST_F(FaultRun, ReportThatCannotBeWrittenStillLeavesTheTableSaved) {
     EXPECT_TRUE(texts().contains(QStringLiteral("Calibration Finished")));
     expectEndedCleanly();
 }
+
+// A meter answering garbage in a calibration: the levelling follows it up to the generator's limit. The
+// one box says so as it always did and names the meter by its driver and the reading it gave; RF is off
+// while it waits.
+TEST_F(FaultRun, MeterGarbageInACalibrationStopsAtThePowerLimitNamingTheMeter) {
+    startBciCalibration();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+    ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42TER.form"), QStringLiteral("garbage")));
+    bool rfAtTheBox = false;
+    dialogs.whenText(QStringLiteral("Power limit reached")).whileOpen([&] { rfAtTheBox = rfOnAtSimulator(); });
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(texts().filter(QStringLiteral("Power limit reached")),
+              QStringList{QStringLiteral("Power limit reached, the test will be stopped.\r\n\"TARVOM42TER\": #?*@!")});
+    EXPECT_FALSE(rfAtTheBox);
+    expectEndedCleanly();
+}
+
+// A calibration whose table could not be written leaves no table in use: the settings name none, in the
+// window and at the next start of the program, so the next test asks for its table instead of replaying
+// the table named before or an older file of the same name (which stays byte for byte) without a word.
+struct UnwrittenTable {
+    const char* name;
+    testbench::SmallFolder::Kind calibrations;
+    bool olderTable;  // an older table of the same name is there, and the operator chose to overwrite it
+};
+
+class TableNotWritten : public FaultRun, public ::testing::WithParamInterface<UnwrittenTable> {};
+
+TEST_P(TableNotWritten, LeavesNoTableInUseForTheNextTest) {
+    const UnwrittenTable& c = GetParam();
+    const QString table = QStringLiteral("Calibrations/tab_FLAT100.A4T");
+    if (c.olderTable) writeBciTable();
+    const QByteArray older = fileBytes(table);
+    open();
+    bciSettings();
+    choose(kTerMeter);
+    dialogs.whenText(QStringLiteral("allready exists")).answer(vbYes);
+    {
+        QString whyNot;
+        auto small = testbench::SmallFolder::over(bench->path(QStringLiteral("Calibrations")), c.calibrations, &whyNot);
+        if (!small) GTEST_SKIP() << whyNot.toStdString();
+        window->option(QStringLiteral("optTable"), 1)->operatorClick();
+        window->button(QStringLiteral("cmdMakeExec"))->click();
+        ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        EXPECT_TRUE(runToEnd());
+    }
+    EXPECT_EQ(texts().filter(QStringLiteral("could not be written")).size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_EQ(fileBytes(table), older) << "the older table stays as it was";
+    EXPECT_EQ(store().AutoSettings.TableName.trimmed(), "None");
+    EXPECT_EQ(window->frame(QStringLiteral("frTable"), 1)->caption().trimmed(), "None");
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Automotive,
+                                      files::programPath(model::defaultSettingsFile(model::App::Automotive)), saved),
+              model::SettingsRead::Ok);
+    EXPECT_EQ(saved.TableName.trimmed(), "None") << "the next start of the program names no table either";
+
+    // the next test asks for its table
+    dialogs.clearRecords();
+    const int commandsBefore = int(bench->simulatorCommands().size());
+    window->button(QStringLiteral("cmdExec"))->click();
+    EXPECT_EQ(count(QStringLiteral("No Calibration Table selected, please select it before to continue.")), 1)
+        << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts().filter(QStringLiteral("Selected Calibration Table is")).isEmpty());
+    EXPECT_TRUE(bench->simulatorCommands().mid(commandsBefore).filter(QStringLiteral("#SRFO ON")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, TableNotWritten,
+                         ::testing::Values(UnwrittenTable{"ReadOnly", testbench::SmallFolder::Kind::ReadOnly, false},
+                                           UnwrittenTable{"FullOverAnOlderTable", testbench::SmallFolder::Kind::Full,
+                                                          true}),
+                         [](const ::testing::TestParamInfo<UnwrittenTable>& i) { return std::string(i.param.name); });
 
 // Closing the window, or the program, while a run is on ends the run with RF off before the drivers
 // are told "EXIT".

@@ -147,7 +147,11 @@ TEST_F(StriplineRun, FieldOutOfTheGeneratorRangeAsksAndIgnoreDwellsAtTheMinimum)
     window->button(QStringLiteral("cmdMakeExec"))->click();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd());
-    EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 3);
+    // the box's text, then the meters the levelling followed with their last readings
+    const QStringList rangeBoxes = texts().filter(QStringLiteral("Level out of RANGE"));
+    EXPECT_EQ(rangeBoxes.size(), 3);
+    for (const QString& text : rangeBoxes)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Level out of RANGE\r\n\"TARVO"))) << text.toStdString();
     EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox")).value(0).title, QStringLiteral("ISO 11452_5"));
     EXPECT_FALSE(rfWhileAsked);
     // each Ignore: the minimum sent, RF on again, the step dwelt there; never a level above the maximum

@@ -3,7 +3,10 @@
 // what it measured.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include "model/modelmessages.h"
 #include "platform/exchange/client.h"
+#include "platform/files/fileio.h"
+#include "testbench/fixture/smallfolder.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -28,6 +31,10 @@ protected:
     static bool serves(const char* driver) {
         exchange::Link probe;
         return probe.open(QString::fromLatin1(driver), "FORM1", 2000) == 0;
+    }
+    QByteArray bytesOf(const QString& relative) const {
+        QFile f(path(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // The generator heard RF off while its driver still had the port, and no frequency, level or RF on
     // after it; then both drivers heard "EXIT" and went, and no communication error was told.
@@ -80,6 +87,56 @@ INSTANTIATE_TEST_SUITE_P(Closing, CondExit,
                                            ExitCase{"LauncherMidTest", true, false},
                                            ExitCase{"LauncherMidCalibration", true, true}),
                          [](const ::testing::TestParamInfo<ExitCase>& i) { return i.param.name; });
+
+// The window closed mid-run with Var read-only: the exit question comes first, and on exit the run ends
+// with RF and modulation off before the instrument list is written, so the one box that names the list
+// waits with the field off; the old list stays. Cancel leaves the run going and writes nothing.
+class CondExitVarReadOnly : public CondClosing, public ::testing::WithParamInterface<int> {
+protected:
+    const QString kExitQuestion = QStringLiteral("Are You Sure you \r  want to EXIT  ?");
+};
+
+TEST_P(CondExitVarReadOnly, AsksFirstAndEndsTheRunBeforeTheListIsWritten) {
+    const bool exits = GetParam() == vbOK;
+    startOnBench(false);
+    ASSERT_TRUE(runUntil([&] { return store().PointIndex >= 12; })) << messages().join(" / ").toStdString();
+    ASSERT_TRUE(bench->generatorState()->rfOn);
+    const QByteArray list = bytesOf("Var/CondInstrumentsData.asc");
+    QString whyNot;
+    auto readOnly = testbench::SmallFolder::over(path("Var"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    bool fieldOnAtTheBox = false;
+    dialogs.whenText("could not be written and was not saved").answer(vbOK).whileOpen([&] {
+        const auto state = bench->generatorState();
+        fieldOnAtTheBox = !state || state->rfOn || state->modOn;
+    });
+    dialogs.whenText("want to EXIT").answer(GetParam());
+    dialogs.clearRecords();
+
+    QPointer<WirixMainUi> w = window;
+    EXPECT_EQ(window->parentWidget()->close(), exits);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    readOnly.reset();
+    EXPECT_EQ(bytesOf("Var/CondInstrumentsData.asc"), list) << "the old list stays";
+    if (!exits) {
+        EXPECT_EQ(messages(), QStringList{kExitQuestion}) << "nothing written, nothing told";
+        EXPECT_TRUE(bench->generatorState()->rfOn) << "the run goes on";
+        EXPECT_TRUE(isSet(store().MeasureActive));
+        return;
+    }
+    window = nullptr;
+    EXPECT_TRUE(w.isNull()) << "the window has gone";
+    const QString notSaved =
+        model::fileNotSavedText(path("Var/CondInstrumentsData.asc"), files::makeFileError(files::ErrPermissionDenied));
+    EXPECT_EQ(messages(), (QStringList{kExitQuestion, notSaved}));
+    EXPECT_FALSE(fieldOnAtTheBox) << "RF or modulation on while the box waited";
+    expectRfOffThenTheDriversGone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, CondExitVarReadOnly, ::testing::Values(vbOK, vbCancel),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == vbOK ? std::string("Exit") : std::string("Cancel");
+                         });
 
 // Where the close arrives: inside a driver exchange's yield while the step timer works (the operator's
 // click taken by the event pass after a poke), or from a message box the step handler shows.

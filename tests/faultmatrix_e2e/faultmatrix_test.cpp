@@ -29,8 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -61,7 +61,7 @@ constexpr bool kVarFailureNamedByPath = true;
 // The communication-error routine switches modulation off with RF before its box, as every end of a run.
 constexpr bool kModulationOffBeforeTheErrorBox = true;
 // The exit ends the run (RF off) before it writes the window's files and tells a failure.
-constexpr bool kExitEndsTheRunBeforeItsFiles = false;
+constexpr bool kExitEndsTheRunBeforeItsFiles = true;
 // The generator driver waits out a slow answer rather than sending the command again.
 constexpr bool kSlowGeneratorSentEachCommandOnce = true;
 
@@ -97,6 +97,7 @@ constexpr const char* kCommError = "comunication error";
 constexpr const char* kNotSaved = "could not be written and was not saved";
 constexpr const char* kTableCut = "TABLE cannot be loaded";
 constexpr const char* kInterlock = "Interlock";
+constexpr const char* kGarbage = "#?*@!";  // what the bench's meters answer in their garbage form
 // The run's own boxes, and the operator's questions.
 constexpr const char* kOverwrite = "allready exists";  // the calibration's question about its old table
 constexpr const char* kOldReport = "Would you like to cancel the old file?";  // a test's, about its old report
@@ -430,7 +431,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // The box names the instrument that failed: the generator or the row's meter, by its list name or its
-    // driver's (and a generator that refused, its reply).
+    // driver's (and a generator that refused, or a meter that answered garbage, its reply).
     ::testing::AssertionResult namesInstrument(const Cell& c, const FieldAtBoxes::Box& box) {
         const QStringList names = generatorFault(c.fault)
                                       ? QStringList{QStringLiteral("BENCH Q51"), QStringLiteral("TarvoQ51")}
@@ -440,6 +441,9 @@ protected:
                 if (c.fault == Fault::GeneratorRefuses && !box.text.contains(QLatin1String("SERR")))
                     return ::testing::AssertionFailure() << "the box does not give the generator's reply (SERR): \""
                                                          << box.text.simplified().toStdString() << "\"";
+                if (c.fault == Fault::MeterGarbage && !box.text.contains(QLatin1String(kGarbage)))
+                    return ::testing::AssertionFailure() << "the box does not give the meter's reply (" << kGarbage
+                                                         << "): \"" << box.text.simplified().toStdString() << "\"";
                 return ::testing::AssertionSuccess();
             }
         return ::testing::AssertionFailure()
@@ -463,7 +467,7 @@ protected:
             expectOnceLanded(kBoxNamesInstrumentAndReply, namesInstrument(c, box),
                              "the communication-error box naming the instrument and its reply");
         }
-        if (c.fault == Fault::MeterGarbage && c.end == End::Paused) {
+        if (c.fault == Fault::MeterGarbage) {
             EXPECT_TRUE(namesInstrument(c, box));
         }
         if (c.fault == Fault::VarReadOnly) {

@@ -6,6 +6,7 @@
 #include "radbench.h"
 
 #include "model/leveltables.h"
+#include "model/testsettings.h"
 #include "platform/files/fileio.h"
 #include "testbench/fixture/smallfolder.h"
 
@@ -114,6 +115,9 @@ TEST_F(Faults, GarbageFromTheProbeClimbsFiveDecibelsAtATimeToLevelOutOfRange) {
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 1);
+    // the box names the meter and the reading it gave
+    EXPECT_EQ(count(QStringLiteral("Level out of RANGE\r\n\"TARVOHX75\": #?*@!")), 1)
+        << messages().join('|').toStdString();
     EXPECT_TRUE(rfOffAtQuestion);
     // the levels sent climbed by 5 dB from the start level up to the generator's upper limit
     QList<double> levels;
@@ -443,6 +447,66 @@ TEST_F(Faults, AResumeVectorThatCannotBeWrittenEndsTheCalibrationThere) {
     EXPECT_TRUE(rfLastOff());
     expectIdleWindow(*window);
 }
+
+// A calibration whose table could not be made for a file it could not write (the table itself, or the
+// report it is made with) leaves no table in use: the settings name none, in the window and at the next
+// start of the program, so the next test asks for its table instead of replaying the table named before
+// or an older file of the same name (which stays byte for byte) without a word.
+struct UnwrittenTable {
+    const char* name;
+    const char* folder;  // the folder that cannot take the file
+    testbench::SmallFolder::Kind kind;
+    bool olderTable;  // an older table of the same name is there, and the operator chose to overwrite it
+};
+
+class TableNotMade : public RadBench, public ::testing::WithParamInterface<UnwrittenTable> {};
+
+TEST_P(TableNotMade, LeavesNoTableInUseForTheNextTest) {
+    const UnwrittenTable& c = GetParam();
+    const QString table = QStringLiteral("Calibrations/NOTMADE.FAC");
+    writeSettings(smallCalibration());
+    if (c.olderTable) writeFlatTable(QStringLiteral("NOTMADE"), -20);
+    const QByteArray older = fileBytes(table);
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOTMADE"));
+    dialogs.whenText(QStringLiteral("allready exists")).answer(vbOK);
+    {
+        QString whyNot;
+        auto small = testbench::SmallFolder::over(path(QString::fromLatin1(c.folder)), c.kind, &whyNot);
+        if (!small) GTEST_SKIP() << whyNot.toStdString();
+        click(QStringLiteral("cmdMakeExec"));
+        ASSERT_TRUE(runUntilIdle());
+    }
+    EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(fileBytes(table), older) << "the older table stays as it was";
+    EXPECT_EQ(store().RadSettings.TableName.trimmed(), "None");
+    EXPECT_EQ(window->frame(QStringLiteral("frTable"), 1)->caption().trimmed(), "None");
+    model::TestSettings saved;
+    ASSERT_EQ(model::readSettingsFile(model::App::Radiated, path(QStringLiteral("Var/RadDefault.tst")), saved),
+              model::SettingsRead::Ok);
+    EXPECT_EQ(saved.TableName.trimmed(), "None") << "the next start of the program names no table either";
+
+    // the next test asks for its table
+    dialogs.clearRecords();
+    dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
+    const int commandsBefore = int(generatorCommands().size());
+    click(QStringLiteral("cmdExec"));
+    EXPECT_EQ(count(QStringLiteral("No Calibration Table selected, please select it before to continue.")), 1)
+        << messages().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Selected Calibration Table is")), 0) << messages().join('|').toStdString();
+    EXPECT_TRUE(generatorCommands().mid(commandsBefore).filter(QStringLiteral("#SRFO ON")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, TableNotMade,
+                         ::testing::Values(UnwrittenTable{"CalibrationsReadOnly", "Calibrations",
+                                                          testbench::SmallFolder::Kind::ReadOnly, false},
+                                           UnwrittenTable{"CalibrationsFullOverAnOlderTable", "Calibrations",
+                                                          testbench::SmallFolder::Kind::Full, true},
+                                           UnwrittenTable{"ReportsFullOverAnOlderTable", "Reports",
+                                                          testbench::SmallFolder::Kind::Full, true}),
+                         [](const ::testing::TestParamInfo<UnwrittenTable>& i) { return std::string(i.param.name); });
 
 // Reports with room for the report's header only: no report is left, whole or in part; the one message
 // names it.

@@ -1,0 +1,16 @@
+#include "windows/closing.h"
+
+namespace tarvo::windows {
+
+bool closeTestWindow(driverlink::LinkWindow& link, const std::function<void()>& saveFiles,
+                     const std::function<bool(bool ask)>& confirmExit) {
+    if (!link.run().isRunOn()) {
+        saveFiles();
+        return confirmExit(true);
+    }
+    if (confirmExit(true)) return true;
+    saveFiles();
+    return false;
+}
+
+}  // namespace tarvo::windows
