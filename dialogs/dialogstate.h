@@ -8,7 +8,7 @@
 
 namespace tarvo::setup {
 
-enum class DialogSlot { RadiatedMultiScan, ConductedMultiScan, AutomotiveMultiScan, Limits, CPMode, Count };
+enum class DialogSlot { RadiatedMultiScan, ConductedMultiScan, AutomotiveMultiScan, Limits, CPMode, Levelling, Count };
 
 // The open dialog of a slot (null when none).
 QPointer<Form>& dialogSlot(DialogSlot slot);

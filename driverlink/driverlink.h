@@ -23,6 +23,7 @@
 #include "driverlink/hooks.h"
 #include "driverlink/meterreading.h"
 #include "driverlink/replies.h"
+#include "driverlink/settling.h"
 #include "driverlink/startline.h"
 #include "platform/exchange/process.h"
 
@@ -79,6 +80,17 @@ public:
     Outcome sendModulationWord(int index);  // the type procedures, index 1..12
     Outcome setModul(int resend);
     Outcome genClear();
+
+    // ---- settling (settling.h): a run sets its choice at its start; with the default every wait keeps
+    //      its prescribed length
+    void setSettling(const Settling& settling) { settle_.setSettling(settling); }
+    const Settling& settling() const { return settle_.settling(); }
+    // A wait a run makes itself after a setting (a fixed wait, the levelling timer's interval): the
+    // prescribed length, or with the settling on confirmation what is left of the settle time since the
+    // last confirmed setting.
+    int settledWaitMs(int prescribedMs) const;
+    int settledIntervalMs(int prescribedMs) const;
+    void waitSettled(int prescribedMs);
 
     // How many times the communication-error routine was entered (or the power limit stopped a run):
     // a step that chains commands compares it before and after.
@@ -277,7 +289,7 @@ private:
     std::array<QString, 3> lastReadings_{};
     // Notes the reading in MeterReplyText as the meter's.
     void noteReading(Meter meter);
-    bool rfOffAcknowledged();
+    bool generatorAcknowledged();
     // One event pass after a poke. The window or the program may close in it, or another handler's
     // failure end the run: either tells the drivers "EXIT". Then the exchange that yielded stops
     // there, asks nothing more of the gone drivers and reports nothing (RF went off before "EXIT");
@@ -292,6 +304,18 @@ private:
     float autoFwdDbm_ = -199;
     float autoRevDbm_ = -199;
     ShownReadouts readouts_;
+
+    // settling (linksettling.cpp)
+    SettleClock settle_;
+    bool generatorConfirms() const;
+    // A setting went out: confirmed by its driver, or not (a wait after it is then prescribed).
+    void noteSetting(bool confirmed);
+    // A wait the link makes after a setting.
+    void settleWait(int prescribedMs);
+    // The wait after a generator setting the exchange pokes without a status: with the settling on
+    // confirmation the driver's status is asked, and a confirmed setting waits what is left of the
+    // settle time; else (or unconfirmed) the prescribed wait.
+    void settleAfterPoke(int prescribedMs);
 };
 
 // The driver program `name` in a driver folder ("Generators", "Power Meters", "Field Meters") of the

@@ -209,7 +209,9 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     haveSentFreq_ = true;
 
     Transfer gen = generatorTransfer(QStringLiteral("TxtFreq"));
-    if (!attemptTransfer(gen, debug, nullptr, true)) {
+    const bool sent = attemptTransfer(gen, debug, nullptr, true);
+    noteSetting(sent);
+    if (!sent) {
         debugLine(debug);
         if (!gen.cut) generatorFault(gen.err, gen.failedStatus);
         return;
@@ -281,9 +283,10 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     window_->setCaption(QStringLiteral("lbCurrLevel"), readout);
     window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
     boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
-    waitMs(traits_.waitBeforeLevelMs);
+    settleWait(traits_.waitBeforeLevelMs);
     Transfer gen = generatorTransfer(QStringLiteral("TxtLevel"));
     const bool ok = attemptTransfer(gen, debug, nullptr, false);
+    noteSetting(ok);
     debugLine(debug);
     if (!ok) {
         if (!gen.cut) generatorFault(gen.err, gen.failedStatus);
@@ -415,10 +418,10 @@ void DriverLink::switchRfOn() {
     if (runEndings_ != errorsBefore) return;
     if (isSet(rfState())) return;
     if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
-    waitMs(traits_.rfOnBeforeMs);
+    settleWait(traits_.rfOnBeforeMs);
     if (commandFailed(QStringLiteral("RFON"), sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("ON")))) return;
     if (runEndings_ != errorsBefore) return;
-    waitMs(traits_.rfOnAfterMs);
+    settleAfterPoke(traits_.rfOnAfterMs);
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(QStringLiteral("RFON"), cmd.request())) return;
     const QString answer = cmd.text();
@@ -469,7 +472,7 @@ void DriverLink::switchRfOff() {
         app_ == App::Radiated ? model::fixedDecimal(window_->caption(QStringLiteral("lbMonitorMeas"))) : QString());
     waitMs(traits_.rfOffAfterMs);
     setRfButton(false);
-    if (err == 0 && sent && exitsTold_ == exits && !rfOffAcknowledged()) {
+    if (err == 0 && sent && exitsTold_ == exits && !generatorAcknowledged()) {
         // The generator did not take "OFF": RF may still be on. Inside the error routine this is told
         // with its message; elsewhere it is a communication error of its own, which ends the run.
         debugLine(traits_.prefix + QStringLiteral("RFOFF: not acknowledged"));
@@ -480,8 +483,8 @@ void DriverLink::switchRfOff() {
     }
 }
 
-// The status of the RF-off command, by the rule of every generator command.
-bool DriverLink::rfOffAcknowledged() {
+// The status of the last generator command, by the rule of every generator command.
+bool DriverLink::generatorAcknowledged() {
     ClientBox& status = boxes_.box(QStringLiteral("TxtOk"));
     if (status.request() != 0) return false;
     return !commandStatusFails(status.text());
@@ -489,11 +492,11 @@ bool DriverLink::rfOffAcknowledged() {
 
 void DriverLink::switchModulation(bool on) {
     const QString proc = on ? QStringLiteral("MODON") : QStringLiteral("MODOFF");
-    waitMs(traits_.modOnOffWaitMs);
+    settleWait(traits_.modOnOffWaitMs);
     if (commandFailed(proc, sendGen(QStringLiteral("TxtModOnOff"), QString()))) return;
     if (commandFailed(proc, sendGen(QStringLiteral("TxtModOnOff"), on ? QStringLiteral("ON") : QStringLiteral("OFF"))))
         return;
-    waitMs(traits_.modOnOffWaitMs);
+    settleAfterPoke(traits_.modOnOffWaitMs);
     window_->setPressed(QStringLiteral("cmdMod"), on);
     window_->setCaption(QStringLiteral("cmdMod"), on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
 }
@@ -519,9 +522,9 @@ void DriverLink::sendModWord(int index) {
         return;
     }
     const ModWordWaits& w = traits_.modWordWaits[static_cast<size_t>(index)];
-    waitMs(w.beforeMs);
+    settleWait(w.beforeMs);
     if (commandFailed(proc, sendGen(QStringLiteral("TxtModIntExt"), word, w.yield))) return;
-    waitMs(w.afterMs);
+    settleAfterPoke(w.afterMs);
 }
 
 // "1HZPULSE", then the question whether the driver offers it.

@@ -403,7 +403,7 @@ MeterReading DriverLink::radiatedMeter1Reading() {
             noteCuredResend(role.record.driverName, *refused);
             refused.reset();
         }
-        waitMs(100);
+        waitMs(settle_.replyWaitMs(100, driverConfirmsSettings(role.record.driverName)));
         store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
         noteReading(meter);
         if (!role.isPowerMeter) {

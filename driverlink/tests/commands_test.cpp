@@ -383,3 +383,39 @@ TEST_F(driverlink_Commands, ExitWhoseRfOffIsNotConfirmedTakesTheErrorPathAndStil
 }
 
 }  // namespace
+
+namespace {
+
+// The settling on confirmation: the waits around RF on after a confirmed frequency last what is left of
+// the settle time, the RF on itself confirmed by its status; a driver that does not confirm keeps the
+// prescribed waits whatever the choice.
+TEST_F(driverlink_Commands, ConfirmedSettlingShortensTheWaitsAfterAConfirmedSetting) {
+    linkGenerator(App::Conducted);
+    link->setSettling({model::SettlingMethod::Confirmed, 40});
+    (void)link->setFreq(150.0f);
+    (void)link->rfOn();
+    EXPECT_EQ(exchangeOf(driver),
+              (QStringList{"POKE TxtFreq 150.000 MHz", "REQUEST TxtOK", "POKE TxtExpander IS_ILOK?",
+                           "REQUEST TxtExpander", "POKE TxtRFOffON ON", "REQUEST TxtOK", "REQUEST TxtExpander"}));
+    // (a wait whose settle time has passed is none)
+    EXPECT_LE(waits.size(), 2u);
+    for (double w : waits) EXPECT_LE(w, 40);
+    EXPECT_TRUE(isSet(store().CondRfState));
+}
+
+TEST_F(driverlink_Commands, ConfirmedSettlingKeepsThePrescribedWaitsOfADriverThatDoesNotConfirm) {
+    window.linkSettings.generator.driverName = pad("GEN2000", 20);
+    driver = installDriver("Generators", "GEN2000", kGenerator);
+    link = std::make_unique<DriverLink>(App::Conducted, boxes);
+    link->setWindow(&window);
+    ASSERT_EQ(link->linkGenerator(), 1);
+    store().GenDriverOk = 1;
+    link->setSettling({model::SettlingMethod::Confirmed, 40});
+    (void)link->setFreq(150.0f);
+    waits.clear();
+    (void)link->rfOn();
+    EXPECT_EQ(waits, (std::vector<double>{200, 300}));
+    EXPECT_EQ(link->settledWaitMs(1000), 1000);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// bench_calibration [radiated] [conducted] [automotive]: the same calibration on the same simulated
+// bench (the real TarvoQ51 on the generator simulator, the bench's meter programs, the real window) once
+// with the stepped levelling and once with the computed levelling, one after the other, on the real
+// clock. Per application it prints the time, the points and the settings and readings a point of each
+// mode; then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %) from the
+// measured time a point; and as its last line
+//
+//   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
+//
+// the stepped time over the computed time, and the largest difference between the two modes' tables.
+// Run by hand (minutes of real time); it is not part of the test suite.
+#include "model/levellingchoices.h"
+#include "model/leveltables.h"
+#include "model/radtable.h"
+#include "model/runsteps.h"
+#include "model/testsettings.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/timers.h"
+#include "tests/runbenches/runbench.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
+
+using namespace tarvo;
+using runbenches::RunBench;
+using runbenches::RunKind;
+
+namespace {
+
+struct Application {
+    model::App app;
+    const char* name;
+};
+
+const Application kApplications[] = {
+    {model::App::Radiated, "radiated"},
+    {model::App::Conducted, "conducted"},
+    {model::App::Automotive, "automotive"},
+};
+
+// What one calibration took.
+struct Measured {
+    double seconds = 0;
+    int points = 0;    // frequencies set
+    int settings = 0;  // levels set
+    int readings = 0;  // readings the meter program answered
+    std::vector<double> tableDb;
+    QString problem;  // empty when the calibration ran to its end and made its table
+
+    double perPoint(int n) const { return points > 0 ? double(n) / points : 0; }
+    double secondsPerPoint() const { return points > 0 ? seconds / points : 0; }
+};
+
+// The levels of the table a calibration wrote, dB (none for an empty point).
+std::vector<double> tableLevels(model::App app, RunBench& b) {
+    std::vector<qint16> words;
+    const QString file = b.testBench().path(b.writtenFile(RunKind::Calibration));
+    const QString folder = b.testBench().path(QStringLiteral("Calibrations/"));
+    const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+    if (app == model::App::Radiated) {
+        model::RadTable t;
+        if (model::RadReadTableFile(file, t)) words.assign(t.Words.begin(), t.Words.end());
+    } else if (app == model::App::Conducted) {
+        model::CondTable t;
+        if (model::CondReadTableFile(folder, name, t)) words.assign(t.Levels.begin(), t.Levels.end());
+    } else {
+        model::AutoTable t;
+        if (model::AutoReadTableFile(folder, name, t)) words.assign(t.Levels.begin(), t.Levels.end());
+    }
+    std::vector<double> levels;
+    for (qint16 w : words) levels.push_back(model::tableWordEmpty(w) ? NAN : model::tableWordLevel(w) / 10.0);
+    return levels;
+}
+
+int countStarting(const QStringList& lines, const QString& start) {
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }));
+}
+
+// The levelling choice beside the settings file the window opens with.
+bool chooseLevelling(model::App app, RunBench& b, model::LevellingMethod method) {
+    QString settings = model::defaultSettingsFile(app);
+    settings.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    model::LevellingChoices c;
+    c.levelling = method;
+    return model::writeLevellingChoices(model::levellingChoicesPath(b.testBench().path(settings.mid(1))), c);
+}
+
+// Runs the window's timers on the real clock until the run is at rest (idle or paused), at most two
+// hours (the whole-run benches' own bound is that of a test).
+bool runToRest(RunBench& b) {
+    constexpr qint64 BoundMs = 2LL * 3600 * 1000;
+    return forms::TimerScheduler::instance().runUntil([&b] { return b.idle() || b.paused(); }, BoundMs);
+}
+
+// One calibration of `app` on a fresh bench, on the real clock.
+Measured calibrate(model::App app, model::LevellingMethod method) {
+    Measured m;
+    std::unique_ptr<RunBench> b = runbenches::makeBench(app);
+    b->setUp();
+    setClock(nullptr);  // the real clock: the prescribed waits, the dwell and the answers take their time
+    QElapsedTimer t;
+    if (!chooseLevelling(app, *b, method)) {
+        m.problem = QStringLiteral("the levelling choice cannot be written");
+    } else if (!b->open(RunKind::Calibration)) {
+        m.problem = QStringLiteral("the window did not open");
+    } else {
+        t.start();
+        if (!b->begin(RunKind::Calibration))
+            m.problem = QStringLiteral("the calibration did not start: ") + b->messages().join(QStringLiteral(" / "));
+        else if (!runToRest(*b) || !b->idle())
+            m.problem = QStringLiteral("the calibration did not end: ") + b->messages().join(QStringLiteral(" / "));
+        m.seconds = t.nsecsElapsed() / 1e9;
+        const QStringList commands = b->testBench().simulatorCommands();
+        m.points = countStarting(commands, QStringLiteral("#SCFR "));
+        m.settings = countStarting(commands, QStringLiteral("#SCLV "));
+        for (const QStringList& line : b->testBench().meterLog(b->meterProgram(RunKind::Calibration)))
+            if (line.value(0) == QLatin1String("READING")) ++m.readings;
+        if (m.problem.isEmpty() && !b->calibrationTableWhole()) m.problem = QStringLiteral("the table is not whole");
+        m.tableDb = tableLevels(app, *b);
+    }
+    b->tearDown();
+    return m;
+}
+
+Measured steppedCalibration(model::App app) { return calibrate(app, model::LevellingMethod::Stepped); }
+
+// The hook the computed levelling's wiring fills: once the runs take the choice "Levelling = computed"
+// it returns calibrate(app, model::LevellingMethod::Computed). Until then there is nothing to measure.
+std::optional<Measured> computedCalibration(model::App) { return std::nullopt; }
+
+const char* const NotWired = "computed levelling not wired";
+
+// The largest difference of two tables at the points both have, dB.
+double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    double widest = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!std::isnan(a[i]) && !std::isnan(b[i])) widest = std::max(widest, std::fabs(a[i] - b[i]));
+    return widest;
+}
+
+void printMeasured(const char* name, const char* mode, const Measured& m) {
+    std::printf("%-10s %-8s %5d points in %8.1f s, %6.2f s a point, %5.2f settings and %5.2f readings a point%s%s\n",
+                name, mode, m.points, m.seconds, m.secondsPerPoint(), m.perPoint(m.settings), m.perPoint(m.readings),
+                m.problem.isEmpty() ? "" : "; ", qPrintable(m.problem));
+}
+
+// The points of a lab's radiated calibration: 16 positions of 80 MHz-6 GHz in 1 % steps.
+int labPoints() { return 16 * int(model::CalGrid{80, 6000, 1, true}.points().size()); }
+
+QString hours(double seconds) { return QString::number(seconds / 3600.0, 'f', 1) + QStringLiteral(" h"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured, also into a file
+    testsupport::ensureApplication();
+    std::vector<Application> chosen;
+    for (int i = 1; i < argc; ++i)
+        for (const Application& a : kApplications)
+            if (qstrcmp(argv[i], a.name) == 0) chosen.push_back(a);
+    if (chosen.empty()) chosen.assign(std::begin(kApplications), std::end(kApplications));
+
+    std::map<model::App, Measured> stepped;
+    std::map<model::App, std::optional<Measured>> computed;
+    for (const Application& a : chosen) {
+        stepped[a.app] = steppedCalibration(a.app);
+        printMeasured(a.name, "stepped", stepped[a.app]);
+        computed[a.app] = computedCalibration(a.app);
+        if (computed[a.app])
+            printMeasured(a.name, "computed", *computed[a.app]);
+        else
+            std::printf("%-10s %-8s %s\n", a.name, "computed", NotWired);
+    }
+
+    if (stepped.count(model::App::Radiated)) {
+        const int points = labPoints();
+        const auto& c = computed[model::App::Radiated];
+        std::printf("lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%: %d points): stepped %s, computed %s\n",
+                    points, qPrintable(hours(points * stepped[model::App::Radiated].secondsPerPoint())),
+                    c ? qPrintable(hours(points * c->secondsPerPoint())) : NotWired);
+    }
+
+    QStringList ratios;
+    double widest = 0;
+    bool wired = true;
+    for (const Application& a : chosen) {
+        const std::optional<Measured>& c = computed[a.app];
+        if (!c || c->seconds <= 0) {
+            wired = false;
+            continue;
+        }
+        ratios
+            << QStringLiteral("%1 %2x").arg(QLatin1String(a.name)).arg(stepped[a.app].seconds / c->seconds, 0, 'f', 1);
+        widest = std::max(widest, widestDifference(stepped[a.app].tableDb, c->tableDb));
+    }
+    if (wired)
+        std::printf("calibration speed-up: %s (tables within %.2f dB)\n", qPrintable(ratios.join(QStringLiteral(", "))),
+                    widest);
+    else
+        std::printf("calibration speed-up: %s\n", NotWired);
+    return 0;
+}

@@ -1,0 +1,324 @@
+#include "model/computedlevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo::model {
+
+namespace {
+
+// levelled, name, unit, rise for no value (the stepped levelling's), largest computed rise
+const LevelledProfile kProfiles[] = {
+    {Levelled::RadiatedField, "radiated field", "V/m", 5.0f, 20.0f},
+    {Levelled::ConductedVoltage, "conducted voltage", "V", 10.0f, 20.0f},
+    {Levelled::ConductedProbeCurrent, "conducted probe current", "V", 10.0f, 20.0f},
+    {Levelled::AutomotiveCurrent, "automotive current", "A x 50 ohm", 10.0f, 20.0f},
+    {Levelled::StriplineField, "stripline field", "V/m", 10.0f, 20.0f},
+};
+
+constexpr float Tenth = 0.1f;
+constexpr float Half = 0.05f;  // half a tenth: levels closer than this are the same level
+constexpr float LargeStepDb = 3.0f;
+constexpr float Rounding = 1e-3f;  // a level within this of a limit is at it
+
+
+// The largest whole tenth at or below `level`.
+float tenthsDown(float levelDbm) { return float(std::floor(double(levelDbm) * 10.0 + 1e-3) / 10.0); }
+
+}  // namespace
+
+const LevelledProfile& profileOf(Levelled levelled) {
+    for (const LevelledProfile& p : kProfiles)
+        if (p.levelled == levelled) return p;
+    return kProfiles[0];
+}
+
+float wholeTenths(float levelDbm) { return float(std::round(double(levelDbm) * 10.0) / 10.0); }
+
+float readingDb(float reading) { return reading > 0 ? float(20.0 * std::log10(double(reading))) : -200.0f; }
+
+Band AcceptanceRule::at(int overshoots) const {
+    if (overshoots <= 0) return beforeOvershoot;
+    return overshoots < 4 ? afterOvershoot : afterFourOvershoots;
+}
+
+const char* actionName(LevelAction action) {
+    switch (action) {
+        case LevelAction::Set: return "set";
+        case LevelAction::ReadAgain: return "read again";
+        case LevelAction::Accept: return "accept";
+        case LevelAction::AcceptHigherOfPair: return "accept the higher of the pair";
+        case LevelAction::AcceptAtCeiling: return "accept at the ceiling";
+        case LevelAction::EndAtPowerLimit: return "end at the power limit";
+        case LevelAction::FallBack: return "fall back";
+    }
+    return "";
+}
+
+const char* reasonName(FallBackReason reason) {
+    switch (reason) {
+        case FallBackReason::None: return "";
+        case FallBackReason::NoValue: return "no value";
+        case FallBackReason::NearSaturation: return "near saturation";
+        case FallBackReason::NotMonotonic: return "not monotonic";
+        case FallBackReason::BeyondGenerator: return "beyond the generator";
+        case FallBackReason::NoConvergence: return "no convergence";
+    }
+    return "";
+}
+
+// ---- the memory of the points levelled --------------------------------------------------------------------
+
+void LevelMemory::remember(int position, int point, const LevelFigure& figure) { figures_[position][point] = figure; }
+
+std::optional<LevelFigure> LevelMemory::at(int position, int point) const {
+    const auto pos = figures_.find(position);
+    if (pos == figures_.end()) return std::nullopt;
+    const auto it = pos->second.find(point);
+    if (it == pos->second.end()) return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+// The nearest point before `point` that a position has, with its index.
+std::optional<std::pair<int, LevelFigure>> before(const std::map<int, LevelFigure>& points, int point) {
+    auto it = points.lower_bound(point);
+    if (it == points.begin()) return std::nullopt;
+    --it;
+    return *it;
+}
+
+}  // namespace
+
+std::optional<float> LevelMemory::predictedGainDb(int position, int point) const {
+    const auto here = figures_.find(position);
+    const std::optional<std::pair<int, LevelFigure>> previous =
+        here == figures_.end() ? std::nullopt : before(here->second, point);
+    // a new position: the previous position at this frequency, moved by the gain difference the two
+    // positions showed at the previous point
+    for (auto pos = figures_.lower_bound(position); pos != figures_.begin();) {
+        --pos;
+        const auto there = pos->second.find(point);
+        if (there == pos->second.end()) continue;
+        float gain = there->second.gainDb();
+        if (previous) {
+            const auto thenThere = pos->second.find(previous->first);
+            if (thenThere != pos->second.end()) gain += previous->second.gainDb() - thenThere->second.gainDb();
+        }
+        return gain;
+    }
+    if (!previous) return std::nullopt;
+    // along the sweep: the previous point's gain and the change it showed from the point before it
+    float gain = previous->second.gainDb();
+    if (const auto earlier = before(here->second, previous->first))
+        gain += std::clamp(previous->second.gainDb() - earlier->second.gainDb(), -MostTrendDb, MostTrendDb);
+    return gain;
+}
+
+std::optional<LevelFigure> LevelMemory::source(int position, int point) const {
+    for (auto pos = figures_.lower_bound(position); pos != figures_.begin();) {
+        --pos;
+        if (const auto there = pos->second.find(point); there != pos->second.end()) return there->second;
+    }
+    const auto here = figures_.find(position);
+    if (here == figures_.end()) return std::nullopt;
+    if (const auto previous = before(here->second, point)) return previous->second;
+    return std::nullopt;
+}
+
+float LevelMemory::slopeBefore(int position, int point) const {
+    const auto here = figures_.find(position);
+    if (here != figures_.end()) {
+        for (auto it = here->second.lower_bound(point); it != here->second.begin();) {
+            --it;
+            if (it->second.slope > 0) return it->second.slope;
+        }
+    }
+    if (const auto src = source(position, point); src && src->slope > 0) return src->slope;
+    return 1.0f;
+}
+
+std::optional<float> LevelMemory::predictedForwardDbm(int position, int point, float levelDbm) const {
+    const std::optional<LevelFigure> src = source(position, point);
+    if (!src || !src->forwardDbm) return std::nullopt;
+    return *src->forwardDbm + (levelDbm - src->levelDbm);
+}
+
+// ---- one point ------------------------------------------------------------------------------------------
+
+PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits,
+                               const LevelMemory& memory, int position, int point, float steppedStartDbm)
+    : profile_(profileOf(levelled)), rule_(rule), limits_(limits) {
+    slopeHint_ = memory.slopeBefore(position, point);
+    first_ = steppedStartDbm;
+    // with a ceiling (the conducted probe's table level) the stepped start is the table level, where
+    // the point most often is already: no prediction does better
+    const std::optional<float> gain = limits_.ceilingDbm ? std::nullopt : memory.predictedGainDb(position, point);
+    if (gain) {
+        const Band band = rule_.at(0);
+        const float atStart = steppedStartDbm + *gain;  // the reading the stepped start level should give
+        const bool fixedBand = rule_.at(1) == band && band.upper > band.lower;
+        // the stepped levelling would keep its start level: so does this one, and its reading decides
+        const bool keepsStart = fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
+        if (keepsStart) {
+            sent_ = first_;
+            return;
+        }
+        if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
+        predicted_ = true;
+        float top = limits_.genMaxDbm;
+        if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
+        first_ = std::clamp(wholeTenths(aimDb() - *gain), limits_.genMinDbm, tenthsDown(top));
+        // the predicted level stays under the forward-power limit as the source point's forward power says
+        if (limits_.forwardLimitDbm) {
+            const std::optional<float> fwd = memory.predictedForwardDbm(position, point, first_);
+            if (fwd && *fwd > *limits_.forwardLimitDbm)
+                first_ = std::max(limits_.genMinDbm, tenthsDown(first_ - (*fwd - *limits_.forwardLimitDbm)));
+        }
+        if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
+    }
+    sent_ = first_;
+}
+
+float PointLevelling::slopeNow() const {
+    const std::optional<float> s = measuredSlope();
+    return s && *s >= MinSlope && *s <= MaxSlope ? *s : slopeHint_;
+}
+
+float PointLevelling::aimDb() const {
+    const Band band = rule_.at(overshoots_);
+    if (band.upper <= band.lower) {
+        // a single value: aim just above it where an overshoot opens the band, else at it
+        const Band opened = rule_.at(overshoots_ + 1);
+        return readingDb(band.upper) + (opened == band ? 0.0f : OpeningOvershootDb);
+    }
+    const float lower = readingDb(band.lower), upper = readingDb(band.upper);
+    const float edge = std::min(EdgeSteps * Tenth * slopeNow(), (upper - lower) / 2);
+    // a band opened by an overshoot is reached from above, as the stepped levelling comes down into it
+    const bool fromAbove = !(rule_.at(0) == band) || approach_ == Approach::FromAbove;
+    return fromAbove ? upper - edge : lower + edge;
+}
+
+bool PointLevelling::monotonic() const {
+    for (std::size_t i = 0; i < tried_.size(); ++i) {
+        for (std::size_t j = i + 1; j < tried_.size(); ++j) {
+            const Tried& a = tried_[i];
+            const Tried& b = tried_[j];
+            if (b.level > a.level + Half && b.readingDb < a.readingDb - JitterDb) return false;
+            if (b.level < a.level - Half && b.readingDb > a.readingDb + JitterDb) return false;
+        }
+    }
+    return true;
+}
+
+std::optional<float> PointLevelling::measuredSlope() const {
+    if (tried_.size() < 2) return std::nullopt;
+    const Tried& last = tried_.back();
+    for (auto it = tried_.rbegin() + 1; it != tried_.rend(); ++it) {
+        const float dx = last.level - it->level;
+        if (std::fabs(dx) >= SlopeBaseDb) return (last.readingDb - it->readingDb) / dx;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> PointLevelling::pairAbove(const Band& band) const {
+    std::optional<float> below, above;
+    for (const Tried& t : tried_) {
+        if (t.reading < band.lower) below = below ? std::max(*below, t.level) : t.level;
+        if (t.reading > band.upper) above = above ? std::min(*above, t.level) : t.level;
+    }
+    if (below && above && *above > *below && *above - *below < Tenth + Half) return above;
+    return std::nullopt;
+}
+
+bool PointLevelling::triedLevel(float level) const {
+    return std::any_of(tried_.begin(), tried_.end(),
+                       [level](const Tried& t) { return std::fabs(t.level - level) < Half; });
+}
+
+LevelDecision PointLevelling::finish(LevelAction action, float level, FallBackReason reason) {
+    done_ = true;
+    LevelFigure f;
+    f.levelDbm = level;
+    for (auto it = tried_.rbegin(); it != tried_.rend(); ++it) {
+        if (std::fabs(it->level - level) < Half) {
+            f.readingDb = it->readingDb;
+            f.forwardDbm = it->forwardDbm;
+            break;
+        }
+    }
+    if (const std::optional<float> s = measuredSlope(); s && *s > 0) f.slope = *s;
+    if (!tried_.empty()) accepted_ = f;
+    return {action, level, false, reason};
+}
+
+LevelDecision PointLevelling::set(float level) {
+    const bool large = std::fabs(level - sent_) >= LargeStepDb - Half;
+    sent_ = level;
+    ++settings_;
+    return {LevelAction::Set, level, large, FallBackReason::None};
+}
+
+LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDbm) {
+    if (done_) return {LevelAction::FallBack, sent_, false, FallBackReason::NoConvergence};
+    // over range or a failure: the stepped levelling's own paths
+    if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
+    Band band = rule_.at(overshoots_);
+    float rise = 0;
+    if (reading == 0) {
+        rise = profile_.noReadingStepDb;  // no value: the stepped levelling's rise
+    } else {
+        tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
+        if (band.holds(reading)) return finish(LevelAction::Accept, sent_);
+        if (approach_ == Approach::Unknown)
+            approach_ = reading < band.lower ? Approach::FromBelow : Approach::FromAbove;
+        if (reading > band.upper) {
+            ++overshoots_;
+            const Band opened = rule_.at(overshoots_);
+            if (!(opened == band) && opened.holds(reading)) return {LevelAction::ReadAgain, sent_, false, {}};
+            band = opened;
+        }
+        if (const std::optional<float> higher = pairAbove(band))
+            return finish(LevelAction::AcceptHigherOfPair, *higher);
+        if (!monotonic()) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
+        const std::optional<float> slope = measuredSlope();
+        if (slope && *slope > MaxSlope) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
+        const float s = slope.value_or(slopeHint_);
+        if (s < MinSlope) return finish(LevelAction::FallBack, sent_, FallBackReason::NearSaturation);
+        rise = (aimDb() - readingDb(reading)) / s;
+        // at least one tenth the way the reading asks
+        rise = reading < band.lower ? std::max(rise, Tenth) : std::min(rise, -Tenth);
+    }
+    rise = std::min(rise, profile_.largestRiseDb);
+    float next = wholeTenths(sent_ + rise);
+    if (rise > 0) {
+        if (limits_.ceilingDbm) {
+            if (sent_ >= *limits_.ceilingDbm - Half) return finish(LevelAction::AcceptAtCeiling, sent_);
+            next = std::min(next, tenthsDown(*limits_.ceilingDbm));
+        }
+        if (limits_.forwardLimitDbm && forwardDbm) {
+            const float room = *limits_.forwardLimitDbm - *forwardDbm;
+            next = std::min(next, tenthsDown(sent_ + room));
+            if (next < sent_ + Half) return finish(LevelAction::EndAtPowerLimit, sent_);
+        }
+    }
+    if (next > limits_.genMaxDbm + Rounding || next < limits_.genMinDbm - Rounding)
+        return finish(LevelAction::FallBack, sent_, FallBackReason::BeyondGenerator);
+    if (triedLevel(next) || settings_ >= MostSettings)
+        return finish(LevelAction::FallBack, sent_, FallBackReason::NoConvergence);
+    return set(next);
+}
+
+LevelFigure PointLevelling::figure() const {
+    if (accepted_) return *accepted_;
+    LevelFigure f;
+    f.levelDbm = sent_;
+    if (!tried_.empty()) {
+        f.readingDb = tried_.back().readingDb;
+        f.forwardDbm = tried_.back().forwardDbm;
+    }
+    return f;
+}
+
+}  // namespace tarvo::model

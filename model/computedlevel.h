@@ -1,0 +1,223 @@
+#pragma once
+// The computed levelling: a choice beside the stepped levelling of the three runs ("Levelling: stepped |
+// computed", off by default). It accepts a point by the band and rule the stepped levelling uses, but it
+// reaches the band by computing each level from the measured response instead of stepping 0.1 dB at a
+// time:
+// - the first level of a point is predicted: at a new position the level the previous position reached
+//   at that frequency (moved by the gain difference the two positions showed at the previous point),
+//   else the previous point's level moved by the change of the measured gain, else (the first point of
+//   a run) the stepped levelling's start level, from which the first reading gives a measured step;
+// - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
+//   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
+//   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
+//   stepped levelling's own start level when that already reads in the band;
+// - each correction is the distance to the aim in dB divided by the slope measured at this point (the
+//   reading's change per dB of level), so an amplifier near compression gets the larger step it needs;
+// - it gives the point back to the stepped levelling ("fall back") near saturation (a slope under
+//   `MinSlope`), when the response is not monotonic (a higher level read lower, or a reading rose more
+//   than `MaxSlope` dB per dB: a reading that jumped), when a computed level lies outside the
+//   generator's range, and when it has not converged after `MostSettings` settings.
+// Pure arithmetic on readings and levels: the run sends, reads and waits; everything is in the levelled
+// quantity's unit (V/m, V, the probe current x 50 ohm) and in dBm, and levels are whole tenths of a dB,
+// as the generator takes them.
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tarvo::model {
+
+// ---- what is levelled: the differences of the applications as data -------------------------------------
+
+enum class Levelled {
+    RadiatedField,          // a radiated calibration or closed-loop test on the field probe, V/m
+    ConductedVoltage,       // a conducted calibration on the monitor, V
+    ConductedProbeCurrent,  // a conducted test levelled on the current-monitoring probe, V on 150 ohm
+    AutomotiveCurrent,      // bulk current injection on the limit, the probe current x 50 ohm
+    StriplineField,         // a stripline calibration on the field probe, V/m
+};
+
+struct LevelledProfile {
+    Levelled levelled;
+    const char* name;       // "radiated field" ...
+    const char* unit;       // "V/m", "V", "A x 50 ohm"
+    float noReadingStepDb;  // the stepped levelling's rise for a reading that gives no value
+    float largestRiseDb;    // the largest rise one computed setting makes
+};
+const LevelledProfile& profileOf(Levelled levelled);
+
+// ---- the band a point is accepted in --------------------------------------------------------------------
+
+// Readings from `lower` to `upper`, both included, in the levelled quantity's unit.
+struct Band {
+    float lower = 0;
+    float upper = 0;
+    bool holds(float reading) const { return reading >= lower && reading <= upper; }
+    bool operator==(const Band&) const = default;
+};
+
+// The band of the stepped levelling by the overshoots of the point so far: the automotive limit window
+// and the conducted current-probe target are a single value until the point first reads above it and
+// open after that (further after four overshoots); the others are the same band throughout. The run
+// fills it from its own rule, so the band stays where the stepped levelling has it.
+struct AcceptanceRule {
+    Band beforeOvershoot;
+    Band afterOvershoot;
+    Band afterFourOvershoots;
+    Band at(int overshoots) const;
+    static AcceptanceRule fixed(Band band) { return {band, band, band}; }
+};
+
+// Where levels may go.
+struct LevelLimits {
+    float genMinDbm = -200;
+    float genMaxDbm = 200;
+    // A level never passes it; a reading below the band at it ends the point there (the conducted
+    // current-probe run's table level).
+    std::optional<float> ceilingDbm;
+    // A rise never takes the forward power past it; a reading below the band with no room left ends the
+    // point at its level (the automotive closed loop).
+    std::optional<float> forwardLimitDbm;
+    // The first level of a point never passes it: where a forward-power limit applies, the closed loop's
+    // table level (the forward power the calibration saw there), since a gain predicted from the
+    // points before does not know this point's forward power.
+    std::optional<float> firstLevelAtMostDbm;
+};
+
+// ---- what a point leaves for the next ones ----------------------------------------------------------------
+
+// The level a point was accepted at, its reading (dB of the levelled quantity) and the response's slope
+// measured there (dB of reading per dB of level; 0 when none was measured); the forward power when read.
+struct LevelFigure {
+    float levelDbm = 0;
+    float readingDb = 0;
+    float slope = 0;
+    std::optional<float> forwardDbm;
+    float gainDb() const { return readingDb - levelDbm; }
+};
+
+// The figures of the points levelled so far, by calibration position (1-based; 1 where a run has one)
+// and point index along the sweep.
+class LevelMemory {
+public:
+    void remember(int position, int point, const LevelFigure& figure);
+    std::optional<LevelFigure> at(int position, int point) const;
+    // The gain (dB of reading less dBm of level) expected at the point: from the previous position at
+    // this point, else from the previous points of this position; nothing before the first point of a
+    // run.
+    std::optional<float> predictedGainDb(int position, int point) const;
+    // The slope measured nearest before the point (this position, else the previous), else 1.
+    float slopeBefore(int position, int point) const;
+    // The forward power the predicted level would give, from the figure the prediction started from.
+    std::optional<float> predictedForwardDbm(int position, int point, float levelDbm) const;
+    void clear() { figures_.clear(); }
+
+    // The gain change between two points that a prediction carries on to the next is held within this
+    // (a resonance between two points is not extrapolated further).
+    static constexpr float MostTrendDb = 1.0f;
+
+private:
+    std::optional<LevelFigure> source(int position, int point) const;
+    std::map<int, std::map<int, LevelFigure>> figures_;  // position -> point -> figure
+};
+
+// ---- one point -------------------------------------------------------------------------------------------
+
+enum class LevelAction {
+    Set,                 // send `level` and read again
+    ReadAgain,           // the band opened with this reading: read once more at the same level
+    Accept,              // the reading lies in the band: the point is levelled at `level`
+    AcceptHigherOfPair,  // two levels one tenth apart read below and above the band: the higher, as the
+                         // stepped levelling settles on it
+    AcceptAtCeiling,     // at the ceiling with the reading below the band, as the stepped levelling keeps it
+    EndAtPowerLimit,     // no room for a rise under the forward-power limit: the point ends at `level`
+    FallBack,            // the stepped levelling takes the point on from the level sent last (`level`)
+};
+
+enum class FallBackReason { None, NoValue, NearSaturation, NotMonotonic, BeyondGenerator, NoConvergence };
+
+struct LevelDecision {
+    LevelAction action = LevelAction::Set;
+    float level = 0;     // dBm: to send (Set), or the point's level
+    bool large = false;  // a change of 3 dB or more: the run gives it the stepped levelling's coarse wait
+    FallBackReason reason = FallBackReason::None;
+};
+
+const char* actionName(LevelAction action);
+const char* reasonName(FallBackReason reason);
+
+class PointLevelling {
+public:
+    // A point at `position`/`point` whose stepped levelling would start at `steppedStartDbm` (the previous
+    // point's level, or the run's start level): its first level is predicted from `memory`; without a
+    // prediction the stepped start level is sent and the first reading gives the step.
+    PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits, const LevelMemory& memory,
+                   int position, int point, float steppedStartDbm);
+
+    // The level to send first.
+    float firstLevel() const { return first_; }
+    bool predicted() const { return predicted_; }
+
+    // The reading at the level sent last (0: no value; below 0: over range or a failure, which the
+    // stepped levelling handles) and, where a forward-power limit applies, the forward power read with
+    // it. After an Accept..., EndAtPowerLimit or FallBack the point takes no more readings.
+    LevelDecision take(float reading, std::optional<float> forwardDbm = std::nullopt);
+
+    // What the point leaves for the next ones (after it was accepted or ended).
+    LevelFigure figure() const;
+    int settings() const { return settings_; }  // levels sent, the first included
+    int readings() const { return int(tried_.size()); }
+    int overshoots() const { return overshoots_; }
+    float levelSent() const { return sent_; }
+    bool done() const { return done_; }
+
+    // A slope below this is an amplifier near saturation; above MaxSlope a reading that jumped.
+    static constexpr float MinSlope = 0.3f;
+    static constexpr float MaxSlope = 1.5f;
+    // A level change shorter than this does not measure a slope.
+    static constexpr float SlopeBaseDb = 0.2f;
+    // A reading this far (dB) under an earlier one at a lower level is a response that is not monotonic.
+    static constexpr float JitterDb = 0.05f;
+    static constexpr int MostSettings = 8;
+    // A band that opens only after an overshoot is opened by aiming this far above its single value.
+    static constexpr float OpeningOvershootDb = 0.3f;
+    // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
+    static constexpr float EdgeSteps = 0.5f;
+
+private:
+    enum class Approach { Unknown, FromBelow, FromAbove };
+    struct Tried {
+        float level;
+        float reading;
+        float readingDb;
+        std::optional<float> forwardDbm;
+    };
+    LevelDecision finish(LevelAction action, float level, FallBackReason reason = FallBackReason::None);
+    LevelDecision set(float level);
+    float aimDb() const;
+    float slopeNow() const;
+    bool monotonic() const;
+    std::optional<float> measuredSlope() const;
+    std::optional<float> pairAbove(const Band& band) const;
+    bool triedLevel(float level) const;
+
+    const LevelledProfile& profile_;
+    AcceptanceRule rule_;
+    LevelLimits limits_;
+    float first_ = 0;
+    bool predicted_ = false;
+    float slopeHint_ = 1;
+    Approach approach_ = Approach::Unknown;
+    float sent_ = 0;
+    int settings_ = 1;
+    int overshoots_ = 0;
+    bool done_ = false;
+    std::vector<Tried> tried_;
+    std::optional<LevelFigure> accepted_;
+};
+
+// A level as the generator takes it: the nearest whole tenth of a dB.
+float wholeTenths(float levelDbm);
+// dB of a reading of the levelled quantity (an amplitude: 20 log10).
+float readingDb(float reading);
+
+}  // namespace tarvo::model

@@ -1,0 +1,131 @@
+#include "model/levellingchoices.h"
+
+#include "platform/files/programfolder.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <functional>
+
+namespace tarvo::model {
+
+namespace {
+
+const QString kPrescribed = QStringLiteral("prescribed");
+
+// One key of the file: its name, how its value is read into the choices (false: a value it does not
+// take) and how it is written.
+struct Key {
+    const char* name;
+    std::function<bool(const QString&, LevellingChoices&)> read;
+    std::function<QString(const LevellingChoices&)> write;
+};
+
+template <class T>
+std::function<bool(const QString&, LevellingChoices&)> either(T LevellingChoices::*field, const char* off, T offValue,
+                                                              const char* on, T onValue) {
+    return [=](const QString& v, LevellingChoices& c) {
+        if (v.compare(QLatin1String(off), Qt::CaseInsensitive) == 0)
+            c.*field = offValue;
+        else if (v.compare(QLatin1String(on), Qt::CaseInsensitive) == 0)
+            c.*field = onValue;
+        else
+            return false;
+        return true;
+    };
+}
+
+bool readSettleTime(const QString& v, LevellingChoices& c) {
+    if (v.compare(kPrescribed, Qt::CaseInsensitive) == 0) {
+        c.settleMs.reset();
+        return true;
+    }
+    bool ok = false;
+    const int ms = v.toInt(&ok);
+    if (!ok || ms < 0 || ms > LevellingChoices::MostSettleMs) return false;
+    c.settleMs = ms;
+    return true;
+}
+
+const Key kKeys[] = {
+    {"Levelling",
+     either(&LevellingChoices::levelling, "stepped", LevellingMethod::Stepped, "computed", LevellingMethod::Computed),
+     [](const LevellingChoices& c) {
+         return QString::fromLatin1(c.levelling == LevellingMethod::Computed ? "computed" : "stepped");
+     }},
+    {"Settling",
+     either(&LevellingChoices::settling, "prescribed", SettlingMethod::Prescribed, "confirmed",
+            SettlingMethod::Confirmed),
+     [](const LevellingChoices& c) {
+         return QString::fromLatin1(c.settling == SettlingMethod::Confirmed ? "confirmed" : "prescribed");
+     }},
+    {"SettleTime", readSettleTime,
+     [](const LevellingChoices& c) { return c.settleMs ? QString::number(*c.settleMs) : kPrescribed; }},
+    {"CarrierLevelling", either(&LevellingChoices::carrierLevelling, "off", false, "on", true),
+     [](const LevellingChoices& c) { return QString::fromLatin1(c.carrierLevelling ? "on" : "off"); }},
+};
+
+const Key* keyNamed(const QString& name) {
+    for (const Key& k : kKeys)
+        if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) return &k;
+    return nullptr;
+}
+
+// The defaults, and what was wrong where.
+ChoicesRead refused(const QString& where, const QString& why) {
+    return {LevellingChoices{}, QStringLiteral("%1: %2; the levelling choices are the defaults (stepped levelling, "
+                                               "the prescribed waits, levelling on the modulated signal)")
+                                    .arg(where, why)};
+}
+
+ChoicesRead refused(const QString& source, int line, const QString& why) {
+    return refused(QStringLiteral("%1 line %2").arg(source).arg(line), why);
+}
+
+}  // namespace
+
+QString levellingChoicesPath(const QString& settingsPath) { return settingsPath + QStringLiteral(".levelling"); }
+
+ChoicesRead parseLevellingChoices(const QStringList& lines, const QString& source) {
+    LevellingChoices c;
+    QSet<QString> given;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq <= 0) return refused(source, i + 1, QStringLiteral("\"%1\" is not \"key = value\"").arg(t));
+        const QString name = t.left(eq).trimmed();
+        const QString value = t.mid(eq + 1).trimmed();
+        const Key* key = keyNamed(name);
+        if (!key) return refused(source, i + 1, QStringLiteral("\"%1\" is not a levelling choice").arg(name));
+        if (given.contains(name.toLower()))
+            return refused(source, i + 1, QStringLiteral("\"%1\" is given again").arg(name));
+        given.insert(name.toLower());
+        if (!key->read(value, c))
+            return refused(source, i + 1,
+                           QStringLiteral("\"%1\" is not a value of %2").arg(value, QLatin1String(key->name)));
+    }
+    return {c, QString()};
+}
+
+ChoicesRead readLevellingChoices(const QString& path) {
+    const QString found = files::resolveNoCase(path);
+    if (!QFileInfo::exists(found)) return {};
+    bool ok = false;
+    files::FileError err;
+    const QStringList lines = files::readTextLines(found, &ok, &err);
+    if (!ok) return refused(found, err.text());
+    return parseLevellingChoices(lines, found);
+}
+
+QStringList levellingChoicesLines(const LevellingChoices& choices) {
+    QStringList lines{QStringLiteral("; Tarvo Fendra levelling choices")};
+    for (const Key& k : kKeys) lines << QLatin1String(k.name) + QStringLiteral(" = ") + k.write(choices);
+    return lines;
+}
+
+bool writeLevellingChoices(const QString& path, const LevellingChoices& choices, files::FileError* err) {
+    return files::writeTextLines(path, levellingChoicesLines(choices), err);
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,113 @@
+// The levelling choices file beside a settings file: read strictly (a bad file is the defaults with a
+// message naming the file and line), written whole, and the settings file beside it untouched.
+#include "model/levellingchoices.h"
+
+#include "platform/files/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tarvo;
+using namespace tarvo::model;
+
+namespace {
+
+LevellingChoices allOn() {
+    LevellingChoices c;
+    c.levelling = LevellingMethod::Computed;
+    c.settling = SettlingMethod::Confirmed;
+    c.settleMs = 40;
+    c.carrierLevelling = true;
+    return c;
+}
+
+TEST(model_LevellingChoices, TheDefaultsAreAllOff) {
+    EXPECT_TRUE(LevellingChoices{}.allOff());
+    EXPECT_FALSE(allOn().allOff());
+    EXPECT_EQ(levellingChoicesPath(QStringLiteral("/lab/Var/RadDefault.tst")),
+              QStringLiteral("/lab/Var/RadDefault.tst.levelling"));
+}
+
+TEST(model_LevellingChoices, WrittenWholeAndReadBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RadDefault.tst.levelling"));
+    for (const LevellingChoices& c : {LevellingChoices{}, allOn()}) {
+        ASSERT_TRUE(writeLevellingChoices(path, c));
+        const ChoicesRead r = readLevellingChoices(path);
+        EXPECT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+        EXPECT_EQ(r.choices, c);
+    }
+    // only the file itself: no temporary left beside it
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("RadDefault.tst.levelling")});
+}
+
+TEST(model_LevellingChoices, AMissingFileIsTheDefaultsWithoutAMessage) {
+    QTemporaryDir dir;
+    const ChoicesRead r = readLevellingChoices(dir.filePath(QStringLiteral("none.levelling")));
+    EXPECT_TRUE(r.problem.isEmpty());
+    EXPECT_TRUE(r.choices.allOff());
+}
+
+struct FileCase {
+    const char* name;
+    QStringList lines;
+    LevellingChoices expected;  // when no problem
+    const char* problem;        // a part of the message, "" for none
+};
+
+TEST(model_LevellingChoices, ReadStrictly) {
+    LevellingChoices computed;
+    computed.levelling = LevellingMethod::Computed;
+    LevellingChoices confirmed;
+    confirmed.settling = SettlingMethod::Confirmed;
+    confirmed.settleMs = 0;
+    const FileCase cases[] = {
+        {"comments and blanks", {"; a comment", "", "# another"}, {}, ""},
+        {"one key, any case", {"levelling = COMPUTED"}, computed, ""},
+        {"settling with a settle time", {"Settling = confirmed", "SettleTime = 0"}, confirmed, ""},
+        {"not key = value", {"Levelling computed"}, {}, "line 1: \"Levelling computed\" is not \"key = value\""},
+        {"an unknown key", {"Levelling = stepped", "Speed = fast"}, {}, "line 2: \"Speed\" is not a levelling choice"},
+        {"a key twice", {"Levelling = stepped", "LEVELLING = computed"}, {}, "line 2: \"LEVELLING\" is given again"},
+        {"a value not listed",
+         {"CarrierLevelling = maybe"},
+         {},
+         "line 1: \"maybe\" is not a value of CarrierLevelling"},
+        {"a settle time over the most", {"SettleTime = 10001"}, {}, "\"10001\" is not a value of SettleTime"},
+        {"a negative settle time", {"SettleTime = -1"}, {}, "\"-1\" is not a value of SettleTime"},
+        {"a settle time that is no number", {"SettleTime = 5 ms"}, {}, "\"5 ms\" is not a value of SettleTime"},
+    };
+    for (const FileCase& c : cases) {
+        const ChoicesRead r = parseLevellingChoices(c.lines, QStringLiteral("X.levelling"));
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(r.problem.isEmpty()) << c.name << ": " << r.problem.toStdString();
+            EXPECT_EQ(r.choices, c.expected) << c.name;
+        } else {
+            EXPECT_TRUE(r.problem.startsWith(QStringLiteral("X.levelling")))
+                << c.name << ": " << r.problem.toStdString();
+            EXPECT_TRUE(r.problem.contains(QLatin1String(c.problem))) << c.name << ": " << r.problem.toStdString();
+            EXPECT_TRUE(r.problem.contains(QLatin1String("the levelling choices are the defaults"))) << c.name;
+            // a bad file is the defaults whole, never half of what it said
+            EXPECT_TRUE(r.choices.allOff()) << c.name;
+        }
+    }
+}
+
+TEST(model_LevellingChoices, ABadFileOnDiskIsTheDefaultsAndKeptAsItIs) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AutoDefault.TSA.levelling"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Levelling = computed\r\nSettling = sometimes\r\n");
+    f.close();
+    const ChoicesRead r = readLevellingChoices(path);
+    EXPECT_TRUE(r.problem.contains(QLatin1String("line 2"))) << r.problem.toStdString();
+    EXPECT_TRUE(r.choices.allOff());
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("Levelling = computed\r\nSettling = sometimes\r\n"));
+}
+
+}  // namespace

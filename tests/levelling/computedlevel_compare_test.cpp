@@ -1,0 +1,325 @@
+// The computed levelling against the stepped one, sweep by sweep, over a table of bench responses (flat,
+// sloped, a resonance between two points, an amplifier compressing 1 dB before the target, a reading
+// that jumps, the simulated bench as it is, an amplifier that cannot reach the target) and the levellings
+// of the three applications. For every point both must end the same way (in the band, on the ceiling,
+// at the power limit, out of range), the computed one's readings in the band its rule has, its levels
+// within the generator's and the forward-power limits, its table within a tenth of a dB of the stepped
+// one's; over a sweep it sends fewer levels, and it gives a point back where it must. Each case prints
+// its counts.
+#include "levellingsim.h"
+
+#include "testbench/benchmodel/benchfile.h"
+#include "testbench/benchmodel/benchmodel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace tarvo;
+using namespace tarvo::levellingsim;
+using testbench::BenchModel;
+using testbench::Quantity;
+
+namespace {
+
+// ---- the responses ------------------------------------------------------------------------------------------
+
+enum class Shape { Flat, Sloped, Resonance, Compressing, Jump, Bench, Saturated };
+
+const char* shapeName(Shape s) {
+    switch (s) {
+        case Shape::Flat: return "flat";
+        case Shape::Sloped: return "sloped";
+        case Shape::Resonance: return "resonance";
+        case Shape::Compressing: return "compressing";
+        case Shape::Jump: return "jump";
+        case Shape::Bench: return "bench";
+        case Shape::Saturated: return "saturated";
+    }
+    return "";
+}
+
+constexpr float SlopePerPointDb = 0.25f;  // the sloped bench: the gain falls this much from point to point
+constexpr float ResonanceDb = 6.0f;       // the resonance: the gain this much higher at one point
+constexpr float JumpFactor = 1.26f;       // the reading that jumps: 2 dB high, once
+
+// One application's levelling: the runs' setup and what its readings are on a bench.
+struct Application {
+    const char* name;
+    Stepped stepped;
+    model::Levelled levelled;
+    float target;
+    float tolerance;
+    float startMhz;
+    float stopMhz;
+    int positions;
+    Quantity quantity;
+    float readingScale;  // reading = the bench's quantity x this
+};
+
+const Application kApplications[] = {
+    {"RadiatedCalibration", Stepped::Radiated, model::Levelled::RadiatedField, 18.0f, 0.6f, 80, 1000, 4,
+     Quantity::RadiatedField, 1},
+    {"RadiatedClosedLoop", Stepped::Radiated, model::Levelled::RadiatedField, 10.0f, 1.0f, 80, 1000, 1,
+     Quantity::RadiatedField, 1},
+    {"ConductedCalibration", Stepped::ConductedCal, model::Levelled::ConductedVoltage, 10.0f, 2.5f, 0.15f, 80, 1,
+     Quantity::ConductedVoltage, 1},
+    {"ConductedProbe", Stepped::ConductedProbe, model::Levelled::ConductedProbeCurrent, 10.0f, 0, 0.15f, 80, 1,
+     Quantity::ConductedCurrent, 150},
+    {"AutomotiveCalibration", Stepped::AutomotiveCal, model::Levelled::AutomotiveCurrent, 5.0f, 10.0f, 1, 180, 1,
+     Quantity::BciCurrent, 50},
+    {"AutomotiveClosedLoop", Stepped::AutomotiveClosedLoop, model::Levelled::AutomotiveCurrent, 5.0f, 10.0f, 1, 180, 1,
+     Quantity::BciCurrent, 50},
+    {"StriplineCalibration", Stepped::Stripline, model::Levelled::StriplineField, 100.0f, 10.0f, 10, 400, 1,
+     Quantity::StriplineField, 1},
+};
+
+std::vector<float> grid(const Application& a) {
+    std::vector<float> f{a.startMhz};
+    while (f.back() < a.stopMhz) f.push_back(std::min(a.stopMhz, float(double(f.back()) * 1.05)));
+    return f;
+}
+
+QString withValue(const QString& text, const char* key, const QString& value) {
+    QString error;
+    const std::optional<QString> t = testbench::withBenchValue(text, QString::fromLatin1(key), value, &error);
+    EXPECT_TRUE(t.has_value()) << key << ": " << error.toStdString();
+    return t.value_or(text);
+}
+
+QString number(double v) { return QString::number(v, 'f', 4); }
+
+// The amplifier's compression points, set in the order the bench file takes them (p1db below psat at
+// every step).
+QString withAmplifier(const QString& text, double p1db, double psat) {
+    const BenchModel now(*testbench::parseBench(text));
+    if (psat > now.config().psatDbm)
+        return withValue(withValue(text, "amplifier.psat", number(psat)), "amplifier.p1db", number(p1db));
+    return withValue(withValue(text, "amplifier.p1db", number(p1db)), "amplifier.psat", number(psat));
+}
+
+// A bench of flat numbers (a linear amplifier, flat couplings and losses), the base of every shape but
+// the simulated bench as it is.
+QString flatBench() {
+    QString t = testbench::defaultBenchText();
+    const char* const flat[][2] = {
+        {"amplifier.gain", "46"},          {"coupler.return-loss", "20"},       {"radiated.antenna-gain", "4"},
+        {"conducted.insertion-loss", "7"}, {"automotive.injection-loss", "12"},
+    };
+    for (const auto& [key, value] : flat) t = withValue(t, key, QString::fromLatin1(value));
+    return withAmplifier(t, 70, 73);
+}
+
+// The output the amplifier gives where the levelled quantity reaches the target, on the flat bench.
+double outputAtTarget(const Application& a) {
+    const BenchModel flat(*testbench::parseBench(flatBench()));
+    const double mhz = std::sqrt(double(a.startMhz) * a.stopMhz);
+    const double level = *flat.levelFor(a.quantity, a.target / a.readingScale, mhz, 1);
+    return flat.amplifierOutDbm(mhz, level);
+}
+
+QString benchText(const Application& a, Shape shape) {
+    const std::vector<float> f = grid(a);
+    const float middle = f[f.size() / 2];
+    QString t = shape == Shape::Bench ? testbench::defaultBenchText() : flatBench();
+    switch (shape) {
+        case Shape::Sloped: {
+            const double half = SlopePerPointDb * double(f.size() - 1) / 2;
+            t = withValue(
+                t, "amplifier.gain",
+                number(f.front()) + ":" + number(46 + half) + ", " + number(f.back()) + ":" + number(46 - half));
+            break;
+        }
+        case Shape::Resonance:
+            t = withValue(t, "amplifier.gain",
+                          number(middle / 1.01) + ":46, " + number(middle) + ":" + number(46 + ResonanceDb) + ", " +
+                              number(middle * 1.01) + ":46");
+            break;
+        case Shape::Compressing: {
+            const double p1db = outputAtTarget(a) - 1;  // compressing 1 dB before the target
+            t = withAmplifier(t, p1db, p1db + 3);
+            break;
+        }
+        case Shape::Saturated: {
+            const double psat = outputAtTarget(a) - 1;  // saturated 1 dB under what the target needs
+            t = withAmplifier(t, psat - 3, psat);
+            break;
+        }
+        case Shape::Flat:
+        case Shape::Jump:
+        case Shape::Bench: break;
+    }
+    return t;
+}
+
+// The bench a closed loop runs on, against the calibration bench its table was made on: the clamp's loop
+// through a 50 ohm auxiliary equipment and a 50 ohm EUT; a harness that takes 1.5 dB more power.
+QString closedLoopBench(const Application& a, const QString& calibration) {
+    if (a.stepped == Stepped::ConductedProbe) {
+        QString t = withValue(calibration, "conducted.source-impedance", "50");
+        return withValue(t, "conducted.eut-impedance", "50");
+    }
+    if (a.stepped == Stepped::AutomotiveClosedLoop) {
+        const BenchModel m(*testbench::parseBench(calibration));
+        QString loss;
+        for (float f : grid(a))
+            loss += (loss.isEmpty() ? "" : ", ") + number(f) + ":" + number(m.config().injectionLoss.at(f) + 1.5);
+        return withValue(calibration, "automotive.injection-loss", loss);
+    }
+    return calibration;
+}
+
+struct Case {
+    const Application* app;
+    Shape shape;
+    std::string name() const { return std::string(app->name) + "_" + shapeName(shape); }
+};
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (const Application& a : kApplications)
+        for (Shape s : {Shape::Flat, Shape::Sloped, Shape::Resonance, Shape::Compressing, Shape::Jump, Shape::Bench,
+                        Shape::Saturated})
+            cases.push_back({&a, s});
+    return cases;
+}
+
+// The sweep of a case: its setup and its response.
+struct Bench {
+    Setup setup;
+    Response response;
+    int jumpPoint = -1;
+};
+
+Bench benchOf(const Case& c) {
+    const Application& a = *c.app;
+    const std::vector<float> f = grid(a);
+    const QString calibrationText = benchText(a, c.shape);
+    auto calibration = std::make_shared<BenchModel>(*testbench::parseBench(calibrationText));
+    auto model = std::make_shared<BenchModel>(*testbench::parseBench(closedLoopBench(a, calibrationText)));
+    Bench b;
+    Setup& s = b.setup;
+    s.stepped = a.stepped;
+    s.levelled = a.levelled;
+    s.target = a.target;
+    s.tolerance = a.tolerance;
+    s.toleranceOption = -1;
+    s.genMinDbm = -60;
+    s.genMaxDbm = 10;
+    s.positions = a.positions;
+    s.points = int(f.size());
+    // the table a closed loop starts from: the level its calibration found on the calibration bench
+    auto tableLevels = std::make_shared<std::vector<float>>();
+    auto forwardLimits = std::make_shared<std::vector<float>>();
+    for (float mhz : f) {
+        const Quantity calQ = a.stepped == Stepped::ConductedProbe ? Quantity::ConductedVoltage : a.quantity;
+        const float calTarget = a.stepped == Stepped::ConductedProbe ? a.target : a.target / a.readingScale;
+        const float table =
+            model::wholeTenths(float(calibration->levelFor(calQ, calTarget, mhz, 1).value_or(s.genMaxDbm)));
+        tableLevels->push_back(std::min(table, s.genMaxDbm));
+        // a forward-power limit of twice the table's forward power
+        forwardLimits->push_back(float(calibration->forwardDbm(mhz, table) + 10 * std::log10(2.0)));
+    }
+    s.tableLevel = [tableLevels](int i) { return (*tableLevels)[std::size_t(i)]; };
+    s.forwardLimitDbm = [forwardLimits](int i) { return (*forwardLimits)[std::size_t(i)]; };
+    b.jumpPoint = c.shape == Shape::Jump ? s.points / 2 : -1;
+    const int jumpPoint = b.jumpPoint;
+    const float scale = a.readingScale;
+    const Quantity q = a.quantity;
+    b.response = [model, f, scale, q, jumpPoint](int position, int point, float level, int readingNo) {
+        const double mhz = f[std::size_t(point)];
+        Reading r;
+        r.value = float(model->quantity(q, mhz, level, position) * scale);
+        r.forwardDbm = float(model->forwardDbm(mhz, level));
+        if (point == jumpPoint && readingNo == 2) r.value *= JumpFactor;
+        // a reading keeps the meter's resolution: four figures
+        r.value = float(std::round(double(r.value) * 1000.0) / 1000.0);
+        return r;
+    };
+    return b;
+}
+
+// A response that is a straight line in dB around the target at every point but the jump's.
+bool straight(Shape s) { return s == Shape::Flat || s == Shape::Sloped || s == Shape::Jump; }
+
+bool accepted(Ending e) { return e == Ending::InBand || e == Ending::HigherOfPair; }
+
+// The kind of end both modes must share.
+int endingKind(Ending e) { return accepted(e) ? 0 : int(e); }
+
+class ComputedLevelling : public ::testing::TestWithParam<Case> {};
+
+INSTANTIATE_TEST_SUITE_P(levelling, ComputedLevelling, ::testing::ValuesIn(allCases()),
+                         [](const auto& info) { return info.param.name(); });
+
+TEST_P(ComputedLevelling, AcceptsTheSameBandWithinTheLimitsInFewerSettings) {
+    const Case& c = GetParam();
+    const Bench b = benchOf(c);
+    const levellingsim::Setup& s = b.setup;
+    const SweepResult stepped = steppedSweep(s, b.response);
+    const SweepResult computed = computedSweep(s, b.response);
+    const model::AcceptanceRule rule = s.rule();
+
+    int fellBack = 0, outOfRange = 0;
+    float widest = 0;
+    std::map<std::string, int> reasons;
+    for (int pos = 0; pos < s.positions; ++pos) {
+        for (int i = 0; i < s.points; ++i) {
+            const PointResult& st = stepped.points[std::size_t(pos)][std::size_t(i)];
+            const PointResult& co = computed.points[std::size_t(pos)][std::size_t(i)];
+            const std::string at = "position " + std::to_string(pos + 1) + " point " + std::to_string(i) +
+                                   ": stepped " + endingName(st.ending) + " at " + std::to_string(st.level) +
+                                   ", computed " + endingName(co.ending) + " at " + std::to_string(co.level);
+            if (co.fellBack) {
+                ++fellBack;
+                ++reasons[model::reasonName(co.reason)];
+            }
+            if (co.ending == Ending::OutOfRange) ++outOfRange;
+            // never past the generator's range or the forward-power limit
+            EXPECT_LE(co.highestLevel, s.genMaxDbm + 1e-3f) << at;
+            if (s.stepped == Stepped::AutomotiveClosedLoop)
+                EXPECT_LE(co.highestForward, s.forwardLimitDbm(i) + 1e-3f) << at;
+            if (s.stepped == Stepped::ConductedProbe) EXPECT_LE(co.highestLevel, s.tableLevel(i) + 1e-3f) << at;
+            ASSERT_NE(co.ending, Ending::Stuck) << at;
+            if (i == b.jumpPoint) {
+                // the meter's jump may end either the same way or in the band at another level
+                EXPECT_TRUE(endingKind(co.ending) == endingKind(st.ending) || accepted(co.ending)) << at;
+                continue;
+            }
+            EXPECT_EQ(endingKind(co.ending), endingKind(st.ending)) << at;
+            if (co.ending == Ending::InBand) EXPECT_TRUE(rule.at(co.overshoots).holds(co.reading)) << at;
+            if (accepted(co.ending) && accepted(st.ending)) {
+                // the table keeps whole tenths
+                const float d = std::fabs(co.level - model::wholeTenths(st.level));
+                widest = std::max(widest, d);
+                // where the response is straight both end at the same edge of the band; where it bends
+                // (a resonance, compression) both lie in the band, which may be wider in level
+                if (straight(c.shape)) EXPECT_LE(d, 0.1f + 1e-3f) << at;
+            }
+        }
+    }
+    if (c.shape == Shape::Saturated) {
+        // the target cannot be reached: the points go back to the steps, which end out of range (a
+        // closed loop: at its ceiling or power limit, as the stepped one, checked above)
+        if (s.stepped != Stepped::ConductedProbe && s.stepped != Stepped::AutomotiveClosedLoop) {
+            EXPECT_GT(fellBack, 0);
+            EXPECT_EQ(outOfRange, s.positions * s.points);
+        }
+    } else {
+        // a point costs its settings and its readings; the conducted probe starts at its table level
+        // as the stepped one, where a point is most often levelled at once
+        EXPECT_LE(computed.settings() + computed.readings(), stepped.settings() + stepped.readings());
+        if (s.stepped != Stepped::ConductedProbe) EXPECT_LE(computed.settings(), stepped.settings());
+    }
+    std::string why;
+    for (const auto& [reason, n] : reasons) why += " " + reason + " " + std::to_string(n);
+    std::printf(
+        "%-22s %-11s points %4d  stepped %5d settings %5d readings  computed %5d settings %5d readings"
+        "  fell back %3d%s  tables within %.2f dB\n",
+        c.app->name, shapeName(c.shape), s.positions * s.points, stepped.settings(), stepped.readings(),
+        computed.settings(), computed.readings(), fellBack, why.c_str(), widest);
+}
+
+}  // namespace
