@@ -7,6 +7,9 @@
 #   scripts/mutants.sh                          # every mutation
 #   scripts/mutants.sh no-temporary-file ...    # the mutations named
 #   scripts/mutants.sh --remove                 # removes the scratch copy and its build
+#   scripts/mutants.sh --applies                # each mutation still applies to the working tree
+#                                               # (a quick check the ordinary tests run: a change to
+#                                               # the program can leave a patch behind)
 #   scripts/mutants.sh --ctest                  # as the ctest entry (label "mutants"): every mutation
 #                                               # when TARVO_MUTANTS=1 is set (scripts/test.sh sets it),
 #                                               # else skipped (exit status 77)
@@ -31,6 +34,17 @@ if [ "${1:-}" = "--remove" ]; then
   git -C "$root" worktree remove --force "$scratch" 2>/dev/null || rm -rf "$scratch"
   git -C "$root" worktree prune
   exit 0
+fi
+
+if [ "${1:-}" = "--applies" ]; then
+  stale=0
+  for patch in "$here"/mutants/*.patch; do
+    if ! git -C "$root" apply --check "$patch" 2>/dev/null; then
+      echo "mutants: $(basename "$patch" .patch) does not apply to the sources (refresh the patch)"
+      stale=$((stale + 1))
+    fi
+  done
+  exit "$stale"
 fi
 
 if [ "${1:-}" = "--ctest" ]; then
