@@ -130,7 +130,7 @@ private:
 };
 
 // What a generator command tells its caller.
-enum class [[nodiscard]] Outcome {
+enum class [[nodiscard]] Outcome{
     Done,      // the command ran (it may have been refused, as by the interlock, without ending the run)
     RunEnded,  // the communication-error routine (or the power limit) ended the run: the step stops here
 };

@@ -20,8 +20,8 @@ struct TraceStyle {
 struct DisplaySetting {
     static constexpr int Size = 1244;
 
-    Text<8> Tag;         // "4231$VRN"; never checked
-    qint16 AppKind = 0;  // 0 radiated, 1 conducted, 2 automotive
+    Text<8> Tag;              // "4231$VRN"; never checked
+    qint16 AppKind = 0;       // 0 radiated, 1 conducted, 2 automotive
     qint16 MethodOption = 0;  // by application: the standard option (see condOption, autoOption)
     qint16 PresetOption = 0;
     qint16 Unused14 = 0;                      // defaults write 1

@@ -20,12 +20,8 @@ void plotPoint(RunContext& ctx, const RecordedPoint& p, const PointRecording& ho
         case PointChart::LevelFieldFwdRev: charts::PlotPointVM3(w, p.freq, p.level, mon, fwd, rev); return;
         case PointChart::LevelCurrentFwdRev: charts::PlotPointA3(w, p.freq, p.level, mon, fwd, rev); return;
         case PointChart::LevelPowers: charts::PlotPointN(w, p.freq, p.level, how.powers, fwd, rev); return;
-        case PointChart::LevelVoltagePowers:
-            charts::PlotPointVN(w, p.freq, p.level, mon, how.powers, fwd, rev);
-            return;
-        case PointChart::LevelCurrentPowers:
-            charts::PlotPointAN(w, p.freq, p.level, mon, how.powers, fwd, rev);
-            return;
+        case PointChart::LevelVoltagePowers: charts::PlotPointVN(w, p.freq, p.level, mon, how.powers, fwd, rev); return;
+        case PointChart::LevelCurrentPowers: charts::PlotPointAN(w, p.freq, p.level, mon, how.powers, fwd, rev); return;
     }
 }
 
@@ -38,8 +34,8 @@ void storePoint(const RecordedPoint& p) {
 void writeReadingLine(const RecordedPoint& p, const std::array<QString, 3>& units) {
     const float missing = model::NoReading;
     const float mon = p.monitorInLine ? *p.monitorInLine : p.monitor.value_or(missing);
-    model::FormatFreqLevelLine(p.freq, p.level, p.forward.value_or(missing), p.reverse.value_or(missing), mon,
-                               units[0], units[1], units[2]);
+    model::FormatFreqLevelLine(p.freq, p.level, p.forward.value_or(missing), p.reverse.value_or(missing), mon, units[0],
+                               units[1], units[2]);
 }
 
 void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how) {

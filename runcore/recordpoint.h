@@ -51,9 +51,9 @@ struct RecordedPoint {
 // How an application records its points.
 struct PointRecording {
     PointChart chart = PointChart::Level;
-    qint16 powers = 0;        // the ...Powers charts: 0 neither, 1 forward, 2 both, above 2 forward only
+    qint16 powers = 0;  // the ...Powers charts: 0 neither, 1 forward, 2 both, above 2 forward only
     float notReadOnChart = model::TraceBreakValue;  // what the chart is given for a reading not taken
-    bool toTrace = true;      // the run's trace
+    bool toTrace = true;                            // the run's trace
     bool toReadingLine = true;
     std::array<QString, 3> units;  // of the reading line's forward, reverse and monitor columns
     // The run's data log: its last line becomes dataLogLine() (the line was opened when the dwell ended).

@@ -9,7 +9,7 @@ PACKAGES=(
   libftdi1-dev
   libtirpc-dev rpcsvc-proto
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-dejavu-core fonts-liberation2
   poppler-utils
 )

@@ -147,11 +147,11 @@ struct GlobalStore : StoreRecords {
     qint16 OvershootCount = 0;
     qint16 PointIndex = 0;
     qint16 TableIndex = 0;
-    qint16 LastPointIndex = -1;  // last point a calibration stored (-1: none yet)
+    qint16 LastPointIndex = -1;    // last point a calibration stored (-1: none yet)
     Flag TableCorrected = kFalse;  // a closed-loop sweep changed a level of the table in use
     Flag MeterUnitFault = kFalse;  // a meter reply carried no expected unit
     float PmAttFactor = 0;
-    float TestStartTime = 0;  // seconds at START; elapsed seconds after the end
+    float TestStartTime = 0;       // seconds at START; elapsed seconds after the end
     float TestStartTimeSaved = 0;  // the start time a run's end kept (a second sweep counts on from it)
     float DwellEndTime = 0;
     qint16 DwellTicks = 0;

@@ -1,7 +1,7 @@
 #include "windows/breakpointrows.h"
 
-#include "windows/boxtext.h"
 #include "platform/files/vbnum.h"
+#include "windows/boxtext.h"
 
 #include <utility>
 

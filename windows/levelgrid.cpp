@@ -1,9 +1,9 @@
 #include "windows/levelgrid.h"
 
-#include "windows/boxtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/units.h"
+#include "windows/boxtext.h"
 
 #include <QPainter>
 #include <cmath>

@@ -6,10 +6,10 @@ namespace tarvo::windows {
 
 const QStringList& readOutNames() {
     static const QStringList names{
-        QStringLiteral("lbCurrFreq"),    QStringLiteral("lbCurrLevel"),   QStringLiteral("lbMonitorMeas"),
-        QStringLiteral("lbFwdMeas"),     QStringLiteral("lbRevMeas"),     QStringLiteral("lbStatus"),
-        QStringLiteral("tbMakeFreq"),    QStringLiteral("tbMakeLevel"),   QStringLiteral("tbMakeMonitor"),
-        QStringLiteral("tbMakePM"),      QStringLiteral("tbMakeForward"), QStringLiteral("tbMakeReverse"),
+        QStringLiteral("lbCurrFreq"), QStringLiteral("lbCurrLevel"),   QStringLiteral("lbMonitorMeas"),
+        QStringLiteral("lbFwdMeas"),  QStringLiteral("lbRevMeas"),     QStringLiteral("lbStatus"),
+        QStringLiteral("tbMakeFreq"), QStringLiteral("tbMakeLevel"),   QStringLiteral("tbMakeMonitor"),
+        QStringLiteral("tbMakePM"),   QStringLiteral("tbMakeForward"), QStringLiteral("tbMakeReverse"),
     };
     return names;
 }

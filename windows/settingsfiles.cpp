@@ -41,10 +41,8 @@ const model::SettingsLoad& takeLoad(const model::SettingsLoad& load, const Setti
 SettingsInUse settingsInUse(model::App app) {
     GlobalStore& g = store();
     switch (app) {
-        case model::App::Radiated:
-            return {app, g.RadSettings, g.RadDisplay, g.RadSettingsFile, g.RadDisplayFile};
-        case model::App::Conducted:
-            return {app, g.CondSettings, g.CondDisplay, g.CondSettingsFile, g.CondDisplayFile};
+        case model::App::Radiated: return {app, g.RadSettings, g.RadDisplay, g.RadSettingsFile, g.RadDisplayFile};
+        case model::App::Conducted: return {app, g.CondSettings, g.CondDisplay, g.CondSettingsFile, g.CondDisplayFile};
         case model::App::Automotive: break;
     }
     return {model::App::Automotive, g.AutoSettings, g.AutoDisplay, g.AutoSettingsFile, g.AutoDisplayFile};
@@ -215,7 +213,8 @@ void showRecordColours(Form& w, const model::DisplaySetting& display) {
 }
 
 void showCwSwitch(Form& w, bool on) {
-    if (auto* c = w.find(QStringLiteral("cmdCW"))) c->setCaption(on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
+    if (auto* c = w.find(QStringLiteral("cmdCW")))
+        c->setCaption(on ? QStringLiteral("CW ON") : QStringLiteral("CW OFF"));
     if (auto* c = w.find(QStringLiteral("tbCW"))) c->setEnabled(on);
     if (auto* c = w.find(QStringLiteral("lbFreqU"), 3)) c->setEnabled(on);
 }

@@ -1,11 +1,11 @@
 #include "windows/tableedit.h"
 
-#include "windows/boxtext.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
+#include "windows/boxtext.h"
 
 #include <QFile>
 #include <QFileInfo>

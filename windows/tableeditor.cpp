@@ -1,6 +1,5 @@
 #include "windows/tableeditor.h"
 
-#include "windows/tableedit.h"
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -10,6 +9,7 @@
 #include "platform/forms/form.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
+#include "windows/tableedit.h"
 
 #include <QFileInfo>
 

@@ -39,11 +39,11 @@ struct TableEditorRules {
     QString saveTitle;      // the title of the Save dialog
     const char* levelUnit;  // the unit in the table's level box
     // rules
-    model::App app;                    // whose test information a browsed table opens
-    bool levelTakenByClick = false;    // the level list takes the table's level by its Click
-    bool notLoadedShowsFolder = false; // a settings file's table name that leaves the folder is told
-                                       // with the folder (else the file name alone)
-    bool cancelledBrowseAnswer = true; // loadTableFile(true)'s answer when no file is chosen
+    model::App app;                     // whose test information a browsed table opens
+    bool levelTakenByClick = false;     // the level list takes the table's level by its Click
+    bool notLoadedShowsFolder = false;  // a settings file's table name that leaves the folder is told
+                                        // with the folder (else the file name alone)
+    bool cancelledBrowseAnswer = true;  // loadTableFile(true)'s answer when no file is chosen
     // the window's records and the work on its table
     model::TestSettings StoreRecords::*settings = nullptr;  // the settings naming the table in use
     // Reads the file into the load buffer; false when it cannot be read (the reader told it).

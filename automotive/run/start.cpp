@@ -203,10 +203,11 @@ bool AutoRun::CheckInstrumentsRange(model::TestMethod method) {
         const model::InstrumentPtr* instrument;
         InstrumentFields fields;
     };
-    std::vector<Role> roles{{&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
+    std::vector<Role> roles{
+        {&set.SelGenerator, {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}}};
     if (method == model::TestMethod::MakeStriplineTable)
-        roles.push_back({&set.SelFieldMeter,
-                         {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
+        roles.push_back(
+            {&set.SelFieldMeter, {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
     roles.push_back({&set.SelPowerMeter, {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}});
     for (const Role& r : roles) {
         const model::InstrumentPtr& inst = *r.instrument;

@@ -90,12 +90,15 @@ void AutoRun::StartTest() {
     const bool tableRun = method == model::TestMethod::Stripline || isTableLevelRun();
     if (!isSet(s.CWOn)) {
         if (!isSet(g.MakingTable) && !findMatchingTable()) return;
-        std::vector<Role> roles{{&set.SelGenerator, "Generator is not selected",
+        std::vector<Role> roles{{&set.SelGenerator,
+                                 "Generator is not selected",
                                  {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}},
-                                {&set.SelPowerMeter, "Power Meter is not selected",
+                                {&set.SelPowerMeter,
+                                 "Power Meter is not selected",
                                  {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr}}};
         if (method == model::TestMethod::MakeStriplineTable)
-            roles.push_back({&set.SelFieldMeter, "Field Meter is not selected",
+            roles.push_back({&set.SelFieldMeter,
+                             "Field Meter is not selected",
                              {&s.MeterDriver, &s.MeterName, &s.MeterBusType, &s.MeterComPort, &s.MeterBusAddr}});
         for (const Role& r : roles) {
             const model::InstrumentPtr& inst = *r.instrument;

@@ -53,7 +53,8 @@ SettingsFiles::SettingsFiles(VurizorMainUi& w) : w_(w) {
 void SettingsFiles::OpenSettings() {
     const QString path = windows::chooseSettingsFileToOpen(
         w_.commonDialog(),
-        {kFilter, QStringLiteral("Automotive Immunity Settings File Browsing && Opening"), QStringLiteral("tsa")}, kKind);
+        {kFilter, QStringLiteral("Automotive Immunity Settings File Browsing && Opening"), QStringLiteral("tsa")},
+        kKind);
     if (path.isEmpty()) return;
     const windows::SettingsInUse inUse = autoInUse();
     inUse.settingsFile = path;

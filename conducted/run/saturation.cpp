@@ -3,7 +3,6 @@
 // by 3.1 to 7.1 dB. Every point's figures are appended to "\Temp\CondVx Saturation Test.txt".
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "platform/forms/form.h"
 #include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"
@@ -11,6 +10,7 @@
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/form.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 

@@ -2,9 +2,9 @@
 // and the chart need, the first activation on an empty program folder, and the resize rules.
 #include "charts/chartpanel.h"
 #include "conducted/tests/condtest.h"
-#include "windows/condlayout.h"
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/gridlib.h"
+#include "windows/condlayout.h"
 
 namespace tarvo::conducted::testing {
 namespace {

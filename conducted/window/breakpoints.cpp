@@ -1,8 +1,8 @@
 // The conducted break points: the shared rows on CondSettings, refreshing the scan panel.
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
-#include "windows/breakpointrows.h"
 #include "store/store.h"
+#include "windows/breakpointrows.h"
 
 namespace tarvo::conducted {
 

@@ -50,25 +50,29 @@ windows::TableEditorRules condTableRules(TableEditor& editor, WirixMainUi& w) {
         .notLoadedShowsFolder = false,
         .cancelledBrowseAnswer = true,
         .settings = &StoreRecords::CondSettings,
-        .readLoadBuffer = [](const windows::ChosenTable& f) {
-            return model::CondReadTableFile(f.folder, f.name, store().CondTableEdit);
-        },
+        .readLoadBuffer =
+            [](const windows::ChosenTable& f) {
+                return model::CondReadTableFile(f.folder, f.name, store().CondTableEdit);
+            },
         .showLoadBuffer = [&w](const QString& name) { return CondShowTableData(w, store().CondTableEdit, name); },
-        .readTableInUse = [](const windows::ChosenTable& f) {
-            if (model::CondReadTableFile(f.folder, f.name, store().CondTableData)) return true;
-            MsgBox(QStringLiteral("Error occurred loading table, try again."), vbOKCancel | vbExclamation,
-                   DefaultMsgTitle);
-            return false;
-        },
+        .readTableInUse =
+            [](const windows::ChosenTable& f) {
+                if (model::CondReadTableFile(f.folder, f.name, store().CondTableData)) return true;
+                MsgBox(QStringLiteral("Error occurred loading table, try again."), vbOKCancel | vbExclamation,
+                       DefaultMsgTitle);
+                return false;
+            },
         .fillGrid = [&w] { w.FillMakeTableGrid(1500); },
         .tableTakenIntoUse = [&w] { takeStepAndImpedance(w); },
-        .takeImpedance = [&w] {
-            showStoredImpedance(w);
-            windows::markTableDataTaken(w, 7);
-        },
-        .saveTableInUse = [](const QString& path, files::FileError* err) {
-            return model::CondSaveTableFile(path, store().CondTableData, err);
-        },
+        .takeImpedance =
+            [&w] {
+                showStoredImpedance(w);
+                windows::markTableDataTaken(w, 7);
+            },
+        .saveTableInUse =
+            [](const QString& path, files::FileError* err) {
+                return model::CondSaveTableFile(path, store().CondTableData, err);
+            },
         .dropTableInUse = [] { store().CondTableData.StartFreq = 0; },
         .emptyPoint = [](std::size_t point) { store().CondTableData.Levels[point] = model::TableWordEmpty; },
         .fillGaps = [&w] { w.tableGrids().FillTableGaps(); },

@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
-#include "model/app.h"
 #include "instrdialogs/gridlib.h"
+#include "model/app.h"
 #include "platform/forms/form.h"
 
 namespace tarvo::instrdialogs::testing {

@@ -3,13 +3,13 @@
 // the handling of short, long and missing files.
 #include "model/calvector.h"
 #include "model/displaysetting.h"
+#include "model/instrumentlist.h"
 #include "model/limitrecord.h"
 #include "model/radtable.h"
 #include "model/tests/testsupport.h"
-#include "model/instrumentlist.h"
+#include "model/testsettings.h"
 #include "model/tracefile.h"
 #include "platform/files/tests/bigfile.h"
-#include "model/testsettings.h"
 
 #include <gtest/gtest.h>
 

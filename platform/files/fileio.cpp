@@ -25,12 +25,9 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
-    {ErrFileTooLarge, "File too large"},
-    {ErrFileNotFound, "File not found"},
-    {ErrDeviceIO, "Device I/O error"},
-    {ErrDiskFull, "Disk full"},
-    {ErrPermissionDenied, "Permission denied"},
-    {ErrPathFileAccess, "Path/File access error"},
+    {ErrFileTooLarge, "File too large"},        {ErrFileNotFound, "File not found"},
+    {ErrDeviceIO, "Device I/O error"},          {ErrDiskFull, "Disk full"},
+    {ErrPermissionDenied, "Permission denied"}, {ErrPathFileAccess, "Path/File access error"},
     {ErrPathNotFound, "Path not found"},
 };
 

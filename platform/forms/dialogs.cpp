@@ -4,8 +4,8 @@
 #include "platform/forms/units.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -146,7 +146,7 @@ protected:
             return false;
         }
         const bool repeat = key->isAutoRepeat() || (key->timestamp() != 0 && lastRelease_.key == key->key() &&
-                                                     lastRelease_.timestamp == key->timestamp());
+                                                    lastRelease_.timestamp == key->timestamp());
         return repeat && inOpenBox(watched);
     }
 

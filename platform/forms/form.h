@@ -99,12 +99,12 @@ public:
     QString caption(const QString& name, int index = -1) const;
     void setText(const QString& name, const QString& text, int index = -1);
     QString text(const QString& name, int index = -1) const;
-    using QWidget::setEnabled;
     using QWidget::isEnabled;
+    using QWidget::setEnabled;
     void setEnabled(const QString& name, bool on, int index = -1);
     bool isEnabled(const QString& name, int index = -1) const;
-    using QWidget::setVisible;
     using QWidget::isVisible;
+    using QWidget::setVisible;
     void setVisible(const QString& name, bool on, int index = -1);
     bool isVisible(const QString& name, int index = -1) const;
 

@@ -59,8 +59,8 @@ int QBColor(int number) {
 // Families that stand in for a Windows face, best first: the face itself where a system has it, then
 // the metric-compatible Liberation face, then what every Debian system has.
 QStringList fontFamiliesFor(const QString& windowsFamily) {
-    static const QStringList sansFaces = {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Tahoma", "Verdana",
-                                          "Helvetica", "System", "Small Fonts"};
+    static const QStringList sansFaces = {
+        "MS Sans Serif", "Microsoft Sans Serif", "Arial", "Tahoma", "Verdana", "Helvetica", "System", "Small Fonts"};
     static const QStringList monoFaces = {"Courier New", "Courier", "Fixedsys", "Terminal", "Lucida Console"};
     static const QStringList serifFaces = {"Times New Roman", "Times", "MS Serif"};
     const auto is = [&](const QStringList& faces) { return faces.contains(windowsFamily, Qt::CaseInsensitive); };

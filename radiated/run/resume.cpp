@@ -2,8 +2,8 @@
 // differences, the settings taken over, the dots and the grid of the finished positions.
 #include "radiated/run/resume.h"
 #include "driverlink/windowadapter.h"
-#include "model/calvector.h"
 #include "instrdialogs/formops.h"
+#include "model/calvector.h"
 #include "model/leveltables.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"

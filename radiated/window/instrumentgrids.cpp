@@ -1,7 +1,6 @@
 // The radiated generator, power-meter and field-meter grids: choosing per role, the pop-up menu, the
 // refill the instrument dialog calls back, and the meter switch of the 801-3-84 preset.
 #include "charts/windowchart.h"
-#include "windows/instrumentchoice.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/storesettings.h"
 #include "instrdialogs/formops.h"
@@ -11,6 +10,7 @@
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
+#include "windows/instrumentchoice.h"
 
 namespace tarvo::radiated {
 

@@ -1,8 +1,8 @@
 #include "radiated/window/radlayout.h"
 
 #include "charts/chartpanel.h"
-#include "windows/condlayout.h"
 #include "platform/forms/units.h"
+#include "windows/condlayout.h"
 
 namespace tarvo::radiated {
 

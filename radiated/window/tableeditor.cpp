@@ -51,19 +51,18 @@ windows::TableEditorRules radTableRules(TableEditor& editor, AerixMainUi& w) {
         .notLoadedShowsFolder = true,
         .cancelledBrowseAnswer = false,
         .settings = &StoreRecords::RadSettings,
-        .readLoadBuffer = [](const windows::ChosenTable& f) {
-            return model::RadReadTableFile(pathOf(f), store().RadTableEdit);
-        },
+        .readLoadBuffer =
+            [](const windows::ChosenTable& f) { return model::RadReadTableFile(pathOf(f), store().RadTableEdit); },
         .showLoadBuffer = [&w](const QString& name) { return RadShowTableData(w, store().RadTableEdit, name); },
-        .readTableInUse = [](const windows::ChosenTable& f) {
-            return model::readRadTableFile(pathOf(f), store().RadTableData);
-        },
+        .readTableInUse =
+            [](const windows::ChosenTable& f) { return model::readRadTableFile(pathOf(f), store().RadTableData); },
         .fillGrid = [&w] { w.FillTableGrid(1500); },
         .tableTakenIntoUse = {},
         .takeImpedance = {},
-        .saveTableInUse = [](const QString& path, files::FileError* err) {
-            return model::RadSaveTableFile(path, store().RadTableData, err);
-        },
+        .saveTableInUse =
+            [](const QString& path, files::FileError* err) {
+                return model::RadSaveTableFile(path, store().RadTableData, err);
+            },
         .dropTableInUse = [] { store().RadTableData.StartFreq = 0; },
         .emptyPoint = [](std::size_t point) { store().RadTableData.Words[point] = model::TableWordEmpty; },
         .fillGaps = [&w] { w.tableGrids().FillTableGaps(); },

@@ -2,9 +2,9 @@
 // timers: a table run's dwell begins (its CW hold's too), a levelled run leaves its first step to the
 // levelling with the dwell and step timers resting, and a run paused while the start's commands ran
 // stays paused with no dwell armed. The frequency command's dwell waits in a table run only.
+#include "runcore/firstdwell.h"
 #include "platform/forms/form.h"
 #include "platform/forms/table.h"
-#include "runcore/firstdwell.h"
 #include "store/processstate.h"
 #include "store/store.h"
 #include "tests/support/wholerunbench.h"

@@ -51,7 +51,9 @@ public:
         return !idle();
     }
 
-    QString finishedText(const StepCase&) const override { return QStringLiteral("Test Finished"); }  // also a calibration's
+    QString finishedText(const StepCase&) const override {
+        return QStringLiteral("Test Finished");
+    }  // also a calibration's
 
     // The operator presses the RF button of the paused test: told once, the button comes back up, RF
     // stays off.
@@ -97,8 +99,7 @@ public:
         for (int i = 1; i + 1 < freqs.size(); ++i) EXPECT_NEAR(freqs[i] / freqs[i - 1], 1.01, 0.002) << i;
         // each point held the level of its own table point (the sweep starts on point 0 of the table)
         if (!tableRun_) return;
-        for (int k = 0; k < levels.size(); ++k)
-            EXPECT_NEAR(levels[k], table_.Words[std::size_t(k)] / 10.0, 0.001) << k;
+        for (int k = 0; k < levels.size(); ++k) EXPECT_NEAR(levels[k], table_.Words[std::size_t(k)] / 10.0, 0.001) << k;
     }
 
     HoldStart startHold(const HoldCase& c) override {

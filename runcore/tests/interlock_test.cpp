@@ -168,9 +168,7 @@ TEST_P(InterlockDuringAStep, PausesTakesTheStepBackAndPlaysItAgainOnceShut) {
     }
     EXPECT_TRUE(rfOnAtSimulator());
     // the step taken back is played again: the run dwells (or levels) on its frequency before it moves on
-    const auto measuring = [this] {
-        return b->phase() == RunPhase::Dwelling || b->phase() == RunPhase::Levelling;
-    };
+    const auto measuring = [this] { return b->phase() == RunPhase::Dwelling || b->phase() == RunPhase::Levelling; };
     ASSERT_TRUE(b->runUntil([&] { return measuring() || idle() || paused(); }, 60000)) << boxes();
     EXPECT_TRUE(measuring()) << runcore::phaseName(b->phase());
     EXPECT_FLOAT_EQ(store().CurFreq, pausedFreq) << "the step taken back was not played again";
@@ -183,19 +181,19 @@ TEST_P(InterlockDuringAStep, PausesTakesTheStepBackAndPlaysItAgainOnceShut) {
     b->expectEachPointOnceWithItsField(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, InterlockDuringAStep,
-                         ::testing::Values(StepCase{"RadiatedTableTest", App::Radiated, RunKind::Test, 1},
-                                           StepCase{"RadiatedClosedLoopTest", App::Radiated, RunKind::Test, 0},
-                                           StepCase{"RadiatedCalibration", App::Radiated, RunKind::Calibration, 0},
-                                           StepCase{"ConductedTableTest", App::Conducted, RunKind::Test, 0},
-                                           StepCase{"ConductedCalibration", App::Conducted, RunKind::Calibration, 0},
-                                           StepCase{"AutomotiveBciTableTest", App::Automotive, RunKind::Test, 2},
-                                           StepCase{"AutomotiveBciClosedLoopTest", App::Automotive, RunKind::Test, 3},
-                                           StepCase{"AutomotiveStriplineTest", App::Automotive, RunKind::Test, 5},
-                                           StepCase{"AutomotiveBciCalibration", App::Automotive, RunKind::Calibration, 4},
-                                           StepCase{"AutomotiveStriplineCalibration", App::Automotive,
-                                                    RunKind::Calibration, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, InterlockDuringAStep,
+    ::testing::Values(StepCase{"RadiatedTableTest", App::Radiated, RunKind::Test, 1},
+                      StepCase{"RadiatedClosedLoopTest", App::Radiated, RunKind::Test, 0},
+                      StepCase{"RadiatedCalibration", App::Radiated, RunKind::Calibration, 0},
+                      StepCase{"ConductedTableTest", App::Conducted, RunKind::Test, 0},
+                      StepCase{"ConductedCalibration", App::Conducted, RunKind::Calibration, 0},
+                      StepCase{"AutomotiveBciTableTest", App::Automotive, RunKind::Test, 2},
+                      StepCase{"AutomotiveBciClosedLoopTest", App::Automotive, RunKind::Test, 3},
+                      StepCase{"AutomotiveStriplineTest", App::Automotive, RunKind::Test, 5},
+                      StepCase{"AutomotiveBciCalibration", App::Automotive, RunKind::Calibration, 4},
+                      StepCase{"AutomotiveStriplineCalibration", App::Automotive, RunKind::Calibration, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the interlock opening during a CW hold ------------------------------------------------------------
 

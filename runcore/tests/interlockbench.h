@@ -79,7 +79,8 @@ public:
     virtual void abortHold() = 0;
     // The box that ends the sweep of `c`.
     virtual QString finishedText(const StepCase& c) const {
-        return c.kind == RunKind::Calibration ? QStringLiteral("Calibration Finished") : QStringLiteral("Test Finished");
+        return c.kind == RunKind::Calibration ? QStringLiteral("Calibration Finished")
+                                              : QStringLiteral("Test Finished");
     }
     // Every point of the sweep just ended recorded once, each with the field (or current) of its step.
     virtual void expectEachPointOnceWithItsField(const StepCase& c) = 0;

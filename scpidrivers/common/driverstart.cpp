@@ -38,8 +38,9 @@ DriverStart readDriverStart(const QString& programPath, const QStringList& argum
     if (!d.model) {
         d.problem = error;
     } else if (d.model->kind != kind) {
-        d.problem = d.model->path + QStringLiteral(": kind = %1, but %2 drives a %3")
-                                        .arg(kindWord(d.model->kind), d.name, kindWord(kind));
+        d.problem =
+            d.model->path +
+            QStringLiteral(": kind = %1, but %2 drives a %3").arg(kindWord(d.model->kind), d.name, kindWord(kind));
         d.model.reset();
     }
     return d;

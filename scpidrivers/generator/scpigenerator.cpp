@@ -11,8 +11,8 @@ struct ItemStart {
     const char* text;
 };
 // The items in the maker's driver's order, with their start texts.
-const ItemStart Items[] = {{"txtfreq", "100"},   {"TxtLevel", "-60"},  {"TxtModOnOff", "OFF"}, {"TxtIntExt", "INT"},
-                           {"TxtModPer", "VOID"}, {"TxtRFOffOn", "OFF"}, {"TxtExpander", ""},   {"TxtOK", ""},
+const ItemStart Items[] = {{"txtfreq", "100"},    {"TxtLevel", "-60"},   {"TxtModOnOff", "OFF"}, {"TxtIntExt", "INT"},
+                           {"TxtModPer", "VOID"}, {"TxtRFOffOn", "OFF"}, {"TxtExpander", ""},    {"TxtOK", ""},
                            {"TxtStatus", ""},     {"Text1", "Text1"}};
 
 struct ModulationWord {
@@ -50,8 +50,8 @@ ScpiGenerator::ScpiGenerator(const ModelFile* model, Session* session, const QSt
     : model_(model), session_(session), problem_(problem), info_(info) {
     for (const ItemStart& i : Items) setText(QLatin1String(i.name), QLatin1String(i.text));
     if (info_ && model_)
-        setText(QStringLiteral("TxtExpander"),
-                meterside::capabilityText(model_->buses, model_->minMhz, model_->maxMhz, model_->minLevel, model_->maxLevel));
+        setText(QStringLiteral("TxtExpander"), meterside::capabilityText(model_->buses, model_->minMhz, model_->maxMhz,
+                                                                         model_->minLevel, model_->maxLevel));
     if (!problem_.isEmpty()) setText(QStringLiteral("TxtStatus"), problem_);
 }
 
@@ -72,13 +72,20 @@ void ScpiGenerator::pokeItem(const QString& item, const QString& text) {
 }
 
 void ScpiGenerator::handle(const QString& item) {
-    if (item == QLatin1String("txtfreq")) frequencyChanged();
-    else if (item == QLatin1String("txtlevel")) levelChanged();
-    else if (item == QLatin1String("txtrfoffon")) rfChanged();
-    else if (item == QLatin1String("txtmodonoff")) modulationChanged();
-    else if (item == QLatin1String("txtmodper")) modDepthChanged();
-    else if (item == QLatin1String("txtintext")) modTypeChanged();
-    else if (item == QLatin1String("txtexpander")) interpret();
+    if (item == QLatin1String("txtfreq"))
+        frequencyChanged();
+    else if (item == QLatin1String("txtlevel"))
+        levelChanged();
+    else if (item == QLatin1String("txtrfoffon"))
+        rfChanged();
+    else if (item == QLatin1String("txtmodonoff"))
+        modulationChanged();
+    else if (item == QLatin1String("txtmodper"))
+        modDepthChanged();
+    else if (item == QLatin1String("txtintext"))
+        modTypeChanged();
+    else if (item == QLatin1String("txtexpander"))
+        interpret();
 }
 
 // The outcome as the maker's driver writes it.
@@ -100,10 +107,11 @@ void ScpiGenerator::frequencyChanged() {
     const QString t = text(QStringLiteral("txtfreq")).replace(QLatin1Char(','), QLatin1Char('.'));
     const std::optional<double> mhz = numberWithUnit(t.toLatin1(), "MHz");
     if (!mhz || *mhz < model_->minMhz || *mhz > model_->maxMhz) {
-        report(Result::failed(status::Refused, QStringLiteral("frequency \"%1\" is not a number from %2 to %3 MHz: nothing sent")
-                                                   .arg(t.trimmed())
-                                                   .arg(model_->minMhz)
-                                                   .arg(model_->maxMhz)));
+        report(Result::failed(status::Refused,
+                              QStringLiteral("frequency \"%1\" is not a number from %2 to %3 MHz: nothing sent")
+                                  .arg(t.trimmed())
+                                  .arg(model_->minMhz)
+                                  .arg(model_->maxMhz)));
         return;
     }
     Values v;
@@ -117,10 +125,11 @@ void ScpiGenerator::levelChanged() {
     const QString t = text(QStringLiteral("TxtLevel")).replace(QLatin1Char(','), QLatin1Char('.'));
     const std::optional<double> dbm = numberWithUnit(t.toLatin1(), "dBm");
     if (!dbm || *dbm < model_->minLevel || *dbm > model_->maxLevel) {
-        report(Result::failed(status::Refused, QStringLiteral("level \"%1\" is not a number from %2 to %3 dBm: nothing sent")
-                                                   .arg(t.trimmed())
-                                                   .arg(model_->minLevel)
-                                                   .arg(model_->maxLevel)));
+        report(Result::failed(status::Refused,
+                              QStringLiteral("level \"%1\" is not a number from %2 to %3 dBm: nothing sent")
+                                  .arg(t.trimmed())
+                                  .arg(model_->minLevel)
+                                  .arg(model_->maxLevel)));
         return;
     }
     Values v;
@@ -255,8 +264,10 @@ void ScpiGenerator::checkInterlock() {
     }
     Number n;
     const Result r = session_->queryNumber(fill(model_->interlock, {}), ReplyUnit::Plain, &n);
-    if (!r.ok()) report(r);
-    else report(r, n.overRange || n.value != 0.0 ? QStringLiteral("ILOK") : QStringLiteral("NO_ILOK"));
+    if (!r.ok())
+        report(r);
+    else
+        report(r, n.overRange || n.value != 0.0 ? QStringLiteral("ILOK") : QStringLiteral("NO_ILOK"));
 }
 
 void ScpiGenerator::interpret() {
@@ -268,10 +279,12 @@ void ScpiGenerator::interpret() {
     // what the driver offers, answered without the instrument
     if (model_) {
         const bool pulse = model_->pulseOn.isSet(), am = model_->amOn.isSet();
-        if (w == QLatin1String("PULSE") && pulse) return setText(QStringLiteral("TxtExpander"), QStringLiteral("PULSE YES"));
+        if (w == QLatin1String("PULSE") && pulse)
+            return setText(QStringLiteral("TxtExpander"), QStringLiteral("PULSE YES"));
         if (w == QLatin1String("1HZPULSE") && pulse)
             return setText(QStringLiteral("TxtExpander"), QStringLiteral("1HZPULSE YES"));
-        if (w == QLatin1String("MOD400") && am) return setText(QStringLiteral("TxtExpander"), QStringLiteral("MOD400 YES"));
+        if (w == QLatin1String("MOD400") && am)
+            return setText(QStringLiteral("TxtExpander"), QStringLiteral("MOD400 YES"));
     }
     if (w == QLatin1String("CHKDEVICE")) {
         if (!usable()) return;

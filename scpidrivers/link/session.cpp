@@ -28,8 +28,10 @@ qsizetype numberLength(const QByteArray& s) {
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         const qsizetype first = j;
         while (j < s.size() && isDigit(s[j])) ++j;
-        if (j > first) i = j;
-        else return 0;  // "1E" or "1E+": not a number
+        if (j > first)
+            i = j;
+        else
+            return 0;  // "1E" or "1E+": not a number
     }
     return i;
 }
@@ -77,8 +79,10 @@ Number readNumberReply(const QByteArray& reply, ReplyUnit expected) {
         return n;
     }
     if (std::fabs(v) >= 9.85e37) {  // SCPI: 9.9E37 over range, 9.91E37 not a number
-        if (std::fabs(v - 9.9e37) < 0.005e37) n.overRange = true;
-        else n.why = QStringLiteral("the instrument reports no value (%1)").arg(shown(reply));
+        if (std::fabs(v - 9.9e37) < 0.005e37)
+            n.overRange = true;
+        else
+            n.why = QStringLiteral("the instrument reports no value (%1)").arg(shown(reply));
         return n;
     }
     n.value = v;
@@ -161,7 +165,8 @@ Result Session::confirmOpc(bool asked) {
     n = readNumberReply(r.reply, ReplyUnit::Plain);
     if (!n.value) return Result::failed(status::Refused, QStringLiteral("*OPC?: ") + n.why);
     if (n.value != 1.0)
-        return Result::failed(status::Refused, QStringLiteral("*OPC? answered %1, not 1").arg(QString::fromLatin1(r.reply)));
+        return Result::failed(status::Refused,
+                              QStringLiteral("*OPC? answered %1, not 1").arg(QString::fromLatin1(r.reply)));
     return {};
 }
 
@@ -182,8 +187,9 @@ Result Session::confirmErrorQueue(bool asked) {
         }
         if (code == 0) return first;
         if (first.ok()) {
-            first = Result::failed(status::Refused, QStringLiteral("the instrument reports %1")
-                                                        .arg(QString::fromLatin1(r.reply.trimmed())));
+            first =
+                Result::failed(status::Refused,
+                               QStringLiteral("the instrument reports %1").arg(QString::fromLatin1(r.reply.trimmed())));
             first.reported = true;
         }
     }
@@ -220,9 +226,8 @@ Result Session::checkIdentity() {
     if (!r.ok()) return r;
     const QString reply = QString::fromLatin1(r.reply).trimmed();
     if (reply.isEmpty() || !reply.contains(model_.identityContains, Qt::CaseInsensitive))
-        return Result::failed(status::WrongIdentity,
-                              QStringLiteral("the identity %1 is not the model file's (\"%2\")")
-                                  .arg(shown(r.reply), model_.identityContains));
+        return Result::failed(status::WrongIdentity, QStringLiteral("the identity %1 is not the model file's (\"%2\")")
+                                                         .arg(shown(r.reply), model_.identityContains));
     r.reply = reply.toLatin1();
     return r;
 }

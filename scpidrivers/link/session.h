@@ -26,8 +26,8 @@ constexpr int NoConnection = 303;   // the instrument cannot be reached, or the 
 
 struct Result {
     int status = status::Ok;
-    QString failure;   // why, when status is not Ok
-    QByteArray reply;  // a query's reply line
+    QString failure;        // why, when status is not Ok
+    QByteArray reply;       // a query's reply line
     bool reported = false;  // the instrument itself reported the error (its error queue)
     bool timedOut = false;  // no reply came within the time-out
     bool ok() const { return status == status::Ok; }

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString program = QString::fromLocal8Bit(argv[0]);
     // the folder says which kind it drives; the model file must agree
-    const bool field = QFileInfo(program).absoluteDir().dirName().compare(QLatin1String("Field Meters"),
-                                                                         Qt::CaseInsensitive) == 0;
+    const bool field =
+        QFileInfo(program).absoluteDir().dirName().compare(QLatin1String("Field Meters"), Qt::CaseInsensitive) == 0;
     const DriverStart start = readDriverStart(program, app.arguments().mid(1),
                                               field ? InstrumentKind::FieldMeter : InstrumentKind::PowerMeter);
     const auto tellFailure = failureLogFor(start.name);

@@ -32,10 +32,12 @@ StartSwitches parseStartSwitches(const QString& switches) {
     s.info = switches.contains(QLatin1String("/INFO"), Qt::CaseInsensitive);
     static const QRegularExpression sn(QStringLiteral("/sn=(\\S*)"), QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = sn.match(switches); m.hasMatch())
-        for (const QString& serial : m.captured(1).split(QLatin1Char('|'), Qt::SkipEmptyParts)) s.serials << serial.toUpper();
+        for (const QString& serial : m.captured(1).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            s.serials << serial.toUpper();
     static const QRegularExpression com(QStringLiteral("COM=(\\d{1,4})"), QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = com.match(switches); m.hasMatch()) s.comPort = m.captured(1).toInt();
-    static const QRegularExpression bus(QStringLiteral("/BUS=\\s*([A-Za-z0-9]+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bus(QStringLiteral("/BUS=\\s*([A-Za-z0-9]+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = bus.match(switches); m.hasMatch()) s.bus = m.captured(1).toUpper();
     return s;
 }

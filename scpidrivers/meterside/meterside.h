@@ -21,10 +21,10 @@ namespace tarvo::meterside {
 
 // The switches of a meter's start line: the switch text before "--".
 struct StartSwitches {
-    bool info = false;     // "/INFO": answer the capability query, take nothing but "EXIT"
-    QStringList serials;   // "/sn=A|B|C", upper-cased: the channels to serve, in this order
-    int comPort = 0;       // "COM=n"
-    QString bus;           // "/BUS=RS232;" -> "RS232"
+    bool info = false;    // "/INFO": answer the capability query, take nothing but "EXIT"
+    QStringList serials;  // "/sn=A|B|C", upper-cased: the channels to serve, in this order
+    int comPort = 0;      // "COM=n"
+    QString bus;          // "/BUS=RS232;" -> "RS232"
 };
 StartSwitches parseStartSwitches(const QString& switches);
 // The switch text of a program's arguments: those before "--", joined with single blanks.

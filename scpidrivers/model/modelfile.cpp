@@ -35,8 +35,8 @@ struct PlaceholderName {
     Placeholder value;
 };
 const PlaceholderName PlaceholderNames[] = {
-    {"ch", Placeholder::Channel}, {"hz", Placeholder::Hz},         {"khz", Placeholder::KHz},
-    {"mhz", Placeholder::MHz},    {"dbm", Placeholder::Dbm},       {"depth", Placeholder::Depth},
+    {"ch", Placeholder::Channel},    {"hz", Placeholder::Hz},       {"khz", Placeholder::KHz},
+    {"mhz", Placeholder::MHz},       {"dbm", Placeholder::Dbm},     {"depth", Placeholder::Depth},
     {"period", Placeholder::Period}, {"width", Placeholder::Width},
 };
 
@@ -102,7 +102,9 @@ public:
         bool ok = false;
         const int v = text(key).toInt(&ok);
         if (!ok || v < low || v > high)
-            fail(key, QStringLiteral("%1 \"%2\" is not a whole number from %3 to %4").arg(key, text(key)).arg(low).arg(high));
+            fail(
+                key,
+                QStringLiteral("%1 \"%2\" is not a whole number from %3 to %4").arg(key, text(key)).arg(low).arg(high));
         else
             *out = v;
     }
@@ -180,8 +182,9 @@ public:
             const QString w = piece.trimmed();
             bool good = !w.isEmpty() && w.size() <= 40;
             for (const QChar c : w)
-                good = good && c.unicode() < 128 &&
-                       (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('/'));
+                good =
+                    good && c.unicode() < 128 &&
+                    (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('/'));
             if (!good) {
                 fail(key, QStringLiteral("%1: \"%2\" is not a name").arg(key, w));
                 return {};
@@ -223,19 +226,42 @@ struct KeyRule {
     unsigned applies;
 };
 const KeyRule Keys[] = {
-    {"kind", Every},          {"connect", Every},       {"host", Every},
-    {"port", Every},          {"device", Every},        {"baud", Every},
+    {"kind", Every},
+    {"connect", Every},
+    {"host", Every},
+    {"port", Every},
+    {"device", Every},
+    {"baud", Every},
     {"portmapper-port", Every},
-    {"com", Every},           {"timeout-ms", Every},    {"confirm", Every},
-    {"settle-ms", Every},     {"identity", Every},      {"identity-contains", Every},
-    {"reset", Every},         {"min-frequency-mhz", Every}, {"max-frequency-mhz", Every},
-    {"min-level", Every},     {"max-level", Every},     {"buses", Every},
-    {"frequency", Every},     {"level", Gen},           {"rf-on", Gen},
-    {"rf-off", Gen},          {"am-on", Gen},           {"pulse-on", Gen},
-    {"ext-on", Gen},          {"mod-off", Gen},         {"interlock", Gen},
-    {"am-off", Gen},          {"pulse-off", Gen},       {"ext-off", Gen},
-    {"channels", Power},      {"sensors", Power},       {"read", Meter},
-    {"read-unit", Meter},     {"answer", Meter},
+    {"com", Every},
+    {"timeout-ms", Every},
+    {"confirm", Every},
+    {"settle-ms", Every},
+    {"identity", Every},
+    {"identity-contains", Every},
+    {"reset", Every},
+    {"min-frequency-mhz", Every},
+    {"max-frequency-mhz", Every},
+    {"min-level", Every},
+    {"max-level", Every},
+    {"buses", Every},
+    {"frequency", Every},
+    {"level", Gen},
+    {"rf-on", Gen},
+    {"rf-off", Gen},
+    {"am-on", Gen},
+    {"pulse-on", Gen},
+    {"ext-on", Gen},
+    {"mod-off", Gen},
+    {"interlock", Gen},
+    {"am-off", Gen},
+    {"pulse-off", Gen},
+    {"ext-off", Gen},
+    {"channels", Power},
+    {"sensors", Power},
+    {"read", Meter},
+    {"read-unit", Meter},
+    {"answer", Meter},
 };
 
 const KeyRule* keyRule(const QString& key) {
@@ -374,7 +400,8 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
         if (!keyRule(key)) return failWith(where + QStringLiteral("unknown key \"%1\"").arg(key));
         if (value.isEmpty()) return failWith(where + QStringLiteral("\"%1\" has no value").arg(key));
         if (entries.contains(key))
-            return failWith(where + QStringLiteral("\"%1\" is given again (first on line %2)").arg(key).arg(entries[key].line));
+            return failWith(where +
+                            QStringLiteral("\"%1\" is given again (first on line %2)").arg(key).arg(entries[key].line));
         entries.insert(key, {value, i + 1});
     }
 
@@ -428,20 +455,22 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
     } else if (m.connection == Connection::Usbtmc) {
         m.device = r.text(QStringLiteral("device"));
         if (m.device.isEmpty() || !m.device.startsWith(QLatin1Char('/')))
-            r.fail(QStringLiteral("device"), QStringLiteral("connect = usbtmc needs \"device\", a path such as /dev/usbtmc0"));
+            r.fail(QStringLiteral("device"),
+                   QStringLiteral("connect = usbtmc needs \"device\", a path such as /dev/usbtmc0"));
     } else {
         r.integer(QStringLiteral("baud"), 0, 115200, &m.baud);
-        if (r.has(QStringLiteral("baud")) && !(m.baud == 9600 || m.baud == 19200 || m.baud == 38400 ||
-                                              m.baud == 57600 || m.baud == 115200))
-            r.fail(QStringLiteral("baud"), QStringLiteral("baud %1 is not 9600, 19200, 38400, 57600 or 115200").arg(m.baud));
+        if (r.has(QStringLiteral("baud")) &&
+            !(m.baud == 9600 || m.baud == 19200 || m.baud == 38400 || m.baud == 57600 || m.baud == 115200))
+            r.fail(QStringLiteral("baud"),
+                   QStringLiteral("baud %1 is not 9600, 19200, 38400, 57600 or 115200").arg(m.baud));
         r.integer(QStringLiteral("com"), 1, 255, &m.comPort);
     }
     r.integer(QStringLiteral("timeout-ms"), 10, 60000, &m.timeoutMs);
 
     // ---- every instrument
-    if (const auto c = r.word(QStringLiteral("confirm"),
-                              {{"opc", int(Confirm::Opc)}, {"errors", int(Confirm::ErrorQueue)}, {"both", int(Confirm::Both)}},
-                              false))
+    if (const auto c = r.word(
+            QStringLiteral("confirm"),
+            {{"opc", int(Confirm::Opc)}, {"errors", int(Confirm::ErrorQueue)}, {"both", int(Confirm::Both)}}, false))
         m.confirm = Confirm(*c);
     r.integer(QStringLiteral("settle-ms"), 0, 60000, &m.settleMs);
     m.identity = r.command(QStringLiteral("identity"), NoValues, true);
@@ -455,9 +484,9 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
         r.fail(QStringLiteral("max-frequency-mhz"), QStringLiteral("the frequency range is empty or not above 0 MHz"));
     if (!r.failed() && !(m.minLevel < m.maxLevel))
         r.fail(QStringLiteral("max-level"), QStringLiteral("the level range is empty"));
-    m.buses = r.has(QStringLiteral("buses")) ? r.list(QStringLiteral("buses"))
+    m.buses = r.has(QStringLiteral("buses"))       ? r.list(QStringLiteral("buses"))
               : m.connection == Connection::Serial ? QStringList{QStringLiteral("RS232")}
-                                                    : QStringList{QStringLiteral("USB")};
+                                                   : QStringList{QStringLiteral("USB")};
 
     if (m.kind == InstrumentKind::Generator) {
         m.frequency = r.command(QStringLiteral("frequency"), FrequencyValues, true);
@@ -483,15 +512,15 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
         m.read = r.command(QStringLiteral("read"), ChannelValues, true);
         const auto unit = r.word(QStringLiteral("read-unit"),
                                  power ? std::initializer_list<Word>{{"dbm", int(ReplyUnit::Dbm)},
-                                                                    {"w", int(ReplyUnit::Watt)},
-                                                                    {"mw", int(ReplyUnit::MilliWatt)},
-                                                                    {"uw", int(ReplyUnit::MicroWatt)}}
+                                                                     {"w", int(ReplyUnit::Watt)},
+                                                                     {"mw", int(ReplyUnit::MilliWatt)},
+                                                                     {"uw", int(ReplyUnit::MicroWatt)}}
                                        : std::initializer_list<Word>{{"v/m", int(ReplyUnit::VoltPerMetre)}},
                                  true);
         if (unit) m.readUnit = ReplyUnit(*unit);
         if (power) {
-            if (const auto a = r.word(QStringLiteral("answer"), {{"watts", int(AnswerForm::Watts)}, {"dbm", int(AnswerForm::Dbm)}},
-                                      false))
+            if (const auto a = r.word(QStringLiteral("answer"),
+                                      {{"watts", int(AnswerForm::Watts)}, {"dbm", int(AnswerForm::Dbm)}}, false))
                 m.answer = AnswerForm(*a);
         } else {
             m.answer = AnswerForm::Field;

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <memory>
@@ -74,15 +73,19 @@ protected:
         while (!QFileInfo::exists(portFile) && t.elapsed() < 5000) QThread::msleep(5);
         return files::readFileWhole(portFile).value_or(QByteArray()).trimmed().toInt();
     }
-    QString simLogPath(const QString& name) const { return path(QStringLiteral("Temp/") + name + QStringLiteral(".log")); }
+    QString simLogPath(const QString& name) const {
+        return path(QStringLiteral("Temp/") + name + QStringLiteral(".log"));
+    }
     // The lines the simulator received, in order ("SOUR:FREQ:CW 80500000 HZ", "*OPC?" ...), and its events.
     QStringList received(const QString& name) const {
         QStringList out;
         for (const QString& line : files::readTextLines(simLogPath(name))) {
             const qsizetype at = line.indexOf(QLatin1Char(' '));
             const QString rest = line.mid(at + 1);
-            if (rest.startsWith(QLatin1String("RX "))) out << rest.mid(3);
-            else if (!rest.startsWith(QLatin1String("TX"))) out << rest.trimmed();
+            if (rest.startsWith(QLatin1String("RX ")))
+                out << rest.mid(3);
+            else if (!rest.startsWith(QLatin1String("TX")))
+                out << rest.trimmed();
         }
         return out;
     }
@@ -90,8 +93,9 @@ protected:
     // Installs a driver program under `name` with its model file and starts it with `switches`.
     exchange::Link driver(const QString& driverFolder, const QString& name, const QString& model,
                           const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=0 /service ")) {
-        const QString built = driverFolder == QLatin1String("Generators") ? QStringLiteral("Generators/TarvoScpiGen")
-                                                                          : QStringLiteral("Power Meters/TarvoScpiMeter");
+        const QString built = driverFolder == QLatin1String("Generators")
+                                  ? QStringLiteral("Generators/TarvoScpiGen")
+                                  : QStringLiteral("Power Meters/TarvoScpiMeter");
         const QString target = path(driverFolder + QLatin1Char('/') + name);
         EXPECT_TRUE(QFile::link(Program + built, target));
         EXPECT_TRUE(files::writeFileWhole(target + QStringLiteral(".scpi"), model.toUtf8()));
@@ -210,7 +214,8 @@ TEST_F(scpi_Drivers, OneDriverPerSerialLineAndAUsbtmcStandIn) {
     EXPECT_EQ(poke(serial, "txtfreq", "150.000 MHz"), "1");
     exchange::Link other = driver("Generators", "TarvoScpiGenB", GeneratorModel + "connect = serial\n");
     EXPECT_EQ(poke(other, "TxtExpander", "CHKDEVICE"), "303");
-    EXPECT_TRUE(request(other, "TxtStatus").contains("in use by another driver")) << request(other, "TxtStatus").toStdString();
+    EXPECT_TRUE(request(other, "TxtStatus").contains("in use by another driver"))
+        << request(other, "TxtStatus").toStdString();
     EXPECT_EQ(serial.poke("TxtExpander", "EXIT"), 0);  // the driver ends and lets the line go
 
     // the same pseudo-terminal standing in for a USBTMC device (no device on the test machine)
@@ -251,17 +256,20 @@ TEST_F(scpi_Drivers, PowerMeterChannelsBySerialNumberAndRepliesInTheirUnit) {
     exchange::Link gen = driver("Generators", "TarvoScpiGen", GeneratorModel + lan(genPort));
     for (const auto& [item, text] : {std::pair{"txtfreq", "80.500 MHz"}, {"TxtLevel", "-10.0"}, {"TxtRFOffOn", "ON"}})
         EXPECT_EQ(poke(gen, item, text), "1") << item;
-    const QString meterModel = "kind = power meter\nidentity = *IDN?\nreset = *RST;*CLS\nchannels = 2\n"
-                               "sensors = RF101, RR102\nfrequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\n"
-                               "read-unit = dBm\nmin-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\n"
-                               "max-level = 44\n" + lan(meterPort);
+    const QString meterModel =
+        "kind = power meter\nidentity = *IDN?\nreset = *RST;*CLS\nchannels = 2\n"
+        "sensors = RF101, RR102\nfrequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\n"
+        "read-unit = dBm\nmin-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\n"
+        "max-level = 44\n" +
+        lan(meterPort);
     exchange::Link pair = driver("Power Meters", "TarvoScpiM42Pair", meterModel, "/BUS=RS232;/sn=RR102|RF101 ");
     EXPECT_EQ(poke(pair, "TxtExpander", "CHKDEVICE"), "1");
     EXPECT_EQ(poke(pair, "TxtExpander", "FREQ 80.500"), "1");
     EXPECT_EQ(poke(pair, "TxtExpander", "GETVALUE"), "1");
     const QStringList values = request(pair, "TxtLevel").split('|');
     ASSERT_EQ(values.size(), 2) << request(pair, "TxtLevel").toStdString();
-    for (const QString& v : values) EXPECT_TRUE(QRegularExpression("^[0-9.]+ (nW|uW|mW|W)$").match(v).hasMatch()) << v.toStdString();
+    for (const QString& v : values)
+        EXPECT_TRUE(QRegularExpression("^[0-9.]+ (nW|uW|mW|W)$").match(v).hasMatch()) << v.toStdString();
     const QStringList rx = received("meter");
     EXPECT_TRUE(rx.contains("SENS2:FREQ 80500000 HZ") && rx.contains("SENS1:FREQ 80500000 HZ"));
     const qsizetype second = rx.indexOf("MEAS2?");
@@ -279,14 +287,15 @@ struct BadReading {
 };
 
 TEST_F(scpi_Drivers, AReadingThatIsNoNumberInItsUnitIsRefusedNeverZero) {
-    for (const BadReading& c : {BadReading{"garbage", "#?*@!"}, BadReading{"watts", "-12.5 W"},
-                                BadReading{"empty", ""}, BadReading{"not-a-number", "9.91E37"}}) {
-        const int port = simulator(QString("meter-") + c.name,
-                                   {"--role", "field", "--reading-text", *c.text ? c.text : " "});
+    for (const BadReading& c : {BadReading{"garbage", "#?*@!"}, BadReading{"watts", "-12.5 W"}, BadReading{"empty", ""},
+                                BadReading{"not-a-number", "9.91E37"}}) {
+        const int port =
+            simulator(QString("meter-") + c.name, {"--role", "field", "--reading-text", *c.text ? c.text : " "});
         exchange::Link probe = driver("Field Meters", QString("TarvoScpiHx75") + QString(c.name).remove('-'),
                                       "kind = field meter\nidentity = *IDN?\nread = MEAS?\nread-unit = V/m\n"
                                       "min-frequency-mhz = 0.08\nmax-frequency-mhz = 6000\nmin-level = 0.1\n"
-                                      "max-level = 200\n" + lan(port));
+                                      "max-level = 200\n" +
+                                          lan(port));
         EXPECT_EQ(poke(probe, "TxtExpander", "GETVALUE 80.500"), "300") << c.name;
         EXPECT_EQ(request(probe, "TxtLevel"), "Error - 300") << c.name;
     }
@@ -294,7 +303,8 @@ TEST_F(scpi_Drivers, AReadingThatIsNoNumberInItsUnitIsRefusedNeverZero) {
     exchange::Link over = driver("Field Meters", "TarvoScpiHx75Over",
                                  "kind = field meter\nidentity = *IDN?\nread = MEAS?\nread-unit = V/m\n"
                                  "min-frequency-mhz = 0.08\nmax-frequency-mhz = 6000\nmin-level = 0.1\n"
-                                 "max-level = 200\n" + lan(port));
+                                 "max-level = 200\n" +
+                                     lan(port));
     EXPECT_EQ(poke(over, "TxtExpander", "GETVALUE 80.500"), "1");
     EXPECT_EQ(request(over, "TxtLevel"), "OVER RANGE");
 }

@@ -31,15 +31,16 @@ TEST(scpi_ModelFile, ReadsTheShippedModelFiles) {
     for (const char* name : {"GenericScpiGenerator", "GenericScpiPowerMeter1", "GenericScpiPowerMeter2",
                              "GenericScpiPowerMeter3", "GenericScpiFieldProbe"}) {
         QString error;
-        const auto m = readModelFile(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + QLatin1String(name) +
-                                         QStringLiteral(".scpi"),
-                                     &error);
+        const auto m = readModelFile(
+            QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + QLatin1String(name) + QStringLiteral(".scpi"),
+            &error);
         ASSERT_TRUE(m) << error.toStdString();
         EXPECT_EQ(m->port, 5025) << name;
         EXPECT_TRUE(m->identity.isSet()) << name;
     }
     QString error;
-    const auto two = readModelFile(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/GenericScpiPowerMeter2.scpi"), &error);
+    const auto two =
+        readModelFile(QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/GenericScpiPowerMeter2.scpi"), &error);
     ASSERT_TRUE(two);
     EXPECT_EQ(two->channels, 2);
     EXPECT_EQ(two->readUnit, ReplyUnit::Dbm);
@@ -164,10 +165,11 @@ TEST(scpi_ModelFile, Vxi11TheDeviceAndThePortmapper) {
 }
 
 TEST(scpi_ModelFile, MetersAndTheirChannels) {
-    const QByteArray meter = "kind = power meter\nconnect = usbtmc\ndevice = /dev/usbtmc0\nidentity = *IDN?\n"
-                             "channels = 2\nsensors = af302, AR303\nfrequency = SENS{ch}:FREQ {mhz} MHZ\n"
-                             "read = FETC{ch}?\nread-unit = W\nanswer = dbm\nmin-frequency-mhz = 0.01\n"
-                             "max-frequency-mhz = 6000\nmin-level = -70\nmax-level = 20\n";
+    const QByteArray meter =
+        "kind = power meter\nconnect = usbtmc\ndevice = /dev/usbtmc0\nidentity = *IDN?\n"
+        "channels = 2\nsensors = af302, AR303\nfrequency = SENS{ch}:FREQ {mhz} MHZ\n"
+        "read = FETC{ch}?\nread-unit = W\nanswer = dbm\nmin-frequency-mhz = 0.01\n"
+        "max-frequency-mhz = 6000\nmin-level = -70\nmax-level = 20\n";
     QString error;
     const auto m = parseModelFile(meter, QStringLiteral("M.scpi"), &error);
     ASSERT_TRUE(m) << error.toStdString();
@@ -219,7 +221,7 @@ TEST(scpi_Replies, ANumberInItsUnitOrNothing) {
         {"1E", ReplyUnit::Plain, std::nullopt, false},
         {"1,5", ReplyUnit::Plain, std::nullopt, false},
         {"nan", ReplyUnit::Plain, std::nullopt, false},
-        {"9.9E37", ReplyUnit::Dbm, std::nullopt, true},   // SCPI over range
+        {"9.9E37", ReplyUnit::Dbm, std::nullopt, true},    // SCPI over range
         {"9.91E37", ReplyUnit::Dbm, std::nullopt, false},  // SCPI not a number
         {"1", ReplyUnit::Plain, 1, false},
         {"1 W", ReplyUnit::Plain, std::nullopt, false},

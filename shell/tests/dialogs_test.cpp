@@ -18,13 +18,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <QProcess>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace tarvo;
 using namespace tarvo::shell;

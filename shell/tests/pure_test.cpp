@@ -346,7 +346,8 @@ TEST(shell_ReportHeader, PeakConservationIsThePeakConservationField) {
                 const std::string text = bytesOf(composeReportHeader(c, entries()));
                 const std::string line = line1("Peak Conservation:", peak ? "Yes" : "No");
                 EXPECT_NE(text.find(line), std::string::npos)
-                    << int(app) << " multi-scan " << multiScan << " field " << peak << "\n" << text;
+                    << int(app) << " multi-scan " << multiScan << " field " << peak << "\n"
+                    << text;
                 EXPECT_EQ(text.find(line1("Peak Conservation:", peak ? "No" : "Yes")), std::string::npos)
                     << int(app) << " multi-scan " << multiScan << " field " << peak;
             }

@@ -310,8 +310,7 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
          {
              {"insertion-loss",
               [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.condInsertionLoss); }},
-             {"source-impedance",
-              [](BenchConfig& c, const QString& v) { return take(number(v), c.sourceImpedance); }},
+             {"source-impedance", [](BenchConfig& c, const QString& v) { return take(number(v), c.sourceImpedance); }},
              {"eut-impedance", [](BenchConfig& c, const QString& v) { return take(number(v), c.eutImpedance); }},
              {"current-probe", [](BenchConfig& c, const QString& v) { return take(freqTable(v), c.condProbe); }},
              {"monitor", [](BenchConfig& c, const QString& v) { return take(monitorTap(v), c.condMonitor); }},

@@ -234,10 +234,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"),
                                             "End when the process that started it ends.");
     parser.addOptions({bench, state});
-    parser.addOptions({exitWithParent, link,     printPath,  log,       model,       identity,     serial,
-                       refuse,         silent,   silentKey,  interlock, userPort,    userPortText, garbage,
-                       delay,          failPage, silentPage, readyWord, failureWord, uploadIdle,
-                       baud,           settle});
+    parser.addOptions({exitWithParent, link,      printPath,   log,        model,        identity, serial, refuse,
+                       silent,         silentKey, interlock,   userPort,   userPortText, garbage,  delay,  failPage,
+                       silentPage,     readyWord, failureWord, uploadIdle, baud,         settle});
     parser.process(app);
 
     SimOptions options;

@@ -60,11 +60,14 @@ void writeAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (n > 0) done += n;
+        if (n > 0)
+            done += n;
         else if (n < 0 && errno == ENOTSOCK) {
             const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (w > 0) done += w;
-            else if (!(w < 0 && (errno == EINTR || errno == EAGAIN))) return;
+            if (w > 0)
+                done += w;
+            else if (!(w < 0 && (errno == EINTR || errno == EAGAIN)))
+                return;
         } else if (!(n < 0 && (errno == EINTR || errno == EAGAIN))) {
             return;
         }
@@ -76,10 +79,14 @@ QList<testbench::Port> portsOf(const QString& text, bool* ok) {
     *ok = true;
     for (const QString& p : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString w = p.trimmed().toLower();
-        if (w == QLatin1String("forward")) ports << testbench::Port::Forward;
-        else if (w == QLatin1String("reverse")) ports << testbench::Port::Reverse;
-        else if (w == QLatin1String("monitor")) ports << testbench::Port::Monitor;
-        else *ok = false;
+        if (w == QLatin1String("forward"))
+            ports << testbench::Port::Forward;
+        else if (w == QLatin1String("reverse"))
+            ports << testbench::Port::Reverse;
+        else if (w == QLatin1String("monitor"))
+            ports << testbench::Port::Monitor;
+        else
+            *ok = false;
     }
     return ports;
 }
@@ -249,15 +256,16 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption role(QStringLiteral("role"), "generator, power or field.", "ROLE", "generator");
     const QCommandLineOption port(QStringLiteral("port"), "TCP port on 127.0.0.1 (0: any free one).", "N", "0");
-    const QCommandLineOption portFile(QStringLiteral("port-file"), "Write the TCP port to FILE once it listens.", "FILE");
+    const QCommandLineOption portFile(QStringLiteral("port-file"), "Write the TCP port to FILE once it listens.",
+                                      "FILE");
     const QCommandLineOption pty(QStringLiteral("pty"), "Serve a pseudo-terminal, PATH a symbolic link to it.", "PATH");
     const QCommandLineOption bench(QStringLiteral("bench"), "The bench file.", "FILE");
     const QCommandLineOption state(QStringLiteral("state"), "The generator's state file (default: the bench file's).",
                                    "FILE");
     const QCommandLineOption benchKind(QStringLiteral("bench-kind"), "radiated, conducted or automotive.", "KIND",
                                        "radiated");
-    const QCommandLineOption channels(QStringLiteral("channels"), "The ports of channels 1.. (forward,reverse,monitor).",
-                                      "LIST", "forward");
+    const QCommandLineOption channels(QStringLiteral("channels"),
+                                      "The ports of channels 1.. (forward,reverse,monitor).", "LIST", "forward");
     const QCommandLineOption identity(QStringLiteral("identity"), "The *IDN? answer.", "TEXT");
     const QCommandLineOption range(QStringLiteral("range"), "Generator range: MINMHZ,MAXMHZ,MINDBM,MAXDBM.", "LIST");
     const QCommandLineOption interlock(QStringLiteral("interlock"), "The interlock is open: RF on is refused.");
@@ -280,7 +288,9 @@ int main(int argc, char** argv) {
 
     SimOptions o;
     const QString r = parser.value(role).toLower();
-    o.role = r == QLatin1String("power") ? Role::PowerMeter : r == QLatin1String("field") ? Role::FieldMeter : Role::Generator;
+    o.role = r == QLatin1String("power")   ? Role::PowerMeter
+             : r == QLatin1String("field") ? Role::FieldMeter
+                                           : Role::Generator;
     const QString k = parser.value(benchKind).toLower();
     o.bench = k == QLatin1String("conducted")    ? testbench::BenchKind::Conducted
               : k == QLatin1String("automotive") ? testbench::BenchKind::Automotive

@@ -109,9 +109,10 @@ protected:
 
     // Opens the automotive window from the launcher and lets it activate.
     VurizorMainUi& open() {
-        window = qobject_cast<VurizorMainUi*>(openApplication(
-            model::App::Automotive, shell::AppWindowMakers{.radiated = {}, .conducted = {}, .automotive = makeAutomotiveWindow},
-            QStringLiteral("VurizorMainUi")));
+        window = qobject_cast<VurizorMainUi*>(
+            openApplication(model::App::Automotive,
+                            shell::AppWindowMakers{.radiated = {}, .conducted = {}, .automotive = makeAutomotiveWindow},
+                            QStringLiteral("VurizorMainUi")));
         return *window;
     }
     AutoRun& run() { return *AutoRun::of(*window); }

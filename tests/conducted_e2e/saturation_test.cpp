@@ -96,9 +96,7 @@ TEST_F(CondSaturation, AMeterLostAtTheFirstReadingLeavesRfOff) {
     click("optTable", 1);
     dialogs.whenText("Calibration Finished").answer(vbOK);
     int commandsAtError = -1;
-    dialogs.whenText("comunication error").whileOpen([&] {
-        commandsAtError = int(bench->simulatorCommands().size());
-    });
+    dialogs.whenText("comunication error").whileOpen([&] { commandsAtError = int(bench->simulatorCommands().size()); });
     click("cmdMakeExec");
     // the last step dwelt: its reading is the last before the saturation test's
     ASSERT_TRUE(runUntil([&] {

@@ -33,8 +33,9 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     readme.says(QStringLiteral("on Setups choose \"4 Points - 100%\""));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Setups")));
     ASSERT_TRUE(chooseOption(*window, QStringLiteral("4 Points - 100%")));
-    readme.says(QStringLiteral("BENCH Q51 (Generators), BENCH FIELD PROBE (Field Meters) and BENCH COUPLER PAIR "
-                               "(Power Meters) are chosen at the first start"));
+    readme.says(
+        QStringLiteral("BENCH Q51 (Generators), BENCH FIELD PROBE (Field Meters) and BENCH COUPLER PAIR "
+                       "(Power Meters) are chosen at the first start"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Components")));
     const model::InstrumentSet& set = model::instruments();
     ASSERT_TRUE(set.SelGenerator && set.SelFieldMeter && set.SelPowerMeter);

@@ -92,9 +92,9 @@ TEST_P(LockedReadOuts, KeepTheirLookWhileTheWindowsOtherControlsGrey) {
     for (forms::Control* ctl : w->controls())
         if (windows::readOutNames().contains(ctl->name()) && ctl->widget()) readOuts.push_back(ctl);
     for (const char* name : {"lbCurrFreq", "lbCurrLevel", "lbMonitorMeas", "lbFwdMeas", "lbRevMeas", "lbStatus"})
-        EXPECT_TRUE(std::any_of(readOuts.begin(), readOuts.end(),
-                                [&](const forms::Control* r) { return r->name() == QLatin1String(name); }))
-            << name;
+        EXPECT_TRUE(std::any_of(readOuts.begin(), readOuts.end(), [&](const forms::Control* r) {
+            return r->name() == QLatin1String(name);
+        })) << name;
     std::vector<QImage> before;
     for (forms::Control* ctl : readOuts) {
         ctl->setCaption(QStringLiteral("-12.3 dBm"));
@@ -125,7 +125,8 @@ TEST_P(LockedReadOuts, KeepTheirLookWhileTheWindowsOtherControlsGrey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LockedReadOuts,
-                         ::testing::Values(WindowCase{"Radiated", App::Radiated}, WindowCase{"Conducted", App::Conducted},
+                         ::testing::Values(WindowCase{"Radiated", App::Radiated},
+                                           WindowCase{"Conducted", App::Conducted},
                                            WindowCase{"Automotive", App::Automotive}),
                          [](const ::testing::TestParamInfo<WindowCase>& i) { return i.param.name; });
 

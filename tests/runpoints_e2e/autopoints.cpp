@@ -11,7 +11,6 @@ using runpoints::RunKind;
 
 class AutoPoints : public runpoints::PointBenchOver<AutoRunBench> {
 public:
-
     bool start(RunKind kind, float dwellMs) override {
         switch (kind) {
             case RunKind::TableTest: bciTestSetUp(2, dwellMs); break;
@@ -38,8 +37,6 @@ public:
 
 namespace tarvo::runpoints {
 
-std::unique_ptr<PointBench> makeAutomotiveBench() {
-    return std::make_unique<tarvo::automotive::testing::AutoPoints>();
-}
+std::unique_ptr<PointBench> makeAutomotiveBench() { return std::make_unique<tarvo::automotive::testing::AutoPoints>(); }
 
 }  // namespace tarvo::runpoints

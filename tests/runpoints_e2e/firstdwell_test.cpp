@@ -62,7 +62,8 @@ TEST_P(FirstDwell, CountsFromTheEndOfTheStartWithRfOn) {
     ASSERT_TRUE(bench->runUntil([&] {
         pausedOnTheWay = pausedOnTheWay || bench->phase() == RunPhase::Paused;
         return bench->phase() == RunPhase::Idle;
-    })) << runcore::phaseName(bench->phase()) << ": " << boxes();
+    })) << runcore::phaseName(bench->phase())
+        << ": " << boxes();
     EXPECT_FALSE(pausedOnTheWay) << boxes();
     ASSERT_FALSE(bench->messages().isEmpty());
     EXPECT_EQ(bench->messages().last(), bench->finishedText(c.kind)) << boxes();

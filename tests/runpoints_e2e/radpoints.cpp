@@ -12,7 +12,6 @@ using runpoints::RunKind;
 
 class RadPoints : public runpoints::PointBenchOver<RadBench> {
 public:
-
     bool start(RunKind kind, float dwellMs) override {
         const bool tableRun = kind == RunKind::TableTest;
         if (kind != RunKind::TableTest && kind != RunKind::LevelledTest) {

@@ -33,8 +33,7 @@ protected:
         testbench::GeneratorState held;
         const bool reached = bench->runUntil([&] {
             if (recordedPoints() < points) held = *bench->testBench().generatorState();
-            return recordedPoints() >= points || bench->phase() == RunPhase::Idle ||
-                   bench->phase() == RunPhase::Paused;
+            return recordedPoints() >= points || bench->phase() == RunPhase::Idle || bench->phase() == RunPhase::Paused;
         });
         EXPECT_TRUE(reached);
         EXPECT_EQ(recordedPoints(), points) << runcore::phaseName(bench->phase()) << ": " << boxes();
@@ -54,8 +53,8 @@ protected:
     const bool onLog = std::abs(t.LogPrevX[0] - logX) < 1e-3f && std::abs(t.LogPrevY[0] - level) < 1e-3f;
     if (onLin || onLog) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the level trace ends at lin (" << t.LinPrevX[0] << ", " << t.LinPrevY[0]
-                                         << "), log (" << t.LogPrevX[0] << ", " << t.LogPrevY[0] << "), not ("
-                                         << freq << ", " << level << ")";
+                                         << "), log (" << t.LogPrevX[0] << ", " << t.LogPrevY[0] << "), not (" << freq
+                                         << ", " << level << ")";
 }
 
 TEST_P(RecordedPoint, ShowsOnceOnTheChartInTheTraceTheLineAndTheLog) {
@@ -100,16 +99,15 @@ TEST_P(RecordedPoint, ShowsOnceOnTheChartInTheTraceTheLineAndTheLog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, RecordedPoint,
-    ::testing::Values(PointCase{"RadiatedTable", App::Radiated, RunKind::TableTest},
-                      PointCase{"RadiatedLevelled", App::Radiated, RunKind::LevelledTest},
-                      PointCase{"ConductedTable", App::Conducted, RunKind::TableTest},
-                      PointCase{"ConductedCalibration", App::Conducted, RunKind::Calibration},
-                      PointCase{"AutomotiveTable", App::Automotive, RunKind::TableTest},
-                      PointCase{"AutomotiveClosedLoop", App::Automotive, RunKind::LevelledTest},
-                      PointCase{"AutomotiveStripline", App::Automotive, RunKind::StriplineTest}),
-    [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, RecordedPoint,
+                         ::testing::Values(PointCase{"RadiatedTable", App::Radiated, RunKind::TableTest},
+                                           PointCase{"RadiatedLevelled", App::Radiated, RunKind::LevelledTest},
+                                           PointCase{"ConductedTable", App::Conducted, RunKind::TableTest},
+                                           PointCase{"ConductedCalibration", App::Conducted, RunKind::Calibration},
+                                           PointCase{"AutomotiveTable", App::Automotive, RunKind::TableTest},
+                                           PointCase{"AutomotiveClosedLoop", App::Automotive, RunKind::LevelledTest},
+                                           PointCase{"AutomotiveStripline", App::Automotive, RunKind::StriplineTest}),
+                         [](const ::testing::TestParamInfo<PointCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo::runpoints

@@ -19,11 +19,12 @@ protected:
         if (HasFatalFailure()) return;
         const QString list = QStringLiteral("Var/AutoInstrumentsData.asc");
         const QString problem = installScpiBench(
-            *bench, {scpiGenerator(list),
-                     scpiPowerMeter(list, kTerMeter, QStringLiteral("TARVOSCPIM42TER"), QStringLiteral("automotive"),
-                                    {"monitor", "forward", "reverse"}, {"AM301", "AF302", "AR303"}, QStringLiteral("dbm")),
-                     scpiPowerMeter(list, kDualMeter, QStringLiteral("TARVOSCPIM42DUAL"), QStringLiteral("automotive"),
-                                    {"forward", "reverse"}, {"AF312", "AR313"}, QStringLiteral("dbm"))});
+            *bench,
+            {scpiGenerator(list),
+             scpiPowerMeter(list, kTerMeter, QStringLiteral("TARVOSCPIM42TER"), QStringLiteral("automotive"),
+                            {"monitor", "forward", "reverse"}, {"AM301", "AF302", "AR303"}, QStringLiteral("dbm")),
+             scpiPowerMeter(list, kDualMeter, QStringLiteral("TARVOSCPIM42DUAL"), QStringLiteral("automotive"),
+                            {"forward", "reverse"}, {"AF312", "AR313"}, QStringLiteral("dbm"))});
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 };
@@ -41,7 +42,8 @@ TEST_F(ScpiBci, CalibrationGivesTheJigTheLimitCurrentThenTheTestPlaysItsTable) {
 
     // every level of the table gives the jig 90-100 mA: within the limit's band
     model::AutoTable t;
-    ASSERT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
+    ASSERT_TRUE(
+        model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")), QStringLiteral("tab_FLAT100.A4T"), t));
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);
     ASSERT_EQ(freqs.size(), 64u);
     const testbench::BenchModel model = bench->model();
@@ -73,7 +75,8 @@ TEST_F(ScpiBci, CalibrationGivesTheJigTheLimitCurrentThenTheTestPlaysItsTable) {
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         qint16 flag = 0;
         const double level = model::AutoUnpackTableWord(t.Levels[i], flag, -107) / 10.0;
-        EXPECT_TRUE(scpiGeneratorHeldAt(*bench, "TARVOSCPIGEN", freqs[i], level, before)) << freqs[i] << " MHz, " << level;
+        EXPECT_TRUE(scpiGeneratorHeldAt(*bench, "TARVOSCPIGEN", freqs[i], level, before))
+            << freqs[i] << " MHz, " << level;
     }
     // and so was every reading of the test, where the frequency step tells the meter nothing
     const CorrectionCheck test = meterCorrectionFollowsGenerator(*bench, "TARVOSCPIM42DUAL", "TARVOSCPIGEN");

@@ -76,7 +76,8 @@ TEST_P(ScpiConducted, CalibrationOverTheWholeBandThenATestFromItsTable) {
     EXPECT_TRUE(bench->simulatorCommands().isEmpty()) << "the maker's generator was never driven";
     if (GetParam() == Carrier::Vxi11) {
         for (const char* driver : {"TARVOSCPIGEN", "TARVOSCPIM42CDN"}) {
-            const QStringList log = files::readTextLines(bench->path(QStringLiteral("Temp/%1.scpisim.log").arg(driver)));
+            const QStringList log =
+                files::readTextLines(bench->path(QStringLiteral("Temp/%1.scpisim.log").arg(driver)));
             EXPECT_FALSE(log.filter(QStringLiteral(" VXI11 create_link inst0: link")).isEmpty()) << driver;
         }
     }

@@ -36,7 +36,8 @@ protected:
 // The generator level (dBm) that gives `field` at the position whose need is the fifth-highest.
 double fifthHighestLevel(const testbench::BenchModel& m, double mhz, double field) {
     std::vector<double> levels;
-    for (int p = 1; p <= 16; ++p) levels.push_back(m.levelFor(testbench::Quantity::RadiatedField, field, mhz, p).value_or(99));
+    for (int p = 1; p <= 16; ++p)
+        levels.push_back(m.levelFor(testbench::Quantity::RadiatedField, field, mhz, p).value_or(99));
     std::sort(levels.begin(), levels.end(), std::greater<double>());
     return levels[4];
 }

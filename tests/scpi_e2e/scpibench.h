@@ -26,43 +26,47 @@ namespace tarvo::scpi::e2e {
 
 // One instrument of the bench played by an SCPI driver and its simulator.
 struct ScpiInstrument {
-    QString list;        // "Var/CondInstrumentsData.asc"
-    QString name;        // the list entry (its <NAME>)
-    QString folder;      // "Generators", "Power Meters", "Field Meters"
-    QString driverName;  // the driver program's name, as the list's <FILENAME> gives it
+    QString list;           // "Var/CondInstrumentsData.asc"
+    QString name;           // the list entry (its <NAME>)
+    QString folder;         // "Generators", "Power Meters", "Field Meters"
+    QString driverName;     // the driver program's name, as the list's <FILENAME> gives it
     QStringList simulator;  // tarvo-scpisim options: role, bench kind, channels
     QString model;          // the model file without its connection lines
 };
 
 // The generator, as the simulator and the model file give it: the range of the maker's generator.
 inline ScpiInstrument scpiGenerator(const QString& list) {
-    return {list,
-            QStringLiteral("BENCH Q51"),
-            QStringLiteral("Generators"),
-            QStringLiteral("TARVOSCPIGEN"),
-            {QStringLiteral("--role"), QStringLiteral("generator"), QStringLiteral("--range"),
-             QStringLiteral("0.009,1000,-107,10")},
-            QStringLiteral("kind = generator\nconfirm = both\nidentity = *IDN?\nidentity-contains = SCPI-SIM\n"
-                           "reset = *RST;*CLS\nmin-frequency-mhz = 0.009\nmax-frequency-mhz = 1000\n"
-                           "min-level = -107\nmax-level = 10\nfrequency = SOUR:FREQ:CW {hz} HZ\n"
-                           "level = SOUR:POW:LEV:IMM:AMPL {dbm} DBM\nrf-on = OUTP:STAT ON\nrf-off = OUTP:STAT OFF\n"
-                           "am-on = SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ {hz} HZ;:SOUR:AM:DEPT {depth} PCT;:SOUR:AM:STAT ON\n"
-                           "pulse-on = SOUR:PULM:SOUR INT;:SOUR:PULM:INT:PER {period} S;:SOUR:PULM:INT:PWID {width} S;"
-                           ":SOUR:PULM:STAT ON\nmod-off = SOUR:AM:STAT OFF;:SOUR:PULM:STAT OFF\n"
-                           "interlock = OUTP:PROT:TRIP?\n")};
+    return {
+        list,
+        QStringLiteral("BENCH Q51"),
+        QStringLiteral("Generators"),
+        QStringLiteral("TARVOSCPIGEN"),
+        {QStringLiteral("--role"), QStringLiteral("generator"), QStringLiteral("--range"),
+         QStringLiteral("0.009,1000,-107,10")},
+        QStringLiteral("kind = generator\nconfirm = both\nidentity = *IDN?\nidentity-contains = SCPI-SIM\n"
+                       "reset = *RST;*CLS\nmin-frequency-mhz = 0.009\nmax-frequency-mhz = 1000\n"
+                       "min-level = -107\nmax-level = 10\nfrequency = SOUR:FREQ:CW {hz} HZ\n"
+                       "level = SOUR:POW:LEV:IMM:AMPL {dbm} DBM\nrf-on = OUTP:STAT ON\nrf-off = OUTP:STAT OFF\n"
+                       "am-on = SOUR:AM:SOUR INT;:SOUR:AM:INT:FREQ {hz} HZ;:SOUR:AM:DEPT {depth} PCT;:SOUR:AM:STAT ON\n"
+                       "pulse-on = SOUR:PULM:SOUR INT;:SOUR:PULM:INT:PER {period} S;:SOUR:PULM:INT:PWID {width} S;"
+                       ":SOUR:PULM:STAT ON\nmod-off = SOUR:AM:STAT OFF;:SOUR:PULM:STAT OFF\n"
+                       "interlock = OUTP:PROT:TRIP?\n")};
 }
 
 // A power meter with its channels' sensors; `answer` "watts" or "dbm".
 inline ScpiInstrument scpiPowerMeter(const QString& list, const QString& name, const QString& driverName,
                                      const QString& benchKind, const QStringList& ports, const QStringList& sensors,
                                      const QString& answer) {
-    QString model = QStringLiteral("kind = power meter\nconfirm = both\nidentity = *IDN?\nchannels = %1\n").arg(ports.size());
+    QString model =
+        QStringLiteral("kind = power meter\nconfirm = both\nidentity = *IDN?\nchannels = %1\n").arg(ports.size());
     QString reset = QStringLiteral("*RST;*CLS");
     for (int c = 1; c <= ports.size(); ++c) reset += QStringLiteral(";:UNIT%1:POW DBM").arg(c);  // each from the root
     model += QStringLiteral("reset = ") + reset + QLatin1Char('\n');
-    if (!sensors.isEmpty()) model += QStringLiteral("sensors = ") + sensors.join(QStringLiteral(", ")) + QLatin1Char('\n');
-    model += QStringLiteral("frequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\nread-unit = dBm\nanswer = %1\n"
-                            "min-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\nmax-level = 44\n")
+    if (!sensors.isEmpty())
+        model += QStringLiteral("sensors = ") + sensors.join(QStringLiteral(", ")) + QLatin1Char('\n');
+    model += QStringLiteral(
+                 "frequency = SENS{ch}:FREQ {hz} HZ\nread = MEAS{ch}?\nread-unit = dBm\nanswer = %1\n"
+                 "min-frequency-mhz = 0.01\nmax-frequency-mhz = 6000\nmin-level = -70\nmax-level = 44\n")
                  .arg(answer);
     return {list,
             name,
@@ -128,8 +132,9 @@ inline QString installScpiBench(testbench::TestBench& bench, const std::vector<S
         if (port.isEmpty()) return QStringLiteral("the SCPI simulator of %1 did not come up").arg(in.name);
 
         const QString driver = bench.path(in.folder + QLatin1Char('/') + in.driverName);
-        const QString built = program + (in.folder == QLatin1String("Generators") ? QStringLiteral("Generators/TarvoScpiGen")
-                                                                                  : QStringLiteral("Power Meters/TarvoScpiMeter"));
+        const QString built =
+            program + (in.folder == QLatin1String("Generators") ? QStringLiteral("Generators/TarvoScpiGen")
+                                                                : QStringLiteral("Power Meters/TarvoScpiMeter"));
         QFile::remove(driver);
         if (!QFile::link(built, driver)) return QStringLiteral("cannot install ") + driver;
         const QString model =
@@ -153,8 +158,8 @@ struct SentStep {
 inline std::vector<SentStep> scpiGeneratorSteps(const testbench::TestBench& bench, const QString& driverName) {
     std::vector<SentStep> steps;
     double level = -200;
-    for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
-                                                               QStringLiteral(".scpisim.log")))) {
+    for (const QString& line :
+         files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName + QStringLiteral(".scpisim.log")))) {
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.value(1) != QLatin1String("RX")) continue;
         if (w.value(2) == QLatin1String("SOUR:POW:LEV:IMM:AMPL")) level = vb::Val(w.value(3));
@@ -171,15 +176,17 @@ inline std::vector<SentStep> scpiGeneratorHeld(const testbench::TestBench& bench
     SentStep now;
     std::size_t index = 0;
     bool freqSent = false, levelSent = false;
-    for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
-                                                               QStringLiteral(".scpisim.log")))) {
+    for (const QString& line :
+         files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName + QStringLiteral(".scpisim.log")))) {
         const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.value(1) != QLatin1String("RX")) continue;
         const bool freq = w.value(2) == QLatin1String("SOUR:FREQ:CW");
         const bool level = w.value(2) == QLatin1String("SOUR:POW:LEV:IMM:AMPL");
         if (!freq && !level) continue;
-        if (freq) now.mhz = vb::Val(w.value(3)) / 1e6;
-        else now.dbm = vb::Val(w.value(3));
+        if (freq)
+            now.mhz = vb::Val(w.value(3)) / 1e6;
+        else
+            now.dbm = vb::Val(w.value(3));
         if (index++ < from) continue;
         (freq ? freqSent : levelSent) = true;
         if (freqSent && levelSent) held.push_back(now);
@@ -189,9 +196,10 @@ inline std::vector<SentStep> scpiGeneratorHeld(const testbench::TestBench& bench
 // The number of frequency and level commands the SCPI generator has had (where a later run's begin).
 inline std::size_t scpiGeneratorCommands(const testbench::TestBench& bench, const QString& driverName) {
     std::size_t n = 0;
-    for (const QString& line : files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName +
-                                                               QStringLiteral(".scpisim.log"))))
-        if (line.contains(QLatin1String(" RX SOUR:FREQ:CW ")) || line.contains(QLatin1String(" RX SOUR:POW:LEV:IMM:AMPL ")))
+    for (const QString& line :
+         files::readTextLines(bench.path(QStringLiteral("Temp/") + driverName + QStringLiteral(".scpisim.log"))))
+        if (line.contains(QLatin1String(" RX SOUR:FREQ:CW ")) ||
+            line.contains(QLatin1String(" RX SOUR:POW:LEV:IMM:AMPL ")))
             ++n;
     return n;
 }

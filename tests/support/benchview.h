@@ -37,7 +37,7 @@ public:
     virtual Form& form() = 0;              // the open window
     virtual ScriptedDialogs& boxes() = 0;  // the scripted message boxes, and what they showed
     virtual runcore::RunPhase phase() const = 0;
-    virtual qint64 nowMs() const = 0;       // the fake clock's time
+    virtual qint64 nowMs() const = 0;          // the fake clock's time
     virtual QStringList messages() const = 0;  // the message boxes' texts, in order
     // Runs the window's timers on the fake clock until `done` (bounded in clock and in real time).
     virtual bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = kRunBoundMs) = 0;

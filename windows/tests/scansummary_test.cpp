@@ -54,12 +54,26 @@ TEST(windows_ScanSummary, EachTextLandsInItsOwnBox) {
         std::vector<std::pair<const char*, const char*>> expected;  // box, text after
     };
     const Case cases[] = {
-        {"all in common", full,
-         {{"tbFreqStart", "0.150"}, {"tbFreqStop", "80.000"}, {"tbFreqStep", "1.000"}, {"tbDwell", " 1000"},
-          {"tbCW", " 27"}, {"cbLimit", " 10"}, {"tbLimit", "old"}, {"tbDepth", "old"}}},
-        {"nothing in common empties the boxes", model::MultiScanSummary{},
-         {{"tbFreqStart", ""}, {"tbFreqStop", ""}, {"tbFreqStep", ""}, {"tbDwell", ""}, {"tbCW", ""},
-          {"cbLimit", ""}, {"tbLimit", "old"}, {"tbDepth", "old"}}},
+        {"all in common",
+         full,
+         {{"tbFreqStart", "0.150"},
+          {"tbFreqStop", "80.000"},
+          {"tbFreqStep", "1.000"},
+          {"tbDwell", " 1000"},
+          {"tbCW", " 27"},
+          {"cbLimit", " 10"},
+          {"tbLimit", "old"},
+          {"tbDepth", "old"}}},
+        {"nothing in common empties the boxes",
+         model::MultiScanSummary{},
+         {{"tbFreqStart", ""},
+          {"tbFreqStop", ""},
+          {"tbFreqStep", ""},
+          {"tbDwell", ""},
+          {"tbCW", ""},
+          {"cbLimit", ""},
+          {"tbLimit", "old"},
+          {"tbDepth", "old"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -165,10 +165,10 @@ TEST_F(SettingsFilesTest, ThePairWritersDifferOnlyInWhatFollowsAFailedSettingsFi
         EXPECT_EQ(isFile(displayFile), c.displayWritten);
         EXPECT_EQ(messages(), *c.blocked ? 1 : 0) << "each failed file is reported once";
     }
-    EXPECT_FALSE(writeSettingsThenDisplay({path(QStringLiteral("Var/P2.TST")), inUse.settings,
-                                           QStringLiteral("\\Var\\Q.rid"), inUse.display}));
-    EXPECT_TRUE(writeSettingsThenDisplay({path(QStringLiteral("Var/Q.TST")), inUse.settings,
-                                          QStringLiteral("\\Var\\Q.rid"), inUse.display}));
+    EXPECT_FALSE(writeSettingsThenDisplay(
+        {path(QStringLiteral("Var/P2.TST")), inUse.settings, QStringLiteral("\\Var\\Q.rid"), inUse.display}));
+    EXPECT_TRUE(writeSettingsThenDisplay(
+        {path(QStringLiteral("Var/Q.TST")), inUse.settings, QStringLiteral("\\Var\\Q.rid"), inUse.display}));
 }
 
 TEST_F(SettingsFilesTest, SaveAsTakesOnlyAPairWrittenWholeIntoUse) {
@@ -203,7 +203,8 @@ TEST_F(SettingsFilesTest, SaveAsTakesOnlyAPairWrittenWholeIntoUse) {
             } else {
                 EXPECT_EQ(*inStore[own][0], path(QStringLiteral("Var/Before.TST")));
                 EXPECT_EQ(*inStore[own][1], "\\Var\\Before.rid");
-                EXPECT_TRUE(records[own]->DisplayFile == before.DisplayFile) << "the settings keep naming their own pair";
+                EXPECT_TRUE(records[own]->DisplayFile == before.DisplayFile)
+                    << "the settings keep naming their own pair";
             }
             // the other applications' pairs are never touched
             for (int other = 0; other < 3; ++other) {

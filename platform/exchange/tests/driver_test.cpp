@@ -159,18 +159,25 @@ TEST_F(exchange_Driver, CommandLineToolPassesALeadingByteOrderMark) {
         if (out) *out = tool.readAllStandardOutput();
         return tool.exitCode();
     };
-    const QByteArray texts[] = {"\xEF\xBB\xBF" "12.5 mW", "\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF" "x"};
+    const QByteArray texts[] = {
+        "\xEF\xBB\xBF"
+        "12.5 mW",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "x"};
     for (const QByteArray& bytes : texts) {
         const QString text = textFromUtf8(bytes);
         ASSERT_EQ(text.size(), bytes.size() - 2 * bytes.count("\xEF\xBB\xBF"));  // every mark is a character
-        ASSERT_EQ(run({QStringLiteral("poke"), QStringLiteral("DUMMY PM|FORM1"), QStringLiteral("TxtSensor"), text}), 0);
+        ASSERT_EQ(run({QStringLiteral("poke"), QStringLiteral("DUMMY PM|FORM1"), QStringLiteral("TxtSensor"), text}),
+                  0);
         Link link;
         ASSERT_EQ(link.open(QStringLiteral("DUMMY PM"), QStringLiteral("FORM1")), 0);
         QString held;
         ASSERT_EQ(link.request(QStringLiteral("TxtSensor"), &held), 0);
         EXPECT_EQ(held.toUtf8(), bytes) << "the driver holds what the tool poked";
         QByteArray out;
-        ASSERT_EQ(run({QStringLiteral("request"), QStringLiteral("DUMMY PM|FORM1"), QStringLiteral("TxtSensor")}, &out), 0);
+        ASSERT_EQ(run({QStringLiteral("request"), QStringLiteral("DUMMY PM|FORM1"), QStringLiteral("TxtSensor")}, &out),
+                  0);
         EXPECT_EQ(out, bytes + "\n");
     }
 }

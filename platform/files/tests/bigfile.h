@@ -28,8 +28,7 @@ inline bool makeSparseFile(const QString& path, qint64 size, const QByteArray& s
 
 // Runs `body` in a child process whose address space is capped at `capBytes`: true when it returned
 // (and answered true) within `seconds`; false when it died (out of memory), answered false, or ran over.
-inline bool runsWithinMemory(const std::function<bool()>& body, qint64 capBytes = qint64(2) << 30,
-                             int seconds = 60) {
+inline bool runsWithinMemory(const std::function<bool()>& body, qint64 capBytes = qint64(2) << 30, int seconds = 60) {
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {

@@ -238,8 +238,7 @@ TEST_F(files_Io, HugeFileIsRefusedOrReadOnlyAsFarAsAsked) {
         bool ok = false;
         const bool linesRefused = readTextLines(huge, &ok, &err).isEmpty() && !ok && err.number == ErrFileTooLarge;
         const auto start = readFileStart(huge, 877, &err);
-        return refused && linesRefused && start && start->size() == 877 && start->startsWith("head") &&
-               err.number == 0;
+        return refused && linesRefused && start && start->size() == 877 && start->startsWith("head") && err.number == 0;
     }));
     // The cap is the reader's: a file at the cap is read whole, one byte more is refused.
     put(path("Cap.txt"), QByteArray(100, 'x'));

@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QPainter>
-#include <QPrinter>
-#include <QTemporaryDir>
 
 namespace tarvo {
 namespace {
@@ -288,8 +288,7 @@ TEST_F(DesktopBoxes, ABoxOpensAboveTheDialogThatAskedAndStaysOnTopWithIt) {
         onTop = openBox() && (openBox()->windowFlags() & Qt::WindowStaysOnTopHint);
         key(QEvent::KeyPress, Qt::Key_Escape, 100);
     });
-    EXPECT_EQ(desktop.MsgBox("Would you like to cancel the old file?", vbYesNo | vbExclamation, "Tarvo Fendra"),
-              vbNo);
+    EXPECT_EQ(desktop.MsgBox("Would you like to cancel the old file?", vbYesNo | vbExclamation, "Tarvo Fendra"), vbNo);
     EXPECT_EQ(owner, &dialog);
     EXPECT_TRUE(onTop);
     EXPECT_EQ(openBox(), nullptr);

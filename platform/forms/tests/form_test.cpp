@@ -71,10 +71,10 @@ TEST_F(forms_Registry, FindsByNameAndIndexWithoutRegardToCase) {
 TEST_F(forms_Registry, StrictNamesRecordEveryLookUpThatFindsNothingButTheOptionalOnes) {
     forms::clearUnknownNames();
     forms::setStrictNames(true);
-    form.find("optRad", 1);     // found
-    form.find("optRaid", 1);    // misspelt
-    form.find("TxtFreq", 0);    // a single control looked up as an array member
-    form.button("cmdExit");     // a typed look-up
+    form.find("optRad", 1);        // found
+    form.find("optRaid", 1);       // misspelt
+    form.find("TxtFreq", 0);       // a single control looked up as an array member
+    form.button("cmdExit");        // a typed look-up
     form.findOptional("cmdHelp");  // a control only some windows have
     EXPECT_FALSE(form.has("lbMissing"));
     form.runClick("cmdStop");

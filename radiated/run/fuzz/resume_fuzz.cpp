@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(told.changed == !told.text.isEmpty());
 
     radiated::takeVectorSettings(v, s);
-    const bool comparable = !std::isnan(v.StartFreq) && !std::isnan(v.StopFreq) && !std::isnan(v.Step) &&
-                            !std::isnan(v.Level);
+    const bool comparable =
+        !std::isnan(v.StartFreq) && !std::isnan(v.StopFreq) && !std::isnan(v.Step) && !std::isnan(v.Level);
     const radiated::VectorDifferences after = radiated::unfinishedTableDifferences(v, s);
     if (comparable) check(!after.changed);
     check((s.StepInPercent != 0) == (v.StepInPercent != 0));

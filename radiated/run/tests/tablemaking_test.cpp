@@ -205,13 +205,14 @@ TEST(TableCheckHead, MethodPositionsDiscardsAndOnePointPerGridFrequency) {
         int positions;
         int discards;
     };
-    const Case cases[] = {{true, 16, 4}, {true, 9, 2}, {true, 4, 0}, {true, 1, 0},
+    const Case cases[] = {{true, 16, 4},  {true, 9, 2},  {true, 4, 0},  {true, 1, 0},
                           {false, 16, 4}, {false, 9, 2}, {false, 4, 0}, {false, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.constantField ? "field " : "power ") << c.positions);
         model::RadCalVector v = vectorOf(c.positions, c.constantField, 80, 90);
         setReadings(v, std::vector<qint16>(std::size_t(c.positions), 100));
-        const TableCheck check = c.constantField ? checkConstantField(v, c.positions) : checkConstantPower(v, c.positions);
+        const TableCheck check =
+            c.constantField ? checkConstantField(v, c.positions) : checkConstantPower(v, c.positions);
         EXPECT_EQ(check.constantField, c.constantField);
         EXPECT_EQ(check.positions, c.positions);
         EXPECT_EQ(check.discards, c.discards);

@@ -132,10 +132,11 @@ TEST(testbench_GeneratorState, TextRoundTrips) {
 // A number that does not fit its field makes the state unreadable instead of being converted blindly.
 TEST(testbench_GeneratorState, NumbersThatDoNotFitTheirFieldAreRefused) {
     const QByteArray whole = "freq 80\nlevel -10\nrf 1\n";
-    const char* refused[] = {"seq -1",          "seq 1e30",          "seq 18446744073709551616", "seq 2.5",
-                             "type 3000000000", "type -3000000000",  "depth 1e300",              "depth nan",
-                             "rf 2",            "interlock -1",      "mod 0.5",                  "level nan",
-                             "freq inf",        "level 1e999"};
+    const char* refused[] = {"seq -1",       "seq 1e30",        "seq 18446744073709551616",
+                             "seq 2.5",      "type 3000000000", "type -3000000000",
+                             "depth 1e300",  "depth nan",       "rf 2",
+                             "interlock -1", "mod 0.5",         "level nan",
+                             "freq inf",     "level 1e999"};
     for (const char* line : refused) EXPECT_FALSE(parseState(whole + line + "\n")) << line;
     const auto s = parseState(whole + "seq 18446744073709551615\ntype -2\ndepth 0\n");
     ASSERT_TRUE(s);
