@@ -111,25 +111,6 @@ int openPty(const QString& link) {
     return master;
 }
 
-int listenOn(int port, int* chosen) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    *chosen = ntohs(address.sin_port);
-    return fd;
-}
-
 // What the instrument does with each line it receives, whatever carries it: the line logged, the drop
 // fault, the simulator's replies (logged).
 class LineServer {
@@ -350,7 +331,7 @@ int main(int argc, char** argv) {
         }
     } else {
         int chosen = 0;
-        listener = listenOn(parser.value(port).toInt(), &chosen);
+        listener = vxi11sim::listenOnLoopback(parser.value(port).toInt(), &chosen, false);
         if (listener < 0) {
             std::fprintf(stderr, "tarvo-scpisim: cannot listen on port %s\n", qPrintable(parser.value(port)));
             return 1;

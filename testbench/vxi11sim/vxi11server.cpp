@@ -32,25 +32,6 @@ namespace {
 constexpr quint32 LastFragment = 0x80000000u;
 constexpr qsizetype MaxRecordBytes = 1 << 20;  // a call larger than this is garbage: its connection is closed
 
-int listenOn(int port, int* chosen) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    *chosen = ntohs(address.sin_port);
-    return fd;
-}
-
 void sendAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -397,8 +378,8 @@ Server::Server(ServerOptions options, Handler handler)
 Server::~Server() = default;
 
 bool Server::listen(QString* why) {
-    d->portmapperListener = listenOn(d->options.portmapperPort, &d->portmapperPort);
-    d->coreListener = d->portmapperListener < 0 ? -1 : listenOn(0, &d->corePort);
+    d->portmapperListener = listenOnLoopback(d->options.portmapperPort, &d->portmapperPort, true);
+    d->coreListener = d->portmapperListener < 0 ? -1 : listenOnLoopback(0, &d->corePort, true);
     if (d->coreListener >= 0) return true;
     *why = QStringLiteral("cannot listen on port %1: %2")
                .arg(d->options.portmapperPort)
@@ -425,6 +406,25 @@ void Server::serve(int waitMs) {
         else if (d->connections.count(p.fd))
             d->readFrom(p.fd);
     }
+}
+
+int listenOnLoopback(int port, int* chosen, bool nonBlocking) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *chosen = ntohs(address.sin_port);
+    return fd;
 }
 
 }  // namespace tarvo::vxi11sim

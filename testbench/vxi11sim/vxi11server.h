@@ -17,6 +17,10 @@
 
 namespace tarvo::vxi11sim {
 
+// A TCP listener on the loopback address at `port` (0: a free one, told in *chosen); -1 when it cannot
+// listen. The simulators' raw SCPI port and the VXI-11 ports both open theirs here.
+int listenOnLoopback(int port, int* chosen, bool nonBlocking);
+
 struct Answer {
     QByteArray reply;             // the reply message (empty: none)
     bool dropConnection = false;  // close the link's connection instead, the call unanswered
