@@ -225,18 +225,10 @@ struct ReadoutBox {
     const char* name;
     int index;
 };
-ReadoutBox forwardBox(App app) {
+ReadoutBox readoutBox(App app, bool reverse) {
     switch (app) {
-        case App::Conducted: return {"tbMakePM", 0};
-        case App::Automotive: return {"tbMakeForward", -1};
-        case App::Radiated: return {"", -1};
-    }
-    return {"", -1};
-}
-ReadoutBox reverseBox(App app) {
-    switch (app) {
-        case App::Conducted: return {"tbMakePM", 1};
-        case App::Automotive: return {"tbMakeReverse", -1};
+        case App::Conducted: return {"tbMakePM", reverse ? 1 : 0};
+        case App::Automotive: return {reverse ? "tbMakeReverse" : "tbMakeForward", -1};
         case App::Radiated: return {"", -1};
     }
     return {"", -1};
@@ -253,14 +245,14 @@ void DriverLink::show(const MeterReading& reading) {
 void DriverLink::showForward(const Readout& readout) {
     readouts_.forward = readout;
     window_->setCaption(QStringLiteral("lbFwdMeas"), readout.text);
-    if (const ReadoutBox box = forwardBox(app_); *box.name)
+    if (const ReadoutBox box = readoutBox(app_, false); *box.name)
         window_->setText(QLatin1String(box.name), box.index, readout.boxText);
 }
 
 void DriverLink::showReverse(const Readout& readout) {
     readouts_.reverse = readout;
     window_->setCaption(QStringLiteral("lbRevMeas"), readout.text);
-    if (const ReadoutBox box = reverseBox(app_); *box.name)
+    if (const ReadoutBox box = readoutBox(app_, true); *box.name)
         window_->setText(QLatin1String(box.name), box.index, readout.boxText);
 }
 

@@ -127,18 +127,20 @@ ResultTime RunResults::now() const {
     return {startTime_.addMSecs(ms), double(ms) / 1000.0};
 }
 
-void RunResults::addPoint(ResultPoint point) {
+void RunResults::stampUnset(ResultTime& at) const {
     const ResultTime stamp = now();
-    if (!point.at.time.isValid()) point.at.time = stamp.time;
-    if (point.at.elapsedS < 0) point.at.elapsedS = stamp.elapsedS;
+    if (!at.time.isValid()) at.time = stamp.time;
+    if (at.elapsedS < 0) at.elapsedS = stamp.elapsedS;
+}
+
+void RunResults::addPoint(ResultPoint point) {
+    stampUnset(point.at);
     points_.push_back(std::move(point));
     pointSeq_.push_back(seq_++);
 }
 
 void RunResults::addEvent(ResultEvent event) {
-    const ResultTime stamp = now();
-    if (!event.at.time.isValid()) event.at.time = stamp.time;
-    if (event.at.elapsedS < 0) event.at.elapsedS = stamp.elapsedS;
+    stampUnset(event.at);
     events_.push_back(std::move(event));
     eventSeq_.push_back(seq_++);
 }

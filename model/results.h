@@ -98,6 +98,8 @@ public:
 
 private:
     ResultTime now() const;
+    // A time not given (an invalid time, a negative elapsed time) is now.
+    void stampUnset(ResultTime& at) const;
     QDateTime startTime_;
     qint64 startMs_ = 0;
     bool begun_ = false;
