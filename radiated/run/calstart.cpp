@@ -143,7 +143,9 @@ void CalibrationStart::startCalibration() {
     w_.setEnabled(QStringLiteral("lbMonitorMeas"), true);
     if (auto* dot = w_.shape(QStringLiteral("shDotCol"), 3)) dot->setFillColor(ctx_.display().TraceStyles[3].Color);
     // the point grid, rebuilt when the set-up differs from the table in use
-    auto boxNumber = [this](const char* box) { return float(vb::Val(model::fixedDecimal(w_.text(QLatin1String(box))))); };
+    auto boxNumber = [this](const char* box) {
+        return float(vb::Val(model::fixedDecimal(w_.text(QLatin1String(box)))));
+    };
     const float start = boxNumber("tbFreqStart"), stop = boxNumber("tbFreqStop"), step = boxNumber("tbFreqStep");
     if (start != g.RadTableData.StartFreq || stop != g.RadTableData.StopFreq || step != g.RadTableData.Step) {
         g.RadTableData.StartFreq = 0;

@@ -1,8 +1,8 @@
 // The field levelling of a calibration and of a closed-loop test: one tick of TimerProbe is one reading
 // and at most one level correction, until the field lies in the window above the target or the level
 // oscillates between two values; then the dwell starts.
-#include "model/conversions.h"
 #include "model/levelling.h"
+#include "model/conversions.h"
 #include "platform/forms/form.h"
 #include "platform/forms/units.h"
 #include "radiated/run/parts.h"
@@ -118,8 +118,8 @@ void FieldLevelling::levelOutOfRange() {
     driverlink::services().yield();
     if (runcore::ended(link.rfOff())) return;
     // the box names the meter whose readings took the level there, with its last reading
-    const int answer =
-        MsgBox(link.withReadings(QStringLiteral("Level out of RANGE")), vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
+    const int answer = MsgBox(link.withReadings(QStringLiteral("Level out of RANGE")),
+                              vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
     if (ctx_.runEnded(step)) return;
     if (answer == vbAbort) {
         unlock();

@@ -215,8 +215,17 @@ private:
 // One object per concern, made with their owner.
 struct RadRunParts {
     explicit RadRunParts(RadRun& run)
-        : start(run), scan(run), steps(run), levelling(run), pauseEnd(run), manual(run), calStart(run),
-          positions(run), tables(run), saturation(run), resume(run) {}
+        : start(run),
+          scan(run),
+          steps(run),
+          levelling(run),
+          pauseEnd(run),
+          manual(run),
+          calStart(run),
+          positions(run),
+          tables(run),
+          saturation(run),
+          resume(run) {}
     RunStart start;
     ScanStart scan;
     StepEngine steps;

@@ -56,8 +56,7 @@ bool SaturationTest::RadSaturationTest(std::array<qint16, 1701>& levels, int poi
     bool result = true;
     float f = v.StartFreq;
     int i = 0;
-    bool started = !runcore::ended(gen.setFreq2(f)) &&
-                   !runcore::ended(gen.setLevel(float(levels[0]) / 10.0f));
+    bool started = !runcore::ended(gen.setFreq2(f)) && !runcore::ended(gen.setLevel(float(levels[0]) / 10.0f));
     if (started) {
         link.wait(500);
         gen.powerMeter2Reading().legacy();

@@ -11,6 +11,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -168,9 +169,8 @@ void RunStart::EseguiScansione() {
     // 3. the copy the end of the run restores, the data log
     g.RadSettingsSaved = ctx_.settings();
     ctx_.beginSweep();
-    state().RunDataLines = {
-        QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(dBm)\tReverse(dBm)\tE Field(Vm)"),
-        QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(V/m)\tReverse(dBm)\tE Field(Vm)")};
+    state().RunDataLines = {QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(dBm)\tReverse(dBm)\tE Field(Vm)"),
+                            QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(V/m)\tReverse(dBm)\tE Field(Vm)")};
     // 4.-6. the read-out frames and the stored trace
     showReadoutFrames();
     beginTrace();
@@ -261,7 +261,8 @@ bool RunStart::askMovePosition() {
                               QStringLiteral("Calibrate"));
     if (answer != vbOK) {
         unlock();
-        w_.setText(QStringLiteral("cbLimit"), model::fixedDecimal(vb::FormatSingle(s.TestLevel, QStringLiteral("##0"))));
+        w_.setText(QStringLiteral("cbLimit"),
+                   model::fixedDecimal(vb::FormatSingle(s.TestLevel, QStringLiteral("##0"))));
         parts().pauseEnd.RadEndRun(true);
         InitGridEUT(w_, s.Positions);
         return false;

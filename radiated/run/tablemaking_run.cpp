@@ -4,14 +4,15 @@
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/formops.h"
 #include "model/calvector.h"
+#include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
-#include "radiated/run/calreports.h"
 #include "radiated/panel/radpanel.h"
+#include "radiated/run/calreports.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/runend.h"
@@ -41,7 +42,8 @@ bool TableMaking::RadMakeTableConstPower(int positions) { return makeTable(false
 void TableMaking::makeTableFromVector() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    const QString path = files::programPath(QStringLiteral("\\Temp\\") + model::RadTableName(QStringLiteral(".VEC"), s));
+    const QString path =
+        files::programPath(QStringLiteral("\\Temp\\") + model::RadTableName(QStringLiteral(".VEC"), s));
     files::FileError err;
     if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err)) {
         model::showFileNotSaved(path, err);
