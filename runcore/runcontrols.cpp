@@ -60,11 +60,13 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
     if (!calibrating) w.setEnabled(QStringLiteral("TimerLoggin"), false);
     if (withLog && rules.prepareEventLog) rules.prepareEventLog();
-    if (rules.pausedBeforeRfOff) g.TestPaused = kTrue;
-    // The pause goes on either way: a failed RF off has ended the run and told the operator.
+    // A failed RF off has ended the run and told the operator: the pause goes no further, the window
+    // stays as the end of the run left it.
+    const RunContext::StepMark step = ctx.mark();
     if ((rules.rfOffInEveryPause || calibrating || withLog) && rules.link) (void)rules.link->rfOff();
+    if (ctx.failureToldSince(step)) return;
     if (withLog && rules.showEventLog) rules.showEventLog();
-    if (!rules.pausedBeforeRfOff) g.TestPaused = kTrue;
+    g.TestPaused = kTrue;
     status(rules, rules.pausedStatus);
     w.setEnabled(QStringLiteral("TimerDwell"), false);
     w.setEnabled(QStringLiteral("TimerProbe"), false);

@@ -24,9 +24,6 @@ struct PauseRules {
     bool measureWhilePaused = true;  // cmdMeasures usable in a pause
     // RF on right after "CLEAR" (and afterClear); otherwise after resumeBeforeRf has run.
     bool rfOnRightAfterClear = true;
-    // The run counts as paused (TestPaused) before RF goes off: an RF off that fails ends the run, and
-    // the run stays ended rather than paused. Otherwise TestPaused follows RF off.
-    bool pausedBeforeRfOff = false;
     // The step timers a pause stops besides the dwell and levelling timers: the continue timer too.
     bool stopsContinueTimer = false;
     // The field meter's timer reads the field while paused (a levelled radiated run).
@@ -47,7 +44,8 @@ struct PauseRules {
 // A run's setPause continues a paused run (RunContext::isPaused), else pauses it: the captions of the
 // pause buttons ("Pause" / "Continue") show which and decide nothing.
 // Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered. The
-// caller moves the phase to Paused (it knows what the continue goes back to).
+// caller moves the phase to Paused (it knows what the continue goes back to). An RF off that fails ends
+// the run, and the pause stops there (ctx.failureToldSince tells).
 void pauseRun(RunContext& ctx, const PauseRules& rules);
 // Continues a paused run. An interlock still open is told once and the run stays paused (false; the
 // pause button offered to continue later); a generator failure that ends the run stops the continue

@@ -41,7 +41,7 @@ float elapsedSeconds(float start) {
 void PauseAndEnd::cmdPauseClick() { runcore::pressPause(ctx_, run_); }
 
 // Where the radiated pause differs from the other two: the event log opens before RF goes off, the run
-// counts as paused before it, RF goes off in every pause (also while the abort question waits), the
+// is paused (its phase, the time) first of all, RF goes off in every pause (also while the abort question waits), the
 // continue timer stops too and a levelled run's meter timer reads the field in the pause; the continue
 // sends the table level of the frequency in force again right after "CLEAR" and keeps the field
 // read-out as it was.
@@ -51,7 +51,6 @@ runcore::PauseRules PauseAndEnd::pauseRules() {
     rules.rfOffInEveryPause = true;
     rules.measureWhilePaused = true;
     rules.rfOnRightAfterClear = true;
-    rules.pausedBeforeRfOff = true;
     rules.stopsContinueTimer = true;
     rules.readsFieldInPause = !run_.isTableLevelRun();
     rules.blanksMonitorAtContinue = false;
@@ -74,7 +73,9 @@ runcore::PauseRules PauseAndEnd::pauseRules() {
 
 void PauseAndEnd::setPause() {
     if (!ctx_.isPaused()) {
+        const runcore::RunContext::StepMark step = ctx_.mark();
         runcore::pauseRun(ctx_, pauseRules());
+        if (ctx_.failureToldSince(step)) return;
         // A CW hold has one frequency: stepping it would leave the CW frequency (and a multi-scan CW row,
         // whose range is unset, would send -1 MHz, which the generator refuses and the run ends on).
         if (ctx_.settings().CWOn) runcore::showFreqSpin(w_, false);
