@@ -3,6 +3,7 @@
 #include "driverlink/clientbox.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "runcore/interlock.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -59,13 +60,18 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
     if (!calibrating) w.setEnabled(QStringLiteral("TimerLoggin"), false);
     if (withLog && rules.prepareEventLog) rules.prepareEventLog();
-    // The pause goes on either way: a failed RF off has ended the run and told the operator.
+    // A failed RF off has ended the run and told the operator: the pause goes no further, the window
+    // stays as the end of the run left it.
+    const RunContext::StepMark step = ctx.mark();
     if ((rules.rfOffInEveryPause || calibrating || withLog) && rules.link) (void)rules.link->rfOff();
+    if (ctx.failureToldSince(step)) return;
     if (withLog && rules.showEventLog) rules.showEventLog();
     g.TestPaused = kTrue;
-    status(rules, pausedStatusText());
+    status(rules, rules.pausedStatus);
     w.setEnabled(QStringLiteral("TimerDwell"), false);
     w.setEnabled(QStringLiteral("TimerProbe"), false);
+    if (rules.stopsContinueTimer) w.setEnabled(QStringLiteral("TimerContinue"), false);
+    if (rules.readsFieldInPause) w.setEnabled(QStringLiteral("TimerFieldMeter"), true);
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
     w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
     w.setEnabled(QStringLiteral("cmdPause"), false);
@@ -87,9 +93,16 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     auto ended = [&] { return ctx.runEnded(step); };
     // An open interlock is told once (by the query itself) and the run stays paused: the operator
     // closes the interlock and continues again.
-    if (link && link->checkILok()) return false;
+    if (link && interlockRefusesContinue(ctx)) return false;
     if (ended()) return false;
+    // The pause's meter timer stops before the generator is touched: its tick (RF button released)
+    // would switch RF off again while the continue waits for the generator.
+    w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
     if (link && link->genClear() == driverlink::Outcome::RunEnded) return false;
+    if (rules.afterClear) {
+        rules.afterClear();
+        if (ended()) return false;
+    }
     if (rules.rfOnRightAfterClear && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     g.TestPaused = kFalse;
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
@@ -114,11 +127,11 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     if (!isSet(g.MakingTable)) {
         if (forms::Control* pause = w.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
         w.setEnabled(QStringLiteral("TimerLoggin"), true);
-        w.setCaption(QStringLiteral("lbMonitorMeas"), QStringLiteral("-----"));
+        if (rules.blanksMonitorAtContinue) w.setCaption(QStringLiteral("lbMonitorMeas"), QStringLiteral("-----"));
     }
-    w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
     w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
+    g.FwdRevTooLow = kFalse;  // the alarm that paused the run has been seen
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The run controls the conducted and automotive windows share: the pause and continue of a run (the
-// public setPause of both windows), the RF and MOD buttons' state from the launcher's boxes, the
-// manual step buttons and the set-up frames a running sweep disables. What the two applications do
-// differently is data (PauseRules); each run keeps its own step procedure and calls these.
+// The run controls the three windows share: the pause and continue of a run (the public setPause of
+// each window), the RF and MOD buttons' state from the launcher's boxes, the manual step buttons and the
+// set-up frames a running sweep disables. What the applications do differently is data (PauseRules);
+// each run keeps its own step procedure and calls these.
 #include "driverlink/driverlink.h"
 #include "platform/forms/form.h"
 #include "runcore/runcontext.h"
@@ -22,13 +22,21 @@ struct PauseRules {
     // RF off in every pause; otherwise not while the abort question is pending outside a calibration.
     bool rfOffInEveryPause = false;
     bool measureWhilePaused = true;  // cmdMeasures usable in a pause
-    // RF on right after "CLEAR"; otherwise after resumeBeforeRf has run.
+    // RF on right after "CLEAR" (and afterClear); otherwise after resumeBeforeRf has run.
     bool rfOnRightAfterClear = true;
-    QString continueStatus;  // written on continue; empty leaves the status line alone
+    // The step timers a pause stops besides the dwell and levelling timers: the continue timer too.
+    bool stopsContinueTimer = false;
+    // The field meter's timer reads the field while paused (a levelled radiated run).
+    bool readsFieldInPause = false;
+    // A continue outside a calibration shows the monitor read-out blank until the next reading.
+    bool blanksMonitorAtContinue = true;
+    QString pausedStatus = pausedStatusText();  // written on pause
+    QString continueStatus;                     // written on continue; empty leaves the status line alone
     std::function<void(const QString&)> setStatus;
     std::function<void()> beforePause;        // first thing of a pause
     std::function<void()> prepareEventLog;    // outside a calibration, unless an abort is asked
     std::function<void()> showEventLog;       // after RF off
+    std::function<void()> afterClear;         // continue: right after "CLEAR", before anything else
     std::function<void()> resumeBeforeRf;     // continue: before RF on (when RF is not on already)
     std::function<void()> resumeAfterStates;  // continue: after the RF and MOD buttons are refreshed
 };
@@ -36,10 +44,12 @@ struct PauseRules {
 // A run's setPause continues a paused run (RunContext::isPaused), else pauses it: the captions of the
 // pause buttons ("Pause" / "Continue") show which and decide nothing.
 // Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered. The
-// caller moves the phase to Paused (it knows what the continue goes back to).
+// caller moves the phase to Paused (it knows what the continue goes back to). An RF off that fails ends
+// the run, and the pause stops there (ctx.failureToldSince tells).
 void pauseRun(RunContext& ctx, const PauseRules& rules);
-// Continues a paused run. An interlock still open is told once and the run stays paused (false);
-// a generator failure that ends the run stops the continue there (false: ctx.runEnded tells).
+// Continues a paused run. An interlock still open is told once and the run stays paused (false; the
+// pause button offered to continue later); a generator failure that ends the run stops the continue
+// there (false: ctx.runEnded tells). A continue clears the pause request and the forward-reverse alarm.
 bool continueRun(RunContext& ctx, const PauseRules& rules);
 
 // The Pause button of a test: a press asks for a pause, taken at the end of the dwell. After a continue

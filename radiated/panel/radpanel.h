@@ -37,6 +37,12 @@ void RadShowDwellTime(Form& w);
 // The dwell timer: the dwell itself up to 60000 ms; above, 1000 ms ticks counted to the dwell.
 void RadSetDwellTimer(Form& w);
 
+// ---- the read-outs in the run's data log ---------------------------------------------------------------
+// The data-log line of what the read-outs show, tab-separated and right-aligned to 20: the frequency,
+// the level, forward and reverse (dBm or V/m), the field; each without its unit, "---" for a read-out
+// without a reading.
+QString readoutsLogLine(const Form& w);
+
 // ---- settings files ------------------------------------------------------------------------------------
 // Reads a settings file into RadSettings under the radiated checks, then shows the table name and
 // applies the multi-scan mode; recomputes PmAttFactor. 0 when the file was read or the defaults were

@@ -221,4 +221,24 @@ void RadShowScanParameters(Form& w) {
     if (auto* c = w.find(QStringLiteral("lbFreqU"), 3)) c->setVisible(false);
 }
 
+QString readoutsLogLine(const Form& w) {
+    auto field = [](QString t, const QString& unit) {
+        t.remove(unit);
+        return vb::RSetK(t.trimmed(), 20);
+    };
+    auto reading = [&](const QString& label, const QString& unit) {
+        const QString t = w.caption(label);
+        const QString shown = t.trimmed();
+        if (shown.isEmpty() || shown == QLatin1String("-----")) return vb::RSetK(QStringLiteral("---"), 20);
+        if (unit.isEmpty())
+            return field(t, t.contains(QLatin1String("dBm")) ? QStringLiteral("dBm") : QStringLiteral("V/m"));
+        return field(t, unit);
+    };
+    const QString tab = QStringLiteral("\t");
+    return field(w.caption(QStringLiteral("lbCurrFreq")), QStringLiteral("MHz")) + tab +
+           field(w.caption(QStringLiteral("lbCurrLevel")), QStringLiteral("dBm")) + tab +
+           reading(QStringLiteral("lbFwdMeas"), QString()) + tab + reading(QStringLiteral("lbRevMeas"), QString()) +
+           tab + reading(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
+}
+
 }  // namespace tarvo::radiated

@@ -1,53 +1,16 @@
-// The operator's controls of a paused radiated run (step buttons, RF and modulation toggles, the
-// Measures button), the RF and modulation captions, and the store and display of a calibration point.
-#include "charts/graphlib.h"
+// The operator's controls of a paused radiated run: the step buttons, RF and modulation toggles, the
+// Measures button and the meter timer of a pause.
 #include "driverlink/driverlink.h"
-#include "instrdialogs/formops.h"
-#include "model/numtext.h"
-#include "model/tracefile.h"
-#include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/run/parts.h"
+#include "radiated/run/runrules.h"
+#include "runcore/outcome.h"
+#include "runcore/runcontrols.h"
 #include "store/store.h"
-
-#include <limits>
 
 namespace tarvo::radiated {
 
-namespace {
-
-// A value in tenths, as the vector stores it (nearest, halves to even), kept within 16 bits.
-qint16 tenths(float value) {
-    const double t = std::nearbyint(double(value) * 10.0);
-    return qint16(
-        std::clamp(t, double(std::numeric_limits<qint16>::min()), double(std::numeric_limits<qint16>::max())));
-}
-
-void copyInstrument(const model::Instrument& i, model::TestSettings& s, char role) {
-    if (role == 'G') {
-        s.GenDriver.set(i.FileName);
-        s.GenName.set(i.InstrName);
-        s.GenBusType.set(i.BusType);
-        s.GenComPort = i.ComPNum;
-        s.GenBusAddr = i.BusAddr;
-    } else if (role == 'F') {
-        s.MeterDriver.set(i.FileName);
-        s.MeterName.set(i.InstrName);
-        s.MeterBusType.set(i.BusType);
-        s.MeterComPort = i.ComPNum;
-        s.MeterBusAddr = i.BusAddr;
-    } else {
-        s.PmDriver.set(i.FileName);
-        s.PmName.set(i.InstrName);
-        s.PmBusType.set(i.BusType);
-        s.PmComPort = i.ComPNum;
-        s.PmBusAddr = i.BusAddr;
-    }
-}
-
-}  // namespace
-
-void RadRun::cmdRFClick() {
+void ManualControls::cmdRFClick() {
     const auto* rf = w_.check(QStringLiteral("cmdRF"));
     // the operator's button
     if (rf && rf->value() == 1)
@@ -56,7 +19,7 @@ void RadRun::cmdRFClick() {
         runcore::lastCommand(ctx_.link().rfOff());
 }
 
-void RadRun::cmdModClick() {
+void ManualControls::cmdModClick() {
     const auto* mod = w_.check(QStringLiteral("cmdMod"));
     // the operator's button
     if (mod && mod->value() == 1)
@@ -65,19 +28,17 @@ void RadRun::cmdModClick() {
         runcore::lastCommand(ctx_.link().modOff());
 }
 
-void RadRun::ShowRFState() {
-    const bool on = ctx_.link().boxes().box(QStringLiteral("TxtRFOnOFF")).text().contains(QLatin1String("ON"));
-    if (auto* rf = w_.check(QStringLiteral("cmdRF"))) rf->setValue(on ? 1 : 0);
-    setCaption(QStringLiteral("cmdRF"), on ? QStringLiteral("RF ON") : QStringLiteral("RF OFF"));
+void ManualControls::manualControlsOff() {
+    runcore::showFreqSpin(w_, false);
+    runcore::showLevelSpin(w_, false);
+    w_.setEnabled(QStringLiteral("cmdRF"), false);
+    w_.setEnabled(QStringLiteral("cmdMod"), false);
+    runcore::ShowRFState(w_);
+    runcore::ShowModState(w_);
+    w_.setEnabled(QStringLiteral("cmdMeasures"), false);
 }
 
-void RadRun::ShowModState() {
-    const bool on = ctx_.link().boxes().box(QStringLiteral("TxtModOnOff")).text().contains(QLatin1String("ON"));
-    if (auto* mod = w_.check(QStringLiteral("cmdMod"))) mod->setValue(on ? 1 : 0);
-    setCaption(QStringLiteral("cmdMod"), on ? QStringLiteral("MOD ON") : QStringLiteral("MOD OFF"));
-}
-
-void RadRun::cmdMeasuresClick() {
+void ManualControls::cmdMeasuresClick() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::InstrumentSet& set = model::instruments();
@@ -87,17 +48,17 @@ void RadRun::cmdMeasuresClick() {
             MsgBox(QStringLiteral("Generator is not selected"), vbOKOnly, DefaultMsgTitle);
             return;
         }
-        copyInstrument(*set.SelGenerator, s, 'G');
+        copyInstrument(*set.SelGenerator, s, InstrumentRole::Generator);
         if (!set.SelPowerMeter && !set.SelFieldMeter) return;
         if (set.SelFieldMeter) {
-            copyInstrument(*set.SelFieldMeter, s, 'F');
+            copyInstrument(*set.SelFieldMeter, s, InstrumentRole::Meter);
             s.MeterKind = 0;
             g.RunSettings = s;  // the readers take the instruments from the run's snapshot
             g.RunDisplay = ctx_.display();
             (void)ctx_.link().fieldMeterReading();  // shown on the read-outs
         }
         if (set.SelPowerMeter) {
-            copyInstrument(*set.SelPowerMeter, s, 'P');
+            copyInstrument(*set.SelPowerMeter, s, InstrumentRole::PowerMeter2);
             g.RunSettings = s;
             g.RunDisplay = ctx_.display();
             (void)ctx_.link().powerMeter2Reading();  // shown on the read-outs
@@ -107,38 +68,26 @@ void RadRun::cmdMeasuresClick() {
     g.RunDisplay = ctx_.display();
 }
 
-void RadRun::RadStoreCalPoint(float freq) {
+void ManualControls::timerFieldMeterTick() {
+    const auto* rf = w_.check(QStringLiteral("cmdRF"));
+    if (rf && rf->value() == 1) {
+        if (runcore::ended(ctx_.link().rfOn())) return;
+        ctx_.store().MeasuredValue = ctx_.link().fieldMeterReading().legacy();
+    } else {
+        runcore::lastCommand(ctx_.link().rfOff());
+    }
+}
+
+void ManualControls::freqSpin(int direction) {
     GlobalStore& g = ctx_.store();
-    RadRunState& r = state_;
-    const int p = r.CalPosition - 1, i = g.PointIndex - 1;
-    auto* grid = w_.grid(QStringLiteral("gridMakeTable"), 0);
-    const QString frame = w_.find(QStringLiteral("frTable"), 0) ? QStringLiteral("frTable") : QString();
-    if (p >= 0 && p < model::CalPositionsMax && i >= 0 && i < model::TablePoints) {
-        if (p == 0) state_.FirstPositionPoints = std::max<qint16>(state_.FirstPositionPoints, qint16(i + 1));
-        model::RadCalVector& v = g.RadCalVectorData;
-        if (ctx_.settings().CalMethod) {
-            v.Readings[std::size_t(p)][std::size_t(i)] = tenths(g.CurLevel);
-            g.RadCalLevelsData.Levels[std::size_t(p)][std::size_t(i)] = tenths(g.MeasuredValue);
-            if (!frame.isEmpty()) setCaption(frame, QStringLiteral("Measures(dBm)"), 0);
-            instrdialogs::SetGridCell(grid, g.CurLevel, r.CalPosition, g.PointIndex);
-        } else {
-            v.Readings[std::size_t(p)][std::size_t(i)] = tenths(g.MeasuredValue);
-            v.GenLevels[std::size_t(i)] = tenths(g.CurLevel);
-            g.RadCalLevelsData.Levels[std::size_t(p)][std::size_t(i)] = tenths(g.CurLevel);
-            if (!frame.isEmpty()) setCaption(frame, QStringLiteral("Measures(V/m)"), 0);
-            instrdialogs::SetGridCell(grid, g.MeasuredValue, r.CalPosition, g.PointIndex);
-        }
-    }
-    driverlink::services().yield();
-    charts::PlotPoint(w_, freq, g.CurLevel);
-    charts::PlotPointVM(w_, freq, g.CurLevel, g.MeasuredValue);
-    model::AddTracePoint(model::theTrace(), freq, g.CurLevel, -9999.0f, -9999.0f, g.MeasuredValue);
-    model::FormatFreqLevelLine(freq, g.CurLevel, g.MeasuredValue, model::NoReading, model::NoReading,
-                               QStringLiteral("V/m"), QString(), QString());
-    if (freq >= ctx_.settings().StopFreq) {
-        charts::ClearTrace(2);
-        charts::ClearTrace(1);
-    }
+    g.CurFreq = manualFreqStep(g.CurFreq, direction, ctx_.settings());
+    runcore::lastCommand(ctx_.link().setFreq(g.CurFreq));  // the operator's button
+}
+
+void ManualControls::levelSpin(int direction) {
+    GlobalStore& g = ctx_.store();
+    g.CurLevel = manualLevelStep(g.CurLevel, direction, ctx_.settings());
+    runcore::lastCommand(ctx_.link().setLevel(g.CurLevel));  // the operator's button
 }
 
 }  // namespace tarvo::radiated

@@ -1,10 +1,6 @@
 // The rows of a radiated multi-scan run: each row's values go into the single-scan fields before its
-// scan starts; the start timer starts each row after the first.
-#include "charts/graphlib.h"
-#include "model/tracefile.h"
-#include "platform/forms/form.h"
+// scan starts (the start timer starts each row: ScanStart::timerStartTick).
 #include "radiated/run/radiatedrun.h"
-#include "store/store.h"
 
 #include <algorithm>
 
@@ -27,19 +23,6 @@ void LoadMultiscanRow(model::TestSettings& s, int row) {
     s.Depth = s.MsDepth[r];
     s.TestLevel = s.MsTestLevel[r];
     if (s.StandardMode) s.TableName = s.MsTableName[r];
-}
-
-void RadRun::timerStartTick() {
-    GlobalStore& g = store();
-    timer(QStringLiteral("TimerStart"), false);
-    if (!isSet(g.MeasureActive)) return;
-    LoadMultiscanRow(g.RadSettings, g.MultiScanRow);
-    state_.NewRowTrace = true;
-    if (g.MultiScanRow != 0) {
-        model::AddTraceBreak(model::theTrace());
-        charts::ClearTraces();
-    }
-    StartScan();
 }
 
 }  // namespace tarvo::radiated

@@ -1,14 +1,15 @@
-// Pausing and continuing a radiated run, the end of a run with the next multi-scan row, and the
-// measurement log.
+// Pausing and continuing a radiated run on the shared rules, the end of a run with the next multi-scan
+// row, the end an exit asks for, and the measurement log.
 #include "charts/graphlib.h"
-#include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/parts.h"
 #include "runcore/interlock.h"
+#include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "shell/eventlog.h"
@@ -37,139 +38,150 @@ float elapsedSeconds(float start) {
 
 }  // namespace
 
-void RadRun::cmdPauseClick() { runcore::pressPause(ctx_, *this); }
+void PauseAndEnd::cmdPauseClick() { runcore::pressPause(ctx_, run_); }
 
-void RadRun::setPause() {
-    GlobalStore& g = store();
-    if (ctx_.isPaused()) {
-        // Continue. An open interlock is told once and the run stays paused.
-        if (runcore::interlockRefusesContinue(ctx_)) return;
-        // The pause's meter timer stops before RF goes on: its tick (RF button released) would switch
-        // RF off again while the continue waits for the generator.
-        timer(QStringLiteral("TimerFieldMeter"), false);
-        if (runcore::ended(driverlink::RadGENCLEAR())) return;
-        if (isTableLevelRun()) {
-            const int i = std::clamp<int>(model::RadTableIndexOf(g.RadTableData, g.CurFreq), 0, model::TablePoints - 1);
-            qint16 flag = 0;
-            g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag,
-                                                         g.RadSettings.GenMinLevel)) /
-                         10.0f;
-            if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
-            if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-            g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
-        }
-        if (runcore::ended(driverlink::RadRFON())) return;
-        if (g.RadSettings.CWOn) ctx_.giveCwPausedTimeBack();
-        if (!isSet(g.MakingTable)) {
-            focus(QStringLiteral("cmdPause"));
-            timer(QStringLiteral("TimerLoggin"), true);
-        }
-        g.TestPaused = kFalse;
-        setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
-        setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-        setEnabled(QStringLiteral("cmdPause"), true);
-        setEnabled(QStringLiteral("cmdExec"), true);
-        manualControlsOff();
-        timer(QStringLiteral("TimerFieldMeter"), false);
-        timer(QStringLiteral("TimerContinue"), true);
-        g.PauseRequest = kFalse;
-        g.FwdRevTooLow = kFalse;
-        // the step in force is played again in every case (a pause is taken before a step records)
-        (void)runcore::replayAtContinue(ctx_);
-        setPhase(RunPhase::Dwelling);
-        return;
-    }
-    // Pause: the operator gets the bench, RF off.
-    if (!isSet(g.MakingTable)) {
-        if (!isSet(g.AbortRequest)) {
-            shell::EventLogWindow* log = shell::LogUi();
-            log->InitLoggin(&w_, isSet(g.FwdRevTooLow)
-                                     ? QStringLiteral("Difference between Forward value and Reverse value is too low.")
-                                     : QString());
-            log->showForm();
-        }
-        timer(QStringLiteral("TimerLoggin"), false);
-    }
-    g.TestPaused = kTrue;
-    ctx_.notePause();
-    setPhase(RunPhase::Paused);
-    runcore::goesOn(driverlink::RadRFOFF());
-    SetStatus(QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) "));
-    timer(QStringLiteral("TimerDwell"), false);
-    timer(QStringLiteral("TimerContinue"), false);
-    timer(QStringLiteral("TimerProbe"), false);
-    if (!isTableLevelRun()) timer(QStringLiteral("TimerFieldMeter"), true);
-    setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
-    setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
-    setEnabled(QStringLiteral("cmdPause"), false);
-    setEnabled(QStringLiteral("cmdExec"), false);
-    // A CW hold has one frequency: stepping it would leave the CW frequency (and a multi-scan CW row,
-    // whose range is unset, would send -1 MHz, which the generator refuses and the run ends on).
-    EnableFreqSpin(!g.RadSettings.CWOn);
-    EnableLevelSpin(true);
-    setEnabled(QStringLiteral("cmdRF"), true);
-    setEnabled(QStringLiteral("cmdMod"), true);
-    setEnabled(QStringLiteral("cmdMeasures"), true);
-    ShowRFState();
-    ShowModState();
+// Where the radiated pause differs from the other two: the event log opens before RF goes off, the run
+// is paused (its phase, the time) first of all, RF goes off in every pause (also while the abort question waits), the
+// continue timer stops too and a levelled run's meter timer reads the field in the pause; the continue
+// sends the table level of the frequency in force again right after "CLEAR" and keeps the field
+// read-out as it was.
+runcore::PauseRules PauseAndEnd::pauseRules() {
+    runcore::PauseRules rules;
+    rules.link = &ctx_.link();
+    rules.rfOffInEveryPause = true;
+    rules.measureWhilePaused = true;
+    rules.rfOnRightAfterClear = true;
+    rules.stopsContinueTimer = true;
+    rules.readsFieldInPause = !run_.isTableLevelRun();
+    rules.blanksMonitorAtContinue = false;
+    rules.pausedStatus = QString(20, QLatin1Char(' ')) + QStringLiteral("   S T O P P E D    (pause) ");
+    rules.setStatus = [this](const QString& text) { run_.SetStatus(text); };
+    rules.beforePause = [this] {
+        ctx_.notePause();
+        setPhase(RunPhase::Paused);
+    };
+    rules.prepareEventLog = [this] {
+        shell::EventLogWindow* log = shell::LogUi();
+        log->InitLoggin(&w_, isSet(ctx_.store().FwdRevTooLow)
+                                 ? QStringLiteral("Difference between Forward value and Reverse value is too low.")
+                                 : QString());
+        log->showForm();
+    };
+    rules.afterClear = [this] { resendTableLevel(); };
+    return rules;
 }
 
-void RadRun::RadEndRun(bool stopRows) {
+void PauseAndEnd::setPause() {
+    if (!ctx_.isPaused()) {
+        const runcore::RunContext::StepMark step = ctx_.mark();
+        runcore::pauseRun(ctx_, pauseRules());
+        if (ctx_.failureToldSince(step)) return;
+        // A CW hold has one frequency: stepping it would leave the CW frequency (and a multi-scan CW row,
+        // whose range is unset, would send -1 MHz, which the generator refuses and the run ends on).
+        if (ctx_.settings().CWOn) runcore::showFreqSpin(w_, false);
+        return;
+    }
+    if (!runcore::continueRun(ctx_, pauseRules())) {
+        runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
+        return;
+    }
+    if (ctx_.settings().CWOn) ctx_.giveCwPausedTimeBack();
+    // the step in force is played again in every case (a pause is taken before a step records)
+    (void)runcore::replayAtContinue(ctx_);
+    setPhase(RunPhase::Dwelling);
+}
+
+// A run that takes its levels from the table goes on at the table level of the frequency in force (a
+// level stepped by hand in the pause goes, a frequency stepped by hand stays).
+void PauseAndEnd::resendTableLevel() {
+    if (!run_.isTableLevelRun()) return;
+    GlobalStore& g = ctx_.store();
+    const int i = std::clamp<int>(model::RadTableIndexOf(g.RadTableData, g.CurFreq), 0, model::TablePoints - 1);
+    qint16 flag = 0;
+    g.CurLevel =
+        float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, ctx_.settings().GenMinLevel)) /
+        10.0f;
+    if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return;
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+    g.TableIndex = qint16(std::min(i + 1, model::TablePoints - 1));
+}
+
+void PauseAndEnd::abortForExit() {
+    // As the operator's Abort, without its questions: RF off (confirmed by the link), the run's timers
+    // off, the window unlocked and the run ended. A calibration keeps the vector saved after its last
+    // finished position; the position under way is not saved and no table is made.
+    GlobalStore& g = ctx_.store();
+    g.AbortRequest = kTrue;
+    g.SatTestRunning = kFalse;
+    for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue", "TimerStart", "TimerFieldMeter"})
+        setTimer(t, false);
+    runcore::goesOn(ctx_.link().rfOff());
+    unlock();
+    RadEndRun(true);
+}
+
+void PauseAndEnd::RadEndRun(bool stopRows) {
     if (ending_) return;  // a failure met while ending (RF off) ends nothing twice
     ending_ = true;
     auto done = qScopeGuard([this] { ending_ = false; });
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    RadRunState& r = state_;
+    GlobalStore& g = ctx_.store();
     setPhase(RunPhase::Ending);
     // No step of the run acts while it ends (the messages below let the event loop run).
-    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
-        timer(QLatin1String(t), false);
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"}) setTimer(t, false);
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
     shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
-    if (s.MultiScan) {
-        if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {
-            ++g.MultiScanRow;
-            model::AddTraceBreak(model::theTrace());
-            charts::ClearTraces();
-            timer(QStringLiteral("TimerStart"), true);
-            setPhase(RunPhase::Stepping);  // on to the next row: the run stays on
-            return;
-        }
-        g.MultiScanRow = 0;
-    }
+    if (nextRow(stopRows)) return;
     g.TestStartTime = elapsedSeconds(g.TestStartTime);
     MsgBox(QStringLiteral("Test Finished"), vbInformation | vbOKOnly, g.RunMsgTitle);
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();
-        driverlink::RadExitDrivers();
+        ctx_.link().exitDrivers();
     }
     charts::ClearTraces();
     g.MultiScanRunning = kFalse;
-    r.CalPosition = 0;
+    state().CalPosition = 0;
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
-    if (s.MultiScan) {
-        setVisible(QStringLiteral("lbNewMultiscan"), true);
-        ShowSettings(w_);
-    } else {
-        setVisible(QStringLiteral("lbNewMultiscan"), false);
+    const bool multiScan = ctx_.settings().MultiScan;
+    w_.setVisible(QStringLiteral("lbNewMultiscan"), multiScan);
+    if (multiScan) ShowSettings(w_);
+    windowBackToIdle();
+}
+
+// A multi-scan run goes on to its next row unless told to stop: true when it does.
+bool PauseAndEnd::nextRow(bool stopRows) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    if (!s.MultiScan) return false;
+    if (!stopRows && g.MultiScanRow < s.msRowCountClamped() - 1) {
+        ++g.MultiScanRow;
+        model::AddTraceBreak(model::theTrace());
+        charts::ClearTraces();
+        setTimer("TimerStart", true);
+        setPhase(RunPhase::Stepping);  // on to the next row: the run stays on
+        return true;
     }
-    setCaption(QStringLiteral("lbStatus"), QStringLiteral("   End Of TEST"), 0);
-    setCaption(QStringLiteral("lbStatus"), QStringLiteral("End Of Calibration"), 1);
-    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"})
-        timer(QLatin1String(t), false);
-    setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
-    setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
-    setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
-    setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-    setEnabled(QStringLiteral("cmdPause"), false);
-    setEnabled(QStringLiteral("cmdExec"), true);  // a run ended while paused left it disabled
-    setEnabled(QStringLiteral("cmdCW"), true);
-    setEnabled(QStringLiteral("optdBm"), true, 0);
-    g.RadSettings = g.RadSettingsSaved;
-    timer(QStringLiteral("TimerLoggin"), false);
+    g.MultiScanRow = 0;
+    return false;
+}
+
+// The run's controls back as before the start, its settings restored, the run idle.
+void PauseAndEnd::windowBackToIdle() {
+    GlobalStore& g = ctx_.store();
+    w_.setCaption(QStringLiteral("lbStatus"), QStringLiteral("   End Of TEST"), 0);
+    w_.setCaption(QStringLiteral("lbStatus"), QStringLiteral("End Of Calibration"), 1);
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"}) setTimer(t, false);
+    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
+    w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    w_.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    w_.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    w_.setEnabled(QStringLiteral("cmdPause"), false);
+    w_.setEnabled(QStringLiteral("cmdExec"), true);  // a run ended while paused left it disabled
+    w_.setEnabled(QStringLiteral("cmdCW"), true);
+    w_.setEnabled(QStringLiteral("optdBm"), true, 0);
+    ctx_.settings() = g.RadSettingsSaved;
+    setTimer("TimerLoggin", false);
     g.MeasureActive = kFalse;
     g.TestPaused = kFalse;
     ctx_.endSweep();
@@ -180,15 +192,15 @@ void RadRun::RadEndRun(bool stopRows) {
 
 // The measured values of the run in Temp, named after the report: Reports/Title.txt gives
 // Temp/Title.fnl.
-void RadRun::writeMeasurementLog() {
-    GlobalStore& g = store();
+void PauseAndEnd::writeMeasurementLog() {
+    GlobalStore& g = ctx_.store();
     if (g.TestLogFile.isEmpty()) g.TestLogFile = files::programPath(QStringLiteral("\\Reports\\LOG.txt"));
     const QFileInfo report(g.TestLogFile);
     QString base = report.fileName();
     if (base.endsWith(QLatin1String(".txt"))) base.chop(4);
     const QString path =
         files::programPath(QStringLiteral("\\Temp")) + QLatin1Char('/') + base + QStringLiteral(".fnl");
-    const QStringList& lines = state_.RunDataLines;
+    const QStringList& lines = state().RunDataLines;
     const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
     const QDateTime now = QDateTime::currentDateTime();
     QString text = QStringLiteral("Ostrel Fendra - ") + QLocale::system().toString(now.date(), QLocale::ShortFormat) +

@@ -2,7 +2,8 @@
 // The radiated run and calibration: the run side of the radiated main window. One RadRun over the
 // window's form (its controls and timers by name) and the few window methods the run calls
 // (RadWindowCalls); it attaches its handlers to the run controls, implements the driver link's run
-// hooks and offers the window's public run methods (EseguiScansione, setPause ...).
+// hooks and offers the window's public run methods (EseguiScansione, setPause ...). RadRun is a thin
+// owner: its context, its state, and one part per concern (run/parts.h), to which it forwards.
 //
 //   RadRun run_{*this, calls};      // in the window, after its table is built
 //   run_.attach();                  // the run buttons, timers and public methods
@@ -14,23 +15,21 @@
 // frequency, then arms TimerContinue, which sends it or ends the sweep (a calibration position, a
 // multi-scan row, the run). phase() says where the run stands; the run's context (runcore/) keeps it.
 #include "driverlink/hooks.h"
-#include "model/instruments.h"
-#include "radiated/panel/radpanel.h"
 #include "radiated/run/runstate.h"
-#include "runcore/outcome.h"
-#include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <array>
+#include <memory>
 
 namespace tarvo {
 class Form;
 }
 
 namespace tarvo::radiated {
+
+struct RadRunParts;
 
 // What the run calls of the radiated window besides its controls.
 class RadWindowCalls {
@@ -63,16 +62,18 @@ public:
 
     // Attaches the handlers of the run controls and timers and registers the public methods by name.
     void attach();
-    Form& window() const { return w_; }
+    Form& window() const { return ctx_.form(); }
     RunPhase phase() const { return ctx_.phase(); }
     runcore::RunContext& context() { return ctx_; }
     RadRunState& state() { return state_; }
     const RadRunState& state() const { return state_; }
+    RadWindowCalls& calls() { return calls_; }
+    RadRunParts& parts() { return *parts_; }
 
     // ---- public methods of the window (also callable by name) -------------------------------------
     void EseguiScansione();
     void AbilitaControlliAttuali();
-    void setPause();
+    void setPause() override;
     void AbortTest();
     void EnableControl(bool enable);
     void SetStatus(const QString& text);
@@ -81,108 +82,17 @@ public:
     bool isRunOn() const override;
     void abortForExit() override;
     bool isTableLevelRun() const override;
-    void endRun() override { RadEndRun(true); }
+    void endRun() override;
     void unlockControls() override;
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override;
     void showReverseFrame(bool shown) override;
 
-    // ---- the run's procedures (for the window and tests) ---------------------------------------------
-    void StartScan();
-    bool CheckMultiscanTables();
-    void RadEndRun(bool stopRows);
-    void ShowFillingStatus(int firstRow);
-    void RadStoreCalPoint(float freq);
-    QString InstrDataToString() const;
-    void EnableFreqSpin(bool visible);
-    void EnableLevelSpin(bool visible);
-    void ShowRFState();
-    void ShowModState();
-    // The run panel's manual controls off while the run drives the generator: the frequency and level
-    // steps hidden, RF, MOD and Measure disabled (RF and MOD showing their state).
-    void manualControlsOff();
-    // Table making by the method of the calibration; false when no table was written.
-    bool RadMakeTable(int positions);
-    bool RadMakeTableConstPower(int positions);
-    bool RadSaturationPoint(float freq, float level);
-    bool RadSaturationTest(std::array<qint16, 1701>& levels, int points);
-    void ResumeUnfinishedTable();
-    int CheckUnfinishedTable();
-
-    // ---- handlers (the window's events run them) -------------------------------------------------------
-    void cmdExecClick();
-    void cmdExecGotFocus();
-    void cmdPauseClick();
-    void cmdMakeExecClick();
-    void cmdMakePauseClick();
-    void cmdMakeChartClick();
-    void cmdMakeFileClick();
-    void cmdMeasuresClick();
-    void cmdRFClick();
-    void cmdModClick();
-    void freqSpin(int direction);
-    void levelSpin(int direction);
-    void timerDwellTick();
-    void timerProbeTick();
-    void timerContinueTick();
-    void timerStartTick();
-    void timerFieldMeterTick();
-
 private:
-    // start (start.cpp)
-    void InitRunControlsList();
-    void startRun();
-    void abortRun();
-    bool startDelay();
-    // scan start (scanstart.cpp)
-    void abandonScan();
-    bool instrumentsChosen();
-    bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
-    void commonTail(bool tableRun);
-    // step engine (stepengine.cpp)
-    void recordWithPowerMeter(float level);
-    runcore::PointRecording levelOnly(bool tableRun);
-    runcore::PointRecording withFieldProbe();
-    runcore::PointRecording withCouplerPair(bool dbm);
-    void CheckCWTime();
-    // field levelling (levelling.cpp)
-    void levelOutOfRange();
-    void settleAt(float level, bool oscillation);
-    // pause and end (pauseend.cpp)
-    void writeMeasurementLog();
-    // calibration (calibration.cpp)
-    void startCalibration();
-    void abortCalibration();
-    void CalibrationStep();
-    void nextPosition();
-    void endCalibrationAtPosition();
-    void lastPosition();
-    void makeTableFromVector();
-    void makeTableByMethod();
-    bool calibrationRefused();
-    // table making (tablemaking_run.cpp)
-    bool makeTable(bool constantField, int positions);
-    bool tableNotWritten();
-    // the window
-    void setEnabled(const QString& name, bool on, int index = -1);
-    void setVisible(const QString& name, bool on, int index = -1);
-    void setCaption(const QString& name, const QString& text, int index = -1);
-    QString caption(const QString& name, int index = -1) const;
-    void setText(const QString& name, const QString& text, int index = -1);
-    QString text(const QString& name, int index = -1) const;
-    void timer(const QString& name, bool on);
-    bool timerOn(const QString& name) const;
-    void setInterval(const QString& name, int ms);
-    void focus(const QString& name);
-    void setPhase(RunPhase phase);
-    float readoutNumber(const QString& label, const QString& unit) const;
-    void unlock();
-
-    Form& w_;
     RadWindowCalls& calls_;
     runcore::RunContext ctx_;
     RadRunState state_;
-    bool ending_ = false;  // RadEndRun is under way: a failure met while ending ends nothing twice
+    std::unique_ptr<RadRunParts> parts_;
 };
 
 }  // namespace tarvo::radiated

@@ -7,20 +7,21 @@
 #include "model/leveltables.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/parts.h"
 #include "store/store.h"
 
 #include <QDir>
 
 namespace tarvo::radiated {
 
-void RadRun::ResumeUnfinishedTable() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    RadRunState& r = state_;
+void ResumeTable::ResumeUnfinishedTable() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    RadRunState& r = state();
     if (!isSet(g.MakingTable)) return;
     s.MultiScan = 0;
-    setEnabled(QStringLiteral("frSettingsMeasure"), false, 5);
+    w_.setEnabled(QStringLiteral("frSettingsMeasure"), false, 5);
     g.PointIndex = 0;
     r.CalPosition = 1;
     g.LastCalLevel = s.GenMinLevel;
@@ -42,30 +43,34 @@ void RadRun::ResumeUnfinishedTable() {
         if (!isSet(g.MakingTable)) return;  // the operator cancelled: the run has ended
         newTable = answer == 2 || loaded.PositionsDone <= 0;
     }
-    if (newTable) {
-        // A new table: nothing of an earlier calibration stays in the vector.
-        g.RadCalVectorData = model::RadCalVector{};
-        g.RadCalVectorData.GenLevels.fill(model::CalLevelUnset);
-        g.RadCalLevelsData = model::RadCalLevels{};
-        model::SetTableHeader(s, g.RadCalVectorData);
-        r.CalPosition = 1;
-        g.LastCalLevel = s.GenMinLevel;
-    }
+    if (newTable) startNewVector();
     s.CWOn = 0;
-    setEnabled(QStringLiteral("cmdCW"), false);
+    w_.setEnabled(QStringLiteral("cmdCW"), false);
     s.ModIndex = 0;
     if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(0);
     RadShowScanParameters(w_);
-    setEnabled(QStringLiteral("cmdExec"), true);
-    focus(QStringLiteral("cmdExec"));
+    w_.setEnabled(QStringLiteral("cmdExec"), true);
+    focusIfShown("cmdExec");
     // The focus starts the calibration; when the window cannot take it now, the start goes on at once.
-    if (isSet(g.MakeTableStart)) cmdExecGotFocus();
+    if (isSet(g.MakeTableStart)) parts().start.cmdExecGotFocus();
 }
 
-int RadRun::CheckUnfinishedTable() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    RadRunState& r = state_;
+// A new table: nothing of an earlier calibration stays in the vector.
+void ResumeTable::startNewVector() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    g.RadCalVectorData = model::RadCalVector{};
+    g.RadCalVectorData.GenLevels.fill(model::CalLevelUnset);
+    g.RadCalLevelsData = model::RadCalLevels{};
+    model::SetTableHeader(s, g.RadCalVectorData);
+    state().CalPosition = 1;
+    g.LastCalLevel = s.GenMinLevel;
+}
+
+int ResumeTable::CheckUnfinishedTable() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    RadRunState& r = state();
     const model::RadCalVector& v = g.RadCalVectorData;
     if (v.PositionsDone <= 0) return 0;
     const VectorDifferences d = unfinishedTableDifferences(v, s);
@@ -73,7 +78,7 @@ int RadRun::CheckUnfinishedTable() {
     auto cancelPath = [&] {
         unlock();
         ResetDot(w_, v.Positions);
-        RadEndRun(true);
+        parts().pauseEnd.RadEndRun(true);
         return 0;
     };
     const int answer = MsgBox(QStringLiteral("AN UNFINISHED TABLE has been FOUND:") + cr + d.text + cr +
@@ -95,15 +100,15 @@ int RadRun::CheckUnfinishedTable() {
         g.RadTableData.StartFreq = 0;
         if (auto* o = w_.option(QStringLiteral("optMakeMethod"), 0)) o->setValue(s.CalMethod != 0);
         if (auto* o = w_.option(QStringLiteral("optMakeMethod"), 1)) o->setValue(s.CalMethod == 0);
-        calls_.ReloadMakeSetupGrid();
+        run_.calls().ReloadMakeSetupGrid();
         InitGridEUT(w_, v.Positions);
         SetDoneDot(w_, v.PositionsDone, v.Positions);
         if (v.Positions == 4)
-            calls_.SetNorma(1);
+            run_.calls().SetNorma(1);
         else if (v.Positions == 9)
-            calls_.SetNorma(3);
+            run_.calls().SetNorma(3);
         else if (v.Positions == 16)
-            calls_.SetNorma(0);
+            run_.calls().SetNorma(0);
         r.ResumingTable = true;
         result = 1;
     }

@@ -79,4 +79,30 @@ float manualLevelStep(float level, int direction, const model::TestSettings& s) 
     return float(double(level) + double(direction) * 0.1);
 }
 
+void copyInstrument(const model::Instrument& i, model::TestSettings& s, InstrumentRole role) {
+    switch (role) {
+        case InstrumentRole::Generator:
+            s.GenDriver.set(i.FileName);
+            s.GenName.set(i.InstrName);
+            s.GenBusType.set(i.BusType);
+            s.GenComPort = i.ComPNum;
+            s.GenBusAddr = i.BusAddr;
+            return;
+        case InstrumentRole::Meter:
+            s.MeterDriver.set(i.FileName);
+            s.MeterName.set(i.InstrName);
+            s.MeterBusType.set(i.BusType);
+            s.MeterComPort = i.ComPNum;
+            s.MeterBusAddr = i.BusAddr;
+            return;
+        case InstrumentRole::PowerMeter2:
+            s.PmDriver.set(i.FileName);
+            s.PmName.set(i.InstrName);
+            s.PmBusType.set(i.BusType);
+            s.PmComPort = i.ComPNum;
+            s.PmBusAddr = i.BusAddr;
+            return;
+    }
+}
+
 }  // namespace tarvo::radiated

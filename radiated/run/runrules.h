@@ -2,7 +2,8 @@
 // The arithmetic of a radiated run that needs no window: the level correction of the field
 // levelling and its acceptance window, the frequency steps in single precision with the stop clamp,
 // the dwell timer of long dwells, break points, the manual steps, the number of points a sweep takes
-// and the start delay. The run (radrun.h) applies them to the window and the bench.
+// and the start delay. The run (radiatedrun.h) applies them to the window and the bench.
+#include "model/instruments.h"
 #include "model/testsettings.h"
 
 #include <QString>
@@ -66,5 +67,13 @@ float manualFreqStep(float freq, int direction, const model::TestSettings& s);
 // One 0.1 dB step, taken only while the level lies within the generator's limits (so it may pass a
 // limit by one step and then stays).
 float manualLevelStep(float level, int direction, const model::TestSettings& s);
+
+// ---- the instruments chosen ------------------------------------------------------------------------
+
+// Where a chosen instrument goes in the settings: the generator, meter 1 (the field meter or the power
+// meter on the coupler), the second power meter.
+enum class InstrumentRole { Generator, Meter, PowerMeter2 };
+// The instrument's driver, name, bus, port and address into the settings of its role.
+void copyInstrument(const model::Instrument& i, model::TestSettings& s, InstrumentRole role);
 
 }  // namespace tarvo::radiated

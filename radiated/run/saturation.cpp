@@ -1,13 +1,13 @@
 // The amplifier saturation test on the bench: one point, and the whole grid after table making.
 #include "radiated/run/saturation.h"
-#include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/numtext.h"
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/run/parts.h"
+#include "runcore/outcome.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -23,24 +23,26 @@ const QString Blanks20 = QString(20, QLatin1Char(' '));
 
 }  // namespace
 
-bool RadRun::RadSaturationPoint(float freq, float level) {
-    SetStatus(QStringLiteral("   SATURATION TEST ") + Blanks20);
+bool SaturationTest::RadSaturationPoint(float freq, float level) {
+    driverlink::DriverLink& gen = ctx_.link();
+    run_.SetStatus(QStringLiteral("   SATURATION TEST ") + Blanks20);
     auto& link = driverlink::services();
-    if (runcore::ended(driverlink::RadSetFreq2(freq))) return false;
-    if (runcore::ended(driverlink::RadSetLevel(level))) return false;
+    if (runcore::ended(gen.setFreq2(freq))) return false;
+    if (runcore::ended(gen.setLevel(level))) return false;
     link.wait(10);
-    const float pc = driverlink::ReadPowerMeter2();
+    const float pc = gen.powerMeter2Reading().legacy();
     link.wait(10);
-    if (runcore::ended(driverlink::RadSetLevel(float(double(level) - SaturationStepDb)))) return false;
+    if (runcore::ended(gen.setLevel(float(double(level) - SaturationStepDb)))) return false;
     link.wait(10);
-    const float pt = driverlink::ReadPowerMeter2();
+    const float pt = gen.powerMeter2Reading().legacy();
     link.yield();
     model::AppendToFile(saturationFile(), saturationLine(freq, pc, pt), false);
     return saturationPointPasses(pc, pt);
 }
 
-bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
-    GlobalStore& g = store();
+bool SaturationTest::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
+    GlobalStore& g = ctx_.store();
+    driverlink::DriverLink& gen = ctx_.link();
     const model::RadCalVector& v = g.RadCalVectorData;
     auto& link = driverlink::services();
     shell::ProgressWindow* progress = shell::WaitingUi();
@@ -49,17 +51,16 @@ bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
     progress->setCaption(QStringLiteral("Amplifier saturation Test"));
     progress->SetLabel(QStringLiteral("Start Test"));
     g.SatTestRunning = kTrue;
-    for (const QString& line : saturationHead(g.RadSettings.TableName.value(), QDateTime::currentDateTime()))
+    for (const QString& line : saturationHead(ctx_.settings().TableName.value(), QDateTime::currentDateTime()))
         model::AppendToFile(saturationFile(), line, false);
     bool result = true;
     float f = v.StartFreq;
     int i = 0;
-    bool started = !runcore::ended(driverlink::RadSetFreq2(f)) &&
-                   !runcore::ended(driverlink::RadSetLevel(float(levels[0]) / 10.0f));
+    bool started = !runcore::ended(gen.setFreq2(f)) && !runcore::ended(gen.setLevel(float(levels[0]) / 10.0f));
     if (started) {
         link.wait(500);
-        driverlink::ReadPowerMeter2();
-        started = !runcore::ended(driverlink::RadRFON());
+        gen.powerMeter2Reading().legacy();
+        started = !runcore::ended(gen.rfOn());
     }
     const int count = std::min(points, model::TablePoints);
     while (started && isSet(g.SatTestRunning) && i < count) {
@@ -79,20 +80,20 @@ bool RadRun::RadSaturationTest(std::array<qint16, 1701>& levels, int points) {
         if (!(tested < v.StopFreq)) break;
     }
     shell::closeWaitingUi();
-    runcore::goesOn(driverlink::RadRFOFF());  // the test ends here either way
+    runcore::goesOn(gen.rfOff());  // the test ends here either way
     model::AppendToFile(saturationFile(), QStringLiteral("\r\n"), false);
     if (!started) result = false;
     if (result) {
-        SetStatus(QStringLiteral("   END SATURATION TEST ") + Blanks20);
+        run_.SetStatus(QStringLiteral("   END SATURATION TEST ") + Blanks20);
     } else {
         unlock();
-        SetStatus(QStringLiteral("   FAILED SATURATION TEST ") + Blanks20);
+        run_.SetStatus(QStringLiteral("   FAILED SATURATION TEST ") + Blanks20);
         MsgBox(QStringLiteral("Amplifer not suitable for testing.") + QStringLiteral("\r\n") +
                    QStringLiteral("See \\Temp\\Saturation Test.txt for detail."),
                vbCritical | vbOKOnly, DefaultMsgTitle);
     }
     g.SatTestRunning = kFalse;
-    setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
     return result;
 }
 

@@ -1,20 +1,23 @@
 // The start of one radiated scan (a single test, each multi-scan row, each calibration position): the
 // refusals, the instruments' checks and error report, the generator's link and device check, the
-// running state, the first point and the common tail; the tables of all multi-scan rows; the manual
-// step buttons.
+// running state, the first point and the common tail; the tables of all multi-scan rows and the start
+// of each row.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/formops.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/tablesearch.h"
+#include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/parts.h"
+#include "radiated/run/runrules.h"
 #include "runcore/firstdwell.h"
+#include "runcore/outcome.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
 
@@ -33,13 +36,19 @@ QString notSelectedText(char role) {
     return role == 'G' ? QStringLiteral("Generator is not selected") : QStringLiteral("Field Meter is not selected");
 }
 
+// The level the table holds at its point `i` (dBm).
+float tableLevelAt(const model::RadTable& t, int i, float genMinLevel) {
+    qint16 flag = 0;
+    return float(model::RadUnpackTableWord(t.Words[std::size_t(i)], flag, genMinLevel)) / 10.0f;
+}
+
 }  // namespace
 
 // The run's scan did not start: the window back to idle without a run to end.
-void RadRun::abandonScan() {
-    GlobalStore& g = store();
+void ScanStart::abandonScan() {
+    GlobalStore& g = ctx_.store();
     shell::takeBackReportHeader();  // the test never switched RF on: no report is left
-    driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+    unlock();
     g.MeasureActive = kFalse;
     ctx_.endSweep();
     g.MultiScanRunning = kFalse;
@@ -47,36 +56,16 @@ void RadRun::abandonScan() {
     if (isSet(g.MakingTable)) {
         g.MakingTable = kFalse;
         g.MakeTableStart = kFalse;
-        state_.CalPosition = 0;
+        state().CalPosition = 0;
     }
-    g.RadSettings = g.RadSettingsSaved;
+    ctx_.settings() = g.RadSettingsSaved;
     setPhase(RunPhase::Idle);
-}
-
-void RadRun::EnableFreqSpin(bool visible) {
-    setVisible(QStringLiteral("cmdFreqSpinUp"), visible);
-    setVisible(QStringLiteral("cmdFreqSpinDw"), visible);
-}
-
-void RadRun::EnableLevelSpin(bool visible) {
-    setVisible(QStringLiteral("cmdLevelSpinUp"), visible);
-    setVisible(QStringLiteral("cmdLevelSpinDw"), visible);
-}
-
-void RadRun::manualControlsOff() {
-    EnableFreqSpin(false);
-    EnableLevelSpin(false);
-    setEnabled(QStringLiteral("cmdRF"), false);
-    setEnabled(QStringLiteral("cmdMod"), false);
-    ShowRFState();
-    ShowModState();
-    setEnabled(QStringLiteral("cmdMeasures"), false);
 }
 
 // One instrument check: G generator, P power meter, F field meter. False ends the start (the window
 // has been given back).
-bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QString& report) {
-    model::TestSettings& s = store().RadSettings;
+bool ScanStart::checkInstrument(const model::InstrumentPtr& inst, char role, QString& report) {
+    model::TestSettings& s = ctx_.settings();
     if (!inst) {
         if (role == 'P') return true;
         MsgBox(notSelectedText(role), vbOKOnly, DefaultMsgTitle);
@@ -92,22 +81,10 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
             return false;
         }
     }
-    if (role == 'G') {
-        s.GenDriver.set(inst->FileName);
-        s.GenName.set(inst->InstrName);
-        s.GenBusType.set(inst->BusType);
-        s.GenComPort = inst->ComPNum;
-        s.GenBusAddr = inst->BusAddr;
-    } else {
-        s.MeterDriver.set(inst->FileName);
-        s.MeterName.set(inst->InstrName);
-        s.MeterBusType.set(inst->BusType);
-        s.MeterComPort = inst->ComPNum;
-        s.MeterBusAddr = inst->BusAddr;
-        if (role == 'P') s.MeterKind = 1;
-    }
+    copyInstrument(*inst, s, role == 'G' ? InstrumentRole::Generator : InstrumentRole::Meter);
+    if (role == 'P') s.MeterKind = 1;
     const driverlink::InstrumentView view = driverlink::viewOf(inst.get());
-    const QString result = driverlink::rad().checkChosenInstrument(&view, false);
+    const QString result = ctx_.link().checkChosenInstrument(&view, false);
     if (!result.isEmpty()) report += CrLf + result;
     return true;
 }
@@ -115,46 +92,42 @@ bool RadRun::checkInstrument(const model::InstrumentPtr& inst, char role, QStrin
 // START asks for no table and no test information when an instrument the scan needs is not chosen: the
 // generator, and the field meter of a closed-loop test that levels on the field (as StartScan checks
 // each scan).
-bool RadRun::instrumentsChosen() {
-    const model::TestSettings& s = store().RadSettings;
+bool ScanStart::instrumentsChosen() {
+    const model::TestSettings& s = ctx_.settings();
     const model::InstrumentSet& set = model::instruments();
-    const bool fieldMeterNeeded = !isTableLevelRun() && !s.StandardMode && s.MeterKind == 0;
+    const bool fieldMeterNeeded = !run_.isTableLevelRun() && !s.StandardMode && s.MeterKind == 0;
     const char role = !set.SelGenerator ? 'G' : fieldMeterNeeded && !set.SelFieldMeter ? 'F' : 0;
     if (!role) return true;
     MsgBox(notSelectedText(role), vbOKOnly, DefaultMsgTitle);
     return false;
 }
 
-void RadRun::StartScan() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    const model::InstrumentSet& set = model::instruments();
-    // 1. the snapshot the meter readers use, and the dwell of this scan (a multi-scan row brings its own)
-    g.RunSettings = s;
-    g.RunDisplay = g.RadDisplay;
-    RadSetDwellTimer(w_);
-    g.DwellTicksLeft = g.DwellTicks;
-    const bool tableRun = isTableLevelRun();
-    // 2. and 3. refusals
+// A range the scan cannot run, or a CW hold without its frequency: told, and the scan abandoned.
+bool ScanStart::refusedSettings() {
+    model::TestSettings& s = ctx_.settings();
     if (!s.CWOn && s.StartFreq >= s.StopFreq) {
         MsgBox(QString(11, QLatin1Char(' ')) + QStringLiteral("Cannot Start Test:") + QChar(13) +
                    QStringLiteral("START Freq. HIGHER Then STOP Freq"),
                vbExclamation, QStringLiteral("STARTING TEST"));
         abandonScan();
-        return;
+        return true;
     }
-    if (s.CWOn) {
-        if (s.CWTime <= 0) s.CWTime = 30;
-        if (s.CWFreq < 0) {
-            MsgBox(QStringLiteral(" Cannot Start Test:") + QChar(13) + QStringLiteral("C.W. Frequency NOT Specified"),
-                   vbExclamation, QStringLiteral("STARTING TEST"));
-            abandonScan();
-            return;
-        }
-    }
-    // 4. and 5. the instruments of the method (a CW start checks them here too, before the link)
+    if (!s.CWOn) return false;
+    if (s.CWTime <= 0) s.CWTime = 30;
+    if (s.CWFreq >= 0) return false;
+    MsgBox(QStringLiteral(" Cannot Start Test:") + QChar(13) + QStringLiteral("C.W. Frequency NOT Specified"),
+           vbExclamation, QStringLiteral("STARTING TEST"));
+    abandonScan();
+    return true;
+}
+
+// The instruments of the method (a CW start checks them here too, before the link) and, after them,
+// their error report. False when the start ends here.
+bool ScanStart::checkMethodInstruments(bool tableRun) {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    const model::InstrumentSet& set = model::instruments();
     QString report;
-    charts::WindowChart* chart = charts::WindowChart::of(w_);
     if (tableRun) {
         if (!s.CWOn) {
             instrdialogs::SetMousePointer(2);
@@ -162,13 +135,14 @@ void RadRun::StartScan() {
             instrdialogs::SetMousePointer(0);
             if (!found) {
                 unlock();
-                RadEndRun(true);
-                return;
+                parts().pauseEnd.RadEndRun(true);
+                return false;
             }
         }
-        if (!checkInstrument(set.SelGenerator, 'G', report) || !checkInstrument(set.SelPowerMeter, 'P', report)) return;
+        if (!checkInstrument(set.SelGenerator, 'G', report) || !checkInstrument(set.SelPowerMeter, 'P', report))
+            return false;
         if (g.MultiScanRow == 0) {
-            if (chart) {
+            if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
                 chart->SetGraphYScale();
                 chart->ChangeFrequency();
             }
@@ -179,47 +153,66 @@ void RadRun::StartScan() {
             g.TableIndex = model::RadTableIndexOf(g.RadTableData, s.StartFreq);
             s.StartFreq = float(g.RadTableData.pointFreq(g.TableIndex));
         }
-        focus(QStringLiteral("cmdPause"));
-        timer(QStringLiteral("TimerLoggin"), true);
+        focusIfShown("cmdPause");
+        setTimer("TimerLoggin", true);
     } else if (!s.StandardMode) {
-        if (!checkInstrument(set.SelGenerator, 'G', report)) return;
-        if (s.MeterKind == 0 && !checkInstrument(set.SelFieldMeter, 'F', report)) return;
-        focus(QStringLiteral("cmdPause"));
-        timer(QStringLiteral("TimerLoggin"), true);
+        if (!checkInstrument(set.SelGenerator, 'G', report)) return false;
+        if (s.MeterKind == 0 && !checkInstrument(set.SelFieldMeter, 'F', report)) return false;
+        focusIfShown("cmdPause");
+        setTimer("TimerLoggin", true);
     }
     g.RunSettings = s;
-    // 6. the error report
-    if (!report.isEmpty()) {
-        driverlink::RadCommunicationError(QStringLiteral("Instruments error report"),
-                                          report + CrLf + CrLf + QStringLiteral("Check your instruments setup.") +
-                                              CrLf + QStringLiteral("Test will be stoped now."));
-        return;
-    }
-    // 7. the generator's link and device check
+    if (report.isEmpty()) return true;
+    ctx_.link().communicationError(QStringLiteral("Instruments error report"),
+                                   report + CrLf + CrLf + QStringLiteral("Check your instruments setup.") + CrLf +
+                                       QStringLiteral("Test will be stoped now."));
+    return false;
+}
+
+// The generator's link and device check; a failure not told yet is told.
+bool ScanStart::linkGenerator() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    const model::InstrumentSet& set = model::instruments();
     const QString genName = set.SelGenerator ? set.SelGenerator->InstrName : s.GenName.trimmed();
     const runcore::RunContext::StepMark linking = ctx_.mark();
-    g.GenDriverOk = toFlag(driverlink::RadLinkGenerator(s.GenDriver.trimmed()) == 1);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(driverlink::RadChkDev() == 1);
-    if (!isSet(g.GenDriverOk)) {
-        if (!ctx_.failureToldSince(linking)) driverlink::RadCommunicationError(genName, QString());
-        return;
-    }
-    // 8. the running state: the run is on from here (an exit ends it)
+    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() == 1);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() == 1);
+    if (isSet(g.GenDriverOk)) return true;
+    if (!ctx_.failureToldSince(linking)) ctx_.link().communicationError(genName, QString());
+    return false;
+}
+
+// The running state: the run is on from here (an exit ends it).
+void ScanStart::showRunning() {
     ctx_.breakIndex = 0;
     setPhase(RunPhase::Stepping);
-    setCaption(QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
-    setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
+    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
+    w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
     driverlink::services().yield();
-    setEnabled(QStringLiteral("cmdPause"), true);
+    w_.setEnabled(QStringLiteral("cmdPause"), true);
     driverlink::services().yield();
-    focus(QStringLiteral("cmdPause"));
+    focusIfShown("cmdPause");
     driverlink::services().yield();
+}
+
+void ScanStart::StartScan() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    // 1. the snapshot the meter readers use, and the dwell of this scan (a multi-scan row brings its own)
+    g.RunSettings = s;
+    g.RunDisplay = ctx_.display();
+    RadSetDwellTimer(w_);
+    g.DwellTicksLeft = g.DwellTicks;
+    const bool tableRun = run_.isTableLevelRun();
+    // 2.-7. refusals, the instruments, the generator's link
+    if (refusedSettings() || !checkMethodInstruments(tableRun) || !linkGenerator()) return;
+    // 8. the running state
+    showRunning();
     // 9. the first point
     if (tableRun && !s.CWOn) {
-        qint16 flag = 0;
         const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
-        g.CurLevel =
-            float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
+        g.CurLevel = tableLevelAt(g.RadTableData, i, s.GenMinLevel);
         g.TableIndex = qint16(i + 1);
     } else {
         g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
@@ -227,74 +220,81 @@ void RadRun::StartScan() {
     g.CurFreq = s.StartFreq;
     setPhase(tableRun ? RunPhase::Dwelling : RunPhase::Levelling);
     // 10. the first frequency
-    if (!s.CWOn) {
-        if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
-        runcore::holdFirstDwell(ctx_, tableRun);
-        commonTail(tableRun);
+    if (s.CWOn) {
+        startCwHold(tableRun);
         return;
     }
+    if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return;
+    runcore::holdFirstDwell(ctx_, tableRun);
+    commonTail(tableRun);
+}
+
+// A CW hold: its frequency and level, the modulation and RF; a table hold dwells at once.
+void ScanStart::startCwHold(bool tableRun) {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    driverlink::DriverLink& link = ctx_.link();
     if (s.MultiScan) ctx_.startCwTime(s.CWTime);
     if (tableRun) {
         // a CW row of a multi-scan run takes its own table (a single CW test replays the table START loaded)
         if (s.MultiScan && !model::FindCwCalTable(s, g.RadTableData)) {
             unlock();
-            RadEndRun(true);
+            parts().pauseEnd.RadEndRun(true);
             return;
         }
         if (!tableHasFrequency(g.RadTableData, s.CWFreq)) {
             unlock();
-            RadEndRun(true);
+            parts().pauseEnd.RadEndRun(true);
             MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
             if (auto* cw = w_.check(QStringLiteral("cmdCW"))) cw->setValue(0);
             return;
         }
         const int i = model::RadTableIndexOf(g.RadTableData, s.CWFreq);
-        qint16 flag = 0;
         // the frequency held is the table's point: a continue after a pause sends it again with its level
         g.CurFreq = float(g.RadTableData.pointFreq(i));
-        if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
+        if (runcore::ended(link.setFreq(g.CurFreq))) return;
         runcore::holdFirstDwell(ctx_, true);
-        g.CurLevel =
-            float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
-        if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-        if (runcore::ended(driverlink::Radsetmodul(0))) return;
-        if (runcore::ended(driverlink::RadRFON())) return;
-        if (set.SelPowerMeter && driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
-        setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
-        setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
+        g.CurLevel = tableLevelAt(g.RadTableData, i, s.GenMinLevel);
+        if (runcore::ended(link.setLevel(g.CurLevel))) return;
+        if (runcore::ended(link.setModul(0))) return;
+        if (runcore::ended(link.rfOn())) return;
+        if (model::instruments().SelPowerMeter && link.fieldMeterReading().failed()) return;
+        w_.setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
+        w_.setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
         driverlink::services().wait(200);
-        timer(QStringLiteral("TimerDwell"), true);
+        setTimer("TimerDwell", true);
     } else {
         g.CurFreq = s.CWFreq;
-        if (runcore::ended(driverlink::RadSetFreq(s.CWFreq))) return;
-        if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-        if (runcore::ended(driverlink::Radsetmodul(0))) return;
-        if (runcore::ended(driverlink::RadRFON())) return;
+        if (runcore::ended(link.setFreq(s.CWFreq))) return;
+        if (runcore::ended(link.setLevel(g.CurLevel))) return;
+        if (runcore::ended(link.setModul(0))) return;
+        if (runcore::ended(link.rfOn())) return;
     }
-    setEnabled(QStringLiteral("cmdPause"), false);
-    SetStatus(QStringLiteral("CW MODE"));
+    w_.setEnabled(QStringLiteral("cmdPause"), false);
+    run_.SetStatus(QStringLiteral("CW MODE"));
     commonTail(tableRun);
 }
 
 // 11. level, modulation (sent again) and RF on, one reading thrown away, the dwell or the levelling.
-void RadRun::commonTail(bool tableRun) {
-    GlobalStore& g = store();
+void ScanStart::commonTail(bool tableRun) {
+    GlobalStore& g = ctx_.store();
+    driverlink::DriverLink& link = ctx_.link();
     const model::InstrumentSet& set = model::instruments();
-    if (runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-    if (runcore::ended(driverlink::Radsetmodul(g.RadSettings.ModIndex))) return;
-    if (runcore::ended(driverlink::RadRFON())) return;
+    if (runcore::ended(link.setLevel(g.CurLevel))) return;
+    if (runcore::ended(link.setModul(ctx_.settings().ModIndex))) return;
+    if (runcore::ended(link.rfOn())) return;
     if (set.SelPowerMeter || (set.SelFieldMeter && isSet(g.MakingTable)))
-        if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
-    setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
-    setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
+        if (link.fieldMeterReading().failed()) return;
+    w_.setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
+    w_.setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
     driverlink::services().wait(200);
     runcore::beginFirstStep(ctx_, tableRun);
-    if (tableRun) setEnabled(QStringLiteral("cmdCW"), false);
+    if (tableRun) w_.setEnabled(QStringLiteral("cmdCW"), false);
 }
 
-bool RadRun::CheckMultiscanTables() {
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.RadSettings;
+bool ScanStart::CheckMultiscanTables() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     bool ok = true;
     auto lineMessage = [](int row) {
         MsgBox(QStringLiteral(" Check Line ") + vb::Str(row) + QStringLiteral(" in MULTISCAN Setup"), vbExclamation,
@@ -331,6 +331,19 @@ bool RadRun::CheckMultiscanTables() {
     }
     if (!ok) unlock();
     return ok;
+}
+
+void ScanStart::timerStartTick() {
+    GlobalStore& g = ctx_.store();
+    setTimer("TimerStart", false);
+    if (!isSet(g.MeasureActive)) return;
+    LoadMultiscanRow(ctx_.settings(), g.MultiScanRow);
+    state().NewRowTrace = true;
+    if (g.MultiScanRow != 0) {
+        model::AddTraceBreak(model::theTrace());
+        charts::ClearTraces();
+    }
+    StartScan();
 }
 
 }  // namespace tarvo::radiated

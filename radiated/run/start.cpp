@@ -1,17 +1,17 @@
-// The radiated window's entry into a run: START and Abort of cmdExec, the list of run controls, the
-// questions before the test-information dialog, the scan preparation (EseguiScansione) and the
-// pending calibration start.
+// The radiated window's entry into a run: START and Abort of cmdExec, the questions before the
+// test-information dialog, the scan preparation (EseguiScansione) and the pending calibration start.
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
-#include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "platform/forms/units.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -32,28 +32,26 @@ bool isNoTable(const model::TestSettings& s) {
 
 }  // namespace
 
-void RadRun::InitRunControlsList() { store().KeepEnabledNames = radRunControlNames(); }
-
-void RadRun::cmdExecClick() {
+void RunStart::cmdExecClick() {
     if (ctx_.isOn())
         abortRun();
     else
         startRun();
 }
 
-void RadRun::startRun() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
+void RunStart::startRun() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
     g.AbortRequest = kFalse;
     setPhase(RunPhase::Starting);
-    InitRunControlsList();
+    g.KeepEnabledNames = radRunControlNames();
     driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
     charts::HideLinMarkers(w_);
     charts::HideLogMarkers(w_);
     charts::ClearTraces();
-    calls_.SaveDefaultSettings();
+    run_.calls().SaveDefaultSettings();
     g.TestStartTime = timeOfDaySeconds();
     if (isSet(g.MakingTable)) {
         EseguiScansione();
@@ -63,7 +61,7 @@ void RadRun::startRun() {
         unlock();
         setPhase(RunPhase::Idle);
     };
-    if (!instrumentsChosen()) {
+    if (!parts().scan.instrumentsChosen()) {
         refuse();
         return;
     }
@@ -78,64 +76,70 @@ void RadRun::startRun() {
         }
         if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(0);
     }
-    if (s.StandardMode && !s.MultiScan) {
-        if (isNoTable(s)) {
-            MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
-                   DefaultMsgTitle);
-            if (!calls_.loadTableFile(true)) refuse();
-            return;
-        }
-        const int answer = MsgBox(QStringLiteral("Selected Calibration Table is \"") + s.TableName.trimmed() +
-                                      QStringLiteral("\", would you like to change it?"),
-                                  vbYesNo, DefaultMsgTitle);
-        if (answer == vbYes) {
-            if (!calls_.loadTableFile(true)) refuse();
-            return;
-        }
-        if (!calls_.loadTableFile(false)) {
-            refuse();
-            return;
-        }
-    }
+    if (s.StandardMode && !s.MultiScan && !tableChosen()) return;
     // A closed-loop test takes no table: it goes to the test information at once.
     shell::InfoDialog* info = shell::InfoUi();
     info->InitInfo(&w_, model::App::Radiated);
     info->showForm();
 }
 
-void RadRun::abortRun() {
-    GlobalStore& g = store();
+// The table of a test that takes its levels from a table: the one the settings name, or one chosen in
+// the dialog. False when the start goes no further here: refused (the window given back), or a table
+// chosen in the dialog, which goes on to the test information itself.
+bool RunStart::tableChosen() {
+    const model::TestSettings& s = ctx_.settings();
+    RadWindowCalls& calls = run_.calls();
+    auto refuse = [this] {
+        unlock();
+        setPhase(RunPhase::Idle);
+        return false;
+    };
+    bool inDialog = isNoTable(s);
+    if (inDialog) {
+        MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
+               DefaultMsgTitle);
+    } else {
+        inDialog = MsgBox(QStringLiteral("Selected Calibration Table is \"") + s.TableName.trimmed() +
+                              QStringLiteral("\", would you like to change it?"),
+                          vbYesNo, DefaultMsgTitle) == vbYes;
+    }
+    if (inDialog) return calls.loadTableFile(true) ? false : refuse();
+    return calls.loadTableFile(false) ? true : refuse();
+}
+
+void RunStart::abortRun() {
+    GlobalStore& g = ctx_.store();
     g.AbortRequest = kTrue;
-    setPause();
-    runcore::goesOn(driverlink::RadRFOFF());  // the question follows either way
+    run_.setPause();
+    runcore::goesOn(ctx_.link().rfOff());  // the question follows either way
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (answer == vbOK) {
-        timer(QStringLiteral("TimerFieldMeter"), false);
+        setTimer("TimerFieldMeter", false);
         unlock();
-        RadEndRun(true);
-        setEnabled(QStringLiteral("cmdExec"), true);
+        parts().pauseEnd.RadEndRun(true);
+        w_.setEnabled(QStringLiteral("cmdExec"), true);
         return;
     }
     g.AbortRequest = kFalse;
-    setPause();
-    manualControlsOff();
+    run_.setPause();
+    parts().manual.manualControlsOff();
 }
 
-void RadRun::cmdExecGotFocus() {
-    GlobalStore& g = store();
+void RunStart::cmdExecGotFocus() {
+    GlobalStore& g = ctx_.store();
     if (!isSet(g.MakingTable) || !isSet(g.MakeTableStart)) return;
     g.MakeTableStart = kFalse;
-    setEnabled(QStringLiteral("frSettingsMeasure"), true, 5);
+    w_.setEnabled(QStringLiteral("frSettingsMeasure"), true, 5);
     cmdExecClick();
 }
 
-bool RadRun::startDelay() {
+bool RunStart::startDelay() {
     // chkStartDelay(0) and tbStartDelay(0) (single controls in a window that has no array of them)
     const forms::CheckBox* box = w_.check(QStringLiteral("chkStartDelay"), 0);
     if (!box) box = w_.check(QStringLiteral("chkStartDelay"));
-    const QString delay = w_.textBox(QStringLiteral("tbStartDelay"), 0) ? text(QStringLiteral("tbStartDelay"), 0)
-                                                                        : text(QStringLiteral("tbStartDelay"));
+    const QString delay = w_.textBox(QStringLiteral("tbStartDelay"), 0) ? w_.text(QStringLiteral("tbStartDelay"), 0)
+                                                                        : w_.text(QStringLiteral("tbStartDelay"));
     const qint32 seconds = runcore::startDelaySeconds(box && box->value() == 1, delay);
     if (seconds <= 0) return false;
     shell::ProgressWindow* progress = shell::WaitingUi();
@@ -152,29 +156,42 @@ bool RadRun::startDelay() {
     return true;
 }
 
-void RadRun::EseguiScansione() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    RadRunState& r = state_;
+void RunStart::EseguiScansione() {
+    GlobalStore& g = ctx_.store();
     setPhase(RunPhase::Starting);
     // 1. the chart
-    calls_.ShowMainPanel(1);
-    charts::WindowChart* chart = charts::WindowChart::of(w_);
-    if (chart) chart->ChangeFrequency();
+    run_.calls().ShowMainPanel(1);
+    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->ChangeFrequency();
     // 2. manual controls off
-    manualControlsOff();
-    timer(QStringLiteral("TimerFieldMeter"), false);
+    parts().manual.manualControlsOff();
+    setTimer("TimerFieldMeter", false);
     if (auto* first = w_.find(QStringLiteral("frSelMeasure"), 0)) first->setFocus();
     // 3. the copy the end of the run restores, the data log
-    g.RadSettingsSaved = s;
+    g.RadSettingsSaved = ctx_.settings();
     ctx_.beginSweep();
-    r.RunDataLines = {QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(dBm)\tReverse(dBm)\tE Field(Vm)"),
-                      QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(V/m)\tReverse(dBm)\tE Field(Vm)")};
-    // 4. read-out frames
+    state().RunDataLines = {QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(dBm)\tReverse(dBm)\tE Field(Vm)"),
+                            QStringLiteral("Gen.Freq.(MHz)\tGen.Level(dBm)\tForward(V/m)\tReverse(dBm)\tE Field(Vm)")};
+    // 4.-6. the read-out frames and the stored trace
+    showReadoutFrames();
+    beginTrace();
+    if (state().CalPosition == 0)
+        if (auto* tabs = w_.tabStrip(QStringLiteral("SSTMain"))) tabs->setTab(1);
+    // 7. the calibration position
+    if (state().CalPosition > 0 && !askMovePosition()) return;
+    // 8. start delay
+    startDelay();
+    // 9. the scan or the first multi-scan row
+    startScanOrRows();
+}
+
+// The read-outs the run fills enabled, in their traces' colours; the others greyed.
+void RunStart::showReadoutFrames() {
+    const GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     const qint64 grey = 0xE0E0E0;
     auto frameState = [this](const char* frame, const char* label, bool on, qint64 back) {
-        setEnabled(QLatin1String(frame), on);
-        setEnabled(QLatin1String(label), on);
+        w_.setEnabled(QLatin1String(frame), on);
+        w_.setEnabled(QLatin1String(label), on);
         if (back >= 0)
             if (auto* l = w_.find(QLatin1String(label))) l->setBackColor(back);
     };
@@ -185,7 +202,7 @@ void RadRun::EseguiScansione() {
     }
     const model::InstrumentSet& set = model::instruments();
     if (set.SelPowerMeter && s.MeterKind == 1) {
-        frameState("frFwd", "lbFwdMeas", true, g.RadDisplay.TraceStyles[1].Color);
+        frameState("frFwd", "lbFwdMeas", true, ctx_.display().TraceStyles[1].Color);
         frameState("frMonitor", "lbMonitorMeas", false, grey);
     } else if (set.SelFieldMeter && s.MeterKind == 0) {
         if (auto* dbm = w_.option(QStringLiteral("optdBm"), 0)) {
@@ -196,76 +213,83 @@ void RadRun::EseguiScansione() {
             vm->setEnabled(true);
             vm->setValue(true);
         }
-        if (chart) chart->setoptdBm();
+        if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->setoptdBm();
         frameState("frMonitor", "lbMonitorMeas", true, -1);
         frameState("frFwd", "lbFwdMeas", false, grey);
     }
-    // 5. and 6. the stored trace
+}
+
+// The stored trace begun over the run's range, with the read-outs it keeps.
+void RunStart::beginTrace() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    const qint16 position = state().CalPosition;
     model::RunTrace& trace = model::theTrace();
     model::ClearTracePoints(trace);
     model::ClearTraceEvents(trace);
     model::ClearTraceLimits(trace);
     float first = s.StartFreq, last = s.StopFreq;
+    charts::WindowChart* chart = charts::WindowChart::of(w_);
     if (s.MultiScan && chart) {
         first = chart->GetMinStartFreq();
         last = chart->GetMaxStopFreq();
     }
     const bool vm = w_.option(QStringLiteral("optdBm"), 1) && w_.option(QStringLiteral("optdBm"), 1)->value();
-    const int unitKind = r.CalPosition > 0 ? 4 : (vm ? 1 : 0);
-    model::BeginTrace(trace, s, g.RadDisplay, first, last, unitKind);
-    if (r.CalPosition > 0) trace.Header.VMRef = g.RadDisplay.VMRef * 1.8f;
+    const int unitKind = position > 0 ? 4 : (vm ? 1 : 0);
+    model::BeginTrace(trace, s, ctx_.display(), first, last, unitKind);
+    if (position > 0) trace.Header.VMRef = ctx_.display().VMRef * 1.8f;
     model::SetTraceInfo(trace, -1, QString(), 0);
     model::AddTraceLimit(trace, s.StartFreq, s.StopFreq, s.TestLevel, s.TestLevel);
-    auto labelOn = [this](const char* name) {
-        const auto* c = w_.find(QLatin1String(name));
-        return qint16(c && c->enabled() ? -1 : 0);
-    };
+    auto labelOn = [this](const char* name) { return qint16(w_.isEnabled(QLatin1String(name)) ? -1 : 0); };
     trace.Header.TraceHasLevel = labelOn("lbCurrLevel");
-    trace.Header.TraceHasForward = r.CalPosition > 0 ? 0 : labelOn("lbFwdMeas");
-    trace.Header.TraceHasReverse = r.CalPosition > 0 ? 0 : labelOn("lbRevMeas");
+    trace.Header.TraceHasForward = position > 0 ? 0 : labelOn("lbFwdMeas");
+    trace.Header.TraceHasReverse = position > 0 ? 0 : labelOn("lbRevMeas");
     trace.Header.TraceHasMonitor = labelOn("lbMonitorMeas");
     g.TraceHasLevel = trace.Header.TraceHasLevel;
     g.TraceHasForward = trace.Header.TraceHasForward;
     g.TraceHasReverse = trace.Header.TraceHasReverse;
     g.TraceHasMonitor = trace.Header.TraceHasMonitor;
-    if (r.CalPosition == 0)
-        if (auto* tabs = w_.tabStrip(QStringLiteral("SSTMain"))) tabs->setTab(1);
-    // 7. the calibration position
-    if (r.CalPosition > 0) {
-        SetDots(w_, r.CalPosition - 1, s.Positions);
-        setPhase(RunPhase::WaitingMove);
-        const int answer = MsgBox(QStringLiteral("Move to position ") + vb::Str(r.CalPosition),
-                                  vbOKCancel | vbInformation, QStringLiteral("Calibrate"));
-        if (answer != vbOK) {
-            unlock();
-            setText(QStringLiteral("cbLimit"),
-                    model::fixedDecimal(vb::FormatSingle(s.TestLevel, QStringLiteral("##0"))));
-            RadEndRun(true);
-            InitGridEUT(w_, s.Positions);
-            return;
-        }
-        setPhase(RunPhase::Starting);
+}
+
+// A calibration's position: the operator moves the probe there. False when the run ended instead.
+bool RunStart::askMovePosition() {
+    const model::TestSettings& s = ctx_.settings();
+    const qint16 position = state().CalPosition;
+    SetDots(w_, position - 1, s.Positions);
+    setPhase(RunPhase::WaitingMove);
+    const int answer = MsgBox(QStringLiteral("Move to position ") + vb::Str(position), vbOKCancel | vbInformation,
+                              QStringLiteral("Calibrate"));
+    if (answer != vbOK) {
+        unlock();
+        w_.setText(QStringLiteral("cbLimit"),
+                   model::fixedDecimal(vb::FormatSingle(s.TestLevel, QStringLiteral("##0"))));
+        parts().pauseEnd.RadEndRun(true);
+        InitGridEUT(w_, s.Positions);
+        return false;
     }
-    // 8. start delay
-    startDelay();
-    // 9. the scan or the first multi-scan row
+    setPhase(RunPhase::Starting);
+    return true;
+}
+
+void RunStart::startScanOrRows() {
+    GlobalStore& g = ctx_.store();
     g.MeasureActive = kTrue;
-    if (s.MultiScan) {
-        g.MultiScanRunning = kTrue;
-        if (isTableLevelRun() && !CheckMultiscanTables()) {
-            // nothing was started: the run's flags and settings go back as they were, the report away
-            shell::takeBackReportHeader();
-            g.MeasureActive = kFalse;
-            ctx_.endSweep();
-            g.MultiScanRunning = kFalse;
-            g.RadSettings = g.RadSettingsSaved;
-            setPhase(RunPhase::Idle);
-            return;
-        }
-        timer(QStringLiteral("TimerStart"), true);
+    if (!ctx_.settings().MultiScan) {
+        parts().scan.StartScan();
         return;
     }
-    StartScan();
+    g.MultiScanRunning = kTrue;
+    if (run_.isTableLevelRun() && !parts().scan.CheckMultiscanTables()) {
+        // nothing was started: the run's flags and settings go back as they were, the report away
+        shell::takeBackReportHeader();
+        g.MeasureActive = kFalse;
+        ctx_.endSweep();
+        g.MultiScanRunning = kFalse;
+        ctx_.settings() = g.RadSettingsSaved;
+        setPhase(RunPhase::Idle);
+        return;
+    }
+    setTimer("TimerStart", true);
 }
 
 }  // namespace tarvo::radiated

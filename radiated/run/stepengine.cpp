@@ -1,54 +1,27 @@
-// The radiated step engine: the dwell timer records the point held and steps to the next frequency;
-// timed CW holds, the data-log line of the read-outs, the manual meter timer and the manual steps.
+// The radiated step engine: the dwell timer records the point held and steps to the next frequency, the
+// continue timer sends it or ends the sweep (a calibration position, a multi-scan row, the run); timed
+// CW holds.
 #include "charts/graphlib.h"
-#include "driverlink/procedures.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
-#include "model/numtext.h"
 #include "model/runsteps.h"
-#include "model/tracefile.h"
-#include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
 #include "runcore/breakpoint.h"
 #include "runcore/interlock.h"
-#include "runcore/recordpoint.h"
+#include "runcore/outcome.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
 
-namespace {
-
-bool missing(const QString& readout) { return readout.isEmpty() || readout == QLatin1String("-----"); }
-
-}  // namespace
-
-QString RadRun::InstrDataToString() const {
-    auto field = [](QString t, const QString& unit) {
-        t.remove(unit);
-        return vb::RSetK(t.trimmed(), 20);
-    };
-    auto reading = [&](const QString& label, const QString& unit) {
-        const QString t = caption(label);
-        if (missing(t.trimmed())) return vb::RSetK(QStringLiteral("---"), 20);
-        if (unit.isEmpty())
-            return field(t, t.contains(QLatin1String("dBm")) ? QStringLiteral("dBm") : QStringLiteral("V/m"));
-        return field(t, unit);
-    };
-    const QString tab = QStringLiteral("\t");
-    return field(caption(QStringLiteral("lbCurrFreq")), QStringLiteral("MHz")) + tab +
-           field(caption(QStringLiteral("lbCurrLevel")), QStringLiteral("dBm")) + tab +
-           reading(QStringLiteral("lbFwdMeas"), QString()) + tab + reading(QStringLiteral("lbRevMeas"), QString()) +
-           tab + reading(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
-}
-
-void RadRun::timerDwellTick() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
-    RadRunState& r = state_;
+void StepEngine::timerDwellTick() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    RadRunState& r = state();
     if (isSet(g.SatTestRunning)) {  // the saturation test's frequency commands arm no step
-        timer(QStringLiteral("TimerDwell"), false);
+        setTimer("TimerDwell", false);
         return;
     }
     if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(0xFFFFFF);
@@ -58,8 +31,8 @@ void RadRun::timerDwellTick() {
         return;
     }
     g.DwellTicksLeft = g.DwellTicks;
-    timer(QStringLiteral("TimerDwell"), false);
-    timer(QStringLiteral("TimerContinue"), false);
+    setTimer("TimerDwell", false);
+    setTimer("TimerContinue", false);
     if (ctx_.runEnded()) return;  // a late tick: the run ends or ended
     const runcore::RunContext::StepMark step = ctx_.mark();
     if (s.CWOn) {
@@ -71,99 +44,113 @@ void RadRun::timerDwellTick() {
         r.ClearTracesPending = false;
     }
     r.RunDataLines.append(QString());
-    g.LogFreqText = caption(QStringLiteral("lbCurrFreq"));
-    g.LogLevelText = caption(QStringLiteral("lbCurrLevel"));
-    const bool tableRun = isTableLevelRun();
-    const bool withPowerMeter = model::instruments().SelPowerMeter != nullptr;
+    g.LogFreqText = w_.caption(QStringLiteral("lbCurrFreq"));
+    g.LogLevelText = w_.caption(QStringLiteral("lbCurrLevel"));
+    const bool tableRun = run_.isTableLevelRun();
     if (tableRun) {
-        driverlink::services().yield();
-        if (ctx_.runEnded(step)) return;
-        const float held = g.CurLevel;
-        const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
-        qint16 flag = 0;
-        g.CurLevel =
-            float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
-        g.TableIndex = qint16(i + 1);
-        // the next point's level goes out before the meter reads the point held
-        if (g.CurFreq < s.StopFreq && runcore::ended(driverlink::RadSetLevel(g.CurLevel))) return;
-        if (runcore::interlockReported(ctx_)) {
-            // the point held had no field: it is not recorded, and the continue plays it again
-            g.CurLevel = held;
-            g.TableIndex = qint16(i);
-            runcore::pauseStepForInterlock(ctx_, *this);
-            return;
-        }
-        if (r.NewRowTrace) {
-            charts::ClearTrace(0);
-            r.NewRowTrace = false;
-        }
-        if (s.MeterKind == 1) {
-            if (!withPowerMeter) {
-                runcore::recordPoint(ctx_, {g.CurFreq, held}, levelOnly(true));
-            } else {
-                recordWithPowerMeter(held);
-                if (ctx_.runEnded(step)) return;
-            }
-        }
+        if (!recordTablePoint(step)) return;
     } else if (r.CalPosition == 0) {
-        driverlink::services().yield();
-        if (ctx_.runEnded(step)) return;
-        if (s.MeterKind == 1) {
-            if (!withPowerMeter)
-                runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel}, levelOnly(false));
-            else
-                recordWithPowerMeter(g.CurLevel);
-            if (ctx_.runEnded(step)) return;
-        } else {
-            const float field = readoutNumber(QStringLiteral("lbMonitorMeas"), QStringLiteral("V/m"));
-            runcore::RecordedPoint point{g.CurFreq, g.CurLevel};
-            point.monitor = field;
-            runcore::recordPoint(ctx_, point, withFieldProbe());
-        }
+        if (!recordLevelledPoint(step)) return;
     }
-    // the next frequency
+    if (!stepToNextFrequency(step, tableRun)) return;
+    if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
+        run_.setPause();
+        return;
+    }
+    setTimer("TimerContinue", true);
+}
+
+// The point held of a table run: the next point's level goes out first, then the meter reads the point
+// held. False when the step stops here (the interlock took it back, or the run ended).
+bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    driverlink::services().yield();
+    if (ctx_.runEnded(step)) return false;
+    const float held = g.CurLevel;
+    const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
+    qint16 flag = 0;
+    g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
+    g.TableIndex = qint16(i + 1);
+    if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.link().setLevel(g.CurLevel))) return false;
+    if (runcore::interlockReported(ctx_)) {
+        // the point held had no field: it is not recorded, and the continue plays it again
+        g.CurLevel = held;
+        g.TableIndex = qint16(i);
+        runcore::pauseStepForInterlock(ctx_, run_);
+        return false;
+    }
+    if (state().NewRowTrace) {
+        charts::ClearTrace(0);
+        state().NewRowTrace = false;
+    }
+    if (s.MeterKind != 1) return true;
+    if (!model::instruments().SelPowerMeter) {
+        runcore::recordPoint(ctx_, {g.CurFreq, held}, levelOnly(true));
+        return true;
+    }
+    recordWithPowerMeter(held);
+    return !ctx_.runEnded(step);
+}
+
+// The point of a closed-loop test, levelled: on the power meter's read-outs, or the field the levelling
+// read last. False when the run ended.
+bool StepEngine::recordLevelledPoint(runcore::RunContext::StepMark step) {
+    GlobalStore& g = ctx_.store();
+    driverlink::services().yield();
+    if (ctx_.runEnded(step)) return false;
+    if (ctx_.settings().MeterKind == 1) {
+        if (!model::instruments().SelPowerMeter)
+            runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel}, levelOnly(false));
+        else
+            recordWithPowerMeter(g.CurLevel);
+        return !ctx_.runEnded(step);
+    }
+    runcore::RecordedPoint point{g.CurFreq, g.CurLevel};
+    point.monitor = ctx_.link().readouts().monitor.shown;
+    runcore::recordPoint(ctx_, point, withFieldProbe());
+    return true;
+}
+
+// The next frequency (a table run sends it here), a calibration's point stored, a break point reached.
+// False when the step stops here.
+bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool tableRun) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     g.NextFreq = g.CurFreq;
     g.CurFreq =
         model::nextSweepFreq(g.CurFreq, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
     ++g.PointIndex;
-    if (r.CalPosition != 0) RadStoreCalPoint(g.NextFreq);
+    if (state().CalPosition != 0) parts().positions.RadStoreCalPoint(g.NextFreq);
     if (tableRun && g.CurFreq <= s.StopFreq) {
-        if (runcore::ended(driverlink::RadSetFreq(g.CurFreq))) return;
-        timer(QStringLiteral("TimerDwell"), false);
-        timer(QStringLiteral("TimerContinue"), false);
+        if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return false;
+        setTimer("TimerDwell", false);
+        setTimer("TimerContinue", false);
     }
-    // a break point
     if (radiated::breakPointReached(s, ctx_.breakIndex, g.CurFreq)) {
         driverlink::services().yield();
-        if (ctx_.runEnded(step)) return;
+        if (ctx_.runEnded(step)) return false;
         std::function<float()> startLevel;  // a levelled run starts again from the start level
         if (!tableRun) startLevel = [&s, &g] { return model::RadStartLevel(s, g.LastCalLevel); };
-        if (!runcore::stopAtBreakPoint(ctx_, startLevel)) return;
+        if (!runcore::stopAtBreakPoint(ctx_, startLevel)) return false;
     }
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
-    if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
-        setPause();
-        return;
-    }
-    timer(QStringLiteral("TimerContinue"), true);
+    return true;
 }
 
 // A point recorded from the power meter's read-outs, with the level of the point held.
-void RadRun::recordWithPowerMeter(float level) {
-    GlobalStore& g = store();
-    if (driverlink::RadReadFieldMeter() == driverlink::ReadFailed) return;
+void StepEngine::recordWithPowerMeter(float level) {
+    const driverlink::MeterReading reading = ctx_.link().fieldMeterReading();
+    if (reading.failed()) return;
     const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
-    const float fwd = readoutNumber(QStringLiteral("lbFwdMeas"), dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"));
-    const QString revText = caption(QStringLiteral("lbRevMeas")).trimmed();
-    const bool hasRev = !missing(revText);
-    runcore::RecordedPoint point{g.CurFreq, level, fwd};
-    if (hasRev) point.reverse = readoutNumber(QStringLiteral("lbRevMeas"), QStringLiteral("dBm"));
+    runcore::RecordedPoint point{ctx_.store().CurFreq, level, ctx_.link().readouts().forward.shown};
+    if (reading.reverse.isShown()) point.reverse = reading.reverse.shown;  // a single channel reads none
     runcore::recordPoint(ctx_, point, withCouplerPair(dbm));
 }
 
 // A point of a run that levels by the power meter, or takes its levels from the table, without a
 // power meter chosen: the level alone on the chart; a table run keeps it in its trace.
-runcore::PointRecording RadRun::levelOnly(bool tableRun) {
+runcore::PointRecording StepEngine::levelOnly(bool tableRun) {
     runcore::PointRecording how;
     how.chart = runcore::PointChart::Level;
     how.toTrace = tableRun;
@@ -173,64 +160,111 @@ runcore::PointRecording RadRun::levelOnly(bool tableRun) {
 
 // A point read from the field probe: the level and the field, the field in the reading line and the
 // data log.
-runcore::PointRecording RadRun::withFieldProbe() {
+runcore::PointRecording StepEngine::withFieldProbe() {
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelField;
     how.units = {QString(), QString(), QStringLiteral("V/m")};
-    how.dataLog = &state_.RunDataLines;
-    how.dataLogLine = [this] { return InstrDataToString(); };
+    how.dataLog = &state().RunDataLines;
+    how.dataLogLine = [this] { return readoutsLogLine(w_); };
     return how;
 }
 
 // A point read from the coupler pair: forward and reverse in dBm, or the forward as a field in V/m; a
 // reverse not read is drawn at 0.
-runcore::PointRecording RadRun::withCouplerPair(bool dbm) {
+runcore::PointRecording StepEngine::withCouplerPair(bool dbm) {
     runcore::PointRecording how;
     how.chart = dbm ? runcore::PointChart::LevelFwdRev : runcore::PointChart::LevelFieldRev;
     how.notReadOnChart = 0.0f;
     how.units = {dbm ? QStringLiteral("dBm") : QStringLiteral("V/m"), QStringLiteral("dBm"), QString()};
-    how.dataLog = &state_.RunDataLines;
-    how.dataLogLine = [this] { return InstrDataToString(); };
+    how.dataLog = &state().RunDataLines;
+    how.dataLogLine = [this] { return readoutsLogLine(w_); };
     return how;
 }
 
-void RadRun::CheckCWTime() {
-    const model::TestSettings& s = store().RadSettings;
-    if (s.MultiScan && ctx_.cwTimeUp()) {
+void StepEngine::CheckCWTime() {
+    if (ctx_.settings().MultiScan && ctx_.cwTimeUp()) {
         unlock();
-        RadEndRun(false);
+        parts().pauseEnd.RadEndRun(false);
         return;
     }
-    if (!isTableLevelRun()) {
-        timer(QStringLiteral("TimerProbe"), true);  // the levelling asks about the interlock at each tick
+    if (!run_.isTableLevelRun()) {
+        setTimer("TimerProbe", true);  // the levelling asks about the interlock at each tick
         return;
     }
     // A table hold sends nothing while it holds: the interlock is asked here, so a door opened during
     // the hold pauses it (RF off, the operator told) rather than letting it run on without a field.
-    if (!runcore::cwHoldGoesOn(ctx_, *this)) return;
-    timer(QStringLiteral("TimerDwell"), true);
+    if (!runcore::cwHoldGoesOn(ctx_, run_)) return;
+    setTimer("TimerDwell", true);
 }
 
-void RadRun::timerFieldMeterTick() {
-    const auto* rf = w_.check(QStringLiteral("cmdRF"));
-    if (rf && rf->value() == 1) {
-        if (runcore::ended(driverlink::RadRFON())) return;
-        store().MeasuredValue = driverlink::RadReadFieldMeter();
+// ---- the next point, or the end of a sweep -----------------------------------------------------------
+
+void StepEngine::timerContinueTick() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    RadRunState& r = state();
+    driverlink::DriverLink& link = ctx_.link();
+    setTimer("TimerContinue", false);
+    if (ctx_.runEnded()) return;  // a late tick
+    const RunPhase stepping = run_.isTableLevelRun() ? RunPhase::Dwelling : RunPhase::Levelling;
+    // A CW hold of a test has no stop frequency to reach (a multi-scan CW row holds -1 there): a
+    // continue after a pause takes the hold up again at the frequency held.
+    if (s.CWOn && r.CalPosition == 0) {
+        if (runcore::ended(link.setModul(0))) return;
+        setPhase(stepping);
+        runcore::lastCommand(link.setFreq(g.CurFreq));
+        return;
+    }
+    if (g.NextFreq < s.StopFreq) {
+        if (runcore::ended(link.setModul(0))) return;
+        setPhase(stepping);
+        if (s.CWOn) {
+            if (runcore::ended(link.setFreq(s.CWFreq))) return;
+        } else {
+            ++r.CalPointCount;
+            if (runcore::ended(link.setFreq(g.CurFreq))) return;
+        }
     } else {
-        runcore::lastCommand(driverlink::RadRFOFF());
+        sweepEnded();
+    }
+    // The later positions of a constant-power calibration replay the first position's levels.
+    if (!s.CalMethod && r.CalPosition > 1 && !ctx_.runEnded()) {
+        const int i = std::clamp<int>(g.PointIndex, 0, model::TablePoints - 1);
+        g.CurLevel = float(g.RadCalVectorData.GenLevels[std::size_t(i)]) / 10.0f;
+        runcore::lastCommand(link.setLevel(g.CurLevel));
     }
 }
 
-void RadRun::freqSpin(int direction) {
-    GlobalStore& g = store();
-    g.CurFreq = manualFreqStep(g.CurFreq, direction, g.RadSettings);
-    runcore::lastCommand(driverlink::RadSetFreq(g.CurFreq));  // the operator's button
+// The sweep reached its stop: a calibration's position ends (the first of a constant-power calibration
+// checks the amplifier at its highest level), a test's row or run ends.
+void StepEngine::sweepEnded() {
+    const model::TestSettings& s = ctx_.settings();
+    const qint16 position = state().CalPosition;
+    if (position == 1 && !s.CalMethod) saturationAtHighestLevel();
+    if (position > 0) {
+        parts().positions.CalibrationStep();
+    } else {
+        unlock();
+        parts().pauseEnd.RadEndRun(!s.MultiScan);
+    }
 }
 
-void RadRun::levelSpin(int direction) {
-    GlobalStore& g = store();
-    g.CurLevel = manualLevelStep(g.CurLevel, direction, g.RadSettings);
-    runcore::lastCommand(driverlink::RadSetLevel(g.CurLevel));  // the operator's button
+// The saturation check of a constant-power calibration at the highest level of its first position.
+void StepEngine::saturationAtHighestLevel() {
+    const model::RadCalVector& v = ctx_.store().RadCalVectorData;
+    driverlink::services().yield();
+    int highest = -10000;
+    float freqAtHighest = v.StartFreq, f = v.StartFreq;
+    for (int i = 0; i < model::TablePoints; ++i) {
+        if (v.GenLevels[std::size_t(i)] > highest) {
+            highest = v.GenLevels[std::size_t(i)];
+            freqAtHighest = f;
+        }
+        if (f > v.StopFreq) break;
+        f = v.StepInPercent ? float(double(f) + double(f) * double(v.Step) * 0.01) : float(double(f) + double(v.Step));
+    }
+    if (ctx_.display().SatTest && model::instruments().SelPowerMeter)
+        parts().saturation.RadSaturationPoint(std::min(freqAtHighest, v.StopFreq), float(highest) / 10.0f);
 }
 
 }  // namespace tarvo::radiated

@@ -1,16 +1,19 @@
 // The level table made at the end of a radiated calibration: the uniformity check, the saturation test,
 // the calibration report and TABLE.LOG written whole, the question for a table with failed points, the
 // table file and its display.
-#include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/formops.h"
+#include "model/calvector.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/form.h"
+#include "radiated/panel/radpanel.h"
 #include "radiated/run/calreports.h"
-#include "radiated/run/radiatedrun.h"
+#include "radiated/run/parts.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/runend.h"
 #include "store/store.h"
@@ -32,13 +35,30 @@ bool writeLines(const QString& path, const QStringList& lines) {
 
 }  // namespace
 
-bool RadRun::RadMakeTable(int positions) { return makeTable(true, positions); }
+bool TableMaking::RadMakeTable(int positions) { return makeTable(true, positions); }
 
-bool RadRun::RadMakeTableConstPower(int positions) { return makeTable(false, positions); }
+bool TableMaking::RadMakeTableConstPower(int positions) { return makeTable(false, positions); }
 
-bool RadRun::makeTable(bool constantField, int positions) {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.RadSettings;
+void TableMaking::makeTableFromVector() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    const QString path =
+        files::programPath(QStringLiteral("\\Temp\\") + model::RadTableName(QStringLiteral(".VEC"), s));
+    files::FileError err;
+    if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err)) {
+        model::showFileNotSaved(path, err);
+        tableNotWritten();
+        return;
+    }
+    if (s.CalMethod)
+        RadMakeTable(s.Positions);
+    else
+        RadMakeTableConstPower(s.Positions);
+}
+
+bool TableMaking::makeTable(bool constantField, int positions) {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     const model::RadCalVector& v = g.RadCalVectorData;
     const QDateTime when = QDateTime::currentDateTime();
     const QString reportPath = files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') +
@@ -47,14 +67,14 @@ bool RadRun::makeTable(bool constantField, int positions) {
 
     // A calibration stopped during its first position measured part of the grid only: no table without
     // a point, and the points not measured stay empty (a test drives them at the generator's lower limit).
-    const int measured = state_.FirstPositionPoints;
+    const int measured = state().FirstPositionPoints;
     if (measured <= 0) return false;
     const TableCheck check = constantField ? checkConstantField(v, positions) : checkConstantPower(v, positions);
     // Both files are opened new at once: a report that cannot be written stops the table here.
     if (!writeLines(reportPath, reportHeader(check, s, when, 2)) ||
         !writeLines(logPath, reportHeader(check, s, when, 3)))
         return tableNotWritten();
-    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
     logTableStart(constantField);
     for (int i = 0; i < int(check.points.size()); ++i) {
         driverlink::services().yield();
@@ -64,10 +84,10 @@ bool RadRun::makeTable(bool constantField, int positions) {
     std::array<qint16, model::TablePoints> levels = g.RadTableData.Words;
     for (int i = 0; i < int(check.points.size()); ++i) levels[std::size_t(i)] = check.points[std::size_t(i)].level;
     bool saturationPassed = false;
-    if (g.RadDisplay.SatTest && model::instruments().SelPowerMeter) {
+    if (ctx_.display().SatTest && model::instruments().SelPowerMeter) {
         driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
         ctx_.beginSweep();
-        saturationPassed = RadSaturationTest(levels, int(check.points.size()));
+        saturationPassed = parts().saturation.RadSaturationTest(levels, int(check.points.size()));
         ctx_.endSweep();
         unlock();
     }
@@ -105,29 +125,29 @@ bool RadRun::makeTable(bool constantField, int positions) {
     t.Level = v.Level;
     t.StepInPercent = v.StepInPercent;
     t.Kind = v.Kind;
-    t.Comment.set(text(QStringLiteral("tbMakeComment")).left(80));
+    t.Comment.set(w_.text(QStringLiteral("tbMakeComment")).left(80));
     files::FileError err;
     const QString tablePath = s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC");
     if (!model::RadSaveTableFile(tablePath, t, &err)) {
         model::showFileNotSaved(tablePath, err);
         return tableNotWritten();
     }
-    calls_.SetPosGridsTable(2);
+    run_.calls().SetPosGridsTable(2);
     instrdialogs::FillMakeTableGrid(w_, t, int(check.points.size()));
     const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
     model::DeleteFileIfAny(oldVector);
     model::DeleteFileIfAny(model::calLevelsPath(oldVector));
     if (constantField) s.TableName.set(QStringLiteral("None"));
-    driverlink::RadExitDrivers();
+    ctx_.link().exitDrivers();
     return true;
 }
 
 // A table that could not be written (nor the files it is made with) is in use nowhere, in the window and
 // at the next start of the program; false, as the table was not made.
-bool RadRun::tableNotWritten() {
-    runcore::forgetTableNotWritten(store().RadSettings);
+bool TableMaking::tableNotWritten() {
+    runcore::forgetTableNotWritten(ctx_.settings());
     RadShowTableName(w_);
-    calls_.SaveDefaultSettings();
+    run_.calls().SaveDefaultSettings();
     return false;
 }
 

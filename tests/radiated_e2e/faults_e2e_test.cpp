@@ -152,6 +152,33 @@ TEST_F(Faults, SilentGeneratorEndsTheTestWithOneMessage) {
     EXPECT_EQ(store().GenDriverOk, 0);
 }
 
+// The generator falls silent while a point dwells and the operator asks for a pause: the pause's RF off
+// fails and ends the test with one message, and the pause goes no further: the window is ready for the
+// next start, not left paused.
+TEST_F(Faults, APauseWhoseRfOffFailsEndsTheTestReadyForTheNextStart) {
+    RadSetup r;
+    r.tableStandard = false;
+    r.stop = 100;
+    writeSettings(r);
+    open();
+    chooseBench(false);
+    click(QStringLiteral("cmdExec"));
+    infoDone();
+    // a point levelled and dwelling: the generator hears nothing more before the pause at the dwell's end
+    ASSERT_TRUE(runUntil([this] {
+        return store().PointIndex >= 2 && phase() == RunPhase::Dwelling &&
+               window->timer(QStringLiteral("TimerDwell"))->enabled();
+    }));
+    bench->set(QStringLiteral("generator.silent"), QStringLiteral("yes"));
+    click(QStringLiteral("cmdPause"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(count(QStringLiteral("Instruments comunication error is occurred.")), 1)
+        << messages().join('\n').toStdString();
+    expectIdleWindow(*window);
+    EXPECT_FALSE(isSet(store().TestPaused));
+    EXPECT_EQ(window->find(QStringLiteral("cmdPause"))->caption(), "Pause");
+}
+
 TEST_F(Faults, AbortDuringPositionTwoMakesTheTableAnyway) {
     writeSettings(smallCalibration());
     open();

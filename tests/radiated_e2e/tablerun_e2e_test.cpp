@@ -86,6 +86,42 @@ TEST_F(TableRuns, MultiScanRowsEachReplayTheirOwnTable) {
     for (double l : cwLevels) EXPECT_NEAR(l, tc.Words[std::size_t(i)] / 10.0, 0.001);
 }
 
+// ---- a pause in a table test ------------------------------------------------------------------------
+
+// The operator steps the level down by hand in a pause; the continue sends the table level of the
+// frequency in force again, before RF goes on.
+TEST_F(TableRuns, AContinueSendsTheTableLevelAgainBeforeRfOn) {
+    RadSetup r;
+    r.tableName = QStringLiteral("TA");
+    r.stop = 90;
+    writeSettings(r);
+    const model::RadTable ta = climbingTable(10, -30);
+    saveTable(QStringLiteral("TA"), ta);
+    open();
+    chooseBench(true);
+    startKeepingTable();
+    ASSERT_TRUE(runUntil([this] { return store().PointIndex >= 3; }));
+    click(QStringLiteral("cmdPause"));
+    ASSERT_TRUE(runUntil([this] { return phase() == RunPhase::Paused; })) << messages().join('|').toStdString();
+    click(QStringLiteral("cmdLevelSpinDw"));
+    click(QStringLiteral("cmdLevelSpinDw"));
+    const double freq = store().CurFreq;
+    const double tableLevel = ta.Words[std::size_t(model::RadTableIndexOf(ta, float(freq)))] / 10.0;
+    const qsizetype before = generatorCommands().size();
+    shell::EventLogWindow* log = shell::existingLogUi();
+    ASSERT_NE(log, nullptr);
+    log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved: the run goes on
+    const QStringList continued = generatorCommands().mid(before);
+    const qsizetype rfOn = continued.indexOf(QRegularExpression(QStringLiteral("#SRFO ON.*")));
+    ASSERT_GE(rfOn, 0) << continued.join('|').toStdString();
+    const QStringList levels = continued.mid(0, rfOn).filter(QStringLiteral("#SCLV "));
+    ASSERT_FALSE(levels.isEmpty()) << continued.join('|').toStdString();
+    EXPECT_NEAR(levels.last().mid(6).section(QLatin1Char(' '), 0, 0).toDouble(), tableLevel, 0.001);
+    EXPECT_NEAR(bench->generatorState()->freqMhz, freq, 0.001);  // the frequency in force kept
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
+}
+
 // ---- CW holds at the table's level --------------------------------------------------------------
 
 struct CwCase {

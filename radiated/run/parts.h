@@ -1,0 +1,242 @@
+#pragma once
+// The parts of RadRun, one class per file; each takes the run's context from its owner and reaches the
+// other parts through it (run.parts()). The owner forwards the window's calls and the link's hooks.
+#include "model/instruments.h"
+#include "radiated/run/radiatedrun.h"
+#include "runcore/recordpoint.h"
+#include "runcore/runcontrols.h"
+
+#include <QString>
+
+#include <array>
+
+namespace tarvo::radiated {
+
+// A part's view of its owner: the context, the window's form, the run's state and the other parts.
+class RunPart {
+protected:
+    explicit RunPart(RadRun& run) : run_(run), ctx_(run.context()), w_(run.window()) {}
+    RadRunState& state() { return run_.state(); }
+    RadRunParts& parts() { return run_.parts(); }
+    void setPhase(RunPhase phase) { ctx_.setPhase(phase); }
+    // The window given back (the run's lock of its controls lifted).
+    void unlock() { run_.unlockControls(); }
+    void setTimer(const char* name, bool on) { w_.setEnabled(QLatin1String(name), on); }
+    bool timerOn(const char* name) const { return w_.isEnabled(QLatin1String(name)); }
+    void setTimerInterval(const char* name, int ms);
+    // The focus to a control that can take it (enabled and shown).
+    void focusIfShown(const char* name);
+
+    RadRun& run_;
+    runcore::RunContext& ctx_;
+    Form& w_;
+};
+
+// START and Abort of cmdExec, the questions before the test information, the scan preparation
+// (EseguiScansione) and the start delay (start.cpp).
+class RunStart : RunPart {
+public:
+    explicit RunStart(RadRun& run) : RunPart(run) {}
+    void cmdExecClick();
+    void cmdExecGotFocus();
+    void EseguiScansione();
+    bool startDelay();
+
+private:
+    void startRun();
+    void abortRun();
+    bool tableChosen();
+    void showReadoutFrames();
+    void beginTrace();
+    bool askMovePosition();
+    void startScanOrRows();
+};
+
+// The start of one scan (a single test, each multi-scan row, each calibration position): refusals,
+// instrument checks, the generator's link, the first point and the common tail; the multi-scan rows'
+// tables and the start timer of each row (scanstart.cpp).
+class ScanStart : RunPart {
+public:
+    explicit ScanStart(RadRun& run) : RunPart(run) {}
+    void StartScan();
+    bool CheckMultiscanTables();
+    // START asks for no table and no test information without the instruments a scan needs.
+    bool instrumentsChosen();
+    void timerStartTick();
+
+private:
+    void abandonScan();
+    bool refusedSettings();
+    bool checkMethodInstruments(bool tableRun);
+    bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);
+    bool linkGenerator();
+    void showRunning();
+    void startCwHold(bool tableRun);
+    void commonTail(bool tableRun);
+};
+
+// The dwell tick that records the point held and steps to the next frequency, the continue tick that
+// sends it or ends the sweep, the timed CW hold (stepengine.cpp).
+class StepEngine : RunPart {
+public:
+    explicit StepEngine(RadRun& run) : RunPart(run) {}
+    void timerDwellTick();
+    void timerContinueTick();
+
+private:
+    bool recordTablePoint(runcore::RunContext::StepMark step);
+    bool recordLevelledPoint(runcore::RunContext::StepMark step);
+    bool stepToNextFrequency(runcore::RunContext::StepMark step, bool tableRun);
+    void sweepEnded();
+    void saturationAtHighestLevel();
+    void recordWithPowerMeter(float level);
+    runcore::PointRecording levelOnly(bool tableRun);
+    runcore::PointRecording withFieldProbe();
+    runcore::PointRecording withCouplerPair(bool dbm);
+    void CheckCWTime();
+};
+
+// The field levelling of a calibration and of a closed-loop test: one TimerProbe tick is one reading and
+// at most one level correction (levelling.cpp).
+class FieldLevelling : RunPart {
+public:
+    explicit FieldLevelling(RadRun& run) : RunPart(run) {}
+    void timerProbeTick();
+
+private:
+    float correction(float reading, float target);
+    void levelOutOfRange();
+    void settleAt(float level, bool oscillation);
+};
+
+// Pause and continue on the shared rules, the Pause button, the end of a run with the next multi-scan
+// row, the exit's end and the measurement log (pauseend.cpp).
+class PauseAndEnd : RunPart {
+public:
+    explicit PauseAndEnd(RadRun& run) : RunPart(run) {}
+    void cmdPauseClick();
+    void setPause();
+    void RadEndRun(bool stopRows);
+    void abortForExit();
+
+private:
+    runcore::PauseRules pauseRules();
+    void resendTableLevel();
+    bool nextRow(bool stopRows);
+    void windowBackToIdle();
+    void writeMeasurementLog();
+    bool ending_ = false;  // RadEndRun is under way: a failure met while ending ends nothing twice
+};
+
+// The operator's controls of a paused run: the step buttons, RF and modulation, the Measures button and
+// the meter timer (manual.cpp).
+class ManualControls : RunPart {
+public:
+    explicit ManualControls(RadRun& run) : RunPart(run) {}
+    void cmdRFClick();
+    void cmdModClick();
+    void cmdMeasuresClick();
+    void freqSpin(int direction);
+    void levelSpin(int direction);
+    void timerFieldMeterTick();
+    // The run panel's manual controls off while the run drives the generator: the frequency and level
+    // steps hidden, RF, MOD and Measure disabled (RF and MOD showing their state).
+    void manualControlsOff();
+};
+
+// cmdMakeExec's start and abort of a calibration with its refusals, cmdMakePause, cmdMakeChart and
+// cmdMakeFile (calstart.cpp).
+class CalibrationStart : RunPart {
+public:
+    explicit CalibrationStart(RadRun& run) : RunPart(run) {}
+    void cmdMakeExecClick();
+    void cmdMakePauseClick();
+    void cmdMakeChartClick();
+    void cmdMakeFileClick();
+
+private:
+    bool calibrationRefused();
+    bool instrumentsRefused(QString& report);
+    void startCalibration();
+    void abortCalibration();
+};
+
+// The positions of a calibration: each point stored, the end of each position with the vector saved for
+// a resume, the next position, the last, the filling of positions not measured (calibration.cpp).
+class CalibrationPositions : RunPart {
+public:
+    explicit CalibrationPositions(RadRun& run) : RunPart(run) {}
+    void RadStoreCalPoint(float freq);
+    void CalibrationStep();
+    void ShowFillingStatus(int firstRow);
+    void makeTableAnyway();
+
+private:
+    void nextPosition();
+    bool moveToNextPosition();
+    void endCalibrationAtPosition();
+    void lastPosition();
+};
+
+// The table made at the end of a calibration with its reports, by the method of the calibration
+// (tablemaking_run.cpp).
+class TableMaking : RunPart {
+public:
+    explicit TableMaking(RadRun& run) : RunPart(run) {}
+    bool RadMakeTable(int positions);
+    bool RadMakeTableConstPower(int positions);
+    // The table of the vector, which is written first: a vector that cannot be written makes no table.
+    void makeTableFromVector();
+
+private:
+    bool makeTable(bool constantField, int positions);
+    bool tableNotWritten();
+};
+
+// The amplifier saturation test on the bench: one point, and the whole grid (saturation.cpp).
+class SaturationTest : RunPart {
+public:
+    explicit SaturationTest(RadRun& run) : RunPart(run) {}
+    bool RadSaturationPoint(float freq, float level);
+    bool RadSaturationTest(std::array<qint16, 1701>& levels, int points);
+};
+
+// An unfinished calibration found at the calibration's start: taken over or dropped (resume.cpp).
+class ResumeTable : RunPart {
+public:
+    explicit ResumeTable(RadRun& run) : RunPart(run) {}
+    void ResumeUnfinishedTable();
+    int CheckUnfinishedTable();
+
+private:
+    void startNewVector();
+};
+
+// One object per concern, made with their owner.
+struct RadRunParts {
+    explicit RadRunParts(RadRun& run)
+        : start(run),
+          scan(run),
+          steps(run),
+          levelling(run),
+          pauseEnd(run),
+          manual(run),
+          calStart(run),
+          positions(run),
+          tables(run),
+          saturation(run),
+          resume(run) {}
+    RunStart start;
+    ScanStart scan;
+    StepEngine steps;
+    FieldLevelling levelling;
+    PauseAndEnd pauseEnd;
+    ManualControls manual;
+    CalibrationStart calStart;
+    CalibrationPositions positions;
+    TableMaking tables;
+    SaturationTest saturation;
+    ResumeTable resume;
+};
+
+}  // namespace tarvo::radiated

@@ -1,0 +1,122 @@
+// The radiated run over its window: the parts it owns, the handlers it attaches to them, the public
+// methods it registers, the driver link's hooks.
+#include "radiated/run/radiatedrun.h"
+
+#include "charts/readoutframes.h"
+#include "driverlink/windowadapter.h"
+#include "model/levelling.h"
+#include "platform/forms/form.h"
+#include "radiated/panel/radpanel.h"
+#include "radiated/run/parts.h"
+#include "store/store.h"
+
+namespace tarvo::radiated {
+
+const QStringList& radRunControlNames() {
+    static const QStringList names = {
+        "cmdExec",        "cmdPause",       "cmdRF",        "cmdMeasures",  "cmdFreqSpinUp", "cmdFreqSpinDw",
+        "cmdLevelSpinUp", "cmdLevelSpinDw", "cmdMod",       "frSelMeasure", "frStatusMis",   "frMonitor",
+        "lbMonitorMeas",  "frRvs",          "lbRevMeas",    "frFwd",        "lbFwdMeas",     "lbCurrLevel",
+        "lbCurrFreq",     "frSetupTable",   "frGrid",       "shDot",        "lbDot",         "frMakeData",
+        "tbMakeMonitor",  "tbMakeLevel",    "tbMakeFreq",   "cmdMakeExec",  "cmdMakePause",  "pctGraph",
+        "pctGrLin",       "lbGrY",          "lbGrX",        "lbGrVmY",      "pctUnitChart",  "pctLinMarker",
+        "lnLinBreak",     "lnReference",    "lnLinCursor",  "SSTMain",      "SSTSettings",   "SSTConfig",
+        "lbStatus",       "cmdMakeChart",   "pctLogMarker", "lbMrkr",       "mnuViewRoot",   "mnuView"};
+    return names;
+}
+
+RadRun::RadRun(Form& window, RadWindowCalls& calls)
+    : calls_(calls), ctx_(window, model::App::Radiated), parts_(std::make_unique<RadRunParts>(*this)) {}
+
+RadRun::~RadRun() = default;
+
+void RadRun::attach() {
+    Form& w = window();
+    RadRunParts& p = *parts_;
+    w.onClick(QStringLiteral("cmdExec"), [&p] { p.start.cmdExecClick(); });
+    w.onGotFocus(QStringLiteral("cmdExec"), [&p](int) { p.start.cmdExecGotFocus(); });
+    w.onClick(QStringLiteral("cmdPause"), [&p] { p.pauseEnd.cmdPauseClick(); });
+    w.onClick(QStringLiteral("cmdMakeExec"), [&p] { p.calStart.cmdMakeExecClick(); });
+    w.onClick(QStringLiteral("cmdMakePause"), [&p] { p.calStart.cmdMakePauseClick(); });
+    w.onClick(QStringLiteral("cmdMakeChart"), [&p] { p.calStart.cmdMakeChartClick(); });
+    w.onClick(QStringLiteral("cmdMakeFile"), [&p] { p.calStart.cmdMakeFileClick(); });
+    w.onClick(QStringLiteral("cmdMeasures"), [&p] { p.manual.cmdMeasuresClick(); });
+    w.onClick(QStringLiteral("cmdRF"), [&p] { p.manual.cmdRFClick(); });
+    w.onClick(QStringLiteral("cmdMod"), [&p] { p.manual.cmdModClick(); });
+    w.onClick(QStringLiteral("cmdFreqSpinUp"), [&p] { p.manual.freqSpin(1); });
+    w.onClick(QStringLiteral("cmdFreqSpinDw"), [&p] { p.manual.freqSpin(-1); });
+    w.onClick(QStringLiteral("cmdLevelSpinUp"), [&p] { p.manual.levelSpin(1); });
+    w.onClick(QStringLiteral("cmdLevelSpinDw"), [&p] { p.manual.levelSpin(-1); });
+    w.onTimer(QStringLiteral("TimerDwell"), [&p] { p.steps.timerDwellTick(); });
+    w.onTimer(QStringLiteral("TimerProbe"), [&p] { p.levelling.timerProbeTick(); });
+    w.onTimer(QStringLiteral("TimerContinue"), [&p] { p.steps.timerContinueTick(); });
+    w.onTimer(QStringLiteral("TimerStart"), [&p] { p.scan.timerStartTick(); });
+    w.onTimer(QStringLiteral("TimerFieldMeter"), [&p] { p.manual.timerFieldMeterTick(); });
+    w.onTimer(QStringLiteral("TimerLoggin"), [] {});  // its Enabled state is the flag
+
+    auto method = [&w](const char* name, std::function<void(const QVariantList&)> fn) {
+        w.registerMethod(QLatin1String(name), [fn](const QVariantList& args) {
+            fn(args);
+            return QVariant();
+        });
+    };
+    method("EseguiScansione", [this](const QVariantList&) { EseguiScansione(); });
+    method("AbilitaControlliAttuali", [this](const QVariantList&) { AbilitaControlliAttuali(); });
+    method("setPause", [this](const QVariantList&) { setPause(); });
+    method("AbortTest", [this](const QVariantList&) { AbortTest(); });
+    method("EnableControl", [this](const QVariantList& a) { EnableControl(!a.isEmpty() && a.first().toBool()); });
+    method("SetStatus", [this](const QVariantList& a) { SetStatus(a.isEmpty() ? QString() : a.first().toString()); });
+    method("InitGridEUT", [&w](const QVariantList& a) { InitGridEUT(w, a.isEmpty() ? 16 : a.first().toInt()); });
+    method("RadShowScanParameters", [&w](const QVariantList&) { RadShowScanParameters(w); });
+}
+
+// ---- public methods --------------------------------------------------------------------------------
+
+void RadRun::EseguiScansione() { parts_->start.EseguiScansione(); }
+
+void RadRun::AbilitaControlliAttuali() {
+    unlockControls();
+    if (phase() == RunPhase::Starting) ctx_.setPhase(RunPhase::Idle);
+}
+
+void RadRun::setPause() { parts_->pauseEnd.setPause(); }
+
+void RadRun::AbortTest() { parts_->start.cmdExecClick(); }
+
+void RadRun::EnableControl(bool enable) {
+    window().setEnabled(QStringLiteral("SSTConfig"), enable);
+    window().setEnabled(QStringLiteral("SSTSettings"), enable);
+}
+
+void RadRun::SetStatus(const QString& text) {
+    for (int i = 0; i <= 1; ++i) window().setCaption(QStringLiteral("lbStatus"), text, i);
+}
+
+// ---- the driver link's hooks -----------------------------------------------------------------------
+
+bool RadRun::isRunOn() const { return ctx_.isOn(); }
+
+void RadRun::abortForExit() { parts_->pauseEnd.abortForExit(); }
+
+bool RadRun::isTableLevelRun() const { return model::RadIsTableLevelRun(state_.CalPosition, ctx_.settings()); }
+
+void RadRun::endRun() { parts_->pauseEnd.RadEndRun(true); }
+
+void RadRun::unlockControls() { driverlink::LockFormControls(window(), true, ctx_.store().KeepEnabledNames); }
+
+void RadRun::makeTableAnyway() { parts_->positions.makeTableAnyway(); }
+
+void RadRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(window(), ctx_.display(), shown); }
+
+// ---- what the parts share ------------------------------------------------------------------------------
+
+void RunPart::setTimerInterval(const char* name, int ms) {
+    if (auto* t = w_.timer(QLatin1String(name))) t->setInterval(ms);
+}
+
+void RunPart::focusIfShown(const char* name) {
+    auto* c = w_.find(QLatin1String(name));
+    if (c && c->enabled() && c->visible()) c->setFocus();
+}
+
+}  // namespace tarvo::radiated
