@@ -31,6 +31,14 @@ const CurrentBand* currentBandOf(const ChartRows& rows, float current) {
     return nullptr;
 }
 
+// The band's span, or the first larger one of its list that keeps `current` within `mostShare` of it.
+QString spanWithHeadroom(const CurrentBand& band, float current, float mostShare) {
+    if (mostShare <= 0 || current <= mostShare * model::ParseUnitValue(band.label)) return band.label;
+    for (const QString& item : band.items)
+        if (current <= mostShare * model::ParseUnitValue(item)) return item;
+    return band.label;
+}
+
 void refill(Form& w, const QString& name, const QStringList& items) {
     auto* list = w.combo(name);
     if (!list) return;
@@ -73,9 +81,10 @@ void WindowChart::SetARangeList(float value) {
     model::DisplaySetting& d = display();
     const float current = rows_.currentFromTestLevel ? value / kConductedImpedance : value;
     if (const CurrentBand* band = currentBandOf(rows_, current)) {
-        d.ASpan = model::ParseUnitValue(band->label);
+        const QString span = spanWithHeadroom(*band, current, rows_.currentAxisMostShare);
+        d.ASpan = model::ParseUnitValue(span);
         refill(w, QStringLiteral("cbARange"), band->items);
-        setTextOf(w, QStringLiteral("cbARange"), band->label);
+        setTextOf(w, QStringLiteral("cbARange"), span);
         ShowUnitIcon(w, band->icon);
     }
     factor() = model::UnitFactor(textOf(w, QStringLiteral("cbARange")));

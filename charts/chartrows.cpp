@@ -180,6 +180,7 @@ ChartRows automotiveRows() {
     r.levelBands = automotiveFieldBands();
     r.otherLevels = {0, 0, 200, 200, {1, 3, 5, 10, 30, 60, 100, 150, 200}};
     r.currentBands = automotiveCurrentBands();
+    r.currentAxisMostShare = 0.8f;
     r.currentReference = CurrentReference::AxisReference;
     r.currentFactorInStore = true;
     r.voltageList = true;

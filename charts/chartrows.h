@@ -98,6 +98,10 @@ struct ChartRows {
     LevelBand otherLevels;                   // any level outside them
     std::vector<CurrentBand> currentBands;   // empty: no current axis
     bool currentFromTestLevel = false;       // the argument is a test level in V (current = level / 150)
+    // The current axis set from a limit keeps the limit at most this share of its span: above it the
+    // next span of the band's list is taken, so a trace held at the limit is not drawn on the chart's
+    // top edge (0: the band's own span whatever the limit).
+    float currentAxisMostShare = 0;
     CurrentReference currentReference = CurrentReference::Imax;
     bool currentFactorInStore = false;     // the factor lives in AutoUnitFactor
     bool levelSpanMustBePositive = false;  // the dBm span list ignores 0 and below

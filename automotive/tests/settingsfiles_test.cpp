@@ -307,7 +307,7 @@ TEST_F(AutomotiveWindowTest, automotive_OpenTakesTheLimitTheSettingsName) {
     };
     const Case cases[] = {
         {"a limit with its file", "BCI2", bci2, "100mA"},
-        {"a limit without a file: the default limit", "Gone", model::defaultLimitRecord(), "200mA"},
+        {"a limit without a file: the default limit", "Gone", model::defaultLimitRecord(), "300mA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

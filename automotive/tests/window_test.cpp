@@ -85,7 +85,7 @@ TEST_F(AutomotiveWindowTest, automotive_FirstOpeningCompletesTheWindow) {
     EXPECT_EQ(g.AutoSettings.LimitFile.trimmed(), "Default");
     EXPECT_EQ(w.textBox("tbLimit")->text(), "Default");
     EXPECT_EQ(g.LimitData, model::defaultLimitRecord());
-    EXPECT_EQ(w.combo("cbARange")->text(), "200mA");
+    EXPECT_EQ(w.combo("cbARange")->text(), "300mA");  // the default limit's 200 mA below the top edge
     // the standard of the display settings (ISO 11452-4, B C I) and its defaults, shown as stored
     EXPECT_EQ(g.TestMethod, 2);
     EXPECT_EQ(g.TableExt, "A4T");

@@ -263,7 +263,10 @@ TEST_P(charts_AutomotiveCurrents, TheHighestCurrentPicksTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Currents, charts_AutomotiveCurrents,
-    ::testing::Values(AutoCurrentCase{"OnTheFirstBandsTop", 0.0001f, "0.1mA", 0.0001f, 0.001f, "mA", "0.06"},
+    // a current above 80 % of its band's span takes the next span of the list: the limit a run holds
+    // is not drawn on the chart's top edge
+    ::testing::Values(AutoCurrentCase{"OnTheFirstBandsTop", 0.0001f, "0.2mA", 0.0002f, 0.001f, "mA", "0.12"},
+                      AutoCurrentCase{"AtEightyPercentOfIt", 0.00008f, "0.1mA", 0.0001f, 0.001f, "mA", "0.06"},
                       AutoCurrentCase{"JustAboveIt", 0.00011f, "1mA", 0.001f, 0.001f, "mA", "0.6"},
                       AutoCurrentCase{"ThreeHundredMilli", 0.3f, "500mA", 0.5f, 0.001f, "mA", "300"},
                       AutoCurrentCase{"SevenAmpere", 7, "20A", 20, 1, "A", "12"},

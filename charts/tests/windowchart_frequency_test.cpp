@@ -330,8 +330,8 @@ TEST_F(charts_Limits, AutomotiveSetLimitTakesTheTableIntoTheWindowAndTheTrace) {
     ASSERT_TRUE(error.isEmpty());
     EXPECT_EQ(text("tbLimit"), "BCI-4");
     EXPECT_EQ(settings().LimitFile.trimmed(), "BCI-4");
-    EXPECT_EQ(text("cbARange"), "200mA");
-    EXPECT_FLOAT_EQ(display().ASpan, 0.2f);
+    EXPECT_EQ(text("cbARange"), "300mA");  // the limit's 200 mA below the top edge
+    EXPECT_FLOAT_EQ(display().ASpan, 0.3f);
     EXPECT_EQ(l.LimitName.raw(), name.leftJustified(40, '\0'));  // the record keeps its name
 
     w().callMethod(QStringLiteral("SetLimitsOnSweep"), {}, &error);
