@@ -189,8 +189,10 @@ MeterReading DriverLink::powerMeterReading(bool wantForwardDbm) {
         if (wantForwardDbm) return valued(static_cast<float>(r.forward.value));
     }
     if (monitor <= 0) {
-        r.monitor = Readout::words(window_->isEnabled(QStringLiteral("lbMonitorMeas")) ? QStringLiteral("000 V")
-                                                                                       : QStringLiteral("------"));
+        // no monitor reading: "000 V" on a monitor in use (a voltage, as a run reads it), else dashes
+        r.monitor = window_->isEnabled(QStringLiteral("lbMonitorMeas"))
+                        ? Readout::words(QStringLiteral("000 V"), QStringLiteral("V"))
+                        : Readout::words(QStringLiteral("------"));
         show(r);
         return r;
     }

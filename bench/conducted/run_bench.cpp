@@ -138,8 +138,8 @@ void BM_TableLevelStep(benchmark::State& state) {
     }
     for (auto _ : state) {
         // the dwell ends, and the step timer measures the step and sets the next one
-        b.run().dwellTick();
-        b.run().continueTick();
+        b.run().parts().steps.dwellTick();
+        b.run().parts().steps.continueTick();
         if (b.run().phase() != RunPhase::Dwelling) {
             state.PauseTiming();
             b.startTest();  // the sweep reached its stop: again
@@ -164,7 +164,7 @@ void BM_LevellingTick(benchmark::State& state) {
         store().CurLevel = -60.0f + float(i++ % 200) * 0.1f;  // never settles, never leaves the range
         model::ResetLevelWindow();
         state.ResumeTiming();
-        b.run().probeTick();
+        b.run().parts().levelling.probeTick();
     }
     state.SetLabel("interlock query + monitor reading + step + level sent");
 }

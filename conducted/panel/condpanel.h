@@ -16,11 +16,12 @@ namespace tarvo::conducted {
 // and the break lines from CondSettings; sets the dwell and levelling timers, keeps the power-meter
 // attenuation within 0..40 dB and sets PmAttFactor from it while chkPMAtt is ticked. `scanRow` is the
 // multi-scan row a run has loaded (the run's CondScanRow; 0 for none): the header counts it, and
-// without one the start and stop boxes show the span of the rows.
-void CondShowScanParameters(Form& w, int scanRow);
+// without one the start and stop boxes show the span of the rows. `runOn`: a run is on (its phase),
+// which leaves the depth entries as they are.
+void CondShowScanParameters(Form& w, int scanRow, bool runOn);
 // Enables the single-scan fields while multi-scan is off; disables and clears them (showing the
 // summary of the rows) while it is on; then the scan panel as above.
-void CondApplyMultiscanMode(Form& w, int scanRow);
+void CondApplyMultiscanMode(Form& w, int scanRow, bool runOn);
 // The summary of the multi-scan rows in the set-up fields.
 void CondShowSettings(Form& w);
 

@@ -21,11 +21,6 @@ using windows::plain;
 namespace {
 
 
-bool captionHoldsStart(Form& w) {
-    const auto* exec = w.find(QStringLiteral("cmdExec"));
-    return exec && exec->caption().toUpper().contains(QLatin1String("START"));
-}
-
 // Lowest start and highest stop over the multi-scan rows in use (a row with a negative start and a CW
 // row aside); both 0 without such a row.
 struct Span {
@@ -46,7 +41,7 @@ Span multiScanSpan(const model::TestSettings& s) {
 
 }  // namespace
 
-void CondShowScanParameters(Form& w, int scanRow) {
+void CondShowScanParameters(Form& w, int scanRow, bool runOn) {
     GlobalStore& g = store();
     model::TestSettings& s = g.CondSettings;
     // 1. start and stop
@@ -93,9 +88,9 @@ void CondShowScanParameters(Form& w, int scanRow) {
         if (auto* unit = w.label("lbFreqU", 2)) unit->setCaption(QStringLiteral("MHz"));
         if (auto* chk = w.check("chkStep")) chk->setValue(0);
     }
-    // 7. the depth entry by modulation, and the generator that forces 80 %
+    // 7. the depth entry by modulation (left alone while a run is on), and the generator that forces 80 %
     w.setEnabled("tbDepth", true);
-    if (captionHoldsStart(w)) {
+    if (!runOn) {
         const bool depthApplies = (s.ModIndex >= 1 && s.ModIndex <= 4) || s.ModIndex >= 12;
         for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) w.setEnabled(name, depthApplies);
     }
@@ -139,7 +134,7 @@ void CondShowScanParameters(Form& w, int scanRow) {
 
 void CondShowSettings(Form& w) { windows::showScanSummary(w, model::CondSettingsSummary(store().CondSettings)); }
 
-void CondApplyMultiscanMode(Form& w, int scanRow) {
+void CondApplyMultiscanMode(Form& w, int scanRow, bool runOn) {
     const bool single = store().CondSettings.MultiScan == 0;
     for (int i = 0; i <= 3; ++i)
         if (auto* frame = w.frame("frSettingsMeasure", i)) frame->setVisible(single);
@@ -153,7 +148,7 @@ void CondApplyMultiscanMode(Form& w, int scanRow) {
         if (auto* limit = w.combo("cbLimit")) limit->setText(QString());
         CondShowSettings(w);
     }
-    CondShowScanParameters(w, scanRow);
+    CondShowScanParameters(w, scanRow, runOn);
 }
 
 void CondShowTableName(Form& w) {

@@ -1,9 +1,10 @@
 // The conducted calibration: the name of the table to make, its start through the START path, its
 // abort, which still makes a table of the points measured, and the end of its sweep; and the level a
 // closed-loop test writes back into its table.
+#include "charts/graphlib.h"
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
-#include "driverlink/procedures.h"
+#include "instrdialogs/formops.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -32,7 +33,7 @@ void setTextOf(Form& w, const char* box, const QString& text) {
 
 // ---- the name of the table to make -----------------------------------------------------------------------
 
-QString ConductedRun::askTableFileName(const QString& proposed) {
+QString Calibration::askTableFileName(const QString& proposed) {
     CommonDialog& d = w_.commonDialog();
     d.InitDir = files::programPath(QStringLiteral("\\Calibrations"));
     d.Filter = QStringLiteral("Table Files (*.Fct)|*.Fct");
@@ -44,7 +45,7 @@ QString ConductedRun::askTableFileName(const QString& proposed) {
     return d.ShowSave() ? model::StripExtension(d.FileTitle) : QString();
 }
 
-void ConductedRun::makeFileClick() {
+void Calibration::makeFileClick() {
     const QString name = askTableFileName(textOf(w_, "tbMakeFile") + QStringLiteral(".Fct"));
     if (name.trimmed().isEmpty()) {
         MsgBox(QStringLiteral("No File table name selected."), vbInformation, DefaultMsgTitle);
@@ -62,16 +63,16 @@ void ConductedRun::makeFileClick() {
 
 // ---- start and abort --------------------------------------------------------------------------------------------
 
-void ConductedRun::makeExecClick() {
+void Calibration::makeExecClick() {
     if (ctx_.isOn())
         abortCalibration();
     else
         startCalibration();
 }
 
-void ConductedRun::startCalibration() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+void Calibration::startCalibration() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     const QString text = textOf(w_, "tbMakeFile");
     if (text.trimmed().isEmpty() || text.trimmed().toUpper() == QLatin1String("NONE")) {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly, DefaultMsgTitle);
@@ -79,8 +80,8 @@ void ConductedRun::startCalibration() {
     }
     if (!model::acceptFileStem(QStringLiteral("Table"), text.trimmed())) return;
     // a start refused or cancelled keeps the table the settings named
-    state_.TableBeforeCalibration = s.TableName.value();
-    state_.CalTableNotWritten = false;
+    state().TableBeforeCalibration = s.TableName.value();
+    state().CalTableNotWritten = false;
     s.TableName.set(text);
     const QString file = model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt;
     if (QFileInfo::exists(files::resolveNoCase(file))) {
@@ -101,13 +102,13 @@ void ConductedRun::startCalibration() {
         giveTableNameBack();
     };
     if (!CheckInstrumentsSelected(w_, g.testMethod())) return refuse();
-    if (!CheckInstrumentsRange()) return refuse();
+    if (!run_.parts().start.CheckInstrumentsRange()) return refuse();
     CondPrepareCalibration();
 }
 
-void ConductedRun::CondPrepareCalibration() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+void Calibration::CondPrepareCalibration() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     if (!isSet(g.MakingTable)) return;
     g.CondCalibrating = 1;
     g.PointIndex = 0;
@@ -116,18 +117,18 @@ void ConductedRun::CondPrepareCalibration() {
     s.CWOn = 0;
     if (auto* cw = w_.find(QStringLiteral("cmdCW"))) cw->setEnabled(false);
     // the sweep runs unmodulated; an aborted calibration gives the modulation set back
-    state_.HeldModIndex = s.ModIndex;
+    state().HeldModIndex = s.ModIndex;
     s.ModIndex = 0;
-    CondShowScanParameters(w_, state_.CondScanRow);
+    CondShowScanParameters(w_, state().CondScanRow, ctx_.isOn());
     // the START path starts the sweep when the focus reaches cmdExec; when it does not move there (it is
     // there already), the START runs here, exactly once all the same
     if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setFocus();
-    if (isSet(g.MakingTable) && isSet(g.MakeTableStart)) execGotFocus();
+    if (isSet(g.MakingTable) && isSet(g.MakeTableStart)) run_.parts().start.execGotFocus();
 }
 
-void ConductedRun::FillCalVectorHead() {
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.CondSettings;
+void Calibration::FillCalVectorHead() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     model::CondCalVector& v = g.CondCalVectorData;
     v.StartFreq = s.StartFreq;
     v.StopFreq = s.StopFreq;
@@ -138,59 +139,59 @@ void ConductedRun::FillCalVectorHead() {
     v.Kind.set(QStringLiteral("CND"));
 }
 
-void ConductedRun::abortCalibration() {
-    GlobalStore& g = store();
+void Calibration::abortCalibration() {
+    GlobalStore& g = ctx_.store();
     g.AbortRequest = kTrue;
-    setPause();
+    run_.setPause();
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbExclamation, DefaultMsgTitle);
     if (ctx_.runEnded()) return;
     if (answer != vbOK) {
         g.AbortRequest = kFalse;
-        setPause();
+        run_.setPause();
         return;
     }
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w_.find(QLatin1String(name))) c->setBackColor(vbWindowBackground);
-    disableManualControls();
+    run_.parts().controls.disableManualControls();
     // RF the operator switched on in the pause goes off before the table; a failure has ended the run
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
     const bool tableMaking = g.testMethod() == model::TestMethod::MakeTable;
     if (tableMaking) makeAbortedTable();
-    if (!failed) CondEndRun();
+    if (!failed) run_.parts().pauseEnd.CondEndRun();
     if (tableMaking) rememberMadeTable();
 }
 
-bool ConductedRun::makeAbortedTable() {
-    GlobalStore& g = store();
-    QString name = g.CondSettings.TableName.value();
+bool Calibration::makeAbortedTable() {
+    GlobalStore& g = ctx_.store();
+    QString name = ctx_.settings().TableName.value();
     name.remove(QChar(0));
     name = name.trimmed() + QStringLiteral("_Aborted");
     // nothing measured yet: no table at all
     if (g.LastPointIndex < 0) return false;
-    const bool made = CondMakeCalibrationReport(name, true, g.LastPointIndex);
-    if (!state_.CalTableNotWritten) setTextOf(w_, "tbMakeFile", g.CondSettings.TableName.trimmed());
+    const bool made = run_.parts().tables.CondMakeCalibrationReport(name, true, g.LastPointIndex);
+    if (!state().CalTableNotWritten) setTextOf(w_, "tbMakeFile", ctx_.settings().TableName.trimmed());
     return made;
 }
 
 // ---- the end of the sweep ------------------------------------------------------------------------------------------
 
-void ConductedRun::CondNextPosition() {
-    GlobalStore& g = store();
+void Calibration::CondNextPosition() {
+    model::TestSettings& s = ctx_.settings();
     // the test that follows a calibration is modulated: "Int AM 1kHz"
-    state_.HeldModIndex = -1;
-    g.CondSettings.ModIndex = 1;
-    CondEndRun();
-    if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(g.CondSettings.ModIndex);
+    state().HeldModIndex = -1;
+    s.ModIndex = 1;
+    run_.parts().pauseEnd.CondEndRun();
+    if (auto* list = w_.combo(QStringLiteral("cbModName"))) list->setListIndex(s.ModIndex);
     setPhase(RunPhase::MakingTable);
-    const QString name = g.CondSettings.TableName.value();
-    CondMakeCalibrationReport(name, false, 0);
+    const QString name = s.TableName.value();
+    run_.parts().tables.CondMakeCalibrationReport(name, false, 0);
     setPhase(RunPhase::Idle);
     rememberMadeTable();
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, DefaultMsgTitle);
 }
 
-void ConductedRun::giveTableNameBack() { store().CondSettings.TableName.set(state_.TableBeforeCalibration); }
+void Calibration::giveTableNameBack() { ctx_.settings().TableName.set(state().TableBeforeCalibration); }
 
 // The default settings were written at the calibration's START, under the name asked for and
 // unmodulated: once the run has ended they are written again with the modulation it left and the name
@@ -198,27 +199,43 @@ void ConductedRun::giveTableNameBack() { store().CondSettings.TableName.set(stat
 // named before, so the next start of the program never offers a table that was not made. A table the
 // calibration could not write leaves no table in use ("None", shown): the operator was told and
 // chooses the table of the next test.
-void ConductedRun::rememberMadeTable() {
-    const model::TestSettings& s = store().CondSettings;
-    if (state_.CalTableNotWritten) {
+void Calibration::rememberMadeTable() {
+    const model::TestSettings& s = ctx_.settings();
+    if (state().CalTableNotWritten) {
         CondShowTableName(w_);
     } else {
         const QString table = model::tableFolderOf(s) + s.TableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
         if (!QFileInfo::exists(files::resolveNoCase(table))) giveTableNameBack();
     }
-    calls_.SaveDefaultSettings();
+    calls().SaveDefaultSettings();
 }
 
-// ---- a closed-loop level back into the table ---------------------------------------------------------------------------
+// ---- a calibration's point ---------------------------------------------------------------------------------------
 
-void ConductedRun::CondStoreMeasuredLevel(float level) {
-    GlobalStore& g = store();
-    const int i = g.TableIndex - 2;
-    if (i < 0 || i >= model::TablePoints) return;
-    qint16& word = g.CondTableData.Levels[std::size_t(i)];
-    const qint16 stored = model::TableWordOver(word, level, g.CondSettings.GenMinLevel);
-    if (stored != model::encodeTableWord(level)) g.TableCorrected = kTrue;
-    word = stored;
+void Calibration::CondPlotMeasuredPoint(float freq, float level, float first, float second) {
+    GlobalStore& g = ctx_.store();
+    const int p = g.PointIndex - 1;
+    const int n = g.CondCalibrating;
+    if (p < 0 || p >= model::TablePoints || n < 1 || n > model::CalPositionsMax) return;
+    const auto i = std::size_t(p);
+    model::CalBlocks& r = g.CondCalVectorData.Readings;
+    const bool one = g.CalMeterKind == 1 || g.CalMeterKind == 2, two = g.CalMeterKind == 2;
+    r[std::size_t(n - 1)][i] = model::tenthsOf(level);
+    if (one) r[14][i] = model::tenthsOf(first);
+    if (two) r[15][i] = model::tenthsOf(second);
+    g.LastPointIndex = qint16(p);
+    instrdialogs::SetGridCell(w_.grid(QStringLiteral("gridMakeTable"), 0), g.MeasuredValue, n, p + 1);
+    runcore::RecordedPoint point{freq, level};
+    if (one) point.forward = first;
+    if (two) point.reverse = second;
+    point.monitor = g.MeasuredValue;
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelVoltagePowers;
+    how.powers = g.CalMeterKind;
+    how.units = {QString(), QString(), QStringLiteral("V")};
+    runcore::recordPoint(ctx_, point, how);
+    if (freq >= ctx_.settings().StopFreq)
+        for (int trace : {1, 2, 3}) charts::ClearTrace(trace);
 }
 
 }  // namespace tarvo::conducted

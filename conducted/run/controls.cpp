@@ -1,5 +1,5 @@
-// The operator's controls of a conducted run: the pause request and the immediate pause, the Measure
-// button, RF and MOD, and the manual frequency and level steps of a paused run.
+// The operator's controls of a conducted run: the Measure button, RF and MOD, the manual frequency and
+// level steps of a paused run, and the controls a run takes out of the operator's hands.
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "model/runsteps.h"
@@ -8,11 +8,7 @@
 
 namespace tarvo::conducted {
 
-void ConductedRun::pauseClick() { runcore::pressPause(ctx_, *this); }
-
-void ConductedRun::makePauseClick() { setPause(); }
-
-void ConductedRun::measuresClick() {
+void ManualControls::measuresClick() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
@@ -36,7 +32,7 @@ void ConductedRun::measuresClick() {
     g.RunDisplay = ctx_.display();
 }
 
-void ConductedRun::rfClick() {
+void ManualControls::rfClick() {
     const forms::CheckBox* rf = w_.check(QStringLiteral("cmdRF"));
     // the operator's button
     if (rf && rf->value() == 1)
@@ -45,7 +41,7 @@ void ConductedRun::rfClick() {
         runcore::lastCommand(ctx_.link().rfOff());
 }
 
-void ConductedRun::modClick() {
+void ManualControls::modClick() {
     forms::CheckBox* mod = w_.check(QStringLiteral("cmdMod"));
     if (!mod) return;
     if (mod->value() == 1) {
@@ -57,7 +53,7 @@ void ConductedRun::modClick() {
     }
 }
 
-void ConductedRun::freqSpin(int direction) {
+void ManualControls::freqSpin(int direction) {
     if (phase() == RunPhase::Paused && ctx_.pausedFrom == RunPhase::CwHold) return;  // a CW hold keeps its frequency
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
@@ -66,11 +62,20 @@ void ConductedRun::freqSpin(int direction) {
     runcore::lastCommand(ctx_.link().setFreq(g.CurFreq, false));  // the operator's button
 }
 
-void ConductedRun::levelSpin(int direction) {
+void ManualControls::levelSpin(int direction) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     g.CurLevel = model::stepLevelByHand(g.CurLevel, direction, s.GenMinLevel, s.GenMaxLevel);
     runcore::lastCommand(ctx_.link().setLevel(g.CurLevel));  // the operator's button
+}
+
+void ManualControls::disableManualControls() {
+    runcore::showFreqSpin(w_, false);
+    runcore::showLevelSpin(w_, false);
+    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
+        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
+    runcore::ShowRFState(w_);
+    runcore::ShowModState(w_);
 }
 
 }  // namespace tarvo::conducted

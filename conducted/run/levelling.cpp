@@ -1,14 +1,12 @@
 // Closed-loop levelling on the monitor: each tick of TimerProbe reads the monitor, corrects the level
 // by the calibration's or the current-probe run's rule and accepts the step in its window or when the
-// last levels alternate; the range box; the read-outs of an accepted current-probe step; and the end
-// of the first current-probe sweep with its corrected table and the second sweep.
+// last levels alternate; the range boxes of a level the levelling took out of the generator's range.
 #include "model/levelling.h"
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "driverlink/procedures.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
@@ -35,21 +33,24 @@ void monitorColour(Form& w, qint64 colour) {
     setBack(w, "tbMakeMonitor", colour);
 }
 
+// The title of the run's boxes: the test's own, or the program's.
+QString runTitle(const GlobalStore& g) { return g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle; }
+
 }  // namespace
 
 // ---- the tick -------------------------------------------------------------------------------------------------
 
-void ConductedRun::probeTick() {
+void Levelling::probeTick() {
     forms::Timer* probe = w_.timer(QStringLiteral("TimerProbe"));
     if (probe) probe->setEnabled(false);
     if (phase() != RunPhase::Levelling) return;  // a late tick of no levelling switches itself off
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.CondSettings;
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     const runcore::RunContext::StepMark endings = ctx_.mark();
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
     // 2. the interlock pauses the run; the continue levels the step again
-    if (runcore::stepStopsForInterlock(ctx_, *this)) return;
+    if (runcore::stepStopsForInterlock(ctx_, run_)) return;
     if (ctx_.runEnded(endings) || phase() != RunPhase::Levelling) return;
     // 3. the level the last tick computed must lie in the generator's range
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
@@ -63,7 +64,7 @@ void ConductedRun::probeTick() {
     }
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
-    g.MeasuredValue = driverlink::CondReadPowerMeter(false);
+    g.MeasuredValue = ctx_.link().powerMeterReading(false).legacy();
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
     if (g.MeasuredValue == driverlink::ReadFailed) {
@@ -77,7 +78,7 @@ void ConductedRun::probeTick() {
         currentProbeTick(g.MeasuredValue);
 }
 
-void ConductedRun::acceptStep(bool settled) {
+void Levelling::acceptStep(bool settled) {
     forms::Timer* probe = w_.timer(QStringLiteral("TimerProbe"));
     if (probe) probe->setEnabled(false);  // the dwell alone ends the step
     if (settled) setBack(w_, "lbCurrLevel", vbYellow);
@@ -86,26 +87,28 @@ void ConductedRun::acceptStep(bool settled) {
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setEnabled(true);
 }
 
-bool ConductedRun::settle() {
+bool Levelling::settle() {
     float higher = 0;
-    if (!model::PushLevelReading(store().CurLevel, &higher)) return false;
-    store().CurLevel = higher;
+    if (!model::PushLevelReading(ctx_.store().CurLevel, &higher)) return false;
+    ctx_.store().CurLevel = higher;
     return true;
 }
 
-void ConductedRun::calibrationTick(float reading) {
-    GlobalStore& g = store();
-    const float t = g.CondSettings.TestLevel;
-    const float upper = static_cast<float>(double(t) + double(g.CondSettings.Toller));
-    auto step = [&] {
-        const LevelStep st = CondLevelStep(reading, t);
-        monitorColour(w_, vbRed);
-        if (st.coarse) {
-            g.CoarseStep = kTrue;
-            if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
-        }
-        g.CurLevel = static_cast<float>(double(g.CurLevel) + double(st.db));
-    };
+void Levelling::applyStep(const LevelStep& step) {
+    GlobalStore& g = ctx_.store();
+    monitorColour(w_, vbRed);
+    if (step.coarse) {
+        g.CoarseStep = kTrue;
+        if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
+    }
+    g.CurLevel = static_cast<float>(double(g.CurLevel) + double(step.db));
+}
+
+void Levelling::calibrationTick(float reading) {
+    GlobalStore& g = ctx_.store();
+    const float t = ctx_.settings().TestLevel;
+    const float upper = static_cast<float>(double(t) + double(ctx_.settings().Toller));
+    auto step = [&] { applyStep(CondLevelStep(reading, t)); };
     if (reading < t) {
         step();
         if (settle())
@@ -116,7 +119,7 @@ void ConductedRun::calibrationTick(float reading) {
         step();
         const runcore::RunContext::StepMark endings = ctx_.mark();
         // a level too high comes down at once
-        if (runcore::ended(driverlink::CondSetLevel(g.CurLevel)) || ctx_.runEnded(endings)) return;
+        if (runcore::ended(ctx_.link().setLevel(g.CurLevel)) || ctx_.runEnded(endings)) return;
         if (settle())
             acceptStep(true);
         else
@@ -126,18 +129,12 @@ void ConductedRun::calibrationTick(float reading) {
     }
 }
 
-void ConductedRun::currentProbeTick(float reading) {
-    GlobalStore& g = store();
-    const float t = g.CondSettings.TestLevel;
+void Levelling::currentProbeTick(float reading) {
+    GlobalStore& g = ctx_.store();
+    const float t = ctx_.settings().TestLevel;
     const float target = currentProbeTarget(t, g.OvershootCount);
     auto graded = [&] {
-        const LevelStep st = CondLevelStepGraded(reading, t, g.CurLevel, g.TableLevel, g.CondDisplay.CPModeStep);
-        monitorColour(w_, vbRed);
-        if (st.coarse) {
-            g.CoarseStep = kTrue;
-            if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
-        }
-        g.CurLevel = static_cast<float>(double(g.CurLevel) + double(st.db));
+        applyStep(CondLevelStepGraded(reading, t, g.CurLevel, g.TableLevel, ctx_.display().CPModeStep));
     };
     auto settledOrNext = [&] {
         if (settle()) {
@@ -151,7 +148,7 @@ void ConductedRun::currentProbeTick(float reading) {
     auto acceptInWindow = [&] {
         acceptStep(false);
         g.OvershootCount = 0;
-        UpdateReadouts();
+        run_.parts().readouts.UpdateReadouts();
     };
     if (reading < target) {
         if (g.CurLevel < g.TableLevel) {
@@ -173,121 +170,68 @@ void ConductedRun::currentProbeTick(float reading) {
 
 // ---- the range box ---------------------------------------------------------------------------------------------
 
-void ConductedRun::rangeBox() {
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.CondSettings;
+void Levelling::rangeBox() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     const runcore::RunContext::StepMark endings = ctx_.mark();
-    if (runcore::ended(driverlink::CondRFOFF())) return;
-    const QString title = g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle;
+    if (runcore::ended(ctx_.link().rfOff())) return;
     // the box names the meter whose readings took the level there, with its last reading
-    const int answer =
-        MsgBox(link().withReadings(QStringLiteral("Level out of RANGE")), vbAbortRetryIgnore | vbExclamation, title);
+    const int answer = MsgBox(ctx_.link().withReadings(QStringLiteral("Level out of RANGE")),
+                              vbAbortRetryIgnore | vbExclamation, runTitle(g));
     if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
-        CondEndRun();
+        run_.parts().pauseEnd.CondEndRun();
         return;
     }
-    if (runcore::ended(driverlink::CondRFON())) return;
+    if (runcore::ended(ctx_.link().rfOn())) return;
     if (answer == vbRetry) {
-        g.CurLevel = driverlink::CondStartLevel();
-        if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
+        g.CurLevel = ctx_.link().startLevel();
+        if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
         if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
         return;
     }
     // Ignore: the step is dwelt at the bound the level went past
     g.CurLevel = g.CurLevel < s.GenMinLevel ? s.GenMinLevel : s.GenMaxLevel;
-    if (runcore::ended(driverlink::CondSetLevel(g.CurLevel))) return;
-    if (ctx_.runEnded(endings) || isSet(g.TestPaused)) return;
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+    if (ctx_.runEnded(endings) || ctx_.isPaused()) return;
     acceptStep(false);
 }
 
-// ---- the read-outs of an accepted current-probe step -----------------------------------------------------------
+// ---- a level with its range check ----------------------------------------------------------------------------------
 
-void ConductedRun::UpdateReadouts() {
-    GlobalStore& g = store();
-    if (!isSet(g.MeasureActive)) return;
-    const forms::Control* monitor = w_.find(QStringLiteral("lbMonitorMeas"));
-    if (!monitor) return;
-    const QString c = monitor->caption();
-    if (c == QLatin1String("-----")) return;
-    QString number = c;
-    const float v = float(vb::Val(model::FixDecimal(number)));
-    const float p = model::UnitFactorIn(c);
-    const charts::WindowChart* chart = charts::WindowChart::of(w_);
-    const float rangeFactor = chart ? chart->currentRangeFactor() : 1.0f;
-    const float k = rangeFactor / p;
-    if (c.contains(QLatin1Char('V')) || isSet(g.TestPaused)) return;
-    runcore::RecordedPoint point;
+void Levelling::SetNextLevel(float level) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    if (level >= s.GenMinLevel && level <= s.GenMaxLevel) {
+        runcore::lastCommand(ctx_.link().setLevel(level));
+        return;
+    }
     const runcore::RunContext::StepMark endings = ctx_.mark();
-    if (g.CalMeterKind >= 1) {
-        driverlink::CondReadPowerMeter(false);
-        if (ctx_.runEnded(endings)) return;
-        point.forward = captionNumber(QStringLiteral("lbFwdMeas"), QStringLiteral(" dBm"));
-        if (g.CalMeterKind == 2) point.reverse = captionNumber(QStringLiteral("lbRevMeas"), QStringLiteral(" dBm"));
-    }
-    point.monitor = static_cast<float>(double(v) / double(k));
-    point.freq = captionNumber(QStringLiteral("lbCurrFreq"), QStringLiteral(" MHz"));
-    point.level = captionNumber(QStringLiteral("lbCurrLevel"), QStringLiteral(" dBm"));
-    runcore::PointRecording how;
-    how.chart = runcore::PointChart::LevelCurrentPowers;
-    how.powers = g.CalMeterKind;
-    // the value is in the unit of the current range: so is the unit of the line
-    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
-    runcore::recordPoint(ctx_, point, how);
-}
-
-// ---- the corrected table and the second sweep ---------------------------------------------------------------------
-
-void ConductedRun::AskSecondSweep() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
-    QString tableShown;
-    if (isSet(g.TableCorrected)) {
-        QString source = s.TableName.value();
-        source.remove(QChar(0));
-        s.TableName.set(source);
-        source = source.trimmed();
-        QString name = askTableFileName(QString()).trimmed();
-        // a cancelled dialog, or a name that cannot be a table file's, saves it beside its source
-        const QString modified = source + QStringLiteral("_Modified");
-        bool recovery = name.isEmpty() || !model::isSafeFileStem(name);
-        if (!recovery && !CondWriteTableReport(name, source)) recovery = true;
-        if (recovery) {
-            name = modified;
-            CondWriteTableReport(name, source);
-            if (auto* frame = w_.frame(QStringLiteral("frTable"), 1)) frame->setCaption(name);
-        }
-        correctedName_ = name;
-        tableShown = name;
-    }
-    // a multi-scan run replayed row by row would take every row's levels from the last row's table
-    if (s.MultiScan) {
-        g.FirstSweepDone = kFalse;
+    if (runcore::ended(ctx_.link().rfOff())) return;
+    const int answer =
+        MsgBox(ctx_.link().withReadings(QStringLiteral("Next level ") + vb::StrSingle(level) + QStringLiteral(" dBm.") +
+                                        QStringLiteral("\r\n") + QStringLiteral("Level out of RANGE")),
+               vbAbortRetryIgnore | vbExclamation, runTitle(g));
+    if (ctx_.runEnded(endings)) return;
+    if (answer == vbAbort) {
+        run_.parts().pauseEnd.CondEndRun();
         return;
     }
-    if (MsgBox(QStringLiteral("Would you like to start the second sweep"), vbYesNo, QStringLiteral("?")) != vbYes) {
-        g.FirstSweepDone = kFalse;
+    if (answer == vbRetry) {
+        if (runcore::ended(ctx_.link().setLevel(ctx_.link().startLevel()))) return;
+        if (runcore::ended(ctx_.link().rfOn())) return;
+        if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
         return;
     }
-    g.SecondSweep = kTrue;
-    g.TestStartTime = g.TestStartTimeSaved;
-    showChartForSweep();
-    InitRunControlsList();
-    model::ResetTrace(model::theTrace());
-    charts::HideMarkers(w_);
-    if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell2Step));
-    if (isSet(g.TableCorrected)) shell::LogUi()->PrintTableCond(tableShown);
-    ArrangeMeasureFrames(w_, model::TestMethod::Conducted);
-    auto shown = [this](const char* name) {
-        const forms::Control* c = w_.find(QLatin1String(name));
-        return toFlag(c && c->visible());
-    };
-    g.TraceHasLevel = shown("lbCurrLevel");
-    g.TraceHasForward = shown("lbFwdMeas");
-    g.TraceHasReverse = shown("lbRevMeas");
-    g.TraceHasMonitor = kFalse;
-    setPhase(RunPhase::Starting);
-    StartScan();
+    // Ignore: the step is dwelt at the bound it went past, and that is the level it records
+    g.CurLevel = level > s.GenMaxLevel ? s.GenMaxLevel : s.GenMinLevel;
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+    if (runcore::ended(ctx_.link().rfOn())) return;
+    g.OvershootCount = 0;
+    w_.setEnabled(QStringLiteral("TimerProbe"), false);
+    if (ctx_.runEnded(endings) || ctx_.isPaused()) return;
+    setPhase(RunPhase::Dwelling);
+    w_.setEnabled(QStringLiteral("TimerDwell"), true);
 }
 
 }  // namespace tarvo::conducted

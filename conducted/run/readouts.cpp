@@ -1,6 +1,8 @@
-// The point of a finished test step (chart, stored trace, text line of readings), the set-up frames a
-// running sweep disables and the numbers the read-out labels show.
+// The points a conducted test records from its readings (chart, stored trace, text line of readings):
+// a finished table-level step, an accepted current-probe step; the reply a test cannot take; the
+// set-up frames a running sweep disables.
 #include "charts/graphlib.h"
+#include "charts/windowchart.h"
 #include "conducted/run/conductedrun.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
@@ -12,15 +14,7 @@
 
 namespace tarvo::conducted {
 
-float ConductedRun::captionNumber(const QString& label, const QString& unit) const {
-    const forms::Control* c = w_.find(label);
-    if (!c) return 0;
-    QString text = c->caption();
-    text.remove(unit);
-    return float(vb::Val(model::FixDecimal(text)));
-}
-
-bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
+bool PointReadouts::ShowFwdRevReadouts(float freq, float level) {
     GlobalStore& g = ctx_.store();
     runcore::RecordedPoint point{freq, level};
     driverlink::DriverLink& link = ctx_.link();
@@ -30,7 +24,8 @@ bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
         // number leaves the read-outs as they were, and the point untaken.
         const driverlink::MeterReading reading = link.powerMeterReading(false);
         if (ctx_.runEnded(endings)) return true;
-        if (isTableLevelRun() && (!reading.forward.isShown() || (g.CalMeterKind == 2 && !reading.reverse.isShown())))
+        if (run_.isTableLevelRun() &&
+            (!reading.forward.isShown() || (g.CalMeterKind == 2 && !reading.reverse.isShown())))
             return false;
     }
     // what the read-outs show (a read-out the reading did not reach shows its last reading)
@@ -46,7 +41,7 @@ bool ConductedRun::ShowFwdRevReadouts(float freq, float level) {
 }
 
 // A test step read from the power meter: the level, and forward and reverse as the meter kind has them.
-runcore::PointRecording ConductedRun::withPowerMeter() const {
+runcore::PointRecording PointReadouts::withPowerMeter() const {
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelPowers;
     how.powers = ctx_.store().CalMeterKind;
@@ -54,7 +49,7 @@ runcore::PointRecording ConductedRun::withPowerMeter() const {
     return how;
 }
 
-void ConductedRun::pauseForUnreadableMeter() {
+void PointReadouts::pauseForUnreadableMeter() {
     GlobalStore& g = ctx_.store();
     const runcore::RunContext::StepMark endings = ctx_.mark();
     if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded(endings)) return;
@@ -66,10 +61,45 @@ void ConductedRun::pauseForUnreadableMeter() {
            vbOKOnly | vbExclamation, g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle);
     if (ctx_.runEnded(endings)) return;
     ctx_.replayStep = true;
-    setPause();
+    run_.setPause();
 }
 
-void ConductedRun::EnableSetupPanels(bool enable) {
+// ---- the read-outs of an accepted current-probe step -----------------------------------------------------------
+
+// The point of a step the current-probe levelling accepted, as the read-outs show it: the current on the
+// monitor read-out (its number in its prefixed unit, taken back to the chart's current range), forward
+// and reverse read again, the frequency and level as sent.
+void PointReadouts::UpdateReadouts() {
+    GlobalStore& g = ctx_.store();
+    if (!isSet(g.MeasureActive)) return;
+    driverlink::DriverLink& link = ctx_.link();
+    const driverlink::Readout monitor = link.readouts().monitor;
+    // a monitor not read yet, or showing a voltage (no monitor reading: "000 V"), makes no current point
+    if (!monitor.isShown() || monitor.unit == QLatin1String("V") || ctx_.isPaused()) return;
+    const float p = model::UnitFactorIn(monitor.text);
+    const charts::WindowChart* chart = charts::WindowChart::of(w_);
+    const float rangeFactor = chart ? chart->currentRangeFactor() : 1.0f;
+    const float k = rangeFactor / p;
+    runcore::RecordedPoint point;
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    if (g.CalMeterKind >= 1) {
+        (void)link.powerMeterReading(false);  // shown on the read-outs, recorded as shown
+        if (ctx_.runEnded(endings)) return;
+        point.forward = link.readouts().forward.shown;
+        if (g.CalMeterKind == 2) point.reverse = link.readouts().reverse.shown;
+    }
+    point.monitor = static_cast<float>(double(monitor.shown) / double(k));
+    point.freq = model::asShown(link.lastSentFrequency(), QStringLiteral("####0.000"));
+    point.level = model::asShown(g.CurLevel, QStringLiteral("##.0"));
+    runcore::PointRecording how;
+    how.chart = runcore::PointChart::LevelCurrentPowers;
+    how.powers = g.CalMeterKind;
+    // the value is in the unit of the current range: so is the unit of the line
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
+    runcore::recordPoint(ctx_, point, how);
+}
+
+void PointReadouts::EnableSetupPanels(bool enable) {
     runcore::enableControls(w_,
                             {{QStringLiteral("frSetupTable"), 3},
                              {QStringLiteral("frSetupTable"), 0},

@@ -3,7 +3,6 @@
 // by 3.1 to 7.1 dB. Every point's figures are appended to "\Temp\CondVx Saturation Test.txt".
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
-#include "driverlink/procedures.h"
 #include "driverlink/windowadapter.h"
 #include "model/calreport.h"
 #include "model/runsteps.h"
@@ -33,8 +32,8 @@ QString pointLine(const QString& freq, const QString& pc, const QString& pt, con
 
 }  // namespace
 
-bool ConductedRun::CondSaturationTest() {
-    GlobalStore& g = store();
+bool SaturationTest::CondSaturationTest() {
+    GlobalStore& g = ctx_.store();
     const model::CondCalVector& v = g.CondCalVectorData;
     const std::array<qint16, model::TablePoints>& points = g.CondTableData.Levels;
     const model::CalGrid grid{v.StartFreq, v.StopFreq, v.Step, v.StepType != 0};
@@ -51,7 +50,7 @@ bool ConductedRun::CondSaturationTest() {
     const QString path = resultsPath();
     const QDateTime now = QDateTime::currentDateTime();
     model::AppendToFile(path,
-                        vb::LSetK(g.CondSettings.TableName.value(), 50) + QStringLiteral(": Saturation test - ") +
+                        vb::LSetK(ctx_.settings().TableName.value(), 50) + QStringLiteral(": Saturation test - ") +
                             model::shortDateText(now.date()) + QStringLiteral(" - ") + model::clockTimeText(now.time()),
                         false);
     model::AppendToFile(path,
@@ -66,15 +65,7 @@ bool ConductedRun::CondSaturationTest() {
 
     float f = v.StartFreq;
     bool passed = true;
-    // the first point, then RF on: a failure on the way ends the test there, RF never on after it
-    bool started = driverlink::CondSetFreq(f, true) == driverlink::Outcome::Done &&
-                   driverlink::CondSetLevel(float(points[0]) / 10.0f) == driverlink::Outcome::Done;
-    if (started) {
-        Wait(10);
-        driverlink::CondReadPowerMeter(true);
-        started = !failedLink() && driverlink::CondRFON() == driverlink::Outcome::Done;
-    }
-    if (!started) g.SatTestRunning = kFalse;
+    if (!startAt(f, float(points[0]) / 10.0f)) g.SatTestRunning = kFalse;
     for (int i = 0; isSet(g.SatTestRunning) && i < model::TablePoints; ++i) {
         DoEventsOnce();
         if (shell::ProgressWindow* open = shell::openWaitingUi()) {
@@ -96,41 +87,55 @@ bool ConductedRun::CondSaturationTest() {
     }
     shell::closeWaitingUi();
     // RF off at the end of the test whatever came before
-    runcore::goesOn(driverlink::CondRFOFF());
+    runcore::goesOn(ctx_.link().rfOff());
     model::AppendToFile(path, QStringLiteral("\r\n"), false);
     if (failedLink()) passed = false;
-    if (passed) {
-        SetStatus(QStringLiteral("   END SATURATION TEST ") + kBlanks20);
-    } else {
-        driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
-        SetStatus(QStringLiteral("   FAILED SATURATION TEST ") + kBlanks20);
-        MsgBox(QStringLiteral("Amplifer not suitable for testing.") + QStringLiteral("\r\n") +
-                   QStringLiteral("See \\Temp\\CondVx Saturation Test.txt for detail."),
-               vbCritical, DefaultMsgTitle);
-    }
+    tellResult(passed);
     g.SatTestRunning = kFalse;
     if (auto* cal = w_.find(QStringLiteral("cmdMakeExec"))) cal->setCaption(QStringLiteral("Start Cal"));
     return passed;
 }
 
-bool ConductedRun::CondSaturationPoint(float freq, float level) {
-    GlobalStore& g = store();
+// The first point, then RF on: a failure on the way ends the test there, RF never on after it.
+bool SaturationTest::startAt(float freq, float level) {
     const runcore::RunContext::StepMark endings = ctx_.mark();
-    SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
-    if (runcore::ended(driverlink::CondSetFreq(freq, true))) return false;
-    if (runcore::ended(driverlink::CondSetLevel(level))) return false;
-    const float pt = driverlink::CondReadPowerMeter(true);
+    driverlink::DriverLink& link = ctx_.link();
+    if (link.setFreq(freq, true) != driverlink::Outcome::Done) return false;
+    if (link.setLevel(level) != driverlink::Outcome::Done) return false;
+    Wait(10);
+    (void)link.powerMeterReading(true);  // the first reading, shown
+    return !ctx_.failureToldSince(endings) && link.rfOn() == driverlink::Outcome::Done;
+}
+
+void SaturationTest::tellResult(bool passed) {
+    if (passed) {
+        run_.SetStatus(QStringLiteral("   END SATURATION TEST ") + kBlanks20);
+        return;
+    }
+    driverlink::LockFormControls(w_, true, ctx_.store().KeepEnabledNames);
+    run_.SetStatus(QStringLiteral("   FAILED SATURATION TEST ") + kBlanks20);
+    MsgBox(QStringLiteral("Amplifer not suitable for testing.") + QStringLiteral("\r\n") +
+               QStringLiteral("See \\Temp\\CondVx Saturation Test.txt for detail."),
+           vbCritical, DefaultMsgTitle);
+}
+
+bool SaturationTest::CondSaturationPoint(float freq, float level) {
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    run_.SetStatus(QStringLiteral("   SATURATION TEST ") + kBlanks20);
+    if (runcore::ended(ctx_.link().setFreq(freq, true))) return false;
+    if (runcore::ended(ctx_.link().setLevel(level))) return false;
+    const float pt = ctx_.link().powerMeterReading(true).legacy();
     if (ctx_.failureToldSince(endings)) return false;
     const float higher = static_cast<float>(double(level) + 5.1);
     const QString f = number(freq);
-    if (higher > g.CondSettings.GenMaxLevel) {
+    if (higher > ctx_.settings().GenMaxLevel) {
         // the generator's maximum is never exceeded: the point fails unmeasured
         const QString none = vb::RSetK(QStringLiteral("-----"), 10);
         model::AppendToFile(resultsPath(), pointLine(f, none, number(pt), none), false);
         return false;
     }
-    if (runcore::ended(driverlink::CondSetLevel(higher))) return false;
-    const float pc = driverlink::CondReadPowerMeter(true);
+    if (runcore::ended(ctx_.link().setLevel(higher))) return false;
+    const float pc = ctx_.link().powerMeterReading(true).legacy();
     if (ctx_.failureToldSince(endings)) return false;
     const float d = static_cast<float>(double(pc) - double(pt));
     model::AppendToFile(resultsPath(), pointLine(f, number(pc), number(pt), number(d)), false);

@@ -5,7 +5,6 @@
 #include "charts/windowchart.h"
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
-#include "driverlink/procedures.h"
 #include "driverlink/storesettings.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"
@@ -19,6 +18,7 @@
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
+#include "windows/breakpointrows.h"
 
 #include <QTime>
 
@@ -54,39 +54,39 @@ bool visibleControl(Form& w, const char* name) {
 
 // ---- cmdExec ----------------------------------------------------------------------------------------------
 
-void ConductedRun::execClick() {
+void RunStart::execClick() {
     if (ctx_.isOn())
         abortTest();
     else
         startTest();
 }
 
-void ConductedRun::execGotFocus() {
-    GlobalStore& g = store();
+void RunStart::execGotFocus() {
+    GlobalStore& g = ctx_.store();
     if (!isSet(g.MakingTable) || !isSet(g.MakeTableStart)) return;
     g.MakeTableStart = kFalse;
     execClick();
 }
 
-void ConductedRun::abortTest() {
-    GlobalStore& g = store();
+void RunStart::abortTest() {
+    GlobalStore& g = ctx_.store();
     g.AbortRequest = kTrue;
-    setPause();
+    run_.setPause();
     // the generator failed: the run has ended already
-    if (runcore::ended(driverlink::CondRFOFF()) || ctx_.runEnded()) return;
+    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded()) return;
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (ctx_.runEnded()) return;
     if (answer == vbOK) {
-        CondEndRun();
+        run_.parts().pauseEnd.CondEndRun();
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
-    if (runcore::ended(driverlink::CondRFON())) return;  // the run has ended: nothing to go back to
+    if (runcore::ended(ctx_.link().rfOn())) return;  // the run has ended: nothing to go back to
     g.AbortRequest = kFalse;
-    setPause();
-    ShowFreqSpin(false);
-    ShowLevelSpin(false);
+    run_.setPause();
+    runcore::showFreqSpin(w_, false);
+    runcore::showLevelSpin(w_, false);
     for (const char* name : {"cmdRF", "cmdMod"})
         if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
     runcore::ShowRFState(w_);
@@ -94,9 +94,9 @@ void ConductedRun::abortTest() {
     if (auto* m = w_.find(QStringLiteral("cmdMeasures"))) m->setEnabled(false);
 }
 
-void ConductedRun::startTest() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+void RunStart::startTest() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
     setPhase(RunPhase::Starting);
     // 1.
@@ -145,8 +145,8 @@ void ConductedRun::startTest() {
     }
     // 5. - 7.
     InitRunControlsList();
-    calls_.SaveDefaultSettings();
-    disableManualControls();
+    calls().SaveDefaultSettings();
+    run_.parts().controls.disableManualControls();
     charts::HideLinMarkers(w_);
     charts::HideLogMarkers(w_);
     // 8.
@@ -159,14 +159,14 @@ void ConductedRun::startTest() {
     // 10. - 12.
     if (!CheckInstrumentsSelected(w_, g.testMethod())) return endEarly();
     if (!CheckInstrumentsRange()) return endEarly();
-    state_.CondTestRunning = true;
+    state().CondTestRunning = true;
     // 13. the level table
     const bool tableNeeded = s.StandardMode != 0 && s.MultiScan == 0;
     const QString tableName = s.TableName.trimmed();
     if (tableNeeded && (tableName.isEmpty() || tableName.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
                DefaultMsgTitle);
-        calls_.loadTableFile(true);  // goes on to the test-information dialog itself
+        calls().loadTableFile(true);  // goes on to the test-information dialog itself
         return;
     }
     if (!s.MultiScan) {
@@ -174,10 +174,10 @@ void ConductedRun::startTest() {
                                       QStringLiteral("\", would you like to change it?"),
                                   vbYesNo, DefaultMsgTitle);
         if (answer == vbYes) {
-            calls_.loadTableFile(true);
+            calls().loadTableFile(true);
             return;
         }
-        if (!calls_.loadTableFile(false)) return endEarly();
+        if (!calls().loadTableFile(false)) return endEarly();
     }
     // 14.
     shell::InfoDialog* info = shell::InfoUi();
@@ -185,11 +185,20 @@ void ConductedRun::startTest() {
     info->showForm();
 }
 
-void ConductedRun::InitRunControlsList() { store().KeepEnabledNames = runControlNames(); }
+void RunStart::showChartForSweep() {
+    calls().ShowMainPanel(1);
+    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
+        chart->SetGraphYScale();
+        chart->ChangeFrequency();
+    }
+    windows::ShowBreakPoints(w_, ctx_.settings());
+}
 
-bool ConductedRun::CheckInstrumentsRange() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+void RunStart::InitRunControlsList() { ctx_.store().KeepEnabledNames = runControlNames(); }
+
+bool RunStart::CheckInstrumentsRange() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
     QString errors;
     auto rangeQuestion = [&s](const model::Instrument& instrument) {
@@ -198,9 +207,9 @@ bool ConductedRun::CheckInstrumentsRange() {
                           QStringLiteral("do you want to continue however?"),
                       vbYesNo | vbInformation, DefaultMsgTitle) == vbYes;
     };
-    auto test = [&errors](const model::InstrumentPtr& instrument) {
+    auto test = [this, &errors](const model::InstrumentPtr& instrument) {
         const driverlink::InstrumentView view = driverlink::viewOf(instrument.get());
-        const QString report = driverlink::cond().checkChosenInstrument(&view, false);
+        const QString report = ctx_.link().checkChosenInstrument(&view, false);
         if (!report.isEmpty()) errors += kCrLf + report;
     };
     if (const model::InstrumentPtr& gen = set.SelGenerator) {
@@ -216,36 +225,36 @@ bool ConductedRun::CheckInstrumentsRange() {
         test(meter);
     }
     if (!errors.isEmpty()) {
-        driverlink::CondCommunicationError(QStringLiteral("Instruments error report"),
-                                           errors + kCrLf + kCrLf + QStringLiteral("Check your instruments setup.") +
-                                               kCrLf + QStringLiteral("Test will be stoped now."));
+        ctx_.link().communicationError(QStringLiteral("Instruments error report"),
+                                       errors + kCrLf + kCrLf + QStringLiteral("Check your instruments setup.") +
+                                           kCrLf + QStringLiteral("Test will be stoped now."));
         return false;
     }
     if (set.SelDevice) s.DeviceName.set(set.SelDevice->InstrName);
     if (set.SelCurrentProbe) s.CurrentProbeName.set(set.SelCurrentProbe->InstrName);
     g.RunSettings = s;
-    g.RunDisplay = g.CondDisplay;
+    g.RunDisplay = ctx_.display();
     return true;
 }
 
 // ---- the test-information dialog's call-backs -----------------------------------------------------------------
 
-void ConductedRun::AbilitaControlliAttuali() {
-    GlobalStore& g = store();
+void RunStart::AbilitaControlliAttuali() {
+    GlobalStore& g = ctx_.store();
     driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
     if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::MakeTable) {
         if (auto* limits = w_.find(QStringLiteral("cmdLimitsSetup"))) limits->setEnabled(false);
-        calls_.setDWell2StepEnabled(false);
+        calls().setDWell2StepEnabled(false);
     }
     // the dialog was cancelled: no test was started
     g.CurrentProbeRun = kFalse;
-    state_.CondTestRunning = false;
+    state().CondTestRunning = false;
     setPhase(RunPhase::Idle);
 }
 
-void ConductedRun::EseguiScansione() {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+void RunStart::EseguiScansione() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     setPhase(RunPhase::Starting);
     // 1.
     if (auto* main = w_.tabStrip(QStringLiteral("SSTMain"))) main->setTab(isSet(g.MakingTable) ? 0 : 1);
@@ -258,13 +267,13 @@ void ConductedRun::EseguiScansione() {
         }
     }
     model::RunTrace& trace = model::theTrace();
-    model::BeginTrace(trace, s, g.CondDisplay, from, to, g.ChartUnitKind);
+    model::BeginTrace(trace, s, ctx_.display(), from, to, g.ChartUnitKind);
     g.TraceHasLevel = toFlag(visibleControl(w_, "lbCurrLevel"));
     g.TraceHasForward = toFlag(visibleControl(w_, "lbFwdMeas"));
     g.TraceHasReverse = toFlag(visibleControl(w_, "lbRevMeas"));
     g.TraceHasMonitor = toFlag(visibleControl(w_, "lbMonitorMeas"));
     trace.Header.LevelLineLimits = kTrue;
-    trace.Header.AUnitFactor = state_.CurrentDivisor;
+    trace.Header.AUnitFactor = state().CurrentDivisor;
     model::AddTraceLimit(trace, s.StartFreq, s.StopFreq, s.TestLevel, s.TestLevel);
     // 5. - 6.
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell));
@@ -292,27 +301,27 @@ void ConductedRun::EseguiScansione() {
     StartScan();
 }
 
-void ConductedRun::StartScan() {
-    GlobalStore& g = store();
+void RunStart::StartScan() {
+    GlobalStore& g = ctx_.store();
     // 1. - 2. the run is on from here (an exit ends it)
     setPhase(RunPhase::Stepping);
     g.MeasureActive = kTrue;
     if (auto* level = w_.label(QStringLiteral("lbCurrLevel"))) level->setCaption(QStringLiteral("-----"));
-    CondSelectScanParams(-1);
+    run_.parts().steps.CondSelectScanParams(-1);
     // 3. - 5. the generator's driver, linked and checked
-    g.GenDriverOk = toFlag(driverlink::CondLinkGenerator() != 0);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(driverlink::CondChkDev() != 0);
+    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);
     if (!isSet(g.GenDriverOk)) {
-        if (!ctx_.runEnded()) CondEndRun();
+        if (!ctx_.runEnded()) run_.parts().pauseEnd.CondEndRun();
         return;
     }
     // 6. - 7.
-    if (g.CondSettings.MultiScan) {
+    if (ctx_.settings().MultiScan) {
         g.MultiScanRunning = kTrue;
-        CondSelectScanParams(0);
+        run_.parts().steps.CondSelectScanParams(0);
     }
     ctx_.breakIndex = 0;
-    CondStartSweep();
+    run_.parts().steps.CondStartSweep();
 }
 
 }  // namespace tarvo::conducted

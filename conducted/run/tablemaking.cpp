@@ -30,8 +30,8 @@ QString reportPathFor(const QString& tableName, const QDateTime& when) {
            model::calReportFileName(tableName, model::shortDateText(when.date()), model::clockTimeText(when.time()));
 }
 
-QString tablePathFor(const QString& tableName) {
-    return model::tableFolderOf(store().CondSettings) + tableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
+QString tablePathFor(const model::TestSettings& settings, const QString& tableName) {
+    return model::tableFolderOf(settings) + tableName.trimmed() + QLatin1Char('.') + model::CondTableExt;
 }
 
 // The progress window over the rows of a table, as the table making shows it.
@@ -56,11 +56,10 @@ struct Saved {
 };
 
 // Saves the table, then the report: the table first, so a report that fails loses no table.
-Saved saveTableAndReport(const QString& tableName, const model::CondTable& table, const QStringList& reportLines,
+Saved saveTableAndReport(const QString& tablePath, const model::CondTable& table, const QStringList& reportLines,
                          const QString& reportPath) {
     Saved saved;
     files::FileError err;
-    const QString tablePath = tablePathFor(tableName);
     saved.table = model::CondSaveTableFile(tablePath, table, &err);
     if (!saved.table) tellFailure(QStringLiteral("The table"), tablePath, err);
     files::FileError reportErr;
@@ -71,66 +70,85 @@ Saved saveTableAndReport(const QString& tableName, const model::CondTable& table
 
 }  // namespace
 
-bool ConductedRun::CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex) {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.CondSettings;
+// The saturation test of a finished calibration, on the forward port of the coupler: a power meter
+// that reads one channel is moved there first (the operator may skip the test).
+void TableMaking::offerSaturationTest() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
+    ctx_.beginSweep();
+    bool run = true;
+    const QString driver = s.CondPmDriver.value().toUpper();
+    if (model::instruments().SelPowerMeter && !driver.contains(QLatin1String("DUAL")) &&
+        !driver.contains(QLatin1String("TER"))) {
+        const int answer =
+            MsgBox(QStringLiteral("Please disconnect the Power Meter from Monitor position (taking "
+                                  "care to connect a 50 ohm load in its place)") +
+                       kCrLf +
+                       QStringLiteral("and connect it to the forward port of the coupler after "
+                                      "which press OK.") +
+                       kCrLf + QStringLiteral("If you press 'Cancel' the Saturation Test will be skipped."),
+                   vbOKCancel | vbInformation, DefaultMsgTitle);
+        run = answer == vbOK;
+        if (run) {
+            if (auto* f = w_.find(QStringLiteral("frMakeData"), 1)) f->setEnabled(false);
+            if (auto* f = w_.find(QStringLiteral("frMakeData"), 2)) f->setEnabled(true);
+        }
+    }
+    if (run) run_.parts().saturation.CondSaturationTest();
+    ctx_.endSweep();
+    driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
+}
+
+bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex) {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return false;
     const QDateTime when = QDateTime::currentDateTime();
-    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
     model::CondTable table = g.CondTableData;
     const model::CondReportImage image = model::condCalibrationReport(g.CondCalVectorData, table, s.TestLevel,
                                                                       g.CalMeterKind, interrupted, lastIndex, when);
     showRowsProgress(image.rowFreqs, g.CondCalVectorData.StartFreq, g.CondCalVectorData.StopFreq);
     g.CondTableData = table;
     // the saturation test of a finished calibration
-    if (!interrupted && g.CondDisplay.SatTest != 0) {
-        driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
-        ctx_.beginSweep();
-        bool run = true;
-        const QString driver = s.CondPmDriver.value().toUpper();
-        if (model::instruments().SelPowerMeter && !driver.contains(QLatin1String("DUAL")) &&
-            !driver.contains(QLatin1String("TER"))) {
-            const int answer =
-                MsgBox(QStringLiteral("Please disconnect the Power Meter from Monitor position (taking "
-                                      "care to connect a 50 ohm load in its place)") +
-                           kCrLf +
-                           QStringLiteral("and connect it to the forward port of the coupler after "
-                                          "which press OK.") +
-                           kCrLf + QStringLiteral("If you press 'Cancel' the Saturation Test will be skipped."),
-                       vbOKCancel | vbInformation, DefaultMsgTitle);
-            run = answer == vbOK;
-            if (run) {
-                if (auto* f = w_.find(QStringLiteral("frMakeData"), 1)) f->setEnabled(false);
-                if (auto* f = w_.find(QStringLiteral("frMakeData"), 2)) f->setEnabled(true);
-            }
-        }
-        if (run) CondSaturationTest();
-        ctx_.endSweep();
-        driverlink::LockFormControls(w_, true, g.KeepEnabledNames);
-    }
+    if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
-    const Saved saved = saveTableAndReport(name, g.CondTableData, image.lines, reportPathFor(name, when));
-    state_.CalTableNotWritten = !saved.table;
+    const Saved saved =
+        saveTableAndReport(tablePathFor(s, name), g.CondTableData, image.lines, reportPathFor(name, when));
+    state().CalTableNotWritten = !saved.table;
     if (saved.table)
         s.TableName.set(name);
     else
         runcore::forgetTableNotWritten(s);
-    SetStatus(QStringLiteral("Calibration finished"));
+    run_.SetStatus(QStringLiteral("Calibration finished"));
     return saved.table && saved.report;
 }
 
-bool ConductedRun::CondWriteTableReport(const QString& newName, const QString& sourceName) {
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.CondSettings;
+bool TableMaking::CondWriteTableReport(const QString& newName, const QString& sourceName) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     if (!model::isSafeFileStem(newName.trimmed())) return false;
     const QDateTime when = QDateTime::currentDateTime();
-    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
     const model::CondTable& table = g.CondTableData;
     const model::CondReportImage image =
         model::condCorrectedTableReport(table, sourceName, s.TestLevel, s.GenMinLevel, when);
     showRowsProgress(image.rowFreqs, table.StartFreq, table.StopFreq);
     // the corrected table is what matters: a report that cannot be written has been named already
-    return saveTableAndReport(newName, table, image.lines, reportPathFor(newName, when)).table;
+    return saveTableAndReport(tablePathFor(s, newName), table, image.lines, reportPathFor(newName, when)).table;
+}
+
+// ---- a closed-loop level back into the table ---------------------------------------------------------------------------
+
+void TableMaking::CondStoreMeasuredLevel(float level) {
+    GlobalStore& g = ctx_.store();
+    const int i = g.TableIndex - 2;
+    if (i < 0 || i >= model::TablePoints) return;
+    qint16& word = g.CondTableData.Levels[std::size_t(i)];
+    const qint16 stored = model::TableWordOver(word, level, ctx_.settings().GenMinLevel);
+    if (stored != model::encodeTableWord(level)) g.TableCorrected = kTrue;
+    word = stored;
 }
 
 }  // namespace tarvo::conducted

@@ -143,6 +143,33 @@ TEST_F(CondSweep, AMethodZeroSweepSendsEveryTableStepAndEndsOnTheStop) {
     EXPECT_EQ(store().CondSettings.StartFreq, 0.15f) << "the single-scan set-up is back";
 }
 
+// The scan panel offers the depth entries by the modulation only while no run is on (the run's phase
+// says so, whatever the START button reads); a refresh during a run leaves them as the run left them.
+TEST_F(CondSweep, TheDepthEntriesFollowTheModulationOnlyWhileNoRunIsOn) {
+    modIndex = 1;  // "Int AM 1kHz": a depth applies
+    prepare();
+    window->CondShowScanParameters();
+    EXPECT_TRUE(window->find("lbDepth")->enabled()) << "idle: offered by the modulation";
+    start_();
+    ASSERT_EQ(phase(), RunPhase::Dwelling);
+    ASSERT_FALSE(window->find("lbDepth")->enabled()) << "the run locked the window";
+    window->CondShowScanParameters();
+    EXPECT_FALSE(window->find("lbDepth")->enabled()) << "a refresh during the run leaves the entry alone";
+    EXPECT_FALSE(window->find("lbDepthPerc")->enabled());
+    // the run's caption says nothing: a START caption during the run decides nothing either
+    window->find("cmdExec")->setCaption(QStringLiteral("Start Test"));
+    window->CondShowScanParameters();
+    EXPECT_FALSE(window->find("lbDepth")->enabled());
+    window->find("cmdExec")->setCaption(QStringLiteral("Abort Test"));
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    store().CondSettings.ModIndex = 0;
+    window->CondShowScanParameters();
+    EXPECT_FALSE(window->find("lbDepth")->enabled()) << "idle, unmodulated: no depth";
+    store().CondSettings.ModIndex = 1;
+    window->CondShowScanParameters();
+    EXPECT_TRUE(window->find("lbDepth")->enabled());
+}
+
 TEST_F(CondSweep, ABreakPointStopsBeforeTheFirstStepAtOrAboveIt) {
     start = 70;
     stop = 90;

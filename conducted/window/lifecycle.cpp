@@ -151,7 +151,7 @@ void LifeCycle::firstActivation() {
         w_.CondShowScanParameters();
     }
     model::LoadInstrumentsFile(files::programPath(kInstrumentList));
-    if (g.CondDisplay.MethodOption == 0) {
+    if (g.CondDisplay.condOption() == model::CondMethodOption::Iec61000_4_6) {
         if (auto* iec = w_.option("optCond06")) iec->setValue(true);
         w_.runClick("optCond06");
     }

@@ -90,10 +90,10 @@ void WirixMainUi::ShowMainPanel(int panel) {
     if (panel >= 0 && panel <= 2) panels_->show(panel == 0, panel == 2, panel == 1);
 }
 void WirixMainUi::CondShowScanParameters() {
-    conducted::CondShowScanParameters(*this, run_ ? run_->state().CondScanRow : 0);
+    conducted::CondShowScanParameters(*this, run_ ? run_->state().CondScanRow : 0, run_ && run_->isRunOn());
 }
 void WirixMainUi::CondApplyMultiscanMode() {
-    conducted::CondApplyMultiscanMode(*this, run_ ? run_->state().CondScanRow : 0);
+    conducted::CondApplyMultiscanMode(*this, run_ ? run_->state().CondScanRow : 0, run_ && run_->isRunOn());
 }
 
 void WirixMainUi::ShowDevice(const QString& name) {

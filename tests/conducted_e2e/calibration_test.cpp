@@ -92,6 +92,31 @@ TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
     saveChart("conducted-method0-test");
 }
 
+// The report's forward and reverse powers of each row are the meter's readings at the row's level as the
+// read-outs showed them (a tenth of a dB, with the display's coupling; the meter's own digits add a few
+// thousandths).
+TEST_F(CondCalibration, TheReportHoldsTheForwardAndReversePowersReadAtEachRow) {
+    start = 10;
+    stop = 30;
+    openOnBench();
+    calibrate();
+    const model::CondTable t = readTable("tabc_10");
+    const testbench::BenchModel model = bench->model();
+    const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
+    const QStringList report = reportOf("tabc_10");
+    ASSERT_EQ(report.size(), 13 + int(rows.size()));
+    const model::DisplaySetting& d = store().CondDisplay;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        qint16 flag = 0;
+        const double level = model::CondUnpackTableWord(t.Levels[i], flag, -100) / 10.0;
+        const QString row = report[13 + int(i)];
+        EXPECT_NEAR(vb::Val(row.mid(33, 15)), model.forwardPortDbm(rows[i], level) + d.FwdCoupling, 0.07)
+            << rows[i] << " MHz: " << row.toStdString();
+        EXPECT_NEAR(vb::Val(row.mid(48, 15)), model.reversePortDbm(rows[i], level) + d.RevCoupling, 0.07)
+            << rows[i] << " MHz: " << row.toStdString();
+    }
+}
+
 // How a calibration ends, and what the window offers afterwards and after a restart of the program.
 struct CalibrationEnd {
     const char* name;

@@ -2,7 +2,12 @@
 // window: a table made on the jig, then the test on another load with the monitor on the probe, its
 // corrected table and the second sweep that replays it.
 #include "conducted/panel/condpanel.h"
+#include "model/numtext.h"
+#include "model/tracefile.h"
 #include "tests/conducted_e2e/benchrun.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -93,6 +98,41 @@ TEST_F(CondMethod1, LevelsOnTheProbeSavesTheCorrectedTableAndReplaysIt) {
     EXPECT_GE(clock.nowMs() - t0, qint64(rows.size()) * 1700);
     EXPECT_GT(firstSweep, before);
     saveChart("conducted-method1-second-sweep");
+}
+
+// Each point the closed-loop sweep accepts in its window is recorded at the frequency and level the
+// generator held when it was accepted: the level its corrected table keeps for that row, the frequency
+// of the row as the frequency read-out shows it.
+TEST_F(CondMethod1, EachAcceptedPointIsRecordedAtTheFrequencyAndLevelItWasAcceptedAt) {
+    openOnBench();
+    calibrate();
+    const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
+    ASSERT_TRUE(bench->set("conducted.eut-impedance", "10"));
+    ASSERT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
+    ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
+    choose(4, "BENCHCP");
+    dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
+    dialogs.whenText("Would you like to start the second sweep").answer(vbNo);
+    startTest(1);
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    const model::CondTable corrected = readTable("tabc_10_cp");
+    int recorded = 0;
+    for (const model::TracePoint& p : model::theTrace().Points) {
+        if (p.isBreak()) continue;
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](float f) { return std::abs(f - p.GenFreq) < 6e-4f; });
+        ASSERT_NE(row, rows.end()) << p.GenFreq << " MHz is no row of the sweep";
+        EXPECT_EQ(p.GenFreq, model::asShown(*row, QStringLiteral("####0.000"))) << *row << " MHz";
+        qint16 flag = 0;
+        const double level =
+            model::CondUnpackTableWord(corrected.Levels[std::size_t(row - rows.begin())], flag, -100) / 10.0;
+        EXPECT_NEAR(p.GenLevel, level, 0.001) << *row << " MHz: the level it was accepted at";
+        EXPECT_GT(p.Monitor, 0) << *row << " MHz: the current read";
+        ++recorded;
+    }
+    EXPECT_GT(recorded, 0) << "points were accepted in the window";
 }
 
 }  // namespace

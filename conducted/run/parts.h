@@ -1,0 +1,225 @@
+#pragma once
+// The parts of ConductedRun, one class per concern and a .cpp each. Every part is made by the run and
+// reaches the bench only through the run's context (RunPart::ctx_: the link, the settings, the display
+// record, the run's records and its phase); the parts call each other through the run (run_.parts()).
+#include "driverlink/meterreading.h"
+#include "runcore/recordpoint.h"
+#include "runcore/runcontext.h"
+#include "runcore/runcontrols.h"
+
+#include <QString>
+
+namespace tarvo {
+class Form;
+}
+
+namespace tarvo::conducted {
+
+class ConductedRun;
+struct CondRunState;
+class CondWindowCalls;
+
+// What every part holds: its run, the run's context and the window's form.
+struct LevelStep;
+
+class RunPart {
+public:
+    explicit RunPart(ConductedRun& run);
+
+protected:
+    runcore::RunPhase phase() const { return ctx_.phase(); }
+    void setPhase(runcore::RunPhase phase) { ctx_.setPhase(phase); }
+    CondRunState& state() const;
+    CondWindowCalls& calls() const;
+
+    ConductedRun& run_;
+    runcore::RunContext& ctx_;
+    Form& w_;
+};
+
+// START and Abort of cmdExec, the checks of the chosen instruments and their ranges, the level table
+// asked for, the test-information dialog's two call-backs, the trace and the start delay, StartScan.
+class RunStart : public RunPart {
+public:
+    using RunPart::RunPart;
+    void execClick();
+    void execGotFocus();
+    void abortTest();
+    void startTest();
+    void InitRunControlsList();
+    bool CheckInstrumentsRange();
+    void AbilitaControlliAttuali();
+    void EseguiScansione();
+    void StartScan();
+    // The chart in view for a sweep: its level scale, its frequency axis and the break points.
+    void showChartForSweep();
+};
+
+// The sweep: its start, the dwell and step timers, CW holds, the step taken back after the interlock
+// and played again, break points, multi-scan rows.
+class StepEngine : public RunPart {
+public:
+    using RunPart::RunPart;
+    void CondStartSweep();
+    void dwellTick();
+    void continueTick();
+    void repeatStep();
+    void CondSelectScanParams(int mode);
+
+private:
+    // The level table and the start on its grid; false when none fits (the run has ended).
+    bool takeSweepTable();
+    // A CW run: the table point of the CW frequency, held until Abort.
+    void startCwHold();
+    void cwHoldTick();
+    void retakeStepAfterInterlock(float finished);
+    void breakPoint(bool calibrating);
+    // The level of table point k in dB (an empty point: the generator's minimum).
+    float tableLevelAt(int k) const;
+};
+
+// The closed-loop levelling on the monitor: the calibration's and the current-probe run's rules, the
+// acceptance of a step, the range box and the level sent with its range check.
+class Levelling : public RunPart {
+public:
+    using RunPart::RunPart;
+    void probeTick();
+    void SetNextLevel(float level);
+
+private:
+    void acceptStep(bool settled);
+    bool settle();
+    void calibrationTick(float reading);
+    void currentProbeTick(float reading);
+    void applyStep(const LevelStep& step);
+    void rangeBox();
+};
+
+// The calibration panel: the table's name, its start through the START path, its abort (which still
+// makes a table of the points measured), each point measured and the end of its sweep.
+class Calibration : public RunPart {
+public:
+    using RunPart::RunPart;
+    void makeFileClick();
+    void makeExecClick();
+    void CondPrepareCalibration();
+    void FillCalVectorHead();
+    void CondPlotMeasuredPoint(float freq, float level, float first, float second);
+    void CondNextPosition();
+    bool makeAbortedTable();
+    void rememberMadeTable();
+    // The "Save FILE TABLE as" dialog on the calibrations folder; the name chosen, without its
+    // extension, or "" when the operator cancelled.
+    QString askTableFileName(const QString& proposed);
+
+private:
+    void startCalibration();
+    void abortCalibration();
+    void giveTableNameBack();
+};
+
+// The level table and *.WHL report of a calibration (with its saturation test), the report of a table
+// a closed-loop sweep corrected, and the closed-loop level written back into the table.
+class TableMaking : public RunPart {
+public:
+    using RunPart::RunPart;
+    // Makes the table and report of the calibration vector; `name` is the table's name and becomes
+    // the settings' table name. False when a file could not be written (the operator was told).
+    bool CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex);
+    // Saves the corrected table in use under a new name with its report; false when the table itself
+    // could not be saved (the operator was told of each file that failed).
+    bool CondWriteTableReport(const QString& newName, const QString& sourceName);
+    void CondStoreMeasuredLevel(float level);
+
+private:
+    void offerSaturationTest();
+};
+
+// The points a run records from its readings: a table-level test step, an accepted current-probe step;
+// the meter reply a test cannot take; the set-up frames a sweep disables.
+class PointReadouts : public RunPart {
+public:
+    using RunPart::RunPart;
+    // The finished test step's point: its readings shown, drawn and stored. False when a table-level
+    // test got a reply it cannot take from the meter (no number): nothing is stored, the read-outs
+    // keep what they showed.
+    bool ShowFwdRevReadouts(float freq, float level);
+    // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
+    // and its reply), the run paused; the continue plays the step again.
+    void pauseForUnreadableMeter();
+    void UpdateReadouts();
+    void EnableSetupPanels(bool enable);
+
+private:
+    runcore::PointRecording withPowerMeter() const;
+};
+
+// The operator's controls: Measure, RF, MOD, the manual steps of a paused run.
+class ManualControls : public RunPart {
+public:
+    using RunPart::RunPart;
+    void measuresClick();
+    void rfClick();
+    void modClick();
+    void freqSpin(int direction);
+    void levelSpin(int direction);
+    // Spin buttons, RF, MOD and Measure out of the operator's hands while the run owns the generator.
+    void disableManualControls();
+};
+
+// Pause and continue, and the end of a run that every path leaves through: the end of a sweep (the
+// next multi-scan row, the question of the second sweep), CondEndRun, the end of an exit.
+class PauseAndEnd : public RunPart {
+public:
+    using RunPart::RunPart;
+    void pauseClick();
+    void setPause();
+    void CondEndRun();
+    void endOfSweep();
+    void AskSecondSweep();
+    void abortForExit();
+
+private:
+    runcore::PauseRules pauseRules();
+    void continueRun();
+    bool startNextRow();
+    void askSaveSweep();
+    bool ending_ = false;
+};
+
+// The amplifier saturation test after a calibration.
+class SaturationTest : public RunPart {
+public:
+    using RunPart::RunPart;
+    bool CondSaturationTest();
+    bool CondSaturationPoint(float freq, float level);
+
+private:
+    bool startAt(float freq, float level);
+    void tellResult(bool passed);
+};
+
+// All the parts of a run, made in this order by the run.
+struct CondRunParts {
+    explicit CondRunParts(ConductedRun& run)
+        : start(run),
+          steps(run),
+          levelling(run),
+          calibration(run),
+          tables(run),
+          readouts(run),
+          controls(run),
+          pauseEnd(run),
+          saturation(run) {}
+    RunStart start;
+    StepEngine steps;
+    Levelling levelling;
+    Calibration calibration;
+    TableMaking tables;
+    PointReadouts readouts;
+    ManualControls controls;
+    PauseAndEnd pauseEnd;
+    SaturationTest saturation;
+};
+
+}  // namespace tarvo::conducted

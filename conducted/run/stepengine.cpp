@@ -1,0 +1,329 @@
+// The conducted sweep engine: the start of a sweep, the dwell and step timers, break points, CW mode,
+// multi-scan rows, a calibration's points, the level sent with its range check and the end of a run,
+// which every path of the run leaves through.
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "conducted/panel/condpanel.h"
+#include "conducted/run/conductedrun.h"
+#include "conducted/run/levelsteps.h"
+#include "driverlink/windowadapter.h"
+#include "instrdialogs/formops.h"
+#include "model/levelling.h"
+#include "model/leveltables.h"
+#include "model/numtext.h"
+#include "model/runsteps.h"
+#include "model/tablesearch.h"
+#include "model/tracefile.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/units.h"
+#include "runcore/breakpoint.h"
+#include "runcore/firstdwell.h"
+#include "runcore/interlock.h"
+#include "runcore/recordpoint.h"
+#include "runcore/runend.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
+
+#include <QTime>
+#include <cmath>
+
+namespace tarvo::conducted {
+
+namespace {
+
+// The frequency of table point k: on its percent grid or, for a table made in MHz steps, its linear one.
+float tablePointFreq(const model::CondTable& t, int k) {
+    if (t.StepType == 0 && t.Kind.value() == QLatin1String("CND"))
+        return static_cast<float>(double(t.StartFreq) + k * double(t.Step));
+    return static_cast<float>(double(t.StartFreq) * std::pow(1.0 + double(t.Step) / 100.0, k));
+}
+
+}  // namespace
+
+float StepEngine::tableLevelAt(int k) const {
+    const GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    if (k < 0 || k >= model::TablePoints) return s.GenMinLevel;
+    qint16 flag = 0;
+    return float(model::CondUnpackTableWord(g.CondTableData.Levels[std::size_t(k)], flag, s.GenMinLevel)) / 10.0f;
+}
+
+// ---- the start of a sweep ----------------------------------------------------------------------------------
+
+void StepEngine::CondStartSweep() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    const bool calibrating = g.CondCalibrating != 0;
+    setPhase(RunPhase::Stepping);
+    ctx_.holdsCw = false;
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    // 1. the level table of the run, and the start on its grid
+    if (!calibrating && !takeSweepTable()) return;
+    // 2. - 4.
+    g.MeterUnitFault = kFalse;
+    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Abort Test"));
+    if (isSet(g.MakingTable)) w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Abort Cal"));
+    run_.parts().readouts.EnableSetupPanels(false);
+    DoEventsOnce();
+    w_.setEnabled(QStringLiteral("cmdPause"), true);
+    if (!isSet(g.MakingTable)) {
+        if (forms::Control* pause = w_.find(QStringLiteral("cmdPause")); pause && pause->enabled()) pause->setFocus();
+        w_.setEnabled(QStringLiteral("TimerLoggin"), true);
+    }
+    CondShowScanParameters(w_, state().CondScanRow, ctx_.isOn());
+    driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
+    // 5. - 6. the first step's level and frequency
+    if (calibrating) {
+        g.CurLevel = static_cast<float>(double(ctx_.link().startLevel()) + 1.0);
+    } else {
+        g.TableLevel = tableLevelAt(g.TableIndex);
+        g.CurLevel = g.TableLevel;
+        if (g.testMethod() == model::TestMethod::ConductedProbe && !isSet(g.SecondSweep)) {
+            g.CurLevel = ApplyCPMode(ctx_.display().CPMode, ctx_.display().CPModeStep, g.TableLevel,
+                                     static_cast<float>(double(g.TableLevel) - 6.0));
+        }
+        ++g.TableIndex;
+    }
+    g.CurFreq = s.StartFreq;
+    // 7. CW: the run stays on the table point of the CW frequency
+    if (s.CWOn && !calibrating) {
+        startCwHold();
+        return;
+    }
+    // 8. modulation: off for a closed-loop first sweep
+    w_.setEnabled(QStringLiteral("TimerDwell"), false);
+    if (isSet(g.CurrentProbeRun)) {
+        if (!s.MultiScan || state().CondScanRow < 1)
+            MsgBox(QStringLiteral("Modulation OFF during this step."), vbInformation, DefaultMsgTitle);
+        if (runcore::ended(ctx_.link().modOff())) return;
+        g.TableIndex =
+            qint16(model::CondTableIndexOf(g.CondTableData, model::CondTableFreqAt(g.CondTableData, s.StartFreq)) + 1);
+    } else if (runcore::ended(ctx_.link().setModul(s.ModIndex))) {
+        return;
+    }
+    // 9. level, frequency, RF
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+    if (ctx_.runEnded(endings)) return;
+    if (runcore::ended(ctx_.link().setFreq(g.CurFreq, false))) return;
+    runcore::holdFirstDwell(ctx_, run_.isTableLevelRun());
+    if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
+    if (runcore::ended(ctx_.link().rfOn())) return;
+    if (ctx_.runEnded(endings)) return;
+    // 10. who runs the step: the levelling timer, or the dwell
+    if (!run_.isTableLevelRun()) {
+        if (!calibrating) g.CondTableCopy = g.CondTableData;
+    } else {
+        w_.setEnabled(QStringLiteral("cmdCW"), false);
+    }
+    runcore::beginFirstStep(ctx_, run_.isTableLevelRun());
+}
+
+bool StepEngine::takeSweepTable() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    if (g.testMethod() == model::TestMethod::Conducted || g.testMethod() == model::TestMethod::Bci ||
+        isSet(g.CurrentProbeRun)) {
+        w_.setCursor(Qt::WaitCursor);
+        // a CW row of a multi-scan test has no range of its own: its table is searched at its frequency
+        const bool found = s.MultiScan && s.CWOn ? model::CondFindCwTable(s, g.CondTableData)
+                                                 : model::CondFindMatchingTable(s, g.CondTableData);
+        w_.unsetCursor();
+        if (!found) {
+            run_.parts().pauseEnd.CondEndRun();
+            return false;
+        }
+    }
+    g.TableIndex = model::CondTableIndexOf(g.CondTableData, s.StartFreq);
+    s.StartFreq = tablePointFreq(g.CondTableData, g.TableIndex);
+    return true;
+}
+
+void StepEngine::startCwHold() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    const model::CondTable& t = g.CondTableData;
+    if (!(t.StartFreq <= s.CWFreq && s.CWFreq <= t.StopFreq)) {
+        run_.parts().pauseEnd.CondEndRun();
+        MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+        return;
+    }
+    const int k = model::CondTableIndexOf(t, s.CWFreq);
+    // The table level of the CW point is the one that gives the test level there, as a sweep step on
+    // that point sends it; only a closed-loop first sweep starts 6 dB under it, as its sweep does.
+    float level = tableLevelAt(k);
+    if (isSet(g.CurrentProbeRun)) level = static_cast<float>(double(level) - 6.0);
+    g.CurLevel = level;
+    g.CurFreq = tablePointFreq(t, k);
+    ctx_.holdsCw = true;
+    setPhase(RunPhase::CwHold);
+    if (runcore::ended(ctx_.link().setLevel(level))) return;
+    if (runcore::ended(ctx_.link().setFreq(tablePointFreq(t, k), false))) return;
+    runcore::holdFirstDwell(ctx_, true);
+    if (runcore::ended(ctx_.link().setModul(-1))) return;
+    if (runcore::ended(ctx_.link().rfOn())) return;
+    w_.setEnabled(QStringLiteral("cmdPause"), false);
+    run_.SetStatus(QStringLiteral("CW MODE"));
+    // the hold sends nothing: the dwell timer asks about the interlock at each tick
+    runcore::beginFirstStep(ctx_, true);
+}
+
+// ---- the end of a dwell --------------------------------------------------------------------------------------
+
+void StepEngine::dwellTick() {
+    forms::Timer* dwell = w_.timer(QStringLiteral("TimerDwell"));
+    if (dwell) dwell->setEnabled(false);
+    if (phase() == RunPhase::CwHold) {
+        cwHoldTick();
+        return;
+    }
+    if (phase() != RunPhase::Dwelling) return;  // no step of a run to end
+    if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(vbWhite);
+    if (isSet(ctx_.store().PauseRequest)) {
+        run_.setPause();
+        return;
+    }
+    setPhase(RunPhase::Stepping);
+    w_.setEnabled(QStringLiteral("TimerContinue"), true);
+}
+
+// A CW hold sends nothing while it holds, so a door opened during it would leave the test running on
+// with no field: the interlock is asked at each dwell tick, and an open one pauses the hold (RF off,
+// the operator told once). The continue takes the hold up again on its frequency.
+void StepEngine::cwHoldTick() {
+    if (!runcore::cwHoldGoesOn(ctx_, run_) || phase() != RunPhase::CwHold) return;
+    w_.setEnabled(QStringLiteral("TimerDwell"), true);
+}
+
+// ---- the next step ---------------------------------------------------------------------------------------------
+
+void StepEngine::continueTick() {
+    w_.setEnabled(QStringLiteral("TimerContinue"), false);
+    if (phase() != RunPhase::Stepping) return;
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    const runcore::RunContext::StepMark endings = ctx_.mark();
+    DoEventsOnce();
+    if (ctx_.runEnded(endings) || phase() != RunPhase::Stepping) return;
+    const bool calibrating = g.CondCalibrating != 0;
+    const float finished = g.CurLevel;
+    // 2. a test step: its point, the next level, a break point
+    if (!calibrating) {
+        if (!isSet(g.CurrentProbeRun) && !run_.parts().readouts.ShowFwdRevReadouts(g.CurFreq, finished)) {
+            if (!ctx_.runEnded(endings)) run_.parts().readouts.pauseForUnreadableMeter();
+            return;
+        }
+        if (ctx_.runEnded(endings)) return;
+        g.TableLevel = tableLevelAt(g.TableIndex);
+        g.CurLevel = g.TableLevel;
+        if (isSet(g.CurrentProbeRun))
+            g.CurLevel = ApplyCPMode(ctx_.display().CPMode, ctx_.display().CPModeStep, g.TableLevel, finished);
+        ++g.TableIndex;
+        breakPoint(false);
+        if (ctx_.runEnded(endings)) return;
+        if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+        if (ctx_.runEnded(endings)) return;
+        if (runcore::interlockReported(ctx_) && run_.isTableLevelRun()) {
+            retakeStepAfterInterlock(finished);
+            return;
+        }
+    }
+    // 3. - 4. the frequency moves on
+    g.NextFreq = g.CurFreq;
+    DoEventsOnce();
+    if (!s.CWOn) {
+        g.CurFreq = model::nextSweepFreq(g.CurFreq, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq);
+        ++g.PointIndex;
+    }
+    DoEventsOnce();
+    if (ctx_.runEnded(endings)) return;
+    // 5. the finished step's readings
+    if (calibrating) {
+        float first = 0, second = 0;
+        if (g.CalMeterKind == 1 || g.CalMeterKind == 2) {
+            (void)ctx_.link().powerMeterReading(false);  // shown on the read-outs, recorded as shown
+            if (ctx_.runEnded(endings)) return;
+            first = ctx_.link().readouts().forward.shown;
+            if (g.CalMeterKind == 2) second = ctx_.link().readouts().reverse.shown;
+        }
+        run_.parts().calibration.CondPlotMeasuredPoint(g.NextFreq, finished, first, second);
+    } else if (isSet(g.CurrentProbeRun)) {
+        run_.parts().tables.CondStoreMeasuredLevel(finished);
+    }
+    // 6. a calibration's break point, tested on the advanced frequency
+    if (calibrating) {
+        breakPoint(true);
+        if (ctx_.runEnded(endings)) return;
+    }
+    // 7. the last step stands on the stop
+    if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
+    // 8. - 9.
+    if (g.NextFreq < s.StopFreq) {
+        if (!isSet(g.CurrentProbeRun) && runcore::ended(ctx_.link().setModul(0))) return;
+        if (ctx_.runEnded(endings)) return;
+        const float f = s.CWOn ? s.CWFreq : g.CurFreq;
+        if (runcore::ended(ctx_.link().setFreq(f, false))) return;
+        if (ctx_.runEnded(endings)) return;
+        if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
+        ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
+        return;
+    }
+    run_.parts().pauseEnd.endOfSweep();
+}
+
+// The level of the next step found the interlock open: the step just ended had no field for some of
+// its dwell (or all of it), so its point is taken back and the run pauses at once, RF off, on its
+// frequency; the continue tests the step again (runcore::replayAtContinue) before the sweep moves on.
+void StepEngine::retakeStepAfterInterlock(float finished) {
+    GlobalStore& g = ctx_.store();
+    std::vector<model::TracePoint>& points = model::theTrace().Points;
+    if (!points.empty() && !points.back().isBreak() && points.back().GenFreq == g.CurFreq) points.pop_back();
+    g.CurLevel = finished;
+    --g.TableIndex;
+    runcore::pauseStepForInterlock(ctx_, run_);
+}
+
+void StepEngine::repeatStep() {
+    w_.setEnabled(QStringLiteral("TimerContinue"), false);
+    GlobalStore& g = ctx_.store();
+    setPhase(RunPhase::Stepping);
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+    if (runcore::ended(ctx_.link().setFreq(g.CurFreq, false))) return;
+    if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
+    ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
+}
+
+void StepEngine::breakPoint(bool calibrating) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    qint16& index = ctx_.breakIndex;
+    const float predicted = calibrating ? g.CurFreq : model::predictedPercentFreq(g.CurFreq, s.StepPercent);
+    if (!model::breakPointReached(s, index, predicted)) return;
+    // the break point's last act: its callers look at the run's end right after it
+    (void)runcore::stopAtBreakPoint(
+        ctx_, calibrating ? std::function<float()>([this] { return ctx_.link().startLevel(); }) : nullptr);
+}
+
+// ---- multi-scan rows -----------------------------------------------------------------------------------------
+
+void StepEngine::CondSelectScanParams(int mode) {
+    model::TestSettings& s = ctx_.settings();
+    CondRunState& r = state();
+    switch (model::scanRowModeOf(mode)) {
+        case model::ScanRowMode::Save:
+            r.CondScanRow = 0;
+            model::saveSingleScan(s);
+            break;
+        case model::ScanRowMode::Restore:
+            r.CondScanRow = 0;
+            model::restoreSingleScan(s);
+            break;
+        case model::ScanRowMode::Load:
+            model::loadScanRow(s, r.CondScanRow);
+            ctx_.store().NewScanRow = kTrue;
+            ++r.CondScanRow;
+            break;
+    }
+}
+
+}  // namespace tarvo::conducted
