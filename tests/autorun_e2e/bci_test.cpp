@@ -190,7 +190,7 @@ TEST_F(BciRun, LevellingTicksComeAtTheSettingsPeriodAndAskTheInterlockOnce) {
         const int interval = window->timer(QStringLiteral("TimerProbe"))->interval();
         const qint64 start = clock.nowMs();
         const float freq = store().CurFreq;
-        run().TimerProbe();
+        run().levelling().TimerProbe();
         ticks.push_back({start, clock.nowMs(), interval, freq});
     });
     window->button(QStringLiteral("cmdMakeExec"))->click();
