@@ -46,6 +46,8 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
             printf("%8.3f MHz %6.1f dBm %7.2f mA fwd %6.2f\n", freqs[i], level, ma, t.ForwardDbm[i]);
         EXPECT_GE(ma, 90.0 - 0.5) << freqs[i] << " MHz at " << level << " dBm";
         EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << freqs[i] << " MHz at " << level << " dBm";
+        // the forward power as the sensor read it behind its 40 dB coupling, not as its read-out rounds it
+        EXPECT_NEAR(t.ForwardDbm[i], model.forwardPortDbm(freqs[i], level) + 40, 0.02) << freqs[i] << " MHz";
     }
     EXPECT_FLOAT_EQ(t.StartFreq, 1);
     EXPECT_FLOAT_EQ(t.StopFreq, 400);
@@ -268,6 +270,20 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     }
     EXPECT_GE(atLimit, 3);
     EXPECT_LE(atLimit, 5);
+    // the report's "Test values:" block: after its heading a row per record, frequency and current as
+    // recorded
+    QFile report(store().TestLogFile);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << store().TestLogFile.toStdString();
+    const QStringList lines = QString::fromLatin1(report.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype block = lines.indexOf(QStringLiteral("Test values:"));
+    ASSERT_GE(block, 0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QStringList cells = lines.value(block + 2 + qsizetype(i)).simplified().split(QLatin1Char(' '));
+        ASSERT_EQ(cells.size(), 8) << i;
+        EXPECT_NEAR(cells[0].toDouble(), records[i].RefFreq, 0.001) << i;
+        EXPECT_NEAR(cells[3].toDouble(), records[i].RefCurrent, 0.001) << i;
+    }
+    EXPECT_FALSE(lines.value(block + 2 + qsizetype(records.size())).startsWith(QLatin1String("  ")));
     // the run ends on the set-up table view
     EXPECT_TRUE(window->canvas(QStringLiteral("pctSetupTable"))->visible());
     EXPECT_FALSE(rfOnAtSimulator());
