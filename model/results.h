@@ -85,6 +85,8 @@ public:
     const std::vector<ResultPoint>& points() const { return points_; }
     const std::vector<ResultEvent>& events() const { return events_; }
     bool empty() const { return points_.empty() && events_.empty(); }
+    // begin() was called: a run is recording (or has recorded) here.
+    bool begun() const { return begun_; }
     std::vector<ReadingColumn> readingColumns() const;
 
     // Points and events merged by elapsed time (ties keep the order they were added in).

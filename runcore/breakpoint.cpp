@@ -5,6 +5,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -17,6 +18,8 @@ bool stopAtBreakPoint(RunContext& ctx, const std::function<float()>& startLevel)
     forms::Timer* logging = ctx.form().timer(QStringLiteral("TimerLoggin"));
     const bool wasLogging = logging && logging->enabled();
     if (wasLogging) logging->setEnabled(false);
+    addResultEvent(ctx, QStringLiteral("Break point %1").arg(index + 1),
+                   model::breakPointComment(ctx.settings(), index));
     MsgBox(model::breakPointComment(ctx.settings(), index), vbInformation, model::breakPointTitle(index));
     if (ctx.runEnded(step)) return false;
     if (wasLogging) logging->setEnabled(true);

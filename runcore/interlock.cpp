@@ -1,6 +1,7 @@
 #include "runcore/interlock.h"
 
 #include "runcore/runcontrols.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -24,6 +25,10 @@ void pauseUnlessPaused(driverlink::RunHooks& run) {
     if (!isSet(store().TestPaused)) run.setPause();
 }
 
+void noteInterlockOpen(RunContext& ctx) {
+    addResultEvent(ctx, QStringLiteral("Interlock"), QStringLiteral("interlock open"));
+}
+
 }  // namespace
 
 bool interlockReported(const RunContext& ctx) { return ctx.link().interlockReported(); }
@@ -34,14 +39,17 @@ bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run, bool repo
         case Answer::RunEnded: return true;
         case Answer::Open: break;
     }
-    if (ctx.holdsCw)
+    if (ctx.holdsCw) {
+        noteInterlockOpen(ctx);
         pauseUnlessPaused(run);  // a CW hold has no step to take back
-    else
+    } else {
         pauseStepForInterlock(ctx, run);
+    }
     return true;
 }
 
 void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
+    noteInterlockOpen(ctx);
     ctx.replayStep = true;
     pauseUnlessPaused(run);
 }
@@ -58,6 +66,7 @@ bool cwHoldGoesOn(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlrea
         case Answer::RunEnded: return false;
         case Answer::Open: break;
     }
+    noteInterlockOpen(ctx);
     pauseUnlessPaused(run);
     return false;
 }

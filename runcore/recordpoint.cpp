@@ -2,6 +2,7 @@
 
 #include "charts/graphlib.h"
 #include "model/numtext.h"
+#include "runcore/runresults.h"
 
 namespace tarvo::runcore {
 
@@ -43,6 +44,17 @@ void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecordi
     if (how.toTrace) storePoint(point);
     if (how.toReadingLine) writeReadingLine(point, how.units);
     if (how.dataLog && how.dataLogLine && !how.dataLog->isEmpty()) how.dataLog->last() = how.dataLogLine();
+    if (how.toResults) addResultPoint(ctx, resultPointOf(point, how.units));
+}
+
+model::ResultPoint resultPointOf(const RecordedPoint& p, const std::array<QString, 3>& units) {
+    return {.at = {},
+            .freq = p.freq,
+            .level = p.level,
+            .readings = resultReadings(p, units),
+            .levelling = p.levelling,
+            .row = p.row,
+            .position = p.position};
 }
 
 }  // namespace tarvo::runcore

@@ -6,6 +6,7 @@
 // PointRecording the run passes.
 //
 //   runcore::recordPoint(ctx_, {g.CurFreq, held, fwd, rev, std::nullopt}, couplerPair);
+#include "model/results.h"
 #include "model/tracefile.h"
 #include "runcore/runcontext.h"
 
@@ -46,6 +47,11 @@ struct RecordedPoint {
     // The monitor reading as the chart draws it, and as the reading line shows it, where their unit
     // differs from the trace's.
     std::optional<float> monitorOnChart, monitorInLine;
+    // For the run's results (runresults.h): how the point's levelling ended, its multi-scan row and its
+    // calibration position (0: none).
+    model::LevellingOutcome levelling = model::LevellingOutcome::None;
+    int row = 0;
+    int position = 0;
 };
 
 // How an application records its points.
@@ -55,13 +61,14 @@ struct PointRecording {
     float notReadOnChart = model::TraceBreakValue;  // what the chart is given for a reading not taken
     bool toTrace = true;                            // the run's trace
     bool toReadingLine = true;
+    bool toResults = true;         // a row of the run's results (runresults.h), once the run has begun them
     std::array<QString, 3> units;  // of the reading line's forward, reverse and monitor columns
     // The run's data log: its last line becomes dataLogLine() (the line was opened when the dwell ended).
     QStringList* dataLog = nullptr;
     std::function<QString()> dataLogLine;
 };
 
-// Draws, stores and writes the point as `how` says, in that order.
+// Draws, stores and writes the point as `how` says, in that order, and adds it to the run's results.
 void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how);
 
 // The parts, each alone: the chart, the run's trace (a reading not taken stored as
@@ -69,5 +76,7 @@ void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecordi
 void plotPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how);
 void storePoint(const RecordedPoint& point);
 void writeReadingLine(const RecordedPoint& point, const std::array<QString, 3>& units);
+// The point as a row of the run's results, its readings in the reading line's units.
+model::ResultPoint resultPointOf(const RecordedPoint& point, const std::array<QString, 3>& units);
 
 }  // namespace tarvo::runcore

@@ -2,6 +2,7 @@
 
 #include "driverlink/procedures.h"
 #include "platform/forms/clock.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
@@ -26,6 +27,15 @@ model::TestSettings& RunContext::settings() const { return shell::settingsOf(app
 model::DisplaySetting& RunContext::display() const { return shell::displayOf(app_); }
 
 GlobalStore& RunContext::store() const { return tarvo::store(); }
+
+QString RunContext::settingsFilePath() const { return settingsFileInUse(app_); }
+
+void RunContext::loadChoices() {
+    const model::ChoicesRead read = model::readLevellingChoices(model::levellingChoicesPath(settingsFilePath()));
+    choices_ = read.choices;
+    link().setSettling(driverlink::Settling::of(choices_));
+    if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);
+}
 
 void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }
 

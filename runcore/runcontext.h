@@ -9,8 +9,10 @@
 #include "driverlink/driverlink.h"
 #include "model/app.h"
 #include "model/displaysetting.h"
+#include "model/levellingchoices.h"
 #include "model/testsettings.h"
 #include "runcore/runphase.h"
+#include "runcore/runprogress.h"
 
 #include <QtGlobal>
 
@@ -49,6 +51,19 @@ public:
     // MakingTable, ManualMeasure, TestPaused, PauseRequest, AbortRequest ...). Today the program's one
     // store; a run takes it here.
     GlobalStore& store() const;
+
+    // ---- the levelling choices ---------------------------------------------------------------------------
+    // The application's levelling choices (model/levellingchoices.h: all off by default), as read by
+    // loadChoices() at the run's start from the file beside the settings file in use; the driver link's
+    // settling follows them. A file that cannot be taken is told in a box and leaves the defaults.
+    const model::LevellingChoices& choices() const { return choices_; }
+    void loadChoices();
+    // The settings file the choices belong to: the one in use, else the application's default.
+    QString settingsFilePath() const;
+
+    // ---- how far the run has come (runresults.h shows and feeds it) ----------------------------------------
+    RunProgress& progress() { return progress_; }
+    const RunProgress& progress() const { return progress_; }
 
     // ---- the phase --------------------------------------------------------------------------------------
     RunPhase phase() const { return phase_; }
@@ -119,6 +134,8 @@ private:
     Form& form_;
     model::App app_;
     RunPhase phase_ = RunPhase::Idle;
+    model::LevellingChoices choices_;
+    RunProgress progress_;
 };
 
 }  // namespace tarvo::runcore

@@ -190,6 +190,10 @@ void showProgress(Form& window, const RunProgress& p) {
 
 void clearProgress(Form& window) {
     setProgressLabel(window, QString());
+    clearProgressTitle(window);
+}
+
+void clearProgressTitle(Form& window) {
     for (QWidget* w : titledWindows(window)) w->setWindowTitle(titleWithoutPercent(w->windowTitle()));
 }
 

@@ -91,6 +91,8 @@ QString durationText(qint64 ms);
 void showProgress(Form& window, const RunProgress& p);
 // The label emptied and the titles as they were.
 void clearProgress(Form& window);
+// The titles as they were; the label keeps what it shows (the run's last figures).
+void clearProgressTitle(Form& window);
 // A title with the percentage in front, and the title without it.
 QString titleWithPercent(const QString& title, int percent);
 QString titleWithoutPercent(const QString& title);

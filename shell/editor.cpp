@@ -1,4 +1,5 @@
 #include "shell/editor.h"
+#include "shell/pdfreport.h"
 
 #include "model/numtext.h"
 #include "platform/files/fileio.h"
@@ -73,6 +74,7 @@ ControlTable editorTable() {
         row::menu("mnu_line5").in("mnuFile").caption("-"),
         row::menu("mnu_pagesetup").in("mnuFile").caption("Page S&etup").hidden(),
         row::menu("mnu_print").in("mnuFile").caption("&Print").shortcut("Ctrl+T"),
+        row::menu("mnuPdfReport").in("mnuFile").caption("PDF report"),
         row::menu("mnu_line4").in("mnuFile").caption("-"),
         row::menu("mnuExit").in("mnuFile").caption("E&xit").shortcut("Ctrl+Q"),
         row::menu("mnuedit").caption("&Edit"),
@@ -208,6 +210,7 @@ void EditorWindow::attachHandlers() {
     onClick("mnu_writefile", [this] { WriteFile(); });
     onClick("mnu_pagesetup", [this] { PageSetup(); });
     onClick("mnu_print", [this] { Print(); });
+    onClick("mnuPdfReport", [this] { SavePdfReport(); });
     onClick("mnuExit", [this] { Exit(); });
     onClick("mnu_undo", [this] { Undo(); });
     onClick("mnuCut", [this] { Cut(); });
@@ -525,6 +528,20 @@ void EditorWindow::Print() {
     } else {
         document()->print(d.printer());
     }
+}
+
+QString EditorWindow::SavePdfReport() {
+    if (fileName_.isEmpty()) {
+        MsgBox(QStringLiteral("Save the report first: its PDF report is written beside it."), vbInformation,
+               QStringLiteral("PDF report"));
+        return {};
+    }
+    PdfReport report = pdfReportOf(fileName_);
+    report.reportText = document()->toPlainText();  // the report as edited
+    const QString path = model::fileBesideReport(fileName_, QStringLiteral("pdf"));
+    if (!savePdfReport(report, path)) return {};
+    MsgBox(QStringLiteral("The PDF report is saved as ") + path, vbInformation, QStringLiteral("PDF report"));
+    return path;
 }
 
 void EditorWindow::PageSetup() { WaitCursor wait; }

@@ -29,6 +29,9 @@ public:
     void WriteFile();
     void ShowDataFile(const QString& fileName);
     void Print();
+    // The PDF report of the report open (shell/pdfreport.h): beside it, with the results file beside it;
+    // the path written, or empty (a document not saved as a report is told so).
+    QString SavePdfReport();
     void PageSetup();
     void Exit();       // File > Exit
     void EndButton();  // the toolbar's "end" button

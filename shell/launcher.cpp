@@ -11,16 +11,19 @@
 #include "shell/appwindows.h"
 #include "shell/editor.h"
 #include "shell/infodialog.h"
+#include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
 #include "store/store.h"
 
 #include <QApplication>
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
 
 namespace tarvo::shell {
 
@@ -112,8 +115,14 @@ ControlTable menuTable() {
         row::menu("mnuRadiated").in("mnuNew").caption("&Radiated").shortcut("Ctrl+R"),
         row::menu("mnuConducted").in("mnuNew").caption("Con&ducted").shortcut("Ctrl+D"),
         row::menu("mnuAutomotive").in("mnuNew").caption("Automotive").shortcut("Ctrl+M"),
+        row::menu("mnuPdfReport").in("mnuFile").caption("PDF report of the last run"),
         row::menu("mnuSpace0").in("mnuFile").caption("-"),
         row::menu("mnuExit").in("mnuFile").caption("&Exit"),
+        row::menu("mnuOptions").caption("&Options"),
+        row::menu("mnuLevelling").in("mnuOptions").caption("Levelling"),
+        row::menu("mnuLevellingOf", 0).in("mnuLevelling").caption("Radiated"),
+        row::menu("mnuLevellingOf", 1).in("mnuLevelling").caption("Conducted"),
+        row::menu("mnuLevellingOf", 2).in("mnuLevelling").caption("Automotive"),
         row::menu("mnuHelp").caption("?"),
         row::menu("mnuAbout").in("mnuHelp").caption("&About"),
         row::toolbar("TBMain").at(0, 0, 15220, 600).caption(""),
@@ -168,6 +177,9 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     onClick("mnuConducted", [this] { openApplication(App::Conducted); });
     onClick("mnuAutomotive", [this] { openApplication(App::Automotive); });
     onClick("mnuExit", [this] { close(); });
+    onClick("mnuPdfReport", [this] { savePdfOfLastRun(); });
+    onClick(QStringLiteral("mnuLevellingOf"),
+            [this](int index) { showLevellingChoices(model::kApps[std::clamp(index, 0, 2)]); });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
     onQueryUnload([this](bool& cancel, int) { cancel = ConfirmLauncherExit(); });
@@ -385,6 +397,28 @@ void endProgramWithLauncher(Launcher& launcher) {
     launcher.setAttribute(Qt::WA_DeleteOnClose);
     // not quit(): Qt asks every window to close first, and one that refuses would keep the program running
     QObject::connect(&launcher, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+}
+
+LauncherDialogs& launcherDialogs() {
+    static LauncherDialogs dialogs;
+    return dialogs;
+}
+
+QString Launcher::savePdfOfLastRun() {
+    const LastRun& last = lastRun();
+    if (!last.ended()) {
+        MsgBox(QStringLiteral("No run has ended since the program started."), vbInformation,
+               QStringLiteral("PDF report"));
+        return {};
+    }
+    const QString path = savePdfReportOf(last.reportPath);
+    if (!path.isEmpty())
+        MsgBox(QStringLiteral("The PDF report is saved as ") + path, vbInformation, QStringLiteral("PDF report"));
+    return path;
+}
+
+void Launcher::showLevellingChoices(App app) {
+    if (launcherDialogs().levellingChoices) launcherDialogs().levellingChoices(settingsFileInUse(app));
 }
 
 }  // namespace tarvo::shell

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPointer>
 
+#include <functional>
+
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -27,6 +29,11 @@ public:
     // The open commands (menus and toolbar buttons run them).
     void openApplication(model::App app);
     void openReportEditor();
+    // File > "PDF report of the last run": the PDF beside the last run's report (shell/pdfreport.h),
+    // the path it was written to told; empty when there is no run or it could not be written.
+    QString savePdfOfLastRun();
+    // Options > Levelling > the application: the levelling choices of its settings file in use.
+    void showLevellingChoices(model::App app);
     void toolbarClick(const QString& key);
 
     // Restores the four toolbar images and allows the next open command.
@@ -68,6 +75,12 @@ private:
     QHash<QString, QString> buttonImages_;
     QMdiArea* workspace_ = nullptr;
 };
+
+// The dialogs the launcher opens that live above it (the program installs them).
+struct LauncherDialogs {
+    std::function<void(const QString& settingsPath)> levellingChoices;
+};
+LauncherDialogs& launcherDialogs();
 
 // The launcher of the process (nullptr before it is made and after it is gone).
 Launcher* launcher();

@@ -1,8 +1,11 @@
 #include "shell/pdfreport.h"
 
 #include "model/modelmessages.h"
+#include "store/processstate.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -159,6 +162,49 @@ bool savePdfReport(const PdfReport& report, const QString& path) {
     if (writePdfReport(report, path, &err)) return true;
     model::showFileNotSaved(path, err);
     return false;
+}
+
+LastRun& lastRun() {
+    static LastRun last;
+    static const bool resetRegistered = [] {
+        registerStateReset(QStringLiteral("shell/last run"), [] { last = LastRun{}; });
+        return true;
+    }();
+    (void)resetRegistered;
+    return last;
+}
+
+namespace {
+
+bool sameFile(const QString& a, const QString& b) {
+    return !a.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+QString baseNameOf(const QString& path) { return QFileInfo(path).completeBaseName(); }
+
+}  // namespace
+
+PdfReport pdfReportOf(const QString& reportPath) {
+    static model::RunResults fromFile;  // the results file of an earlier run, for the report's lifetime
+    PdfReport r;
+    r.title = baseNameOf(reportPath);
+    r.reportText = reportFileText(reportPath);
+    const LastRun& last = lastRun();
+    if (last.ended() && sameFile(last.reportPath, reportPath)) {
+        r.chart = last.chart;
+        r.levelTable = last.levelTable;
+        r.results = &model::theResults();
+        return r;
+    }
+    QFile csv(model::fileBesideReport(reportPath, QStringLiteral("csv")));
+    fromFile = model::RunResults{};
+    if (csv.open(QIODevice::ReadOnly) && model::parseResultsCsv(csv.readAll(), fromFile)) r.results = &fromFile;
+    return r;
+}
+
+QString savePdfReportOf(const QString& reportPath) {
+    const QString path = model::fileBesideReport(reportPath, QStringLiteral("pdf"));
+    return savePdfReport(pdfReportOf(reportPath), path) ? path : QString();
 }
 
 }  // namespace tarvo::shell

@@ -37,6 +37,24 @@ QString reportFileText(const QString& path);
 // the results table; the events; the level table with its uniformity summary.
 QByteArray pdfReportBytes(const PdfReport& report);
 
+// What the last run left for its PDF report besides its results (model::theResults()): the report it
+// wrote, the chart as it stood at the run's end, a calibration's level table. Kept until the next run
+// ends; the PDF can be made at any time after.
+struct LastRun {
+    QString reportPath;
+    QImage chart;
+    std::optional<model::LevelTable> levelTable;
+    bool ended() const { return !reportPath.isEmpty(); }
+};
+LastRun& lastRun();
+
+// The PDF report of a report file: its text and the results file beside it; for the last run's report
+// its results, chart and level table as the run left them.
+PdfReport pdfReportOf(const QString& reportPath);
+// Saves pdfReportOf(reportPath) beside the report: the path written, or empty when it could not be
+// written (the operator was told).
+QString savePdfReportOf(const QString& reportPath);
+
 // Writes the PDF whole: a failure leaves any older file as it was.
 bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err = nullptr);
 // The same; a failure is told to the operator by the file's path (the message of every file not saved).

@@ -1,5 +1,10 @@
 #include "store/store.h"
 
+#include "model/testsettings.h"
+#include "platform/files/programfolder.h"
+
+#include <QFileInfo>
+
 namespace tarvo {
 
 namespace {
@@ -12,6 +17,15 @@ GlobalStore& instance() {
 GlobalStore& store() { return instance(); }
 
 void resetStore() { instance() = GlobalStore{}; }
+
+QString settingsFileInUse(model::App app) {
+    const GlobalStore& g = store();
+    const QString& inUse = app == model::App::Radiated    ? g.RadSettingsFile
+                           : app == model::App::Conducted ? g.CondSettingsFile
+                                                          : g.AutoSettingsFile;
+    const QString path = inUse.isEmpty() ? model::defaultSettingsFile(app) : inUse;
+    return QFileInfo(path).isAbsolute() ? path : files::programPath(path);
+}
 
 const std::array<QString, 13>& modulationNameList() {
     static const std::array<QString, 13> names{

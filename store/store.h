@@ -22,6 +22,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/app.h"
 #include "model/instruments.h"
 #include "model/testmethod.h"
 #include "store/storerecords.h"
@@ -185,6 +186,10 @@ GlobalStore& store();
 // Puts every variable back to its start value (a fresh process). resetProcessState() (processstate.h)
 // calls it with the resets of every other application-wide singleton.
 void resetStore();
+
+// The settings file an application works with: the one opened or saved last, else its default file
+// ("\Var\RadDefault.tst"), as an absolute path (the side files beside it hang on it).
+QString settingsFileInUse(model::App app);
 
 // The modulation names by modulation index that every main window's load puts into ModulationNames.
 const std::array<QString, 13>& modulationNameList();

@@ -4,6 +4,7 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"
+#include "dialogs/levellingchoices.h"
 #include "dialogs/limiteditor.h"
 #include "dialogs/multiscan.h"
 #include "radiated/window/aerixmainui.h"
@@ -38,6 +39,9 @@ void installDialogs() {
     };
     tarvo::automotive::automotiveDialogs().limitEditor = [](tarvo::Form&) -> tarvo::Form* {
         return setup::showLimitEditor();
+    };
+    tarvo::shell::launcherDialogs().levellingChoices = [](const QString& settingsPath) {
+        setup::showLevellingDialog(settingsPath);
     };
 }
 

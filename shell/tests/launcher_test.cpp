@@ -4,10 +4,12 @@
 #include "driverlink/driverlink.h"
 #include "driverlink/tests/linkwindow.h"
 #include "model/displaysetting.h"
+#include "model/results.h"
 #include "platform/exchange/client.h"
 #include "platform/exchange/process.h"
 #include "platform/forms/clock.h"
 #include "shell/launcher.h"
+#include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
 
@@ -413,6 +415,47 @@ TEST_F(ShellGuiTest, shell_ClosingTheLauncherEndsTheProgramWhateverWindowRefuses
         watchdog.start(5000);
         EXPECT_EQ(QCoreApplication::exec(), 0) << (hidden ? "hidden" : "shown") << " window kept the program running";
     }
+}
+
+}  // namespace
+}  // namespace tarvo::shell::testing
+
+namespace tarvo::shell::testing {
+namespace {
+
+// File > "PDF report of the last run": nothing to make before a run has ended; after one, the PDF
+// beside its report holds the report and its results. Options > Levelling opens the choices of the
+// settings file in use of the application chosen.
+TEST_F(ShellGuiTest, shell_LauncherMakesTheLastRunsPdfAndOpensTheLevellingChoices) {
+    Launcher l({});
+    l.menu("mnuPdfReport")->click();
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("No run has ended")) << dialogs.last().text.toStdString();
+    EXPECT_TRUE(QDir(path("Reports")).entryList({"*.pdf"}).isEmpty());
+
+    QDir().mkpath(path("Reports"));
+    const QString report = path("Reports/RAD1.txt");
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RADIATED IMMUNITY TEST REPORT\r\n");
+    f.close();
+    model::theResults().begin();
+    model::theResults().addPoint({.at = {}, .freq = 80.5f, .level = -12.5f, .readings = {{"Field", "V/m", 10.25f}}});
+    lastRun().reportPath = report;
+    l.menu("mnuPdfReport")->click();
+    EXPECT_TRUE(dialogs.last().text.endsWith(path("Reports/RAD1.pdf"))) << dialogs.last().text.toStdString();
+    EXPECT_TRUE(QFile::exists(path("Reports/RAD1.pdf")));
+
+    QStringList opened;
+    launcherDialogs().levellingChoices = [&opened](const QString& settings) { opened << settings; };
+    store().CondSettingsFile = path("Var/Lab.TSC");
+    l.menu("mnuLevellingOf", 0)->click();
+    l.menu("mnuLevellingOf", 1)->click();
+    launcherDialogs().levellingChoices = nullptr;
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].endsWith("/Var/RadDefault.tst")) << opened[0].toStdString();
+    EXPECT_TRUE(opened[0].startsWith(dir.path()));
+    EXPECT_EQ(opened[1], path("Var/Lab.TSC"));
 }
 
 }  // namespace

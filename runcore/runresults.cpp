@@ -1,0 +1,92 @@
+#include "runcore/runresults.h"
+
+#include "charts/chartlegend.h"
+#include "runcore/recordpoint.h"
+#include "shell/pdfreport.h"
+#include "store/store.h"
+
+namespace tarvo::runcore {
+
+namespace {
+
+void showRunProgress(RunContext& ctx) { showProgress(ctx.form(), ctx.progress()); }
+
+}  // namespace
+
+void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
+    model::theResults().begin();
+    ctx.progress().begin(kind, std::move(passes));
+    showRunProgress(ctx);
+}
+
+void nextResultPass(RunContext& ctx, int index) {
+    if (!ctx.progress().begun()) return;
+    ctx.progress().startPass(index);
+    showRunProgress(ctx);
+}
+
+void addResultPoint(RunContext& ctx, model::ResultPoint point) {
+    if (!model::theResults().begun()) return;
+    model::theResults().addPoint(std::move(point));
+    if (!ctx.progress().begun()) return;
+    ctx.progress().pointDone();
+    showRunProgress(ctx);
+}
+
+void addResultEvent(RunContext& ctx, const QString& kind, const QString& text) {
+    if (!model::theResults().begun()) return;
+    const GlobalStore& g = ctx.store();
+    model::theResults().addEvent({.at = {}, .kind = kind, .freq = g.CurFreq, .level = g.CurLevel, .text = text});
+}
+
+void noteResultsPaused(RunContext& ctx) {
+    addResultEvent(ctx, QStringLiteral("Pause"));
+    if (!ctx.progress().begun()) return;
+    ctx.progress().pause();
+    showRunProgress(ctx);
+}
+
+void noteResultsContinued(RunContext& ctx) {
+    addResultEvent(ctx, QStringLiteral("Continue"));
+    if (!ctx.progress().begun()) return;
+    ctx.progress().resume();
+    showRunProgress(ctx);
+}
+
+QString finishResults(RunContext& ctx, const QString& reportPath, std::optional<model::LevelTable> levelTable) {
+    if (ctx.progress().begun()) {
+        ctx.progress().finish();
+        showRunProgress(ctx);
+        clearProgressTitle(ctx.form());
+    }
+    shell::LastRun& last = shell::lastRun();
+    last.reportPath = reportPath;
+    last.chart = charts::chartPicture(ctx.form());
+    last.levelTable = std::move(levelTable);
+    const model::RunResults& results = model::theResults();
+    if (reportPath.isEmpty() || !results.begun() || results.empty()) return {};
+    const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
+    return model::saveResultsCsv(results, path) ? path : QString();
+}
+
+QString monitorName(const QString& unit) {
+    const QString u = unit.trimmed();
+    if (u == QLatin1String("V/m")) return QStringLiteral("Field");
+    if (u == QLatin1String("V") || u == QLatin1String("dBuV")) return QStringLiteral("Voltage");
+    if (u == QLatin1String("A") || u == QLatin1String("mA") || u == QLatin1String("dBuA"))
+        return QStringLiteral("Current");
+    return QStringLiteral("Monitor");
+}
+
+std::vector<model::ResultReading> resultReadings(const RecordedPoint& p, const std::array<QString, 3>& units) {
+    std::vector<model::ResultReading> r;
+    const auto add = [&r](const QString& name, const QString& unit, std::optional<float> value) {
+        if (value || !unit.trimmed().isEmpty()) r.push_back({name, unit.trimmed(), value});
+    };
+    add(QStringLiteral("Forward"), units[0], p.forward);
+    add(QStringLiteral("Reverse"), units[1], p.reverse);
+    add(monitorName(units[2]), units[2], p.monitorInLine ? p.monitorInLine : p.monitor);
+    return r;
+}
+
+}  // namespace tarvo::runcore

@@ -1,0 +1,49 @@
+#pragma once
+// The results of a run and how far it has come, alike in the three runs: the run begins them at its
+// start, every point it records adds a row (runcore::recordPoint adds its own; a calibration's points
+// come through addResultPoint), the pauses, continues, break points and interlock stops add their
+// events, and at its end the results file goes beside the report and the chart's picture is kept for
+// the PDF report (shell::lastRun). The run panel's read-out and the window's title show the progress.
+//
+//   runcore::beginResults(ctx_, runcore::PassKind::Position, passes);   // the run starts
+//   runcore::nextResultPass(ctx_, 1);                                    // the second position
+//   runcore::addResultPoint(ctx_, {.freq = f, .level = l, .readings = {...}, .position = 2});
+//   runcore::finishResults(ctx_, reportPath, table);                     // after the report
+#include "model/results.h"
+#include "runcore/runcontext.h"
+#include "runcore/runprogress.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace tarvo::runcore {
+
+struct RecordedPoint;
+
+// The run starts: the results of the last run are dropped, the progress begins over these passes.
+void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
+// The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
+void nextResultPass(RunContext& ctx, int index);
+// A measured point: added to the results and counted as done. Nothing before beginResults.
+void addResultPoint(RunContext& ctx, model::ResultPoint point);
+// An event at the run's current frequency and level: "Pause", "Continue", "Break point 2" ...
+void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {});
+// The pause and the continue: their events, and the progress stops counting the pause.
+void noteResultsPaused(RunContext& ctx);
+void noteResultsContinued(RunContext& ctx);
+// The run has ended and its report is written at `reportPath`: the progress is finished, the results
+// file written beside the report (whole; a failure is told), and the report, the chart as it stands and
+// a calibration's level table are kept for the PDF report. The results file's path, or empty when the
+// run recorded nothing or the file could not be written.
+QString finishResults(RunContext& ctx, const QString& reportPath,
+                      std::optional<model::LevelTable> levelTable = std::nullopt);
+
+// The readings of a recorded point as result columns: "Forward" and "Reverse" in the reading line's
+// units, the monitor named by its unit ("Field" V/m, "Voltage" V, "Current" A or mA, else "Monitor").
+std::vector<model::ResultReading> resultReadings(const RecordedPoint& point, const std::array<QString, 3>& units);
+QString monitorName(const QString& unit);
+
+}  // namespace tarvo::runcore
