@@ -43,6 +43,7 @@ AutoRun::AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls
       calibration_(std::make_unique<Calibration>(*this)),
       controls_(std::make_unique<ManualControls>(*this)),
       pauseEnd_(std::make_unique<PauseAndEnd>(*this)),
+      reports_(std::make_unique<RunReports>(*this)),
       lock_(std::make_unique<WindowLock>(*this)) {
     setObjectName(QStringLiteral("AutoRun"));
 }

@@ -21,6 +21,7 @@
 //                    made from it with its *.WHL report
 //   controls.cpp     ManualControls: space bar, RF, MOD, Measure, manual steps, CW
 //   pauseend.cpp     PauseAndEnd: pause and continue, Abort, the exit's abort, the end of every run
+//   reports.cpp      RunReports: the run's results and progress, the results file beside the report
 //   lockcontrols.cpp WindowLock: the window's lock while a run owns it
 // The run works on the window's form by control name and calls the few window methods of
 // AutoWindowCalls; it never includes the window.
@@ -31,6 +32,7 @@
 #include "driverlink/windowadapter.h"
 #include "model/instruments.h"
 #include "model/leveltables.h"
+#include "model/results.h"
 #include "platform/forms/form.h"
 #include "runcore/runcontext.h"
 #include "store/store.h"
@@ -40,6 +42,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace tarvo::automotive {
 
@@ -73,7 +76,10 @@ struct AutoRunState {
     Flag TableCorrected = kFalse;
     float TestStartTimeSaved = 0;
     Flag MeterUnitFault = kFalse;
+    // How the levelling of the step in force ended (None for a level from the table), for its results.
+    model::LevellingOutcome Levelling = model::LevellingOutcome::None;
     model::AutoCalVector AutoCalVectorData;
+    std::vector<float> CalMonitor;  // the current (mA) or field (V/m) a calibration measured at each point
     model::AutoTable AutoTableCopy;
     int RecordBase = 0;     // first BciTestValues record of the multi-scan row being run
     int CwPoint = -1;       // the table point a CW run holds (its level, limits and records); -1 a sweep
@@ -92,6 +98,7 @@ class RunPoints;
 class Calibration;
 class ManualControls;
 class PauseAndEnd;
+class RunReports;
 class WindowLock;
 
 class AutoRun : public QObject, public driverlink::RunHooks {
@@ -120,6 +127,7 @@ public:
     Calibration& calibration() { return *calibration_; }
     ManualControls& controls() { return *controls_; }
     PauseAndEnd& pauseEnd() { return *pauseEnd_; }
+    RunReports& reports() { return *reports_; }
     WindowLock& lock() { return *lock_; }
 
     // ---- RunHooks (the driver link's, forwarded to the parts) ------------------------------------------------
@@ -150,6 +158,7 @@ private:
     std::unique_ptr<Calibration> calibration_;
     std::unique_ptr<ManualControls> controls_;
     std::unique_ptr<PauseAndEnd> pauseEnd_;
+    std::unique_ptr<RunReports> reports_;
     std::unique_ptr<WindowLock> lock_;
 };
 

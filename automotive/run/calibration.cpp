@@ -127,6 +127,7 @@ void Calibration::AutoPrepareCalibration() {
     st_.AutoCalibrating = 1;
     g.PointIndex = 0;
     st_.LastPointIndex = -1;
+    st_.CalMonitor.assign(std::size_t(model::TablePoints), 0.0f);
     AutoFillCalVectorHead();
     ctx_.settings().CWOn = kFalse;
     w.check(QStringLiteral("cmdCW"))->setEnabled(false);
@@ -145,6 +146,7 @@ void Calibration::AutoPrepareFieldCalibration() {
     g.PointIndex = 0;
     st_.AutoCalibrating = 1;
     st_.LastPointIndex = -1;
+    st_.CalMonitor.assign(std::size_t(model::TablePoints), 0.0f);
     g.LastCalLevel = s.GenMinLevel;
     AutoFillCalVectorRange();
     s.CWOn = kFalse;
@@ -196,6 +198,7 @@ void Calibration::AutoNextPosition() {
     const bool tableWritten = AutoMakeCalibrationReport(name, false, 0);
     if (tableWritten) ctx_.settings().TableName.set(name);
     if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
+    run_.reports().finishCalibration(reportPath_, name, -1);
     if (!failed) {
         saveSweepCal();
         run_.endRun();
@@ -262,6 +265,7 @@ bool Calibration::keepAbortedTable() {
         return false;
     QString name = withoutNuls(ctx_.settings().TableName.value()).trimmed() + QStringLiteral("_Aborted");
     AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
+    run_.reports().finishCalibration(reportPath_, name, st_.LastPointIndex);
     return true;
 }
 

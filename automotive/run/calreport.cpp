@@ -40,6 +40,7 @@ QString systemTimeText(const QTime& time) {
 }  // namespace
 
 bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex) {
+    reportPath_.clear();
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::AutoCalVector& v = st_.AutoCalVectorData;
@@ -86,6 +87,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
                                        {QStringLiteral("Forward(dBm)"), 15, QStringLiteral("###0.0 ")},
                                        {QStringLiteral("Reverse(dBm)"), 15, QStringLiteral("###0.0 ")}};
     if (withNetPower) columns.append({QStringLiteral("Net Power(Watt)"), 20, QStringLiteral("##0.0########## ")});
+    if (bci) columns.append({QStringLiteral("Current(mA)"), 15, QStringLiteral("###0.00 ")});
     lines << model::columnHeaderLine(columns);
 
     shell::ProgressWindow* progress = shell::WaitingUi();
@@ -99,6 +101,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
         t.ReverseDbm[i] = v.ReverseDbm[i];
         std::vector<double> values{rows[i], double(v.Readings[i]) / 10.0, v.ForwardDbm[i], v.ReverseDbm[i]};
         if (withNetPower) values.push_back(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]));
+        if (bci) values.push_back(i < st_.CalMonitor.size() ? st_.CalMonitor[i] : 0.0);
         lines << model::reportRowLine(columns, values);
         const float next = i + 1 < rows.size() ? rows[i + 1] : stop;
         progress->SetValue(std::min(vb::CInt(next), qint16(last)));
@@ -114,7 +117,10 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     files::FileError err;
     const bool tableWritten = model::AutoSaveTableFile(tablePath, t, &err);
     if (!tableWritten) model::showFileNotSaved(tablePath, err);
-    if (!files::writeTextLines(reportPath, lines, &err)) model::showFileNotSaved(reportPath, err);
+    if (files::writeTextLines(reportPath, lines, &err))
+        reportPath_ = reportPath;
+    else
+        model::showFileNotSaved(reportPath, err);
     s.TableName.set(QStringLiteral("None"));
     run_.steps().SetStatus(QStringLiteral("Calibration finished"));
     return tableWritten;

@@ -85,6 +85,7 @@ void Levelling::fieldStep(float m) {
     const float target = g.TargetLevel;
     float highest = 0;
     auto accept = [&](bool settled) {
+        st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
         g.LastCalLevel = settled ? highest : g.CurLevel;
         if (settled) foreColor("lbCurrLevel", vbYellow);
         foreColor("tbMakeMonitor", QBColor(15));

@@ -92,6 +92,8 @@ void Levelling::TimerProbe() {
 
 void Levelling::acceptStep(bool settled, float highest) {
     GlobalStore& g = ctx_.store();
+    // in the window, or settled on the higher level of a pair across it
+    st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
     if (settled) {
         g.CurLevel = highest;
         foreColor("lbCurrLevel", vbYellow);
@@ -153,6 +155,7 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
 
 // The forward power has reached its limit: the step ends at this level (forward read-out light red).
 void Levelling::stopAtPowerLimit() {
+    st_.Levelling = model::LevellingOutcome::PowerLimit;
     foreColor("lbCurrLevel", vbWhite);
     foreColor("lbMonitorMeas", vbWhite);
     foreColor("tbMakeMonitor", vbWhite);
@@ -202,6 +205,7 @@ Levelling::RangeAnswer Levelling::askOnLevelOutOfRange() {
 // The step ignores the range and dwells at `level`: sent, RF on, the levelling stopped, the dwell armed.
 void Levelling::dwellAtLevel(float level) {
     GlobalStore& g = ctx_.store();
+    st_.Levelling = model::LevellingOutcome::GeneratorLimit;
     g.CurLevel = level;
     if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     if (runcore::ended(ctx_.link().rfOn())) return;

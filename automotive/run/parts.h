@@ -7,6 +7,7 @@
 #include "driverlink/meterreading.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runresults.h"
 
 #include <QString>
 #include <QStringList>
@@ -222,6 +223,7 @@ private:
     bool calibrationRefused(model::TestMethod method, const QString& name);
     void clearTableStart();
     void moveFocusToExec();
+    QString reportPath_;  // the *.WHL report written last ("" none)
 };
 
 // The run-time controls: the space bar's pause request, RF, MOD, the manual reading, the manual
@@ -263,6 +265,27 @@ private:
     void resendTableLevel();
     void showRunEnded();
     bool ending_ = false;
+};
+
+// The run's results and progress (runcore/runresults.h): begun at the start of a test (a multi-scan run
+// per row) or of a calibration (its one position), a row per point with its multi-scan row, calibration
+// position and levelling outcome, finished after the report (the results file beside it, a
+// calibration's level table kept for the PDF report).
+class RunReports : public RunPart {
+public:
+    explicit RunReports(AutoRun& run) : RunPart(run) {}
+    void beginRun();
+    void nextRow();  // the multi-scan row just taken (the store's MultiScanRow, from 1)
+    // The row, position and levelling outcome of a point a test records.
+    void markPoint(runcore::RecordedPoint& point) const;
+    // A calibration's point, with the current (bulk current injection, mA) or the field (stripline, V/m).
+    void addCalibrationPoint(float freq, float level, float fwdDbm, float revDbm, float monitor);
+    void finishTest();
+    void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex);
+
+private:
+    std::vector<runcore::ProgressPass> passes() const;
+    model::ResultReading monitorReading(float monitor) const;
 };
 
 // The window while a run owns it: every control but the run controls and the timers greyed, and

@@ -155,7 +155,6 @@ void PauseAndEnd::AutoEndRun() {
     ctx_.setPhase(RunPhase::Ending);
     GlobalStore& g = ctx_.store();
     const model::TestMethod method = g.testMethod();
-    charts::ClearTraces();
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
     shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})

@@ -73,8 +73,9 @@ bool RunPoints::PlotCurrentPoint() {
     const driverlink::MeterReading reading = steps.readPowerMeter();
     if (ctx_.runEnded()) return true;
     if (!powerReplyTaken(reading.reply)) return false;
-    runcore::recordPoint(ctx_, {steps.freqInForce(), g.CurLevel, steps.forwardDbm(), steps.reverseDbm()},
-                         forwardAndReverse());
+    runcore::RecordedPoint point{steps.freqInForce(), g.CurLevel, steps.forwardDbm(), steps.reverseDbm()};
+    run_.reports().markPoint(point);
+    runcore::recordPoint(ctx_, point, forwardAndReverse());
     return true;
 }
 
@@ -107,6 +108,7 @@ void RunPoints::recordClosedLoopPoint() {
     const float freq = steps.freqInForce();
     runcore::RecordedPoint point{freq, g.CurLevel, fwd, rev, current};
     point.monitorInLine = shown;  // as the read-out shows it, in the unit of its range
+    run_.reports().markPoint(point);
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelCurrentFwdRev;
     how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(multiplier) + QStringLiteral("A")};
@@ -138,7 +140,9 @@ void RunPoints::recordStriplinePoint() {
     const std::optional<float> rev = shownDbm(readouts.reverse);
     runcore::PointRecording how = forwardAndReverse();
     how.units[2] = QStringLiteral("dBm");
-    runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel, fwd, rev}, how);
+    runcore::RecordedPoint point{g.CurFreq, g.CurLevel, fwd, rev};
+    run_.reports().markPoint(point);
+    runcore::recordPoint(ctx_, point, how);
     const int i = st_.RecordBase + g.TableIndex;
     if (i < 0) return;
     if (g.StripTestValues.size() <= std::size_t(i)) g.StripTestValues.resize(std::size_t(i) + 1);
@@ -173,7 +177,10 @@ void RunPoints::AutoPlotMeasuredPoint(float freq, float level) {
     point.monitor = g.MeasuredValue;
     how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"),
                  model::UnitPrefixOf(g.MeasuredValue * g.AutoUnitFactor) + QStringLiteral("A")};
+    how.toResults = false;  // its row names the current in mA or the field in V/m
     runcore::recordPoint(ctx_, point, how);
+    if (std::size_t(p) < st_.CalMonitor.size()) st_.CalMonitor[std::size_t(p)] = g.MeasuredValue;
+    run_.reports().addCalibrationPoint(freq, level, fwd, rev, g.MeasuredValue);
     instrdialogs::SetGridCell(w_.grid(QStringLiteral("gridMakeTable"), kMeasureGrid), g.MeasuredValue, 1, p + 1);
     if (freq >= ctx_.settings().StopFreq) {
         charts::ClearTrace(2);

@@ -47,6 +47,7 @@ void ScanRows::AutoSelectScanParams(Row mode) {
             rowsLoaded_ = true;
             g.NewScanRow = kTrue;
             ++g.MultiScanRow;
+            run_.reports().nextRow();
             break;
         }
     }

@@ -285,6 +285,9 @@ void RunStart::StartScan() {
     ctx_.setPhase(RunPhase::Starting);
     g.MeasureActive = kTrue;
     w_.label(QStringLiteral("lbCurrLevel"))->setCaption(QStringLiteral("-----"));
+    charts::ClearTraces();  // the chart's lines begin afresh; the last run's picture stayed until now
+    st_.Levelling = model::LevellingOutcome::None;
+    run_.reports().beginRun();
     run_.rows().AutoSelectScanParams(ScanRows::Row::Save);
     g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
     if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);

@@ -287,6 +287,7 @@ void BciSweep::finishTest() {
     run_.endRun();
     shell::LogUi()->printVurizorTestData();
     shell::LogUi()->EndTestLog(&w_);
+    run_.reports().finishTest();
     MsgBox(QStringLiteral("Test Finished"), vbInformation, run_.steps().runTitle());
     if (!isSet(g.CurrentProbeRun) && method == model::TestMethod::BciClosedLoop) {
         w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);

@@ -3,6 +3,7 @@
 #include "autorunbench.h"
 
 #include "model/conversions.h"
+#include "model/results.h"
 #include "model/tracefile.h"
 
 namespace tarvo::automotive::testing {
@@ -22,6 +23,20 @@ protected:
         EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
         EXPECT_TRUE(runToEnd());
         return bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T"));
+    }
+    // The results file beside a report, read back.
+    static model::RunResults resultsBeside(const QString& reportPath) {
+        model::RunResults results;
+        QFile file(model::fileBesideReport(reportPath, QStringLiteral("csv")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        QString error;
+        EXPECT_TRUE(model::parseResultsCsv(file.readAll(), results, &error)) << error.toStdString();
+        return results;
+    }
+    static std::optional<float> reading(const model::ResultPoint& p, const QString& name, const QString& unit) {
+        for (const model::ResultReading& r : p.readings)
+            if (r.name == name && r.unit == unit) return r.value;
+        return std::nullopt;
     }
 };
 
@@ -60,8 +75,27 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
     ASSERT_EQ(lines.size(), 13 + 64);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_4 - B.C.I.   Date: ")))
         << lines[0].toStdString();
-    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 65) << lines[i].toStdString();
+    // rows of frequency, level, forward, reverse and the current the probe read there (mA)
+    EXPECT_TRUE(lines[12].endsWith(QStringLiteral("Current(mA)"))) << lines[12].toStdString();
+    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 80) << lines[i].toStdString();
     EXPECT_EQ(lines.last().left(20), QStringLiteral("            400.000 "));
+
+    // the results beside the report: a row per point at position 1, with its powers and current
+    const model::RunResults results = resultsBeside(bench->path(QStringLiteral("Reports/") + reports[0]));
+    ASSERT_EQ(results.points().size(), freqs.size());
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const model::ResultPoint& p = results.points()[i];
+        EXPECT_NEAR(p.freq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_EQ(p.position, 1);
+        EXPECT_NE(p.levelling, model::LevellingOutcome::None) << i;
+        qint16 flag = 0;
+        EXPECT_NEAR(p.level, float(model::AutoUnpackTableWord(t.Levels[i], flag, -107)) / 10.0f, 0.05) << i;
+        EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), t.ForwardDbm[i]) << i;
+        const std::optional<float> ma = reading(p, QStringLiteral("Current"), QStringLiteral("mA"));
+        ASSERT_TRUE(ma) << i;
+        EXPECT_NEAR(*ma, model.bciCurrent(freqs[i], p.level) * 1000, 1.0) << i;
+        EXPECT_NEAR(lines[13 + int(i)].mid(65).trimmed().toDouble(), *ma, 0.01) << i;
+    }
     const QStringList boxes = texts();
     const int save = int(boxes.indexOf(QStringLiteral("Would you like to save this sweep?")));
     const int finished = int(boxes.indexOf(QStringLiteral("Calibration Finished")));
@@ -97,6 +131,19 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
         EXPECT_TRUE(generatorHeld(freqs[std::size_t(i)], expected, testStart))
             << freqs[std::size_t(i)] << " MHz, " << expected;
         EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, expected, 0.01) << i;
+    }
+    // the results beside the report: a row per point, with the powers the chart shows
+    const model::RunResults results = resultsBeside(store().TestLogFile);
+    ASSERT_EQ(results.points().size(), 64u);
+    for (std::size_t i = 0; i < 64; ++i) {
+        const model::ResultPoint& p = results.points()[i];
+        const model::TracePoint& drawn = model::theTrace().Points[i];
+        EXPECT_FLOAT_EQ(p.freq, drawn.GenFreq) << i;
+        EXPECT_FLOAT_EQ(p.level, drawn.GenLevel) << i;
+        EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), drawn.Forward) << i;
+        EXPECT_EQ(reading(p, QStringLiteral("Reverse"), QStringLiteral("dBm")), drawn.Reverse) << i;
+        EXPECT_EQ(p.levelling, model::LevellingOutcome::None) << i;
+        EXPECT_EQ(p.row, 0);
     }
     EXPECT_FALSE(rfOnAtSimulator());
     const auto save = dialogs.recordsOf(QStringLiteral("MsgBox"));
@@ -166,6 +213,19 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
     EXPECT_FLOAT_EQ(store().AutoSettings.StartFreq, 1);
     EXPECT_FLOAT_EQ(store().AutoSettings.StopFreq, 400);
     for (const model::TracePoint& p : model::theTrace().Points) EXPECT_FALSE(p.isBreak());
+    // the results: each point with its row, the rows in order, one row per recorded point
+    const model::RunResults results = resultsBeside(store().TestLogFile);
+    ASSERT_EQ(results.points().size(), std::size_t(model::theTrace().PointCount()));
+    int lastRow = 1;
+    for (const model::ResultPoint& p : results.points()) {
+        EXPECT_GE(p.row, lastRow);
+        EXPECT_LE(p.row, 3);
+        // a row starts on the table point at or below its start frequency (the table steps 10 %)
+        EXPECT_GE(p.freq, starts[p.row - 1] / 1.1f) << p.row;
+        EXPECT_LE(p.freq, stops[p.row - 1] * 1.0001f) << p.row;
+        lastRow = p.row;
+    }
+    EXPECT_EQ(lastRow, 3);
     const std::vector<float> sent = frequenciesSent();
     EXPECT_TRUE(std::find(sent.begin(), sent.end(), 20.0f) != sent.end());
     EXPECT_FLOAT_EQ(sent.back(), 400.0f);
