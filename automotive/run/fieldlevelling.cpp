@@ -40,7 +40,7 @@ void Levelling::FieldLevelling() {
         run_.steps().readFieldMeter();
         if (ctx_.runEnded()) return;
         g.CoarseStep = 0;
-        w_.timer(QStringLiteral("TimerProbe"))->setInterval(fineTickMs());
+        w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
     }
     if (!readFieldAndPower()) return;
     DoEventsOnce();
@@ -83,15 +83,12 @@ void Levelling::fieldStep(float m) {
     }
     if (m == ReadFailed) return;
     const float target = g.TargetLevel;
+    const model::AcceptanceRule rule = model::AcceptanceRule::fixed({target, float(double(target) + s.Toller)});
+    if (levelComputed(m, std::nullopt, rule, {s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt},
+                      model::Levelled::StriplineField))
+        return;
     float highest = 0;
-    auto accept = [&](bool settled) {
-        st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
-        g.LastCalLevel = settled ? highest : g.CurLevel;
-        if (settled) foreColor("lbCurrLevel", vbYellow);
-        foreColor("tbMakeMonitor", QBColor(15));
-        ctx_.arm(runcore::StepTimer::Probe, false);
-        ctx_.arm(runcore::StepTimer::Dwell);
-    };
+    auto accept = [&](bool settled) { acceptField(settled, settled ? highest : g.CurLevel, m); };
     if (m < target || m > target + s.Toller) {
         const LevelStep step = levelStepTo(m, target);
         applyStep(step);
@@ -105,6 +102,18 @@ void Levelling::fieldStep(float m) {
         return;
     }
     accept(false);
+}
+
+// The table making keeps `level` for the point (the stepped levelling's higher of a pair when settled)
+// and dwells.
+void Levelling::acceptField(bool settled, float level, float m) {
+    st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
+    ctx_.store().LastCalLevel = level;
+    if (settled) foreColor("lbCurrLevel", vbYellow);
+    foreColor("tbMakeMonitor", QBColor(15));
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    ctx_.arm(runcore::StepTimer::Dwell);
+    rememberPoint(level, m, std::nullopt);
 }
 
 void Levelling::fieldRangeBox() {

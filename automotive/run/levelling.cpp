@@ -26,7 +26,7 @@ void Levelling::applyStep(const LevelStep& step) {
     foreColor("tbMakeMonitor", vbRed);
     if (!step.coarse) return;
     ctx_.store().CoarseStep = kTrue;
-    w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+    w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(1500));
 }
 
 // The levelling timer's period between fine steps: the settings' (300 ms as the defaults give it); a
@@ -40,6 +40,15 @@ namespace {
 
 // A level as the generator takes it, in whole tenths of a dB.
 long tenths(float level) { return std::lround(double(level) * 10.0); }
+
+// The band the current levelling accepts a point in, by the overshoots so far (the probe reading, x 50).
+model::AcceptanceRule currentRule(float limitAmperes, const model::LimitRecord& limit) {
+    auto band = [&](qint16 overshoots) {
+        const TargetWindow w = targetWindow(limitAmperes, overshoots, limit.Tolerance, toleranceOptionOf(limit));
+        return model::Band{w.lower, w.upper};
+    };
+    return {band(0), band(1), band(4)};
+}
 
 }  // namespace
 
@@ -63,7 +72,7 @@ void Levelling::TimerProbe() {
     if (run_.steps().stopsForInterlock()) return;
     if (g.CoarseStep != 0) {
         g.CoarseStep = 0;
-        w_.timer(QStringLiteral("TimerProbe"))->setInterval(fineTickMs());
+        w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
     }
     g.MeasuredValue = run_.steps().readPowerMeter().legacy();
     if (ctx_.runEnded()) return;
@@ -84,6 +93,13 @@ void Levelling::TimerProbe() {
         ctx_.arm(runcore::StepTimer::Probe);  // no reading: the probe is asked again
         return;
     }
+    // the closed loop's levels stay under its forward-power limit, its first under the table level
+    const model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt,
+                                    closedLoop ? std::optional<float>(st_.FwdPowerLimitDbm) : std::nullopt,
+                                    closedLoop ? std::optional<float>(g.TableLevel) : std::nullopt};
+    if (levelComputed(g.MeasuredValue, run_.steps().forwardDbm(), currentRule(limitAmperes, g.LimitData), limits,
+                      model::Levelled::AutomotiveCurrent))
+        return;
     if (closedLoop)
         closedLoopBranch(limitAmperes, win);
     else
@@ -103,6 +119,7 @@ void Levelling::acceptStep(bool settled, float highest) {
     ctx_.arm(runcore::StepTimer::Probe, false);
     ctx_.arm(runcore::StepTimer::Dwell);
     g.OvershootCount = 0;
+    rememberPoint(g.CurLevel, g.MeasuredValue, run_.steps().forwardDbm());
 }
 
 // The level of a levelling tick, which asked the interlock before it read the probe: the level's RF on
@@ -163,6 +180,7 @@ void Levelling::stopAtPowerLimit() {
     ctx_.arm(runcore::StepTimer::Probe, false);
     ctx_.arm(runcore::StepTimer::Dwell);
     ctx_.store().OvershootCount = 0;
+    rememberPoint(ctx_.store().CurLevel, ctx_.store().MeasuredValue, run_.steps().forwardDbm());
     run_.points().recordClosedLoopPoint();
 }
 
@@ -206,6 +224,8 @@ Levelling::RangeAnswer Levelling::askOnLevelOutOfRange() {
 void Levelling::dwellAtLevel(float level) {
     GlobalStore& g = ctx_.store();
     st_.Levelling = model::LevellingOutcome::GeneratorLimit;
+    point_.reset();  // nothing to predict from a level the generator could not give
+    handedBack_ = false;
     g.CurLevel = level;
     if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     if (runcore::ended(ctx_.link().rfOn())) return;

@@ -5,6 +5,7 @@
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
 #include "driverlink/meterreading.h"
+#include "model/computedlevel.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runresults.h"
@@ -154,6 +155,8 @@ public:
     explicit Levelling(AutoRun& run) : RunPart(run) {}
     void TimerProbe();
     void FieldLevelling();
+    // A run starts: the computed levelling has no point in hand and nothing to predict from.
+    void beginRun();
 
 private:
     // The reading in g.MeasuredValue, taken, against the limit's target window.
@@ -173,6 +176,23 @@ private:
     void applyStep(const LevelStep& step);
     int fineTickMs() const;
     void foreColor(const char* name, qint64 color);
+
+    // the computed levelling (computedlevelling.cpp), with the choice "Levelling = computed"
+    bool computing() const;
+    // The tick's reading `m` (and the forward power read with it) to the point's computed levelling:
+    // true when it handled the tick, false when the stepped tick goes on with it (the computed levelling
+    // gave the point back, or the choice is off).
+    bool levelComputed(float m, std::optional<float> fwdDbm, const model::AcceptanceRule& rule,
+                       const model::LevelLimits& limits, model::Levelled what);
+    // The point was accepted at `level` with the reading `m`: what the next points predict from.
+    void rememberPoint(float level, float m, std::optional<float> fwdDbm);
+    // The computed levelling accepted the stripline table making's point at `level`.
+    void acceptField(bool settled, float level, float m);
+    driverlink::Outcome sendLevel(float level, bool field);
+    std::optional<model::PointLevelling> point_;  // the point the computed levelling has in hand
+    model::LevelMemory memory_;
+    int pointNo_ = 0;          // points the computed levelling began in this run
+    bool handedBack_ = false;  // the point went to the stepped levelling
 };
 
 // The points a step records: a plain test step's, a closed-loop step's (with its test values), a

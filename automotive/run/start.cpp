@@ -287,6 +287,8 @@ void RunStart::StartScan() {
     w_.label(QStringLiteral("lbCurrLevel"))->setCaption(QStringLiteral("-----"));
     charts::ClearTraces();  // the chart's lines begin afresh; the last run's picture stayed until now
     st_.Levelling = model::LevellingOutcome::None;
+    ctx_.loadChoices();
+    run_.levelling().beginRun();
     run_.reports().beginRun();
     run_.rows().AutoSelectScanParams(ScanRows::Row::Save);
     g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);

@@ -169,7 +169,7 @@ void StriplineRun::StartTest() {
     if (ctx_.runEnded()) return;
     w_.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
     w_.label(QStringLiteral("lbRevMeas"))->setCaption(QStringLiteral("-----"));
-    Wait(200);
+    ctx_.link().waitSettled(200);
     if (run_.isTableLevelRun()) w_.check(QStringLiteral("cmdCW"))->setEnabled(false);
     // the field levelling runs the first step of a levelled run (unless it has meanwhile)
     if (run_.isTableLevelRun() || st_.Ticks == ticks) runcore::beginFirstStep(ctx_, run_.isTableLevelRun());

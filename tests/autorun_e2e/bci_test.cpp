@@ -3,6 +3,7 @@
 #include "autorunbench.h"
 
 #include "model/conversions.h"
+#include "model/levellingchoices.h"
 #include "model/results.h"
 #include "model/tracefile.h"
 
@@ -230,6 +231,47 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
     EXPECT_TRUE(std::find(sent.begin(), sent.end(), 20.0f) != sent.end());
     EXPECT_FLOAT_EQ(sent.back(), 400.0f);
     EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+}
+
+// With "Levelling = computed" beside the settings file, the calibration computes each level from the
+// measured response: the table of the stepped levelling within a tenth of a dB, with fewer levels sent.
+TEST_F(BciRun, ComputedLevellingMakesTheSteppedTableWithFewerLevelsSent) {
+    calibrate();
+    auto tableLevels = [this] {
+        model::AutoTable t;
+        EXPECT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                             QStringLiteral("tab_FLAT100.A4T"), t));
+        std::vector<float> levels;
+        for (qint16 word : t.Levels) {
+            qint16 flag = 0;
+            levels.push_back(float(model::AutoUnpackTableWord(word, flag, -107)) / 10.0f);
+        }
+        return levels;
+    };
+    auto levelsSent = [this](int from) {
+        const QStringList commands = generatorCommands();
+        return int(std::count_if(commands.begin() + from, commands.end(),
+                                 [](const QString& c) { return c.startsWith(QLatin1String("#SCLV ")); }));
+    };
+    const std::vector<float> stepped = tableLevels();
+    const int steppedLevels = levelsSent(0);
+    const int computedFrom = commandCount();
+
+    model::LevellingChoices choices;
+    choices.levelling = model::LevellingMethod::Computed;
+    ASSERT_TRUE(model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices));
+    dialogs.whenText(QStringLiteral("allready exists")).answer(vbYes);
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(run().context().choices().levelling, model::LevellingMethod::Computed);
+
+    const std::vector<float> computed = tableLevels();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    for (std::size_t i = 0; i < freqs.size(); ++i) EXPECT_NEAR(computed[i], stepped[i], 0.101) << freqs[i] << " MHz";
+    const int computedLevels = levelsSent(computedFrom);
+    EXPECT_LT(computedLevels, steppedLevels);
+    std::printf("levels sent: stepped %d, computed %d\n", steppedLevels, computedLevels);
 }
 
 // The levelling timer of a BCI calibration, by the replaceable clock: the first tick of a frequency
