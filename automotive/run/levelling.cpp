@@ -120,6 +120,14 @@ void Levelling::acceptStep(bool settled, float highest) {
     ctx_.arm(runcore::StepTimer::Dwell);
     g.OvershootCount = 0;
     rememberPoint(g.CurLevel, g.MeasuredValue, run_.steps().forwardDbm());
+    modulateForDwell();
+}
+
+void Levelling::modulateForDwell() {
+    if (!ctx_.choices().carrierLevelling || ctx_.store().testMethod() != model::TestMethod::BciClosedLoop ||
+        run_.steps().calibrating())
+        return;
+    runcore::goesOn(ctx_.link().setModul(1));  // the modulation sent again whole: on, its type and depth
 }
 
 // The level of a levelling tick, which asked the interlock before it read the probe: the level's RF on
@@ -181,6 +189,7 @@ void Levelling::stopAtPowerLimit() {
     ctx_.arm(runcore::StepTimer::Dwell);
     ctx_.store().OvershootCount = 0;
     rememberPoint(ctx_.store().CurLevel, ctx_.store().MeasuredValue, run_.steps().forwardDbm());
+    modulateForDwell();
     run_.points().recordClosedLoopPoint();
 }
 

@@ -189,6 +189,9 @@ private:
     // The computed levelling accepted the stripline table making's point at `level`.
     void acceptField(bool settled, float level, float m);
     driverlink::Outcome sendLevel(float level, bool field);
+    // With the choice "CarrierLevelling = on" a closed loop levels the unmodulated carrier and dwells
+    // with the modulation on.
+    void modulateForDwell();
     std::optional<model::PointLevelling> point_;  // the point the computed levelling has in hand
     model::LevelMemory memory_;
     int pointNo_ = 0;          // points the computed levelling began in this run

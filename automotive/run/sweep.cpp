@@ -248,8 +248,11 @@ void BciSweep::TimerContinue() {
     ctx_.arm(runcore::StepTimer::Continue, false);
     if (ctx_.runEnded()) return;
     if (g.NextFreq < s.StopFreq) {
-        if (!isSet(g.CurrentProbeRun))
+        if (!isSet(g.CurrentProbeRun)) {
             if (runcore::ended(ctx_.link().setModul(0))) return;
+        } else if (ctx_.choices().carrierLevelling) {
+            if (runcore::ended(ctx_.link().modOff())) return;  // the next point is levelled on the carrier
+        }
         // the frequency held (the table point of a CW run from its table), or the next one
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
         if (runcore::ended(ctx_.link().setFreq(freq))) return;

@@ -274,6 +274,44 @@ TEST_F(BciRun, ComputedLevellingMakesTheSteppedTableWithFewerLevelsSent) {
     std::printf("levels sent: stepped %d, computed %d\n", steppedLevels, computedLevels);
 }
 
+// A closed loop levels with the modulation off; with "CarrierLevelling = on" beside the settings file it
+// switches the modulation on for each dwell and off again before the next point is levelled (the MOD
+// button shows what the generator was last told).
+TEST_F(BciRun, CarrierLevellingModulatesTheClosedLoopsDwellsOnly) {
+    calibrate();
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    for (const bool carrier : {false, true}) {
+        model::LevellingChoices choices;
+        choices.carrierLevelling = carrier;
+        ASSERT_TRUE(
+            model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices));
+        bciSettings(3);
+        store().AutoSettings.StopFreq = 20;
+        store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+        choose(kTerMeter, {}, true);
+        int ticks = 0, ticksModulated = 0, dwells = 0, dwellsModulated = 0;
+        auto modulated = [this] { return window->check(QStringLiteral("cmdMod"))->value() == 1; };
+        window->onTimer(QStringLiteral("TimerProbe"), [&] {
+            ++ticks;
+            if (modulated()) ++ticksModulated;
+            run().levelling().TimerProbe();
+        });
+        window->onTimer(QStringLiteral("TimerDwell"), [&] {
+            ++dwells;
+            if (modulated()) ++dwellsModulated;
+            run().sweep().TimerDwell();
+        });
+        startTest();
+        ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        EXPECT_TRUE(runToEnd());
+        EXPECT_EQ(run().context().choices().carrierLevelling, carrier);
+        EXPECT_GT(ticks, dwells) << carrier;
+        EXPECT_EQ(ticksModulated, 0) << carrier;
+        EXPECT_GE(dwells, 30) << carrier;
+        EXPECT_EQ(dwellsModulated, carrier ? dwells : 0) << carrier;
+    }
+}
+
 // The levelling timer of a BCI calibration, by the replaceable clock: the first tick of a frequency
 // comes 1000 ms after the frequency was sent, a tick after a coarse step 1500 ms after it, every other
 // tick the settings' period (offset 32) after the level before it. A tick's own work waits 400 ms at
