@@ -83,10 +83,7 @@ void Levelling::fieldStep(float m) {
     }
     if (m == ReadFailed) return;
     const float target = g.TargetLevel;
-    const model::AcceptanceRule rule = model::AcceptanceRule::fixed({target, float(double(target) + s.Toller)});
-    if (levelComputed(m, std::nullopt, rule, {s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt},
-                      model::Levelled::StriplineField))
-        return;
+    if (levelComputed(m, std::nullopt)) return;
     float highest = 0;
     auto accept = [&](bool settled) { acceptField(settled, settled ? highest : g.CurLevel, m); };
     if (m < target || m > target + s.Toller) {

@@ -41,15 +41,6 @@ namespace {
 // A level as the generator takes it, in whole tenths of a dB.
 long tenths(float level) { return std::lround(double(level) * 10.0); }
 
-// The band the current levelling accepts a point in, by the overshoots so far (the probe reading, x 50).
-model::AcceptanceRule currentRule(float limitAmperes, const model::LimitRecord& limit) {
-    auto band = [&](qint16 overshoots) {
-        const TargetWindow w = targetWindow(limitAmperes, overshoots, limit.Tolerance, toleranceOptionOf(limit));
-        return model::Band{w.lower, w.upper};
-    };
-    return {band(0), band(1), band(4)};
-}
-
 }  // namespace
 
 bool Levelling::settle(float level, float* highest) { return model::PushLevelReading(level, highest); }
@@ -93,13 +84,7 @@ void Levelling::TimerProbe() {
         ctx_.arm(runcore::StepTimer::Probe);  // no reading: the probe is asked again
         return;
     }
-    // the closed loop's levels stay under its forward-power limit, its first under the table level
-    const model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt,
-                                    closedLoop ? std::optional<float>(st_.FwdPowerLimitDbm) : std::nullopt,
-                                    closedLoop ? std::optional<float>(g.TableLevel) : std::nullopt};
-    if (levelComputed(g.MeasuredValue, run_.steps().forwardDbm(), currentRule(limitAmperes, g.LimitData), limits,
-                      model::Levelled::AutomotiveCurrent))
-        return;
+    if (levelComputed(g.MeasuredValue, run_.steps().forwardDbm())) return;
     if (closedLoop)
         closedLoopBranch(limitAmperes, win);
     else

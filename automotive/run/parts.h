@@ -157,6 +157,9 @@ public:
     void FieldLevelling();
     // A run starts: the computed levelling has no point in hand and nothing to predict from.
     void beginRun();
+    // The sweep has set the next frequency: with the computed levelling the point's predicted level goes
+    // out now, so the first tick reads there.
+    void predictNextPoint();
 
 private:
     // The reading in g.MeasuredValue, taken, against the limit's target window.
@@ -182,8 +185,17 @@ private:
     // The tick's reading `m` (and the forward power read with it) to the point's computed levelling:
     // true when it handled the tick, false when the stepped tick goes on with it (the computed levelling
     // gave the point back, or the choice is off).
-    bool levelComputed(float m, std::optional<float> fwdDbm, const model::AcceptanceRule& rule,
-                       const model::LevelLimits& limits, model::Levelled what);
+    bool levelComputed(float m, std::optional<float> fwdDbm);
+    // The computed levelling of the point in force begins: its first level predicted; false when the
+    // level in force is that level already.
+    bool beginComputedPoint();
+    // What the point levels, the band it is accepted in and where its levels may go (the store's step).
+    struct PointInputs {
+        model::Levelled what;
+        model::AcceptanceRule rule;
+        model::LevelLimits limits;
+    };
+    PointInputs pointInputs() const;
     // The point was accepted at `level` with the reading `m`: what the next points predict from.
     void rememberPoint(float level, float m, std::optional<float> fwdDbm);
     // The computed levelling accepted the stripline table making's point at `level`.

@@ -257,6 +257,7 @@ void BciSweep::TimerContinue() {
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
         if (runcore::ended(ctx_.link().setFreq(freq))) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
+        run_.levelling().predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline) run_.stripline().striplineLevelStep();
         return;
     }
