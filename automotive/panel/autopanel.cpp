@@ -49,20 +49,20 @@ bool entryNumber(const QString& text, double* value) {
 
 // ---- settings files ---------------------------------------------------------------------------------
 
-void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent) {
+void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent, bool runOn) {
     windows::loadDefaultSettings(model::App::Automotive,
                                  loadWhenPresent ? model::DefaultsFile::LoadIfPresent : model::DefaultsFile::Rewrite);
     store().AutoSettings.Positions = 1;
-    AutoShowScanParameters(window);
+    AutoShowScanParameters(window, runOn);
 }
 
-void AutoLoadTestSettings(Form& window, const QString& path) {
+void AutoLoadTestSettings(Form& window, const QString& path, bool runOn) {
     const model::SettingsLoad load = windows::loadSettingsFile(model::App::Automotive, path);
     GlobalStore& g = store();
     if (load.DefaultsSet) g.AutoSettings.Positions = 1;
     if (auto* box = window.check(QStringLiteral("optMultiscan")))
         box->setValue(isSet(g.AutoSettings.MultiScan) ? 1 : 0);
-    AutoApplyMultiscanMode(window);
+    AutoApplyMultiscanMode(window, runOn);
 }
 
 // ---- the scan-parameter panel ----------------------------------------------------------------------
@@ -83,7 +83,7 @@ bool AutoMultiScanSpan(const model::TestSettings& s, float& minStart, float& max
     return any;
 }
 
-void AutoShowScanParameters(Form& w) {
+void AutoShowScanParameters(Form& w, bool runOn) {
     GlobalStore& g = store();
     model::TestSettings& s = g.AutoSettings;
 
@@ -134,8 +134,7 @@ void AutoShowScanParameters(Form& w) {
     g.AutoStandardTitle = standardTitle(g.AutoDisplay.MethodOption);
 
     // 7: the depth entry follows the modulation while no run is on; a "TarvoQ50" generator forces 80 %
-    const auto* exec = w.button(QStringLiteral("cmdExec"));
-    if (exec && exec->caption().toUpper().contains(QLatin1String("START"))) {
+    if (!runOn) {
         const bool depthUsed = s.ModIndex >= 1 && (s.ModIndex <= 4 || s.ModIndex >= 12);
         for (const char* name : {"lbDepth", "tbDepth", "lbDepthPerc"}) w.setEnabled(name, depthUsed);
     }
@@ -187,7 +186,7 @@ void AutoShowScanParameters(Form& w) {
     w.setVisible("lbCW", false);
 }
 
-void AutoApplyMultiscanMode(Form& w) {
+void AutoApplyMultiscanMode(Form& w, bool runOn) {
     const bool multi = isSet(store().AutoSettings.MultiScan);
     for (int i = 0; i < 4; ++i) w.setVisible("frSettingsMeasure", !multi, i);
     for (const char* name :
@@ -199,7 +198,7 @@ void AutoApplyMultiscanMode(Form& w) {
             w.setText(name, QString());
         AutoShowSettings(w);
     }
-    AutoShowScanParameters(w);
+    AutoShowScanParameters(w, runOn);
 }
 
 void AutoShowSettings(Form& w) {

@@ -18,11 +18,11 @@ namespace tarvo::automotive {
 
 // The automotive defaults in AutoSettings and AutoDisplay; "\Var\AutoDefault.TSA" is read when it
 // exists and `loadWhenPresent` is set, else the defaults are written to it. The settings file in use
-// becomes that file; the scan-parameter panel is refreshed.
-void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent);
+// becomes that file; the scan-parameter panel is refreshed (`runOn`: a run is on, as AutoShowScanParameters).
+void AutoLoadDefaultSettings(Form& window, bool loadWhenPresent, bool runOn);
 // Reads a settings file into AutoSettings (a damaged one is reported and replaced by the defaults),
 // then shows its multi-scan flag in optMultiscan and applies the multi-scan mode.
-void AutoLoadTestSettings(Form& window, const QString& path);
+void AutoLoadTestSettings(Form& window, const QString& path, bool runOn);
 
 // ---- entries ---------------------------------------------------------------------------------------
 
@@ -34,12 +34,13 @@ bool entryNumber(const QString& text, double* value);
 
 // Refreshes the settings panel from AutoSettings: frequencies, multi-scan header, CW, depth, break
 // lines, step unit, dwell (and the dwell timer's period), level and tolerance, modulation, attenuator
-// factor; sets AutoStandardTitle from the standard.
-void AutoShowScanParameters(Form& window);
+// factor; sets AutoStandardTitle from the standard. While no run is on (`runOn`, the run's phase) the
+// depth entry follows the modulation.
+void AutoShowScanParameters(Form& window, bool runOn);
 // The lowest start and highest stop over the multi-scan rows in use (false when row 0 is unset).
 bool AutoMultiScanSpan(const model::TestSettings& s, float& minStart, float& maxStop);
 // The single-scan entries enabled or disabled for the multi-scan flag, then the panel refreshed.
-void AutoApplyMultiscanMode(Form& window);
+void AutoApplyMultiscanMode(Form& window, bool runOn);
 // The summary of the multi-scan rows in the set-up entries.
 void AutoShowSettings(Form& window);
 

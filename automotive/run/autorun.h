@@ -6,29 +6,34 @@
 // answers the window's public run methods by name (EseguiScansione, AbilitaControlliAttuali,
 // setPause, saveSweepCal) and is the run the driver link addresses (RunHooks).
 //
-// One file per part of the run:
-//   start.cpp        the START/Abort button, the checks, EseguiScansione and StartScan
-//   sweep.cpp        the bulk-current-injection sweep: its start, dwell and step timers, rows, end
-//   stripline.cpp    the stripline start, its step and the timed CW row
-//   levelling.cpp    the levelling tick on the current or the field, and the points it records
-//   calibration.cpp  the calibration start, abort and end, and the corrected table level
-//   calreport.cpp    the table made from a calibration and its *.WHL report
-//   controls.cpp     pause and continue, space bar, RF, MOD, Measure, manual steps, CW, break points
-//   lockcontrols.cpp the window's lock while a run owns it
-// The shared run state (CurFreq, TableIndex, PauseRequest ...) is the store's; what only this run
-// keeps is AutoRunState. The run works on the window's form by control name and calls the few window
-// methods of AutoWindowCalls; it never includes the window.
+// AutoRun is a thin owner: its context (the run's only door to the link, the settings and the
+// records), its state, and one part per concern (parts.h, a file each), which it makes and the window's
+// controls and timers reach through it:
+//   steps.cpp        RunSteps: the small steps the parts share (table level, readings, break point ...)
+//   start.cpp        RunStart: the START button, the checks, EseguiScansione and StartScan
+//   sweep.cpp        BciSweep: the bulk-current-injection sweep, its dwell and step timers, the test's end
+//   scanrows.cpp     ScanRows: the multi-scan rows with their limit files
+//   stripline.cpp    StriplineRun: the stripline start, its step and the timed CW row
+//   levelling.cpp    Levelling: the levelling tick on the current (closed loop, calibration) and
+//                    (fieldlevelling.cpp) on the field
+//   points.cpp       RunPoints: the points a step records
+//   calibration.cpp  Calibration: the calibration start, abort and end, and (calreport.cpp) the table
+//                    made from it with its *.WHL report
+//   controls.cpp     ManualControls: space bar, RF, MOD, Measure, manual steps, CW
+//   pauseend.cpp     PauseAndEnd: pause and continue, Abort, the exit's abort, the end of every run
+//   reports.cpp      RunReports: the run's results and progress, the results file beside the report
+//   lockcontrols.cpp WindowLock: the window's lock while a run owns it
+// The run works on the window's form by control name and calls the few window methods of
+// AutoWindowCalls; it never includes the window.
 //
 //   run_ = AutoRun::attach(*this, link_, *runCalls_);  // in the window, after its table is built
 //   link_.setRun(run_);                                // the driver link's hooks
-#include "automotive/run/levelrules.h"
 #include "driverlink/hooks.h"
 #include "driverlink/windowadapter.h"
 #include "model/instruments.h"
 #include "model/leveltables.h"
+#include "model/results.h"
 #include "platform/forms/form.h"
-#include "runcore/outcome.h"
-#include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 #include "store/store.h"
 
@@ -36,11 +41,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
-
-namespace tarvo::charts {
-class WindowChart;
-}
 
 namespace tarvo::automotive {
 
@@ -63,7 +65,8 @@ public:
 using runcore::phaseName;
 using runcore::RunPhase;
 
-// What the automotive run keeps between its steps (the shared run state lives in the store).
+// What the automotive run keeps between its steps (the run's records live in the store, reached
+// through the context).
 struct AutoRunState {
     qint16 AutoCalibrating = 0;
     float FwdPowerLimitW = 0;
@@ -73,10 +76,30 @@ struct AutoRunState {
     Flag TableCorrected = kFalse;
     float TestStartTimeSaved = 0;
     Flag MeterUnitFault = kFalse;
+    // How the levelling of the step in force ended (None for a level from the table), for its results.
+    model::LevellingOutcome Levelling = model::LevellingOutcome::None;
     model::AutoCalVector AutoCalVectorData;
+    std::vector<float> CalMonitor;  // the current (mA) or field (V/m) a calibration measured at each point
     model::AutoTable AutoTableCopy;
-    int RecordBase = 0;  // first BciTestValues record of the multi-scan row being run
+    int RecordBase = 0;     // first BciTestValues record of the multi-scan row being run
+    int CwPoint = -1;       // the table point a CW run holds (its level, limits and records); -1 a sweep
+    float CwFreq = 0;       // and its frequency
+    qint64 RunStartMs = 0;  // the monotonic clock at the START
+    quint64 Ticks = 0;      // timer ticks of the run's chain (a start's sends let them run)
 };
+
+class RunSteps;
+class RunStart;
+class BciSweep;
+class ScanRows;
+class StriplineRun;
+class Levelling;
+class RunPoints;
+class Calibration;
+class ManualControls;
+class PauseAndEnd;
+class RunReports;
+class WindowLock;
 
 class AutoRun : public QObject, public driverlink::RunHooks {
     Q_OBJECT
@@ -85,162 +108,58 @@ public:
     // window then gives `link` the run's hooks.
     static AutoRun* attach(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls);
     static AutoRun* of(Form& window);
+    ~AutoRun() override;
 
     Form& window() const { return *w_; }
     AutoRunState& state() { return st_; }
     RunPhase phase() const { return ctx_.phase(); }
     runcore::RunContext& context() { return ctx_; }
-    // The automotive run's message title ("ISO 11452_4" or "ISO 11452_5").
-    QString runTitle() const;
+    AutoWindowCalls& calls() { return calls_; }
 
-    // ---- RunHooks --------------------------------------------------------------------------------
-    bool isRunOn() const override;
+    // ---- the parts (parts.h) -----------------------------------------------------------------------------
+    RunSteps& steps() { return *steps_; }
+    RunStart& start() { return *start_; }
+    BciSweep& sweep() { return *sweep_; }
+    ScanRows& rows() { return *rows_; }
+    StriplineRun& stripline() { return *stripline_; }
+    Levelling& levelling() { return *levelling_; }
+    RunPoints& points() { return *points_; }
+    Calibration& calibration() { return *calibration_; }
+    ManualControls& controls() { return *controls_; }
+    PauseAndEnd& pauseEnd() { return *pauseEnd_; }
+    RunReports& reports() { return *reports_; }
+    WindowLock& lock() { return *lock_; }
+
+    // ---- RunHooks (the driver link's, forwarded to the parts) ------------------------------------------------
+    bool isRunOn() const override { return ctx_.isOn(); }
     void abortForExit() override;
     bool isTableLevelRun() const override;
-    void endRun() override { AutoEndRun(); }
+    void endRun() override;
     void unlockControls() override;
     void setPause() override;
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool shown) override;
 
-    // ---- start (start.cpp) ----------------------------------------------------------------------------
-    void cmdExecClick();
-    void cmdExecGotFocus();
-    void EseguiScansione();
-    void AbilitaControlliAttuali();
-    void StartScan();
-    bool CheckInstrumentsRange(model::TestMethod method);
-    void InitRunControlsList();
-    void SetStatus(const QString& text);
-    void ShowFreqSpin(bool shown);
-    void ShowLevelSpin(bool shown);
-
-    // ---- bulk-current-injection sweep (sweep.cpp) -----------------------------------------------------
-    void AutoStartSweep();
-    void TimerDwell();
-    void TimerContinue();
-    enum class ScanRow { Save, Restore, Load };
-    void AutoSelectScanParams(ScanRow mode);
-    void AutoPlotMeasuredPoint(float freq, float level);
-    void AutoEndRun();
-
-    // ---- stripline (stripline.cpp) --------------------------------------------------------------------
-    void StartTest();
-    void NextStep();
-    void MultiscanTiming();
-    void striplineLevelStep();
-
-    // ---- levelling (levelling.cpp) --------------------------------------------------------------------
-    void TimerProbe();
-    void FieldLevelling();
-    // The point of a plain test step: read, drawn and stored. False when the meter's reply has no
-    // forward and reverse numbers: nothing is stored.
-    bool PlotCurrentPoint();
-    // A point read from the coupler pair: the level, forward and reverse in dBm.
-    static runcore::PointRecording forwardAndReverse();
-    // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
-    // and its reply), the run paused; the continue plays the step again.
-    void pauseForUnreadableMeter();
-
-    // ---- calibration (calibration.cpp, calreport.cpp) ---------------------------------------------------
-    void cmdMakeExecClick();
-    void AutoPrepareCalibration();
-    void AutoPrepareFieldCalibration();
-    void AutoFillCalVectorHead();
-    void AutoFillCalVectorRange();
-    void AutoNextPosition();
-    void saveSweepCal();
-    void forgetTableNotWritten();
-    void AutoStoreMeasuredLevel(float level);
-    // Makes the level table from the calibration vector, saves it and writes the *.WHL report (a file
-    // that cannot be written is told by its path); the settings' table name becomes "None". `name` may be
-    // changed. True when the table was written.
-    bool AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex);
-
-    // ---- run-time controls (controls.cpp) ---------------------------------------------------------------
-    void cmdPauseClick();
-    void spaceBar();
-    void cmdRFClick();
-    void cmdModClick();
-    void cmdMeasuresClick();
-    void AutoStepFrequency(int direction);
-    void AutoStepLevel(int direction);
-    void cmdCWClick();
-    void ShowRFState();
-    void ShowModState();
-
-    // ---- the window's lock (lockcontrols.cpp) -------------------------------------------------------------
-    void AutoLockFormControls(bool enable, const QStringList& keep);
-    const std::vector<QString>& rememberedDisabled() const { return remembered_; }
-
 private:
     AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls);
-    void attachHandlers();
-    charts::WindowChart* chart() const;
-    void redrawChart();  // the Y scale and the frequency axis of the settings
-
-    // shared steps
-    bool calibrating() const { return st_.AutoCalibrating != 0; }
-    float tableLevelAt(int index) const;  // decoded, dBm
-    float nextLevelAt(int index) const;   // AutoNextLevel of the table level
-    void setForwardPowerLimit(int index);
-    bool percentStep() const;
-    float readPowerMeter();
-    float readFieldMeter();
-    bool breakPoint(bool sendStartLevel);
-    bool stopsForInterlock();
-    void refuseStart();
-    float elapsedSeconds() const;
-    void beginRunClock();
-
-    // the start of a sweep or a stripline test
-    void resetRunPosition();
-    bool findMatchingTable();
-    void startOnTablePoint();
-    void showRunOn();
-    void offerPause();
-
-    // levelling
-    // The reading in g.MeasuredValue, taken, against the limit's target window.
-    void closedLoopBranch(float limitAmperes, const TargetWindow& win);
-    void calibrationBranch(float limitAmperes, const TargetWindow& win);
-    void acceptStep(bool settled, float highest);
-    void recordClosedLoopPoint();
-    void levelRangeBox();
-    void fieldRangeBox();
-    enum class RangeAnswer { Ended, Retry, Ignore };
-    RangeAnswer askOnLevelOutOfRange();
-    void dwellAtLevel(float level);
-    bool settle(float level, float* highest);
-
-    // calibration
-    void abortCalibration();
-    // The "_Aborted" table of the points a calibration stored so far, and its report; false (nothing
-    // written) when the run is no calibration or stored no point.
-    bool keepAbortedTable();
-    void clearTableStart();
-    void moveFocusToExec();
-
-    // continue
-    void resendTableLevel();
-    // The frequency of the step in force: the CW point a CW run holds, else CurFreq.
-    float freqInForce() const;
 
     QPointer<Form> w_;
-    driverlink::FormLinkWindow& link_;
     AutoWindowCalls& calls_;
     AutoRunState st_;
     runcore::RunContext ctx_;
-    std::vector<QString> remembered_;
-    bool locked_ = false;
-    bool ending_ = false;
-    int cwPoint_ = -1;  // the table point a CW run holds (its level, limits and records); -1 a sweep
-    float cwFreq_ = 0;  // and its frequency
-    bool setupSaved_ = false;
-    bool rowsLoaded_ = false;
-    qint64 runStartMs_ = 0;
-    quint64 ticks_ = 0;  // timer ticks of the run's chain (a start's sends let them run)
+    std::unique_ptr<RunSteps> steps_;
+    std::unique_ptr<RunStart> start_;
+    std::unique_ptr<BciSweep> sweep_;
+    std::unique_ptr<ScanRows> rows_;
+    std::unique_ptr<StriplineRun> stripline_;
+    std::unique_ptr<Levelling> levelling_;
+    std::unique_ptr<RunPoints> points_;
+    std::unique_ptr<Calibration> calibration_;
+    std::unique_ptr<ManualControls> controls_;
+    std::unique_ptr<PauseAndEnd> pauseEnd_;
+    std::unique_ptr<RunReports> reports_;
+    std::unique_ptr<WindowLock> lock_;
 };
 
 // The run-control list of the automotive window (61 names, in order).

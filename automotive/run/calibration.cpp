@@ -4,9 +4,8 @@
 // ends, the abort that makes a table of the points so far, the offer to save the sweep, and the level a
 // closed-loop step writes back into the table.
 #include "automotive/panel/autopanel.h"
-#include "automotive/run/autorun.h"
+#include "automotive/run/parts.h"
 #include "charts/windowchart.h"
-#include "driverlink/procedures.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
@@ -16,6 +15,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/outcome.h"
 #include "runcore/runend.h"
 
 #include <QApplication>
@@ -23,8 +23,6 @@
 #include <QPalette>
 
 namespace tarvo::automotive {
-
-using namespace driverlink;
 
 namespace {
 
@@ -35,36 +33,32 @@ QString withoutNuls(QString text) {
 
 }  // namespace
 
-void AutoRun::clearTableStart() {
-    GlobalStore& g = store();
+void Calibration::clearTableStart() {
+    GlobalStore& g = ctx_.store();
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
 }
 
-void AutoRun::moveFocusToExec() {
-    if (auto* exec = w_->button(QStringLiteral("cmdExec"))) exec->setFocus();
+void Calibration::moveFocusToExec() {
+    if (auto* exec = w_.button(QStringLiteral("cmdExec"))) exec->setFocus();
     // Without a focus change to report (another window active), the START runs as the focus would run it.
-    if (isSet(store().MakeTableStart)) cmdExecGotFocus();
+    if (isSet(ctx_.store().MakeTableStart)) run_.start().cmdExecGotFocus();
 }
 
 // ---- the start ------------------------------------------------------------------------------------------
 
-void AutoRun::cmdMakeExecClick() {
-    Form& w = *w_;
-    GlobalStore& g = store();
-    model::TestSettings& s = g.AutoSettings;
-    if (ctx_.isOn()) {
-        abortCalibration();
-        return;
-    }
-    const model::TestMethod method = g.testMethod();
-    const QString text = w.textBox(QStringLiteral("tbMakeFile"))->text();
+// The table's name, the limit's frequency range, the step unit and the overwrite question: true when
+// one refuses the calibration (told).
+bool Calibration::calibrationRefused(model::TestMethod method, const QString& text) {
+    Form& w = w_;
+    const GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     const QString name = text.trimmed();
     if (name.isEmpty() || name.toUpper() == QLatin1String("NONE")) {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly);
-        return;
+        return true;
     }
-    if (!model::acceptFileStem(QStringLiteral("Table"), name)) return;
+    if (!model::acceptFileStem(QStringLiteral("Table"), name)) return true;
     if (method == model::TestMethod::MakeTable) {
         auto refuse = [&w](const char* message) {
             w.runClick(QStringLiteral("mnuView"), 0);
@@ -74,33 +68,45 @@ void AutoRun::cmdMakeExecClick() {
         };
         if (s.StartFreq < g.LimitData.MinFreq) {
             refuse("Calibration's Start Frequency must be equal or higher than Limit's Start Frequency.");
-            return;
+            return true;
         }
         if (s.StopFreq > g.LimitData.MaxFreq) {
             refuse("Calibration's Stop Frequency must be equal or lower than Limit's Stop Frequency.");
-            return;
+            return true;
         }
     }
     if ((method == model::TestMethod::MakeTable || method == model::TestMethod::MakeStriplineTable) &&
         s.StepInPercent == 0) {
         // an automotive table is a grid in percent: a sweep in MHz steps would make a table read wrongly
         MsgBox(QStringLiteral("Calibration needs the frequency step in %"), vbExclamation, DefaultMsgTitle);
-        return;
+        return true;
     }
     const QString ext =
         method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString path = files::resolveNoCase(model::tableFolderOf(s) + name + QLatin1Char('.') + ext);
-    if (QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
-                                               QStringLiteral(" Overwrite it?"),
-                                           vbYesNo | vbExclamation, DefaultMsgTitle) != vbYes)
+    return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
+                                                  QStringLiteral(" Overwrite it?"),
+                                              vbYesNo | vbExclamation, DefaultMsgTitle) != vbYes;
+}
+
+void Calibration::cmdMakeExecClick() {
+    Form& w = w_;
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    if (ctx_.isOn()) {
+        abortCalibration();
         return;
+    }
+    const model::TestMethod method = g.testMethod();
+    const QString text = w.textBox(QStringLiteral("tbMakeFile"))->text();
+    if (calibrationRefused(method, text)) return;
     s.TableName.set(text);
     g.TableChartDrawn = kFalse;
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;
     g.OvershootCount = 0;
-    redrawChart();
-    if (!CheckInstrumentsSelected(w, method) || !CheckInstrumentsRange(method)) {
+    run_.steps().redrawChart();
+    if (!CheckInstrumentsSelected(w, method) || !run_.start().CheckInstrumentsRange(method)) {
         clearTableStart();
         return;
     }
@@ -114,31 +120,33 @@ void AutoRun::cmdMakeExecClick() {
     }
 }
 
-void AutoRun::AutoPrepareCalibration() {
-    Form& w = *w_;
-    GlobalStore& g = store();
+void Calibration::AutoPrepareCalibration() {
+    Form& w = w_;
+    GlobalStore& g = ctx_.store();
     if (!isSet(g.MakingTable)) return;
     st_.AutoCalibrating = 1;
     g.PointIndex = 0;
     st_.LastPointIndex = -1;
+    st_.CalMonitor.assign(std::size_t(model::TablePoints), 0.0f);
     AutoFillCalVectorHead();
-    g.AutoSettings.CWOn = kFalse;
+    ctx_.settings().CWOn = kFalse;
     w.check(QStringLiteral("cmdCW"))->setEnabled(false);
-    g.AutoSettings.ModIndex = 0;
-    AutoShowScanParameters(w);
+    ctx_.settings().ModIndex = 0;
+    AutoShowScanParameters(w, run_.isRunOn());
     moveFocusToExec();
 }
 
-void AutoRun::AutoPrepareFieldCalibration() {
-    Form& w = *w_;
-    GlobalStore& g = store();
-    model::TestSettings& s = g.AutoSettings;
+void Calibration::AutoPrepareFieldCalibration() {
+    Form& w = w_;
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     if (!isSet(g.MakingTable)) return;
     s.MultiScan = kFalse;
     w.frame(QStringLiteral("frSettingsMeasure"), 5)->setEnabled(false);
     g.PointIndex = 0;
     st_.AutoCalibrating = 1;
     st_.LastPointIndex = -1;
+    st_.CalMonitor.assign(std::size_t(model::TablePoints), 0.0f);
     g.LastCalLevel = s.GenMinLevel;
     AutoFillCalVectorRange();
     s.CWOn = kFalse;
@@ -163,16 +171,16 @@ void fillCalVectorSweep(model::AutoCalVector& v, const model::TestSettings& s) {
 
 }  // namespace
 
-void AutoRun::AutoFillCalVectorHead() {
-    const model::TestSettings& s = store().AutoSettings;
+void Calibration::AutoFillCalVectorHead() {
+    const model::TestSettings& s = ctx_.settings();
     model::AutoCalVector& v = st_.AutoCalVectorData;
     fillCalVectorSweep(v, s);
     v.LimitName.set(s.LimitFile.value());
     v.Device.set(s.DeviceName.value());
 }
 
-void AutoRun::AutoFillCalVectorRange() {
-    const model::TestSettings& s = store().AutoSettings;
+void Calibration::AutoFillCalVectorRange() {
+    const model::TestSettings& s = ctx_.settings();
     model::AutoCalVector& v = st_.AutoCalVectorData;
     fillCalVectorSweep(v, s);
     v.TestLevel = s.TestLevel;
@@ -180,51 +188,52 @@ void AutoRun::AutoFillCalVectorRange() {
 
 // ---- the end of the sweep --------------------------------------------------------------------------------
 
-void AutoRun::AutoNextPosition() {
-    GlobalStore& g = store();
+void Calibration::AutoNextPosition() {
+    GlobalStore& g = ctx_.store();
     // the table, its report and the questions below wait for the disk and the operator with RF off; a
     // failure has ended the run and told the operator, and the table keeps what was measured
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));
-    g.AutoSettings.ModIndex = 1;
-    QString name = g.AutoSettings.TableName.value();
+    ctx_.settings().ModIndex = 1;
+    QString name = ctx_.settings().TableName.value();
     const bool tableWritten = AutoMakeCalibrationReport(name, false, 0);
-    if (tableWritten) g.AutoSettings.TableName.set(name);
-    if (auto* chart = charts::WindowChart::of(*w_)) chart->ReDrawGraph();
+    if (tableWritten) ctx_.settings().TableName.set(name);
+    if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
+    run_.reports().finishCalibration(reportPath_, name, -1);
     if (!failed) {
         saveSweepCal();
-        AutoEndRun();
+        run_.endRun();
     }
     // after the end of the run, which gives the set-up of its start back
     if (!tableWritten) forgetTableNotWritten();
     if (failed) return;
-    MsgBox(QStringLiteral("Calibration Finished"), vbInformation, runTitle());
+    MsgBox(QStringLiteral("Calibration Finished"), vbInformation, run_.steps().runTitle());
 }
 
 // A table that could not be written is in use nowhere, in the window and at the next start of the program.
-void AutoRun::forgetTableNotWritten() {
-    runcore::forgetTableNotWritten(store().AutoSettings);
-    AutoShowTableName(*w_);
-    calls_.SaveDefaultSettings();
+void Calibration::forgetTableNotWritten() {
+    runcore::forgetTableNotWritten(ctx_.settings());
+    AutoShowTableName(w_);
+    run_.calls().SaveDefaultSettings();
 }
 
-void AutoRun::saveSweepCal() {
+void Calibration::saveSweepCal() {
     if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
                QStringLiteral("Automotive")) == vbYes)
-        w_->runClick(QStringLiteral("mnuFileChilds"), 7);
+        w_.runClick(QStringLiteral("mnuFileChilds"), 7);
 }
 
 // ---- the abort -------------------------------------------------------------------------------------------------
 
-void AutoRun::abortCalibration() {
-    Form& w = *w_;
-    GlobalStore& g = store();
+void Calibration::abortCalibration() {
+    Form& w = w_;
+    GlobalStore& g = ctx_.store();
     g.AbortRequest = kTrue;
     // a run paused already stays paused (setPause would continue it while the question is asked)
     const bool pausedHere = !ctx_.isPaused();
-    if (pausedHere) setPause();
+    if (pausedHere) run_.setPause();
     if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) != vbOK) {
         g.AbortRequest = kFalse;
-        if (pausedHere && ctx_.isOn()) setPause();
+        if (pausedHere && ctx_.isOn()) run_.setPause();
         return;
     }
     if (ctx_.runEnded()) return;  // the run ended while the question was open
@@ -234,43 +243,30 @@ void AutoRun::abortCalibration() {
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w.find(QLatin1String(name)))
             c->setBackColor(RGB(background.red(), background.green(), background.blue()));
-    ShowFreqSpin(false);
-    ShowLevelSpin(false);
+    run_.controls().ShowFreqSpin(false);
+    run_.controls().ShowLevelSpin(false);
     w.check(QStringLiteral("cmdRF"))->setEnabled(false);
     w.check(QStringLiteral("cmdMod"))->setEnabled(false);
-    ShowRFState();
-    ShowModState();
+    run_.controls().ShowRFState();
+    run_.controls().ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
     const bool tableMade = keepAbortedTable();
-    if (auto* chart = charts::WindowChart::of(w)) chart->ReDrawGraph();
-    if (!failed) AutoEndRun();
+    if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
+    if (!failed) run_.endRun();
     // the end of the run gives the set-up back; the table it named was never made
-    if (tableMade) g.AutoSettings.TableName.set(QStringLiteral("None"));
+    if (tableMade) ctx_.settings().TableName.set(QStringLiteral("None"));
 }
 
-bool AutoRun::keepAbortedTable() {
-    GlobalStore& g = store();
+bool Calibration::keepAbortedTable() {
+    GlobalStore& g = ctx_.store();
     // a table of the points measured so far; none when no point was stored
     if ((g.testMethod() != model::TestMethod::MakeTable && g.testMethod() != model::TestMethod::MakeStriplineTable) ||
         st_.LastPointIndex < 0)
         return false;
-    QString name = withoutNuls(g.AutoSettings.TableName.value()).trimmed() + QStringLiteral("_Aborted");
+    QString name = withoutNuls(ctx_.settings().TableName.value()).trimmed() + QStringLiteral("_Aborted");
     AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
+    run_.reports().finishCalibration(reportPath_, name, st_.LastPointIndex);
     return true;
-}
-
-// ---- a level written back into the table -------------------------------------------------------------------------
-
-void AutoRun::AutoStoreMeasuredLevel(float level) {
-    GlobalStore& g = store();
-    const int p = g.TableIndex - 2;
-    if (p < 0 || p >= model::TablePoints) return;
-    qint16& word = g.AutoTableData.Levels[std::size_t(p)];
-    const qint16 stored = model::TableWordOver(word, level, g.AutoSettings.GenMinLevel);
-    qint16 flag = 0;
-    model::AutoUnpackTableWord(stored, flag, g.AutoSettings.GenMinLevel);
-    word = stored;
-    if (flag == kTrue) st_.TableCorrected = kTrue;  // the level differs from the table's
 }
 
 }  // namespace tarvo::automotive

@@ -2,7 +2,7 @@
 // and its *.WHL report: the generator level, forward and reverse power of each point of the
 // calibration vector, and for the stripline the net power.
 #include "model/calreport.h"
-#include "automotive/run/autorun.h"
+#include "automotive/run/parts.h"
 #include "model/conversions.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -39,9 +39,10 @@ QString systemTimeText(const QTime& time) {
 
 }  // namespace
 
-bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex) {
-    GlobalStore& g = store();
-    model::TestSettings& s = g.AutoSettings;
+bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex) {
+    reportPath_.clear();
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
     const model::AutoCalVector& v = st_.AutoCalVectorData;
     const bool bci = g.testMethod() == model::TestMethod::MakeTable;
     const bool withNetPower = g.testMethod() == model::TestMethod::MakeStriplineTable;
@@ -55,7 +56,7 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     const std::vector<float> rows =
         model::CalGrid{v.StartFreq, v.StopFreq, v.Step, true}.points(interrupted ? std::max(lastPointIndex, 0) : -1);
     const float stop = interrupted ? rows.back() : v.StopFreq;
-    SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    run_.steps().SetStatus(QStringLiteral("Checking && Making     TABLE"));
 
     t.StartFreq = v.StartFreq;
     t.StopFreq = stop;
@@ -66,7 +67,7 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         t.TestLevel = s.TestLevel;
 
     QStringList lines;
-    lines << model::calReportTitleLine(g.AutoDisplay.autoOption() == model::AutoMethodOption::Bci
+    lines << model::calReportTitleLine(ctx_.display().autoOption() == model::AutoMethodOption::Bci
                                            ? QStringLiteral("ISO11452_4 - B.C.I.   ")
                                            : QStringLiteral("ISO11452_5 - Stripline   "),
                                        now);
@@ -86,6 +87,7 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
                                        {QStringLiteral("Forward(dBm)"), 15, QStringLiteral("###0.0 ")},
                                        {QStringLiteral("Reverse(dBm)"), 15, QStringLiteral("###0.0 ")}};
     if (withNetPower) columns.append({QStringLiteral("Net Power(Watt)"), 20, QStringLiteral("##0.0########## ")});
+    if (bci) columns.append({QStringLiteral("Current(mA)"), 15, QStringLiteral("###0.00 ")});
     lines << model::columnHeaderLine(columns);
 
     shell::ProgressWindow* progress = shell::WaitingUi();
@@ -99,13 +101,14 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
         t.ReverseDbm[i] = v.ReverseDbm[i];
         std::vector<double> values{rows[i], double(v.Readings[i]) / 10.0, v.ForwardDbm[i], v.ReverseDbm[i]};
         if (withNetPower) values.push_back(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]));
+        if (bci) values.push_back(i < st_.CalMonitor.size() ? st_.CalMonitor[i] : 0.0);
         lines << model::reportRowLine(columns, values);
         const float next = i + 1 < rows.size() ? rows[i + 1] : stop;
         progress->SetValue(std::min(vb::CInt(next), qint16(last)));
     }
     shell::closeWaitingUi();
 
-    if (auto* comment = w_->textBox(QStringLiteral("tbMakeComment"))) t.Comment.set(comment->text());
+    if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) t.Comment.set(comment->text());
     if (bci) t.Device.set(v.Device.value());
 
     // The table is saved whatever becomes of the report, and both failures are told.
@@ -114,9 +117,12 @@ bool AutoRun::AutoMakeCalibrationReport(QString& name, bool interrupted, int las
     files::FileError err;
     const bool tableWritten = model::AutoSaveTableFile(tablePath, t, &err);
     if (!tableWritten) model::showFileNotSaved(tablePath, err);
-    if (!files::writeTextLines(reportPath, lines, &err)) model::showFileNotSaved(reportPath, err);
+    if (files::writeTextLines(reportPath, lines, &err))
+        reportPath_ = reportPath;
+    else
+        model::showFileNotSaved(reportPath, err);
     s.TableName.set(QStringLiteral("None"));
-    SetStatus(QStringLiteral("Calibration finished"));
+    run_.steps().SetStatus(QStringLiteral("Calibration finished"));
     return tableWritten;
 }
 

@@ -1,7 +1,7 @@
 // The automotive window while a run owns it: every control but the run controls and the timers is
 // greyed, and afterwards enabled again except those that were already disabled before the lock; the
 // component names of the set-up drawing stay readable. The set-up frames a sweep greys.
-#include "automotive/run/autorun.h"
+#include "automotive/run/parts.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
 #include "runcore/runcontrols.h"
@@ -19,8 +19,8 @@ bool lockable(const forms::Control* c) {
 
 }  // namespace
 
-void AutoRun::AutoLockFormControls(bool enable, const QStringList& keep) {
-    Form& w = *w_;
+void WindowLock::AutoLockFormControls(bool enable, const QStringList& keep) {
+    Form& w = w_;
     const QList<forms::Control*>& controls = w.controls();
     if (!enable && !locked_) {
         // the controls disabled before this lock, by position; each lock remembers afresh (a row of a
@@ -46,7 +46,7 @@ void AutoRun::AutoLockFormControls(bool enable, const QStringList& keep) {
         for (forms::Control* c : w.array(QLatin1String(name))) c->setEnabled(true);
     for (const char* name : {"lbAmpliGain", "lbGenName"})
         if (auto* c = w.find(QLatin1String(name))) c->setEnabled(true);
-    store().ControlsEnabled = toFlag(enable);
+    ctx_.store().ControlsEnabled = toFlag(enable);
 }
 
 void AutoEnableSetupPanels(Form& w, bool enable) {

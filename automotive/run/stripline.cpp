@@ -1,68 +1,32 @@
 // The stripline methods (5 the test from the level table, 6 its table making): their start with its
 // own instrument checks, the step at the end of every dwell, the table level of the next step and the
 // timed CW row of a multi-scan run.
-#include "automotive/panel/autopanel.h"
-#include "automotive/run/autorun.h"
-#include "automotive/run/levelrules.h"
-#include "charts/graphlib.h"
-#include "driverlink/procedures.h"
+#include "automotive/run/parts.h"
 #include "driverlink/storesettings.h"
 #include "model/conversions.h"
 #include "model/levelling.h"
-#include "model/numtext.h"
 #include "model/runsteps.h"
-#include "model/tracefile.h"
-#include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "runcore/firstdwell.h"
-#include "runcore/recordpoint.h"
+#include "runcore/outcome.h"
 
 namespace tarvo::automotive {
 
-using namespace driverlink;
-
-namespace {
-
-void enableTimer(Form& w, const char* name, bool on) {
-    if (auto* t = w.timer(QLatin1String(name))) t->setEnabled(on);
-}
-
-// The number a power read-out shows ("-4.3 dBm" -> -4.3); nullopt for "-----" or nothing.
-std::optional<float> readoutDbm(const Form& w, const char* name) {
-    const auto* l = w.label(QLatin1String(name));
-    QString text = l ? l->caption() : QString();
-    text.remove(QStringLiteral("dBm"));
-    text = model::fixedDecimal(text.trimmed());
-    if (text.isEmpty() || text.startsWith(QLatin1String("---"))) return std::nullopt;
-    return float(vb::Val(text));
-}
-
-}  // namespace
-
-// A start refused after StartScan linked the generator: the run ends as every run does (RF off, the
-// drivers told "EXIT", the window unlocked and offering START again).
-void AutoRun::refuseStart() { AutoEndRun(); }
+void StriplineRun::refuseStart() { run_.endRun(); }
 
 // ---- the start -------------------------------------------------------------------------------------------
 
-void AutoRun::StartTest() {
-    Form& w = *w_;
-    GlobalStore& g = store();
-    model::TestSettings& s = g.AutoSettings;
-    const model::TestMethod method = g.testMethod();
-    resetRunPosition();
-    g.RunSettings = g.AutoSettings;
-    g.RunDisplay = g.AutoDisplay;
-
-    // 2: the sweep must run upwards, a CW run needs its frequency
+// The sweep must run upwards, a CW run needs its frequency: true when the start is refused (told).
+bool StriplineRun::startRefused() {
+    model::TestSettings& s = ctx_.settings();
     if (!isSet(s.CWOn) && s.StartFreq >= s.StopFreq) {
         MsgBox(QStringLiteral("           Cannot Start Test:") + QStringLiteral("\r\n") +
                    QStringLiteral("START Freq. HIGHER Then STOP Freq"),
                vbExclamation, QStringLiteral("STARTING TEST"));
         refuseStart();
-        return;
+        return true;
     }
     if (isSet(s.CWOn)) {
         if (s.CWTime <= 0) s.CWTime = 30;
@@ -71,15 +35,18 @@ void AutoRun::StartTest() {
                        QStringLiteral("C.W. Frequency NOT Specified"),
                    vbExclamation, QStringLiteral("STARTING TEST"));
             refuseStart();
-            return;
+            return true;
         }
     }
-    // 3: the lock; each stripline start counts its dwell afresh
-    AutoLockFormControls(false, g.KeepEnabledNames);
-    g.DwellTicks = 0;
-    g.DwellTicksLeft = 0;
+    return false;
+}
 
-    // 4-5: the table and the instruments
+// The level table and the instruments of a sweep (a CW run takes what it has), then the generator,
+// linked and answering: true when the start is refused (the run ended or never began).
+bool StriplineRun::instrumentsRefused() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    const model::TestMethod method = g.testMethod();
     QString problems;
     const model::InstrumentSet& set = model::instruments();
     struct Role {
@@ -87,9 +54,8 @@ void AutoRun::StartTest() {
         const char* missing;
         InstrumentFields fields;
     };
-    const bool tableRun = method == model::TestMethod::Stripline || isTableLevelRun();
     if (!isSet(s.CWOn)) {
-        if (!isSet(g.MakingTable) && !findMatchingTable()) return;
+        if (!isSet(g.MakingTable) && !run_.steps().findMatchingTable()) return true;
         std::vector<Role> roles{{&set.SelGenerator,
                                  "Generator is not selected",
                                  {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}},
@@ -105,51 +71,70 @@ void AutoRun::StartTest() {
             if (!inst) {
                 MsgBox(QString::fromLatin1(r.missing));
                 refuseStart();
-                return;
+                return true;
             }
             if (!model::CheckInstrumentRange(*inst, s) &&
                 MsgBox(inst->InstrName + QStringLiteral(" not support the frequency range selected.") +
                            QStringLiteral("\r\n") + QStringLiteral("do you want to continue however?"),
                        vbYesNo) == vbNo) {
                 refuseStart();
-                return;
+                return true;
             }
             takeInstrument(*inst, r.fields);
-            const InstrumentView view = viewOf(inst.get());
-            const QString problem = autom().checkChosenInstrument(&view, false);
+            const driverlink::InstrumentView view = driverlink::viewOf(inst.get());
+            const QString problem = ctx_.link().checkChosenInstrument(&view, false);
             if (!problem.isEmpty()) problems += QStringLiteral("\r\n") + problem;
         }
-        if (method == model::TestMethod::MakeStriplineTable) {
-            if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
-            enableTimer(w, "TimerLoggin", true);
-        }
         if (method == model::TestMethod::Stripline) {
-            redrawChart();
-            startOnTablePoint();
-            if (auto* pause = w.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
-            enableTimer(w, "TimerLoggin", true);
+            run_.steps().redrawChart();
+            run_.steps().startOnTablePoint();
         }
+        if (auto* pause = w_.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
+        w_.setEnabled(QStringLiteral("TimerLoggin"), true);
     }
     if (!problems.isEmpty()) {
-        AutoCommunicationError(QStringLiteral("Instruments error report"),
-                               problems + QStringLiteral("\r\n\r\n") + QStringLiteral("Check your instruments setup.") +
-                                   QStringLiteral("\r\n") + QStringLiteral("Test will be stoped now."));
+        ctx_.link().communicationError(QStringLiteral("Instruments error report"),
+                                       problems + QStringLiteral("\r\n\r\n") +
+                                           QStringLiteral("Check your instruments setup.") + QStringLiteral("\r\n") +
+                                           QStringLiteral("Test will be stoped now."));
         if (ctx_.isOn() || isSet(g.MeasureActive)) refuseStart();
-        return;
+        return true;
     }
-    // 6: the generator, linked and answering
-    g.GenDriverOk = toFlag(AutoLinkGenerator() != 0);
-    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(AutoChkDev() != 0);
+    g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
+    if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);
     if (!isSet(g.GenDriverOk)) {
-        AutoCommunicationError(s.GenName.value().trimmed(), QString());
+        ctx_.link().communicationError(s.GenName.value().trimmed(), QString());
         if (isSet(g.MeasureActive)) refuseStart();
-        return;
+        return true;
     }
+    return false;
+}
+
+void StriplineRun::StartTest() {
+    GlobalStore& g = ctx_.store();
+    model::TestSettings& s = ctx_.settings();
+    RunSteps& steps = run_.steps();
+    driverlink::DriverLink& link = ctx_.link();
+    const model::TestMethod method = g.testMethod();
+    steps.resetRunPosition();
+    g.RunSettings = s;
+    g.RunDisplay = ctx_.display();
+
+    // 2: the sweep must run upwards, a CW run needs its frequency
+    if (startRefused()) return;
+    // 3: the lock; each stripline start counts its dwell afresh
+    run_.lock().AutoLockFormControls(false, g.KeepEnabledNames);
+    g.DwellTicks = 0;
+    g.DwellTicksLeft = 0;
+
+    // 4-6: the table, the instruments, the generator
+    const bool tableRun = method == model::TestMethod::Stripline || run_.isTableLevelRun();
+    if (instrumentsRefused()) return;
     // 7: the run is on
     ctx_.breakIndex = 0;
-    showRunOn();
-    offerPause();
-    w.button(QStringLiteral("cmdPause"))->setFocus();
+    steps.showRunOn();
+    steps.offerPause();
+    w_.button(QStringLiteral("cmdPause"))->setFocus();
 
     // the test values of a stripline test: each multi-scan row's follow those of the rows before it
     if (method == model::TestMethod::Stripline) {
@@ -159,65 +144,73 @@ void AutoRun::StartTest() {
 
     // 8-9: the first level and frequency
     if (tableRun) {
-        g.CurLevel = nextLevelAt(g.TableIndex);
+        g.CurLevel = steps.nextLevelAt(g.TableIndex);
         const auto i = std::size_t(std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1));
         st_.TableNetPowerW = model::DbmDiffWatt(g.AutoTableData.ForwardDbm[i], g.AutoTableData.ReverseDbm[i]);
         ++g.TableIndex;
     } else {
-        g.CurLevel = AutoStartLevel();
+        g.CurLevel = link.startLevel();
     }
     g.CurFreq = s.StartFreq;
 
     // 10-11: CW at its table point, or the sweep's first frequency; then level, modulation, RF (the
     // sends let the chain's timers run)
-    const quint64 ticks = ticks_;
+    const quint64 ticks = st_.Ticks;
     if (isSet(s.CWOn)) {
-        if (isSet(s.MultiScan)) ctx_.startCwTime(s.CWTime);
-        if (tableRun) {
-            const model::TableGrid grid = model::gridOf(g.AutoTableData);
-            if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
-                AutoEndRun();
-                MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
-                w.check(QStringLiteral("cmdCW"))->setValue(0);
-                return;
-            }
-            const qint16 k = grid.indexOf(s.CWFreq);
-            // the level table's point of the CW frequency; the stripline test takes its level step from it
-            g.TableIndex = qint16(method == model::TestMethod::Stripline ? k : k + 1);
-            cwPoint_ = k;
-            cwFreq_ = grid.freqAt(s.CWFreq);
-            g.CurLevel = nextLevelAt(k);
-            if (runcore::ended(AutoSetFreq(cwFreq_))) return;
-        } else if (runcore::ended(AutoSetFreq(s.CWFreq))) {
-            return;
-        }
-        w.button(QStringLiteral("cmdPause"))->setEnabled(false);
-        SetStatus(QStringLiteral("CW MODE"));
-        ctx_.holdsCw = true;
-    } else if (runcore::ended(AutoSetFreq(g.CurFreq))) {
+        if (!holdCwPoint(tableRun)) return;
+    } else if (runcore::ended(link.setFreq(g.CurFreq))) {
         return;
     }
     runcore::holdFirstDwell(ctx_, tableRun);
-    if (runcore::ended(AutoSetLevel(g.CurLevel))) return;
-    if (runcore::ended(Autosetmodul(s.ModIndex))) return;
-    if (runcore::ended(AutoRFON())) return;
-    readPowerMeter();
+    if (runcore::ended(link.setLevel(g.CurLevel))) return;
+    if (runcore::ended(link.setModul(s.ModIndex))) return;
+    if (runcore::ended(link.rfOn())) return;
+    steps.readPowerMeter();  // shown on the read-outs
     if (ctx_.runEnded()) return;
-    w.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
-    w.label(QStringLiteral("lbRevMeas"))->setCaption(QStringLiteral("-----"));
-    Wait(200);
-    if (isTableLevelRun()) w.check(QStringLiteral("cmdCW"))->setEnabled(false);
+    w_.label(QStringLiteral("lbFwdMeas"))->setCaption(QStringLiteral("-----"));
+    w_.label(QStringLiteral("lbRevMeas"))->setCaption(QStringLiteral("-----"));
+    ctx_.link().waitSettled(200);
+    if (run_.isTableLevelRun()) w_.check(QStringLiteral("cmdCW"))->setEnabled(false);
     // the field levelling runs the first step of a levelled run (unless it has meanwhile)
-    if (isTableLevelRun() || ticks_ == ticks) runcore::beginFirstStep(ctx_, isTableLevelRun());
+    if (run_.isTableLevelRun() || st_.Ticks == ticks) runcore::beginFirstStep(ctx_, run_.isTableLevelRun());
+}
+
+// A CW run holds its frequency: a table run the level table's point of the CW frequency (the stripline
+// test takes its level step from it), else the typed CW frequency. False when the run ended.
+bool StriplineRun::holdCwPoint(bool tableRun) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    if (isSet(s.MultiScan)) ctx_.startCwTime(s.CWTime);
+    if (tableRun) {
+        const model::TableGrid grid = model::gridOf(g.AutoTableData);
+        if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+            run_.endRun();
+            MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
+            w_.check(QStringLiteral("cmdCW"))->setValue(0);
+            return false;
+        }
+        const qint16 k = grid.indexOf(s.CWFreq);
+        g.TableIndex = qint16(g.testMethod() == model::TestMethod::Stripline ? k : k + 1);
+        st_.CwPoint = k;
+        st_.CwFreq = grid.freqAt(s.CWFreq);
+        g.CurLevel = run_.steps().nextLevelAt(k);
+        if (runcore::ended(ctx_.link().setFreq(st_.CwFreq))) return false;
+    } else if (runcore::ended(ctx_.link().setFreq(s.CWFreq))) {
+        return false;
+    }
+    w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
+    run_.steps().SetStatus(QStringLiteral("CW MODE"));
+    ctx_.holdsCw = true;
+    return true;
 }
 
 // ---- the step at the end of a dwell ------------------------------------------------------------------------
 
-void AutoRun::NextStep() {
-    Form& w = *w_;
-    GlobalStore& g = store();
-    const model::TestSettings& s = g.AutoSettings;
-    if (stopsForInterlock()) return;
+void StriplineRun::NextStep() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    RunSteps& steps = run_.steps();
+    if (steps.stopsForInterlock()) return;
     if (g.DwellTicksLeft > 0) {
         --g.DwellTicksLeft;
         return;
@@ -228,37 +221,25 @@ void AutoRun::NextStep() {
     if (isSet(s.CWOn)) {
         // a pause request (the space bar, or the pause button after a continue) is taken between dwells
         if (isSet(g.PauseRequest))
-            setPause();
+            run_.setPause();
         else
             MultiscanTiming();
         return;
     }
-    g.LogFreqText = w.label(QStringLiteral("lbCurrFreq"))->caption();
-    g.LogLevelText = w.label(QStringLiteral("lbCurrLevel"))->caption();
-
+    g.LogFreqText = w_.label(QStringLiteral("lbCurrFreq"))->caption();
+    g.LogLevelText = w_.label(QStringLiteral("lbCurrLevel"))->caption();
     if (g.testMethod() == model::TestMethod::Stripline) {
         DoEventsOnce();
-        const float fwd = readoutDbm(w, "lbFwdMeas").value_or(model::NoReading);
-        const std::optional<float> rev = readoutDbm(w, "lbRevMeas");
-        runcore::PointRecording how = forwardAndReverse();
-        how.units[2] = QStringLiteral("dBm");
-        runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel, fwd, rev}, how);
-        const int i = st_.RecordBase + g.TableIndex;
-        if (i >= 0) {
-            if (g.StripTestValues.size() <= std::size_t(i)) g.StripTestValues.resize(std::size_t(i) + 1);
-            const float revDbm = rev.value_or(model::NoReading);
-            g.StripTestValues[std::size_t(i)] = {g.CurFreq, g.CurLevel, fwd, revDbm,
-                                                 float(model::RadWattToDbm(model::DbmDiffWatt(fwd, revDbm)))};
-        }
+        run_.points().recordStriplinePoint();
     }
 
     g.NextFreq = g.CurFreq;
-    g.CurFreq = model::nextSweepFreq(g.CurFreq, percentStep(), s.StepPercent, s.StepFreq);
+    g.CurFreq = model::nextSweepFreq(g.CurFreq, steps.percentStep(), s.StepPercent, s.StepFreq);
     ++g.PointIndex;
     // the table making keeps the level the field levelling accepted
-    if (calibrating()) AutoPlotMeasuredPoint(g.NextFreq, g.LastCalLevel);
-    if (isTableLevelRun() && g.CurFreq <= s.StopFreq) {
-        if (runcore::ended(AutoSetFreq(g.CurFreq))) return;
+    if (steps.calibrating()) run_.points().AutoPlotMeasuredPoint(g.NextFreq, g.LastCalLevel);
+    if (run_.isTableLevelRun() && g.CurFreq <= s.StopFreq) {
+        if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return;
         ctx_.arm(runcore::StepTimer::Dwell, false);
         ctx_.arm(runcore::StepTimer::Continue, false);
     }
@@ -266,40 +247,40 @@ void AutoRun::NextStep() {
     const qint16 b = ctx_.breakIndex;
     if (model::breakPointReached(s, b, g.CurFreq) && s.BreakFreq[std::size_t(b)] >= s.StartFreq &&
         s.BreakFreq[std::size_t(b)] <= s.StopFreq)
-        if (!breakPoint(!isTableLevelRun())) return;
+        if (!steps.breakPoint(!run_.isTableLevelRun())) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest))
-        setPause();
+        run_.setPause();
     else
         ctx_.arm(runcore::StepTimer::Continue);
 }
 
 // ---- the table level of the next stripline step --------------------------------------------------------------
 
-void AutoRun::striplineLevelStep() {
-    GlobalStore& g = store();
+void StriplineRun::striplineLevelStep() {
+    GlobalStore& g = ctx_.store();
     model::AutoTable& t = g.AutoTableData;
     g.TableIndex = qint16(std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1));
     if (t.Levels[std::size_t(g.TableIndex)] == -18884 && g.TableIndex > 0) --g.TableIndex;
     const auto i = std::size_t(g.TableIndex);
-    g.CurLevel = nextLevelAt(g.TableIndex);
+    g.CurLevel = run_.steps().nextLevelAt(g.TableIndex);
     st_.TableNetPowerW = model::DbmDiffWatt(t.ForwardDbm[i], t.ReverseDbm[i]);
     const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
     ++g.TableIndex;
     // the step the sweep has gone on to is played at its own level, the last one on the stop frequency too
-    runcore::lastCommand(AutoSetLevel(g.CurLevel));
+    runcore::lastCommand(ctx_.link().setLevel(g.CurLevel));
 }
 
 // ---- the timed CW row ---------------------------------------------------------------------------------------
 
-void AutoRun::MultiscanTiming() {
-    GlobalStore& g = store();
-    if (isSet(g.AutoSettings.MultiScan) && ctx_.cwTimeUp()) {
-        AutoEndRun();
+void StriplineRun::MultiscanTiming() {
+    if (isSet(ctx_.settings().MultiScan) && ctx_.cwTimeUp()) {
+        run_.endRun();
+        run_.reports().finishTest();
         return;
     }
-    ctx_.arm(isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);
+    ctx_.arm(run_.isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);
 }
 
 }  // namespace tarvo::automotive

@@ -1,4 +1,5 @@
 // The automotive window's layout on resizing, the table frames by mode, the View menu and the tab strips.
+#include "automotive/run/autorun.h"
 #include "autotest.h"
 
 #include "model/tracefile.h"
@@ -214,17 +215,20 @@ TEST_F(AutomotiveWindowTest, automotive_ConfigurationStripFocus) {
     EXPECT_TRUE(w.canvas("pctComponents")->visible());
 
     // the rescale on the "Settings" page rewrites the axis entries from the display settings, but not
-    // while a run is on (the START button then shows another caption)
+    // while a run is on (its phase decides, whatever the START button's caption reads)
     store().AutoDisplay.RefLevel = -20;
     struct Case {
+        runcore::RunPhase phase;
         const char* exec;
         const char* reference;
     };
-    for (const Case& c : {Case{"ABORT", "typed"}, Case{"START", "-20"}}) {
+    for (const Case& c :
+         {Case{runcore::RunPhase::Stepping, "START", "typed"}, Case{runcore::RunPhase::Idle, "ABORT", "-20"}}) {
+        w.run().context().setPhase(c.phase);
         w.button("cmdExec")->setCaption(c.exec);
         w.textBox("tbReference")->setText("typed");
         w.tabStrip("SSTConfig")->setTab(2);
         w.tabStrip("SSTConfig")->fire(Event::GotFocus);
-        EXPECT_EQ(w.textBox("tbReference")->text(), c.reference) << c.exec;
+        EXPECT_EQ(w.textBox("tbReference")->text(), c.reference) << runcore::phaseName(c.phase);
     }
 }

@@ -4,8 +4,8 @@
 #include "autotest.h"
 
 #include "automotive/panel/autopanel.h"
-#include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
+#include "automotive/run/parts.h"
 #include "model/conversions.h"
 #include "model/leveltables.h"
 #include "platform/forms/controls.h"
@@ -200,26 +200,26 @@ TEST_F(AutomotiveRunControls, LockAndUnlockLeaveWhatWasDisabledBeforeDisabled) {
     auto* start = w.textBox(QStringLiteral("tbFreqStart"));
     depth->setEnabled(false);
     start->setEnabled(true);
-    run->AutoLockFormControls(false, keep);
+    run->lock().AutoLockFormControls(false, keep);
     EXPECT_FALSE(start->enabled());
     EXPECT_TRUE(w.button(QStringLiteral("cmdExec"))->enabled());       // a run control
     EXPECT_TRUE(w.label(QStringLiteral("lbGenerale"), 0)->enabled());  // the drawing's names stay readable
     EXPECT_FALSE(isSet(store().ControlsEnabled));
-    run->AutoLockFormControls(true, keep);
+    run->lock().AutoLockFormControls(true, keep);
     EXPECT_TRUE(start->enabled());
     EXPECT_FALSE(depth->enabled());  // disabled before the lock
     EXPECT_TRUE(isSet(store().ControlsEnabled));
     // each lock remembers afresh: a control enabled since is not disabled again by the next unlock
     depth->setEnabled(true);
-    run->AutoLockFormControls(false, keep);
-    run->AutoLockFormControls(true, keep);
+    run->lock().AutoLockFormControls(false, keep);
+    run->lock().AutoLockFormControls(true, keep);
     EXPECT_TRUE(depth->enabled());
     // timers are never touched
     auto* dwell = w.timer(QStringLiteral("TimerDwell"));
-    run->AutoLockFormControls(false, keep);
+    run->lock().AutoLockFormControls(false, keep);
     EXPECT_FALSE(dwell->enabled());
     dwell->setEnabled(true);
-    run->AutoLockFormControls(true, keep);
+    run->lock().AutoLockFormControls(true, keep);
     EXPECT_TRUE(dwell->enabled());
     dwell->setEnabled(false);
 }
@@ -391,10 +391,28 @@ TEST_F(AutomotiveRunControls, PanelShowsAStriplineTablesLevelAndKeepsTheAttenuat
     EXPECT_EQ(w.textBox(QStringLiteral("tbTableData"), 3)->text(), QStringLiteral("3.0 V"));
     for (auto [entered, kept] : {std::pair{45.0f, 40.0f}, {-1.0f, 0.0f}, {12.0f, 12.0f}}) {
         store().AutoSettings.Attenuation = entered;
-        AutoShowScanParameters(w);
+        AutoShowScanParameters(w, false);
         EXPECT_FLOAT_EQ(store().AutoSettings.Attenuation, kept) << entered;
     }
     EXPECT_EQ(store().AutoStandardTitle, QStringLiteral("ISO 11452_5"));
+}
+
+// The depth entry follows the modulation while no run is on; a run's refresh leaves it as the run's lock
+// left it. The run's phase decides, never the START button's caption.
+TEST_F(AutomotiveRunControls, PanelLeavesTheDepthEntryAloneWhileARunIsOn) {
+    VurizorMainUi& w = openWithInstruments();
+    store().AutoSettings.ModIndex = 1;  // an AM modulation: its depth is used
+    struct Case {
+        bool runOn;
+        const char* exec;
+        bool depthEnabled;
+    };
+    for (const Case& c : {Case{true, "Start Test", false}, Case{false, "Abort Test", true}}) {
+        w.button(QStringLiteral("cmdExec"))->setCaption(QString::fromLatin1(c.exec));
+        w.setEnabled(QStringLiteral("tbDepth"), false);
+        AutoShowScanParameters(w, c.runOn);
+        EXPECT_EQ(w.isEnabled(QStringLiteral("tbDepth")), c.depthEnabled) << c.runOn;
+    }
 }
 
 TEST_F(AutomotiveRunControls, SpaceBarOutsideARunDoesNothing) {

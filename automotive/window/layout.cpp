@@ -149,7 +149,7 @@ void WindowLayout::SSTConfigClick(bool byFocus) {
         w_.canvas(QStringLiteral("pctComponents"))->setVisible(false);
         w_.canvas(QStringLiteral("pctGraph"))->setVisible(true);
         if (byFocus) {
-            if (w_.button(QStringLiteral("cmdExec"))->caption().toUpper().contains(QLatin1String("START"))) {
+            if (!w_.isRunOn()) {
                 w_.SetGraphYScale();
                 w_.ChangeFrequency();
             }

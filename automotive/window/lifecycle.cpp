@@ -112,9 +112,9 @@ void LifeCycle::firstActivation() {
     // default settings: the default file, made from the defaults when it is missing
     const QString defaultFile = files::programPath(model::defaultSettingsFile(model::App::Automotive));
     if (!QFileInfo(defaultFile).isFile())
-        AutoLoadDefaultSettings(w_, true);
+        AutoLoadDefaultSettings(w_, true, w_.isRunOn());
     else
-        AutoLoadTestSettings(w_, defaultFile);
+        AutoLoadTestSettings(w_, defaultFile, w_.isRunOn());
 
     model::LoadInstrumentsFile(files::programPath(model::AutoInstrumentsFile));
     takeSettingsLimit();

@@ -122,7 +122,7 @@ void SettingsEntries::startStop(bool start) {
     settingsChangedTable(w_);
     w_.SetGraphYScale();
     w_.ChangeFrequency();
-    AutoShowScanParameters(w_);
+    AutoShowScanParameters(w_, w_.isRunOn());
 }
 
 void SettingsEntries::step() {
@@ -208,7 +208,7 @@ void SettingsEntries::cbModNameClick() {
     GlobalStore& g = store();
     if (!isSet(g.MainFormActive)) return;
     g.AutoSettings.ModIndex = qint16(w_.combo(QStringLiteral("cbModName"))->listIndex());
-    AutoShowScanParameters(w_);
+    AutoShowScanParameters(w_, w_.isRunOn());
 }
 
 void SettingsEntries::chkStepClick() {

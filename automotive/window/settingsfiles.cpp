@@ -58,7 +58,7 @@ void SettingsFiles::OpenSettings() {
     if (path.isEmpty()) return;
     const windows::SettingsInUse inUse = autoInUse();
     inUse.settingsFile = path;
-    AutoLoadTestSettings(w_, path);
+    AutoLoadTestSettings(w_, path, w_.isRunOn());
     // The display settings the record names come with it and are then the pair in use.
     windows::takeDisplayFileNamed(inUse.settings.DisplayFile.trimmed(), inUse);
     // The limit the opened settings name is the one shown, saved and used by a run.

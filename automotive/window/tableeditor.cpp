@@ -519,7 +519,7 @@ void TableEditor::optMultiscanClick() {
         w_.label(QStringLiteral("lbNewMultiscan"))->setVisible(on);
         s.MultiScan = toFlag(on);
     }
-    AutoApplyMultiscanMode(w_);
+    AutoApplyMultiscanMode(w_, w_.isRunOn());
 }
 
 }  // namespace tarvo::automotive

@@ -154,7 +154,7 @@ void TestMethods::SetNormDefaults(int index) {
         w_.frame(QStringLiteral("frComponents"))->setToolTipText(QString());
         defaultsWritten = true;
     }
-    AutoShowScanParameters(w_);
+    AutoShowScanParameters(w_, w_.isRunOn());
     w_.combo(QStringLiteral("cbModName"))->setListIndex(s.ModIndex);
     // The boxes show what the record now holds, so what is seen is what a START saves and runs.
     if (defaultsWritten) {

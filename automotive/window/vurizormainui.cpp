@@ -88,6 +88,8 @@ VurizorMainUi::VurizorMainUi(QWidget* parent)
 
 VurizorMainUi::~VurizorMainUi() { link_.setRun(nullptr); }
 
+bool VurizorMainUi::isRunOn() const { return run_ && run_->isRunOn(); }
+
 void VurizorMainUi::registerMethods() {
     auto method = [this](const char* name, std::function<void(const QVariantList&)> fn) {
         windows::registerAction(*this, name, std::move(fn));
@@ -110,7 +112,7 @@ void VurizorMainUi::registerMethods() {
     method("ShowCurrentProbe", [this](const QVariantList& a) { ShowCurrentProbe(a.value(0).toString()); });
     method("setPowerLimit", [this](const QVariantList& a) { setPowerLimit(a.value(0).toBool()); });
     method("reSetSetup", [this](const QVariantList&) { reSetSetup(); });
-    method("AutoShowScanParameters", [this](const QVariantList&) { AutoShowScanParameters(*this); });
+    method("AutoShowScanParameters", [this](const QVariantList&) { AutoShowScanParameters(*this, isRunOn()); });
     method("ShowBreakPoints", [this](const QVariantList&) { ShowBreakPoints(*this); });
 }
 

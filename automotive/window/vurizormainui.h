@@ -153,6 +153,8 @@ public:
     ChartAttach& chart() { return *chart_; }
     // The run side of the window: its run panel, timers and public run methods.
     AutoRun& run() { return *run_; }
+    // A run is on (its phase; false before the run is made): what the window's refreshes decide by.
+    bool isRunOn() const;
 
 private:
     void registerMethods();

@@ -5,7 +5,7 @@
 // timers take no real time), and scripted message boxes.
 #include <gtest/gtest.h>
 
-#include "automotive/run/autorun.h"
+#include "automotive/run/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "charts/windowchart.h"
 #include "driverlink/driverlink.h"

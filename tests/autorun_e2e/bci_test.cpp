@@ -3,6 +3,8 @@
 #include "autorunbench.h"
 
 #include "model/conversions.h"
+#include "model/levellingchoices.h"
+#include "model/results.h"
 #include "model/tracefile.h"
 
 namespace tarvo::automotive::testing {
@@ -22,6 +24,20 @@ protected:
         EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
         EXPECT_TRUE(runToEnd());
         return bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T"));
+    }
+    // The results file beside a report, read back.
+    static model::RunResults resultsBeside(const QString& reportPath) {
+        model::RunResults results;
+        QFile file(model::fileBesideReport(reportPath, QStringLiteral("csv")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        QString error;
+        EXPECT_TRUE(model::parseResultsCsv(file.readAll(), results, &error)) << error.toStdString();
+        return results;
+    }
+    static std::optional<float> reading(const model::ResultPoint& p, const QString& name, const QString& unit) {
+        for (const model::ResultReading& r : p.readings)
+            if (r.name == name && r.unit == unit) return r.value;
+        return std::nullopt;
     }
 };
 
@@ -46,6 +62,8 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
             printf("%8.3f MHz %6.1f dBm %7.2f mA fwd %6.2f\n", freqs[i], level, ma, t.ForwardDbm[i]);
         EXPECT_GE(ma, 90.0 - 0.5) << freqs[i] << " MHz at " << level << " dBm";
         EXPECT_LE(ma, 100.0 * std::pow(10.0, 0.1 / 20) + 0.5) << freqs[i] << " MHz at " << level << " dBm";
+        // the forward power as the sensor read it behind its 40 dB coupling, not as its read-out rounds it
+        EXPECT_NEAR(t.ForwardDbm[i], model.forwardPortDbm(freqs[i], level) + 40, 0.02) << freqs[i] << " MHz";
     }
     EXPECT_FLOAT_EQ(t.StartFreq, 1);
     EXPECT_FLOAT_EQ(t.StopFreq, 400);
@@ -58,8 +76,27 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
     ASSERT_EQ(lines.size(), 13 + 64);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_4 - B.C.I.   Date: ")))
         << lines[0].toStdString();
-    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 65) << lines[i].toStdString();
+    // rows of frequency, level, forward, reverse and the current the probe read there (mA)
+    EXPECT_TRUE(lines[12].endsWith(QStringLiteral("Current(mA)"))) << lines[12].toStdString();
+    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 80) << lines[i].toStdString();
     EXPECT_EQ(lines.last().left(20), QStringLiteral("            400.000 "));
+
+    // the results beside the report: a row per point at position 1, with its powers and current
+    const model::RunResults results = resultsBeside(bench->path(QStringLiteral("Reports/") + reports[0]));
+    ASSERT_EQ(results.points().size(), freqs.size());
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const model::ResultPoint& p = results.points()[i];
+        EXPECT_NEAR(p.freq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_EQ(p.position, 1);
+        EXPECT_NE(p.levelling, model::LevellingOutcome::None) << i;
+        qint16 flag = 0;
+        EXPECT_NEAR(p.level, float(model::AutoUnpackTableWord(t.Levels[i], flag, -107)) / 10.0f, 0.05) << i;
+        EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), t.ForwardDbm[i]) << i;
+        const std::optional<float> ma = reading(p, QStringLiteral("Current"), QStringLiteral("mA"));
+        ASSERT_TRUE(ma) << i;
+        EXPECT_NEAR(*ma, model.bciCurrent(freqs[i], p.level) * 1000, 1.0) << i;
+        EXPECT_NEAR(lines[13 + int(i)].mid(65).trimmed().toDouble(), *ma, 0.01) << i;
+    }
     const QStringList boxes = texts();
     const int save = int(boxes.indexOf(QStringLiteral("Would you like to save this sweep?")));
     const int finished = int(boxes.indexOf(QStringLiteral("Calibration Finished")));
@@ -95,6 +132,19 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
         EXPECT_TRUE(generatorHeld(freqs[std::size_t(i)], expected, testStart))
             << freqs[std::size_t(i)] << " MHz, " << expected;
         EXPECT_NEAR(model::theTrace().Points[std::size_t(i)].GenLevel, expected, 0.01) << i;
+    }
+    // the results beside the report: a row per point, with the powers the chart shows
+    const model::RunResults results = resultsBeside(store().TestLogFile);
+    ASSERT_EQ(results.points().size(), 64u);
+    for (std::size_t i = 0; i < 64; ++i) {
+        const model::ResultPoint& p = results.points()[i];
+        const model::TracePoint& drawn = model::theTrace().Points[i];
+        EXPECT_FLOAT_EQ(p.freq, drawn.GenFreq) << i;
+        EXPECT_FLOAT_EQ(p.level, drawn.GenLevel) << i;
+        EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), drawn.Forward) << i;
+        EXPECT_EQ(reading(p, QStringLiteral("Reverse"), QStringLiteral("dBm")), drawn.Reverse) << i;
+        EXPECT_EQ(p.levelling, model::LevellingOutcome::None) << i;
+        EXPECT_EQ(p.row, 0);
     }
     EXPECT_FALSE(rfOnAtSimulator());
     const auto save = dialogs.recordsOf(QStringLiteral("MsgBox"));
@@ -164,10 +214,102 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
     EXPECT_FLOAT_EQ(store().AutoSettings.StartFreq, 1);
     EXPECT_FLOAT_EQ(store().AutoSettings.StopFreq, 400);
     for (const model::TracePoint& p : model::theTrace().Points) EXPECT_FALSE(p.isBreak());
+    // the results: each point with its row, the rows in order, one row per recorded point
+    const model::RunResults results = resultsBeside(store().TestLogFile);
+    ASSERT_EQ(results.points().size(), std::size_t(model::theTrace().PointCount()));
+    int lastRow = 1;
+    for (const model::ResultPoint& p : results.points()) {
+        EXPECT_GE(p.row, lastRow);
+        EXPECT_LE(p.row, 3);
+        // a row starts on the table point at or below its start frequency (the table steps 10 %)
+        EXPECT_GE(p.freq, starts[p.row - 1] / 1.1f) << p.row;
+        EXPECT_LE(p.freq, stops[p.row - 1] * 1.0001f) << p.row;
+        lastRow = p.row;
+    }
+    EXPECT_EQ(lastRow, 3);
     const std::vector<float> sent = frequenciesSent();
     EXPECT_TRUE(std::find(sent.begin(), sent.end(), 20.0f) != sent.end());
     EXPECT_FLOAT_EQ(sent.back(), 400.0f);
     EXPECT_EQ(texts().last(), QStringLiteral("Test Finished"));
+}
+
+// With "Levelling = computed" beside the settings file, the calibration computes each level from the
+// measured response: the table of the stepped levelling within a tenth of a dB, with fewer levels sent.
+TEST_F(BciRun, ComputedLevellingMakesTheSteppedTableWithFewerLevelsSent) {
+    calibrate();
+    auto tableLevels = [this] {
+        model::AutoTable t;
+        EXPECT_TRUE(model::AutoReadTableFile(bench->path(QStringLiteral("Calibrations/")),
+                                             QStringLiteral("tab_FLAT100.A4T"), t));
+        std::vector<float> levels;
+        for (qint16 word : t.Levels) {
+            qint16 flag = 0;
+            levels.push_back(float(model::AutoUnpackTableWord(word, flag, -107)) / 10.0f);
+        }
+        return levels;
+    };
+    auto levelsSent = [this](int from) {
+        const QStringList commands = generatorCommands();
+        return int(std::count_if(commands.begin() + from, commands.end(),
+                                 [](const QString& c) { return c.startsWith(QLatin1String("#SCLV ")); }));
+    };
+    const std::vector<float> stepped = tableLevels();
+    const int steppedLevels = levelsSent(0);
+    const int computedFrom = commandCount();
+
+    model::LevellingChoices choices;
+    choices.levelling = model::LevellingMethod::Computed;
+    ASSERT_TRUE(model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices));
+    dialogs.whenText(QStringLiteral("allready exists")).answer(vbYes);
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+    EXPECT_EQ(run().context().choices().levelling, model::LevellingMethod::Computed);
+
+    const std::vector<float> computed = tableLevels();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    for (std::size_t i = 0; i < freqs.size(); ++i) EXPECT_NEAR(computed[i], stepped[i], 0.101) << freqs[i] << " MHz";
+    const int computedLevels = levelsSent(computedFrom);
+    EXPECT_LT(computedLevels, steppedLevels);
+    std::printf("levels sent: stepped %d, computed %d\n", steppedLevels, computedLevels);
+}
+
+// A closed loop levels with the modulation off; with "CarrierLevelling = on" beside the settings file it
+// switches the modulation on for each dwell and off again before the next point is levelled (the MOD
+// button shows what the generator was last told).
+TEST_F(BciRun, CarrierLevellingModulatesTheClosedLoopsDwellsOnly) {
+    calibrate();
+    ASSERT_TRUE(bench->set(QStringLiteral("automotive.monitor"), QStringLiteral("probe")));
+    for (const bool carrier : {false, true}) {
+        model::LevellingChoices choices;
+        choices.carrierLevelling = carrier;
+        ASSERT_TRUE(
+            model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices));
+        bciSettings(3);
+        store().AutoSettings.StopFreq = 20;
+        store().AutoSettings.TableName.set(QStringLiteral("tab_FLAT100"));
+        choose(kTerMeter, {}, true);
+        int ticks = 0, ticksModulated = 0, dwells = 0, dwellsModulated = 0;
+        auto modulated = [this] { return window->check(QStringLiteral("cmdMod"))->value() == 1; };
+        window->onTimer(QStringLiteral("TimerProbe"), [&] {
+            ++ticks;
+            if (modulated()) ++ticksModulated;
+            run().levelling().TimerProbe();
+        });
+        window->onTimer(QStringLiteral("TimerDwell"), [&] {
+            ++dwells;
+            if (modulated()) ++dwellsModulated;
+            run().sweep().TimerDwell();
+        });
+        startTest();
+        ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        EXPECT_TRUE(runToEnd());
+        EXPECT_EQ(run().context().choices().carrierLevelling, carrier);
+        EXPECT_GT(ticks, dwells) << carrier;
+        EXPECT_EQ(ticksModulated, 0) << carrier;
+        EXPECT_GE(dwells, 30) << carrier;
+        EXPECT_EQ(dwellsModulated, carrier ? dwells : 0) << carrier;
+    }
 }
 
 // The levelling timer of a BCI calibration, by the replaceable clock: the first tick of a frequency
@@ -190,7 +332,7 @@ TEST_F(BciRun, LevellingTicksComeAtTheSettingsPeriodAndAskTheInterlockOnce) {
         const int interval = window->timer(QStringLiteral("TimerProbe"))->interval();
         const qint64 start = clock.nowMs();
         const float freq = store().CurFreq;
-        run().TimerProbe();
+        run().levelling().TimerProbe();
         ticks.push_back({start, clock.nowMs(), interval, freq});
     });
     window->button(QStringLiteral("cmdMakeExec"))->click();
@@ -268,6 +410,20 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     }
     EXPECT_GE(atLimit, 3);
     EXPECT_LE(atLimit, 5);
+    // the report's "Test values:" block: after its heading a row per record, frequency and current as
+    // recorded
+    QFile report(store().TestLogFile);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << store().TestLogFile.toStdString();
+    const QStringList lines = QString::fromLatin1(report.readAll()).split(QStringLiteral("\r\n"));
+    const qsizetype block = lines.indexOf(QStringLiteral("Test values:"));
+    ASSERT_GE(block, 0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QStringList cells = lines.value(block + 2 + qsizetype(i)).simplified().split(QLatin1Char(' '));
+        ASSERT_EQ(cells.size(), 8) << i;
+        EXPECT_NEAR(cells[0].toDouble(), records[i].RefFreq, 0.001) << i;
+        EXPECT_NEAR(cells[3].toDouble(), records[i].RefCurrent, 0.001) << i;
+    }
+    EXPECT_FALSE(lines.value(block + 2 + qsizetype(records.size())).startsWith(QLatin1String("  ")));
     // the run ends on the set-up table view
     EXPECT_TRUE(window->canvas(QStringLiteral("pctSetupTable"))->visible());
     EXPECT_FALSE(rfOnAtSimulator());

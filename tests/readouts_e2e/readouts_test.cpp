@@ -3,7 +3,7 @@
 // other controls take the disabled look.
 #include <gtest/gtest.h>
 
-#include "automotive/run/autorun.h"
+#include "automotive/run/parts.h"
 #include "automotive/window/vurizormainui.h"
 #include "conducted/window/wirixmainui.h"
 #include "driverlink/windowadapter.h"
@@ -71,7 +71,7 @@ protected:
     // The lock of the window's run.
     static void lock(Form& w, App app) {
         if (app == App::Automotive)
-            automotive::AutoRun::of(w)->AutoLockFormControls(false, automotive::automotiveRunControls());
+            automotive::AutoRun::of(w)->lock().AutoLockFormControls(false, automotive::automotiveRunControls());
         else
             driverlink::LockFormControls(w, false, store().KeepEnabledNames);
         QApplication::processEvents();

@@ -1,0 +1,141 @@
+// The computed levelling of the automotive calibrations and closed loop, with the choice "Levelling =
+// computed": each level of a point comes from model::PointLevelling (its first predicted from the points
+// before, each correction from the measured response), accepted by the same band and rule as the stepped
+// tick's; a point it gives back goes on with the stepped tick from the level sent last.
+#include "automotive/run/levelrules.h"
+#include "automotive/run/parts.h"
+#include "model/levelling.h"
+#include "model/levellingchoices.h"
+#include "runcore/outcome.h"
+
+namespace tarvo::automotive {
+
+namespace {
+
+// One calibration position in an automotive run.
+constexpr int kPosition = 1;
+
+}  // namespace
+
+void Levelling::beginRun() {
+    point_.reset();
+    memory_.clear();
+    pointNo_ = 0;
+    handedBack_ = false;
+}
+
+// A level of the computed levelling: the current levelling's tick asked the interlock already, the field
+// levelling's sends its level as the stepped one does.
+driverlink::Outcome Levelling::sendLevel(float level, bool field) {
+    return field ? ctx_.link().setLevel(level) : sendTickLevel(level);
+}
+
+bool Levelling::computing() const { return ctx_.choices().levelling == model::LevellingMethod::Computed; }
+
+void Levelling::rememberPoint(float level, float m, std::optional<float> fwdDbm) {
+    if (!computing()) return;
+    model::LevelFigure figure{level, model::readingDb(m), 0, fwdDbm};
+    // a point the computed levelling accepted at the level it holds leaves its measured slope too
+    if (point_ && point_->done() && point_->figure().levelDbm == level) figure = point_->figure();
+    memory_.remember(kPosition, pointNo_, figure);
+    point_.reset();
+    handedBack_ = false;
+}
+
+Levelling::PointInputs Levelling::pointInputs() const {
+    const GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
+    if (g.testMethod() == model::TestMethod::MakeStriplineTable) {
+        const float upper = float(double(g.TargetLevel) + double(s.Toller));
+        return {model::Levelled::StriplineField, model::AcceptanceRule::fixed({g.TargetLevel, upper}), limits};
+    }
+    // the current window of the limit at the step's frequency, by the overshoots so far (the probe reading
+    // x 50 ohm)
+    const float limitAmperes = model::LimitAt(g.LimitData, run_.steps().freqInForce()) / 1000.0f;
+    auto band = [&](qint16 overshoots) {
+        const TargetWindow w =
+            targetWindow(limitAmperes, overshoots, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
+        return model::Band{w.lower, w.upper};
+    };
+    // the closed loop's levels stay under its forward-power limit, its first under the table level
+    if (g.testMethod() == model::TestMethod::BciClosedLoop && !run_.steps().calibrating()) {
+        limits.forwardLimitDbm = st_.FwdPowerLimitDbm;
+        limits.firstLevelAtMostDbm = g.TableLevel;
+    }
+    return {model::Levelled::AutomotiveCurrent, {band(0), band(1), band(4)}, limits};
+}
+
+bool Levelling::beginComputedPoint() {
+    GlobalStore& g = ctx_.store();
+    const PointInputs in = pointInputs();
+    point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, g.CurLevel);
+    handedBack_ = false;
+    if (point_->firstLevel() == model::wholeTenths(g.CurLevel)) return false;
+    const float from = g.CurLevel;
+    g.CurLevel = point_->firstLevel();
+    applyStep({g.CurLevel - from, std::abs(g.CurLevel - from) >= 3.0f});
+    return true;
+}
+
+void Levelling::predictNextPoint() {
+    if (!computing() || run_.isTableLevelRun()) return;
+    const model::TestMethod method = ctx_.store().testMethod();
+    if (method != model::TestMethod::MakeTable && method != model::TestMethod::BciClosedLoop &&
+        method != model::TestMethod::MakeStriplineTable)
+        return;
+    if (beginComputedPoint()) runcore::lastCommand(ctx_.link().setLevel(ctx_.store().CurLevel));
+}
+
+bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
+    if (!computing() || handedBack_) return false;
+    GlobalStore& g = ctx_.store();
+    const model::Levelled what = pointInputs().what;
+    if (!point_ && beginComputedPoint()) {
+        // the predicted level goes out; the reading at the stepped start level is not needed
+        runcore::lastCommand(sendLevel(g.CurLevel, what == model::Levelled::StriplineField));
+        return true;
+    }
+    const model::LevelDecision d = point_->take(m, fwdDbm);
+    const bool field = what == model::Levelled::StriplineField;
+    using model::LevelAction;
+    switch (d.action) {
+        case LevelAction::Set: {
+            const float from = g.CurLevel;
+            g.CurLevel = d.level;
+            applyStep({d.level - from, d.large});
+            runcore::lastCommand(sendLevel(g.CurLevel, field));
+            return true;
+        }
+        case LevelAction::ReadAgain: ctx_.arm(runcore::StepTimer::Probe); return true;
+        case LevelAction::Accept:
+        case LevelAction::AcceptAtCeiling:
+        case LevelAction::AcceptHigherOfPair: {
+            const bool pair = d.action == LevelAction::AcceptHigherOfPair;
+            if (field) {
+                acceptField(pair, d.level, m);
+            } else if (pair) {
+                acceptStep(true, d.level);
+            } else {
+                g.CurLevel = d.level;
+                acceptStep(false, 0);
+            }
+            if (!field && g.testMethod() == model::TestMethod::BciClosedLoop) run_.points().recordClosedLoopPoint();
+            return true;
+        }
+        case LevelAction::EndAtPowerLimit:
+            g.CurLevel = d.level;
+            stopAtPowerLimit();
+            return true;
+        case LevelAction::FallBack:
+            // the stepped tick takes the point on from the level sent last, with the overshoots so far
+            g.CurLevel = d.level;
+            g.OvershootCount = qint16(point_->overshoots());
+            point_.reset();
+            handedBack_ = true;
+            return false;
+    }
+    return true;
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,134 @@
+// The stripline's levelling tick: the stripline test reads its powers and dwells at the table level
+// (method 5); its table making levels the field the field meter reads to the test level (method 6).
+#include "automotive/run/parts.h"
+#include "model/levelling.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/units.h"
+#include "runcore/outcome.h"
+
+#include <algorithm>
+
+namespace tarvo::automotive {
+
+using driverlink::OverRange;
+using driverlink::ReadFailed;
+
+void Levelling::FieldLevelling() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    if (ctx_.runEnded() || ctx_.isPaused()) return;
+    if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
+        fieldRangeBox();
+        return;
+    }
+    if (g.testMethod() == model::TestMethod::Stripline) {
+        run_.steps().readPowerMeter();
+        if (ctx_.runEnded()) return;
+        g.LastCalLevel = g.CurLevel;
+        foreColor("tbMakeMonitor", QBColor(15));
+        ctx_.arm(runcore::StepTimer::Dwell);
+        foreColor("lbFwdMeas", vbWhite);
+        foreColor("lbRevMeas", vbWhite);
+        return;
+    }
+    if (g.testMethod() != model::TestMethod::MakeStriplineTable) return;
+
+    if (g.CoarseStep != 0) {
+        run_.steps().readFieldMeter();
+        if (ctx_.runEnded()) return;
+        g.CoarseStep = 0;
+        w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
+    }
+    if (!readFieldAndPower()) return;
+    DoEventsOnce();
+    if (ctx_.runEnded() || ctx_.isPaused()) return;
+    fieldStep(g.MeasuredValue);
+}
+
+// The field into g.MeasuredValue and the powers beside it; a field in another unit than V/m is told
+// and read again at Retry. False when the tick stops (the run ended or the operator cancelled).
+bool Levelling::readFieldAndPower() {
+    GlobalStore& g = ctx_.store();
+    for (;;) {
+        g.MeasuredValue = run_.steps().readFieldMeter();
+        if (ctx_.runEnded()) return false;
+        run_.steps().readPowerMeter();
+        if (ctx_.runEnded()) return false;
+        if (!isSet(st_.MeterUnitFault)) return true;
+        st_.MeterUnitFault = kFalse;
+        if (MsgBox(QStringLiteral("Unit is not V/m"), vbRetryCancel | vbExclamation, run_.steps().runTitle()) !=
+            vbRetry) {
+            if (ctx_.isOn()) run_.endRun();
+            return false;
+        }
+        if (ctx_.runEnded()) return false;
+    }
+}
+
+// The table making's step on the field read `m`: 40 dB down at once when over range, else the step
+// rule toward the test level until it lies within the tolerance above it.
+void Levelling::fieldStep(float m) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    if (m == OverRange) {
+        // far too much field: 40 dB down at once, never below the generator's lowest level
+        g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
+        g.CoarseStep = kTrue;
+        w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+        runcore::lastCommand(ctx_.link().setLevel(g.CurLevel));
+        return;
+    }
+    if (m == ReadFailed) return;
+    const float target = g.TargetLevel;
+    if (levelComputed(m, std::nullopt)) return;
+    float highest = 0;
+    auto accept = [&](bool settled) { acceptField(settled, settled ? highest : g.CurLevel, m); };
+    if (m < target || m > target + s.Toller) {
+        const LevelStep step = levelStepTo(m, target);
+        applyStep(step);
+        g.CurLevel += step.db;
+        const float v = std::min(g.CurLevel, s.GenMaxLevel);
+        if (settle(v, &highest)) {
+            accept(true);
+            return;
+        }
+        runcore::lastCommand(ctx_.link().setLevel(m < target ? v : g.CurLevel));
+        return;
+    }
+    accept(false);
+}
+
+// The table making keeps `level` for the point (the stepped levelling's higher of a pair when settled)
+// and dwells.
+void Levelling::acceptField(bool settled, float level, float m) {
+    st_.Levelling = settled ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::InTolerance;
+    ctx_.store().LastCalLevel = level;
+    if (settled) foreColor("lbCurrLevel", vbYellow);
+    foreColor("tbMakeMonitor", QBColor(15));
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    ctx_.arm(runcore::StepTimer::Dwell);
+    rememberPoint(level, m, std::nullopt);
+}
+
+void Levelling::fieldRangeBox() {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    DoEventsOnce();
+    const RangeAnswer answer = askOnLevelOutOfRange();
+    if (answer == RangeAnswer::Ended) return;
+    if (answer == RangeAnswer::Retry) {
+        g.CurLevel = ctx_.link().startLevel();
+        if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+        w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
+        if (runcore::ended(ctx_.link().rfOn())) return;
+        ctx_.startCwTime(s.CWTime);
+        return;
+    }
+    // Ignore: the step dwells at the generator's minimum, whichever bound the level passed
+    dwellAtLevel(s.GenMinLevel);
+}
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,339 @@
+#pragma once
+// The parts of AutoRun, one class per concern and a file each (the levelling and the calibration two).
+// Each takes its run's context, state and form from the owner when it is made, and reaches the other
+// parts through the owner (run_.sweep().TimerDwell() ...).
+#include "automotive/run/autorun.h"
+#include "automotive/run/levelrules.h"
+#include "driverlink/meterreading.h"
+#include "model/computedlevel.h"
+#include "runcore/recordpoint.h"
+#include "runcore/runcontrols.h"
+#include "runcore/runresults.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::charts {
+class WindowChart;
+}
+
+namespace tarvo::automotive {
+
+// What every part holds of its run.
+class RunPart {
+protected:
+    explicit RunPart(AutoRun& run);
+    AutoRun& run_;
+    runcore::RunContext& ctx_;
+    AutoRunState& st_;
+    Form& w_;
+};
+
+// The small steps the parts share: the table's levels and limits, the meter readings, a break point,
+// the interlock before a step, the run's clock and title, the start of a sweep on a table point.
+class RunSteps : public RunPart {
+public:
+    RunSteps(AutoRun& run, driverlink::FormLinkWindow& link);
+    bool calibrating() const { return st_.AutoCalibrating != 0; }
+    float tableLevelAt(int index) const;  // decoded, dBm
+    float nextLevelAt(int index) const;   // AutoNextLevel of the table level
+    void setForwardPowerLimit(int index);
+    bool percentStep() const;
+    // The frequency of the step in force: the CW point a CW run holds, else CurFreq.
+    float freqInForce() const;
+    // A power-meter reading, shown on the read-outs (its legacy(): ReadFailed, OverRange, NoValue or the
+    // value). The forward and reverse powers it read are kept for the chart's cursor.
+    driverlink::MeterReading readPowerMeter();
+    float readFieldMeter();
+    // The forward and reverse powers of the last power reading, in dBm as read (-199 none).
+    float forwardDbm() const;
+    float reverseDbm() const;
+    // A break point (runcore's stop), the sweep's start level sent again when asked. False when the run
+    // ended on the way.
+    bool breakPoint(bool sendStartLevel);
+    // The interlock found open before a step reads or levels: already told by the RF on that followed the
+    // last level sent, or told now by a query. The run pauses there with RF off. True when the caller
+    // stops: paused, or the run ended on the way.
+    bool stopsForInterlock();
+    void beginRunClock();
+    float elapsedSeconds() const;
+    // The automotive run's message title ("ISO 11452_4" or "ISO 11452_5").
+    QString runTitle() const;
+    void SetStatus(const QString& text);
+    charts::WindowChart* chart() const;
+    void redrawChart();  // the Y scale and the frequency axis of the settings
+
+    // the start of a sweep or a stripline test
+    void resetRunPosition();
+    bool findMatchingTable();
+    void startOnTablePoint();
+    void showRunOn();
+    void offerPause();
+
+private:
+    driverlink::FormLinkWindow& link_;
+};
+
+// The way into a run: the START button, the checks of each method's instruments, of the limit and the
+// level table, the test-information dialog's Done (EseguiScansione) and StartScan.
+class RunStart : public RunPart {
+public:
+    explicit RunStart(AutoRun& run) : RunPart(run) {}
+    void cmdExecClick();
+    void cmdExecGotFocus();
+    void EseguiScansione();
+    void AbilitaControlliAttuali();
+    void StartScan();
+    bool CheckInstrumentsRange(model::TestMethod method);
+    void InitRunControlsList();
+
+private:
+    void startTest();
+    bool checksBeforeStart(model::TestMethod method);
+    void beginTrace();
+    void waitStartDelay();
+};
+
+// The bulk-current-injection sweep (methods 2, 3 and 4): its start, the dwell timer that measures the
+// finished step and sends the next level, the step timer that sends the next frequency or ends the
+// sweep, and the end of a test.
+class BciSweep : public RunPart {
+public:
+    explicit BciSweep(AutoRun& run) : RunPart(run) {}
+    void AutoStartSweep();
+    void TimerDwell();
+    void TimerContinue();
+
+private:
+    void firstStepLevel();
+    void holdCwPoint();
+    bool nextTableStep(bool cw, int next);
+    void finishTest();
+};
+
+// The multi-scan rows: the single-scan set-up saved at the start and given back at the end, each row's
+// settings and limit file taken in turn.
+class ScanRows : public RunPart {
+public:
+    explicit ScanRows(AutoRun& run) : RunPart(run) {}
+    enum class Row { Save, Restore, Load };
+    void AutoSelectScanParams(Row mode);
+
+private:
+    void loadLimit(const QString& name);
+    bool setupSaved_ = false;
+    bool rowsLoaded_ = false;
+};
+
+// The stripline methods (5 the test from the level table, 6 its table making): the start with its own
+// instrument checks, the step at the end of every dwell, the table level of the next step and the
+// timed CW row of a multi-scan run.
+class StriplineRun : public RunPart {
+public:
+    explicit StriplineRun(AutoRun& run) : RunPart(run) {}
+    void StartTest();
+    void NextStep();
+    void striplineLevelStep();
+    void MultiscanTiming();
+
+private:
+    bool startRefused();
+    bool instrumentsRefused();
+    bool holdCwPoint(bool tableRun);
+    // A start refused after StartScan linked the generator: the run ends as every run does.
+    void refuseStart();
+};
+
+// The levelling timer: bulk current injection levelled on the current probe against the current limit
+// and the forward-power limit (method 3), its table making (4), and (fieldlevelling.cpp) the stripline's
+// levelling on the field meter (5 and 6).
+class Levelling : public RunPart {
+public:
+    explicit Levelling(AutoRun& run) : RunPart(run) {}
+    void TimerProbe();
+    void FieldLevelling();
+    // A run starts: the computed levelling has no point in hand and nothing to predict from.
+    void beginRun();
+    // The sweep has set the next frequency: with the computed levelling the point's predicted level goes
+    // out now, so the first tick reads there.
+    void predictNextPoint();
+
+private:
+    // The reading in g.MeasuredValue, taken, against the limit's target window.
+    void closedLoopBranch(float limitAmperes, const TargetWindow& win);
+    void calibrationBranch(float limitAmperes, const TargetWindow& win);
+    void acceptStep(bool settled, float highest);
+    void stopAtPowerLimit();
+    bool settle(float level, float* highest);
+    void levelRangeBox();
+    void fieldRangeBox();
+    enum class RangeAnswer { Ended, Retry, Ignore };
+    RangeAnswer askOnLevelOutOfRange();
+    void dwellAtLevel(float level);
+    bool readFieldAndPower();
+    void fieldStep(float reading);
+    driverlink::Outcome sendTickLevel(float level);
+    void applyStep(const LevelStep& step);
+    int fineTickMs() const;
+    void foreColor(const char* name, qint64 color);
+
+    // the computed levelling (computedlevelling.cpp), with the choice "Levelling = computed"
+    bool computing() const;
+    // The tick's reading `m` (and the forward power read with it) to the point's computed levelling:
+    // true when it handled the tick, false when the stepped tick goes on with it (the computed levelling
+    // gave the point back, or the choice is off).
+    bool levelComputed(float m, std::optional<float> fwdDbm);
+    // The computed levelling of the point in force begins: its first level predicted; false when the
+    // level in force is that level already.
+    bool beginComputedPoint();
+    // What the point levels, the band it is accepted in and where its levels may go (the store's step).
+    struct PointInputs {
+        model::Levelled what;
+        model::AcceptanceRule rule;
+        model::LevelLimits limits;
+    };
+    PointInputs pointInputs() const;
+    // The point was accepted at `level` with the reading `m`: what the next points predict from.
+    void rememberPoint(float level, float m, std::optional<float> fwdDbm);
+    // The computed levelling accepted the stripline table making's point at `level`.
+    void acceptField(bool settled, float level, float m);
+    driverlink::Outcome sendLevel(float level, bool field);
+    // With the choice "CarrierLevelling = on" a closed loop levels the unmodulated carrier and dwells
+    // with the modulation on.
+    void modulateForDwell();
+    std::optional<model::PointLevelling> point_;  // the point the computed levelling has in hand
+    model::LevelMemory memory_;
+    int pointNo_ = 0;          // points the computed levelling began in this run
+    bool handedBack_ = false;  // the point went to the stepped levelling
+};
+
+// The points a step records: a plain test step's, a closed-loop step's (with its test values), a
+// stripline step's, a calibration's, and the level a closed-loop step writes back into the table.
+class RunPoints : public RunPart {
+public:
+    explicit RunPoints(AutoRun& run) : RunPart(run) {}
+    // The point of a plain test step: read, drawn and stored. False when the meter's reply has no
+    // forward and reverse numbers: nothing is stored.
+    bool PlotCurrentPoint();
+    void recordClosedLoopPoint();
+    void recordStriplinePoint();
+    void AutoPlotMeasuredPoint(float freq, float level);
+    void AutoStoreMeasuredLevel(float level);
+    // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
+    // and its reply), the run paused; the continue plays the step again.
+    void pauseForUnreadableMeter();
+};
+
+// A point read from the coupler pair: the level, forward and reverse in dBm.
+runcore::PointRecording forwardAndReverse();
+
+// The calibration: its start from the calibration panel, the preparation of a bulk-current-injection
+// or stripline sweep, the end of the sweep that makes the table before the run ends, the abort that
+// makes a table of the points so far, the offer to save the sweep; and (calreport.cpp) the table and
+// its *.WHL report.
+class Calibration : public RunPart {
+public:
+    explicit Calibration(AutoRun& run) : RunPart(run) {}
+    void cmdMakeExecClick();
+    void AutoPrepareCalibration();
+    void AutoPrepareFieldCalibration();
+    void AutoFillCalVectorHead();
+    void AutoFillCalVectorRange();
+    void AutoNextPosition();
+    void saveSweepCal();
+    void forgetTableNotWritten();
+    void abortCalibration();
+    // The "_Aborted" table of the points a calibration stored so far, and its report; false (nothing
+    // written) when the run is no calibration or stored no point.
+    bool keepAbortedTable();
+    // Makes the level table from the calibration vector, saves it and writes the *.WHL report (a file
+    // that cannot be written is told by its path); the settings' table name becomes "None". `name` may be
+    // changed. True when the table was written.
+    bool AutoMakeCalibrationReport(QString& name, bool interrupted, int lastPointIndex);
+
+private:
+    bool calibrationRefused(model::TestMethod method, const QString& name);
+    void clearTableStart();
+    void moveFocusToExec();
+    QString reportPath_;  // the *.WHL report written last ("" none)
+};
+
+// The run-time controls: the space bar's pause request, RF, MOD, the manual reading, the manual
+// frequency and level steps, the CW button, and the spin buttons and RF and MOD states they show.
+class ManualControls : public RunPart {
+public:
+    explicit ManualControls(AutoRun& run) : RunPart(run) {}
+    void spaceBar();
+    void cmdRFClick();
+    void cmdModClick();
+    void cmdMeasuresClick();
+    void stepFrequency(int direction);  // and sends it
+    void stepLevel(int direction);      // and sends it
+    void cmdCWClick();
+    void ShowRFState();
+    void ShowModState();
+    void ShowFreqSpin(bool shown);
+    void ShowLevelSpin(bool shown);
+};
+
+// Pause and continue (the shared rules with the automotive PauseRules), the Abort of a test, the exit's
+// abort and the end of every run.
+class PauseAndEnd : public RunPart {
+public:
+    explicit PauseAndEnd(AutoRun& run) : RunPart(run) {}
+    void cmdPauseClick();
+    // Continues a paused run (the phase says so), else pauses it.
+    void setPause();
+    void abortTest();
+    void abortForExit();
+    void AutoEndRun();
+
+private:
+    runcore::PauseRules pauseRules();
+    void pause();
+    void resume();
+    // A run that replays the table takes the table level of the frequency in force again at a continue
+    // (a level stepped by hand goes, a frequency stepped by hand stays).
+    void resendTableLevel();
+    void showRunEnded();
+    bool ending_ = false;
+};
+
+// The run's results and progress (runcore/runresults.h): begun at the start of a test (a multi-scan run
+// per row) or of a calibration (its one position), a row per point with its multi-scan row, calibration
+// position and levelling outcome, finished after the report (the results file beside it, a
+// calibration's level table kept for the PDF report).
+class RunReports : public RunPart {
+public:
+    explicit RunReports(AutoRun& run) : RunPart(run) {}
+    void beginRun();
+    void nextRow();  // the multi-scan row just taken (the store's MultiScanRow, from 1)
+    // The row, position and levelling outcome of a point a test records.
+    void markPoint(runcore::RecordedPoint& point) const;
+    // A calibration's point, with the current (bulk current injection, mA) or the field (stripline, V/m).
+    void addCalibrationPoint(float freq, float level, float fwdDbm, float revDbm, float monitor);
+    void finishTest();
+    void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex);
+
+private:
+    std::vector<runcore::ProgressPass> passes() const;
+    model::ResultReading monitorReading(float monitor) const;
+};
+
+// The window while a run owns it: every control but the run controls and the timers greyed, and
+// afterwards enabled again except those that were already disabled before the lock.
+class WindowLock : public RunPart {
+public:
+    explicit WindowLock(AutoRun& run) : RunPart(run) {}
+    void AutoLockFormControls(bool enable, const QStringList& keep);
+    const std::vector<QString>& rememberedDisabled() const { return remembered_; }
+
+private:
+    std::vector<QString> remembered_;
+    bool locked_ = false;
+};
+
+}  // namespace tarvo::automotive

@@ -1,0 +1,209 @@
+// The pause and the end of an automotive run: the Pause button and setPause (the shared pause and
+// continue with the automotive PauseRules: RF off in every pause, the table level of the frequency in
+// force sent again before RF on), the Abort of a test, the exit's abort, and the end of every run.
+#include "automotive/panel/autopanel.h"
+#include "automotive/run/parts.h"
+#include "charts/graphlib.h"
+#include "charts/windowchart.h"
+#include "model/leveltables.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/dialogs.h"
+#include "platform/forms/units.h"
+#include "runcore/interlock.h"
+#include "runcore/outcome.h"
+#include "runcore/runend.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
+#include "shell/progresswindow.h"
+
+namespace tarvo::automotive {
+
+namespace {
+
+const QString kBlanks20 = QString(20, QLatin1Char(' '));
+
+}  // namespace
+
+// ---- pause ---------------------------------------------------------------------------------------------
+
+void PauseAndEnd::cmdPauseClick() { runcore::pressPause(ctx_, run_); }
+
+runcore::PauseRules PauseAndEnd::pauseRules() {
+    Form& w = w_;
+    runcore::PauseRules rules;
+    rules.link = &ctx_.link();
+    rules.rfOffInEveryPause = true;     // also while the abort question is asked, and in a calibration
+    rules.measureWhilePaused = false;   // no manual reading in an automotive pause
+    rules.rfOnRightAfterClear = false;  // the table level of the frequency in force goes first
+    rules.continueStatus = QStringLiteral("R U N    (continue) ") + kBlanks20;
+    rules.setStatus = [this](const QString& text) { run_.steps().SetStatus(text); };
+    rules.beforePause = [&w] {
+        shell::closeWaitingUi();  // the space bar's notice
+        // no step of the run goes on while the pause switches RF off: a levelling tick would read no
+        // current and raise the level, and a step already taken must not run while the run is paused
+        for (const char* timer : {"TimerContinue", "TimerDwell", "TimerProbe"})
+            w.setEnabled(QLatin1String(timer), false);
+    };
+    rules.prepareEventLog = [&w] { shell::LogUi()->InitLogginAuto(&w, QString()); };
+    rules.showEventLog = [] { shell::LogUi()->showForm(false); };
+    rules.resumeBeforeRf = [this] { resendTableLevel(); };
+    return rules;
+}
+
+void PauseAndEnd::setPause() {
+    if (ctx_.isPaused())
+        resume();
+    else
+        pause();
+}
+
+void PauseAndEnd::pause() {
+    const runcore::RunContext::StepMark step = ctx_.mark();
+    const RunPhase from = ctx_.phase();
+    runcore::pauseRun(ctx_, pauseRules());
+    if (ctx_.runEnded(step)) return;
+    ctx_.pausedFrom = from;
+    ctx_.setPhase(RunPhase::Paused);
+    ctx_.notePause();
+    // A CW hold has one frequency: a step would leave it (and send the sweep's start or a multi-scan CW
+    // row's unset range instead). The level steps stay.
+    if (isSet(ctx_.settings().CWOn)) run_.controls().ShowFreqSpin(false);
+}
+
+void PauseAndEnd::resume() {
+    const runcore::RunContext::StepMark step = ctx_.mark();
+    const bool continued = runcore::continueRun(ctx_, pauseRules());
+    if (ctx_.runEnded(step)) return;
+    if (!continued) {
+        runcore::offerContinueOnPauseButton(ctx_);  // refused by the open interlock
+        return;
+    }
+    ctx_.setPhase(RunPhase::Stepping);  // the continue armed the step timer
+    // the step in force is played again in every case (a pause is taken before a step records)
+    (void)runcore::replayAtContinue(ctx_);
+    if (isSet(ctx_.settings().CWOn)) ctx_.giveCwPausedTimeBack();
+}
+
+void PauseAndEnd::resendTableLevel() {
+    GlobalStore& g = ctx_.store();
+    const model::TestMethod method = g.testMethod();
+    if (!run_.isTableLevelRun() && method != model::TestMethod::Stripline) return;
+    const float freq = run_.steps().freqInForce();  // a CW run's point, not the sweep's start
+    g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
+    g.CurLevel = run_.steps().nextLevelAt(g.TableIndex);
+    if (runcore::ended(ctx_.link().setFreq(freq))) return;
+    // the step timer the continue arms sets the step going again: nothing of it runs before RF is on
+    ctx_.arm(runcore::StepTimer::Dwell, false);
+    ctx_.arm(runcore::StepTimer::Probe, false);
+    if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+    // the stripline test's next step takes this point's level from the table again
+    if (method != model::TestMethod::Stripline) ++g.TableIndex;
+}
+
+// ---- Abort ---------------------------------------------------------------------------------------------------
+
+void PauseAndEnd::abortTest() {
+    GlobalStore& g = ctx_.store();
+    // Abort: the run pauses (RF off), then the operator confirms.
+    g.AbortRequest = kTrue;
+    // a run paused already stays paused (setPause would continue it while the question is asked)
+    const bool pausedHere = !ctx_.isPaused();
+    if (pausedHere) setPause();
+    // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
+    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded()) {
+        g.AbortRequest = kFalse;
+        return;
+    }
+    ManualControls& controls = run_.controls();
+    if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
+        controls.ShowFreqSpin(false);
+        controls.ShowLevelSpin(false);
+        if (ctx_.isOn()) AutoEndRun();
+        return;
+    }
+    g.AbortRequest = kFalse;
+    if (!pausedHere) return;
+    if (ctx_.isOn()) setPause();
+    controls.ShowFreqSpin(false);
+    controls.ShowLevelSpin(false);
+    w_.check(QStringLiteral("cmdRF"))->setEnabled(false);
+    w_.check(QStringLiteral("cmdMod"))->setEnabled(false);
+    controls.ShowRFState();
+    controls.ShowModState();
+}
+
+void PauseAndEnd::abortForExit() {
+    // As the Abort does: the run's timers stop, RF goes off (confirmed by its status; a failure takes
+    // the communication-error path, which ends the run), and the run ends with the window unlocked.
+    // A calibration keeps what Abort Cal keeps: the "_Aborted" table of its points and its report,
+    // written once RF is off.
+    ctx_.store().AbortRequest = kTrue;
+    for (runcore::StepTimer t : {runcore::StepTimer::Dwell, runcore::StepTimer::Probe, runcore::StepTimer::Continue})
+        ctx_.arm(t, false);
+    if (runcore::ended(ctx_.link().rfOff())) return;
+    if (!ctx_.isOn()) return;
+    const bool tableMade = run_.steps().calibrating() && run_.calibration().keepAbortedTable();
+    AutoEndRun();
+    if (tableMade) ctx_.settings().TableName.set(QStringLiteral("None"));
+}
+
+// ---- the end of a run ------------------------------------------------------------------------------------------
+
+void PauseAndEnd::AutoEndRun() {
+    if (ending_) return;  // the end of a run never runs inside itself
+    ending_ = true;
+    ctx_.setPhase(RunPhase::Ending);
+    GlobalStore& g = ctx_.store();
+    const model::TestMethod method = g.testMethod();
+    runcore::goesOn(runcore::fieldOffFirst(ctx_));
+    shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
+    for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
+        w_.setEnabled(QLatin1String(t), false);
+    run_.rows().AutoSelectScanParams(ScanRows::Row::Restore);
+    st_.TestStartTimeSaved = g.TestStartTime;
+    g.TestStartTime = run_.steps().elapsedSeconds();
+    st_.AutoCalibrating = 0;
+    if (ctx_.display().autoOption() == model::AutoMethodOption::Bci &&
+        (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable))
+        if (auto* c = run_.steps().chart()) c->ApplyLimit();
+    showRunEnded();
+    g.MultiScanRunning = kFalse;
+    g.MeasureActive = kFalse;
+    g.FirstSweepDone = kFalse;
+    g.TestPaused = kFalse;
+    g.CurrentProbeRun = kFalse;
+    ctx_.endSweep();
+    g.PauseRequest = kFalse;
+    ctx_.holdsCw = false;
+    st_.CwPoint = -1;
+    ctx_.link().exitDrivers();
+    ctx_.setPhase(RunPhase::Idle);
+    ending_ = false;
+}
+
+// The window after a run: START and MAKE offered again, the status, the lock and set-up panels given
+// back, the pause buttons off, the spin buttons hidden, the scan panel refreshed.
+void PauseAndEnd::showRunEnded() {
+    GlobalStore& g = ctx_.store();
+    w_.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
+    w_.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));
+    run_.steps().SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration")
+                                                : QStringLiteral("   End Of TEST"));
+    g.MakingTable = kFalse;
+    g.MakeTableStart = kFalse;
+    w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
+    run_.lock().AutoLockFormControls(true, g.KeepEnabledNames);
+    AutoEnableSetupPanels(w_, true);
+    for (const char* name : {"cmdPause", "cmdMakePause"}) {
+        w_.button(QLatin1String(name))->setCaption(QStringLiteral("Pause"));
+        w_.button(QLatin1String(name))->setEnabled(false);
+    }
+    w_.check(QStringLiteral("cmdCW"))->setEnabled(true);
+    w_.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
+    run_.controls().ShowFreqSpin(false);
+    run_.controls().ShowLevelSpin(false);
+    AutoShowScanParameters(w_, run_.isRunOn());
+    w_.setEnabled(QStringLiteral("TimerLoggin"), false);
+}
+
+}  // namespace tarvo::automotive
