@@ -5,6 +5,8 @@
 #include "shell/pdfreport.h"
 #include "store/store.h"
 
+#include <QFileInfo>
+
 namespace tarvo::runcore {
 
 namespace {
@@ -66,6 +68,9 @@ QString finishResults(RunContext& ctx, const QString& reportPath, std::optional<
     const model::RunResults& results = model::theResults();
     if (reportPath.isEmpty() || !results.begun() || results.empty()) return {};
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
+    // A report that could not be written has told the operator why (a full disk, a folder that takes
+    // nothing): the results file beside it fails for the same reason and is not told a second time.
+    if (!QFileInfo::exists(reportPath)) return model::writeResultsCsv(results, path) ? path : QString();
     return model::saveResultsCsv(results, path) ? path : QString();
 }
 

@@ -35,7 +35,8 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = 
 void noteResultsPaused(RunContext& ctx);
 void noteResultsContinued(RunContext& ctx);
 // The run has ended and its report is written at `reportPath`: the progress is finished, the results
-// file written beside the report (whole; a failure is told), and the report, the chart as it stands and
+// file written beside the report (whole; a failure is told, unless the report itself could not be
+// written: its box has told the reason already), and the report, the chart as it stands and
 // a calibration's level table are kept for the PDF report. The results file's path, or empty when the
 // run recorded nothing or the file could not be written.
 QString finishResults(RunContext& ctx, const QString& reportPath,
