@@ -4,6 +4,7 @@
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "runcore/interlock.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -67,6 +68,7 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     if (ctx.failureToldSince(step)) return;
     if (withLog && rules.showEventLog) rules.showEventLog();
     g.TestPaused = kTrue;
+    noteResultsPaused(ctx);
     status(rules, rules.pausedStatus);
     w.setEnabled(QStringLiteral("TimerDwell"), false);
     w.setEnabled(QStringLiteral("TimerProbe"), false);
@@ -132,6 +134,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     g.FwdRevTooLow = kFalse;  // the alarm that paused the run has been seen
+    noteResultsContinued(ctx);
     return true;
 }
 

@@ -44,7 +44,8 @@ struct PauseRules {
 // A run's setPause continues a paused run (RunContext::isPaused), else pauses it: the captions of the
 // pause buttons ("Pause" / "Continue") show which and decide nothing.
 // Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered. The
-// caller moves the phase to Paused (it knows what the continue goes back to). An RF off that fails ends
+// caller moves the phase to Paused (it knows what the continue goes back to). The pause and the continue
+// are events of the run's results, and the progress does not count the pause. An RF off that fails ends
 // the run, and the pause stops there (ctx.failureToldSince tells).
 void pauseRun(RunContext& ctx, const PauseRules& rules);
 // Continues a paused run. An interlock still open is told once and the run stays paused (false; the

@@ -18,6 +18,7 @@
 #include "radiated/run/tablemaking.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 #include <limits>
@@ -65,6 +66,11 @@ void CalibrationPositions::RadStoreCalPoint(float freq) {
     charts::PlotPoint(w_, freq, g.CurLevel);
     charts::PlotPointVM(w_, freq, g.CurLevel, g.MeasuredValue);
     model::AddTracePoint(model::theTrace(), freq, g.CurLevel, -9999.0f, -9999.0f, g.MeasuredValue);
+    runcore::addResultPoint(ctx_, {.freq = freq,
+                                   .level = g.CurLevel,
+                                   .readings = {{QStringLiteral("Field"), QStringLiteral("V/m"), g.MeasuredValue}},
+                                   .levelling = r.PointLevelling,
+                                   .position = r.CalPosition});
     model::FormatFreqLevelLine(freq, g.CurLevel, g.MeasuredValue, model::NoReading, model::NoReading,
                                QStringLiteral("V/m"), QString(), QString());
     if (freq >= ctx_.settings().StopFreq) {
@@ -150,8 +156,9 @@ void CalibrationPositions::nextPosition() {
         chart->SetGraphYScale();
         chart->ChangeFrequency();
     }
-    driverlink::services().wait(1000);
+    ctx_.link().waitSettled(1000);  // the probe settles at the first point
     r.ClearTracesPending = true;
+    runcore::nextResultPass(ctx_, r.CalPosition - 1);
     setTimer("TimerProbe", true);
     model::ResetLevelWindow();
     model::ResetTrace(model::theTrace());

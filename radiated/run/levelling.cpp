@@ -41,7 +41,7 @@ void FieldLevelling::timerProbeTick() {
     if (g.CoarseStep != 0) {
         if (link.fieldMeterReading().failed()) return;
         g.CoarseStep = 0;
-        setTimerInterval("TimerProbe", ProbeFineMs);
+        setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeFineMs));
     }
     const driverlink::MeterReading reading = link.fieldMeterReading();
     if (reading.failed()) return;  // the communication-error routine has ended the run
@@ -50,7 +50,7 @@ void FieldLevelling::timerProbeTick() {
     if (!overRange) g.MeasuredValue = m;
     // A constant-power calibration keeps the level of its first position.
     if (!s.CalMethod && state().CalPosition > 1) {
-        settleAt(g.CurLevel, false);
+        settleAt(g.CurLevel, model::LevellingOutcome::None);
         return;
     }
     driverlink::services().yield();
@@ -58,7 +58,7 @@ void FieldLevelling::timerProbeTick() {
     if (overRange) {
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = -1;
-        setTimerInterval("TimerProbe", ProbeCoarseMs);
+        setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
         runcore::lastCommand(link.setLevel(g.CurLevel));
         return;
     }
@@ -68,19 +68,19 @@ void FieldLevelling::timerProbeTick() {
         g.CurLevel = g.CurLevel + correction(m, target);
         const float send = model::MinOf(g.CurLevel, s.GenMaxLevel);
         if (model::PushLevelReading(send, &settled)) {
-            settleAt(settled, true);
+            settleAt(settled, model::LevellingOutcome::OutOfTolerance);
             return;
         }
         runcore::lastCommand(link.setLevel(send));
         return;
     }
     if (withinWindow(m, g.TargetLevel, tolerance)) {
-        settleAt(g.CurLevel, false);
+        settleAt(g.CurLevel, model::LevellingOutcome::InTolerance);
         return;
     }
     g.CurLevel = g.CurLevel + correction(m, target);
     if (model::PushLevelReading(g.CurLevel, &settled)) {
-        settleAt(settled, true);
+        settleAt(settled, model::LevellingOutcome::OutOfTolerance);
         return;
     }
     runcore::lastCommand(link.setLevel(g.CurLevel));
@@ -94,15 +94,17 @@ float FieldLevelling::correction(float reading, float target) {
     if (reading > 0) g.TargetLevel = target;
     if (step.coarse) {
         g.CoarseStep = -1;
-        setTimerInterval("TimerProbe", ProbeCoarseMs);
+        setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
     }
     return step.db;
 }
 
-// The frequency is levelled: its level is kept and the dwell begins (the levelling timer stays off).
-void FieldLevelling::settleAt(float level, bool oscillation) {
+// The frequency is levelled (the level oscillating between two values: out of tolerance): its level is
+// kept and the dwell begins (the levelling timer stays off).
+void FieldLevelling::settleAt(float level, model::LevellingOutcome outcome) {
     ctx_.store().LastCalLevel = level;
-    if (oscillation)
+    state().PointLevelling = outcome;
+    if (outcome == model::LevellingOutcome::OutOfTolerance)
         if (auto* label = w_.find(QStringLiteral("lbCurrLevel"))) label->setBackColor(Yellow);
     if (auto* monitor = w_.find(QStringLiteral("tbMakeMonitor"))) monitor->setBackColor(tarvo::QBColor(15));
     setTimer("TimerProbe", false);
@@ -129,13 +131,14 @@ void FieldLevelling::levelOutOfRange() {
     if (answer == vbRetry) {
         g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
         if (runcore::ended(link.setLevel(g.CurLevel))) return;
-        setTimerInterval("TimerProbe", ProbeCoarseMs);
+        setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
         if (runcore::ended(link.rfOn())) return;
         ctx_.startCwTime(s.CWTime);
         return;
     }
     // Ignore: the step goes on at the generator's lower limit, held there for the dwell.
     g.CurLevel = s.GenMinLevel;
+    state().PointLevelling = model::LevellingOutcome::GeneratorLimit;
     if (runcore::ended(link.setLevel(g.CurLevel))) return;
     setTimer("TimerProbe", false);  // the level command armed it: it must not level the dwell
     if (runcore::ended(link.rfOn())) return;

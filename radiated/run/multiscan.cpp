@@ -1,6 +1,6 @@
 // The rows of a radiated multi-scan run: each row's values go into the single-scan fields before its
 // scan starts (the start timer starts each row: ScanStart::timerStartTick).
-#include "radiated/run/radiatedrun.h"
+#include "radiated/run/runrules.h"
 
 #include <algorithm>
 

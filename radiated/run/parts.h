@@ -49,6 +49,7 @@ private:
     void showReadoutFrames();
     void beginTrace();
     bool askMovePosition();
+    void beginRunResults();
     void startScanOrRows();
 };
 
@@ -84,6 +85,7 @@ public:
     void timerContinueTick();
 
 private:
+    runcore::RecordedPoint pointAt(float level) const;
     bool recordTablePoint(runcore::RunContext::StepMark step);
     bool recordLevelledPoint(runcore::RunContext::StepMark step);
     bool stepToNextFrequency(runcore::RunContext::StepMark step, bool tableRun);
@@ -106,7 +108,7 @@ public:
 private:
     float correction(float reading, float target);
     void levelOutOfRange();
-    void settleAt(float level, bool oscillation);
+    void settleAt(float level, model::LevellingOutcome outcome);
 };
 
 // Pause and continue on the shared rules, the Pause button, the end of a run with the next multi-scan

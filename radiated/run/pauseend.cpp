@@ -12,6 +12,7 @@
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
@@ -137,8 +138,10 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();
         ctx_.link().exitDrivers();
+        // a calibration's results follow its report; a report that could not be written (told) has none
+        runcore::finishResults(ctx_, model::AppendGivenUp(g.TestLogFile) ? QString() : g.TestLogFile);
     }
-    charts::ClearTraces();
+    // the chart keeps the run's picture until the next start
     g.MultiScanRunning = kFalse;
     state().CalPosition = 0;
     g.MakingTable = kFalse;

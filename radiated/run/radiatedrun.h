@@ -15,6 +15,7 @@
 // frequency, then arms TimerContinue, which sends it or ends the sweep (a calibration position, a
 // multi-scan row, the run). phase() says where the run stands; the run's context (runcore/) keeps it.
 #include "driverlink/hooks.h"
+#include "radiated/run/runrules.h"
 #include "radiated/run/runstate.h"
 #include "runcore/runcontext.h"
 
@@ -45,10 +46,6 @@ public:
     virtual void SetPosGridsTable(int layout) = 0;
     virtual void SaveDefaultSettings() = 0;  // settings and display settings as the default files
 };
-
-// Copies multi-scan row `row` (0-based) into the single-scan fields: a CW row takes -1 for the sweep
-// values and keeps the dwell; the level table's name only in a run that takes its levels from tables.
-void LoadMultiscanRow(model::TestSettings& s, int row);
 
 // The names that stay enabled while a radiated run locks its window.
 const QStringList& radRunControlNames();

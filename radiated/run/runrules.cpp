@@ -105,4 +105,20 @@ void copyInstrument(const model::Instrument& i, model::TestSettings& s, Instrume
     }
 }
 
+std::vector<runcore::ProgressPass> runPasses(const model::TestSettings& s, bool calibrating) {
+    auto pass = [](const model::TestSettings& scan) {
+        if (scan.CWOn) return runcore::ProgressPass{1, qint64(scan.CWTime) * 1000};
+        return runcore::ProgressPass{std::min(sweepPointCount(scan), 1701), qint64(scan.Dwell)};
+    };
+    if (calibrating) return std::vector<runcore::ProgressPass>(std::size_t(std::max<int>(s.Positions, 1)), pass(s));
+    if (!s.MultiScan) return {pass(s)};
+    std::vector<runcore::ProgressPass> rows;
+    for (int row = 0; row < s.msRowCountClamped(); ++row) {
+        model::TestSettings scan = s;
+        LoadMultiscanRow(scan, row);
+        rows.push_back(pass(scan));
+    }
+    return rows;
+}
+
 }  // namespace tarvo::radiated

@@ -5,6 +5,7 @@
 // and the start delay. The run (radiatedrun.h) applies them to the window and the bench.
 #include "model/instruments.h"
 #include "model/testsettings.h"
+#include "runcore/runprogress.h"
 
 #include <QString>
 
@@ -67,6 +68,19 @@ float manualFreqStep(float freq, int direction, const model::TestSettings& s);
 // One 0.1 dB step, taken only while the level lies within the generator's limits (so it may pass a
 // limit by one step and then stays).
 float manualLevelStep(float level, int direction, const model::TestSettings& s);
+
+// ---- multi-scan rows --------------------------------------------------------------------------------
+
+// Copies multi-scan row `row` (0-based) into the single-scan fields: a CW row takes -1 for the sweep
+// values and keeps the dwell; the level table's name only in a run that takes its levels from tables
+// (multiscan.cpp).
+void LoadMultiscanRow(model::TestSettings& s, int row);
+
+// ---- how far a run has come --------------------------------------------------------------------------
+
+// The passes of a run for its progress: a calibration's positions, each the sweep; a multi-scan test's
+// rows (a CW row one point held for its time); a single test's sweep or CW hold.
+std::vector<runcore::ProgressPass> runPasses(const model::TestSettings& s, bool calibrating);
 
 // ---- the instruments chosen ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "model/results.h"
 #include "runcore/runphase.h"
 
 namespace tarvo::radiated {
@@ -28,6 +29,8 @@ struct RadRunState {
     qint16 FirstPositionPoints = 0;
     // The data log: two header lines, then one line per recorded step (empty when a step records none).
     QStringList RunDataLines;
+    // How the levelling of the point held ended (a point of a table run: None).
+    model::LevellingOutcome PointLevelling = model::LevellingOutcome::None;
     // The positions set aside at the table point processed last (-1 free).
     std::array<qint16, 4> DiscardedPositions{-1, -1, -1, -1};
 };

@@ -18,6 +18,7 @@
 #include "radiated/run/runrules.h"
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
+#include "runcore/runresults.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
 
@@ -261,7 +262,7 @@ void ScanStart::startCwHold(bool tableRun) {
         if (model::instruments().SelPowerMeter && link.fieldMeterReading().failed()) return;
         w_.setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
         w_.setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
-        driverlink::services().wait(200);
+        ctx_.link().waitSettled(200);
         setTimer("TimerDwell", true);
     } else {
         g.CurFreq = s.CWFreq;
@@ -287,7 +288,7 @@ void ScanStart::commonTail(bool tableRun) {
         if (link.fieldMeterReading().failed()) return;
     w_.setCaption(QStringLiteral("lbFwdMeas"), QStringLiteral("-----"));
     w_.setCaption(QStringLiteral("lbRevMeas"), QStringLiteral("-----"));
-    driverlink::services().wait(200);
+    ctx_.link().waitSettled(200);
     runcore::beginFirstStep(ctx_, tableRun);
     if (tableRun) w_.setEnabled(QStringLiteral("cmdCW"), false);
 }
@@ -342,6 +343,7 @@ void ScanStart::timerStartTick() {
     if (g.MultiScanRow != 0) {
         model::AddTraceBreak(model::theTrace());
         charts::ClearTraces();
+        runcore::nextResultPass(ctx_, g.MultiScanRow);
     }
     StartScan();
 }

@@ -13,6 +13,7 @@
 #include "radiated/run/runrules.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runresults.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
@@ -46,6 +47,7 @@ void RunStart::startRun() {
     g.SweepFileTitle.clear();
     g.AbortRequest = kFalse;
     setPhase(RunPhase::Starting);
+    ctx_.loadChoices();  // the levelling choices of this run, the link's settling with them
     g.KeepEnabledNames = radRunControlNames();
     driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
     charts::HideLinMarkers(w_);
@@ -178,6 +180,7 @@ void RunStart::EseguiScansione() {
         if (auto* tabs = w_.tabStrip(QStringLiteral("SSTMain"))) tabs->setTab(1);
     // 7. the calibration position
     if (state().CalPosition > 0 && !askMovePosition()) return;
+    beginRunResults();
     // 8. start delay
     startDelay();
     // 9. the scan or the first multi-scan row
@@ -269,6 +272,18 @@ bool RunStart::askMovePosition() {
     }
     setPhase(RunPhase::Starting);
     return true;
+}
+
+// The results and the progress begin: a test over its sweep or its multi-scan rows, a calibration over
+// its positions (a resumed one at its first position not done).
+void RunStart::beginRunResults() {
+    const model::TestSettings& s = ctx_.settings();
+    const qint16 position = state().CalPosition;
+    const runcore::PassKind kind = position > 0  ? runcore::PassKind::Position
+                                   : s.MultiScan ? runcore::PassKind::Row
+                                                 : runcore::PassKind::Sweep;
+    runcore::beginResults(ctx_, kind, runPasses(s, position > 0));
+    if (position > 1) runcore::nextResultPass(ctx_, position - 1);
 }
 
 void RunStart::startScanOrRows() {

@@ -86,7 +86,7 @@ bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     }
     if (s.MeterKind != 1) return true;
     if (!model::instruments().SelPowerMeter) {
-        runcore::recordPoint(ctx_, {g.CurFreq, held}, levelOnly(true));
+        runcore::recordPoint(ctx_, pointAt(held), levelOnly(true));
         return true;
     }
     recordWithPowerMeter(held);
@@ -101,12 +101,12 @@ bool StepEngine::recordLevelledPoint(runcore::RunContext::StepMark step) {
     if (ctx_.runEnded(step)) return false;
     if (ctx_.settings().MeterKind == 1) {
         if (!model::instruments().SelPowerMeter)
-            runcore::recordPoint(ctx_, {g.CurFreq, g.CurLevel}, levelOnly(false));
+            runcore::recordPoint(ctx_, pointAt(g.CurLevel), levelOnly(false));
         else
             recordWithPowerMeter(g.CurLevel);
         return !ctx_.runEnded(step);
     }
-    runcore::RecordedPoint point{g.CurFreq, g.CurLevel};
+    runcore::RecordedPoint point = pointAt(g.CurLevel);
     point.monitor = ctx_.link().readouts().monitor.shown;
     runcore::recordPoint(ctx_, point, withFieldProbe());
     return true;
@@ -138,12 +138,23 @@ bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool ta
     return true;
 }
 
+// A test's point at the frequency held: its multi-scan row, and how its levelling ended (none for a
+// point taken from the table).
+runcore::RecordedPoint StepEngine::pointAt(float level) const {
+    const GlobalStore& g = ctx_.store();
+    runcore::RecordedPoint point{g.CurFreq, level};
+    point.levelling = run_.isTableLevelRun() ? model::LevellingOutcome::None : run_.state().PointLevelling;
+    point.row = ctx_.settings().MultiScan ? g.MultiScanRow + 1 : 0;
+    return point;
+}
+
 // A point recorded from the power meter's read-outs, with the level of the point held.
 void StepEngine::recordWithPowerMeter(float level) {
     const driverlink::MeterReading reading = ctx_.link().fieldMeterReading();
     if (reading.failed()) return;
     const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
-    runcore::RecordedPoint point{ctx_.store().CurFreq, level, ctx_.link().readouts().forward.shown};
+    runcore::RecordedPoint point = pointAt(level);
+    point.forward = ctx_.link().readouts().forward.shown;
     if (reading.reverse.isShown()) point.reverse = reading.reverse.shown;  // a single channel reads none
     runcore::recordPoint(ctx_, point, withCouplerPair(dbm));
 }

@@ -1,5 +1,7 @@
 #include "radiated/run/tablemaking.h"
 
+#include <algorithm>
+
 #include "model/levelling.h"
 #include "platform/files/vbnum.h"
 
@@ -199,6 +201,24 @@ TableCheck checkConstantPower(const model::RadCalVector& v, int positions) {
         check.points.push_back(std::move(pt));
     }
     return check;
+}
+
+model::LevelTable levelTableOf(const TableCheck& check, const std::vector<qint16>& levels, const QString& name) {
+    model::LevelTable table;
+    table.name = name;
+    for (std::size_t i = 0; i < check.points.size() && i < levels.size(); ++i) {
+        const TablePoint& p = check.points[i];
+        if (levels[i] == model::TableWordEmpty) continue;
+        const auto aside = std::count_if(p.discarded.begin(), p.discarded.end(), [](qint16 d) { return d >= 0; });
+        table.points.push_back({.freq = p.freq,
+                                .level = float(levels[i]) / 10.0f,
+                                .readings = {},
+                                .spreadDb = std::nullopt,
+                                .positionsKept = check.positions - int(aside),
+                                .positions = check.positions,
+                                .uniform = !p.failed});
+    }
+    return table;
 }
 
 }  // namespace tarvo::radiated

@@ -5,6 +5,7 @@
 // constant-power method. Pure: the run (radrun.h) writes the reports and the table file.
 #include "model/calvector.h"
 #include "model/radtable.h"
+#include "model/results.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,5 +77,9 @@ TableCheck checkConstantField(const model::RadCalVector& v, int positions);
 // reference whose window (reference .. 2 x reference) holds all but at most n positions; the level is
 // the first position's generator level scaled by the wanted field (1.8 x the test level) over it.
 TableCheck checkConstantPower(const model::RadCalVector& v, int positions);
+
+// The level table of a calibration for its report: each point's table level (`levels`, tenths of dBm;
+// an empty word has none), its positions kept of the positions and whether the field was uniform.
+model::LevelTable levelTableOf(const TableCheck& check, const std::vector<qint16>& levels, const QString& name);
 
 }  // namespace tarvo::radiated

@@ -16,6 +16,7 @@
 #include "radiated/run/parts.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -103,6 +104,7 @@ bool TableMaking::makeTable(bool constantField, int positions) {
         model::DeleteFileIfAny(logPath);
         return tableNotWritten();
     }
+    runcore::finishResults(ctx_, reportPath, levelTableOf(check, tableLevels, s.TableName.trimmed()));
     if (check.anyFailed()) {
         const QString text =
             (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")
