@@ -1,6 +1,7 @@
 #include "runcore/runresults.h"
 
 #include "charts/chartlegend.h"
+#include "model/textfiles.h"
 #include "runcore/recordpoint.h"
 #include "shell/pdfreport.h"
 #include "store/store.h"
@@ -70,7 +71,8 @@ QString finishResults(RunContext& ctx, const QString& reportPath, std::optional<
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     // A report that could not be written has told the operator why (a full disk, a folder that takes
     // nothing): the results file beside it fails for the same reason and is not told a second time.
-    if (!QFileInfo::exists(reportPath)) return model::writeResultsCsv(results, path) ? path : QString();
+    if (model::AppendGivenUp(reportPath) || !QFileInfo::exists(reportPath))
+        return model::writeResultsCsv(results, path) ? path : QString();
     return model::saveResultsCsv(results, path) ? path : QString();
 }
 
