@@ -132,7 +132,10 @@ Measured steppedCalibration(model::App app) { return calibrate(app, model::Level
 
 // The hook the computed levelling's wiring fills: once the runs take the choice "Levelling = computed"
 // it returns calibrate(app, model::LevellingMethod::Computed). Until then there is nothing to measure.
-std::optional<Measured> computedCalibration(model::App) { return std::nullopt; }
+std::optional<Measured> computedCalibration(model::App app) {
+    if (app == model::App::Conducted) return calibrate(app, model::LevellingMethod::Computed);
+    return std::nullopt;
+}
 
 const char* const NotWired = "computed levelling not wired";
 

@@ -10,6 +10,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -33,6 +34,7 @@ bool PointReadouts::ShowFwdRevReadouts(float freq, float level) {
     if (g.CalMeterKind == 2) point.reverse = link.readouts().reverse.shown;
     // a closed-loop sweep draws its points from its second sweep on, and stores them as current points
     const bool plain = !isSet(g.MakingTable) && !isSet(g.CurrentProbeRun);
+    point.row = state().CondScanRow;
     runcore::PointRecording how = withPowerMeter();
     if (!plain && !isSet(g.FirstSweepDone)) how.chart = runcore::PointChart::None;
     how.toTrace = how.toReadingLine = plain;
@@ -91,6 +93,8 @@ void PointReadouts::UpdateReadouts() {
     point.monitor = static_cast<float>(double(monitor.shown) / double(k));
     point.freq = model::asShown(link.lastSentFrequency(), QStringLiteral("####0.000"));
     point.level = model::asShown(g.CurLevel, QStringLiteral("##.0"));
+    point.levelling = state().StepLevelling;
+    point.row = state().CondScanRow;
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelCurrentPowers;
     how.powers = g.CalMeterKind;
@@ -98,6 +102,8 @@ void PointReadouts::UpdateReadouts() {
     how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
     runcore::recordPoint(ctx_, point, how);
 }
+
+void PointReadouts::finishTestResults() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
 
 void PointReadouts::EnableSetupPanels(bool enable) {
     runcore::enableControls(w_,
