@@ -67,6 +67,11 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     return AppendFailed;
 }
 
+bool appendFailedAt(const QString& path) {
+    const QString& failed = failedAppendPath();
+    return !failed.isEmpty() && files::resolveNoCase(path) == failed;
+}
+
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask) {
     if (DebugLogOn) AppendToFile(path, text, ask);
     return 0;

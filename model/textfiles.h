@@ -27,6 +27,8 @@ constexpr qint16 AppendFailed = -300;
 // Yes starts the file anew with this line. A failure shows "description  -
 // number" and answers -300.
 qint16 AppendToFile(const QString& path, const QString& text, bool ask);
+// The last append to `path` failed and was told: its later appends are refused untold.
+bool appendFailedAt(const QString& path);
 // AppendToFile while DebugLogOn; always 0.
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask);
 
