@@ -147,7 +147,8 @@ public:
     // could not be saved (the operator was told of each file that failed).
     bool CondWriteTableReport(const QString& newName, const QString& sourceName);
     void CondStoreMeasuredLevel(float level);
-    // The report the calibration wrote last and the table it made, for the calibration's results.
+    // The report the calibration wrote last (empty when it could not be written) and the table it made,
+    // for the calibration's results.
     const QString& lastReportPath() const { return reportPath_; }
     model::LevelTable levelTable(const QString& name, int lastIndex) const;
 

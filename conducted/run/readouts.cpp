@@ -6,6 +6,7 @@
 #include "conducted/run/conductedrun.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
+#include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
@@ -103,7 +104,12 @@ void PointReadouts::UpdateReadouts() {
     runcore::recordPoint(ctx_, point, how);
 }
 
-void PointReadouts::finishTestResults() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
+// A report the program could not write was told already: no results file beside it (it would fail the same
+// way and be told again); the results stay for the PDF of the last run.
+void PointReadouts::finishTestResults() {
+    const QString& report = ctx_.store().TestLogFile;
+    runcore::finishResults(ctx_, model::appendFailedAt(report) ? QString() : report);
+}
 
 void PointReadouts::EnableSetupPanels(bool enable) {
     runcore::enableControls(w_,

@@ -118,6 +118,7 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
     const Saved saved = saveTableAndReport(tablePathFor(s, name), g.CondTableData, image.lines, reportPath_);
+    if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)
         s.TableName.set(name);
