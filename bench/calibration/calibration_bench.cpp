@@ -134,6 +134,7 @@ Measured steppedCalibration(model::App app) { return calibrate(app, model::Level
 // it returns calibrate(app, model::LevellingMethod::Computed). Until then there is nothing to measure.
 std::optional<Measured> computedCalibration(model::App app) {
     if (app == model::App::Automotive) return calibrate(app, model::LevellingMethod::Computed);
+    if (app == model::App::Conducted) return calibrate(app, model::LevellingMethod::Computed);
     return std::nullopt;
 }
 

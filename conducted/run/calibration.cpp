@@ -12,6 +12,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 #include <QFileInfo>
@@ -170,6 +171,7 @@ bool Calibration::makeAbortedTable() {
     // nothing measured yet: no table at all
     if (g.LastPointIndex < 0) return false;
     const bool made = run_.parts().tables.CondMakeCalibrationReport(name, true, g.LastPointIndex);
+    finishCalibrationResults(name, g.LastPointIndex);
     if (!state().CalTableNotWritten) setTextOf(w_, "tbMakeFile", ctx_.settings().TableName.trimmed());
     return made;
 }
@@ -186,9 +188,15 @@ void Calibration::CondNextPosition() {
     setPhase(RunPhase::MakingTable);
     const QString name = s.TableName.value();
     run_.parts().tables.CondMakeCalibrationReport(name, false, 0);
+    finishCalibrationResults(name, -1);
     setPhase(RunPhase::Idle);
     rememberMadeTable();
     MsgBox(QStringLiteral("Calibration Finished"), vbInformation, DefaultMsgTitle);
+}
+
+void Calibration::finishCalibrationResults(const QString& name, int lastIndex) {
+    const TableMaking& tables = run_.parts().tables;
+    runcore::finishResults(ctx_, tables.lastReportPath(), tables.levelTable(name, lastIndex));
 }
 
 void Calibration::giveTableNameBack() { ctx_.settings().TableName.set(state().TableBeforeCalibration); }
@@ -233,7 +241,17 @@ void Calibration::CondPlotMeasuredPoint(float freq, float level, float first, fl
     how.chart = runcore::PointChart::LevelVoltagePowers;
     how.powers = g.CalMeterKind;
     how.units = {QString(), QString(), QStringLiteral("V")};
+    how.toResults = false;  // its row has the powers' unit and the calibration's position
     runcore::recordPoint(ctx_, point, how);
+    // the level as the generator was sent it (and lbCurrLevel shows it)
+    model::ResultPoint result{.freq = freq,
+                              .level = model::asShown(level, QStringLiteral("##.0")),
+                              .levelling = state().StepLevelling,
+                              .position = n};
+    if (one) result.readings.push_back({QStringLiteral("Forward"), QStringLiteral("dBm"), first});
+    if (two) result.readings.push_back({QStringLiteral("Reverse"), QStringLiteral("dBm"), second});
+    result.readings.push_back({QStringLiteral("Voltage"), QStringLiteral("V"), g.MeasuredValue});
+    runcore::addResultPoint(ctx_, result);
     if (freq >= ctx_.settings().StopFreq)
         for (int trace : {1, 2, 3}) charts::ClearTrace(trace);
 }

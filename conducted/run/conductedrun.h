@@ -26,6 +26,7 @@
 #include "conducted/run/parts.h"
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
+#include "model/results.h"
 #include "runcore/outcome.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
@@ -63,6 +64,8 @@ struct CondRunState {
     QString TableBeforeCalibration;   // the table the settings named before a calibration's START
     bool CalTableNotWritten = false;  // the calibration's table could not be written (it was told)
     float CurrentDivisor = 1.0f;      // divisor of the current axis's full scale, into the trace's header
+    // How the levelling of the step in hand ended (for its results row).
+    model::LevellingOutcome StepLevelling = model::LevellingOutcome::None;
 };
 
 // Where a conducted run stands: the phase the three runs share (its context keeps it). A CW run holds

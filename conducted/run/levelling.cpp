@@ -7,6 +7,7 @@
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "conducted/run/levelsteps.h"
+#include "model/computedlevel.h"
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "model/tracefile.h"
@@ -38,6 +39,13 @@ QString runTitle(const GlobalStore& g) { return g.RunMsgTitle.isEmpty() ? Defaul
 
 }  // namespace
 
+// ---- the run's choices ------------------------------------------------------------------------------------------
+
+void Levelling::begin() {
+    computedOn_ = ctx_.choices().levelling == model::LevellingMethod::Computed;
+    computed_.begin();
+}
+
 // ---- the tick -------------------------------------------------------------------------------------------------
 
 void Levelling::probeTick() {
@@ -60,7 +68,7 @@ void Levelling::probeTick() {
     // 4. - 5.
     if (g.CoarseStep != 0) {
         g.CoarseStep = 0;
-        if (probe) probe->setInterval(300);
+        if (probe) probe->setInterval(ctx_.link().settledIntervalMs(300));
     }
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
@@ -72,13 +80,16 @@ void Levelling::probeTick() {
         if (probe) probe->setEnabled(true);
         return;
     }
+    if (computedOn_ && computedTick(g.MeasuredValue)) return;
     if (g.CondCalibrating != 0)
         calibrationTick(g.MeasuredValue);
     else if (isSet(g.CurrentProbeRun))
         currentProbeTick(g.MeasuredValue);
 }
 
-void Levelling::acceptStep(bool settled) {
+void Levelling::acceptStep(bool settled, model::LevellingOutcome outcome) {
+    state().StepLevelling = outcome;
+    if (computedOn_) computed_.remember(ctx_.store().CurLevel, ctx_.store().MeasuredValue);
     forms::Timer* probe = w_.timer(QStringLiteral("TimerProbe"));
     if (probe) probe->setEnabled(false);  // the dwell alone ends the step
     if (settled) setBack(w_, "lbCurrLevel", vbYellow);
@@ -94,13 +105,15 @@ bool Levelling::settle() {
     return true;
 }
 
+void Levelling::markCoarse() {
+    ctx_.store().CoarseStep = kTrue;
+    if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(ctx_.link().settledIntervalMs(1500));
+}
+
 void Levelling::applyStep(const LevelStep& step) {
     GlobalStore& g = ctx_.store();
     monitorColour(w_, vbRed);
-    if (step.coarse) {
-        g.CoarseStep = kTrue;
-        if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
-    }
+    if (step.coarse) markCoarse();
     g.CurLevel = static_cast<float>(double(g.CurLevel) + double(step.db));
 }
 
@@ -145,8 +158,8 @@ void Levelling::currentProbeTick(float reading) {
         SetNextLevel(g.CurLevel);
         return false;
     };
-    auto acceptInWindow = [&] {
-        acceptStep(false);
+    auto acceptInWindow = [&](model::LevellingOutcome outcome = model::LevellingOutcome::InTolerance) {
+        acceptStep(false, outcome);
         g.OvershootCount = 0;
         run_.parts().readouts.UpdateReadouts();
     };
@@ -158,7 +171,7 @@ void Levelling::currentProbeTick(float reading) {
             g.CurLevel = g.TableLevel;
             settledOrNext();
         } else {
-            acceptInWindow();  // the table level is the ceiling
+            acceptInWindow(model::LevellingOutcome::OutOfTolerance);  // the table level is the ceiling
         }
     } else if (reading > t) {
         graded();
@@ -166,6 +179,64 @@ void Levelling::currentProbeTick(float reading) {
     } else {
         acceptInWindow();
     }
+}
+
+// ---- the computed levelling ---------------------------------------------------------------------------------------
+
+bool Levelling::computedTick(float reading) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    const bool probe = g.CondCalibrating == 0;
+    const ConductedLevelling how{probe, s.TestLevel, s.Toller, s.GenMinLevel, s.GenMaxLevel, g.TableLevel};
+    if (computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) {
+        const float first = computed_.point()->firstLevel();
+        if (first != model::wholeTenths(g.CurLevel)) {
+            // the predicted first level; this reading was taken at the stepped start
+            g.CurLevel = first;
+            SetNextLevel(first);
+            return true;
+        }
+    }
+    model::PointLevelling* point = computed_.point();
+    if (!point) return false;
+    const model::LevelDecision d = point->take(reading);
+    const auto sendAccepted = [&] {
+        if (d.level == model::wholeTenths(g.CurLevel)) return true;
+        g.CurLevel = d.level;
+        const runcore::RunContext::StepMark endings = ctx_.mark();
+        return !runcore::ended(ctx_.link().setLevel(d.level)) && !ctx_.runEnded(endings);
+    };
+    using model::LevelAction;
+    switch (d.action) {
+        case LevelAction::Set:
+            monitorColour(w_, vbRed);
+            if (d.large) markCoarse();
+            g.CurLevel = d.level;
+            SetNextLevel(d.level);
+            return true;
+        case LevelAction::ReadAgain: w_.setEnabled(QStringLiteral("TimerProbe"), true); return true;
+        case LevelAction::Accept:
+        case LevelAction::AcceptHigherOfPair:
+        case LevelAction::AcceptAtCeiling: {
+            if (!sendAccepted()) return true;
+            const model::LevellingOutcome outcome = d.action == LevelAction::AcceptAtCeiling
+                                                        ? model::LevellingOutcome::OutOfTolerance
+                                                        : model::LevellingOutcome::InTolerance;
+            acceptStep(d.action == LevelAction::AcceptHigherOfPair, outcome);
+            if (probe) {
+                g.OvershootCount = 0;
+                run_.parts().readouts.UpdateReadouts();
+            }
+            return true;
+        }
+        case LevelAction::EndAtPowerLimit:  // no forward-power limit in a conducted run
+        case LevelAction::FallBack: break;
+    }
+    // the stepped tick goes on from the level sent last, with the overshoots so far
+    computed_.fallBack();
+    g.CurLevel = point->levelSent();
+    if (probe) g.OvershootCount = qint16(point->overshoots());
+    return false;
 }
 
 // ---- the range box ---------------------------------------------------------------------------------------------
@@ -187,14 +258,15 @@ void Levelling::rangeBox() {
     if (answer == vbRetry) {
         g.CurLevel = ctx_.link().startLevel();
         if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
-        if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
+        if (auto* probe = w_.timer(QStringLiteral("TimerProbe")))
+            probe->setInterval(ctx_.link().settledIntervalMs(1500));
         return;
     }
     // Ignore: the step is dwelt at the bound the level went past
     g.CurLevel = g.CurLevel < s.GenMinLevel ? s.GenMinLevel : s.GenMaxLevel;
     if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     if (ctx_.runEnded(endings) || ctx_.isPaused()) return;
-    acceptStep(false);
+    acceptStep(false, model::LevellingOutcome::GeneratorLimit);
 }
 
 // ---- a level with its range check ----------------------------------------------------------------------------------
@@ -220,7 +292,8 @@ void Levelling::SetNextLevel(float level) {
     if (answer == vbRetry) {
         if (runcore::ended(ctx_.link().setLevel(ctx_.link().startLevel()))) return;
         if (runcore::ended(ctx_.link().rfOn())) return;
-        if (auto* probe = w_.timer(QStringLiteral("TimerProbe"))) probe->setInterval(1500);
+        if (auto* probe = w_.timer(QStringLiteral("TimerProbe")))
+            probe->setInterval(ctx_.link().settledIntervalMs(1500));
         return;
     }
     // Ignore: the step is dwelt at the bound it went past, and that is the level it records
@@ -228,6 +301,7 @@ void Levelling::SetNextLevel(float level) {
     if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     if (runcore::ended(ctx_.link().rfOn())) return;
     g.OvershootCount = 0;
+    state().StepLevelling = model::LevellingOutcome::GeneratorLimit;
     w_.setEnabled(QStringLiteral("TimerProbe"), false);
     if (ctx_.runEnded(endings) || ctx_.isPaused()) return;
     setPhase(RunPhase::Dwelling);

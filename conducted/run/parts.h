@@ -2,7 +2,9 @@
 // The parts of ConductedRun, one class per concern and a .cpp each. Every part is made by the run and
 // reaches the bench only through the run's context (RunPart::ctx_: the link, the settings, the display
 // record, the run's records and its phase); the parts call each other through the run (run_.parts()).
+#include "conducted/run/computedlevel.h"
 #include "driverlink/meterreading.h"
+#include "model/results.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 #include "runcore/runcontrols.h"
@@ -53,6 +55,11 @@ public:
     void StartScan();
     // The chart in view for a sweep: its level scale, its frequency axis and the break points.
     void showChartForSweep();
+
+private:
+    // The run's results and progress begin: a calibration's one position, a multi-scan test's rows, a
+    // closed-loop test's two sweeps, or the one sweep of a test from the table.
+    void beginRunResults();
 };
 
 // The sweep: its start, the dwell and step timers, CW holds, the step taken back after the interlock
@@ -83,16 +90,24 @@ private:
 class Levelling : public RunPart {
 public:
     using RunPart::RunPart;
+    // The run starts: its levelling choices taken (the computed levelling begins with nothing measured).
+    void begin();
     void probeTick();
     void SetNextLevel(float level);
 
 private:
-    void acceptStep(bool settled);
+    void acceptStep(bool settled, model::LevellingOutcome outcome = model::LevellingOutcome::InTolerance);
     bool settle();
     void calibrationTick(float reading);
     void currentProbeTick(float reading);
     void applyStep(const LevelStep& step);
     void rangeBox();
+    // The computed levelling's turn with a reading (computedlevel.h); false when the stepped tick takes it.
+    bool computedTick(float reading);
+    // A coarse step: the next tick waits longer.
+    void markCoarse();
+    ComputedLevel computed_;
+    bool computedOn_ = false;
 };
 
 // The calibration panel: the table's name, its start through the START path, its abort (which still
@@ -116,6 +131,8 @@ private:
     void startCalibration();
     void abortCalibration();
     void giveTableNameBack();
+    // The calibration's results beside its report, with the table it made (`lastIndex` -1: whole).
+    void finishCalibrationResults(const QString& name, int lastIndex);
 };
 
 // The level table and *.WHL report of a calibration (with its saturation test), the report of a table
@@ -130,8 +147,13 @@ public:
     // could not be saved (the operator was told of each file that failed).
     bool CondWriteTableReport(const QString& newName, const QString& sourceName);
     void CondStoreMeasuredLevel(float level);
+    // The report the calibration wrote last (empty when it could not be written) and the table it made,
+    // for the calibration's results.
+    const QString& lastReportPath() const { return reportPath_; }
+    model::LevelTable levelTable(const QString& name, int lastIndex) const;
 
 private:
+    QString reportPath_;
     void offerSaturationTest();
 };
 
@@ -149,6 +171,8 @@ public:
     void pauseForUnreadableMeter();
     void UpdateReadouts();
     void EnableSetupPanels(bool enable);
+    // The test has ended and its report is written: its results beside the report, the chart kept.
+    void finishTestResults();
 
 private:
     runcore::PointRecording withPowerMeter() const;

@@ -14,6 +14,7 @@
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
@@ -87,11 +88,14 @@ void PauseAndEnd::endOfSweep() {
         g.FirstSweepDone = kTrue;
         askSaveSweep();
         AskSecondSweep();
+        // no second sweep: the test ends with its levelled sweep
+        if (!isSet(g.SecondSweep)) run_.parts().readouts.finishTestResults();
         return;
     }
     CondEndRun();
     askSaveSweep();
     shell::LogUi()->EndTestLog(&w_);
+    run_.parts().readouts.finishTestResults();
     MsgBox(QStringLiteral("Test Finished"), vbInformation, g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle);
     if (g.testMethod() == model::TestMethod::ConductedProbe || g.testMethod() == model::TestMethod::BciClosedLoop) {
         calls().ShowMainPanel(2);
@@ -105,6 +109,7 @@ bool PauseAndEnd::startNextRow() {
     const model::TestSettings& s = ctx_.settings();
     if (!s.MultiScan || state().CondScanRow >= model::scanRowsInUse(s)) return false;
     run_.parts().steps.CondSelectScanParams(0);
+    runcore::nextResultPass(ctx_, state().CondScanRow - 1);
     if (state().CondScanRow != 0) {
         model::AddTraceBreak(model::theTrace());
         charts::ClearTraces();
@@ -185,8 +190,7 @@ void PauseAndEnd::CondEndRun() {
         w_.setEnabled(QStringLiteral("cmdLimitsSetup"), false);
         calls().setDWell2StepEnabled(false);
     }
-    // 3. - 4.
-    charts::ClearTraces();
+    // 3. - 4. the chart keeps the run's picture until the next start
     runcore::goesOn(runcore::fieldOffFirst(ctx_));  // a failure's end finds this one under way
     shell::takeBackReportHeader();                  // a test that never switched RF on leaves no report
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})

@@ -6,10 +6,12 @@
 #include "conducted/run/conductedrun.h"
 #include "model/instruments.h"
 #include "model/numtext.h"
+#include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -33,6 +35,7 @@ bool PointReadouts::ShowFwdRevReadouts(float freq, float level) {
     if (g.CalMeterKind == 2) point.reverse = link.readouts().reverse.shown;
     // a closed-loop sweep draws its points from its second sweep on, and stores them as current points
     const bool plain = !isSet(g.MakingTable) && !isSet(g.CurrentProbeRun);
+    point.row = state().CondScanRow;
     runcore::PointRecording how = withPowerMeter();
     if (!plain && !isSet(g.FirstSweepDone)) how.chart = runcore::PointChart::None;
     how.toTrace = how.toReadingLine = plain;
@@ -91,12 +94,21 @@ void PointReadouts::UpdateReadouts() {
     point.monitor = static_cast<float>(double(monitor.shown) / double(k));
     point.freq = model::asShown(link.lastSentFrequency(), QStringLiteral("####0.000"));
     point.level = model::asShown(g.CurLevel, QStringLiteral("##.0"));
+    point.levelling = state().StepLevelling;
+    point.row = state().CondScanRow;
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelCurrentPowers;
     how.powers = g.CalMeterKind;
     // the value is in the unit of the current range: so is the unit of the line
     how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
     runcore::recordPoint(ctx_, point, how);
+}
+
+// A report the program could not write was told already: no results file beside it (it would fail the same
+// way and be told again); the results stay for the PDF of the last run.
+void PointReadouts::finishTestResults() {
+    const QString& report = ctx_.store().TestLogFile;
+    runcore::finishResults(ctx_, model::AppendGivenUp(report) ? QString() : report);
 }
 
 void PointReadouts::EnableSetupPanels(bool enable) {

@@ -14,6 +14,7 @@
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -41,6 +42,19 @@ const QStringList& runControlNames() {
         "lbMrkr",         "cmdMod",         "mnuViewRoot", "mnuView",      "tbMakePM",
     };
     return names;
+}
+
+// The points of a sweep from start to stop as the run steps it (the last at the stop); a CW sweep has one.
+int sweepPoints(const model::TestSettings& s) {
+    if (s.CWOn || !(s.StopFreq > s.StartFreq)) return 1;
+    int points = 1;
+    for (float f = s.StartFreq; f < s.StopFreq && points < model::TablePoints; ++points)
+        f = model::nextSweepFreq(f, s.CondStepInPercent != 0, s.StepPercent, s.StepFreq);
+    return points;
+}
+
+runcore::ProgressPass sweepPass(const model::TestSettings& s, float dwellMs) {
+    return {sweepPoints(s), qint64(dwellMs)};
 }
 
 float secondsOfDay() { return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0); }
@@ -79,6 +93,7 @@ void RunStart::abortTest() {
     if (ctx_.runEnded()) return;
     if (answer == vbOK) {
         run_.parts().pauseEnd.CondEndRun();
+        run_.parts().readouts.finishTestResults();  // what was measured is kept
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
@@ -99,6 +114,7 @@ void RunStart::startTest() {
     model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
     setPhase(RunPhase::Starting);
+    ctx_.loadChoices();  // the levelling and settling choices beside the settings file in use
     // 1.
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
@@ -321,7 +337,37 @@ void RunStart::StartScan() {
         run_.parts().steps.CondSelectScanParams(0);
     }
     ctx_.breakIndex = 0;
+    // the chart's traces start afresh (the last run's picture stood until now)
+    charts::ClearTraces();
+    if (isSet(g.SecondSweep)) {
+        runcore::nextResultPass(ctx_, 1);
+    } else {
+        beginRunResults();
+        run_.parts().levelling.begin();
+    }
     run_.parts().steps.CondStartSweep();
+}
+
+void RunStart::beginRunResults() {
+    const GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
+    state().StepLevelling = model::LevellingOutcome::None;
+    if (isSet(g.MakingTable)) {
+        runcore::beginResults(ctx_, runcore::PassKind::Position, {sweepPass(s, s.Dwell)});
+    } else if (s.MultiScan) {
+        std::vector<runcore::ProgressPass> rows;
+        for (int i = 0; i < model::scanRowsInUse(s); ++i) {
+            model::TestSettings row = s;
+            model::loadScanRow(row, i);
+            rows.push_back(sweepPass(row, row.Dwell));
+        }
+        runcore::beginResults(ctx_, runcore::PassKind::Row, rows);
+    } else if (isSet(g.CurrentProbeRun)) {
+        // the levelled first sweep, then the second sweep from the corrected table (when it is asked for)
+        runcore::beginResults(ctx_, runcore::PassKind::Sweep, {sweepPass(s, s.Dwell), sweepPass(s, s.Dwell2Step)});
+    } else {
+        runcore::beginResults(ctx_, runcore::PassKind::Sweep, {sweepPass(s, s.Dwell)});
+    }
 }
 
 }  // namespace tarvo::conducted

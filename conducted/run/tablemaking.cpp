@@ -8,6 +8,7 @@
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
+#include "model/runsteps.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -103,6 +104,7 @@ void TableMaking::offerSaturationTest() {
 bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupted, int lastIndex) {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
+    reportPath_.clear();
     if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return false;
     const QDateTime when = QDateTime::currentDateTime();
     run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
@@ -114,8 +116,9 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     // the saturation test of a finished calibration
     if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
-    const Saved saved =
-        saveTableAndReport(tablePathFor(s, name), g.CondTableData, image.lines, reportPathFor(name, when));
+    reportPath_ = reportPathFor(name, when);
+    const Saved saved = saveTableAndReport(tablePathFor(s, name), g.CondTableData, image.lines, reportPath_);
+    if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)
         s.TableName.set(name);
@@ -137,6 +140,30 @@ bool TableMaking::CondWriteTableReport(const QString& newName, const QString& so
     showRowsProgress(image.rowFreqs, table.StartFreq, table.StopFreq);
     // the corrected table is what matters: a report that cannot be written has been named already
     return saveTableAndReport(tablePathFor(s, newName), table, image.lines, reportPathFor(newName, when)).table;
+}
+
+// The table a calibration made, with the powers it measured at each row, for its results: the rows up
+// to `lastIndex` (-1: the whole grid).
+model::LevelTable TableMaking::levelTable(const QString& name, int lastIndex) const {
+    const GlobalStore& g = ctx_.store();
+    const model::CondCalVector& v = g.CondCalVectorData;
+    const model::CalGrid grid{v.StartFreq, v.StopFreq, v.Step, v.StepType != 0};
+    const std::vector<float> rows = grid.points(lastIndex);
+    model::LevelTable table;
+    table.name = name.trimmed();
+    for (std::size_t i = 0; i < rows.size() && i < std::size_t(model::TablePoints); ++i) {
+        qint16 flag = 0;
+        model::LevelTablePoint p;
+        p.freq = rows[i];
+        p.level =
+            float(model::CondUnpackTableWord(g.CondTableData.Levels[i], flag, ctx_.settings().GenMinLevel)) / 10.0f;
+        if (g.CalMeterKind == 1 || g.CalMeterKind == 2)
+            p.readings.push_back({QStringLiteral("Forward"), QStringLiteral("dBm"), v.Readings[14][i] / 10.0f});
+        if (g.CalMeterKind == 2)
+            p.readings.push_back({QStringLiteral("Reverse"), QStringLiteral("dBm"), v.Readings[15][i] / 10.0f});
+        table.points.push_back(p);
+    }
+    return table;
 }
 
 // ---- a closed-loop level back into the table ---------------------------------------------------------------------------

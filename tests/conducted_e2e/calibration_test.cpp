@@ -1,6 +1,12 @@
 // A conducted calibration on the simulated bench, checked against the bench's own model, and a test
 // from the table it made.
+#include "charts/chartstate.h"
+#include "model/levellingchoices.h"
+#include "model/results.h"
 #include "tests/conducted_e2e/benchrun.h"
+
+#include <QDirIterator>
+#include <QFile>
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -114,6 +120,102 @@ TEST_F(CondCalibration, TheReportHoldsTheForwardAndReversePowersReadAtEachRow) {
             << rows[i] << " MHz: " << row.toStdString();
         EXPECT_NEAR(vb::Val(row.mid(48, 15)), model.reversePortDbm(rows[i], level) + d.RevCoupling, 0.07)
             << rows[i] << " MHz: " << row.toStdString();
+    }
+}
+
+// The results file a run leaves beside its report, read back as a lab would.
+model::RunResults resultsBeside(const QString& reportPath) {
+    model::RunResults r;
+    QFile f(model::fileBesideReport(reportPath, QStringLiteral("csv")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    QString error;
+    EXPECT_TRUE(model::parseResultsCsv(f.readAll(), r, &error)) << error.toStdString();
+    return r;
+}
+
+std::optional<float> readingOf(const model::ResultPoint& p, const QString& name) {
+    for (const model::ResultReading& r : p.readings)
+        if (r.name == name) return r.value;
+    return std::nullopt;
+}
+
+// A calibration and a test from its table each leave their results beside their reports: one row per
+// recorded point, at its frequency and level, with the readings the chart shows; the chart keeps the
+// run's picture after its end.
+TEST_F(CondCalibration, ACalibrationAndATestLeaveTheirResultsBesideTheirReports) {
+    start = 10;
+    stop = 30;
+    openOnBench();
+    calibrate();
+    const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
+    QDirIterator whl(path("Reports"), {"tabc_10 *.WHL"}, QDir::Files);
+    ASSERT_TRUE(whl.hasNext());
+    const model::RunResults cal = resultsBeside(whl.next());
+    const QStringList report = reportOf("tabc_10");
+    ASSERT_EQ(cal.points().size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const model::ResultPoint& p = cal.points()[i];
+        const QString row = report[13 + int(i)];
+        EXPECT_NEAR(p.freq, rows[i], rows[i] * 1e-4) << i;
+        EXPECT_NEAR(p.level, vb::Val(row.mid(18, 15)), 0.001) << i << ": the table's level";
+        EXPECT_EQ(p.position, 1);
+        EXPECT_EQ(p.levelling, model::LevellingOutcome::InTolerance) << i;
+        EXPECT_NEAR(readingOf(p, "Forward").value_or(-999), vb::Val(row.mid(33, 15)), 0.001) << i;
+        EXPECT_NEAR(readingOf(p, "Reverse").value_or(-999), vb::Val(row.mid(48, 15)), 0.001) << i;
+        EXPECT_GE(readingOf(p, "Voltage").value_or(0), 9.99) << i << ": the monitor's voltage";
+    }
+
+    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+    startTest(0);
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    const model::RunResults test = resultsBeside(path("Reports/Conducted run.txt"));
+    std::vector<model::TracePoint> drawn;
+    for (const model::TracePoint& p : model::theTrace().Points)
+        if (!p.isBreak()) drawn.push_back(p);
+    ASSERT_EQ(drawn.size(), rows.size());
+    ASSERT_EQ(test.points().size(), drawn.size()) << "one row per recorded point";
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const model::ResultPoint& p = test.points()[i];
+        EXPECT_EQ(p.freq, drawn[i].GenFreq) << i;
+        EXPECT_EQ(p.level, drawn[i].GenLevel) << i;
+        EXPECT_EQ(readingOf(p, "Forward"), drawn[i].Forward) << i;
+        EXPECT_EQ(readingOf(p, "Reverse"), drawn[i].Reverse) << i;
+        EXPECT_EQ(p.levelling, model::LevellingOutcome::None) << i << ": a point from the table";
+    }
+    // the chart still holds the run's last point
+    const charts::TraceMemory& t = charts::chart().Traces;
+    EXPECT_TRUE(t.LinPrevX[0] != 0 || t.LogPrevX[0] != 0) << "the chart keeps the run's traces";
+}
+
+// With "Levelling = computed" beside the settings file, the calibration computes each level from the
+// measured response: it sets fewer levels than the stepped levelling and makes its table, whole, within
+// a tenth of a dB of the stepped one at every point.
+TEST_F(CondCalibration, AComputedCalibrationMakesTheSteppedTableWithFewerSettings) {
+    openOnBench();
+    calibrate();
+    const model::CondTable stepped = readTable("tabc_10");
+    const std::size_t steppedSettings = levelsSent().size();
+    const std::vector<float> rows = model::CalGrid{0.15f, 230, 1, true}.points();
+
+    model::LevellingChoices computed;
+    computed.levelling = model::LevellingMethod::Computed;
+    const QString settings = window->run().context().settingsFilePath();
+    ASSERT_TRUE(model::writeLevellingChoices(model::levellingChoicesPath(settings), computed));
+    dialogs.whenText("allready exists").answer(vbOK);
+    click("cmdMakeExec");
+    ASSERT_TRUE(runUntil([&] { return count("Calibration Finished") == 2; })) << messages().join(" / ").toStdString();
+    EXPECT_EQ(window->run().context().choices().levelling, model::LevellingMethod::Computed);
+    const std::size_t computedSettings = levelsSent().size() - steppedSettings;
+    EXPECT_LT(computedSettings, steppedSettings) << "stepped " << steppedSettings << ", computed " << computedSettings;
+
+    EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "a whole table";
+    const model::CondTable made = readTable("tabc_10");
+    EXPECT_EQ(made.StopFreq, 230.0f);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        qint16 flag = 0, steppedFlag = 0;
+        const double level = model::CondUnpackTableWord(made.Levels[i], flag, -100) / 10.0;
+        const double before = model::CondUnpackTableWord(stepped.Levels[i], steppedFlag, -100) / 10.0;
+        EXPECT_NEAR(level, before, 0.1001) << rows[i] << " MHz";
     }
 }
 
