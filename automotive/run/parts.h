@@ -315,7 +315,10 @@ public:
     void markPoint(runcore::RecordedPoint& point) const;
     // A calibration's point, with the current (bulk current injection, mA) or the field (stripline, V/m).
     void addCalibrationPoint(float freq, float level, float fwdDbm, float revDbm, float monitor);
+    // A test's end, after its report's end (the results beside a report that was written).
     void finishTest();
+    // A timed CW row ended the test (its report has no end block).
+    void finishTimedRow();
     void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex);
 
 private:

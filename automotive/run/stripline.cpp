@@ -277,7 +277,7 @@ void StriplineRun::striplineLevelStep() {
 void StriplineRun::MultiscanTiming() {
     if (isSet(ctx_.settings().MultiScan) && ctx_.cwTimeUp()) {
         run_.endRun();
-        run_.reports().finishTest();
+        run_.reports().finishTimedRow();
         return;
     }
     ctx_.arm(run_.isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);

@@ -3,6 +3,8 @@
 #include "autorunbench.h"
 
 #include "model/conversions.h"
+#include "model/levellingchoices.h"
+#include "model/results.h"
 #include "model/tracefile.h"
 
 namespace tarvo::automotive::testing {
@@ -49,6 +51,54 @@ TEST_F(StriplineRun, CalibrationLevelsTheFieldIntoItsToleranceAndReportsTheNetPo
     const QString first = lines[12];
     const float net = model::DbmDiffWatt(t.ForwardDbm[0], t.ReverseDbm[0]);
     EXPECT_NEAR(first.mid(65).trimmed().toDouble(), net, 0.05 + net * 1e-4);
+}
+
+// With "Levelling = computed" beside the settings file the table making computes each level from the field
+// read: the stepped levelling's table within a tenth of a dB. Its results beside the report hold the field
+// of every point.
+TEST_F(StriplineRun, ComputedLevellingMakesTheSteppedTableAndKeepsTheFieldOfEveryPoint) {
+    calibrate();
+    const model::AutoTable stepped = readTable();
+    const int computedFrom = commandCount();
+    model::LevellingChoices choices;
+    choices.levelling = model::LevellingMethod::Computed;
+    ASSERT_TRUE(model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices));
+    dialogs.whenText(QStringLiteral("allready exists")).answer(vbYes);
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+    const model::AutoTable computed = readTable();
+    const std::vector<float> freqs = sweepFreqs(1, 400, 10);
+    for (std::size_t i = 0; i < freqs.size(); ++i)
+        EXPECT_NEAR(tableLevel(computed, int(i)), tableLevel(stepped, int(i)), 0.101) << freqs[i] << " MHz";
+    // fewer levels sent than the stepped levelling sent
+    const QStringList commands = generatorCommands();
+    auto levels = [&commands](qsizetype from, qsizetype to) {
+        return std::count_if(commands.begin() + from, commands.begin() + to,
+                             [](const QString& c) { return c.startsWith(QLatin1String("#SCLV ")); });
+    };
+    EXPECT_LT(levels(computedFrom, commands.size()), levels(0, computedFrom));
+
+    // the newest report (the two calibrations may have ended within the second that names it)
+    const QStringList reports =
+        QDir(bench->path(QStringLiteral("Reports"))).entryList({QStringLiteral("*.WHL")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(reports.isEmpty());
+    QFile file(
+        model::fileBesideReport(bench->path(QStringLiteral("Reports/") + reports.first()), QStringLiteral("csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    model::RunResults results;
+    ASSERT_TRUE(model::parseResultsCsv(file.readAll(), results));
+    ASSERT_EQ(results.points().size(), freqs.size());
+    const testbench::BenchModel model = bench->model();
+    for (std::size_t i = 0; i < freqs.size(); ++i) {
+        const model::ResultPoint& p = results.points()[i];
+        EXPECT_EQ(p.position, 1);
+        const auto field = std::find_if(p.readings.begin(), p.readings.end(), [](const model::ResultReading& r) {
+            return r.name == QLatin1String("Field") && r.unit == QLatin1String("V/m");
+        });
+        ASSERT_NE(field, p.readings.end()) << i;
+        EXPECT_NEAR(*field->value, model.striplineField(freqs[i], tableLevel(computed, int(i))), 2.0) << i;
+    }
 }
 
 TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
