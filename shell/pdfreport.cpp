@@ -24,8 +24,9 @@ const QUrl kChartImage(QStringLiteral("tarvo://chart.png"));
 
 QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
+// A cell's number or word is never broken across lines: a narrow column takes the width it needs.
 QString cell(const QString& text, const char* tag = "td") {
-    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), escaped(text));
+    return QStringLiteral("<%1 style=\"white-space: nowrap\">%2</%1>").arg(QLatin1String(tag), escaped(text));
 }
 
 QString tableRow(const QStringList& cells, const char* tag = "td") {
