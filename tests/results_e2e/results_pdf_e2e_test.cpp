@@ -39,8 +39,8 @@ QString tool(const QString& program, const QStringList& args) {
 int inkOnPage(const QString& pdf, int page) {
     QTemporaryDir dir;
     const QString stem = dir.path() + "/page";
-    tool("pdftoppm", {"-png", "-r", "50", "-f", QString::number(page), "-l", QString::number(page), "-singlefile", pdf,
-                      stem});
+    tool("pdftoppm",
+         {"-png", "-r", "50", "-f", QString::number(page), "-l", QString::number(page), "-singlefile", pdf, stem});
     const QImage image(stem + ".png");
     int ink = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -103,7 +103,8 @@ TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithT
     for (const model::ResultReading& r : last.readings)
         if (r.value)
             EXPECT_TRUE(text.contains(model::resultNumber(*r.value)))
-                << r.name.toStdString() << " " << model::resultNumber(*r.value).toStdString() << " in " << text.mid(text.indexOf("Results"), 1500).toStdString();
+                << r.name.toStdString() << " " << model::resultNumber(*r.value).toStdString() << " in "
+                << text.mid(text.indexOf("Results"), 1500).toStdString();
     EXPECT_GT(inkOnPage(pdf, 2), 500);  // the chart page holds the traces and the grid
 }
 
