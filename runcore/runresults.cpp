@@ -56,7 +56,10 @@ void noteResultsContinued(RunContext& ctx) {
     showRunProgress(ctx);
 }
 
-QString finishResults(RunContext& ctx, const QString& reportPath, std::optional<model::LevelTable> levelTable) {
+QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::LevelTable> levelTable) {
+    // A report whose appends were given up has told the operator why (a full disk, a folder that takes
+    // nothing): no results file goes beside it, and it is no report to make a PDF of.
+    if (model::AppendGivenUp(reportPath)) reportPath.clear();
     if (ctx.progress().begun()) {
         ctx.progress().finish();
         showRunProgress(ctx);
@@ -71,8 +74,7 @@ QString finishResults(RunContext& ctx, const QString& reportPath, std::optional<
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     // A report that could not be written has told the operator why (a full disk, a folder that takes
     // nothing): the results file beside it fails for the same reason and is not told a second time.
-    if (model::AppendGivenUp(reportPath) || !QFileInfo::exists(reportPath))
-        return model::writeResultsCsv(results, path) ? path : QString();
+    if (!QFileInfo::exists(reportPath)) return model::writeResultsCsv(results, path) ? path : QString();
     return model::saveResultsCsv(results, path) ? path : QString();
 }
 

@@ -39,8 +39,7 @@ void noteResultsContinued(RunContext& ctx);
 // written: its box has told the reason already), and the report, the chart as it stands and
 // a calibration's level table are kept for the PDF report. The results file's path, or empty when the
 // run recorded nothing or the file could not be written.
-QString finishResults(RunContext& ctx, const QString& reportPath,
-                      std::optional<model::LevelTable> levelTable = std::nullopt);
+QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::LevelTable> levelTable = std::nullopt);
 
 // The readings of a recorded point as result columns: "Forward" and "Reverse" in the reading line's
 // units, the monitor named by its unit ("Field" V/m, "Voltage" V, "Current" A or mA, else "Monitor").

@@ -189,7 +189,6 @@ void Calibration::AutoFillCalVectorRange() {
 // ---- the end of the sweep --------------------------------------------------------------------------------
 
 void Calibration::AutoNextPosition() {
-    GlobalStore& g = ctx_.store();
     // the table, its report and the questions below wait for the disk and the operator with RF off; a
     // failure has ended the run and told the operator, and the table keeps what was measured
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));

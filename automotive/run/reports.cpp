@@ -3,7 +3,6 @@
 // table kept for the PDF report).
 #include "automotive/run/parts.h"
 #include "model/runsteps.h"
-#include "platform/files/fileio.h"
 #include "shell/eventlog.h"
 
 namespace tarvo::automotive {
@@ -69,22 +68,7 @@ void RunReports::addCalibrationPoint(float freq, float level, float fwdDbm, floa
                                    .position = 1});
 }
 
-namespace {
-
-// The report ends with the block just appended to it (the line of dashes the end of a test closes it
-// with): it was written. A report whose end could not be written has been told once already, and its
-// results, which would go to the same folder, are not tried again (they stay for the PDF report).
-bool reportEnded(const QString& path) {
-    const std::optional<QByteArray> bytes = files::readFileWhole(path);
-    return bytes && bytes->trimmed().endsWith(QByteArray(70, '-'));
-}
-
-}  // namespace
-
-void RunReports::finishTest() {
-    const QString& report = ctx_.store().TestLogFile;
-    runcore::finishResults(ctx_, reportEnded(report) ? report : QString());
-}
+void RunReports::finishTest() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
 
 void RunReports::finishTimedRow() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
 

@@ -104,12 +104,7 @@ void PointReadouts::UpdateReadouts() {
     runcore::recordPoint(ctx_, point, how);
 }
 
-// A report the program could not write was told already: no results file beside it (it would fail the same
-// way and be told again); the results stay for the PDF of the last run.
-void PointReadouts::finishTestResults() {
-    const QString& report = ctx_.store().TestLogFile;
-    runcore::finishResults(ctx_, model::AppendGivenUp(report) ? QString() : report);
-}
+void PointReadouts::finishTestResults() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
 
 void PointReadouts::EnableSetupPanels(bool enable) {
     runcore::enableControls(w_,

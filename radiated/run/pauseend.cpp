@@ -138,8 +138,8 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();
         ctx_.link().exitDrivers();
-        // a calibration's results follow its report; a report that could not be written (told) has none
-        runcore::finishResults(ctx_, model::AppendGivenUp(g.TestLogFile) ? QString() : g.TestLogFile);
+        // a calibration's results follow its report
+        runcore::finishResults(ctx_, g.TestLogFile);
     }
     // the chart keeps the run's picture until the next start
     g.MultiScanRunning = kFalse;
