@@ -84,6 +84,12 @@ void RunContext::followSend(bool tableRun) {
     phase_ = tableRun ? (holdsCw ? RunPhase::CwHold : RunPhase::Dwelling) : RunPhase::Levelling;
 }
 
+void RunContext::settleFirstTick() {
+    if (choices_.settling != model::SettlingMethod::Confirmed || !armed(StepTimer::Probe)) return;
+    if (forms::Timer* t = form_.timer(QLatin1String(timerName(StepTimer::Probe))))
+        t->setInterval(link().settledIntervalMs(FirstTickMs));
+}
+
 void RunContext::beginSweep() { store().SweepActive = kTrue; }
 
 void RunContext::endSweep() { store().SweepActive = kFalse; }

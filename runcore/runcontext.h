@@ -102,6 +102,12 @@ public:
     // table run, the levelling timer in a levelled one; nothing while the run is paused): the phase
     // follows, as arm() would move it.
     void followSend(bool tableRun);
+    // The levelling's first tick at a new frequency, the point's sends done: with the settling on
+    // confirmation it comes when what is left of the settle time after the last confirmed setting has
+    // passed, instead of the prescribed second after the frequency; with the prescribed waits it stays as
+    // the frequency command armed it. Armed after the point's last send, so no tick reads between them.
+    void settleFirstTick();
+    static constexpr int FirstTickMs = 1000;
 
     // ---- the sweep flag ---------------------------------------------------------------------------------------
     // The store's SweepActive, which the driver link, the chart and the instrument dialogs read: on from

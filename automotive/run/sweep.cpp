@@ -259,6 +259,7 @@ void BciSweep::TimerContinue() {
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
         run_.levelling().predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline) run_.stripline().striplineLevelStep();
+        ctx_.settleFirstTick();
         return;
     }
 

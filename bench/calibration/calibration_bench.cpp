@@ -1,13 +1,16 @@
 // bench_calibration [radiated] [conducted] [automotive]: the same calibration on the same simulated
-// bench (the real TarvoQ51 on the generator simulator, the bench's meter programs, the real window) once
-// with the stepped levelling and once with the computed levelling, one after the other, on the real
-// clock. Per application it prints the time, the points and the settings and readings a point of each
-// mode; then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %) from the
-// measured time a point; and as its last line
+// bench (the real TarvoQ51 on the generator simulator, the bench's meter programs, the real window) in
+// three modes, one after the other, on the real clock:
+//   stepped   the levelling and waits as the runs have them by default;
+//   computed  "Levelling = computed" alone;
+//   fast      "Levelling = computed" with "Settling = confirmed" and a settle time of kSettleMs.
+// Per application it prints the time, the points and the settings and readings a point of each mode;
+// then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %) from the
+// measured time a point; the speed-up of the computed levelling alone; and as its last line
 //
 //   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
 //
-// the stepped time over the computed time, and the largest difference between the two modes' tables.
+// the stepped time over the fast time, and the largest difference between the two modes' tables.
 // Run by hand (minutes of real time); it is not part of the test suite.
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
@@ -83,11 +86,9 @@ int countStarting(const QStringList& lines, const QString& start) {
 }
 
 // The levelling choice beside the settings file the window opens with.
-bool chooseLevelling(model::App app, RunBench& b, model::LevellingMethod method) {
+bool chooseLevelling(model::App app, RunBench& b, const model::LevellingChoices& c) {
     QString settings = model::defaultSettingsFile(app);
     settings.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    model::LevellingChoices c;
-    c.levelling = method;
     return model::writeLevellingChoices(model::levellingChoicesPath(b.testBench().path(settings.mid(1))), c);
 }
 
@@ -99,13 +100,13 @@ bool runToRest(RunBench& b) {
 }
 
 // One calibration of `app` on a fresh bench, on the real clock.
-Measured calibrate(model::App app, model::LevellingMethod method) {
+Measured calibrate(model::App app, const model::LevellingChoices& choices) {
     Measured m;
     std::unique_ptr<RunBench> b = runbenches::makeBench(app);
     b->setUp();
     setClock(nullptr);  // the real clock: the prescribed waits, the dwell and the answers take their time
     QElapsedTimer t;
-    if (!chooseLevelling(app, *b, method)) {
+    if (!chooseLevelling(app, *b, choices)) {
         m.problem = QStringLiteral("the levelling choice cannot be written");
     } else if (!b->open(RunKind::Calibration)) {
         m.problem = QStringLiteral("the window did not open");
@@ -128,17 +129,23 @@ Measured calibrate(model::App app, model::LevellingMethod method) {
     return m;
 }
 
-Measured steppedCalibration(model::App app) { return calibrate(app, model::LevellingMethod::Stepped); }
+// The settle time of the fast mode after a setting the driver confirmed, ms. The simulated instruments
+// answer when they have taken a setting; a lab sets the time its probe and amplifier need.
+constexpr int kSettleMs = 100;
 
-// The hook the computed levelling's wiring fills: once the runs take the choice "Levelling = computed"
-// it returns calibrate(app, model::LevellingMethod::Computed). Until then there is nothing to measure.
-std::optional<Measured> computedCalibration(model::App app) {
-    if (app == model::App::Automotive) return calibrate(app, model::LevellingMethod::Computed);
-    if (app == model::App::Conducted) return calibrate(app, model::LevellingMethod::Computed);
-    return std::nullopt;
+Measured steppedCalibration(model::App app) { return calibrate(app, model::LevellingChoices{}); }
+
+// The computed levelling; with `confirmedMs` the waits also go by the driver's confirmation plus that
+// settle time.
+Measured computedCalibration(model::App app, std::optional<int> confirmedMs = std::nullopt) {
+    model::LevellingChoices c;
+    c.levelling = model::LevellingMethod::Computed;
+    if (confirmedMs) {
+        c.settling = model::SettlingMethod::Confirmed;
+        c.settleMs = confirmedMs;
+    }
+    return calibrate(app, c);
 }
-
-const char* const NotWired = "computed levelling not wired";
 
 // The largest difference of two tables at the points both have, dB.
 double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -157,6 +164,21 @@ void printMeasured(const char* name, const char* mode, const Measured& m) {
 // The points of a lab's radiated calibration: 16 positions of 80 MHz-6 GHz in 1 % steps.
 int labPoints() { return 16 * int(model::CalGrid{80, 6000, 1, true}.points().size()); }
 
+// "radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)": the stepped time over the
+// other mode's, and the largest difference of their tables.
+QString speedUps(const std::vector<Application>& chosen, std::map<model::App, Measured>& stepped,
+                 std::map<model::App, Measured>& other) {
+    QStringList ratios;
+    double widest = 0;
+    for (const Application& a : chosen) {
+        const Measured& o = other[a.app];
+        const double ratio = o.seconds > 0 ? stepped[a.app].seconds / o.seconds : 0;
+        ratios << QStringLiteral("%1 %2x").arg(QLatin1String(a.name)).arg(ratio, 0, 'f', 1);
+        widest = std::max(widest, widestDifference(stepped[a.app].tableDb, o.tableDb));
+    }
+    return ratios.join(QStringLiteral(", ")) + QStringLiteral(" (tables within %1 dB)").arg(widest, 0, 'f', 2);
+}
+
 QString hours(double seconds) { return QString::number(seconds / 3600.0, 'f', 1) + QStringLiteral(" h"); }
 
 }  // namespace
@@ -170,43 +192,29 @@ int main(int argc, char** argv) {
             if (qstrcmp(argv[i], a.name) == 0) chosen.push_back(a);
     if (chosen.empty()) chosen.assign(std::begin(kApplications), std::end(kApplications));
 
-    std::map<model::App, Measured> stepped;
-    std::map<model::App, std::optional<Measured>> computed;
+    // stepped: the Parts' levelling and waits; computed: the computed levelling alone; fast: the computed
+    // levelling with the waits on the driver's confirmation plus the settle time
+    std::map<model::App, Measured> stepped, computed, fast;
     for (const Application& a : chosen) {
         stepped[a.app] = steppedCalibration(a.app);
         printMeasured(a.name, "stepped", stepped[a.app]);
         computed[a.app] = computedCalibration(a.app);
-        if (computed[a.app])
-            printMeasured(a.name, "computed", *computed[a.app]);
-        else
-            std::printf("%-10s %-8s %s\n", a.name, "computed", NotWired);
+        printMeasured(a.name, "computed", computed[a.app]);
+        fast[a.app] = computedCalibration(a.app, kSettleMs);
+        printMeasured(a.name, "fast", fast[a.app]);
     }
 
     if (stepped.count(model::App::Radiated)) {
         const int points = labPoints();
-        const auto& c = computed[model::App::Radiated];
-        std::printf("lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%: %d points): stepped %s, computed %s\n",
-                    points, qPrintable(hours(points * stepped[model::App::Radiated].secondsPerPoint())),
-                    c ? qPrintable(hours(points * c->secondsPerPoint())) : NotWired);
+        auto projected = [points](const Measured& m) { return hours(points * m.secondsPerPoint()); };
+        std::printf(
+            "lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%: %d points): stepped %s, computed %s, "
+            "fast %s\n",
+            points, qPrintable(projected(stepped[model::App::Radiated])),
+            qPrintable(projected(computed[model::App::Radiated])), qPrintable(projected(fast[model::App::Radiated])));
     }
 
-    QStringList ratios;
-    double widest = 0;
-    bool wired = true;
-    for (const Application& a : chosen) {
-        const std::optional<Measured>& c = computed[a.app];
-        if (!c || c->seconds <= 0) {
-            wired = false;
-            continue;
-        }
-        ratios
-            << QStringLiteral("%1 %2x").arg(QLatin1String(a.name)).arg(stepped[a.app].seconds / c->seconds, 0, 'f', 1);
-        widest = std::max(widest, widestDifference(stepped[a.app].tableDb, c->tableDb));
-    }
-    if (wired)
-        std::printf("calibration speed-up: %s (tables within %.2f dB)\n", qPrintable(ratios.join(QStringLiteral(", "))),
-                    widest);
-    else
-        std::printf("calibration speed-up: %s\n", NotWired);
+    std::printf("computed levelling alone: %s\n", qPrintable(speedUps(chosen, stepped, computed)));
+    std::printf("calibration speed-up: %s\n", qPrintable(speedUps(chosen, stepped, fast)));
     return 0;
 }

@@ -266,6 +266,7 @@ void StepEngine::continueTick() {
         if (ctx_.runEnded(endings)) return;
         if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
         ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
+        ctx_.settleFirstTick();
         return;
     }
     run_.parts().pauseEnd.endOfSweep();

@@ -119,8 +119,9 @@ void CalibrationPositions::nextPosition() {
     if (runcore::ended(link.setFreq(g.CurFreq))) return;
     // The later positions of a constant-power calibration replay the first position's levels, from
     // the first point on.
-    g.CurLevel =
-        !s.CalMethod ? float(g.RadCalVectorData.GenLevels[0]) / 10.0f : model::RadStartLevel(s, g.LastCalLevel) + 1.0f;
+    g.CurLevel = !s.CalMethod ? float(g.RadCalVectorData.GenLevels[0]) / 10.0f
+                              : parts().levelling.pointStartLevel(r.CalPosition + 1,
+                                                                  model::RadStartLevel(s, g.LastCalLevel) + 1.0f);
     if (runcore::ended(link.setLevel(g.CurLevel))) return;
     ++r.CalPosition;
     // 7. the generator's RF item emptied
@@ -160,6 +161,7 @@ void CalibrationPositions::nextPosition() {
     r.ClearTracesPending = true;
     runcore::nextResultPass(ctx_, r.CalPosition - 1);
     setTimer("TimerProbe", true);
+    ctx_.settleFirstTick();
     model::ResetLevelWindow();
     model::ResetTrace(model::theTrace());
     setPhase(RunPhase::Levelling);

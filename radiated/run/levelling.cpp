@@ -56,12 +56,14 @@ void FieldLevelling::timerProbeTick() {
     driverlink::services().yield();
     if (ctx_.runEnded(step)) return;
     if (overRange) {
+        handedBack_ = true;  // the stepped tick's own path: 40 dB down
         g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
         g.CoarseStep = -1;
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
         runcore::lastCommand(link.setLevel(g.CurLevel));
         return;
     }
+    if (computedTick(m)) return;
     const float target = levellingTarget(s, isSet(g.MakingTable));
     float settled = 0;
     if (m < g.TargetLevel) {
@@ -104,12 +106,22 @@ float FieldLevelling::correction(float reading, float target) {
 void FieldLevelling::settleAt(float level, model::LevellingOutcome outcome) {
     ctx_.store().LastCalLevel = level;
     state().PointLevelling = outcome;
+    rememberPoint(level, ctx_.store().MeasuredValue);
     if (outcome == model::LevellingOutcome::OutOfTolerance)
         if (auto* label = w_.find(QStringLiteral("lbCurrLevel"))) label->setBackColor(Yellow);
     if (auto* monitor = w_.find(QStringLiteral("tbMakeMonitor"))) monitor->setBackColor(tarvo::QBColor(15));
     setTimer("TimerProbe", false);
+    if (!modulateForDwell()) return;
     setTimer("TimerDwell", true);
     setPhase(RunPhase::Dwelling);
+}
+
+// A point levelled on the carrier dwells with the modulation on (sent again whole: on, its type and
+// depth). False when the run ended.
+bool FieldLevelling::modulateForDwell() {
+    if (!levelsOnCarrier()) return true;
+    const runcore::RunContext::StepMark step = ctx_.mark();
+    return !runcore::ended(ctx_.link().setModul(1)) && !ctx_.runEnded(step);
 }
 
 void FieldLevelling::levelOutOfRange() {
@@ -142,6 +154,7 @@ void FieldLevelling::levelOutOfRange() {
     if (runcore::ended(link.setLevel(g.CurLevel))) return;
     setTimer("TimerProbe", false);  // the level command armed it: it must not level the dwell
     if (runcore::ended(link.rfOn())) return;
+    if (!modulateForDwell()) return;
     setTimer("TimerDwell", true);
     setPhase(RunPhase::Dwelling);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The parts of RadRun, one class per file; each takes the run's context from its owner and reaches the
 // other parts through it (run.parts()). The owner forwards the window's calls and the link's hooks.
+#include "model/computedlevel.h"
 #include "model/instruments.h"
 #include "radiated/run/radiatedrun.h"
 #include "runcore/recordpoint.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace tarvo::radiated {
 
@@ -104,11 +106,36 @@ class FieldLevelling : RunPart {
 public:
     explicit FieldLevelling(RadRun& run) : RunPart(run) {}
     void timerProbeTick();
+    // The run starts: its levelling choices taken, nothing measured yet (computedlevelling.cpp).
+    void beginRun();
+    // The level a levelled point starts at, its frequency sent: the stepped start level, or with the
+    // computed levelling the level predicted from the points levelled before.
+    float pointStartLevel(int position, float steppedStartDbm);
+    // The frequency of the next point went out: its predicted level after it.
+    void sendPointStartLevel();
+    // A closed-loop test with the choice "CarrierLevelling = on" and a modulation: each point is
+    // levelled with the modulation off and dwells with it on.
+    bool levelsOnCarrier() const;
 
 private:
     float correction(float reading, float target);
     void levelOutOfRange();
     void settleAt(float level, model::LevellingOutcome outcome);
+    // The computed levelling's turn with a reading; false when the stepped tick takes it.
+    bool computedTick(float reading);
+    bool modulateForDwell();
+    bool computing() const { return computedOn_; }
+    int positionOfPoint() const;
+    bool openPoint(int position, float steppedStartDbm);
+    void rememberPoint(float level, float reading);
+
+    bool computedOn_ = false;
+    model::LevelMemory memory_;
+    std::optional<model::PointLevelling> point_;
+    int pointPosition_ = 0;
+    int pointIndex_ = -1;
+    float pointFreq_ = 0;
+    bool handedBack_ = false;  // the stepped tick levels the point on
 };
 
 // Pause and continue on the shared rules, the Pause button, the end of a run with the next multi-scan

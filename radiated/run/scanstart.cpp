@@ -210,7 +210,8 @@ void ScanStart::StartScan() {
     if (refusedSettings() || !checkMethodInstruments(tableRun) || !linkGenerator()) return;
     // 8. the running state
     showRunning();
-    // 9. the first point
+    // 9. the first point (the computed levelling begins with nothing measured)
+    parts().levelling.beginRun();
     if (tableRun && !s.CWOn) {
         const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
         g.CurLevel = tableLevelAt(g.RadTableData, i, s.GenMinLevel);
@@ -283,6 +284,7 @@ void ScanStart::commonTail(bool tableRun) {
     const model::InstrumentSet& set = model::instruments();
     if (runcore::ended(link.setLevel(g.CurLevel))) return;
     if (runcore::ended(link.setModul(ctx_.settings().ModIndex))) return;
+    if (parts().levelling.levelsOnCarrier() && runcore::ended(link.modOff())) return;
     if (runcore::ended(link.rfOn())) return;
     if (set.SelPowerMeter || (set.SelFieldMeter && isSet(g.MakingTable)))
         if (link.fieldMeterReading().failed()) return;

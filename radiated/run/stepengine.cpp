@@ -227,13 +227,17 @@ void StepEngine::timerContinueTick() {
         return;
     }
     if (g.NextFreq < s.StopFreq) {
-        if (runcore::ended(link.setModul(0))) return;
+        // a point levelled on the carrier is levelled with the modulation off
+        const bool onCarrier = parts().levelling.levelsOnCarrier();
+        if (runcore::ended(onCarrier ? link.modOff() : link.setModul(0))) return;
         setPhase(stepping);
         if (s.CWOn) {
             if (runcore::ended(link.setFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
             if (runcore::ended(link.setFreq(g.CurFreq))) return;
+            parts().levelling.sendPointStartLevel();
+            ctx_.settleFirstTick();
         }
     } else {
         sweepEnded();
