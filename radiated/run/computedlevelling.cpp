@@ -24,6 +24,10 @@ constexpr int ProbeCoarseMs = 1500;
 
 void FieldLevelling::beginRun() {
     computedOn_ = ctx_.choices().levelling == model::LevellingMethod::Computed;
+    forgetPoints();
+}
+
+void FieldLevelling::forgetPoints() {
     memory_.clear();
     point_.reset();
     pointIndex_ = -1;

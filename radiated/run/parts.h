@@ -108,6 +108,8 @@ public:
     void timerProbeTick();
     // The run starts: its levelling choices taken, nothing measured yet (computedlevelling.cpp).
     void beginRun();
+    // What the points before measured is forgotten: the next point starts from the stepped start level.
+    void forgetPoints();
     // The level a levelled point starts at, its frequency sent: the stepped start level, or with the
     // computed levelling the level predicted from the points levelled before.
     float pointStartLevel(int position, float steppedStartDbm);

@@ -133,6 +133,8 @@ bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool ta
         std::function<float()> startLevel;  // a levelled run starts again from the start level
         if (!tableRun) startLevel = [&s, &g] { return model::RadStartLevel(s, g.LastCalLevel); };
         if (!runcore::stopAtBreakPoint(ctx_, startLevel)) return false;
+        // after the operator's break the levelling climbs from the start level again, predicting nothing
+        if (!tableRun) parts().levelling.forgetPoints();
     }
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
     return true;
