@@ -66,7 +66,8 @@ void CalibrationPositions::RadStoreCalPoint(float freq) {
     charts::PlotPoint(w_, freq, g.CurLevel);
     charts::PlotPointVM(w_, freq, g.CurLevel, g.MeasuredValue);
     model::AddTracePoint(model::theTrace(), freq, g.CurLevel, -9999.0f, -9999.0f, g.MeasuredValue);
-    runcore::addResultPoint(ctx_, {.freq = freq,
+    runcore::addResultPoint(ctx_, {.at = {},
+                                   .freq = freq,
                                    .level = g.CurLevel,
                                    .readings = {{QStringLiteral("Field"), QStringLiteral("V/m"), g.MeasuredValue}},
                                    .levelling = r.PointLevelling,
