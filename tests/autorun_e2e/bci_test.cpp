@@ -354,6 +354,32 @@ TEST_F(BciRun, LevellingTicksComeAtTheSettingsPeriodAndAskTheInterlockOnce) {
     EXPECT_GE(fine, 4);
 }
 
+// With "Settling = confirmed" and a settle time, the first levelling tick of a frequency comes when the
+// settle time after the point's last confirmed setting has passed, not the prescribed second; the later
+// ticks keep the settings' period.
+TEST_F(BciRun, WithConfirmedSettlingTheFirstTickOfAFrequencyComesAfterTheSettleTime) {
+    open();
+    bciSettings();
+    store().AutoSettings.ProbeInterval = 250;
+    choose(kTerMeter);
+    model::LevellingChoices choices;
+    choices.settling = model::SettlingMethod::Confirmed;
+    choices.settleMs = 50;
+    ASSERT_TRUE(model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices));
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    std::map<float, int> firstInterval;  // frequency -> the interval its first tick came after
+    window->onTimer(QStringLiteral("TimerProbe"), [&] {
+        firstInterval.emplace(store().CurFreq, window->timer(QStringLiteral("TimerProbe"))->interval());
+        run().levelling().TimerProbe();
+    });
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().CurFreq > 1.4f; }, 3600 * 1000));
+    ASSERT_GT(firstInterval.size(), 3u);
+    // the first frequency is armed by the run's start, each later one by its step
+    for (auto it = std::next(firstInterval.begin()); it != firstInterval.end(); ++it)
+        EXPECT_LE(it->second, 50) << "the first tick at " << it->first << " MHz";
+}
+
 // The harness of the closed-loop test: as at the calibration, but 190-250 MHz out of reach.
 const QString kUnreachableBand = QStringLiteral("1:11, 10:12, 100:15, 180:15.5, 190:27, 250:27, 260:15.9, 400:16");
 

@@ -219,6 +219,27 @@ TEST_F(CondCalibration, AComputedCalibrationMakesTheSteppedTableWithFewerSetting
     }
 }
 
+// With "Settling = confirmed" and a settle time, the first levelling tick of each step comes when the
+// settle time after the step's confirmed frequency has passed, not the prescribed second.
+TEST_F(CondCalibration, WithConfirmedSettlingTheFirstTickOfAStepComesAfterTheSettleTime) {
+    openOnBench();
+    model::LevellingChoices choices;
+    choices.settling = model::SettlingMethod::Confirmed;
+    choices.settleMs = 50;
+    ASSERT_TRUE(
+        model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()), choices));
+    std::map<float, int> firstInterval;  // frequency -> the interval its first tick came after
+    window->onTimer("TimerProbe", [&] {
+        firstInterval.emplace(store().CurFreq, window->timer(QStringLiteral("TimerProbe"))->interval());
+        window->run().parts().levelling.probeTick();
+    });
+    calibrate();
+    ASSERT_GT(firstInterval.size(), 100u);
+    // the first frequency is armed by the run's start, each later one by its step
+    for (auto it = std::next(firstInterval.begin()); it != firstInterval.end(); ++it)
+        EXPECT_LE(it->second, 50) << "the first tick at " << it->first << " MHz";
+}
+
 // How a calibration ends, and what the window offers afterwards and after a restart of the program.
 struct CalibrationEnd {
     const char* name;
