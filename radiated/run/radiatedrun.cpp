@@ -95,6 +95,7 @@ void RadRun::SetStatus(const QString& text) {
 // ---- the driver link's hooks -----------------------------------------------------------------------
 
 bool RadRun::isRunOn() const { return ctx_.isOn(); }
+bool RadRun::isPaused() const { return ctx_.isPaused(); }
 
 void RadRun::abortForExit() { parts_->pauseEnd.abortForExit(); }
 

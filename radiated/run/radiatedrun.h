@@ -77,6 +77,7 @@ public:
 
     // ---- the driver link's hooks ---------------------------------------------------------------------
     bool isRunOn() const override;
+    bool isPaused() const override;
     void abortForExit() override;
     bool isTableLevelRun() const override;
     void endRun() override;
