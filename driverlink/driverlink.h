@@ -210,7 +210,8 @@ private:
     void generatorFault(int err = 0, const QString& status = {});
     Transfer generatorTransfer(const QString& box) const;
     bool attemptTransfer(Transfer& t, QString& debug, const Transfer* other, bool withMeterCount);
-    bool runStillOn() const;
+    // The run is on and not paused: the frequency and level sent hand it its next step.
+    bool runStepsOn() const;
     void handStepBack(bool afterLevel);
     bool meterTakesFrequency(Meter meter, bool second) const;
     void sendFrequency(float mhz, bool force, bool second);

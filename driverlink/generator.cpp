@@ -137,13 +137,15 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
     }
 }
 
-bool DriverLink::runStillOn() const {
-    return window_->caption(QStringLiteral("cmdPause")).contains(QLatin1String("Pause"));
+bool DriverLink::runStepsOn() const {
+    RunHooks& run = window_->run();
+    return run.isRunOn() && !run.isPaused();
 }
 
-// After a new frequency or level the run's timers take the next step, unless the run is paused.
+// After a new frequency or level the run's timers take the next step, unless no run is on or it is
+// paused (a continue sends its frequency and level before RF is on: no step of it runs before then).
 void DriverLink::handStepBack(bool afterLevel) {
-    if (!runStillOn()) return;
+    if (!runStepsOn()) return;
     if (afterLevel) {
         if (!window_->run().isTableLevelRun()) window_->setEnabled(QStringLiteral("TimerProbe"), true);
         return;
@@ -190,7 +192,7 @@ Outcome DriverLink::setFreq2(float mhz) {
 void DriverLink::sendFrequency(float mhz, bool force, bool second) {
     const qint64 t0 = services().nowMs();
     QString debug = traits_.prefix + QStringLiteral("SetFreq -> ");
-    const bool running = window_->caption(QStringLiteral("cmdExec")).contains(QLatin1String("Abort"));
+    const bool running = window_->run().isRunOn();
     const bool radSat = app_ == App::Radiated && isSet(store().SatTestRunning);
     if (!running && !force && !radSat) {
         window_->setEnabled(QStringLiteral("TimerDwell"), false);
@@ -241,7 +243,7 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         if (isSet(flag)) frequencyTold_[static_cast<size_t>(role.group)] = told;
     }
     handStepBack(false);
-    if (traits_.resetWindowAfterFreq && runStillOn() && !window_->run().isTableLevelRun() && !second)
+    if (traits_.resetWindowAfterFreq && runStepsOn() && !window_->run().isTableLevelRun() && !second)
         model::ResetLevelWindow();
     window_->setStatus(QStringLiteral("Frequency Sent"));
     if (traits_.debugLines) {

@@ -65,8 +65,11 @@ struct LinkSettings {
 class RunHooks {
 public:
     virtual ~RunHooks() = default;
-    // A test or calibration is running: an exit must end it first (abortForExit).
+    // A test or calibration is running: an exit must end it first (abortForExit), and a frequency goes out
+    // only then (unless forced). The run's phase answers, never a button's caption.
     virtual bool isRunOn() const = 0;
+    // The run is paused (the operator has the bench): a frequency or level it is sent then arms no step.
+    virtual bool isPaused() const = 0;
     // Ends the run as its Abort does, before the drivers are told "EXIT" (a window's or the launcher's
     // exit): RF off, confirmed by its status as every generator command (on failure the
     // communication-error path ends the run), the run's timers off, the window unlocked. A calibration
@@ -88,6 +91,7 @@ class NoRun final : public RunHooks {
 public:
     explicit NoRun(std::function<void()> unlockControls = {}) : unlock_(std::move(unlockControls)) {}
     bool isRunOn() const override { return false; }
+    bool isPaused() const override { return false; }
     void abortForExit() override {}
     bool isTableLevelRun() const override { return false; }
     void endRun() override { unlockControls(); }

@@ -18,8 +18,8 @@ using K = forms::ControlKind;
 // The controls of every application's window, then each application's own.
 std::vector<LinkControl> commonControls() {
     return {
-        {"cmdExec", -1, K::CommandButton, "caption read: \"Abort\" while a run is on"},
-        {"cmdPause", -1, K::CommandButton, "caption read (\"Pause\" while running), enabled read, focus"},
+        {"cmdExec", -1, K::CommandButton, "START / Abort of the run: nothing read (the run tells isRunOn)"},
+        {"cmdPause", -1, K::CommandButton, "enabled read, focus (the run tells isPaused)"},
         {"cmdRF", -1, K::CheckBox, "toggle button: pressed state and caption \"RF ON\"/\"RF OFF\""},
         {"cmdMod", -1, K::CheckBox, "toggle button: pressed state and caption \"MOD ON\"/\"MOD OFF\""},
         {"lbStatus", 0, K::Label, "status line (SetStatus writes both members)"},

@@ -71,8 +71,9 @@ public:
     // The run is under way (runIsOn of the phase): the driver link's RunHooks::isRunOn, and what a
     // START / Abort button decides by (its caption only shows it).
     bool isOn() const { return runIsOn(phase_); }
-    // The run is paused: what a Pause / Continue button decides by. The store's TestPaused follows the
-    // pause and the continue for the chart and the event log, which read it; it decides nothing here.
+    // The run is paused: the driver link's RunHooks::isPaused, and what a Pause / Continue button decides
+    // by. The store's TestPaused follows the pause and the continue for the chart and the event log, which
+    // read it; it decides nothing here.
     bool isPaused() const { return phase_ == RunPhase::Paused; }
 
     // ---- has the run ended? ------------------------------------------------------------------------------

@@ -132,6 +132,7 @@ public:
 
     // ---- RunHooks (the driver link's, forwarded to the parts) ------------------------------------------------
     bool isRunOn() const override { return ctx_.isOn(); }
+    bool isPaused() const override { return ctx_.isPaused(); }
     void abortForExit() override;
     bool isTableLevelRun() const override;
     void endRun() override;

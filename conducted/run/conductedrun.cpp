@@ -73,6 +73,7 @@ void ConductedRun::AbortTest() { w_.runClick(QStringLiteral("cmdExec")); }
 // ---- run hooks -------------------------------------------------------------------------------------------
 
 bool ConductedRun::isRunOn() const { return ctx_.isOn(); }
+bool ConductedRun::isPaused() const { return ctx_.isPaused(); }
 
 bool ConductedRun::isTableLevelRun() const {
     const GlobalStore& g = ctx_.store();

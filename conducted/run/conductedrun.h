@@ -98,6 +98,7 @@ public:
 
     // ---- RunHooks ----------------------------------------------------------------------------------
     bool isRunOn() const override;
+    bool isPaused() const override;
     void abortForExit() override { parts_.pauseEnd.abortForExit(); }
     bool isTableLevelRun() const override;
     void endRun() override { parts_.pauseEnd.CondEndRun(); }

@@ -102,6 +102,7 @@ TEST_F(driverlink_Commands, FrequencyIsSentWithItsStatusAndHandsTheStepBack) {
     EXPECT_TRUE(window.enabled["TimerProbe"]);
     EXPECT_EQ(window.intervals["TimerProbe"], 1000);
     EXPECT_EQ(store().CoarseStep, 1);
+    ASSERT_FALSE(window.statuses.isEmpty());
     EXPECT_EQ(window.statuses.last(), "Frequency Sent");
     ASSERT_EQ(debugLines.size(), 1);
     EXPECT_TRUE(
@@ -130,7 +131,8 @@ TEST_F(driverlink_Commands, FrequencyGivesAnEnabledPauseButtonTheFocus) {
 
 TEST_F(driverlink_Commands, FrequencyWithNoRunInProgressStopsTheDwellTimerAndSendsNothing) {
     linkGenerator(App::Radiated);
-    window.captions["cmdExec"] = "START";
+    window.runOn = false;
+    window.captions["cmdExec"] = "Abort Test";  // a caption left behind decides nothing
     window.enabled["TimerDwell"] = window.enabled["TimerContinue"] = true;
     (void)link->setFreq(80.0f);
     EXPECT_TRUE(exchangeOf(driver).isEmpty());

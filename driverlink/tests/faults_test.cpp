@@ -95,6 +95,7 @@ TEST_F(driverlink_Faults, ConductedRetriesNoDriverThatStoppedAnswering) {
     (void)link->setFreq(100.0f);
     (void)link->setFreq(101.0f);  // times out once; a hung driver is not asked three times more
     expectRunEndedOnce();
+    ASSERT_FALSE(debugLines.isEmpty());
     EXPECT_TRUE(debugLines.last().endsWith("Hell: iterGen=1, iterPM=0 e fermo tutto."))
         << qPrintable(debugLines.last());
 }

@@ -23,19 +23,21 @@
 
 namespace tarvo::driverlink::testing {
 
-// The main window and its run as the driver link sees them: every call is recorded.
+// The main window and its run as the driver link sees them: every call is recorded. The run is on and
+// not paused until a test says otherwise (runOn, paused); the captions decide nothing.
 class RecordingWindow : public LinkWindow, public RunHooks {
 public:
     LinkSettings linkSettings;
     QStringList statuses;
-    QMap<QString, QString> captions{{"cmdExec", "Abort Test"}, {"cmdPause", "Pause"}};
+    QMap<QString, QString> captions;
     QMap<QString, QString> texts;
     QMap<QString, bool> enabled;
     QMap<QString, int> intervals;
     QMap<QString, bool> pressed;
     int endRuns = 0, pauses = 0, unlocks = 0, tablesMade = 0, aborts = 0;
     bool tableLevelRun = false;
-    bool runOn = false;
+    bool runOn = true;
+    bool paused = false;
     QList<bool> reverseFrames, dwell2Step;
 
     LinkSettings settings() const override { return linkSettings; }
@@ -61,6 +63,7 @@ public:
     void unlockControls() override { ++unlocks; }
     void makeTableAnyway() override { ++tablesMade; }
     bool isRunOn() const override { return runOn; }
+    bool isPaused() const override { return paused; }
     std::function<void()> onAbort;  // what the run's abort does besides being counted
     void abortForExit() override {
         ++aborts;

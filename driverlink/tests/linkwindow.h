@@ -1,7 +1,7 @@
 #pragma once
 // A main window for tests: a form with the controls the driver link needs of an application (built from
 // the link's own control list), the window adapter on it, and the no-run stand-in until a test gives it
-// a run.
+// a run (RunStandIn).
 
 #include <vector>
 
@@ -22,6 +22,27 @@ inline ControlTable linkControlTable(App app) {
     }
     return table;
 }
+
+// A run as the link asks it: on or not, paused or not, levelling (it replays no table). Its end and
+// an exit end it.
+struct RunStandIn final : RunHooks {
+    bool on = true;
+    bool paused = false;
+    int endRuns = 0;
+    bool isRunOn() const override { return on; }
+    bool isPaused() const override { return paused; }
+    void abortForExit() override { on = false; }
+    bool isTableLevelRun() const override { return false; }
+    void endRun() override {
+        ++endRuns;
+        on = false;
+    }
+    void unlockControls() override {}
+    void setPause() override {}
+    void setDWell2StepEnabled(bool) override {}
+    void makeTableAnyway() override {}
+    void showReverseFrame(bool) override {}
+};
 
 class LinkTestWindow : public Form {
 public:

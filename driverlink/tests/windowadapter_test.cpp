@@ -91,8 +91,8 @@ TEST_F(driverlink_WindowAdapter, LinkReadsAndWritesTheWindowsControlsThroughARea
     ASSERT_EQ(checkLinkControls(window, App::Conducted), QStringList());
     DriverLink link(App::Conducted, boxes);
     window.link.attachTo(link);
-    window.button("cmdExec")->setCaption("Abort Test");
-    window.button("cmdPause")->setCaption("Pause");
+    RunStandIn run;  // on and levelling
+    window.link.setRun(&run);
 
     ASSERT_EQ(link.linkGenerator(), 1);  // the driver name came from the store through the adapter
     store().GenDriverOk = 1;
@@ -101,7 +101,7 @@ TEST_F(driverlink_WindowAdapter, LinkReadsAndWritesTheWindowsControlsThroughARea
     EXPECT_EQ(window.textBox("tbMakeFreq")->text(), "150.000 MHz");
     EXPECT_EQ(window.label("lbStatus", 0)->caption(), "Frequency Sent");
     EXPECT_EQ(window.label("lbStatus", 1)->caption(), "Frequency Sent");
-    // the no-run stand-in replays no table: the levelling timer takes the next step
+    // the run replays no table: the levelling timer takes the next step
     EXPECT_TRUE(window.timer("TimerProbe")->enabled());
     EXPECT_EQ(window.timer("TimerProbe")->property("Interval").toInt(), 1000);
 
@@ -115,6 +115,56 @@ TEST_F(driverlink_WindowAdapter, LinkReadsAndWritesTheWindowsControlsThroughARea
 
     window.link.setBackColor("lbRevMeas", 12);
     EXPECT_EQ(window.label("lbRevMeas")->backColor(), RGB(255, 0, 0));
+    link.exitDrivers();
+}
+
+// Whether a frequency goes out, and whether the link hands the run its next step after a frequency or a
+// level, is the run's answer (on, paused); the START and Pause captions only show it, and here they show
+// the opposite.
+TEST_F(driverlink_WindowAdapter, TheRunNotTheButtonCaptionsDecidesWhatAFrequencyAndALevelDo) {
+    struct Case {
+        const char* what;
+        bool on, paused;
+        const char *execCaption, *pauseCaption;
+        bool frequencySent, nextStep;
+    };
+    const Case cases[] = {
+        {"a levelled run stepping, the buttons reading as idle", true, false, "Start Test", "Continue", true, true},
+        {"a paused run (a continue sends before RF on): no step armed", true, true, "Abort Test", "Pause", true, false},
+        {"no run, the buttons reading as running", false, false, "Abort Test", "Pause", false, false},
+    };
+    const QString driver =
+        installDriver("Generators", "TarvoQ51", "on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\n");
+    store().CondSettings.GenDriver.set("TarvoQ51");
+    LinkTestWindow window(App::Conducted);
+    DriverLink link(App::Conducted, boxes);
+    window.link.attachTo(link);
+    RunStandIn run;
+    window.link.setRun(&run);
+    ASSERT_EQ(link.linkGenerator(), 1);
+    store().GenDriverOk = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run.on = c.on;
+        run.paused = c.paused;
+        window.button("cmdExec")->setCaption(c.execCaption);
+        window.button("cmdPause")->setCaption(c.pauseCaption);
+        window.timer("TimerProbe")->setEnabled(false);
+        window.timer("TimerDwell")->setEnabled(true);
+        store().CoarseStep = 0;
+        const qsizetype before = exchangeOf(driver).size();
+        EXPECT_EQ(link.setFreq(150.0f), Outcome::Done);
+        const QStringList sent = exchangeOf(driver).mid(before);
+        EXPECT_EQ(sent.contains("POKE TxtFreq 150.000 MHz"), c.frequencySent) << qPrintable(sent.join(" | "));
+        EXPECT_EQ(window.timer("TimerProbe")->enabled(), c.nextStep);
+        EXPECT_EQ(store().CoarseStep == 1, c.nextStep);
+        EXPECT_EQ(window.timer("TimerDwell")->enabled(), c.on);  // a frequency with no run stops the dwell
+
+        window.timer("TimerProbe")->setEnabled(false);
+        EXPECT_EQ(link.setLevel(-20.0f), Outcome::Done);
+        EXPECT_EQ(window.label("lbStatus", 0)->caption(), "Level Sent");
+        EXPECT_EQ(window.timer("TimerProbe")->enabled(), c.nextStep);
+    }
     link.exitDrivers();
 }
 
@@ -165,15 +215,13 @@ TEST_F(driverlink_WindowAdapter, CommunicationErrorEndsThroughTheNoRunStandIn) {
     LinkTestWindow window(App::Conducted);
     DriverLink link(App::Conducted, boxes);
     window.link.attachTo(link);
-    window.button("cmdExec")->setCaption("Abort Test");
-    window.button("cmdPause")->setCaption("Pause");
     ASSERT_EQ(link.linkGenerator(), 1);
     store().GenDriverOk = 1;
     store().MeasureActive = kTrue;
     LockFormControls(window, false, {"cmdExec", "cmdPause"});
 
-    EXPECT_EQ(link.setFreq(100.0f), Outcome::Done);
-    EXPECT_EQ(link.setLevel(-20.0f), Outcome::RunEnded);  // the driver has gone
+    EXPECT_EQ(link.setFreq(100.0f, true), Outcome::Done);  // forced: no run is on
+    EXPECT_EQ(link.setLevel(-20.0f), Outcome::RunEnded);   // the driver has gone
     EXPECT_EQ(commErrors(), 1);
     EXPECT_EQ(store().ControlsEnabled, kTrue);  // the stand-in's end unlocked the window
     EXPECT_TRUE(window.find("cmdRF")->enabled());

@@ -195,17 +195,14 @@ void CalibrationStart::abortCalibration() {
 
 void CalibrationStart::cmdMakePauseClick() { run_.setPause(); }
 
+// The View button shows the calibration view not shown: the chart (its scales drawn once) or the data.
 void CalibrationStart::cmdMakeChartClick() {
     GlobalStore& g = ctx_.store();
-    if (w_.caption(QStringLiteral("cmdMakeChart")) == QLatin1String("View Data")) {
-        w_.setCaption(QStringLiteral("cmdMakeChart"), QStringLiteral("View Chart"));
-        w_.setVisible(QStringLiteral("pctGraph"), false);
-        w_.setVisible(QStringLiteral("pctSetupTable"), true);
-        return;
-    }
-    w_.setCaption(QStringLiteral("cmdMakeChart"), QStringLiteral("View Data"));
-    w_.setVisible(QStringLiteral("pctGraph"), true);
-    w_.setVisible(QStringLiteral("pctSetupTable"), false);
+    const bool toChart = state().CalViewShown == CalView::Data;
+    calViewShown(toChart ? CalView::Chart : CalView::Data);
+    w_.setVisible(QStringLiteral("pctGraph"), toChart);
+    w_.setVisible(QStringLiteral("pctSetupTable"), !toChart);
+    if (!toChart) return;
     if (isSet(g.SweepActive)) g.TableChartDrawn = kTrue;
     if (!isSet(g.TableChartDrawn)) {
         if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
@@ -214,6 +211,12 @@ void CalibrationStart::cmdMakeChartClick() {
         }
         g.TableChartDrawn = kTrue;
     }
+}
+
+void CalibrationStart::calViewShown(CalView view) {
+    state().CalViewShown = view;
+    w_.setCaption(QStringLiteral("cmdMakeChart"),
+                  view == CalView::Chart ? QStringLiteral("View Data") : QStringLiteral("View Chart"));
 }
 
 void CalibrationStart::cmdMakeFileClick() {

@@ -184,6 +184,8 @@ public:
     void cmdMakePauseClick();
     void cmdMakeChartClick();
     void cmdMakeFileClick();
+    // The calibration panel shows `view`: the View button offers the other one.
+    void calViewShown(CalView view);
 
 private:
     bool calibrationRefused();

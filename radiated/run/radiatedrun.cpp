@@ -68,6 +68,7 @@ void RadRun::attach() {
     method("SetStatus", [this](const QVariantList& a) { SetStatus(a.isEmpty() ? QString() : a.first().toString()); });
     method("InitGridEUT", [&w](const QVariantList& a) { InitGridEUT(w, a.isEmpty() ? 16 : a.first().toInt()); });
     method("RadShowScanParameters", [&w](const QVariantList&) { RadShowScanParameters(w); });
+    p.calStart.calViewShown(state_.CalViewShown);  // the View button offers the view not shown
 }
 
 // ---- public methods --------------------------------------------------------------------------------
@@ -92,9 +93,12 @@ void RadRun::SetStatus(const QString& text) {
     for (int i = 0; i <= 1; ++i) window().setCaption(QStringLiteral("lbStatus"), text, i);
 }
 
+void RadRun::calibrationViewShown(CalView view) { parts_->calStart.calViewShown(view); }
+
 // ---- the driver link's hooks -----------------------------------------------------------------------
 
 bool RadRun::isRunOn() const { return ctx_.isOn(); }
+bool RadRun::isPaused() const { return ctx_.isPaused(); }
 
 void RadRun::abortForExit() { parts_->pauseEnd.abortForExit(); }
 

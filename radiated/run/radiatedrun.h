@@ -74,9 +74,13 @@ public:
     void AbortTest();
     void EnableControl(bool enable);
     void SetStatus(const QString& text);
+    // The calibration panel shows `view` (the window's ShowMainPanel has shown it): the View button
+    // offers the other one.
+    void calibrationViewShown(CalView view);
 
     // ---- the driver link's hooks ---------------------------------------------------------------------
     bool isRunOn() const override;
+    bool isPaused() const override;
     void abortForExit() override;
     bool isTableLevelRun() const override;
     void endRun() override;

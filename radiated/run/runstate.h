@@ -13,6 +13,9 @@ namespace tarvo::radiated {
 using runcore::phaseName;
 using runcore::RunPhase;
 
+// The view of the calibration panel the window shows: its chart, or the data of the set-up table.
+enum class CalView { Chart, Data };
+
 // What the radiated run keeps between its steps and the window initialises or reads (RadRun::state()).
 struct RadRunState {
     // An unfinished calibration table and its settings are taken over and wait to be resumed.
@@ -33,6 +36,8 @@ struct RadRunState {
     model::LevellingOutcome PointLevelling = model::LevellingOutcome::None;
     // The positions set aside at the table point processed last (-1 free).
     std::array<qint16, 4> DiscardedPositions{-1, -1, -1, -1};
+    // The calibration view shown; the View button (cmdMakeChart) offers the other one.
+    CalView CalViewShown = CalView::Data;
 };
 
 }  // namespace tarvo::radiated

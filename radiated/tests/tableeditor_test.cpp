@@ -63,6 +63,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, RadProposedTable,
                                            ProposedName{"ThreeAndAHalfToEven", 3.5f, "tab_04"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The calibration panel's View button shows the view not shown and offers the other; which view comes
+// next is the window's own record of the view shown, whatever text was last written on the button.
+TEST_F(RadTableTest, ViewButtonFlipsBetweenChartAndDataWhateverItsCaptionReads) {
+    AerixMainUi& w = open();
+    EXPECT_EQ(caption(w, "cmdMakeChart"), "View Chart");  // the window opens on the data
+    tableOption(w, 1);                                    // the calibration panel opens on the chart
+    ASSERT_EQ(caption(w, "cmdMakeChart"), "View Data");
+    w.button("cmdMakeChart")->setEnabled(true);
+    struct Click {
+        const char* strayCaption;  // written on the button before the click; nullptr: none
+        bool chartShown;
+    };
+    const Click clicks[] = {{nullptr, false}, {"View Data", true}, {"View Chart", false}, {nullptr, true}};
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.strayCaption ? c.strayCaption : "no stray caption");
+        if (c.strayCaption) w.button("cmdMakeChart")->setCaption(QLatin1String(c.strayCaption));
+        click(w, "cmdMakeChart");
+        EXPECT_EQ(visible(w, "pctGraph"), c.chartShown);
+        EXPECT_EQ(visible(w, "pctSetupTable"), !c.chartShown);
+        EXPECT_EQ(caption(w, "cmdMakeChart"), c.chartShown ? "View Data" : "View Chart");
+    }
+}
+
 TEST_F(RadTableTest, EmptyTableFromThePercentSweep) {
     AerixMainUi& w = open();
     tableOption(w, 0);

@@ -5,6 +5,7 @@
 #include "model/leveltables.h"
 #include "model/numtext.h"
 #include "radiated/panel/radpanel.h"
+#include "radiated/run/radiatedrun.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
 #include "store/store.h"
@@ -92,7 +93,7 @@ void TableEditor::tableOptionClick() {
         showTableFrame(w_, 1);
         settingsMeasurePage(w_);
         w_.ShowMainPanel(1);
-        if (auto* view = w_.button("cmdMakeChart")) view->setCaption(QStringLiteral("View Data"));
+        w_.run().calibrationViewShown(CalView::Chart);
         w_.SetPosGridsTable(1);
         if (s.Positions != 0)
             w_.InitGridEUT(s.Positions);

@@ -7,6 +7,7 @@
 // its frequency and level, a timed row with its time left.
 #include "runcore/tests/interlockbench.h"
 
+#include "driverlink/driverlink.h"
 #include "model/tracefile.h"
 #include "platform/forms/control.h"
 #include "shell/eventlog.h"
@@ -68,6 +69,8 @@ protected:
     }
     bool paused() const { return b->phase() == RunPhase::Paused; }
     bool idle() const { return b->phase() == RunPhase::Idle; }
+    // The run as the driver link asks it (on? paused?), through the window the link reports to.
+    driverlink::RunHooks& linkRun() const { return driverlink::driverLink(this->GetParam().app).window().run(); }
     forms::Control& control(const QString& name) {
         forms::Control* c = b->form().find(name);
         if (!c) throw std::runtime_error("no control " + name.toStdString());
@@ -112,6 +115,8 @@ TEST_P(InterlockDuringAStep, PausesTakesTheStepBackAndPlaysItAgainOnceShut) {
     EXPECT_FALSE(rfOnAtSimulator());
     EXPECT_TRUE(rfLastOff());
     EXPECT_EQ(control(continueButton).caption(), QStringLiteral("Continue"));
+    EXPECT_TRUE(linkRun().isRunOn());
+    EXPECT_TRUE(linkRun().isPaused()) << "a frequency or level sent now would arm the next step";
     if (calibration) {
         EXPECT_EQ(shell::existingLogUi(), nullptr) << "a calibration has no event log";
     } else {
@@ -163,6 +168,8 @@ TEST_P(InterlockDuringAStep, PausesTakesTheStepBackAndPlaysItAgainOnceShut) {
     b->answerBox(QStringLiteral("Would you like to save this sweep?"), vbNo);
     control(continueButton).fire(Event::Click);
     EXPECT_FALSE(paused()) << boxes();
+    EXPECT_FALSE(linkRun().isPaused());
+    EXPECT_TRUE(linkRun().isRunOn());
     if (!calibration) {
         EXPECT_EQ(control(continueButton).caption(), QStringLiteral("Pause"));
     }

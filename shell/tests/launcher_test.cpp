@@ -295,6 +295,7 @@ struct StandInRun : driverlink::RunHooks {
     bool on = true;
     int aborts = 0, endRuns = 0;
     bool isRunOn() const override { return on; }
+    bool isPaused() const override { return false; }
     void abortForExit() override {
         ++aborts;
         on = false;

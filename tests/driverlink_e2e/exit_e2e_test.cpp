@@ -27,6 +27,7 @@ struct RunWithRfOn : RunHooks {
     Outcome abortOutcome = Outcome::Done;
     explicit RunWithRfOn(App a) : app(a) {}
     bool isRunOn() const override { return on; }
+    bool isPaused() const override { return false; }
     void abortForExit() override {
         ++aborts;
         abortOutcome = driverLink(app).rfOff();
@@ -46,8 +47,6 @@ public:
     explicit ConductedWindow(RunHooks* run) : LinkTestWindow(App::Conducted, QStringLiteral("WirixMainUi")) {
         link.setRun(run);
         link.attachTo(driverLink(App::Conducted));
-        button("cmdExec")->setCaption(QStringLiteral("Abort Test"));
-        button("cmdPause")->setCaption(QStringLiteral("Pause"));
         onQueryUnload([](bool& cancel, int) {
             cancel = shell::confirmApplicationExit(App::Conducted, shell::standInExitQuestion());
         });

@@ -36,6 +36,7 @@ TEST_F(driverlink_RealGenerator, WholeStepThroughTheDriver) {
     EXPECT_TRUE(boxes.box("TxtExpander").text().startsWith("Tarvo Q51")) << qPrintable(boxes.box("TxtExpander").text());
 
     (void)link->setFreq(100.0f);
+    ASSERT_FALSE(window.statuses.isEmpty());
     EXPECT_EQ(window.statuses.last(), "Frequency Sent");
     (void)link->setLevel(-20.0f);
     EXPECT_EQ(window.statuses.last(), "Level Sent");
@@ -75,7 +76,7 @@ TEST_F(driverlink_RealGenerator, SilentGeneratorEndsTheRunThroughTheErrorRoutine
     store().MeasureActive = kTrue;
     (void)link->setFreq(100.0f);  // never acknowledged: status 300
     EXPECT_EQ(commErrors(), 1);
-    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(window.endRuns, 1);
     // the routine's RF off and three more tries within its 3 s (on the bench's clock): a silent generator
     // confirms none, and the box says so
