@@ -50,6 +50,20 @@ void GeneratorStep(benchmark::State& state, App appKind) {
         return ok;
     };
 
+    // A levelled run on and not paused: each frequency goes out and hands the step back.
+    class SteppingRun final : public RunHooks {
+    public:
+        bool isRunOn() const override { return true; }
+        bool isPaused() const override { return false; }
+        void abortForExit() override {}
+        bool isTableLevelRun() const override { return false; }
+        void endRun() override {}
+        void unlockControls() override {}
+        void setPause() override {}
+        void setDWell2StepEnabled(bool) override {}
+        void makeTableAnyway() override {}
+        void showReverseFrame(bool) override {}
+    };
     class Window : public LinkWindow {
     public:
         LinkSettings settings() const override {
@@ -57,9 +71,10 @@ void GeneratorStep(benchmark::State& state, App appKind) {
             l.generator = {QStringLiteral("TarvoQ51").leftJustified(20), QStringLiteral("USB  "), 1, 0, "Q51"};
             return l;
         }
-        QString caption(const QString& c) const override {
-            return c == QLatin1String("cmdExec") ? QStringLiteral("Abort Test") : QStringLiteral("Pause");
-        }
+        RunHooks& run() override { return run_; }
+
+    private:
+        SteppingRun run_;
     } window;
     BoxSet boxes;
     DriverLink link(appKind, boxes);
