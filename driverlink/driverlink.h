@@ -97,7 +97,8 @@ public:
     int runEndings() const { return runEndings_; }
 
     // ---- meter readings, shown on the read-outs: failed() means the communication-error routine ran
-    //      and ended the run
+    //      and ended the run; a reading the meter's driver refused is Refused when the run takes it
+    //      (RunHooks::takesRefusedReading), else the meter's fault
     MeterReading powerMeterReading(bool wantForwardDbm = false);  // conducted (meter 1), automotive (meter 2)
     MeterReading fieldMeterReading();                             // automotive and radiated meter 1
     MeterReading powerMeter2Reading();                            // radiated second power meter
@@ -246,7 +247,17 @@ private:
     static constexpr int CutByExit = -1;
     int readOnce(Meter meter, const QString& command);
     float failReading(Meter meter, const QString& statusText);
+    float refuseReading(Meter meter, const QString& statusText);
     float exchangeFailure(Meter meter, int err);
+    // A reading that ended before a value (ReadFailed, ReadRefused with the refusal's status ...).
+    MeterReading endedReading(float result) const;
+    // The meter's name for its boxes: its instrument's, else its driver's.
+    QString meterName(Meter meter) const;
+    MeterReading named(Meter meter, MeterReading reading) const;
+    MeterReading conductedPowerReading(bool wantForwardDbm);
+    enum class ReadoutRole { Forward, Monitor };
+    MeterReading overRangeReading(const QString& reply, ReadoutRole shownOn);
+    MeterReading radiatedPowerMeter2Reading();
     std::optional<float> exchangeReading(Meter meter, const QString& command);
     double channelWatts(const QString& text, bool radiatedMock);
     double pmAttFactor() const;
@@ -254,7 +265,7 @@ private:
     MeterReading fieldReading(const FieldReply& reply, bool radiated);
     MeterReading automotiveFieldReading();
     MeterReading radiatedMeter1Reading();
-    MeterReading radiatedPowerReading(double fwdPeak, double revPeak, bool twoChannel);
+    MeterReading radiatedPowerReading(double fwdPeak, double revPeak, bool twoChannel, bool forwardRead);
     // The read-outs of a reading: each shows its Readout (the label, and its table-making box).
     void show(const MeterReading& reading);
     void showForward(const Readout& readout);
@@ -296,7 +307,8 @@ private:
     // there, asks nothing more of the gone drivers and reports nothing (RF went off before "EXIT");
     // false, and its caller sees the run ended.
     bool passEvents();
-    int exitsTold_ = 0;  // how many times the drivers were told "EXIT"
+    int exitsTold_ = 0;      // how many times the drivers were told "EXIT"
+    QString refusedStatus_;  // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
     bool switchingRfOn_ = false;     // an RF on is under way
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged

@@ -83,6 +83,10 @@ public:
     virtual void setDWell2StepEnabled(bool on) = 0;  // conducted window's method of that name
     virtual void makeTableAnyway() = 0;              // radiated calibration: save the vector, make the table
     virtual void showReverseFrame(bool shown) = 0;   // ShowReverseFrame with the application's display record
+    // A reading the meter's driver refuses goes back to the run, whose step stops on it (a test pauses,
+    // a calibration stops, each telling which meter said what), rather than to the communication-error
+    // routine as a meter fault.
+    virtual bool takesRefusedReading() const = 0;
 };
 
 // The run of a window whose run has not landed yet, and of the link while no window is open: no run is
@@ -102,6 +106,7 @@ public:
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 
 private:
     std::function<void()> unlock_;

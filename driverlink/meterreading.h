@@ -15,6 +15,7 @@ namespace tarvo::driverlink {
 inline constexpr float NoValue = 0.0f;
 inline constexpr float OverRange = -10000.0f;
 inline constexpr float ReadFailed = -10001.0f;
+inline constexpr float ReadRefused = -10002.0f;
 
 // What one read-out (forward, reverse, monitor or field) shows after a reading.
 struct Readout {
@@ -46,6 +47,7 @@ struct MeterReading {
         Value,      // `value` holds the reading's number
         NoValue,    // nothing to take (no reply value, a unit the link does not know, not measuring)
         OverRange,  // the meter reports over range
+        Refused,    // the meter's driver refused the reading (its status in `reply`); nothing told, the run goes on
         Failed,     // the communication-error routine ran: the run has ended
     };
     Result result = Result::NoValue;
@@ -54,11 +56,12 @@ struct MeterReading {
     // radiated second meter's forward dBm.
     double value = 0;
     Readout forward, reverse, monitor;  // monitor: the conducted monitor, the field of a field meter
-    QString reply;                      // the meter's reply, as MeterReplyText holds it
+    QString reply;                      // the meter's reply, as MeterReplyText holds it (Refused: its status)
+    QString meter;                      // the meter's name, as its instrument list gives it (else its driver)
 
     bool failed() const { return result == Result::Failed; }
     bool hasValue() const { return result == Result::Value; }
-    // The float result of the read functions: the value, NoValue, OverRange or ReadFailed.
+    // The float result of the read functions: the value, NoValue, OverRange, ReadRefused or ReadFailed.
     float legacy() const;
     // A reading that ended before a value: the float result it ended with (NoValue, ReadFailed ...).
     static MeterReading endedWith(float result);

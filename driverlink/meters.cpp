@@ -17,7 +17,18 @@ const QString kBlanks20 = QString(20, QLatin1Char(' '));
 const QString kDbm = QStringLiteral("dBm");
 const QString kVpm = QStringLiteral("V/m");
 
+const QString kOverRange = QStringLiteral("OVER RANGE");
+
 double wattToDbm(double watts) { return model::RadWattToDbm(watts); }
+
+// A power meter over its range says so for the whole reply, or for a channel of it.
+bool saysOverRange(const QString& reply) { return reply.toUpper().contains(kOverRange); }
+
+// A channel's text is a power in a unit the link knows (nothing else stands for a reading).
+bool readsPower(const QString& channel) {
+    const PowerUnit unit = parsePowerText(channel).unit;
+    return unit != PowerUnit::Unknown && unit != PowerUnit::Dummy;
+}
 double dbmToWatt(double dbm) { return model::DbmToWatt(static_cast<float>(dbm)); }
 
 
@@ -124,6 +135,48 @@ float DriverLink::failReading(Meter meter, const QString& statusText) {
     return ReadFailed;
 }
 
+// The meter's driver answered the reading with a status that refuses it (a reply in a form it cannot read,
+// a reading outside its instrument's range). A test takes it itself (it pauses, as for a reply it cannot
+// take); otherwise it is the meter's fault, as any failed status.
+float DriverLink::refuseReading(Meter meter, const QString& statusText) {
+    if (!window_->run().takesRefusedReading()) return failReading(meter, statusText);
+    window_->setStatus(QStringLiteral("DDE Link failed - Err: ") + statusText);
+    meterFlag(meter) = 1;  // the driver answers: only this reading was refused
+    // what the driver says of it: its status text (why), else the status itself
+    const DriverReply why = driverReply(meterRole(meter).record.driverName, 0, statusText);
+    refusedStatus_ = why.kind == DriverReply::Kind::Text ? why.text : statusText.trimmed();
+    return ReadRefused;
+}
+
+// The meter by the name its instrument list gives it (the settings record keeps only its first 20
+// characters), else the record's name, else its driver's.
+QString DriverLink::meterName(Meter meter) const {
+    const LinkSettings s = window_->settings();
+    const InstrumentView* chosen = nullptr;
+    switch (app_) {
+        case App::Conducted: chosen = meter == Meter::One ? &s.selPowerMeter : nullptr; break;
+        case App::Automotive: chosen = meter == Meter::One ? &s.selFieldMeter : &s.selPowerMeter; break;
+        case App::Radiated:
+            if (meter == Meter::One) chosen = s.meter1IsPowerMeter ? &s.selPowerMeter : &s.selFieldMeter;
+            break;
+    }
+    if (chosen && chosen->chosen && !chosen->instrName.trimmed().isEmpty()) return chosen->instrName.trimmed();
+    const DriverRecord record = meterRole(meter).record;
+    const QString name = record.instrName.trimmed();
+    return name.isEmpty() ? record.driverName.trimmed() : name;
+}
+
+MeterReading DriverLink::endedReading(float result) const {
+    MeterReading r = MeterReading::endedWith(result);
+    if (r.result == MeterReading::Result::Refused) r.reply = refusedStatus_;
+    return r;
+}
+
+MeterReading DriverLink::named(Meter meter, MeterReading reading) const {
+    reading.meter = meterName(meter);
+    return reading;
+}
+
 // A driver that stopped answering in the middle of a reading (gone, timed out, refused).
 float DriverLink::exchangeFailure(Meter meter, int err) {
     meterFlag(meter) = 0;
@@ -138,7 +191,7 @@ std::optional<float> DriverLink::exchangeReading(Meter meter, const QString& com
     if (const int err = readOnce(meter, command); err != 0)
         return err == CutByExit ? std::optional<float>(ReadFailed) : exchangeFailure(meter, err);
     const MeterRole role = meterRole(meter);
-    if (!isSet(meterFlag(meter))) return failReading(meter, boxes_.box(role.status).text());
+    if (!isSet(meterFlag(meter))) return refuseReading(meter, boxes_.box(role.status).text());
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     noteReading(meter);
     return std::nullopt;
@@ -160,18 +213,41 @@ double DriverLink::channelWatts(const QString& text, bool radiatedMock) {
     return p.watts;
 }
 
+// A power meter read over its range: no value, the status line and the read-out that shows the meter's
+// levelled quantity say so.
+MeterReading DriverLink::overRangeReading(const QString& reply, ReadoutRole shownOn) {
+    MeterReading r;
+    r.reply = reply;
+    r.result = MeterReading::Result::OverRange;
+    window_->setStatus(QStringLiteral("Over Range"));
+    const Readout words = Readout::words(kOverRange);
+    if (shownOn == ReadoutRole::Forward) {
+        r.forward = words;
+        showForward(words);
+    } else {
+        r.monitor = words;
+        showMonitor(words);
+    }
+    return r;
+}
+
 double DriverLink::pmAttFactor() const {
     const float f = store().PmAttFactor;
     return f > 0 ? f : 1.0;
 }
 
 MeterReading DriverLink::powerMeterReading(bool wantForwardDbm) {
-    if (app_ == App::Automotive) return automotivePowerReading();
+    if (app_ == App::Automotive) return named(Meter::Two, automotivePowerReading());
+    return named(Meter::One, conductedPowerReading(wantForwardDbm));
+}
+
+MeterReading DriverLink::conductedPowerReading(bool wantForwardDbm) {
     const Meter meter = Meter::One;
-    if (auto early = exchangeReading(meter, QStringLiteral("GETVALUE"))) return MeterReading::endedWith(*early);
+    if (auto early = exchangeReading(meter, QStringLiteral("GETVALUE"))) return endedReading(*early);
     const LinkSettings s = window_->settings();
     MeterReading r;
     r.reply = store().MeterReplyText;
+    if (saysOverRange(r.reply)) return overRangeReading(r.reply, ReadoutRole::Monitor);
     const CondChannels ch = splitCondReply(r.reply, store().CalMeterKind);
     if (ch.tooMany) return r;
     const double monitor = ch.monitor.isEmpty() ? 0 : channelWatts(ch.monitor, false);
@@ -194,6 +270,12 @@ MeterReading DriverLink::powerMeterReading(bool wantForwardDbm) {
                         ? Readout::words(QStringLiteral("000 V"), QStringLiteral("V"))
                         : Readout::words(QStringLiteral("------"));
         show(r);
+        // a power the meter read as nothing ("0.000 mW") is a reading of 0; a reply with no power in it
+        // is none
+        if (!ch.monitor.isEmpty() && readsPower(ch.monitor)) {
+            r.result = MeterReading::Result::Value;
+            r.value = 0;
+        }
         return r;
     }
     if (wantForwardDbm && !ch.hadBar) {
@@ -266,10 +348,11 @@ void DriverLink::showMonitor(const Readout& readout) {
 
 MeterReading DriverLink::automotivePowerReading() {
     if (!isSet(store().MeasureActive)) return {};
-    if (auto early = exchangeReading(Meter::Two, QStringLiteral("GETVALUE"))) return MeterReading::endedWith(*early);
+    if (auto early = exchangeReading(Meter::Two, QStringLiteral("GETVALUE"))) return endedReading(*early);
     const LinkSettings s = window_->settings();
     MeterReading r;
     r.reply = store().MeterReplyText;
+    if (saysOverRange(r.reply)) return overRangeReading(r.reply, ReadoutRole::Monitor);
     const AutoChannels ch = splitAutoReply(r.reply);
     if (ch.hasMonitor && store().TestMethod != 2) {
         const double monitor = dbmToWatt(ch.monitorDbm);
@@ -293,7 +376,12 @@ MeterReading DriverLink::automotivePowerReading() {
             showMonitor(r.monitor);
         }
     }
-    if (ch.forwardDbm > -199 && ch.reverseDbm > -199) {
+    if (ch.count < 2) {
+        // a reply without forward and reverse powers: nothing read on their read-outs
+        autoFwdDbm_ = autoRevDbm_ = -199;
+        r.forward = Readout::words(QStringLiteral("-----"), -199, kDbm);
+        r.reverse = r.forward;
+    } else if (ch.forwardDbm > -199 && ch.reverseDbm > -199) {
         autoFwdDbm_ = static_cast<float>(ch.forwardDbm + s.fwdCouplingDb);
         autoRevDbm_ = static_cast<float>(ch.reverseDbm + s.revCouplingDb);
         r.forward = Readout::number(autoFwdDbm_, QStringLiteral("###0.0"), kDbm);
@@ -311,7 +399,7 @@ MeterReading DriverLink::automotivePowerReading() {
 }
 
 MeterReading DriverLink::fieldMeterReading() {
-    return app_ == App::Radiated ? radiatedMeter1Reading() : automotiveFieldReading();
+    return named(Meter::One, app_ == App::Radiated ? radiatedMeter1Reading() : automotiveFieldReading());
 }
 
 // The field shown and returned for a field-meter reply.
@@ -357,7 +445,7 @@ MeterReading DriverLink::automotiveFieldReading() {
     window_->setBackColor(QStringLiteral("lbRevMeas"), 15);
     store().FwdRevTooLow = kFalse;
     const QString command = getValueCommand(s.meter1.driverName, lastSentFrequency());
-    if (auto early = exchangeReading(Meter::One, command)) return MeterReading::endedWith(*early);
+    if (auto early = exchangeReading(Meter::One, command)) return endedReading(*early);
     return fieldReading(parseFieldReply(store().MeterReplyText, false), false);
 }
 
@@ -371,7 +459,7 @@ MeterReading DriverLink::radiatedMeter1Reading() {
     window_->setBackColor(QStringLiteral("lbRevMeas"), 15);
     store().FwdRevTooLow = kFalse;
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
-    if (auto early = prepareReading(meter, command)) return MeterReading::endedWith(*early);
+    if (auto early = prepareReading(meter, command)) return endedReading(*early);
 
     // Pulse modulations are read for a while and their peaks kept.
     qint64 windowEnd = 0;
@@ -382,15 +470,16 @@ MeterReading DriverLink::radiatedMeter1Reading() {
         windowEnd = services().nowMs() + 1000;
     double fwdPeak = -999, revPeak = -999;
     bool twoChannel = false;
-    int repeats = 0;  // a failed status is repeated twice per reading, not per poll of the window
+    bool forwardRead = false;  // the forward channel held a power (of nothing, maybe)
+    int repeats = 0;           // a failed status is repeated twice per reading, not per poll of the window
     std::optional<DriverReply> refused;
     for (;;) {
         for (;;) {
             if (const int err = readOnce(meter, command); err != 0)
-                return MeterReading::endedWith(err == CutByExit ? ReadFailed : exchangeFailure(meter, err));
+                return endedReading(err == CutByExit ? ReadFailed : exchangeFailure(meter, err));
             if (isSet(meterFlag(meter))) break;
             const QString failed = boxes_.box(role.status).text();
-            if (++repeats > 2) return MeterReading::endedWith(failReading(meter, failed));
+            if (++repeats > 2) return endedReading(refuseReading(meter, failed));
             refused = driverReply(role.record.driverName, 0, failed);
         }
         if (refused) {
@@ -406,6 +495,7 @@ MeterReading DriverLink::radiatedMeter1Reading() {
             continue;
         }
         const QString& reply = store().MeterReplyText;
+        if (saysOverRange(reply)) return overRangeReading(reply, ReadoutRole::Forward);
         double fwd = 0, rev = 0;
         if (reply.contains(QLatin1Char('|'))) {
             const QStringList parts = replyPieces(reply);
@@ -413,8 +503,10 @@ MeterReading DriverLink::radiatedMeter1Reading() {
             twoChannel = true;
             fwd = channelWatts(parts[0], true);
             rev = channelWatts(parts[1], true);
+            forwardRead = readsPower(parts[0]);
         } else {
             fwd = channelWatts(reply, true);
+            forwardRead = readsPower(reply);
         }
         if (windowEnd == 0) {
             fwdPeak = fwd;
@@ -430,12 +522,12 @@ MeterReading DriverLink::radiatedMeter1Reading() {
         window_->run().showReverseFrame(false);
         return r;
     }
-    return radiatedPowerReading(fwdPeak, revPeak, twoChannel);
+    return radiatedPowerReading(fwdPeak, revPeak, twoChannel, forwardRead);
 }
 
 // The forward power as the field it makes at the distance (or in dBm, as the window's option shows it),
 // the reverse in dBm, and the reverse watched: too close to the forward stops the run at its step.
-MeterReading DriverLink::radiatedPowerReading(double fwdPeak, double revPeak, bool twoChannel) {
+MeterReading DriverLink::radiatedPowerReading(double fwdPeak, double revPeak, bool twoChannel, bool forwardRead) {
     const LinkSettings s = window_->settings();
     const bool showVpm = window_->optionValue(QStringLiteral("optdBm"), 1);
     MeterReading r;
@@ -451,6 +543,7 @@ MeterReading DriverLink::radiatedPowerReading(double fwdPeak, double revPeak, bo
     } else {
         r.forward = Readout::words(s.modIndex != 0 ? QStringLiteral("000 V/m") : QStringLiteral("LOW"));
         showForward(r.forward);
+        if (forwardRead) r.result = MeterReading::Result::Value;  // a power of nothing: no field, read
     }
     if (!twoChannel) {
         window_->run().showReverseFrame(false);
@@ -474,36 +567,39 @@ MeterReading DriverLink::radiatedPowerReading(double fwdPeak, double revPeak, bo
     return r;
 }
 
+MeterReading DriverLink::powerMeter2Reading() { return named(Meter::Two, radiatedPowerMeter2Reading()); }
+
 // The radiated second power meter: two good polls half a second apart, then the forward power in dBm.
-MeterReading DriverLink::powerMeter2Reading() {
+MeterReading DriverLink::radiatedPowerMeter2Reading() {
     if (!isSet(store().SweepActive)) return {};
     const LinkSettings s = window_->settings();
     const Meter meter = Meter::Two;
     const MeterRole role = meterRole(meter);
     window_->setStatus(QStringLiteral("Linking to DDE "));
     const QString command = getValueCommand(role.record.driverName, lastSentFrequency());
-    if (auto early = prepareReading(meter, command)) return MeterReading::endedWith(*early);
+    if (auto early = prepareReading(meter, command)) return endedReading(*early);
     for (int good = 0; good < 2;) {
         ClientBox& cmd = boxes_.box(role.command);
         cmd.setText(command);
         int err = cmd.poke();
         if (err == 0) {
-            if (!passEvents()) return MeterReading::endedWith(ReadFailed);
+            if (!passEvents()) return endedReading(ReadFailed);
             waitMs(500);
             err = boxes_.box(role.reading).request();
         }
         ClientBox& status = boxes_.box(role.status);
         if (err == 0) err = status.request();
-        if (err != 0) return MeterReading::endedWith(exchangeFailure(meter, err));
+        if (err != 0) return endedReading(exchangeFailure(meter, err));
         if (!meterStatusGood(status.text())) {
             meterFlag(meter) = 0;
-            return MeterReading::endedWith(failReading(meter, status.text()));
+            return endedReading(refuseReading(meter, status.text()));
         }
         ++good;
     }
     meterFlag(meter) = 1;
     store().MeterReplyText = model::fixedDecimal(boxes_.box(role.reading).text());
     noteReading(meter);
+    if (saysOverRange(store().MeterReplyText)) return overRangeReading(store().MeterReplyText, ReadoutRole::Forward);
     MeterReading r;
     r.reply = store().MeterReplyText;
     const qsizetype bar = r.reply.indexOf(QLatin1Char('|'));
@@ -558,6 +654,7 @@ float MeterReading::legacy() const {
         case Result::Value: return static_cast<float>(value);
         case Result::NoValue: return NoValue;
         case Result::OverRange: return OverRange;
+        case Result::Refused: return ReadRefused;
         case Result::Failed: return ReadFailed;
     }
     return NoValue;
@@ -569,6 +666,8 @@ MeterReading MeterReading::endedWith(float result) {
         r.result = Result::Failed;
     else if (result == OverRange)
         r.result = Result::OverRange;
+    else if (result == ReadRefused)
+        r.result = Result::Refused;
     else if (result != NoValue) {
         r.result = Result::Value;
         r.value = result;

@@ -131,6 +131,9 @@ void AutoRun::setPause() { pauseEnd_->setPause(); }
 
 void AutoRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(*w_, ctx_.display(), shown); }
 
+// A step of the run stops on a reading its meter refused (a test pauses, a calibration stops).
+bool AutoRun::takesRefusedReading() const { return ctx_.isOn() && !ctx_.isPaused(); }
+
 // ---- what every part holds --------------------------------------------------------------------------------
 
 RunPart::RunPart(AutoRun& run) : run_(run), ctx_(run.context()), st_(run.state()), w_(run.window()) {}

@@ -75,7 +75,6 @@ struct AutoRunState {
     float TableNetPowerW = 0;
     Flag TableCorrected = kFalse;
     float TestStartTimeSaved = 0;
-    Flag MeterUnitFault = kFalse;
     // How the levelling of the step in force ended (None for a level from the table), for its results.
     model::LevellingOutcome Levelling = model::LevellingOutcome::None;
     model::AutoCalVector AutoCalVectorData;
@@ -141,6 +140,7 @@ public:
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool shown) override;
+    bool takesRefusedReading() const override;
 
 private:
     AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls& calls);

@@ -7,6 +7,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/outcome.h"
+#include "runcore/unusablereading.h"
 
 #include <algorithm>
 
@@ -25,8 +26,13 @@ void Levelling::FieldLevelling() {
         return;
     }
     if (g.testMethod() == model::TestMethod::Stripline) {
-        run_.steps().readPowerMeter();
+        const driverlink::MeterReading powers = run_.steps().readPowerMeter();
         if (ctx_.runEnded()) return;
+        if (powers.result == driverlink::MeterReading::Result::Refused ||
+            powers.result == driverlink::MeterReading::Result::OverRange) {
+            runcore::pauseForUnusableReading(ctx_, run_, powers);  // no point of powers not read
+            return;
+        }
         g.LastCalLevel = g.CurLevel;
         foreColor("tbMakeMonitor", QBColor(15));
         ctx_.arm(runcore::StepTimer::Dwell);
@@ -48,24 +54,19 @@ void Levelling::FieldLevelling() {
     fieldStep(g.MeasuredValue);
 }
 
-// The field into g.MeasuredValue and the powers beside it; a field in another unit than V/m is told
-// and read again at Retry. False when the tick stops (the run ended or the operator cancelled).
+// The field into g.MeasuredValue and the powers beside it. A field reading with no value (a reply in
+// another unit than V/m, or one the meter's driver refused) stops the calibration. False when the tick
+// stops.
 bool Levelling::readFieldAndPower() {
     GlobalStore& g = ctx_.store();
-    for (;;) {
-        g.MeasuredValue = run_.steps().readFieldMeter();
-        if (ctx_.runEnded()) return false;
-        run_.steps().readPowerMeter();
-        if (ctx_.runEnded()) return false;
-        if (!isSet(st_.MeterUnitFault)) return true;
-        st_.MeterUnitFault = kFalse;
-        if (MsgBox(QStringLiteral("Unit is not V/m"), vbRetryCancel | vbExclamation, run_.steps().runTitle()) !=
-            vbRetry) {
-            if (ctx_.isOn()) run_.endRun();
-            return false;
-        }
-        if (ctx_.runEnded()) return false;
-    }
+    g.MeasuredValue = run_.steps().readFieldMeter();
+    if (ctx_.runEnded()) return false;
+    const driverlink::MeterReading field = run_.steps().lastFieldReading();
+    run_.steps().readPowerMeter();  // the powers beside it, on their read-outs
+    if (ctx_.runEnded()) return false;
+    if (runcore::useOf(field) != runcore::ReadingUse::Unusable) return true;
+    runcore::stopForUnusableReading(ctx_, run_, field, true);
+    return false;
 }
 
 // The table making's step on the field read `m`: 40 dB down at once when over range, else the step
@@ -75,10 +76,10 @@ void Levelling::fieldStep(float m) {
     const model::TestSettings& s = ctx_.settings();
     if (m == OverRange) {
         // far too much field: 40 dB down at once, never below the generator's lowest level
-        g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
-        g.CoarseStep = kTrue;
-        w_.timer(QStringLiteral("TimerProbe"))->setInterval(1500);
-        runcore::lastCommand(ctx_.link().setLevel(g.CurLevel));
+        if (const std::optional<float> lower = runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel))
+            levelDownForOverRange(*lower, true);
+        else
+            runcore::stopForUnusableReading(ctx_, run_, run_.steps().lastFieldReading(), true);
         return;
     }
     if (m == ReadFailed) return;

@@ -9,12 +9,12 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/outcome.h"
+#include "runcore/unusablereading.h"
 
 #include <cmath>
 
 namespace tarvo::automotive {
 
-using driverlink::ReadFailed;
 
 void Levelling::foreColor(const char* name, qint64 color) {
     if (auto* c = w_.find(QLatin1String(name))) c->setForeColor(color);
@@ -65,7 +65,7 @@ void Levelling::TimerProbe() {
         g.CoarseStep = 0;
         w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
     }
-    g.MeasuredValue = run_.steps().readPowerMeter().legacy();
+    const driverlink::MeterReading reading = run_.steps().readPowerMeter();
     if (ctx_.runEnded()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         levelRangeBox();
@@ -80,15 +80,44 @@ void Levelling::TimerProbe() {
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
     DoEventsOnce();
     if (ctx_.runEnded() || ctx_.isPaused()) return;
-    if (g.MeasuredValue == ReadFailed) {
-        ctx_.arm(runcore::StepTimer::Probe);  // no reading: the probe is asked again
-        return;
-    }
+    if (!takeReading(reading)) return;
     if (levelComputed(g.MeasuredValue, run_.steps().forwardDbm())) return;
     if (closedLoop)
         closedLoopBranch(limitAmperes, win);
     else
         calibrationBranch(limitAmperes, win);
+}
+
+// A current the levelling can level on goes into MeasuredValue. Over range the level comes down 40 dB (a
+// coarse step, the stepped levelling's from there); a reading with no value stops the step (a test
+// pauses, a calibration stops). False when the tick ends here.
+bool Levelling::takeReading(const driverlink::MeterReading& reading) {
+    GlobalStore& g = ctx_.store();
+    const runcore::ReadingUse use = runcore::useOf(reading);
+    if (use == runcore::ReadingUse::Ended) return false;
+    const std::optional<float> lower = use == runcore::ReadingUse::OverRange
+                                           ? runcore::levelBelowOverRange(g.CurLevel, ctx_.settings().GenMinLevel)
+                                           : std::nullopt;
+    if (lower) {
+        levelDownForOverRange(*lower, false);
+        return false;
+    }
+    if (use != runcore::ReadingUse::Value) {
+        runcore::stopForUnusableReading(ctx_, run_, reading, run_.steps().calibrating());
+        return false;
+    }
+    g.MeasuredValue = reading.legacy();
+    return true;
+}
+
+// The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
+void Levelling::levelDownForOverRange(float level, bool field) {
+    GlobalStore& g = ctx_.store();
+    point_.reset();
+    handedBack_ = true;
+    applyStep({level - g.CurLevel, true});
+    g.CurLevel = level;
+    runcore::lastCommand(field ? ctx_.link().setLevel(level) : sendTickLevel(level));
 }
 
 void Levelling::acceptStep(bool settled, float highest) {

@@ -48,6 +48,8 @@ public:
     // value). The forward and reverse powers it read are kept for the chart's cursor.
     driverlink::MeterReading readPowerMeter();
     float readFieldMeter();
+    // The field meter's last reading, as readFieldMeter took it.
+    const driverlink::MeterReading& lastFieldReading() const { return fieldReading_; }
     // The forward and reverse powers of the last power reading, in dBm as read (-199 none).
     float forwardDbm() const;
     float reverseDbm() const;
@@ -75,6 +77,7 @@ public:
 
 private:
     driverlink::FormLinkWindow& link_;
+    driverlink::MeterReading fieldReading_;
 };
 
 // The way into a run: the START button, the checks of each method's instruments, of the limit and the
@@ -175,6 +178,9 @@ private:
     void dwellAtLevel(float level);
     bool readFieldAndPower();
     void fieldStep(float reading);
+    // The tick's current reading into MeasuredValue; false when the tick ends on it (over range, no value).
+    bool takeReading(const driverlink::MeterReading& reading);
+    void levelDownForOverRange(float level, bool field);
     driverlink::Outcome sendTickLevel(float level);
     void applyStep(const LevelStep& step);
     int fineTickMs() const;
@@ -225,6 +231,9 @@ public:
     // A table-level test's meter gave a reply it cannot take: RF off, the operator told once (the meter
     // and its reply), the run paused; the continue plays the step again.
     void pauseForUnreadableMeter();
+
+private:
+    driverlink::MeterReading untaken_;  // the plain step's last reading, which pauseForUnreadableMeter names
 };
 
 // A point read from the coupler pair: the level, forward and reverse in dBm.

@@ -14,6 +14,7 @@
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
 #include "runcore/outcome.h"
+#include "runcore/unusablereading.h"
 
 #include <QRegularExpression>
 
@@ -72,25 +73,15 @@ bool RunPoints::PlotCurrentPoint() {
     RunSteps& steps = run_.steps();
     const driverlink::MeterReading reading = steps.readPowerMeter();
     if (ctx_.runEnded()) return true;
-    if (!powerReplyTaken(reading.reply)) return false;
+    untaken_ = reading;
+    if (reading.result == driverlink::MeterReading::Result::Refused || !powerReplyTaken(reading.reply)) return false;
     runcore::RecordedPoint point{steps.freqInForce(), g.CurLevel, steps.forwardDbm(), steps.reverseDbm()};
     run_.reports().markPoint(point);
     runcore::recordPoint(ctx_, point, forwardAndReverse());
     return true;
 }
 
-void RunPoints::pauseForUnreadableMeter() {
-    const runcore::RunContext::StepMark endings = ctx_.mark();
-    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded(endings)) return;
-    const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
-    const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
-    MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
-               ctx_.store().MeterReplyText.trimmed() +
-               QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
-           vbOKOnly | vbExclamation, run_.steps().runTitle());
-    if (ctx_.runEnded(endings)) return;
-    if (!ctx_.isPaused()) run_.setPause();
-}
+void RunPoints::pauseForUnreadableMeter() { runcore::pauseForUnusableReading(ctx_, run_, untaken_); }
 
 // ---- a closed-loop step ----------------------------------------------------------------------------------------
 

@@ -84,12 +84,8 @@ driverlink::MeterReading RunSteps::readPowerMeter() {
 }
 
 float RunSteps::readFieldMeter() {
-    const driverlink::MeterReading reading = ctx_.link().fieldMeterReading();
-    const float value = reading.legacy();
-    // A reply in another unit gives no value; the reply tells it apart from a reading of 0 V/m.
-    st_.MeterUnitFault = toFlag(value == NoValue && driverlink::parseFieldReply(reading.reply, false).kind ==
-                                                        driverlink::FieldKind::UnitWrong);
-    return value;
+    fieldReading_ = ctx_.link().fieldMeterReading();
+    return fieldReading_.legacy();
 }
 
 // ---- break points and the interlock ---------------------------------------------------------------------------
@@ -152,10 +148,8 @@ void RunSteps::startOnTablePoint() {
     s.StartFreq = tablePointFreq(g.AutoTableData, g.TableIndex);
 }
 
-// The run is on: no meter unit fault yet, the phase stepping, START (and MAKE while a table is made)
-// reading "Abort".
+// The run is on: the phase stepping, START (and MAKE while a table is made) reading "Abort".
 void RunSteps::showRunOn() {
-    st_.MeterUnitFault = kFalse;
     ctx_.setPhase(RunPhase::Stepping);
     w_.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Abort Test"));
     if (isSet(ctx_.store().MakingTable))

@@ -90,6 +90,7 @@ struct RunningRun : driverlink::RunHooks {
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 };
 
 }  // namespace

@@ -63,6 +63,7 @@ void GeneratorStep(benchmark::State& state, App appKind) {
         void setDWell2StepEnabled(bool) override {}
         void makeTableAnyway() override {}
         void showReverseFrame(bool) override {}
+        bool takesRefusedReading() const override { return false; }
     };
     class Window : public LinkWindow {
     public:

@@ -86,4 +86,7 @@ void ConductedRun::setDWell2StepEnabled(bool on) { calls_.setDWell2StepEnabled(o
 
 void ConductedRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(w_, ctx_.display(), shown); }
 
+// A step of the run stops on a reading its meter refused (a test pauses, a calibration stops).
+bool ConductedRun::takesRefusedReading() const { return ctx_.isOn() && !ctx_.isPaused(); }
+
 }  // namespace tarvo::conducted

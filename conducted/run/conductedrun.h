@@ -106,6 +106,7 @@ public:
     void setDWell2StepEnabled(bool on) override;
     void makeTableAnyway() override {}
     void showReverseFrame(bool shown) override;
+    bool takesRefusedReading() const override;
 
 private:
     void attachHandlers();

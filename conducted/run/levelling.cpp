@@ -16,6 +16,7 @@
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
+#include "runcore/unusablereading.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
 
@@ -72,19 +73,44 @@ void Levelling::probeTick() {
     }
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
-    g.MeasuredValue = ctx_.link().powerMeterReading(false).legacy();
+    const driverlink::MeterReading reading = ctx_.link().powerMeterReading(false);
     DoEventsOnce();
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
-    if (g.MeasuredValue == driverlink::ReadFailed) {
-        // no reading: the next tick reads again, while the run lasts
-        if (probe) probe->setEnabled(true);
-        return;
-    }
+    if (!takeReading(reading)) return;
     if (computedOn_ && computedTick(g.MeasuredValue)) return;
     if (g.CondCalibrating != 0)
         calibrationTick(g.MeasuredValue);
     else if (isSet(g.CurrentProbeRun))
         currentProbeTick(g.MeasuredValue);
+}
+
+// A reading the levelling can level on goes into MeasuredValue. Over range the level comes down 40 dB
+// (a coarse step); a reading with no value stops the step (a test pauses, a calibration stops). False
+// when the tick ends here.
+bool Levelling::takeReading(const driverlink::MeterReading& reading) {
+    GlobalStore& g = ctx_.store();
+    const runcore::ReadingUse use = runcore::useOf(reading);
+    if (use == runcore::ReadingUse::Ended) return false;
+    const std::optional<float> lower = use == runcore::ReadingUse::OverRange
+                                           ? runcore::levelBelowOverRange(g.CurLevel, ctx_.settings().GenMinLevel)
+                                           : std::nullopt;
+    if (lower) {
+        if (computedOn_) {
+            startComputedPoint();
+            computed_.fallBack();  // the point is the steps' from the level sent now
+        }
+        monitorColour(w_, vbRed);
+        markCoarse();
+        g.CurLevel = *lower;
+        SetNextLevel(g.CurLevel);
+        return false;
+    }
+    if (use != runcore::ReadingUse::Value) {
+        runcore::stopForUnusableReading(ctx_, run_, reading, g.CondCalibrating != 0);
+        return false;
+    }
+    g.MeasuredValue = reading.legacy();
+    return true;
 }
 
 void Levelling::acceptStep(bool settled, model::LevellingOutcome outcome) {
@@ -183,12 +209,18 @@ void Levelling::currentProbeTick(float reading) {
 
 // ---- the computed levelling ---------------------------------------------------------------------------------------
 
-bool Levelling::computedTick(float reading) {
+bool Levelling::startComputedPoint() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
+    const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,   s.Toller,
+                                 s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
+    return computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how);
+}
+
+bool Levelling::computedTick(float reading) {
+    GlobalStore& g = ctx_.store();
     const bool probe = g.CondCalibrating == 0;
-    const ConductedLevelling how{probe, s.TestLevel, s.Toller, s.GenMinLevel, s.GenMaxLevel, g.TableLevel};
-    if (computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) {
+    if (startComputedPoint()) {
         const float first = computed_.point()->firstLevel();
         if (first != model::wholeTenths(g.CurLevel)) {
             // the predicted first level; this reading was taken at the stepped start

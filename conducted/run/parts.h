@@ -102,8 +102,12 @@ private:
     void currentProbeTick(float reading);
     void applyStep(const LevelStep& step);
     void rangeBox();
+    // The tick's reading into MeasuredValue; false when the tick ends on it (over range, no value).
+    bool takeReading(const driverlink::MeterReading& reading);
     // The computed levelling's turn with a reading (computedlevel.h); false when the stepped tick takes it.
     bool computedTick(float reading);
+    // The computed levelling's point of the step in hand, started when new (then true).
+    bool startComputedPoint();
     // A coarse step: the next tick waits longer.
     void markCoarse();
     ComputedLevel computed_;
@@ -176,6 +180,7 @@ public:
 
 private:
     runcore::PointRecording withPowerMeter() const;
+    driverlink::MeterReading untaken_;  // the test step's last reading, which pauseForUnreadableMeter names
 };
 
 // The operator's controls: Measure, RF, MOD, the manual steps of a paused run.

@@ -12,6 +12,7 @@
 #include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runresults.h"
+#include "runcore/unusablereading.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -26,6 +27,8 @@ bool PointReadouts::ShowFwdRevReadouts(float freq, float level) {
         // number leaves the read-outs as they were, and the point untaken.
         const driverlink::MeterReading reading = link.powerMeterReading(false);
         if (ctx_.runEnded(endings)) return true;
+        untaken_ = reading;
+        if (reading.result == driverlink::MeterReading::Result::Refused) return false;
         if (run_.isTableLevelRun() &&
             (!reading.forward.isShown() || (g.CalMeterKind == 2 && !reading.reverse.isShown())))
             return false;
@@ -52,20 +55,7 @@ runcore::PointRecording PointReadouts::withPowerMeter() const {
     return how;
 }
 
-void PointReadouts::pauseForUnreadableMeter() {
-    GlobalStore& g = ctx_.store();
-    const runcore::RunContext::StepMark endings = ctx_.mark();
-    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded(endings)) return;
-    const model::InstrumentPtr& meter = model::instruments().SelPowerMeter;
-    const QString name = meter ? meter->InstrName.trimmed() : QStringLiteral("power meter");
-    MsgBox(QStringLiteral("The meter \"") + name + QStringLiteral("\" gave a reading the test cannot take: \"") +
-               g.MeterReplyText.trimmed() +
-               QStringLiteral("\"\r\nThe test is paused; Continue measures the point again."),
-           vbOKOnly | vbExclamation, g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle);
-    if (ctx_.runEnded(endings)) return;
-    ctx_.replayStep = true;
-    run_.setPause();
-}
+void PointReadouts::pauseForUnreadableMeter() { runcore::pauseForUnusableReading(ctx_, run_, untaken_); }
 
 // ---- the read-outs of an accepted current-probe step -----------------------------------------------------------
 
@@ -86,8 +76,13 @@ void PointReadouts::UpdateReadouts() {
     runcore::RecordedPoint point;
     const runcore::RunContext::StepMark endings = ctx_.mark();
     if (g.CalMeterKind >= 1) {
-        (void)link.powerMeterReading(false);  // shown on the read-outs, recorded as shown
+        const driverlink::MeterReading reading = link.powerMeterReading(false);  // shown, recorded as shown
         if (ctx_.runEnded(endings)) return;
+        if (!reading.forward.isShown()) {
+            // the step's forward power could not be read: no point of stale read-outs
+            runcore::pauseForUnusableReading(ctx_, run_, reading);
+            return;
+        }
         point.forward = link.readouts().forward.shown;
         if (g.CalMeterKind == 2) point.reverse = link.readouts().reverse.shown;
     }

@@ -21,6 +21,7 @@
 #include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runend.h"
+#include "runcore/unusablereading.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
@@ -241,8 +242,13 @@ void StepEngine::continueTick() {
     if (calibrating) {
         float first = 0, second = 0;
         if (g.CalMeterKind == 1 || g.CalMeterKind == 2) {
-            (void)ctx_.link().powerMeterReading(false);  // shown on the read-outs, recorded as shown
+            const driverlink::MeterReading reading = ctx_.link().powerMeterReading(false);  // recorded as shown
             if (ctx_.runEnded(endings)) return;
+            if (!reading.forward.isShown()) {
+                // the step's forward power could not be read: its point is not made of stale read-outs
+                runcore::stopForUnusableReading(ctx_, run_, reading, true);
+                return;
+            }
             first = ctx_.link().readouts().forward.shown;
             if (g.CalMeterKind == 2) second = ctx_.link().readouts().reverse.shown;
         }

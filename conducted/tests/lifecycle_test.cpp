@@ -48,6 +48,7 @@ public:
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 };
 
 TEST_F(CondWindowTest, AnActivationDuringARunKeepsItsFlag) {

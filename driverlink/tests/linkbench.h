@@ -71,6 +71,8 @@ public:
     }
     void setDWell2StepEnabled(bool on) override { dwell2Step << on; }
     void showReverseFrame(bool shown) override { reverseFrames << shown; }
+    bool takesRefusedReading() const override { return takesRefused; }
+    bool takesRefused = false;
     RunHooks& run() override { return *this; }
 };
 

@@ -42,6 +42,7 @@ struct RunStandIn final : RunHooks {
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 };
 
 class LinkTestWindow : public Form {

@@ -312,6 +312,7 @@ public:
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 };
 
 class RunningWindow final : public driverlink::LinkWindow {

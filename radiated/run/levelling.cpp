@@ -9,6 +9,7 @@
 #include "radiated/run/runrules.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
+#include "runcore/unusablereading.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -44,20 +45,28 @@ void FieldLevelling::timerProbeTick() {
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeFineMs));
     }
     const driverlink::MeterReading reading = link.fieldMeterReading();
-    if (reading.failed()) return;  // the communication-error routine has ended the run
-    const bool overRange = reading.result == driverlink::MeterReading::Result::OverRange;
-    const float m = reading.legacy();
-    if (!overRange) g.MeasuredValue = m;
+    const runcore::ReadingUse use = runcore::useOf(reading);
+    if (use == runcore::ReadingUse::Ended) return;  // the communication-error routine has ended the run
     // A constant-power calibration keeps the level of its first position.
-    if (!s.CalMethod && state().CalPosition > 1) {
+    const bool keepsLevel = !s.CalMethod && state().CalPosition > 1;
+    const std::optional<float> lower = use == runcore::ReadingUse::OverRange && !keepsLevel
+                                           ? runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel)
+                                           : std::nullopt;
+    if (use == runcore::ReadingUse::Unusable || (use == runcore::ReadingUse::OverRange && !lower)) {
+        runcore::stopForUnusableReading(ctx_, run_, reading, isSet(g.MakingTable));
+        return;
+    }
+    const float m = reading.legacy();
+    if (use == runcore::ReadingUse::Value) g.MeasuredValue = m;
+    if (keepsLevel) {
         settleAt(g.CurLevel, model::LevellingOutcome::None);
         return;
     }
     driverlink::services().yield();
     if (ctx_.runEnded(step)) return;
-    if (overRange) {
+    if (lower) {
         handedBack_ = true;  // the stepped tick's own path: 40 dB down
-        g.CurLevel = std::max(g.CurLevel - 40.0f, s.GenMinLevel);
+        g.CurLevel = *lower;
         g.CoarseStep = -1;
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
         runcore::lastCommand(link.setLevel(g.CurLevel));

@@ -112,6 +112,12 @@ void RadRun::makeTableAnyway() { parts_->positions.makeTableAnyway(); }
 
 void RadRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(window(), ctx_.display(), shown); }
 
+// A step of the run stops on a reading its meter refused (a test pauses, a calibration stops); the
+// saturation test's readings keep the meter fault's path.
+bool RadRun::takesRefusedReading() const {
+    return ctx_.isOn() && !ctx_.isPaused() && !isSet(ctx_.store().SatTestRunning);
+}
+
 // ---- what the parts share ------------------------------------------------------------------------------
 
 void RunPart::setTimerInterval(const char* name, int ms) {

@@ -88,6 +88,7 @@ public:
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override;
     void showReverseFrame(bool shown) override;
+    bool takesRefusedReading() const override;
 
 private:
     RadWindowCalls& calls_;

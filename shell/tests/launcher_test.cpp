@@ -307,6 +307,7 @@ struct StandInRun : driverlink::RunHooks {
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 };
 
 // The conducted window as its issue will build it: the link's controls through the adapter, its own

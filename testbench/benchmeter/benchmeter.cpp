@@ -112,7 +112,9 @@ meterside::Reading BenchMeter::reading(std::optional<double>) {
         _exit(3);  // gone in the middle of the exchange: no answer, no unregistering
     }
     if (m.silentAfter >= 0 && readings_ > m.silentAfter) hang();
-    return measure();
+    meterside::Reading r = measure();
+    if (!m.readingStatus.isEmpty()) r.status = m.readingStatus;  // the driver refuses the reading
+    return r;
 }
 
 meterside::Reading BenchMeter::measure() {

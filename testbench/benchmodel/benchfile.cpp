@@ -85,7 +85,8 @@ AR313 = reverse
 # The meter programs by name. role: radiated|automotive field, radiated|conducted|automotive power.
 # range: V/m or dBm; below it a probe reads 0.00 V/m and a sensor its floor, above it "OVER RANGE".
 # faults: form = normal|dummy|over-range|garbage|unitless|comma|exponent|no-blank;
-#         unit = auto|nW|uW|mW|W; status = 1; silent-after = N; die-after = N (readings)
+#         unit = auto|nW|uW|mW|W; status = 1; reading-status = N (a refused reading: its status);
+#         silent-after = N; die-after = N (readings)
 [TarvoHx75]
 role = radiated field
 range = 0.1, 200
@@ -378,6 +379,11 @@ const QMap<QString, MeterSetter>& meterSetters() {
         {"status",
          [](MeterConfig& m, const QString& v) {
              m.status = v.trimmed();
+             return true;
+         }},
+        {"reading-status",
+         [](MeterConfig& m, const QString& v) {
+             m.readingStatus = v.trimmed();
              return true;
          }},
         {"silent-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.silentAfter); }},

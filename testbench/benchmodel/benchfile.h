@@ -56,6 +56,7 @@ struct MeterConfig {
     ReplyForm form = ReplyForm::Normal;
     PowerUnit unit = PowerUnit::Auto;
     QString status = QStringLiteral("1");  // status written after every command
+    QString readingStatus;                 // status written after a reading instead (empty: `status`)
     int silentAfter = -1;                  // readings answered before it stops answering (-1: never)
     int dieAfter = -1;                     // readings answered before it dies on the next (-1: never)
     // Automotive power meters answer plain dBm; the others a power with its unit.

@@ -117,7 +117,9 @@ TEST_F(FaultRun, GeneratorFallingSilentAtTheAbortEndsTheRunWithoutTheFinishQuest
     expectEndedCleanly();
 }
 
-TEST_F(FaultRun, FieldProbeAnsweringGarbageIsToldAndCancelEndsTheCalibration) {
+// A field probe whose reply holds no field stops the stripline calibration as a meter fault does: RF off
+// first, one box naming the probe and its reply, no table.
+TEST_F(FaultRun, FieldProbeAnsweringGarbageStopsTheCalibrationNamingTheProbe) {
     open();
     window->option(QStringLiteral("optStripLineAuto"))->operatorClick();
     model::TestSettings& s = store().AutoSettings;
@@ -132,15 +134,16 @@ TEST_F(FaultRun, FieldProbeAnsweringGarbageIsToldAndCancelEndsTheCalibration) {
     choose(kDualMeter, kStripProbe);
     window->option(QStringLiteral("optTable"), 1)->operatorClick();
     window->SetUpTable();
-    dialogs.whenText(QStringLiteral("Unit is not V/m")).answer(vbCancel);
     window->button(QStringLiteral("cmdMakeExec"))->click();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
     ASSERT_TRUE(bench->set(QStringLiteral("TarvoK81Strip.form"), QStringLiteral("garbage")));
     dialogs.clearRecords();
     EXPECT_TRUE(runToEnd());
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("Unit is not V/m")});
-    EXPECT_EQ(dialogs.recordsOf(QStringLiteral("MsgBox")).value(0).buttons, vbRetryCancel);
+    ASSERT_EQ(texts().size(), 1) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts().first().startsWith(
+        QStringLiteral("The meter \"BENCH STRIPLINE PROBE\" gave a reading the calibration cannot take: \"#?*@!\"")))
+        << texts().first().toStdString();
     EXPECT_FALSE(rfOnAtSimulator());
     EXPECT_TRUE(meterToldExit(QStringLiteral("TarvoK81Strip")));
     EXPECT_FALSE(generatorDriverServes());
@@ -432,18 +435,22 @@ TEST_F(FaultRun, ReportThatCannotBeWrittenStillLeavesTheTableSaved) {
     expectEndedCleanly();
 }
 
-// A meter answering garbage in a calibration: the levelling follows it up to the generator's limit. The
-// one box says so as it always did and names the meter by its driver and the reading it gave; RF is off
-// while it waits.
-TEST_F(FaultRun, MeterGarbageInACalibrationStopsAtThePowerLimitNamingTheMeter) {
+// A meter answering garbage in a calibration: the levelling takes no level from it (it never climbs to
+// the generator's limit on it); the calibration stops with one box naming the meter and the reading it
+// gave, RF off while it waits.
+TEST_F(FaultRun, MeterGarbageInACalibrationStopsItNamingTheMeter) {
     startBciCalibration();
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+    const int levelsBefore = int(bench->simulatorCommands().filter(QStringLiteral("#SCLV")).size());
     ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42TER.form"), QStringLiteral("garbage")));
-    bool rfAtTheBox = false;
-    dialogs.whenText(QStringLiteral("Power limit reached")).whileOpen([&] { rfAtTheBox = rfOnAtSimulator(); });
+    bool rfAtTheBox = true;
+    dialogs.whenText(QStringLiteral("gave a reading")).whileOpen([&] { rfAtTheBox = rfOnAtSimulator(); });
     EXPECT_TRUE(runToEnd());
-    EXPECT_EQ(texts().filter(QStringLiteral("Power limit reached")),
-              QStringList{QStringLiteral("Power limit reached, the test will be stopped.\r\n\"TARVOM42TER\": #?*@!")});
+    EXPECT_EQ(texts().filter(QStringLiteral("gave a reading")),
+              QStringList{QStringLiteral("The meter \"BENCH BCI METER\" gave a reading the calibration cannot take: "
+                                         "\"#?*@!\"\r\nThe calibration is stopped.")});
+    EXPECT_TRUE(texts().filter(QStringLiteral("Power limit reached")).isEmpty()) << texts().join(" | ").toStdString();
+    EXPECT_LE(bench->simulatorCommands().filter(QStringLiteral("#SCLV")).size(), levelsBefore + 1);
     EXPECT_FALSE(rfAtTheBox);
     expectEndedCleanly();
 }

@@ -82,12 +82,14 @@ INSTANTIATE_TEST_SUITE_P(Bench, CondInstrumentFaults,
                                            InstrumentFault{"GeneratorSilent", "generator.silent-after", "1", false}),
                          [](const ::testing::TestParamInfo<InstrumentFault>& i) { return i.param.name; });
 
-TEST_F(CondFaults, MeterGarbageInACalibrationEndsAtTheRangeBoxWithRfOff) {
+// A meter whose reply holds no reading stops the calibration at its first reading: no level is taken from
+// it, RF is off before the one box, which names the meter and its reply.
+TEST_F(CondFaults, MeterGarbageInACalibrationStopsItWithRfOffNamingTheMeter) {
     openOnBench();
     ASSERT_TRUE(bench->set("TarvoM42CdnTER.form", "garbage"));
     bool rfAtBox = true;
     QStringList statusesSeen;
-    dialogs.whenText("Level out of RANGE").answer(vbAbort).whileOpen([&] { rfAtBox = bench->generatorState()->rfOn; });
+    dialogs.whenText("gave a reading").whileOpen([&] { rfAtBox = bench->generatorState()->rfOn; });
     // every text the status line shows
     window->onChange("lbStatus", [&](int index) {
         if (index == 0) statusesSeen << caption("lbStatus", 0);
@@ -95,9 +97,15 @@ TEST_F(CondFaults, MeterGarbageInACalibrationEndsAtTheRangeBoxWithRfOff) {
     startCalibration();
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_TRUE(statusesSeen.contains("Unit is not correct")) << statusesSeen.join("|").toStdString();
-    EXPECT_EQ(int(messages().filter("Level out of RANGE").size()), 1) << messages().join(" / ").toStdString();
+    EXPECT_EQ(messages().filter("gave a reading"),
+              QStringList{"The meter \"BENCH CDN METER\" gave a reading the calibration cannot take: \"#?*@!\"\r\n"
+                          "The calibration is stopped."})
+        << messages().join(" / ").toStdString();
+    EXPECT_TRUE(messages().filter("Level out of RANGE").isEmpty());
     EXPECT_FALSE(rfAtBox) << "RF is off while the box is open";
-    for (double l : levelsSent()) EXPECT_LE(l, store().CondSettings.GenMaxLevel) << "never above the maximum";
+    const std::vector<double> levels = levelsSent();
+    ASSERT_FALSE(levels.empty());
+    for (double l : levels) EXPECT_LE(l, levels.front()) << "a level above the start level";
     EXPECT_FALSE(bench->generatorState()->rfOn);
     EXPECT_EQ(caption("cmdMakeExec"), "Start Cal");
     EXPECT_FALSE(QFile::exists(path("Calibrations/tabc_10.FCT")));

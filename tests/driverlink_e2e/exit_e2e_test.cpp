@@ -40,6 +40,7 @@ struct RunWithRfOn : RunHooks {
     void setDWell2StepEnabled(bool) override {}
     void makeTableAnyway() override {}
     void showReverseFrame(bool) override {}
+    bool takesRefusedReading() const override { return false; }
 };
 
 class ConductedWindow : public LinkTestWindow {

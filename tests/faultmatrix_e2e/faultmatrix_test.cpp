@@ -98,6 +98,9 @@ constexpr const char* kNotSaved = "could not be written and was not saved";
 constexpr const char* kTableCut = "TABLE cannot be loaded";
 constexpr const char* kInterlock = "Interlock";
 constexpr const char* kGarbage = "#?*@!";  // what the bench's meters answer in their garbage form
+// A reading the run cannot take: a test pauses on it, a calibration stops.
+constexpr const char* kTestCannotTake = "gave a reading the test cannot take";
+constexpr const char* kCalibrationCannotTake = "gave a reading the calibration cannot take";
 // The run's own boxes, and the operator's questions.
 constexpr const char* kOverwrite = "allready exists";  // the calibration's question about its old table
 constexpr const char* kOldReport = "Would you like to cancel the old file?";  // a test's, about its old report
@@ -116,7 +119,7 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Test, Fault::GeneratorRefuses, kCommError, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::MeterKilled, kCommError, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::MeterSilent, kCommError, End::Idle, {kTestFinished}},
-    {App::Radiated, RunKind::Test, Fault::MeterGarbage, "Level out of RANGE", End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::MeterGarbage, kTestCannotTake, End::Paused, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kOldReport, kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOldReport, kTestFinished}},
@@ -129,7 +132,7 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Calibration, Fault::GeneratorRefuses, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::MeterKilled, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::MeterSilent, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
-    {App::Radiated, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE", End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::MeterGarbage, kCalibrationCannotTake, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::DiskFull, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
@@ -141,7 +144,7 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::GeneratorRefuses, kCommError},
     {App::Conducted, RunKind::Test, Fault::MeterKilled, kCommError},
     {App::Conducted, RunKind::Test, Fault::MeterSilent, kCommError},
-    {App::Conducted, RunKind::Test, Fault::MeterGarbage, "gave a reading the test cannot take", End::Paused, {kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::MeterGarbage, kTestCannotTake, End::Paused, {kSaveSweep, kTestFinished}},
     {App::Conducted, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kTestFinished}},
     {App::Conducted, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
     {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
@@ -154,7 +157,7 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterKilled, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterSilent, kCommError},
-    {App::Conducted, RunKind::Calibration, Fault::MeterGarbage, "Level out of RANGE"},
+    {App::Conducted, RunKind::Calibration, Fault::MeterGarbage, kCalibrationCannotTake},
     {App::Conducted, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::DiskFull, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
@@ -166,7 +169,7 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Test, Fault::GeneratorRefuses, kCommError},
     {App::Automotive, RunKind::Test, Fault::MeterKilled, kCommError},
     {App::Automotive, RunKind::Test, Fault::MeterSilent, kCommError},
-    {App::Automotive, RunKind::Test, Fault::MeterGarbage, "gave a reading the test cannot take", End::Paused, {kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::MeterGarbage, kTestCannotTake, End::Paused, {kSaveSweep, kTestFinished}},
     {App::Automotive, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kTestFinished}},
     {App::Automotive, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
     {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
@@ -179,7 +182,7 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterKilled, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterSilent, kCommError},
-    {App::Automotive, RunKind::Calibration, Fault::MeterGarbage, "Power limit reached"},
+    {App::Automotive, RunKind::Calibration, Fault::MeterGarbage, kCalibrationCannotTake},
     {App::Automotive, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::DiskFull, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},

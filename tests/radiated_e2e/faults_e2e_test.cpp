@@ -101,34 +101,33 @@ TEST_F(Faults, ProbeDiesAtPositionThreeAndTheNextCalibrationResumesThere) {
     expectIdleWindow(*window);
 }
 
-TEST_F(Faults, GarbageFromTheProbeClimbsFiveDecibelsAtATimeToLevelOutOfRange) {
+// A probe whose reply holds no field stops the calibration at its first reading: no level is taken from
+// it (the levelling never climbs on it), RF is off before the one box, which names the probe and its
+// reply, and no table is made.
+TEST_F(Faults, GarbageFromTheProbeStopsTheCalibrationNamingTheProbe) {
     writeSettings(smallCalibration());
     open();
     chooseBench(false);
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("GARBAGE"));
     bench->set(QStringLiteral("TarvoHx75.form"), QStringLiteral("garbage"));
-    bool rfOffAtQuestion = false;
-    dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbAbort).whileOpen([&] {
-        rfOffAtQuestion = rfLastOff();
-    });
+    bool rfOffAtBox = false;
+    dialogs.whenText(QStringLiteral("gave a reading")).whileOpen([&] { rfOffAtBox = rfLastOff(); });
+    dialogs.whenText(QStringLiteral("Make a table anyway?")).answer(vbCancel);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 1);
-    // the box names the meter and the reading it gave
-    EXPECT_EQ(count(QStringLiteral("Level out of RANGE\r\n\"TARVOHX75\": #?*@!")), 1)
+    EXPECT_EQ(count(QStringLiteral("The meter \"BENCH FIELD PROBE\" gave a reading the calibration cannot take: "
+                                   "\"#?*@!\"\r\nThe calibration is stopped.")),
+              1)
         << messages().join('|').toStdString();
-    EXPECT_TRUE(rfOffAtQuestion);
-    // the levels sent climbed by 5 dB from the start level up to the generator's upper limit
+    EXPECT_EQ(count(QStringLiteral("Level out of RANGE")), 0);
+    EXPECT_TRUE(rfOffAtBox);
+    // nothing above the start level went out
     QList<double> levels;
     for (const QString& c : generatorCommands())
         if (c.startsWith(QLatin1String("#SCLV "))) levels << c.mid(6).section(QLatin1Char(' '), 0, 0).toDouble();
-    ASSERT_GE(levels.size(), 10);
-    int fiveUp = 0;
-    for (int i = 1; i < levels.size(); ++i)
-        if (std::abs(levels[i] - levels[i - 1] - 5.0) < 0.01) ++fiveUp;
-    EXPECT_GE(fiveUp, 15);
-    EXPECT_EQ(levels.last(), 10.0);  // capped at the upper limit, then refused on the next tick
+    ASSERT_FALSE(levels.isEmpty());
+    for (double l : levels) EXPECT_LE(l, levels.first()) << "a level above the start level";
     EXPECT_FALSE(exists(QStringLiteral("Calibrations/GARBAGE.FAC")));
     expectIdleWindow(*window);
 }

@@ -348,7 +348,8 @@ TEST_F(RunControls, IgnoreHoldsTheLowerLimitThroughTheDwell) {
     chooseBench(false);
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("IGNORED"));
-    bench->set(QStringLiteral("TarvoHx75.form"), QStringLiteral("garbage"));
+    // an amplifier too weak for the field: the levelling climbs past the generator's upper limit
+    bench->set(QStringLiteral("amplifier.gain"), QStringLiteral("0"));
     int questionAt = -1;
     dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbIgnore).times(1).whileOpen([&] {
         questionAt = int(generatorCommands().size());
@@ -356,7 +357,7 @@ TEST_F(RunControls, IgnoreHoldsTheLowerLimitThroughTheDwell) {
     dialogs.whenText(QStringLiteral("Level out of RANGE")).answer(vbAbort);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
-    ASSERT_GE(questionAt, 0);
+    ASSERT_GE(questionAt, 0) << messages().join('|').toStdString();
     // after Ignore: the lower limit, RF on, then nothing changes the level until the next frequency
     const QStringList after = generatorCommands().mid(questionAt);
     const int lower = int(after.indexOf(QRegularExpression(QStringLiteral("^#SCLV -10[0-9]\\.0 dBm\\*$"))));

@@ -1,0 +1,74 @@
+#include "runcore/unusablereading.h"
+
+#include "platform/forms/dialogs.h"
+#include "runcore/outcome.h"
+#include "runcore/runresults.h"
+#include "store/store.h"
+
+#include <algorithm>
+
+namespace tarvo::runcore {
+
+namespace {
+
+QString runTitle(const RunContext& ctx) {
+    const QString& title = ctx.store().RunMsgTitle;
+    return title.isEmpty() ? DefaultMsgTitle : title;
+}
+
+QString shownReply(const driverlink::MeterReading& reading) {
+    if (reading.result == driverlink::MeterReading::Result::OverRange) return QStringLiteral("OVER RANGE");
+    return reading.reply.trimmed();
+}
+
+}  // namespace
+
+ReadingUse useOf(const driverlink::MeterReading& reading) {
+    using Result = driverlink::MeterReading::Result;
+    switch (reading.result) {
+        case Result::Value: return ReadingUse::Value;
+        case Result::OverRange: return ReadingUse::OverRange;
+        case Result::Failed: return ReadingUse::Ended;
+        case Result::NoValue:
+        case Result::Refused: break;
+    }
+    return ReadingUse::Unusable;
+}
+
+std::optional<float> levelBelowOverRange(float level, float genMinLevel) {
+    if (level <= genMinLevel) return std::nullopt;
+    return std::max(level - OverRangeStepDb, genMinLevel);
+}
+
+QString unusableReadingText(const driverlink::MeterReading& reading, bool calibration) {
+    const QString meter = reading.meter.isEmpty() ? QStringLiteral("power meter") : reading.meter;
+    const QString what = calibration ? QStringLiteral("the calibration") : QStringLiteral("the test");
+    const QString then = calibration ? QStringLiteral("The calibration is stopped.")
+                                     : QStringLiteral("The test is paused; Continue measures the point again.");
+    return QStringLiteral("The meter \"") + meter + QStringLiteral("\" gave a reading ") + what +
+           QStringLiteral(" cannot take: \"") + shownReply(reading) + QStringLiteral("\"\r\n") + then;
+}
+
+void stopForUnusableReading(RunContext& ctx, driverlink::RunHooks& run, const driverlink::MeterReading& reading,
+                            bool calibration) {
+    if (!calibration) {
+        pauseForUnusableReading(ctx, run, reading);
+        return;
+    }
+    addResultEvent(ctx, QStringLiteral("Reading"),
+                   unusableReadingText(reading, true).section(QStringLiteral("\r\n"), 0, 0));
+    ctx.link().communicationError(runTitle(ctx), unusableReadingText(reading, true));
+}
+
+void pauseForUnusableReading(RunContext& ctx, driverlink::RunHooks& run, const driverlink::MeterReading& reading) {
+    const RunContext::StepMark step = ctx.mark();
+    if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) return;
+    const QString text = unusableReadingText(reading, false);
+    addResultEvent(ctx, QStringLiteral("Reading"), text.section(QStringLiteral("\r\n"), 0, 0));
+    MsgBox(text, vbOKOnly | vbExclamation, runTitle(ctx));
+    if (ctx.runEnded(step)) return;
+    ctx.replayStep = true;
+    if (!ctx.isPaused()) run.setPause();
+}
+
+}  // namespace tarvo::runcore

@@ -1,0 +1,51 @@
+// The conducted bench behind the table: the operator's calibration of tabc_10 (10-30 MHz in 1 % steps) on
+// the monitor of TarvoM42CdnTER, or a test levelled on the current-monitoring probe from that table (the
+// monitor sensor on the probe, a 10 ohm load).
+#include "levellingbench.h"
+#include "tests/conducted_e2e/benchrun.h"
+
+namespace tarvo::conducted::testing {
+namespace {
+
+using nonvalue::Levelling;
+
+class CondLevelling : public nonvalue::LevellingBenchOver<CondBench> {
+public:
+    CondLevelling() {
+        CondBench::start = 10;
+        stop = 30;
+    }
+
+    bool start(Levelling which, const model::LevellingChoices& choices) override {
+        openOnBench();
+        if (which == Levelling::ClosedLoop) {
+            calibrate();  // with the choices off: the table the closed loop levels under
+            bench->set(QStringLiteral("conducted.eut-impedance"), QStringLiteral("10"));
+            bench->set(QStringLiteral("conducted.current-probe"), QStringLiteral("10:0.5, 30:1.5"));
+            bench->set(QStringLiteral("conducted.monitor"), QStringLiteral("probe"));
+            choose(4, "BENCHCP");
+            dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
+        }
+        if (!model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()),
+                                          choices))
+            return false;
+        if (which == Levelling::ClosedLoop) {
+            startTest(1);
+        } else {
+            window->tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+            window->option(QStringLiteral("optTable"), 1)->setValue(true);
+            click(QStringLiteral("optTable"), 1);
+            click(QStringLiteral("cmdMakeExec"));
+        }
+        return !idle();
+    }
+    QString meterProgram(Levelling) const override { return QStringLiteral("TarvoM42CdnTER"); }
+    float generatorMinimum() const override { return store().CondSettings.GenMinLevel; }
+};
+
+}  // namespace
+}  // namespace tarvo::conducted::testing
+
+namespace tarvo::nonvalue {
+std::unique_ptr<LevellingBench> makeConductedBench() { return std::make_unique<conducted::testing::CondLevelling>(); }
+}  // namespace tarvo::nonvalue

@@ -1,0 +1,40 @@
+#pragma once
+// The seam between the table of readings a levelling cannot take and the benches of the three
+// applications: one small interface (start a levelled run of a kind with the levelling choices, name the
+// meter program it reads) over each application's end-to-end bench (the real window, the real TarvoQ51 on
+// the generator simulator, the bench's meter programs).
+#include "model/app.h"
+#include "model/levellingchoices.h"
+#include "tests/support/benchview.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tarvo::nonvalue {
+
+using model::App;
+
+// The levellings a row starts: a calibration that levels each point, a closed-loop test, and the
+// automotive stripline's calibration on the field.
+enum class Levelling { Calibration, ClosedLoop, StriplineCalibration };
+
+class LevellingBench : public testsupport::BenchView {
+public:
+    // Opens the window on the bench, writes `choices` beside its settings file and starts a run levelled
+    // as `which`; false when the run is not on.
+    virtual bool start(Levelling which, const model::LevellingChoices& choices) = 0;
+    // The bench's meter program (its section in the bench file) the levelling reads.
+    virtual QString meterProgram(Levelling which) const = 0;
+    // The lowest level the run's generator takes, dBm.
+    virtual float generatorMinimum() const = 0;
+};
+
+std::unique_ptr<LevellingBench> makeRadiatedBench();
+std::unique_ptr<LevellingBench> makeConductedBench();
+std::unique_ptr<LevellingBench> makeAutomotiveBench();
+
+template <class Bench>
+using LevellingBenchOver = testsupport::SeamOver<Bench, LevellingBench>;
+
+}  // namespace tarvo::nonvalue
