@@ -41,10 +41,13 @@ int DriverLink::chkDev() {
     if (err != 0) {
         debugLine(traits_.prefix + QStringLiteral("ChkDev: Err=") + QString::number(err));
         store().GenDriverOk = 0;
+        generatorUnreached_ = true;
         if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) generatorFault(err);
         return 0;
     }
-    store().GenDriverOk = deviceAnswered(status.text()) ? 1 : 0;
+    const bool answered = deviceAnswered(status.text());
+    generatorUnreached_ = !answered;
+    store().GenDriverOk = answered ? 1 : 0;
     return store().GenDriverOk;
 }
 
@@ -123,17 +126,23 @@ QString DriverLink::commandBoxOf(TestKind kind) {
 QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool show) {
     const bool gen = kind == TestKind::Generator;
     const QString name = inst.instrName;
-    int err = 0;
-    QString lastStatus;
-    auto failed = [&](const QString& report) {
-        window_->setWaitCursor(false);
-        if (show)
-            driverFault({.driver = inst.fileName, .title = name, .message = report, .err = err, .status = lastStatus});
-        return name + QStringLiteral(":") + kCrLf + report;
-    };
     if (gen) window_->setWaitCursor(true);
     const QString head = QStringLiteral("Driver test.....") + testDriver(kind, inst);
-    if (!isSet(testFlag(kind))) return failed(QString());
+    if (!isSet(testFlag(kind))) {
+        // The link has told why the driver did not come up.
+        window_->setWaitCursor(false);
+        if (show) driverFault({.driver = inst.fileName, .title = name});
+        return name + QStringLiteral(":") + kCrLf;
+    }
+    // A device test that failed: its report, and under it what the driver says of its instrument (the
+    // connection's or the instrument's answer), as the communication-error box names a driver.
+    auto failed = [&](const QString& report, const DriverReply& reply) {
+        window_->setWaitCursor(false);
+        if (gen) generatorUnreached_ = true;
+        const QString told = report + kCrLf + faultLine(inst.fileName, reply);
+        if (show) errorRoutine(name, told, nullptr);
+        return name + QStringLiteral(":") + kCrLf + told;
+    };
 
     ClientBox& cmd = boxes_.box(commandBoxOf(kind));
     const QString statusName = gen                        ? QStringLiteral("TxtOk")
@@ -143,10 +152,11 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
     const QString topic = trimRight(inst.fileName) + QStringLiteral("|Form1");
     const DeviceTestWaits w = deviceTestWaits(app_, kind);
     QString report;
+    QString lastStatus;
     std::optional<DriverReply> refused;  // the driver's reply to the attempt that failed
     for (int attempt = 0; attempt < 4; ++attempt) {
         report = head + kCrLf + QStringLiteral("Device test.....");
-        err = linkOneBox(statusName, QStringLiteral("TxtOk"), topic);
+        int err = linkOneBox(statusName, QStringLiteral("TxtOk"), topic);
         if (err == 0) {
             waitMs(w.beforePoke);
             cmd.setText(QStringLiteral("CHKDEVICE"));
@@ -157,7 +167,9 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
             waitMs(w.beforeRequest);
             err = status.request();
         }
-        if (err != 0) return failed(report + QStringLiteral("Error during Device test"));
+        if (err != 0)
+            return failed(report + QStringLiteral("Error during Device test"),
+                          driverReply(inst.fileName, err, lastStatus));
         waitMs(w.afterRequest);
         lastStatus = status.text().trimmed();
         if (lastStatus == QLatin1String("1") || lastStatus == QLatin1String("10")) {
@@ -168,13 +180,14 @@ QString DriverLink::testDevice(TestKind kind, const InstrumentView& inst, bool s
                 report += QStringLiteral("Device OK");
             cmd.request();  // the driver's answer to "CHKDEVICE"
             if (refused) noteCuredResend(inst.fileName, *refused);
+            if (gen) generatorUnreached_ = false;
             return deviceTestPassed(kind, inst, report, show);
         }
         refused = driverReply(inst.fileName, 0, lastStatus);
         services().yield();
     }
     report += gen ? QStringLiteral("LINK failed") : QStringLiteral("LINK failed - Err: ") + lastStatus;
-    return failed(report);
+    return failed(report, *refused);
 }
 
 QString DriverLink::deviceTestPassed(TestKind kind, const InstrumentView& inst, QString report, bool show) {

@@ -16,6 +16,7 @@ void DriverLink::reset() {
     lastReadings_.fill(QString());
     inErrorRoutine_ = false;
     rfOffUnconfirmed_ = false;
+    generatorUnreached_ = false;
     runEndings_ = 0;
     autoFwdDbm_ = -199;
     autoRevDbm_ = -199;

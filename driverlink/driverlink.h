@@ -312,6 +312,9 @@ private:
     bool inErrorRoutine_ = false;
     bool switchingRfOn_ = false;     // an RF on is under way
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
+    // The generator's last device check did not get through to its instrument, and the generator has
+    // confirmed nothing since (no RF on has been sent either): its RF cannot be on through this link.
+    bool generatorUnreached_ = false;
     int runEndings_ = 0;
     std::array<exchange::StartedProcess, 3> started_;  // by BoxGroup
     float autoFwdDbm_ = -199;

@@ -156,7 +156,9 @@ void DriverLink::errorRoutine(const QString& title, const QString& message, cons
     switchRfOffForTheBox();
     switchModulationOffForTheBox();
     if (!driverLine.isEmpty()) text += QStringLiteral("\r\n") + driverLine;
-    if (rfOffUnconfirmed_) text += QStringLiteral("\r\n") + RfOffNotConfirmedText;
+    // A generator whose device check never got through to it cannot have been switched on since: its
+    // unconfirmed RF off says nothing of its output.
+    if (rfOffUnconfirmed_ && !generatorUnreached_) text += QStringLiteral("\r\n") + RfOffNotConfirmedText;
     services().msgBox(text, vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();

@@ -108,6 +108,7 @@ bool DriverLink::attemptTransfer(Transfer& t, QString& debug, const Transfer* ot
             err = status.request();
             if (err == 0) {
                 if (!commandStatusFails(status.text())) {
+                    if (t.flag == &store().GenDriverOk) generatorUnreached_ = false;
                     debug += QStringLiteral("ok\t");
                     t.counter = 0;
                     if (refused) noteCuredResend(t.driver, *refused);
@@ -421,6 +422,7 @@ void DriverLink::switchRfOn() {
     if (isSet(rfState())) return;
     if (!isSet(store().GenDriverOk)) return;  // nothing would be sent: the RF button stays as it is
     settleWait(traits_.rfOnBeforeMs);
+    generatorUnreached_ = false;  // whatever it answers, RF may be on from here
     if (commandFailed(QStringLiteral("RFON"), sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("ON")))) return;
     if (runEndings_ != errorsBefore) return;
     settleAfterPoke(traits_.rfOnAfterMs);
@@ -489,7 +491,9 @@ void DriverLink::switchRfOff() {
 bool DriverLink::generatorAcknowledged() {
     ClientBox& status = boxes_.box(QStringLiteral("TxtOk"));
     if (status.request() != 0) return false;
-    return !commandStatusFails(status.text());
+    if (commandStatusFails(status.text())) return false;
+    generatorUnreached_ = false;
+    return true;
 }
 
 void DriverLink::switchModulation(bool on) {

@@ -8,6 +8,7 @@
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
+#include "platform/files/textcodec.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
 #include "store/processstate.h"
@@ -169,7 +170,7 @@ void DevCPPropsUi::cmdSaveClick() {
         MsgBox(QStringLiteral("Instrument name must be typed."), vbExclamation, DefaultMsgTitle);
         return;
     }
-    const QString key = typed.toUpper();
+    const QString key = files::toUpperCp1252(typed);
     model::InstrCollection& list = model::instruments().collection(model::InstrKind(dlgKind_));
     const bool renamedOntoOther = !editMode_ || key.compare(origName_, Qt::CaseInsensitive) != 0;
     if (list.hasKey(key) && renamedOntoOther) {
@@ -184,7 +185,7 @@ void DevCPPropsUi::cmdSaveClick() {
     // The runs read the factor file from \Current Probes under this name: it may not reach elsewhere.
     const QString calFile = text("tbCalFileName");
     if (!device && !calFile.isEmpty() && !model::acceptFileStem(QStringLiteral("Cal. File"), calFile)) return;
-    if (editMode_) list.Remove(origName_.toUpper());
+    if (editMode_) list.Remove(files::toUpperCp1252(origName_));
     list.Add(device ? QStringLiteral("device") : QStringLiteral("cprobe"), key, device ? QString() : calFile,
              device ? combo(QStringLiteral("cbType"))->text() : QString(), 0, 0, 0, 0,
              device ? float(vb::Val(model::fixedDecimal(text("tbHLev")))) : 0.0f,

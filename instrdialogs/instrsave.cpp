@@ -7,6 +7,7 @@
 #include "instrdialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "model/numtext.h"
+#include "platform/files/textcodec.h"
 #include "platform/files/vbnum.h"
 
 namespace tarvo::instrdialogs {
@@ -114,7 +115,7 @@ void InstrsPropsUi::cmdSaveClick() {
         return;
     }
     if (dlgKind_ == 1) {
-        const QString driver = combo(QStringLiteral("cbDriverName"))->text().toUpper();
+        const QString driver = files::toUpperCp1252(combo(QStringLiteral("cbDriverName"))->text());
         if (dlgApp_ == 0 && driver.contains(QLatin1String("TER"))) {
             MsgBox(QStringLiteral("In this Module is possible to use Driver for one or two Power Meters."),
                    vbExclamation, ModuleRuleTitle);
@@ -239,7 +240,7 @@ void InstrsPropsUi::buildPowerMeterTexts() {
 
 void InstrsPropsUi::storeEntries() {
     model::InstrCollection& list = model::instruments().collection(model::InstrKind(dlgKind_));
-    const QString name = textBox(QStringLiteral("tbInstrName"))->text().toUpper();
+    const QString name = files::toUpperCp1252(textBox(QStringLiteral("tbInstrName"))->text());
     model::InstrumentPtr present;
     for (const model::InstrumentPtr& in : list)
         if (in->InstrName.compare(name, Qt::CaseInsensitive) == 0) present = in;
@@ -270,14 +271,14 @@ model::InstrumentPtr InstrsPropsUi::addInstrument(model::InstrCollection& list, 
                     limitOf(text(probe ? "tbHFreqProbe" : "tbHFreq")),
                     limitOf(text(probe ? "tbLFreqProbe" : "tbLFreq")), limitOf(text(probe ? "tbHLevProbe" : "tbHLev")),
                     limitOf(text(probe ? "tbLLevProbe" : "tbLLev")), dlgMods_, text("tbBrand"),
-                    fieldMeter ? text("tbProbeName") : QString(), snText_.toUpper(), powerMeter ? posText_ : QString(),
-                    fieldMeter ? CalcSwitchOFFTime(text("tbSOT")) : qint16(0), powerMeter ? dlgPMConfig_ : qint16(0),
-                    name);
+                    fieldMeter ? text("tbProbeName") : QString(), files::toUpperCp1252(snText_),
+                    powerMeter ? posText_ : QString(), fieldMeter ? CalcSwitchOFFTime(text("tbSOT")) : qint16(0),
+                    powerMeter ? dlgPMConfig_ : qint16(0), name);
 }
 
 void InstrsPropsUi::StoreInstrFields(model::Instrument& instr) {
     auto text = [this](const char* box) { return textBox(QString::fromLatin1(box))->text(); };
-    instr.InstrName = text("tbInstrName").toUpper();
+    instr.InstrName = files::toUpperCp1252(text("tbInstrName"));
     instr.FileName = combo(QStringLiteral("cbDriverName"))->text();
     instr.BusType = combo(QStringLiteral("cbBusType"))->text();
     instr.BusAddr = whole16(text("tbBusAddr"));

@@ -16,6 +16,7 @@
 #include "instrdialogs/windowsize.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
+#include "platform/files/textcodec.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
 #include "store/processstate.h"
@@ -241,11 +242,11 @@ void InstrsPropsUi::wireEvents() {
     onLostFocus(QStringLiteral("tbSOT"), [this](int) { checkSwitchOffTime(); });
     onLostFocus(QStringLiteral("tbSerialNumber"), [this](int) {
         forms::TextBox* box = textBox(QStringLiteral("tbSerialNumber"));
-        box->setText(box->text().toUpper());
+        box->setText(files::toUpperCp1252(box->text()));
     });
     onChange(QStringLiteral("tbSN"), [this](int index) {
         forms::TextBox* box = textBox(QStringLiteral("tbSN"), index);
-        box->setText(box->text().toUpper());
+        box->setText(files::toUpperCp1252(box->text()));
     });
     onClick(QStringLiteral("cmdClose"), [this] { closeDialog(); });
     onClick(QStringLiteral("cmdSave"), [this] { cmdSaveClick(); });
@@ -385,7 +386,7 @@ void InstrsPropsUi::initModUi(Form* caller, int kind, const model::InstrumentPtr
 void InstrsPropsUi::fillChannelBoxes(const QString& serialNumber, int channels) {
     const QStringList words = SplitWords(serialNumber);
     auto put = [this](int box, const QString& text) { textBox(QStringLiteral("tbSN"), box)->setText(text); };
-    auto isNull = [](const QString& w) { return w.toUpper() == QLatin1String("NULL"); };
+    auto isNull = [](const QString& w) { return files::toUpperCp1252(w) == QLatin1String("NULL"); };
     const QString w0 = words.value(0), w1 = words.value(1), w2 = words.value(2);
     if (dlgApp_ == 1 && channels == 1) {
         if (!isNull(w0))
@@ -417,7 +418,7 @@ void InstrsPropsUi::FillDriverList(int kind) {
     int stubAt = 0;
     int added = 0;
     for (const QFileInfo& file : entries) {
-        const QString upper = file.fileName().toUpper();
+        const QString upper = files::toUpperCp1252(file.fileName());
         const bool exeName = upper.contains(QLatin1String(".EXE"));
         const bool program = !file.fileName().contains(QLatin1Char('.')) && file.isExecutable();
         if (!exeName && !program) continue;

@@ -1,5 +1,7 @@
 #include "model/instruments.h"
 
+#include "platform/files/textcodec.h"
+
 namespace tarvo::model {
 
 template <class T>
@@ -60,7 +62,7 @@ ModulationPtr ModCollection::Add(const QString& NomeMod, const QString& TypeMod,
 
 void Instrument::setSerialNumber(const QString& text) {
     serialNumber_ = text;
-    snWords_ = text.isEmpty() ? QStringList() : text.toUpper().split(QLatin1Char(' '));
+    snWords_ = text.isEmpty() ? QStringList() : files::toUpperCp1252(text).split(QLatin1Char(' '));
     static const QString null = QStringLiteral("NULL");
     if (snWords_.size() >= 3) {
         monitorSN_ = snWords_[0];

@@ -139,6 +139,42 @@ TEST_F(driverlink_InstrumentFaults, AGeneratorThatHasGoneIsNotAskedAgainAndTheBo
     EXPECT_EQ(rfOffsSent(), 0);
 }
 
+// A generator whose device test did not get through to its instrument: the report names what its driver
+// says under the failed line, and its box does not claim RF may be on. Reached later (a frequency it
+// confirmed), an RF off it does not confirm is told again.
+TEST_F(driverlink_InstrumentFaults, RfOffIsToldUnconfirmedOnlyOfAGeneratorThatWasReached) {
+    startRun(App::Automotive,
+             "item TxtOK \"\"\n"
+             "item TxtStatus \"127.0.0.1:5025: Connection refused\"\n"
+             "on poke TxtExpander CHKDEVICE set TxtOK 303\n"
+             "on poke TxtRFOffON OFF set TxtOK 303\n"
+             "on poke TxtFreq set TxtOK 1 set TxtStatus \"\"\n"
+             "on poke TxtLevel set TxtOK 300 set TxtStatus \"no answer to *OPC?\"\n");
+    InstrumentView inst;
+    inst.chosen = true;
+    inst.instrName = "GEN A";
+    inst.fileName = "TarvoQ51";
+    inst.instrType = "generator";
+    const QString report = link->checkChosenInstrument(&inst, false);
+    EXPECT_EQ(report,
+              "GEN A:\r\nDriver test.....Driver works correctly\r\nDevice test.....LINK failed\r\n"
+              "\"TarvoQ51\": 127.0.0.1:5025: Connection refused");
+    link->communicationError("Instruments error report", report);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Instruments error report");
+    EXPECT_EQ(messages[0].text, report) << "RF was never on: nothing is said of its RF off";
+    EXPECT_GE(rfOffsSent(), 1) << "RF off was sent all the same";
+
+    messages.clear();
+    ASSERT_EQ(link->linkGenerator(), 1);
+    store().GenDriverOk = 1;
+    store().MeasureActive = kTrue;
+    EXPECT_EQ(link->setFreq(100.0f), Outcome::Done);
+    EXPECT_EQ(link->setLevel(-20.0f), Outcome::RunEnded);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kStandardText + "\r\n\"TarvoQ51\": no answer to *OPC?\r\n" + kRfOffNotConfirmed);
+}
+
 // A meter fault's box names the meter's driver and its reply, as the generator's does.
 TEST_F(driverlink_InstrumentFaults, AMeterFaultsBoxNamesTheMeterAndItsReply) {
     struct Case {

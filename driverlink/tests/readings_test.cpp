@@ -193,7 +193,8 @@ TEST_F(driverlink_Readings, DeviceTestReportsOfTheWindows) {
     messages.clear();
     installDriver("Power Meters", "TarvoM41", "on poke TxtExpander CHKDEVICE set TxtOK 2\n");
     EXPECT_EQ(link->checkChosenInstrument(&inst, false),
-              "PM A:\r\nDriver test.....Driver works correctly\r\nDevice test.....LINK failed - Err: 2");
+              "PM A:\r\nDriver test.....Driver works correctly\r\nDevice test.....LINK failed - Err: 2\r\n"
+              "\"TarvoM41\": no reply from the instrument (status 2)");
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(link->checkChosenInstrument(nullptr, true), "");

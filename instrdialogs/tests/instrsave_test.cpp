@@ -1,10 +1,12 @@
 // Save of the instrument properties dialog on a host main window: the refusals (the dialog stays open
 // and nothing is stored or written), the stored instruments with their list file and the caller's
 // refilled grid, changes in place, and the failures of the list file and the call-back.
+#include "instrdialogs/devcpprops.h"
 #include "instrdialogs/instrsprops.h"
 #include "instrdialogs/tests/dialogtest.h"
 #include "instrdialogs/tests/hostwindow.h"
 #include "model/instrumentlist.h"
+#include "platform/files/textcodec.h"
 
 using namespace tarvo;
 using namespace tarvo::instrdialogs;
@@ -263,6 +265,79 @@ INSTANTIATE_TEST_SUITE_P(instrdialogs, StoreTest,
                                                          EXPECT_FLOAT_EQ(in.LevHLimit, 200.0f);
                                                          EXPECT_EQ(in.Position, "");
                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- names and serial numbers in upper case, through the list file ------------------------------
+
+// A name or serial number as typed, and as the dialogs store it: upper case as far as Windows-1252, the
+// list file's code page, holds it.
+struct UpperCase {
+    const char* name;
+    QString typed, stored;
+};
+
+void PrintTo(const UpperCase& c, std::ostream* os) { *os << c.name; }
+
+class UpperCaseTest : public DialogTest, public ::testing::WithParamInterface<UpperCase> {};
+
+// A generator (name and serial number), a three-channel power meter (name and the channels' serial
+// numbers) and a device (name) added through their dialogs, the list file written, then read again: each
+// is found under its name, holds what it was saved with, and the file holds no "?".
+TEST_P(UpperCaseTest, SavedNamesAndSerialNumbersAreFoundAfterAReload) {
+    const UpperCase& c = GetParam();
+    QString word = c.typed;  // a channel's serial number is one word
+    word.remove(QLatin1Char(' '));
+    QString storedWord = c.stored;
+    storedWord.remove(QLatin1Char(' '));
+    HostWindow host(App::Conducted);
+
+    InstrsPropsUi* gen = openToAdd(host, 0, 1, "TARVOQ51");
+    gen->textBox("tbInstrName")->operatorType(c.typed);
+    gen->textBox("tbSerialNumber")->operatorType(c.typed);
+    gen->button("cmdSave")->operatorClick();
+
+    InstrsPropsUi* meter = openToAdd(host, 1, 1, "PMTER");
+    meter->textBox("tbInstrName")->operatorType(c.typed);
+    for (int i = 0; i < 3; ++i) type(*meter, "tbSN", i, word);
+    meter->button("cmdSave")->operatorClick();
+
+    DevCPPropsUi* device = showDevCPPropsUi();
+    device->initUi(&host, 3, 1);
+    device->textBox("tbName")->operatorType(c.typed);
+    device->button("cmdSave")->operatorClick();
+    ASSERT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+
+    const QString list = path(ListFiles[1]);
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains('?')) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(files::toCp1252("<NAME>" + c.stored + "\r\n")));
+
+    resetProcessState();
+    ASSERT_TRUE(model::LoadInstrumentsFile(list));
+    for (model::InstrKind kind :
+         {model::InstrKind::Generator, model::InstrKind::PowerMeter, model::InstrKind::Device}) {
+        const model::InstrCollection& instruments = model::instruments().collection(kind);
+        const model::InstrumentPtr in = instruments.Item(c.stored);
+        ASSERT_TRUE(in) << int(kind);
+        EXPECT_EQ(in->InstrName, c.stored) << int(kind);
+        EXPECT_EQ(instruments.Item(c.typed), in) << "found as typed, without regard to case: " << int(kind);
+    }
+    EXPECT_EQ(model::Generators().Item(c.stored)->serialNumber(), c.stored);
+    const model::InstrumentPtr pm = model::PowerMeters().Item(c.stored);
+    EXPECT_EQ(pm->serialNumber(), QStringList(3, storedWord).join(' '));
+    EXPECT_EQ(pm->MonitorSN(), storedWord);
+    EXPECT_EQ(pm->GetSN2String(), QStringList(3, storedWord).join('|'));
+}
+
+INSTANTIATE_TEST_SUITE_P(instrdialogs, UpperCaseTest,
+                         ::testing::Values(UpperCase{"MicroSign", "\u00B5W-Sensor", "\u00B5W-SENSOR"},
+                                           UpperCase{"AccentedE", "Sonde \u00E9", "SONDE \u00C9"},
+                                           UpperCase{"PlainAscii", "gen q51-2", "GEN Q51-2"},
+                                           UpperCase{"SharpS", "Me\u00DFkopf \u00DF", "ME\u00DFKOPF \u00DF"},
+                                           UpperCase{"CapitalsOfTheCodePagesOwn", "\u0153uvre \u00FF \u0161",
+                                                     "\u0152UVRE \u0178 \u0160"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- changes -------------------------------------------------------------------------------------

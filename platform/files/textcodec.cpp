@@ -31,6 +31,15 @@ char charToCp1252(QChar c) {
     return '?';
 }
 
+QString toUpperCp1252(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const QChar upper = c.toUpper();
+        if (upper != c && charToCp1252(upper) != '?') c = upper;
+    }
+    return out;
+}
+
 QByteArray toCp1252(const QString& text) {
     QByteArray out;
     out.reserve(text.size());

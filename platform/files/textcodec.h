@@ -16,4 +16,10 @@ QString fromCp1252(const QByteArray& bytes);
 char charToCp1252(QChar c);
 QChar charFromCp1252(unsigned char byte);
 
+// The text in upper case as far as the code page holds it: each character takes its upper case when
+// the code page has that character, else it is kept as it is ("é" becomes "É"; "µ" stays "µ", as the
+// Greek "Μ" is not in the code page; "ß" stays "ß"). So a name upper-cased here survives a round trip
+// through a file whole, and is still found without regard to case.
+QString toUpperCp1252(const QString& text);
+
 }  // namespace tarvo::files

@@ -223,5 +223,6 @@ TEST_F(testbench_BenchLink, DeviceTestsAndSwitchOffTimePassOnTheBench) {
     ASSERT_TRUE(bench->set("TarvoHx75.status", "2"));
     ASSERT_TRUE(bench->set("TarvoHx75.form", "normal"));
     const QString report = link->testDevice(driverlink::TestKind::Meter1, probe, false);
-    EXPECT_TRUE(report.endsWith("LINK failed - Err: 2")) << qPrintable(report);
+    EXPECT_TRUE(report.endsWith("LINK failed - Err: 2\r\n\"TARVOHX75\": no reply from the instrument (status 2)"))
+        << qPrintable(report);
 }

@@ -45,6 +45,19 @@ TEST(files_Codec, CodePageCharacters) {
     }
 }
 
+// Every character of the code page upper-cased is one character the code page holds, so a name
+// upper-cased survives the file; the upper case of each letter is taken where the code page has it.
+TEST(files_Codec, UpperCaseStaysWithinTheCodePage) {
+    for (int b = 0; b < 256; ++b) {
+        const QString c = fromCp1252(QByteArray(1, char(b)));
+        const QString upper = toUpperCp1252(c);
+        ASSERT_EQ(upper.size(), 1) << b;
+        EXPECT_EQ(fromCp1252(toCp1252(upper)), upper) << b;
+    }
+    EXPECT_EQ(toUpperCp1252(QString::fromUtf8("\u00B5W-Sensor \u00E9\u00DF\u00FF\u0161\u0153 q51")),
+              QString::fromUtf8("\u00B5W-SENSOR \u00C9\u00DF\u0178\u0160\u0152 Q51"));
+}
+
 TEST(files_Codec, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     // C1 controls that Windows-1252 maps elsewhere, Greek, CJK, and an emoji
     // (one character made of two UTF-16 units gives one "?").
