@@ -281,7 +281,7 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
     const qsizetype fixed = kLeadingHeadings.size() + kTrailingHeadings.size();
     if (head.size() < fixed || head.mid(0, kLeadingHeadings.size()) != kLeadingHeadings ||
         head.mid(head.size() - kTrailingHeadings.size()) != kTrailingHeadings)
-        return fail(QStringLiteral("not a results file: its header row is not one"));
+        return fail(QStringLiteral("its header row is not the header of a results file"));
     std::vector<ReadingColumn> columns;
     for (qsizetype i = kLeadingHeadings.size(); i < head.size() - kTrailingHeadings.size(); ++i)
         columns.push_back(columnOfHeading(head[i]));
@@ -312,6 +312,28 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
         results.addPoint(std::move(p));
     }
     out = std::move(results);
+    return true;
+}
+
+bool readResultsFile(const QString& path, RunResults& out, QString* why) {
+    auto fail = [why](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    files::FileError err;
+    const std::optional<QByteArray> bytes = files::readFileWhole(path, &err);
+    if (!bytes) {
+        if (err.number == files::ErrFileNotFound || err.number == files::ErrPathNotFound) return fail({});
+        if (err.number == files::ErrFileTooLarge)
+            return fail(QStringLiteral("it is larger than %1 MiB").arg(files::MaxWholeFileBytes >> 20));
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            return fail(QStringLiteral("it is not a regular file (a folder, a pipe or a device)"));
+        return fail(err.text());
+    }
+    QString error;
+    if (!parseResultsCsv(*bytes, out, &error))
+        return fail(QStringLiteral("it does not read as a results file (") + error + ")");
     return true;
 }
 

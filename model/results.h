@@ -124,6 +124,11 @@ QByteArray resultsCsv(const RunResults& results);
 // Reads a results file back (the report editor's PDF); false with the reason when the bytes are not one.
 bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error = nullptr);
 
+// Reads the results file at `path` back, as every whole-file reader reads: only a regular file (not a
+// folder, a pipe, a device or a link to one) of at most files::MaxWholeFileBytes, read bounded. False
+// when there is no such file (`why` empty) or it cannot be taken (`why` says why, for "was not read:").
+bool readResultsFile(const QString& path, RunResults& out, QString* why = nullptr);
+
 // The number text of a value in a results file: the shortest text that reads back as the same
 // single-precision value, "." decimals, no exponent; empty for a value that is not a number.
 QString resultNumber(float value);

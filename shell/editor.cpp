@@ -1,5 +1,5 @@
 #include "shell/editor.h"
-#include "shell/pdfreport.h"
+#include "shell/pdfjob.h"
 
 #include "model/numtext.h"
 #include "platform/files/fileio.h"
@@ -530,18 +530,15 @@ void EditorWindow::Print() {
     }
 }
 
-QString EditorWindow::SavePdfReport() {
+bool EditorWindow::SavePdfReport() {
     if (fileName_.isEmpty()) {
         MsgBox(QStringLiteral("Save the report first: its PDF report is written beside it."), vbInformation,
                QStringLiteral("PDF report"));
-        return {};
+        return false;
     }
-    PdfReport report = pdfReportOf(fileName_);
+    PdfReport report = pdfReportOf(fileName_, ResultsFileRead::WhenMade);
     report.reportText = document()->toPlainText();  // the report as edited
-    const QString path = model::fileBesideReport(fileName_, QStringLiteral("pdf"));
-    if (!savePdfReport(report, path)) return {};
-    MsgBox(QStringLiteral("The PDF report is saved as ") + path, vbInformation, QStringLiteral("PDF report"));
-    return path;
+    return startPdfReport(std::move(report), model::fileBesideReport(fileName_, QStringLiteral("pdf")), this);
 }
 
 void EditorWindow::PageSetup() { WaitCursor wait; }

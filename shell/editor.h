@@ -29,9 +29,10 @@ public:
     void WriteFile();
     void ShowDataFile(const QString& fileName);
     void Print();
-    // The PDF report of the report open (shell/pdfreport.h): beside it, with the results file beside it;
-    // the path written, or empty (a document not saved as a report is told so).
-    QString SavePdfReport();
+    // Starts making the PDF report of the report open, as edited (shell/pdfjob.h): beside it, with the
+    // results file beside it; false when it is not started (a document not saved as a report, another
+    // PDF being made: told so).
+    bool SavePdfReport();
     void PageSetup();
     void Exit();       // File > Exit
     void EndButton();  // the toolbar's "end" button

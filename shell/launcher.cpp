@@ -11,7 +11,7 @@
 #include "shell/appwindows.h"
 #include "shell/editor.h"
 #include "shell/infodialog.h"
-#include "shell/pdfreport.h"
+#include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
 #include "store/store.h"
@@ -404,17 +404,15 @@ LauncherDialogs& launcherDialogs() {
     return dialogs;
 }
 
-QString Launcher::savePdfOfLastRun() {
+bool Launcher::savePdfOfLastRun() {
     const LastRun& last = lastRun();
     if (!last.ended()) {
         MsgBox(QStringLiteral("No run has ended since the program started."), vbInformation,
                QStringLiteral("PDF report"));
-        return {};
+        return false;
     }
-    const QString path = savePdfReportOf(last.reportPath);
-    if (!path.isEmpty())
-        MsgBox(QStringLiteral("The PDF report is saved as ") + path, vbInformation, QStringLiteral("PDF report"));
-    return path;
+    return startPdfReport(pdfReportOf(last.reportPath, ResultsFileRead::WhenMade),
+                          model::fileBesideReport(last.reportPath, QStringLiteral("pdf")), this);
 }
 
 void Launcher::showLevellingChoices(App app) {

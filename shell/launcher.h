@@ -29,9 +29,10 @@ public:
     // The open commands (menus and toolbar buttons run them).
     void openApplication(model::App app);
     void openReportEditor();
-    // File > "PDF report of the last run": the PDF beside the last run's report (shell/pdfreport.h),
-    // the path it was written to told; empty when there is no run or it could not be written.
-    QString savePdfOfLastRun();
+    // File > "PDF report of the last run": starts making the PDF beside the last run's report
+    // (shell/pdfjob.h: the path it was written to is told at its end); false when there is no run or
+    // another PDF is being made.
+    bool savePdfOfLastRun();
     // Options > Levelling > the application: the levelling choices of its settings file in use.
     void showLevellingChoices(model::App app);
     void toolbarClick(const QString& key);

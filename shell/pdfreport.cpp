@@ -1,16 +1,13 @@
 #include "shell/pdfreport.h"
 
 #include "model/modelmessages.h"
+#include "shell/pdfpages.h"
 #include "store/processstate.h"
 
 #include <QBuffer>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -18,34 +15,11 @@ namespace tarvo::shell {
 
 namespace {
 
+using pdf::Cells;
+
 constexpr int kResolutionDpi = 300;
-constexpr int kChartWidthPt = 480;  // the chart across the page, points (A4 less its margins)
-const QUrl kChartImage(QStringLiteral("tarvo://chart.png"));
-
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
-
-// A cell's number or word is never broken across lines: a narrow column takes the width it needs.
-QString cell(const QString& text, const char* tag = "td") {
-    return QStringLiteral("<%1 style=\"white-space: nowrap\">%2</%1>").arg(QLatin1String(tag), escaped(text));
-}
-
-QString tableRow(const QStringList& cells, const char* tag = "td") {
-    QString row = QStringLiteral("<tr>");
-    for (const QString& c : cells) row += cell(c, tag);
-    return row + QStringLiteral("</tr>");
-}
-
-QString table(const QStringList& headings, const std::vector<QStringList>& rows) {
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
-    html += tableRow(headings, "th");
-    for (const QStringList& r : rows) html += tableRow(r);
-    return html + QStringLiteral("</table>");
-}
-
-QString heading(const QString& text, bool newPage = false) {
-    return QStringLiteral("<h2%1>%2</h2>")
-        .arg(newPage ? QStringLiteral(" style=\"page-break-before: always\"") : QString(), escaped(text));
-}
+// A section that follows another on its page needs room for its heading, the header row and a few rows.
+constexpr qreal kSectionStartPt = 80;
 
 QString optionalNumber(const std::optional<float>& v) { return v ? model::resultNumber(*v) : QString(); }
 
@@ -53,109 +27,202 @@ QString elapsedText(const model::ResultTime& at) {
     return at.elapsedS >= 0 ? QString::number(at.elapsedS, 'f', 1) : QString();
 }
 
-QString readingOf(const model::ResultPoint& p, const model::ReadingColumn& c) {
-    for (const model::ResultReading& r : p.readings)
+QString readingOf(const std::vector<model::ResultReading>& readings, const model::ReadingColumn& c) {
+    for (const model::ResultReading& r : readings)
         if (r.name == c.name && r.unit == c.unit) return optionalNumber(r.value);
     return {};
 }
 
-QString resultsSection(const model::RunResults& results) {
-    const std::vector<model::ReadingColumn> columns = results.readingColumns();
-    QStringList headings = {QStringLiteral("Elapsed (s)"), QStringLiteral("Row"), QStringLiteral("Position"),
-                            QStringLiteral("Frequency (MHz)"), QStringLiteral("Generator level (dBm)")};
-    for (const model::ReadingColumn& c : columns) headings << c.heading();
-    headings << QStringLiteral("Levelling");
-    std::vector<QStringList> rows;
-    for (const model::ResultPoint& p : results.points()) {
-        QStringList r = {elapsedText(p.at), p.row ? QString::number(p.row) : QString(),
-                         p.position ? QString::number(p.position) : QString(), model::resultNumber(p.freq),
-                         model::resultNumber(p.level)};
-        for (const model::ReadingColumn& c : columns) r << readingOf(p, c);
+QString countText(int n) { return n > 0 ? QString::number(n) : QString(); }
+
+// A section of tables: its heading, a line under it, its table (none: the line alone), and whether it
+// starts a page of its own or follows the section before where that page suits it.
+struct Section {
+    QString heading;
+    QString line;
+    pdf::Table table;
+    bool ownPage = true;
+};
+
+// The results table: the row and position columns only when a point has one (a multi-scan test, a
+// calibration over positions); the frequency led every part of a table too wide for any page.
+pdf::Table resultsTable(const model::RunResults& results) {
+    const std::vector<model::ResultPoint>& points = results.points();
+    const bool rows = std::any_of(points.begin(), points.end(), [](const auto& p) { return p.row > 0; });
+    const bool positions = std::any_of(points.begin(), points.end(), [](const auto& p) { return p.position > 0; });
+    const std::vector<model::ReadingColumn> readings = results.readingColumns();
+    pdf::Table t;
+    t.columns.push_back({QStringLiteral("Elapsed (s)")});
+    if (rows) t.columns.push_back({QStringLiteral("Row")});
+    if (positions) t.columns.push_back({QStringLiteral("Position")});
+    t.keyColumn = int(t.columns.size());
+    t.columns.push_back({QStringLiteral("Frequency (MHz)")});
+    t.columns.push_back({QStringLiteral("Generator level (dBm)")});
+    for (const model::ReadingColumn& c : readings) t.columns.push_back({c.heading()});
+    t.columns.push_back({QStringLiteral("Levelling"), Cells::Words});
+    t.rows.reserve(points.size());
+    for (const model::ResultPoint& p : points) {
+        QStringList r = {elapsedText(p.at)};
+        if (rows) r << countText(p.row);
+        if (positions) r << countText(p.position);
+        r << model::resultNumber(p.freq) << model::resultNumber(p.level);
+        for (const model::ReadingColumn& c : readings) r << readingOf(p.readings, c);
         r << model::levellingText(p.levelling);
-        rows.push_back(r);
+        t.rows.push_back(std::move(r));
     }
-    QString html = heading(QStringLiteral("Results"), true) + table(headings, rows);
-    if (results.events().empty()) return html;
-    std::vector<QStringList> events;
-    for (const model::ResultEvent& e : results.events())
-        events.push_back({e.at.time.isValid() ? e.at.time.toString(QStringLiteral("HH:mm:ss")) : QString(),
-                          elapsedText(e.at), optionalNumber(e.freq), optionalNumber(e.level), e.kind, e.text});
-    return html + heading(QStringLiteral("Events")) +
-           table({QStringLiteral("Time"), QStringLiteral("Elapsed (s)"), QStringLiteral("Frequency (MHz)"),
-                  QStringLiteral("Generator level (dBm)"), QStringLiteral("Event"), QStringLiteral("Note")},
-                 events);
+    return t;
 }
 
-QString levelTableSection(const model::LevelTable& t) {
-    std::vector<model::ReadingColumn> columns;
-    for (const model::LevelTablePoint& p : t.points)
+pdf::Table eventsTable(const model::RunResults& results) {
+    pdf::Table t;
+    t.columns = {{QStringLiteral("Time"), Cells::Words},  {QStringLiteral("Elapsed (s)")},
+                 {QStringLiteral("Frequency (MHz)")},     {QStringLiteral("Generator level (dBm)")},
+                 {QStringLiteral("Event"), Cells::Words}, {QStringLiteral("Note"), Cells::Note}};
+    for (const model::ResultEvent& e : results.events())
+        t.rows.push_back({e.at.time.isValid() ? e.at.time.toString(QStringLiteral("HH:mm:ss")) : QString(),
+                          elapsedText(e.at), optionalNumber(e.freq), optionalNumber(e.level), e.kind, e.text});
+    return t;
+}
+
+pdf::Table levelTable(const model::LevelTable& table) {
+    std::vector<model::ReadingColumn> readings;
+    for (const model::LevelTablePoint& p : table.points)
         for (const model::ResultReading& r : p.readings)
-            if (std::find(columns.begin(), columns.end(), model::ReadingColumn{r.name, r.unit}) == columns.end())
-                columns.push_back({r.name, r.unit});
-    const bool positions = !model::uniformitySummary(t).isEmpty();
-    QStringList headings = {QStringLiteral("Frequency (MHz)"), QStringLiteral("Generator level (dBm)")};
-    for (const model::ReadingColumn& c : columns) headings << c.heading();
-    if (positions)
-        headings << QStringLiteral("Spread (dB)") << QStringLiteral("Positions kept") << QStringLiteral("Uniform");
-    std::vector<QStringList> rows;
-    for (const model::LevelTablePoint& p : t.points) {
+            if (std::find(readings.begin(), readings.end(), model::ReadingColumn{r.name, r.unit}) == readings.end())
+                readings.push_back({r.name, r.unit});
+    const bool positions = !model::uniformitySummary(table).isEmpty();
+    pdf::Table t;
+    t.keyColumn = 0;
+    t.columns = {{QStringLiteral("Frequency (MHz)")}, {QStringLiteral("Generator level (dBm)")}};
+    for (const model::ReadingColumn& c : readings) t.columns.push_back({c.heading()});
+    if (positions) {
+        t.columns.push_back({QStringLiteral("Spread (dB)")});
+        t.columns.push_back({QStringLiteral("Positions kept"), Cells::Words});
+        t.columns.push_back({QStringLiteral("Uniform"), Cells::Words});
+    }
+    for (const model::LevelTablePoint& p : table.points) {
         QStringList r = {model::resultNumber(p.freq), model::resultNumber(p.level)};
-        for (const model::ReadingColumn& c : columns) {
-            QString v;
-            for (const model::ResultReading& x : p.readings)
-                if (x.name == c.name && x.unit == c.unit) v = optionalNumber(x.value);
-            r << v;
-        }
+        for (const model::ReadingColumn& c : readings) r << readingOf(p.readings, c);
         if (positions)
             r << optionalNumber(p.spreadDb) << QStringLiteral("%1 of %2").arg(p.positionsKept).arg(p.positions)
               << (p.uniform ? QStringLiteral("yes") : QStringLiteral("no"));
-        rows.push_back(r);
+        t.rows.push_back(std::move(r));
     }
-    QString html = heading(QStringLiteral("Level table ") + t.name, true);
-    if (positions) html += QStringLiteral("<p>") + escaped(model::uniformitySummary(t)) + QStringLiteral("</p>");
-    return html + table(headings, rows);
+    return t;
 }
 
-QString documentHtml(const PdfReport& r) {
-    QString html = QStringLiteral("<html><body style=\"font-family: 'DejaVu Sans'; font-size: 8pt\">");
-    html += QStringLiteral("<h1>") + escaped(r.title) + QStringLiteral("</h1>");
-    if (!r.reportText.isEmpty())
-        html += QStringLiteral("<pre style=\"font-family: 'DejaVu Sans Mono'\">") + escaped(r.reportText) +
-                QStringLiteral("</pre>");
-    if (!r.chart.isNull())
-        html += heading(QStringLiteral("Chart"), true) +
-                QStringLiteral("<img src=\"%1\" width=\"%2\">").arg(kChartImage.toString()).arg(kChartWidthPt);
-    if (r.results) html += resultsSection(*r.results);
-    if (r.levelTable) html += levelTableSection(*r.levelTable);
-    return html + QStringLiteral("</body></html>");
+std::vector<Section> sectionsOf(const PdfReport& r) {
+    std::vector<Section> sections;
+    if (r.results) {
+        Section results{QStringLiteral("Results"), {}, {}, true};
+        if (!r.results->points().empty()) results.table = resultsTable(*r.results);
+        sections.push_back(std::move(results));
+        if (!r.results->events().empty())
+            sections.push_back({QStringLiteral("Events"), {}, eventsTable(*r.results), false});
+    } else if (!r.resultsProblem.isEmpty()) {
+        sections.push_back({QStringLiteral("Results"), r.resultsProblem, {}, true});
+    }
+    if (r.levelTable)
+        sections.push_back({QStringLiteral("Level table ") + r.levelTable->name,
+                            model::uniformitySummary(*r.levelTable), levelTable(*r.levelTable), true});
+    return sections;
 }
+
+// The percent of the tables' rows drawn, told as it grows.
+class Progress {
+public:
+    Progress(qsizetype total, const std::function<void(int)>& tell)
+        : total_(std::max<qsizetype>(total, 1)), tell_(tell) {}
+    void rowDrawn() {
+        const int percent = int(++done_ * 100 / total_);
+        if (percent == told_ || !tell_) return;
+        told_ = percent;
+        tell_(percent);
+    }
+
+private:
+    qsizetype total_;
+    qsizetype done_ = 0;
+    int told_ = -1;
+    const std::function<void(int)>& tell_;
+};
 
 }  // namespace
 
 QString reportFileText(const QString& path) { return files::readTextLines(path).join(QLatin1Char('\n')); }
 
-QByteArray pdfReportBytes(const PdfReport& report) {
+void readResultsFileOf(PdfReport& report) {
+    if (report.results || report.resultsFile.isEmpty()) return;
+    model::RunResults read;
+    QString why;
+    if (model::readResultsFile(report.resultsFile, read, &why)) {
+        report.results = std::make_shared<const model::RunResults>(std::move(read));
+        return;
+    }
+    if (!why.isEmpty())
+        report.resultsProblem = QStringLiteral(
+                                    "The results file \"%1\" was not read: %2. The PDF report holds no "
+                                    "results table.")
+                                    .arg(QDir::toNativeSeparators(report.resultsFile), why);
+}
+
+QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(kResolutionDpi);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pdf.setTitle(report.title);
-        pdf.setCreator(QStringLiteral("Tarvo Fendra"));
-        QTextDocument doc;
-        doc.setDocumentMargin(0);
-        if (!report.chart.isNull()) doc.addResource(QTextDocument::ImageResource, kChartImage, report.chart);
-        doc.setHtml(documentHtml(report));
-        doc.print(&pdf);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kResolutionDpi);
+    writer.setTitle(report.title);
+    writer.setCreator(QStringLiteral("Tarvo Fendra"));
+    std::vector<Section> sections = sectionsOf(report);
+
+    pdf::Pages pages(writer);
+    std::vector<pdf::TableFit> fits;
+    qsizetype work = 0;
+    for (const Section& s : sections) {
+        fits.push_back(s.table.columns.empty() ? pdf::TableFit{} : pages.fit(s.table));
+        work += fits.back().work(s.table);
     }
+    Progress counter(work, progress);
+    pages.onRowDrawn([&counter] { counter.rowDrawn(); });
+
+    pages.title(report.title);
+    if (!report.reportText.isEmpty()) pages.fixedText(report.reportText);
+    if (!report.chart.isNull()) {
+        pages.newPage(QPageLayout::Landscape);
+        pages.heading(QStringLiteral("Chart"));
+        pages.picture(report.chart);
+    }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const Section& s = sections[i];
+        if (s.ownPage)
+            pages.newPage(fits[i].orientation);
+        else
+            pages.keepTogether(fits[i].orientation, kSectionStartPt);
+        pages.heading(s.heading);
+        if (!s.line.isEmpty()) pages.paragraph(s.line);
+        if (!s.table.columns.empty()) pages.table(s.table, fits[i]);
+    }
+    if (!pages.finish()) return {};
+    if (progress) progress(100);
     return bytes;
 }
 
-bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err) {
-    return files::writeFileWhole(path, pdfReportBytes(report), err);
+bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err,
+                    const std::function<void(int percent)>& progress) {
+    QByteArray bytes;
+    if (!report.results && !report.resultsFile.isEmpty()) {
+        PdfReport read = report;
+        readResultsFileOf(read);
+        bytes = pdfReportBytes(read, progress);
+    } else {
+        bytes = pdfReportBytes(report, progress);
+    }
+    if (bytes.isEmpty()) {  // the PDF writer could not end the document: nothing half made is written
+        if (err) *err = files::makeFileError(files::ErrDeviceIO);
+        return false;
+    }
+    return files::writeFileWhole(path, bytes, err);
 }
 
 bool savePdfReport(const PdfReport& report, const QString& path) {
@@ -163,6 +230,12 @@ bool savePdfReport(const PdfReport& report, const QString& path) {
     if (writePdfReport(report, path, &err)) return true;
     model::showFileNotSaved(path, err);
     return false;
+}
+
+QString pdfSavedText(const PdfReport& report, const QString& path) {
+    QString text = QStringLiteral("The PDF report is saved as ") + path;
+    if (!report.resultsProblem.isEmpty()) text += QStringLiteral("\r\n\r\n") + report.resultsProblem;
+    return text;
 }
 
 LastRun& lastRun() {
@@ -185,8 +258,7 @@ QString baseNameOf(const QString& path) { return QFileInfo(path).completeBaseNam
 
 }  // namespace
 
-PdfReport pdfReportOf(const QString& reportPath) {
-    static model::RunResults fromFile;  // the results file of an earlier run, for the report's lifetime
+PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
     PdfReport r;
     r.title = baseNameOf(reportPath);
     r.reportText = reportFileText(reportPath);
@@ -194,12 +266,11 @@ PdfReport pdfReportOf(const QString& reportPath) {
     if (last.ended() && sameFile(last.reportPath, reportPath)) {
         r.chart = last.chart;
         r.levelTable = last.levelTable;
-        r.results = &model::theResults();
+        r.results = std::make_shared<const model::RunResults>(model::theResults());
         return r;
     }
-    QFile csv(model::fileBesideReport(reportPath, QStringLiteral("csv")));
-    fromFile = model::RunResults{};
-    if (csv.open(QIODevice::ReadOnly) && model::parseResultsCsv(csv.readAll(), fromFile)) r.results = &fromFile;
+    r.resultsFile = model::fileBesideReport(reportPath, QStringLiteral("csv"));
+    if (read == ResultsFileRead::Now) readResultsFileOf(r);
     return r;
 }
 

@@ -3,13 +3,10 @@
 // program writes into "Reports/Title.txt" or the calibration's *.WHL), the chart as the run drew it
 // (a picture of the chart with its legend), the results table and the events by time (model/results.h),
 // and for a calibration its level table with the uniformity figures. Written whole (temporary file,
-// then rename), beside the report: "Reports/Title.pdf".
+// then rename), beside the report: "Reports/Title.pdf". The program makes it off the window's thread
+// (shell/pdfjob.h); everything here may run on any one thread.
 //
-//   shell::PdfReport r;
-//   r.title = "RAD1";
-//   r.reportText = shell::reportFileText(store().TestLogFile);
-//   r.chart = charts::chartPicture(window);
-//   r.results = &model::theResults();
+//   shell::PdfReport r = shell::pdfReportOf(store().TestLogFile);
 //   shell::savePdfReport(r, model::fileBesideReport(store().TestLogFile, "pdf"));
 #include "model/results.h"
 #include "platform/files/fileio.h"
@@ -18,24 +15,39 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarvo::shell {
 
 struct PdfReport {
-    QString title;                                // the first line of the first page
-    QString reportText;                           // the report file's text (header, settings, events)
-    QImage chart;                                 // the chart as drawn; a null image: no chart page
-    const model::RunResults* results = nullptr;   // none: no results table
+    QString title;                                     // the first line of the first page
+    QString reportText;                                // the report file's text (header, settings, events)
+    QImage chart;                                      // the chart as drawn; a null image: no chart page
+    std::shared_ptr<const model::RunResults> results;  // none: no results table
+    // An earlier run's results file, read when the PDF is made unless `results` is set
+    // (readResultsFileOf).
+    QString resultsFile;
+    // Why the results file there is gave no table ("The results file "..." was not read: it is not a
+    // regular file ..."): said in the PDF where the table would be, and to the operator.
+    QString resultsProblem;
     std::optional<model::LevelTable> levelTable;  // a calibration's table
 };
 
 // The text of a report file (Windows-1252, CR LF), for reportText; empty when it cannot be read.
 QString reportFileText(const QString& path);
 
-// The PDF document (A4, 300 dpi): the title and the report text; the chart on a page of its own;
-// the results table; the events; the level table with its uniformity summary.
-QByteArray pdfReportBytes(const PdfReport& report);
+// Reads `resultsFile` into `results` when no results are set: a file that is not there gives no table;
+// one that cannot be taken (not a regular file, larger than every reader takes, not a results file)
+// gives no table and says why in `resultsProblem`.
+void readResultsFileOf(PdfReport& report);
+
+// The PDF document (A4, 300 dpi): the title and the report text; the chart across a landscape page of
+// its own; the results table and the events; the level table with its uniformity summary. Each table on
+// pages of the orientation and type its columns need (shell/pdfpages.h). `progress` hears the percent
+// done as it grows. Empty when the PDF writer could not end the document.
+QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress = {});
 
 // What the last run left for its PDF report besides its results (model::theResults()): the report it
 // wrote, the chart as it stood at the run's end, a calibration's level table. Kept until the next run
@@ -49,15 +61,24 @@ struct LastRun {
 LastRun& lastRun();
 
 // The PDF report of a report file: its text and the results file beside it; for the last run's report
-// its results, chart and level table as the run left them.
-PdfReport pdfReportOf(const QString& reportPath);
+// a copy of its results, its chart and level table as the run left them (a run that starts meanwhile
+// changes nothing of it). With WhenMade the results file is only named, for readResultsFileOf on the
+// thread that makes the PDF.
+enum class ResultsFileRead { Now, WhenMade };
+PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read = ResultsFileRead::Now);
 // Saves pdfReportOf(reportPath) beside the report: the path written, or empty when it could not be
 // written (the operator was told).
 QString savePdfReportOf(const QString& reportPath);
 
-// Writes the PDF whole: a failure leaves any older file as it was.
-bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err = nullptr);
+// Writes the PDF whole, reading its results file first when it names one: a failure leaves any older
+// file as it was.
+bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err = nullptr,
+                    const std::function<void(int percent)>& progress = {});
 // The same; a failure is told to the operator by the file's path (the message of every file not saved).
 bool savePdfReport(const PdfReport& report, const QString& path);
+
+// What the operator is told of a PDF report written to `path`: "The PDF report is saved as <path>", and
+// why it holds no results table when its results file could not be read.
+QString pdfSavedText(const PdfReport& report, const QString& path);
 
 }  // namespace tarvo::shell

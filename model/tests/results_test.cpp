@@ -6,7 +6,10 @@
 #include "testbench/fixture/smallfolder.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -228,4 +231,49 @@ TEST_F(model_ResultsFile, AMissingFolderIsNamedToo) {
     ASSERT_EQ(boxes.records().size(), 1);
     EXPECT_TRUE(boxes.records()[0].text.contains(file));
     EXPECT_FALSE(exists("Reports"));
+}
+
+// The results file read back for a PDF is read as every whole-file reader reads: a regular file of at
+// most 64 MiB; a folder, a pipe (that would block the reader), a link to a device (/dev/zero never ends)
+// and a larger file are refused at once with the reason, and nothing of `out` changes.
+TEST_F(model_ResultsFile, IsReadBackOnlyFromARegularFileOfAtMost64MiB) {
+    QDir(dir_.path()).mkpath("Reports");
+    putFile("Reports/good.csv", resultsCsv(someResults()));
+    putFile("Reports/other.csv", "Name,Value\r\nx,1\r\n");
+    QDir(dir_.path()).mkpath("Reports/folder.csv");
+    ASSERT_EQ(::mkfifo(path("Reports/pipe.csv").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("Reports/zero.csv")));
+    QFile large(path("Reports/large.csv"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(qint64(100) << 20));  // sparse: no disk taken
+    large.close();
+
+    struct Case {
+        const char* file;
+        bool read;
+        const char* why;  // empty: no reason (there is no such file)
+    };
+    const Case cases[] = {
+        {"good.csv", true, ""},
+        {"missing.csv", false, ""},
+        {"NoFolder/missing.csv", false, ""},
+        {"other.csv", false, "it does not read as a results file (its header row is not the header of a results file)"},
+        {"folder.csv", false, "it is not a regular file (a folder, a pipe or a device)"},
+        {"pipe.csv", false, "it is not a regular file (a folder, a pipe or a device)"},
+        {"zero.csv", false, "it is not a regular file (a folder, a pipe or a device)"},
+        {"large.csv", false, "it is larger than 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        RunResults out;
+        out.addPoint({.at = at(9, 9.0), .freq = 1, .level = 2, .readings = {}});
+        const RunResults before = out;
+        QString why = "untouched";
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(readResultsFile(path("Reports/") + c.file, out, &why), c.read) << c.file;
+        EXPECT_LT(clock.elapsed(), 2000) << c.file;
+        EXPECT_EQ(out, c.read ? someResults() : before) << c.file;
+        if (!c.read) {
+            EXPECT_EQ(why, QString(c.why)) << c.file;
+        }
+    }
 }

@@ -9,7 +9,7 @@
 #include "platform/exchange/process.h"
 #include "platform/forms/clock.h"
 #include "shell/launcher.h"
-#include "shell/pdfreport.h"
+#include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
 
@@ -444,8 +444,10 @@ TEST_F(ShellGuiTest, shell_LauncherMakesTheLastRunsPdfAndOpensTheLevellingChoice
     model::theResults().begin();
     model::theResults().addPoint({.at = {}, .freq = 80.5f, .level = -12.5f, .readings = {{"Field", "V/m", 10.25f}}});
     lastRun().reportPath = report;
-    l.menu("mnuPdfReport")->click();
-    EXPECT_TRUE(dialogs.last().text.endsWith(path("Reports/RAD1.pdf"))) << dialogs.last().text.toStdString();
+    l.menu("mnuPdfReport")->click();  // made off the window's thread, told at its end
+    waitForPdfReport();
+    EXPECT_EQ(dialogs.last().text.toStdString(),
+              ("The PDF report is saved as " + path("Reports/RAD1.pdf")).toStdString());
     EXPECT_TRUE(QFile::exists(path("Reports/RAD1.pdf")));
 
     QStringList opened;

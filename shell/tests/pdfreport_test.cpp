@@ -1,32 +1,35 @@
-// The PDF report read back with a real PDF reader (poppler's pdftotext, pdfinfo, pdftoppm): the header,
-// the measured values, the level table and its uniformity in its text, the chart on a page that is not
-// blank; written whole, and a folder that cannot take it loses nothing and says which file.
+// The PDF report read back with a real PDF reader (poppler's pdftotext, pdfinfo, pdfimages, pdftoppm):
+// the header, the measured values, the level table and its uniformity in its text, the chart across a
+// page of its own; every column of every column set the runs write on the page, the header row on each
+// page; written whole, and a folder that cannot take it loses nothing and says which file. Made off the
+// window's thread: the window answers meanwhile, one PDF at a time, the program's exit waits for it; a
+// results file that is no file to read is refused at once and said.
 #include "shell/pdfreport.h"
 #include "guitest.h"
+#include "pdfreadback.h"
+#include "shell/pdfjob.h"
+#include "shell/progresswindow.h"
 #include "testbench/fixture/smallfolder.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace tarvo;
 using namespace tarvo::shell;
+using namespace tarvo::pdfreadback;
 
 namespace {
 
-// What a poppler tool prints; empty when it does not run.
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// A chart picture: a white frame with a blue and a red trace.
+// A chart picture as a window grabs it: a white frame, a blue and a red trace, and axis numbers.
 QImage someChart() {
     QImage image(700, 470, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -54,61 +57,116 @@ model::RunResults someResults() {
     return r;
 }
 
+// A reading column of a column set, with the widest value it takes in a lab.
+struct Reading {
+    const char* name;
+    const char* unit;
+    float widest;
+};
+
+// A run's results as a column set writes them: `rows` points over 1-1000 MHz, the levelling the widest
+// it says, the multi-scan row and the calibration position when the run has them.
+model::RunResults resultsOf(const std::vector<Reading>& readings, int rows, bool multiScan, bool positions) {
+    model::RunResults r;
+    for (int i = 0; i < rows; ++i) {
+        model::ResultPoint p;
+        p.at = {QDateTime(QDate(2026, 10, 12), QTime(9, 5)).addSecs(i), 86399.5 * i / std::max(1, rows - 1)};
+        p.freq = 0.150123f + 999.85f * float(i) / float(std::max(1, rows - 1));
+        p.level = -123.456f + float(i % 7);
+        for (const Reading& x : readings) p.readings.push_back({x.name, x.unit, x.widest - float(i % 3) / 7.0f});
+        p.levelling = i % 2 ? model::LevellingOutcome::OutOfTolerance : model::LevellingOutcome::GeneratorLimit;
+        p.row = multiScan ? 1 + i % 12 : 0;
+        p.position = positions ? 1 + i % 16 : 0;
+        r.addPoint(std::move(p));
+    }
+    return r;
+}
+
 class PdfReportTest : public shell::testing::ShellGuiTest {
 protected:
     void SetUp() override {
         ShellGuiTest::SetUp();
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-            GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
+        if (!havePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
         QDir(dir.path()).mkpath("Reports");
+    }
+    void TearDown() override {
+        waitForPdfReport(false);
+        ShellGuiTest::TearDown();
     }
     PdfReport someReport() {
         PdfReport r;
         r.title = "RAD1";
         r.reportText = "RADIATED IMMUNITY TEST REPORT\nEUT: Radio 7\nTest level: 10 V/m";
         r.chart = someChart();
-        r.results = &results;
+        r.results = std::make_shared<const model::RunResults>(someResults());
         return r;
     }
-    // The non-white pixels of a page of the PDF rendered at 50 dpi.
-    int inkOnPage(const QString& pdf, int page) {
-        const QString stem = path("page");
-        run("pdftoppm",
-            {"-png", "-r", "50", "-f", QString::number(page), "-l", QString::number(page), "-singlefile", pdf, stem});
-        const QImage image(stem + ".png");
-        QFile::remove(stem + ".png");
-        int ink = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y).lightness() < 200) ++ink;
-        return ink;
+    // Runs the event loop, asks for a PDF from it (as a menu's click does) and runs on until the PDF
+    // is written (at most `seconds`): the largest gap between the ticks of a 10 ms timer meanwhile, the
+    // asking included, and what the progress window said.
+    struct Made {
+        bool ended = false;
+        qint64 largestGapMs = 0;
+        QStringList readOuts;
+    };
+    Made whileMade(const std::function<void()>& ask, int seconds = 60) {
+        Made made;
+        QEventLoop loop;
+        QElapsedTimer clock, sinceTick;
+        bool asked = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            made.largestGapMs = std::max(made.largestGapMs, sinceTick.restart());
+            if (!asked) {
+                asked = true;
+                ask();
+            }
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* p = qobject_cast<ProgressWindow*>(w); p && p->isVisible()) made.readOuts << p->labelText();
+            if (!pdfReportBeingMade() || clock.elapsed() > seconds * 1000) loop.quit();
+        });
+        clock.start();
+        sinceTick.start();
+        tick.start(10);
+        loop.exec();
+        made.ended = !pdfReportBeingMade();
+        return made;
     }
-    model::RunResults results = someResults();
 };
 
 }  // namespace
 
-TEST_F(PdfReportTest, HoldsTheHeaderTheValuesAndTheChart) {
+TEST_F(PdfReportTest, HoldsTheHeaderTheValuesAndTheChartAcrossItsPage) {
     const QString file = path("Reports/RAD1.pdf");
     ASSERT_TRUE(savePdfReport(someReport(), file));
     EXPECT_TRUE(dialogs.records().isEmpty());
-    // in reading order, a cell's wrapped words joined again
-    const QString text = run("pdftotext", {file, "-"}).simplified();
+    // in reading order
+    const QString text = tool("pdftotext", {file, "-"}).simplified();
     for (const char* expected :
          {"RAD1", "RADIATED IMMUNITY TEST REPORT", "EUT: Radio 7", "Results", "Forward (dBm)", "Field (V/m)", "30.25",
           "10.37", "-11.75", "9.81", "generator limit", "Event log 1", "cable moved"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
-    const QString info = run("pdfinfo", {file});
+    const QString info = tool("pdfinfo", {file});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\b"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+RAD1"))) << info.toStdString();
-    // the chart is page 2: its traces are on it
+    // the chart is page 2, landscape, across its width: 1 pt a pixel or more, so the chart's 7 pt axis
+    // numbers (9 pixels) read at 9 pt or more
     EXPECT_GT(inkOnPage(file, 2), 300);
+    const std::vector<Page> pages = pdfreadback::pages(file);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_GT(pages[1].size.width(), pages[1].size.height());
+    const std::vector<Picture> pictures = pdfreadback::pictures(file);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].page, 2);
+    const double content = pages[1].size.width() - 2 * 15 / 25.4 * 72;
+    EXPECT_GT(pictures[0].widthPt, 0.9 * content) << pictures[0].widthPt << " of " << content;
+    EXPECT_GE(pictures[0].widthPt / pictures[0].widthPixels, 1.0);
     // without a chart there is no chart page
     PdfReport noChart = someReport();
     noChart.chart = QImage();
     ASSERT_TRUE(writePdfReport(noChart, file));
-    EXPECT_TRUE(run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+2\\b")));
-    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden), QStringList{"RAD1.pdf"});
+    EXPECT_TRUE(tool("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+2\\b")));
+    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(), "RAD1.pdf");
 }
 
 TEST_F(PdfReportTest, ACalibrationShowsItsLevelTableAndUniformity) {
@@ -121,11 +179,190 @@ TEST_F(PdfReportTest, ACalibrationShowsItsLevelTableAndUniformity) {
     r.levelTable = t;
     const QString file = path("Reports/CAL4.pdf");
     ASSERT_TRUE(writePdfReport(r, file));
-    const QString text = run("pdftotext", {"-layout", file, "-"});
+    const QString text = tool("pdftotext", {"-layout", file, "-"});
     for (const char* expected :
          {"Level table CAL4.FAC", "1 of 2 frequencies uniform within 6 dB (at least 2 of 4 positions)", "-10.5",
           "18.25", "-9.25", "7.5", "2 of 4"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+}
+
+// Every column set the runs write (the three applications, test and calibration, multi-scan rows,
+// calibration positions, the automotive stripline), at the widest values a lab sees: each word of each
+// page lies within the page's box, in type no smaller than 6 pt, the last column's header on every page
+// of the table; and a results file with more columns than any page takes is set in parts.
+TEST_F(PdfReportTest, EveryColumnSetTheRunsWriteIsWholeOnThePage) {
+    const Reading field{"Field", "V/m", 199.99998f}, fwd{"Forward", "dBm", -123.45678f},
+        rev{"Reverse", "dBm", -123.45678f}, fwdField{"Forward", "V/m", 199.99998f},
+        current{"Current", "mA", 1234.5677f}, microamps{"Current", "uA", 1234.5677f},
+        voltage{"Voltage", "V", 12.345678f};
+    struct Case {
+        const char* name;
+        std::vector<Reading> readings;
+        int rows;
+        bool multiScan, positions;
+    };
+    std::vector<Case> cases = {
+        {"radiated test, field probe", {field}, 40, false, false},
+        {"radiated test, coupler pair in dBm", {fwd, rev}, 40, false, false},
+        {"radiated test, coupler pair as a field", {fwdField, rev}, 40, true, false},
+        {"radiated calibration", {field}, 40, false, true},
+        {"conducted test, multi-scan", {fwd, rev, current}, 40, true, false},
+        {"conducted calibration, 1,700 rows", {fwd, rev, voltage}, 1700, false, true},
+        {"automotive test", {fwd, rev, microamps}, 40, true, false},
+        {"automotive calibration", {fwd, rev, current}, 40, false, true},
+        {"automotive stripline", {fwd, rev, field}, 40, false, true},
+        {"every column at once", {fwd, rev, field, current, voltage}, 40, true, true},
+    };
+    std::vector<Reading> many;
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> n;
+        for (int i = 1; i <= 24; ++i) n << "Probe " + QByteArray::number(i);
+        return n;
+    }();
+    for (const QByteArray& name : names) many.push_back({name.constData(), "dBuV/m", -123.45678f});
+    cases.push_back({"more columns than a page takes", many, 40, true, true});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfReport r = someReport();
+        r.results = std::make_shared<const model::RunResults>(resultsOf(c.readings, c.rows, c.multiScan, c.positions));
+        const QString file = path("Reports/columns.pdf");
+        ASSERT_TRUE(writePdfReport(r, file));
+        const std::vector<Page> pages = pdfreadback::pages(file);
+        ASSERT_GE(pages.size(), 3u);
+        QStringList headingWords = {"Frequency", "(MHz)", "Levelling"};
+        for (const Reading& x : c.readings) headingWords << x.name << QStringLiteral("(%1)").arg(x.unit);
+        int tablePages = 0;
+        for (std::size_t i = 2; i < pages.size(); ++i) {
+            const Page& page = pages[i];
+            EXPECT_TRUE(page.outside().isEmpty()) << page.outside().join(" ").toStdString() << " on page " << i + 1;
+            if (!page.has("Generator")) continue;
+            ++tablePages;
+            if (c.readings.size() <= 5) {
+                for (const QString& heading : headingWords)
+                    EXPECT_TRUE(page.has(heading)) << heading.toStdString() << " on page " << i + 1;
+            }
+            for (const Word& w : page.words) {
+                if (w.text == "Levelling") {
+                    EXPECT_GE(w.box.height(), 6.0) << "page " << i + 1;
+                }
+            }
+        }
+        EXPECT_GE(tablePages, c.rows / 90) << "the header row on each page of the table";
+        // every value of the last row is there, whole
+        const QString text = tool("pdftotext", {file, "-"});
+        const model::ResultPoint& last = r.results->points().back();
+        EXPECT_TRUE(text.contains(model::resultNumber(last.freq))) << model::resultNumber(last.freq).toStdString();
+        for (const model::ResultReading& x : last.readings) {
+            EXPECT_TRUE(text.contains(model::resultNumber(*x.value))) << x.name.toStdString();
+        }
+        EXPECT_TRUE(text.contains("out of tolerance"));
+        if (c.readings.size() > 5) {
+            EXPECT_TRUE(text.contains("Columns, part 2 of"));
+        }
+    }
+}
+
+// The PDF is made off the window's thread: a 10 ms timer of the window's thread keeps ticking (the goal
+// is 100 ms; the bound is generous), the progress window counts up, a second PDF asked for meanwhile is
+// refused with a box, and the first is written whole and told in one box.
+TEST_F(PdfReportTest, TheWindowAnswersWhileALargePdfIsMade) {
+    PdfReport r = someReport();
+    r.title = "CAL7000";
+    r.results = std::make_shared<const model::RunResults>(resultsOf(
+        {{"Forward", "dBm", -12.5f}, {"Reverse", "dBm", -30.5f}, {"Voltage", "V", 10.25f}}, 7000, false, true));
+    const QString file = path("Reports/CAL7000.pdf");
+    bool first = false, second = true;
+    const Made made = whileMade([&] {
+        first = startPdfReport(r, file);
+        second = startPdfReport(someReport(), path("Reports/RAD1.pdf"));
+    });
+    ASSERT_TRUE(made.ended);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_LT(made.largestGapMs, 250);
+    const QStringList counting =
+        made.readOuts.filter(QRegularExpression("^Making the PDF report\\.\\.\\. [1-9][0-9]? %$"));
+    EXPECT_FALSE(counting.isEmpty()) << made.readOuts.join(" | ").toStdString();
+
+    ASSERT_EQ(dialogs.count("MsgBox"), 2);
+    EXPECT_TRUE(dialogs.records()[0].text.contains("is still being made")) << dialogs.records()[0].text.toStdString();
+    EXPECT_TRUE(dialogs.records()[0].text.contains(file)) << dialogs.records()[0].text.toStdString();
+    EXPECT_EQ(dialogs.records()[1].text.toStdString(), ("The PDF report is saved as " + file).toStdString());
+    EXPECT_FALSE(QFile::exists(path("Reports/RAD1.pdf")));
+    EXPECT_TRUE(tool("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+([5-9][0-9]|[1-9][0-9][0-9])\\b")));
+    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(), "CAL7000.pdf");
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* p = qobject_cast<ProgressWindow*>(w)) {
+            EXPECT_FALSE(p->isVisible());
+        }
+    }
+}
+
+// The program's exit while a PDF is being made waits for it: the file is there whole when the event
+// loop has ended, and no thread outlives it.
+TEST_F(PdfReportTest, TheProgramsExitWaitsForThePdfBeingMade) {
+    PdfReport r = someReport();
+    r.results = std::make_shared<const model::RunResults>(
+        resultsOf({{"Forward", "dBm", -12.5f}, {"Voltage", "V", 10.25f}}, 3000, false, true));
+    const QString file = path("Reports/RAD1.pdf");
+    ASSERT_TRUE(startPdfReport(r, file));
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(pdfReportBeingMade());
+    EXPECT_TRUE(tool("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+[1-9]")));
+    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(), "RAD1.pdf");
+}
+
+// A results file beside an earlier report that is no file to read (a link to /dev/zero, a named pipe, a
+// folder) or larger than every reader takes (100 MiB) is refused at once: the PDF is made without the
+// table, says why where the table would be, and the one box at its end names the file and the reason.
+TEST_F(PdfReportTest, AResultsFileThatIsNoFileToReadIsRefusedAtOnceAndSaid) {
+    const QString report = path("Reports/OLD1.txt");
+    QFile text(report);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("RADIATED IMMUNITY TEST REPORT\r\n");
+    text.close();
+    const QString csv = path("Reports/OLD1.csv");
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", csv); },
+         "it is not a regular file (a folder, a pipe or a device)"},
+        {"a named pipe", [&] { return ::mkfifo(csv.toLocal8Bit().constData(), 0600) == 0; },
+         "it is not a regular file (a folder, a pipe or a device)"},
+        {"a folder", [&] { return QDir().mkpath(csv); }, "it is not a regular file (a folder, a pipe or a device)"},
+        {"a 100 MiB file",
+         [&] {
+             QFile f(csv);
+             return f.open(QIODevice::WriteOnly) && f.resize(qint64(100) << 20);  // sparse: no disk taken
+         },
+         "it is larger than 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(csv);
+        QDir().rmdir(csv);
+        ASSERT_TRUE(c.make());
+        dialogs.clearRecords();
+        QElapsedTimer clock;
+        clock.start();
+        const Made made = whileMade(
+            [&] { startPdfReport(pdfReportOf(report, ResultsFileRead::WhenMade), path("Reports/OLD1.pdf")); }, 20);
+        ASSERT_TRUE(made.ended);
+        EXPECT_LT(clock.elapsed(), 10000);
+        ASSERT_EQ(dialogs.count("MsgBox"), 1);
+        const QString said = dialogs.last().text;
+        EXPECT_TRUE(said.startsWith("The PDF report is saved as " + path("Reports/OLD1.pdf"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("The results file \"%1\" was not read: %2").arg(csv, c.why)))
+            << said.toStdString();
+        const QString pdfText = tool("pdftotext", {path("Reports/OLD1.pdf"), "-"}).simplified();
+        EXPECT_TRUE(pdfText.contains("RADIATED IMMUNITY TEST REPORT")) << pdfText.toStdString();
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("was not read: %1").arg(c.why))) << pdfText.toStdString();
+    }
 }
 
 TEST_F(PdfReportTest, AFolderThatCannotTakeItLosesNothingAndSaysWhichFile) {
@@ -140,6 +377,11 @@ TEST_F(PdfReportTest, AFolderThatCannotTakeItLosesNothingAndSaysWhichFile) {
     EXPECT_FALSE(savePdfReport(someReport(), file));
     ASSERT_EQ(dialogs.records().size(), 1);
     EXPECT_TRUE(dialogs.records()[0].text.contains(file)) << dialogs.records()[0].text.toStdString();
+    // made off the window's thread, the same
+    ASSERT_TRUE(whileMade([&] { startPdfReport(someReport(), file); }).ended);
+    ASSERT_EQ(dialogs.records().size(), 2);
+    EXPECT_TRUE(dialogs.records()[1].text.contains(file)) << dialogs.records()[1].text.toStdString();
+    EXPECT_TRUE(dialogs.records()[1].text.contains("could not be written")) << dialogs.records()[1].text.toStdString();
     readOnly.reset();
     QFile back(file);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));

@@ -1,18 +1,16 @@
 // What every whole run leaves for the lab, over the three applications and both run kinds on the
 // simulated bench: the results file beside its report with a row per point, the progress read-out at
 // the total at the end, and the PDF of the last run read back with poppler's tools (pdftotext holds the
-// measured values of the results file, pdftoppm shows the chart page is not blank).
+// measured values of the results file and every column of the run's column set within the page's box,
+// pdfimages shows the chart across its page, pdftoppm that the chart page is not blank).
 #include "charts/charthost.h"
 #include "model/results.h"
 #include "platform/forms/form.h"
 #include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "tests/runbenches/runbench.h"
 
 #include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,31 +26,13 @@ struct Case {
     const char* name;
 };
 
-QString tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The dark pixels of a page of the PDF at 50 dpi.
-int inkOnPage(const QString& pdf, int page) {
-    QTemporaryDir dir;
-    const QString stem = dir.path() + "/page";
-    tool("pdftoppm",
-         {"-png", "-r", "50", "-f", QString::number(page), "-l", QString::number(page), "-singlefile", pdf, stem});
-    const QImage image(stem + ".png");
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).lightness() < 200) ++ink;
-    return ink;
-}
+using pdfreadback::inkOnPage;
+using pdfreadback::tool;
 
 class ResultsOfAWholeRun : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        if (!pdfreadback::havePoppler())
             GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
         bench_ = runbenches::makeBench(GetParam().app);
         bench_->setUp();
@@ -100,12 +80,41 @@ TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithT
     EXPECT_TRUE(text.contains("Results")) << text.left(400).toStdString();
     const model::ResultPoint& last = read.points().back();
     EXPECT_TRUE(text.contains(model::resultNumber(last.freq))) << model::resultNumber(last.freq).toStdString();
-    for (const model::ResultReading& r : last.readings)
-        if (r.value)
-            EXPECT_TRUE(text.contains(model::resultNumber(*r.value)))
-                << r.name.toStdString() << " " << model::resultNumber(*r.value).toStdString() << " in "
-                << text.mid(text.indexOf("Results"), 1500).toStdString();
-    EXPECT_GT(inkOnPage(pdf, 2), 500);  // the chart page holds the traces and the grid
+    for (const model::ResultReading& r : last.readings) {
+        if (!r.value) continue;
+        EXPECT_TRUE(text.contains(model::resultNumber(*r.value)))
+            << r.name.toStdString() << " " << model::resultNumber(*r.value).toStdString() << " in "
+            << text.mid(text.indexOf("Results"), 1500).toStdString();
+    }
+    // the chart on a page of its own after the report's text, across the landscape page (15 mm
+    // margins): its 7 pt axis numbers read at 7 pt or more; the page holds the traces and the grid
+    const std::vector<pdfreadback::Picture> pictures = pdfreadback::pictures(pdf);
+    ASSERT_EQ(pictures.size(), 1u);
+    const int chartPage = pictures[0].page;
+    EXPECT_GT(inkOnPage(pdf, chartPage), 500);
+    const std::vector<pdfreadback::Page> pages = pdfreadback::pages(pdf);
+    ASSERT_GE(int(pages.size()), chartPage);
+    const double across = pages[std::size_t(chartPage - 1)].size.width() - 2 * 15 / 25.4 * 72;
+    EXPECT_GT(pictures[0].widthPt, 0.9 * across) << pictures[0].widthPt << " of " << across;
+    EXPECT_GE(pictures[0].widthPt / pictures[0].widthPixels * 7 * 96 / 72, 7.0) << pictures[0].widthPixels << " pixels";
+
+    // every column of the run's results on the page, the last one's header on each page of the table
+    // (from the page after the chart headed "Results" to the level table's; a page where the events
+    // begin may hold none of it)
+    QStringList headings = {"Frequency", "(MHz)", "Levelling"};
+    for (const model::ReadingColumn& c : read.readingColumns()) headings << c.name << "(" + c.unit + ")";
+    int tablePages = 0;
+    bool inResults = false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].outside().isEmpty()) << pages[i].outside().join(" ").toStdString() << " on page " << i + 1;
+        inResults = (inResults || (int(i) >= chartPage && pages[i].has("Results"))) && !pages[i].has("Level");
+        if (!inResults || pages[i].has("Events")) continue;
+        ++tablePages;
+        for (const QString& h : headings) {
+            EXPECT_TRUE(pages[i].has(h)) << h.toStdString() << " on page " << i + 1;
+        }
+    }
+    EXPECT_GE(tablePages, 1);
 }
 
 const Case kCases[] = {
