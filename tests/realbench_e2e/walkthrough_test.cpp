@@ -364,7 +364,9 @@ TEST(RealBenchListEntries, ReadmeExamplesAreWhatTheProgramReadsAndWrites) {
             EXPECT_EQ(parsed->device, "/dev/usbtmc0");
             EXPECT_EQ(parsed->sensors, in->serialNumber().split(QLatin1Char(' '))) << "each sensor on its channel";
         }
-        if (serial) EXPECT_EQ(parsed->comPort, 0) << "the COM port is the start line's, the entry's <COMMPORT>";
+        if (serial) {
+            EXPECT_EQ(parsed->comPort, 0) << "the COM port is the start line's, the entry's <COMMPORT>";
+        }
     }
 }
 
