@@ -422,7 +422,11 @@ void InstrsPropsUi::FillDriverList(int kind) {
         const bool exeName = upper.contains(QLatin1String(".EXE"));
         const bool program = !file.fileName().contains(QLatin1Char('.')) && file.isExecutable();
         if (!exeName && !program) continue;
-        list->addItem(exeName ? model::StripExtension(upper) : upper);
+        // a driver installed under a name that differs from another only in case (a lab's link
+        // "TARVOSCPIGEN" beside the program "TarvoScpiGen") is one name to the program: listed once
+        const QString name = exeName ? model::StripExtension(upper) : upper;
+        if (list->items().contains(name)) continue;
+        list->addItem(name);
         if (upper.contains(latin(StubNames[kind]))) stubAt = added;
         ++added;
     }

@@ -7,6 +7,7 @@
 #   icon/                                the windows' bitmaps
 #   Var/*InstrumentsData.asc             the three instrument lists, empty
 #   Var/ComPorts.ini                     the serial-port map, comments only
+#   Var/801-3-84.TST, Var/801-3-84.rid   the radiated closed-loop test's settings pair (File > Open setting)
 # Run it again after a new build to update the programs: the Var/ files, the model files and the
 # drivers the lab installed under its own names are kept. Every file is written whole (a temporary
 # file in the same folder, then a rename), so a running program is never changed under its feet.
@@ -63,6 +64,11 @@ for p in "${programs[@]}"; do
     fail "not built: $program/$p (build first: cmake --build build)"
 done
 [ -d "$program/models" ] || fail "not built: $program/models"
+# The settings files the build writes into its program folder; a lab's own copy is kept.
+settings=("Var/801-3-84.TST" "Var/801-3-84.rid")
+for s in "${settings[@]}"; do
+  [ -f "$program/$s" ] || fail "not built: $program/$s (build first: cmake --build build)"
+done
 if [ -e "$folder" ] && [ ! -d "$folder" ]; then fail "$folder is not a folder"; fi
 mkdir -p "$folder" || fail "cannot make $folder"
 folder="$(cd "$folder" && pwd)"
@@ -107,6 +113,8 @@ done
 for model in "$program"/models/*.scpi; do
   [ -f "$model" ] && write_if_absent "$folder/models/$(basename "$model")" <"$model"
 done
+
+for s in "${settings[@]}"; do write_if_absent "$folder/$s" <"$program/$s"; done
 
 # The instrument lists as the program writes them: its heading line, Windows line ends, no instrument.
 for list in RadInstrumentsData.asc CondInstrumentsData.asc AutoInstrumentsData.asc; do

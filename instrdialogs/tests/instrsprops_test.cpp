@@ -334,7 +334,14 @@ INSTANTIATE_TEST_SUITE_P(
                                {"A", "B", "STUBHX750", "STUBHX750B"},
                                2,
                                "STUBHX750.EXE"},
-                      ListCase{"NoFolderNoList", 1, {}, {}, -1, ""}),
+                      ListCase{"NoFolderNoList", 1, {}, {}, -1, ""},
+                      // a lab's link in capitals beside the program it names: one name to the program
+                      ListCase{"NamesThatDifferInCaseOnlyListedOnce",
+                               0,
+                               {"TarvoQ51*", "TarvoScpiGen*", "TARVOSCPIGEN*", "b.exe", "B.EXE"},
+                               {"B", "TARVOQ51", "TARVOSCPIGEN"},
+                               -1,
+                               ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryTest, instrdialogs_DualDriverBeforeTheStubGivesTheTwoChannelLayout) {

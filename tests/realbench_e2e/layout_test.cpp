@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "model/displaysetting.h"
 #include "model/instrumentlist.h"
+#include "model/testsettings.h"
 #include "platform/serial/serialdevice.h"
 
 namespace tarvo::realbench {
@@ -34,6 +36,7 @@ const char* const Programs[] = {"TarvoFendra",
                                 "Field Meters/TarvoScpiMeter"};
 const char* const Models[] = {"GenericScpiGenerator.scpi", "GenericScpiPowerMeter1.scpi", "GenericScpiPowerMeter2.scpi",
                               "GenericScpiPowerMeter3.scpi", "GenericScpiFieldProbe.scpi"};
+const char* const ClosedLoopPair[] = {"Var/801-3-84.TST", "Var/801-3-84.rid"};
 const char* const Lists[] = {"Var/RadInstrumentsData.asc", "Var/CondInstrumentsData.asc",
                              "Var/AutoInstrumentsData.asc"};
 
@@ -121,6 +124,25 @@ TEST(LabLayOut, FreshFolderHoldsTheProgramsEmptyListsAndAPortMapOfNoPort) {
         EXPECT_EQ(found.device, QStringLiteral("/dev/ttyS%1").arg(com - 1));
     }
     EXPECT_TRUE(bytesOf(ports).contains("; COM1=/dev/ttyUSB0\r\n")) << "an example, commented out";
+    // the radiated closed-loop test's pair, which the window offers only through File > Open setting: the
+    // standard on one position, levelled on the probe, its instruments the first row of each grid
+    for (const char* f : ClosedLoopPair)
+        EXPECT_EQ(bytesOf(lab + QLatin1Char('/') + QLatin1String(f)), bytesOf(Program + QLatin1String(f))) << f;
+    model::TestSettings s;
+    ASSERT_EQ(model::readSettingsFile(model::App::Radiated, lab + QStringLiteral("/Var/801-3-84.TST"), s),
+              model::SettingsRead::Ok);
+    EXPECT_EQ(s.StandardMode, 0) << "closed loop";
+    EXPECT_EQ(s.Positions, 1);
+    EXPECT_EQ(s.MeterKind, 0) << "levelled on the field probe";
+    EXPECT_EQ(s.DisplayFile.trimmed(), "\\Var\\801-3-84.rid");
+    model::DisplaySetting d;
+    ASSERT_EQ(model::loadDisplayFile(lab + QStringLiteral("/Var/801-3-84.rid"), d), model::DisplayReadOk);
+    EXPECT_EQ(d.MethodOption, 3);
+    EXPECT_EQ(d.PresetOption, 4);
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        EXPECT_EQ(d.RadGridNames[kind].trimmed(), QString()) << kind;
+        EXPECT_EQ(d.RadGridRows[kind], 1) << kind;
+    }
     EXPECT_EQ(leftovers(lab), QStringList());
     EXPECT_TRUE(run.out.contains(lab + QStringLiteral("/TarvoFendra"))) << qPrintable(run.out);
 }
@@ -140,6 +162,7 @@ TEST(LabLayOut, AgainAfterANewBuildReplacesTheProgramsAndKeepsWhatTheLabMade) {
           "#Instruments Driver list\r\n<INSTR>\r\n<TYPE>generator\r\n"
           "<NAME>LAB GEN\r\n<FILENAME>TARVOSCPIGEN\r\n</INSTR>\r\n");
     write(QStringLiteral("Var/ComPorts.ini"), "[ports]\r\nCOM1=/dev/ttyUSB0\r\n");
+    write(QStringLiteral("Var/801-3-84.TST"), "the lab's own sweep");
     write(QStringLiteral("models/GenericScpiGenerator.scpi"), "kind = generator\n# the lab's edit\n");
     write(QStringLiteral("Generators/TARVOSCPIGEN.scpi"), "kind = generator\nhost = 192.168.0.10\n");
     ASSERT_EQ(

@@ -1,145 +1,74 @@
-// README "A real bench", word for word, on simulated instruments: tarvo-scpisim plays the lab's LAN
-// generator and three-channel power meter (strict SCPI on TCP ports of 127.0.0.1, the simulated bench's
-// model behind them). The README's lay-out command makes the program folder, its commands install the
-// SCPI drivers beside copies of the shipped model files, the lab's edit points them at the instruments;
-// the conducted window opens from the launcher at its first start, the two instruments are added through
-// the program's own instrument dialog (the real dialog; its driver query starts the real driver), the
-// README's tarvo-exchange block checks both, then the window calibrates and tests from the table, with
-// the boxes the README names.
-#include "tests/readme_e2e/walkthrough.h"
+// README "A real bench", the conducted walkthrough word for word, on simulated instruments: tarvo-scpisim
+// plays the lab's LAN generator and three-channel power meter (strict SCPI on TCP ports of 127.0.0.1, the
+// simulated bench's model behind them). The README's lay-out command makes the program folder, its
+// commands install the SCPI drivers beside copies of the shipped model files, the lab's edit points them
+// at the instruments; the conducted window opens from the launcher at its first start, the two
+// instruments are added through the program's own instrument dialog (the real dialog; its driver query
+// starts the real driver) and the coupling network through the device dialog, the README's tarvo-exchange
+// block checks both instruments, then the window calibrates and tests from the table, with the boxes the
+// README names.
 #include "conducted/tests/runtest.h"
 #include "driverlink/startline.h"
-#include "instrdialogs/instrsprops.h"
 #include "model/instrumentlist.h"
 #include "scpidrivers/model/modelfile.h"
-#include "tests/realbench_e2e/readmeblocks.h"
+#include "tests/realbench_e2e/labbench.h"
 #include "tests/scpi_e2e/scpibench.h"
 
-#include <QMenu>
 #include <QRegularExpression>
 
 namespace tarvo::realbench {
 namespace {
 
-using namespace tarvo::readme;
 using conducted::testing::CondRunTest;
 
 class RealBenchWalkthrough : public CondRunTest {
 protected:
     Walkthrough readme{QStringLiteral("realbench")};
     NamedBoxes boxes{dialogs};
-    QString lab;
+    std::unique_ptr<LabFolder> lab;
 
     void SetUp() override {
         CondRunTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(readme.found()) << "README.md has no real-bench walkthrough";
-        lab = QDir(bench->folder()).absoluteFilePath(QStringLiteral("../tarvo-lab"));
+        lab = std::make_unique<LabFolder>(*bench);
     }
-    QString labPath(const QString& relative) const { return lab + QLatin1Char('/') + relative; }
-
-    // tarvo-scpisim as one of the lab's instruments, on the simulated bench; its TCP port.
-    QString startInstrument(const QString& name, const QStringList& options) {
-        const QString portFile = bench->path(QStringLiteral("Temp/") + name + QStringLiteral(".port"));
-        const QStringList arguments =
-            options + QStringList{QStringLiteral("--port-file"),
-                                  portFile,
-                                  QStringLiteral("--bench"),
-                                  bench->benchFile(),
-                                  QStringLiteral("--log"),
-                                  bench->path(QStringLiteral("Temp/") + name + QStringLiteral(".scpisim.log"))};
-        QString why;
-        EXPECT_TRUE(exchange::startProgram(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-scpisim"), arguments, &why))
-            << qPrintable(why);
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(portFile) && t.elapsed() < 5000) QThread::msleep(5);
-        return QString::fromLatin1(files::readFileWhole(portFile).value_or(QByteArray()).trimmed());
-    }
-
-    // The lab's edit of a model file: the key's line says `value`.
-    void setModelValue(const QString& relative, const QString& key, const QString& value) {
-        QStringList lines =
-            QString::fromLatin1(files::readFileWhole(labPath(relative)).value_or(QByteArray())).split('\n');
-        bool found = false;
-        for (QString& line : lines)
-            if (line.startsWith(key + QStringLiteral(" ="))) {
-                line = key + QStringLiteral(" = ") + value;
-                found = true;
-            }
-        ASSERT_TRUE(found) << qPrintable(relative) << " has no " << qPrintable(key);
-        ASSERT_TRUE(files::writeFileWhole(labPath(relative), lines.join('\n').toLatin1()));
-    }
-
-    // The operator right-clicks the instrument grid on its tab of Components and chooses `item` from the
-    // pop-up menu.
-    void popUpItem(const QString& tab, int kind, const QString& item) {
-        ASSERT_TRUE(clickTab(*window, QStringLiteral("Components")));
-        ASSERT_TRUE(clickTab(*window, tab));
-        forms::Grid* g = window->grid("GridComps", kind);
-        ASSERT_NE(g, nullptr);
-        g->operatorClick(g->rows() - 1, 1, Qt::RightButton);
-        QApplication::processEvents();
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr) << "no pop-up menu on " << qPrintable(tab);
-        QAction* chosen = nullptr;
-        for (QAction* a : menu->actions())
-            if (plainCaption(a->text()) == item && a->isVisible() && a->isEnabled()) chosen = a;
-        ASSERT_NE(chosen, nullptr) << "no \"" << qPrintable(item) << "\" in the pop-up menu";
-        menu->close();
-        chosen->trigger();
-        QApplication::processEvents();
-    }
-
-    // The instrument dialog on screen.
-    instrdialogs::InstrsPropsUi* instrumentDialog() const {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<instrdialogs::InstrsPropsUi*>(w); d && d->isVisible() && !d->closed()) return d;
-        return nullptr;
-    }
-
-    // The list entry of `name` in the conducted list file, as its lines.
+    QString labPath(const QString& relative) const { return lab->path(relative); }
     QStringList listEntryOf(const QString& name) const {
-        const QStringList lines = files::readTextLines(labPath(QStringLiteral("Var/CondInstrumentsData.asc")));
-        const qsizetype at = lines.indexOf(QStringLiteral("<NAME>") + name);
-        if (at < 2) return {};
-        const qsizetype end = lines.indexOf(QStringLiteral("</INSTR>"), at);
-        return lines.mid(at - 2, end - at + 3);
+        return lab->listEntryOf(QStringLiteral("Var/CondInstrumentsData.asc"), name);
     }
 };
 
-TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrateAndTest) {
+TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsAndTheCdnCheckThemCalibrateAndTest) {
     // 1. the program folder
     readme.says(QStringLiteral("scripts/lay-out-lab.sh ~/tarvo-lab"));
-    const BlockRun layOut = runBlock(commandBlock(QStringLiteral("lay out")), lab);
-    ASSERT_EQ(layOut.exitCode, 0) << qPrintable(layOut.err);
+    ASSERT_TRUE(lab->runs(QStringLiteral("lay out")));
     for (const char* list :
          {"Var/RadInstrumentsData.asc", "Var/CondInstrumentsData.asc", "Var/AutoInstrumentsData.asc"})
         EXPECT_EQ(files::readTextLines(labPath(QLatin1String(list))), QStringList{"#Instruments Driver list"}) << list;
+    readme.says(QStringLiteral("`Var/801-3-84.TST` with its display file `Var/801-3-84.rid`"));
+    EXPECT_TRUE(QFileInfo::exists(labPath(QStringLiteral("Var/801-3-84.TST"))));
+    EXPECT_TRUE(QFileInfo::exists(labPath(QStringLiteral("Var/801-3-84.rid"))));
 
     // 2. the drivers under the lab's names, beside copies of the shipped model files
     readme.says(QStringLiteral("ln -s TarvoScpiGen Generators/TARVOSCPIGEN"));
-    const BlockRun install = runBlock(commandBlock(QStringLiteral("install the drivers")), lab);
-    ASSERT_EQ(install.exitCode, 0) << qPrintable(install.err);
+    ASSERT_TRUE(lab->runs(QStringLiteral("install the drivers")));
     const QString generatorModel = QStringLiteral("Generators/TARVOSCPIGEN.scpi");
     const QString meterModel = QStringLiteral("Power Meters/TARVOSCPIM42TER.scpi");
 
     // 3. the lab's edit: the instruments' addresses
-    readme.says(QStringLiteral("for a LAN instrument `host` (its address) and `port`"));
-    const QString generatorPort =
-        startInstrument(QStringLiteral("TARVOSCPIGEN"), {QStringLiteral("--role"), QStringLiteral("generator")});
-    const QString meterPort = startInstrument(
-        QStringLiteral("TARVOSCPIM42TER"),
-        {QStringLiteral("--role"), QStringLiteral("power"), QStringLiteral("--bench-kind"), QStringLiteral("conducted"),
-         QStringLiteral("--channels"), QStringLiteral("monitor,forward,reverse")});
-    ASSERT_FALSE(generatorPort.isEmpty() || meterPort.isEmpty()) << "the simulated instruments did not come up";
-    setModelValue(generatorModel, QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-    setModelValue(generatorModel, QStringLiteral("port"), generatorPort);
-    setModelValue(meterModel, QStringLiteral("host"), QStringLiteral("127.0.0.1"));
-    setModelValue(meterModel, QStringLiteral("port"), meterPort);
+    readme.says(QStringLiteral("A LAN instrument: `host` (its address) and `port`"));
+    ASSERT_TRUE(lab->pointAt(
+        generatorModel,
+        lab->startInstrument(QStringLiteral("TARVOSCPIGEN"), {QStringLiteral("--role"), QStringLiteral("generator")})));
+    ASSERT_TRUE(lab->pointAt(
+        meterModel, lab->startInstrument(QStringLiteral("TARVOSCPIM42TER"),
+                                         {QStringLiteral("--role"), QStringLiteral("power"),
+                                          QStringLiteral("--bench-kind"), QStringLiteral("conducted"),
+                                          QStringLiteral("--channels"), QStringLiteral("monitor,forward,reverse")})));
 
     // 4. the program at its first start: empty lists, nothing chosen
-    files::setProgramFolder(lab);
+    files::setProgramFolder(lab->folder());
     readme.says(QStringLiteral("open Conducted from the toolbar"));
     open();
     const model::InstrumentSet& set = model::instruments();
@@ -148,14 +77,17 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
 
     // 5. the generator through the instrument dialog
     readme.says(QStringLiteral("on Components, Generators, right-click the grid and choose \"Add new\""));
-    popUpItem(QStringLiteral("Generators"), 0, QStringLiteral("Add new"));
+    popUpItem(*window, QStringLiteral("Generators"), 0, QStringLiteral("Add new"));
     instrdialogs::InstrsPropsUi* dialog = instrumentDialog();
     ASSERT_NE(dialog, nullptr) << boxes.all().toStdString();
     readme.says(QStringLiteral("(\"Fendra - add Generator\")"));
     EXPECT_EQ(dialog->windowTitle(), "Fendra - add Generator");
     readme.says(QStringLiteral("type LAB GEN in \"Instruments name\""));
     typeBeside(*dialog, QStringLiteral("Instruments name"), QStringLiteral("LAB GEN"));
-    readme.says(QStringLiteral("choose TARVOSCPIGEN in \"Instr. driver name\""));
+    readme.says(QStringLiteral("choose TARVOSCPIGEN in \"Instr. driver name\" (listed once"));
+    // the program and the lab's link beside it, one name to the program
+    EXPECT_EQ(dialog->combo(QStringLiteral("cbDriverName"))->items(),
+              (QStringList{"TARVOQ51", "TARVOQ53", "TARVOSCPIGEN"}));
     pick(besideLabel(*dialog, QStringLiteral("Instr. driver name")), QStringLiteral("TARVOSCPIGEN"));
     readme.says(QStringLiteral("\"Bus type\" USB, frequency 0.1 to 3000 MHz, level -110 to 10 dBm"));
     EXPECT_TRUE(dialog->busOk()) << "the driver answered its capability query";
@@ -175,7 +107,7 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
 
     // 6. the three-channel power meter the same way
     readme.says(QStringLiteral("Add the power meter the same way on Power Meters: LAB METER, driver TARVOSCPIM42TER"));
-    popUpItem(QStringLiteral("Power Meters"), 1, QStringLiteral("Add new"));
+    popUpItem(*window, QStringLiteral("Power Meters"), 1, QStringLiteral("Add new"));
     dialog = instrumentDialog();
     ASSERT_NE(dialog, nullptr) << boxes.all().toStdString();
     typeBeside(*dialog, QStringLiteral("Instruments name"), QStringLiteral("LAB METER"));
@@ -206,7 +138,36 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
         EXPECT_EQ(grid.textMatrix(gridRow(grid, QLatin1String(name)), 0), "V") << name;
     }
 
-    // 8. both checked with tarvo-exchange, each driver on the start line the program gives it
+    // 8. the coupling network through the device dialog, chosen: its level limits the generator's range
+    readme.says(QStringLiteral("the demo's \"BENCH CDN\" is such an entry of its `Var/CondInstrumentsData.asc`"));
+    readme.says(QStringLiteral("On Components, Devices, right-click the grid and choose \"Add new\""));
+    readme.says(
+        QStringLiteral("(\"Fendra - add Device\") type LAB CDN in \"Name\", choose C.D.N. in \"Type\", type -60 "
+                       "and 0 in \"Level limits\""));
+    addDevice(*window, QStringLiteral("Devices"), QStringLiteral("LAB CDN"), QStringLiteral("C.D.N."),
+              QStringLiteral("-60"), QStringLiteral("0"));
+    const QStringList deviceEntry = listEntryOf(QStringLiteral("LAB CDN"));
+    EXPECT_TRUE(deviceEntry.contains("<TYPE>device") && deviceEntry.contains("<BUSTYPE>C.D.N.") &&
+                deviceEntry.contains("<UPLEV>0") && deviceEntry.contains("<LOWLEV>-60"))
+        << deviceEntry.join(" / ").toStdString();
+    readme.says(QStringLiteral("then double-click LAB CDN to choose it"));
+    doubleClickInstrument(*window, QStringLiteral("Devices"), 3, QStringLiteral("LAB CDN"));
+    ASSERT_TRUE(set.SelDevice);
+    EXPECT_EQ(set.SelDevice->InstrName, "LAB CDN");
+    readme.says(
+        QStringLiteral("its \"Level limits\" are the generator's level range: a calibration's first level is "
+                       "From + 1 dBm"));
+    EXPECT_EQ(store().CondSettings.GenMinLevel, -60.0f);
+    EXPECT_EQ(store().CondSettings.GenMaxLevel, 0.0f);
+    {
+        // the level the test level needs on this bench lies well inside them
+        const std::optional<double> needed = bench->model().levelFor(testbench::Quantity::ConductedVoltage, 10, 10);
+        ASSERT_TRUE(needed.has_value());
+        readme.says(QStringLiteral("(on the simulated bench about -22 dBm)"));
+        EXPECT_NEAR(*needed, -22, 1);
+    }
+
+    // 9. both checked with tarvo-exchange, each driver on the start line the program gives it
     readme.says(QStringLiteral("Generators/TARVOSCPIGEN \"/BUS=USB; COM=1 IEEE=0 /service\" &"));
     readme.says(QStringLiteral("\"Power Meters/TARVOSCPIM42TER\" \"/BUS=USB; /sn=CM201|CF202|CR203\" &"));
     // the start lines are the ones the program builds from the two entries
@@ -223,7 +184,7 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
     EXPECT_TRUE(checkBlock.contains(QStringLiteral("\"Power Meters/TARVOSCPIM42TER\" \"%1\" &")
                                         .arg(startLine(driverlink::StartRule::CondPowerMeter, *set.SelPowerMeter))))
         << checkBlock.join('\n').toStdString();
-    const BlockRun check = runBlock(checkBlock, lab);
+    const BlockRun check = runBlock(checkBlock, lab->folder());
     ASSERT_TRUE(check.finished) << qPrintable(check.out) << qPrintable(check.err);
     EXPECT_EQ(check.exitCode, 0) << qPrintable(check.err);
     EXPECT_TRUE(check.leftNothingRunning) << "the block leaves a driver running";
@@ -237,7 +198,7 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
     EXPECT_EQ(printed.value(7), "0.10000 nW|0.10000 nW|0.10000 nW") << qPrintable(check.out);
     EXPECT_TRUE(bench->generatorState().has_value() && !bench->generatorState()->rfOn);
 
-    // 9. the calibration, the operator back in the window
+    // 10. the calibration on the lab's coupling network, the operator back in the window
     QApplication::setActiveWindow(window->window());
     readme.says(QStringLiteral("on Settings type Start 10, Stop 30, Step 2"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
@@ -250,8 +211,10 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
     readme.says(QStringLiteral("on the \"Setup table\" tab choose \"Make automatic table\""));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Setup table")));
     ASSERT_TRUE(chooseOption(*window, QStringLiteral("Make automatic table")));
-    readme.says(QStringLiteral("(its name is tabc_10)"));
+    readme.says(
+        QStringLiteral("(its name is tabc_10; the comment names the device, \"Table Automatic DEVICE=LAB CDN\")"));
     EXPECT_EQ(window->textBox("tbMakeFile")->text(), "tabc_10");
+    EXPECT_EQ(window->textBox("tbMakeComment")->text(), "Table Automatic DEVICE=LAB CDN");
     readme.says(QStringLiteral("press \"Start Cal\""));
     readme.says(QStringLiteral("\"Calibration Finished\""));
     boxes.answer(QStringLiteral("Calibration Finished"));
@@ -261,9 +224,16 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
     EXPECT_EQ(boxes.shown(QStringLiteral("Calibration Finished")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     readme.says(QStringLiteral("`Calibrations/tabc_10.FCT`"));
-    EXPECT_EQ(reportCount(lab, QStringLiteral("tabc_10 *.WHL")), 1);
-    EXPECT_FALSE(scpi::e2e::scpiGeneratorHeld(*bench, QStringLiteral("TARVOSCPIGEN"), calibrationFrom).empty())
-        << "the SCPI generator took the calibration's steps";
+    EXPECT_EQ(reportCount(lab->folder(), QStringLiteral("tabc_10 *.WHL")), 1);
+    const std::vector<scpi::e2e::SentStep> held =
+        scpi::e2e::scpiGeneratorHeld(*bench, QStringLiteral("TARVOSCPIGEN"), calibrationFrom);
+    ASSERT_FALSE(held.empty()) << "the SCPI generator took the calibration's steps";
+    // within the device's level limits (step 8): the first level From + 1 dBm, none beyond To
+    EXPECT_NEAR(held.front().dbm, -59, 0.05);
+    for (const scpi::e2e::SentStep& step : held) {
+        EXPECT_GE(step.dbm, -60) << step.mhz << " MHz";
+        EXPECT_LE(step.dbm, 0) << step.mhz << " MHz";
+    }
     // the level the table keeps at each frequency gives 10-12.5 V at the port, as the meter read it
     const testbench::BenchModel model = bench->model();
     model::CondTable table;
@@ -274,12 +244,12 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
     for (std::size_t i = 0; i < rows.size(); ++i) {
         qint16 flag = 0;
         const double volts =
-            model.conductedVoltage(rows[i], model::CondUnpackTableWord(table.Levels[i], flag, -100) / 10.0);
+            model.conductedVoltage(rows[i], model::CondUnpackTableWord(table.Levels[i], flag, -60) / 10.0);
         EXPECT_GE(volts, 9.99) << rows[i] << " MHz";
         EXPECT_LE(volts, 12.51) << rows[i] << " MHz";
     }
 
-    // 10. the test from the table
+    // 11. the test from the table
     dialogs.clearRecords();
     readme.says(QStringLiteral("on Settings choose Modulation \"Int AM 1kHz\", Depth 80"));
     ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
@@ -304,6 +274,8 @@ TEST_F(RealBenchWalkthrough, LayOutAddTheInstrumentsInTheDialogCheckThemCalibrat
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     readme.says(QStringLiteral("`Reports/LAB1.txt`"));
     EXPECT_FALSE(files::readTextLines(labPath(QStringLiteral("Reports/LAB1.txt"))).isEmpty());
+    readme.says(QStringLiteral("the results file `Reports/LAB1.csv`"));
+    EXPECT_GT(files::readTextLines(labPath(QStringLiteral("Reports/LAB1.csv"))).size(), rows.size());
     readme.says(QStringLiteral("RF is off at the generator"));
     ASSERT_TRUE(bench->generatorState().has_value());
     EXPECT_FALSE(bench->generatorState()->rfOn);
@@ -392,8 +364,42 @@ TEST(RealBenchListEntries, ReadmeExamplesAreWhatTheProgramReadsAndWrites) {
             EXPECT_EQ(parsed->device, "/dev/usbtmc0");
             EXPECT_EQ(parsed->sensors, in->serialNumber().split(QLatin1Char(' '))) << "each sensor on its channel";
         }
-        if (serial) EXPECT_EQ(parsed->comPort, 0) << "the COM port is the start line's, the entry's <COMMPORT>";
+        if (serial) {
+            EXPECT_EQ(parsed->comPort, 0) << "the COM port is the start line's, the entry's <COMMPORT>";
+        }
     }
+}
+
+// Step 3's VXI-11 edit of a shipped model file: `connect = vxi11` with the `port` line kept is refused, with
+// the words the README quotes; with it taken out the file reaches the instrument's portmapper on 111, or
+// on the port `portmapper-port` names.
+TEST(RealBenchModelFiles, AVxi11FileTakesNoPortAndItsPortmapperPortIsOptional) {
+    const QString step = readmeLines().join(QLatin1Char(' ')).simplified();
+    ASSERT_TRUE(
+        step.contains(QLatin1String("take the `port` line out: it belongs to `connect = lan`, and the driver "
+                                    "refuses a VXI-11 file that keeps it (status 303, `TxtStatus` `... "
+                                    "\"port\" belongs to connect = lan`)")));
+    ASSERT_TRUE(step.contains(QLatin1String("`portmapper-port` names the portmapper's port where it is not 111")));
+    QStringList shipped = files::readTextLines(QStringLiteral(TARVO_PROGRAM_DIR "/models/GenericScpiGenerator.scpi"));
+    ASSERT_TRUE(shipped.contains(QStringLiteral("connect = lan")));
+    shipped.replace(shipped.indexOf(QStringLiteral("connect = lan")), QStringLiteral("connect = vxi11"));
+    const auto parse = [](const QStringList& lines, QString* why) {
+        return scpi::parseModelFile(lines.join(QLatin1Char('\n')).toLatin1(), QStringLiteral("TARVOSCPIGEN.scpi"), why);
+    };
+    QString why;
+    EXPECT_FALSE(parse(shipped, &why).has_value());
+    EXPECT_TRUE(why.contains(QLatin1String("\"port\" belongs to connect = lan"))) << qPrintable(why);
+
+    QStringList withoutPort = shipped.filter(QRegularExpression(QStringLiteral("^(?!port =)")));
+    ASSERT_EQ(withoutPort.size(), shipped.size() - 1);
+    std::optional<scpi::ModelFile> vxi11 = parse(withoutPort, &why);
+    ASSERT_TRUE(vxi11.has_value()) << qPrintable(why);
+    EXPECT_EQ(vxi11->connection, scpi::Connection::Vxi11);
+    EXPECT_EQ(vxi11->device, "inst0");
+    EXPECT_EQ(vxi11->portmapperPort, 111);
+    vxi11 = parse(withoutPort + QStringList{QStringLiteral("portmapper-port = 11111")}, &why);
+    ASSERT_TRUE(vxi11.has_value()) << qPrintable(why);
+    EXPECT_EQ(vxi11->portmapperPort, 11111);
 }
 
 // README "A real bench", "Start lines": each row is the start line the program builds for such an entry in
