@@ -2,6 +2,7 @@
 // the notes of faults a resend cured.
 #include "driverlink/driverlink_p.h"
 
+#include <QScopedValueRollback>
 #include <QTime>
 
 #include <algorithm>
@@ -157,6 +158,7 @@ void DriverLink::errorRoutine(const QString& title, const QString& message, cons
     switchModulationOffForTheBox();
     if (!driverLine.isEmpty()) text += QStringLiteral("\r\n") + driverLine;
     if (rfOffUnconfirmed_) text += QStringLiteral("\r\n") + RfOffNotConfirmedText;
+    const QScopedValueRollback<QString> telling(failureEndingRun_, text);
     services().msgBox(text, vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();

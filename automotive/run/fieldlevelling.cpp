@@ -61,6 +61,7 @@ bool Levelling::readFieldAndPower() {
         st_.MeterUnitFault = kFalse;
         if (MsgBox(QStringLiteral("Unit is not V/m"), vbRetryCancel | vbExclamation, run_.steps().runTitle()) !=
             vbRetry) {
+            runcore::noteFaultEnd(ctx_, QStringLiteral("Unit is not V/m"));
             if (ctx_.isOn()) run_.endRun();
             return false;
         }
