@@ -136,6 +136,9 @@ public:
     // the box adds the line of its driver and reply. A message of the caller's own is shown as given.
     void communicationError(const QString& title, const QString& message);
     bool inCommunicationError() const { return inErrorRoutine_; }
+    // What the box of the failure that is ending the run said (the communication-error routine, the
+    // power limit), while that end runs; empty otherwise. The test's report names it.
+    const QString& failureEndingRun() const { return failureEndingRun_; }
 
     // Back to the link of a freshly started program: no window, nothing sent yet, no error routine.
     void reset();
@@ -310,6 +313,7 @@ private:
     int exitsTold_ = 0;      // how many times the drivers were told "EXIT"
     QString refusedStatus_;  // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
+    QString failureEndingRun_;
     bool switchingRfOn_ = false;     // an RF on is under way
     bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
     // The generator's last device check did not get through to its instrument, and the generator has

@@ -2,6 +2,7 @@
 // the notes of faults a resend cured.
 #include "driverlink/driverlink_p.h"
 
+#include <QScopedValueRollback>
 #include <QTime>
 
 #include <algorithm>
@@ -159,6 +160,7 @@ void DriverLink::errorRoutine(const QString& title, const QString& message, cons
     // A generator whose device check never got through to it cannot have been switched on since: its
     // unconfirmed RF off says nothing of its output.
     if (rfOffUnconfirmed_ && !generatorUnreached_) text += QStringLiteral("\r\n") + RfOffNotConfirmedText;
+    const QScopedValueRollback<QString> telling(failureEndingRun_, text);
     services().msgBox(text, vbCritical | vbOKOnly, title);
     if (loggingWasOn) window_->setEnabled(timer, true);
     GlobalStore& g = store();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include "driverlink/replies.h"
 #include "model/levelling.h"
@@ -307,8 +308,9 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
 void DriverLink::stopAtPowerLimit() {
     ++runEndings_;
     (void)rfOff();  // the run stops here whatever the RF off met: a failure has told the operator itself
-    services().msgBox(withReadings(QStringLiteral("Power limit reached, the test will be stopped.")), vbCritical,
-                      QStringLiteral("Tarvo Fendra"));
+    const QScopedValueRollback<QString> telling(
+        failureEndingRun_, withReadings(QStringLiteral("Power limit reached, the test will be stopped.")));
+    services().msgBox(failureEndingRun_, vbCritical, QStringLiteral("Tarvo Fendra"));
     if (!isSet(store().MeasureActive)) return;
     if (!isSet(store().ManualMeasure)) window_->run().endRun();
     exitDrivers();

@@ -14,7 +14,10 @@
 #include "runcore/runphase.h"
 #include "runcore/runprogress.h"
 
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace tarvo {
 class Form;
@@ -22,6 +25,14 @@ struct GlobalStore;
 }  // namespace tarvo
 
 namespace tarvo::runcore {
+
+// How a test ended, for the last lines of its report and the end event of its results (runend.h).
+enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault };
+struct TestEnd {
+    TestEndKind kind = TestEndKind::Finished;
+    float freqMhz = 0;  // where the test stood: the frequency the generator was last sent
+    QString reason;     // a fault's box, on one line
+};
 
 // The timers of a run's step chain.
 enum class StepTimer { Probe, Dwell, Continue };
@@ -136,6 +147,12 @@ public:
     RunPhase pausedFrom = RunPhase::Idle;  // what a continue goes back to
     bool replayStep = false;               // the interlock took the step back: the continue plays it again
     qint16 breakIndex = 0;                 // the next break point of the sweep, 0..5
+    // The test's report waits for its end lines: set when a test (not a calibration) begins its results,
+    // cleared when the end writes them or takes back a header the test never used (runend.h).
+    bool testReportOpen = false;
+    // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
+    // noteFaultEnd): taken by the end.
+    std::optional<TestEnd> endNoted;
 
 private:
     Form& form_;

@@ -1,10 +1,12 @@
 #include "runcore/runcontrols.h"
 
 #include "driverlink/clientbox.h"
+#include "driverlink/replies.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "runcore/interlock.h"
 #include "runcore/runresults.h"
+#include "shell/eventlog.h"
 #include "store/store.h"
 
 namespace tarvo::runcore {
@@ -12,7 +14,6 @@ namespace tarvo::runcore {
 namespace {
 
 const QString kBlanks20(20, QLatin1Char(' '));
-
 
 // "ON" in the box is on; "OFF" and an empty box are off.
 void showState(Form& w, const QString& button, const QString& box, const QString& on, const QString& off) {
@@ -60,7 +61,12 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     const bool calibrating = isSet(g.MakingTable);
     const bool withLog = !calibrating && !isSet(g.AbortRequest);
     if (!calibrating) w.setEnabled(QStringLiteral("TimerLoggin"), false);
-    if (withLog && rules.prepareEventLog) rules.prepareEventLog();
+    if (withLog && rules.prepareEventLog) {
+        rules.prepareEventLog();
+        // the event log names the point the run is paused at, which it may not have recorded yet
+        if (shell::EventLogWindow* log = shell::existingLogUi())
+            log->showFrequency(driverlink::frequencyText(pausedAtFrequency(ctx)));
+    }
     // A failed RF off has ended the run and told the operator: the pause goes no further, the window
     // stays as the end of the run left it.
     const RunContext::StepMark step = ctx.mark();

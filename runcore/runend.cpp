@@ -1,6 +1,13 @@
 #include "runcore/runend.h"
 
+#include "driverlink/replies.h"
 #include "runcore/outcome.h"
+#include "runcore/runresults.h"
+#include "shell/eventlog.h"
+#include "shell/infodialog.h"
+#include "store/store.h"
+
+#include <QStringList>
 
 namespace tarvo::runcore {
 
@@ -11,5 +18,73 @@ driverlink::Outcome fieldOffFirst(RunContext& ctx) {
 }
 
 void forgetTableNotWritten(model::TestSettings& s) { s.TableName.set(QStringLiteral("None")); }
+
+// ---- how a test ended -----------------------------------------------------------------------------------
+
+void noteOperatorAbort(RunContext& ctx) {
+    if (!ctx.endNoted) ctx.endNoted = TestEnd{TestEndKind::AbortedByOperator, ctx.link().lastSentFrequency(), {}};
+}
+
+void noteFaultEnd(RunContext& ctx, const QString& boxText) {
+    if (!ctx.endNoted)
+        ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, ctx.link().lastSentFrequency(), oneLine(boxText)};
+}
+
+TestEnd takeTestEnd(RunContext& ctx) {
+    if (ctx.endNoted) {
+        const TestEnd noted = *ctx.endNoted;
+        ctx.endNoted.reset();
+        return noted;
+    }
+    const float freq = ctx.link().lastSentFrequency();
+    const QString failure = ctx.link().failureEndingRun();
+    if (!failure.isEmpty()) return {TestEndKind::StoppedByFault, freq, oneLine(failure)};
+    return {TestEndKind::Finished, freq, {}};
+}
+
+QString testEndLine(const TestEnd& end) {
+    const QString at = QStringLiteral(" at ") + driverlink::frequencyText(end.freqMhz);
+    switch (end.kind) {
+        case TestEndKind::Finished: break;
+        case TestEndKind::AbortedByOperator: return QStringLiteral("Test aborted by the operator") + at;
+        case TestEndKind::StoppedByFault:
+            return QStringLiteral("Test stopped by a fault") + at +
+                   (end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason);
+    }
+    return {};
+}
+
+QString oneLine(const QString& text) {
+    const auto endsAPhrase = [](const QString& t) {
+        return t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char(':'));
+    };
+    QString out;
+    for (const QString& raw : QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'))) {
+        const QString line = raw.simplified();
+        if (line.isEmpty()) continue;
+        if (!out.isEmpty()) out += endsAPhrase(out) ? QStringLiteral(" ") : QStringLiteral("; ");
+        out += line;
+    }
+    return out;
+}
+
+// ---- the test's report ----------------------------------------------------------------------------------
+
+void takeBackReportOfTestNeverOn(RunContext& ctx) {
+    if (shell::reportHeaderPending()) ctx.testReportOpen = false;
+    shell::takeBackReportHeader();
+}
+
+bool testReportOpen(const RunContext& ctx) { return ctx.testReportOpen; }
+
+void closeTestReport(RunContext& ctx, const TestEnd& end) {
+    if (!ctx.testReportOpen) return;
+    ctx.testReportOpen = false;
+    const QString line = testEndLine(end);
+    shell::LogUi()->EndTestLog(&ctx.form(), line);
+    addResultEvent(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line, end.freqMhz);
+    if (end.kind != TestEndKind::Finished) ctx.progress().stop();
+    finishResults(ctx, ctx.store().TestLogFile);
+}
 
 }  // namespace tarvo::runcore

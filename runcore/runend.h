@@ -5,10 +5,21 @@
 // operator reading a box, or a disk that is slow to write, never holds the field on.
 //
 //   void ConductedRun::CondEndRun() {
+//       const runcore::TestEnd how = runcore::takeTestEnd(ctx_);  // before anything of the end
 //       runcore::goesOn(runcore::fieldOffFirst(ctx_));  // before the table, the report and "Calibration Finished"
+//       runcore::takeBackReportOfTestNeverOn(ctx_);
 //       ...
+//       if (how.kind != runcore::TestEndKind::Finished) runcore::closeTestReport(ctx_, how);
+//
+// Every end of a test closes its report the same way (closeTestReport): the end block, with one line
+// more when the test did not run to its end ("Test aborted by the operator at 123.456 MHz", "Test
+// stopped by a fault at 123.456 MHz: Level out of RANGE"), the end event in its results and the results
+// file with every point recorded. A test that finished closes it where its end asks its questions; an
+// abort or a fault closes it in the run's end.
 #include "model/testsettings.h"
 #include "runcore/runcontext.h"
+
+#include <QString>
 
 namespace tarvo::runcore {
 
@@ -22,5 +33,36 @@ namespace tarvo::runcore {
 // settings name no table ("None"), so the next test asks for its table instead of replaying the one
 // named before, or an older file of the same name, without a word.
 void forgetTableNotWritten(model::TestSettings& s);
+
+// ---- how a test ended -----------------------------------------------------------------------------------
+
+// The operator ends the run: Abort answered OK, the window or the program closed mid-run.
+void noteOperatorAbort(RunContext& ctx);
+// A fault ends the run: a box the operator answered Abort or Cancel, a level the table does not have;
+// `boxText` is what the box said.
+void noteFaultEnd(RunContext& ctx, const QString& boxText);
+// How the run that is ending now ended: as noted, else stopped by the failure the driver link is ending
+// it for (the communication-error routine, the power limit: their box's text), else finished; at the
+// frequency the generator was last sent. Taken once, at the start of the end (the note is cleared).
+TestEnd takeTestEnd(RunContext& ctx);
+
+// The line the report adds for a test that did not run to its end; empty for one that finished.
+QString testEndLine(const TestEnd& end);
+// A box's text on one line: its lines trimmed, joined by a blank after a full stop or a colon, by "; "
+// otherwise.
+QString oneLine(const QString& text);
+
+// ---- the test's report ----------------------------------------------------------------------------------
+
+// A test that never switched RF on leaves no report (its header is taken back, shell/infodialog.h), and
+// its end writes nothing to it.
+void takeBackReportOfTestNeverOn(RunContext& ctx);
+// Whether the test's report still waits for its end lines.
+bool testReportOpen(const RunContext& ctx);
+// The end of the test's report, once, after RF off: the end block with the line of testEndLine, the
+// end event of the results ("End", at the end's frequency), the progress finished (or stopped short of
+// its total) and the results file beside the report with every point recorded. A report that could not
+// be written (told once when it failed) takes nothing more and gets no results file.
+void closeTestReport(RunContext& ctx, const TestEnd& end);
 
 }  // namespace tarvo::runcore

@@ -61,6 +61,14 @@ void RunProgress::finish() {
     pointInPass_ = pointsInPass();
 }
 
+void RunProgress::stop() {
+    if (!begun_ || finished_) return;
+    resume();
+    endMs_ = nowMs();
+    finished_ = true;
+    stopped_ = true;
+}
+
 int RunProgress::pointsInPass() const { return passes_.empty() ? 0 : passes_[std::size_t(pass_)].points; }
 
 int RunProgress::done() const {
@@ -96,7 +104,7 @@ qint64 RunProgress::pointMs(int pass) const {
 }
 
 std::optional<qint64> RunProgress::remainingMs() const {
-    if (!begun_ || total() <= 0) return std::nullopt;
+    if (!begun_ || total() <= 0 || stopped_) return std::nullopt;
     if (finished_) return 0;
     qint64 left = qint64(std::max(0, pointsInPass() - pointInPass_)) * pointMs(pass_);
     for (int i = pass_ + 1; i < passes(); ++i) left += qint64(passes_[std::size_t(i)].points) * pointMs(i);
@@ -148,9 +156,35 @@ std::vector<QWidget*> titledWindows(Form& window) {
     return windows;
 }
 
-constexpr int kMarginPixels = 4;  // between the read-out and the chart's right edge
+constexpr int kMarginPixels = 4;  // between the read-out and the right edge of what shows of the chart
 
-// The read-out at the top right of the chart, as wide as its text; hidden when it is empty.
+// The right edge, in the chart's pixels, of what shows of the chart between `top` and `bottom`: its own
+// width, cut by each widget it sits in and by every widget stacked over it from its right (the side
+// panel of the test windows lies over the chart's right edge).
+int visibleRight(const QWidget& chart, int top, int bottom) {
+    int right = chart.width();
+    const QWidget* level = &chart;
+    QPoint origin;  // the chart's top left in the coordinates of `level`'s parent
+    while (const QWidget* parent = level->parentWidget()) {
+        origin += level->pos();
+        right = std::min(right, parent->width() - origin.x());
+        const QObjectList& siblings = parent->children();  // in stacking order, the topmost last
+        const qsizetype at = siblings.indexOf(const_cast<QWidget*>(level));
+        for (qsizetype i = at + 1; at >= 0 && i < siblings.size(); ++i) {
+            const auto* over = qobject_cast<const QWidget*>(siblings[i]);
+            if (!over || over->isWindow() || !over->isVisibleTo(parent)) continue;
+            const QRect r = over->geometry().translated(-origin);
+            const bool acrossTheBand = r.top() < bottom && r.bottom() >= top;
+            if (acrossTheBand && r.left() > 0 && r.left() < right) right = r.left();
+        }
+        if (parent->isWindow()) break;
+        level = parent;
+    }
+    return right;
+}
+
+// The read-out at the top right of what shows of the chart, as wide as its text; hidden when it is
+// empty.
 void setProgressLabel(Form& window, const QString& text) {
     forms::Control* label = window.find(QStringLiteral("lbProgress"));
     if (!label) return;
@@ -162,8 +196,9 @@ void setProgressLabel(Form& window, const QString& text) {
     }
     const int width = label->widget()->fontMetrics().horizontalAdvance(text) + 2;
     const int height = label->widget()->height();
-    const int right = chart->widget()->width() - kMarginPixels;
-    label->widget()->setGeometry(std::max(0, right - width), 1, width, height);
+    constexpr int top = 1;
+    const int right = visibleRight(*chart->widget(), top, top + height) - kMarginPixels;
+    label->widget()->setGeometry(std::max(0, right - width), top, width, height);
     label->setVisible(true);
 }
 

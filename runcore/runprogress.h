@@ -40,6 +40,9 @@ public:
     void resume();
     // The run has measured everything: the total is reached and the time stops.
     void finish();
+    // The run ended before its total (aborted, stopped by a fault): the time stops, the points stay as
+    // counted and nothing is left to estimate.
+    void stop();
 
     bool begun() const { return begun_; }
     PassKind kind() const { return kind_; }
@@ -52,7 +55,8 @@ public:
     // Whole percent of the total, rounded down: 100 only once everything is done.
     int percent() const;
     qint64 elapsedMs() const;
-    // The time the points not yet measured will take; none before the run has begun or without points.
+    // The time the points not yet measured will take; none before the run has begun, without points or
+    // once it has stopped short of its total.
     std::optional<qint64> remainingMs() const;
     // What a point takes beyond its dwell, as measured between consecutive points of a pass (0 until
     // two points of a pass are measured).
@@ -69,6 +73,7 @@ private:
     int pass_ = 0;
     int pointInPass_ = 0;
     bool finished_ = false;
+    bool stopped_ = false;  // ended before the total (stop)
     qint64 startMs_ = 0, endMs_ = 0;
     qint64 pausedMs_ = 0, pausedAtMs_ = -1;
     qint64 lastPointActiveMs_ = -1;  // the active time at the pass's last point (-1: none in this pass)

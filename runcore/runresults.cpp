@@ -17,6 +17,8 @@ void showRunProgress(RunContext& ctx) { showProgress(ctx.form(), ctx.progress())
 }  // namespace
 
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
+    ctx.testReportOpen = !isSet(ctx.store().MakingTable);
+    ctx.endNoted.reset();
     model::theResults().begin();
     ctx.progress().begin(kind, std::move(passes));
     showRunProgress(ctx);
@@ -36,14 +38,17 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     showRunProgress(ctx);
 }
 
-void addResultEvent(RunContext& ctx, const QString& kind, const QString& text) {
+void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, std::optional<float> freqMhz) {
     if (!model::theResults().begun()) return;
     const GlobalStore& g = ctx.store();
-    model::theResults().addEvent({.at = {}, .kind = kind, .freq = g.CurFreq, .level = g.CurLevel, .text = text});
+    model::theResults().addEvent(
+        {.at = {}, .kind = kind, .freq = freqMhz.value_or(g.CurFreq), .level = g.CurLevel, .text = text});
 }
 
+float pausedAtFrequency(const RunContext& ctx) { return ctx.link().lastSentFrequency(); }
+
 void noteResultsPaused(RunContext& ctx) {
-    addResultEvent(ctx, QStringLiteral("Pause"));
+    addResultEvent(ctx, QStringLiteral("Pause"), {}, pausedAtFrequency(ctx));
     if (!ctx.progress().begun()) return;
     ctx.progress().pause();
     showRunProgress(ctx);

@@ -23,15 +23,22 @@ namespace tarvo::runcore {
 
 struct RecordedPoint;
 
-// The run starts: the results of the last run are dropped, the progress begins over these passes.
+// The run starts: the results of the last run are dropped, the progress begins over these passes. A
+// test's report (not a calibration's) then waits for its end lines (runend.h closeTestReport).
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
 // A measured point: added to the results and counted as done. Nothing before beginResults.
 void addResultPoint(RunContext& ctx, model::ResultPoint point);
-// An event at the run's current frequency and level: "Pause", "Continue", "Break point 2" ...
-void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {});
-// The pause and the continue: their events, and the progress stops counting the pause.
+// An event at the run's current frequency (or at `freqMhz`) and level: "Pause", "Continue", "Break point
+// 2" ...
+void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
+                    std::optional<float> freqMhz = std::nullopt);
+// The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
+// the point held, whether or not the run has recorded it yet.
+float pausedAtFrequency(const RunContext& ctx);
+// The pause (at pausedAtFrequency) and the continue: their events, and the progress stops counting the
+// pause.
 void noteResultsPaused(RunContext& ctx);
 void noteResultsContinued(RunContext& ctx);
 // The run has ended and its report is written at `reportPath`: the progress is finished, the results

@@ -220,6 +220,8 @@ void EventLogWindow::init(Form* caller, model::App app, const QString& note) {
     textBox("tbCommentLog")->setText(note.isEmpty() ? QStringLiteral("Note: ") : note);
 }
 
+void EventLogWindow::showFrequency(const QString& text) { textBox("tbFreq")->setText(text); }
+
 EventReadings EventLogWindow::readings() const {
     return {textBox("tbFreq")->text(), textBox("tbLev")->text(), textBox("tbFld")->text(), textBox("tbFwd")->text(),
             textBox("tbRev")->text()};
@@ -298,12 +300,13 @@ void EventLogWindow::printVurizorTestData() {
     unloadWhenHidden();
 }
 
-void EventLogWindow::EndTestLog(Form*) {
+void EventLogWindow::EndTestLog(Form*, const QString& howEnded) {
     const GlobalStore& s = store();
     QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
     block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDay() +
-             QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(s.TestStartTime) + CRLF +
-             QString(70, QLatin1Char('-'));
+             QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(s.TestStartTime) + CRLF;
+    if (!howEnded.isEmpty()) block += howEnded + CRLF;
+    block += QString(70, QLatin1Char('-'));
     model::AppendToFile(s.TestLogFile, block, false);
     unloadWhenHidden();
 }

@@ -40,9 +40,14 @@ public:
     void InitLoggin(Form* caller, const QString& note);
     void InitLogginCond(Form* caller, const QString& note);
     void InitLogginAuto(Form* caller, const QString& note);
+    // The frequency the event names ("80.800 MHz"): the run's pause puts the point it holds in place of
+    // the last point it recorded.
+    void showFrequency(const QString& text);
     void PrintTableCond(const QString& text);
     void printVurizorTestData();
-    void EndTestLog(Form* caller);
+    // The end block of a test; `howEnded` (a test that did not run to its end: aborted, stopped by a
+    // fault) is a line of its own under "End Test".
+    void EndTestLog(Form* caller, const QString& howEnded = {});
     void AbortTestLog();
 
     void Save();

@@ -237,6 +237,7 @@ Levelling::RangeAnswer Levelling::askOnLevelOutOfRange() {
                               vbAbortRetryIgnore | vbExclamation, run_.steps().runTitle());
     if (ctx_.runEnded()) return RangeAnswer::Ended;
     if (answer == vbAbort) {
+        runcore::noteFaultEnd(ctx_, ctx_.link().withReadings(QStringLiteral("Level out of RANGE")));
         run_.endRun();
         return RangeAnswer::Ended;
     }

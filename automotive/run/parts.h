@@ -8,6 +8,7 @@
 #include "model/computedlevel.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 #include "runcore/runresults.h"
 
 #include <QString>
@@ -324,10 +325,9 @@ public:
     void markPoint(runcore::RecordedPoint& point) const;
     // A calibration's point, with the current (bulk current injection, mA) or the field (stripline, V/m).
     void addCalibrationPoint(float freq, float level, float fwdDbm, float revDbm, float monitor);
-    // A test's end, after its report's end (the results beside a report that was written).
-    void finishTest();
-    // A timed CW row ended the test (its report has no end block).
-    void finishTimedRow();
+    // A test's end, after RF off (a finished test after its questions): the test values and the end
+    // block closing its report, the results beside it (runcore::closeTestReport).
+    void closeTest(const runcore::TestEnd& how);
     void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex);
 
 private:

@@ -13,7 +13,6 @@
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "shell/eventlog.h"
-#include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 
 namespace tarvo::automotive {
@@ -116,6 +115,7 @@ void PauseAndEnd::abortTest() {
     }
     ManualControls& controls = run_.controls();
     if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
+        runcore::noteOperatorAbort(ctx_);
         controls.ShowFreqSpin(false);
         controls.ShowLevelSpin(false);
         if (ctx_.isOn()) AutoEndRun();
@@ -138,6 +138,7 @@ void PauseAndEnd::abortForExit() {
     // A calibration keeps what Abort Cal keeps: the "_Aborted" table of its points and its report,
     // written once RF is off.
     ctx_.store().AbortRequest = kTrue;
+    runcore::noteOperatorAbort(ctx_);
     for (runcore::StepTimer t : {runcore::StepTimer::Dwell, runcore::StepTimer::Probe, runcore::StepTimer::Continue})
         ctx_.arm(t, false);
     if (runcore::ended(ctx_.link().rfOff())) return;
@@ -153,10 +154,12 @@ void PauseAndEnd::AutoEndRun() {
     if (ending_) return;  // the end of a run never runs inside itself
     ending_ = true;
     ctx_.setPhase(RunPhase::Ending);
+    const runcore::TestEnd how = runcore::takeTestEnd(ctx_);
     GlobalStore& g = ctx_.store();
     const model::TestMethod method = g.testMethod();
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
-    shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
+    runcore::takeBackReportOfTestNeverOn(ctx_);
+    runcore::clearProgressTitle(w_);
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         w_.setEnabled(QLatin1String(t), false);
     run_.rows().AutoSelectScanParams(ScanRows::Row::Restore);
@@ -176,6 +179,8 @@ void PauseAndEnd::AutoEndRun() {
     g.PauseRequest = kFalse;
     ctx_.holdsCw = false;
     st_.CwPoint = -1;
+    // an abort or a fault ends the test here; a finished one closes its report after its question
+    if (how.kind != runcore::TestEndKind::Finished) run_.reports().closeTest(how);
     ctx_.link().exitDrivers();
     ctx_.setPhase(RunPhase::Idle);
     ending_ = false;

@@ -68,9 +68,11 @@ void RunReports::addCalibrationPoint(float freq, float level, float fwdDbm, floa
                                    .position = 1});
 }
 
-void RunReports::finishTest() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
-
-void RunReports::finishTimedRow() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
+void RunReports::closeTest(const runcore::TestEnd& how) {
+    if (!runcore::testReportOpen(ctx_)) return;
+    shell::LogUi()->printVurizorTestData();
+    runcore::closeTestReport(ctx_, how);
+}
 
 void RunReports::finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex) {
     const model::AutoCalVector& v = st_.AutoCalVectorData;

@@ -184,6 +184,7 @@ bool StriplineRun::holdCwPoint(bool tableRun) {
     if (tableRun) {
         const model::TableGrid grid = model::gridOf(g.AutoTableData);
         if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+            runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
             run_.endRun();
             MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
             w_.check(QStringLiteral("cmdCW"))->setValue(0);
@@ -277,7 +278,7 @@ void StriplineRun::striplineLevelStep() {
 void StriplineRun::MultiscanTiming() {
     if (isSet(ctx_.settings().MultiScan) && ctx_.cwTimeUp()) {
         run_.endRun();
-        run_.reports().finishTimedRow();
+        run_.reports().closeTest({});
         return;
     }
     ctx_.arm(run_.isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);

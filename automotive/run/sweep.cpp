@@ -14,7 +14,6 @@
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
-#include "shell/eventlog.h"
 
 namespace tarvo::automotive {
 
@@ -127,6 +126,7 @@ void BciSweep::holdCwPoint() {
     driverlink::DriverLink& link = ctx_.link();
     const model::TableGrid grid = model::gridOf(g.AutoTableData);
     if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
+        runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
         run_.endRun();
         MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
         return;
@@ -290,9 +290,7 @@ void BciSweep::finishTest() {
     if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
     const model::TestMethod method = g.testMethod();
     run_.endRun();
-    shell::LogUi()->printVurizorTestData();
-    shell::LogUi()->EndTestLog(&w_);
-    run_.reports().finishTest();
+    run_.reports().closeTest({});
     MsgBox(QStringLiteral("Test Finished"), vbInformation, run_.steps().runTitle());
     if (!isSet(g.CurrentProbeRun) && method == model::TestMethod::BciClosedLoop) {
         w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);

@@ -283,6 +283,7 @@ void Levelling::rangeBox() {
                               vbAbortRetryIgnore | vbExclamation, runTitle(g));
     if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
+        runcore::noteFaultEnd(ctx_, ctx_.link().withReadings(QStringLiteral("Level out of RANGE")));
         run_.parts().pauseEnd.CondEndRun();
         return;
     }
@@ -318,6 +319,8 @@ void Levelling::SetNextLevel(float level) {
                vbAbortRetryIgnore | vbExclamation, runTitle(g));
     if (ctx_.runEnded(endings)) return;
     if (answer == vbAbort) {
+        runcore::noteFaultEnd(ctx_, ctx_.link().withReadings(QStringLiteral("Next level ") + vb::StrSingle(level) +
+                                                             QStringLiteral(" dBm.\r\nLevel out of RANGE")));
         run_.parts().pauseEnd.CondEndRun();
         return;
     }

@@ -8,6 +8,7 @@
 #include "runcore/recordpoint.h"
 #include "runcore/runcontext.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 
 #include <QString>
 
@@ -175,8 +176,6 @@ public:
     void pauseForUnreadableMeter();
     void UpdateReadouts();
     void EnableSetupPanels(bool enable);
-    // The test has ended and its report is written: its results beside the report, the chart kept.
-    void finishTestResults();
 
 private:
     runcore::PointRecording withPowerMeter() const;

@@ -16,7 +16,6 @@
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
-#include "shell/infodialog.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -89,13 +88,12 @@ void PauseAndEnd::endOfSweep() {
         askSaveSweep();
         AskSecondSweep();
         // no second sweep: the test ends with its levelled sweep
-        if (!isSet(g.SecondSweep)) run_.parts().readouts.finishTestResults();
+        if (!isSet(g.SecondSweep)) runcore::closeTestReport(ctx_, {});
         return;
     }
     CondEndRun();
     askSaveSweep();
-    shell::LogUi()->EndTestLog(&w_);
-    run_.parts().readouts.finishTestResults();
+    runcore::closeTestReport(ctx_, {});
     MsgBox(QStringLiteral("Test Finished"), vbInformation, g.RunMsgTitle.isEmpty() ? DefaultMsgTitle : g.RunMsgTitle);
     if (g.testMethod() == model::TestMethod::ConductedProbe || g.testMethod() == model::TestMethod::BciClosedLoop) {
         calls().ShowMainPanel(2);
@@ -182,6 +180,7 @@ void PauseAndEnd::CondEndRun() {
     if (ending_) return;
     ending_ = true;
     setPhase(RunPhase::Ending);
+    const runcore::TestEnd how = runcore::takeTestEnd(ctx_);
     ctx_.replayStep = false;
     GlobalStore& g = ctx_.store();
     // 1. - 2.
@@ -192,7 +191,8 @@ void PauseAndEnd::CondEndRun() {
     }
     // 3. - 4. the chart keeps the run's picture until the next start
     runcore::goesOn(runcore::fieldOffFirst(ctx_));  // a failure's end finds this one under way
-    shell::takeBackReportHeader();                  // a test that never switched RF on leaves no report
+    runcore::takeBackReportOfTestNeverOn(ctx_);
+    runcore::clearProgressTitle(w_);
     for (const char* timer : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         w_.setEnabled(QLatin1String(timer), false);
     // 5. - 7.
@@ -230,6 +230,8 @@ void PauseAndEnd::CondEndRun() {
         state().HeldModIndex = -1;
         CondShowScanParameters(w_, state().CondScanRow, ctx_.isOn());
     }
+    // an abort or a fault ends the test here; a finished one closes its report after its question
+    if (how.kind != runcore::TestEndKind::Finished) runcore::closeTestReport(ctx_, how);
     setPhase(RunPhase::Idle);
     ending_ = false;
 }
@@ -247,6 +249,7 @@ void PauseAndEnd::abortForExit() {
     // A window or program that goes ends its run as Abort does: a calibration keeps what it measured
     // in a table of its own.
     g.AbortRequest = kTrue;
+    runcore::noteOperatorAbort(ctx_);
     const bool calibrating = isSet(g.MakingTable) && g.testMethod() == model::TestMethod::MakeTable;
     // before the table of the points so far and its report; a failure has ended the run already
     const bool failed = runcore::ended(runcore::fieldOffFirst(ctx_));

@@ -99,7 +99,6 @@ void PointReadouts::UpdateReadouts() {
     runcore::recordPoint(ctx_, point, how);
 }
 
-void PointReadouts::finishTestResults() { runcore::finishResults(ctx_, ctx_.store().TestLogFile); }
 
 void PointReadouts::EnableSetupPanels(bool enable) {
     runcore::enableControls(w_,

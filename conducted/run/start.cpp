@@ -92,8 +92,8 @@ void RunStart::abortTest() {
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (ctx_.runEnded()) return;
     if (answer == vbOK) {
-        run_.parts().pauseEnd.CondEndRun();
-        run_.parts().readouts.finishTestResults();  // what was measured is kept
+        runcore::noteOperatorAbort(ctx_);
+        run_.parts().pauseEnd.CondEndRun();  // what was measured is kept, in the report and the results
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }

@@ -145,6 +145,7 @@ void StepEngine::startCwHold() {
     const model::TestSettings& s = ctx_.settings();
     const model::CondTable& t = g.CondTableData;
     if (!(t.StartFreq <= s.CWFreq && s.CWFreq <= t.StopFreq)) {
+        runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
         run_.parts().pauseEnd.CondEndRun();
         MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);
         return;

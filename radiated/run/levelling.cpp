@@ -145,6 +145,7 @@ void FieldLevelling::levelOutOfRange() {
                               vbAbortRetryIgnore | vbExclamation, g.RunMsgTitle);
     if (ctx_.runEnded(step)) return;
     if (answer == vbAbort) {
+        runcore::noteFaultEnd(ctx_, link.withReadings(QStringLiteral("Level out of RANGE")));
         unlock();
         parts().pauseEnd.RadEndRun(true);
         return;

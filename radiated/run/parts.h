@@ -6,6 +6,7 @@
 #include "radiated/run/radiatedrun.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 
 #include <QString>
 
@@ -68,7 +69,7 @@ public:
     void timerStartTick();
 
 private:
-    void abandonScan();
+    void abandonScan(const QString& why);
     bool refusedSettings();
     bool checkMethodInstruments(bool tableRun);
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);

@@ -14,7 +14,6 @@
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
-#include "shell/infodialog.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -113,6 +112,7 @@ void PauseAndEnd::abortForExit() {
     // finished position; the position under way is not saved and no table is made.
     GlobalStore& g = ctx_.store();
     g.AbortRequest = kTrue;
+    runcore::noteOperatorAbort(ctx_);
     g.SatTestRunning = kFalse;
     for (const char* t : {"TimerDwell", "TimerProbe", "TimerContinue", "TimerStart", "TimerFieldMeter"})
         setTimer(t, false);
@@ -127,19 +127,21 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     auto done = qScopeGuard([this] { ending_ = false; });
     GlobalStore& g = ctx_.store();
     setPhase(RunPhase::Ending);
+    const runcore::TestEnd how = runcore::takeTestEnd(ctx_);
     // No step of the run acts while it ends (the messages below let the event loop run).
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"}) setTimer(t, false);
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
-    shell::takeBackReportHeader();  // a test that never switched RF on leaves no report
+    runcore::takeBackReportOfTestNeverOn(ctx_);
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (nextRow(stopRows)) return;
+    runcore::clearProgressTitle(w_);
     g.TestStartTime = elapsedSeconds(g.TestStartTime);
     MsgBox(QStringLiteral("Test Finished"), vbInformation | vbOKOnly, g.RunMsgTitle);
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();
         ctx_.link().exitDrivers();
         // a calibration's results follow its report
-        runcore::finishResults(ctx_, g.TestLogFile);
+        runcore::closeTestReport(ctx_, how);
     }
     // the chart keeps the run's picture until the next start
     g.MultiScanRunning = kFalse;

@@ -19,7 +19,6 @@
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
-#include "shell/infodialog.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -45,10 +44,15 @@ float tableLevelAt(const model::RadTable& t, int i, float genMinLevel) {
 
 }  // namespace
 
-// The run's scan did not start: the window back to idle without a run to end.
-void ScanStart::abandonScan() {
+// The run's scan did not start, as the box saying `why` told: the window back to idle without a run to
+// end. A test whose earlier rows ran closes its report as stopped there; one that never switched RF on
+// leaves no report.
+void ScanStart::abandonScan(const QString& why) {
     GlobalStore& g = ctx_.store();
-    shell::takeBackReportHeader();  // the test never switched RF on: no report is left
+    runcore::noteFaultEnd(ctx_, why);
+    runcore::takeBackReportOfTestNeverOn(ctx_);
+    runcore::closeTestReport(ctx_, runcore::takeTestEnd(ctx_));
+    runcore::clearProgressTitle(w_);
     unlock();
     g.MeasureActive = kFalse;
     ctx_.endSweep();
@@ -70,15 +74,15 @@ bool ScanStart::checkInstrument(const model::InstrumentPtr& inst, char role, QSt
     if (!inst) {
         if (role == 'P') return true;
         MsgBox(notSelectedText(role), vbOKOnly, DefaultMsgTitle);
-        abandonScan();
+        abandonScan(notSelectedText(role));
         return false;
     }
     if (!model::CheckInstrumentRange(*inst, s)) {
-        const int answer = MsgBox(inst->InstrName + QStringLiteral(" not support the frequency range selected.") +
-                                      CrLf + QStringLiteral("do you want to continue however?"),
+        const QString outOfRange = inst->InstrName + QStringLiteral(" not support the frequency range selected.");
+        const int answer = MsgBox(outOfRange + CrLf + QStringLiteral("do you want to continue however?"),
                                   vbYesNo | vbInformation, DefaultMsgTitle);
         if (answer != vbYes) {
-            abandonScan();
+            abandonScan(outOfRange);
             return false;
         }
     }
@@ -107,18 +111,18 @@ bool ScanStart::instrumentsChosen() {
 bool ScanStart::refusedSettings() {
     model::TestSettings& s = ctx_.settings();
     if (!s.CWOn && s.StartFreq >= s.StopFreq) {
-        MsgBox(QString(11, QLatin1Char(' ')) + QStringLiteral("Cannot Start Test:") + QChar(13) +
-                   QStringLiteral("START Freq. HIGHER Then STOP Freq"),
-               vbExclamation, QStringLiteral("STARTING TEST"));
-        abandonScan();
+        const QString why = QStringLiteral("START Freq. HIGHER Then STOP Freq");
+        MsgBox(QString(11, QLatin1Char(' ')) + QStringLiteral("Cannot Start Test:") + QChar(13) + why, vbExclamation,
+               QStringLiteral("STARTING TEST"));
+        abandonScan(why);
         return true;
     }
     if (!s.CWOn) return false;
     if (s.CWTime <= 0) s.CWTime = 30;
     if (s.CWFreq >= 0) return false;
-    MsgBox(QStringLiteral(" Cannot Start Test:") + QChar(13) + QStringLiteral("C.W. Frequency NOT Specified"),
-           vbExclamation, QStringLiteral("STARTING TEST"));
-    abandonScan();
+    const QString why = QStringLiteral("C.W. Frequency NOT Specified");
+    MsgBox(QStringLiteral(" Cannot Start Test:") + QChar(13) + why, vbExclamation, QStringLiteral("STARTING TEST"));
+    abandonScan(why);
     return true;
 }
 
@@ -245,6 +249,7 @@ void ScanStart::startCwHold(bool tableRun) {
             return;
         }
         if (!tableHasFrequency(g.RadTableData, s.CWFreq)) {
+            runcore::noteFaultEnd(ctx_, QStringLiteral("Cannot find related level"));
             unlock();
             parts().pauseEnd.RadEndRun(true);
             MsgBox(QStringLiteral("Cannot find related level"), vbCritical, DefaultMsgTitle);

@@ -13,6 +13,7 @@
 #include "radiated/run/runrules.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -117,6 +118,7 @@ void RunStart::abortRun() {
     const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
                               vbOKCancel | vbQuestion, DefaultMsgTitle);
     if (answer == vbOK) {
+        runcore::noteOperatorAbort(ctx_);
         setTimer("TimerFieldMeter", false);
         unlock();
         parts().pauseEnd.RadEndRun(true);
@@ -296,7 +298,7 @@ void RunStart::startScanOrRows() {
     g.MultiScanRunning = kTrue;
     if (run_.isTableLevelRun() && !parts().scan.CheckMultiscanTables()) {
         // nothing was started: the run's flags and settings go back as they were, the report away
-        shell::takeBackReportHeader();
+        runcore::takeBackReportOfTestNeverOn(ctx_);
         g.MeasureActive = kFalse;
         ctx_.endSweep();
         g.MultiScanRunning = kFalse;

@@ -61,6 +61,22 @@ TEST_F(RunProgressTest, ASweepCountsItsPointsAndEstimatesFromDwellAndPace) {
     EXPECT_EQ(progressTimes(p), "100%   elapsed 1:15   left 0:00");
 }
 
+// A run ended before its total (an abort, a fault) keeps what it counted: no 100 %, no time left, and
+// its time stops at the end.
+TEST_F(RunProgressTest, ARunStoppedShortKeepsItsCount) {
+    RunProgress p;
+    p.begin(PassKind::Sweep, {{10, 1000}});
+    for (int i = 0; i < 4; ++i) point(p, 1500);
+    p.stop();
+    clock.advance(10000);
+    p.finish();  // the results' end finishes nothing more
+    p.pointDone();
+    EXPECT_EQ(p.done(), 4);
+    EXPECT_EQ(p.percent(), 40);
+    EXPECT_EQ(p.remainingMs(), std::nullopt);
+    EXPECT_EQ(progressText(p), "Point 4 of 10   40%   elapsed 0:06");
+}
+
 TEST_F(RunProgressTest, PositionsAndRowsArePasses) {
     struct Case {
         PassKind kind;

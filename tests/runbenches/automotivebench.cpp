@@ -70,6 +70,10 @@ public:
         }
         return run().isRunOn();
     }
+    void abortByOperator(RunKind kind) override {
+        dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
+        window->button(kind == RunKind::Test ? QStringLiteral("cmdExec") : QStringLiteral("cmdMakeExec"))->click();
+    }
     bool usable() override {
         // the start button reads "Start Test" after a run, "START" when none has run yet
         const QString exec = window->button(QStringLiteral("cmdExec"))->caption();

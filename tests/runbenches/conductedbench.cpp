@@ -70,6 +70,10 @@ public:
         }
         return !idle();
     }
+    void abortByOperator(RunKind kind) override {
+        dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
+        click(kind == RunKind::Test ? "cmdExec" : "cmdMakeExec");
+    }
     bool usable() override {
         return idle() && window->find(QStringLiteral("cmdExec"))->enabled() && isSet(store().ControlsEnabled) &&
                !isSet(store().SweepActive) && !isSet(store().MeasureActive);
