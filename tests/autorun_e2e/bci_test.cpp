@@ -140,7 +140,7 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
         const model::ResultPoint& p = results.points()[i];
         const model::TracePoint& drawn = model::theTrace().Points[i];
         EXPECT_FLOAT_EQ(p.freq, drawn.GenFreq) << i;
-        EXPECT_FLOAT_EQ(p.level, drawn.GenLevel) << i;
+        EXPECT_NEAR(p.level, drawn.GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), drawn.Forward) << i;
         EXPECT_EQ(reading(p, QStringLiteral("Reverse"), QStringLiteral("dBm")), drawn.Reverse) << i;
         EXPECT_EQ(p.levelling, model::LevellingOutcome::None) << i;

@@ -53,7 +53,7 @@ TEST_F(Results, AClosedLoopTestLeavesARowPerPointWithTheFieldTheChartShows) {
     for (std::size_t i = 0; i < traced.size(); ++i) {
         const model::ResultPoint& p = results.points()[i];
         EXPECT_FLOAT_EQ(p.freq, traced[i].GenFreq) << i;
-        EXPECT_FLOAT_EQ(p.level, traced[i].GenLevel) << i;
+        EXPECT_NEAR(p.level, traced[i].GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         ASSERT_TRUE(readingOf(p, QStringLiteral("Field")).has_value()) << i;
         EXPECT_FLOAT_EQ(*readingOf(p, QStringLiteral("Field")), traced[i].Monitor) << i;
         EXPECT_NE(p.levelling, model::LevellingOutcome::None) << i;  // every point levelled
