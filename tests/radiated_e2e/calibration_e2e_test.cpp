@@ -149,13 +149,13 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
         EXPECT_NEAR(p.GenFreq, f, 0.001) << i;
         EXPECT_NEAR(p.GenLevel, held, 0.001) << i;  // the point records the level it held
         EXPECT_NEAR(readings[i].first, f, 0.001) << i;
-        // the next point's level went out before the meter read this one
-        EXPECT_NEAR(readings[i].second, model.forwardPortDbm(f, next), 0.02) << i;
+        // the meter read this point before the next point's level went out
+        EXPECT_NEAR(readings[i].second, model.forwardPortDbm(f, held), 0.02) << i;
         if (std::abs(next - held) >= 0.1) {
             ++distinguished;
-            EXPECT_GT(std::abs(readings[i].second - model.forwardPortDbm(f, held)), 0.05) << i;
+            EXPECT_GT(std::abs(readings[i].second - model.forwardPortDbm(f, next)), 0.05) << i;
         }
-        EXPECT_NEAR(p.Forward, model.forwardPortDbm(f, next), 0.1) << i;
+        EXPECT_NEAR(p.Forward, model.forwardPortDbm(f, held), 0.1) << i;
     }
     EXPECT_GT(distinguished, 0);
     // every driver told "EXIT" at the end of the test
