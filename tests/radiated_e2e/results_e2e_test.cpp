@@ -39,10 +39,12 @@ TEST_F(Results, AClosedLoopTestLeavesARowPerPointWithTheFieldTheChartShows) {
     writeSettings(r);
     open();
     chooseBench(false);
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdExec"));
     infoDone();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
+    EXPECT_TRUE(rows.agree({probeFieldColumn()}));
 
     std::vector<model::TracePoint> traced;
     for (const model::TracePoint& p : model::theTrace().Points)
@@ -70,8 +72,10 @@ TEST_F(Results, ACalibrationLeavesItsPointsByPositionBesideItsReport) {
     chooseBench(false);
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("RES4"));
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(rows.agree({probeFieldColumn()}));
     const QStringList reports = QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("RES4 *.WHL")});
     ASSERT_EQ(reports.size(), 1) << messages().join('|').toStdString();
     const model::RunResults results = resultsBeside(path(QStringLiteral("Reports/") + reports.first()));
