@@ -1,6 +1,8 @@
 #include "runcore/runresults.h"
 
 #include "charts/chartlegend.h"
+#include "driverlink/replies.h"
+#include "model/numtext.h"
 #include "model/textfiles.h"
 #include "runcore/recordpoint.h"
 #include "shell/pdfreport.h"
@@ -13,6 +15,11 @@ namespace tarvo::runcore {
 namespace {
 
 void showRunProgress(RunContext& ctx) { showProgress(ctx.form(), ctx.progress()); }
+
+ResultPointWatcher& pointWatcher() {
+    static ResultPointWatcher watcher;
+    return watcher;
+}
 
 }  // namespace
 
@@ -30,8 +37,14 @@ void nextResultPass(RunContext& ctx, int index) {
     showRunProgress(ctx);
 }
 
+float levelAsSent(float dbm) { return model::numberShown(driverlink::levelItemText(dbm)); }
+
+void watchResultPoints(ResultPointWatcher watcher) { pointWatcher() = std::move(watcher); }
+
 void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     if (!model::theResults().begun()) return;
+    point.level = levelAsSent(point.level);
+    if (pointWatcher()) pointWatcher()(point);
     model::theResults().addPoint(std::move(point));
     if (!ctx.progress().begun()) return;
     ctx.progress().pointDone();
@@ -42,7 +55,7 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, s
     if (!model::theResults().begun()) return;
     const GlobalStore& g = ctx.store();
     model::theResults().addEvent(
-        {.at = {}, .kind = kind, .freq = freqMhz.value_or(g.CurFreq), .level = g.CurLevel, .text = text});
+        {.at = {}, .kind = kind, .freq = freqMhz.value_or(g.CurFreq), .level = levelAsSent(g.CurLevel), .text = text});
 }
 
 float pausedAtFrequency(const RunContext& ctx) { return ctx.link().lastSentFrequency(); }
@@ -99,7 +112,10 @@ std::vector<model::ResultReading> resultReadings(const RecordedPoint& p, const s
     };
     add(QStringLiteral("Forward"), units[0], p.forward);
     add(QStringLiteral("Reverse"), units[1], p.reverse);
-    add(monitorName(units[2]), units[2], p.monitorInLine ? p.monitorInLine : p.monitor);
+    // a monitor column only for a monitor read: a reading line's unit alone (the stripline test's "dBm",
+    // shown "-----" in its line) makes no column of empty cells
+    const std::optional<float> monitor = p.monitorInLine ? p.monitorInLine : p.monitor;
+    if (monitor) add(monitorName(units[2]), units[2], monitor);
     return r;
 }
 

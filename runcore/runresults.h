@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,15 +29,27 @@ struct RecordedPoint;
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
-// A measured point: added to the results and counted as done. Nothing before beginResults.
+// A measured point: added to the results and counted as done, its level as the generator was sent it
+// (levelAsSent). Nothing before beginResults.
 void addResultPoint(RunContext& ctx, model::ResultPoint point);
-// An event at the run's current frequency (or at `freqMhz`) and level: "Pause", "Continue", "Break point
-// 2" ...
+// An event at the run's current frequency (or at `freqMhz`) and level (as sent): "Pause", "Continue",
+// "Break point 2" ...
 void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
                     std::optional<float> freqMhz = std::nullopt);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
 // the point held, whether or not the run has recorded it yet.
 float pausedAtFrequency(const RunContext& ctx);
+
+// The level a row records: the level the generator was sent, as the level command writes it (the
+// generator takes tenths of a dB: a computed -0.7814617 dBm is sent, and recorded, as -0.8; a level
+// stepped up to -0.19999993 as -0.2), the number nearest that tenth.
+float levelAsSent(float dbm);
+
+// Told every point addResultPoint adds, as it is added (a test notes what the bench did at that
+// moment); an empty function stops it. None by default.
+using ResultPointWatcher = std::function<void(const model::ResultPoint&)>;
+void watchResultPoints(ResultPointWatcher watcher);
+
 // The pause (at pausedAtFrequency) and the continue: their events, and the progress stops counting the
 // pause.
 void noteResultsPaused(RunContext& ctx);
@@ -49,7 +62,8 @@ void noteResultsContinued(RunContext& ctx);
 QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::LevelTable> levelTable = std::nullopt);
 
 // The readings of a recorded point as result columns: "Forward" and "Reverse" in the reading line's
-// units, the monitor named by its unit ("Field" V/m, "Voltage" V, "Current" A or mA, else "Monitor").
+// units, the monitor named by its unit ("Field" V/m, "Voltage" V, "Current" A or mA, else "Monitor")
+// when the point has one.
 std::vector<model::ResultReading> resultReadings(const RecordedPoint& point, const std::array<QString, 3>& units);
 QString monitorName(const QString& unit);
 

@@ -243,10 +243,12 @@ void Calibration::CondPlotMeasuredPoint(float freq, float level, float first, fl
     how.units = {QString(), QString(), QStringLiteral("V")};
     how.toResults = false;  // its row has the powers' unit and the calibration's position
     runcore::recordPoint(ctx_, point, how);
-    // the level as the generator was sent it (and lbCurrLevel shows it)
-    model::ResultPoint result{.freq = freq,
-                              .level = model::asShown(level, QStringLiteral("##.0")),
+    model::ResultPoint result{.at = {},
+                              .freq = freq,
+                              .level = level,
+                              .readings = {},
                               .levelling = state().StepLevelling,
+                              .row = 0,
                               .position = n};
     if (one) result.readings.push_back({QStringLiteral("Forward"), QStringLiteral("dBm"), first});
     if (two) result.readings.push_back({QStringLiteral("Reverse"), QStringLiteral("dBm"), second});

@@ -94,6 +94,8 @@ private:
     bool stepToNextFrequency(runcore::RunContext::StepMark step, bool tableRun);
     void sweepEnded();
     void saturationAtHighestLevel();
+    bool dbmReadouts() const;
+    std::optional<runcore::RecordedPoint> readCouplerPair(float level);
     void recordWithPowerMeter(float level);
     runcore::PointRecording levelOnly(bool tableRun);
     runcore::PointRecording withFieldProbe();

@@ -60,21 +60,26 @@ void StepEngine::timerDwellTick() {
     setTimer("TimerContinue", true);
 }
 
-// The point held of a table run: the next point's level goes out first, then the meter reads the point
-// held. False when the step stops here (the interlock took it back, or the run ended).
+// The point held of a table run: the meter reads the point held first, then the next point's level goes
+// out (the next frequency follows in stepToNextFrequency), then the point is recorded with its reading.
+// False when the step stops here (the interlock took it back, or the run ended).
 bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     driverlink::services().yield();
     if (ctx_.runEnded(step)) return false;
     const float held = g.CurLevel;
+    const bool read = s.MeterKind == 1 && model::instruments().SelPowerMeter;
+    const std::optional<runcore::RecordedPoint> reading = read ? readCouplerPair(held) : std::nullopt;
+    if (ctx_.runEnded(step)) return false;
     const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
     qint16 flag = 0;
     g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
     g.TableIndex = qint16(i + 1);
     if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.link().setLevel(g.CurLevel))) return false;
     if (runcore::interlockReported(ctx_)) {
-        // the point held had no field: it is not recorded, and the continue plays it again
+        // the point held had no field for some of its dwell: its reading is not recorded, and the
+        // continue plays it again
         g.CurLevel = held;
         g.TableIndex = qint16(i);
         runcore::pauseStepForInterlock(ctx_, run_);
@@ -85,12 +90,11 @@ bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
         state().NewRowTrace = false;
     }
     if (s.MeterKind != 1) return true;
-    if (!model::instruments().SelPowerMeter) {
+    if (!read)
         runcore::recordPoint(ctx_, pointAt(held), levelOnly(true));
-        return true;
-    }
-    recordWithPowerMeter(held);
-    return !ctx_.runEnded(step);
+    else if (reading)
+        runcore::recordPoint(ctx_, *reading, withCouplerPair(dbmReadouts()));
+    return true;
 }
 
 // The point of a closed-loop test, levelled: on the power meter's read-outs, or the field the levelling
@@ -150,15 +154,27 @@ runcore::RecordedPoint StepEngine::pointAt(float level) const {
     return point;
 }
 
-// A point recorded from the power meter's read-outs, with the level of the point held.
-void StepEngine::recordWithPowerMeter(float level) {
+// The forward and reverse read-outs are in dBm (else the forward as a field in V/m).
+bool StepEngine::dbmReadouts() const {
+    const auto* dbm = w_.option(QStringLiteral("optdBm"), 0);
+    return dbm && dbm->value();
+}
+
+// The coupler pair read at the level of the point held, as the point its read-outs show; nothing when
+// the reading failed (the communication-error routine ended the run).
+std::optional<runcore::RecordedPoint> StepEngine::readCouplerPair(float level) {
     const driverlink::MeterReading reading = ctx_.link().fieldMeterReading();
-    if (reading.failed()) return;
-    const bool dbm = w_.option(QStringLiteral("optdBm"), 0) && w_.option(QStringLiteral("optdBm"), 0)->value();
+    if (reading.failed()) return std::nullopt;
     runcore::RecordedPoint point = pointAt(level);
     point.forward = ctx_.link().readouts().forward.shown;
     if (reading.reverse.isShown()) point.reverse = reading.reverse.shown;  // a single channel reads none
-    runcore::recordPoint(ctx_, point, withCouplerPair(dbm));
+    return point;
+}
+
+// A point recorded from the power meter's read-outs, with the level of the point held.
+void StepEngine::recordWithPowerMeter(float level) {
+    if (const std::optional<runcore::RecordedPoint> point = readCouplerPair(level))
+        runcore::recordPoint(ctx_, *point, withCouplerPair(dbmReadouts()));
 }
 
 // A point of a run that levels by the power meter, or takes its levels from the table, without a

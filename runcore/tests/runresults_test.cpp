@@ -105,6 +105,43 @@ TEST_F(RunResultsTest, PointsAndEventsLandInTheResultsFileBesideTheReport) {
     EXPECT_EQ(pdf.title, "COND1");
 }
 
+// A row's level is the level the generator was sent: the tenth its level command carries, written as that
+// tenth whatever the run computed (an event's level too).
+TEST_F(RunResultsTest, ARowsLevelIsTheTenthTheGeneratorWasSent) {
+    struct Case {
+        float computed;
+        const char* written;
+    };
+    const Case cases[] = {{-0.7814617f, "-0.8"}, {-0.19999993f, "-0.2"}, {-2.1000028f, "-2.1"}, {-12.10545f, "-12.1"},
+                          {5.0f, "5"},           {-0.04f, "0"}};
+    RunContext ctx(window(), model::App::Conducted);
+    beginResults(ctx, PassKind::Sweep, {{int(std::size(cases)), 1000}});
+    for (const Case& c : cases) {
+        record(ctx, 10, c.computed, -30);
+        EXPECT_EQ(model::resultNumber(model::theResults().points().back().level), c.written) << c.computed;
+        EXPECT_EQ(model::resultNumber(levelAsSent(c.computed)), c.written) << c.computed;
+    }
+    store().CurLevel = -0.19999993f;
+    addResultEvent(ctx, "Pause");
+    EXPECT_EQ(model::resultNumber(*model::theResults().events().back().level), "-0.2");
+}
+
+// A point read without a monitor (the stripline test: its reading line's monitor unit "dBm" shows
+// "-----") makes no monitor column; a monitor read makes one, named by its unit.
+TEST_F(RunResultsTest, AMonitorColumnOnlyForAMonitorRead) {
+    RecordedPoint unread{10, -20, -3.5f, -30.0f};
+    std::vector<model::ResultReading> r = resultReadings(unread, {"dBm", "dBm", "dBm"});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].name, "Forward");
+    EXPECT_EQ(r[1].name, "Reverse");
+    RecordedPoint read{10, -20, -3.5f, std::nullopt, 98.9f};
+    r = resultReadings(read, {"dBm", "dBm", "mA"});
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].name, "Reverse");  // a reverse not read keeps its column
+    EXPECT_FALSE(r[1].value);
+    EXPECT_EQ(r[2], (model::ResultReading{"Current", "mA", 98.9f}));
+}
+
 TEST_F(RunResultsTest, AnEarlierReportsPdfReadsItsResultsFile) {
     RunContext ctx(window(), model::App::Conducted);
     QDir().mkpath(dir.path() + "/Reports");

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "testbench/benchmeter/replies.h"
-#include "testbench/benchmodel/generatorstate.h"
 #include "testbench/testdriver/quoting.h"
 
 namespace tarvo::testbench {
@@ -61,6 +60,7 @@ void BenchMeter::log(const QString& line) const {
 void BenchMeter::logEvent(const QString& event, const QStringList& words) const {
     QStringList line{event};
     for (const QString& w : words) line << testdriver::quoteText(w);
+    if (event == QLatin1String("READING")) line << stateWords(measuredFrom_);
     log(line.join(QLatin1Char(' ')));
 }
 
@@ -122,6 +122,7 @@ meterside::Reading BenchMeter::measure() {
     const BenchConfig& b = bench();
     const QString statePath = QDir(programFolder_).filePath(b.statePath);
     const GeneratorState state = readState(statePath).value_or(GeneratorState{});
+    measuredFrom_ = state;
     if (m.kind == MeterKind::Field) {
         std::optional<double> e = model_->probeField(m.bench, state);
         if (e) *e *= std::pow(10.0, noiseDb() / 20);

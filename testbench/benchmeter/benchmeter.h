@@ -13,6 +13,7 @@
 
 #include "scpidrivers/meterside/meterside.h"
 #include "testbench/benchmodel/benchmodel.h"
+#include "testbench/benchmodel/generatorstate.h"
 
 namespace tarvo::testbench {
 
@@ -31,7 +32,9 @@ public:
     const meterside::StartSwitches& startSwitches() const { return start_; }
     // One line in the meter's log (<program>.log): what it was told and what it answered.
     void log(const QString& line) const;
-    // An event of the exchange with its words, quoted as the log writes texts.
+    // An event of the exchange with its words, quoted as the log writes texts. A READING is followed by
+    // the generator state the reading was made from (stateWords: "freq=80.5 level=-10 rf=1 ..."), so a
+    // test can tell the level and RF each reading saw.
     void logEvent(const QString& event, const QStringList& words) const;
 
     meterside::Answer checkDevice() override;
@@ -59,6 +62,7 @@ private:
     MeterConfig fallback_;
     QByteArray benchBytes_;
     int readings_ = 0;
+    GeneratorState measuredFrom_;  // the generator of the last reading
     std::mt19937 noise_;
 };
 

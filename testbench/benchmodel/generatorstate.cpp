@@ -94,6 +94,22 @@ std::optional<GeneratorState> parseState(const QByteArray& text) {
     return s;
 }
 
+QStringList stateWords(const GeneratorState& state) {
+    QStringList words;
+    for (const QByteArray& line : stateText(state).split('\n'))
+        if (!line.isEmpty()) words << QString::fromLatin1(line).replace(QLatin1Char(' '), QLatin1Char('='));
+    return words;
+}
+
+std::optional<GeneratorState> stateOfWords(const QStringList& words) {
+    QByteArray text;
+    for (const QString& w : words)
+        if (w.contains(QLatin1Char('=')))
+            text +=
+                w.section(QLatin1Char('='), 0, 0).toLatin1() + ' ' + w.section(QLatin1Char('='), 1).toLatin1() + '\n';
+    return parseState(text);
+}
+
 bool publishState(const QString& path, const GeneratorState& state) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".new" + QByteArray::number(::getpid());

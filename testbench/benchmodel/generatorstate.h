@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,9 @@ struct GeneratorState {
 
 QByteArray stateText(const GeneratorState& state);
 std::optional<GeneratorState> parseState(const QByteArray& text);
+// The state as the words of a log line ("freq=80.5", "level=-10", "rf=1" ...), and back.
+QStringList stateWords(const GeneratorState& state);
+std::optional<GeneratorState> stateOfWords(const QStringList& words);
 
 // Writes the state whole (a temporary file renamed over `path`). False when it cannot be written.
 bool publishState(const QString& path, const GeneratorState& state);

@@ -25,6 +25,7 @@
 #include "store/processstate.h"
 #include "store/store.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/support/rowsagree.h"
 #include "tests/support/wholerunbench.h"
 
 #include <QApplication>
@@ -227,6 +228,19 @@ protected:
                 if (out.empty() || out.back() != f) out.push_back(f);
             }
         return out;
+    }
+    // The results columns of the bench's power meters as an automotive run shows them: forward and
+    // reverse, plain dBm after the monitor's ("TarvoM42TER": monitor|forward|reverse, "TarvoM42DUAL":
+    // forward|reverse), with the display's couplings. `within`: the row's rounding (a test from the table
+    // records its read-outs' tenth, a calibration and a closed loop the reading itself).
+    static std::vector<testsupport::RowColumn> powerColumns(const QString& meterProgram, double within) {
+        const int first = meterProgram == QLatin1String("TarvoM42TER") ? 1 : 0;
+        const model::DisplaySetting& d = store().AutoDisplay;
+        using testsupport::ReplyAs;
+        return {testsupport::replyColumn(QStringLiteral("Forward"), QStringLiteral("dBm"), meterProgram, first,
+                                         ReplyAs::Number, d.FwdCoupling, within),
+                testsupport::replyColumn(QStringLiteral("Reverse"), QStringLiteral("dBm"), meterProgram, first + 1,
+                                         ReplyAs::Number, d.RevCoupling, within)};
     }
     // A meter program heard "EXIT".
     bool meterToldExit(const QString& meter) const {

@@ -42,7 +42,10 @@ protected:
 };
 
 TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) {
+    testsupport::RowWatch rows(*bench);
     const QString tablePath = calibrate();
+    // every point's row: the level sent, held with RF on when the powers it shows were read
+    EXPECT_TRUE(rows.agree(powerColumns(QStringLiteral("TarvoM42TER"), 0.0051)));
     EXPECT_EQ(run().phase(), RunPhase::Idle);
     EXPECT_EQ(window->button(QStringLiteral("cmdExec"))->caption(), QStringLiteral("Start Test"));
     ASSERT_TRUE(QFileInfo(tablePath).isFile()) << texts().join(" | ").toStdString();
@@ -117,9 +120,11 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
     ASSERT_EQ(store().TestMethod, 2);
     dialogs.clearRecords();
     const int testStart = commandCount();  // what the generator held during the calibration does not count
+    testsupport::RowWatch rows(*bench);
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(rows.agree(powerColumns(QStringLiteral("TarvoM42DUAL"), 0.051)));
 
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);
     const std::vector<float> sent = frequenciesSent();
@@ -140,7 +145,7 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
         const model::ResultPoint& p = results.points()[i];
         const model::TracePoint& drawn = model::theTrace().Points[i];
         EXPECT_FLOAT_EQ(p.freq, drawn.GenFreq) << i;
-        EXPECT_FLOAT_EQ(p.level, drawn.GenLevel) << i;
+        EXPECT_NEAR(p.level, drawn.GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), drawn.Forward) << i;
         EXPECT_EQ(reading(p, QStringLiteral("Reverse"), QStringLiteral("dBm")), drawn.Reverse) << i;
         EXPECT_EQ(p.levelling, model::LevellingOutcome::None) << i;
@@ -194,6 +199,7 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
     s.MsRowCount = 3;
     s.MultiScan = kTrue;
     choose(kDualMeter);
+    testsupport::RowWatch rows(*bench);
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_EQ(window->textBox(QStringLiteral("tbLimit"))->text(), QStringLiteral("LIM1"));
@@ -208,6 +214,7 @@ TEST_F(BciRun, MultiScanRowsRunWithTheirOwnLimitFilesAndGiveTheSingleScanOneBack
         EXPECT_EQ(store().AutoSettings.TableName.trimmed(), QStringLiteral("tabL%1").arg(row));
     }
     EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(rows.agree(powerColumns(QStringLiteral("TarvoM42DUAL"), 0.051)));
     // the single-scan set-up and its limit are back; the rows follow each other without a break record
     EXPECT_EQ(store().LimitData.LimitName.trimmed(), QStringLiteral("FLAT100"));
     EXPECT_EQ(store().AutoSettings.LimitFile.trimmed(), QStringLiteral("FLAT100"));
@@ -395,6 +402,7 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     choose(kTerMeter, {}, true);
     ASSERT_EQ(store().TestMethod, 3);
     const int testStart = commandCount();
+    testsupport::RowWatch rows(*bench);
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(isSet(store().CurrentProbeRun));
@@ -406,6 +414,7 @@ TEST_F(BciRun, ClosedLoopStartsEachStep6dBUnderTheTableAndHoldsTheLimitCurrentOr
     EXPECT_GT(store().CurFreq, 180);
     EXPECT_LT(store().CurFreq, 260);
     EXPECT_TRUE(runToEnd());
+    EXPECT_TRUE(rows.agree(powerColumns(QStringLiteral("TarvoM42TER"), 0.0051)));
     saveChart(QStringLiteral("autorun-closed-loop-chart"));
 
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);

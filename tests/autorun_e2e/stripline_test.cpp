@@ -23,7 +23,14 @@ protected:
 };
 
 TEST_F(StriplineRun, CalibrationLevelsTheFieldIntoItsToleranceAndReportsTheNetPower) {
+    testsupport::RowWatch rows(*bench);
     const QString tablePath = calibrate();
+    // every point's row: the level sent, held with RF on when the probe read the field it shows
+    std::vector<testsupport::RowColumn> columns = powerColumns(QStringLiteral("TarvoM42DUAL"), 0.0051);
+    columns.push_back(testsupport::replyColumn(QStringLiteral("Field"), QStringLiteral("V/m"),
+                                               QStringLiteral("TarvoK81Strip"), 0, testsupport::ReplyAs::Number, 0,
+                                               0.0051));
+    EXPECT_TRUE(rows.agree(columns));
     ASSERT_TRUE(QFileInfo(tablePath).isFile()) << texts().join(" | ").toStdString();
     EXPECT_EQ(QFileInfo(tablePath).size(), model::AutoTable::Size);
     const model::AutoTable t = readTable();
@@ -108,11 +115,16 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
     ASSERT_EQ(store().TestMethod, 5);
     const int testStart = commandCount();  // what the generator held during the calibration does not count
+    testsupport::RowWatch rows(*bench);
     startTest();
     ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
     EXPECT_TRUE(runToEnd()) << phaseName(run().phase()) << " " << store().CurFreq << " "
                             << texts().join(" | ").toStdString() << " status "
                             << window->label(QStringLiteral("lbStatus"), 0)->caption().toStdString();
+    EXPECT_TRUE(rows.agree(powerColumns(QStringLiteral("TarvoM42DUAL"), 0.051)));
+    // the stripline test reads no monitor: its results have no monitor column
+    for (const model::ReadingColumn& c : model::theResults().readingColumns())
+        EXPECT_NE(c.name, QStringLiteral("Monitor")) << c.heading().toStdString();
 
     const std::vector<float> freqs = sweepFreqs(1, 400, 10);
     const std::vector<StripTestValue> values = recordedStripValues();

@@ -6,6 +6,7 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "testbench/benchmodel/benchmodel.h"
+#include "tests/support/rowsagree.h"
 
 #include <QDirIterator>
 #include <cmath>
@@ -138,6 +139,15 @@ protected:
             if (c.startsWith("#SCFR ")) steps.push_back({vb::Val(c.mid(6)), level});
         }
         return steps;
+    }
+    // The results columns of the bench's meter (TarvoM42CdnTER: monitor|forward|reverse) as a conducted
+    // run shows them: forward and reverse in dBm, a tenth, with the display's couplings.
+    static std::vector<testsupport::RowColumn> meterColumns() {
+        const QString meter = QStringLiteral("TarvoM42CdnTER");
+        const model::DisplaySetting& d = store().CondDisplay;
+        using testsupport::ReplyAs;
+        return {testsupport::replyColumn("Forward", "dBm", meter, 1, ReplyAs::Dbm, d.FwdCoupling),
+                testsupport::replyColumn("Reverse", "dBm", meter, 2, ReplyAs::Dbm, d.RevCoupling)};
     }
     // The levels the generator was sent.
     std::vector<double> levelsSent() const {

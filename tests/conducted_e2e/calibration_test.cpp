@@ -146,7 +146,11 @@ TEST_F(CondCalibration, ACalibrationAndATestLeaveTheirResultsBesideTheirReports)
     start = 10;
     stop = 30;
     openOnBench();
+    testsupport::RowWatch watched(*bench);
     calibrate();
+    // each row's level sent and held, RF on, when the powers it shows were read
+    EXPECT_TRUE(watched.agree(meterColumns()));
+    watched.clear();
     const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
     QDirIterator whl(path("Reports"), {"tabc_10 *.WHL"}, QDir::Files);
     ASSERT_TRUE(whl.hasNext());
@@ -168,6 +172,7 @@ TEST_F(CondCalibration, ACalibrationAndATestLeaveTheirResultsBesideTheirReports)
     dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
     startTest(0);
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    EXPECT_TRUE(watched.agree(meterColumns()));
     const model::RunResults test = resultsBeside(path("Reports/Conducted run.txt"));
     std::vector<model::TracePoint> drawn;
     for (const model::TracePoint& p : model::theTrace().Points)

@@ -170,9 +170,13 @@ TEST_P(CondRows, RunEachRowAtItsTablesLevelsOrRefuseTheRowThatDoesNotFit) {
     }
     store().TestMethod = 0;
     const model::TestSettings single = store().CondSettings;
+    testsupport::RowWatch watched(*bench);
     click("cmdExec");
     doneInInfo();
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    if (c.rowsRun > 0) {
+        EXPECT_TRUE(watched.agree(meterColumns()));
+    }
 
     // one level per step, each row's from its own table, point by point
     const std::vector<float> rowA = gridOf(a), rowB = gridOf(b);

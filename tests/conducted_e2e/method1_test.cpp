@@ -115,8 +115,11 @@ TEST_F(CondMethod1, EachAcceptedPointIsRecordedAtTheFrequencyAndLevelItWasAccept
     dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
     dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
     dialogs.whenText("Would you like to start the second sweep").answer(vbNo);
+    testsupport::RowWatch watched(*bench);
     startTest(1);
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    // each accepted point's row: the level held with RF on when the powers it shows were read
+    EXPECT_TRUE(watched.agree(meterColumns()));
     const model::CondTable corrected = readTable("tabc_10_cp");
     int recorded = 0;
     for (const model::TracePoint& p : model::theTrace().Points) {

@@ -48,9 +48,14 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
             screenshot(QStringLiteral("radiated_dots_mid_calibration.png"));
         }
     };
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('\n').toStdString();
+    // every point's row: the level sent (a tenth), held with RF on when the probe read the field it shows
+    EXPECT_TRUE(rows.agree({probeFieldColumn()}));
+    EXPECT_EQ(rows.rows().size(), 16u * 94u);
+    rows.clear();
 
     // a prompt per position; after positions 1-15 the resume vector holds them
     ASSERT_EQ(moves.size(), 16);
@@ -121,6 +126,10 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0);
     screenshot(QStringLiteral("radiated_chart_after_test.png"));
 
+    // every row's powers read at the level of its own point, RF on
+    EXPECT_TRUE(rows.agree(couplerPairColumns(QStringLiteral("dBm"))));
+    EXPECT_EQ(rows.rows().size(), 94u);
+
     // the recorded forward powers are the bench's, at the level on the generator when read
     const model::RunTrace& trace = model::theTrace();
     ASSERT_EQ(trace.PointCount(), 94);
@@ -149,13 +158,13 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
         EXPECT_NEAR(p.GenFreq, f, 0.001) << i;
         EXPECT_NEAR(p.GenLevel, held, 0.001) << i;  // the point records the level it held
         EXPECT_NEAR(readings[i].first, f, 0.001) << i;
-        // the next point's level went out before the meter read this one
-        EXPECT_NEAR(readings[i].second, model.forwardPortDbm(f, next), 0.02) << i;
+        // the meter read this point before the next point's level went out
+        EXPECT_NEAR(readings[i].second, model.forwardPortDbm(f, held), 0.02) << i;
         if (std::abs(next - held) >= 0.1) {
             ++distinguished;
-            EXPECT_GT(std::abs(readings[i].second - model.forwardPortDbm(f, held)), 0.05) << i;
+            EXPECT_GT(std::abs(readings[i].second - model.forwardPortDbm(f, next)), 0.05) << i;
         }
-        EXPECT_NEAR(p.Forward, model.forwardPortDbm(f, next), 0.1) << i;
+        EXPECT_NEAR(p.Forward, model.forwardPortDbm(f, held), 0.1) << i;
     }
     EXPECT_GT(distinguished, 0);
     // every driver told "EXIT" at the end of the test
@@ -175,11 +184,13 @@ TEST_F(Calibration, ClosedLoopTestLevelsEveryPointIntoTheWindow) {
     chooseBench(false);
     EXPECT_EQ(store().RadSettings.StandardMode, 0);
     EXPECT_EQ(store().RadSettings.MeterKind, 0);
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdExec"));
     EXPECT_FALSE(messages().join(' ').contains(QStringLiteral("Calibration Table")));  // no table asked for
     infoDone();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(messages().last(), "Test Finished");
+    EXPECT_TRUE(rows.agree({probeFieldColumn()}));
     const model::RunTrace& trace = model::theTrace();
     ASSERT_GT(trace.PointCount(), 40);
     for (const model::TracePoint& p : trace.Points) {

@@ -25,6 +25,7 @@
 #include "store/processstate.h"
 #include "store/store.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/support/rowsagree.h"
 #include "tests/support/wholerunbench.h"
 
 #include <QApplication>
@@ -104,6 +105,22 @@ inline void setRows(model::TestSettings& s, const QList<Row>& rows, qint16 cwTim
         s.MsTableName[i].set(QString::fromLatin1(row.table));
         s.MsTestLevel[i] = row.testLevel;
     }
+}
+
+// The results columns of the bench's meters, as a radiated run shows their readings: the probe's field
+// as it answers it (two decimals), the coupler pair's reverse in dBm (a tenth) and its forward in dBm
+// or, as a field in V/m, paired with its reading without comparing the value.
+inline testsupport::RowColumn probeFieldColumn() {
+    return testsupport::replyColumn(QStringLiteral("Field"), QStringLiteral("V/m"), QStringLiteral("TarvoHx75"), 0,
+                                    testsupport::ReplyAs::Number, 0, 0.0051);
+}
+inline std::vector<testsupport::RowColumn> couplerPairColumns(const QString& forwardUnit) {
+    const QString pair = QStringLiteral("TarvoM42Pair");
+    using testsupport::ReplyAs;
+    return {forwardUnit == QLatin1String("dBm")
+                ? testsupport::replyColumn(QStringLiteral("Forward"), forwardUnit, pair, 0, ReplyAs::Dbm)
+                : testsupport::pairedColumn(QStringLiteral("Forward"), forwardUnit, pair),
+            testsupport::replyColumn(QStringLiteral("Reverse"), QStringLiteral("dBm"), pair, 1, ReplyAs::Dbm)};
 }
 
 class RadBench : public testsupport::WholeRunBench {

@@ -39,10 +39,12 @@ TEST_F(Results, AClosedLoopTestLeavesARowPerPointWithTheFieldTheChartShows) {
     writeSettings(r);
     open();
     chooseBench(false);
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdExec"));
     infoDone();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
+    EXPECT_TRUE(rows.agree({probeFieldColumn()}));
 
     std::vector<model::TracePoint> traced;
     for (const model::TracePoint& p : model::theTrace().Points)
@@ -53,7 +55,7 @@ TEST_F(Results, AClosedLoopTestLeavesARowPerPointWithTheFieldTheChartShows) {
     for (std::size_t i = 0; i < traced.size(); ++i) {
         const model::ResultPoint& p = results.points()[i];
         EXPECT_FLOAT_EQ(p.freq, traced[i].GenFreq) << i;
-        EXPECT_FLOAT_EQ(p.level, traced[i].GenLevel) << i;
+        EXPECT_NEAR(p.level, traced[i].GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         ASSERT_TRUE(readingOf(p, QStringLiteral("Field")).has_value()) << i;
         EXPECT_FLOAT_EQ(*readingOf(p, QStringLiteral("Field")), traced[i].Monitor) << i;
         EXPECT_NE(p.levelling, model::LevellingOutcome::None) << i;  // every point levelled
@@ -70,8 +72,10 @@ TEST_F(Results, ACalibrationLeavesItsPointsByPositionBesideItsReport) {
     chooseBench(false);
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("RES4"));
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(rows.agree({probeFieldColumn()}));
     const QStringList reports = QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("RES4 *.WHL")});
     ASSERT_EQ(reports.size(), 1) << messages().join('|').toStdString();
     const model::RunResults results = resultsBeside(path(QStringLiteral("Reports/") + reports.first()));

@@ -7,6 +7,7 @@
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
 #include "shell/eventlog.h"
+#include "tests/support/rowsagree.h"
 
 #include <cmath>
 
@@ -48,12 +49,15 @@ TEST_F(TableRuns, MultiScanRowsEachReplayTheirOwnTable) {
     chooseBench(true);
     // a sweep at 10 V/m, a CW hold at 5 V/m between two sweeps, a sweep at 3 V/m
     setRows(store().RadSettings, {{80, 84, "TA", 10}, {100, -1, "TC", 5}, {150, 154, "TB", 3}}, 10);
+    testsupport::RowWatch rows(*bench);
     click(QStringLiteral("cmdExec"));
     infoDone();
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
     EXPECT_EQ(count(QStringLiteral("Cannot find related level")), 0);
     EXPECT_TRUE(rfLastOff());
+    // each row's reading made at its own point's level (the tables climb a tenth a point), RF on
+    EXPECT_TRUE(rows.agree(couplerPairColumns(QStringLiteral("V/m"))));
 
     // the sweeps: each point at the level of its own point of the row's table
     QList<QList<double>> freqs(1), levels(1);

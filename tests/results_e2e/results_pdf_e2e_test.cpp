@@ -100,7 +100,7 @@ TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithT
 
     // every column of the run's results on the page, the last one's header on each page of the table
     // (from the page after the chart headed "Results" to the level table's; a page where the events
-    // begin may hold none of it)
+    // begin may hold none of it, or its end)
     QStringList headings = {"Frequency", "(MHz)", "Levelling"};
     for (const model::ReadingColumn& c : read.readingColumns()) headings << c.name << "(" + c.unit + ")";
     int tablePages = 0;
@@ -108,7 +108,7 @@ TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithT
     for (std::size_t i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages[i].outside().isEmpty()) << pages[i].outside().join(" ").toStdString() << " on page " << i + 1;
         inResults = (inResults || (int(i) >= chartPage && pages[i].has("Results"))) && !pages[i].has("Level");
-        if (!inResults || pages[i].has("Events")) continue;
+        if (!inResults || (pages[i].has("Events") && !pages[i].has("Levelling"))) continue;
         ++tablePages;
         for (const QString& h : headings) {
             EXPECT_TRUE(pages[i].has(h)) << h.toStdString() << " on page " << i + 1;

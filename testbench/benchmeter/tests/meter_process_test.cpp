@@ -1,6 +1,7 @@
 // The meter programs as processes on the bench's exchange: started as the driver link starts them,
 // for their capabilities as the instrument dialog starts them, told "EXIT" and started again.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,36 @@ TEST_F(testbench_MeterProgram, TakesTheProbePositionAndFaultsWhileRunning) {
     const QList<QStringList> log = bench->meterLog("TarvoHx75");
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first().value(1), " /BUS=RS232; COM=2 ");  // ARGS, as received
+}
+
+// Each reading is logged with the generator the meter read it from (level, frequency, RF, modulation):
+// a test pairs a run's rows with the readings that made them (tests/support/rowsagree.h).
+TEST_F(testbench_MeterProgram, LogsEachReadingWithTheGeneratorItWasMadeFrom) {
+    exchange::Link link;
+    start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+    generator(80.5, -10, true);
+    const QString first = ask(link, "GETVALUE 80.500");
+    GeneratorState modulated{150, -20.3, true, true, 1, 80};
+    modulated.sequence = 100;
+    ASSERT_TRUE(publishState(bench->path(bench->config().statePath), modulated));
+    const QString second = ask(link, "GETVALUE 150.000");
+    generator(150, -20.3, false);
+    const QString third = ask(link, "GETVALUE 150.000");
+
+    const QList<BenchReading> readings = bench->meterReadings("TarvoHx75");
+    ASSERT_EQ(readings.size(), 3);
+    EXPECT_EQ(readings[0].reply, first);
+    EXPECT_EQ(readings[0].generator, (GeneratorState{80.5, -10, true, false, 1, 80, false, 99}));
+    EXPECT_EQ(readings[1].reply, second);
+    EXPECT_EQ(readings[1].generator, modulated);
+    EXPECT_EQ(readings[2].reply, third);
+    EXPECT_FALSE(readings[2].generator.rfOn);
+    EXPECT_EQ(readings[2].reply, "0.00 V/m");  // RF off: no field
+    // each ends where its line ends in the log, in order: the readings before a moment are those up to
+    // the log's size then
+    EXPECT_LT(readings[0].logEnd, readings[1].logEnd);
+    EXPECT_LT(readings[1].logEnd, readings[2].logEnd);
+    EXPECT_LE(readings[2].logEnd, QFileInfo(bench->meterLogPath("TarvoHx75")).size());
 }
 
 // With noise the readings scatter, and the same bench file gives the same readings again.

@@ -127,6 +127,10 @@ TEST(testbench_GeneratorState, TextRoundTrips) {
     EXPECT_EQ(parseState(stateText(s)), s);
     EXPECT_FALSE(parseState("freq abc\n"));
     EXPECT_FALSE(parseState(""));
+    // as the words of a meter's log line, and back
+    EXPECT_EQ(stateWords(s).first(), "freq=80.5");
+    EXPECT_EQ(stateOfWords(stateWords(s)), s);
+    EXPECT_FALSE(stateOfWords({"freq=80", "level=x", "rf=1"}));
 }
 
 // A number that does not fit its field makes the state unreadable instead of being converted blindly.
