@@ -1,8 +1,8 @@
 // One frequency-and-level step through the SCPI generator driver (poke the frequency, request the status,
 // poke the level, request the status), over raw TCP and over VXI-11, each against the bare protocol doing
 // the same exchanges with the same simulated instrument, in one run. Over TCP the driver sends each
-// setting with its *OPC? and SYST:ERR? in one write and reads the two replies; over VXI-11 each line is a
-// device_write of its own and each reply a device_read (five calls a setting).
+// setting with its *OPC? in one write, reads that reply, then sends SYST:ERR? and reads its reply; over
+// VXI-11 each line is a device_write of its own and each reply a device_read (five calls a setting).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -257,10 +257,12 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
-    // A setting with its *OPC? and SYST:ERR?, as the driver sends them: in one write, the replies read in turn.
+    // A setting with its *OPC? and SYST:ERR?, as the driver sends them: the setting and *OPC? in one
+    // write, SYST:ERR? once *OPC?'s reply came.
     bool setting(const QByteArray& command) {
-        send(command + "\n*OPC?\nSYST:ERR?\n");
+        send(command + "\n*OPC?\n");
         if (line() != "1") return false;
+        send("SYST:ERR?\n");
         return line().startsWith("0,");
     }
 

@@ -46,9 +46,11 @@ DriverStart readDriverStart(const QString& programPath, const QStringList& argum
     return d;
 }
 
-std::unique_ptr<Session> openSession(const DriverStart& start) {
+std::unique_ptr<Session> openSession(const DriverStart& start, OwnerEnd* owner) {
     if (!start.model) return nullptr;
-    return std::make_unique<Session>(*start.model, makeTransport(*start.model, start.start.comPort, start.portsFile));
+    std::unique_ptr<Transport> transport = makeTransport(*start.model, start.start.comPort, start.portsFile);
+    transport->watchOwner(owner);
+    return std::make_unique<Session>(*start.model, std::move(transport));
 }
 
 QString errorText(int status) { return QStringLiteral("Error - ") + QString::number(status); }

@@ -28,8 +28,8 @@ struct DriverStart {
 // Reads the start: the model file beside the program must be one of `kind`.
 DriverStart readDriverStart(const QString& programPath, const QStringList& arguments, InstrumentKind kind);
 
-// The session with the instrument the model file names.
-std::unique_ptr<Session> openSession(const DriverStart& start);
+// The session with the instrument the model file names; its waits end with `owner`'s end (null: none).
+std::unique_ptr<Session> openSession(const DriverStart& start, OwnerEnd* owner);
 
 // "Error - " and the status number, as every driver writes a failure into TxtExpander.
 QString errorText(int status);

@@ -1,6 +1,6 @@
 #include "scpidrivers/link/session.h"
 
-#include <QThread>
+#include <QStringList>
 
 #include <cmath>
 
@@ -42,6 +42,20 @@ QString shown(const QByteArray& reply) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7e) c = QLatin1Char('?');
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
+
+// A model file's command as a status text names it: in quotes, the lab's own text.
+QString quoted(const QByteArray& command) { return QLatin1Char('"') + QString::fromLatin1(command) + QLatin1Char('"'); }
+
+// The error number at the start of a SYST:ERR? reply ("-222,\"Data out of range\""); nothing when there is none.
+std::optional<int> errorNumber(const QByteArray& reply) {
+    const qsizetype comma = reply.indexOf(',');
+    bool numeric = false;
+    const int code = reply.left(comma < 0 ? reply.size() : comma).trimmed().toInt(&numeric);
+    return numeric ? std::optional<int>(code) : std::nullopt;
+}
+
+const QString OpcQuery = QStringLiteral("*OPC?");
+const QString ErrorQuery = QStringLiteral("SYST:ERR?");
 
 }  // namespace
 
@@ -90,7 +104,7 @@ Number readNumberReply(const QByteArray& reply, ReplyUnit expected) {
 }
 
 Session::Session(const ModelFile& model, std::unique_ptr<Transport> transport)
-    : model_(model), transport_(std::move(transport)), sleep_([](int ms) { QThread::msleep(ulong(ms)); }) {}
+    : model_(model), transport_(std::move(transport)), sleep_([this](int ms) { transport_->pause(ms); }) {}
 
 void Session::close() { transport_->close(); }
 
@@ -129,24 +143,33 @@ Result Session::send(const QByteArray& message) {
     return {};
 }
 
-Result Session::readReply(const QByteArray& asked) {
+// `asked` names the query in the status text. A reply over the bounds is refused, and the connection
+// with it (the rest of that reply would be taken for the next one).
+Result Session::readReply(const QString& asked) {
     const ReadResult read = transport_->readLine(model_.timeoutMs);
     switch (read.status) {
         case ReadStatus::Line: return {status::Ok, {}, read.line};
         case ReadStatus::Dropped: return dropped();
+        case ReadStatus::Refused:
+            return Result::failed(status::Refused,
+                                  QStringLiteral("%1: the reply to %2 is refused: %3 (the next command connects again)")
+                                      .arg(transport_->where(), asked, read.why));
         case ReadStatus::Timeout: break;
     }
-    Result r = Result::failed(status::Refused, QStringLiteral("%1: no answer to \"%2\" within %3 ms")
-                                                   .arg(transport_->where(), QString::fromLatin1(asked))
-                                                   .arg(model_.timeoutMs));
+    Result r = Result::failed(
+        status::Refused,
+        QStringLiteral("%1: no answer to %2 within %3 ms").arg(transport_->where(), asked).arg(model_.timeoutMs) +
+            (read.why.isEmpty() ? QString() : QStringLiteral(": ") + read.why));
     r.timedOut = true;
     return r;
 }
 
-Result Session::query(const QByteArray& command) {
+Result Session::ask(const QByteArray& command, const QString& asked) {
     if (Result r = send(command); !r.ok()) return r;
-    return readReply(command);
+    return readReply(asked);
 }
+
+Result Session::query(const QByteArray& command) { return ask(command, quoted(command)); }
 
 Result Session::queryNumber(const QByteArray& command, ReplyUnit unit, Number* number) {
     Result r = query(command);
@@ -160,7 +183,7 @@ Result Session::queryNumber(const QByteArray& command, ReplyUnit unit, Number* n
 // `asked`: the query went out with the setting; only its reply is read.
 Result Session::confirmOpc(bool asked) {
     Number n;
-    Result r = asked ? readReply("*OPC?") : query("*OPC?");
+    Result r = asked ? readReply(OpcQuery) : ask(OpcQuery.toLatin1(), OpcQuery);
     if (!r.ok()) return r;
     n = readNumberReply(r.reply, ReplyUnit::Plain);
     if (!n.value) return Result::failed(status::Refused, QStringLiteral("*OPC?: ") + n.why);
@@ -170,52 +193,55 @@ Result Session::confirmOpc(bool asked) {
     return {};
 }
 
-// The error queue is read until it is empty, so that an error is never left to fail a later command;
-// the first error is the one reported.
+// The error queue is read until it is empty, so that an error is never left to fail a later command.
+// Every error it held is reported, in its order: a full queue's last, -350 "Queue overflow", says that
+// the instrument lost errors, and is an error of the instrument as much as the others.
 Result Session::confirmErrorQueue(bool asked) {
-    Result first;
-    for (int i = 0; i < MaxQueuedErrors; ++i) {
-        Result r = i == 0 && asked ? readReply("SYST:ERR?") : query("SYST:ERR?");
-        if (!r.ok()) return first.ok() ? r : first;
-        const qsizetype comma = r.reply.indexOf(',');
-        bool numeric = false;
-        const int code = r.reply.left(comma < 0 ? r.reply.size() : comma).trimmed().toInt(&numeric);
-        if (!numeric) {
-            const Result bad = Result::failed(
-                status::Refused, QStringLiteral("SYST:ERR? answered %1, not an error number").arg(shown(r.reply)));
-            return first.ok() ? bad : first;
-        }
-        if (code == 0) return first;
-        if (first.ok()) {
-            first =
-                Result::failed(status::Refused,
-                               QStringLiteral("the instrument reports %1").arg(QString::fromLatin1(r.reply.trimmed())));
-            first.reported = true;
-        }
+    QStringList errors;
+    Result unread;  // why the queue could not be read to its end
+    bool empty = false;
+    for (int i = 0; i < MaxQueuedErrors && !empty && unread.ok(); ++i) {
+        const Result r = i == 0 && asked ? readReply(ErrorQuery) : ask(ErrorQuery.toLatin1(), ErrorQuery);
+        const std::optional<int> code = r.ok() ? errorNumber(r.reply) : std::nullopt;
+        if (!r.ok())
+            unread = r;
+        else if (!code)
+            unread = Result::failed(status::Refused,
+                                    QStringLiteral("SYST:ERR? answered %1, not an error number").arg(shown(r.reply)));
+        else if (*code == 0)
+            empty = true;
+        else
+            errors << QString::fromLatin1(r.reply.trimmed());
     }
-    return first;
+    if (errors.isEmpty()) return unread;
+    Result reported = Result::failed(status::Refused, QStringLiteral("the instrument reports ") + errors.join(u"; "));
+    if (!empty && unread.ok())
+        reported.failure += QStringLiteral(" (its error queue was not empty after %1 reads)").arg(MaxQueuedErrors);
+    reported.reported = true;
+    return reported;
 }
 
-// The setting and its confirmation queries go out together where the transport takes several lines at
-// once (one round trip); the replies are read in their order.
+// Where the transport takes several lines at once, the setting goes out with its first confirmation
+// query. A second query (SYST:ERR? after *OPC?) is written only once the first one's reply came: an
+// instrument never gets a query while another one's reply is outstanding, and a *OPC? it does not
+// answer is told as such, never mistaken for the reply of the query after it.
 Result Session::setting(const QByteArray& command) {
     const bool opc = model_.confirm != Confirm::ErrorQueue, errors = model_.confirm != Confirm::Opc;
     const bool together = transport_->takesSeveralLines();
     QByteArray message = command;
-    if (together && opc) message += "\n*OPC?";
-    if (together && errors) message += "\nSYST:ERR?";
+    if (together) message += '\n' + (opc ? OpcQuery : ErrorQuery).toLatin1();
     if (Result r = send(message); !r.ok()) return r;
     if (opc) {
         if (Result r = confirmOpc(together); !r.ok()) {
-            // where the instrument answered, its error queue says why
-            if (r.status == status::Refused && !r.timedOut && errors) {
-                if (Result e = confirmErrorQueue(together); e.reported) return e;
+            // where the instrument answered (and is still connected), its error queue says why
+            if (r.status == status::Refused && !r.timedOut && errors && connected()) {
+                if (Result e = confirmErrorQueue(false); e.reported) return e;
             }
             return r;
         }
     }
     if (errors) {
-        if (Result r = confirmErrorQueue(together); !r.ok()) return r;
+        if (Result r = confirmErrorQueue(together && !opc); !r.ok()) return r;
     }
     if (model_.settleMs > 0) sleep_(model_.settleMs);
     return {};

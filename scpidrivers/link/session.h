@@ -65,13 +65,14 @@ public:
     int connections() const { return connections_; }
     QString where() const { return transport_->where(); }
     const ModelFile& model() const { return model_; }
-    // Replaces the wait (tests, benchmarks).
+    // Replaces the settle wait (tests, benchmarks); by default it ends early with the driver's owner.
     void setSleep(std::function<void(int ms)> sleep) { sleep_ = std::move(sleep); }
 
 private:
     Result connect();
     Result send(const QByteArray& message);
-    Result readReply(const QByteArray& asked);
+    Result ask(const QByteArray& command, const QString& asked);
+    Result readReply(const QString& asked);
     Result confirmOpc(bool asked);
     Result confirmErrorQueue(bool asked);
     Result dropped();

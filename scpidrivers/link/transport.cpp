@@ -1,6 +1,5 @@
 #include "scpidrivers/link/transport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <fcntl.h>
@@ -20,20 +19,11 @@ namespace tarvo::scpi {
 
 namespace {
 
-constexpr qsizetype MaxLineBytes = 64 * 1024;
-
 QString systemError(int number) { return QString::fromLocal8Bit(std::strerror(number)); }
 
-// Waits up to timeoutMs for input: poll's events, 0 for none, -1 on an error.
-int pollInput(int fd, int timeoutMs) {
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-    return ready <= 0 ? ready : int(p.revents);
-}
+}  // namespace
 
-// Writes all of `bytes`; a line that takes nothing for `waitMs` has failed. A socket's peer that has
-// gone raises no signal.
-bool writeAll(int fd, const QByteArray& bytes, bool socket, int waitMs) {
+bool writeAll(int fd, const QByteArray& bytes, bool socket, const Deadline& until) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const char* from = bytes.constData() + done;
@@ -44,8 +34,7 @@ bool writeAll(int fd, const QByteArray& bytes, bool socket, int waitMs) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, waitMs) <= 0) return false;
+            if (until.passed() || until.wait(fd, POLLOUT) <= 0) return false;
         } else {
             return false;
         }
@@ -53,16 +42,17 @@ bool writeAll(int fd, const QByteArray& bytes, bool socket, int waitMs) {
     return true;
 }
 
-// Connects `fd` (non-blocking) to `a` within timeoutMs; false with *failure.
-bool connectWithin(int fd, const addrinfo* a, int timeoutMs, const QString& where, QString* failure) {
+namespace {
+
+// Connects `fd` (non-blocking) to `a` before `until`; false with *failure.
+bool connectWithin(int fd, const addrinfo* a, const Deadline& until, const QString& where, QString* failure) {
     if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return true;
     if (errno != EINPROGRESS) {
         *failure = where + QStringLiteral(": ") + systemError(errno);
         return false;
     }
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) {
-        *failure = where + QStringLiteral(": no answer to the connection within %1 ms").arg(timeoutMs);
+    if (until.wait(fd, POLLOUT) <= 0) {
+        *failure = where + QStringLiteral(": no answer to the connection within %1 ms").arg(until.timeoutMs());
         return false;
     }
     int error = 0;
@@ -84,7 +74,7 @@ public:
 
     bool open(QString* why) override {
         close();
-        fd_ = connectTcp(host_, port_, timeoutMs_, false, why);
+        fd_ = connectTcp(host_, port_, deadline(timeoutMs_), why);
         return fd_ >= 0;
     }
 
@@ -95,15 +85,15 @@ public:
     }
 
     bool writeLine(const QByteArray& message) override {
-        return fd_ >= 0 && writeAll(fd_, message + '\n', true, timeoutMs_);
+        return fd_ >= 0 && writeAll(fd_, message + '\n', true, deadline(timeoutMs_));
     }
 
 protected:
-    Chunk readChunk(int timeoutMs, QByteArray& into) override {
+    Chunk readChunk(const Deadline& until, QByteArray& into) override {
         if (fd_ < 0) return Chunk::Dropped;
-        const int ready = pollInput(fd_, timeoutMs);
+        const int ready = until.wait(fd_, POLLIN);
         if (ready == 0) return Chunk::Nothing;
-        if (ready < 0) return errno == EINTR ? Chunk::Nothing : Chunk::Dropped;
+        if (ready < 0) return Chunk::Dropped;
         char buffer[4096];
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
@@ -127,6 +117,8 @@ private:
 // 5 s by default, ends a read the instrument does not answer). A pseudo-terminal stands in for it in
 // tests: there the input is polled like a socket's.
 class UsbtmcTransport : public Transport {
+    static constexpr int KernelTimeoutMs = 5000;  // the USBTMC driver's own time-out
+
 public:
     explicit UsbtmcTransport(QString device) : device_(std::move(device)) {}
     ~UsbtmcTransport() override { close(); }
@@ -170,18 +162,18 @@ public:
     }
 
     bool writeLine(const QByteArray& message) override {
-        return fd_ >= 0 && writeAll(fd_, message + '\n', false, 5000);
+        return fd_ >= 0 && writeAll(fd_, message + '\n', false, deadline(KernelTimeoutMs));
     }
 
 protected:
-    Chunk readChunk(int timeoutMs, QByteArray& into) override {
+    Chunk readChunk(const Deadline& until, QByteArray& into) override {
         if (fd_ < 0) return Chunk::Dropped;
         if (terminal_) {
-            const int ready = pollInput(fd_, timeoutMs);
+            const int ready = until.wait(fd_, POLLIN);
             if (ready == 0) return Chunk::Nothing;
-            if (ready < 0) return errno == EINTR ? Chunk::Nothing : Chunk::Dropped;
+            if (ready < 0) return Chunk::Dropped;
             if (!(ready & POLLIN)) return Chunk::Dropped;  // the other side of the stand-in has gone
-        } else if (timeoutMs <= 0) {
+        } else if (until.passed()) {
             return Chunk::Nothing;  // a USBTMC read blocks until the instrument answers: never to look
         }
         char buffer[4096];
@@ -245,9 +237,9 @@ public:
     bool writeLine(const QByteArray& message) override { return serial_.write(message + '\n'); }
 
 protected:
-    Chunk readChunk(int timeoutMs, QByteArray& into) override {
+    Chunk readChunk(const Deadline& until, QByteArray& into) override {
         if (!serial_.isOpen()) return Chunk::Dropped;
-        if (!serial_.waitForInput(timeoutMs)) return Chunk::Nothing;
+        if (!serial_.waitForInput(until.leftMs())) return Chunk::Nothing;
         into += serial_.readAll();
         return Chunk::Data;
     }
@@ -261,37 +253,48 @@ private:
 }  // namespace
 
 ReadResult Transport::readLine(int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
+    const Deadline until = deadline(timeoutMs);
     for (;;) {
         const qsizetype end = buffer_.indexOf('\n');
+        if (end > MaxReplyBytes || (end < 0 && buffer_.size() > MaxReplyBytes)) {
+            close();  // what is left of the reply would be taken for the next one
+            return {ReadStatus::Refused, {}, QStringLiteral("it is longer than %1 bytes").arg(MaxReplyBytes)};
+        }
         if (end >= 0) {
             QByteArray line = buffer_.left(end);
             buffer_.remove(0, end + 1);
             if (line.endsWith('\r')) line.chop(1);
-            return {ReadStatus::Line, line};
+            return {ReadStatus::Line, line, {}};
         }
-        if (buffer_.size() > MaxLineBytes) {
-            buffer_.clear();
-            return {ReadStatus::Line, QByteArray("<reply too long>")};
-        }
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0) return {ReadStatus::Timeout, {}};
-        switch (readChunk(int(left), buffer_)) {
-            case Chunk::Dropped: return {ReadStatus::Dropped, {}};
+        if (until.passed()) return timedOut({});
+        told_.clear();
+        switch (readChunk(until, buffer_)) {
+            case Chunk::Dropped: return {ReadStatus::Dropped, {}, {}};
+            case Chunk::TimedOut: return timedOut(told_);
+            case Chunk::Refused: close(); return {ReadStatus::Refused, {}, told_};
             case Chunk::Nothing:
             case Chunk::Data: break;
         }
     }
 }
 
-void Transport::discardInput() {
-    buffer_.clear();
-    QByteArray ignored;
-    while (readChunk(0, ignored) == Chunk::Data) ignored.clear();
+ReadResult Transport::timedOut(const QString& why) const {
+    if (why.isEmpty() && !buffer_.isEmpty())
+        return {ReadStatus::Timeout, {}, QStringLiteral("%1 bytes came without a line end").arg(buffer_.size())};
+    return {ReadStatus::Timeout, {}, why};
 }
 
-int connectTcp(const QString& host, int port, int timeoutMs, bool blocking, QString* why) {
+void Transport::discardInput() {
+    buffer_.clear();
+    const Deadline now = deadline(0);
+    QByteArray ignored;
+    for (qsizetype dropped = 0; dropped <= MaxReplyBytes && readChunk(now, ignored) == Chunk::Data;) {
+        dropped += ignored.size();
+        ignored.clear();
+    }
+}
+
+int connectTcp(const QString& host, int port, const Deadline& until, QString* why) {
     const QString where = host + QLatin1Char(':') + QString::number(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -307,10 +310,9 @@ int connectTcp(const QString& host, int port, int timeoutMs, bool blocking, QStr
     for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0) continue;
-        if (connectWithin(fd, a, timeoutMs, where, &failure)) {
+        if (connectWithin(fd, a, until, where, &failure)) {
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            if (blocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             connected = fd;
         } else {
             ::close(fd);

@@ -1,9 +1,12 @@
-// VXI-11: SCPI over the core channel of a LAN instrument (ONC RPC with libtirpc). The instrument's
-// portmapper gives the core channel's port (GETPORT over TCP); a link to the device ("inst0") is made
-// holding the device's lock, so a second driver cannot talk to the same instrument; each message is one
-// device_write ending with END, each reply is read with device_read until the instrument says END. An
-// instrument error code or a broken RPC connection drops the link (the next command makes a new one);
-// an instrument that has no reply within the time-out (error 15, or no RPC answer at all) is a time-out.
+// VXI-11: SCPI over the core channel of a LAN instrument (ONC RPC, its XDR routines from libtirpc and
+// rpcgen, the calls over our own bounded RpcChannel). The instrument's portmapper gives the core
+// channel's port (GETPORT over TCP); a link to the device ("inst0") is made holding the device's lock,
+// so a second driver cannot talk to the same instrument; each message is one device_write ending with
+// END, each reply is read with device_read until the instrument says END. An instrument error code or a
+// broken connection drops the link (the next command makes a new one); an instrument that has no reply
+// within the time-out (error 15, or no RPC answer at all) is a time-out, and so is a reply that is still
+// coming at the time-out (dripping in, a record that never ends) or replies to other calls only. A reply
+// whose data would pass MaxReplyBytes is refused before anything is stored.
 #include <QByteArray>
 #include <QString>
 
@@ -11,11 +14,10 @@
 #include <rpc/rpc.h>
 
 #include <rpc/pmap_prot.h>  // after rpc.h, which it needs
-#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
-#include <csignal>
 
+#include "scpidrivers/link/rpcchannel.h"
 #include "scpidrivers/link/transport.h"
 #include "scpidrivers/link/vxi11protocol.h"
 
@@ -28,52 +30,36 @@ constexpr unsigned SmallestRecvSize = 1024;  // VXI-11's least maxRecvSize, for 
 constexpr int RpcGraceMs = 1000;             // an RPC answer may come this long after the instrument's time-out
 constexpr int GoodbyeMs = 500;               // destroy_link when the link ends: a courtesy, not waited for long
 
-// libtirpc writes to its socket with write(): an instrument that has gone would raise SIGPIPE, whose
-// default ends the driver. A program that speaks VXI-11 ignores it (the write fails, the link is
-// dropped), unless it handles the signal itself. Once, not around every call: each call would cost three
-// system calls more.
-void ignoreSigpipe() {
-    struct sigaction now {};
-    if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
-}
-
-// One RPC call, its arguments and result typed by their generated XDR routines.
-template <typename In, typename Out>
-clnt_stat call(CLIENT* client, rpcproc_t procedure, bool_t (*in)(XDR*, In*), In* arguments, bool_t (*out)(XDR*, Out*),
-               Out* result, int waitMs) {
-    const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
-    return clnt_call(client, procedure, vxi11::xdrOf(in), reinterpret_cast<caddr_t>(arguments), vxi11::xdrOf(out),
-                     reinterpret_cast<caddr_t>(result), wait);
-}
-
-QString rpcError(clnt_stat status) { return QString::fromLocal8Bit(clnt_sperrno(status)); }
-
-// An RPC client over a connected socket; it closes the socket when it is destroyed. nullptr with *why.
-CLIENT* rpcClient(int fd, rpcprog_t program, rpcvers_t version, QString* why) {
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length);
-    const netbuf address{length, length, &peer};
-    CLIENT* client = clnt_vc_create(fd, &address, program, version, 0, 0);
-    if (!client) {
-        *why = rpcError(rpc_createerr.cf_stat);
-        ::close(fd);
-        return nullptr;
+// Why a call brought no answer to use, for a status text.
+QString failureOf(const RpcChannel::Reply& reply, const Deadline& until) {
+    using Outcome = RpcChannel::Outcome;
+    switch (reply.outcome) {
+        case Outcome::NoAnswer:
+            return QStringLiteral("no answer within %1 ms").arg(until.timeoutMs()) +
+                   (reply.why.isEmpty() ? QString() : QStringLiteral(" (") + reply.why + QLatin1Char(')'));
+        case Outcome::Dropped:
+            return QStringLiteral("the connection dropped") +
+                   (reply.why.isEmpty() ? QString() : QStringLiteral(": ") + reply.why);
+        case Outcome::Answered:
+        case Outcome::GaveUp:
+        case Outcome::Rejected:
+        case Outcome::Refused: break;
     }
-    clnt_control(client, CLSET_FD_CLOSE, nullptr);
-    return client;
+    return reply.why;
 }
 
 class Vxi11Transport : public Transport {
 public:
     Vxi11Transport(QString host, QString device, int portmapperPort, int timeoutMs)
-        : host_(std::move(host)), device_(std::move(device)), portmapperPort_(portmapperPort), timeoutMs_(timeoutMs) {
-        ignoreSigpipe();
-    }
+        : host_(std::move(host)),
+          device_(std::move(device)),
+          portmapperPort_(portmapperPort),
+          timeoutMs_(timeoutMs),
+          core_(DEVICE_CORE, DEVICE_CORE_VERSION) {}
     ~Vxi11Transport() override { close(); }
 
     QString where() const override { return host_ + QLatin1Char(' ') + device_ + QStringLiteral(" (VXI-11)"); }
-    bool isOpen() const override { return client_ != nullptr; }
+    bool isOpen() const override { return core_.isOpen(); }
     // One message per device_write, as IEEE 488.2 asks: a query's reply is read before the next message.
     bool takesSeveralLines() const override { return false; }
     QString dropReason() const override { return dropReason_; }
@@ -84,9 +70,7 @@ public:
         int port = 0;
         if (!lookUpCorePort(&port, why)) return false;
         QString failure;
-        const int fd = connectTcp(host_, port, timeoutMs_, true, &failure);
-        CLIENT* client = fd < 0 ? nullptr : rpcClient(fd, DEVICE_CORE, DEVICE_CORE_VERSION, &failure);
-        if (!client) {
+        if (!core_.open(host_, port, deadline(timeoutMs_), &failure)) {
             *why = where() + QStringLiteral(": the core channel: ") + failure;
             return false;
         }
@@ -97,37 +81,36 @@ public:
         parameters.lock_timeout = u_int(timeoutMs_);
         parameters.device = device.data();
         Create_LinkResp reply{};
-        const clnt_stat status = call(client, CREATE_LINK, xdr_Create_LinkParms, &parameters, xdr_Create_LinkResp,
-                                      &reply, timeoutMs_ + RpcGraceMs);
-        if (status != RPC_SUCCESS || reply.error != vxi11::error::None) {
+        const Deadline until = deadline(timeoutMs_ + RpcGraceMs);
+        const RpcChannel::Reply r =
+            core_.call(CREATE_LINK, xdr_Create_LinkParms, &parameters, xdr_Create_LinkResp, &reply, until);
+        if (r.outcome != RpcChannel::Outcome::Answered || reply.error != vxi11::error::None) {
             *why = where() + QStringLiteral(": create_link: ") +
-                   (status != RPC_SUCCESS ? rpcError(status) : vxi11::errorText(reply.error));
-            clnt_destroy(client);
+                   (r.outcome != RpcChannel::Outcome::Answered ? failureOf(r, until) : vxi11::errorText(reply.error));
+            core_.close();
             return false;
         }
-        client_ = client;
         link_ = reply.lid;
         maxRecvSize_ = std::max(reply.maxRecvSize, SmallestRecvSize);
         return true;
     }
 
     void close() override {
-        if (client_ && !broken_) {
+        if (core_.isOpen() && !answerOwed_) {
             Device_Link link = link_;
             Device_Error reply{};
-            call(client_, DESTROY_LINK, xdr_Device_Link, &link, xdr_Device_Error, &reply,
-                 std::min(timeoutMs_, GoodbyeMs));
+            core_.call(DESTROY_LINK, xdr_Device_Link, &link, xdr_Device_Error, &reply,
+                       deadline(std::min(timeoutMs_, GoodbyeMs)));
         }
-        if (client_) clnt_destroy(client_);
-        client_ = nullptr;
-        broken_ = false;
+        core_.close();
+        answerOwed_ = false;
         clearBuffer();
     }
 
     // The message and its line feed, in pieces of at most maxRecvSize, END with the last; an instrument
     // that takes fewer bytes gets the rest in the next call.
     bool writeLine(const QByteArray& message) override {
-        if (!client_) return false;
+        if (!core_.isOpen()) return false;
         QByteArray bytes = message + '\n';
         qsizetype done = 0;
         while (done < bytes.size()) {
@@ -140,9 +123,11 @@ public:
             parameters.data.data_len = u_int(piece);
             parameters.data.data_val = bytes.data() + done;
             Device_WriteResp reply{};
-            const clnt_stat status = call(client_, DEVICE_WRITE, xdr_Device_WriteParms, &parameters,
-                                          xdr_Device_WriteResp, &reply, timeoutMs_ + RpcGraceMs);
-            if (status != RPC_SUCCESS) return failed("device_write", status);
+            const Deadline until = deadline(timeoutMs_ + RpcGraceMs);
+            const RpcChannel::Reply r =
+                core_.call(DEVICE_WRITE, xdr_Device_WriteParms, &parameters, xdr_Device_WriteResp, &reply, until);
+            if (r.outcome == RpcChannel::Outcome::Dropped) return failed("device_write", r.why);
+            if (r.outcome != RpcChannel::Outcome::Answered) return failed("device_write", failureOf(r, until));
             if (reply.error != vxi11::error::None) return refused("device_write", reply.error);
             if (reply.size == 0 || reply.size > u_int(piece)) {
                 dropReason_ = QStringLiteral("device_write took %1 of %2 bytes").arg(reply.size).arg(piece);
@@ -156,54 +141,62 @@ public:
 protected:
     // One device_read. Its bytes are appended; where the instrument says the reply ends (END) without a
     // line feed, one is added: the reply is a line all the same.
-    Chunk readChunk(int timeoutMs, QByteArray& into) override {
-        if (!client_) return Chunk::Dropped;
-        if (timeoutMs <= 0) return Chunk::Nothing;  // a read waits for the instrument: never only to look
+    Chunk readChunk(const Deadline& until, QByteArray& into) override {
+        if (!core_.isOpen()) return Chunk::Dropped;
+        if (until.passed()) return Chunk::Nothing;  // a read waits for the instrument: never only to look
+        const int left = until.leftMs();
         Device_ReadParms parameters{};
         parameters.lid = link_;
         parameters.requestSize = ReadRequestBytes;
-        parameters.io_timeout = u_int(timeoutMs);
-        parameters.lock_timeout = u_int(timeoutMs);
-        Device_ReadResp reply{};
-        const clnt_stat status = call(client_, DEVICE_READ, xdr_Device_ReadParms, &parameters, xdr_Device_ReadResp,
-                                      &reply, timeoutMs + RpcGraceMs);
-        Chunk chunk = Chunk::Data;
-        if (status == RPC_TIMEDOUT) {
-            broken_ = true;  // the instrument has not answered the call itself: no goodbye waits for it
-            chunk = Chunk::Nothing;
-        } else if (status != RPC_SUCCESS) {
-            failed("device_read", status);
-            chunk = Chunk::Dropped;
-        } else if (reply.error == vxi11::error::IoTimeout) {
-            chunk = Chunk::Nothing;
-        } else if (reply.error != vxi11::error::None) {
-            refused("device_read", reply.error);
-            chunk = Chunk::Dropped;
-        } else {
-            into.append(reply.data.data_val, qsizetype(reply.data.data_len));
-            if ((reply.reason & DEVICE_REASON_END) && !into.endsWith('\n')) into.append('\n');
+        parameters.io_timeout = u_int(left);
+        parameters.lock_timeout = u_int(left);
+        vxi11::ReadReply reply;
+        const RpcChannel::Reply r = core_.call(DEVICE_READ, xdr_Device_ReadParms, &parameters, vxi11::xdrReadReply,
+                                               &reply, deadline(left + RpcGraceMs));
+        using Outcome = RpcChannel::Outcome;
+        switch (r.outcome) {
+            case Outcome::Answered: break;
+            case Outcome::NoAnswer:
+                answerOwed_ = true;  // the instrument has not answered the call itself: no goodbye waits for it
+                if (r.why.isEmpty()) return Chunk::Nothing;
+                tell(QStringLiteral("device_read: ") + r.why);
+                return Chunk::TimedOut;
+            case Outcome::GaveUp:
+                tell(QStringLiteral("device_read: ") + r.why +
+                     QStringLiteral(" (the next command makes the link again)"));
+                return Chunk::TimedOut;
+            case Outcome::Refused:
+                tell(QStringLiteral("device_read: ") + (reply.refusal.isEmpty() ? r.why : reply.refusal));
+                return Chunk::Refused;
+            case Outcome::Rejected:
+            case Outcome::Dropped: failed("device_read", r.why); return Chunk::Dropped;
         }
-        vxi11::freeDecoded(xdr_Device_ReadResp, &reply);
-        return chunk;
+        if (reply.error == vxi11::error::IoTimeout) return Chunk::Nothing;
+        if (reply.error != vxi11::error::None) {
+            refused("device_read", reply.error);
+            return Chunk::Dropped;
+        }
+        into.append(reply.data);
+        if ((reply.reason & DEVICE_REASON_END) && !into.endsWith('\n')) into.append('\n');
+        return Chunk::Data;
     }
 
 private:
     // The core channel's port, from the instrument's portmapper.
     bool lookUpCorePort(int* port, QString* why) {
         const QString where = this->where() + QStringLiteral(": the portmapper");
+        RpcChannel portmapper(PMAPPROG, PMAPVERS);
         QString failure;
-        const int fd = connectTcp(host_, portmapperPort_, timeoutMs_, true, &failure);
-        CLIENT* client = fd < 0 ? nullptr : rpcClient(fd, PMAPPROG, PMAPVERS, &failure);
-        if (!client) {
+        if (!portmapper.open(host_, portmapperPort_, deadline(timeoutMs_), &failure)) {
             *why = where + QStringLiteral(": ") + failure;
             return false;
         }
-        pmap query{DEVICE_CORE, DEVICE_CORE_VERSION, IPPROTO_TCP, 0};
+        const pmap query{DEVICE_CORE, DEVICE_CORE_VERSION, IPPROTO_TCP, 0};
         u_int answer = 0;
-        const clnt_stat status = call(client, PMAPPROC_GETPORT, xdr_pmap, &query, xdr_u_int, &answer, timeoutMs_);
-        clnt_destroy(client);
-        if (status != RPC_SUCCESS) {
-            *why = where + QStringLiteral(": GETPORT: ") + rpcError(status);
+        const Deadline until = deadline(timeoutMs_);
+        const RpcChannel::Reply r = portmapper.call(PMAPPROC_GETPORT, xdr_pmap, &query, xdr_u_int, &answer, until);
+        if (r.outcome != RpcChannel::Outcome::Answered) {
+            *why = where + QStringLiteral(": GETPORT: ") + failureOf(r, until);
             return false;
         }
         if (answer == 0 || answer > 65535) {
@@ -215,11 +208,10 @@ private:
         return true;
     }
 
-    // A call that failed as an RPC: the link is gone. Always false.
-    bool failed(const char* procedure, clnt_stat status) {
-        broken_ = true;
-        if (status != RPC_CANTRECV && status != RPC_CANTSEND)  // the connection closed: nothing more to say
-            dropReason_ = QLatin1String(procedure) + QStringLiteral(": ") + rpcError(status);
+    // A call that brought no answer: the link is gone. Always false.
+    bool failed(const char* procedure, const QString& why) {
+        answerOwed_ = true;
+        if (!why.isEmpty()) dropReason_ = QLatin1String(procedure) + QStringLiteral(": ") + why;
         return false;
     }
     // The instrument refused the call with an error code: the link is made again. Always false.
@@ -231,10 +223,10 @@ private:
     QString host_, device_;
     int portmapperPort_;
     int timeoutMs_;
-    CLIENT* client_ = nullptr;
+    RpcChannel core_;
     Device_Link link_ = 0;
     u_int maxRecvSize_ = SmallestRecvSize;
-    bool broken_ = false;  // the RPC connection failed or an answer is outstanding: end without destroy_link
+    bool answerOwed_ = false;  // a call went unanswered or the connection failed: end without destroy_link
     QString dropReason_;
 };
 

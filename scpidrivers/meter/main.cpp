@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/exchange/owner.h"
 #include "scpidrivers/common/driverstart.h"
 #include "scpidrivers/meter/scpimeter.h"
 
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
                                               field ? InstrumentKind::FieldMeter : InstrumentKind::PowerMeter);
     const auto tellFailure = failureLogFor(start.name);
     if (!start.problem.isEmpty()) tellFailure(start.problem);
-    const std::unique_ptr<Session> session = openSession(start);
+    // the program that started the driver: once it has ended, a wait on the instrument ends at once
+    OwnerEnd owner(qgetenv(exchange::OwnerVariable));
+    const std::unique_ptr<Session> session = openSession(start, &owner);
     ScpiMeter meter(start.model ? &*start.model : nullptr, session.get(), start.problem, start.start.serials);
     meter.setFailureLog(tellFailure);
     meterside::MeterItems items(meter, start.start);

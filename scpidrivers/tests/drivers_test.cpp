@@ -20,109 +20,18 @@
 #include "platform/exchange/client.h"
 #include "platform/exchange/process.h"
 #include "platform/files/fileio.h"
+#include "scpidrivers/tests/driverbench.h"
 
 namespace tarvo::scpi {
 namespace {
 
-const QString Bin = QStringLiteral(TARVO_BINARY_DIR "/bin/");
-const QString Program = QStringLiteral(TARVO_BINARY_DIR "/program/");
+using drivertests::Bin;
+using drivertests::GeneratorModel;
+using drivertests::lan;
+using drivertests::Program;
+using drivertests::vxi11;
 
-const QString GeneratorModel = QStringLiteral(
-    "kind = generator\nidentity = *IDN?\nidentity-contains = SCPI-SIM\nreset = *RST;*CLS\n"
-    "min-frequency-mhz = 0.009\nmax-frequency-mhz = 1000\nmin-level = -107\nmax-level = 10\n"
-    "frequency = SOUR:FREQ:CW {hz} HZ\nlevel = SOUR:POW:LEV:IMM:AMPL {dbm} DBM\nrf-on = OUTP:STAT ON\n"
-    "rf-off = OUTP:STAT OFF\ninterlock = OUTP:PROT:TRIP?\ntimeout-ms = 500\n");
-
-QString lan(int port) { return QStringLiteral("connect = lan\nhost = 127.0.0.1\nport = %1\n").arg(port); }
-// VXI-11 to the simulator (tarvo-scpisim --vxi11), its portmapper on `port`.
-QString vxi11(int port) {
-    return QStringLiteral("connect = vxi11\nhost = 127.0.0.1\nportmapper-port = %1\n").arg(port);
-}
-
-class scpi_Drivers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        folder = root.filePath(QStringLiteral("program"));
-        for (const char* f : {"Generators", "Power Meters", "Field Meters", "Var", "Temp"})
-            QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(f));
-        qputenv("TARVO_EXCHANGE_DIR", QFile::encodeName(root.filePath(QStringLiteral("exchange"))));
-    }
-    void TearDown() override {
-        for (auto& p : processes) p->end(500);
-        qunsetenv("TARVO_EXCHANGE_DIR");
-    }
-
-    QString path(const QString& relative) const { return folder + QLatin1Char('/') + relative; }
-
-    exchange::StartedProcess& start(const QString& program, const QStringList& arguments) {
-        processes.push_back(std::make_unique<exchange::StartedProcess>());
-        QString why;
-        EXPECT_TRUE(exchange::startProgram(program, arguments, processes.back().get(), &why)) << why.toStdString();
-        return *processes.back();
-    }
-
-    // A simulator on a TCP port; its log is Temp/<name>.log.
-    int simulator(const QString& name, const QStringList& options) {
-        const QString portFile = path(QStringLiteral("Temp/") + name + QStringLiteral(".port"));
-        start(Bin + QStringLiteral("tarvo-scpisim"),
-              options + QStringList{QStringLiteral("--port-file"), portFile, QStringLiteral("--log"), simLogPath(name),
-                                    QStringLiteral("--state"), path(QStringLiteral("Temp/generator.state"))});
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(portFile) && t.elapsed() < 5000) QThread::msleep(5);
-        return files::readFileWhole(portFile).value_or(QByteArray()).trimmed().toInt();
-    }
-    QString simLogPath(const QString& name) const {
-        return path(QStringLiteral("Temp/") + name + QStringLiteral(".log"));
-    }
-    // The lines the simulator received, in order ("SOUR:FREQ:CW 80500000 HZ", "*OPC?" ...), and its events.
-    QStringList received(const QString& name) const {
-        QStringList out;
-        for (const QString& line : files::readTextLines(simLogPath(name))) {
-            const qsizetype at = line.indexOf(QLatin1Char(' '));
-            const QString rest = line.mid(at + 1);
-            if (rest.startsWith(QLatin1String("RX ")))
-                out << rest.mid(3);
-            else if (!rest.startsWith(QLatin1String("TX")))
-                out << rest.trimmed();
-        }
-        return out;
-    }
-
-    // Installs a driver program under `name` with its model file and starts it with `switches`.
-    exchange::Link driver(const QString& driverFolder, const QString& name, const QString& model,
-                          const QString& switches = QStringLiteral("/BUS=RS232; COM=1 IEEE=0 /service ")) {
-        const QString built = driverFolder == QLatin1String("Generators")
-                                  ? QStringLiteral("Generators/TarvoScpiGen")
-                                  : QStringLiteral("Power Meters/TarvoScpiMeter");
-        const QString target = path(driverFolder + QLatin1Char('/') + name);
-        EXPECT_TRUE(QFile::link(Program + built, target));
-        EXPECT_TRUE(files::writeFileWhole(target + QStringLiteral(".scpi"), model.toUtf8()));
-        start(target, {switches, QStringLiteral("--")});
-        exchange::Link link;
-        link.setTimeoutMs(10000);
-        QElapsedTimer t;
-        t.start();
-        while (link.open(name, QStringLiteral("FORM1"), 10000) != 0 && t.elapsed() < 5000) QThread::msleep(5);
-        EXPECT_TRUE(link.isOpen()) << name.toStdString();
-        return link;
-    }
-
-    static QString poke(exchange::Link& link, const QString& item, const QString& text) {
-        EXPECT_EQ(link.poke(item, text), 0) << item.toStdString();
-        return request(link, QStringLiteral("TxtOK"));
-    }
-    static QString request(exchange::Link& link, const QString& item) {
-        QString text;
-        EXPECT_EQ(link.request(item, &text), 0) << item.toStdString();
-        return text;
-    }
-
-    QTemporaryDir root;
-    QString folder;
-    std::vector<std::unique_ptr<exchange::StartedProcess>> processes;
-};
+class scpi_Drivers : public drivertests::DriverBench {};
 
 TEST_F(scpi_Drivers, GeneratorSettingsAreConfirmedAndAnInstrumentErrorIsAFailure) {
     // the instrument gives at most 0 dBm: the model file allows 10

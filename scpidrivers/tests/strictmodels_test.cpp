@@ -45,7 +45,7 @@ public:
     QList<QByteArray> sent, refused;
 
 protected:
-    Chunk readChunk(int, QByteArray& into) override {
+    Chunk readChunk(const Deadline&, QByteArray& into) override {
         if (pending_.isEmpty()) return Chunk::Nothing;
         into += pending_;
         pending_.clear();

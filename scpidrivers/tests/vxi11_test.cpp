@@ -1,11 +1,14 @@
 // The VXI-11 transport through a driver's session, against the simulated VXI-11 instrument (its own
 // portmapper, the core channel) serving on a thread of its own with the SCPI simulator behind it: the
 // identity, confirmed settings, a reply longer than one device_read, a message longer than one
-// device_write, a dropped connection and an instrument started again, a time-out, the device's lock.
+// device_write, a dropped connection and an instrument started again, a time-out, the device's lock, and
+// the hostile instrument's replies (which the link survives, which it is made again after). The record
+// stream of the client on its own: fragments in pieces, a record over the bound refused before its bytes.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QtEndian>
 
 #include <atomic>
 #include <memory>
@@ -14,6 +17,7 @@
 
 #include "scpidrivers/link/session.h"
 #include "scpidrivers/link/transport.h"
+#include "scpidrivers/link/vxi11protocol.h"
 #include "testbench/scpisim/scpisim.h"
 #include "testbench/vxi11sim/vxi11server.h"
 
@@ -276,6 +280,110 @@ TEST_F(scpi_Vxi11, AnUnknownDeviceNameIsRefusedByTheInstrument) {
     EXPECT_EQ(r.status, status::NoConnection);
     EXPECT_TRUE(r.failure.contains("127.0.0.1 gpib0,5 (VXI-11): create_link: error 3 (device not accessible)"))
         << r.failure.toStdString();
+}
+
+// ---- the hostile instrument -----------------------------------------------------------------------------
+
+struct HostileCase {
+    const char* name;
+    vxi11sim::ReadFault fault;
+    const char* reason;  // in the failure
+    bool timedOut;       // a time-out (else a refused reply)
+    bool linkStays;      // the link is kept for the next command (else made again)
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class scpi_Vxi11Hostile : public scpi_Vxi11, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(scpi_Vxi11Hostile, AReadOverItsBoundsFailsWithTheReasonAndTheLinkIsKeptOnlyWhereItCanBe) {
+    const HostileCase& c = GetParam();
+    vxi11sim::ServerOptions options;
+    options.readFault = c.fault;
+    options.readFaultAfter = 1;  // the first reply comes as it should
+    Instrument instrument(simulator(), options);
+    auto session = sessionTo(model, instrument.portmapperPort());
+    ASSERT_TRUE(session->query("*IDN?").ok());
+    QElapsedTimer clock;
+    clock.start();
+    const Result r = session->query("*IDN?");
+    EXPECT_LT(clock.elapsed(), TimeoutMs + 1000 + 1000) << "the time-out and the RPC's second";
+    EXPECT_EQ(r.status, status::Refused);
+    EXPECT_EQ(r.timedOut, c.timedOut);
+    EXPECT_TRUE(r.failure.contains(QLatin1String(c.reason))) << r.failure.toStdString();
+    EXPECT_EQ(session->connected(), c.linkStays) << r.failure.toStdString();
+    const Result next = session->query("*IDN?");  // answered the same way, on the link it has
+    EXPECT_EQ(next.status, status::Refused) << next.failure.toStdString();
+    EXPECT_EQ(instrument.eventCount("create_link inst0: link"), c.linkStays ? 1 : 2);
+}
+
+using vxi11sim::ReadFault;
+const HostileCase HostileCases[] = {
+    {"HugeClaim", ReadFault::HugeClaim, "device_read: the reply claims 4294967295 bytes of data", false, false},
+    {"HugeReply", ReadFault::HugeReply, "device_read: a reply record of more than 66560 bytes (a fragment of", false,
+     false},
+    {"Drip", ReadFault::Drip, "device_read: the reply was still coming", true, false},
+    {"WrongXid", ReadFault::WrongXid, "replies to other calls came, none to this one", true, true},
+    {"EndlessRecord", ReadFault::EndlessRecord, "device_read: the reply did not end", true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, scpi_Vxi11Hostile, ::testing::ValuesIn(HostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the record stream ---------------------------------------------------------------------------------
+
+QByteArray fragment(const QByteArray& bytes, bool last) {
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>((last ? vxi11::LastFragment : 0) | quint32(bytes.size()), header.data());
+    return header + bytes;
+}
+
+TEST(scpi_Vxi11Records, RecordsComeWholeFromFragmentsInAnyPieces) {
+    const QByteArray stream =
+        fragment("first", false) + fragment("", false) + fragment(" record", true) + fragment("second", true);
+    for (qsizetype piece : {1, 3, 5, 100}) {
+        vxi11::RecordStream records;
+        QList<QByteArray> got;
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            ASSERT_TRUE(records.feed(stream.constData() + at, std::min(piece, stream.size() - at)));
+            while (auto r = records.next()) got << *r;
+        }
+        EXPECT_EQ(got, QList<QByteArray>({"first record", "second"})) << piece;
+        EXPECT_FALSE(records.midRecord());
+    }
+}
+
+TEST(scpi_Vxi11Records, ARecordOverTheBoundIsRefusedOnItsFragmentsHeaderAlone) {
+    vxi11::RecordStream records(100);
+    const QByteArray start = fragment(QByteArray(60, 'x'), false);
+    ASSERT_TRUE(records.feed(start.constData(), start.size()));
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>(vxi11::LastFragment | 41u, header.data());  // 60 + 41 > 100: no byte of it is awaited
+    EXPECT_FALSE(records.feed(header.constData(), header.size()));
+    EXPECT_TRUE(records.refused());
+    EXPECT_EQ(records.why(), "a reply record of more than 100 bytes (a fragment of 41 bytes)");
+    EXPECT_FALSE(records.next());
+    EXPECT_FALSE(records.feed("more", 4)) << "nothing is taken once refused";
+}
+
+TEST(scpi_Vxi11Records, AReadReplyClaimingMoreThanTheBoundIsRefusedBeforeAnythingIsAllocated) {
+    // xid, REPLY, MSG_ACCEPTED, AUTH_NONE verifier, SUCCESS; error 0, reason END, the claimed length
+    QByteArray record;
+    for (quint32 word : {7u, 1u, 0u, 0u, 0u, 0u, 0u, 4u, 0xFFFFFFFFu, 0x310a0000u}) {
+        QByteArray w(4, '\0');
+        qToBigEndian<quint32>(word, w.data());
+        record += w;
+    }
+    vxi11::ReadReply reply;
+    const vxi11::ReplyCheck check = vxi11::decodeReply(record, 7, vxi11::xdrReadReply, &reply);
+    EXPECT_EQ(check.to, vxi11::ReplyTo::Refused);
+    EXPECT_EQ(reply.refusal, "the reply claims 4294967295 bytes of data, more than the 65536 a reply may hold");
+    EXPECT_TRUE(reply.data.isEmpty());
+    EXPECT_EQ(vxi11::decodeReply(record, 8, vxi11::xdrReadReply, &reply).to, vxi11::ReplyTo::OtherCall);
+    // the same reply telling its two bytes truly
+    qToBigEndian<quint32>(2u, record.data() + 32);
+    vxi11::ReadReply honest;
+    ASSERT_EQ(vxi11::decodeReply(record, 7, vxi11::xdrReadReply, &honest).to, vxi11::ReplyTo::ThisCall);
+    EXPECT_EQ(honest.data, "1\n");
 }
 
 }  // namespace

@@ -200,9 +200,7 @@ void serveStream(int listener, int client, LineServer& lines, Log& logFile) {
 }
 
 // VXI-11: each message a link writes is taken line by line; its replies are the message's reply.
-int serveVxi11(int portmapperPort, const QString& portFile, LineServer& lines, Log& logFile) {
-    vxi11sim::ServerOptions options;
-    options.portmapperPort = portmapperPort;
+int serveVxi11(vxi11sim::ServerOptions options, const QString& portFile, LineServer& lines, Log& logFile) {
     options.log = [&logFile](const QByteArray& event) { logFile.line("VXI11", event); };
     vxi11sim::Server server(options, [&lines](const QByteArray& message) {
         vxi11sim::Answer answer;
@@ -261,10 +259,20 @@ int main(int argc, char** argv) {
     const QCommandLineOption dropAfter(QStringLiteral("drop-after"),
                                        "Close the connection at message N+1 (once), unanswered.", "N", "-1");
     const QCommandLineOption log(QStringLiteral("log"), "Log every line to FILE.", "FILE");
+    const QCommandLineOption noOpcReply(QStringLiteral("no-opc-reply"), "Never answer *OPC? (every other query).");
+    const QCommandLineOption errorBurst(QStringLiteral("error-burst"),
+                                        "Queue N errors after every setting (over 10: the queue overflows).", "N", "0");
     const QCommandLineOption vxi11(QStringLiteral("vxi11"),
                                    "Serve VXI-11 (device inst0); --port and --port-file are its portmapper's.");
-    parser.addOptions({role, port, portFile, pty, bench, state, benchKind, channels, identity, range, interlock,
-                       options, silentAfter, garbageAfter, readingText, dropAfter, log, vxi11});
+    const QCommandLineOption vxi11Fault(
+        QStringLiteral("vxi11-fault"),
+        "Answer device_read with huge-claim, huge-reply, drip, wrong-xid or endless-record (testbench/vxi11sim).",
+        "KIND");
+    const QCommandLineOption vxi11FaultAfter(QStringLiteral("vxi11-fault-after"),
+                                             "Answer the first N device_reads as they should be.", "N", "0");
+    parser.addOptions({role,     port,       portFile,   pty,     bench,       state,          benchKind,   channels,
+                       identity, range,      interlock,  options, silentAfter, garbageAfter,   readingText, dropAfter,
+                       log,      noOpcReply, errorBurst, vxi11,   vxi11Fault,  vxi11FaultAfter});
     parser.process(app);
 
     SimOptions o;
@@ -307,6 +315,19 @@ int main(int argc, char** argv) {
     o.silentAfter = parser.value(silentAfter).toInt();
     o.garbageAfter = parser.value(garbageAfter).toInt();
     o.readingText = parser.value(readingText).toLatin1();
+    o.answersOpc = !parser.isSet(noOpcReply);
+    o.errorBurst = parser.value(errorBurst).toInt();
+    vxi11sim::ServerOptions vxi11Options;
+    if (parser.isSet(vxi11Fault)) {
+        const auto fault = vxi11sim::readFaultNamed(parser.value(vxi11Fault));
+        if (!fault) {
+            std::fprintf(stderr,
+                         "tarvo-scpisim: --vxi11-fault: huge-claim, huge-reply, drip, wrong-xid, endless-record\n");
+            return 2;
+        }
+        vxi11Options.readFault = *fault;
+        vxi11Options.readFaultAfter = parser.value(vxi11FaultAfter).toInt();
+    }
     o.benchFile = parser.value(bench);
     o.statePath = parser.value(state);
     if (o.statePath.isEmpty() && !o.benchFile.isEmpty()) {
@@ -320,7 +341,10 @@ int main(int argc, char** argv) {
     Log logFile(parser.value(log));
     ScpiSim sim(o);
     LineServer lines(sim, logFile, parser.value(dropAfter).toInt());
-    if (parser.isSet(vxi11)) return serveVxi11(parser.value(port).toInt(), parser.value(portFile), lines, logFile);
+    if (parser.isSet(vxi11)) {
+        vxi11Options.portmapperPort = parser.value(port).toInt();
+        return serveVxi11(vxi11Options, parser.value(portFile), lines, logFile);
+    }
 
     int listener = -1, client = -1;
     if (parser.isSet(pty)) {

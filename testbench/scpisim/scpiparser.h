@@ -41,6 +41,7 @@ inline constexpr ScpiError InvalidStringData{-151, "Invalid string data"};
 inline constexpr ScpiError SettingsConflict{-221, "Settings conflict"};
 inline constexpr ScpiError DataOutOfRange{-222, "Data out of range"};
 inline constexpr ScpiError IllegalParameterValue{-224, "Illegal parameter value"};
+inline constexpr ScpiError DeviceSpecific{-300, "Device-specific error"};
 inline constexpr ScpiError QueueOverflow{-350, "Queue overflow"};
 }  // namespace scpierror
 

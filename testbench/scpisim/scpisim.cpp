@@ -177,15 +177,20 @@ void ScpiSim::publish() {
 QList<QByteArray> ScpiSim::feed(const QByteArray& message) {
     const testbench::GeneratorState before = state_;
     QList<QByteArray> replies;
-    HeaderPath path;  // every message starts at the root
+    HeaderPath path;    // every message starts at the root
+    bool sets = false;  // the message sets the instrument (a command that is no query and no common one)
     for (const QByteArray& text : splitUnits(message)) {
         const auto unit = parseUnit(text, path);
         if (const ScpiError* e = std::get_if<ScpiError>(&unit)) {
             pushError(*e);
             break;  // an error drops the rest of the message
         }
-        if (!execute(std::get<ProgramUnit>(unit), replies)) break;
+        const ProgramUnit& u = std::get<ProgramUnit>(unit);
+        sets = sets || (!u.query && !u.common);
+        if (!execute(u, replies)) break;
     }
+    for (int i = 0; sets && i < options_.errorBurst; ++i)
+        pushError(scpierror::DeviceSpecific, "burst " + QByteArray::number(i + 1));
     if (!(state_ == before)) {
         ++state_.sequence;
         publish();
@@ -230,7 +235,8 @@ bool ScpiSim::execute(const ProgramUnit& unit, QList<QByteArray>& replies) {
         return false;
     }
     const std::optional<QByteArray> reply = (this->*c->query)(call);
-    if (reply) replies << *reply;
+    const bool unanswered = c->query == &ScpiSim::operationCompleteQuery && !options_.answersOpc;
+    if (reply && !unanswered) replies << *reply;
     return reply.has_value();
 }
 

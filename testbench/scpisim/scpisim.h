@@ -8,7 +8,9 @@
 // unknown header, a value out of range or a setting in conflict goes to the error queue and drops the
 // rest of its message; the queries of one message are answered in one line, joined by ";".
 // Options: a generator without "PULM" (the pulse option) knows no PULM command, one without "AM" no AM
-// command. Faults: silent after n replies, garbage after n replies, a reading text of its own.
+// command. Faults: silent after n replies, garbage after n replies, a reading text of its own, a "*OPC?"
+// it never answers (every other query it does), a burst of errors after every setting (its queue holds
+// 10: a longer burst leaves it full, its last entry -350 "Queue overflow").
 
 #include <QByteArray>
 #include <QList>
@@ -44,6 +46,8 @@ struct SimOptions {
     int silentAfter = -1;    // replies given before it gives none
     int garbageAfter = -1;   // replies given before every reply is garbage
     QByteArray readingText;  // the answer to every reading, when set
+    bool answersOpc = true;  // false: "*OPC?" is never answered
+    int errorBurst = 0;      // errors (-300) each message that sets the instrument queues
 };
 
 class ScpiSim {

@@ -32,6 +32,29 @@ namespace {
 constexpr quint32 LastFragment = 0x80000000u;
 constexpr qsizetype MaxRecordBytes = 1 << 20;  // a call larger than this is garbage: its connection is closed
 
+// The hostile instrument's numbers.
+constexpr quint32 ClaimedBytes = 0xFFFFFFFFu;           // HugeClaim
+constexpr quint64 HugeReplyBytes = quint64(256) << 20;  // HugeReply
+constexpr quint32 DripRecordBytes = 60000;              // Drip: a record under any client's bound, never done
+constexpr int DripEveryMs = 500, StrayEveryMs = 200;
+constexpr qsizetype FloodPieceBytes = 64 * 1024;
+
+struct FaultName {
+    const char* word;
+    ReadFault fault;
+};
+const FaultName FaultNames[] = {{"huge-claim", ReadFault::HugeClaim},
+                                {"huge-reply", ReadFault::HugeReply},
+                                {"drip", ReadFault::Drip},
+                                {"wrong-xid", ReadFault::WrongXid},
+                                {"endless-record", ReadFault::EndlessRecord}};
+
+QByteArray bigEndian(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(value, bytes.data());
+    return bytes;
+}
+
 void sendAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -69,6 +92,12 @@ struct Result {
 
 }  // namespace
 
+std::optional<ReadFault> readFaultNamed(const QString& word) {
+    for (const FaultName& f : FaultNames)
+        if (word == QLatin1String(f.word)) return f.fault;
+    return std::nullopt;
+}
+
 struct Server::Impl {
     struct Connection {
         QByteArray input;   // bytes not yet taken as record fragments
@@ -84,6 +113,16 @@ struct Server::Impl {
         quint32 xid;
         Clock::time_point due;
     };
+    // What a hostile instrument keeps sending on a connection for the read it answers so.
+    struct Hostile {
+        ReadFault fault = ReadFault::None;
+        quint32 xid = 0;
+        QByteArray pending;     // bytes made and not yet sent (the other calls' replies queue here too)
+        quint64 floodLeft = 0;  // HugeReply: filler bytes still to make
+        QByteArray dripSource;  // Drip: the record's first bytes, then filler without end
+        quint64 dripped = 0;
+        Clock::time_point next;  // the next drip, stray reply or fragment
+    };
     ServerOptions options;
     Handler handler;
     int portmapperListener = -1, coreListener = -1;
@@ -91,6 +130,8 @@ struct Server::Impl {
     std::map<int, Connection> connections;  // by descriptor
     std::map<int, Link> links;              // by link id
     std::vector<WaitingRead> waiting;
+    std::map<int, Hostile> hostile;  // by descriptor
+    int readsAnswered = 0;
     int lockHolder = 0;  // the link holding the device's lock, 0 for none
     int lastLink = 0;
 
@@ -129,6 +170,7 @@ struct Server::Impl {
             }
         }
         std::erase_if(waiting, [fd](const WaitingRead& w) { return w.connection == fd; });
+        hostile.erase(fd);
         log("connection closed");
     }
 
@@ -205,6 +247,17 @@ struct Server::Impl {
     }
 
     void reply(int fd, quint32 xid, accept_stat status, Result result = {}, rpcvers_t onlyVersion = 0) {
+        const QByteArray bytes = replyRecord(xid, status, result, onlyVersion);
+        if (bytes.isEmpty()) return;
+        // behind what a hostile read keeps sending, never inside one of its records
+        if (const auto h = hostile.find(fd); h != hostile.end())
+            h->second.pending += bytes;
+        else
+            sendAll(fd, bytes);
+    }
+
+    // A reply message: its record marking, then the message (empty when it does not encode).
+    static QByteArray replyRecord(quint32 xid, accept_stat status, Result result = {}, rpcvers_t onlyVersion = 0) {
         rpc_msg message{};
         message.rm_xid = xid;
         message.rm_direction = REPLY;
@@ -223,11 +276,11 @@ struct Server::Impl {
         QByteArray bytes(4 + qsizetype(room), '\0');
         XDR x;
         xdrmem_create(&x, bytes.data() + 4, room, XDR_ENCODE);
-        if (!xdr_replymsg(&x, &message)) return;
+        if (!xdr_replymsg(&x, &message)) return {};
         const u_int length = xdr_getpos(&x);
         qToBigEndian<quint32>(LastFragment | length, bytes.data());
         bytes.truncate(4 + qsizetype(length));
-        sendAll(fd, bytes);
+        return bytes;
     }
 
     template <typename T>
@@ -305,6 +358,8 @@ struct Server::Impl {
         if (!in.ok) return reply(fd, xid, GARBAGE_ARGS);
         Device_ReadResp out{};
         Link* link = linkFor(fd, in.value.lid, &out.error);
+        if (link && options.readFault != ReadFault::None && readsAnswered++ >= options.readFaultAfter)
+            return answerHostile(fd, xid);
         if (link && link->output.isEmpty()) {
             // nothing to read: the reply comes no more, so the read ends with its time-out
             waiting.push_back({fd, xid, Clock::now() + std::chrono::milliseconds(in.value.io_timeout)});
@@ -347,6 +402,113 @@ struct Server::Impl {
         replyWith(fd, xid, xdr_Device_Error, &out);
     }
 
+    // ---- the hostile instrument
+
+    // A device_read reply's message up to its data: the RPC header (accepted), error 0, reason END and
+    // the data's length as claimed.
+    static QByteArray readReplyStart(quint32 xid, quint32 claimed) {
+        QByteArray header = replyRecord(xid, SUCCESS).mid(4);  // an accepted reply of no results
+        return header + bigEndian(0) + bigEndian(DEVICE_REASON_END) + bigEndian(claimed);
+    }
+    // A whole device_read reply record holding `data` (its length told truly).
+    static QByteArray readReplyRecord(quint32 xid, const QByteArray& data) {
+        QByteArray message = readReplyStart(xid, quint32(data.size())) + data;
+        message.append((4 - data.size() % 4) % 4, '\0');
+        return bigEndian(LastFragment | quint32(message.size())) + message;
+    }
+
+    void answerHostile(int fd, quint32 xid) {
+        Hostile& h = hostile[fd];
+        h.fault = options.readFault;
+        h.xid = xid;
+        h.next = Clock::now();
+        switch (h.fault) {
+            case ReadFault::None: break;
+            case ReadFault::HugeClaim: {
+                QByteArray message = readReplyStart(xid, ClaimedBytes) + QByteArray("1\n\0\0", 4);
+                h.pending += bigEndian(LastFragment | quint32(message.size())) + message;
+                log("device_read: a reply claiming 4 GiB");
+                break;
+            }
+            case ReadFault::HugeReply: {
+                const QByteArray start = readReplyStart(xid, quint32(HugeReplyBytes));
+                h.pending += bigEndian(LastFragment | quint32(start.size() + HugeReplyBytes)) + start;
+                h.floodLeft = HugeReplyBytes;
+                log("device_read: a reply of 256 MiB");
+                break;
+            }
+            case ReadFault::Drip: {
+                const QByteArray start = readReplyStart(xid, DripRecordBytes - 36);
+                h.dripSource = bigEndian(LastFragment | DripRecordBytes) + start;
+                h.dripped = 0;
+                log("device_read: a reply dripping in");
+                break;
+            }
+            case ReadFault::WrongXid: log("device_read: replies to other calls"); break;
+            case ReadFault::EndlessRecord:
+                h.pending += bigEndian(quint32(readReplyStart(xid, 2).size())) + readReplyStart(xid, 2);
+                log("device_read: a record that never ends");
+                break;
+        }
+    }
+
+    // What falls due of the hostile reads: a drip, a stray reply, another fragment.
+    void feedHostile() {
+        const auto now = Clock::now();
+        for (auto& [fd, h] : hostile) {
+            if (h.next > now) continue;
+            switch (h.fault) {
+                case ReadFault::Drip:
+                    h.pending += h.dripped < quint64(h.dripSource.size()) ? h.dripSource[qsizetype(h.dripped)] : 'x';
+                    ++h.dripped;
+                    h.next = now + std::chrono::milliseconds(DripEveryMs);
+                    break;
+                case ReadFault::WrongXid:
+                    h.pending += readReplyRecord(h.xid ^ 0x5a5a0001u, "1\n");
+                    h.next = now + std::chrono::milliseconds(StrayEveryMs);
+                    break;
+                case ReadFault::EndlessRecord:
+                    h.pending += bigEndian(16) + QByteArray(16, 'x');
+                    h.next = now + std::chrono::milliseconds(StrayEveryMs);
+                    break;
+                case ReadFault::None:
+                case ReadFault::HugeClaim:
+                case ReadFault::HugeReply: h.next = Clock::time_point::max(); break;
+            }
+        }
+    }
+
+    // Sends what the socket takes of each hostile connection's bytes without waiting; a client that
+    // has gone ends its connection.
+    void flushHostile() {
+        std::vector<int> gone;
+        for (auto& [fd, h] : hostile) {
+            for (;;) {
+                if (h.pending.isEmpty() && h.floodLeft > 0) {
+                    const qsizetype piece = qsizetype(std::min<quint64>(h.floodLeft, FloodPieceBytes));
+                    h.pending = QByteArray(piece, 'x');
+                    h.floodLeft -= quint64(piece);
+                }
+                if (h.pending.isEmpty()) break;
+                const ssize_t n =
+                    ::send(fd, h.pending.constData(), size_t(h.pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) {
+                    h.pending.remove(0, n);
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+                gone.push_back(fd);
+                break;
+            }
+        }
+        for (int fd : gone) closeConnection(fd);
+    }
+
+    bool hasOutput(int fd) const {
+        const auto h = hostile.find(fd);
+        return h != hostile.end() && (!h->second.pending.isEmpty() || h->second.floodLeft > 0);
+    }
+
     void answerReadsDue() {
         const auto now = Clock::now();
         for (auto it = waiting.begin(); it != waiting.end();) {
@@ -364,10 +526,13 @@ struct Server::Impl {
 
     int msToNextDue(int waitMs) const {
         const auto now = Clock::now();
-        for (const WaitingRead& w : waiting) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.due - now).count() + 1;
+        const auto until = [&](Clock::time_point due) {
+            if (due == Clock::time_point::max()) return;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1;
             waitMs = int(std::clamp<qint64>(left, 0, waitMs));
-        }
+        };
+        for (const WaitingRead& w : waiting) until(w.due);
+        for (const auto& [fd, h] : hostile) until(h.next);
         return waitMs;
     }
 };
@@ -395,9 +560,12 @@ int Server::linkCount() const { return int(d->links.size()); }
 
 void Server::serve(int waitMs) {
     std::vector<pollfd> fds{{d->portmapperListener, POLLIN, 0}, {d->coreListener, POLLIN, 0}};
-    for (const auto& [fd, connection] : d->connections) fds.push_back({fd, POLLIN, 0});
+    for (const auto& [fd, connection] : d->connections)
+        fds.push_back({fd, short(POLLIN | (d->hasOutput(fd) ? POLLOUT : 0)), 0});
     const int ready = ::poll(fds.data(), nfds_t(fds.size()), d->msToNextDue(waitMs));
     d->answerReadsDue();
+    d->feedHostile();
+    d->flushHostile();
     if (ready <= 0) return;
     for (const pollfd& p : fds) {
         if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
