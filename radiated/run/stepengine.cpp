@@ -12,6 +12,7 @@
 #include "runcore/breakpoint.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
+#include "runcore/unusablereading.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -71,7 +72,7 @@ bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     const float held = g.CurLevel;
     const bool read = s.MeterKind == 1 && model::instruments().SelPowerMeter;
     const std::optional<runcore::RecordedPoint> reading = read ? readCouplerPair(held) : std::nullopt;
-    if (ctx_.runEnded(step)) return false;
+    if (ctx_.runEnded(step) || (read && !reading)) return false;
     const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
     qint16 flag = 0;
     g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
@@ -106,8 +107,8 @@ bool StepEngine::recordLevelledPoint(runcore::RunContext::StepMark step) {
     if (ctx_.settings().MeterKind == 1) {
         if (!model::instruments().SelPowerMeter)
             runcore::recordPoint(ctx_, pointAt(g.CurLevel), levelOnly(false));
-        else
-            recordWithPowerMeter(g.CurLevel);
+        else if (!recordWithPowerMeter(g.CurLevel))
+            return false;
         return !ctx_.runEnded(step);
     }
     runcore::RecordedPoint point = pointAt(g.CurLevel);
@@ -161,10 +162,16 @@ bool StepEngine::dbmReadouts() const {
 }
 
 // The coupler pair read at the level of the point held, as the point its read-outs show; nothing when
-// the reading failed (the communication-error routine ended the run).
+// the step stops on the reading: it failed (the communication-error routine ended the run), or it holds
+// no power the point can take (over range, no value, refused: the test pauses, naming the meter).
 std::optional<runcore::RecordedPoint> StepEngine::readCouplerPair(float level) {
     const driverlink::MeterReading reading = ctx_.link().fieldMeterReading();
-    if (reading.failed()) return std::nullopt;
+    switch (runcore::useOf(reading)) {
+        case runcore::ReadingUse::Ended: return std::nullopt;
+        case runcore::ReadingUse::Value: break;
+        case runcore::ReadingUse::OverRange:
+        case runcore::ReadingUse::Unusable: runcore::pauseForUnusableReading(ctx_, run_, reading); return std::nullopt;
+    }
     runcore::RecordedPoint point = pointAt(level);
     point.forward = ctx_.link().readouts().forward.shown;
     if (reading.reverse.isShown()) point.reverse = reading.reverse.shown;  // a single channel reads none
@@ -172,9 +179,10 @@ std::optional<runcore::RecordedPoint> StepEngine::readCouplerPair(float level) {
 }
 
 // A point recorded from the power meter's read-outs, with the level of the point held.
-void StepEngine::recordWithPowerMeter(float level) {
-    if (const std::optional<runcore::RecordedPoint> point = readCouplerPair(level))
-        runcore::recordPoint(ctx_, *point, withCouplerPair(dbmReadouts()));
+bool StepEngine::recordWithPowerMeter(float level) {
+    const std::optional<runcore::RecordedPoint> point = readCouplerPair(level);
+    if (point) runcore::recordPoint(ctx_, *point, withCouplerPair(dbmReadouts()));
+    return point.has_value();
 }
 
 // A point of a run that levels by the power meter, or takes its levels from the table, without a

@@ -7,20 +7,24 @@
 namespace tarvo::automotive::testing {
 namespace {
 
-using nonvalue::Levelling;
+using nonvalue::Kind;
 
 class AutoLevelling : public nonvalue::LevellingBenchOver<AutoRunBench> {
 public:
-    bool start(Levelling which, const model::LevellingChoices& choices) override {
+    bool start(Kind which, const model::LevellingChoices& choices) override {
         switch (which) {
-            case Levelling::ClosedLoop: bciTestSetUp(3); break;
-            case Levelling::Calibration:
+            case Kind::ClosedLoop: bciTestSetUp(3); break;
+            case Kind::TableTest:
+                bciTestSetUp(2);
+                dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+                break;
+            case Kind::Calibration:
                 open();
                 bciSettings();
                 choose(kTerMeter);
                 window->option(QStringLiteral("optTable"), 1)->operatorClick();  // method 4
                 break;
-            case Levelling::StriplineCalibration:
+            case Kind::StriplineCalibration:
                 open();
                 striplineSettings();
                 choose(kDualMeter, kStripProbe);
@@ -30,17 +34,21 @@ public:
         }
         if (!model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices))
             return false;
-        if (which == Levelling::ClosedLoop)
+        if (which == Kind::ClosedLoop || which == Kind::TableTest)
             startTest();
         else
             window->button(QStringLiteral("cmdMakeExec"))->click();
         return run().isRunOn();
     }
-    QString meterProgram(Levelling which) const override {
-        return which == Levelling::StriplineCalibration ? QStringLiteral("TarvoK81Strip")
-                                                        : QStringLiteral("TarvoM42TER");
+    QString meterProgram(Kind which) const override {
+        switch (which) {
+            case Kind::StriplineCalibration: return QStringLiteral("TarvoK81Strip");
+            case Kind::TableTest: return QStringLiteral("TarvoM42DUAL");
+            default: return QStringLiteral("TarvoM42TER");
+        }
     }
     float generatorMinimum() const override { return store().AutoSettings.GenMinLevel; }
+    void continueRun() override { shell::existingLogUi()->CloseLog(); }
 };
 
 }  // namespace

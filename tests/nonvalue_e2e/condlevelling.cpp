@@ -7,7 +7,7 @@
 namespace tarvo::conducted::testing {
 namespace {
 
-using nonvalue::Levelling;
+using nonvalue::Kind;
 
 class CondLevelling : public nonvalue::LevellingBenchOver<CondBench> {
 public:
@@ -16,9 +16,13 @@ public:
         stop = 30;
     }
 
-    bool start(Levelling which, const model::LevellingChoices& choices) override {
+    bool start(Kind which, const model::LevellingChoices& choices) override {
+        if (which == Kind::TableTest) {
+            writeTable(QStringLiteral("tabc_10"), -22, 10, 30);
+            tableName = QStringLiteral("tabc_10");
+        }
         openOnBench();
-        if (which == Levelling::ClosedLoop) {
+        if (which == Kind::ClosedLoop) {
             calibrate();  // with the choices off: the table the closed loop levels under
             bench->set(QStringLiteral("conducted.eut-impedance"), QStringLiteral("10"));
             bench->set(QStringLiteral("conducted.current-probe"), QStringLiteral("10:0.5, 30:1.5"));
@@ -29,8 +33,11 @@ public:
         if (!model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()),
                                           choices))
             return false;
-        if (which == Levelling::ClosedLoop) {
+        if (which == Kind::ClosedLoop) {
             startTest(1);
+        } else if (which == Kind::TableTest) {
+            dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+            startTest(0);
         } else {
             window->tabStrip(QStringLiteral("SSTMain"))->setTab(0);
             window->option(QStringLiteral("optTable"), 1)->setValue(true);
@@ -39,8 +46,9 @@ public:
         }
         return !idle();
     }
-    QString meterProgram(Levelling) const override { return QStringLiteral("TarvoM42CdnTER"); }
+    QString meterProgram(Kind) const override { return QStringLiteral("TarvoM42CdnTER"); }
     float generatorMinimum() const override { return store().CondSettings.GenMinLevel; }
+    void continueRun() override { shell::existingLogUi()->CloseLog(); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 // the generator simulator, the bench's meter programs).
 #include "model/app.h"
 #include "model/levellingchoices.h"
+#include "shell/eventlog.h"
 #include "tests/support/benchview.h"
 
 #include <QString>
@@ -15,19 +16,21 @@ namespace tarvo::nonvalue {
 
 using model::App;
 
-// The levellings a row starts: a calibration that levels each point, a closed-loop test, and the
-// automotive stripline's calibration on the field.
-enum class Levelling { Calibration, ClosedLoop, StriplineCalibration };
+// The runs a row starts: a calibration that levels each point, a closed-loop test, the automotive
+// stripline's calibration on the field, and a test from a level table read on the power meter.
+enum class Kind { Calibration, ClosedLoop, StriplineCalibration, TableTest };
 
 class LevellingBench : public testsupport::BenchView {
 public:
     // Opens the window on the bench, writes `choices` beside its settings file and starts a run levelled
     // as `which`; false when the run is not on.
-    virtual bool start(Levelling which, const model::LevellingChoices& choices) = 0;
+    virtual bool start(Kind which, const model::LevellingChoices& choices) = 0;
     // The bench's meter program (its section in the bench file) the levelling reads.
-    virtual QString meterProgram(Levelling which) const = 0;
+    virtual QString meterProgram(Kind which) const = 0;
     // The lowest level the run's generator takes, dBm.
     virtual float generatorMinimum() const = 0;
+    // The operator's continue of a paused test.
+    virtual void continueRun() = 0;
 };
 
 std::unique_ptr<LevellingBench> makeRadiatedBench();

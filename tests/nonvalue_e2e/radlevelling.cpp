@@ -6,19 +6,23 @@
 namespace tarvo::radiated::e2e {
 namespace {
 
-using nonvalue::Levelling;
+using nonvalue::Kind;
 
 class RadLevelling : public nonvalue::LevellingBenchOver<RadBench> {
 public:
-    bool start(Levelling which, const model::LevellingChoices& choices) override {
-        const bool calibration = which == Levelling::Calibration;
+    bool start(Kind which, const model::LevellingChoices& choices) override {
+        const bool calibration = which == Kind::Calibration;
+        const bool tableRun = which == Kind::TableTest;
         RadSetup r;
-        r.tableStandard = calibration;
+        r.tableStandard = calibration || tableRun;
         r.stop = calibration ? 84 : 100;
         r.positions = 4;
+        r.meterKind = tableRun ? 1 : 0;
+        r.tableName = tableRun ? QStringLiteral("TA") : QStringLiteral("None");
         writeSettings(r);
+        if (tableRun) writeFlatTable(QStringLiteral("TA"), -30);
         open();
-        chooseBench(false);
+        chooseBench(tableRun);
         if (!model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()),
                                           choices))
             return false;
@@ -31,7 +35,10 @@ public:
         }
         return !idle();
     }
-    QString meterProgram(Levelling) const override { return QStringLiteral("TarvoHx75"); }
+    QString meterProgram(Kind which) const override {
+        return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");
+    }
+    void continueRun() override { shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click); }
     float generatorMinimum() const override { return store().RadSettings.GenMinLevel; }
 };
 

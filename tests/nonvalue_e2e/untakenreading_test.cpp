@@ -7,6 +7,7 @@
 // to end on the simulated bench.
 #include "levellingbench.h"
 
+#include "model/results.h"
 #include "platform/files/vbnum.h"
 #include "store/store.h"
 
@@ -25,17 +26,17 @@ enum class Fault { OverRange, NoValue, Refused };
 struct LevellingRow {
     const char* name;
     App app;
-    Levelling levelling;
+    Kind run;
 };
 
 const LevellingRow kLevellings[] = {
-    {"RadiatedCalibration", App::Radiated, Levelling::Calibration},
-    {"RadiatedClosedLoop", App::Radiated, Levelling::ClosedLoop},
-    {"ConductedCalibration", App::Conducted, Levelling::Calibration},
-    {"ConductedCurrentProbe", App::Conducted, Levelling::ClosedLoop},
-    {"AutomotiveBciCalibration", App::Automotive, Levelling::Calibration},
-    {"AutomotiveBciClosedLoop", App::Automotive, Levelling::ClosedLoop},
-    {"AutomotiveStriplineCalibration", App::Automotive, Levelling::StriplineCalibration},
+    {"RadiatedCalibration", App::Radiated, Kind::Calibration},
+    {"RadiatedClosedLoop", App::Radiated, Kind::ClosedLoop},
+    {"ConductedCalibration", App::Conducted, Kind::Calibration},
+    {"ConductedCurrentProbe", App::Conducted, Kind::ClosedLoop},
+    {"AutomotiveBciCalibration", App::Automotive, Kind::Calibration},
+    {"AutomotiveBciClosedLoop", App::Automotive, Kind::ClosedLoop},
+    {"AutomotiveStriplineCalibration", App::Automotive, Kind::StriplineCalibration},
 };
 
 struct FaultRow {
@@ -107,8 +108,8 @@ TEST_P(UntakenReading, NeverRaisesTheLevelAndStopsTheStepWithRfOff) {
     const Case& c = GetParam();
     model::LevellingChoices choices;
     if (c.computed) choices.levelling = model::LevellingMethod::Computed;
-    ASSERT_TRUE(bench->start(c.what.levelling, choices)) << boxes();
-    const bool calibration = c.what.levelling != Levelling::ClosedLoop;
+    ASSERT_TRUE(bench->start(c.what.run, choices)) << boxes();
+    const bool calibration = c.what.run != Kind::ClosedLoop;
 
     // a point into the sweep, its levelling under way: the next reading is at the level held now
     ASSERT_TRUE(bench->runUntil([&] {
@@ -119,7 +120,7 @@ TEST_P(UntakenReading, NeverRaisesTheLevelAndStopsTheStepWithRfOff) {
     const double held = b.generatorState()->levelDbm;
     const int from = int(b.simulatorCommands().size());
     const int boxesBefore = int(bench->messages().size());
-    ASSERT_TRUE(b.set(bench->meterProgram(c.what.levelling) + QLatin1Char('.') + QLatin1String(c.fault.key),
+    ASSERT_TRUE(b.set(bench->meterProgram(c.what.run) + QLatin1Char('.') + QLatin1String(c.fault.key),
                       QLatin1String(c.fault.value)));
 
     ASSERT_TRUE(bench->runUntil([&] { return atRest(); }, 4LL * 3600 * 1000)) << runcore::phaseName(bench->phase());
@@ -142,6 +143,78 @@ TEST_P(UntakenReading, NeverRaisesTheLevelAndStopsTheStepWithRfOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levellings, UntakenReading, ::testing::ValuesIn(cases()), caseName);
+
+// A test from the level table whose meter gives a reading it cannot take (over range, no value, refused
+// by the meter's driver) pauses as the interlock does: RF off, one box naming the meter and what it said,
+// nothing recorded of the point; the continue measures it again and every point is recorded once.
+struct TableCase {
+    const char* name;
+    App app;
+    FaultRow fault;
+};
+
+std::vector<TableCase> tableCases() {
+    std::vector<TableCase> out;
+    const std::pair<const char*, App> apps[] = {
+        {"Radiated", App::Radiated}, {"Conducted", App::Conducted}, {"Automotive", App::Automotive}};
+    for (const auto& [name, app] : apps)
+        for (const FaultRow& f : kFaults) out.push_back({name, app, f});
+    return out;
+}
+
+class UntakenTableReading : public ::testing::TestWithParam<TableCase> {
+protected:
+    void SetUp() override {
+        bench = makeBench(GetParam().app);
+        bench->setUp();
+    }
+    void TearDown() override {
+        if (bench) bench->tearDown();
+    }
+    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
+    bool atRest() const { return bench->phase() == RunPhase::Idle || bench->phase() == RunPhase::Paused; }
+    std::unique_ptr<LevellingBench> bench;
+};
+
+TEST_P(UntakenTableReading, PausesWithRfOffAndTheContinueMeasuresThePointAgain) {
+    const TableCase& c = GetParam();
+    ASSERT_TRUE(bench->start(Kind::TableTest, {})) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] {
+        return atRest() || (store().PointIndex >= 3 && bench->phase() == RunPhase::Dwelling);
+    })) << boxes();
+    ASSERT_EQ(bench->phase(), RunPhase::Dwelling) << boxes();
+    testbench::TestBench& b = bench->testBench();
+    const QString meter = bench->meterProgram(Kind::TableTest) + QLatin1Char('.');
+    const int boxesBefore = int(bench->messages().size());
+    const std::size_t pointsBefore = model::theResults().points().size();
+    ASSERT_TRUE(b.set(meter + QLatin1String(c.fault.key), QLatin1String(c.fault.value)));
+
+    ASSERT_TRUE(bench->runUntil([&] { return atRest(); }, 4LL * 3600 * 1000));
+    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    EXPECT_FALSE(b.generatorState()->rfOn) << "RF on in the pause";
+    const QStringList told = bench->messages().mid(boxesBefore);
+    ASSERT_EQ(told.size(), 1) << boxes();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("gave a reading the test cannot take: \"") +
+                                      QLatin1String(c.fault.told) + QLatin1Char('"')))
+        << told.first().toStdString();
+    EXPECT_EQ(model::theResults().points().size(), pointsBefore) << "a point recorded of the reading";
+
+    // the meter mended, the continue: the point measured again, the run to its end
+    ASSERT_TRUE(b.set(meter + QLatin1String("form"), QStringLiteral("normal")));
+    ASSERT_TRUE(b.set(meter + QLatin1String("reading-status"), QString()));
+    bench->continueRun();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 4LL * 3600 * 1000)) << boxes();
+    std::vector<float> freqs;
+    for (const model::ResultPoint& p : model::theResults().points()) freqs.push_back(p.freq);
+    for (std::size_t i = 1; i < freqs.size(); ++i)
+        EXPECT_GT(freqs[i], freqs[i - 1]) << "a point recorded twice, or one missing before it";
+    EXPECT_GT(freqs.size(), pointsBefore + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableTests, UntakenTableReading, ::testing::ValuesIn(tableCases()),
+                         [](const ::testing::TestParamInfo<TableCase>& info) {
+                             return std::string(info.param.name) + info.param.fault.name;
+                         });
 
 }  // namespace
 }  // namespace tarvo::nonvalue
