@@ -162,6 +162,19 @@ TEST_F(AutomotiveGrids, automotive_ChoicesMadeBeforeAStartAreThoseOfTheNextProgr
     EXPECT_EQ(again.label("lbGenName")->caption(), generator) << "the drawing shows the generator chosen";
 }
 
+// The instrument dialog saves and the grids are filled again (a lab's generator added): the set-up
+// drawing names the generator the grid keeps chosen, not the one it showed before.
+TEST_F(AutomotiveGrids, GridsFilledAgainNameTheChosenGeneratorOnTheDrawing) {
+    VurizorMainUi& w = openWithList();
+    const QString generator = grid(w, 0)->textMatrix(1, 1).trimmed();
+    ASSERT_FALSE(generator.isEmpty());
+    w.label("lbGenName")->setCaption("Dummy Gen");
+    store().AutoDisplay.AutoGridNames[0].set(generator);
+    w.initComponentsGrid();
+    EXPECT_EQ(chosenName(model::InstrKind::Generator), generator);
+    EXPECT_EQ(w.label("lbGenName")->caption(), generator);
+}
+
 TEST_F(AutomotiveGrids, automotive_PowerMeterChannels) {
     VurizorMainUi& w = openWithList();
     doubleClick(w, 1, "PM TER");  // chosen at start (row 1 of the defaults): released

@@ -168,6 +168,7 @@ void ComponentGrids::initComponentsGrid() {
 
     fillGrid(w_, 0);
     QString name = reapplyChoice(0);
+    w_.ShowGenerator(name);  // the set-up drawing names the generator chosen
     set.SelGenerator = name.isEmpty() ? nullptr : set.Generators.Item(name);
     followLevelRange(0, set.SelGenerator ? RangeEvent::Chosen : RangeEvent::RefilledWithout, set.SelGenerator);
 

@@ -69,6 +69,18 @@ protected:
     }
 };
 
+// The instrument dialog saves and the grids are filled again (a lab's generator added): the set-up
+// drawing names the generator the grid keeps chosen, not the one it showed before.
+TEST_F(CondGrids, GridsFilledAgainNameTheChosenGeneratorOnTheDrawing) {
+    writeList();
+    WirixMainUi& w = open();
+    w.label("lbGenName")->setCaption("Dummy Gen");
+    store().CondDisplay.CondGridNames[0].set("GEN2");
+    w.initComponentsGrid();
+    EXPECT_EQ(marked(grid(w, 0)), QStringList({"GEN2"}));
+    EXPECT_EQ(w.label("lbGenName")->caption(), "GEN2");
+}
+
 TEST_F(CondGrids, DoubleClickChoosesOnePerGrid) {
     writeList();
     WirixMainUi& w = open();

@@ -147,7 +147,9 @@ void InstrumentGrids::initComponentsGrid() {
     w_.diagrams().HidePowerMeters();
     if (auto* grid = w_.grid("GridComps", 0)) {
         fillInstrumentGrid(w_, *grid, InstrKind::Generator);
-        set.SelGenerator = byName(InstrKind::Generator, windows::rechoose(*grid, remembered(0)));
+        const QString name = windows::rechoose(*grid, remembered(0));
+        w_.ShowGenerator(name);  // the set-up drawing names the generator chosen
+        set.SelGenerator = byName(InstrKind::Generator, name);
     }
     for (int role = 0; role < 3; ++role) showReadoutFrame(w_, role, false);
     if (auto* grid = w_.grid("GridComps", 1)) {
