@@ -81,6 +81,9 @@ public:
     Outcome setModul(int resend);
     Outcome genClear();
 
+    // RF is on at the generator as the link last switched it (and the generator confirmed).
+    bool rfIsOn() const;
+
     // ---- settling (settling.h): a run sets its choice at its start; with the default every wait keeps
     //      its prescribed length
     void setSettling(const Settling& settling) { settle_.setSettling(settling); }

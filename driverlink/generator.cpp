@@ -593,6 +593,8 @@ Outcome DriverLink::genClear() {
     });
 }
 
+bool DriverLink::rfIsOn() const { return isSet(rfState()); }
+
 qint16& DriverLink::rfState() const {
     switch (app_) {
         case App::Radiated: return store().RadRfState;

@@ -2,6 +2,8 @@
 
 #include "charts/graphlib.h"
 #include "model/numtext.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
 #include "runcore/runresults.h"
 
 namespace tarvo::runcore {
@@ -40,11 +42,21 @@ void writeReadingLine(const RecordedPoint& p, const std::array<QString, 3>& unit
 }
 
 void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how) {
+    if (ctx.isOn() && !ctx.link().rfIsOn()) {
+        // a point measured without its field is no point of the test: the run stops on it as on a fault
+        ctx.link().communicationError(ctx.messageTitle(), rfOffAtPointText(point.freq));
+        return;
+    }
     plotPoint(ctx, point, how);
     if (how.toTrace) storePoint(point);
     if (how.toReadingLine) writeReadingLine(point, how.units);
     if (how.dataLog && how.dataLogLine && !how.dataLog->isEmpty()) how.dataLog->last() = how.dataLogLine();
     if (how.toResults) addResultPoint(ctx, resultPointOf(point, how.units));
+}
+
+QString rfOffAtPointText(float freqMhz) {
+    return QStringLiteral("RF was off while the point at ") + model::fixedDecimal(vb::Format(freqMhz, "####0.000")) +
+           QStringLiteral(" MHz was measured.\r\nThe test is stopped.");
 }
 
 model::ResultPoint resultPointOf(const RecordedPoint& p, const std::array<QString, 3>& units) {

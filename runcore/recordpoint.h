@@ -68,8 +68,12 @@ struct PointRecording {
     std::function<QString()> dataLogLine;
 };
 
-// Draws, stores and writes the point as `how` says, in that order, and adds it to the run's results.
+// Draws, stores and writes the point as `how` says, in that order, and adds it to the run's results. A
+// point whose field is off (RF off at the generator as the link knows it) is not recorded: the run stops
+// on it as on a fault (RF off, one box, the points before it kept).
 void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how);
+// The text of that box.
+QString rfOffAtPointText(float freqMhz);
 
 // The parts, each alone: the chart, the run's trace (a reading not taken stored as
 // model::TraceBreakValue), the reading line (one not taken shows "-----").

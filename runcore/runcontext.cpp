@@ -2,10 +2,13 @@
 
 #include "driverlink/procedures.h"
 #include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
+
+#include <QPointer>
 
 namespace tarvo::runcore {
 
@@ -28,12 +31,19 @@ model::DisplaySetting& RunContext::display() const { return shell::displayOf(app
 
 GlobalStore& RunContext::store() const { return tarvo::store(); }
 
+QString RunContext::messageTitle() const {
+    const QString& title = store().RunMsgTitle;
+    return title.isEmpty() ? DefaultMsgTitle : title;
+}
+
 QString RunContext::settingsFilePath() const { return settingsFileInUse(app_); }
 
 void RunContext::loadChoices() {
     const model::ChoicesRead read = model::readLevellingChoices(model::levellingChoicesPath(settingsFilePath()));
     choices_ = read.choices;
     link().setSettling(driverlink::Settling::of(choices_));
+    // the start loading them is a step already
+    if (stepDepth_ > 0 && !holdingTimers_ && link().settling().onConfirmation()) holdStepTimers(true);
     if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);
 }
 
@@ -88,6 +98,40 @@ void RunContext::settleFirstTick() {
     if (choices_.settling != model::SettlingMethod::Confirmed || !armed(StepTimer::Probe)) return;
     if (forms::Timer* t = form_.timer(QLatin1String(timerName(StepTimer::Probe))))
         t->setInterval(link().settledIntervalMs(FirstTickMs));
+}
+
+bool RunContext::tickBeforeSettled(StepTimer timer) {
+    if (!link().settling().onConfirmation()) return false;
+    const int left = link().settledWaitMs(0);  // what is left of the settle time since the last confirmation
+    if (left <= 0) return false;
+    if (forms::Timer* t = form_.timer(QLatin1String(timerName(timer)))) {
+        t->setInterval(left);
+        t->setEnabled(true);
+    }
+    return true;
+}
+
+std::function<void()> RunContext::asStep(std::function<void()> step) {
+    return [this, step = std::move(step)] {
+        const QPointer<Form> form(&form_);
+        enterStep();
+        step();
+        if (form) leaveStep();  // a step that closed its window took its timers and this context with it
+    };
+}
+
+void RunContext::enterStep() {
+    if (stepDepth_++ == 0 && link().settling().onConfirmation()) holdStepTimers(true);
+}
+
+void RunContext::leaveStep() {
+    if (--stepDepth_ == 0 && holdingTimers_) holdStepTimers(false);
+}
+
+void RunContext::holdStepTimers(bool on) {
+    holdingTimers_ = on;
+    for (StepTimer timer : {StepTimer::Probe, StepTimer::Dwell, StepTimer::Continue})
+        if (forms::Timer* t = form_.timer(QLatin1String(timerName(timer)))) t->hold(on);
 }
 
 void RunContext::beginSweep() { store().SweepActive = kTrue; }

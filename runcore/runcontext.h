@@ -17,6 +17,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 #include <optional>
 
 namespace tarvo {
@@ -62,6 +64,8 @@ public:
     // MakingTable, ManualMeasure, TestPaused, PauseRequest, AbortRequest ...). Today the program's one
     // store; a run takes it here.
     GlobalStore& store() const;
+    // The title of the run's boxes: the test's own, or the program's.
+    QString messageTitle() const;
 
     // ---- the levelling choices ---------------------------------------------------------------------------
     // The application's levelling choices (model/levellingchoices.h: all off by default), as read by
@@ -120,6 +124,19 @@ public:
     // the frequency command armed it. Armed after the point's last send, so no tick reads between them.
     void settleFirstTick();
     static constexpr int FirstTickMs = 1000;
+    // A levelling tick reads only once the settle time after the last confirmed setting has passed (the
+    // settling on confirmation): when it has not, the tick is armed again for what is left and true is
+    // returned (the tick reads nothing now). With the prescribed waits always false.
+    bool tickBeforeSettled(StepTimer timer);
+
+    // ---- one step at a time --------------------------------------------------------------------------------
+    // A step of the run (its start, a tick of its step chain, a pause or a continue) runs whole before the
+    // next begins. With the settling on confirmation, whose waits may outlast a timer's interval, no timer
+    // of the step chain ticks while a step sends and waits: a tick that falls due meanwhile comes once the
+    // step has returned (a tick between two steps would find the run between them: no levelling yet, RF
+    // not on yet). With the prescribed waits the timers keep their own rules.
+    //   w.onTimer("TimerProbe", ctx_.asStep([this] { levelling.probeTick(); }));
+    std::function<void()> asStep(std::function<void()> step);
 
     // ---- the sweep flag ---------------------------------------------------------------------------------------
     // The store's SweepActive, which the driver link, the chart and the instrument dialogs read: on from
@@ -155,9 +172,15 @@ public:
     std::optional<TestEnd> endNoted;
 
 private:
+    void enterStep();
+    void leaveStep();
+    void holdStepTimers(bool on);
+
     Form& form_;
     model::App app_;
     RunPhase phase_ = RunPhase::Idle;
+    int stepDepth_ = 0;           // steps under way (a step's box may run another)
+    bool holdingTimers_ = false;  // the step chain's timers are held
     model::LevellingChoices choices_;
     RunProgress progress_;
 };

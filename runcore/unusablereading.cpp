@@ -11,11 +11,6 @@ namespace tarvo::runcore {
 
 namespace {
 
-QString runTitle(const RunContext& ctx) {
-    const QString& title = ctx.store().RunMsgTitle;
-    return title.isEmpty() ? DefaultMsgTitle : title;
-}
-
 QString shownReply(const driverlink::MeterReading& reading) {
     if (reading.result == driverlink::MeterReading::Result::OverRange) return QStringLiteral("OVER RANGE");
     return reading.reply.trimmed();
@@ -57,7 +52,7 @@ void stopForUnusableReading(RunContext& ctx, driverlink::RunHooks& run, const dr
     }
     addResultEvent(ctx, QStringLiteral("Reading"),
                    unusableReadingText(reading, true).section(QStringLiteral("\r\n"), 0, 0));
-    ctx.link().communicationError(runTitle(ctx), unusableReadingText(reading, true));
+    ctx.link().communicationError(ctx.messageTitle(), unusableReadingText(reading, true));
 }
 
 void pauseForUnusableReading(RunContext& ctx, driverlink::RunHooks& run, const driverlink::MeterReading& reading) {
@@ -65,7 +60,7 @@ void pauseForUnusableReading(RunContext& ctx, driverlink::RunHooks& run, const d
     if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) return;
     const QString text = unusableReadingText(reading, false);
     addResultEvent(ctx, QStringLiteral("Reading"), text.section(QStringLiteral("\r\n"), 0, 0));
-    MsgBox(text, vbOKOnly | vbExclamation, runTitle(ctx));
+    MsgBox(text, vbOKOnly | vbExclamation, ctx.messageTitle());
     if (ctx.runEnded(step)) return;
     ctx.replayStep = true;
     if (!ctx.isPaused()) run.setPause();

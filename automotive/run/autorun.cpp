@@ -56,11 +56,12 @@ namespace {
 void attachHandlers(AutoRun& run) {
     Form& w = run.window();
     if (auto* t = w.timer(QStringLiteral("TimerContinue"))) t->setInterval(10);
-    w.onClick(QStringLiteral("cmdExec"), [&run] { run.start().cmdExecClick(); });
+    runcore::RunContext& ctx = run.context();  // the start, the step chain, pause and continue: one step each
+    w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&run] { run.start().cmdExecClick(); }));
     w.onGotFocus(QStringLiteral("cmdExec"), [&run](int) { run.start().cmdExecGotFocus(); });
-    w.onClick(QStringLiteral("cmdPause"), [&run] { run.pauseEnd().cmdPauseClick(); });
-    w.onClick(QStringLiteral("cmdMakePause"), [&run] { run.setPause(); });
-    w.onClick(QStringLiteral("cmdMakeExec"), [&run] { run.calibration().cmdMakeExecClick(); });
+    w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&run] { run.pauseEnd().cmdPauseClick(); }));
+    w.onClick(QStringLiteral("cmdMakePause"), ctx.asStep([&run] { run.setPause(); }));
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.asStep([&run] { run.calibration().cmdMakeExecClick(); }));
     w.onClick(QStringLiteral("cmdRF"), [&run] { run.controls().cmdRFClick(); });
     w.onClick(QStringLiteral("cmdMod"), [&run] { run.controls().cmdModClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [&run] { run.controls().cmdMeasuresClick(); });
@@ -70,13 +71,12 @@ void attachHandlers(AutoRun& run) {
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [&run] { run.controls().stepLevel(1); });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [&run] { run.controls().stepLevel(-1); });
     // the break-point rows: a frequency entered refreshes the scan panel as well
-    runcore::RunContext& ctx = run.context();
     windows::attachBreakPointRows(
         w, [&ctx]() -> model::TestSettings& { return ctx.settings(); },
         [&run] { AutoShowScanParameters(run.window(), run.isRunOn()); });
-    w.onTimer(QStringLiteral("TimerDwell"), [&run] { run.sweep().TimerDwell(); });
-    w.onTimer(QStringLiteral("TimerContinue"), [&run] { run.sweep().TimerContinue(); });
-    w.onTimer(QStringLiteral("TimerProbe"), [&run] { run.levelling().TimerProbe(); });
+    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&run] { run.sweep().TimerDwell(); }));
+    w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&run] { run.sweep().TimerContinue(); }));
+    w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&run] { run.levelling().TimerProbe(); }));
     w.onTimer(QStringLiteral("TimerLoggin"), [] {});
     w.onTimer(QStringLiteral("TimerFieldMeter"),
               [&w] { w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false); });
@@ -91,9 +91,9 @@ void attachHandlers(AutoRun& run) {
             return QVariant();
         });
     };
-    method("EseguiScansione", [&run] { run.start().EseguiScansione(); });
+    method("EseguiScansione", ctx.asStep([&run] { run.start().EseguiScansione(); }));
     method("AbilitaControlliAttuali", [&run] { run.start().AbilitaControlliAttuali(); });
-    method("setPause", [&run] { run.setPause(); });
+    method("setPause", ctx.asStep([&run] { run.setPause(); }));
     method("saveSweepCal", [&run] { run.calibration().saveSweepCal(); });
     method("AbortTest", [&w] {
         if (auto* b = w.button(QStringLiteral("cmdExec"))) b->click();

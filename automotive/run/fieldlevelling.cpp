@@ -21,6 +21,7 @@ void Levelling::FieldLevelling() {
     const model::TestSettings& s = ctx_.settings();
     ctx_.arm(runcore::StepTimer::Probe, false);
     if (ctx_.runEnded() || ctx_.isPaused()) return;
+    if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         fieldRangeBox();
         return;

@@ -58,7 +58,8 @@ void Levelling::TimerProbe() {
     }
     if (ctx_.display().autoOption() != model::AutoMethodOption::Bci) return;
     ctx_.arm(runcore::StepTimer::Probe, false);
-    if (ctx_.runEnded() || ctx_.isPaused()) return;  // a late tick levels nothing
+    if (ctx_.runEnded() || ctx_.isPaused()) return;                 // a late tick levels nothing
+    if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
     // with the interlock open no current is read: the level would climb to the power limit
     if (run_.steps().stopsForInterlock()) return;
     if (g.CoarseStep != 0) {

@@ -27,11 +27,12 @@ void ConductedRun::attachHandlers() {
     StepEngine& steps = parts_.steps;
     Calibration& cal = parts_.calibration;
     ManualControls& controls = parts_.controls;
-    w_.onClick("cmdExec", [&start] { start.execClick(); });
+    runcore::RunContext& ctx = ctx_;  // the start, the step chain, pause and continue each run as one step
+    w_.onClick("cmdExec", ctx.asStep([&start] { start.execClick(); }));
     w_.onGotFocus("cmdExec", [&start](int) { start.execGotFocus(); });
-    w_.onClick("cmdPause", [this] { parts_.pauseEnd.pauseClick(); });
-    w_.onClick("cmdMakePause", [this] { setPause(); });
-    w_.onClick("cmdMakeExec", [&cal] { cal.makeExecClick(); });
+    w_.onClick("cmdPause", ctx.asStep([this] { parts_.pauseEnd.pauseClick(); }));
+    w_.onClick("cmdMakePause", ctx.asStep([this] { setPause(); }));
+    w_.onClick("cmdMakeExec", ctx.asStep([&cal] { cal.makeExecClick(); }));
     w_.onClick("cmdMakeFile", [&cal] { cal.makeFileClick(); });
     w_.onClick("cmdMeasures", [&controls] { controls.measuresClick(); });
     w_.onClick("cmdRF", [&controls] { controls.rfClick(); });
@@ -40,9 +41,9 @@ void ConductedRun::attachHandlers() {
     w_.onClick("cmdFreqSpinDw", [&controls] { controls.freqSpin(-1); });
     w_.onClick("cmdLevelSpinUp", [&controls] { controls.levelSpin(1); });
     w_.onClick("cmdLevelSpinDw", [&controls] { controls.levelSpin(-1); });
-    w_.onTimer("TimerDwell", [&steps] { steps.dwellTick(); });
-    w_.onTimer("TimerContinue", [&steps] { steps.continueTick(); });
-    w_.onTimer("TimerProbe", [this] { parts_.levelling.probeTick(); });
+    w_.onTimer("TimerDwell", ctx.asStep([&steps] { steps.dwellTick(); }));
+    w_.onTimer("TimerContinue", ctx.asStep([&steps] { steps.continueTick(); }));
+    w_.onTimer("TimerProbe", ctx.asStep([this] { parts_.levelling.probeTick(); }));
     w_.onTimer("TimerLoggin", [] {});  // its Enabled state is the logging flag
 }
 
@@ -53,9 +54,9 @@ void ConductedRun::registerMethods() {
             return QVariant();
         });
     };
-    method("EseguiScansione", [this] { EseguiScansione(); });
+    method("EseguiScansione", ctx_.asStep([this] { EseguiScansione(); }));
     method("AbilitaControlliAttuali", [this] { AbilitaControlliAttuali(); });
-    method("setPause", [this] { setPause(); });
+    method("setPause", ctx_.asStep([this] { setPause(); }));
     method("AbortTest", [this] { AbortTest(); });
     w_.registerMethod(QStringLiteral("SetStatus"), [this](const QVariantList& a) {
         SetStatus(a.isEmpty() ? QString() : a.first().toString());

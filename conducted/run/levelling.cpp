@@ -52,7 +52,8 @@ void Levelling::begin() {
 void Levelling::probeTick() {
     forms::Timer* probe = w_.timer(QStringLiteral("TimerProbe"));
     if (probe) probe->setEnabled(false);
-    if (phase() != RunPhase::Levelling) return;  // a late tick of no levelling switches itself off
+    if (phase() != RunPhase::Levelling) return;                     // a late tick of no levelling switches itself off
+    if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     const runcore::RunContext::StepMark endings = ctx_.mark();

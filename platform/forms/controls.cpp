@@ -798,6 +798,11 @@ void Timer::setEnabled(bool on) {
     restartCountdown();
 }
 
+void Timer::hold(bool on) {
+    holds_ = std::max(0, holds_ + (on ? 1 : -1));
+    TimerScheduler::instance().rearm();
+}
+
 void Timer::setInterval(int ms) {
     interval_ = std::max(0, ms);
     restartCountdown();

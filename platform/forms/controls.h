@@ -250,6 +250,10 @@ public:
     int interval() const { return interval_; }
     void setInterval(int ms);  // a new interval restarts the countdown; 0 = off
     bool armed() const { return enabled_ && interval_ > 0; }
+    // While held the timer does not tick (holds count); a tick that fell due meanwhile comes once it is
+    // released, as one tick.
+    void hold(bool on);
+    bool held() const { return holds_ > 0; }
     qint64 dueAtMs() const { return dueAt_; }
     bool running() const { return running_; }
     void tick();  // one tick now (the scheduler calls it)
@@ -261,6 +265,7 @@ public:
 private:
     void restartCountdown();
     int interval_ = 0;
+    int holds_ = 0;
     qint64 dueAt_ = 0;
     quint64 firedInPass_ = 0;
     bool running_ = false;

@@ -32,7 +32,7 @@ std::vector<Timer*> TimerScheduler::dueTimers(qint64 now) const {
     std::vector<Timer*> due;
     const quint64 pass = currentPass();
     for (Timer* t : timers_)
-        if (t->armed() && !t->running() && t->dueAtMs() <= now && (pass == 0 || t->firedInPass() != pass))
+        if (t->armed() && !t->running() && !t->held() && t->dueAtMs() <= now && (pass == 0 || t->firedInPass() != pass))
             due.push_back(t);
     // Earliest first; equal times keep creation order.
     std::stable_sort(due.begin(), due.end(),
@@ -48,7 +48,7 @@ int TimerScheduler::fireDue() {
     int fired = 0;
     for (const QPointer<Timer>& t : due) {
         // An earlier handler may have disabled, re-armed or unloaded it.
-        if (!t || !t->armed() || t->running() || t->dueAtMs() > now) continue;
+        if (!t || !t->armed() || t->running() || t->held() || t->dueAtMs() > now) continue;
         t->tick();
         ++fired;
     }
@@ -64,7 +64,7 @@ void TimerScheduler::shiftDueTimes(qint64 delta) {
 qint64 TimerScheduler::nextDueMs() const {
     qint64 next = -1;
     for (const Timer* t : timers_)
-        if (t->armed() && !t->running() && (next < 0 || t->dueAtMs() < next)) next = t->dueAtMs();
+        if (t->armed() && !t->running() && !t->held() && (next < 0 || t->dueAtMs() < next)) next = t->dueAtMs();
     return next;
 }
 

@@ -2,7 +2,8 @@
 // The scheduler behind every Timer control. A timer is due at its arm time
 // plus its interval by the replaceable clock; due timers fire in order of due
 // time (then creation order). A tick never queues up: a timer that is still in
-// its handler, or that fell behind while a Wait slept, fires once when it can.
+// its handler, that is held, or that fell behind while a Wait slept, fires once
+// when it can.
 
 #include <QObject>
 #include <QTimer>

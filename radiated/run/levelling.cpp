@@ -32,6 +32,7 @@ void FieldLevelling::timerProbeTick() {
     setTimer("TimerProbe", false);
     // a late tick, or one the saturation test's commands armed: nothing to level
     if (ctx_.runEnded() || ctx_.isPaused() || isSet(g.SatTestRunning)) return;
+    if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
     setPhase(RunPhase::Levelling);
     if (runcore::stepStopsForInterlock(ctx_, run_)) return;
     const runcore::RunContext::StepMark step = ctx_.mark();

@@ -33,11 +33,12 @@ RadRun::~RadRun() = default;
 void RadRun::attach() {
     Form& w = window();
     RadRunParts& p = *parts_;
-    w.onClick(QStringLiteral("cmdExec"), [&p] { p.start.cmdExecClick(); });
+    runcore::RunContext& ctx = ctx_;  // the start, the step chain, pause and continue each run as one step
+    w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&p] { p.start.cmdExecClick(); }));
     w.onGotFocus(QStringLiteral("cmdExec"), [&p](int) { p.start.cmdExecGotFocus(); });
-    w.onClick(QStringLiteral("cmdPause"), [&p] { p.pauseEnd.cmdPauseClick(); });
-    w.onClick(QStringLiteral("cmdMakeExec"), [&p] { p.calStart.cmdMakeExecClick(); });
-    w.onClick(QStringLiteral("cmdMakePause"), [&p] { p.calStart.cmdMakePauseClick(); });
+    w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&p] { p.pauseEnd.cmdPauseClick(); }));
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.asStep([&p] { p.calStart.cmdMakeExecClick(); }));
+    w.onClick(QStringLiteral("cmdMakePause"), ctx.asStep([&p] { p.calStart.cmdMakePauseClick(); }));
     w.onClick(QStringLiteral("cmdMakeChart"), [&p] { p.calStart.cmdMakeChartClick(); });
     w.onClick(QStringLiteral("cmdMakeFile"), [&p] { p.calStart.cmdMakeFileClick(); });
     w.onClick(QStringLiteral("cmdMeasures"), [&p] { p.manual.cmdMeasuresClick(); });
@@ -47,10 +48,10 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdFreqSpinDw"), [&p] { p.manual.freqSpin(-1); });
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [&p] { p.manual.levelSpin(1); });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [&p] { p.manual.levelSpin(-1); });
-    w.onTimer(QStringLiteral("TimerDwell"), [&p] { p.steps.timerDwellTick(); });
-    w.onTimer(QStringLiteral("TimerProbe"), [&p] { p.levelling.timerProbeTick(); });
-    w.onTimer(QStringLiteral("TimerContinue"), [&p] { p.steps.timerContinueTick(); });
-    w.onTimer(QStringLiteral("TimerStart"), [&p] { p.scan.timerStartTick(); });
+    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&p] { p.steps.timerDwellTick(); }));
+    w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&p] { p.levelling.timerProbeTick(); }));
+    w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&p] { p.steps.timerContinueTick(); }));
+    w.onTimer(QStringLiteral("TimerStart"), ctx.asStep([&p] { p.scan.timerStartTick(); }));
     w.onTimer(QStringLiteral("TimerFieldMeter"), [&p] { p.manual.timerFieldMeterTick(); });
     w.onTimer(QStringLiteral("TimerLoggin"), [] {});  // its Enabled state is the flag
 
@@ -60,9 +61,9 @@ void RadRun::attach() {
             return QVariant();
         });
     };
-    method("EseguiScansione", [this](const QVariantList&) { EseguiScansione(); });
+    method("EseguiScansione", [step = ctx.asStep([this] { EseguiScansione(); })](const QVariantList&) { step(); });
     method("AbilitaControlliAttuali", [this](const QVariantList&) { AbilitaControlliAttuali(); });
-    method("setPause", [this](const QVariantList&) { setPause(); });
+    method("setPause", [step = ctx.asStep([this] { setPause(); })](const QVariantList&) { step(); });
     method("AbortTest", [this](const QVariantList&) { AbortTest(); });
     method("EnableControl", [this](const QVariantList& a) { EnableControl(!a.isEmpty() && a.first().toBool()); });
     method("SetStatus", [this](const QVariantList& a) { SetStatus(a.isEmpty() ? QString() : a.first().toString()); });

@@ -7,9 +7,9 @@
 namespace tarvo::conducted::testing {
 namespace {
 
-using nonvalue::Kind;
+using levellings::Kind;
 
-class CondLevelling : public nonvalue::LevellingBenchOver<CondBench> {
+class CondLevelling : public levellings::LevellingBenchOver<CondBench> {
 public:
     CondLevelling() {
         CondBench::start = 10;
@@ -29,6 +29,10 @@ public:
             bench->set(QStringLiteral("conducted.monitor"), QStringLiteral("probe"));
             choose(4, "BENCHCP");
             dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
+            dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+            dialogs.whenTitle(QStringLiteral("Save FILE TABLE as"))
+                .file(path(QStringLiteral("Calibrations/tabc_10_cp.Fct")));
+            dialogs.whenText(QStringLiteral("Would you like to start the second sweep")).answer(vbNo);
         }
         if (!model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()),
                                           choices))
@@ -48,12 +52,13 @@ public:
     }
     QString meterProgram(Kind) const override { return QStringLiteral("TarvoM42CdnTER"); }
     float generatorMinimum() const override { return store().CondSettings.GenMinLevel; }
+    std::vector<testsupport::RowColumn> closedLoopColumns() const override { return meterColumns(); }
     void continueRun() override { shell::existingLogUi()->CloseLog(); }
 };
 
 }  // namespace
 }  // namespace tarvo::conducted::testing
 
-namespace tarvo::nonvalue {
+namespace tarvo::levellings {
 std::unique_ptr<LevellingBench> makeConductedBench() { return std::make_unique<conducted::testing::CondLevelling>(); }
-}  // namespace tarvo::nonvalue
+}  // namespace tarvo::levellings

@@ -7,12 +7,14 @@
 #include "model/levellingchoices.h"
 #include "shell/eventlog.h"
 #include "tests/support/benchview.h"
+#include "tests/support/rowsagree.h"
 
 #include <QString>
 
 #include <memory>
+#include <vector>
 
-namespace tarvo::nonvalue {
+namespace tarvo::levellings {
 
 using model::App;
 
@@ -31,6 +33,8 @@ public:
     virtual float generatorMinimum() const = 0;
     // The operator's continue of a paused test.
     virtual void continueRun() = 0;
+    // The columns of a closed-loop test's results rows and the meter readings each shows (RowWatch).
+    virtual std::vector<testsupport::RowColumn> closedLoopColumns() const = 0;
 };
 
 std::unique_ptr<LevellingBench> makeRadiatedBench();
@@ -40,4 +44,4 @@ std::unique_ptr<LevellingBench> makeAutomotiveBench();
 template <class Bench>
 using LevellingBenchOver = testsupport::SeamOver<Bench, LevellingBench>;
 
-}  // namespace tarvo::nonvalue
+}  // namespace tarvo::levellings

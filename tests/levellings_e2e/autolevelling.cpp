@@ -7,9 +7,9 @@
 namespace tarvo::automotive::testing {
 namespace {
 
-using nonvalue::Kind;
+using levellings::Kind;
 
-class AutoLevelling : public nonvalue::LevellingBenchOver<AutoRunBench> {
+class AutoLevelling : public levellings::LevellingBenchOver<AutoRunBench> {
 public:
     bool start(Kind which, const model::LevellingChoices& choices) override {
         switch (which) {
@@ -48,12 +48,15 @@ public:
         }
     }
     float generatorMinimum() const override { return store().AutoSettings.GenMinLevel; }
+    std::vector<testsupport::RowColumn> closedLoopColumns() const override {
+        return powerColumns(QStringLiteral("TarvoM42TER"), 0.0051);
+    }
     void continueRun() override { shell::existingLogUi()->CloseLog(); }
 };
 
 }  // namespace
 }  // namespace tarvo::automotive::testing
 
-namespace tarvo::nonvalue {
+namespace tarvo::levellings {
 std::unique_ptr<LevellingBench> makeAutomotiveBench() { return std::make_unique<automotive::testing::AutoLevelling>(); }
-}  // namespace tarvo::nonvalue
+}  // namespace tarvo::levellings

@@ -6,9 +6,9 @@
 namespace tarvo::radiated::e2e {
 namespace {
 
-using nonvalue::Kind;
+using levellings::Kind;
 
-class RadLevelling : public nonvalue::LevellingBenchOver<RadBench> {
+class RadLevelling : public levellings::LevellingBenchOver<RadBench> {
 public:
     bool start(Kind which, const model::LevellingChoices& choices) override {
         const bool calibration = which == Kind::Calibration;
@@ -38,6 +38,7 @@ public:
     QString meterProgram(Kind which) const override {
         return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");
     }
+    std::vector<testsupport::RowColumn> closedLoopColumns() const override { return {probeFieldColumn()}; }
     void continueRun() override { shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click); }
     float generatorMinimum() const override { return store().RadSettings.GenMinLevel; }
 };
@@ -45,6 +46,6 @@ public:
 }  // namespace
 }  // namespace tarvo::radiated::e2e
 
-namespace tarvo::nonvalue {
+namespace tarvo::levellings {
 std::unique_ptr<LevellingBench> makeRadiatedBench() { return std::make_unique<radiated::e2e::RadLevelling>(); }
-}  // namespace tarvo::nonvalue
+}  // namespace tarvo::levellings

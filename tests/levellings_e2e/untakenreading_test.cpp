@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvo::nonvalue {
+namespace tarvo::levellings {
 namespace {
 
 using runcore::RunPhase;
@@ -217,4 +217,4 @@ INSTANTIATE_TEST_SUITE_P(TableTests, UntakenTableReading, ::testing::ValuesIn(ta
                          });
 
 }  // namespace
-}  // namespace tarvo::nonvalue
+}  // namespace tarvo::levellings
