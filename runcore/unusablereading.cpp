@@ -35,6 +35,24 @@ std::optional<float> levelBelowOverRange(float level, float genMinLevel) {
     return std::max(level - OverRangeStepDb, genMinLevel);
 }
 
+LevellingReading takeLevellingReading(RunContext& ctx, driverlink::RunHooks& run,
+                                      const driverlink::MeterReading& reading, bool calibration, bool levelKept) {
+    using Next = LevellingReading::Next;
+    switch (useOf(reading)) {
+        case ReadingUse::Ended: return {Next::Stop};
+        case ReadingUse::Value: return {Next::Level};
+        case ReadingUse::OverRange:
+            if (levelKept) break;
+            if (const std::optional<float> lower =
+                    levelBelowOverRange(ctx.store().CurLevel, ctx.settings().GenMinLevel))
+                return {Next::LevelDown, *lower};
+            break;
+        case ReadingUse::Unusable: break;
+    }
+    stopForUnusableReading(ctx, run, reading, calibration);
+    return {Next::Stop};
+}
+
 QString unusableReadingText(const driverlink::MeterReading& reading, bool calibration) {
     const QString meter = reading.meter.isEmpty() ? QStringLiteral("power meter") : reading.meter;
     const QString what = calibration ? QStringLiteral("the calibration") : QStringLiteral("the test");

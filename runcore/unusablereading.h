@@ -37,6 +37,19 @@ ReadingUse useOf(const driverlink::MeterReading& reading);
 std::optional<float> levelBelowOverRange(float level, float genMinLevel);
 inline constexpr float OverRangeStepDb = 40.0f;
 
+// What a levelling tick does with its reading, alike in every levelling: level on its value, bring the
+// level down to `lowerDbm` (over range: the tick's own coarse step), or nothing more (the step stopped on
+// a reading it cannot take, or the run ended). `levelKept`: the point keeps its level whatever it reads (a
+// constant-power calibration's later positions), so over range stops the step too.
+struct LevellingReading {
+    enum class Next { Level, LevelDown, Stop };
+    Next next = Next::Stop;
+    float lowerDbm = 0;
+};
+LevellingReading takeLevellingReading(RunContext& ctx, driverlink::RunHooks& run,
+                                      const driverlink::MeterReading& reading, bool calibration,
+                                      bool levelKept = false);
+
 // The operator's text for a reading a test or a calibration cannot take.
 QString unusableReadingText(const driverlink::MeterReading& reading, bool calibration);
 

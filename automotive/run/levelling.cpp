@@ -93,21 +93,11 @@ void Levelling::TimerProbe() {
 // coarse step, the stepped levelling's from there); a reading with no value stops the step (a test
 // pauses, a calibration stops). False when the tick ends here.
 bool Levelling::takeReading(const driverlink::MeterReading& reading) {
-    GlobalStore& g = ctx_.store();
-    const runcore::ReadingUse use = runcore::useOf(reading);
-    if (use == runcore::ReadingUse::Ended) return false;
-    const std::optional<float> lower = use == runcore::ReadingUse::OverRange
-                                           ? runcore::levelBelowOverRange(g.CurLevel, ctx_.settings().GenMinLevel)
-                                           : std::nullopt;
-    if (lower) {
-        levelDownForOverRange(*lower, false);
-        return false;
-    }
-    if (use != runcore::ReadingUse::Value) {
-        runcore::stopForUnusableReading(ctx_, run_, reading, run_.steps().calibrating());
-        return false;
-    }
-    g.MeasuredValue = reading.legacy();
+    const runcore::LevellingReading taken =
+        runcore::takeLevellingReading(ctx_, run_, reading, run_.steps().calibrating());
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm, false);
+    if (taken.next != runcore::LevellingReading::Next::Level) return false;
+    ctx_.store().MeasuredValue = reading.legacy();
     return true;
 }
 

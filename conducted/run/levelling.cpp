@@ -86,30 +86,22 @@ void Levelling::probeTick() {
 }
 
 // A reading the levelling can level on goes into MeasuredValue. Over range the level comes down 40 dB
-// (a coarse step); a reading with no value stops the step (a test pauses, a calibration stops). False
-// when the tick ends here.
+// (a coarse step, the steps' from there); a reading with no value stops the step (a test pauses, a
+// calibration stops). False when the tick ends here.
 bool Levelling::takeReading(const driverlink::MeterReading& reading) {
     GlobalStore& g = ctx_.store();
-    const runcore::ReadingUse use = runcore::useOf(reading);
-    if (use == runcore::ReadingUse::Ended) return false;
-    const std::optional<float> lower = use == runcore::ReadingUse::OverRange
-                                           ? runcore::levelBelowOverRange(g.CurLevel, ctx_.settings().GenMinLevel)
-                                           : std::nullopt;
-    if (lower) {
+    const runcore::LevellingReading taken = runcore::takeLevellingReading(ctx_, run_, reading, g.CondCalibrating != 0);
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) {
         if (computedOn_) {
             startComputedPoint();
             computed_.fallBack();  // the point is the steps' from the level sent now
         }
         monitorColour(w_, vbRed);
         markCoarse();
-        g.CurLevel = *lower;
+        g.CurLevel = taken.lowerDbm;
         SetNextLevel(g.CurLevel);
-        return false;
     }
-    if (use != runcore::ReadingUse::Value) {
-        runcore::stopForUnusableReading(ctx_, run_, reading, g.CondCalibrating != 0);
-        return false;
-    }
+    if (taken.next != runcore::LevellingReading::Next::Level) return false;
     g.MeasuredValue = reading.legacy();
     return true;
 }

@@ -39,6 +39,14 @@ ProcessStat readStat(qint64 pid) {
     return stat;
 }
 
+bool allDigits(const QByteArray& text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
 int openPidfd(qint64 pid) {
 #ifdef SYS_pidfd_open
     return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
@@ -48,14 +56,6 @@ int openPidfd(qint64 pid) {
     return -1;
 #endif
 }
-
-bool allDigits(const QByteArray& text) {
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-}  // namespace
 
 QByteArray ownerText(qint64 pid) {
     const ProcessStat stat = readStat(pid);

@@ -18,6 +18,9 @@ inline constexpr char OwnerVariable[] = "TARVO_OWNER";
 
 // How a process is named as an owner: "<pid>:<start time>"; "" when it does not run.
 QByteArray ownerText(qint64 pid);
+// A pidfd of process `pid` (readable once it has ended), or -1 with errno set (ENOSYS where the kernel
+// has none).
+int openPidfd(qint64 pid);
 
 // "<pid>:<start time>" of the calling process (taken once).
 QByteArray ownOwnerText();

@@ -46,28 +46,22 @@ void FieldLevelling::timerProbeTick() {
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeFineMs));
     }
     const driverlink::MeterReading reading = link.fieldMeterReading();
-    const runcore::ReadingUse use = runcore::useOf(reading);
-    if (use == runcore::ReadingUse::Ended) return;  // the communication-error routine has ended the run
     // A constant-power calibration keeps the level of its first position.
     const bool keepsLevel = !s.CalMethod && state().CalPosition > 1;
-    const std::optional<float> lower = use == runcore::ReadingUse::OverRange && !keepsLevel
-                                           ? runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel)
-                                           : std::nullopt;
-    if (use == runcore::ReadingUse::Unusable || (use == runcore::ReadingUse::OverRange && !lower)) {
-        runcore::stopForUnusableReading(ctx_, run_, reading, isSet(g.MakingTable));
-        return;
-    }
+    const runcore::LevellingReading taken =
+        runcore::takeLevellingReading(ctx_, run_, reading, isSet(g.MakingTable), keepsLevel);
+    if (taken.next == runcore::LevellingReading::Next::Stop) return;  // the step stopped, or the run ended
     const float m = reading.legacy();
-    if (use == runcore::ReadingUse::Value) g.MeasuredValue = m;
+    if (taken.next == runcore::LevellingReading::Next::Level) g.MeasuredValue = m;
     if (keepsLevel) {
         settleAt(g.CurLevel, model::LevellingOutcome::None);
         return;
     }
     driverlink::services().yield();
     if (ctx_.runEnded(step)) return;
-    if (lower) {
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) {
         handedBack_ = true;  // the stepped tick's own path: 40 dB down
-        g.CurLevel = *lower;
+        g.CurLevel = taken.lowerDbm;
         g.CoarseStep = -1;
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
         runcore::lastCommand(link.setLevel(g.CurLevel));

@@ -1,7 +1,6 @@
 #include "scpidrivers/link/deadline.h"
 
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -11,16 +10,6 @@
 namespace tarvo::scpi {
 
 namespace {
-
-int openPidfd(qint64 pid) {
-#ifdef SYS_pidfd_open
-    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
 
 // Whether `fd` is readable now (a pidfd: its process has ended).
 bool readableNow(int fd) {
@@ -38,7 +27,7 @@ OwnerEnd::OwnerEnd(const QByteArray& ownerText) {
     pid_ = pid;
     named_ = ownerText;
     // taken hold of first, then checked to be the process named: from then on the handle cannot change hands
-    pidfd_ = openPidfd(pid_);
+    pidfd_ = exchange::openPidfd(pid_);
     const bool goneAlready = pidfd_ < 0 && errno == ESRCH;
     ended_ = goneAlready || !namedProcessRuns();
 }

@@ -11,7 +11,10 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarvo::levellings {
@@ -40,6 +43,26 @@ public:
 std::unique_ptr<LevellingBench> makeRadiatedBench();
 std::unique_ptr<LevellingBench> makeConductedBench();
 std::unique_ptr<LevellingBench> makeAutomotiveBench();
+std::unique_ptr<LevellingBench> makeBench(App app);
+
+// A table's rows, each on a fresh bench of its application (the row's `app`).
+template <class Case>
+class OnBench : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        bench = makeBench(this->GetParam().app);
+        bench->setUp();
+    }
+    void TearDown() override {
+        if (bench) bench->tearDown();
+    }
+    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
+    // The run stands still: idle, or paused for the operator.
+    bool atRest() const {
+        return bench->phase() == runcore::RunPhase::Idle || bench->phase() == runcore::RunPhase::Paused;
+    }
+    std::unique_ptr<LevellingBench> bench;
+};
 
 template <class Bench>
 using LevellingBenchOver = testsupport::SeamOver<Bench, LevellingBench>;

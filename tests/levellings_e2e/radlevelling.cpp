@@ -48,4 +48,13 @@ public:
 
 namespace tarvo::levellings {
 std::unique_ptr<LevellingBench> makeRadiatedBench() { return std::make_unique<radiated::e2e::RadLevelling>(); }
+
+std::unique_ptr<LevellingBench> makeBench(App app) {
+    switch (app) {
+        case App::Radiated: return makeRadiatedBench();
+        case App::Conducted: return makeConductedBench();
+        case App::Automotive: return makeAutomotiveBench();
+    }
+    return nullptr;
+}
 }  // namespace tarvo::levellings

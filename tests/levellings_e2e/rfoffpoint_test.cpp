@@ -28,22 +28,7 @@ const RfCase kRfCases[] = {
     {"Conducted", App::Conducted, &GlobalStore::CondRfState},
 };
 
-class RfOffPoint : public ::testing::TestWithParam<RfCase> {
-protected:
-    void SetUp() override {
-        switch (GetParam().app) {
-            case App::Radiated: bench = makeRadiatedBench(); break;
-            case App::Conducted: bench = makeConductedBench(); break;
-            case App::Automotive: break;
-        }
-        bench->setUp();
-    }
-    void TearDown() override {
-        if (bench) bench->tearDown();
-    }
-    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
-    std::unique_ptr<LevellingBench> bench;
-};
+class RfOffPoint : public OnBench<RfCase> {};
 
 TEST_P(RfOffPoint, IsNoRowAndStopsTheRun) {
     const RfCase& c = GetParam();

@@ -19,8 +19,8 @@ namespace {
 using runcore::RunPhase;
 
 struct SettleCase {
-    const char* app;
-    App which;
+    const char* name;
+    App app;
     int settleMs;
 };
 
@@ -33,15 +33,6 @@ std::vector<SettleCase> settleCases() {
     return out;
 }
 
-std::unique_ptr<LevellingBench> benchOf(App app) {
-    switch (app) {
-        case App::Radiated: return makeRadiatedBench();
-        case App::Conducted: return makeConductedBench();
-        case App::Automotive: return makeAutomotiveBench();
-    }
-    return nullptr;
-}
-
 // The reading a closed loop levels on: the field, the current (its forward and reverse beside it).
 std::optional<float> levelledReading(const model::ResultPoint& p) {
     for (const model::ResultReading& r : p.readings)
@@ -49,18 +40,7 @@ std::optional<float> levelledReading(const model::ResultPoint& p) {
     return std::nullopt;
 }
 
-class SettleTime : public ::testing::TestWithParam<SettleCase> {
-protected:
-    void SetUp() override {
-        bench = benchOf(GetParam().which);
-        bench->setUp();
-    }
-    void TearDown() override {
-        if (bench) bench->tearDown();
-    }
-    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
-    std::unique_ptr<LevellingBench> bench;
-};
+class SettleTime : public OnBench<SettleCase> {};
 
 TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
     const SettleCase& c = GetParam();
@@ -91,7 +71,7 @@ TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(ClosedLoops, SettleTime, ::testing::ValuesIn(settleCases()),
                          [](const ::testing::TestParamInfo<SettleCase>& info) {
-                             return std::string(info.param.app) + std::to_string(info.param.settleMs) + "ms";
+                             return std::string(info.param.name) + std::to_string(info.param.settleMs) + "ms";
                          });
 
 }  // namespace

@@ -57,28 +57,20 @@ struct Case {
     LevellingRow what;
     bool computed;
     FaultRow fault;
+    App app;
 };
 
 std::vector<Case> cases() {
     std::vector<Case> out;
     for (const LevellingRow& l : kLevellings)
         for (bool computed : {false, true})
-            for (const FaultRow& f : kFaults) out.push_back({l, computed, f});
+            for (const FaultRow& f : kFaults) out.push_back({l, computed, f, l.app});
     return out;
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
     return std::string(c.what.name) + (c.computed ? "Computed" : "Stepped") + c.fault.name;
-}
-
-std::unique_ptr<LevellingBench> makeBench(App app) {
-    switch (app) {
-        case App::Radiated: return makeRadiatedBench();
-        case App::Conducted: return makeConductedBench();
-        case App::Automotive: return makeAutomotiveBench();
-    }
-    return nullptr;
 }
 
 // The levels the generator was sent from command `from` on, dBm.
@@ -89,20 +81,7 @@ std::vector<double> levelsFrom(const QStringList& commands, int from) {
     return out;
 }
 
-class UntakenReading : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        bench = makeBench(GetParam().what.app);
-        bench->setUp();
-    }
-    void TearDown() override {
-        if (bench) bench->tearDown();
-    }
-    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
-    bool atRest() const { return bench->phase() == RunPhase::Idle || bench->phase() == RunPhase::Paused; }
-
-    std::unique_ptr<LevellingBench> bench;
-};
+class UntakenReading : public OnBench<Case> {};
 
 TEST_P(UntakenReading, NeverRaisesTheLevelAndStopsTheStepWithRfOff) {
     const Case& c = GetParam();
@@ -162,19 +141,7 @@ std::vector<TableCase> tableCases() {
     return out;
 }
 
-class UntakenTableReading : public ::testing::TestWithParam<TableCase> {
-protected:
-    void SetUp() override {
-        bench = makeBench(GetParam().app);
-        bench->setUp();
-    }
-    void TearDown() override {
-        if (bench) bench->tearDown();
-    }
-    std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
-    bool atRest() const { return bench->phase() == RunPhase::Idle || bench->phase() == RunPhase::Paused; }
-    std::unique_ptr<LevellingBench> bench;
-};
+class UntakenTableReading : public OnBench<TableCase> {};
 
 TEST_P(UntakenTableReading, PausesWithRfOffAndTheContinueMeasuresThePointAgain) {
     const TableCase& c = GetParam();
