@@ -10,6 +10,7 @@
 //   r.addPoint({.freq = f, .level = l, .readings = {{"Field", "V/m", 10.2f}}});
 //   r.addEvent({.kind = "Pause", .freq = f});
 //   model::saveResultsCsv(r, model::fileBesideReport(store().TestLogFile, "csv"));
+#include "model/eutmonitoring.h"
 #include "platform/files/fileio.h"
 
 #include <QByteArray>
@@ -46,6 +47,17 @@ struct ResultTime {
     bool operator==(const ResultTime&) const = default;
 };
 
+// The EUT's behaviour at a point, when the run watched it.
+struct EutResult {
+    QString verdict;                                 // "GO", "NOGO", "channel failed"
+    std::vector<ResultReading> channels;             // each channel: its name, unit and value (none: not read)
+    QString comment;                                 // the operator's, for an operator's NOGO
+    std::optional<float> thresholdDbm;               // where a threshold was searched: the last GO level
+    std::optional<float> thresholdBelowDb;           // ... in dB below the test level
+    std::optional<ResultReading> thresholdQuantity;  // ... as the field / voltage / current it gives
+    bool operator==(const EutResult&) const = default;
+};
+
 struct ResultPoint {
     ResultTime at;
     float freq = 0;   // MHz
@@ -54,6 +66,7 @@ struct ResultPoint {
     LevellingOutcome levelling = LevellingOutcome::None;
     int row = 0;       // multi-scan row, from 1 (0: a single scan)
     int position = 0;  // calibration position, from 1 (0: a test)
+    std::optional<EutResult> eut;
     bool operator==(const ResultPoint&) const = default;
 };
 
@@ -83,6 +96,9 @@ public:
     void addEvent(ResultEvent event);
 
     const std::vector<ResultPoint>& points() const { return points_; }
+    std::optional<EutMonitoring> monitoring;  // the EUT's channels and criteria, when the run watched it
+    // The point added last (nullptr: none), for what is learnt of it after it was added.
+    ResultPoint* lastPoint() { return points_.empty() ? nullptr : &points_.back(); }
     const std::vector<ResultEvent>& events() const { return events_; }
     bool empty() const { return points_.empty() && events_.empty(); }
     // begin() was called: a run is recording (or has recorded) here.

@@ -51,7 +51,11 @@ void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecordi
     if (how.toTrace) storePoint(point);
     if (how.toReadingLine) writeReadingLine(point, how.units);
     if (how.dataLog && how.dataLogLine && !how.dataLog->isEmpty()) how.dataLog->last() = how.dataLogLine();
-    if (how.toResults) addResultPoint(ctx, resultPointOf(point, how.units));
+    if (how.toResults) {
+        model::ResultPoint row = resultPointOf(point, how.units);
+        row.eut = ctx.eut().takeResultFor(point.freq);  // the EUT's verdict, when it was checked first
+        addResultPoint(ctx, row);
+    }
 }
 
 QString rfOffAtPointText(float freqMhz) {

@@ -130,6 +130,10 @@ void RunContext::leaveStep() {
 
 void RunContext::holdStepTimers(bool on) {
     holdingTimers_ = on;
+    holdTimers(on);
+}
+
+void RunContext::holdTimers(bool on) {
     for (StepTimer timer : {StepTimer::Probe, StepTimer::Dwell, StepTimer::Continue})
         if (forms::Timer* t = form_.timer(QLatin1String(timerName(timer)))) t->hold(on);
 }

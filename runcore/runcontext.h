@@ -11,6 +11,7 @@
 #include "model/displaysetting.h"
 #include "model/levellingchoices.h"
 #include "model/testsettings.h"
+#include "runcore/eutwatch.h"
 #include "runcore/runphase.h"
 #include "runcore/runprogress.h"
 
@@ -76,6 +77,9 @@ public:
     // The settings file the choices belong to: the one in use, else the application's default.
     QString settingsFilePath() const;
 
+    // ---- the EUT watched (eutwatch.h; off unless the monitoring beside the settings file sets a channel) -----
+    EutWatch& eut() { return eut_; }
+
     // ---- how far the run has come (runresults.h shows and feeds it) ----------------------------------------
     RunProgress& progress() { return progress_; }
     const RunProgress& progress() const { return progress_; }
@@ -137,6 +141,18 @@ public:
     // not on yet). With the prescribed waits the timers keep their own rules.
     //   w.onTimer("TimerProbe", ctx_.asStep([this] { levelling.probeTick(); }));
     std::function<void()> asStep(std::function<void()> step);
+    // The step chain's timers held while it lives, whatever the settling (a step that lets events run
+    // between its own sends, as a threshold search does, is never entered by a tick of the run).
+    class HeldTimers {
+    public:
+        explicit HeldTimers(RunContext& ctx) : ctx_(ctx) { ctx_.holdTimers(true); }
+        ~HeldTimers() { ctx_.holdTimers(false); }
+        HeldTimers(const HeldTimers&) = delete;
+        HeldTimers& operator=(const HeldTimers&) = delete;
+
+    private:
+        RunContext& ctx_;
+    };
 
     // ---- the sweep flag ---------------------------------------------------------------------------------------
     // The store's SweepActive, which the driver link, the chart and the instrument dialogs read: on from
@@ -175,6 +191,7 @@ private:
     void enterStep();
     void leaveStep();
     void holdStepTimers(bool on);
+    void holdTimers(bool on);
 
     Form& form_;
     model::App app_;
@@ -183,6 +200,7 @@ private:
     bool holdingTimers_ = false;  // the step chain's timers are held
     model::LevellingChoices choices_;
     RunProgress progress_;
+    EutWatch eut_;
 };
 
 }  // namespace tarvo::runcore

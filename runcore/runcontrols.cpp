@@ -4,6 +4,7 @@
 #include "driverlink/replies.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
 #include "runcore/interlock.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
@@ -72,6 +73,9 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     const RunContext::StepMark step = ctx.mark();
     if ((rules.rfOffInEveryPause || calibrating || withLog) && rules.link) (void)rules.link->rfOff();
     if (ctx.failureToldSince(step)) return;
+    // a NOGO that asked for the pause says which channel said what, once the field is off
+    if (const QString box = ctx.eut().takePauseBox(); !box.isEmpty())
+        MsgBox(box, vbOKOnly | vbExclamation, ctx.messageTitle());
     if (withLog && rules.showEventLog) rules.showEventLog();
     g.TestPaused = kTrue;
     noteResultsPaused(ctx);

@@ -1,6 +1,7 @@
 #include "runcore/runend.h"
 
 #include "driverlink/replies.h"
+#include "model/textfiles.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
@@ -82,6 +83,10 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     ctx.testReportOpen = false;
     const QString line = testEndLine(end);
     shell::LogUi()->EndTestLog(&ctx.form(), line);
+    // one line for each point where the watched EUT failed, after the report's own lines
+    if (!ctx.eut().nogoLines().isEmpty())
+        model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
+    ctx.eut().end();
     addResultEvent(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line, end.freqMhz);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);

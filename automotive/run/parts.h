@@ -115,6 +115,7 @@ private:
     void firstStepLevel();
     void holdCwPoint();
     bool nextTableStep(bool cw, int next);
+    bool eutChecked();
     void finishTest();
 };
 

@@ -302,6 +302,11 @@ void RunStart::StartScan() {
         run_.rows().AutoSelectScanParams(ScanRows::Row::Load);
     }
     ctx_.breakIndex = 0;
+    // the EUT watched: it must work before any disturbance
+    if (!run_.steps().calibrating() && !ctx_.eut().startTest(ctx_)) {
+        run_.endRun();
+        return;
+    }
     if (g.testMethod() == model::TestMethod::Stripline || g.testMethod() == model::TestMethod::MakeStriplineTable)
         run_.stripline().StartTest();
     else

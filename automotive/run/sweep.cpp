@@ -5,6 +5,7 @@
 #include "automotive/panel/autopanel.h"
 #include "automotive/run/parts.h"
 #include "charts/windowchart.h"
+#include "model/conversions.h"
 #include "model/levelling.h"
 #include "model/runsteps.h"
 #include "platform/forms/clock.h"
@@ -179,6 +180,7 @@ void BciSweep::TimerDwell() {
             return;
         }
     }
+    if (!eutChecked()) return;
     if (method == model::TestMethod::Bci && !run_.points().PlotCurrentPoint()) {
         // nothing is stored of a reply the test cannot take; the step is played again at the continue
         if (!ctx_.runEnded()) run_.points().pauseForUnreadableMeter();
@@ -213,6 +215,20 @@ void BciSweep::TimerDwell() {
         run_.setPause();
     else
         ctx_.arm(runcore::StepTimer::Continue);
+}
+
+// The EUT checked at the point held, before the point is read and the next level goes out (a test's
+// points of bulk current injection). False when the step stops there.
+bool BciSweep::eutChecked() {
+    const GlobalStore& g = ctx_.store();
+    const model::TestMethod method = g.testMethod();
+    if (run_.steps().calibrating() || (method != model::TestMethod::Bci && method != model::TestMethod::BciClosedLoop))
+        return true;
+    // what the level gives the EUT: the limit's current from the table, or the current levelled (mA)
+    const float freq = run_.steps().freqInForce();
+    const float current = method == model::TestMethod::BciClosedLoop ? float(double(g.MeasuredValue) / 50.0 * 1000.0)
+                                                                     : model::LimitAt(g.LimitData, freq);
+    return ctx_.eut().pointChecked(ctx_, run_, {freq, g.CurLevel, current, QStringLiteral("mA")});
 }
 
 // A test's next step from the table (point `next`): its level (a closed loop's 6 dB under the table

@@ -75,6 +75,7 @@ public:
     void CondSelectScanParams(int mode);
 
 private:
+    bool eutChecked();
     // The level table and the start on its grid; false when none fits (the run has ended).
     bool takeSweepTable();
     // A CW run: the table point of the CW frequency, held until Abort.

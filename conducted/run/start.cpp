@@ -344,6 +344,11 @@ void RunStart::StartScan() {
     } else {
         beginRunResults();
         run_.parts().levelling.begin();
+        // the EUT watched: it must work before any disturbance
+        if (!isSet(g.MakingTable) && !ctx_.eut().startTest(ctx_)) {
+            run_.parts().pauseEnd.CondEndRun();
+            return;
+        }
     }
     run_.parts().steps.CondStartSweep();
 }

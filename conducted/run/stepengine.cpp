@@ -181,12 +181,25 @@ void StepEngine::dwellTick() {
     }
     if (phase() != RunPhase::Dwelling) return;  // no step of a run to end
     if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(vbWhite);
+    if (!eutChecked()) return;
     if (isSet(ctx_.store().PauseRequest)) {
         run_.setPause();
         return;
     }
     setPhase(RunPhase::Stepping);
     w_.setEnabled(QStringLiteral("TimerContinue"), true);
+}
+
+// The EUT checked at the point held, before the point is read and the next level goes out (a test's
+// points only). False when the step stops there.
+bool StepEngine::eutChecked() {
+    const GlobalStore& g = ctx_.store();
+    if (g.CondCalibrating != 0 || isSet(g.MakingTable)) return true;
+    // what the level gives the EUT: the table's test level, or the current the probe levelled (mA)
+    const bool probe = isSet(g.CurrentProbeRun);
+    const float quantity = probe ? float(double(g.MeasuredValue) / 150.0 * 1000.0) : ctx_.settings().TestLevel;
+    return ctx_.eut().pointChecked(
+        ctx_, run_, {g.CurFreq, g.CurLevel, quantity, probe ? QStringLiteral("mA") : QStringLiteral("V")});
 }
 
 // A CW hold sends nothing while it holds, so a door opened during it would leave the test running on

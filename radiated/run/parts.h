@@ -89,6 +89,7 @@ public:
 
 private:
     runcore::RecordedPoint pointAt(float level) const;
+    bool eutChecked();
     bool recordTablePoint(runcore::RunContext::StepMark step);
     bool recordLevelledPoint(runcore::RunContext::StepMark step);
     bool stepToNextFrequency(runcore::RunContext::StepMark step, bool tableRun);

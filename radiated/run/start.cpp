@@ -183,6 +183,11 @@ void RunStart::EseguiScansione() {
     // 7. the calibration position
     if (state().CalPosition > 0 && !askMovePosition()) return;
     beginRunResults();
+    // the EUT watched: it must work before any disturbance
+    if (state().CalPosition == 0 && !isSet(g.MakingTable) && !ctx_.eut().startTest(ctx_)) {
+        parts().pauseEnd.RadEndRun(true);
+        return;
+    }
     // 8. start delay
     startDelay();
     // 9. the scan or the first multi-scan row

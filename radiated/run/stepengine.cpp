@@ -44,6 +44,7 @@ void StepEngine::timerDwellTick() {
         charts::ClearTraces();
         r.ClearTracesPending = false;
     }
+    if (!eutChecked()) return;
     r.RunDataLines.append(QString());
     g.LogFreqText = w_.caption(QStringLiteral("lbCurrFreq"));
     g.LogLevelText = w_.caption(QStringLiteral("lbCurrLevel"));
@@ -59,6 +60,17 @@ void StepEngine::timerDwellTick() {
         return;
     }
     setTimer("TimerContinue", true);
+}
+
+// The EUT checked at the point held, before the point is recorded and the next level goes out (a test's
+// points only). False when the step stops there.
+bool StepEngine::eutChecked() {
+    const GlobalStore& g = ctx_.store();
+    if (state().CalPosition != 0 || isSet(g.MakingTable)) return true;
+    const bool tableRun = run_.isTableLevelRun();
+    const std::optional<float> field =
+        tableRun ? std::optional<float>(ctx_.settings().TestLevel) : std::optional<float>(g.MeasuredValue);
+    return ctx_.eut().pointChecked(ctx_, run_, {g.CurFreq, g.CurLevel, field, QStringLiteral("V/m")});
 }
 
 // The point held of a table run: the meter reads the point held first, then the next point's level goes

@@ -32,8 +32,7 @@ public:
                 window->SetUpTable();
                 break;
         }
-        if (!model::writeLevellingChoices(model::levellingChoicesPath(run().context().settingsFilePath()), choices))
-            return false;
+        if (!writeRunFiles(run().context().settingsFilePath(), choices)) return false;
         if (which == Kind::ClosedLoop || which == Kind::TableTest)
             startTest();
         else

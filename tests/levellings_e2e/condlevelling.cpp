@@ -34,9 +34,7 @@ public:
                 .file(path(QStringLiteral("Calibrations/tabc_10_cp.Fct")));
             dialogs.whenText(QStringLiteral("Would you like to start the second sweep")).answer(vbNo);
         }
-        if (!model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()),
-                                          choices))
-            return false;
+        if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
         if (which == Kind::ClosedLoop) {
             startTest(1);
         } else if (which == Kind::TableTest) {

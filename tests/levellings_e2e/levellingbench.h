@@ -4,6 +4,7 @@
 // meter program it reads) over each application's end-to-end bench (the real window, the real TarvoQ51 on
 // the generator simulator, the bench's meter programs).
 #include "model/app.h"
+#include "model/eutmonitoring.h"
 #include "model/levellingchoices.h"
 #include "shell/eventlog.h"
 #include "tests/support/benchview.h"
@@ -34,6 +35,14 @@ public:
     virtual QString meterProgram(Kind which) const = 0;
     // The lowest level the run's generator takes, dBm.
     virtual float generatorMinimum() const = 0;
+    // The EUT monitoring the run is started with (off unless a test sets a channel).
+    model::EutMonitoring monitoring;
+    // The levelling choices and the monitoring written beside the settings file in use (the monitoring only
+    // when on); false when one could not be written.
+    bool writeRunFiles(const QString& settingsPath, const model::LevellingChoices& choices) const {
+        if (!model::writeLevellingChoices(model::levellingChoicesPath(settingsPath), choices)) return false;
+        return !monitoring.on() || model::writeEutMonitoring(model::eutMonitoringPath(settingsPath), monitoring);
+    }
     // The operator's continue of a paused test.
     virtual void continueRun() = 0;
     // The columns of a closed-loop test's results rows and the meter readings each shows (RowWatch).

@@ -23,9 +23,7 @@ public:
         if (tableRun) writeFlatTable(QStringLiteral("TA"), -30);
         open();
         chooseBench(tableRun);
-        if (!model::writeLevellingChoices(model::levellingChoicesPath(window->run().context().settingsFilePath()),
-                                          choices))
-            return false;
+        if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
         if (calibration) {
             openCalibrationPanel();
             setText(QStringLiteral("tbMakeFile"), QStringLiteral("MATRIX"));

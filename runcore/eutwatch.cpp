@@ -1,0 +1,290 @@
+#include "runcore/eutwatch.h"
+
+#include "driverlink/driverlink.h"
+#include "model/numtext.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
+#include "platform/forms/dialogs.h"
+#include "runcore/outcome.h"
+#include "runcore/runcontext.h"
+#include "store/store.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo::runcore {
+
+namespace {
+
+EutWatch::CheckerFactory& checkerFactory() {
+    static EutWatch::CheckerFactory factory;
+    return factory;
+}
+
+std::unique_ptr<monitor::ChannelChecker> checkerOf(const model::MonitorChannel& channel) {
+    if (channel.kind == model::ChannelKind::Operator) return nullptr;
+    const EutWatch::CheckerFactory& factory = checkerFactory();
+    return factory ? factory(channel) : monitor::makeChecker(channel);
+}
+
+QString mhzText(float mhz) { return model::fixedDecimal(vb::Format(mhz, "####0.000")) + QStringLiteral(" MHz"); }
+QString dbmText(float dbm) { return model::fixedDecimal(vb::Format(dbm, "##0.0")) + QStringLiteral(" dBm"); }
+QString numberText(double v) { return model::fixedDecimal(vb::Format(v, "0.0##")); }
+
+// A channel and what it gave: `"Supply" 0.4 V`, `"Supply": no end within 5000 ms`.
+QString channelSaid(const model::MonitorChannel& channel, const monitor::ChannelResult& r) {
+    const QString name = QLatin1Char('"') + channel.name + QLatin1Char('"');
+    if (r.verdict != monitor::Verdict::Failed && r.value) {
+        const QString unit = channel.unit.isEmpty() ? QString() : QLatin1Char(' ') + channel.unit;
+        return name + QLatin1Char(' ') + numberText(*r.value) + unit;
+    }
+    return r.said.isEmpty() ? name : name + QStringLiteral(": ") + r.said;
+}
+
+QString verdictText(monitor::Verdict v) {
+    switch (v) {
+        case monitor::Verdict::Go: return QStringLiteral("GO");
+        case monitor::Verdict::NoGo: return QStringLiteral("NOGO");
+        case monitor::Verdict::Failed: break;
+    }
+    return QStringLiteral("channel failed");
+}
+
+}  // namespace
+
+void EutWatch::setCheckerFactory(CheckerFactory factory) { checkerFactory() = std::move(factory); }
+
+bool EutWatch::begin(RunContext& ctx) {
+    end();
+    nogoLines_.clear();
+    pending_.reset();
+    pauseBox_.clear();
+    operatorFault_ = false;
+    operatorComment_.clear();
+    const model::MonitoringRead read = model::readEutMonitoring(model::eutMonitoringPath(ctx.settingsFilePath()));
+    monitoring_ = read.monitoring;
+    if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation, ctx.messageTitle());
+    for (const model::MonitorChannel& channel : monitoring_.channels) checkers_.push_back(checkerOf(channel));
+    return on();
+}
+
+void EutWatch::end() {
+    for (const std::unique_ptr<monitor::ChannelChecker>& checker : checkers_)
+        if (checker) checker->close();
+    checkers_.clear();
+    monitoring_ = {};
+}
+
+bool EutWatch::hasOperatorChannel() const {
+    return std::any_of(monitoring_.channels.begin(), monitoring_.channels.end(),
+                       [](const model::MonitorChannel& c) { return c.kind == model::ChannelKind::Operator; });
+}
+
+EutWatch::Checked EutWatch::checkAll(const RunContext& ctx, float freqMhz, float levelDbm, bool withOperator) {
+    Checked out;
+    const monitor::CheckPoint at{ctx.app(), freqMhz, levelDbm};
+    for (std::size_t i = 0; i < monitoring_.channels.size(); ++i) {
+        const model::MonitorChannel& channel = monitoring_.channels[i];
+        monitor::ChannelResult r;
+        if (!checkers_[i]) {
+            // the operator's channel: NOGO once the operator said so for the point held
+            const bool fault = withOperator && operatorFault_;
+            r.verdict = fault ? monitor::Verdict::NoGo : monitor::Verdict::Go;
+            r.said = fault ? QStringLiteral("EUT fault") : QString();
+        } else {
+            r = checkers_[i]->check(at);
+        }
+        out.result.channels.push_back(
+            {channel.name, channel.unit, r.value ? std::optional<float>(float(*r.value)) : std::nullopt});
+        if (r.verdict == monitor::Verdict::NoGo && checkers_[i]) out.measuredNoGo = true;
+        if (r.verdict == monitor::Verdict::Go || out.verdict == monitor::Verdict::Failed) continue;
+        if (r.verdict == monitor::Verdict::Failed || out.verdict == monitor::Verdict::Go) {
+            out.verdict = r.verdict;
+            out.nogoChannel = channelSaid(channel, r);
+        }
+    }
+    out.result.verdict = verdictText(out.verdict);
+    if (withOperator && operatorFault_) out.result.comment = operatorComment_;
+    return out;
+}
+
+bool EutWatch::worksBeforeRf(RunContext& ctx) {
+    if (!on()) return true;
+    const Checked c = checkAll(ctx, ctx.store().CurFreq, ctx.store().CurLevel, false);
+    if (c.verdict == monitor::Verdict::Go) return true;
+    MsgBox(QStringLiteral("The EUT does not work before any disturbance: ") + c.nogoChannel +
+               QStringLiteral(".\r\nThe test is not started."),
+           vbOKOnly | vbExclamation, ctx.messageTitle());
+    return false;
+}
+
+void EutWatch::operatorFault(RunContext& ctx) {
+    if (!on() || !hasOperatorChannel() || !ctx.isOn()) return;
+    const QString comment = InputBox(QStringLiteral("EUT fault at ") + mhzText(ctx.store().CurFreq) +
+                                         QStringLiteral(": a comment for the results (may be empty)"),
+                                     ctx.messageTitle(), QString());
+    operatorFault_ = true;
+    operatorComment_ = comment.simplified();
+}
+
+void EutWatch::failChannel(RunContext& ctx, const QString& channel) {
+    ctx.link().communicationError(ctx.messageTitle(), QStringLiteral("The EUT monitor ") + channel +
+                                                          QStringLiteral(" failed.\r\nThe test is stopped."));
+}
+
+std::optional<monitor::Verdict> EutWatch::goAt(RunContext& ctx, float freqMhz, float levelDbm) {
+    const RunContext::StepMark step = ctx.mark();
+    if (ended(ctx.link().setLevel(levelDbm)) || ctx.runEnded(step)) return std::nullopt;
+    if (!ctx.link().rfIsOn() && (ended(ctx.link().rfOn()) || ctx.runEnded(step))) return std::nullopt;
+    driverlink::services().wait(monitoring_.recoveryMs);
+    DoEventsOnce();  // the operator's Abort is heard between the steps
+    if (ctx.runEnded(step)) return std::nullopt;
+    const Checked c = checkAll(ctx, freqMhz, levelDbm, false);
+    if (c.verdict == monitor::Verdict::Failed) {
+        failChannel(ctx, c.nogoChannel);
+        return std::nullopt;
+    }
+    return c.verdict;
+}
+
+EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
+                                           model::EutResult& result) {
+    // the search's levels arm no levelling (a closed loop's level sends arm it) and no tick of the run
+    // comes between them
+    const RunContext::HeldTimers held(ctx);
+    const bool levelling = ctx.armed(StepTimer::Probe);
+    const Search found = searchFrom(ctx, run, point, result);
+    if (!levelling && ctx.isOn()) ctx.arm(StepTimer::Probe, false);
+    return found;
+}
+
+EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
+                                      model::EutResult& result) {
+    const float top = point.levelDbm;
+    const float floor = float(double(top) - monitoring_.floorDb);
+    float lastNoGo = top;
+    std::optional<float> go;
+    // down in steps until every channel is GO again, never below the floor
+    for (float level = top; !go;) {
+        const float next = std::max(float(double(level) - monitoring_.searchStepDb), floor);
+        const std::optional<monitor::Verdict> v = goAt(ctx, point.freqMhz, next);
+        if (!v) return Search::Ended;
+        if (*v == monitor::Verdict::Go) {
+            go = next;
+            break;
+        }
+        lastNoGo = next;
+        level = next;
+        if (next > floor + BelowLimitDb) continue;
+        // still failing at the floor: the operator's turn, the field off
+        const RunContext::StepMark step = ctx.mark();
+        if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) return Search::Ended;
+        const int answer =
+            MsgBox(QStringLiteral("The EUT still fails at ") + dbmText(floor) + QStringLiteral(", ") +
+                       numberText(monitoring_.floorDb) + QStringLiteral(" dB under the test level, at ") +
+                       mhzText(point.freqMhz) +
+                       QStringLiteral(".\r\nRetry once the EUT is reset, Ignore to skip this frequency, Abort "
+                                      "to end the test."),
+                   vbAbortRetryIgnore | vbExclamation, ctx.messageTitle());
+        if (ctx.runEnded(step)) return Search::Ended;
+        if (answer == vbAbort) {
+            run.endRun();
+            return Search::Ended;
+        }
+        if (answer != vbRetry) {
+            if (ended(ctx.link().setLevel(top)) || ended(ctx.link().rfOn())) return Search::Ended;
+            return Search::Skipped;
+        }
+        level = float(double(floor) + monitoring_.searchStepDb);  // the retry tries the floor again
+    }
+    // up in fine steps to the last level at which the EUT works, under the first that failed
+    float lastGo = *go;
+    for (float up = float(double(lastGo) + monitoring_.fineStepDb); up < lastNoGo - BelowLimitDb;
+         up = float(double(up) + monitoring_.fineStepDb)) {
+        const std::optional<monitor::Verdict> v = goAt(ctx, point.freqMhz, up);
+        if (!v) return Search::Ended;
+        if (*v != monitor::Verdict::Go) break;
+        lastGo = up;
+    }
+    result.thresholdDbm = lastGo;
+    result.thresholdBelowDb = float(double(top) - double(lastGo));
+    if (point.quantity)
+        result.thresholdQuantity = model::ResultReading{
+            QStringLiteral("Threshold"), point.quantityUnit,
+            float(double(*point.quantity) * std::pow(10.0, (double(lastGo) - double(top)) / 20.0))};
+    // the point's own level again: the run goes on as the search found it
+    const RunContext::StepMark step = ctx.mark();
+    if (ended(ctx.link().setLevel(top)) || ctx.runEnded(step)) return Search::Ended;
+    return Search::Found;
+}
+
+bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point) {
+    if (!on()) return true;
+    const RunContext::StepMark step = ctx.mark();
+    Checked c = checkAll(ctx, point.freqMhz, point.levelDbm, true);
+    operatorFault_ = false;
+    operatorComment_.clear();
+    if (ctx.runEnded(step)) return false;
+    if (c.verdict == monitor::Verdict::Failed) {
+        keep(point, c.result);
+        failChannel(ctx, c.nogoChannel);
+        return false;
+    }
+    if (c.verdict == monitor::Verdict::NoGo) {
+        if (monitoring_.onNogo == model::OnNogo::Pause) {
+            pauseBox_ = QStringLiteral("The EUT failed at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
+                        dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel +
+                        QStringLiteral(".\r\nThe test is paused.");
+            ctx.store().PauseRequest = kTrue;
+        } else if (monitoring_.onNogo == model::OnNogo::ThresholdSearch && c.measuredNoGo) {
+            // a channel that measures decides the search; an operator's NOGO alone is recorded
+            if (searchThreshold(ctx, run, point, c.result) == Search::Ended) {
+                keep(point, c.result);
+                return false;
+            }
+        }
+        QString line = QStringLiteral("EUT NOGO at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
+                       dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel;
+        if (c.result.thresholdDbm)
+            line +=
+                QStringLiteral("; threshold ") + dbmText(*c.result.thresholdDbm) + QStringLiteral(" (") +
+                numberText(*c.result.thresholdBelowDb) + QStringLiteral(" dB below") +
+                (c.result.thresholdQuantity ? QStringLiteral(", ") + numberText(*c.result.thresholdQuantity->value) +
+                                                  QLatin1Char(' ') + c.result.thresholdQuantity->unit
+                                            : QString()) +
+                QLatin1Char(')');
+        if (!c.result.comment.isEmpty()) line += QStringLiteral("; ") + c.result.comment;
+        nogoLines_ << line;
+    }
+    keep(point, c.result);
+    return true;
+}
+
+void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
+    model::RunResults& results = model::theResults();
+    if (!results.monitoring) results.monitoring = monitoring_;
+    // the row of the point, when the run added it before its check; else the row the run adds next
+    model::ResultPoint* last = results.lastPoint();
+    if (last && !last->eut &&
+        std::abs(double(last->freq) - double(point.freqMhz)) < 1e-4 * std::max(1.0f, point.freqMhz)) {
+        last->eut = result;
+        return;
+    }
+    pending_ = std::make_pair(point.freqMhz, result);
+}
+
+std::optional<model::EutResult> EutWatch::takeResultFor(float freqMhz) {
+    if (!pending_) return std::nullopt;
+    const auto [freq, result] = *pending_;
+    pending_.reset();
+    if (std::abs(double(freq) - double(freqMhz)) > 1e-4 * std::max(1.0f, freqMhz)) return std::nullopt;
+    return result;
+}
+
+QString EutWatch::takePauseBox() {
+    QString box;
+    box.swap(pauseBox_);
+    return box;
+}
+
+}  // namespace tarvo::runcore

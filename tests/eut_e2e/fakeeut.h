@@ -1,0 +1,75 @@
+#pragma once
+// An EUT in the test process, behind the EUT watch's channels: it reads the generator as the simulator
+// holds it and fails while RF is on above its threshold at its weak frequencies (the n-th frequencies the
+// run reaches); its threshold there lies `belowDb` under the level the point held when first checked. A
+// working EUT's supply reads 12 V, a failing one's 0.4 V. It may also fail at every frequency (an EUT that
+// does not work at all) or stop answering (a channel that fails).
+#include "monitor/channelchecker.h"
+#include "testbench/fixture/testbench.h"
+
+#include <QList>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace tarvo::eut {
+
+class FakeEut {
+public:
+    explicit FakeEut(const testbench::TestBench& bench) : bench_(bench) {}
+
+    std::set<int> weak;    // the n-th distinct frequencies (from 0) at which the EUT is weak
+    double belowDb = 4.3;  // its threshold there, under the point's level
+    bool deadAlways = false;
+    int failAfterChecks = -1;  // the channel fails (no answer) from this check on (-1: never)
+
+    // The thresholds learnt, by frequency (MHz).
+    const std::map<float, double>& thresholds() const { return thresholds_; }
+    int checks() const { return checks_; }
+    // The frequencies at which a check found the EUT failing.
+    std::set<float> failedAt;
+
+    monitor::ChannelResult check() {
+        ++checks_;
+        if (failAfterChecks >= 0 && checks_ > failAfterChecks)
+            return {monitor::Verdict::Failed, std::nullopt, QStringLiteral("no end within 5000 ms")};
+        const std::optional<testbench::GeneratorState> g = bench_.generatorState();
+        if (deadAlways) return failing(g ? float(g->freqMhz) : 0);
+        if (!g || !g->hasSignal()) return working();
+        const float freq = float(g->freqMhz);
+        if (!seen_.contains(freq)) {
+            seen_.insert(freq);
+            if (weak.contains(int(seen_.size()) - 1)) thresholds_[freq] = g->levelDbm - belowDb;
+        }
+        const auto t = thresholds_.find(freq);
+        if (t != thresholds_.end() && g->levelDbm > t->second + 1e-3) return failing(freq);
+        return working();
+    }
+
+    // A checker of this EUT, for the run's channel.
+    std::unique_ptr<monitor::ChannelChecker> checker() {
+        class Channel final : public monitor::ChannelChecker {
+        public:
+            explicit Channel(FakeEut& eut) : eut_(eut) {}
+            monitor::ChannelResult check(const monitor::CheckPoint&) override { return eut_.check(); }
+
+        private:
+            FakeEut& eut_;
+        };
+        return std::make_unique<Channel>(*this);
+    }
+
+private:
+    monitor::ChannelResult working() { return {monitor::Verdict::Go, 12.0, QStringLiteral("12.0")}; }
+    monitor::ChannelResult failing(float freq) {
+        failedAt.insert(freq);
+        return {monitor::Verdict::NoGo, 0.4, QStringLiteral("0.4")};
+    }
+    const testbench::TestBench& bench_;
+    std::set<float> seen_;
+    std::map<float, double> thresholds_;
+    int checks_ = 0;
+};
+
+}  // namespace tarvo::eut
