@@ -6,6 +6,9 @@
 #   Field Meters/, Power Meters/
 #                            the meter programs, reading the bench file Var/Bench.ini
 #   Var/*InstrumentsData.asc the instrument lists naming them
+#   Checks/tarvo-eutcheck    the check program of the bench's EUT (a command channel runs it)
+#   tarvo-scpisim            a multimeter on the EUT's supply, raw SCPI on a TCP port of 127.0.0.1
+#                            (Temp/multimeter.port, log Temp/multimeter.log)
 # Options: --xvfb runs it on a virtual X display; the other arguments go to TarvoFendra.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -43,6 +46,7 @@ fi
 "$bin/tarvo-bench" lay-out "$demo" --build "$root/build" --whole-program --keep --demo
 
 sim=""
+multimeter=""
 cleanup() {
   # Drivers still running are told "EXIT" as the program would; then the simulator ends.
   for driver in "$demo/Generators/TarvoQ51" "$demo/Field Meters/"* "$demo/Power Meters/"*; do
@@ -50,6 +54,7 @@ cleanup() {
     "$bin/tarvo-exchange" --timeout 1000 poke "$(basename "$driver")" TxtExpander EXIT 2>/dev/null || true
   done
   [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
+  [ -n "$multimeter" ] && kill "$multimeter" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -59,11 +64,20 @@ trap cleanup EXIT
 sim=$!
 for _ in $(seq 50); do [ -e "$demo/Temp/generator.pty" ] && break; sleep 0.1; done
 
+# The multimeter on the EUT's supply, on a free port.
+rm -f "$demo/Temp/multimeter.port"
+"$bin/tarvo-scpisim" --role multimeter --port 0 --port-file "$demo/Temp/multimeter.port" \
+  --bench "$demo/Var/Bench.ini" --log "$demo/Temp/multimeter.log" &
+multimeter=$!
+for _ in $(seq 50); do [ -s "$demo/Temp/multimeter.port" ] && break; sleep 0.1; done
+
 cat <<EOF
 Demo bench ready in $demo
   what the meters read now:   $bin/tarvo-bench --bench "$demo/Var/Bench.ini" readings
   change the bench, a fault:  $bin/tarvo-bench --bench "$demo/Var/Bench.ini" set TarvoHx75.form over-range
   the generator's traffic:    $demo/Temp/gensim.log
+  the EUT, as a check sees it: $demo/Checks/tarvo-eutcheck  (reset a latch-up: tarvo-bench ... reset-eut)
+  the EUT's supply, in SCPI:  127.0.0.1 port $(cat "$demo/Temp/multimeter.port" 2>/dev/null || echo "(none)"), MEAS:VOLT:DC?
 EOF
 if [ -n "$on_xvfb" ]; then
   cat <<EOF

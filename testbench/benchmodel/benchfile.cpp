@@ -116,6 +116,34 @@ range = -70, 44
 role = automotive field
 range = 0.1, 300
 frequencies = 0.01, 1000
+
+# An EUT on the bench (none here): it fails while what reaches it exceeds its susceptibility curve.
+# [eut]
+# quantity = field            # field (V/m at the probe position), voltage (U0, V), current (the harness's
+#                             # injected current, mA) or loop-current (the conducted loop's current, mA)
+# susceptibility = 80:30, 150:8, 1000:30   # MHz:threshold in the quantity's unit
+# recovery-ms = 500           # works again this long after the disturbance fell below the curve
+# latch-up = no               # yes: stays failed until reset
+# reset = 0                   # a new value resets it (tarvo-bench reset-eut)
+# supply = 12.0               # volts on its supply while it works
+# failed-supply = 0.4         # ... while it fails
+)";
+
+// The demo's EUT: in the automotive harness, weak at three frequencies, each a point of a walkthrough's
+// sweep: 19.61 MHz (automotive 1-180 MHz in 5 % steps, conducted 10-30 MHz in 2 %), 102.1-103.0 MHz and
+// 150.9-152.2 MHz (automotive, and the radiated 80-200 MHz in 5 %). Its curve lies far over the demos'
+// levels elsewhere and at half the automotive one (50 mA under 100 mA) in the weak bands.
+const char* const DemoEut = R"(
+# The EUT of the demo (testbench/README.md): in the automotive harness, it fails where the injected current
+# exceeds its curve (mA): three weak bands, each holding one point of the walkthroughs' sweeps.
+[eut]
+quantity = current
+susceptibility = 19.4:1000, 19.5:50, 19.72:50, 19.82:1000, 101.2:1000, 101.7:50, 103.4:50, 103.9:1000, 149.6:1000, 150.3:50, 152.8:50, 153.6:1000
+recovery-ms = 500
+latch-up = no
+reset = 0
+supply = 12.0
+failed-supply = 0.4
 )";
 
 struct Line {
@@ -211,6 +239,40 @@ std::optional<MonitorTap> monitorTap(const QString& text) {
     if (t == QLatin1String("jig")) return MonitorTap::Jig;
     if (t == QLatin1String("probe")) return MonitorTap::Probe;
     return std::nullopt;
+}
+
+std::optional<EutQuantity> eutQuantity(const QString& text) {
+    static const std::pair<const char*, EutQuantity> quantities[] = {
+        {"field", EutQuantity::Field},
+        {"voltage", EutQuantity::Voltage},
+        {"current", EutQuantity::Current},
+        {"loop-current", EutQuantity::LoopCurrent},
+    };
+    for (const auto& [word, quantity] : quantities)
+        if (text.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return quantity;
+    return std::nullopt;
+}
+
+// A susceptibility curve: thresholds are no negative numbers.
+std::optional<FreqTable> thresholds(const QString& text) {
+    auto table = freqTable(text);
+    if (!table) return std::nullopt;
+    for (const auto& point : table->points)
+        if (point.second < 0) return std::nullopt;
+    return table;
+}
+
+std::optional<int> milliseconds(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < 0 || v > 3600000) return std::nullopt;
+    return v;
+}
+
+// The bench's EUT, made when its section gives the first value.
+EutConfig& eutOf(BenchConfig& c) {
+    if (!c.eut) c.eut.emplace();
+    return *c.eut;
 }
 
 std::optional<ReplyForm> replyForm(const QString& text) {
@@ -324,6 +386,23 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
              {"stripline-height", [](BenchConfig& c, const QString& v) { return take(number(v), c.striplineHeightM); }},
              {"stripline-impedance",
               [](BenchConfig& c, const QString& v) { return take(number(v), c.striplineImpedance); }},
+         }},
+        {"eut",
+         {
+             {"quantity", [](BenchConfig& c, const QString& v) { return take(eutQuantity(v), eutOf(c).quantity); }},
+             {"susceptibility",
+              [](BenchConfig& c, const QString& v) { return take(thresholds(v), eutOf(c).susceptibility); }},
+             {"recovery-ms",
+              [](BenchConfig& c, const QString& v) { return take(milliseconds(v), eutOf(c).recoveryMs); }},
+             {"latch-up", [](BenchConfig& c, const QString& v) { return take(yesNo(v), eutOf(c).latchUp); }},
+             {"reset",
+              [](BenchConfig& c, const QString& v) {
+                  eutOf(c).reset = v.trimmed();
+                  return true;
+              }},
+             {"supply", [](BenchConfig& c, const QString& v) { return take(number(v), eutOf(c).supplyV); }},
+             {"failed-supply",
+              [](BenchConfig& c, const QString& v) { return take(number(v), eutOf(c).failedSupplyV); }},
          }},
         {"noise",
          {
@@ -510,7 +589,7 @@ QString demoBenchText() {
     QString text = defaultBenchText();
     for (const auto& [key, value] : DemoValues)
         text = withBenchValue(text, QString::fromLatin1(key), QString::fromLatin1(value)).value_or(text);
-    return text;
+    return text + QString::fromLatin1(DemoEut);
 }
 
 std::optional<BenchConfig> parseBench(const QString& text, QString* error) {

@@ -71,6 +71,26 @@ struct GeneratorFaults {
     int replyDelayMs = -1;     // a slow generator: every answer this late (-1: as the simulator was started)
 };
 
+// The quantity a simulated EUT takes in, and its susceptibility curve's unit.
+enum class EutQuantity {
+    Field,        // V/m: the radiated field where the field probe stands
+    Voltage,      // V: the conducted open-circuit voltage U0 (the 150 ohm system)
+    Current,      // mA: the automotive current injected into the harness
+    LoopCurrent,  // mA: the conducted current in the loop through the EUT
+};
+
+// The simulated EUT (the file's [eut] section): it fails while what reaches it exceeds its susceptibility
+// curve, and works again a recovery time after that fell below the curve, or, latched up, once reset.
+struct EutConfig {
+    EutQuantity quantity = EutQuantity::Field;
+    FreqTable susceptibility;  // MHz: threshold in the quantity's unit; no points: nothing makes it fail
+    int recoveryMs = 500;
+    bool latchUp = false;
+    QString reset;               // writing a new value resets it
+    double supplyV = 12.0;       // what a voltmeter on its supply reads while it works
+    double failedSupplyV = 0.4;  // ... and while it fails
+};
+
 struct BenchConfig {
     QString statePath;  // where the simulator publishes its state, relative to the program folder
     GeneratorFaults generator;
@@ -103,6 +123,8 @@ struct BenchConfig {
     QMap<QString, Port> sensors;  // power-sensor serial number (upper case) -> port
     QList<MeterConfig> meters;
 
+    std::optional<EutConfig> eut;  // none: the file has no [eut] section, no EUT stands on the bench
+
     // The meter program of that name (without regard to case), or nullptr.
     const MeterConfig* meter(const QString& name) const;
     // The position's spread in dB (positions from 1; 0 outside the list).
@@ -112,7 +134,8 @@ struct BenchConfig {
 // The default bench, as a bench file's text (the fixture writes it into new program folders).
 QString defaultBenchText();
 // The demo's bench (scripts/run-demo.sh): the default bench with the coupler the windows' set-ups name
-// (40 dB) and a conducted loop in which the clamp's closed loop levels below its table.
+// (40 dB), a conducted loop in which the clamp's closed loop levels below its table, and an EUT in the
+// automotive harness, weak at three frequencies of the demos' sweeps (testbench/README.md).
 QString demoBenchText();
 
 // The bench of a text: the default bench with the text's values over it. nullopt with *error ("line N:

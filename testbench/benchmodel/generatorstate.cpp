@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #include <cmath>
 #include <cstdio>
@@ -110,12 +111,14 @@ std::optional<GeneratorState> stateOfWords(const QStringList& words) {
     return parseState(text);
 }
 
-bool publishState(const QString& path, const GeneratorState& state) {
+namespace {
+
+// Written whole: a temporary file renamed over `path`, so a reader sees the old file or the new one.
+bool writeWhole(const QString& path, const QByteArray& text) {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary = target + ".new" + QByteArray::number(::getpid());
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const QByteArray text = stateText(state);
     const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
     ::close(fd);
     if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
@@ -125,14 +128,68 @@ bool publishState(const QString& path, const GeneratorState& state) {
     return true;
 }
 
+// The meters read this much of the file: the state's own lines always fit.
+constexpr int StateBytes = 512;
+// A published file with its changes is never longer (64 lines of about 90 bytes).
+constexpr qint64 PublishedBytesMost = 64 * 1024;
+
+}  // namespace
+
+bool publishState(const QString& path, const GeneratorState& state) { return writeWhole(path, stateText(state)); }
+
 std::optional<GeneratorState> readState(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    char buffer[512];
+    char buffer[StateBytes];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     if (n <= 0) return std::nullopt;
     return parseState(QByteArray(buffer, int(n)));
+}
+
+qint64 monotonicMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+QByteArray publishedText(const std::deque<StateChange>& changes) {
+    if (changes.empty()) return {};
+    QByteArray text = stateText(changes.back().state);
+    for (const StateChange& c : changes)
+        text += "change time=" + QByteArray::number(c.timeMs) + ' ' +
+                stateWords(c.state).join(QLatin1Char(' ')).toLatin1() + '\n';
+    return text;
+}
+
+bool StatePublisher::publish(const GeneratorState& state, qint64 timeMs) {
+    history_.push_back({timeMs, state});
+    while (history_.size() > size_t(HistorySize)) history_.pop_front();
+    return writeWhole(path_, publishedText(history_));
+}
+
+std::vector<StateChange> parseStateChanges(const QByteArray& text) {
+    std::vector<StateChange> changes;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("change ")) continue;
+        QStringList words = QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = false;
+        const qint64 time =
+            words.value(1).startsWith(QLatin1String("time=")) ? words.value(1).mid(5).toLongLong(&ok) : 0;
+        const std::optional<GeneratorState> state = ok ? stateOfWords(words.mid(2)) : std::nullopt;
+        if (!state) return {};  // a file that is not whole is no history
+        changes.push_back({time, *state});
+    }
+    if (!changes.empty()) return changes;
+    const std::optional<GeneratorState> state = parseState(text);
+    if (!state) return {};
+    return {{0, *state}};
+}
+
+std::vector<StateChange> readStateChanges(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return parseStateChanges(file.read(PublishedBytesMost));
 }
 
 }  // namespace tarvo::testbench

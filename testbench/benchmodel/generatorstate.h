@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
+#include <vector>
 
 namespace tarvo::testbench {
 
@@ -35,5 +37,41 @@ std::optional<GeneratorState> stateOfWords(const QStringList& words);
 bool publishState(const QString& path, const GeneratorState& state);
 // The published state; nullopt when there is none (no simulator: no signal).
 std::optional<GeneratorState> readState(const QString& path);
+
+// The clock of the published time stamps: milliseconds of CLOCK_MONOTONIC, one clock for every process of
+// the machine, so a reader can set its own "now" against a simulator's time stamps.
+qint64 monotonicMs();
+
+// A state the generator took, and when.
+struct StateChange {
+    qint64 timeMs = 0;
+    GeneratorState state;
+    bool operator==(const StateChange&) const = default;
+};
+
+// A simulator's publisher: each state is written with its time stamp and, after it, the changes before it
+// (the last `HistorySize`, oldest first, the state itself the last), so a reader that comes by now and then
+// (the simulated EUT) still sees every level the generator held in between. The meters read the first
+// lines only, as before.
+class StatePublisher {
+public:
+    static constexpr int HistorySize = 64;
+    explicit StatePublisher(QString path) : path_(std::move(path)) {}
+    // False when the file cannot be written (the change is kept for the next one).
+    bool publish(const GeneratorState& state, qint64 timeMs);
+    bool publish(const GeneratorState& state) { return publish(state, monotonicMs()); }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    std::deque<StateChange> history_;
+};
+
+// The published text of a state with its changes ("change time=... freq=... seq=..." lines after the state).
+QByteArray publishedText(const std::deque<StateChange>& changes);
+// The changes a published file holds, oldest first, the state it publishes the last. A file without
+// them (publishState's) is one change at time 0; no file or an unreadable one: none.
+std::vector<StateChange> parseStateChanges(const QByteArray& text);
+std::vector<StateChange> readStateChanges(const QString& path);
 
 }  // namespace tarvo::testbench

@@ -6,6 +6,7 @@
 //                                    --bci-current A | --stripline V/M | --forward DBM)
 //   tarvo-bench [--bench FILE] set KEY VALUE
 //   tarvo-bench [--bench FILE] readings
+//   tarvo-bench [--bench FILE] reset-eut
 //   tarvo-bench lay-out FOLDER [--build BUILD_FOLDER] [--whole-program] [--keep] [--demo]
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 
 #include "testbench/benchmeter/replies.h"
 #include "testbench/benchmodel/benchmodel.h"
+#include "testbench/benchmodel/eut.h"
 #include "testbench/fixture/layout.h"
 
 using namespace tarvo::testbench;
@@ -34,6 +36,7 @@ const char* const UsageText =
     "                                        --bci-current A | --stripline V/M | --forward DBM)\n"
     "       tarvo-bench [--bench FILE] set KEY VALUE\n"
     "       tarvo-bench [--bench FILE] readings\n"
+    "       tarvo-bench [--bench FILE] reset-eut\n"
     "       tarvo-bench lay-out FOLDER [--build BUILD_FOLDER] [--whole-program] [--keep] [--demo]\n"
     "The bench file is FILE, else $TARVO_BENCH_FILE, else Var/Bench.ini of the current folder (the default\n"
     "bench when there is none).\n";
@@ -148,6 +151,14 @@ int readings(const BenchModel& m, const QString& benchPath) {
         }
         std::printf("%s %s\n", qPrintable(meter.name), qPrintable(reply));
     }
+    if (!m.config().eut) return 0;
+    // the EUT as its check program sees it (and followed up to now, as a reader does)
+    QString error;
+    const std::optional<EutReading> eut = readEutOfBench(benchPath, monotonicMs(), &error);
+    if (eut)
+        std::printf("EUT %.3f V %s\n", eut->supplyV, qPrintable(eut->description()));
+    else
+        std::printf("EUT unknown: %s\n", qPrintable(error));
     return 0;
 }
 
@@ -179,6 +190,14 @@ int main(int argc, char** argv) {
 
     QString benchPath = a->values.value(QStringLiteral("--bench"), qEnvironmentVariable("TARVO_BENCH_FILE"));
     if (benchPath.isEmpty()) benchPath = QStringLiteral("Var/Bench.ini");
+    if (command == QLatin1String("reset-eut")) {
+        QString error;
+        if (!resetEutOfBench(benchPath, &error)) {
+            std::fprintf(stderr, "tarvo-bench: %s\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
     if (command == QLatin1String("set")) {
         if (a->words.size() != 3) return usage("set needs KEY VALUE");
         QString error;

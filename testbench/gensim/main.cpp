@@ -305,9 +305,10 @@ int main(int argc, char** argv) {
         if (config) statePath = QFileInfo(parser.value(bench)).absoluteDir().filePath("../" + config->statePath);
     }
     quint64 published = 0;
+    tarvo::testbench::StatePublisher publisher(statePath);
     auto publish = [&] {
         if (statePath.isEmpty()) return;
-        if (!tarvo::testbench::publishState(statePath, generator.state()))
+        if (!publisher.publish(generator.state()))
             logFile.note(QStringLiteral("cannot publish the state to ") + statePath);
         published = generator.state().sequence;
     };

@@ -16,12 +16,15 @@
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "platform/files/fileio.h"
 #include "testbench/benchmodel/benchfile.h"
@@ -233,7 +236,9 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated SCPI instrument of the simulated bench"));
     parser.addHelpOption();
-    const QCommandLineOption role(QStringLiteral("role"), "generator, power or field.", "ROLE", "generator");
+    const QCommandLineOption role(QStringLiteral("role"),
+                                  "generator, power, field or multimeter (on the supply of the bench's EUT).", "ROLE",
+                                  "generator");
     const QCommandLineOption port(QStringLiteral("port"), "TCP port on 127.0.0.1 (0: any free one).", "N", "0");
     const QCommandLineOption portFile(QStringLiteral("port-file"), "Write the TCP port to FILE once it listens.",
                                       "FILE");
@@ -276,10 +281,19 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     SimOptions o;
-    const QString r = parser.value(role).toLower();
-    o.role = r == QLatin1String("power")   ? Role::PowerMeter
-             : r == QLatin1String("field") ? Role::FieldMeter
-                                           : Role::Generator;
+    // a misspelt role is refused: taken for a generator, it would publish its state over the bench's
+    static const std::pair<const char*, Role> roles[] = {{"generator", Role::Generator},
+                                                         {"power", Role::PowerMeter},
+                                                         {"field", Role::FieldMeter},
+                                                         {"multimeter", Role::Multimeter}};
+    const auto named = std::find_if(std::begin(roles), std::end(roles), [&](const auto& known) {
+        return parser.value(role).compare(QLatin1String(known.first), Qt::CaseInsensitive) == 0;
+    });
+    if (named == std::end(roles)) {
+        std::fprintf(stderr, "tarvo-scpisim: --role: generator, power, field or multimeter\n");
+        return 2;
+    }
+    o.role = named->second;
     const QString k = parser.value(benchKind).toLower();
     o.bench = k == QLatin1String("conducted")    ? testbench::BenchKind::Conducted
               : k == QLatin1String("automotive") ? testbench::BenchKind::Automotive

@@ -2,9 +2,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "testbench/benchmodel/benchmodel.h"
+#include "testbench/benchmodel/eut.h"
 
 namespace tarvo::scpisim {
 
@@ -14,13 +17,14 @@ constexpr int MaxErrors = 10;
 const QByteArray Garbage = "#?*@!";
 
 // Which instruments have a command.
-enum Roles : unsigned { Gen = 1, Power = 2, Field = 4, Meters = Power | Field, Every = Gen | Meters };
+enum Roles : unsigned { Gen = 1, Power = 2, Field = 4, Dmm = 8, Meters = Power | Field, Every = Gen | Meters | Dmm };
 
 unsigned roleBit(Role r) {
     switch (r) {
         case Role::Generator: return Gen;
         case Role::PowerMeter: return Power;
         case Role::FieldMeter: return Field;
+        case Role::Multimeter: return Dmm;
     }
     return 0;
 }
@@ -77,6 +81,11 @@ bool matchFrom(const HeaderPath& header, qsizetype t, const std::vector<PatternN
 QByteArray nr3(double v) { return QString::asprintf("%+.9E", v).toLatin1(); }
 QByteArray flag(bool on) { return on ? "1" : "0"; }
 
+// A multimeter's DC voltage ranges, V; a reading beyond 120 % of a fixed range is an overload.
+constexpr double VoltageRanges[] = {0.1, 1, 10, 100, 1000};
+constexpr double OverRangeFactor = 1.2;
+constexpr double Overload = 9.9e37;
+
 // The pulse repetition rates and AM rates the bench's generator state knows as its type numbers.
 int amTypeOf(double rateHz) { return rateHz >= 1000 ? 1 : rateHz >= 400 ? 2 : rateHz >= 50 ? 3 : 4; }
 
@@ -89,6 +98,7 @@ struct ScpiSim::Command {
     Setting set;         // nullptr: no setting form
     Query query;         // nullptr: no query form
     std::vector<PatternNode> nodes;
+    bool queryParameters = false;  // the query takes parameters ("MEAS:VOLT:DC? 10"); else -108
 };
 
 // The instrument's commands. A header matches a pattern when each node is the short or the long form of
@@ -140,6 +150,11 @@ const std::vector<ScpiSim::Command>& ScpiSim::commands() {
             {"MEASure#[:SCALar][:FIELd]", Field, nullptr, nullptr, &ScpiSim::reading, {}},
             {"READ#[:SCALar][:FIELd]", Field, nullptr, nullptr, &ScpiSim::reading, {}},
             {"FETCh#[:SCALar][:FIELd]", Field, nullptr, nullptr, &ScpiSim::reading, {}},
+
+            {"CONFigure[:SCALar]:VOLTage[:DC]", Dmm, nullptr, &ScpiSim::configureVoltage, nullptr, {}},
+            {"CONFigure", Dmm, nullptr, nullptr, &ScpiSim::configurationQuery, {}},
+            {"MEASure[:SCALar]:VOLTage[:DC]", Dmm, nullptr, nullptr, &ScpiSim::measureVoltage, {}, true},
+            {"READ[:SCALar][:VOLTage][:DC]", Dmm, nullptr, nullptr, &ScpiSim::voltageReading, {}},
         };
         for (Command& c : t) c.nodes = patternNodes(c.pattern);
         return t;
@@ -148,8 +163,11 @@ const std::vector<ScpiSim::Command>& ScpiSim::commands() {
 }
 
 ScpiSim::ScpiSim(SimOptions options) : options_(std::move(options)) {
+    if (options_.role == Role::Generator && !options_.statePath.isEmpty()) publisher_.emplace(options_.statePath);
     if (options_.role == Role::Generator) publish();
 }
+
+qint64 ScpiSim::now() const { return options_.clock ? options_.clock() : testbench::monotonicMs(); }
 
 bool ScpiSim::hasOption(const char* option) const {
     return !option || options_.options.contains(QLatin1String(option), Qt::CaseInsensitive);
@@ -171,7 +189,7 @@ void ScpiSim::pushError(const ScpiError& e, const QByteArray& detail) {
 }
 
 void ScpiSim::publish() {
-    if (!options_.statePath.isEmpty()) testbench::publishState(options_.statePath, state_);
+    if (publisher_) publisher_->publish(state_, now());
 }
 
 QList<QByteArray> ScpiSim::feed(const QByteArray& message) {
@@ -230,7 +248,7 @@ bool ScpiSim::execute(const ProgramUnit& unit, QList<QByteArray>& replies) {
     }
     call.parameters = unit.parameters;
     if (!unit.query) return (this->*c->set)(call);
-    if (!call.parameters.isEmpty()) {
+    if (!call.parameters.isEmpty() && !c->queryParameters) {
         pushError(scpierror::ParameterNotAllowed);
         return false;
     }
@@ -317,6 +335,7 @@ bool ScpiSim::reset(const Call& c) {
     pulseWidthS_ = 0.0005;
     for (bool& w : watts_) w = false;
     for (double& hz : correctionHz_) hz = 50e6;
+    voltageRangeV_ = 0;
     return true;
 }
 
@@ -499,10 +518,8 @@ std::optional<QByteArray> ScpiSim::powerUnitQuery(const Call& c) {
     return QByteArray(watts_[c.suffix] ? "W" : "DBM");
 }
 
-std::optional<QByteArray> ScpiSim::reading(const Call& c) {
-    if (!channelInRange(c.suffix)) return std::nullopt;
-    if (!options_.readingText.isEmpty()) return options_.readingText;
-    // the bench file is read again when its bytes change: a run's changes take effect at once
+// The bench file is read again when its bytes change: a run's changes take effect at once.
+const testbench::BenchConfig& ScpiSim::bench() {
     QFile file(options_.benchFile);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (!bench_ || bytes != benchBytes_) {
@@ -510,7 +527,13 @@ std::optional<QByteArray> ScpiSim::reading(const Call& c) {
         if (auto fresh = testbench::parseBench(QString::fromUtf8(bytes))) bench_ = std::move(fresh);
         if (!bench_) bench_ = testbench::parseBench(QString());
     }
-    const testbench::BenchModel model(*bench_);
+    return *bench_;
+}
+
+std::optional<QByteArray> ScpiSim::reading(const Call& c) {
+    if (!channelInRange(c.suffix)) return std::nullopt;
+    if (!options_.readingText.isEmpty()) return options_.readingText;
+    const testbench::BenchModel model(bench());
     const testbench::GeneratorState state =
         testbench::readState(options_.statePath).value_or(testbench::GeneratorState{});
     if (options_.role == Role::FieldMeter) return nr3(model.probeField(options_.bench, state).value_or(0));
@@ -518,6 +541,60 @@ std::optional<QByteArray> ScpiSim::reading(const Call& c) {
         std::max(model.portDbm(options_.bench, options_.channels[c.suffix - 1], state).value_or(options_.floorDbm),
                  options_.floorDbm);
     return nr3(watts_[c.suffix] ? testbench::dbmToWatts(dbm) : dbm);
+}
+
+// ---- a multimeter ------------------------------------------------------------------------------------------
+
+std::optional<double> ScpiSim::voltageRange(const Call& c) {
+    if (c.parameters.size() > 2) {
+        pushError(scpierror::ParameterNotAllowed);
+        return std::nullopt;
+    }
+    double range = 0;  // left out, AUTO or DEF: automatic
+    const QByteArray word = c.parameters.value(0).toUpper();
+    if (!word.isEmpty() && word != "AUTO" && word != "DEF" && word != "DEFAULT") {
+        // the smallest range that holds the value
+        const auto v = number(Call{c.suffix, {c.parameters[0]}}, {"V", true, 0, std::end(VoltageRanges)[-1], 0});
+        if (!v) return std::nullopt;
+        range = *std::find_if(std::begin(VoltageRanges), std::end(VoltageRanges),
+                              [&](double r) { return r >= *v * (1 - 1e-9); });
+    }
+    // the resolution: taken, and nothing the simulation needs
+    if (c.parameters.size() == 2 && !number(Call{c.suffix, {c.parameters[1]}}, {"V", true, 1e-9, 1000, 1e-6}))
+        return std::nullopt;
+    return range;
+}
+
+bool ScpiSim::configureVoltage(const Call& c) {
+    const auto range = voltageRange(c);
+    if (range) voltageRangeV_ = *range;
+    return range.has_value();
+}
+
+std::optional<QByteArray> ScpiSim::configurationQuery(const Call&) {
+    return voltageRangeV_ > 0 ? "\"VOLT:DC " + nr3(voltageRangeV_) + '"' : QByteArray("\"VOLT:DC AUTO\"");
+}
+
+std::optional<QByteArray> ScpiSim::measureVoltage(const Call& c) {
+    return configureVoltage(c) ? voltageReading(Call{c.suffix, {}}) : std::nullopt;
+}
+
+// The voltage on the EUT's supply: what it gives while it works, its failed supply while it fails (the
+// EUT followed up to now); no EUT on the bench: nothing connected, 0 V.
+std::optional<QByteArray> ScpiSim::voltageReading(const Call&) {
+    if (!options_.readingText.isEmpty()) return options_.readingText;
+    double volts = 0;
+    if (bench().eut) {
+        QString why;
+        const auto eut = testbench::readEut(bench(), options_.statePath, now(), &why);
+        if (!eut) {
+            pushError(scpierror::DeviceSpecific, "EUT: " + why.toUtf8().replace('"', '\''));
+            return std::nullopt;
+        }
+        volts = eut->supplyV;
+    }
+    if (voltageRangeV_ > 0 && std::fabs(volts) > voltageRangeV_ * OverRangeFactor) return nr3(Overload);
+    return nr3(volts);
 }
 
 }  // namespace tarvo::scpisim

@@ -1,7 +1,8 @@
 #pragma once
 // A simulated SCPI instrument on the simulated bench: a signal generator that publishes what it is set
-// to (the state file the bench's meters read), or a power meter or field probe that reads the bench
-// model from that state. It reads its program messages as strictly as an IEEE 488.2 / SCPI-1999
+// to (the state file the bench's meters read), a power meter or field probe that reads the bench
+// model from that state, or a multimeter on the supply of the bench's EUT (testbench/benchmodel/eut.h:
+// its supply voltage, which drops out of its window while the EUT fails). It reads its program messages as strictly as an IEEE 488.2 / SCPI-1999
 // instrument does (scpiparser.h): the header path of compound messages, short and long forms, numeric
 // suffixes, optional nodes, numeric values with their units. Its commands are a table (the header
 // pattern, the kinds of instrument and the option that have it, the setting and the query). An
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,7 @@
 
 namespace tarvo::scpisim {
 
-enum class Role { Generator, PowerMeter, FieldMeter };
+enum class Role { Generator, PowerMeter, FieldMeter, Multimeter };
 
 struct SimOptions {
     Role role = Role::Generator;
@@ -42,6 +44,8 @@ struct SimOptions {
     double floorDbm = -70;  // a power sensor without signal
     QString benchFile;      // the bench file (the model's numbers; read again when it changes)
     QString statePath;      // the generator's published state
+    // the clock of the generator's time stamps and of the EUT (empty: testbench::monotonicMs)
+    std::function<qint64()> clock;
     // faults
     int silentAfter = -1;    // replies given before it gives none
     int garbageAfter = -1;   // replies given before every reply is garbage
@@ -133,9 +137,18 @@ private:
     bool setPowerUnit(const Call&);
     std::optional<QByteArray> powerUnitQuery(const Call&);
     std::optional<QByteArray> reading(const Call&);
+    // a multimeter
+    bool configureVoltage(const Call&);
+    std::optional<QByteArray> configurationQuery(const Call&);
+    std::optional<QByteArray> measureVoltage(const Call&);
+    std::optional<QByteArray> voltageReading(const Call&);
+    // The range of "CONF:VOLT:DC [range[,resolution]]" (0: automatic); nothing with the error queued.
+    std::optional<double> voltageRange(const Call& c);
 
     void updateModulation();
     void publish();
+    qint64 now() const;
+    const testbench::BenchConfig& bench();
 
     SimOptions options_;
     testbench::GeneratorState state_;
@@ -149,8 +162,11 @@ private:
     // a meter's channels 1..3
     bool watts_[4] = {false, false, false, false};  // a channel's unit is W (else dBm)
     double correctionHz_[4] = {50e6, 50e6, 50e6, 50e6};
+    // a multimeter's range, V (0: automatic)
+    double voltageRangeV_ = 0;
     QByteArray benchBytes_;
     std::optional<testbench::BenchConfig> bench_;
+    std::optional<testbench::StatePublisher> publisher_;
 };
 
 }  // namespace tarvo::scpisim

@@ -6,7 +6,11 @@
 #include <ostream>
 #include <vector>
 
+#include "testbench/benchmodel/eut.h"
 #include "testbench/scpisim/scpisim.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace tarvo::scpisim {
 namespace {
@@ -25,6 +29,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 constexpr Role G = Role::Generator;
 constexpr Role P = Role::PowerMeter;
+constexpr Role M = Role::Multimeter;
 
 const Case Cases[] = {
     // short and long forms, optional nodes, letter case
@@ -84,6 +89,43 @@ const Case Cases[] = {
     {"PulseWiderThanItsPeriod", G, "PULM:INT:PER 1 MS;PWID 2 MS", "", {-221}},
     {"PeriodThenWidth", G, "PULM:INT:PER 1 S;PWID 0.5 S", "", {}, "PULM:INT:PWID?", "+5.000000000E-01"},
     {"OneErrorPerMessage", G, "A;:B", "", {-113}, "SYST:ERR:COUN?", "0"},
+    // a multimeter: DC volts (no EUT on its bench: nothing connected, 0 V), its range, and nothing else
+    {"MeterIdentity", M, "*IDN?", "Tarvo Bench,SCPI-SIM,0001,1.0", {}},
+    {"MeasureDcVolts", M, "MEAS:VOLT:DC?", "+0.000000000E+00", {}, "CONF?", "\"VOLT:DC AUTO\""},
+    {"MeasureLongForm", M, "MEASURE:SCALAR:VOLTAGE:DC?", "+0.000000000E+00", {}},
+    {"MeasureDcIsTheDefault", M, "MEAS:VOLT?", "+0.000000000E+00", {}},
+    {"MeasureInARange", M, "MEAS:VOLT:DC? 10,0.001", "+0.000000000E+00", {}, "CONF?", "\"VOLT:DC +1.000000000E+01\""},
+    {"ConfigureThenRead", M, "CONF:VOLT:DC 1;:READ?", "+0.000000000E+00", {}, "CONF?", "\"VOLT:DC +1.000000000E+00\""},
+    {"ReadWithItsOptionalNodes", M, "READ:SCAL:VOLT:DC?", "+0.000000000E+00", {}},
+    {"RangeHoldingTheValue", M, "CONF:VOLT:DC 12", "", {}, "CONF?", "\"VOLT:DC +1.000000000E+02\""},
+    {"RangeInMillivolts", M, "CONF:VOLT:DC 500 MV", "", {}, "CONF?", "\"VOLT:DC +1.000000000E+00\""},
+    {"RangeMaximum", M, "CONF:VOLT:DC MAX", "", {}, "CONF?", "\"VOLT:DC +1.000000000E+03\""},
+    {"RangeAutomatic", M, "CONF:VOLT:DC 10;:CONF:VOLT:DC AUTO", "", {}, "CONF?", "\"VOLT:DC AUTO\""},
+    {"ResetRangeIsAutomatic", M, "CONF:VOLT:DC 10;*RST", "", {}, "CONF?", "\"VOLT:DC AUTO\""},
+    {"RangeLeftOutIsAutomatic",
+     M,
+     "CONF:VOLT:DC 10;:MEAS:VOLT:DC?",
+     "+0.000000000E+00",
+     {},
+     "CONF?",
+     "\"VOLT:DC AUTO\""},
+    {"RangeAboveTheLargest", M, "CONF:VOLT:DC 1200", "", {-222}, "CONF?", "\"VOLT:DC AUTO\""},
+    {"RangeNegative", M, "CONF:VOLT:DC -1", "", {-222}},
+    {"RangeOfAnotherUnit", M, "CONF:VOLT:DC 10 A", "", {-131}},
+    {"RangeAWord", M, "CONF:VOLT:DC FAST", "", {-104}},
+    {"ThreeParameters", M, "CONF:VOLT:DC 10,0.001,1", "", {-108}},
+    {"ResolutionOutOfRange", M, "CONF:VOLT:DC 10,-1", "", {-222}},
+    {"ReadTakesNoParameter", M, "READ? 10", "", {-108}},
+    {"ConfigureIsNoQuery", M, "CONF:VOLT:DC?", "", {-113}},
+    {"ConfigurationIsOnlyAQuery", M, "CONF", "", {-113}},
+    {"NoPowerReading", M, "MEAS?", "", {-113}},
+    {"NoCurrent", M, "MEAS:CURR:DC?", "", {-113}},
+    {"NoAcVolts", M, "CONF:VOLT:AC", "", {-113}},
+    {"NoCorrectionFrequency", M, "SENS:FREQ 80 MHZ", "", {-113}},
+    {"NoSuffix", M, "MEAS2:VOLT:DC?", "", {-114}},
+    {"NoGeneratorCommand", M, "OUTP ON", "", {-113}},
+    {"APowerMeterMeasuresNoVolts", P, "MEAS:VOLT:DC?", "", {-113}},
+    {"AGeneratorReadsNothing", G, "READ?", "", {-113}},
 };
 
 class scpisim_Strict : public ::testing::TestWithParam<Case> {};
@@ -178,6 +220,50 @@ TEST(scpisim_Meter, ReadingsByChannelInTheirUnit) {
     sim.feed("*CLS;SENS2:FREQ 80.5 MHZ");
     EXPECT_EQ(sim.feed("SENS2:FREQ?").value(0), "+8.050000000E+07");
     EXPECT_EQ(sim.feed("SENS:CORR:FREQ?").value(0), "+5.000000000E+07") << "channel 1 keeps the reset frequency";
+}
+
+// The multimeter on the EUT's supply reads what the EUT gives: its supply while it works, its failed supply
+// while it fails (over its curve, recovering), as its clock and the generator's time stamps say.
+TEST(scpisim_Multimeter, ReadsTheSupplyOfTheEutAsItFollowsTheGenerator) {
+    QTemporaryDir dir;
+    QFile bench(dir.filePath(QStringLiteral("Bench.ini")));
+    ASSERT_TRUE(bench.open(QIODevice::WriteOnly));
+    bench.write("[eut]\nquantity = field\nsusceptibility = 1\nrecovery-ms = 500\nsupply = 12\nfailed-supply = 0.4\n");
+    bench.close();
+    qint64 now = 10000;
+    SimOptions o;
+    o.role = Role::Multimeter;
+    o.benchFile = bench.fileName();
+    o.statePath = dir.filePath(QStringLiteral("generator.state"));
+    o.clock = [&now] { return now; };
+    ScpiSim meter(o);
+    testbench::StatePublisher generator(o.statePath);
+    const testbench::GeneratorState under{100, -40, true}, over{100, 0, true};
+
+    ASSERT_TRUE(generator.publish(under, 10000));
+    EXPECT_EQ(meter.feed("MEAS:VOLT:DC?").value(0), "+1.200000000E+01");
+    ASSERT_TRUE(generator.publish(over, 10100));
+    now = 10100;
+    EXPECT_EQ(meter.feed("READ?").value(0), "+4.000000000E-01");
+    ASSERT_TRUE(generator.publish(under, 10200));
+    now = 10699;
+    EXPECT_EQ(meter.feed("READ?").value(0), "+4.000000000E-01") << "recovering";
+    now = 10700;
+    EXPECT_EQ(meter.feed("READ?").value(0), "+1.200000000E+01");
+    // a fixed range the supply overloads
+    EXPECT_EQ(meter.feed("MEAS:VOLT:DC? 1").value(0), "+9.900000000E+37");
+    EXPECT_EQ(meter.feed("MEAS:VOLT:DC? 100").value(0), "+1.200000000E+01");
+    EXPECT_TRUE(meter.errors().empty());
+
+    // an EUT record it cannot read: a device-specific error, and no reading
+    QFile record(testbench::eutRecordPath(o.statePath));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("over maybe\n");
+    record.close();
+    EXPECT_TRUE(meter.feed("READ?").isEmpty());
+    ASSERT_EQ(meter.errors().size(), 1u);
+    EXPECT_TRUE(meter.errors().front().startsWith("-300,\"Device-specific error;EUT: "))
+        << meter.errors().front().constData();
 }
 
 }  // namespace
