@@ -1,0 +1,53 @@
+#pragma once
+// The EUT monitoring's channels: how the run asks whether the equipment under test still works. An
+// instrument channel reads a multimeter or a counter through a driver program over the exchange
+// (instrumentchannel.h); a command channel runs a program of the lab's (commandchannel.h). Each check
+// blocks its caller, bounded by the channel's time limit, and says GO, NOGO or Failed with what the
+// channel said. An operator channel has no checker: the run asks the operator.
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "model/app.h"
+#include "monitor/eutmonitoring_standin.h"
+
+namespace tarvo::monitor {
+
+// Where the run stands when it checks: what the program of a command channel is told in its environment.
+struct CheckPoint {
+    model::App app;
+    float freqMhz = 0;
+    float levelDbm = 0;
+};
+
+enum class Verdict { Go, NoGo, Failed };
+
+struct ChannelResult {
+    Verdict verdict = Verdict::Failed;
+    std::optional<double> value;  // the channel's value (instrument reading, number on a command's first line)
+    QString said;                 // what the channel said, one line: the instrument's reply or status text,
+                                  // "exit status 3", "no end within 5000 ms", "connection refused" ...
+};
+
+// One channel's checks. A checker serves one caller at a time (any one thread).
+class ChannelChecker {
+public:
+    virtual ~ChannelChecker() = default;
+    virtual ChannelResult check(const CheckPoint& point) = 0;  // blocking, bounded by the channel's time limit
+    virtual void close() {}                                    // ends a driver it started
+};
+
+// A checker for an instrument or command channel (an operator channel has none: the run asks the
+// operator). Nothing is started here: an instrument channel's first check starts its driver.
+std::unique_ptr<ChannelChecker> makeChecker(const model::MonitorChannel& channel);
+
+// The verdict of a value against the channel's criterion: GO or NOGO; Failed when the criterion needs a
+// value and none came. A channel without a criterion is GO with or without a value.
+Verdict verdictOf(const model::MonitorChannel& channel, std::optional<double> value);
+
+// A text made fit for `said`: its first line, control characters as blanks, at most 160 characters.
+QString oneLine(const QString& text);
+
+}  // namespace tarvo::monitor
