@@ -1,6 +1,6 @@
 #pragma once
 // stand-in for model/eutmonitoring.h
-// The channel record of the EUT monitoring, copied from its shared design until model/eutmonitoring.h
+// The channel record of the EUT monitoring: a copy of the declarations of model/eutmonitoring.h until it
 // lands; then this file goes and monitor/ includes that header instead.
 
 #include <QString>
