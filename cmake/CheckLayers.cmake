@@ -1,6 +1,6 @@
 # The folders' order, which includes and library links follow (cmake -DSOURCE_DIR=... -P CheckLayers.cmake):
 #
-#   platform < model < store < charts, driverlink < shell < instrdialogs < windows, runcore < dialogs
+#   platform < model < store < charts, driverlink < monitor < shell < instrdialogs < windows, runcore < dialogs
 #     < <app>/panel < <app>/run < <app> (its window) for radiated, conducted, automotive < apps
 #
 # A source may include headers of its own folder and of folders below it, never of a folder above it
@@ -22,6 +22,7 @@ set(LAYER_RANKS
   driverlink=30
   gendriver=30
   scpidrivers=30
+  monitor=35
   shell=40
   instrdialogs=45
   windows=46

@@ -59,8 +59,10 @@ set(base
   "automotive/CMakeLists.txt|tarvo_library(tarvo_automotive SOURCES ui.h DEPS tarvo_windows)\ninclude(parts.cmake)"
   "automotive/parts.cmake|target_link_libraries(tarvo_automotive PUBLIC tarvo_forms)"
   "automotive/ui.h|#include <windows/boxes.h>\n#include <QString>"
-  "runcore/CMakeLists.txt|tarvo_library(tarvo_runcore SOURCES rule.h DEPS tarvo_forms)"
-  "runcore/rule.h|#include \"platform/form.h\""
+  "monitor/CMakeLists.txt|tarvo_library(tarvo_monitor SOURCES check.h DEPS tarvo_forms)"
+  "monitor/check.h|#include \"platform/form.h\""
+  "runcore/CMakeLists.txt|tarvo_library(tarvo_runcore SOURCES rule.h DEPS tarvo_forms tarvo_monitor)"
+  "runcore/rule.h|#include \"platform/form.h\"\n#include \"monitor/check.h\""
   "radiated/panel/CMakeLists.txt|tarvo_library(tarvo_radpanel SOURCES panel.h DEPS tarvo_windows)"
   "radiated/panel/panel.h|#include \"windows/boxes.h\""
   "conducted/CMakeLists.txt|tarvo_library(tarvo_conducted SOURCES window/ui.h DEPS tarvo_condrun)"
@@ -119,6 +121,14 @@ expect_refused(panel_includes_its_run
 expect_refused(panel_links_its_run
   "radiated/panel/CMakeLists.txt: links tarvo_radrun"
   ${base} "radiated/panel/CMakeLists.txt|tarvo_library(tarvo_radpanel SOURCES panel.h DEPS tarvo_radrun)")
+
+# The EUT monitoring's channels that reach up into the run core (they lie below it).
+expect_refused(monitor_includes_runcore
+  "monitor/check.h: #include \"runcore/rule.h\" runs upward or sideways"
+  ${base} "monitor/check.h|#include \"runcore/rule.h\"")
+expect_refused(monitor_links_runcore
+  "monitor/CMakeLists.txt: links tarvo_runcore"
+  ${base} "monitor/CMakeLists.txt|tarvo_library(tarvo_monitor SOURCES check.h DEPS tarvo_runcore)")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 if(failures)

@@ -3,6 +3,7 @@
 #   TarvoFendra, tarvo-exchange          the test program and the exchange's command-line client
 #   Generators/                          TarvoQ51, TarvoQ53 (the maker's generator), TarvoScpiGen
 #   Power Meters/, Field Meters/         TarvoScpiMeter
+#   Monitors/                            TarvoScpiMeter (the EUT monitoring's multimeters and counters)
 #   models/                              the shipped SCPI model files
 #   icon/                                the windows' bitmaps
 #   Var/*InstrumentsData.asc             the three instrument lists, empty
@@ -58,6 +59,7 @@ programs=(
   "Generators/TarvoScpiGen"
   "Power Meters/TarvoScpiMeter"
   "Field Meters/TarvoScpiMeter"
+  "Monitors/TarvoScpiMeter"
 )
 for p in "${programs[@]}"; do
   [ -f "$program/$p" ] && [ -x "$program/$p" ] ||
@@ -102,7 +104,7 @@ write_if_absent() {
 kept=()
 written=()
 
-for sub in Var Generators "Power Meters" "Field Meters" models icon; do
+for sub in Var Generators "Power Meters" "Field Meters" Monitors models icon; do
   mkdir -p "$folder/$sub" || fail "cannot make $folder/$sub"
 done
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,9 +23,29 @@ QString comPortsFile(const QString& driverFolder) {
     return {};
 }
 
+// The model file the start line names: a file beside the driver, found without regard to case.
+std::optional<QString> namedModelPath(const QString& driverFolder, const QString& name, QString* problem) {
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+        name == QLatin1String("..")) {
+        *problem =
+            QStringLiteral("the start line's model file \"%1\" is not the name of a file beside the driver").arg(name);
+        return std::nullopt;
+    }
+    return files::resolveNoCase(QDir(driverFolder).filePath(name));
+}
+
 }  // namespace
 
-DriverStart readDriverStart(const QString& programPath, const QStringList& arguments, InstrumentKind kind) {
+std::vector<InstrumentKind> meterKindsFor(const QString& programPath) {
+    const QString folder = QFileInfo(programPath).absoluteDir().dirName();
+    if (folder.compare(QLatin1String("Field Meters"), Qt::CaseInsensitive) == 0) return {InstrumentKind::FieldMeter};
+    if (folder.compare(QLatin1String("Monitors"), Qt::CaseInsensitive) == 0)
+        return {InstrumentKind::Multimeter, InstrumentKind::Counter};
+    return {InstrumentKind::PowerMeter};
+}
+
+DriverStart readDriverStart(const QString& programPath, const QStringList& arguments,
+                            const std::vector<InstrumentKind>& kinds) {
     DriverStart d;
     const QFileInfo program(programPath);
     d.programPath = program.absoluteFilePath();
@@ -33,14 +54,18 @@ DriverStart readDriverStart(const QString& programPath, const QStringList& argum
     d.switches = meterside::switchText(arguments);
     d.start = meterside::parseStartSwitches(d.switches);
     d.portsFile = comPortsFile(program.absolutePath());
+    const std::optional<QString> modelPath = d.start.model.isEmpty()
+                                                 ? modelFilePathFor(d.programPath)
+                                                 : namedModelPath(program.absolutePath(), d.start.model, &d.problem);
+    if (!modelPath) return d;
     QString error;
-    d.model = readModelFile(modelFilePathFor(d.programPath), &error);
+    d.model = readModelFile(*modelPath, &error);
     if (!d.model) {
         d.problem = error;
-    } else if (d.model->kind != kind) {
+    } else if (std::find(kinds.begin(), kinds.end(), d.model->kind) == kinds.end()) {
         d.problem =
             d.model->path +
-            QStringLiteral(": kind = %1, but %2 drives a %3").arg(kindWord(d.model->kind), d.name, kindWord(kind));
+            QStringLiteral(": kind = %1, but %2 drives %3").arg(kindWord(d.model->kind), d.name, kindsText(kinds));
         d.model.reset();
     }
     return d;

@@ -1,6 +1,8 @@
 #pragma once
 // What an SCPI driver program knows when it starts: its name (the name it serves on the exchange), its
-// start line's switches, its model file and the program folder's port map.
+// start line's switches, its model file and the program folder's port map. The model file is the one
+// beside the program under its name, unless the start line names another beside it ("/model=...", as
+// the EUT monitoring starts a driver of "Monitors/").
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "scpidrivers/link/session.h"
 #include "scpidrivers/meterside/meterside.h"
@@ -25,8 +28,13 @@ struct DriverStart {
     QString problem;  // why the driver cannot work (a bad model file, the wrong kind); empty when it can
 };
 
-// Reads the start: the model file beside the program must be one of `kind`.
-DriverStart readDriverStart(const QString& programPath, const QStringList& arguments, InstrumentKind kind);
+// Reads the start: the model file must be of one of `kinds`.
+DriverStart readDriverStart(const QString& programPath, const QStringList& arguments,
+                            const std::vector<InstrumentKind>& kinds);
+
+// The kinds the meter driver drives from the folder it is installed in: "Field Meters/" a field meter,
+// "Monitors/" a multimeter or a counter (an EUT monitoring channel), any other a power meter.
+std::vector<InstrumentKind> meterKindsFor(const QString& programPath);
 
 // The session with the instrument the model file names; its waits end with `owner`'s end (null: none).
 std::unique_ptr<Session> openSession(const DriverStart& start, OwnerEnd* owner);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     qputenv("QT_NO_GLIB", "1");  // the plain Unix event loop answers sooner
     QCoreApplication app(argc, argv);
     const DriverStart start =
-        readDriverStart(QString::fromLocal8Bit(argv[0]), app.arguments().mid(1), InstrumentKind::Generator);
+        readDriverStart(QString::fromLocal8Bit(argv[0]), app.arguments().mid(1), {InstrumentKind::Generator});
     const auto tellFailure = failureLogFor(start.name);
     if (!start.problem.isEmpty()) tellFailure(start.problem);
     // the program that started the driver: once it has ended, a wait on the instrument ends at once

@@ -1,9 +1,8 @@
-// TarvoScpiMeter: the driver program of an SCPI power meter or field probe. Installed under any name in
-// "Power Meters/" or "Field Meters/" beside its model file (<name>.scpi), it serves that name with the
-// topic FORM1.
+// TarvoScpiMeter: the driver program of an SCPI power meter or field probe, and of the multimeters and
+// counters the EUT monitoring reads. Installed under any name in "Power Meters/", "Field Meters/" or
+// "Monitors/" beside its model file (<name>.scpi, or the file its start line names), it serves that name
+// with the topic FORM1.
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -18,11 +17,8 @@ int main(int argc, char** argv) {
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QString program = QString::fromLocal8Bit(argv[0]);
-    // the folder says which kind it drives; the model file must agree
-    const bool field =
-        QFileInfo(program).absoluteDir().dirName().compare(QLatin1String("Field Meters"), Qt::CaseInsensitive) == 0;
-    const DriverStart start = readDriverStart(program, app.arguments().mid(1),
-                                              field ? InstrumentKind::FieldMeter : InstrumentKind::PowerMeter);
+    // the folder says which kinds it drives; the model file must agree
+    const DriverStart start = readDriverStart(program, app.arguments().mid(1), meterKindsFor(program));
     const auto tellFailure = failureLogFor(start.name);
     if (!start.problem.isEmpty()) tellFailure(start.problem);
     // the program that started the driver: once it has ended, a wait on the instrument ends at once

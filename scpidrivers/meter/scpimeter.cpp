@@ -20,10 +20,14 @@ double wattsOf(double value, ReplyUnit unit) {
     }
 }
 
-// A reading in the unit of the model file's range: dBm for a power meter, V/m for a field meter. Not
-// finite for a power of 0 W or less.
+bool isPower(ReplyUnit unit) {
+    return unit == ReplyUnit::Watt || unit == ReplyUnit::MilliWatt || unit == ReplyUnit::MicroWatt;
+}
+
+// A reading in the unit of the model file's range: dBm for a power meter, V/m for a field meter, the
+// read-unit of a multimeter or a counter. Not finite for a power of 0 W or less.
 double levelOf(double value, ReplyUnit unit) {
-    if (unit == ReplyUnit::Dbm || unit == ReplyUnit::VoltPerMetre) return value;
+    if (!isPower(unit)) return value;
     const double watts = wattsOf(value, unit);
     return watts > 0 ? 10 * std::log10(watts) + 30 : -HUGE_VAL;
 }
@@ -73,6 +77,7 @@ meterside::Answer ScpiMeter::setFrequency(double mhz) {
     if (!session_) return failed(Result::failed(status::NoConnection, problem_));
     const auto served = channels();
     if (!served) return sensorNotFound();
+    if (model_->isMonitored()) return {QStringLiteral("OK"), QStringLiteral("1"), QString()};  // no frequency
     if (mhz < model_->minMhz || mhz > model_->maxMhz)
         return failed(
             Result::failed(status::Refused, QStringLiteral("frequency %1 MHz is outside %2-%3 MHz: nothing sent")
@@ -96,7 +101,8 @@ meterside::Answer ScpiMeter::setFrequency(double mhz) {
 
 // Why a reading (in the model file's level unit) cannot be a reading of this meter; nothing when it can.
 std::optional<QString> ScpiMeter::levelProblem(double level) const {
-    const QString unit = model_->kind == InstrumentKind::FieldMeter ? QStringLiteral("V/m") : QStringLiteral("dBm");
+    const QString unit =
+        model_->kind == InstrumentKind::PowerMeter ? QStringLiteral("dBm") : unitWord(model_->readUnit);
     if (std::isfinite(level) && level >= model_->minLevel - RangeSlack && level <= model_->maxLevel + RangeSlack)
         return std::nullopt;
     return QStringLiteral("lies outside the model file's range %1 to %2 %3")
@@ -128,6 +134,7 @@ std::optional<QString> ScpiMeter::channelText(int channel, QByteArray* reply, Re
         case AnswerForm::Field: return meterside::fieldText(*n.value);
         case AnswerForm::Dbm: return meterside::dbmText(level);
         case AnswerForm::Watts: return meterside::powerText(wattsOf(*n.value, model_->readUnit));
+        case AnswerForm::Reading: return meterside::readingText(*n.value, unitWord(model_->readUnit));
     }
     return std::nullopt;
 }

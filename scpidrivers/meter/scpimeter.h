@@ -1,6 +1,7 @@
 #pragma once
-// The SCPI meter driver's instrument: power meters of one to three channels and field probes, read
-// through the model file's commands. Serves the channels the start line's "/sn=" serial numbers name,
+// The SCPI meter driver's instrument: power meters of one to three channels, field probes, and the
+// multimeters and counters of the EUT monitoring (one reading with its unit, no frequency), read through
+// the model file's commands. Serves the channels the start line's "/sn=" serial numbers name,
 // in their order (by the model file's sensors, else channel 1, 2, ... in turn); without "/sn=" all of
 // the model's channels. Each reading is checked: a reply that is no number in the model's unit, or a
 // number outside the model file's range, fails the reading (status 300), never reads as 0. Every answer

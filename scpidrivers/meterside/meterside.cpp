@@ -39,7 +39,17 @@ StartSwitches parseStartSwitches(const QString& switches) {
     static const QRegularExpression bus(QStringLiteral("/BUS=\\s*([A-Za-z0-9]+)"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = bus.match(switches); m.hasMatch()) s.bus = m.captured(1).toUpper();
+    static const QRegularExpression model(QStringLiteral("/model=(?:\"([^\"]*)\"|(\\S+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = model.match(switches); m.hasMatch())
+        s.model = m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
     return s;
+}
+
+QString modelSwitch(const QString& fileName) {
+    if (fileName.isEmpty()) return {};
+    const bool blanks = fileName.contains(QLatin1Char(' '));
+    return QStringLiteral("/model=") + (blanks ? QLatin1Char('"') + fileName + QLatin1Char('"') : fileName);
 }
 
 QString switchText(const QStringList& arguments) {
@@ -155,6 +165,20 @@ QString powerText(double watts) {
 }
 
 QString dbmText(double dbm) { return QString::number(dbm, 'f', 2); }
+
+QString readingText(double value, const QString& unit) {
+    const QString number = QString::number(value, 'g', 12);
+    return unit.isEmpty() ? number : number + QLatin1Char(' ') + unit;
+}
+
+std::optional<ReadingValue> parseReadingText(const QString& text) {
+    const QString t = text.trimmed();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    bool ok = false;
+    const double value = t.left(blank < 0 ? t.size() : blank).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return ReadingValue{value, blank < 0 ? QString() : t.mid(blank + 1).trimmed()};
+}
 
 QString joinChannels(const QStringList& pieces) { return pieces.join(QLatin1Char('|')); }
 

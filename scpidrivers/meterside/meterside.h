@@ -3,7 +3,8 @@
 // program links (TxtExpander, TxtLevel, TxtW, TxtSensor, TxtFreq, TxtOK) and the status text TxtStatus
 // (what the instrument answered, or why a command failed), the commands it pokes into
 // TxtExpander ("CHKDEVICE", "FREQ f", "GETVALUE [f]", "SOFFT s", "EXIT"), the start line's switches
-// ("/INFO", "/sn=", "COM=", "/BUS=") and the reply texts the driver link reads. What a meter measures
+// ("/INFO", "/sn=", "COM=", "/BUS=", "/model=") and the reply texts the driver link and the EUT
+// monitoring's instrument channels read. What a meter measures
 // is behind `MeterInstrument`: the SCPI meter driver reaches a real instrument, the bench's meter
 // programs read the simulated bench.
 
@@ -25,8 +26,12 @@ struct StartSwitches {
     QStringList serials;  // "/sn=A|B|C", upper-cased: the channels to serve, in this order
     int comPort = 0;      // "COM=n"
     QString bus;          // "/BUS=RS232;" -> "RS232"
+    QString model;        // "/model=Supply.scpi" or "/model=\"Supply DMM.scpi\"": the model file to read
 };
 StartSwitches parseStartSwitches(const QString& switches);
+// The switch that names the model file a driver reads ("/model=Supply.scpi"; a name with blanks in
+// quotes). Empty for an empty name.
+QString modelSwitch(const QString& fileName);
 // The switch text of a program's arguments: those before "--", joined with single blanks.
 QString switchText(const QStringList& arguments);
 
@@ -123,6 +128,15 @@ QString fieldText(double vpm);
 QString powerText(double watts);
 // "-10.53".
 QString dbmText(double dbm);
+// A monitored instrument's reading with its unit, to 12 significant digits: "12.00312 V", "80000123 Hz",
+// "2.5e-05 A".
+QString readingText(double value, const QString& unit);
+struct ReadingValue {
+    double value = 0;
+    QString unit;  // as the text gives it ("" for none)
+};
+// The number and unit of a readingText; nothing for any other text ("OVER RANGE", words, "12,5 V").
+std::optional<ReadingValue> parseReadingText(const QString& text);
 // The channels' texts joined by "|" in the order served.
 QString joinChannels(const QStringList& pieces);
 

@@ -19,13 +19,24 @@ constexpr int MaxTemplateBytes = 200;
 constexpr int MaxFileBytes = 64 * 1024;
 
 // Which instruments a key belongs to.
-enum Applies : unsigned { Gen = 1, Power = 2, Field = 4, Meter = Power | Field, Every = Gen | Meter };
+enum Applies : unsigned {
+    Gen = 1,
+    Power = 2,
+    Field = 4,
+    Dmm = 8,
+    Counter = 16,
+    Meter = Power | Field,
+    Monitored = Dmm | Counter,
+    Every = Gen | Meter | Monitored
+};
 
 unsigned kindBit(InstrumentKind k) {
     switch (k) {
         case InstrumentKind::Generator: return Gen;
         case InstrumentKind::PowerMeter: return Power;
         case InstrumentKind::FieldMeter: return Field;
+        case InstrumentKind::Multimeter: return Dmm;
+        case InstrumentKind::Counter: return Counter;
     }
     return 0;
 }
@@ -240,12 +251,12 @@ const KeyRule Keys[] = {
     {"identity", Every},
     {"identity-contains", Every},
     {"reset", Every},
-    {"min-frequency-mhz", Every},
-    {"max-frequency-mhz", Every},
+    {"min-frequency-mhz", Gen | Meter},
+    {"max-frequency-mhz", Gen | Meter},
     {"min-level", Every},
     {"max-level", Every},
     {"buses", Every},
-    {"frequency", Every},
+    {"frequency", Gen | Meter},
     {"level", Gen},
     {"rf-on", Gen},
     {"rf-off", Gen},
@@ -259,8 +270,8 @@ const KeyRule Keys[] = {
     {"ext-off", Gen},
     {"channels", Power},
     {"sensors", Power},
-    {"read", Meter},
-    {"read-unit", Meter},
+    {"read", Meter | Monitored},
+    {"read-unit", Meter | Monitored},
     {"answer", Meter},
 };
 
@@ -359,8 +370,16 @@ QString kindWord(InstrumentKind kind) {
         case InstrumentKind::Generator: return QStringLiteral("generator");
         case InstrumentKind::PowerMeter: return QStringLiteral("power meter");
         case InstrumentKind::FieldMeter: return QStringLiteral("field meter");
+        case InstrumentKind::Multimeter: return QStringLiteral("multimeter");
+        case InstrumentKind::Counter: return QStringLiteral("counter");
     }
     return {};
+}
+
+QString kindsText(const std::vector<InstrumentKind>& kinds) {
+    QStringList words;
+    for (InstrumentKind k : kinds) words << kindWord(k);
+    return QStringLiteral("a ") + words.join(QStringLiteral(" or a "));
 }
 
 QString unitWord(ReplyUnit unit) {
@@ -370,6 +389,9 @@ QString unitWord(ReplyUnit unit) {
         case ReplyUnit::MilliWatt: return QStringLiteral("mW");
         case ReplyUnit::MicroWatt: return QStringLiteral("uW");
         case ReplyUnit::VoltPerMetre: return QStringLiteral("V/m");
+        case ReplyUnit::Volt: return QStringLiteral("V");
+        case ReplyUnit::Ampere: return QStringLiteral("A");
+        case ReplyUnit::Hertz: return QStringLiteral("Hz");
         case ReplyUnit::Plain: return QString();
     }
     return {};
@@ -411,7 +433,9 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
     const auto kind = r.word(QStringLiteral("kind"),
                              {{"generator", int(InstrumentKind::Generator)},
                               {"power meter", int(InstrumentKind::PowerMeter)},
-                              {"field meter", int(InstrumentKind::FieldMeter)}},
+                              {"field meter", int(InstrumentKind::FieldMeter)},
+                              {"multimeter", int(InstrumentKind::Multimeter)},
+                              {"counter", int(InstrumentKind::Counter)}},
                              true);
     if (!kind) return failWith(r.error);
     m.kind = InstrumentKind(*kind);
@@ -476,11 +500,12 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
     m.identity = r.command(QStringLiteral("identity"), NoValues, true);
     m.identityContains = r.text(QStringLiteral("identity-contains"));
     m.reset = r.command(QStringLiteral("reset"), NoValues, false);
-    r.number(QStringLiteral("min-frequency-mhz"), true, &m.minMhz);
-    r.number(QStringLiteral("max-frequency-mhz"), true, &m.maxMhz);
+    const bool tuned = !m.isMonitored();  // set to the test's frequency
+    r.number(QStringLiteral("min-frequency-mhz"), tuned, &m.minMhz);
+    r.number(QStringLiteral("max-frequency-mhz"), tuned, &m.maxMhz);
     r.number(QStringLiteral("min-level"), true, &m.minLevel);
     r.number(QStringLiteral("max-level"), true, &m.maxLevel);
-    if (!r.failed() && !(m.minMhz > 0 && m.minMhz < m.maxMhz))
+    if (!r.failed() && tuned && !(m.minMhz > 0 && m.minMhz < m.maxMhz))
         r.fail(QStringLiteral("max-frequency-mhz"), QStringLiteral("the frequency range is empty or not above 0 MHz"));
     if (!r.failed() && !(m.minLevel < m.maxLevel))
         r.fail(QStringLiteral("max-level"), QStringLiteral("the level range is empty"));
@@ -502,6 +527,16 @@ std::optional<ModelFile> parseModelFile(const QByteArray& text, const QString& n
         m.modOff = r.command(QStringLiteral("mod-off"), NoValues, false);
         m.interlock = r.command(QStringLiteral("interlock"), NoValues, false);
         checkModulationEnds(r, m);
+    } else if (m.isMonitored()) {
+        m.read = r.command(QStringLiteral("read"), NoValues, true);
+        const auto unit =
+            r.word(QStringLiteral("read-unit"),
+                   m.kind == InstrumentKind::Multimeter
+                       ? std::initializer_list<Word>{{"v", int(ReplyUnit::Volt)}, {"a", int(ReplyUnit::Ampere)}}
+                       : std::initializer_list<Word>{{"hz", int(ReplyUnit::Hertz)}},
+                   true);
+        if (unit) m.readUnit = ReplyUnit(*unit);
+        m.answer = AnswerForm::Reading;
     } else {
         const bool power = m.kind == InstrumentKind::PowerMeter;
         if (power) r.integer(QStringLiteral("channels"), 1, 3, &m.channels);

@@ -1,8 +1,9 @@
 #pragma once
 // The model file of an SCPI instrument: how to reach it and the commands it takes, as data a lab copies
 // and edits (scpidrivers/README.md). It sits beside the driver program, named after it with ".scpi"
-// ("Power Meters/TarvoScpiM42Cdn.scpi"). It is outside input and is read strictly: a line that is not
-// understood is an error that names the file and the line, and a file with an error is not used at all.
+// ("Power Meters/TarvoScpiM42Cdn.scpi"), or is the file the driver's start line names beside it. It is
+// outside input and is read strictly: a line that is not understood is an error that names the file and
+// the line, and a file with an error is not used at all.
 
 #include <QByteArray>
 #include <QString>
@@ -13,14 +14,17 @@
 
 namespace tarvo::scpi {
 
-enum class InstrumentKind { Generator, PowerMeter, FieldMeter };
+// A multimeter (a DC voltage or current) and a counter (a frequency) are read by the EUT monitoring's
+// instrument channels.
+enum class InstrumentKind { Generator, PowerMeter, FieldMeter, Multimeter, Counter };
 enum class Connection { Lan, Usbtmc, Serial, Vxi11 };
 // How each setting is confirmed: "*OPC?" (answer 1), the error queue ("SYST:ERR?", answer 0), or both.
 enum class Confirm { Opc, ErrorQueue, Both };
 // The unit of an instrument's numeric reply.
-enum class ReplyUnit { Dbm, Watt, MilliWatt, MicroWatt, VoltPerMetre, Plain };
-// How a meter driver answers the test program: powers with their unit ("12.345 mW"), plain dBm, V/m.
-enum class AnswerForm { Watts, Dbm, Field };
+enum class ReplyUnit { Dbm, Watt, MilliWatt, MicroWatt, VoltPerMetre, Volt, Ampere, Hertz, Plain };
+// How a meter driver answers the test program: powers with their unit ("12.345 mW"), plain dBm, V/m, or
+// a monitored instrument's reading with its unit ("12.0031 V", meterside::readingText).
+enum class AnswerForm { Watts, Dbm, Field, Reading };
 
 // The modulations a generator's model file may give.
 enum class ModulationKind { Am, Pulse, External };
@@ -83,10 +87,11 @@ struct ModelFile {
     Confirm confirm = Confirm::Both;
     int settleMs = 0;  // after every setting, once it is confirmed
     Template identity;
-    QString identityContains;  // the identity reply must hold it (empty: any reply)
-    Template reset;            // sent once when the driver first reaches the instrument
-    double minMhz = 0, maxMhz = 0;
-    double minLevel = 0, maxLevel = 0;  // generator: dBm it may be set to; meter: its range (dBm or V/m)
+    QString identityContains;           // the identity reply must hold it (empty: any reply)
+    Template reset;                     // sent once when the driver first reaches the instrument
+    double minMhz = 0, maxMhz = 0;      // not for a multimeter or a counter (0)
+    double minLevel = 0, maxLevel = 0;  // generator: dBm it may be set to; meter: its range (dBm or V/m);
+                                        // multimeter, counter: its readings' range in its read-unit
     QStringList buses;                  // the capability reply's buses
 
     // ---- a generator
@@ -107,6 +112,9 @@ struct ModelFile {
     Template read;            // one channel's reading
     ReplyUnit readUnit = ReplyUnit::Dbm;
     AnswerForm answer = AnswerForm::Watts;
+
+    // A multimeter or a counter: one reading, no frequency.
+    bool isMonitored() const { return kind == InstrumentKind::Multimeter || kind == InstrumentKind::Counter; }
 };
 
 // Reads a model file's text. nullopt with *error "<name> line N: ..." (or "<name>: ..." for what the
@@ -119,6 +127,8 @@ std::optional<ModelFile> readModelFile(const QString& path, QString* error);
 QString modelFilePathFor(const QString& programPath);
 
 QString kindWord(InstrumentKind kind);
+// "a power meter", "a multimeter or a counter": the kinds a driver drives, for messages.
+QString kindsText(const std::vector<InstrumentKind>& kinds);
 QString unitWord(ReplyUnit unit);
 
 }  // namespace tarvo::scpi

@@ -28,8 +28,9 @@ const QByteArray Generator =
     "rf-off = OUTP OFF\n";
 
 TEST(scpi_ModelFile, ReadsTheShippedModelFiles) {
-    for (const char* name : {"GenericScpiGenerator", "GenericScpiPowerMeter1", "GenericScpiPowerMeter2",
-                             "GenericScpiPowerMeter3", "GenericScpiFieldProbe"}) {
+    for (const char* name :
+         {"GenericScpiGenerator", "GenericScpiPowerMeter1", "GenericScpiPowerMeter2", "GenericScpiPowerMeter3",
+          "GenericScpiFieldProbe", "GenericScpiMultimeter", "GenericScpiCounter"}) {
         QString error;
         const auto m = readModelFile(
             QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + QLatin1String(name) + QStringLiteral(".scpi"),
@@ -189,6 +190,69 @@ TEST(scpi_ModelFile, MetersAndTheirChannels) {
     EXPECT_TRUE(error.contains(QLatin1String("more sensors than the 1 channel"))) << error.toStdString();
 }
 
+const QByteArray Multimeter =
+    "kind = multimeter\n"
+    "connect = lan\n"
+    "host = 127.0.0.1\n"
+    "identity = *IDN?\n"
+    "read = MEAS:CURR:DC?\n"
+    "read-unit = A\n"
+    "min-level = -10\n"
+    "max-level = 10\n";
+
+// A multimeter and a counter give one reading with its unit and know no frequency.
+TEST(scpi_ModelFile, MultimetersAndCounters) {
+    QString error;
+    const auto dmm = parseModelFile(Multimeter, QStringLiteral("Dmm.scpi"), &error);
+    ASSERT_TRUE(dmm) << error.toStdString();
+    EXPECT_EQ(dmm->kind, InstrumentKind::Multimeter);
+    EXPECT_TRUE(dmm->isMonitored());
+    EXPECT_EQ(dmm->readUnit, ReplyUnit::Ampere);
+    EXPECT_EQ(dmm->answer, AnswerForm::Reading);
+    EXPECT_EQ(fill(dmm->read, {}), "MEAS:CURR:DC?");
+    QByteArray counter = Multimeter;
+    counter.replace("kind = multimeter", "kind = counter").replace("read-unit = A", "read-unit = hz");
+    const auto c = parseModelFile(counter, QStringLiteral("Counter.scpi"), &error);
+    ASSERT_TRUE(c) << error.toStdString();
+    EXPECT_EQ(c->kind, InstrumentKind::Counter);
+    EXPECT_EQ(c->readUnit, ReplyUnit::Hertz);
+}
+
+class scpi_MonitoredModelRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(scpi_MonitoredModelRefuses, NamingTheFileAndTheLine) {
+    QString error;
+    EXPECT_FALSE(parseModelFile(GetParam().text, QStringLiteral("Dmm.scpi"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Dmm.scpi"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(GetParam().message))) << error.toStdString();
+}
+
+QByteArray multimeterPlus(const QByteArray& line) { return Multimeter + line + '\n'; }
+QByteArray multimeterReplacing(const QByteArray& from, const QByteArray& to) {
+    QByteArray text = Multimeter;
+    return text.replace(from, to);
+}
+
+const BadCase MonitoredBadCases[] = {
+    {"FrequencyOfAMultimeter", multimeterPlus("frequency = SENS:FREQ {hz}"),
+     "line 9: \"frequency\" is not a key of a multimeter"},
+    {"FrequencyRangeOfAMultimeter", multimeterPlus("max-frequency-mhz = 10"),
+     "\"max-frequency-mhz\" is not a key of a multimeter"},
+    {"ChannelsOfAMultimeter", multimeterPlus("channels = 2"), "\"channels\" is not a key of a multimeter"},
+    {"AnswerOfAMultimeter", multimeterPlus("answer = dbm"), "\"answer\" is not a key of a multimeter"},
+    {"PowerUnitOfAMultimeter", multimeterReplacing("read-unit = A", "read-unit = dBm"),
+     "read-unit \"dBm\" is not one of: v, a"},
+    {"VoltsOfACounter", multimeterReplacing("kind = multimeter", "kind = counter"),
+     "read-unit \"A\" is not one of: hz"},
+    {"ChannelInTheReading", multimeterReplacing("read = MEAS:CURR:DC?", "read = MEAS{ch}:CURR:DC?"),
+     "the command read cannot take {ch} (it takes no value)"},
+    {"NoReadingsRange", multimeterReplacing("max-level = 10\n", ""), "\"max-level\" is missing"},
+    {"NoReading", multimeterReplacing("read = MEAS:CURR:DC?\n", ""), "the command \"read\" is missing"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, scpi_MonitoredModelRefuses, ::testing::ValuesIn(MonitoredBadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(scpi_ModelFile, FoundBesideTheDriverWithoutRegardToCase) {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("tarvoscpigen.SCPI")));
@@ -215,6 +279,10 @@ TEST(scpi_Replies, ANumberInItsUnitOrNothing) {
         {"12.5 W", ReplyUnit::Dbm, std::nullopt, false},  // another unit: refused
         {"12.5 mW", ReplyUnit::MilliWatt, 12.5, false},
         {"4.05 V/m", ReplyUnit::VoltPerMetre, 4.05, false},
+        {"+1.20300000E+01", ReplyUnit::Volt, 12.03, false},
+        {"12.03 V", ReplyUnit::Volt, 12.03, false},
+        {"12.03 A", ReplyUnit::Volt, std::nullopt, false},
+        {"+8.00001230E+07 HZ", ReplyUnit::Hertz, 80000123, false},
         {"", ReplyUnit::Dbm, std::nullopt, false},  // never 0
         {"#?*@!", ReplyUnit::Dbm, std::nullopt, false},
         {"OVER RANGE", ReplyUnit::Dbm, std::nullopt, false},

@@ -3,28 +3,37 @@
 // ranges, every modulation word on and off, the interlock query, each channel's frequency and reading),
 // and the instrument must take each line with its error queue empty. A generator is simulated with the
 // options the file uses (no pulse option when the file gives no pulse), so a line the instrument cannot
-// know shows here.
+// know shows here. A multimeter and a counter are the strict fakes of fakemonitorinstrument.h.
 #include <gtest/gtest.h>
 
 #include <QDir>
 
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "scpidrivers/generator/scpigenerator.h"
 #include "scpidrivers/link/session.h"
 #include "scpidrivers/meter/scpimeter.h"
 #include "scpidrivers/model/modelfile.h"
+#include "scpidrivers/tests/fakemonitorinstrument.h"
 #include "testbench/scpisim/scpisim.h"
 
 namespace tarvo::scpi {
 namespace {
 
+// A strict instrument in-process: a line in, its replies out, and the errors it has queued.
+struct StrictInstrument {
+    std::function<QList<QByteArray>(const QByteArray&)> feed;
+    std::function<const std::deque<QByteArray>&()> errors;
+};
+
 // The strict instrument in-process: each line the driver writes goes to it at once; each line it refuses
 // is noted with the error it queued.
 class SimTransport : public Transport {
 public:
-    explicit SimTransport(scpisim::ScpiSim& sim) : sim_(sim) {}
+    explicit SimTransport(StrictInstrument sim) : sim_(std::move(sim)) {}
 
     QString where() const override { return QStringLiteral("the strict instrument"); }
     bool open(QString*) override { return open_ = true; }
@@ -53,7 +62,7 @@ protected:
     }
 
 private:
-    scpisim::ScpiSim& sim_;
+    StrictInstrument sim_;
     QByteArray pending_;
     bool open_ = false;
 };
@@ -87,6 +96,14 @@ protected:
         model = readModelFile(
             QStringLiteral(TARVO_SOURCE_DIR "/scpidrivers/models/") + QString::fromStdString(GetParam()), &error);
         ASSERT_TRUE(model) << error.toStdString();
+        if (model->isMonitored()) {
+            monitored = std::make_unique<fake::StrictMonitorInstrument>(
+                model->kind == InstrumentKind::Multimeter ? fake::MonitorRole::Multimeter : fake::MonitorRole::Counter);
+            monitored->setValue(model->kind == InstrumentKind::Multimeter ? 12.03 : 80e6);
+            useTransport({[this](const QByteArray& line) { return monitored->feed(line); },
+                          [this]() -> const std::deque<QByteArray>& { return monitored->errors(); }});
+            return;
+        }
         scpisim::SimOptions o;
         o.role = model->kind == InstrumentKind::Generator    ? scpisim::Role::Generator
                  : model->kind == InstrumentKind::PowerMeter ? scpisim::Role::PowerMeter
@@ -103,13 +120,19 @@ protected:
                                            testbench::Port::Reverse};
         o.channels = model->channels == 3 ? ports : ports.mid(1, model->channels);
         sim = std::make_unique<scpisim::ScpiSim>(o);
-        auto t = std::make_unique<SimTransport>(*sim);
+        useTransport({[this](const QByteArray& line) { return sim->feed(line); },
+                      [this]() -> const std::deque<QByteArray>& { return sim->errors(); }});
+    }
+    void useTransport(StrictInstrument instrument) {
+        auto t = std::make_unique<SimTransport>(std::move(instrument));
         transport = t.get();
         session = std::make_unique<Session>(*model, std::move(t));
     }
+    const std::deque<QByteArray>& errors() const { return sim ? sim->errors() : monitored->errors(); }
 
     std::optional<ModelFile> model;
     std::unique_ptr<scpisim::ScpiSim> sim;
+    std::unique_ptr<fake::StrictMonitorInstrument> monitored;
     SimTransport* transport = nullptr;
     std::unique_ptr<Session> session;
 };
@@ -158,7 +181,10 @@ TEST_P(scpi_ShippedModels, EveryLineTheDriverMakesIsTakenByAStrictInstrument) {
         };
         const meterside::Answer device = meter.checkDevice();
         check(QStringLiteral("CHKDEVICE"), device.status, device.statusText);
-        for (const double mhz : across(model->minMhz, model->maxMhz, 12, true)) {
+        // a multimeter or a counter has no frequency: the test's frequency is told it and sends nothing
+        const std::vector<double> frequencies =
+            model->isMonitored() ? std::vector<double>{0.15, 80, 6000} : across(model->minMhz, model->maxMhz, 12, true);
+        for (const double mhz : frequencies) {
             const meterside::Answer a = meter.setFrequency(mhz);
             check(QStringLiteral("FREQ %1").arg(mhz), a.status, a.statusText);
             const meterside::Reading r = meter.reading(std::nullopt);
@@ -169,12 +195,15 @@ TEST_P(scpi_ShippedModels, EveryLineTheDriverMakesIsTakenByAStrictInstrument) {
         }
         const meterside::Reading r = meter.reading(80.5);
         check(QStringLiteral("GETVALUE 80.5"), r.status, r.statusText);
+        if (model->isMonitored()) {
+            EXPECT_TRUE(meterside::parseReadingText(r.reply)) << r.reply.toStdString();
+        }
     }
     for (std::size_t i = 0; i < std::min<std::size_t>(failures.size(), 5); ++i)
         ADD_FAILURE() << failures[i].first.toStdString() << ": " << failures[i].second.toStdString();
     EXPECT_TRUE(failures.empty()) << failures.size() << " commands failed";
     EXPECT_TRUE(transport->refused.isEmpty()) << "refused:\n" << lines(transport->refused).constData();
-    EXPECT_TRUE(sim->errors().empty());
+    EXPECT_TRUE(errors().empty());
     EXPECT_FALSE(transport->sent.isEmpty());
 }
 

@@ -33,9 +33,12 @@ const char* const Programs[] = {"TarvoFendra",
                                 "Generators/TarvoQ53",
                                 "Generators/TarvoScpiGen",
                                 "Power Meters/TarvoScpiMeter",
-                                "Field Meters/TarvoScpiMeter"};
-const char* const Models[] = {"GenericScpiGenerator.scpi", "GenericScpiPowerMeter1.scpi", "GenericScpiPowerMeter2.scpi",
-                              "GenericScpiPowerMeter3.scpi", "GenericScpiFieldProbe.scpi"};
+                                "Field Meters/TarvoScpiMeter",
+                                "Monitors/TarvoScpiMeter"};
+const char* const Models[] = {"GenericScpiGenerator.scpi",   "GenericScpiPowerMeter1.scpi",
+                              "GenericScpiPowerMeter2.scpi", "GenericScpiPowerMeter3.scpi",
+                              "GenericScpiFieldProbe.scpi",  "GenericScpiMultimeter.scpi",
+                              "GenericScpiCounter.scpi"};
 const char* const ClosedLoopPair[] = {"Var/801-3-84.TST", "Var/801-3-84.rid"};
 const char* const Lists[] = {"Var/RadInstrumentsData.asc", "Var/CondInstrumentsData.asc",
                              "Var/AutoInstrumentsData.asc"};

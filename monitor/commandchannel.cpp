@@ -1,0 +1,117 @@
+#include "monitor/commandchannel.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/files/programfolder.h"
+
+namespace tarvo::monitor {
+
+namespace {
+
+QByteArray appWord(model::App app) {
+    switch (app) {
+        case model::App::Radiated: return "radiated";
+        case model::App::Conducted: return "conducted";
+        case model::App::Automotive: return "automotive";
+    }
+    return {};
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+QByteArray firstLine(const QByteArray& output) {
+    const qsizetype end = output.indexOf('\n');
+    return end < 0 ? output : output.left(end);
+}
+
+// The first line of what the program wrote that holds more than blanks: its output's, else its errors'.
+QString firstWords(const ProgramRun& run) {
+    for (const QByteArray* text : {&run.output, &run.errorOutput})
+        for (const QByteArray& line : text->split('\n'))
+            if (!line.trimmed().isEmpty()) return oneLine(QString::fromUtf8(line));
+    return {};
+}
+
+QString statusText(const ProgramRun& run, int timeLimitMs) {
+    switch (run.end) {
+        case ProgramRun::End::NotStarted: return run.problem;
+        case ProgramRun::End::TimeLimit: return QStringLiteral("no end within %1 ms").arg(timeLimitMs);
+        case ProgramRun::End::Signalled:
+            return QStringLiteral("ended by signal %1 (%2)")
+                .arg(run.code)
+                .arg(QString::fromLocal8Bit(strsignal(run.code)));
+        case ProgramRun::End::Exited: return QStringLiteral("exit status %1").arg(run.code);
+    }
+    return {};
+}
+
+}  // namespace
+
+QList<QPair<QByteArray, QByteArray>> checkEnvironment(const CheckPoint& point) {
+    return {{"TARVO_FREQ_MHZ", QByteArray::number(double(point.freqMhz), 'f', 3)},
+            {"TARVO_LEVEL_DBM", QByteArray::number(double(point.levelDbm), 'f', 1)},
+            {"TARVO_APP", appWord(point.app)}};
+}
+
+std::optional<double> leadingNumber(const QByteArray& line) {
+    const QByteArray t = line.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    qsizetype digits = 0;
+    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        const qsizetype first = j;
+        while (j < t.size() && isDigit(t[j])) ++j;
+        if (j > first) i = j;  // else "12e" is 12 and a word
+    }
+    bool ok = false;
+    const double value = t.left(i).toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramRun& run) {
+    ChannelResult r;
+    r.value = leadingNumber(firstLine(run.output));
+    r.said = statusText(run, channel.timeLimitMs);
+    if (run.end == ProgramRun::End::Exited || run.end == ProgramRun::End::Signalled) {
+        const QString words = firstWords(run);
+        if (!words.isEmpty()) r.said += QStringLiteral(": ") + words;
+    }
+    r.said = oneLine(r.said);
+    if (run.end != ProgramRun::End::Exited || (run.code != 0 && run.code != 1)) {
+        r.verdict = Verdict::Failed;
+    } else if (run.code == 1) {
+        r.verdict = Verdict::NoGo;
+    } else {
+        r.verdict = verdictOf(channel, r.value);
+        if (r.verdict == Verdict::Failed) r.said += QStringLiteral(" (no number on the first line of its output)");
+    }
+    return r;
+}
+
+CommandChecker::CommandChecker(model::MonitorChannel channel, QString programFolder)
+    : channel_(std::move(channel)), programFolder_(std::move(programFolder)) {}
+
+QString CommandChecker::programPath() const {
+    const QString program = channel_.program;
+    if (program.isEmpty() || QDir::isAbsolutePath(program)) return program;
+    return files::resolveNoCase(QDir(programFolder_).absoluteFilePath(program));
+}
+
+ChannelResult CommandChecker::check(const CheckPoint& point) {
+    return commandResult(
+        channel_, runProgram({programPath(), channel_.arguments, checkEnvironment(point), channel_.timeLimitMs}));
+}
+
+}  // namespace tarvo::monitor

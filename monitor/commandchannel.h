@@ -1,0 +1,47 @@
+#pragma once
+// A command channel: a program of the lab's (a path and its arguments) run at each check, never through
+// a shell, with the point in its environment: TARVO_FREQ_MHZ ("80.000"), TARVO_LEVEL_DBM ("-10.0") and
+// TARVO_APP ("radiated", "conducted", "automotive"), besides the test program's own environment.
+//
+// Its exit status decides: 0 GO, 1 NOGO, any other status (or an end by a signal, or no end within the
+// channel's time limit, 5 s unless set) the channel failed. A number at the start of the first line of
+// its standard output is the channel's value ("12.03 V supply" -> 12.03); with a criterion that value
+// also decides: outside it NOGO, and no number Failed. `said` is "exit status 0" and, after ": ", the
+// first line the program wrote (to its standard output, else its standard error), or "no end within
+// 5000 ms", or why the program could not start. The program's whole process group ends with each
+// check (boundedprocess.h).
+
+#include <optional>
+
+#include "monitor/boundedprocess.h"
+#include "monitor/channelchecker.h"
+
+namespace tarvo::monitor {
+
+class CommandChecker : public ChannelChecker {
+public:
+    // `programFolder`: where a relative program path starts.
+    CommandChecker(model::MonitorChannel channel, QString programFolder);
+
+    ChannelResult check(const CheckPoint& point) override;
+
+    // The program's path as it is run: an absolute one as given, a relative one in the program folder
+    // (found without regard to case).
+    QString programPath() const;
+
+private:
+    model::MonitorChannel channel_;
+    QString programFolder_;
+};
+
+// The environment a check adds: TARVO_FREQ_MHZ, TARVO_LEVEL_DBM, TARVO_APP.
+QList<QPair<QByteArray, QByteArray>> checkEnvironment(const CheckPoint& point);
+
+// The decimal number at the start of `line` (after blanks): "12.03 V" -> 12.03, "-1e-3" -> -0.001;
+// nothing for a line that begins otherwise ("V 12", "nan", "").
+std::optional<double> leadingNumber(const QByteArray& line);
+
+// What a finished run gives the channel.
+ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramRun& run);
+
+}  // namespace tarvo::monitor

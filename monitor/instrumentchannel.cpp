@@ -1,0 +1,163 @@
+#include "monitor/instrumentchannel.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+#include "driverlink/driverlink.h"
+#include "platform/exchange/errors.h"
+#include "scpidrivers/meterside/meterside.h"
+
+namespace tarvo::monitor {
+
+namespace {
+
+const QString Topic = QStringLiteral("FORM1");
+const QString MonitorsFolder = QStringLiteral("Monitors");
+
+// The driver names the live checkers hold (upper case: the exchange matches names without case).
+QMutex claimsMutex;
+QSet<QString> claims;
+
+bool claimDriver(const QString& name) {
+    QMutexLocker lock(&claimsMutex);
+    if (claims.contains(name.toUpper())) return false;
+    claims.insert(name.toUpper());
+    return true;
+}
+
+void releaseDriver(const QString& name) {
+    QMutexLocker lock(&claimsMutex);
+    claims.remove(name.toUpper());
+}
+
+struct Prefix {
+    const char* text;
+    double factor;
+};
+const Prefix Prefixes[] = {{"G", 1e9},  {"M", 1e6},  {"k", 1e3},       {"K", 1e3},
+                           {"m", 1e-3}, {"u", 1e-6}, {"\u00b5", 1e-6}, {"n", 1e-9}};
+
+ChannelResult failed(const QString& said) { return {Verdict::Failed, std::nullopt, oneLine(said)}; }
+
+}  // namespace
+
+std::optional<double> valueInUnit(double reading, const QString& unit, const QString& channelUnit) {
+    if (channelUnit.isEmpty() || channelUnit.compare(unit, Qt::CaseInsensitive) == 0) return reading;
+    if (unit.isEmpty() || !channelUnit.endsWith(unit, Qt::CaseInsensitive)) return std::nullopt;
+    const QString prefix = channelUnit.left(channelUnit.size() - unit.size());
+    for (const Prefix& p : Prefixes)
+        if (prefix == QString::fromUtf8(p.text)) return reading / p.factor;
+    return std::nullopt;
+}
+
+InstrumentChecker::InstrumentChecker(model::MonitorChannel channel, QString programFolder)
+    : channel_(std::move(channel)), programFolder_(std::move(programFolder)) {}
+
+InstrumentChecker::~InstrumentChecker() { close(); }
+
+QString InstrumentChecker::driverProgram() const {
+    return driverlink::findDriverProgram(programFolder_, MonitorsFolder, channel_.driver);
+}
+
+void InstrumentChecker::close() {
+    if (link_.isOpen() && driver_.isValid() && driver_.isAlive()) {
+        link_.setTimeoutMs(1000);
+        (void)link_.poke(QStringLiteral("TxtExpander"), QStringLiteral("EXIT"));
+    }
+    link_.close();
+    if (driver_.isValid()) driver_.end(1000);
+    driver_ = exchange::StartedProcess();
+    if (claimed_) releaseDriver(channel_.driver);
+    claimed_ = false;
+}
+
+std::optional<QString> InstrumentChecker::startDriver() {
+    const QString program = driverProgram();
+    if (program.isEmpty())
+        return QStringLiteral("no driver program \"%1\" in %2/").arg(channel_.driver, MonitorsFolder);
+    if (driver_.isValid()) driver_.end(500);  // one it started that no longer serves the name
+    QString why;
+    if (!exchange::startProgram(program, {meterside::modelSwitch(channel_.model), QStringLiteral("--")}, &driver_,
+                                &why))
+        return why;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < DriverStartMs) {
+        const int error =
+            link_.open(channel_.driver, Topic, int(std::max<qint64>(DriverStartMs - waited.elapsed(), 1)));
+        if (error == 0) return std::nullopt;
+        if (!driver_.isAlive()) return QStringLiteral("the driver ended as it started");
+        QThread::msleep(5);
+    }
+    driver_.end(500);
+    return QStringLiteral("the driver did not come up within %1 ms").arg(DriverStartMs);
+}
+
+ChannelResult InstrumentChecker::exchangeFailure(int error) {
+    link_.close();  // a late answer, a driver gone: the next check links anew
+    switch (error) {
+        case exchange::ErrTimeout:
+            return failed(QStringLiteral("the driver does not answer within %1 ms").arg(channel_.timeLimitMs));
+        case exchange::ErrPeerQuit:
+        case exchange::ErrNoServer:
+        case exchange::ErrNoChannel: return failed(QStringLiteral("the driver is not running"));
+        case exchange::ErrNotPerformed:
+            return failed(QStringLiteral("the driver is not a meter driver (no such item)"));
+        default: return failed(QStringLiteral("the driver: ") + exchange::errorText(error));
+    }
+}
+
+ChannelResult InstrumentChecker::readingResult(const QString& level) const {
+    ChannelResult r;
+    r.said = oneLine(level);
+    if (level.trimmed() == meterside::OverRangeText) {
+        r.verdict = verdictOf(channel_, std::nullopt);
+        return r;
+    }
+    const std::optional<meterside::ReadingValue> reading = meterside::parseReadingText(level);
+    if (!reading) return failed(QStringLiteral("the reading \"%1\" is no number").arg(level));
+    r.value = valueInUnit(reading->value, reading->unit, channel_.unit);
+    if (!r.value) return failed(QStringLiteral("the reading \"%1\" is not in %2").arg(level.trimmed(), channel_.unit));
+    r.verdict = verdictOf(channel_, r.value);
+    return r;
+}
+
+ChannelResult InstrumentChecker::check(const CheckPoint&) {
+    if (!claimed_ && !(claimed_ = claimDriver(channel_.driver)))
+        return failed(QStringLiteral("the driver \"%1\" reads another channel's instrument: give each instrument "
+                                     "channel a driver of its own")
+                          .arg(channel_.driver));
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return int(std::max<qint64>(channel_.timeLimitMs - clock.elapsed(), 1)); };
+    if (!link_.isOpen()) {
+        const int error = link_.open(channel_.driver, Topic, left());
+        if (error == exchange::ErrNoServer) {
+            if (const std::optional<QString> why = startDriver()) return failed(*why);
+            clock.restart();  // the reading has the whole time limit
+        } else if (error != 0) {
+            return exchangeFailure(error);
+        }
+    }
+    // the reading, its status, and the reading itself or why it failed
+    QString status, text;
+    link_.setTimeoutMs(left());
+    if (const int error = link_.poke(QStringLiteral("TxtExpander"), QStringLiteral("GETVALUE")); error != 0)
+        return exchangeFailure(error);
+    link_.setTimeoutMs(left());
+    if (const int error = link_.request(QStringLiteral("TxtOK"), &status); error != 0) return exchangeFailure(error);
+    const bool good = status.trimmed() == QLatin1String("1");
+    link_.setTimeoutMs(left());
+    if (const int error = link_.request(good ? QStringLiteral("TxtLevel") : QStringLiteral("TxtStatus"), &text);
+        error != 0)
+        return exchangeFailure(error);
+    if (!good) return failed(text.trimmed().isEmpty() ? QStringLiteral("status %1").arg(status.trimmed()) : text);
+    return readingResult(text);
+}
+
+}  // namespace tarvo::monitor

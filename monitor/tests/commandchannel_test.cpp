@@ -1,0 +1,308 @@
+// The command channel against real programs (tarvo-checkprog): the exit status and the first line
+// decide, the arguments arrive literally (no shell ever runs), the point is in the environment, and a
+// program that will not end is gone with its whole process group after its time limit (seen in /proc).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "monitor/commandchannel.h"
+#include "monitor/tests/processes.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+
+namespace tarvo::monitor {
+namespace {
+
+using testing::allGone;
+using testing::pidsIn;
+using testing::runningInGroup;
+
+const QString CheckProgram = QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-checkprog");
+const CheckPoint Point{model::App::Radiated, 80.0f, -10.0f};
+
+model::MonitorChannel commandChannel(const QStringList& arguments, int timeLimitMs = 5000) {
+    model::MonitorChannel c;
+    c.name = QStringLiteral("Check");
+    c.kind = model::ChannelKind::Command;
+    c.program = CheckProgram;
+    c.arguments = arguments;
+    c.timeLimitMs = timeLimitMs;
+    return c;
+}
+
+ChannelResult checkOnce(const model::MonitorChannel& channel, const CheckPoint& point = Point) {
+    return CommandChecker(channel, QDir::tempPath()).check(point);
+}
+
+const char* verdictName(Verdict v) { return v == Verdict::Go ? "GO" : v == Verdict::NoGo ? "NOGO" : "Failed"; }
+
+struct VerdictCase {
+    const char* name;
+    QStringList arguments;  // to tarvo-checkprog
+    model::Criterion criterion;
+    double low, high;
+    Verdict verdict;
+    std::optional<double> value;
+    const char* said;
+};
+
+const VerdictCase VerdictCases[] = {
+    {"ExitZeroIsGo", {"exit", "0"}, model::Criterion::None, 0, 0, Verdict::Go, std::nullopt, "exit status 0"},
+    {"ExitOneIsNogo", {"exit", "1"}, model::Criterion::None, 0, 0, Verdict::NoGo, std::nullopt, "exit status 1"},
+    {"AnyOtherStatusFails",
+     {"exit", "2", "cannot open /dev/ttyUSB0"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Failed,
+     std::nullopt,
+     "exit status 2: cannot open /dev/ttyUSB0"},
+    {"StatusOf255Fails",
+     {"exit", "255"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Failed,
+     std::nullopt,
+     "exit status 255"},
+    {"AnEndBySignalFails",
+     {"signal"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Failed,
+     std::nullopt,
+     "ended by signal 10"},
+    {"WhatItSaidOnItsErrorOutput",
+     {"stderr", "3", "no EUT"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Failed,
+     std::nullopt,
+     "exit status 3: no EUT"},
+    {"TheFirstLinesNumberIsTheValue",
+     {"exit", "0", "12.03 V supply", "99"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Go,
+     12.03,
+     "exit status 0: 12.03 V supply"},
+    {"ANumberWithItsExponent",
+     {"exit", "0", "  -3.5e-1mA"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Go,
+     -0.35,
+     "exit status 0: -3.5e-1mA"},
+    {"NoNumberAtTheStartIsNoValue",
+     {"exit", "0", "supply 12.03"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Go,
+     std::nullopt,
+     "exit status 0: supply 12.03"},
+    {"ANumberOnTheSecondLineIsNone",
+     {"exit", "0", "", "12"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Go,
+     std::nullopt,
+     "exit status 0: 12"},
+    {"InsideTheWindowGo",
+     {"exit", "0", "12.5"},
+     model::Criterion::Window,
+     10,
+     14,
+     Verdict::Go,
+     12.5,
+     "exit status 0: 12.5"},
+    {"OutsideTheWindowNogo", {"exit", "0", "14.5"}, model::Criterion::Window, 10, 14, Verdict::NoGo, 14.5, ""},
+    {"AboveItsThresholdGo", {"exit", "0", "10"}, model::Criterion::Above, 10, 0, Verdict::Go, 10, ""},
+    {"BelowTheAboveThresholdNogo", {"exit", "0", "9.99"}, model::Criterion::Above, 10, 0, Verdict::NoGo, 9.99, ""},
+    {"BelowItsThresholdGo", {"exit", "0", "14"}, model::Criterion::Below, 0, 14, Verdict::Go, 14, ""},
+    {"OverTheBelowThresholdNogo", {"exit", "0", "14.01"}, model::Criterion::Below, 0, 14, Verdict::NoGo, 14.01, ""},
+    {"ACriterionWithoutANumberFails",
+     {"exit", "0", "fine"},
+     model::Criterion::Window,
+     10,
+     14,
+     Verdict::Failed,
+     std::nullopt,
+     "exit status 0: fine (no number on the first line of its output)"},
+    {"ExitOneIsNogoWhateverTheValue", {"exit", "1", "12"}, model::Criterion::Window, 10, 14, Verdict::NoGo, 12, ""},
+    {"AFloodOfOutputNeverBlocks", {"flood"}, model::Criterion::Below, 0, 10, Verdict::Go, 7.5, "exit status 0: 7.5"},
+};
+
+class monitor_CommandVerdicts : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(monitor_CommandVerdicts, TheExitStatusAndTheFirstLineDecide) {
+    const VerdictCase& c = GetParam();
+    model::MonitorChannel channel = commandChannel(c.arguments);
+    channel.criterion = c.criterion;
+    channel.low = c.low;
+    channel.high = c.high;
+    const ChannelResult r = checkOnce(channel);
+    EXPECT_STREQ(verdictName(r.verdict), verdictName(c.verdict)) << r.said.toStdString();
+    EXPECT_EQ(r.value, c.value) << r.said.toStdString();
+    EXPECT_TRUE(r.said.startsWith(QLatin1String(c.said))) << r.said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, monitor_CommandVerdicts, ::testing::ValuesIn(VerdictCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(monitor_CommandChannel, AProgramThatCannotStartFailsSayingWhy) {
+    QTemporaryDir dir;
+    const QString notExecutable = dir.filePath(QStringLiteral("check.sh"));
+    ASSERT_TRUE(files::writeFileWhole(notExecutable, "#!/bin/sh\nexit 0\n"));
+    const std::pair<QString, QString> cases[] = {
+        {dir.filePath(QStringLiteral("missing")), QStringLiteral("Program not found: ")},
+        {notExecutable, QStringLiteral("Program is not executable: ")},
+        {dir.path(), QStringLiteral("Not a program file: ")},
+    };
+    for (const auto& [program, said] : cases) {
+        model::MonitorChannel channel = commandChannel({});
+        channel.program = program;
+        const ChannelResult r = checkOnce(channel);
+        EXPECT_EQ(r.verdict, Verdict::Failed);
+        EXPECT_EQ(r.said, said + program);
+    }
+}
+
+// A relative program path starts in the program folder, found without regard to case, as makeChecker
+// gives it.
+TEST(monitor_CommandChannel, ARelativeProgramIsFoundInTheProgramFolder) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Checks")));
+    ASSERT_TRUE(QFile::link(CheckProgram, dir.filePath(QStringLiteral("Checks/EutCheck"))));
+    files::setProgramFolder(dir.path());
+    model::MonitorChannel channel = commandChannel({QStringLiteral("exit"), QStringLiteral("1")});
+    channel.program = QStringLiteral("checks/eutcheck");
+    const std::unique_ptr<ChannelChecker> checker = makeChecker(channel);
+    files::setProgramFolder(QString());
+    ASSERT_TRUE(checker);
+    const ChannelResult r = checker->check(Point);
+    EXPECT_EQ(r.verdict, Verdict::NoGo) << r.said.toStdString();
+    channel.kind = model::ChannelKind::Operator;
+    EXPECT_FALSE(makeChecker(channel)) << "the run asks the operator";
+}
+
+// Each argument arrives as one argument, byte for byte: nothing a shell would read in it is read.
+TEST(monitor_CommandChannel, ArgumentsArriveLiterallyAndNoShellRuns) {
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("touched"));
+    const QString echo = dir.filePath(QStringLiteral("argv"));
+    const QStringList arguments{
+        QStringLiteral("$(touch %1)").arg(marker),
+        QStringLiteral("; touch %1").arg(marker),
+        QStringLiteral("`touch %1`").arg(marker),
+        QStringLiteral("&& touch %1 || touch %1 | cat & >%1").arg(marker),
+        QStringLiteral("\"double quoted\""),
+        QStringLiteral("'single quoted'"),
+        QStringLiteral("two  blanks and\ta tab"),
+        QStringLiteral("$HOME ${PATH} * ? [a-z] ~ \\ #comment"),
+        QString(),
+        QStringLiteral("line\nbreak"),
+        QStringLiteral("\u00b5A \u2126"),
+    };
+    const ChannelResult r = checkOnce(commandChannel(QStringList{QStringLiteral("echo-args"), echo} + arguments));
+    EXPECT_EQ(r.verdict, Verdict::Go) << r.said.toStdString();
+    QByteArray expected;
+    for (const QString& a : arguments) expected += a.toUtf8() + '\0';
+    EXPECT_EQ(files::readFileWhole(echo).value_or(QByteArray("(none)")), expected);
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "a shell ran";
+}
+
+TEST(monitor_CommandChannel, ThePointIsInTheProgramsEnvironment) {
+    struct Case {
+        CheckPoint point;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{model::App::Radiated, 80.0f, -10.0f}, "80.000 -10.0 radiated inherited"},
+        {{model::App::Conducted, 0.15f, -3.26f}, "0.150 -3.3 conducted inherited"},
+        {{model::App::Automotive, 1000.5f, 7.0f}, "1000.500 7.0 automotive inherited"},
+    };
+    qputenv("TARVO_CHECK_INHERITED", "inherited");
+    qputenv("TARVO_FREQ_MHZ", "999");  // the caller's own value is replaced, never passed on beside it
+    for (const Case& c : cases) {
+        const ChannelResult r = checkOnce(commandChannel({QStringLiteral("environment")}), c.point);
+        EXPECT_EQ(r.said, QStringLiteral("exit status 0: ") + QLatin1String(c.line));
+        EXPECT_EQ(checkEnvironment(c.point).size(), 3);
+    }
+    qunsetenv("TARVO_CHECK_INHERITED");
+    qunsetenv("TARVO_FREQ_MHZ");
+}
+
+// A program that will not end: at its time limit its whole group gets SIGTERM, then SIGKILL; after the
+// check no process of the group runs, and the check came back within its bound.
+struct HangCase {
+    const char* name;
+    const char* behaviour;  // tarvo-checkprog's word
+};
+
+class monitor_CommandHangs : public ::testing::TestWithParam<HangCase> {};
+
+TEST_P(monitor_CommandHangs, IsGoneWithItsWholeGroupAfterItsLimit) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pids"));
+    const model::MonitorChannel channel =
+        commandChannel({QLatin1String(GetParam().behaviour), pidFile}, /*timeLimitMs=*/2000);
+    QElapsedTimer clock;
+    clock.start();
+    const ChannelResult r = checkOnce(channel);
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(r.verdict, Verdict::Failed);
+    EXPECT_EQ(r.said, QStringLiteral("no end within 2000 ms"));
+    EXPECT_GE(took, 2000);
+    EXPECT_LT(took, 2000 + 3000) << "the check returns at its limit, whatever the program does";
+    const QList<qint64> pids = pidsIn(pidFile);
+    ASSERT_FALSE(pids.isEmpty());
+    EXPECT_TRUE(allGone(pids, 3000)) << "a process of the check still runs";
+    EXPECT_TRUE(runningInGroup(pids.front()).isEmpty()) << "its process group still runs";
+}
+
+const HangCase HangCases[] = {
+    {"IgnoringSigterm", "ignore-term"},
+    {"WithAChildIgnoringSigterm", "child-ignores-term"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, monitor_CommandHangs, ::testing::ValuesIn(HangCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A program that ends at once but leaves a child running (and holding its output open): the check ends
+// with the program, and the child is ended with it.
+TEST(monitor_CommandChannel, AChildLeftRunningEndsWithTheCheck) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pids"));
+    QElapsedTimer clock;
+    clock.start();
+    const ChannelResult r = checkOnce(commandChannel({QStringLiteral("leave-child"), pidFile}, 20000));
+    EXPECT_LT(clock.elapsed(), 10000) << "the check waited for the child's output to end";
+    EXPECT_EQ(r.verdict, Verdict::Go) << r.said.toStdString();
+    EXPECT_EQ(r.value, 1.5);
+    const QList<qint64> pids = pidsIn(pidFile);
+    ASSERT_EQ(pids.size(), 2);
+    EXPECT_TRUE(allGone(pids, 3000)) << "the child still runs";
+    EXPECT_TRUE(runningInGroup(pids.front()).isEmpty());
+}
+
+TEST(monitor_CommandChannel, LeadingNumbers) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"12.03 V", 12.03}, {"-1e-3", -0.001}, {"+.5", 0.5},       {"7.", 7.0},   {"12e", 12.0},
+        {"1E+2x", 100.0},   {"V 12", {}},      {"", {}},           {"nan", {}},   {"inf", {}},
+        {".", {}},          {"-", {}},         {"  \t42\r", 42.0}, {"1e999", {}},
+    };
+    for (const auto& [line, value] : cases) EXPECT_EQ(leadingNumber(line), value) << line;
+}
+
+}  // namespace
+}  // namespace tarvo::monitor
