@@ -9,6 +9,8 @@
 #include "shell/launcher.h"
 #include "store/store.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QPointer>
 
 using namespace tarvo;
@@ -161,6 +163,11 @@ TEST_F(EutMonitoringTest, ShowsMonitoringOffWithoutAFileAndEachKindUsesItsOwnBox
 TEST_F(EutMonitoringTest, OkWritesTheFileWholeAndItReadsBackAsFilledIn) {
     open();
     fillSomething();
+    QApplication::processEvents();
+    const QString folder =
+        qEnvironmentVariable("TARVO_TEST_ARTIFACTS", QStringLiteral(TARVO_BINARY_DIR "/test-artifacts"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(d->grab().toImage().save(folder + "/eut-monitoring.png"));
     ASSERT_TRUE(pressOk());
     EXPECT_EQ(dialogs.count("MsgBox"), 0) << dialogs.last().text.toStdString();
     const model::MonitoringRead r = model::readEutMonitoring(monitoring);

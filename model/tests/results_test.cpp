@@ -139,9 +139,9 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
 
     // a reading that happens to be called "EUT", without the threshold columns after it, stays a reading
     const QByteArray reading = kBom +
-                               "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),EUT,Comment,"
-                               "Levelling,Event,Note\r\n"
-                               "2026-10-12 09:05:00,0.500,,,80,-12.5,3,4,,,\r\n";
+                               "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),EUT,Forward (dBm),"
+                               "Threshold (dBm),Field (V/m),Threshold,Comment,Levelling,Event,Note\r\n"
+                               "2026-10-12 09:05:00,0.500,,,80,-12.5,3,,,,,4,,,\r\n";
     ASSERT_TRUE(parseResultsCsv(reading, back, &why)) << why.toStdString();
     EXPECT_FALSE(back.eutColumns());
     EXPECT_EQ(back.points()[0].readings, (std::vector<ResultReading>{{"EUT", "", 3.0f}, {"Comment", "", 4.0f}}));

@@ -298,8 +298,9 @@ TEST_F(PdfReportTest, TheEutBehaviourOfARunThatWatchedIt) {
         const QString plain = tool("pdftotext", {"-layout", file, "-"});
         EXPECT_FALSE(plain.contains("EUT behaviour")) << plain.toStdString();
         EXPECT_FALSE(plain.contains("NOGO")) << plain.toStdString();
-        EXPECT_FALSE(plain.contains(QRegularExpression("\\bEUT\\s*$", QRegularExpression::MultilineOption)))
-            << "no verdict column";
+        EXPECT_FALSE(plain.contains(QRegularExpression("\\bEUT(?!:)")))
+            << "no verdict column (the report's own \"EUT:\" aside)\n"
+            << plain.toStdString();
     }
 }
 
