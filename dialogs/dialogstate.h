@@ -8,7 +8,16 @@
 
 namespace tarvo::setup {
 
-enum class DialogSlot { RadiatedMultiScan, ConductedMultiScan, AutomotiveMultiScan, Limits, CPMode, Levelling, Count };
+enum class DialogSlot {
+    RadiatedMultiScan,
+    ConductedMultiScan,
+    AutomotiveMultiScan,
+    Limits,
+    CPMode,
+    Levelling,
+    EutMonitoring,
+    Count
+};
 
 // The open dialog of a slot (null when none).
 QPointer<Form>& dialogSlot(DialogSlot slot);

@@ -124,23 +124,25 @@ enum class UsedBy { Every, WithValue, Instrument, Command, LowBound, HighBound }
 
 bool uses(const MonitorChannel& c, UsedBy u) {
     switch (u) {
-    case UsedBy::Every: return true;
-    case UsedBy::WithValue: return c.hasValue();
-    case UsedBy::Instrument: return c.kind == ChannelKind::Instrument;
-    case UsedBy::Command: return c.kind == ChannelKind::Command;
-    case UsedBy::LowBound: return c.hasValue() && (c.criterion == Criterion::Window || c.criterion == Criterion::Above);
-    case UsedBy::HighBound: return c.hasValue() && (c.criterion == Criterion::Window || c.criterion == Criterion::Below);
+        case UsedBy::Every: return true;
+        case UsedBy::WithValue: return c.hasValue();
+        case UsedBy::Instrument: return c.kind == ChannelKind::Instrument;
+        case UsedBy::Command: return c.kind == ChannelKind::Command;
+        case UsedBy::LowBound:
+            return c.hasValue() && (c.criterion == Criterion::Window || c.criterion == Criterion::Above);
+        case UsedBy::HighBound:
+            return c.hasValue() && (c.criterion == Criterion::Window || c.criterion == Criterion::Below);
     }
     return false;
 }
 
 QString usedByText(const MonitorChannel& c, UsedBy u) {
     switch (u) {
-    case UsedBy::LowBound:
-    case UsedBy::HighBound:
-        return c.hasValue() ? QStringLiteral("criterion ") + criterionKeyword(c.criterion)
-                            : QStringLiteral("an operator channel");
-    default: return QStringLiteral("a channel of kind ") + channelKindText(c.kind);
+        case UsedBy::LowBound:
+        case UsedBy::HighBound:
+            return c.hasValue() ? QStringLiteral("criterion ") + criterionKeyword(c.criterion)
+                                : QStringLiteral("an operator channel");
+        default: return QStringLiteral("a channel of kind ") + channelKindText(c.kind);
     }
 }
 
@@ -251,12 +253,13 @@ Found channelProblem(const EutMonitoring& m, int i) {
     auto problem = [i](QStringList keys, QString why) { return Found(MonitoringProblem{i, std::move(keys), why}); };
     if (c.name.isEmpty()) return problem({"Name"}, QStringLiteral("it has no name"));
     if (c.name.size() > MonitorChannel::MostNameChars)
-        return problem({"Name"}, QStringLiteral("the name is longer than %1 characters").arg(MonitorChannel::MostNameChars));
+        return problem({"Name"},
+                       QStringLiteral("the name is longer than %1 characters").arg(MonitorChannel::MostNameChars));
     if (hasControlCharacter(c.name)) return problem({"Name"}, QStringLiteral("the name holds a control character"));
     if (hasParenthesis(c.name))
-        return problem({"Name"}, QStringLiteral("the name holds \"(\" or \")\" (the results file puts the unit there)"));
-    if (c.name != c.name.trimmed())
-        return problem({"Name"}, QStringLiteral("the name begins or ends with a space"));
+        return problem({"Name"},
+                       QStringLiteral("the name holds \"(\" or \")\" (the results file puts the unit there)"));
+    if (c.name != c.name.trimmed()) return problem({"Name"}, QStringLiteral("the name begins or ends with a space"));
     for (int j = 0; j < i; ++j)
         if (m.channels[std::size_t(j)].name.compare(c.name, Qt::CaseInsensitive) == 0)
             return problem({"Name"}, QStringLiteral("the name is that of an earlier channel"));
@@ -281,7 +284,8 @@ Found channelProblem(const EutMonitoring& m, int i) {
             return problem({"Criterion"}, QStringLiteral("an operator channel has no criterion"));
         return std::nullopt;
     }
-    if (!kTimeLimitMs.holds(c.timeLimitMs)) return problem({"TimeLimit"}, rangeText("the time limit", kTimeLimitMs, "ms"));
+    if (!kTimeLimitMs.holds(c.timeLimitMs))
+        return problem({"TimeLimit"}, rangeText("the time limit", kTimeLimitMs, "ms"));
     if (c.unit.size() > MonitorChannel::MostUnitChars || hasControlCharacter(c.unit) || hasParenthesis(c.unit) ||
         c.unit != c.unit.trimmed())
         return problem({"Unit"}, QStringLiteral("the unit is up to %1 characters, without \"(\", \")\" or spaces "
@@ -306,8 +310,8 @@ QStringList linesOf(const QString& text) {
 
 // Where each key of a part of the file was given (line numbers from 1).
 struct Given {
-    int sectionLine = 0;                  // the "[Channel n]" line; 0 for the top part
-    QHash<QString, int> lineOfKey;        // lower-case key -> its (last) line
+    int sectionLine = 0;                          // the "[Channel n]" line; 0 for the top part
+    QHash<QString, int> lineOfKey;                // lower-case key -> its (last) line
     std::map<int, const ChannelKey*> keysByLine;  // a channel's keys in file order
     int lineOf(const QStringList& keys) const {
         int line = 0;
@@ -374,8 +378,9 @@ private:
                                .arg(t)
                                .arg(EutMonitoring::MostChannels));
         if (n > EutMonitoring::MostChannels)
-            return refused(source_, number,
-                           QStringLiteral("\"%1\": there are at most %2 channels").arg(t).arg(EutMonitoring::MostChannels));
+            return refused(
+                source_, number,
+                QStringLiteral("\"%1\": there are at most %2 channels").arg(t).arg(EutMonitoring::MostChannels));
         const int next = int(m_.channels.size()) + 1;
         if (n < next) return refused(source_, number, QStringLiteral("\"%1\" is given again").arg(t));
         if (n > next)
@@ -490,10 +495,10 @@ bool writeEutMonitoring(const QString& path, const EutMonitoring& m, files::File
 
 bool valueIsGo(const MonitorChannel& c, double value) {
     switch (c.criterion) {
-    case Criterion::None: return true;
-    case Criterion::Window: return value >= c.low && value <= c.high;
-    case Criterion::Above: return value >= c.low;
-    case Criterion::Below: return value <= c.high;
+        case Criterion::None: return true;
+        case Criterion::Window: return value >= c.low && value <= c.high;
+        case Criterion::Above: return value >= c.low;
+        case Criterion::Below: return value <= c.high;
     }
     return false;
 }
@@ -505,11 +510,11 @@ QString criterionKeyword(Criterion criterion) { return textOf(kCriteria, criteri
 QString criterionText(const MonitorChannel& c) {
     const QString unit = c.unit.isEmpty() ? QString() : QStringLiteral(" ") + c.unit;
     switch (c.criterion) {
-    case Criterion::None: return QStringLiteral("none");
-    case Criterion::Window:
-        return QStringLiteral("within %1..%2%3").arg(monitoringNumber(c.low), monitoringNumber(c.high), unit);
-    case Criterion::Above: return QStringLiteral("at or above %1%2").arg(monitoringNumber(c.low), unit);
-    case Criterion::Below: return QStringLiteral("at or below %1%2").arg(monitoringNumber(c.high), unit);
+        case Criterion::None: return QStringLiteral("none");
+        case Criterion::Window:
+            return QStringLiteral("within %1..%2%3").arg(monitoringNumber(c.low), monitoringNumber(c.high), unit);
+        case Criterion::Above: return QStringLiteral("at or above %1%2").arg(monitoringNumber(c.low), unit);
+        case Criterion::Below: return QStringLiteral("at or below %1%2").arg(monitoringNumber(c.high), unit);
     }
     return {};
 }

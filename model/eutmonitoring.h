@@ -52,7 +52,7 @@ struct MonitorChannel {
     // Command: a program of the lab's and its arguments, run with no shell.
     QString program;  // absolute path, or relative to the program folder
     QStringList arguments;
-    int timeLimitMs = 5000;  // 100..60000, instrument and command
+    int timeLimitMs = 5000;                 // 100..60000, instrument and command
     Criterion criterion = Criterion::None;  // instrument and command channels with a value
     double low = 0, high = 0;
     QString unit;  // "V", "A", "Hz", "mA", ...

@@ -34,6 +34,13 @@ const QStringList kLeadingHeadings = {
     QStringLiteral("Time"),     QStringLiteral("Elapsed (s)"),     QStringLiteral("Row"),
     QStringLiteral("Position"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Generator level (dBm)")};
 const QStringList kTrailingHeadings = {QStringLiteral("Levelling"), QStringLiteral("Event"), QStringLiteral("Note")};
+// The EUT columns: the verdict first, the channels, then these.
+const QString kEutHeading = QStringLiteral("EUT");
+const QString kThresholdDbm = QStringLiteral("Threshold (dBm)");
+const QString kThresholdBelow = QStringLiteral("Threshold below (dB)");
+const QString kThreshold = QStringLiteral("Threshold");
+const QString kComment = QStringLiteral("Comment");
+constexpr qsizetype kEutAfterChannels = 4;  // the threshold's three and the comment
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -51,22 +58,45 @@ QStringList timeFields(const ResultTime& at) {
             at.elapsedS >= 0 ? QString::number(at.elapsedS, 'f', 3) : QString()};
 }
 
-QStringList pointFields(const ResultPoint& p, const std::vector<ReadingColumn>& columns) {
+QString valueIn(const std::vector<ResultReading>& readings, const ReadingColumn& c) {
+    const auto r = std::find_if(readings.begin(), readings.end(),
+                                [&](const ResultReading& x) { return x.name == c.name && x.unit == c.unit; });
+    return r == readings.end() ? QString() : optionalNumber(r->value);
+}
+
+qsizetype eutWidth(const std::optional<EutColumns>& eut) {
+    return eut ? 1 + qsizetype(eut->channels.size()) + kEutAfterChannels : 0;
+}
+
+QStringList eutFields(const std::optional<EutResult>& e, const EutColumns& columns) {
+    QStringList f;
+    if (!e) {
+        for (qsizetype i = 0; i < eutWidth(columns); ++i) f << QString();
+        return f;
+    }
+    f << e->verdict;
+    for (const ReadingColumn& c : columns.channels) f << valueIn(e->channels, c);
+    const bool quantity = e->thresholdQuantity && e->thresholdQuantity->unit == columns.thresholdUnit;
+    f << optionalNumber(e->thresholdDbm) << optionalNumber(e->thresholdBelowDb)
+      << (quantity ? optionalNumber(e->thresholdQuantity->value) : QString()) << e->comment;
+    return f;
+}
+
+QStringList pointFields(const ResultPoint& p, const std::vector<ReadingColumn>& columns,
+                        const std::optional<EutColumns>& eut) {
     QStringList f = timeFields(p.at);
     f << countText(p.row) << countText(p.position) << resultNumber(p.freq) << resultNumber(p.level);
-    for (const ReadingColumn& c : columns) {
-        const auto r = std::find_if(p.readings.begin(), p.readings.end(),
-                                    [&](const ResultReading& x) { return x.name == c.name && x.unit == c.unit; });
-        f << (r == p.readings.end() ? QString() : optionalNumber(r->value));
-    }
+    for (const ReadingColumn& c : columns) f << valueIn(p.readings, c);
+    if (eut) f << eutFields(p.eut, *eut);
     f << levellingText(p.levelling) << QString() << QString();
     return f;
 }
 
-QStringList eventFields(const ResultEvent& e, const std::vector<ReadingColumn>& columns) {
+QStringList eventFields(const ResultEvent& e, const std::vector<ReadingColumn>& columns,
+                        const std::optional<EutColumns>& eut) {
     QStringList f = timeFields(e.at);
     f << QString() << QString() << optionalNumber(e.freq) << optionalNumber(e.level);
-    for (std::size_t i = 0; i < columns.size(); ++i) f << QString();
+    for (qsizetype i = 0; i < qsizetype(columns.size()) + eutWidth(eut); ++i) f << QString();
     f << QString() << e.kind << e.text;
     return f;
 }
@@ -85,6 +115,34 @@ std::optional<float> numberOf(const QString& text) {
     bool ok = false;
     const float v = text.toFloat(&ok);
     return ok ? std::optional<float>(v) : std::nullopt;
+}
+
+// Where the EUT columns begin among the headings between the leading and the trailing ones: at "EUT"
+// when the four before the trailing ones are the threshold's and the comment; else -1.
+qsizetype eutColumnOf(const QStringList& head, qsizetype first, qsizetype trailing) {
+    if (trailing - first < 1 + kEutAfterChannels) return -1;
+    if (head[trailing - 4] != kThresholdDbm || head[trailing - 3] != kThresholdBelow ||
+        columnOfHeading(head[trailing - 2]).name != kThreshold || head[trailing - 1] != kComment)
+        return -1;
+    for (qsizetype i = first; i < trailing - kEutAfterChannels; ++i)
+        if (head[i] == kEutHeading) return i;
+    return -1;
+}
+
+// The EUT's fields of a point's row (from "EUT" to "Comment"); none when they are all empty.
+std::optional<EutResult> eutOf(const QStringList& f, const EutColumns& columns) {
+    if (std::all_of(f.begin(), f.end(), [](const QString& s) { return s.isEmpty(); })) return std::nullopt;
+    EutResult e;
+    e.verdict = f[0];
+    for (std::size_t c = 0; c < columns.channels.size(); ++c)
+        e.channels.push_back({columns.channels[c].name, columns.channels[c].unit, numberOf(f[1 + qsizetype(c)])});
+    const qsizetype after = 1 + qsizetype(columns.channels.size());
+    e.thresholdDbm = numberOf(f[after]);
+    e.thresholdBelowDb = numberOf(f[after + 1]);
+    if (const std::optional<float> v = numberOf(f[after + 2]))
+        e.thresholdQuantity = ResultReading{kThreshold, columns.thresholdUnit, v};
+    e.comment = f[after + 3];
+    return e;
 }
 
 ResultTime timeOf(const QString& time, const QString& elapsed) {
@@ -111,6 +169,13 @@ LevellingOutcome levellingOutcomeOf(const QString& text) {
 }
 
 QString ReadingColumn::heading() const { return unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + ')'; }
+
+QStringList EutColumns::headings() const {
+    QStringList h{kEutHeading};
+    for (const ReadingColumn& c : channels) h << c.heading();
+    h << kThresholdDbm << kThresholdBelow << ReadingColumn{kThreshold, thresholdUnit}.heading() << kComment;
+    return h;
+}
 
 // ---- the record ---------------------------------------------------------------------------------------------
 
@@ -149,6 +214,18 @@ std::vector<ReadingColumn> RunResults::readingColumns() const {
     std::vector<ReadingColumn> columns;
     for (const ResultPoint& p : points_)
         for (const ResultReading& r : p.readings) addColumn(columns, r);
+    return columns;
+}
+
+std::optional<EutColumns> RunResults::eutColumns() const {
+    std::optional<EutColumns> columns;
+    for (const ResultPoint& p : points_) {
+        if (!p.eut) continue;
+        if (!columns) columns.emplace();
+        for (const ResultReading& r : p.eut->channels) addColumn(columns->channels, r);
+        if (p.eut->thresholdQuantity && columns->thresholdUnit.isEmpty())
+            columns->thresholdUnit = p.eut->thresholdQuantity->unit;
+    }
     return columns;
 }
 
@@ -204,18 +281,20 @@ QByteArray csvRow(const QStringList& fields) {
     return row;
 }
 
-QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings) {
+QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings, const std::optional<EutColumns>& eut) {
     QStringList headings = kLeadingHeadings;
     for (const ReadingColumn& c : readings) headings << c.heading();
+    if (eut) headings << eut->headings();
     headings << kTrailingHeadings;
     return headings;
 }
 
 QByteArray resultsCsv(const RunResults& results) {
     const std::vector<ReadingColumn> columns = results.readingColumns();
-    QByteArray bytes = kByteOrderMark + csvRow(resultsCsvHeadings(columns)) + "\r\n";
+    const std::optional<EutColumns> eut = results.eutColumns();
+    QByteArray bytes = kByteOrderMark + csvRow(resultsCsvHeadings(columns, eut)) + "\r\n";
     for (const RunResults::Entry& e : results.byTime())
-        bytes += csvRow(e.point ? pointFields(*e.point, columns) : eventFields(*e.event, columns)) + "\r\n";
+        bytes += csvRow(e.point ? pointFields(*e.point, columns, eut) : eventFields(*e.event, columns, eut)) + "\r\n";
     return bytes;
 }
 
@@ -282,13 +361,20 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
     if (head.size() < fixed || head.mid(0, kLeadingHeadings.size()) != kLeadingHeadings ||
         head.mid(head.size() - kTrailingHeadings.size()) != kTrailingHeadings)
         return fail(QStringLiteral("its header row is not the header of a results file"));
+    const qsizetype first = kLeadingHeadings.size();
+    const qsizetype levelling = head.size() - kTrailingHeadings.size();
+    const qsizetype eutAt = eutColumnOf(head, first, levelling);
     std::vector<ReadingColumn> columns;
-    for (qsizetype i = kLeadingHeadings.size(); i < head.size() - kTrailingHeadings.size(); ++i)
-        columns.push_back(columnOfHeading(head[i]));
+    for (qsizetype i = first; i < (eutAt >= 0 ? eutAt : levelling); ++i) columns.push_back(columnOfHeading(head[i]));
+    std::optional<EutColumns> eut;
+    if (eutAt >= 0) {
+        eut.emplace();
+        for (qsizetype i = eutAt + 1; i < levelling - kEutAfterChannels; ++i)
+            eut->channels.push_back(columnOfHeading(head[i]));
+        eut->thresholdUnit = columnOfHeading(head[levelling - 2]).unit;
+    }
 
     RunResults results;
-    const qsizetype first = kLeadingHeadings.size();
-    const qsizetype levelling = first + qsizetype(columns.size());
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const QStringList& f = rows[r];
         if (f.size() != head.size())
@@ -308,6 +394,7 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
         for (std::size_t c = 0; c < columns.size(); ++c)
             if (const auto v = numberOf(f[first + qsizetype(c)]))
                 p.readings.push_back({columns[c].name, columns[c].unit, v});
+        if (eut) p.eut = eutOf(f.mid(eutAt, levelling - eutAt), *eut);
         p.levelling = levellingOutcomeOf(f[levelling]);
         results.addPoint(std::move(p));
     }

@@ -1,7 +1,9 @@
 #pragma once
 // What a run measured, kept for the lab: one row per recorded point (its time, frequency, generator
 // level, every reading with its unit, how the levelling ended, the multi-scan row, the calibration
-// position) and the run's events, each at its time. Written beside the run's report as a results file
+// position; when the run watched the EUT, its verdict, each monitor channel's value, the operator's
+// comment and the threshold searched) and the run's events, each at its time. Written beside the run's
+// report as a results file
 // ("Reports/Title.csv": UTF-8, one header row, RFC 4180 quoting, "." decimals whatever the locale),
 // whole, as every file. The PDF report reads the same record.
 //
@@ -47,14 +49,22 @@ struct ResultTime {
     bool operator==(const ResultTime&) const = default;
 };
 
+// The verdicts of a point.
+inline const QString EutGo = QStringLiteral("GO");
+inline const QString EutNoGo = QStringLiteral("NOGO");
+inline const QString EutChannelFailed = QStringLiteral("channel failed");
+
 // The EUT's behaviour at a point, when the run watched it.
+// (Every member has its initializer, so a row written with some of them leaves the rest empty.)
 struct EutResult {
-    QString verdict;                                 // "GO", "NOGO", "channel failed"
-    std::vector<ResultReading> channels;             // each channel: its name, unit and value (none: not read)
-    QString comment;                                 // the operator's, for an operator's NOGO
-    std::optional<float> thresholdDbm;               // where a threshold was searched: the last GO level
-    std::optional<float> thresholdBelowDb;           // ... in dB below the test level
-    std::optional<ResultReading> thresholdQuantity;  // ... as the field / voltage / current it gives
+    QString verdict{};                                 // EutGo, EutNoGo, EutChannelFailed
+    std::vector<ResultReading> channels{};             // each channel: its name, unit and value (none: not read)
+    QString comment{};                                 // the operator's, for an operator's NOGO
+    std::optional<float> thresholdDbm{};               // where a threshold was searched: the last GO level
+    std::optional<float> thresholdBelowDb{};           // ... in dB below the test level
+    std::optional<ResultReading> thresholdQuantity{};  // ... as the field / voltage / current it gives
+                                                       // (the file keeps its unit and value; read back,
+                                                       // its name is "Threshold")
     bool operator==(const EutResult&) const = default;
 };
 
@@ -64,9 +74,9 @@ struct ResultPoint {
     float level = 0;  // generator level, dBm
     std::vector<ResultReading> readings;
     LevellingOutcome levelling = LevellingOutcome::None;
-    int row = 0;       // multi-scan row, from 1 (0: a single scan)
-    int position = 0;  // calibration position, from 1 (0: a test)
-    std::optional<EutResult> eut;
+    int row = 0;                     // multi-scan row, from 1 (0: a single scan)
+    int position = 0;                // calibration position, from 1 (0: a test)
+    std::optional<EutResult> eut{};  // none: the run did not watch the EUT here
     bool operator==(const ResultPoint&) const = default;
 };
 
@@ -87,6 +97,16 @@ struct ReadingColumn {
     bool operator==(const ReadingColumn&) const = default;
 };
 
+// The EUT columns of a results file, there when a point has `eut`: "EUT", one per channel ("<name>
+// (<unit>)", the name alone without a unit), "Threshold (dBm)", "Threshold below (dB)", "Threshold
+// (<unit>)" ("Threshold" when no threshold has a quantity) and "Comment".
+struct EutColumns {
+    std::vector<ReadingColumn> channels;  // by name and unit, in the order first met
+    QString thresholdUnit;                // the first threshold quantity's unit
+    QStringList headings() const;
+    bool operator==(const EutColumns&) const = default;
+};
+
 class RunResults {
 public:
     // Starts anew with no entries; elapsed times count from now.
@@ -104,6 +124,8 @@ public:
     // begin() was called: a run is recording (or has recorded) here.
     bool begun() const { return begun_; }
     std::vector<ReadingColumn> readingColumns() const;
+    // None when no point has `eut`: the file then has exactly the columns of a run that does not watch.
+    std::optional<EutColumns> eutColumns() const;
 
     // Points and events merged by elapsed time (ties keep the order they were added in).
     struct Entry {
@@ -112,7 +134,12 @@ public:
     };
     std::vector<Entry> byTime() const;
 
+    // The entries (`monitoring` is not in the results file, so a file read back compares equal).
     bool operator==(const RunResults& other) const { return points_ == other.points_ && events_ == other.events_; }
+
+    // The channels and criteria the run watched the EUT by, set at its start when monitoring is on
+    // (for the PDF report); begin() clears it.
+    std::optional<EutMonitoring> monitoring;
 
 private:
     ResultTime now() const;
@@ -132,8 +159,10 @@ RunResults& theResults();
 
 // ---- the results file ---------------------------------------------------------------------------------
 
-// The fixed columns, then one per reading column, then "Levelling", "Event", "Note".
-QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings);
+// The fixed columns, then one per reading column, the EUT columns when there are, then "Levelling",
+// "Event", "Note".
+QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings,
+                               const std::optional<EutColumns>& eut = std::nullopt);
 // The whole file: UTF-8 with its byte-order mark (spreadsheets then read the note's letters right),
 // the header row, one row per entry by time, CR LF after every row.
 QByteArray resultsCsv(const RunResults& results);

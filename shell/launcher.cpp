@@ -123,6 +123,10 @@ ControlTable menuTable() {
         row::menu("mnuLevellingOf", 0).in("mnuLevelling").caption("Radiated"),
         row::menu("mnuLevellingOf", 1).in("mnuLevelling").caption("Conducted"),
         row::menu("mnuLevellingOf", 2).in("mnuLevelling").caption("Automotive"),
+        row::menu("mnuEutMonitoring").in("mnuOptions").caption("EUT monitoring"),
+        row::menu("mnuEutMonitoringOf", 0).in("mnuEutMonitoring").caption("Radiated"),
+        row::menu("mnuEutMonitoringOf", 1).in("mnuEutMonitoring").caption("Conducted"),
+        row::menu("mnuEutMonitoringOf", 2).in("mnuEutMonitoring").caption("Automotive"),
         row::menu("mnuHelp").caption("?"),
         row::menu("mnuAbout").in("mnuHelp").caption("&About"),
         row::toolbar("TBMain").at(0, 0, 15220, 600).caption(""),
@@ -180,6 +184,8 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     onClick("mnuPdfReport", [this] { savePdfOfLastRun(); });
     onClick(QStringLiteral("mnuLevellingOf"),
             [this](int index) { showLevellingChoices(model::kApps[std::clamp(index, 0, 2)]); });
+    onClick(QStringLiteral("mnuEutMonitoringOf"),
+            [](int index) { showEutMonitoringOf(model::kApps[std::clamp(index, 0, 2)]); });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
     onQueryUnload([this](bool& cancel, int) { cancel = ConfirmLauncherExit(); });
@@ -417,6 +423,10 @@ bool Launcher::savePdfOfLastRun() {
 
 void Launcher::showLevellingChoices(App app) {
     if (launcherDialogs().levellingChoices) launcherDialogs().levellingChoices(settingsFileInUse(app));
+}
+
+void showEutMonitoringOf(App app) {
+    if (launcherDialogs().eutMonitoring) launcherDialogs().eutMonitoring(settingsFileInUse(app));
 }
 
 }  // namespace tarvo::shell

@@ -80,8 +80,13 @@ private:
 // The dialogs the launcher opens that live above it (the program installs them).
 struct LauncherDialogs {
     std::function<void(const QString& settingsPath)> levellingChoices;
+    std::function<void(const QString& settingsPath)> eutMonitoring;
 };
 LauncherDialogs& launcherDialogs();
+
+// The "EUT monitoring" dialog of the settings file `app` uses (the launcher's Options menu and each main
+// window open it); nothing where the program installed no such dialog.
+void showEutMonitoringOf(model::App app);
 
 // The launcher of the process (nullptr before it is made and after it is gone).
 Launcher* launcher();

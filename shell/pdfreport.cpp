@@ -35,14 +35,16 @@ QString readingOf(const std::vector<model::ResultReading>& readings, const model
 
 QString countText(int n) { return n > 0 ? QString::number(n) : QString(); }
 
-// A section of tables: its heading, a line under it, its table (none: the line alone), and whether it
-// starts a page of its own or follows the section before where that page suits it.
+// A section of tables: its heading, the lines under it, its table (none: the lines alone), and whether
+// it starts a page of its own or follows the section before where that page suits it.
 struct Section {
     QString heading;
-    QString line;
+    QStringList lines;
     pdf::Table table;
     bool ownPage = true;
 };
+
+bool watched(const model::ResultPoint& p) { return p.eut.has_value(); }
 
 // The results table: the row and position columns only when a point has one (a multi-scan test, a
 // calibration over positions); the frequency led every part of a table too wide for any page.
@@ -59,6 +61,9 @@ pdf::Table resultsTable(const model::RunResults& results) {
     t.columns.push_back({QStringLiteral("Frequency (MHz)")});
     t.columns.push_back({QStringLiteral("Generator level (dBm)")});
     for (const model::ReadingColumn& c : readings) t.columns.push_back({c.heading()});
+    // the EUT's verdict at each point, when the run watched it (its channels are in the EUT section)
+    const bool eut = std::any_of(points.begin(), points.end(), watched);
+    if (eut) t.columns.push_back({QStringLiteral("EUT"), Cells::Words});
     t.columns.push_back({QStringLiteral("Levelling"), Cells::Words});
     t.rows.reserve(points.size());
     for (const model::ResultPoint& p : points) {
@@ -67,6 +72,7 @@ pdf::Table resultsTable(const model::RunResults& results) {
         if (positions) r << countText(p.position);
         r << model::resultNumber(p.freq) << model::resultNumber(p.level);
         for (const model::ReadingColumn& c : readings) r << readingOf(p.readings, c);
+        if (eut) r << (p.eut ? p.eut->verdict : QString());
         r << model::levellingText(p.levelling);
         t.rows.push_back(std::move(r));
     }
@@ -111,6 +117,114 @@ pdf::Table levelTable(const model::LevelTable& table) {
     return t;
 }
 
+// ---- the EUT's behaviour ----------------------------------------------------------------------------------
+
+int countOf(const model::RunResults& results, const QString& verdict) {
+    const std::vector<model::ResultPoint>& points = results.points();
+    return int(std::count_if(points.begin(), points.end(),
+                             [&](const model::ResultPoint& p) { return p.eut && p.eut->verdict == verdict; }));
+}
+
+// "No NOGO point", "1 NOGO point", "3 NOGO points"; and the points whose channel failed.
+QString runVerdict(const model::RunResults& results) {
+    const int nogo = countOf(results, model::EutNoGo);
+    QString text = nogo == 0   ? QStringLiteral("No NOGO point")
+                   : nogo == 1 ? QStringLiteral("1 NOGO point")
+                               : QStringLiteral("%1 NOGO points").arg(nogo);
+    const int failed = countOf(results, model::EutChannelFailed);
+    if (failed > 0)
+        text += failed == 1 ? QStringLiteral("; 1 point with a channel failed")
+                            : QStringLiteral("; %1 points with a channel failed").arg(failed);
+    return text;
+}
+
+QString whenText(const model::EutMonitoring& m) {
+    return m.duringDwellEveryMs > 0
+               ? QStringLiteral("Checked at the end of each point's dwell and every %1 ms during it")
+                     .arg(m.duringDwellEveryMs)
+               : QStringLiteral("Checked at the end of each point's dwell");
+}
+
+QString onNogoLine(const model::EutMonitoring& m) {
+    switch (m.onNogo) {
+        case model::OnNogo::Record: return QStringLiteral("On NOGO: record and go on");
+        case model::OnNogo::Pause: return QStringLiteral("On NOGO: pause");
+        case model::OnNogo::ThresholdSearch:
+            return QStringLiteral(
+                       "On NOGO: threshold search (step %1 dB, fine step %2 dB, recovery time %3 ms, floor %4 dB under "
+                       "the test level)")
+                .arg(model::monitoringNumber(m.searchStepDb), model::monitoringNumber(m.fineStepDb))
+                .arg(m.recoveryMs)
+                .arg(model::monitoringNumber(m.floorDb));
+    }
+    return {};
+}
+
+// What a channel reads: the driver and its model file, the program and its arguments, the operator.
+QString readsText(const model::MonitorChannel& c) {
+    switch (c.kind) {
+        case model::ChannelKind::Instrument: return c.driver + QStringLiteral(", ") + c.model;
+        case model::ChannelKind::Command: return (QStringList{c.program} + c.arguments).join(QLatin1Char(' '));
+        case model::ChannelKind::Operator: return QStringLiteral("F9 or the \"EUT fault\" button");
+    }
+    return {};
+}
+
+pdf::Table channelsTable(const model::EutMonitoring& m) {
+    pdf::Table t;
+    t.columns = {{QStringLiteral("Channel"), Cells::Words},
+                 {QStringLiteral("Kind"), Cells::Words},
+                 {QStringLiteral("Reads"), Cells::Note},
+                 {QStringLiteral("Criterion"), Cells::Words}};
+    for (const model::MonitorChannel& c : m.channels)
+        t.rows.push_back(
+            {c.name, model::channelKindText(c.kind), readsText(c), c.hasValue() ? model::criterionText(c) : QString()});
+    return t;
+}
+
+pdf::Table nogoTable(const model::RunResults& results, const model::EutColumns& eut) {
+    pdf::Table t;
+    t.keyColumn = 0;
+    t.columns = {{QStringLiteral("Frequency (MHz)")}, {QStringLiteral("Generator level (dBm)")}};
+    for (const model::ReadingColumn& c : eut.channels) t.columns.push_back({c.heading()});
+    t.columns.push_back({QStringLiteral("Threshold (dBm)")});
+    t.columns.push_back({QStringLiteral("Below (dB)")});
+    t.columns.push_back({model::ReadingColumn{QStringLiteral("Threshold"), eut.thresholdUnit}.heading()});
+    t.columns.push_back({QStringLiteral("Comment"), Cells::Note});
+    for (const model::ResultPoint& p : results.points()) {
+        if (!p.eut || p.eut->verdict != model::EutNoGo) continue;
+        QStringList r = {model::resultNumber(p.freq), model::resultNumber(p.level)};
+        for (const model::ReadingColumn& c : eut.channels) r << readingOf(p.eut->channels, c);
+        const auto& q = p.eut->thresholdQuantity;
+        r << optionalNumber(p.eut->thresholdDbm) << optionalNumber(p.eut->thresholdBelowDb)
+          << (q && q->unit == eut.thresholdUnit ? optionalNumber(q->value) : QString()) << p.eut->comment;
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+// The EUT behaviour: the channels and their criteria (as the run set them; for a results file read
+// back, as its columns name them), when they were checked and what a NOGO did, the verdict of the run,
+// then the NOGO points. None for a run that did not watch the EUT.
+std::vector<Section> eutSections(const model::RunResults& results) {
+    const std::optional<model::EutColumns> eut = results.eutColumns();
+    const bool on = results.monitoring && results.monitoring->on();
+    if (!eut && !on) return {};
+    Section behaviour{QStringLiteral("EUT behaviour"), {runVerdict(results)}, {}, false};
+    if (on) {
+        behaviour.lines << whenText(*results.monitoring) << onNogoLine(*results.monitoring);
+        behaviour.table = channelsTable(*results.monitoring);
+    } else {
+        QStringList channels;
+        for (const model::ReadingColumn& c : eut->channels) channels << c.heading();
+        behaviour.lines << QStringLiteral("Channels: ") + channels.join(QStringLiteral(", "));
+    }
+    std::vector<Section> sections{std::move(behaviour)};
+    if (eut && countOf(results, model::EutNoGo) > 0)
+        sections.push_back({QStringLiteral("NOGO points"), {}, nogoTable(results, *eut), false});
+    return sections;
+}
+
 std::vector<Section> sectionsOf(const PdfReport& r) {
     std::vector<Section> sections;
     if (r.results) {
@@ -119,12 +233,15 @@ std::vector<Section> sectionsOf(const PdfReport& r) {
         sections.push_back(std::move(results));
         if (!r.results->events().empty())
             sections.push_back({QStringLiteral("Events"), {}, eventsTable(*r.results), false});
+        for (Section& s : eutSections(*r.results)) sections.push_back(std::move(s));
     } else if (!r.resultsProblem.isEmpty()) {
-        sections.push_back({QStringLiteral("Results"), r.resultsProblem, {}, true});
+        sections.push_back({QStringLiteral("Results"), {r.resultsProblem}, {}, true});
     }
-    if (r.levelTable)
+    if (r.levelTable) {
+        const QString summary = model::uniformitySummary(*r.levelTable);
         sections.push_back({QStringLiteral("Level table ") + r.levelTable->name,
-                            model::uniformitySummary(*r.levelTable), levelTable(*r.levelTable), true});
+                            summary.isEmpty() ? QStringList() : QStringList{summary}, levelTable(*r.levelTable), true});
+    }
     return sections;
 }
 
@@ -200,7 +317,7 @@ QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int 
         else
             pages.keepTogether(fits[i].orientation, kSectionStartPt);
         pages.heading(s.heading);
-        if (!s.line.isEmpty()) pages.paragraph(s.line);
+        for (const QString& line : s.lines) pages.paragraph(line);
         if (!s.table.columns.empty()) pages.table(s.table, fits[i]);
     }
     if (!pages.finish()) return {};

@@ -102,6 +102,7 @@ ControlTable conductedMenus() {
         row::menu("mnuSpace6").in("mnuFile").caption("-"),
         row::menu("mnuDisplay").in("mnuFile").caption("Display"),
         row::menu("mnuDefault").in("mnuDisplay").caption("Default color"),
+        row::menu("mnuEutMonitoring").in("mnuFile").caption("EUT monitoring..."),
         row::menu("mnuSpace5").in("mnuFile").caption("-"),
         row::menu("mnuExit").in("mnuFile").caption("E&xit").shortcut("Ctrl+X"),
         row::menu("mnuViewRoot").caption("Vie&w"),

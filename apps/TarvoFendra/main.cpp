@@ -4,6 +4,7 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"
+#include "dialogs/eutmonitoring.h"
 #include "dialogs/levellingchoices.h"
 #include "dialogs/limiteditor.h"
 #include "dialogs/multiscan.h"
@@ -28,7 +29,7 @@ tarvo::shell::AppWindowMakers applicationWindows() {
 }
 
 // The dialogs the main windows open beside themselves: multi-scan rows, the current-limit editor, the
-// closed-loop start level.
+// closed-loop start level; the launcher's and the windows' levelling choices and EUT monitoring.
 void installDialogs() {
     using tarvo::model::App;
     namespace setup = tarvo::setup;
@@ -42,6 +43,9 @@ void installDialogs() {
     };
     tarvo::shell::launcherDialogs().levellingChoices = [](const QString& settingsPath) {
         setup::showLevellingDialog(settingsPath);
+    };
+    tarvo::shell::launcherDialogs().eutMonitoring = [](const QString& settingsPath) {
+        setup::showEutMonitoringDialog(settingsPath);
     };
 }
 

@@ -17,6 +17,7 @@
 #include "model/settingsload.h"
 #include "platform/files/programfolder.h"
 #include "shell/appwindows.h"
+#include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 #include "windows/closing.h"
@@ -34,6 +35,7 @@ LifeCycle::LifeCycle(VurizorMainUi& w) : w_(w) {
     w_.onDeactivate([this] { Form_Deactivate(); });
     w_.onQueryUnload([this](bool& cancel, int) { cancel = Form_QueryUnload(); });
     w_.onClick(QStringLiteral("cmdExit"), [this](int) { ExitWindow(); });
+    w_.onClick(QStringLiteral("mnuEutMonitoring"), [] { shell::showEutMonitoringOf(model::App::Automotive); });
 }
 
 void LifeCycle::Form_Load() {

@@ -49,6 +49,8 @@ ControlTable menuRows() {
                            "Display",      "-", "E&xit"};
     for (int i = 0; i < 13; ++i)
         t.add(row::menu("mnuFileChilds", i).in("mnuFile").caption(QString::fromLatin1(items[i])));
+    // the EUT monitoring of the settings file in use, beside Display
+    t.insertAfter("mnuFileChilds(10)", {row::menu("mnuEutMonitoring").in("mnuFile").caption("EUT monitoring...")});
     t.add({
         row::menu("mnuShowLimit").in("mnuFileChilds(5)").caption("Show"),
         row::menu("mnuLimitSep").in("mnuFileChilds(5)").caption("-"),

@@ -13,6 +13,7 @@
 #include "model/textfiles.h"
 #include "platform/files/programfolder.h"
 #include "shell/appwindows.h"
+#include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 #include "windows/boxtext.h"
@@ -49,6 +50,7 @@ LifeCycle::LifeCycle(WirixMainUi& w) : w_(w) {
     };
     w.onClick("cmdExit", [exit](int) { exit(); });
     w.onClick("mnuExit", [exit] { exit(); });
+    w.onClick("mnuEutMonitoring", [] { shell::showEutMonitoringOf(model::App::Conducted); });
     w.onClick("cmdLimitsSetup", [this] {
         if (condWindowDialogs().showCPMode) condWindowDialogs().showCPMode(w_);
     });

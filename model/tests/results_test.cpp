@@ -68,6 +68,92 @@ TEST(model_Results, RowsAndEventsToTheBytesOfTheFile) {
         "C\r\n"
         "2026-10-12 09:05:09,9.000,,,80.8,-12.1,,,,,Event log 1,\"Note: cable \"\"B\"\", moved\r\nthen fixed\"\r\n";
     EXPECT_EQ(resultsCsv(r), expected);
+
+    // a run that did not watch the EUT writes these bytes whatever its monitoring record says, and
+    // so does the file read back
+    RunResults off = r;
+    off.monitoring = EutMonitoring{};
+    EXPECT_EQ(resultsCsv(off), expected);
+    RunResults back;
+    ASSERT_TRUE(parseResultsCsv(expected, back));
+    EXPECT_FALSE(back.eutColumns());
+    EXPECT_EQ(resultsCsv(back), expected);
+}
+
+namespace {
+
+// A run that watched the EUT: a GO point, a NOGO point with its threshold and the operator's comment,
+// an event between them and a point the run did not watch.
+RunResults watchedRun() {
+    RunResults r;
+    ResultPoint go{at(0, 0.5), 80, -12.5f, {{"Forward", "dBm", 30.25f}}};
+    go.eut = EutResult{EutGo, {{"Supply", "V", 12.125f}, {"Display", "", std::nullopt}}};
+    r.addPoint(go);
+    r.addEvent({at(2, 2.0), "Pause", 80, -12.5f, "NOGO"});
+    ResultPoint nogo{at(4, 4.0), 80.8f, -12.25f, {{"Forward", "dBm", 30.5f}}};
+    nogo.eut = EutResult{EutNoGo,
+                         {{"Supply", "V", 0.375f}, {"Display", "", std::nullopt}},
+                         "display flickers, \"badly\"",
+                         -18.75f,
+                         6.5f,
+                         ResultReading{"Threshold", "V/m", 4.75f}};
+    r.addPoint(nogo);
+    r.addPoint({at(6, 6.0), 81.6f, -12, {{"Forward", "dBm", 30}}});
+    return r;
+}
+
+}  // namespace
+
+TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
+    const RunResults r = watchedRun();
+    const QByteArray expected =
+        kBom +
+        "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),EUT,Supply (V),Display,"
+        "Threshold (dBm),Threshold below (dB),Threshold (V/m),Comment,Levelling,Event,Note\r\n"
+        "2026-10-12 09:05:00,0.500,,,80,-12.5,30.25,GO,12.125,,,,,,,,\r\n"
+        "2026-10-12 09:05:02,2.000,,,80,-12.5,,,,,,,,,,Pause,NOGO\r\n"
+        "2026-10-12 09:05:04,4.000,,,80.8,-12.25,30.5,NOGO,0.375,,-18.75,6.5,4.75,\"display flickers, "
+        "\"\"badly\"\"\",,,\r\n"
+        "2026-10-12 09:05:06,6.000,,,81.6,-12,30,,,,,,,,,,\r\n";
+    EXPECT_EQ(resultsCsv(r), expected);
+
+    RunResults back;
+    QString why;
+    ASSERT_TRUE(parseResultsCsv(expected, back, &why)) << why.toStdString();
+    EXPECT_EQ(back, r);
+    ASSERT_EQ(back.points().size(), 3u);
+    EXPECT_EQ(back.points()[1].eut->comment, "display flickers, \"badly\"");
+    EXPECT_EQ(back.points()[2].eut, std::nullopt) << "a point the run did not watch";
+    EXPECT_EQ(back.readingColumns(), (std::vector<ReadingColumn>{{"Forward", "dBm"}}));
+    EXPECT_EQ(resultsCsv(back), expected);
+
+    // no threshold anywhere: the quantity's column has no unit, and reads back so
+    RunResults plain;
+    ResultPoint p{at(0, 0), 80, -10, {}};
+    p.eut = EutResult{EutGo, {{"Heartbeat", "", 1}}};
+    plain.addPoint(p);
+    EXPECT_EQ(plain.eutColumns()->headings(),
+              QStringList({"EUT", "Heartbeat", "Threshold (dBm)", "Threshold below (dB)", "Threshold", "Comment"}));
+    ASSERT_TRUE(parseResultsCsv(resultsCsv(plain), back));
+    EXPECT_EQ(back, plain);
+
+    // a reading that happens to be called "EUT", without the threshold columns after it, stays a reading
+    const QByteArray reading = kBom +
+                               "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),EUT,Forward (dBm),"
+                               "Threshold (dBm),Field (V/m),Threshold,Comment,Levelling,Event,Note\r\n"
+                               "2026-10-12 09:05:00,0.500,,,80,-12.5,3,,,,,4,,,\r\n";
+    ASSERT_TRUE(parseResultsCsv(reading, back, &why)) << why.toStdString();
+    EXPECT_FALSE(back.eutColumns());
+    EXPECT_EQ(back.points()[0].readings, (std::vector<ResultReading>{{"EUT", "", 3.0f}, {"Comment", "", 4.0f}}));
+}
+
+TEST(model_Results, TheMonitoringOfTheRunIsClearedByItsBegin) {
+    RunResults r = watchedRun();
+    r.monitoring = EutMonitoring{};
+    r.monitoring->channels.resize(1);
+    r.begin();
+    EXPECT_EQ(r.monitoring, std::nullopt);
+    EXPECT_TRUE(r.points().empty());
 }
 
 TEST(model_Results, AnEmptyRunIsTheHeaderRowAlone) {

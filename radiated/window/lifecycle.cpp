@@ -10,6 +10,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/window/aerixmainui.h"
 #include "radiated/window/parts.h"
+#include "shell/launcher.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 #include "windows/boxtext.h"
@@ -45,6 +46,7 @@ LifeCycle::LifeCycle(AerixMainUi& w) : w_(w) {
         if (auto* item = w_.menu("mnuEnLogUi")) item->setChecked(!item->checked());
     });
     w.onClick("cmdSetupMultiscan", [] { setup::showMultiScanDialog(model::App::Radiated); });
+    w.onClick("mnuEutMonitoring", [] { shell::showEutMonitoringOf(model::App::Radiated); });
     // the space bar on the multi-scan button asks a measuring run to pause
     w.onKeyPress("cmdSetupMultiscan", [this](EventArgs& a) { windows::pauseOnSpaceBar(w_, a); });
 }

@@ -186,6 +186,124 @@ TEST_F(PdfReportTest, ACalibrationShowsItsLevelTableAndUniformity) {
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
 }
 
+// A run that watched the EUT: three channels, a GO point, a NOGO point with its threshold, an operator's
+// NOGO with a comment.
+model::RunResults watchedResults() {
+    model::EutMonitoring m;
+    m.duringDwellEveryMs = 250;
+    m.onNogo = model::OnNogo::ThresholdSearch;
+    model::MonitorChannel supply;
+    supply.name = "Supply";
+    supply.kind = model::ChannelKind::Instrument;
+    supply.driver = "TarvoScpiMeter";
+    supply.model = "GenericScpiMultimeter.scpi";
+    supply.criterion = model::Criterion::Window;
+    supply.low = 11.5;
+    supply.high = 12.5;
+    supply.unit = "V";
+    model::MonitorChannel heartbeat;
+    heartbeat.name = "Heartbeat";
+    heartbeat.kind = model::ChannelKind::Command;
+    heartbeat.program = "/opt/lab/eutcheck";
+    heartbeat.arguments = {"--port", "ttyUSB1"};
+    heartbeat.criterion = model::Criterion::Below;
+    heartbeat.high = 0.4;
+    heartbeat.unit = "A";
+    model::MonitorChannel display;
+    display.name = "Display";
+    m.channels = {supply, heartbeat, display};
+
+    model::RunResults r;
+    r.monitoring = m;
+    auto point = [](double t, float f, float level, const QString& verdict, float volts, float amps) {
+        model::ResultPoint p{{{}, t}, f, level, {{"Field", "V/m", 10.25f}}, model::LevellingOutcome::InTolerance};
+        p.eut = model::EutResult{verdict, {{"Supply", "V", volts}, {"Heartbeat", "A", amps}, {"Display", "", {}}}};
+        return p;
+    };
+    r.addPoint(point(0.5, 80, -12.5f, model::EutGo, 12.03125f, 0.25f));
+    model::ResultPoint nogo = point(4, 84, -11.75f, model::EutNoGo, 9.875f, 0.25f);
+    nogo.eut->thresholdDbm = -17.625f;
+    nogo.eut->thresholdBelowDb = 5.875f;
+    nogo.eut->thresholdQuantity = model::ResultReading{"Threshold", "V/m", 5.0625f};
+    r.addPoint(nogo);
+    model::ResultPoint flicker = point(8, 88, -11.5f, model::EutNoGo, 12.0625f, 0.3125f);
+    flicker.eut->comment = "display flickers";
+    r.addPoint(flicker);
+    return r;
+}
+
+// The "EUT behaviour" section: the channels with their kinds and criteria, when they were checked and
+// what a NOGO did, the verdict of the run, and the NOGO points with their thresholds; the same from the
+// results file read back (its channels as its columns name them); none for a run that did not watch.
+TEST_F(PdfReportTest, TheEutBehaviourOfARunThatWatchedIt) {
+    PdfReport r = someReport();
+    r.results = std::make_shared<const model::RunResults>(watchedResults());
+    const QString file = path("Reports/RAD1.pdf");
+    ASSERT_TRUE(writePdfReport(r, file));
+    const QString text = tool("pdftotext", {file, "-"}).simplified();
+    for (const char* expected :
+         {"EUT behaviour", "2 NOGO points", "Checked at the end of each point's dwell and every 250 ms during it",
+          "On NOGO: threshold search (step 2 dB, fine step 0.5 dB, recovery time 1000 ms, floor 20 dB under the "
+          "test level)",
+          "NOGO points", "-17.625", "5.875", "5.0625", "9.875", "display flickers"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    // the channels, one a row: name, kind, what it reads, criterion; the NOGO points with their thresholds
+    const QString layout = tool("pdftotext", {"-layout", file, "-"});
+    for (const char* row :
+         {"Supply\\s+instrument\\s+TarvoScpiMeter, GenericScpiMultimeter\\.scpi\\s+within 11\\.5\\.\\.12\\.5 V",
+          "Heartbeat\\s+command\\s+/opt/lab/eutcheck --port ttyUSB1\\s+at or below 0\\.4 A",
+          "Display\\s+operator\\s+F9 or the \"EUT fault\" button\\s*$", "Threshold\\s+Below\\s+Threshold\\s+Comment",
+          "\\b84\\s+-11\\.75\\s+9\\.875\\s+0\\.25\\s+-17\\.625\\s+5\\.875\\s+5\\.0625\\s*$",
+          "\\b88\\s+-11\\.5\\s+12\\.0625\\s+0\\.3125\\s+display flickers"})
+        EXPECT_TRUE(layout.contains(QRegularExpression(QString::fromUtf8(row), QRegularExpression::MultilineOption)))
+            << row << "\n"
+            << layout.toStdString();
+    // the results table gives each point's verdict
+    EXPECT_TRUE(layout.contains(QRegularExpression("\\b84\\s+-11\\.75\\s+10\\.25\\s+NOGO\\s+in tolerance")))
+        << layout.toStdString();
+    EXPECT_TRUE(layout.contains(QRegularExpression("\\b80\\s+-12\\.5\\s+10\\.25\\s+GO\\s+in tolerance")))
+        << layout.toStdString();
+    // the NOGO table holds the NOGO points alone
+    const QString nogoPart = text.mid(text.lastIndexOf("NOGO points"));
+    EXPECT_FALSE(nogoPart.contains("12.03125")) << nogoPart.toStdString();
+
+    // read back from its results file: the channels as the columns name them, the same NOGO points
+    ASSERT_TRUE(model::writeResultsCsv(*r.results, path("Reports/RAD1.csv")));
+    PdfReport again = someReport();
+    again.results.reset();
+    again.resultsFile = path("Reports/RAD1.csv");
+    ASSERT_TRUE(writePdfReport(again, file));
+    const QString back = tool("pdftotext", {file, "-"}).simplified();
+    for (const char* expected : {"EUT behaviour", "2 NOGO points", "Channels: Supply (V), Heartbeat (A), Display",
+                                 "NOGO points", "-17.625", "5.0625", "display flickers"})
+        EXPECT_TRUE(back.contains(QLatin1String(expected))) << expected << "\n" << back.toStdString();
+
+    // no NOGO point: the verdict says so and there is no NOGO table
+    model::RunResults clean = watchedResults();
+    clean.begin();
+    clean.monitoring = watchedResults().monitoring;
+    clean.addPoint(watchedResults().points().front());
+    r.results = std::make_shared<const model::RunResults>(clean);
+    ASSERT_TRUE(writePdfReport(r, file));
+    const QString none = tool("pdftotext", {file, "-"}).simplified();
+    EXPECT_TRUE(none.contains("EUT behaviour No NOGO point")) << none.toStdString();
+    EXPECT_FALSE(none.contains("NOGO points")) << none.toStdString();
+
+    // a run that did not watch the EUT: not a word of it, whatever its monitoring record says
+    model::RunResults unwatched = someResults();
+    unwatched.monitoring = model::EutMonitoring{};
+    for (const model::RunResults& results : {someResults(), unwatched}) {
+        r.results = std::make_shared<const model::RunResults>(results);
+        ASSERT_TRUE(writePdfReport(r, file));
+        const QString plain = tool("pdftotext", {"-layout", file, "-"});
+        EXPECT_FALSE(plain.contains("EUT behaviour")) << plain.toStdString();
+        EXPECT_FALSE(plain.contains("NOGO")) << plain.toStdString();
+        EXPECT_FALSE(plain.contains(QRegularExpression("\\bEUT(?!:)")))
+            << "no verdict column (the report's own \"EUT:\" aside)\n"
+            << plain.toStdString();
+    }
+}
+
 // Every column set the runs write (the three applications, test and calibration, multi-scan rows,
 // calibration positions, the automotive stripline), at the widest values a lab sees: each word of each
 // page lies within the page's box, in type no smaller than 6 pt, the last column's header on every page

@@ -1,6 +1,7 @@
 // The set-up dialogs opened from the real automotive and conducted windows in the launcher, wired as
 // the program's main wires them: the buttons open the dialogs, and the dialogs call the windows back
-// by the names the windows register (no call to a missing method).
+// by the names the windows register (no call to a missing method); each of the three windows opens the
+// EUT monitoring of its settings file in use.
 #include <gtest/gtest.h>
 
 #include "automotive/window/autodialogs.h"
@@ -8,10 +9,13 @@
 #include "conducted/window/parts.h"
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"
+#include "dialogs/eutmonitoring.h"
 #include "dialogs/limiteditor.h"
 #include "dialogs/multiscan.h"
+#include "model/eutmonitoring.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
 #include "store/processstate.h"
 #include "store/store.h"
@@ -53,6 +57,7 @@ protected:
             return setup::showMultiScanDialog(App::Automotive);
         };
         automotive::automotiveDialogs().limitEditor = [](Form&) -> Form* { return setup::showLimitEditor(); };
+        shell::launcherDialogs().eutMonitoring = [](const QString& path) { setup::showEutMonitoringDialog(path); };
         g_warnings.clear();
         previous = qInstallMessageHandler(keepWarnings);
     }
@@ -64,11 +69,13 @@ protected:
         }
         resetProcessState();
         conducted::condWindowDialogs() = {};
+        shell::launcherDialogs().eutMonitoring = nullptr;
         setDialogService(nullptr);
         files::setProgramFolder({});
     }
     Form* open(App app) {
         shell::AppWindowMakers makers;
+        makers.radiated = radiated::makeRadiatedWindow;
         makers.conducted = conducted::makeConductedWindow;
         makers.automotive = automotive::makeAutomotiveWindow;
         launcher = std::make_unique<shell::Launcher>(QStringList(), makers);
@@ -148,6 +155,37 @@ TEST_F(WindowsDialogsTest, ConductedButtonsOpenTheirDialogs) {
     settle();
     EXPECT_TRUE(messages().contains("The settings file will be changed, are you sure?"))
         << messages().join('|').toStdString();
+}
+
+// File > "EUT monitoring..." in each window opens the dialog of the settings file the application
+// uses: it shows the channel written beside that file.
+TEST_F(WindowsDialogsTest, EachWindowOpensTheEutMonitoringOfItsSettingsFile) {
+    for (const App app : model::kApps) {
+        SCOPED_TRACE(shell::appWindowName(app).toStdString());
+        Form* w = open(app);
+        ASSERT_NE(w, nullptr);
+        const QString settings = settingsFileInUse(app);
+        model::EutMonitoring m;
+        m.channels.resize(1);
+        m.channels[0].name = QStringLiteral("Display of ") + shell::appWindowName(app);
+        ASSERT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(settings), m));
+        ASSERT_NE(w->menu("mnuEutMonitoring"), nullptr);
+        EXPECT_EQ(w->menu("mnuEutMonitoring")->caption(), "EUT monitoring...");
+        w->menu("mnuEutMonitoring")->click();
+        settle();
+        setup::SetEutMonitoring* d = setup::eutMonitoringDialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->textBox("tbName", 0)->text(), m.channels[0].name);
+        d->button("cmdCancel")->operatorClick();
+        settle();
+        store().ExitAccepted = kTrue;
+        launcher.reset();
+        settle();
+        resetProcessState();
+        files::setProgramFolder(dir.path());
+        setDialogService(&dialogs);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
 }  // namespace
