@@ -4,7 +4,9 @@
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "platform/forms/form.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
 #include "store/store.h"
@@ -41,6 +43,8 @@ QString channelSaid(const model::MonitorChannel& channel, const monitor::Channel
     return r.said.isEmpty() ? name : name + QStringLiteral(": ") + r.said;
 }
 
+bool sameFrequency(float a, float b) { return std::abs(double(a) - double(b)) < 1e-4 * std::max(1.0f, b); }
+
 QString verdictText(monitor::Verdict v) {
     switch (v) {
         case monitor::Verdict::Go: return QStringLiteral("GO");
@@ -56,6 +60,8 @@ void EutWatch::setCheckerFactory(CheckerFactory factory) { checkerFactory() = st
 
 bool EutWatch::begin(RunContext& ctx) {
     end();
+    window_ = &ctx.form();
+    dwellFinding_.reset();
     nogoLines_.clear();
     pending_.reset();
     pauseBox_.clear();
@@ -65,7 +71,38 @@ bool EutWatch::begin(RunContext& ctx) {
     monitoring_ = read.monitoring;
     if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation, ctx.messageTitle());
     for (const model::MonitorChannel& channel : monitoring_.channels) checkers_.push_back(checkerOf(channel));
+    showControls(on());
     return on();
+}
+
+void EutWatch::showControls(bool on) {
+    if (!window_) return;
+    if (forms::Control* button = window_->find(QStringLiteral("cmdEutFault"))) {
+        button->setVisible(on && hasOperatorChannel());
+        button->setEnabled(on && hasOperatorChannel());
+    }
+    if (forms::Timer* timer = window_->timer(QStringLiteral("TimerEut"))) {
+        const bool during = on && monitoring_.duringDwellEveryMs > 0;
+        if (during) timer->setInterval(monitoring_.duringDwellEveryMs);
+        timer->setEnabled(during);
+    }
+}
+
+const QStringList& EutWatch::controlNames() {
+    static const QStringList names{QStringLiteral("cmdEutFault")};
+    return names;
+}
+
+void EutWatch::attachControls(Form& window, RunContext& ctx) {
+    window.onClick(QStringLiteral("cmdEutFault"), [&ctx] { ctx.eut().operatorFault(ctx); });
+    window.onTimer(QStringLiteral("TimerEut"), [&ctx] { ctx.eut().duringDwellTick(ctx); });
+    // F9 wherever the focus is in the window
+    window.setKeyPreview(true);
+    window.onWindowKeyDown([&ctx](EventArgs& key) {
+        if (key.keyCode != vbKeyF1 + 8 || key.shift != 0) return;
+        key.keyCode = 0;  // the key is the EUT's, no control's
+        ctx.eut().operatorFault(ctx);
+    });
 }
 
 void EutWatch::end() {
@@ -73,6 +110,8 @@ void EutWatch::end() {
         if (checker) checker->close();
     checkers_.clear();
     monitoring_ = {};
+    dwellFinding_.reset();
+    showControls(false);
 }
 
 bool EutWatch::hasOperatorChannel() const {
@@ -119,12 +158,46 @@ bool EutWatch::worksBeforeRf(RunContext& ctx) {
 }
 
 void EutWatch::operatorFault(RunContext& ctx) {
-    if (!on() || !hasOperatorChannel() || !ctx.isOn()) return;
+    if (!on() || !hasOperatorChannel() || !ctx.isOn() || ctx.isPaused() || operatorFault_) return;
+    // the fault is the point's held now; no step moves on while the comment is typed
+    operatorFault_ = true;
+    const RunContext::HeldTimers held(ctx);
     const QString comment = InputBox(QStringLiteral("EUT fault at ") + mhzText(ctx.store().CurFreq) +
                                          QStringLiteral(": a comment for the results (may be empty)"),
                                      ctx.messageTitle(), QString());
-    operatorFault_ = true;
     operatorComment_ = comment.simplified();
+}
+
+void EutWatch::duringDwellTick(RunContext& ctx) {
+    if (!on() || monitoring_.duringDwellEveryMs <= 0 || checkingInDwell_) return;
+    if (!ctx.isOn() || ctx.isPaused() || !ctx.armed(StepTimer::Dwell) || !ctx.link().rfIsOn()) return;
+    const float freq = ctx.store().CurFreq;
+    if (dwellFinding_ && !sameFrequency(dwellFinding_->first, freq)) dwellFinding_.reset();
+    if (dwellFinding_ && dwellFinding_->second.verdict == monitor::Verdict::Failed) return;
+    // the dwell's end waits for the check
+    checkingInDwell_ = true;
+    const RunContext::HeldTimers held(ctx);
+    Checked c = checkAll(ctx, freq, ctx.store().CurLevel, false);
+    checkingInDwell_ = false;
+    if (c.verdict == monitor::Verdict::Go) return;
+    if (!dwellFinding_ || c.verdict == monitor::Verdict::Failed) dwellFinding_ = std::make_pair(freq, std::move(c));
+}
+
+void EutWatch::takeDwellFinding(float freqMhz, Checked& atEnd) {
+    std::optional<std::pair<float, Checked>> found;
+    found.swap(dwellFinding_);
+    if (!found || !sameFrequency(found->first, freqMhz)) return;
+    Checked& inDwell = found->second;
+    const auto worse = [](monitor::Verdict a, monitor::Verdict b) {
+        const auto rank = [](monitor::Verdict v) {
+            return v == monitor::Verdict::Failed ? 2 : v == monitor::Verdict::NoGo;
+        };
+        return rank(a) > rank(b);
+    };
+    if (!worse(inDwell.verdict, atEnd.verdict)) return;
+    inDwell.result.comment = atEnd.result.comment;
+    inDwell.measuredNoGo = inDwell.measuredNoGo || atEnd.measuredNoGo;
+    atEnd = std::move(inDwell);
 }
 
 void EutWatch::failChannel(RunContext& ctx, const QString& channel) {
@@ -132,48 +205,55 @@ void EutWatch::failChannel(RunContext& ctx, const QString& channel) {
                                                           QStringLiteral(" failed.\r\nThe test is stopped."));
 }
 
-std::optional<monitor::Verdict> EutWatch::goAt(RunContext& ctx, float freqMhz, float levelDbm) {
+std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, float freqMhz, float levelDbm) {
     const RunContext::StepMark step = ctx.mark();
     if (ended(ctx.link().setLevel(levelDbm)) || ctx.runEnded(step)) return std::nullopt;
     if (!ctx.link().rfIsOn() && (ended(ctx.link().rfOn()) || ctx.runEnded(step))) return std::nullopt;
+    ctx.progress().searchStep();
+    showProgress(ctx.form(), ctx.progress());
     driverlink::services().wait(monitoring_.recoveryMs);
     DoEventsOnce();  // the operator's Abort is heard between the steps
     if (ctx.runEnded(step)) return std::nullopt;
-    const Checked c = checkAll(ctx, freqMhz, levelDbm, false);
+    Checked c = checkAll(ctx, freqMhz, levelDbm, false);
     if (c.verdict == monitor::Verdict::Failed) {
         failChannel(ctx, c.nogoChannel);
         return std::nullopt;
     }
-    return c.verdict;
+    return c;
 }
 
 EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
-                                           model::EutResult& result) {
+                                           Checked& found) {
     // the search's levels arm no levelling (a closed loop's level sends arm it) and no tick of the run
     // comes between them
     const RunContext::HeldTimers held(ctx);
     const bool levelling = ctx.armed(StepTimer::Probe);
-    const Search found = searchFrom(ctx, run, point, result);
+    ctx.progress().beginSearch();
+    const Search search = searchFrom(ctx, run, point, found.nogoChannel, found.result);
+    ctx.progress().endSearch();
+    if (ctx.isOn()) showProgress(ctx.form(), ctx.progress());
     if (!levelling && ctx.isOn()) ctx.arm(StepTimer::Probe, false);
-    return found;
+    return search;
 }
 
 EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
-                                      model::EutResult& result) {
+                                      const QString& nogoChannel, model::EutResult& result) {
     const float top = point.levelDbm;
     const float floor = float(double(top) - monitoring_.floorDb);
     float lastNoGo = top;
+    QString failing = nogoChannel;
     std::optional<float> go;
     // down in steps until every channel is GO again, never below the floor
     for (float level = top; !go;) {
         const float next = std::max(float(double(level) - monitoring_.searchStepDb), floor);
-        const std::optional<monitor::Verdict> v = goAt(ctx, point.freqMhz, next);
-        if (!v) return Search::Ended;
-        if (*v == monitor::Verdict::Go) {
+        const std::optional<Checked> c = checkedAt(ctx, point.freqMhz, next);
+        if (!c) return Search::Ended;
+        if (c->verdict == monitor::Verdict::Go) {
             go = next;
             break;
         }
         lastNoGo = next;
+        failing = c->nogoChannel;
         level = next;
         if (next > floor + BelowLimitDb) continue;
         // still failing at the floor: the operator's turn, the field off
@@ -182,7 +262,7 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run
         const int answer =
             MsgBox(QStringLiteral("The EUT still fails at ") + dbmText(floor) + QStringLiteral(", ") +
                        numberText(monitoring_.floorDb) + QStringLiteral(" dB under the test level, at ") +
-                       mhzText(point.freqMhz) +
+                       mhzText(point.freqMhz) + QStringLiteral(": ") + failing +
                        QStringLiteral(".\r\nRetry once the EUT is reset, Ignore to skip this frequency, Abort "
                                       "to end the test."),
                    vbAbortRetryIgnore | vbExclamation, ctx.messageTitle());
@@ -201,9 +281,9 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run
     float lastGo = *go;
     for (float up = float(double(lastGo) + monitoring_.fineStepDb); up < lastNoGo - BelowLimitDb;
          up = float(double(up) + monitoring_.fineStepDb)) {
-        const std::optional<monitor::Verdict> v = goAt(ctx, point.freqMhz, up);
-        if (!v) return Search::Ended;
-        if (*v != monitor::Verdict::Go) break;
+        const std::optional<Checked> c = checkedAt(ctx, point.freqMhz, up);
+        if (!c) return Search::Ended;
+        if (c->verdict != monitor::Verdict::Go) break;
         lastGo = up;
     }
     result.thresholdDbm = lastGo;
@@ -222,6 +302,7 @@ bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const He
     if (!on()) return true;
     const RunContext::StepMark step = ctx.mark();
     Checked c = checkAll(ctx, point.freqMhz, point.levelDbm, true);
+    takeDwellFinding(point.freqMhz, c);
     operatorFault_ = false;
     operatorComment_.clear();
     if (ctx.runEnded(step)) return false;
@@ -238,7 +319,7 @@ bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const He
             ctx.store().PauseRequest = kTrue;
         } else if (monitoring_.onNogo == model::OnNogo::ThresholdSearch && c.measuredNoGo) {
             // a channel that measures decides the search; an operator's NOGO alone is recorded
-            if (searchThreshold(ctx, run, point, c.result) == Search::Ended) {
+            if (searchThreshold(ctx, run, point, c) == Search::Ended) {
                 keep(point, c.result);
                 return false;
             }
@@ -265,8 +346,7 @@ void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
     if (!results.monitoring) results.monitoring = monitoring_;
     // the row of the point, when the run added it before its check; else the row the run adds next
     model::ResultPoint* last = results.lastPoint();
-    if (last && !last->eut &&
-        std::abs(double(last->freq) - double(point.freqMhz)) < 1e-4 * std::max(1.0f, point.freqMhz)) {
+    if (last && !last->eut && sameFrequency(last->freq, point.freqMhz)) {
         last->eut = result;
         return;
     }
@@ -277,7 +357,7 @@ std::optional<model::EutResult> EutWatch::takeResultFor(float freqMhz) {
     if (!pending_) return std::nullopt;
     const auto [freq, result] = *pending_;
     pending_.reset();
-    if (std::abs(double(freq) - double(freqMhz)) > 1e-4 * std::max(1.0f, freqMhz)) return std::nullopt;
+    if (!sameFrequency(freq, freqMhz)) return std::nullopt;
     return result;
 }
 

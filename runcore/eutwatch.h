@@ -25,6 +25,10 @@
 #include <optional>
 #include <vector>
 
+namespace tarvo {
+class Form;
+}
+
 namespace tarvo::runcore {
 
 class RunContext;
@@ -55,13 +59,22 @@ public:
     // test begins it; the NOGO lines stay for the report.
     void end();
 
+    // The run panel's "EUT fault" button, F9 and the timer of the checks during the dwell, wired to the
+    // run's watch (a window's run attaches it once).
+    static void attachControls(Form& window, RunContext& ctx);
+    // Those of them a running test's lock of its window leaves alone (the watch shows and enables them).
+    static const QStringList& controlNames();
+
     // Before RF first goes on: every channel GO. False when the start stops: one box told which channel
     // said what (RF has not been on).
     bool worksBeforeRf(RunContext& ctx);
 
     // The operator's "EUT fault" (F9, the run panel's button) while the run is on: the point held is NOGO,
-    // with the comment typed (may be empty).
+    // with the comment typed (may be empty); the point stays held while it is typed.
     void operatorFault(RunContext& ctx);
+    // Every N ms of a dwell, where the lab chose it: the channels checked at the point held; a NOGO (or a
+    // failed channel) anywhere in the dwell counts at its end.
+    void duringDwellTick(RunContext& ctx);
     bool hasOperatorChannel() const;
 
     // The end of the point's dwell: the channels checked at the point held, a NOGO handled as chosen.
@@ -87,18 +100,27 @@ private:
     };
     Checked checkAll(const RunContext& ctx, float freqMhz, float levelDbm, bool withOperator);
     enum class Search { Found, Skipped, Ended };
-    Search searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
-                           model::EutResult& result);
-    Search searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, model::EutResult& result);
-    std::optional<monitor::Verdict> goAt(RunContext& ctx, float freqMhz, float levelDbm);
+    // The search at a NOGO point (`found`: its check; the threshold goes into its result).
+    Search searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, Checked& found);
+    Search searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, const QString& nogoChannel,
+                      model::EutResult& result);
+    // One step of a search: the level set (RF on), the recovery time waited, every channel checked. None
+    // when the run ended there (a failed channel told).
+    std::optional<Checked> checkedAt(RunContext& ctx, float freqMhz, float levelDbm);
     void failChannel(RunContext& ctx, const QString& channel);
     void keep(const HeldPoint& point, const model::EutResult& result);
+    // What a check in the dwell found that the dwell's end check did not: a worse verdict counts.
+    void takeDwellFinding(float freqMhz, Checked& atEnd);
+    void showControls(bool on);
 
     model::EutMonitoring monitoring_;
     std::vector<std::unique_ptr<monitor::ChannelChecker>> checkers_;  // by channel (none for an operator's)
     bool operatorFault_ = false;
     QString operatorComment_;
     std::optional<std::pair<float, model::EutResult>> pending_;  // for the row of the point at that frequency
+    std::optional<std::pair<float, Checked>> dwellFinding_;      // the first NOGO or failure of the dwell
+    bool checkingInDwell_ = false;
+    Form* window_ = nullptr;  // the window of the test watched
     QStringList nogoLines_;
     QString pauseBox_;
 };

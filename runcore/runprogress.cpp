@@ -33,7 +33,7 @@ void RunProgress::startPass(int index) {
 
 void RunProgress::pointDone() {
     if (!begun_ || finished_ || pointInPass_ >= pointsInPass()) return;
-    const qint64 active = activeMs();
+    const qint64 active = paceMs();
     if (lastPointActiveMs_ >= 0) {
         overheadSumMs_ += active - lastPointActiveMs_ - passes_[std::size_t(pass_)].dwellMs;
         ++samples_;
@@ -52,8 +52,25 @@ void RunProgress::resume() {
     pausedAtMs_ = -1;
 }
 
+void RunProgress::beginSearch() {
+    if (!begun_ || finished_ || searching()) return;
+    searchStartMs_ = activeMs();
+    searchSteps_ = 0;
+}
+
+void RunProgress::searchStep() {
+    if (searching()) ++searchSteps_;
+}
+
+void RunProgress::endSearch() {
+    if (!searching()) return;
+    searchSumMs_ += activeMs() - searchStartMs_;
+    searchStartMs_ = -1;
+}
+
 void RunProgress::finish() {
     if (!begun_ || finished_) return;
+    endSearch();
     resume();
     endMs_ = nowMs();
     finished_ = true;
@@ -63,6 +80,7 @@ void RunProgress::finish() {
 
 void RunProgress::stop() {
     if (!begun_ || finished_) return;
+    endSearch();
     resume();
     endMs_ = nowMs();
     finished_ = true;
@@ -99,6 +117,10 @@ qint64 RunProgress::activeMs() const {
     return elapsedMs() - pausedMs_ - pausedNow;
 }
 
+qint64 RunProgress::searchMs() const { return searchSumMs_ + (searching() ? activeMs() - searchStartMs_ : 0); }
+
+qint64 RunProgress::paceMs() const { return activeMs() - searchMs(); }
+
 qint64 RunProgress::pointMs(int pass) const {
     return std::max<qint64>(0, passes_[std::size_t(pass)].dwellMs + overheadMs());
 }
@@ -107,7 +129,13 @@ std::optional<qint64> RunProgress::remainingMs() const {
     if (!begun_ || total() <= 0 || stopped_) return std::nullopt;
     if (finished_) return 0;
     qint64 left = qint64(std::max(0, pointsInPass() - pointInPass_)) * pointMs(pass_);
-    for (int i = pass_ + 1; i < passes(); ++i) left += qint64(passes_[std::size_t(i)].points) * pointMs(i);
+    int pointsLeft = std::max(0, pointsInPass() - pointInPass_);
+    for (int i = pass_ + 1; i < passes(); ++i) {
+        left += qint64(passes_[std::size_t(i)].points) * pointMs(i);
+        pointsLeft += passes_[std::size_t(i)].points;
+    }
+    // the points left search as often and as long as the points done did
+    if (const int measured = done(); measured > 0) left += searchMs() * pointsLeft / measured;
     return left;
 }
 
@@ -121,8 +149,16 @@ QString durationText(qint64 ms) {
     return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, zero).arg(seconds, 2, 10, zero);
 }
 
+namespace {
+
+QString searchText(const RunProgress& p) {
+    return p.searching() ? QStringLiteral(", threshold search step %1").arg(p.searchSteps()) : QString();
+}
+
+}  // namespace
+
 QString progressWhere(const RunProgress& p) {
-    const QString point = QStringLiteral("%1 of %2").arg(p.pointInPass()).arg(p.pointsInPass());
+    const QString point = QStringLiteral("%1 of %2").arg(p.pointInPass()).arg(p.pointsInPass()) + searchText(p);
     const QString pass = QStringLiteral("%1 of %2").arg(p.pass() + 1).arg(p.passes());
     switch (p.kind()) {
         case PassKind::Position: return QStringLiteral("Position ") + pass + QStringLiteral(", point ") + point;

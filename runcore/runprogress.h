@@ -38,6 +38,14 @@ public:
     // A pause counts in the elapsed time, not in the pace.
     void pause();
     void resume();
+    // A threshold search at the point held begins, takes a step (a level set and the EUT checked), ends.
+    // Its time counts in the elapsed time and not in the pace of a point; the searches so far, per point
+    // measured, tell the time the points left will spend searching.
+    void beginSearch();
+    void searchStep();
+    void endSearch();
+    bool searching() const { return searchStartMs_ >= 0; }
+    int searchSteps() const { return searchSteps_; }  // of the search on (or the last one)
     // The run has measured everything: the total is reached and the time stops.
     void finish();
     // The run ended before its total (aborted, stopped by a fault): the time stops, the points stay as
@@ -65,6 +73,8 @@ public:
 private:
     qint64 nowMs() const;
     qint64 activeMs() const;  // elapsed time without the pauses
+    qint64 searchMs() const;  // the searches' time, the one on included
+    qint64 paceMs() const;    // the active time without the searches
     qint64 pointMs(int pass) const;
 
     bool begun_ = false;
@@ -79,9 +89,13 @@ private:
     qint64 lastPointActiveMs_ = -1;  // the active time at the pass's last point (-1: none in this pass)
     qint64 overheadSumMs_ = 0;
     qint64 samples_ = 0;
+    qint64 searchStartMs_ = -1;  // the active time the search on began at (-1: none on)
+    qint64 searchSumMs_ = 0;     // the searches ended
+    int searchSteps_ = 0;
 };
 
-// "Point 45 of 101", "Position 3 of 16, point 45 of 101", "Row 2 of 3, point 10 of 50".
+// "Point 45 of 101", "Position 3 of 16, point 45 of 101", "Row 2 of 3, point 10 of 50"; during a threshold
+// search "Point 45 of 101, threshold search step 3".
 QString progressWhere(const RunProgress& p);
 // "44%   elapsed 2:05   left 2:31" (no "left" while nothing can be estimated).
 QString progressTimes(const RunProgress& p);

@@ -274,6 +274,8 @@ ControlTable conductedMeasureTab() {
             .caption("Pause")
             .font("Arial", 12, true)
             .disabled(),
+        // shown while a test watches the EUT with the operator's channel
+        row::button("cmdEutFault").in("SSTMain", 1).at(2175, 6330, 1800, 585).caption("EUT fault").hidden().disabled(),
         row::frame("frSelMeasure", 7).in("SSTMain", 1).at(90, 7800, 4095, 675).caption("Status"),
         row::frame("frStatus", 0).in("frSelMeasure(7)").at(60, 210, 3975, 405),
         row::label("lbStatus", 0).in("frStatus(0)").at(60, 105, 3855, 255).caption("Status"),
@@ -661,10 +663,16 @@ ControlTable conductedSetupTablePanel() {
 
 ControlTable conductedTimers() {
     return {
-        row::timer("TimerContinue").interval(10).disabled(), row::timer("TimerFieldMeter").interval(750).disabled(),
-        row::timer("TimerProbe").interval(200).disabled(),   row::timer("TimerDwell").interval(300).disabled(),
-        row::timer("TimerCWDwell").interval(300).disabled(), row::timer("TimerStart").interval(200).disabled(),
-        row::timer("TimerLoggin").interval(500).disabled(),  row::timer("TimerCostPw").interval(100).disabled(),
+        row::timer("TimerContinue").interval(10).disabled(),
+        row::timer("TimerFieldMeter").interval(750).disabled(),
+        row::timer("TimerProbe").interval(200).disabled(),
+        row::timer("TimerDwell").interval(300).disabled(),
+        row::timer("TimerCWDwell").interval(300).disabled(),
+        row::timer("TimerStart").interval(200).disabled(),
+        row::timer("TimerLoggin").interval(500).disabled(),
+        row::timer("TimerCostPw").interval(100).disabled(),
+        // the EUT's checks during a dwell, when the lab chose them
+        row::timer("TimerEut").interval(1000).disabled(),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "automotive/run/parts.h"
 #include "charts/readoutframes.h"
 #include "model/levelling.h"
+#include "runcore/eutwatch.h"
 #include "runcore/outcome.h"
 #include "windows/breakpointrows.h"
 
@@ -84,6 +85,7 @@ void attachHandlers(AutoRun& run) {
     w.onWindowKeyPress([&run](EventArgs& a) {
         if (a.keyAscii == 32) run.controls().spaceBar();
     });
+    runcore::EutWatch::attachControls(w, ctx);
 
     auto method = [&w](const char* name, std::function<void()> fn) {
         w.registerMethod(QString::fromLatin1(name), [fn](const QVariantList&) {

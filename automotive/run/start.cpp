@@ -32,7 +32,9 @@ QString trimmedName(const files::FixedText& text) {
 
 }  // namespace
 
-void RunStart::InitRunControlsList() { ctx_.store().KeepEnabledNames = automotiveRunControls(); }
+void RunStart::InitRunControlsList() {
+    ctx_.store().KeepEnabledNames = automotiveRunControls() + runcore::EutWatch::controlNames();
+}
 
 // ---- the button ---------------------------------------------------------------------------------------
 

@@ -577,6 +577,8 @@ ControlTable runPage() {
             .wordWrap()
             .backColor(vbButtonFace)
             .backStyle(1),
+        // shown while a test watches the EUT with the operator's channel
+        row::button("cmdEutFault").in(p, 1).at(60, 8460, 2300, 480).caption("EUT fault").hidden().disabled(),
         row::button("cmdExit", 0).in(p, 1).at(2460, 8460, 1740, 480).caption("Exit"),
     };
 }
@@ -596,6 +598,7 @@ ControlTable timerRows() {
     return {
         row::timer("TimerDwell").interval(1000).disabled(),
         row::timer("TimerProbe").interval(300).disabled(),
+        row::timer("TimerEut").interval(1000).disabled(),  // the EUT's checks during a dwell
         row::timer("TimerLoggin").interval(1000).disabled(),
         row::timer("TimerFieldMeter").interval(1000).disabled(),
         row::timer("TimerContinue").interval(100).disabled(),

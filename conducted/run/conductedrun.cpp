@@ -5,6 +5,7 @@
 #include "charts/readoutframes.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"
+#include "runcore/eutwatch.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -45,6 +46,7 @@ void ConductedRun::attachHandlers() {
     w_.onTimer("TimerContinue", ctx.asStep([&steps] { steps.continueTick(); }));
     w_.onTimer("TimerProbe", ctx.asStep([this] { parts_.levelling.probeTick(); }));
     w_.onTimer("TimerLoggin", [] {});  // its Enabled state is the logging flag
+    runcore::EutWatch::attachControls(w_, ctx);
 }
 
 void ConductedRun::registerMethods() {

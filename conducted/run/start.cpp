@@ -14,6 +14,7 @@
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "runcore/eutwatch.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -210,7 +211,9 @@ void RunStart::showChartForSweep() {
     windows::ShowBreakPoints(w_, ctx_.settings());
 }
 
-void RunStart::InitRunControlsList() { ctx_.store().KeepEnabledNames = runControlNames(); }
+void RunStart::InitRunControlsList() {
+    ctx_.store().KeepEnabledNames = runControlNames() + runcore::EutWatch::controlNames();
+}
 
 bool RunStart::CheckInstrumentsRange() {
     GlobalStore& g = ctx_.store();

@@ -95,7 +95,7 @@ TEST_F(CondSweep, StartTestsTheDriversThenLinksAndSetsTheFirstStep) {
     EXPECT_EQ(order.join(" | ").toStdString(), expected.join(" | ").toStdString());
     EXPECT_TRUE(QFile::exists(path("Reports/Conducted run.txt"))) << "the report header was written";
     EXPECT_TRUE(store().KeepEnabledNames.contains("cmdExec"));
-    EXPECT_EQ(store().KeepEnabledNames.size(), 47);
+    EXPECT_EQ(store().KeepEnabledNames.size(), 48);  // with the EUT fault button
     EXPECT_FALSE(window->find("tbFreqStart")->enabled()) << "the window is locked to the run controls";
     EXPECT_TRUE(window->find("cmdPause")->enabled());
 }

@@ -8,6 +8,7 @@
 #include "platform/forms/form.h"
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
+#include "runcore/eutwatch.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -54,6 +55,7 @@ void RadRun::attach() {
     w.onTimer(QStringLiteral("TimerStart"), ctx.asStep([&p] { p.scan.timerStartTick(); }));
     w.onTimer(QStringLiteral("TimerFieldMeter"), [&p] { p.manual.timerFieldMeterTick(); });
     w.onTimer(QStringLiteral("TimerLoggin"), [] {});  // its Enabled state is the flag
+    runcore::EutWatch::attachControls(w, ctx);
 
     auto method = [&w](const char* name, std::function<void(const QVariantList&)> fn) {
         w.registerMethod(QLatin1String(name), [fn](const QVariantList& args) {

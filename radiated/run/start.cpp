@@ -11,6 +11,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/eutwatch.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -49,7 +50,7 @@ void RunStart::startRun() {
     g.AbortRequest = kFalse;
     setPhase(RunPhase::Starting);
     ctx_.loadChoices();  // the levelling choices of this run, the link's settling with them
-    g.KeepEnabledNames = radRunControlNames();
+    g.KeepEnabledNames = radRunControlNames() + runcore::EutWatch::controlNames();
     driverlink::LockFormControls(w_, false, g.KeepEnabledNames);
     charts::HideLinMarkers(w_);
     charts::HideLogMarkers(w_);

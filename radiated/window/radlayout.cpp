@@ -209,6 +209,7 @@ ControlTable radiatedMeasureTab() {
     t.row("lbDelaylU").rename("lbDwellU", 1);
     t.row("cmdExec").at(300, 7050, 1800, 585);
     t.row("cmdPause").at(2280, 7050, 1800, 585);
+    t.row("cmdEutFault").at(2280, 6300, 1800, 585);
     t.row("frSelMeasure(7)").at(75, 7700, 4095, 675);
     t.insertBefore("cmdExit(1)", warningFrame(0, "SSTMain", 1, 105, 8880));
     t.row("cmdExit(1)").rename("cmdExit", 0).at(135, 8450, 3990, 390);

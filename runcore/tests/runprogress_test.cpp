@@ -77,6 +77,29 @@ TEST_F(RunProgressTest, ARunStoppedShortKeepsItsCount) {
     EXPECT_EQ(progressText(p), "Point 4 of 10   40%   elapsed 0:06");
 }
 
+// A threshold search at a point: its steps are shown, its time stays out of the pace of a point, and the
+// points left are expected to search as the points done did.
+TEST_F(RunProgressTest, ASearchIsShownAndCountedApartFromThePace) {
+    RunProgress p;
+    p.begin(PassKind::Sweep, {{10, 1000}});
+    point(p, 1500);
+    clock.advance(1500);
+    p.beginSearch();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(2000);
+        p.searchStep();
+    }
+    EXPECT_EQ(progressWhere(p), "Point 1 of 10, threshold search step 3");
+    p.endSearch();
+    p.pointDone();
+    EXPECT_EQ(progressWhere(p), "Point 2 of 10");
+    EXPECT_EQ(p.overheadMs(), 500);  // the search's 6 s are not what a point takes
+    // 8 points at 1.5 s, and 6 s of searching for every 2 points measured
+    EXPECT_EQ(p.remainingMs(), 8 * 1500 + 6000 * 8 / 2);
+    p.searchStep();  // no search on: nothing counted
+    EXPECT_EQ(p.searchSteps(), 3);
+}
+
 TEST_F(RunProgressTest, PositionsAndRowsArePasses) {
     struct Case {
         PassKind kind;

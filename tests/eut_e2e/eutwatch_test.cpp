@@ -6,18 +6,22 @@
 // - an EUT that does not work before any disturbance stops the start, RF never on;
 // - a channel that fails mid-run stops the run as a meter's fault does, the rows so far kept;
 // - "pause" pauses the run with RF off and one box naming the channel; the continue goes on;
-// - an EUT still failing at the floor is the operator's: RF off, Retry / Ignore (skip) / Abort.
+// - the operator's "EUT fault" (F9, the run panel's button) marks the point held NOGO with the comment typed;
+// - checks during the dwell catch an EUT that fails for a moment and works again by the dwell's end.
 #include "runcore/eutwatch.h"
 #include "fakeeut.h"
 #include "model/results.h"
 #include "model/textfiles.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/control.h"
 #include "store/store.h"
 #include "tests/levellings_e2e/levellingbench.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +165,76 @@ TEST_P(EutWatched, PauseStopsTheRunWithRfOffNamingTheChannelAndTheContinueGoesOn
     int nogo = 0;
     for (const model::ResultPoint& row : rows()) nogo += row.eut && row.eut->verdict == QLatin1String("NOGO");
     EXPECT_EQ(nogo, 1);
+}
+
+// One operator's channel: the run panel's button shows only while the test watches; F9 and the button each
+// mark the point held NOGO, with the comment typed, in the row and in the report; no other point is NOGO.
+TEST_P(EutWatched, TheOperatorsFaultMarksThePointHeldWithItsComment) {
+    const RunCase& c = GetParam();
+    model::MonitorChannel op;
+    op.name = QStringLiteral("Operator");
+    op.kind = model::ChannelKind::Operator;
+    bench->monitoring.channels = {op};
+    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
+    bench->boxes().whenText(QStringLiteral("EUT fault at")).input(QStringLiteral("  display   froze "));
+    forms::Control* button = bench->form().find(QStringLiteral("cmdEutFault"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->visible());
+
+    std::vector<float> faultsAt;
+    auto faultWhenDwelling = [&](std::size_t rowsBefore, const std::function<void()>& fault) {
+        ASSERT_TRUE(bench->runUntil([&] {
+            return bench->phase() == RunPhase::Idle ||
+                   (rows().size() >= rowsBefore && bench->phase() == RunPhase::Dwelling);
+        })) << boxes();
+        ASSERT_EQ(bench->phase(), RunPhase::Dwelling) << boxes();
+        faultsAt.push_back(store().CurFreq);
+        fault();
+    };
+    faultWhenDwelling(2, [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && bench->form().isAncestorOf(focus) ? focus : &bench->form(), Qt::Key_F9);
+        ASSERT_EQ(bench->boxes().count(QStringLiteral("InputBox")), 1) << "F9 not heard";
+    });
+    faultWhenDwelling(5, [&] { QTest::mouseClick(button->widget(), Qt::LeftButton); });
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+    EXPECT_FALSE(button->visible());
+
+    std::vector<float> nogoAt;
+    for (const model::ResultPoint& row : rows()) {
+        ASSERT_TRUE(row.eut) << row.freq << " MHz";
+        if (row.eut->verdict != QLatin1String("NOGO")) continue;
+        nogoAt.push_back(row.freq);
+        EXPECT_EQ(row.eut->comment, QStringLiteral("display froze"));
+    }
+    ASSERT_EQ(bench->boxes().count(QStringLiteral("InputBox")), 2) << "a fault not heard";
+    ASSERT_EQ(nogoAt.size(), 2u) << boxes();
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(nogoAt[i], faultsAt[i], 0.0006f * faultsAt[i]);
+    EXPECT_EQ(report().count(QStringLiteral("; display froze")), 2) << report().right(600).toStdString();
+}
+
+// An EUT that fails for 200 ms after the field comes at its weak frequency: checked only at the dwell's
+// end it would pass; checked every 100 ms of the dwell, the point is NOGO with the value it read.
+TEST_P(EutWatched, ChecksDuringTheDwellCatchAFailureGoneByItsEnd) {
+    const RunCase& c = GetParam();
+    eut->weak = {2};
+    eut->transientMs = 200;
+    eut->now = [this] { return bench->nowMs(); };
+    bench->monitoring = supplyWatched(model::OnNogo::Record);
+    bench->monitoring.duringDwellEveryMs = 100;
+    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+    std::vector<float> nogoAt;
+    for (const model::ResultPoint& row : rows()) {
+        ASSERT_TRUE(row.eut) << row.freq << " MHz";
+        if (row.eut->verdict != QLatin1String("NOGO")) continue;
+        nogoAt.push_back(row.freq);
+        ASSERT_EQ(row.eut->channels.size(), 1u);
+        EXPECT_EQ(row.eut->channels[0].value, 0.4f);
+    }
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    ASSERT_EQ(nogoAt.size(), 1u) << boxes();
+    EXPECT_NEAR(nogoAt[0], eut->thresholds().begin()->first, 0.0006f * nogoAt[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tests, EutWatched, ::testing::ValuesIn(kRuns),

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +24,10 @@ public:
     double belowDb = 4.3;  // its threshold there, under the point's level
     bool deadAlways = false;
     int failAfterChecks = -1;  // the channel fails (no answer) from this check on (-1: never)
+    // The EUT fails for a while after the field comes at its weak frequencies and works again before the
+    // dwell ends (its threshold then counts for that while only): `now` reads the bench's clock.
+    qint64 transientMs = 0;
+    std::function<qint64()> now;
 
     // The thresholds learnt, by frequency (MHz).
     const std::map<float, double>& thresholds() const { return thresholds_; }
@@ -41,7 +46,9 @@ public:
         if (!seen_.contains(freq)) {
             seen_.insert(freq);
             if (weak.contains(int(seen_.size()) - 1)) thresholds_[freq] = g->levelDbm - belowDb;
+            if (now) firstSeenMs_[freq] = now();
         }
+        if (transientMs > 0 && now && now() - firstSeenMs_[freq] > transientMs) return working();
         const auto t = thresholds_.find(freq);
         if (t != thresholds_.end() && g->levelDbm > t->second + 1e-3) return failing(freq);
         return working();
@@ -69,6 +76,7 @@ private:
     const testbench::TestBench& bench_;
     std::set<float> seen_;
     std::map<float, double> thresholds_;
+    std::map<float, qint64> firstSeenMs_;
     int checks_ = 0;
 };
 
