@@ -66,22 +66,9 @@ QString SetCPMode::getDescription(qint16 mode) const {
 }
 
 SetCPMode* showCPModeDialog() {
-    QPointer<Form>& open = dialogSlot(DialogSlot::CPMode);
-    auto* d = qobject_cast<SetCPMode*>(open.data());
-    if (!d || !d->isVisible()) {
-        d = new SetCPMode();
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        open = d;
-    }
-    d->showForm(false);
-    d->activateWindow();
-    d->activate();
-    return d;
+    return showDialogOf<SetCPMode>(DialogSlot::CPMode, [] { return new SetCPMode(); });
 }
 
-SetCPMode* cpModeDialog() {
-    auto* d = qobject_cast<SetCPMode*>(dialogSlot(DialogSlot::CPMode).data());
-    return d && d->isVisible() ? d : nullptr;
-}
+SetCPMode* cpModeDialog() { return openDialogOf<SetCPMode>(DialogSlot::CPMode); }
 
 }  // namespace tarvo::setup

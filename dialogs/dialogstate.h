@@ -22,6 +22,35 @@ enum class DialogSlot {
 // The open dialog of a slot (null when none).
 QPointer<Form>& dialogSlot(DialogSlot slot);
 
+// The dialog of `slot` while it is open, else nullptr.
+template <class Dialog>
+Dialog* openDialogOf(DialogSlot slot) {
+    auto* d = qobject_cast<Dialog*>(dialogSlot(slot).data());
+    return d && d->isVisible() ? d : nullptr;
+}
+
+// The dialog of `slot` shown modeless and made the active window: the one open, else a new one from
+// `make`. A dialog of a settings file (`settingsPath` not empty) open for another file unloads first.
+template <class Dialog, class Make>
+Dialog* showDialogOf(DialogSlot slot, Make make, const QString& settingsPath = {}) {
+    QPointer<Form>& open = dialogSlot(slot);
+    auto* d = qobject_cast<Dialog*>(open.data());
+    if (d && d->isVisible() && d->property("settingsPath").toString() != settingsPath) {
+        d->unload();
+        d = nullptr;
+    }
+    if (!d || !d->isVisible()) {
+        d = make();
+        d->setProperty("settingsPath", settingsPath);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        open = d;
+    }
+    d->showForm(false);
+    d->activateWindow();
+    d->activate();
+    return d;
+}
+
 // Registers (once) the process-state reset that deletes every open dialog of this folder.
 void registerDialogReset();
 

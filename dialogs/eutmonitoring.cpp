@@ -384,27 +384,10 @@ void SetEutMonitoring::ok() {
 }
 
 SetEutMonitoring* showEutMonitoringDialog(const QString& settingsPath) {
-    QPointer<Form>& open = dialogSlot(DialogSlot::EutMonitoring);
-    auto* d = qobject_cast<SetEutMonitoring*>(open.data());
-    if (d && d->isVisible() && d->property("settingsPath").toString() != settingsPath) {
-        d->unload();
-        d = nullptr;
-    }
-    if (!d || !d->isVisible()) {
-        d = new SetEutMonitoring(settingsPath);
-        d->setProperty("settingsPath", settingsPath);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        open = d;
-    }
-    d->showForm(false);
-    d->activateWindow();
-    d->activate();
-    return d;
+    return showDialogOf<SetEutMonitoring>(
+        DialogSlot::EutMonitoring, [&] { return new SetEutMonitoring(settingsPath); }, settingsPath);
 }
 
-SetEutMonitoring* eutMonitoringDialog() {
-    auto* d = qobject_cast<SetEutMonitoring*>(dialogSlot(DialogSlot::EutMonitoring).data());
-    return d && d->isVisible() ? d : nullptr;
-}
+SetEutMonitoring* eutMonitoringDialog() { return openDialogOf<SetEutMonitoring>(DialogSlot::EutMonitoring); }
 
 }  // namespace tarvo::setup

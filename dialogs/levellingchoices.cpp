@@ -96,27 +96,10 @@ void SetLevelling::ok() {
 }
 
 SetLevelling* showLevellingDialog(const QString& settingsPath) {
-    QPointer<Form>& open = dialogSlot(DialogSlot::Levelling);
-    auto* d = qobject_cast<SetLevelling*>(open.data());
-    if (d && d->isVisible() && d->property("settingsPath").toString() != settingsPath) {
-        d->unload();
-        d = nullptr;
-    }
-    if (!d || !d->isVisible()) {
-        d = new SetLevelling(settingsPath);
-        d->setProperty("settingsPath", settingsPath);
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        open = d;
-    }
-    d->showForm(false);
-    d->activateWindow();
-    d->activate();
-    return d;
+    return showDialogOf<SetLevelling>(
+        DialogSlot::Levelling, [&] { return new SetLevelling(settingsPath); }, settingsPath);
 }
 
-SetLevelling* levellingDialog() {
-    auto* d = qobject_cast<SetLevelling*>(dialogSlot(DialogSlot::Levelling).data());
-    return d && d->isVisible() ? d : nullptr;
-}
+SetLevelling* levellingDialog() { return openDialogOf<SetLevelling>(DialogSlot::Levelling); }
 
 }  // namespace tarvo::setup

@@ -43,9 +43,7 @@ QString modulationName(int index) {
     return name.isEmpty() ? modulationNameList()[size_t(index)] : name;
 }
 
-QPointer<Form>& openDialog(model::App app) {
-    return dialogSlot(DialogSlot(int(DialogSlot::RadiatedMultiScan) + model::appIndex(app)));
-}
+DialogSlot slotOf(model::App app) { return DialogSlot(int(DialogSlot::RadiatedMultiScan) + model::appIndex(app)); }
 
 }  // namespace
 
@@ -551,22 +549,9 @@ void MultiScanDialog::unloading() {
 // ---------------------------------------------------------------- the dialogs
 
 MultiScanDialog* showMultiScanDialog(model::App app) {
-    QPointer<Form>& open = openDialog(app);
-    auto* d = qobject_cast<MultiScanDialog*>(open.data());
-    if (!d || !d->isVisible()) {
-        d = new MultiScanDialog(multiScanProfile(app));
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        open = d;
-    }
-    d->showForm(false);
-    d->activateWindow();
-    d->activate();
-    return d;
+    return showDialogOf<MultiScanDialog>(slotOf(app), [app] { return new MultiScanDialog(multiScanProfile(app)); });
 }
 
-MultiScanDialog* multiScanDialog(model::App app) {
-    auto* d = qobject_cast<MultiScanDialog*>(openDialog(app).data());
-    return d && d->isVisible() ? d : nullptr;
-}
+MultiScanDialog* multiScanDialog(model::App app) { return openDialogOf<MultiScanDialog>(slotOf(app)); }
 
 }  // namespace tarvo::setup
