@@ -1,5 +1,7 @@
 #include "charts/chartlegend.h"
 
+#include "charts/eutmarks.h"
+
 #include "platform/forms/canvas.h"
 #include "platform/forms/form.h"
 #include "platform/forms/units.h"
@@ -32,6 +34,8 @@ constexpr TraceName kTraceNames[] = {
 };
 
 const QString kLimitName = QStringLiteral("Limit");
+const QString kEutNogoName = QStringLiteral("EUT NOGO");
+const QString kEutThresholdName = QStringLiteral("EUT threshold");
 
 // Sizes of the legend, pixels.
 constexpr int kLegendHeight = 16;
@@ -92,6 +96,8 @@ std::vector<LegendEntry> legendEntries() {
             entries.push_back({legendName(t), s.ChartDisplay.TraceStyles[std::size_t(slot)].Color});
     }
     if (s.Legend.limit) entries.push_back({kLimitName, s.ChartDisplay.LimitColor});
+    if (s.Legend.eutNogo) entries.push_back({kEutNogoName, kEutNogoColor});
+    if (s.Legend.eutThreshold) entries.push_back({kEutThresholdName, kEutThresholdColor});
     return entries;
 }
 
@@ -132,6 +138,14 @@ void noteLegendTrace(Form& window, int slot, LegendTrace trace) {
 void noteLegendLimit(Form& window) {
     if (chart().Legend.limit) return;
     chart().Legend.limit = true;
+    redrawLegend(window);
+}
+
+void noteLegendEut(Form& window, bool nogo, bool threshold) {
+    LegendState& held = chart().Legend;
+    if (held.eutNogo == nogo && held.eutThreshold == threshold) return;
+    held.eutNogo = nogo;
+    held.eutThreshold = threshold;
     redrawLegend(window);
 }
 

@@ -28,7 +28,8 @@ struct LegendEntry {
 };
 
 // The entries the chart shows now: the slots drawn, in slot order, each in its trace colour, then the
-// limit in the limit colour when one is drawn.
+// limit in the limit colour when one is drawn, then "EUT NOGO" and "EUT threshold" in their colours
+// when the EUT's marks are drawn.
 std::vector<LegendEntry> legendEntries();
 
 // The legend as a picture `height` pixels high: a short line in each entry's colour and its name,
@@ -38,6 +39,8 @@ QImage legendPicture(const std::vector<LegendEntry>& entries, int height, qint64
 // What the plot routines call: slot `slot` now holds `trace`; the limit line is drawn.
 void noteLegendTrace(Form& window, int slot, LegendTrace trace);
 void noteLegendLimit(Form& window);
+// What the EUT's marks call: whether NOGO marks and a threshold trace are drawn now.
+void noteLegendEut(Form& window, bool nogo, bool threshold);
 // An empty legend (hidden), placed above the grid of the chart frame just drawn.
 void resetLegend(Form& window, const GridGeometry& grid);
 

@@ -24,10 +24,13 @@ inline constexpr int kTraceSlots = 4;
 // What a trace slot holds as it was last drawn (the chart's legend names it).
 enum class LegendTrace { None, Level, Forward, Reverse, Field, Voltage, Current, Monitor };
 
-// The legend: the trace of each slot and whether a limit line is drawn.
+// The legend: the trace of each slot, whether a limit line is drawn, and whether the EUT's NOGO marks
+// and its threshold trace are (eutmarks.h).
 struct LegendState {
     std::array<LegendTrace, kTraceSlots> traces{};
     bool limit = false;
+    bool eutNogo = false;
+    bool eutThreshold = false;
 };
 
 // The previous point of each trace slot on each chart; a previous x of 0 means "no point yet".

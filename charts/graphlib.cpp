@@ -2,6 +2,7 @@
 
 #include "charts/charthost.h"
 #include "charts/chartlegend.h"
+#include "charts/eutmarks.h"
 #include "model/numtext.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -443,6 +444,7 @@ void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHei
         drawLinearChart(window, g, startFreq, stopFreq, unitKind, display);
     else
         drawLogarithmicChart(window, g, startFreq, stopFreq, unitKind, display);
+    redrawEutMarks(window);  // kept with the window until a run clears them
 }
 
 // ==== level scales =======================================================================================
