@@ -1,5 +1,6 @@
 #include "runcore/eutwatch.h"
 
+#include "charts/eutmarks.h"
 #include "driverlink/driverlink.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
@@ -62,6 +63,7 @@ bool EutWatch::begin(RunContext& ctx) {
     end();
     window_ = &ctx.form();
     dwellFinding_.reset();
+    charts::clearEutMarks(ctx.form());  // the last test's marks go with its chart
     nogoLines_.clear();
     pending_.reset();
     pauseBox_.clear();
@@ -336,6 +338,8 @@ bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const He
                 QLatin1Char(')');
         if (!c.result.comment.isEmpty()) line += QStringLiteral("; ") + c.result.comment;
         nogoLines_ << line;
+        charts::markNogo(ctx.form(), point.freqMhz, point.levelDbm);
+        if (c.result.thresholdDbm) charts::addThreshold(ctx.form(), point.freqMhz, *c.result.thresholdDbm);
     }
     keep(point, c.result);
     return true;

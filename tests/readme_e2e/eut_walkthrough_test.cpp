@@ -5,6 +5,7 @@
 // nowhere else, each threshold within a fine step of the EUT's curve.
 #include "tests/readme_e2e/automotivesteps.h"
 
+#include "charts/chartlegend.h"
 #include "dialogs/eutmonitoring.h"
 #include "model/results.h"
 #include "shell/launcher.h"
@@ -129,7 +130,14 @@ TEST_F(EutWalkthrough, AThresholdSearchFindsTheDemoEutsThreeWeakFrequencies) {
     }
     EXPECT_EQ(nogo, 3);
 
-    readme.says(QStringLiteral("the report `Reports/BCI2.txt` ends with one line per NOGO point"));
+    readme.says(
+        QStringLiteral("the chart marks the NOGO points (\"EUT NOGO\" in its legend, red) and draws the thresholds"));
+    QStringList legend;
+    for (const charts::LegendEntry& e : charts::legendEntries()) legend << e.name;
+    EXPECT_TRUE(legend.contains(QStringLiteral("EUT NOGO")) && legend.contains(QStringLiteral("EUT threshold")))
+        << legend.join(QStringLiteral(", ")).toStdString();
+
+    readme.says(QStringLiteral("The report `Reports/BCI2.txt` ends with one line per NOGO point"));
     const QStringList report = files::readTextLines(bench->path(QStringLiteral("Reports/BCI2.txt")));
     ASSERT_GE(report.size(), 3);
     for (int i = 0; i < 3; ++i)
