@@ -8,6 +8,7 @@
 // what the lab gets: the results file read back, the report's NOGO lines and the PDF's NOGO table read
 // with pdftotext. A radiated table and closed-loop test, a conducted test from the table and an
 // automotive BCI test from the table, each through its window.
+#include "model/conversions.h"
 #include "model/results.h"
 #include "shell/pdfreport.h"
 #include "shell/tests/pdfreadback.h"
@@ -77,6 +78,17 @@ protected:
         return ::testing::AssertionSuccess();
     }
 };
+
+// What a test from a table gives the EUT at a point by its table: the test level (the automotive limit's at
+// the frequency), as the run's settings hold it.
+double tableTestLevel(App app, float mhz) {
+    switch (app) {
+        case App::Radiated: return store().RadSettings.TestLevel;
+        case App::Conducted: return store().CondSettings.TestLevel;
+        case App::Automotive: return model::LimitAt(store().LimitData, mhz);
+    }
+    return 0;
+}
 
 // The report's line of the NOGO point at `mhz` (empty: none).
 QString nogoLineAt(const QStringList& lines, float mhz) {
@@ -160,13 +172,16 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
         ASSERT_TRUE(row.eut->thresholdQuantity && row.eut->thresholdQuantity->value) << row.freq << " MHz";
         EXPECT_EQ(row.eut->thresholdQuantity->unit, unit) << row.freq << " MHz";
         const double quantity = *row.eut->thresholdQuantity->value;
-        const double pointsOwn = quantity * std::pow(10.0, *row.eut->thresholdBelowDb / 20.0);
-        const double errorDb = 20 * std::log10(reaching / pointsOwn);
+        double errorDb = 0;
         if (c.kind == Kind::ClosedLoop) {
-            EXPECT_NEAR(errorDb, 0, kQuantitySlackDb) << row.freq << " MHz: the levelled " << pointsOwn << " "
-                                                      << unit.toStdString() << " against " << reaching;
+            const double levelled = quantity * std::pow(10.0, *row.eut->thresholdBelowDb / 20.0);
+            EXPECT_NEAR(20 * std::log10(reaching / levelled), 0, kQuantitySlackDb)
+                << row.freq << " MHz: the levelled " << levelled << " " << unit.toStdString() << " against "
+                << reaching;
+        } else {
+            errorDb = 20 * std::log10(reaching / tableTestLevel(c.app, row.freq));
         }
-        const double underCurveDb = 20 * std::log10(under / quantity) - (c.kind == Kind::ClosedLoop ? 0 : errorDb);
+        const double underCurveDb = 20 * std::log10(under / quantity) - errorDb;
         EXPECT_GE(underCurveDb, -kQuantitySlackDb)
             << row.freq << " MHz: threshold " << quantity << " " << unit.toStdString() << " over the curve's " << under
             << " (the table's error " << errorDb << " dB)";
