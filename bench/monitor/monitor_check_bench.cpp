@@ -5,7 +5,11 @@
 //   instrument;
 // - a command channel's check (/bin/echo 12.5 in a session of its own, its output read, its group ended,
 //   its status and first line judged) against a bare fork and exec of the same program, its output read
-//   to the end and the child reaped.
+//   to the end and the child reaped;
+// - the threshold search's generator settings a NOGO point against the least a bisection needs, from a
+//   whole radiated table test through its window on the simulated bench, its EUT failing over a dip of its
+//   susceptibility curve and read through its check program (the levels under a NOGO point's own level
+//   that the generator was set to before the next frequency).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -19,14 +23,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "bench/common/ratios.h"
+#include "model/results.h"
 #include "monitor/commandchannel.h"
 #include "monitor/instrumentchannel.h"
 #include "platform/files/fileio.h"
 #include "scpidrivers/tests/fakemonitorinstrument.h"
+#include "testbench/benchmodel/eut.h"
+#include "tests/levellings_e2e/levellingbench.h"
 
 using namespace tarvo;
 
@@ -178,6 +189,97 @@ void BM_BareForkExec(benchmark::State& state) {
     }
 }
 
+// ---- the threshold search ------------------------------------------------------------------------------
+
+// What a whole test's searches took.
+struct Searches {
+    std::vector<int> settings;  // a NOGO point's: the levels the search set (the point's own level again not counted)
+    model::EutMonitoring monitoring;
+    QString problem;
+};
+
+// The generator's levels under `levelDbm` set while it stood at `mhz` (a test sets a point's own level once).
+int levelsUnder(const QStringList& commands, float mhz, float levelDbm) {
+    int under = 0;
+    bool at = false;
+    for (const QString& c : commands) {
+        if (c.startsWith(QLatin1String("#SCFR "))) at = std::abs(c.mid(6).chopped(1).toFloat() - mhz) < 1e-3f * mhz;
+        if (at && c.startsWith(QLatin1String("#SCLV ")) &&
+            c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toFloat() < levelDbm - 0.05f)
+            ++under;
+    }
+    return under;
+}
+
+// A radiated test from its level table (80-100 MHz, 1 %) whose EUT fails over a dip of its curve from 85 to
+// 95 MHz, 1.5 to 18 dB under what reaches it, so the searched thresholds spread over the floor's range; its
+// check program read at every check; each NOGO point's threshold searched.
+Searches searchOnTheSimulatedEut() {
+    Searches out;
+    std::unique_ptr<levellings::LevellingBench> b = levellings::makeBench(model::App::Radiated);
+    b->setUp();
+    testbench::TestBench& bench = b->testBench();
+    const double reaching = testbench::eutExposure(bench.model(), testbench::EutQuantity::Field, 90, -30);
+    // dips of 1.5 to 18 dB over 85-95 MHz (the curve's points: MHz, then what reaches the EUT over the curve)
+    const std::vector<std::pair<int, double>> dips = {{80, 0.1}, {84, 0.1}, {85, 1.2}, {87, 2.5}, {89, 5},   {90, 8},
+                                                      {91, 3.5}, {93, 1.8}, {95, 1.2}, {96, 0.1}, {100, 0.1}};
+    QStringList points;
+    for (const auto& [mhz, over] : dips) points << QStringLiteral("%1:%2").arg(mhz).arg(reaching / over);
+    const QString curve = points.join(QStringLiteral(", "));
+    model::MonitorChannel check;
+    check.name = QStringLiteral("EUT");
+    check.kind = model::ChannelKind::Command;
+    check.program = bench.eutCheckProgram();
+    b->monitoring.channels = {check};
+    b->monitoring.onNogo = model::OnNogo::ThresholdSearch;
+    b->monitoring.recoveryMs = 0;
+    out.monitoring = b->monitoring;
+    if (!bench.set(QStringLiteral("eut.quantity"), QStringLiteral("field")) ||
+        !bench.set(QStringLiteral("eut.susceptibility"), curve) ||
+        !bench.set(QStringLiteral("eut.recovery-ms"), QStringLiteral("0"))) {
+        out.problem = QStringLiteral("the bench's EUT cannot be set");
+    } else if (!b->start(levellings::Kind::TableTest, {})) {
+        out.problem = QStringLiteral("the test did not start: ") + b->messages().join(QStringLiteral(" / "));
+    } else if (!b->runUntil([&] { return b->phase() == runcore::RunPhase::Idle; }) ||
+               !b->messages().filter(QStringLiteral("The EUT")).isEmpty()) {
+        out.problem = QStringLiteral("the test did not end: ") + b->messages().join(QStringLiteral(" / "));
+    } else {
+        const QStringList commands = bench.simulatorCommands();
+        for (const model::ResultPoint& row : model::theResults().points())
+            if (row.eut && row.eut->verdict == model::EutNoGo && row.eut->thresholdDbm)
+                out.settings.push_back(levelsUnder(commands, row.freq, row.level));
+        if (out.settings.empty()) out.problem = QStringLiteral("no threshold was searched");
+    }
+    b->tearDown();
+    return out;
+}
+
+// The least settings a search of the threshold on the fine grid can do with: under a level that failed,
+// the threshold is one of floor / fine step levels, or under the floor; each setting's check tells GO or
+// NOGO, so a bisection needs ceil(log2(floor / fine step + 1)) of them.
+int bisectionLeast(const model::EutMonitoring& m) {
+    return int(std::ceil(std::log2(std::floor(m.floorDb / m.fineStepDb + 1e-9) + 1)));
+}
+
+void printSearches(const Searches& s) {
+    std::printf("\nThe threshold search, a whole radiated table test on the simulated EUT:\n");
+    if (!s.problem.isEmpty()) {
+        std::printf("  not measured: %s\n", qPrintable(s.problem));
+        return;
+    }
+    const auto [fewest, most] = std::minmax_element(s.settings.begin(), s.settings.end());
+    double sum = 0;
+    for (int n : s.settings) sum += n;
+    const double mean = sum / double(s.settings.size());
+    const int least = bisectionLeast(s.monitoring);
+    std::printf(
+        "  %zu NOGO points: %.2f settings a search (%d..%d), steps %.1f dB down then %.1f dB up, floor %.0f dB\n",
+        s.settings.size(), mean, *fewest, *most, s.monitoring.searchStepDb, s.monitoring.fineStepDb,
+        s.monitoring.floorDb);
+    std::printf("  %-48s / %-40s = %5.2f  (%.2f / %d)\n", "threshold search settings a NOGO point",
+                "bisection's least, ceil(log2(floor/fine + 1))", mean / least, mean, least);
+}
+
 }  // namespace
 
 BENCHMARK(BM_InstrumentChannelCheck)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -192,5 +294,7 @@ int main(int argc, char** argv) {
                                  {{"BM_InstrumentChannelCheck/repeats:3", "BM_BareScpiQuery/repeats:3", 10.0},
                                   {"BM_CommandChannelCheck/repeats:3", "BM_BareForkExec/repeats:3", 2.0}});
     theSetup.reset();  // the driver ends with the run
+    testsupport::ensureApplication();
+    printSearches(searchOnTheSimulatedEut());
     return code;
 }

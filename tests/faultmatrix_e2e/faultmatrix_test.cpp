@@ -14,7 +14,14 @@
 //   gone and ends cleanly (a calibration with its table whole).
 // A file the run needs at its start, found cut short, stops the start before RF is ever on. The program
 // killed mid-run (the last table) leaves no driver running and RF off.
+// The rows of the EUT watched (a test's faults only: a calibration watches no EUT): its multimeter lost, its
+// check program hung, the EUT latched up in a threshold search (the floor's box answered Abort, or Ignore
+// once the operator has reset it), the EUT failing before any disturbance. The box names the channel and
+// what it said, and the results so far are in the results file, each row with the EUT's verdict.
+#include "model/eutmonitoring.h"
+#include "model/results.h"
 #include "tests/runbenches/runbench.h"
+#include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
 
 #include "testbench/benchmodel/benchfile.h"
@@ -80,6 +87,12 @@ enum class Fault {
     VarReadOnly,                    // Var read-only, then the window closed mid-run
     ReportsFullAndGeneratorSilent,  // two at once: a test's report folder full, the generator silent mid-run
     InterlockAtLastPoint,           // the interlock opens at a calibration's last point, before its table
+    // the EUT watched by one channel, "Supply" (V, GO within 11..13 V):
+    EutInstrumentLost,  // the multimeter on its supply lost mid-run (the instrument's process gone)
+    EutCommandHung,     // its check program hangs past the channel's time limit mid-run
+    EutLatchedAbort,    // it latches up mid-run: a threshold search still failing at its floor, answered Abort
+    EutLatchedSkip,     // ... answered Ignore (skip the frequency) once the operator has reset the EUT
+    EutFailingAtStart,  // its supply out of its window before any disturbance
 };
 
 enum class End { Idle, Paused, Closed };
@@ -111,6 +124,11 @@ constexpr const char* kSaveSweep = "Would you like to save this sweep?";  // ans
 constexpr const char* kTestFinished = "Test Finished";
 constexpr const char* kCalibrationFinished = "Calibration Finished";
 constexpr const char* kPositions = "Be aware set limit will be multiplied|Move to position";  // radiated calibration
+// The EUT watch's boxes: a channel failed (a bench fault), the EUT still failing at a search's floor, the
+// EUT failing before RF first goes on.
+constexpr const char* kEutChannelFailed = "The EUT monitor";
+constexpr const char* kEutAtFloor = "The EUT still fails at";
+constexpr const char* kEutBeforeRf = "The EUT does not work before any disturbance";
 
 // clang-format off
 const Cell kCells[] = {
@@ -128,6 +146,8 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kTestFinished, kCommError}},
     {App::Radiated, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions, kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::EutInstrumentLost, kEutChannelFailed, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::EutCommandHung, kEutChannelFailed, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::GeneratorSilent, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::GeneratorRefuses, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::MeterKilled, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
@@ -153,6 +173,9 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kSaveSweep, kTestFinished, kCommError}},
     {App::Conducted, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions}},
     {App::Conducted, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError},
+    {App::Conducted, RunKind::Test, Fault::EutInstrumentLost, kEutChannelFailed},
+    {App::Conducted, RunKind::Test, Fault::EutCommandHung, kEutChannelFailed},
+    {App::Conducted, RunKind::Test, Fault::EutFailingAtStart, kEutBeforeRf, End::Idle, {kTableQuestions}},
     {App::Conducted, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterKilled, kCommError},
@@ -178,6 +201,9 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kSaveSweep, kTestFinished, kCommError}},
     {App::Automotive, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError},
+    {App::Automotive, RunKind::Test, Fault::EutInstrumentLost, kEutChannelFailed},
+    {App::Automotive, RunKind::Test, Fault::EutCommandHung, kEutChannelFailed},
+    {App::Automotive, RunKind::Test, Fault::EutFailingAtStart, kEutBeforeRf, End::Idle, {kTableQuestions}},
     {App::Automotive, RunKind::Calibration, Fault::GeneratorSilent, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::GeneratorRefuses, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterKilled, kCommError},
@@ -189,6 +215,33 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
+};
+// clang-format on
+
+// The rows of the EUT watched that the program does not pass yet, kept disabled (each moves into kCells once
+// its fault is mended):
+// - RadiatedTestEutFailingAtStart: after "The EUT does not work before any disturbance ... The test is not
+//   started." the radiated start (radiated/run/start.cpp, RadEndRun(true) after the EUT's check) leaves the
+//   window's controls locked (store().ControlsEnabled stays off: the window is not usable again) and shows
+//   "Test Finished" as well.
+// - *TestEutLatchedAbort: the floor's box answered Abort ends the run through RunHooks::endRun()
+//   (runcore/eutwatch.cpp, EutWatch::searchFrom). In the conducted and automotive windows that ends the run
+//   without closing the test's report, so no results file is written: every row measured is lost. In the
+//   radiated window the results file is written but the point the run ended on is not in it (its EUT result
+//   waits for a row that never comes), nor in the report's NOGO lines, and the window's controls stay locked.
+// - *TestEutLatchedSkip: the floor's box answered Ignore (skip the frequency) sets the point's own level and
+//   switches RF on again at the skipped frequency (EutWatch::searchFrom, "setLevel(top)" then "rfOn()")
+//   before the run goes on: the level the EUT failed at, down to the floor, is put back on it (a latching
+//   EUT the operator has just reset fails again).
+// clang-format off
+const Cell kEutPendingCells[] = {
+    {App::Radiated, RunKind::Test, Fault::EutFailingAtStart, kEutBeforeRf},
+    {App::Radiated, RunKind::Test, Fault::EutLatchedAbort, kEutAtFloor, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::EutLatchedAbort, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::EutLatchedAbort, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
 };
 // clang-format on
 
@@ -206,7 +259,12 @@ const char* faultName(Fault f) {
                                   "SlowGenerator",
                                   "VarReadOnly",
                                   "ReportsFullAndGeneratorSilent",
-                                  "InterlockAtLastPoint"};
+                                  "InterlockAtLastPoint",
+                                  "EutInstrumentLost",
+                                  "EutCommandHung",
+                                  "EutLatchedAbort",
+                                  "EutLatchedSkip",
+                                  "EutFailingAtStart"};
     return names[int(f)];
 }
 std::string cellName(const Cell& c) {
@@ -225,7 +283,14 @@ std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
 }
 bool isDiskFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
 // The fault comes in the middle of the run (the others are there from its start, or come at its end).
-bool comesMidRun(Fault f) { return !isDiskFault(f) && f != Fault::TruncatedFile && f != Fault::InterlockAtLastPoint; }
+bool comesMidRun(Fault f) {
+    return !isDiskFault(f) && f != Fault::TruncatedFile && f != Fault::InterlockAtLastPoint &&
+           f != Fault::EutFailingAtStart;
+}
+bool watchesTheEut(Fault f) { return f >= Fault::EutInstrumentLost && f <= Fault::EutFailingAtStart; }
+bool eutLatches(Fault f) { return f == Fault::EutLatchedAbort || f == Fault::EutLatchedSkip; }
+// The start stops before RF is ever on.
+bool startRefused(Fault f) { return f == Fault::TruncatedFile || f == Fault::EutFailingAtStart; }
 bool generatorSilent(Fault f) { return f == Fault::GeneratorSilent || f == Fault::ReportsFullAndGeneratorSilent; }
 bool generatorFault(Fault f) { return generatorSilent(f) || f == Fault::GeneratorRefuses || f == Fault::SlowGenerator; }
 bool closes(Fault f) { return f == Fault::OperatorCloses || f == Fault::VarReadOnly; }
@@ -243,14 +308,14 @@ bool holdsOneOf(const QString& text, const char* parts) {
 }
 
 // The run's data in Temp (the radiated resume vector ...) with their bytes: its regular files, without
-// the simulated bench's own (the generator's line, log and state) and the program's debugging log,
+// the simulated bench's own (the generator's line, log and state, the EUT's state) and the program's debugging log,
 // which a run adds to as it goes.
 QMap<QString, QByteArray> tempData(const QString& folder) {
     QMap<QString, QByteArray> out;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks)) {
         const QString name = f.fileName();
         if (name.startsWith(QLatin1String("generator.")) || name.startsWith(QLatin1String("gensim.")) ||
-            name == QLatin1String("Log4Debug.txt"))
+            name.startsWith(QLatin1String("eut.")) || name == QLatin1String("Log4Debug.txt"))
             continue;
         QFile in(f.absoluteFilePath());
         if (in.open(QIODevice::ReadOnly)) out.insert(name, in.readAll());
@@ -259,6 +324,22 @@ QMap<QString, QByteArray> tempData(const QString& folder) {
 }
 
 using testbench::folderBytes;
+
+// What reaches the EUT in each application's bench (the bench file's word): the field, U0, the harness's
+// current.
+QString eutQuantity(App app) {
+    return QLatin1String(app == App::Radiated ? "field" : app == App::Conducted ? "voltage" : "current");
+}
+// A susceptibility curve of one value at every frequency (in the quantity's unit).
+QString flatCurve(double value) { return QStringLiteral("1:%1, 10000:%1").arg(value); }
+// ... and one that dips to `value` at `mhz` alone (its neighbours, 0.2 % off, far over anything).
+QString dipAt(double mhz, double value) {
+    return QStringLiteral("1:1e6, %1:1e6, %2:%3, %4:1e6, 10000:1e6")
+        .arg(mhz * 0.998)
+        .arg(mhz)
+        .arg(value)
+        .arg(mhz * 1.002);
+}
 
 class FaultMatrix : public ::testing::TestWithParam<Cell> {
 protected:
@@ -308,6 +389,21 @@ protected:
             case Fault::SlowGenerator:
                 ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QString::number(kSlowReplyMs)));
                 break;
+            case Fault::EutInstrumentLost: ASSERT_TRUE(testsupport::killMultimeter(b)); break;
+            case Fault::EutCommandHung: {
+                QFile hang(hangingCheck() + QStringLiteral(".hang"));
+                ASSERT_TRUE(hang.open(QIODevice::WriteOnly));
+                break;
+            }
+            case Fault::EutLatchedAbort:
+            case Fault::EutLatchedSkip: {
+                // 6 dB under what reaches it now: over its curve at the test level, under it at the floor
+                const std::optional<testbench::EutReading> now = b.eut();
+                ASSERT_TRUE(now && now->exposure) << "nothing reaches the EUT at the fault";
+                ASSERT_TRUE(b.set(QStringLiteral("eut.latch-up"), QStringLiteral("yes")));
+                ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), flatCurve(*now->exposure / 2)));
+                break;
+            }
             case Fault::VarReadOnly: {
                 QString whyNot;
                 var_ = testbench::SmallFolder::over(path(QStringLiteral("Var")), testbench::SmallFolder::Kind::ReadOnly,
@@ -330,6 +426,52 @@ protected:
         if (c.fault == Fault::SlowGenerator) {
             ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QStringLiteral("no")));
         }
+    }
+    // The EUT watched beside the settings file the window has open, by one channel "Supply" (V, GO within
+    // 11..13 V): the multimeter on its supply, or the bench's check program (behind a wrapper that hangs
+    // while told to, for the hung row); a NOGO searched for its threshold. The EUT is not susceptible until
+    // the row's fault.
+    void watchTheEut(const Cell& c) {
+        testbench::TestBench& b = testBench();
+        ASSERT_TRUE(b.set(QStringLiteral("eut.quantity"), eutQuantity(c.app)));
+        ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), flatCurve(1e6)));
+        ASSERT_TRUE(b.set(QStringLiteral("eut.recovery-ms"), QStringLiteral("0")));  // the run's clock is not real
+        if (c.fault == Fault::EutFailingAtStart) {
+            ASSERT_TRUE(b.set(QStringLiteral("eut.supply"), QStringLiteral("0.4")));
+        }
+        model::MonitorChannel supply;
+        if (c.fault == Fault::EutInstrumentLost) {
+            ASSERT_TRUE(testsupport::multimeterChannel(b, supply));
+        } else {
+            supply.name = QStringLiteral("Supply");
+            supply.kind = model::ChannelKind::Command;
+            supply.program = c.fault == Fault::EutCommandHung ? hangingCheck() : b.eutCheckProgram();
+            supply.timeLimitMs = kCheckLimitMs;
+            supply.criterion = model::Criterion::Window;
+            supply.low = 11;
+            supply.high = 13;
+            supply.unit = QStringLiteral("V");
+        }
+        model::EutMonitoring m;
+        m.channels = {supply};
+        m.onNogo = model::OnNogo::ThresholdSearch;
+        m.recoveryMs = 0;
+        ASSERT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(settingsFileInUse(c.app)), m));
+    }
+    // The EUT's check program behind a lab's wrapper that hangs while "<wrapper>.hang" is there.
+    QString hangingCheck() {
+        const QString wrapper = path(QStringLiteral("Checks/eut-check"));
+        if (!QFileInfo::exists(wrapper)) {
+            QFile f(wrapper);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(
+                "#!/bin/sh\n"
+                "# The EUT's check; hung while \"$0.hang\" is there.\n"
+                "if [ -e \"$0.hang\" ]; then exec sleep 60; fi\n"
+                "exec \"${0%/*}/tarvo-eutcheck\" \"$@\"\n");
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        return wrapper;
     }
     // The interlock opens with the next frequency the generator is sent.
     bool openInterlockAtNextFrequency() {
@@ -368,6 +510,20 @@ protected:
         boxes.whenText(QLatin1String(kOldReport)).answer(overwrite ? vbYes : vbNo);
         boxes.whenText(QLatin1String(kSaveSweep)).answer(vbNo);
         boxes.whenText(QLatin1String(kTableAnyway)).answer(vbCancel);
+        // the EUT still failing at a search's floor: Abort; or the operator resets the EUT (weak at that
+        // frequency alone) and skips the frequency
+        if (c.fault == Fault::EutLatchedAbort) boxes.whenText(QLatin1String(kEutAtFloor)).answer(vbAbort);
+        if (c.fault == Fault::EutLatchedSkip)
+            boxes.whenText(QLatin1String(kEutAtFloor)).answer(vbIgnore).whileOpen([this] {
+                testbench::TestBench& b = testBench();
+                const std::optional<testbench::GeneratorState> g = b.generatorState();
+                const std::optional<testbench::EutReading> eut = b.eut();
+                if (!g || !eut) return;
+                if (!skippedAt_) skippedAt_ = g->freqMhz;
+                commandsAtFloorBox_ = b.simulatorCommands().size();
+                EXPECT_TRUE(b.set(QStringLiteral("eut.susceptibility"), dipAt(*skippedAt_, eut->thresholdAt)));
+                EXPECT_TRUE(b.resetEut());
+            });
     }
 
     // Every box from `from` on (the operator's exit question excepted: the run goes on while it is
@@ -390,7 +546,8 @@ protected:
                 rf = ::testing::AssertionFailure() << "RF on at the generator while \"" << box << "\" waited";
             }
             // the question of a reading the levelling cannot reach may retry: the sweep's modulation stays set
-            const bool mayGoOn = c.fault == Fault::MeterGarbage && b.text.contains(QLatin1String(c.told));
+            const bool mayGoOn =
+                (c.fault == Fault::MeterGarbage || eutLatches(c.fault)) && b.text.contains(QLatin1String(c.told));
             ::testing::AssertionResult mod = ::testing::AssertionSuccess();
             if (modulationToo && !mayGoOn && !generatorSilent(c.fault) && b.modOn)
                 mod = ::testing::AssertionFailure() << "modulation on at the generator while \"" << box << "\" waited";
@@ -482,6 +639,60 @@ protected:
                              "a Var file not saved at the exit named by its path");
         }
     }
+    // A row watching the EUT: its box names the channel and what it said (a box at a search's floor, the
+    // frequency and the floor); the results so far are in the results file beside the report, each row
+    // with the EUT's verdict; a NOGO at the floor is recorded without a threshold, and a skipped frequency
+    // is the one NOGO point of a run that went on to its end.
+    void expectTheEutsRowsKept(const Cell& c, qsizetype one) {
+        if (one >= 0) {
+            const QString text = watch_->boxes()[one].text.simplified();
+            const char* names = c.fault == Fault::EutCommandHung      ? "\"Supply\": no end within 1000 ms"
+                                : c.fault == Fault::EutFailingAtStart ? "\"Supply\" 0.4 V"
+                                : eutLatches(c.fault)                 ? " dB under the test level, at "
+                                                                      : "\"Supply\": ";
+            EXPECT_TRUE(text.contains(QLatin1String(names)))
+                << "the box does not say " << names << ": " << text.toStdString();
+        }
+        if (c.fault == Fault::EutFailingAtStart) return;
+        model::RunResults read;
+        QString why;
+        ASSERT_TRUE(
+            model::readResultsFile(model::fileBesideReport(store().TestLogFile, QStringLiteral("csv")), read, &why))
+            << why.toStdString();
+        const std::vector<model::ResultPoint>& rows = read.points();
+        EXPECT_EQ(rows.size(), model::theResults().points().size()) << "rows of the run not in its results file";
+        EXPECT_GE(rows.size(), 3u) << "the rows before the fault";
+        int nogo = 0;
+        for (const model::ResultPoint& row : rows) {
+            ASSERT_TRUE(row.eut) << row.freq << " MHz: a row without the EUT's verdict";
+            if (row.eut->verdict != model::EutNoGo) continue;
+            ++nogo;
+            EXPECT_FALSE(row.eut->thresholdDbm) << row.freq << " MHz: a threshold where the EUT failed at the floor";
+        }
+        if (eutLatches(c.fault)) {
+            EXPECT_EQ(nogo, 1) << "NOGO points";
+            EXPECT_EQ(rows.back().eut->verdict == model::EutNoGo, c.fault == Fault::EutLatchedAbort)
+                << "the last row, " << rows.back().freq << " MHz";
+        }
+        if (c.fault == Fault::EutLatchedSkip) {
+            ASSERT_TRUE(skippedAt_) << "the floor's box never came";
+            EXPECT_TRUE(rfOnOnlyPastTheSkippedFrequency());
+        }
+    }
+    // After the floor's box was answered Ignore, RF came on again only at another frequency: the skipped
+    // one's failing level (where the EUT failed down to the floor) was not put back on the EUT.
+    ::testing::AssertionResult rfOnOnlyPastTheSkippedFrequency() {
+        const QStringList commands = testBench().simulatorCommands().mid(commandsAtFloorBox_);
+        for (const QString& cmd : commands) {
+            if (cmd.startsWith(QLatin1String("#SCFR "))) return ::testing::AssertionSuccess();
+            if (cmd.startsWith(QLatin1String("#SRFO ON")))
+                return ::testing::AssertionFailure()
+                       << "RF on again at the skipped " << *skippedAt_
+                       << " MHz after the skip: " << commands.join(QLatin1Char(' ')).left(300).toStdString();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // A promise the tree does not keep yet (`landed` false): broken, it skips the row at its end.
     void expectOnceLanded(bool landed, const ::testing::AssertionResult& kept, const char* needs) {
         if (kept) return;
@@ -528,7 +739,10 @@ protected:
     }
 
     static constexpr int kSlowReplyMs = 600;
-    static constexpr int kSlowPoints = 2;  // the points measured with the slow generator
+    static constexpr int kCheckLimitMs = 1000;  // the EUT check's time limit
+    std::optional<double> skippedAt_;           // the frequency the operator skipped at the floor, MHz
+    qsizetype commandsAtFloorBox_ = 0;          // the generator's commands when the floor's box was last open
+    static constexpr int kSlowPoints = 2;       // the points measured with the slow generator
 
     std::unique_ptr<RunBench> bench_;
     std::optional<FieldAtBoxes> watch_;
@@ -543,6 +757,10 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     if (isDiskFault(c.fault)) layOutOldWrittenFile(c);
     const QString cutFile = c.fault == Fault::TruncatedFile ? bench_->useStartFile(c.kind) : QString();
     ASSERT_TRUE(bench_->open(c.kind)) << bench_->messages().join(" | ").toStdString();
+    if (watchesTheEut(c.fault)) {
+        watchTheEut(c);
+        if (HasFatalFailure()) return;
+    }
     if (!cutFile.isEmpty()) cutInHalf(b.path(cutFile));
     if (const auto small = smallFolderFromTheStart(c.fault)) {
         QString whyNot;
@@ -557,6 +775,8 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
 
     if (c.fault == Fault::TruncatedFile) {
         EXPECT_FALSE(bench_->begin(c.kind)) << "the run started: " << shown();
+    } else if (c.fault == Fault::EutFailingAtStart) {
+        bench_->begin(c.kind);  // the start stops at the EUT's check, once the test has begun
     } else {
         ASSERT_TRUE(bench_->begin(c.kind)) << shown();
     }
@@ -627,9 +847,10 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
                          "a generator driver that waits out a slow answer instead of sending again");
         EXPECT_LE(int(watch_->texts().filter(QLatin1String(kCommError)).size()), 1) << shown();
     }
-    if (c.fault == Fault::TruncatedFile) {
+    if (startRefused(c.fault)) {
         EXPECT_TRUE(bench_->rfNeverOn()) << "RF was switched on";
     }
+    if (watchesTheEut(c.fault)) expectTheEutsRowsKept(c, one);
 
     // every file there before is intact; a folder that could not be written, or a start that was
     // refused, leaves nothing new; Temp holds what it held at the fault
@@ -637,7 +858,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         const QMap<QString, QByteArray> now = folderBytes(b.path(folder));
         for (auto it = before[folder].cbegin(); it != before[folder].cend(); ++it)
             EXPECT_EQ(now.value(it.key()), it.value()) << (folder + '/' + it.key()).toStdString() << " changed";
-        if ((isDiskFault(c.fault) && b.path(folder) == writtenTo) || c.fault == Fault::TruncatedFile) {
+        if ((isDiskFault(c.fault) && b.path(folder) == writtenTo) || startRefused(c.fault)) {
             EXPECT_EQ(now.keys(), before[folder].keys()) << "a new or partial file is left in " << folder.toStdString();
         }
     }
@@ -670,6 +891,8 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells),
+                         [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
+INSTANTIATE_TEST_SUITE_P(DISABLED_EutPending, FaultMatrix, ::testing::ValuesIn(kEutPendingCells),
                          [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
 
 // ---- the program killed mid-run ----------------------------------------------------------------------
