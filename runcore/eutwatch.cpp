@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
+#include "runcore/runend.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -153,8 +154,7 @@ bool EutWatch::worksBeforeRf(RunContext& ctx) {
     if (!on()) return true;
     const Checked c = checkAll(ctx, ctx.store().CurFreq, ctx.store().CurLevel, false);
     if (c.verdict == monitor::Verdict::Go) return true;
-    MsgBox(QStringLiteral("The EUT does not work before any disturbance: ") + c.nogoChannel +
-               QStringLiteral(".\r\nThe test is not started."),
+    MsgBox(notWorkingText() + QStringLiteral(": ") + c.nogoChannel + QStringLiteral(".\r\nThe test is not started."),
            vbOKOnly | vbExclamation, ctx.messageTitle());
     return false;
 }
@@ -269,12 +269,12 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run
                                       "to end the test."),
                    vbAbortRetryIgnore | vbExclamation, ctx.messageTitle());
         if (ctx.runEnded(step)) return Search::Ended;
-        if (answer == vbAbort) {
-            run.endRun();
-            return Search::Ended;
-        }
+        if (answer == vbAbort) return Search::Aborted;
         if (answer != vbRetry) {
-            if (ended(ctx.link().setLevel(top)) || ended(ctx.link().rfOn())) return Search::Ended;
+            // on to the next frequency with the field at the generator's least: the skipped frequency's
+            // failing level is not put back on an EUT the operator has just reset
+            if (ended(ctx.link().setLevel(ctx.settings().GenMinLevel)) || ctx.runEnded(step)) return Search::Ended;
+            if (ended(ctx.link().rfOn()) || ctx.runEnded(step)) return Search::Ended;
             return Search::Skipped;
         }
         level = float(double(floor) + monitoring_.searchStepDb);  // the retry tries the floor again
@@ -314,6 +314,9 @@ bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const He
         return false;
     }
     if (c.verdict == monitor::Verdict::NoGo) {
+        // the line is the report's at once: a search the run ends in keeps it
+        nogoLines_ << nogoLine(point, c);
+        charts::markNogo(ctx.form(), point.freqMhz, point.levelDbm);
         if (monitoring_.onNogo == model::OnNogo::Pause) {
             pauseBox_ = QStringLiteral("The EUT failed at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
                         dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel +
@@ -321,28 +324,38 @@ bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const He
             ctx.store().PauseRequest = kTrue;
         } else if (monitoring_.onNogo == model::OnNogo::ThresholdSearch && c.measuredNoGo) {
             // a channel that measures decides the search; an operator's NOGO alone is recorded
-            if (searchThreshold(ctx, run, point, c) == Search::Ended) {
-                keep(point, c.result);
+            const Search search = searchThreshold(ctx, run, point, c);
+            if (search == Search::Ended || search == Search::Aborted) {
+                if (search == Search::Ended) keep(point, c.result);
+                if (search == Search::Aborted) {
+                    keepAsRow(point, c.result);  // the point the test ends at, its readings never taken
+                    // the operator's abort: the test ends as the Abort button ends it
+                    noteOperatorAbort(ctx);
+                    run.unlockControls();
+                    run.endRun();
+                }
                 return false;
             }
+            nogoLines_.last() = nogoLine(point, c);
+            if (c.result.thresholdDbm) charts::addThreshold(ctx.form(), point.freqMhz, *c.result.thresholdDbm);
         }
-        QString line = QStringLiteral("EUT NOGO at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
-                       dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel;
-        if (c.result.thresholdDbm)
-            line +=
-                QStringLiteral("; threshold ") + dbmText(*c.result.thresholdDbm) + QStringLiteral(" (") +
+    }
+    keep(point, c.result);
+    return true;
+}
+
+QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {
+    QString line = QStringLiteral("EUT NOGO at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
+                   dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel;
+    if (c.result.thresholdDbm)
+        line += QStringLiteral("; threshold ") + dbmText(*c.result.thresholdDbm) + QStringLiteral(" (") +
                 numberText(*c.result.thresholdBelowDb) + QStringLiteral(" dB below") +
                 (c.result.thresholdQuantity ? QStringLiteral(", ") + numberText(*c.result.thresholdQuantity->value) +
                                                   QLatin1Char(' ') + c.result.thresholdQuantity->unit
                                             : QString()) +
                 QLatin1Char(')');
-        if (!c.result.comment.isEmpty()) line += QStringLiteral("; ") + c.result.comment;
-        nogoLines_ << line;
-        charts::markNogo(ctx.form(), point.freqMhz, point.levelDbm);
-        if (c.result.thresholdDbm) charts::addThreshold(ctx.form(), point.freqMhz, *c.result.thresholdDbm);
-    }
-    keep(point, c.result);
-    return true;
+    if (!c.result.comment.isEmpty()) line += QStringLiteral("; ") + c.result.comment;
+    return line;
 }
 
 void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
@@ -355,6 +368,23 @@ void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
         return;
     }
     pending_ = std::make_pair(point.freqMhz, result);
+}
+
+void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result) {
+    model::RunResults& results = model::theResults();
+    if (!results.monitoring) results.monitoring = monitoring_;
+    model::ResultPoint* last = results.lastPoint();
+    if (last && !last->eut && sameFrequency(last->freq, point.freqMhz)) {
+        last->eut = result;
+        return;
+    }
+    model::ResultPoint row;
+    row.freq = point.freqMhz;
+    row.level = point.levelDbm;
+    row.row = last ? last->row : 0;
+    row.eut = result;
+    results.addPoint(std::move(row));
+    pending_.reset();
 }
 
 std::optional<model::EutResult> EutWatch::takeResultFor(float freqMhz) {

@@ -65,6 +65,8 @@ public:
     // Those of them a running test's lock of its window leaves alone (the watch shows and enables them).
     static const QStringList& controlNames();
 
+    // The start of the box that stops a start where the EUT does not work before any disturbance.
+    static QString notWorkingText() { return QStringLiteral("The EUT does not work before any disturbance"); }
     // Before RF first goes on: every channel GO. False when the start stops: one box told which channel
     // said what (RF has not been on).
     bool worksBeforeRf(RunContext& ctx);
@@ -99,7 +101,7 @@ private:
         bool measuredNoGo = false;  // an instrument or command channel said NOGO
     };
     Checked checkAll(const RunContext& ctx, float freqMhz, float levelDbm, bool withOperator);
-    enum class Search { Found, Skipped, Ended };
+    enum class Search { Found, Skipped, Aborted, Ended };
     // The search at a NOGO point (`found`: its check; the threshold goes into its result).
     Search searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, Checked& found);
     Search searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, const QString& nogoChannel,
@@ -109,6 +111,10 @@ private:
     std::optional<Checked> checkedAt(RunContext& ctx, float freqMhz, float levelDbm);
     void failChannel(RunContext& ctx, const QString& channel);
     void keep(const HeldPoint& point, const model::EutResult& result);
+    // The point's row now, with no readings when the run has not taken them: the test ends at it.
+    void keepAsRow(const HeldPoint& point, const model::EutResult& result);
+    // The report's line of a NOGO point (with its threshold once one was found).
+    static QString nogoLine(const HeldPoint& point, const Checked& c);
     // What a check in the dwell found that the dwell's end check did not: a worse verdict counts.
     void takeDwellFinding(float freqMhz, Checked& atEnd);
     void showControls(bool on);

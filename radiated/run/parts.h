@@ -67,9 +67,10 @@ public:
     // START asks for no table and no test information without the instruments a scan needs.
     bool instrumentsChosen();
     void timerStartTick();
+    // The scan did not start, as the box saying `why` told: the window back to idle, no run to end.
+    void abandonScan(const QString& why);
 
 private:
-    void abandonScan(const QString& why);
     bool refusedSettings();
     bool checkMethodInstruments(bool tableRun);
     bool checkInstrument(const model::InstrumentPtr& inst, char role, QString& report);

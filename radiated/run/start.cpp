@@ -186,7 +186,7 @@ void RunStart::EseguiScansione() {
     beginRunResults();
     // the EUT watched: it must work before any disturbance
     if (state().CalPosition == 0 && !isSet(g.MakingTable) && !ctx_.eut().startTest(ctx_)) {
-        parts().pauseEnd.RadEndRun(true);
+        parts().scan.abandonScan(runcore::EutWatch::notWorkingText());
         return;
     }
     // 8. start delay

@@ -20,6 +20,7 @@
 // what it said, and the results so far are in the results file, each row with the EUT's verdict.
 #include "model/eutmonitoring.h"
 #include "model/results.h"
+#include "shell/infodialog.h"
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
@@ -215,26 +216,7 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
-};
-// clang-format on
-
-// The rows of the EUT watched that the program does not pass yet, kept disabled (each moves into kCells once
-// its fault is mended):
-// - RadiatedTestEutFailingAtStart: after "The EUT does not work before any disturbance ... The test is not
-//   started." the radiated start (radiated/run/start.cpp, RadEndRun(true) after the EUT's check) leaves the
-//   window's controls locked (store().ControlsEnabled stays off: the window is not usable again) and shows
-//   "Test Finished" as well.
-// - *TestEutLatchedAbort: the floor's box answered Abort ends the run through RunHooks::endRun()
-//   (runcore/eutwatch.cpp, EutWatch::searchFrom). In the conducted and automotive windows that ends the run
-//   without closing the test's report, so no results file is written: every row measured is lost. In the
-//   radiated window the results file is written but the point the run ended on is not in it (its EUT result
-//   waits for a row that never comes), nor in the report's NOGO lines, and the window's controls stay locked.
-// - *TestEutLatchedSkip: the floor's box answered Ignore (skip the frequency) sets the point's own level and
-//   switches RF on again at the skipped frequency (EutWatch::searchFrom, "setLevel(top)" then "rfOn()")
-//   before the run goes on: the level the EUT failed at, down to the floor, is put back on it (a latching
-//   EUT the operator has just reset fails again).
-// clang-format off
-const Cell kEutPendingCells[] = {
+    // the EUT watched: latched up at a threshold search's floor, answered Abort or Ignore (skip)
     {App::Radiated, RunKind::Test, Fault::EutFailingAtStart, kEutBeforeRf},
     {App::Radiated, RunKind::Test, Fault::EutLatchedAbort, kEutAtFloor, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kTestFinished}},
@@ -244,6 +226,7 @@ const Cell kEutPendingCells[] = {
     {App::Automotive, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
 };
 // clang-format on
+
 
 const char* faultName(Fault f) {
     static const char* names[] = {"GeneratorSilent",
@@ -676,19 +659,22 @@ protected:
         }
         if (c.fault == Fault::EutLatchedSkip) {
             ASSERT_TRUE(skippedAt_) << "the floor's box never came";
-            EXPECT_TRUE(rfOnOnlyPastTheSkippedFrequency());
+            EXPECT_TRUE(rfOnOnlyPastTheSkippedFrequency(c.app));
         }
     }
-    // After the floor's box was answered Ignore, RF came on again only at another frequency: the skipped
-    // one's failing level (where the EUT failed down to the floor) was not put back on the EUT.
-    ::testing::AssertionResult rfOnOnlyPastTheSkippedFrequency() {
+    // After the floor's box was answered Ignore, the skipped frequency's failing level was not put back on
+    // the EUT: until the next frequency goes out, RF on again only with the generator at its least.
+    ::testing::AssertionResult rfOnOnlyPastTheSkippedFrequency(model::App app) {
+        const float least = shell::settingsOf(app).GenMinLevel;
         const QStringList commands = testBench().simulatorCommands().mid(commandsAtFloorBox_);
+        std::optional<double> level;
         for (const QString& cmd : commands) {
             if (cmd.startsWith(QLatin1String("#SCFR "))) return ::testing::AssertionSuccess();
-            if (cmd.startsWith(QLatin1String("#SRFO ON")))
-                return ::testing::AssertionFailure()
-                       << "RF on again at the skipped " << *skippedAt_
-                       << " MHz after the skip: " << commands.join(QLatin1Char(' ')).left(300).toStdString();
+            if (cmd.startsWith(QLatin1String("#SCLV "))) level = cmd.mid(6).section(QLatin1Char(' '), 0, 0).toDouble();
+            if (cmd.startsWith(QLatin1String("#SRFO ON")) && (!level || *level > least + 0.05))
+                return ::testing::AssertionFailure() << "RF on again at the skipped " << *skippedAt_
+                                                     << " MHz above the generator's least after the skip: "
+                                                     << commands.join(QLatin1Char(' ')).left(300).toStdString();
         }
         return ::testing::AssertionSuccess();
     }
@@ -891,8 +877,6 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells),
-                         [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_EutPending, FaultMatrix, ::testing::ValuesIn(kEutPendingCells),
                          [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
 
 // ---- the program killed mid-run ----------------------------------------------------------------------
