@@ -186,6 +186,15 @@ TEST_F(PlanRuns, APromptSkippedOrAStopAnswerIsKeptInTheStateAndTheStatus) {
     EXPECT_EQ(runner->state().steps[1].state, StepState::Done);
     EXPECT_FALSE(QFileInfo::exists(report(p, 0)));
     EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+
+    // with no prompts the first prompt stops the plan: nothing runs
+    questions.clear();
+    startPlan(p, true, QStringLiteral("noprompts"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(runner->state().steps[0].state, StepState::Waiting);
+    EXPECT_EQ(runner->state().steps[1].state, StepState::Waiting);
+    EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
 }
 
 TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus1) {

@@ -7,6 +7,7 @@
 // probe, kept in Var by the window's close), as a lab chooses them once by hand.
 #include "tests/radiated_e2e/radbench.h"
 
+#include "model/eutmonitoring.h"
 #include "model/testplan.h"
 #include "windows/settingsfiles.h"
 
@@ -59,7 +60,25 @@ protected:
         RadBench::TearDown();
     }
 
-    QString writePlan(int steps, const QByteArray& badLine = {}) {
+    // A settings file of the lab's beside the default one over `start`..`stop` MHz, the simulated EUT
+    // watched through its check program.
+    QString watchedSettings(const QString& name, float start, float stop) {
+        model::TestSettings s = store().RadSettings;
+        s.StartFreq = start;
+        s.StopFreq = stop;
+        const QString file = QStringLiteral("Var/") + name + QStringLiteral(".tst");
+        EXPECT_TRUE(model::RadSaveTestSettings(path(file), s));
+        model::EutMonitoring m;
+        model::MonitorChannel check;
+        check.name = QStringLiteral("EUT");
+        check.kind = model::ChannelKind::Command;
+        check.program = bench->eutCheckProgram();
+        m.channels = {check};
+        m.recoveryMs = 0;
+        EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)), m));
+        return file;
+    }
+    QString writePlan(int steps, const QByteArray& badLine = {}, const QStringList& settings = {}) {
         model::TestPlan p;
         p.title = QStringLiteral("Unattended");
         p.eut = QStringLiteral("Controller X");
@@ -67,7 +86,7 @@ protected:
         for (int i = 0; i < steps; ++i)
             p.steps.push_back({model::App::Radiated,
                                model::PlanRun::Test,
-                               QStringLiteral("Var/RadDefault.tst"),
+                               settings.value(i, QStringLiteral("Var/RadDefault.tst")),
                                QStringLiteral("TA"),
                                QStringLiteral("step %1").arg(i + 1),
                                {}});
@@ -117,6 +136,44 @@ TEST_F(PlanProgram, TwoStepsWithoutPromptsRunWithNoOperatorAndExit0) {
     }
     EXPECT_TRUE(exists(QStringLiteral("Reports/Unattended.pdf")));
     EXPECT_FALSE(rfOnAtSimulator());
+}
+
+TEST_F(PlanProgram, AStepWhoseEutFailsEndsTheProgramWithStatus1) {
+    ASSERT_TRUE(bench->set(QStringLiteral("eut.quantity"), QStringLiteral("field")));
+    ASSERT_TRUE(
+        bench->set(QStringLiteral("eut.susceptibility"), QStringLiteral("80:40, 84:40, 85:0.3, 95:0.3, 100:40")));
+    ASSERT_TRUE(bench->set(QStringLiteral("eut.recovery-ms"), QStringLiteral("0")));
+    start(writePlan(
+        2, {}, {watchedSettings(QStringLiteral("Quiet"), 80, 82), watchedSettings(QStringLiteral("Dip"), 86, 88)}));
+    EXPECT_EQ(exitCode(), 1) << errors.toStdString();
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->steps[0].verdict, QStringLiteral("GO"));
+    EXPECT_EQ(s->steps[1].verdict, QStringLiteral("NOGO"));
+}
+
+TEST_F(PlanProgram, ABenchFaultInAStepWithNoPromptsEndsTheProgramWithStatus2AfterRfOffKeepingTheFinishedStep) {
+    start(writePlan(3));
+    QElapsedTimer waited;
+    waited.start();
+    auto firstDone = [this] {
+        const std::optional<model::PlanState> s = state();
+        return s && s->steps[0].state == StepState::Done;
+    };
+    while (!firstDone() && waited.elapsed() < 120000 && program.state() == QProcess::Running) QThread::msleep(20);
+    ASSERT_TRUE(firstDone());
+    const testsupport::FileSnapshot first =
+        snapshot({report(0), model::fileBesideReport(report(0), QStringLiteral("csv"))});
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(rfOffAtGenerator());
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_TRUE(unchanged(first));
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->steps[1].state, StepState::Failed);
+    EXPECT_TRUE(errors.contains(QStringLiteral("step 2 failed"))) << errors.toStdString();
 }
 
 TEST_F(PlanProgram, APlanWithABadLineIsRefusedByItsLineNumberAndNothingRuns) {
