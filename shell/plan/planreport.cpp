@@ -101,7 +101,10 @@ QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::Pla
     for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
         const model::StepProgress& p = state.steps[i];
         const bool done = p.state == model::StepState::Done;
-        rows << QStringList{QString::number(i + 1), plan.steps[i].title, stepVerdict(p),
+        const model::PlanStep& step = plan.steps[i];
+        const QString run =
+            QStringLiteral("%1 (%2 %3)").arg(step.title, model::planAppWord(step.app), model::planRunWord(step.run));
+        rows << QStringList{QString::number(i + 1), run, stepVerdict(p),
                             done ? QString::number(p.nogoPoints) : QString(),
                             p.lowestThresholdDbm ? model::resultNumber(*p.lowestThresholdDbm) : QString()};
     }

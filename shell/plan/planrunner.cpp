@@ -195,7 +195,7 @@ void PlanRunner::startStep() {
     p.started = QDateTime::currentDateTime();
     saveState();
     emit changed();
-    tell(QStringLiteral("step %1 of %2 \"%3\" starts").arg(current_ + 1).arg(plan_.steps.size()).arg(step.title));
+    tell(progressText() + QStringLiteral(": starts"));
     QString why;
     if (!openStepWindow(step, why) || !startRun(step, why)) {
         stepFailed(why);
