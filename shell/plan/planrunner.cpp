@@ -248,7 +248,7 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
     }
     dialogs_->beginStart({files::resolveNoCase(settings), step.table});
     const StepWindow& names = stepWindowOf(step.app);
-    forms::Control* open = window->find(QLatin1String(names.openMenu), names.openIndex);
+    forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
     if (open) open->fire(Event::Click);
     if (!open || !sameFile(settingsFileInUse(step.app), files::resolveNoCase(settings))) {
         dialogs_->endStart();
@@ -257,7 +257,13 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
         return false;
     }
     runsAtStart_ = lastRun().runsEnded;
-    window->find(QStringLiteral("cmdExec"))->fire(Event::Click);
+    forms::Control* start = window->findOptional(QStringLiteral("cmdExec"));
+    if (!start) {
+        dialogs_->endStart();
+        why = QStringLiteral("The %1 window has no START.").arg(model::planAppWord(step.app));
+        return false;
+    }
+    start->fire(Event::Click);
     InfoDialog* info = existingInfoUi();
     if (info && info->initialised()) {
         info->textBox(QStringLiteral("tbTitle"))->setText(model::stepReportTitle(plan_, step));

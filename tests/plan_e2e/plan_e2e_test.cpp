@@ -197,6 +197,31 @@ TEST_F(PlanRuns, APromptSkippedOrAStopAnswerIsKeptInTheStateAndTheStatus) {
     EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
 }
 
+TEST_F(PlanRuns, AStepsTableIsChosenWhereStartAsksForItAndAnOtherTableNamedIsChangedForIt) {
+    writeFlatTable(QStringLiteral("TB"), -31);
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    model::TestSettings none = store().RadSettings;
+    none.TableName.set(QStringLiteral("None"));
+    none.StartFreq = 80;
+    none.StopFreq = 81;
+    ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/NoTable.tst")), none));
+    const TestPlan p = planOf(
+        {{model::App::Radiated,
+          model::PlanRun::Test,
+          QStringLiteral("Var/NoTable.tst"),
+          QStringLiteral("TB"),
+          QStringLiteral("none named"),
+          {}},
+         {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TB"), QStringLiteral("another named"), {}}});
+    startPlan(p, true);
+    ASSERT_TRUE(runPlanToEnd());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(runner->state().steps[std::size_t(i)].state, StepState::Done)
+            << i << ": " << runner->state().steps[std::size_t(i)].why.toStdString();
+        EXPECT_TRUE(fileBytes(QDir(bench->folder()).relativeFilePath(report(p, i))).contains("TB")) << i;
+    }
+}
+
 TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus1) {
     eutWithDip();
     const QString quiet = stepSettings(QStringLiteral("Quiet"), 80, 82, true);
