@@ -161,6 +161,10 @@ TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEi
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
     const QString text = pdfreadback::tool(QStringLiteral("pdftotext"),
                                            {QStringLiteral("-layout"), runner->planPdf(), QStringLiteral("-")});
+    // the cover: the EUT, the standard, the operator, the dates, the steps
+    for (const char* line : {"EUT: Controller X", "Standard: IEC 61000-4-3", "Operator: J. Smith", "Dates: "})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral("Steps")));
     EXPECT_TRUE(text.contains(QStringLiteral("Summary")));
     const int summary = int(text.indexOf(QStringLiteral("Summary")));
     const QString after = text.mid(summary);
