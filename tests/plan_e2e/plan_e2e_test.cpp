@@ -107,6 +107,7 @@ protected:
             if (shell::PlanQuestion* q = runner->openQuestion()) {
                 const bool fault = q->text().contains(QStringLiteral("ended by a fault"));
                 (fault ? faults : questions) << q->text();
+                progress << runner->progressText();
                 q->button(QStringLiteral("cmdAnswer"), fault ? 2 : answer)->fire(Event::Click);
                 for (int i = 0; i < 3; ++i) QApplication::processEvents();
             }
@@ -122,7 +123,7 @@ protected:
 
     QString planPath;
     std::unique_ptr<shell::PlanRunner> runner;
-    QStringList questions, faults;
+    QStringList questions, faults, progress;  // each question, and the plan's progress as it was asked
 };
 
 TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEightReportsAndOnePlanPdf) {
@@ -137,6 +138,11 @@ TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEi
         << messages().join('|').toStdString() << faults.join('|').toStdString();
     ASSERT_EQ(questions.size(), 8);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("front side faces the antenna")));
+    // the step and, once a step has run, the plan's time left
+    EXPECT_EQ(progress[0], QStringLiteral("Step 1 of 8: front, horizontal"));
+    EXPECT_TRUE(progress[2].startsWith(QStringLiteral("Step 3 of 8: right, vertical - about ")))
+        << progress[2].toStdString();
+    EXPECT_TRUE(progress[2].endsWith(QStringLiteral(" left"))) << progress[2].toStdString();
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(runner->state().steps[std::size_t(i)].state, StepState::Done) << i;
         EXPECT_EQ(runner->state().steps[std::size_t(i)].verdict, QStringLiteral("GO")) << i;
