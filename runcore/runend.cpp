@@ -6,6 +6,7 @@
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
+#include "shell/pdfreport.h"
 #include "store/store.h"
 
 #include <QStringList>
@@ -90,6 +91,7 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     addResultEvent(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line, end.freqMhz);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);
+    shell::lastRun().endLine = line;
 }
 
 }  // namespace tarvo::runcore

@@ -87,6 +87,8 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.reportPath = reportPath;
     last.chart = charts::chartPicture(ctx.form());
     last.levelTable = std::move(levelTable);
+    last.endLine.clear();
+    ++last.runsEnded;
     const model::RunResults& results = model::theResults();
     if (reportPath.isEmpty() || !results.begun() || results.empty()) return {};
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));

@@ -116,6 +116,7 @@ ControlTable menuTable() {
         row::menu("mnuConducted").in("mnuNew").caption("Con&ducted").shortcut("Ctrl+D"),
         row::menu("mnuAutomotive").in("mnuNew").caption("Automotive").shortcut("Ctrl+M"),
         row::menu("mnuPdfReport").in("mnuFile").caption("PDF report of the last run"),
+        row::menu("mnuTestPlan").in("mnuFile").caption("Test plan..."),
         row::menu("mnuSpace0").in("mnuFile").caption("-"),
         row::menu("mnuExit").in("mnuFile").caption("&Exit"),
         row::menu("mnuOptions").caption("&Options"),
@@ -182,6 +183,9 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     onClick("mnuAutomotive", [this] { openApplication(App::Automotive); });
     onClick("mnuExit", [this] { close(); });
     onClick("mnuPdfReport", [this] { savePdfOfLastRun(); });
+    onClick("mnuTestPlan", [] {
+        if (launcherDialogs().testPlan) launcherDialogs().testPlan();
+    });
     onClick(QStringLiteral("mnuLevellingOf"),
             [this](int index) { showLevellingChoices(model::kApps[std::clamp(index, 0, 2)]); });
     onClick(QStringLiteral("mnuEutMonitoringOf"),

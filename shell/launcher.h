@@ -81,6 +81,7 @@ private:
 struct LauncherDialogs {
     std::function<void(const QString& settingsPath)> levellingChoices;
     std::function<void(const QString& settingsPath)> eutMonitoring;
+    std::function<void()> testPlan;  // File > "Test plan..."
 };
 LauncherDialogs& launcherDialogs();
 

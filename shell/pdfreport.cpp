@@ -283,17 +283,11 @@ void readResultsFileOf(PdfReport& report) {
                                     .arg(QDir::toNativeSeparators(report.resultsFile), why);
 }
 
-QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kResolutionDpi);
-    writer.setTitle(report.title);
-    writer.setCreator(QStringLiteral("Tarvo Fendra"));
-    std::vector<Section> sections = sectionsOf(report);
+namespace {
 
-    pdf::Pages pages(writer);
+// The report from the page `pages` stands on: its title, text, chart and sections.
+void drawReport(pdf::Pages& pages, const PdfReport& report, const std::function<void(int percent)>& progress) {
+    std::vector<Section> sections = sectionsOf(report);
     std::vector<pdf::TableFit> fits;
     qsizetype work = 0;
     for (const Section& s : sections) {
@@ -320,8 +314,42 @@ QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int 
         for (const QString& line : s.lines) pages.paragraph(line);
         if (!s.table.columns.empty()) pages.table(s.table, fits[i]);
     }
+    pages.onRowDrawn({});
+}
+
+}  // namespace
+
+QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kResolutionDpi);
+    writer.setTitle(report.title);
+    writer.setCreator(QStringLiteral("Tarvo Fendra"));
+    pdf::Pages pages(writer);
+    drawReport(pages, report, progress);
     if (!pages.finish()) return {};
     if (progress) progress(100);
+    return bytes;
+}
+
+QByteArray pdfBookBytes(const QString& title, const std::function<void(pdf::Pages&)>& front,
+                        const std::vector<PdfReport>& reports) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kResolutionDpi);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Tarvo Fendra"));
+    pdf::Pages pages(writer);
+    if (front) front(pages);
+    for (const PdfReport& report : reports) {
+        pages.newPage(QPageLayout::Portrait);
+        drawReport(pages, report, {});
+    }
+    if (!pages.finish()) return {};
     return bytes;
 }
 

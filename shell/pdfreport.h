@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarvo::shell {
 
@@ -49,6 +50,15 @@ void readResultsFileOf(PdfReport& report);
 // done as it grows. Empty when the PDF writer could not end the document.
 QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress = {});
 
+namespace pdf {
+class Pages;
+}
+// A document of several reports after pages of its own: `front` draws those (a test plan's cover and
+// summary), then each report from a page of its own as pdfReportBytes draws it. Empty when the PDF
+// writer could not end the document.
+QByteArray pdfBookBytes(const QString& title, const std::function<void(pdf::Pages&)>& front,
+                        const std::vector<PdfReport>& reports);
+
 // What the last run left for its PDF report besides its results (model::theResults()): the report it
 // wrote, the chart as it stood at the run's end, a calibration's level table. Kept until the next run
 // ends; the PDF can be made at any time after.
@@ -56,6 +66,11 @@ struct LastRun {
     QString reportPath;
     QImage chart;
     std::optional<model::LevelTable> levelTable;
+    // How the test ended: empty when it ran to its end, else its report's last line ("Test stopped by a
+    // fault at 123.456 MHz: ..."); and how many runs have ended since the program started (a plan waits
+    // for the next).
+    QString endLine;
+    int runsEnded = 0;
     bool ended() const { return !reportPath.isEmpty(); }
 };
 LastRun& lastRun();

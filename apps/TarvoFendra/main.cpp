@@ -10,6 +10,8 @@
 #include "dialogs/multiscan.h"
 #include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
+#include "shell/plan/planrunner.h"
+#include "shell/plan/planwindow.h"
 #include "shell/splash.h"
 
 #include <QApplication>
@@ -47,6 +49,7 @@ void installDialogs() {
     tarvo::shell::launcherDialogs().eutMonitoring = [](const QString& settingsPath) {
         setup::showEutMonitoringDialog(settingsPath);
     };
+    tarvo::shell::launcherDialogs().testPlan = [] { tarvo::shell::showPlanWindow(); };
 }
 
 }  // namespace
@@ -56,15 +59,18 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("TarvoFendra"));
     QStringList arguments = app.arguments();
     arguments.removeFirst();
+    // `--plan Plans/x.plan [--no-prompts]`: the plan runs at start-up and its end ends the program
+    const tarvo::shell::PlanArguments plan = tarvo::shell::takePlanArguments(arguments);
     installDialogs();
 
     QPointer<tarvo::shell::Launcher> launcher;
-    auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments] {
+    auto* splash = new tarvo::shell::SplashWindow([&launcher, arguments, plan] {
         launcher = new tarvo::shell::Launcher(arguments, applicationWindows());
         tarvo::shell::endProgramWithLauncher(*launcher);
         // maximised: where no window manager maximises it (a bare X server), it takes the screen itself
         if (const QScreen* screen = launcher->screen()) launcher->setGeometry(screen->availableGeometry());
         launcher->showMaximized();
+        if (!plan.planPath.isEmpty()) QTimer::singleShot(0, launcher, [plan] { tarvo::shell::runPlanAtStartup(plan); });
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
@@ -75,5 +81,5 @@ int main(int argc, char** argv) {
 
     const int rc = app.exec();
     delete launcher;
-    return rc;
+    return tarvo::shell::planExitStatus() >= 0 ? tarvo::shell::planExitStatus() : rc;
 }

@@ -1,0 +1,547 @@
+#include "model/testplan.h"
+
+#include "platform/files/programfolder.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <array>
+#include <functional>
+
+namespace tarvo::model {
+
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+const QString kPlanHeader = QStringLiteral("; Tarvo Fendra test plan");
+const QString kStateHeader = QStringLiteral("; Tarvo Fendra test plan state: written by the program, after each step");
+
+template <class E>
+struct Word {
+    E value;
+    const char* word;
+};
+const Word<App> kAppWords[] = {
+    {App::Radiated, "radiated"}, {App::Conducted, "conducted"}, {App::Automotive, "automotive"}};
+const Word<PlanRun> kRunWords[] = {{PlanRun::Test, "test"}, {PlanRun::Calibration, "calibration"}};
+const Word<StepState> kStateWords[] = {{StepState::Waiting, "waiting"},
+                                       {StepState::Running, "running"},
+                                       {StepState::Done, "done"},
+                                       {StepState::Failed, "failed"},
+                                       {StepState::Skipped, "skipped"}};
+
+template <class E, std::size_t N>
+QString wordOf(const Word<E> (&words)[N], E value) {
+    for (const Word<E>& w : words)
+        if (w.value == value) return QLatin1String(w.word);
+    return {};
+}
+template <class E, std::size_t N>
+std::optional<E> valueOf(const Word<E> (&words)[N], const QString& text) {
+    for (const Word<E>& w : words)
+        if (text == QLatin1String(w.word)) return w.value;
+    return std::nullopt;
+}
+
+QStringList linesOf(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+std::optional<QString> decodedText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes.startsWith(kByteOrderMark) ? bytes.mid(kByteOrderMark.size()) : bytes);
+    if (utf8.hasError()) return std::nullopt;
+    return text;
+}
+
+bool hasControl(const QString& text) {
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control) return true;
+    return false;
+}
+
+// A text value: 1..MostTextChars characters, none of them a control character.
+std::optional<QString> textValue(const QString& v) {
+    if (v.isEmpty()) return QStringLiteral("it is empty");
+    if (v.size() > TestPlan::MostTextChars)
+        return QStringLiteral("it is longer than %1 characters").arg(TestPlan::MostTextChars);
+    if (hasControl(v)) return QStringLiteral("it holds a control character");
+    return std::nullopt;
+}
+
+// One line split as "Key = value" (the value without its outer blanks); false for any other line.
+bool keyAndValue(const QString& line, QString& key, QString& value) {
+    const int eq = int(line.indexOf(QLatin1Char('=')));
+    if (eq <= 0) return false;
+    key = line.left(eq).trimmed();
+    value = line.mid(eq + 1).trimmed();
+    return !key.isEmpty() && !key.contains(QLatin1Char(' ')) && !key.startsWith(QLatin1Char('['));
+}
+
+// "[Step 3]" gives 3; 0 for any other line.
+int sectionNumber(const QString& line, const QString& word) {
+    static const QRegularExpression section(QStringLiteral("^\\[(\\w+) ([1-9][0-9]{0,2})\\]$"));
+    const QRegularExpressionMatch m = section.match(line.trimmed());
+    if (!m.hasMatch() || m.captured(1) != word) return 0;
+    return m.captured(2).toInt();
+}
+
+// ---- the plan's keys ------------------------------------------------------------------------------------
+
+using PlanSetter = std::function<std::optional<QString>(TestPlan&, const QString&)>;
+using StepSetter = std::function<std::optional<QString>(PlanStep&, const QString&)>;
+
+struct PlanKey {
+    const char* name;
+    bool required;
+    std::function<QString(const TestPlan&)> write;
+    PlanSetter read;
+};
+struct StepKey {
+    const char* name;
+    bool required;
+    std::function<QString(const PlanStep&)> write;
+    StepSetter read;
+};
+
+PlanSetter planText(QString TestPlan::*member) {
+    return [member](TestPlan& p, const QString& v) {
+        if (auto why = textValue(v)) return why;
+        p.*member = v;
+        return std::optional<QString>();
+    };
+}
+StepSetter stepText(QString PlanStep::*member) {
+    return [member](PlanStep& s, const QString& v) {
+        if (auto why = textValue(v)) return why;
+        s.*member = v;
+        return std::optional<QString>();
+    };
+}
+
+const std::vector<PlanKey>& planKeys() {
+    static const std::vector<PlanKey> keys{
+        {"Title", true, [](const TestPlan& p) { return p.title; }, planText(&TestPlan::title)},
+        {"Standard", false, [](const TestPlan& p) { return p.standard; }, planText(&TestPlan::standard)},
+        {"EUT", false, [](const TestPlan& p) { return p.eut; }, planText(&TestPlan::eut)},
+        {"Lab", false, [](const TestPlan& p) { return p.lab; }, planText(&TestPlan::lab)},
+        {"Operator", false, [](const TestPlan& p) { return p.operatorName; }, planText(&TestPlan::operatorName)},
+    };
+    return keys;
+}
+
+const std::vector<StepKey>& stepKeys() {
+    static const std::vector<StepKey> keys{
+        {"Application", true, [](const PlanStep& s) { return planAppWord(s.app); },
+         [](PlanStep& s, const QString& v) -> std::optional<QString> {
+             const auto app = valueOf(kAppWords, v);
+             if (!app) return QStringLiteral("the application is radiated, conducted or automotive");
+             s.app = *app;
+             return std::nullopt;
+         }},
+        {"Run", true, [](const PlanStep& s) { return planRunWord(s.run); },
+         [](PlanStep& s, const QString& v) -> std::optional<QString> {
+             const auto run = valueOf(kRunWords, v);
+             if (!run) return QStringLiteral("the run is test or calibration");
+             s.run = *run;
+             return std::nullopt;
+         }},
+        {"Settings", true, [](const PlanStep& s) { return s.settings; }, stepText(&PlanStep::settings)},
+        {"Table", false, [](const PlanStep& s) { return s.table; }, stepText(&PlanStep::table)},
+        {"Title", true, [](const PlanStep& s) { return s.title; }, stepText(&PlanStep::title)},
+        {"Prompt", false, [](const PlanStep& s) { return s.prompt; }, stepText(&PlanStep::prompt)},
+    };
+    return keys;
+}
+
+// Reads a plan's lines one by one; the first line it cannot take ends the read.
+class PlanReader {
+public:
+    explicit PlanReader(QString source) : source_(std::move(source)) {}
+
+    std::optional<QString> line(int number, const QString& raw) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) return std::nullopt;
+        if (line.startsWith(QLatin1Char('['))) return section(number, line);
+        QString key, value;
+        if (!keyAndValue(line, key, value))
+            return at(number, QStringLiteral("\"%1\" is neither \"Key = value\" nor a step's \"[Step n]\"").arg(line));
+        if (!seen_.isEmpty() && seen_.contains(key))
+            return at(number, QStringLiteral("\"%1\" is given twice").arg(key));
+        seen_ << key;
+        if (inStep_) {
+            for (const StepKey& k : stepKeys())
+                if (key == QLatin1String(k.name)) return taken(number, key, k.read(plan_.steps.back(), value));
+            return at(number, QStringLiteral("a step has no key \"%1\"").arg(key));
+        }
+        for (const PlanKey& k : planKeys())
+            if (key == QLatin1String(k.name)) return taken(number, key, k.read(plan_, value));
+        return at(number, QStringLiteral("a plan has no key \"%1\" before its first step").arg(key));
+    }
+
+    PlanRead end() {
+        if (auto missing = missingKey(0)) return {std::nullopt, *missing};
+        if (plan_.steps.empty()) return {std::nullopt, at(0, QStringLiteral("the plan has no step"))};
+        return {plan_, {}};
+    }
+
+private:
+    std::optional<QString> section(int number, const QString& line) {
+        const int n = sectionNumber(line, QStringLiteral("Step"));
+        if (n == 0) return at(number, QStringLiteral("\"%1\" is not a step's \"[Step n]\"").arg(line));
+        if (auto missing = missingKey(number)) return missing;
+        if (n != int(plan_.steps.size()) + 1)
+            return at(
+                number,
+                QStringLiteral("the steps are numbered in order: [Step %1] comes next").arg(plan_.steps.size() + 1));
+        if (n > TestPlan::MostSteps)
+            return at(number, QStringLiteral("a plan has at most %1 steps").arg(TestPlan::MostSteps));
+        plan_.steps.emplace_back();
+        inStep_ = true;
+        seen_.clear();
+        sectionLine_ = number;
+        return std::nullopt;
+    }
+    // The keys the part read last lacks, told at the line that began its step (the plan's own keys at
+    // `planLine`, the first step's line; 0: none).
+    std::optional<QString> missingKey(int planLine) const {
+        if (inStep_) {
+            for (const StepKey& k : stepKeys())
+                if (k.required && !seen_.contains(QLatin1String(k.name)))
+                    return at(
+                        sectionLine_,
+                        QStringLiteral("step %1 has no \"%2\"").arg(plan_.steps.size()).arg(QLatin1String(k.name)));
+            return std::nullopt;
+        }
+        for (const PlanKey& k : planKeys())
+            if (k.required && !seen_.contains(QLatin1String(k.name)))
+                return at(planLine,
+                          QStringLiteral("the plan has no \"%1\" before its first step").arg(QLatin1String(k.name)));
+        return std::nullopt;
+    }
+    std::optional<QString> taken(int number, const QString& key, std::optional<QString> why) const {
+        if (!why) return std::nullopt;
+        return at(number, QStringLiteral("\"%1\" is not taken: %2").arg(key, *why));
+    }
+    QString at(int number, const QString& what) const {
+        return number > 0 ? QStringLiteral("%1, line %2: %3").arg(source_).arg(number).arg(what)
+                          : QStringLiteral("%1: %2").arg(source_, what);
+    }
+
+    QString source_;
+    TestPlan plan_;
+    bool inStep_ = false;
+    QStringList seen_;
+    int sectionLine_ = 0;
+};
+
+QString textNoCase(const QString& path) {
+    const QString found = files::resolveNoCase(path);
+    return QFileInfo::exists(found) ? found : path;
+}
+
+}  // namespace
+
+QString planAppWord(App app) { return wordOf(kAppWords, app); }
+QString planRunWord(PlanRun run) { return wordOf(kRunWords, run); }
+QString stepStateWord(StepState state) { return wordOf(kStateWords, state); }
+
+QString stepReportTitle(const TestPlan& plan, const PlanStep& step) {
+    return plan.title + QStringLiteral(" - ") + step.title;
+}
+
+PlanRead parseTestPlan(const QByteArray& bytes, const QString& source) {
+    const std::optional<QString> text = decodedText(bytes);
+    if (!text) return {std::nullopt, source + QStringLiteral(": it is not UTF-8 text")};
+    PlanReader reader(source);
+    const QStringList lines = linesOf(*text);
+    for (int i = 0; i < lines.size(); ++i)
+        if (std::optional<QString> problem = reader.line(i + 1, lines[i])) return {std::nullopt, *problem};
+    return reader.end();
+}
+
+PlanRead readTestPlan(const QString& path) {
+    const QString found = textNoCase(path);
+    files::FileError err;
+    const std::optional<QByteArray> bytes = files::readFileWhole(found, &err);
+    if (!bytes) return {std::nullopt, QStringLiteral("%1: %2").arg(found, err.text())};
+    return parseTestPlan(*bytes, found);
+}
+
+std::optional<QString> testPlanProblem(const TestPlan& plan) {
+    if (auto why = textValue(plan.title)) return QStringLiteral("Title: ") + *why;
+    if (plan.steps.empty()) return QStringLiteral("the plan has no step");
+    if (int(plan.steps.size()) > TestPlan::MostSteps)
+        return QStringLiteral("a plan has at most %1 steps").arg(TestPlan::MostSteps);
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        const PlanStep& s = plan.steps[i];
+        for (const StepKey& k : stepKeys()) {
+            const QString v = k.write(s);
+            if (!k.required && v.isEmpty()) continue;
+            if (auto why = textValue(v)) return QStringLiteral("Step %1, %2: %3").arg(i + 1).arg(k.name, *why);
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray testPlanBytes(const TestPlan& plan) {
+    QStringList lines{kPlanHeader};
+    for (const PlanKey& k : planKeys()) {
+        const QString v = k.write(plan);
+        if (!v.isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + v;
+    }
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        lines << QStringLiteral("[Step %1]").arg(i + 1);
+        for (const StepKey& k : stepKeys()) {
+            const QString v = k.write(plan.steps[i]);
+            if (!v.isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + v;
+        }
+    }
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+bool writeTestPlan(const QString& path, const TestPlan& plan, files::FileError* err) {
+    return files::writeFileWhole(path, testPlanBytes(plan), err);
+}
+
+// ---- the plan's state -----------------------------------------------------------------------------------
+
+int PlanState::firstNotDone() const {
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].state != StepState::Done && steps[i].state != StepState::Skipped) return int(i);
+    return int(steps.size());
+}
+
+bool PlanState::partWay() const {
+    const bool begun =
+        std::any_of(steps.begin(), steps.end(), [](const StepProgress& s) { return s.state != StepState::Waiting; });
+    return begun && firstNotDone() < int(steps.size());
+}
+
+QString planKey(const TestPlan& plan) {
+    QByteArray text;
+    for (const PlanStep& s : plan.steps)
+        text += (QStringList{planAppWord(s.app), planRunWord(s.run), s.settings, s.table, s.title}.join(
+                     QLatin1Char('\x1f')) +
+                 QLatin1Char('\x1e'))
+                    .toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+PlanState freshState(const TestPlan& plan) {
+    PlanState state;
+    state.planKey = planKey(plan);
+    state.steps.resize(plan.steps.size());
+    return state;
+}
+
+QString planStatePath(const QString& planPath) { return planPath + QStringLiteral(".state"); }
+
+namespace {
+
+QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(Qt::ISODate) : QString(); }
+
+struct StateKey {
+    const char* name;
+    std::function<QString(const StepProgress&)> write;
+    std::function<bool(StepProgress&, const QString&)> read;
+};
+
+const std::vector<StateKey>& stateKeys() {
+    static const std::vector<StateKey> keys{
+        {"State", [](const StepProgress& s) { return stepStateWord(s.state); },
+         [](StepProgress& s, const QString& v) {
+             const auto state = valueOf(kStateWords, v);
+             if (state) s.state = *state;
+             return state.has_value();
+         }},
+        {"Verdict", [](const StepProgress& s) { return s.verdict; },
+         [](StepProgress& s, const QString& v) {
+             s.verdict = v;
+             return true;
+         }},
+        {"Nogo",
+         [](const StepProgress& s) { return s.state == StepState::Done ? QString::number(s.nogoPoints) : QString(); },
+         [](StepProgress& s, const QString& v) {
+             bool ok = false;
+             s.nogoPoints = v.toInt(&ok);
+             return ok && s.nogoPoints >= 0;
+         }},
+        {"LowestThreshold",
+         [](const StepProgress& s) {
+             return s.lowestThresholdDbm ? QString::number(*s.lowestThresholdDbm) : QString();
+         },
+         [](StepProgress& s, const QString& v) {
+             bool ok = false;
+             const float f = v.toFloat(&ok);
+             if (ok) s.lowestThresholdDbm = f;
+             return ok;
+         }},
+        {"Report", [](const StepProgress& s) { return s.report; },
+         [](StepProgress& s, const QString& v) {
+             s.report = v;
+             return true;
+         }},
+        {"Why", [](const StepProgress& s) { return s.why; },
+         [](StepProgress& s, const QString& v) {
+             s.why = v;
+             return true;
+         }},
+        {"Started", [](const StepProgress& s) { return timeText(s.started); },
+         [](StepProgress& s, const QString& v) {
+             s.started = QDateTime::fromString(v, Qt::ISODate);
+             return s.started.isValid();
+         }},
+        {"Ended", [](const StepProgress& s) { return timeText(s.ended); },
+         [](StepProgress& s, const QString& v) {
+             s.ended = QDateTime::fromString(v, Qt::ISODate);
+             return s.ended.isValid();
+         }},
+    };
+    return keys;
+}
+
+}  // namespace
+
+std::optional<PlanState> readPlanState(const QString& statePath, const TestPlan& plan, QString* problem) {
+    auto refused = [&](const QString& why) -> std::optional<PlanState> {
+        if (problem) *problem = QStringLiteral("The state of the plan \"%1\" is not taken: %2").arg(statePath, why);
+        return std::nullopt;
+    };
+    if (problem) problem->clear();
+    if (!QFileInfo::exists(statePath)) return std::nullopt;
+    files::FileError err;
+    const std::optional<QByteArray> bytes = files::readFileWhole(statePath, &err);
+    if (!bytes) return refused(err.text());
+    const std::optional<QString> text = decodedText(*bytes);
+    if (!text) return refused(QStringLiteral("it is not UTF-8 text"));
+    PlanState state;
+    const QStringList lines = linesOf(*text);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        const QString atLine = QStringLiteral("line %1").arg(i + 1);
+        if (line.startsWith(QLatin1Char('['))) {
+            if (sectionNumber(line, QStringLiteral("Step")) != int(state.steps.size()) + 1) return refused(atLine);
+            state.steps.emplace_back();
+            continue;
+        }
+        QString key, value;
+        if (!keyAndValue(line, key, value)) return refused(atLine);
+        if (state.steps.empty()) {
+            if (key != QLatin1String("Plan")) return refused(atLine);
+            state.planKey = value;
+            continue;
+        }
+        const auto k = std::find_if(stateKeys().begin(), stateKeys().end(),
+                                    [&](const StateKey& s) { return key == QLatin1String(s.name); });
+        if (k == stateKeys().end() || !k->read(state.steps.back(), value)) return refused(atLine);
+    }
+    if (state.planKey != planKey(plan) || state.steps.size() != plan.steps.size())
+        return refused(QStringLiteral("it belongs to the plan as it was before it was changed"));
+    return state;
+}
+
+QByteArray planStateBytes(const PlanState& state) {
+    QStringList lines{kStateHeader, QStringLiteral("Plan = ") + state.planKey};
+    for (std::size_t i = 0; i < state.steps.size(); ++i) {
+        lines << QStringLiteral("[Step %1]").arg(i + 1);
+        for (const StateKey& k : stateKeys()) {
+            const QString v = k.write(state.steps[i]);
+            if (!v.isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + v;
+        }
+    }
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+bool writePlanState(const QString& statePath, const PlanState& state, files::FileError* err) {
+    return files::writeFileWhole(statePath, planStateBytes(state), err);
+}
+
+// ---- templates ------------------------------------------------------------------------------------------
+
+QString planTemplateName(PlanTemplate t) {
+    switch (t) {
+        case PlanTemplate::Iec61000_4_3: return QStringLiteral("IEC 61000-4-3");
+        case PlanTemplate::Iec61000_4_6: return QStringLiteral("IEC 61000-4-6");
+        case PlanTemplate::Iso11452_4: return QStringLiteral("ISO 11452-4");
+        case PlanTemplate::Iso11452_5: return QStringLiteral("ISO 11452-5");
+    }
+    return {};
+}
+
+QStringList planTemplateSettingsRoles(PlanTemplate t) {
+    if (t == PlanTemplate::Iec61000_4_3) return {QStringLiteral("horizontal"), QStringLiteral("vertical")};
+    return {QStringLiteral("test")};
+}
+
+bool planTemplateTakesPorts(PlanTemplate t) { return t == PlanTemplate::Iec61000_4_6; }
+
+namespace {
+
+struct SideStep {
+    const char* side;
+    bool vertical;
+    const char* prompt;
+};
+// The four sides in both polarisations, ordered so that between two steps either the EUT turns or the
+// antenna rotates, never both.
+const SideStep kSides[] = {
+    {"front", false, "Turn the EUT so its front side faces the antenna; set the antenna to horizontal polarisation"},
+    {"front", true, "Rotate the antenna to vertical polarisation"},
+    {"right", true, "Turn the EUT so its right side faces the antenna"},
+    {"right", false, "Rotate the antenna to horizontal polarisation"},
+    {"back", false, "Turn the EUT so its back side faces the antenna"},
+    {"back", true, "Rotate the antenna to vertical polarisation"},
+    {"left", true, "Turn the EUT so its left side faces the antenna"},
+    {"left", false, "Rotate the antenna to horizontal polarisation"},
+};
+
+const int kProbePositionsMm[] = {150, 450, 750};
+
+}  // namespace
+
+std::vector<PlanStep> planTemplateSteps(PlanTemplate t, const QStringList& settings, const QString& table,
+                                        const QStringList& ports) {
+    std::vector<PlanStep> steps;
+    const QString first = settings.value(0);
+    auto add = [&](App app, const QString& file, const QString& title, const QString& prompt) {
+        steps.push_back({app, PlanRun::Test, file, table, title, prompt});
+    };
+    switch (t) {
+        case PlanTemplate::Iec61000_4_3:
+            for (const SideStep& s : kSides)
+                add(App::Radiated, s.vertical ? settings.value(1, first) : first,
+                    QStringLiteral("%1, %2").arg(
+                        QLatin1String(s.side), s.vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal")),
+                    QLatin1String(s.prompt));
+            break;
+        case PlanTemplate::Iec61000_4_6:
+            for (const QString& port : ports)
+                add(App::Conducted, first, QStringLiteral("port ") + port,
+                    QStringLiteral("Connect the coupling device to the port %1").arg(port));
+            break;
+        case PlanTemplate::Iso11452_4:
+            for (int mm : kProbePositionsMm)
+                add(App::Automotive, first, QStringLiteral("probe at %1 mm").arg(mm),
+                    QStringLiteral("Move the injection probe to %1 mm from the EUT").arg(mm));
+            break;
+        case PlanTemplate::Iso11452_5:
+            add(App::Automotive, first, QStringLiteral("stripline"),
+                QStringLiteral("Lay the EUT's harness in the stripline"));
+            break;
+    }
+    return steps;
+}
+
+}  // namespace tarvo::model

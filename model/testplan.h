@@ -1,0 +1,140 @@
+#pragma once
+// A test plan: a standard's whole test as an ordered list of steps, each an ordinary run of one of the
+// three applications (its settings file, its level table, a title for its report and an optional prompt
+// shown before it), with the plan's own state kept beside it so a stopped plan resumes where it stood.
+//
+//     ; Tarvo Fendra test plan
+//     Title = Controller X IEC 61000-4-3      the plan's title: the reports' and the plan PDF's names
+//     Standard = IEC 61000-4-3                optional, for the cover
+//     EUT = Controller X                      optional
+//     Lab = EMC lab 2                         optional
+//     Operator = J. Smith                     optional
+//     [Step 1]                                [Step 1] .. [Step 200], in order
+//     Application = radiated                  radiated | conducted | automotive
+//     Run = test                              test | calibration
+//     Settings = Var/Front.tst                absolute, or relative to the program folder
+//     Table = TA                              optional: the level table the run takes
+//     Title = front, horizontal               the step's report: "<plan title> - <step title>"
+//     Prompt = Turn the EUT so ...            optional: asked before the step
+//
+// "Plans/<name>.plan", UTF-8 (byte-order mark or not), CR LF or LF, ";" starts a comment line. Read
+// strictly: a line it cannot take (an unknown key, a key given twice, a value it does not know, a step
+// out of order, a step without one of its keys) refuses the whole plan, the reader saying which line;
+// nothing of a refused plan runs. Written whole, with exactly the keys the plan uses.
+//
+// The state beside it, "Plans/<name>.plan.state", is the program's: written whole after each step (each
+// step's state, verdict, NOGO points, lowest threshold and report), naming the plan's steps it belongs to
+// so an edited plan is never resumed on another plan's state.
+#include "model/app.h"
+#include "platform/files/fileio.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::model {
+
+enum class PlanRun { Test, Calibration };
+
+struct PlanStep {
+    App app = App::Radiated;
+    PlanRun run = PlanRun::Test;
+    QString settings;  // the settings file, absolute or relative to the program folder
+    QString table;     // the level table the run takes; empty: the one the settings name
+    QString title;     // "front, horizontal"
+    QString prompt;    // asked before the step; empty: none
+    bool operator==(const PlanStep&) const = default;
+};
+
+struct TestPlan {
+    QString title;
+    QString standard, eut, lab, operatorName;
+    std::vector<PlanStep> steps;
+    bool operator==(const TestPlan&) const = default;
+
+    static constexpr int MostSteps = 200;
+    static constexpr int MostTextChars = 200;
+};
+
+// "radiated", "conducted", "automotive"; "test", "calibration".
+QString planAppWord(App app);
+QString planRunWord(PlanRun run);
+// The title of a step's report: "<plan title> - <step title>".
+QString stepReportTitle(const TestPlan& plan, const PlanStep& step);
+
+struct PlanRead {
+    std::optional<TestPlan> plan;  // none: refused (or no file)
+    QString problem;               // "<file>, line 7: ..." when refused
+};
+// The text of a plan file; `source` names it in a problem.
+PlanRead parseTestPlan(const QByteArray& bytes, const QString& source);
+PlanRead readTestPlan(const QString& path);
+// What in a plan the file would refuse ("Step 3: no title"); none when it can be written.
+std::optional<QString> testPlanProblem(const TestPlan& plan);
+QByteArray testPlanBytes(const TestPlan& plan);
+// Written whole (a temporary file, then renamed).
+bool writeTestPlan(const QString& path, const TestPlan& plan, files::FileError* err = nullptr);
+
+// ---- the plan's state -----------------------------------------------------------------------------------
+
+enum class StepState { Waiting, Running, Done, Failed, Skipped };
+// "waiting", "running", "done", "failed", "skipped".
+QString stepStateWord(StepState state);
+
+struct StepProgress {
+    StepState state = StepState::Waiting;
+    QString verdict;                          // a step done: "GO", "NOGO" or "channel failed" (its worst point)
+    int nogoPoints = 0;                       // points with NOGO
+    std::optional<float> lowestThresholdDbm;  // the lowest threshold searched, dBm
+    QString report;                           // the step's report file (absolute)
+    QString why;                              // a failed step: what ended it
+    QDateTime started, ended;
+    bool operator==(const StepProgress&) const = default;
+};
+
+struct PlanState {
+    QString planKey;  // planKey() of the plan it belongs to
+    std::vector<StepProgress> steps;
+    bool operator==(const PlanState&) const = default;
+    // The first step not done or skipped (steps.size(): none).
+    int firstNotDone() const;
+    // A step was begun and one is left: the plan stopped part way.
+    bool partWay() const;
+};
+
+// A text naming the plan's steps (application, run, settings, table, title), so a state is only ever
+// taken for the plan it was written for.
+QString planKey(const TestPlan& plan);
+// A fresh state: every step waiting.
+PlanState freshState(const TestPlan& plan);
+// "<plan>.state"
+QString planStatePath(const QString& planPath);
+// The state of the plan at `planPath` when there is one for this very plan; none otherwise (no file, a
+// file that is not one, a state of an edited plan: `problem` says which when it is not simply absent).
+std::optional<PlanState> readPlanState(const QString& statePath, const TestPlan& plan, QString* problem = nullptr);
+QByteArray planStateBytes(const PlanState& state);
+bool writePlanState(const QString& statePath, const PlanState& state, files::FileError* err = nullptr);
+
+// ---- templates ------------------------------------------------------------------------------------------
+
+enum class PlanTemplate { Iec61000_4_3, Iec61000_4_6, Iso11452_4, Iso11452_5 };
+inline constexpr PlanTemplate kPlanTemplates[] = {PlanTemplate::Iec61000_4_3, PlanTemplate::Iec61000_4_6,
+                                                  PlanTemplate::Iso11452_4, PlanTemplate::Iso11452_5};
+// "IEC 61000-4-3" ...
+QString planTemplateName(PlanTemplate t);
+// What the template asks for: the settings files it takes (their roles: "horizontal", "vertical";
+// "test") and whether it takes the lab's port names.
+QStringList planTemplateSettingsRoles(PlanTemplate t);
+bool planTemplateTakesPorts(PlanTemplate t);
+
+// The steps of a template: IEC 61000-4-3 the EUT's four sides each in both polarisations (eight steps,
+// the horizontal and vertical settings files); IEC 61000-4-6 one step per port (the ports named by the
+// lab); ISO 11452-4 the injection probe at 150, 450 and 750 mm; ISO 11452-5 the stripline. Each step
+// with its prompt; `settings` in the order of planTemplateSettingsRoles, `table` for every step.
+std::vector<PlanStep> planTemplateSteps(PlanTemplate t, const QStringList& settings, const QString& table,
+                                        const QStringList& ports = {});
+
+}  // namespace tarvo::model

@@ -1,0 +1,60 @@
+#pragma once
+// The boxes and file dialogs while a plan runs, between the windows and the dialog service that was in
+// use (the desktop's, or a test's): while a step starts, the questions the START asks are answered as
+// the step says (its settings file chosen in File > Open, its level table chosen or kept, the test
+// information's old report started anew, the table's own settings not taken over), and a window closed
+// for the next application's exits; every other box goes to the operator. Unattended, no operator is
+// there: each other box is answered as a stop answers it (OK, Cancel, No, Abort) and told on the
+// standard error.
+#include "platform/forms/dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo::shell {
+
+class PlanDialogs : public DialogService {
+public:
+    // Installs itself over the service in use; the destructor puts that one back.
+    explicit PlanDialogs(bool unattended, bool tellOnStderr);
+    ~PlanDialogs() override;
+
+    // What a step's start answers (cleared by endStart).
+    struct StepStart {
+        QString settingsFile;  // absolute: chosen in File > Open
+        QString table;         // the level table: a name (in the dialog's folder) or a path; empty: keep
+    };
+    void beginStart(const StepStart& start);
+    void endStart();
+    // A window closing for the next step's application: its exit question is answered to exit.
+    void setClosingWindow(bool on) { closing_ = on; }
+    // The last message box's text since beginStart (why a START was refused).
+    const QString& lastBoxText() const { return lastBox_; }
+    // The service underneath (the prompts' and the questions' boxes are the plan's own forms).
+    DialogService& inner() const { return *inner_; }
+
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled) override;
+    bool showOpen(CommonDialog& d) override;
+    bool showSave(CommonDialog& d) override;
+    bool showColor(CommonDialog& d) override;
+    bool showPrinter(CommonDialog& d) override;
+
+private:
+    int unattendedAnswer(const QString& text, int style);
+    // The START's question about the table names the step's table (or the step names none).
+    bool keepsTable(const QString& question) const;
+    DialogService* inner_;
+    bool unattended_;
+    bool tell_;
+    bool starting_ = false;
+    bool closing_ = false;
+    StepStart start_;
+    QString lastBox_;
+};
+
+// The answer that stops rather than goes on, of a box with this style: Cancel, else No, else Abort,
+// else its only button.
+int stoppingAnswer(int style);
+
+}  // namespace tarvo::shell

@@ -1,0 +1,181 @@
+#include "shell/plan/planreport.h"
+
+#include "model/modelmessages.h"
+#include "model/results.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "shell/pdfpages.h"
+#include "shell/pdfreport.h"
+#include "shell/reportheader.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace tarvo::shell {
+
+namespace {
+
+QString stepVerdict(const model::StepProgress& p) {
+    switch (p.state) {
+        case model::StepState::Done: return p.verdict;
+        case model::StepState::Failed: return QStringLiteral("failed");
+        default: return model::stepStateWord(p.state);
+    }
+}
+
+QString datesText(const model::PlanState& state) {
+    QDateTime first, last;
+    for (const model::StepProgress& s : state.steps) {
+        if (s.started.isValid() && (!first.isValid() || s.started < first)) first = s.started;
+        if (s.ended.isValid() && (!last.isValid() || s.ended > last)) last = s.ended;
+    }
+    if (!first.isValid()) return QStringLiteral("not run");
+    const QString from = first.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return last.isValid() ? from + QStringLiteral(" to ") + last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : from;
+}
+
+pdf::Table tableOf(const QStringList& headings, const QList<QStringList>& rows, int wordsFrom) {
+    pdf::Table t;
+    for (int i = 0; i < headings.size(); ++i)
+        t.columns.push_back({headings[i], i >= wordsFrom ? pdf::Cells::Words : pdf::Cells::Number});
+    for (const QStringList& r : rows) t.rows.push_back(r);
+    return t;
+}
+
+pdf::Table stepsTable(const model::TestPlan& plan) {
+    QList<QStringList> rows;
+    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        const model::PlanStep& s = plan.steps[i];
+        rows << QStringList{QString::number(i + 1), s.title,
+                            model::planAppWord(s.app) + QLatin1Char(' ') + model::planRunWord(s.run),
+                            QFileInfo(s.settings).fileName(), s.table};
+    }
+    pdf::Table t = tableOf({QStringLiteral("Step"), QStringLiteral("Title"), QStringLiteral("Run"),
+                            QStringLiteral("Settings"), QStringLiteral("Table")},
+                           rows, 1);
+    t.columns[1].cells = pdf::Cells::Note;
+    return t;
+}
+
+void drawCover(pdf::Pages& pages, const model::TestPlan& plan, const model::PlanState& state) {
+    pages.title(plan.title);
+    const std::pair<const char*, QString> lines[] = {
+        {"EUT", plan.eut},           {"Standard", plan.standard}, {"Lab", plan.lab}, {"Operator", plan.operatorName},
+        {"Dates", datesText(state)},
+    };
+    for (const auto& [label, value] : lines)
+        if (!value.isEmpty()) pages.paragraph(QLatin1String(label) + QStringLiteral(": ") + value);
+    pages.heading(QStringLiteral("Steps"));
+    const pdf::Table steps = stepsTable(plan);
+    pages.table(steps, pages.fit(steps));
+    pages.heading(QStringLiteral("Summary"));
+    const pdf::Table summary = tableOf(planSummaryHeadings(), planSummaryRows(plan, state), 1);
+    pages.table(summary, pages.fit(summary));
+}
+
+QString resultsFileOf(const model::StepProgress& p) {
+    return p.report.isEmpty() ? QString() : model::fileBesideReport(p.report, QStringLiteral("csv"));
+}
+
+}  // namespace
+
+namespace {
+// "Reports/<plan title>.txt": the name the plan's files take, as a run's files take its report's.
+QString planReportBase(const model::TestPlan& plan) {
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(plan.title);
+}
+}  // namespace
+
+QString planPdfPath(const model::TestPlan& plan) {
+    return model::fileBesideReport(planReportBase(plan), QStringLiteral("pdf"));
+}
+
+QStringList planSummaryHeadings() {
+    return {QStringLiteral("Step"), QStringLiteral("Run"), QStringLiteral("Verdict"), QStringLiteral("NOGO points"),
+            QStringLiteral("Lowest threshold (dBm)")};
+}
+
+QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::PlanState& state) {
+    QList<QStringList> rows;
+    for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
+        const model::StepProgress& p = state.steps[i];
+        const bool done = p.state == model::StepState::Done;
+        const model::PlanStep& step = plan.steps[i];
+        const QString run =
+            QStringLiteral("%1 (%2 %3)").arg(step.title, model::planAppWord(step.app), model::planRunWord(step.run));
+        rows << QStringList{QString::number(i + 1), run, stepVerdict(p),
+                            done ? QString::number(p.nogoPoints) : QString(),
+                            p.lowestThresholdDbm ? model::resultNumber(*p.lowestThresholdDbm) : QString()};
+    }
+    return rows;
+}
+
+QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& state) {
+    QStringList headings{QStringLiteral("Step"), QStringLiteral("Step title")};
+    struct StepRows {
+        int step;
+        QStringList headings;
+        std::vector<QStringList> rows;
+    };
+    std::vector<StepRows> steps;
+    for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
+        const QString file = resultsFileOf(state.steps[i]);
+        if (file.isEmpty()) continue;
+        const std::optional<QByteArray> bytes = files::readFileWhole(file);
+        if (!bytes) continue;
+        QByteArray text = *bytes;
+        if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
+        std::vector<QStringList> rows;
+        if (!model::parseCsv(QString::fromUtf8(text), rows) || rows.empty()) continue;
+        StepRows s{int(i) + 1, rows.front(), {rows.begin() + 1, rows.end()}};
+        for (const QString& h : s.headings)
+            if (!headings.contains(h)) headings << h;
+        steps.push_back(std::move(s));
+    }
+    QByteArray out("\xEF\xBB\xBF");
+    out += model::csvRow(headings) + "\r\n";
+    for (const StepRows& s : steps) {
+        for (const QStringList& r : s.rows) {
+            QStringList row(headings.size());
+            row[0] = QString::number(s.step);
+            row[1] = plan.steps[std::size_t(s.step - 1)].title;
+            for (int c = 0; c < s.headings.size() && c < r.size(); ++c) row[headings.indexOf(s.headings[c])] = r[c];
+            out += model::csvRow(row) + "\r\n";
+        }
+    }
+    return out;
+}
+
+QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& state) {
+    std::vector<PdfReport> reports;
+    for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
+        const model::StepProgress& p = state.steps[i];
+        if (p.report.isEmpty() || !QFileInfo::exists(p.report)) continue;
+        PdfReport r = pdfReportOf(p.report, ResultsFileRead::Now);
+        r.title = QStringLiteral("Step %1: %2").arg(i + 1).arg(model::stepReportTitle(plan, plan.steps[i]));
+        reports.push_back(std::move(r));
+    }
+    return pdfBookBytes(
+        plan.title, [&](pdf::Pages& pages) { drawCover(pages, plan, state); }, reports);
+}
+
+QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell) {
+    const QString pdf = planPdfPath(plan);
+    const QString csv = model::fileBesideReport(planReportBase(plan), QStringLiteral("csv"));
+    files::FileError err;
+    auto failed = [&](const QString& path) {
+        std::fprintf(stderr, "Tarvo Fendra plan: %s not saved: %s\n", path.toLocal8Bit().constData(),
+                     err.text().toLocal8Bit().constData());
+        if (tell) model::showFileNotSaved(path, err);
+    };
+    if (!files::writeFileWhole(csv, planResultsCsv(plan, state), &err)) failed(csv);
+    const QByteArray bytes = planPdfBytes(plan, state);
+    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err)) {
+        failed(pdf);
+        return {};
+    }
+    return pdf;
+}
+
+}  // namespace tarvo::shell

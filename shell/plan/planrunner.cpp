@@ -1,0 +1,474 @@
+#include "shell/plan/planrunner.h"
+
+#include "driverlink/driverlink.h"
+#include "driverlink/hooks.h"
+#include "model/results.h"
+#include "platform/files/programfolder.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/table.h"
+#include "shell/appwindows.h"
+#include "shell/infodialog.h"
+#include "shell/launcher.h"
+#include "shell/pdfreport.h"
+#include "shell/plan/plandialogs.h"
+#include "shell/plan/planquestion.h"
+#include "shell/plan/planreport.h"
+#include "store/store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarvo::shell {
+
+namespace {
+
+using model::StepState;
+
+// How a step's window is reached by name, as the operator reaches it: its File > Open settings item.
+struct StepWindow {
+    model::App app;
+    const char* openMenu;
+    int openIndex;
+};
+const StepWindow kStepWindows[] = {
+    {model::App::Radiated, "mnuFileChilds", 0},
+    {model::App::Conducted, "mnuOpen", -1},
+    {model::App::Automotive, "mnuFileChilds", 0},
+};
+const StepWindow& stepWindowOf(model::App app) {
+    for (const StepWindow& w : kStepWindows)
+        if (w.app == app) return w;
+    return kStepWindows[0];
+}
+
+// The poll of the step's run: often enough that the next step follows at once, rare enough to cost nothing.
+constexpr int kPollMs = 250;
+constexpr int kEndGracePolls = 8;
+
+const QStringList kPromptAnswers{QStringLiteral("OK"), QStringLiteral("Skip step"), QStringLiteral("Stop plan")};
+const QStringList kFaultAnswers{QStringLiteral("Retry step"), QStringLiteral("Skip step"), QStringLiteral("Stop plan")};
+enum Answer { GoOn = 0, Skip = 1, Stop = 2 };
+
+bool sameFile(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
+// A step's verdict from the points its run recorded: the worst point's ("NOGO", "channel failed"), else GO.
+void takeVerdict(model::StepProgress& p, const model::RunResults& results) {
+    int nogo = 0, failed = 0;
+    for (const model::ResultPoint& point : results.points()) {
+        if (!point.eut) continue;
+        if (point.eut->verdict == model::EutNoGo) ++nogo;
+        if (point.eut->verdict == model::EutChannelFailed) ++failed;
+        if (point.eut->thresholdDbm && (!p.lowestThresholdDbm || *point.eut->thresholdDbm < *p.lowestThresholdDbm))
+            p.lowestThresholdDbm = point.eut->thresholdDbm;
+    }
+    p.nogoPoints = nogo;
+    p.verdict = nogo > 0 ? model::EutNoGo : failed > 0 ? model::EutChannelFailed : model::EutGo;
+}
+
+QString durationText(qint64 ms) {
+    const qint64 minutes = (ms + 59999) / 60000;
+    if (minutes < 60) return QStringLiteral("%1 min").arg(minutes);
+    return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+int g_startupStatus = -1;
+
+}  // namespace
+
+PlanRunner::PlanRunner(QString planPath, model::TestPlan plan, model::PlanState state, PlanOptions options,
+                       QObject* parent)
+    : QObject(parent),
+      planPath_(std::move(planPath)),
+      plan_(std::move(plan)),
+      state_(std::move(state)),
+      options_(options),
+      pollForm_(std::make_unique<Form>(QStringLiteral("PlanRunUi"))) {
+    pollForm_->build({row::timer("TimerPlan").interval(kPollMs).disabled()});
+    pollForm_->onTimer(QStringLiteral("TimerPlan"), [this] { poll(); });
+    pollForm_->load();
+}
+
+PlanRunner::~PlanRunner() {
+    if (question_) question_->deleteLater();
+}
+
+int PlanRunner::exitStatus() const {
+    if (stopped_) return PlanFailed;
+    bool nogo = false;
+    for (const model::StepProgress& s : state_.steps) {
+        if (s.state != StepState::Done) return PlanFailed;
+        if (s.verdict != model::EutGo) nogo = true;
+    }
+    return nogo ? PlanNogo : PlanAllGo;
+}
+
+QString PlanRunner::progressText() const {
+    const int count = int(plan_.steps.size());
+    if (ended_) return stopped_ ? QStringLiteral("The plan was stopped") : QStringLiteral("The plan has ended");
+    if (!running_ || current_ >= count) return {};
+    QString text = QStringLiteral("Step %1 of %2: %3").arg(current_ + 1).arg(count).arg(plan_.steps[current_].title);
+    if (stepsTimed_ > 0) {
+        int left = 0;
+        for (int i = current_; i < count; ++i)
+            if (state_.steps[std::size_t(i)].state != StepState::Done &&
+                state_.steps[std::size_t(i)].state != StepState::Skipped)
+                ++left;
+        text += QStringLiteral(" - about %1 left").arg(durationText(stepsDoneMs_ / stepsTimed_ * left));
+    }
+    return text;
+}
+
+void PlanRunner::start(int first) {
+    dialogs_ = std::make_unique<PlanDialogs>(options_.noPrompts, options_.tellOnStderr);
+    running_ = true;
+    ended_ = false;
+    stopped_ = false;
+    current_ = std::max(0, first);
+    tell(QStringLiteral("plan \"%1\": %2 steps, from step %3")
+             .arg(plan_.title)
+             .arg(plan_.steps.size())
+             .arg(current_ + 1));
+    nextStep();
+}
+
+void PlanRunner::nextStep() {
+    while (current_ < int(plan_.steps.size()) &&
+           (progress().state == StepState::Done || progress().state == StepState::Skipped))
+        ++current_;
+    emit changed();
+    if (current_ >= int(plan_.steps.size())) {
+        finish(false);
+        return;
+    }
+    const model::PlanStep& step = plan_.steps[std::size_t(current_)];
+    if (step.prompt.isEmpty()) {
+        startStep();
+        return;
+    }
+    if (options_.noPrompts) {
+        tell(QStringLiteral("step %1 asks \"%2\": the plan stops (no prompts)").arg(current_ + 1).arg(step.prompt));
+        finish(true);
+        return;
+    }
+    ask(QStringLiteral("Step %1 of %2: %3\n\n%4")
+            .arg(current_ + 1)
+            .arg(plan_.steps.size())
+            .arg(step.title, step.prompt),
+        kPromptAnswers, [this](int answer) {
+            if (answer == GoOn) {
+                startStep();
+            } else if (answer == Skip) {
+                progress().state = StepState::Skipped;
+                saveState();
+                ++current_;
+                nextStep();
+            } else {
+                finish(true);
+            }
+        });
+}
+
+void PlanRunner::ask(const QString& text, const QStringList& buttons, std::function<void(int)> then) {
+    auto* box = new PlanQuestion(text, buttons, [this, then = std::move(then)](int answer) {
+        question_ = nullptr;
+        // the answer runs after the box's own click has returned
+        QTimer::singleShot(0, this, [then, answer] { then(answer); });
+    });
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    question_ = box;
+    box->showForm();
+    emit changed();
+}
+
+void PlanRunner::startStep() {
+    const model::PlanStep& step = plan_.steps[std::size_t(current_)];
+    model::StepProgress& p = progress();
+    p = model::StepProgress{};
+    p.state = StepState::Running;
+    p.started = QDateTime::currentDateTime();
+    saveState();
+    emit changed();
+    tell(progressText() + QStringLiteral(": starts"));
+    QString why;
+    if (!openStepWindow(step, why) || !startRun(step, why)) {
+        stepFailed(why);
+        return;
+    }
+    stepOn_ = true;
+    idlePolls_ = 0;
+    pausedWhy_.clear();
+    pollForm_->timer(QStringLiteral("TimerPlan"))->setEnabled(true);
+}
+
+bool PlanRunner::openStepWindow(const model::PlanStep& step, QString& why) {
+    Launcher* l = launcher();
+    if (!l) {
+        why = QStringLiteral("The launcher is not open.");
+        return false;
+    }
+    const QString name = appWindowName(step.app);
+    if (!l->childWindow(name)) {
+        // the window of another application closes first, as the operator closes it
+        dialogs_->setClosingWindow(true);
+        for (Form* child : l->childWindows()) {
+            QWidget* frame = child->parentWidget() ? child->parentWidget() : child;
+            frame->close();
+        }
+        dialogs_->setClosingWindow(false);
+        QApplication::processEvents();
+        l->activateWindow();
+        l->openApplication(step.app);
+        QApplication::processEvents();
+    }
+    Form* window = l->childWindow(name);
+    if (!window) {
+        why = QStringLiteral("The %1 window did not open.").arg(model::planAppWord(step.app));
+        return false;
+    }
+    return true;
+}
+
+bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
+    Form* window = launcher()->childWindow(appWindowName(step.app));
+    if (step.run != model::PlanRun::Test) {
+        why = QStringLiteral("A plan runs tests: the calibration of step %1 is to be run by hand.").arg(current_ + 1);
+        return false;
+    }
+    const QString settings = planFilePath(step.settings);
+    if (!QFileInfo::exists(files::resolveNoCase(settings))) {
+        why = QStringLiteral("The settings file %1 is not there.").arg(QDir::toNativeSeparators(settings));
+        return false;
+    }
+    dialogs_->beginStart({files::resolveNoCase(settings), step.table});
+    const StepWindow& names = stepWindowOf(step.app);
+    forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
+    if (open) open->fire(Event::Click);
+    if (!open || !sameFile(settingsFileInUse(step.app), files::resolveNoCase(settings))) {
+        dialogs_->endStart();
+        why = QStringLiteral("The settings file %1 was not opened: %2")
+                  .arg(QDir::toNativeSeparators(settings), dialogs_->lastBoxText());
+        return false;
+    }
+    runsAtStart_ = lastRun().runsEnded;
+    forms::Control* start = window->findOptional(QStringLiteral("cmdExec"));
+    if (!start) {
+        dialogs_->endStart();
+        why = QStringLiteral("The %1 window has no START.").arg(model::planAppWord(step.app));
+        return false;
+    }
+    start->fire(Event::Click);
+    InfoDialog* info = existingInfoUi();
+    if (info && info->initialised()) {
+        info->textBox(QStringLiteral("tbTitle"))->setText(model::stepReportTitle(plan_, step));
+        if (!plan_.eut.isEmpty()) info->textBox(QStringLiteral("tbEUT"))->setText(plan_.eut);
+        if (!plan_.operatorName.isEmpty()) info->textBox(QStringLiteral("tbOperator"))->setText(plan_.operatorName);
+        info->button(QStringLiteral("cmdDone"))->fire(Event::Click);
+    }
+    dialogs_->endStart();
+    if (driverlink::driverLink(step.app).window().run().isRunOn()) return true;
+    if (lastRun().runsEnded != runsAtStart_) return true;  // ended already: the poll takes its end
+    why = dialogs_->lastBoxText().isEmpty() ? QStringLiteral("The run did not start.")
+                                            : QStringLiteral("The run did not start: ") + dialogs_->lastBoxText();
+    return false;
+}
+
+void PlanRunner::poll() {
+    if (!stepOn_) return;
+    const model::PlanStep& step = plan_.steps[std::size_t(current_)];
+    driverlink::RunHooks& run = driverlink::driverLink(step.app).window().run();
+    if (run.isRunOn()) {
+        // unattended, no operator continues a paused run: it ends as Abort ends it (RF off first)
+        if (options_.noPrompts && run.isPaused()) {
+            pausedWhy_ = dialogs_->lastBoxText();
+            tell(QStringLiteral("step %1 paused (%2): the run is ended").arg(current_ + 1).arg(pausedWhy_));
+            run.abortForExit();
+        }
+        return;
+    }
+    // the end of the run closes its report right after it is idle: a few polls' grace
+    if (lastRun().runsEnded == runsAtStart_ && ++idlePolls_ < kEndGracePolls) return;
+    stepOn_ = false;
+    pollForm_->timer(QStringLiteral("TimerPlan"))->setEnabled(false);
+    stepEnded();
+}
+
+void PlanRunner::stepEnded() {
+    const LastRun& last = lastRun();
+    if (last.runsEnded == runsAtStart_) {
+        stepFailed(QStringLiteral("The run ended without its report."));
+        return;
+    }
+    if (!last.endLine.isEmpty() || !pausedWhy_.isEmpty()) {
+        progress().report = last.reportPath;
+        stepFailed(pausedWhy_.isEmpty() ? last.endLine : pausedWhy_);
+        return;
+    }
+    model::StepProgress& p = progress();
+    p.state = StepState::Done;
+    p.ended = QDateTime::currentDateTime();
+    p.report = last.reportPath;
+    takeVerdict(p, model::theResults());
+    stepsDoneMs_ += p.started.msecsTo(p.ended);
+    ++stepsTimed_;
+    saveState();
+    tell(QStringLiteral("step %1 done: %2, %3 NOGO points").arg(current_ + 1).arg(p.verdict).arg(p.nogoPoints));
+    ++current_;
+    nextStep();
+}
+
+void PlanRunner::stepFailed(const QString& why) {
+    model::StepProgress& p = progress();
+    p.state = StepState::Failed;
+    p.ended = QDateTime::currentDateTime();
+    p.why = why;
+    saveState();
+    tell(QStringLiteral("step %1 failed: %2").arg(current_ + 1).arg(why));
+    afterFailure();
+}
+
+void PlanRunner::afterFailure() {
+    emit changed();
+    if (options_.noPrompts) {
+        finish(true);
+        return;
+    }
+    const model::PlanStep& step = plan_.steps[std::size_t(current_)];
+    ask(QStringLiteral("Step %1 of %2: %3 ended by a fault:\n%4")
+            .arg(current_ + 1)
+            .arg(plan_.steps.size())
+            .arg(step.title, progress().why),
+        kFaultAnswers, [this](int answer) {
+            if (answer == GoOn) {
+                startStep();
+            } else if (answer == Skip) {
+                progress().state = StepState::Skipped;
+                saveState();
+                ++current_;
+                nextStep();
+            } else {
+                finish(true);
+            }
+        });
+}
+
+void PlanRunner::finish(bool stopped) {
+    stopped_ = stopped;
+    running_ = false;
+    ended_ = true;
+    dialogs_.reset();
+    if (current_ < int(plan_.steps.size()) && progress().state == StepState::Running) {
+        progress().state = StepState::Waiting;
+        saveState();
+    }
+    pdfPath_ = writePlanReport(plan_, state_);
+    tell(QStringLiteral("plan %1, exit status %2")
+             .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("ended"))
+             .arg(exitStatus()));
+    emit changed();
+    emit finished(exitStatus());
+}
+
+void PlanRunner::saveState() {
+    files::FileError err;
+    if (!model::writePlanState(model::planStatePath(planPath_), state_, &err))
+        tell(QStringLiteral("the plan's state was not written: ") + err.text());
+}
+
+void PlanRunner::tell(const QString& line) const {
+    if (!options_.tellOnStderr) return;
+    std::fprintf(stderr, "Tarvo Fendra plan: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// ---- the command line -----------------------------------------------------------------------------------
+
+PlanArguments takePlanArguments(QStringList& arguments) {
+    PlanArguments a;
+    for (int i = 0; i < arguments.size();) {
+        if (arguments[i] == QLatin1String("--no-prompts")) {
+            a.noPrompts = true;
+            arguments.removeAt(i);
+        } else if (arguments[i] == QLatin1String("--plan") && i + 1 < arguments.size()) {
+            a.planPath = arguments[i + 1];
+            arguments.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    return a;
+}
+
+QString planFilePath(const QString& given) {
+    if (QDir::isAbsolutePath(given)) return given;
+    return QDir(files::programFolder()).filePath(given);
+}
+
+int planExitStatus() { return g_startupStatus; }
+
+int planStartStep(const model::TestPlan& plan, std::optional<model::PlanState> stored, model::PlanState& state,
+                  bool ask) {
+    state = model::freshState(plan);
+    if (!stored || !stored->partWay()) return 0;
+    const int resume = stored->firstNotDone();
+    if (ask) {
+        const int answer = MsgBox(QStringLiteral("The plan stopped before step %1 of %2 (\"%3\") was done.\r\n"
+                                                 "Resume at step %1, the finished steps' results kept?\r\n"
+                                                 "(No: the plan runs again from its first step.)")
+                                      .arg(resume + 1)
+                                      .arg(plan.steps.size())
+                                      .arg(plan.steps[std::size_t(resume)].title),
+                                  vbYesNoCancel | vbQuestion, QStringLiteral("Test plan"));
+        if (answer == vbCancel) return -1;
+        if (answer != vbYes) return 0;
+    }
+    state = *stored;
+    return resume;
+}
+
+void runPlanAtStartup(const PlanArguments& arguments) {
+    auto endProgram = [](int status) {
+        g_startupStatus = status;
+        store().ExitAccepted = kFalse;
+        // the launcher's own exit: every run ended with RF off before any driver hears "EXIT"
+        if (Launcher* l = launcher()) {
+            PlanDialogs exiting(true, false);  // its question answered, as the plan's end asks it
+            exiting.setClosingWindow(true);
+            l->close();
+        } else {
+            QCoreApplication::exit(status);
+        }
+    };
+    const QString path = planFilePath(arguments.planPath);
+    const model::PlanRead read = model::readTestPlan(path);
+    if (!read.plan) {
+        std::fprintf(stderr, "Tarvo Fendra plan: %s: nothing runs\n", read.problem.toLocal8Bit().constData());
+        if (!arguments.noPrompts) MsgBox(read.problem + QStringLiteral("\r\nNothing of the plan runs."), vbCritical);
+        endProgram(PlanFailed);
+        return;
+    }
+    QString problem;
+    const std::optional<model::PlanState> stored =
+        model::readPlanState(model::planStatePath(path), *read.plan, &problem);
+    if (!problem.isEmpty()) std::fprintf(stderr, "Tarvo Fendra plan: %s\n", problem.toLocal8Bit().constData());
+    model::PlanState state;
+    const int first = planStartStep(*read.plan, stored, state, !arguments.noPrompts);
+    if (first < 0) {
+        endProgram(PlanFailed);
+        return;
+    }
+    if (first > 0) std::fprintf(stderr, "Tarvo Fendra plan: resumed at step %d\n", first + 1);
+    auto* runner = new PlanRunner(path, *read.plan, state, {arguments.noPrompts, true}, qApp);
+    QObject::connect(runner, &PlanRunner::finished, qApp, [endProgram](int status) {
+        QTimer::singleShot(0, qApp, [endProgram, status] { endProgram(status); });
+    });
+    runner->start(first);
+}
+
+}  // namespace tarvo::shell

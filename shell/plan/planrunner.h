@@ -1,0 +1,132 @@
+#pragma once
+// Running a test plan (model/testplan.h): its steps in order, each an ordinary run of one of the three
+// applications through its window, started as the operator starts one by hand: the window opened from
+// the launcher, its settings file opened through File > Open, the step's level table chosen where the
+// START asks for it, START pressed with every check it makes, the test information filled in with the
+// step's report title and Done. Before a step with a prompt a box asks OK / Skip step / Stop plan (RF is
+// off: no run is on while it waits); a step that ended by a fault (its own box told it, RF off) asks
+// Retry step / Skip step / Stop plan. The plan's state is written whole beside it after each change, so
+// a plan stopped any way (closed, killed, the power lost) resumes at its first step not done.
+//
+// Unattended (`TarvoFendra --plan Plans/x.plan --no-prompts`) every prompt stops the plan and every box
+// a run shows is answered as a stop would answer it (OK, Cancel, No, Abort), each told on the standard
+// error; the program ends with the plan's exit status.
+//
+//   auto* runner = new shell::PlanRunner(path, plan, state, {});
+//   runner->start(state.firstNotDone());
+//   ... runner->ended(), runner->exitStatus()
+#include "model/testplan.h"
+#include "platform/forms/form.h"
+#include "shell/plan/planquestion.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tarvo::shell {
+
+class PlanDialogs;
+
+// How a plan's run ends the program: 0 every step done and GO, 1 every step done and a step with NOGO
+// points (or points whose EUT channel failed), 2 a step failed, skipped or the plan stopped.
+enum PlanExit { PlanAllGo = 0, PlanNogo = 1, PlanFailed = 2 };
+
+struct PlanOptions {
+    bool noPrompts = false;  // every prompt, and every question after a fault, stops the plan
+    bool tellOnStderr = false;
+};
+
+class PlanRunner : public QObject {
+    Q_OBJECT
+public:
+    PlanRunner(QString planPath, model::TestPlan plan, model::PlanState state, PlanOptions options,
+               QObject* parent = nullptr);
+    ~PlanRunner() override;
+
+    // Runs the plan from step `first` (0-based); the steps before keep their state.
+    void start(int first);
+    bool running() const { return running_; }
+    bool ended() const { return ended_; }
+    // PlanExit once ended.
+    int exitStatus() const;
+
+    const model::TestPlan& plan() const { return plan_; }
+    const model::PlanState& state() const { return state_; }
+    const QString& planPath() const { return planPath_; }
+    int currentStep() const { return current_; }
+    // "Step 3 of 8: front, vertical - about 1 h 20 min left" (the time left once a step has run).
+    QString progressText() const;
+    // The question open now (a prompt or a fault's), nullptr when none.
+    PlanQuestion* openQuestion() const { return question_; }
+    // The plan's PDF and CSV written at its end (empty until then, or when not written).
+    const QString& planPdf() const { return pdfPath_; }
+
+signals:
+    void changed();
+    void finished(int exitStatus);
+
+private:
+    void nextStep();
+    void ask(const QString& text, const QStringList& buttons, std::function<void(int answer)> then);
+    void startStep();
+    bool openStepWindow(const model::PlanStep& step, QString& why);
+    bool startRun(const model::PlanStep& step, QString& why);
+    void poll();
+    void stepEnded();
+    void stepFailed(const QString& why);
+    void afterFailure();
+    void finish(bool stopped);
+    void saveState();
+    void tell(const QString& line) const;
+    model::StepProgress& progress() { return state_.steps[std::size_t(current_)]; }
+
+    QString planPath_;
+    model::TestPlan plan_;
+    model::PlanState state_;
+    PlanOptions options_;
+    std::unique_ptr<PlanDialogs> dialogs_;
+    std::unique_ptr<Form> pollForm_;  // holds the timer that watches the step's run
+    QPointer<PlanQuestion> question_;
+    int current_ = 0;
+    bool running_ = false;
+    bool ended_ = false;
+    bool stopped_ = false;
+    bool stepOn_ = false;
+    int runsAtStart_ = 0;
+    int idlePolls_ = 0;
+    QString pausedWhy_;       // a paused run the plan ended (unattended): the box that paused it
+    qint64 stepsDoneMs_ = 0;  // the time of the steps run this session, for the time left
+    int stepsTimed_ = 0;
+    QString pdfPath_;
+};
+
+// Where a plan starts, `state` being what is stored beside it (none: a fresh state). A plan stopped part
+// way resumes at its first step not done, the finished steps' results kept, when the operator says so
+// (No: it runs anew from its first step; Cancel: it does not run, -1); without `ask` it resumes. `state`
+// becomes the state the plan starts with.
+int planStartStep(const model::TestPlan& plan, std::optional<model::PlanState> stored, model::PlanState& state,
+                  bool ask);
+
+// The command line's plan: `--plan <path>` and `--no-prompts`, taken out of `arguments` (the rest is the
+// launcher's). An empty path: no plan.
+struct PlanArguments {
+    QString planPath;
+    bool noPrompts = false;
+};
+PlanArguments takePlanArguments(QStringList& arguments);
+
+// Reads the plan and starts it at once (resuming a plan stopped part way), ending the program at its end
+// with its exit status; a plan that is refused ends it with PlanFailed after saying why. The status is
+// kept for main (planExitStatus).
+void runPlanAtStartup(const PlanArguments& arguments);
+// The exit status of the plan run at start-up; -1 when none ran.
+int planExitStatus();
+
+// The path of a plan as given (relative: to the program folder).
+QString planFilePath(const QString& given);
+
+}  // namespace tarvo::shell

@@ -1,0 +1,339 @@
+// Test plans run through the radiated window on the simulated bench: each step opened with its settings
+// file through File > Open, started by START with its checks and the test information, its report,
+// results file and verdict kept; the prompts answered through their boxes; a NOGO step and a bench fault
+// seen in the plan's exit status; the plan's PDF read back.
+#include "tests/radiated_e2e/radbench.h"
+
+#include "model/eutmonitoring.h"
+#include "model/results.h"
+#include "model/testplan.h"
+#include "shell/plan/plandialogs.h"
+#include "shell/plan/planquestion.h"
+#include "shell/plan/planreport.h"
+#include "shell/plan/planrunner.h"
+#include "shell/plan/planwindow.h"
+#include "shell/tests/pdfreadback.h"
+#include "windows/settingsfiles.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+using model::PlanStep;
+using model::StepState;
+using model::TestPlan;
+
+class PlanRuns : public RadBench {
+protected:
+    void SetUp() override {
+        RadBench::SetUp();
+        if (HasFatalFailure()) return;
+        writeFlatTable(QStringLiteral("TA"), -30);
+        QDir().mkpath(path(QStringLiteral("Plans")));
+    }
+    void TearDown() override {
+        runner.reset();
+        RadBench::TearDown();
+    }
+
+    // A settings file of its own for a short table test (`start`..`stop` MHz from the table TA), saved from
+    // the window with the bench's instruments chosen (as a lab saves its settings), the simulated EUT
+    // watched through its check program when `watch`.
+    QString stepSettings(const QString& name, float start, float stop, bool watch = false) {
+        if (!window) {
+            RadSetup r;
+            r.positions = 4;
+            r.meterKind = 1;
+            r.tableName = QStringLiteral("TA");
+            writeSettings(r);
+            open();
+            chooseBench(true);
+        }
+        model::TestSettings s = store().RadSettings;
+        s.StartFreq = start;
+        s.StopFreq = stop;
+        s.Dwell = 200;
+        const QString file = QStringLiteral("Var/") + name + QStringLiteral(".tst");
+        EXPECT_TRUE(model::RadSaveTestSettings(path(file), s));
+        EXPECT_EQ(model::SaveDisplaySetting(windows::displayFileNamedIn(s), store().RadDisplay), 0);
+        if (watch) {
+            model::EutMonitoring m;
+            model::MonitorChannel check;
+            check.name = QStringLiteral("EUT");
+            check.kind = model::ChannelKind::Command;
+            check.program = bench->eutCheckProgram();
+            m.channels = {check};
+            m.recoveryMs = 0;
+            EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)), m));
+        }
+        return file;
+    }
+    // The simulated EUT: it fails where the field passes its curve (a dip from 85 to 95 MHz).
+    void eutWithDip() {
+        ASSERT_TRUE(bench->set(QStringLiteral("eut.quantity"), QStringLiteral("field")));
+        ASSERT_TRUE(
+            bench->set(QStringLiteral("eut.susceptibility"), QStringLiteral("80:40, 84:40, 85:0.3, 95:0.3, 100:40")));
+        ASSERT_TRUE(bench->set(QStringLiteral("eut.recovery-ms"), QStringLiteral("0")));
+    }
+
+    TestPlan planOf(std::vector<PlanStep> steps) {
+        TestPlan p;
+        p.title = QStringLiteral("Controller X");
+        p.standard = QStringLiteral("IEC 61000-4-3");
+        p.eut = QStringLiteral("Controller X");
+        p.operatorName = QStringLiteral("J. Smith");
+        p.steps = std::move(steps);
+        return p;
+    }
+    // Writes the plan and starts it, the window open with the bench's instruments chosen.
+    void startPlan(const TestPlan& p, bool noPrompts, const QString& name = QStringLiteral("plan")) {
+        planPath = path(QStringLiteral("Plans/") + name + QStringLiteral(".plan"));
+        ASSERT_TRUE(model::writeTestPlan(planPath, p));
+        const model::PlanRead read = model::readTestPlan(planPath);
+        ASSERT_TRUE(read.plan) << read.problem.toStdString();
+        runner = std::make_unique<shell::PlanRunner>(planPath, *read.plan, model::freshState(*read.plan),
+                                                     shell::PlanOptions{noPrompts, false});
+        runner->start(0);
+    }
+    // Runs the plan to its end, each prompt answered by the button `answer` of its box, a fault's question
+    // by "Stop plan".
+    ::testing::AssertionResult runPlanToEnd(int answer = 0) {
+        for (int guard = 0; guard < 100 && !runner->ended(); ++guard) {
+            runUntil([this] { return runner->ended() || runner->openQuestion(); });
+            QApplication::processEvents();
+            if (shell::PlanQuestion* q = runner->openQuestion()) {
+                const bool fault = q->text().contains(QStringLiteral("ended by a fault"));
+                (fault ? faults : questions) << q->text();
+                progress << runner->progressText();
+                q->button(QStringLiteral("cmdAnswer"), fault ? 2 : answer)->fire(Event::Click);
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            }
+        }
+        if (runner->ended()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the plan did not end: " << runner->progressText().toStdString()
+                                             << "; boxes: " << messages().join(QStringLiteral(" / ")).toStdString();
+    }
+    QString report(const TestPlan& p, int step) const {
+        return path(QStringLiteral("Reports/") + model::stepReportTitle(p, p.steps[std::size_t(step)]) +
+                    QStringLiteral(".txt"));
+    }
+
+    QString planPath;
+    std::unique_ptr<shell::PlanRunner> runner;
+    QStringList questions, faults, progress;  // each question, and the plan's progress as it was asked
+};
+
+TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEightReportsAndOnePlanPdf) {
+    const QString h = stepSettings(QStringLiteral("Horizontal"), 80, 81);
+    const QString v = stepSettings(QStringLiteral("Vertical"), 80, 82);
+    const TestPlan p =
+        planOf(model::planTemplateSteps(model::PlanTemplate::Iec61000_4_3, {h, v}, QStringLiteral("TA")));
+    ASSERT_EQ(p.steps.size(), 8u);
+    startPlan(p, false);
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo)
+        << messages().join('|').toStdString() << faults.join('|').toStdString();
+    ASSERT_EQ(questions.size(), 8);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("front side faces the antenna")));
+    // the step and, once a step has run, the plan's time left
+    EXPECT_EQ(progress[0], QStringLiteral("Step 1 of 8: front, horizontal"));
+    EXPECT_TRUE(progress[2].startsWith(QStringLiteral("Step 3 of 8: right, vertical - about ")))
+        << progress[2].toStdString();
+    EXPECT_TRUE(progress[2].endsWith(QStringLiteral(" left"))) << progress[2].toStdString();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(runner->state().steps[std::size_t(i)].state, StepState::Done) << i;
+        EXPECT_EQ(runner->state().steps[std::size_t(i)].verdict, QStringLiteral("GO")) << i;
+        EXPECT_TRUE(QFileInfo::exists(report(p, i))) << report(p, i).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(model::fileBesideReport(report(p, i), QStringLiteral("csv")))) << i;
+    }
+    // the vertical steps ran with their own settings file (80-82 MHz): their results reach 82 MHz
+    model::RunResults vertical;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report(p, 1), QStringLiteral("csv")), vertical));
+    ASSERT_FALSE(vertical.points().empty());
+    EXPECT_NEAR(vertical.points().back().freq, 82, 0.5);
+    EXPECT_TRUE(rfOffAtGenerator());
+
+    // the state beside the plan says every step is done
+    const std::optional<model::PlanState> state = model::readPlanState(model::planStatePath(planPath), p);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->firstNotDone(), 8);
+
+    // one PDF: its summary lists the eight steps
+    ASSERT_FALSE(runner->planPdf().isEmpty());
+    EXPECT_EQ(runner->planPdf(), path(QStringLiteral("Reports/Controller X.pdf")));
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-layout"), runner->planPdf(), QStringLiteral("-")});
+    // the cover: the EUT, the standard, the operator, the dates, the steps
+    for (const char* line : {"EUT: Controller X", "Standard: IEC 61000-4-3", "Operator: J. Smith", "Dates: "})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(text.contains(QStringLiteral("Steps")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Summary")));
+    const int summary = int(text.indexOf(QStringLiteral("Summary")));
+    const QString after = text.mid(summary);
+    for (const PlanStep& s : p.steps) EXPECT_TRUE(after.contains(s.title)) << s.title.toStdString();
+    EXPECT_EQ(after.count(QStringLiteral(" GO ")) + after.count(QStringLiteral(" GO\n")), 8)
+        << after.left(2000).toStdString();
+    // then each step's own section
+    EXPECT_TRUE(text.contains(QStringLiteral("Step 8: Controller X - left, horizontal")));
+    // and the whole plan's results with its step column
+    const QByteArray csv = fileBytes(QStringLiteral("Reports/Controller X.csv"));
+    EXPECT_TRUE(csv.contains("Step,Step title,")) << csv.left(200).toStdString();
+    EXPECT_TRUE(csv.contains("\r\n8,\"left, horizontal\",")) << csv.right(300).toStdString();
+}
+
+TEST_F(PlanRuns, APromptSkippedOrAStopAnswerIsKeptInTheStateAndTheStatus) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    TestPlan p = planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("one"),
+                          QStringLiteral("Turn it")},
+                         {model::App::Radiated, model::PlanRun::Test, s, {}, QStringLiteral("two"), {}}});
+    startPlan(p, false);
+    ASSERT_TRUE(runPlanToEnd(1));  // "Skip step"
+    EXPECT_EQ(runner->state().steps[0].state, StepState::Skipped);
+    EXPECT_EQ(runner->state().steps[1].state, StepState::Done);
+    EXPECT_FALSE(QFileInfo::exists(report(p, 0)));
+    EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+
+    // with no prompts the first prompt stops the plan: nothing runs
+    questions.clear();
+    startPlan(p, true, QStringLiteral("noprompts"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(runner->state().steps[0].state, StepState::Waiting);
+    EXPECT_EQ(runner->state().steps[1].state, StepState::Waiting);
+    EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+}
+
+TEST_F(PlanRuns, AStepsTableIsChosenWhereStartAsksForItAndAnOtherTableNamedIsChangedForIt) {
+    writeFlatTable(QStringLiteral("TB"), -31);
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    model::TestSettings none = store().RadSettings;
+    none.TableName.set(QStringLiteral("None"));
+    none.StartFreq = 80;
+    none.StopFreq = 81;
+    ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/NoTable.tst")), none));
+    const TestPlan p = planOf(
+        {{model::App::Radiated,
+          model::PlanRun::Test,
+          QStringLiteral("Var/NoTable.tst"),
+          QStringLiteral("TB"),
+          QStringLiteral("none named"),
+          {}},
+         {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TB"), QStringLiteral("another named"), {}}});
+    startPlan(p, true);
+    ASSERT_TRUE(runPlanToEnd());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(runner->state().steps[std::size_t(i)].state, StepState::Done)
+            << i << ": " << runner->state().steps[std::size_t(i)].why.toStdString();
+        EXPECT_TRUE(fileBytes(QDir(bench->folder()).relativeFilePath(report(p, i))).contains("TB")) << i;
+    }
+}
+
+TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus1) {
+    eutWithDip();
+    const QString quiet = stepSettings(QStringLiteral("Quiet"), 80, 82, true);
+    const QString dip = stepSettings(QStringLiteral("Dip"), 86, 88, true);
+    const PlanStep first{model::App::Radiated, model::PlanRun::Test, quiet,
+                         QStringLiteral("TA"), QStringLiteral("a"),  {}};
+    const PlanStep second{model::App::Radiated, model::PlanRun::Test, quiet,
+                          QStringLiteral("TA"), QStringLiteral("b"),  {}};
+    startPlan(planOf({first, second}), true, QStringLiteral("go"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    EXPECT_TRUE(messages().filter(QStringLiteral("The EUT monitor")).isEmpty()) << messages().join('|').toStdString();
+
+    PlanStep nogo = second;
+    nogo.settings = dip;
+    const TestPlan p = planOf({first, nogo});
+    startPlan(p, true, QStringLiteral("nogo"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->exitStatus(), shell::PlanNogo) << messages().join('|').toStdString();
+    EXPECT_EQ(runner->state().steps[0].verdict, QStringLiteral("GO"));
+    EXPECT_EQ(runner->state().steps[1].verdict, QStringLiteral("NOGO"));
+    EXPECT_GT(runner->state().steps[1].nogoPoints, 0);
+}
+
+TEST_F(PlanRuns, ABenchFaultWithNoPromptsStopsThePlanWithStatus2AfterRfOffKeepingTheFinishedStep) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 82);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("c"), {}}});
+    startPlan(p, true);
+    // the generator refuses its frequency once the first step is done
+    runUntil([this] { return runner->state().steps[0].state == StepState::Done || runner->ended(); });
+    const QByteArray firstReport = fileBytes(QDir(bench->folder()).relativeFilePath(report(p, 0)));
+    ASSERT_FALSE(firstReport.isEmpty());
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+    EXPECT_EQ(runner->state().steps[1].state, StepState::Failed) << runner->state().steps[1].why.toStdString();
+    EXPECT_EQ(runner->state().steps[2].state, StepState::Waiting);
+    EXPECT_TRUE(rfOffAtGenerator());
+    EXPECT_EQ(fileBytes(QDir(bench->folder()).relativeFilePath(report(p, 0))), firstReport);
+    EXPECT_TRUE(QFileInfo::exists(model::fileBesideReport(report(p, 0), QStringLiteral("csv"))));
+}
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+TEST_F(PlanRuns, ThePlanWindowEditsStepsFillsTemplatesAndOffersToResumeAPlanStoppedPartWay) {
+    shell::PlanWindow w;
+    w.fillFromTemplate(model::PlanTemplate::Iso11452_4, {QStringLiteral("Var/Bci.tsa")});
+    ASSERT_EQ(w.plan().steps.size(), 3u);
+    EXPECT_EQ(w.plan().standard, QStringLiteral("ISO 11452-4"));
+    EXPECT_TRUE(w.stepLines()[2].contains(QStringLiteral("probe at 750 mm (automotive test) - waiting")))
+        << w.stepLines()[2].toStdString();
+    // the third step moved up, edited, the first removed
+    w.list(QStringLiteral("lstSteps"))->setListIndex(2);
+    w.button(QStringLiteral("cmdUp"))->fire(Event::Click);
+    EXPECT_EQ(w.plan().steps[1].title, QStringLiteral("probe at 750 mm"));
+    w.textBox(QStringLiteral("tbStepTitle"))->setText(QStringLiteral("far"));
+    w.button(QStringLiteral("cmdApply"))->fire(Event::Click);
+    EXPECT_EQ(w.plan().steps[1].title, QStringLiteral("far"));
+    w.list(QStringLiteral("lstSteps"))->setListIndex(0);
+    w.button(QStringLiteral("cmdRemove"))->fire(Event::Click);
+    ASSERT_EQ(w.plan().steps.size(), 2u);
+    EXPECT_EQ(w.plan().steps[0].title, QStringLiteral("far"));
+    const QString file = path(QStringLiteral("Plans/bci.plan"));
+    ASSERT_TRUE(w.savePlan(file));
+    const model::PlanRead read = model::readTestPlan(file);
+    ASSERT_TRUE(read.plan) << read.problem.toStdString();
+    EXPECT_EQ(*read.plan, w.plan());
+
+    // a state that says step 2 was running when the program went: the plan offers to resume there
+    model::PlanState s = model::freshState(*read.plan);
+    s.steps[0].state = StepState::Done;
+    s.steps[0].verdict = QStringLiteral("GO");
+    s.steps[1].state = StepState::Running;
+    ASSERT_TRUE(model::writePlanState(model::planStatePath(file), s));
+    shell::PlanWindow again;
+    ASSERT_TRUE(again.openPlan(file));
+    EXPECT_TRUE(again.stepLines()[0].endsWith(QStringLiteral("done, GO")));
+    dialogs.whenText(QStringLiteral("Resume at step 2")).answer(vbCancel);
+    EXPECT_FALSE(again.runPlan());
+    EXPECT_EQ(countHolding(QStringLiteral("Resume at step 2, the finished steps' results kept?")), 1);
+    EXPECT_EQ(again.runner(), nullptr);
+}
+
+TEST(PlanArguments, PlanAndNoPromptsAreTakenOutOfTheLaunchersArguments) {
+    QStringList args{QStringLiteral("/LOG"), QStringLiteral("--plan"), QStringLiteral("Plans/x.plan"),
+                     QStringLiteral("--no-prompts")};
+    const shell::PlanArguments a = shell::takePlanArguments(args);
+    EXPECT_EQ(a.planPath, QStringLiteral("Plans/x.plan"));
+    EXPECT_TRUE(a.noPrompts);
+    EXPECT_EQ(args, QStringList{QStringLiteral("/LOG")});
+    EXPECT_EQ(shell::stoppingAnswer(vbYesNoCancel), vbCancel);
+    EXPECT_EQ(shell::stoppingAnswer(vbYesNo), vbNo);
+    EXPECT_EQ(shell::stoppingAnswer(vbAbortRetryIgnore), vbAbort);
+    EXPECT_EQ(shell::stoppingAnswer(vbOKOnly), vbOK);
+}
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e

@@ -1,0 +1,234 @@
+// TarvoFendra itself with `--plan`, offscreen, with no operator: a plan of steps without prompts runs to
+// its end and the program exits with the plan's status; a plan file with a bad line is refused by its line
+// number and nothing runs; killed (SIGKILL) during step 3 and started again with the same plan, it resumes
+// at step 3, steps 1 and 2's files as they were and the generator's RF off after the kill.
+//
+// The window's instruments are chosen once in this process (the bench's generator, coupler pair and field
+// probe, kept in Var by the window's close), as a lab chooses them once by hand.
+#include "tests/radiated_e2e/radbench.h"
+
+#include "model/eutmonitoring.h"
+#include "model/testplan.h"
+#include "windows/settingsfiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+namespace tarvo::radiated::e2e {
+namespace {
+
+using model::PlanStep;
+using model::StepState;
+
+class PlanProgram : public RadBench {
+protected:
+    void SetUp() override {
+        RadBench::SetUp();
+        if (HasFatalFailure()) return;
+        writeFlatTable(QStringLiteral("TA"), -30);
+        QDir().mkpath(path(QStringLiteral("Plans")));
+        // the program beside the bench's drivers, so that its program folder is the bench's
+        const QString program = path(QStringLiteral("TarvoFendra"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVO_PROGRAM_DIR "/TarvoFendra"), program));
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        RadSetup r;
+        r.start = 80;
+        r.stop = 83;
+        r.positions = 4;
+        r.meterKind = 1;
+        r.tableName = QStringLiteral("TA");
+        r.dwell = 300;
+        writeSettings(r);
+        // the lab's instruments chosen in the window, its settings saved, its list kept by its close
+        open();
+        chooseBench(true);
+        ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/RadDefault.tst")), store().RadSettings));
+        ASSERT_EQ(model::SaveDisplaySetting(windows::displayFileNamedIn(store().RadSettings), store().RadDisplay), 0);
+        QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+        frame->close();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        RadBench::TearDown();
+    }
+
+    // A settings file of the lab's beside the default one over `start`..`stop` MHz, the simulated EUT
+    // watched through its check program.
+    QString watchedSettings(const QString& name, float start, float stop) {
+        model::TestSettings s = store().RadSettings;
+        s.StartFreq = start;
+        s.StopFreq = stop;
+        const QString file = QStringLiteral("Var/") + name + QStringLiteral(".tst");
+        EXPECT_TRUE(model::RadSaveTestSettings(path(file), s));
+        model::EutMonitoring m;
+        model::MonitorChannel check;
+        check.name = QStringLiteral("EUT");
+        check.kind = model::ChannelKind::Command;
+        check.program = bench->eutCheckProgram();
+        m.channels = {check};
+        m.recoveryMs = 0;
+        EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)), m));
+        return file;
+    }
+    QString writePlan(int steps, const QByteArray& badLine = {}, const QStringList& settings = {}) {
+        model::TestPlan p;
+        p.title = QStringLiteral("Unattended");
+        p.eut = QStringLiteral("Controller X");
+        p.operatorName = QStringLiteral("bench");
+        for (int i = 0; i < steps; ++i)
+            p.steps.push_back({model::App::Radiated,
+                               model::PlanRun::Test,
+                               settings.value(i, QStringLiteral("Var/RadDefault.tst")),
+                               QStringLiteral("TA"),
+                               QStringLiteral("step %1").arg(i + 1),
+                               {}});
+        plan = p;
+        const QString file = path(QStringLiteral("Plans/unattended.plan"));
+        QByteArray bytes = model::testPlanBytes(p);
+        if (!badLine.isEmpty()) bytes.insert(int(bytes.indexOf("[Step 1]")), badLine + "\r\n");
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return QStringLiteral("Plans/unattended.plan");
+    }
+    void start(const QString& planFile) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(bench->folder());
+        program.start(path(QStringLiteral("TarvoFendra")),
+                      {QStringLiteral("--plan"), planFile, QStringLiteral("--no-prompts")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+    // Waits for the program's end; its exit code, -1 when it did not end within the bound.
+    int exitCode(int boundMs = 240000) {
+        if (!program.waitForFinished(boundMs)) return -1;
+        errors += QString::fromLocal8Bit(program.readAllStandardError());
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+    std::optional<model::PlanState> state() const {
+        return model::readPlanState(model::planStatePath(path(QStringLiteral("Plans/unattended.plan"))), plan);
+    }
+    QString report(int step) const {
+        return QStringLiteral("Reports/") + model::stepReportTitle(plan, plan.steps[std::size_t(step)]) +
+               QStringLiteral(".txt");
+    }
+
+    QProcess program;
+    model::TestPlan plan;
+    QString errors;
+};
+
+TEST_F(PlanProgram, TwoStepsWithoutPromptsRunWithNoOperatorAndExit0) {
+    start(writePlan(2));
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(exists(report(i))) << report(i).toStdString();
+        EXPECT_TRUE(exists(model::fileBesideReport(report(i), QStringLiteral("csv"))));
+    }
+    EXPECT_TRUE(exists(QStringLiteral("Reports/Unattended.pdf")));
+    EXPECT_FALSE(rfOnAtSimulator());
+}
+
+TEST_F(PlanProgram, AStepWhoseEutFailsEndsTheProgramWithStatus1) {
+    ASSERT_TRUE(bench->set(QStringLiteral("eut.quantity"), QStringLiteral("field")));
+    ASSERT_TRUE(
+        bench->set(QStringLiteral("eut.susceptibility"), QStringLiteral("80:40, 84:40, 85:0.3, 95:0.3, 100:40")));
+    ASSERT_TRUE(bench->set(QStringLiteral("eut.recovery-ms"), QStringLiteral("0")));
+    start(writePlan(
+        2, {}, {watchedSettings(QStringLiteral("Quiet"), 80, 82), watchedSettings(QStringLiteral("Dip"), 86, 88)}));
+    EXPECT_EQ(exitCode(), 1) << errors.toStdString();
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->steps[0].verdict, QStringLiteral("GO"));
+    EXPECT_EQ(s->steps[1].verdict, QStringLiteral("NOGO"));
+}
+
+TEST_F(PlanProgram, ABenchFaultInAStepWithNoPromptsEndsTheProgramWithStatus2AfterRfOffKeepingTheFinishedStep) {
+    start(writePlan(3));
+    QElapsedTimer waited;
+    waited.start();
+    auto firstDone = [this] {
+        const std::optional<model::PlanState> s = state();
+        return s && s->steps[0].state == StepState::Done;
+    };
+    while (!firstDone() && waited.elapsed() < 120000 && program.state() == QProcess::Running) QThread::msleep(20);
+    ASSERT_TRUE(firstDone());
+    const testsupport::FileSnapshot first =
+        snapshot({report(0), model::fileBesideReport(report(0), QStringLiteral("csv"))});
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(rfOffAtGenerator());
+    EXPECT_FALSE(rfOnAtSimulator());
+    EXPECT_TRUE(unchanged(first));
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->steps[1].state, StepState::Failed);
+    EXPECT_TRUE(errors.contains(QStringLiteral("step 2 failed"))) << errors.toStdString();
+}
+
+TEST_F(PlanProgram, APlanWithABadLineIsRefusedByItsLineNumberAndNothingRuns) {
+    const int before = commandCount();
+    start(writePlan(2, "Colour = red"));
+    EXPECT_EQ(exitCode(), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("line 5"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Colour"))) << errors.toStdString();
+    EXPECT_FALSE(exists(report(0)));
+    EXPECT_FALSE(exists(QStringLiteral("Plans/unattended.plan.state")));
+    EXPECT_EQ(commandCount(), before);  // the generator heard nothing
+}
+
+TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasOffAfterTheKill) {
+    start(writePlan(4));
+    QElapsedTimer waited;
+    waited.start();
+    auto inStep3 = [this] {
+        const std::optional<model::PlanState> s = state();
+        return s && s->steps[2].state == StepState::Running;
+    };
+    while (!inStep3() && waited.elapsed() < 180000 && program.state() == QProcess::Running) QThread::msleep(50);
+    ASSERT_TRUE(inStep3()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    // well into its sweep: the field on
+    QElapsedTimer on;
+    on.start();
+    while (!rfOnAtSimulator() && on.elapsed() < 10000) QThread::msleep(20);
+    ASSERT_TRUE(rfOnAtSimulator());
+    const testsupport::FileSnapshot done =
+        snapshot({report(0), report(1), model::fileBesideReport(report(0), QStringLiteral("csv")),
+                  model::fileBesideReport(report(1), QStringLiteral("csv"))});
+    ASSERT_EQ(done.size(), 4);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    program.waitForFinished(5000);
+    // the generator's driver switches RF off once the program is gone
+    QElapsedTimer off;
+    off.start();
+    while (rfOnAtSimulator() && off.elapsed() < 5000) QThread::msleep(50);
+    EXPECT_FALSE(rfOnAtSimulator());
+    const std::optional<model::PlanState> killed = state();
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(killed->partWay());
+    EXPECT_EQ(killed->firstNotDone(), 2);
+
+    errors.clear();
+    start(QStringLiteral("Plans/unattended.plan"));
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("resumed at step 3"))) << errors.toStdString();
+    EXPECT_TRUE(unchanged(done));
+    const std::optional<model::PlanState> after = state();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->firstNotDone(), 4);
+    EXPECT_EQ(after->steps[0], killed->steps[0]);
+    EXPECT_TRUE(exists(report(3)));
+}
+
+}  // namespace
+}  // namespace tarvo::radiated::e2e
