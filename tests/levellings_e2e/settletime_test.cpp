@@ -22,14 +22,45 @@ struct SettleCase {
     const char* name;
     App app;
     int settleMs;
+    // the fast choices: the computed levelling on the carrier beside the confirmed settling (a modulated
+    // closed loop levels with the modulation off and dwells with it on)
+    bool fast = false;
+    Kind kind = Kind::ClosedLoop;
+
+    model::LevellingChoices choices() const {
+        model::LevellingChoices c;
+        c.settling = model::SettlingMethod::Confirmed;
+        c.settleMs = settleMs;
+        if (fast) {
+            c.levelling = model::LevellingMethod::Computed;
+            c.carrierLevelling = true;
+        }
+        return c;
+    }
+    std::string label() const {
+        return std::string(name) + (kind == Kind::Calibration ? "Calibration" : "") + (fast ? "Fast" : "") +
+               std::to_string(settleMs) + "ms";
+    }
 };
 
+const std::pair<const char*, App> kApps[] = {
+    {"Radiated", App::Radiated}, {"Conducted", App::Conducted}, {"Automotive", App::Automotive}};
+
 std::vector<SettleCase> settleCases() {
-    const std::pair<const char*, App> apps[] = {
-        {"Radiated", App::Radiated}, {"Conducted", App::Conducted}, {"Automotive", App::Automotive}};
     std::vector<SettleCase> out;
-    for (const auto& [name, app] : apps)
+    for (const auto& [name, app] : kApps)
         for (int ms : {0, 100, 500, 1000, 5000}) out.push_back({name, app, ms});
+    // the fast choices, where a radiated closed loop once stalled at its first frequency, RF and AM on
+    for (const auto& [name, app] : kApps)
+        for (int ms : {100, 1500, 5000}) out.push_back({name, app, ms, true});
+    return out;
+}
+
+// The calibrations on the fast choices.
+std::vector<SettleCase> calibrationCases() {
+    std::vector<SettleCase> out;
+    for (const auto& [name, app] : kApps)
+        for (int ms : {100, 1500, 5000}) out.push_back({name, app, ms, true, Kind::Calibration});
     return out;
 }
 
@@ -44,11 +75,8 @@ class SettleTime : public OnBench<SettleCase> {};
 
 TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
     const SettleCase& c = GetParam();
-    model::LevellingChoices choices;
-    choices.settling = model::SettlingMethod::Confirmed;
-    choices.settleMs = c.settleMs;
     testsupport::RowWatch rows(bench->testBench());
-    ASSERT_TRUE(bench->start(Kind::ClosedLoop, choices)) << boxes();
+    ASSERT_TRUE(bench->start(Kind::ClosedLoop, c.choices())) << boxes();
     rows.clear();  // a calibration the start made first is not this test's
 
     ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000))
@@ -70,9 +98,23 @@ TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedLoops, SettleTime, ::testing::ValuesIn(settleCases()),
-                         [](const ::testing::TestParamInfo<SettleCase>& info) {
-                             return std::string(info.param.name) + std::to_string(info.param.settleMs) + "ms";
-                         });
+                         [](const ::testing::TestParamInfo<SettleCase>& info) { return info.param.label(); });
+
+// A calibration on the fast choices ends at any of these settle times, RF off, with no fault.
+class CalibrationSettleTime : public OnBench<SettleCase> {};
+
+TEST_P(CalibrationSettleTime, ACalibrationOnTheFastChoicesEnds) {
+    const SettleCase& c = GetParam();
+    ASSERT_TRUE(bench->start(Kind::Calibration, c.choices())) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000))
+        << "the calibration stalled: " << runcore::phaseName(bench->phase()) << ", RF "
+        << (bench->testBench().generatorState()->rfOn ? "on" : "off") << "; " << boxes();
+    EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
+    EXPECT_TRUE(bench->messages().filter(QStringLiteral("comunication error")).isEmpty()) << boxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationSettleTime, ::testing::ValuesIn(calibrationCases()),
+                         [](const ::testing::TestParamInfo<SettleCase>& info) { return info.param.label(); });
 
 }  // namespace
 }  // namespace tarvo::levellings
