@@ -6,10 +6,13 @@
 // to end on the simulated bench.
 #include "levellingbench.h"
 
+#include "model/conversions.h"
 #include "store/store.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -71,7 +74,31 @@ std::optional<float> levelledReading(const model::ResultPoint& p) {
     return std::nullopt;
 }
 
-class SettleTime : public OnBench<SettleCase> {};
+// The automotive closed loop on the computed levelling holds the current under the limit: no reading of
+// its monitor, as the run takes it (the probe's power through the probe's factor file), was more than the
+// stepped levelling's 0.1 dB step over the limit (and the last digit, 0.01 dB, of the reading the step was
+// computed from and of the reading judged).
+constexpr double LimitStepDb = 0.1 + 0.01;
+
+class SettleTime : public OnBench<SettleCase> {
+protected:
+    // The power meter's attenuation factor as the driver link takes it.
+    static double attenuation() { return store().PmAttFactor > 0 ? double(store().PmAttFactor) : 1.0; }
+    // How far over the limit the current stood at any reading of the closed loop's monitor, dB.
+    double worstOverLimitDb() const {
+        double worst = -99;
+        for (const testbench::BenchReading& r :
+             bench->testBench().meterReadings(bench->meterProgram(Kind::ClosedLoop))) {
+            const std::optional<double> dbm = testsupport::replyPiece(r.reply, 0, testsupport::ReplyAs::Number);
+            if (!r.generator.hasSignal() || !dbm) continue;
+            const float mhz = float(r.generator.freqMhz);
+            const double volts = std::sqrt(50.0 * std::pow(10.0, *dbm / 10) / 1000 * attenuation());
+            const double amperes = volts / std::pow(10.0, model::AutoProbeFactorAt(store().ProbeData, mhz) / 20.0);
+            worst = std::max(worst, 20 * std::log10(amperes / (model::LimitAt(store().LimitData, mhz) / 1000.0)));
+        }
+        return worst;
+    }
+};
 
 TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
     const SettleCase& c = GetParam();
@@ -95,6 +122,8 @@ TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
                                << model::levellingText(row.point.levelling).toStdString() << ")";
     }
     EXPECT_GT(levelled, 0) << "no levelled point recorded";
+    if (c.app == App::Automotive && c.fast)
+        EXPECT_LE(worstOverLimitDb(), LimitStepDb) << "the current passed its limit";
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedLoops, SettleTime, ::testing::ValuesIn(settleCases()),
