@@ -327,13 +327,28 @@ TEST_P(ComputedLevelling, AcceptsTheSameBandWithinTheLimitsInFewerSettings) {
 // 0.1 dB step at most, and no level the computed one sends may put the quantity further over. A point
 // whose frequency change alone carried the quantity over (the level held from the point before, the
 // stepped levelling's own first reading over the limit) is left out: no sent level did that.
-TEST_P(ComputedLevelling, NeverSendsALevelPuttingTheQuantityMoreThanAStepOverItsLimit) {
+class UnderALimit : public ::testing::TestWithParam<Case> {};
+
+// The cases of the levellings held under a limit.
+std::vector<Case> limitCases() {
+    std::vector<Case> cases;
+    for (const Case& c : allCases())
+        if (c.app->stepped == Stepped::ConductedProbe || c.app->stepped == Stepped::AutomotiveCal ||
+            c.app->stepped == Stepped::AutomotiveClosedLoop)
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(levelling, UnderALimit, ::testing::ValuesIn(limitCases()),
+                         [](const auto& info) { return info.param.name(); });
+
+TEST_P(UnderALimit, TheComputedLevellingNeverSendsALevelPuttingTheQuantityMoreThanAStepOverIt) {
     const Case& c = GetParam();
     const Bench b = benchOf(c);
     const levellingsim::Setup& s = b.setup;
     const model::AcceptanceRule rule = s.rule();
     const model::Band limitBand = rule.at(0);
-    if (limitBand.upper > limitBand.lower || rule.at(1) == limitBand) GTEST_SKIP() << "no limit to level under";
+    ASSERT_TRUE(limitBand.upper <= limitBand.lower && !(rule.at(1) == limitBand)) << "a band that is the limit alone";
     const float limit = limitBand.upper;
     const float oneStepOver = limit * std::pow(10.0f, 0.1f / 20) * 1.0005f;  // and the meter's last digit
     const SweepResult stepped = steppedSweep(s, b.response);
