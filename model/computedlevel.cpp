@@ -293,15 +293,16 @@ LevelDecision PointLevelling::readAfterSettling() {
     return {LevelAction::ReadAfterSettling, sent_, false, FallBackReason::None};
 }
 
-LevelDecision PointLevelling::confirm(float reading) {
+LevelDecision PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
     const Tried first = *unconfirmed_;
     unconfirmed_.reset();
     confirmedAt_ = sent_;
     const Band band = rule_.at(overshoots_);
     const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
     if (reading > 0 && std::fabs(readingDb(reading) - first.readingDb) <= widthDb / 2) {
-        tried_.pop_back();                       // the settled reading stands for the first
-        return take(reading, first.forwardDbm);  // accepted in the band, else levelled on from it
+        tried_.pop_back();  // the settled reading stands for the first
+        return take(reading,
+                    forwardDbm ? forwardDbm : first.forwardDbm);  // accepted in the band, else levelled on from it
     }
     // the readings so far were taken before the instruments had settled: the point starts again here
     tried_.clear();
@@ -323,7 +324,7 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
     if (done_) return {LevelAction::FallBack, sent_, false, FallBackReason::NoConvergence};
     // over range or a failure: the stepped levelling's own paths
     if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
-    if (unconfirmed_) return confirm(reading);
+    if (unconfirmed_) return confirm(reading, forwardDbm);
     Band band = rule_.at(overshoots_);
     float rise = 0;
     if (reading == 0) {

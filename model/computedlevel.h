@@ -226,8 +226,8 @@ private:
     float aimDb() const;
     // The reading expected at a level from the last reading and the slope (dB).
     void expectAt(float level, float fromReadingDb, float slope);
-    // The reading taken after a further settle time on an accepted level: accepted, or levelled again.
-    LevelDecision confirm(float reading);
+    // The second reading, a further settle time on: the point goes on with it, or starts again (SettleSlower).
+    LevelDecision confirm(float reading, std::optional<float> forwardDbm);
     // The band's single value is a limit the levelling crosses by one step only (the band opens then).
     bool underLimit() const;
     // The rise from a reading `belowDb` under the limit at slope `slope`: within a step of it the stepped
