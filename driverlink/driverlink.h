@@ -88,6 +88,8 @@ public:
     //      its prescribed length
     void setSettling(const Settling& settling) { settle_.setSettling(settling); }
     const Settling& settling() const { return settle_.settling(); }
+    // A run found its instruments slower than the settle time: the rest of the run waits `ms`.
+    void lengthenSettleTime(int ms) { settle_.lengthen(ms); }
     // A wait a run makes itself after a setting (a fixed wait, the levelling timer's interval): the
     // prescribed length, or with the settling on confirmation what is left of the settle time since the
     // last confirmed setting.

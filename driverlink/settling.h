@@ -39,6 +39,11 @@ public:
 
     // A setting went out, confirmed at `nowMs` by a driver that confirms, or not.
     void noteSetting(bool confirmed, qint64 nowMs);
+    // The settle time becomes `ms` (the instruments settle slower than chosen); the last confirmation
+    // stands.
+    void lengthen(int ms) {
+        if (settling_.onConfirmation()) settling_.settleMs = ms;
+    }
     // A wait of `prescribedMs` at `nowMs`: the prescribed length, unless the settling is on confirmation
     // and the last setting was confirmed: then what is left of the settle time since (0 once it passed).
     int waitMs(int prescribedMs, qint64 nowMs) const;

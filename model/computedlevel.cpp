@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarvo::model {
 
@@ -49,6 +50,8 @@ const char* actionName(LevelAction action) {
         case LevelAction::Accept: return "accept";
         case LevelAction::AcceptHigherOfPair: return "accept the higher of the pair";
         case LevelAction::AcceptAtCeiling: return "accept at the ceiling";
+        case LevelAction::ReadAfterSettling: return "read again after settling";
+        case LevelAction::SettleSlower: return "settle slower";
         case LevelAction::EndAtPowerLimit: return "end at the power limit";
         case LevelAction::FallBack: return "fall back";
     }
@@ -127,7 +130,7 @@ std::optional<LevelFigure> LevelMemory::source(int position, int point) const {
     return std::nullopt;
 }
 
-float LevelMemory::slopeBefore(int position, int point) const {
+std::optional<float> LevelMemory::measuredSlopeBefore(int position, int point) const {
     const auto here = figures_.find(position);
     if (here != figures_.end()) {
         for (auto it = here->second.lower_bound(point); it != here->second.begin();) {
@@ -136,7 +139,7 @@ float LevelMemory::slopeBefore(int position, int point) const {
         }
     }
     if (const auto src = source(position, point); src && src->slope > 0) return src->slope;
-    return 1.0f;
+    return std::nullopt;
 }
 
 std::optional<float> LevelMemory::predictedForwardDbm(int position, int point, float levelDbm) const {
@@ -150,7 +153,9 @@ std::optional<float> LevelMemory::predictedForwardDbm(int position, int point, f
 PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits,
                                const LevelMemory& memory, int position, int point, float steppedStartDbm)
     : profile_(profileOf(levelled)), rule_(rule), limits_(limits) {
-    slopeHint_ = memory.slopeBefore(position, point);
+    const std::optional<float> measured = memory.measuredSlopeBefore(position, point);
+    slopeHint_ = measured.value_or(1.0f);
+    slopeHinted_ = measured.has_value();
     first_ = steppedStartDbm;
     // with a ceiling (the conducted probe's table level) the stepped start is the table level, where
     // the point most often is already: no prediction does better
@@ -159,8 +164,11 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
         const Band band = rule_.at(0);
         const float atStart = steppedStartDbm + *gain;  // the reading the stepped start level should give
         const bool fixedBand = rule_.at(1) == band && band.upper > band.lower;
-        // the stepped levelling would keep its start level: so does this one, and its reading decides
-        const bool keepsStart = fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
+        // the stepped levelling would keep its start level: so does this one, and its reading decides (under
+        // a limit: a start that should read within a crossing under it)
+        const bool keepsStart =
+            underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
+                         : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
         if (keepsStart) {
             sent_ = first_;
             return;
@@ -169,7 +177,10 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
         predicted_ = true;
         float top = limits_.genMaxDbm;
         if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
-        first_ = std::clamp(wholeTenths(aimDb() - *gain), limits_.genMinDbm, tenthsDown(top));
+        // under a limit the prediction aims a cushion under it, and the first reading measures the rest
+        const float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
+        first_ = std::clamp(underLimit() ? tenthsDown(aim - *gain) : wholeTenths(aim - *gain), limits_.genMinDbm,
+                            tenthsDown(top));
         // the predicted level stays under the forward-power limit as the source point's forward power says
         if (limits_.forwardLimitDbm) {
             const std::optional<float> fwd = memory.predictedForwardDbm(position, point, first_);
@@ -177,6 +188,8 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
                 first_ = std::max(limits_.genMinDbm, tenthsDown(first_ - (*fwd - *limits_.forwardLimitDbm)));
         }
         if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
+        expectedDb_ = first_ + *gain;
+        movedDb_ = std::fabs(first_ - steppedStartDbm);
     }
     sent_ = first_;
 }
@@ -186,13 +199,27 @@ float PointLevelling::slopeNow() const {
     return s && *s >= MinSlope && *s <= MaxSlope ? *s : slopeHint_;
 }
 
+bool PointLevelling::underLimit() const {
+    const Band band = rule_.at(overshoots_);
+    return band.upper <= band.lower && !(rule_.at(overshoots_ + 1) == band);
+}
+
+float PointLevelling::crossingReachDb() const {
+    return slopeHinted_ || measuredSlope() ? MeasuredCrossingReachDb : CrossingReachDb;
+}
+
+float PointLevelling::riseUnderLimit(float belowDb, float slope) const {
+    // near it: the fewest tenths that pass it, so it is passed by less than one step
+    const float reach = crossingReachDb();
+    if (belowDb <= reach) return float(std::floor(double(belowDb / slope) * 10.0 + 1.0) / 10.0);
+    // further: to a cushion under it, from where the next crossing is near
+    const float cushion = std::max(LimitCushionShare * belowDb, reach / 2);
+    return std::max(Tenth, tenthsDown((belowDb - cushion) / slope));
+}
+
 float PointLevelling::aimDb() const {
     const Band band = rule_.at(overshoots_);
-    if (band.upper <= band.lower) {
-        // a single value: aim just above it where an overshoot opens the band, else at it
-        const Band opened = rule_.at(overshoots_ + 1);
-        return readingDb(band.upper) + (opened == band ? 0.0f : OpeningOvershootDb);
-    }
+    if (band.upper <= band.lower) return readingDb(band.upper);  // a single value (under a limit: riseUnderLimit)
     const float lower = readingDb(band.lower), upper = readingDb(band.upper);
     const float edge = std::min(EdgeSteps * Tenth * slopeNow(), (upper - lower) / 2);
     // a band opened by an overshoot is reached from above, as the stepped levelling comes down into it
@@ -253,8 +280,41 @@ LevelDecision PointLevelling::finish(LevelAction action, float level, FallBackRe
     return {action, level, false, reason};
 }
 
+void PointLevelling::expectAt(float level, float fromReadingDb, float slope) {
+    expectedDb_ = fromReadingDb + slope * (level - sent_);
+}
+
+bool PointLevelling::secondReadingWanted() const {
+    return confirmSettling_ && !tried_.empty() && !(confirmedAt_ && std::fabs(*confirmedAt_ - sent_) < Half);
+}
+
+LevelDecision PointLevelling::readAfterSettling() {
+    unconfirmed_ = tried_.back();
+    return {LevelAction::ReadAfterSettling, sent_, false, FallBackReason::None};
+}
+
+LevelDecision PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
+    const Tried first = *unconfirmed_;
+    unconfirmed_.reset();
+    confirmedAt_ = sent_;
+    const Band band = rule_.at(overshoots_);
+    const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
+    if (reading > 0 && std::fabs(readingDb(reading) - first.readingDb) <= widthDb / 2) {
+        tried_.pop_back();  // the settled reading stands for the first
+        return take(reading,
+                    forwardDbm ? forwardDbm : first.forwardDbm);  // accepted in the band, else levelled on from it
+    }
+    // the readings so far were taken before the instruments had settled: the point starts again here
+    tried_.clear();
+    approach_ = Approach::Unknown;
+    expectedDb_.reset();
+    climbs_ = settings_ - 1;
+    return {LevelAction::SettleSlower, sent_, false, FallBackReason::None};
+}
+
 LevelDecision PointLevelling::set(float level) {
     const bool large = std::fabs(level - sent_) >= LargeStepDb - Half;
+    movedDb_ = std::fabs(level - sent_);
     sent_ = level;
     ++settings_;
     return {LevelAction::Set, level, large, FallBackReason::None};
@@ -264,13 +324,20 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
     if (done_) return {LevelAction::FallBack, sent_, false, FallBackReason::NoConvergence};
     // over range or a failure: the stepped levelling's own paths
     if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
+    if (unconfirmed_) return confirm(reading, forwardDbm);
     Band band = rule_.at(overshoots_);
     float rise = 0;
     if (reading == 0) {
-        rise = profile_.noReadingStepDb;  // no value: the stepped levelling's rise
+        rise = profile_.noReadingStepDb;  // no value: the stepped levelling's large rise, until it reads
+        ++climbs_;
     } else {
         tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
-        if (band.holds(reading)) return finish(LevelAction::Accept, sent_);
+        if (band.holds(reading)) {
+            const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
+            const bool missed = expectedDb_ && std::fabs(readingDb(reading) - *expectedDb_) > widthDb;
+            if (secondReadingWanted() && (missed || movedDb_ > ConfirmedMoveDb)) return readAfterSettling();
+            return finish(LevelAction::Accept, sent_);
+        }
         if (approach_ == Approach::Unknown)
             approach_ = reading < band.lower ? Approach::FromBelow : Approach::FromAbove;
         if (reading > band.upper) {
@@ -281,14 +348,20 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         }
         if (const std::optional<float> higher = pairAbove(band))
             return finish(LevelAction::AcceptHigherOfPair, *higher);
-        if (!monotonic()) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
+        // what looks like saturation or a response that is not monotonic may be a probe still moving
         const std::optional<float> slope = measuredSlope();
-        if (slope && *slope > MaxSlope) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
         const float s = slope.value_or(slopeHint_);
+        const bool notMonotonic = !monotonic() || (slope && *slope > MaxSlope);
+        if ((notMonotonic || s < MinSlope) && secondReadingWanted()) return readAfterSettling();
+        if (notMonotonic) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
         if (s < MinSlope) return finish(LevelAction::FallBack, sent_, FallBackReason::NearSaturation);
-        rise = (aimDb() - readingDb(reading)) / s;
-        // at least one tenth the way the reading asks
-        rise = reading < band.lower ? std::max(rise, Tenth) : std::min(rise, -Tenth);
+        if (reading < band.lower && underLimit()) {
+            rise = riseUnderLimit(readingDb(band.upper) - readingDb(reading), s);
+        } else {
+            rise = (aimDb() - readingDb(reading)) / s;
+            // at least one tenth the way the reading asks
+            rise = reading < band.lower ? std::max(rise, Tenth) : std::min(rise, -Tenth);
+        }
     }
     rise = std::min(rise, profile_.largestRiseDb);
     float next = wholeTenths(sent_ + rise);
@@ -305,8 +378,17 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
     }
     if (next > limits_.genMaxDbm + Rounding || next < limits_.genMinDbm - Rounding)
         return finish(LevelAction::FallBack, sent_, FallBackReason::BeyondGenerator);
-    if (triedLevel(next) || settings_ >= MostSettings)
+    // a level tried before is a loop, unless its reading lies in the band the overshoot opened (the level
+    // under the limit after the crossing): it is set again and read, as the stepped levelling comes back
+    const bool backIntoBand = std::any_of(tried_.begin(), tried_.end(), [&](const Tried& t) {
+        return std::fabs(t.level - next) < Half && band.holds(t.reading);
+    });
+    if ((triedLevel(next) && !backIntoBand) || settings_ - climbs_ >= MostSettings)
         return finish(LevelAction::FallBack, sent_, FallBackReason::NoConvergence);
+    if (reading > 0)
+        expectAt(next, readingDb(reading), slopeNow());
+    else
+        expectedDb_.reset();
     return set(next);
 }
 

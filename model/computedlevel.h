@@ -11,6 +11,13 @@
 //   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
 //   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
 //   stepped levelling's own start level when that already reads in the band;
+// - a band that opens only after an overshoot has a limit at its single value (the automotive current,
+//   the conducted probe's current): the levelling comes up under it with a cushion that shrinks as it
+//   nears it and, from near it, passes it by the fewest tenths that do, so no level it sends puts the
+//   quantity more than the stepped levelling's one step above the limit;
+// - a reading with no value (the probe reads nothing yet, as at the first point of a run) climbs in the
+//   stepped levelling's large no-value rises, which do not count against `MostSettings`, and the first
+//   reading with a value is computed on from there;
 // - each correction is the distance to the aim in dB divided by the slope measured at this point (the
 //   reading's change per dB of level), so an amplifier near compression gets the larger step it needs;
 // - it gives the point back to the stepped levelling ("fall back") near saturation (a slope under
@@ -106,7 +113,8 @@ public:
     // run.
     std::optional<float> predictedGainDb(int position, int point) const;
     // The slope measured nearest before the point (this position, else the previous), else 1.
-    float slopeBefore(int position, int point) const;
+    float slopeBefore(int position, int point) const { return measuredSlopeBefore(position, point).value_or(1.0f); }
+    std::optional<float> measuredSlopeBefore(int position, int point) const;
     // The forward power the predicted level would give, from the figure the prediction started from.
     std::optional<float> predictedForwardDbm(int position, int point, float levelDbm) const;
     void clear() { figures_.clear(); }
@@ -129,6 +137,11 @@ enum class LevelAction {
     AcceptHigherOfPair,  // two levels one tenth apart read below and above the band: the higher, as the
                          // stepped levelling settles on it
     AcceptAtCeiling,     // at the ceiling with the reading below the band, as the stepped levelling keeps it
+    ReadAfterSettling,   // the reading in the band missed the prediction by more than the band: read once
+                         // more at the same level a further settle time on before accepting it
+    SettleSlower,        // the second reading moved by more than half the band: the instruments settle
+                         // slower than the settle time; the point is levelled again from `level` with a
+                         // longer one
     EndAtPowerLimit,     // no room for a rise under the forward-power limit: the point ends at `level`
     FallBack,            // the stepped levelling takes the point on from the level sent last (`level`)
 };
@@ -152,6 +165,15 @@ public:
     // prediction the stepped start level is sent and the first reading gives the step.
     PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits, const LevelMemory& memory,
                    int position, int point, float steppedStartDbm);
+
+    // With the settling on confirmation a reading that a point would be accepted on, where it missed its
+    // prediction by more than the band or followed a level change of more than `ConfirmedMoveDb`, and a
+    // reading that would give the point back as near saturation or not monotonic (what a probe that is
+    // still moving looks like), is read once more at the same level a further settle time on
+    // (ReadAfterSettling); where the two differ by more than half the band the instruments settle slower
+    // than the settle time (SettleSlower), else the point goes on with the later reading. A probe slower
+    // than the settle time is found, not trusted silently. Off by default.
+    void confirmSettling(bool on) { confirmSettling_ = on; }
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -178,8 +200,16 @@ public:
     // A reading this far (dB) under an earlier one at a lower level is a response that is not monotonic.
     static constexpr float JitterDb = 0.05f;
     static constexpr int MostSettings = 8;
-    // A band that opens only after an overshoot is opened by aiming this far above its single value.
-    static constexpr float OpeningOvershootDb = 0.3f;
+    static constexpr float ConfirmedMoveDb = 1.0f;
+    // Under a limit (a band that opens only after an overshoot) a reading this near it, with the slope
+    // not measured yet, is passed by the fewest tenths that pass it (less than one step over); from further a rise aims under it by this
+    // share of the distance left (at least half the reach), so a slope a little steeper than measured does
+    // not carry the quantity over it; a predicted first level aims this far under it.
+    static constexpr float CrossingReachDb = 0.3f;
+    // ... and this near where the slope was measured (at this point or the points before).
+    static constexpr float MeasuredCrossingReachDb = 2.0f;
+    static constexpr float LimitCushionShare = 0.15f;
+    static constexpr float PredictedCushionDb = 0.15f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
 
@@ -194,6 +224,16 @@ private:
     LevelDecision finish(LevelAction action, float level, FallBackReason reason = FallBackReason::None);
     LevelDecision set(float level);
     float aimDb() const;
+    // The reading expected at a level from the last reading and the slope (dB).
+    void expectAt(float level, float fromReadingDb, float slope);
+    // The second reading, a further settle time on: the point goes on with it, or starts again (SettleSlower).
+    LevelDecision confirm(float reading, std::optional<float> forwardDbm);
+    // The band's single value is a limit the levelling crosses by one step only (the band opens then).
+    bool underLimit() const;
+    // The rise from a reading `belowDb` under the limit at slope `slope`: within a step of it the stepped
+    // levelling's tenth, else to a cushion under it.
+    float riseUnderLimit(float belowDb, float slope) const;
+    float crossingReachDb() const;
     float slopeNow() const;
     bool monotonic() const;
     std::optional<float> measuredSlope() const;
@@ -206,9 +246,19 @@ private:
     float first_ = 0;
     bool predicted_ = false;
     float slopeHint_ = 1;
+    bool slopeHinted_ = false;  // the hint was measured at the points before
     Approach approach_ = Approach::Unknown;
     float sent_ = 0;
     int settings_ = 1;
+    int climbs_ = 0;  // settings that rose on a reading with no value (and those before a slower settling)
+    bool confirmSettling_ = false;
+    std::optional<float> expectedDb_;   // the reading the level sent last was expected to give
+    std::optional<Tried> unconfirmed_;  // a reading waiting for its second reading
+    std::optional<float> confirmedAt_;  // the level a second reading was taken at
+    float movedDb_ = 0;                 // the last level change
+    // A second reading is wanted before the reading in hand is used (confirmSettling).
+    bool secondReadingWanted() const;
+    LevelDecision readAfterSettling();
     int overshoots_ = 0;
     bool done_ = false;
     std::vector<Tried> tried_;

@@ -7,6 +7,7 @@
 #include "model/levelling.h"
 #include "model/levellingchoices.h"
 #include "runcore/outcome.h"
+#include "runcore/slowsettling.h"
 
 namespace tarvo::automotive {
 
@@ -70,6 +71,7 @@ bool Levelling::beginComputedPoint() {
     GlobalStore& g = ctx_.store();
     const PointInputs in = pointInputs();
     point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, g.CurLevel);
+    point_->confirmSettling(runcore::confirmsSettling(ctx_));
     handedBack_ = false;
     if (point_->firstLevel() == model::wholeTenths(g.CurLevel)) return false;
     const float from = g.CurLevel;
@@ -108,6 +110,8 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
             return true;
         }
         case LevelAction::ReadAgain: ctx_.arm(runcore::StepTimer::Probe); return true;
+        case LevelAction::ReadAfterSettling: runcore::readAfterSettleTime(ctx_, runcore::StepTimer::Probe); return true;
+        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, runcore::StepTimer::Probe); return true;
         case LevelAction::Accept:
         case LevelAction::AcceptAtCeiling:
         case LevelAction::AcceptHigherOfPair: {

@@ -10,11 +10,15 @@
 //
 //   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
 //
-// the stepped time over the fast time, and the largest difference between the two modes' tables.
+// the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
+// a radiated fast calibration on a field probe slower than the settle time (its time constant
+// kSlowProbeMs): the settling it found slower than set, as its results record it, and its table against
+// the stepped one.
 // Run by hand (minutes of real time); it is not part of the test suite.
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/radtable.h"
+#include "model/results.h"
 #include "model/runsteps.h"
 #include "model/testsettings.h"
 #include "platform/forms/clock.h"
@@ -54,7 +58,8 @@ struct Measured {
     int settings = 0;  // levels set
     int readings = 0;  // readings the meter program answered
     std::vector<double> tableDb;
-    QString problem;  // empty when the calibration ran to its end and made its table
+    QStringList slowerSettling;  // the results' events "settling slower than set: ..."
+    QString problem;             // empty when the calibration ran to its end and made its table
 
     double perPoint(int n) const { return points > 0 ? double(n) / points : 0; }
     double secondsPerPoint() const { return points > 0 ? seconds / points : 0; }
@@ -100,13 +105,16 @@ bool runToRest(RunBench& b) {
 }
 
 // One calibration of `app` on a fresh bench, on the real clock.
-Measured calibrate(model::App app, const model::LevellingChoices& choices) {
+Measured calibrate(model::App app, const model::LevellingChoices& choices, int probeSettleMs = 0) {
     Measured m;
     std::unique_ptr<RunBench> b = runbenches::makeBench(app);
     b->setUp();
+    const QString probeSettling = b->meterProgram(RunKind::Calibration) + QStringLiteral(".settle-ms");
     setClock(nullptr);  // the real clock: the prescribed waits, the dwell and the answers take their time
     QElapsedTimer t;
-    if (!chooseLevelling(app, *b, choices)) {
+    if (probeSettleMs > 0 && !b->testBench().set(probeSettling, QString::number(probeSettleMs))) {
+        m.problem = QStringLiteral("the probe's settling cannot be set");
+    } else if (!chooseLevelling(app, *b, choices)) {
         m.problem = QStringLiteral("the levelling choice cannot be written");
     } else if (!b->open(RunKind::Calibration)) {
         m.problem = QStringLiteral("the window did not open");
@@ -124,6 +132,8 @@ Measured calibrate(model::App app, const model::LevellingChoices& choices) {
             if (line.value(0) == QLatin1String("READING")) ++m.readings;
         if (m.problem.isEmpty() && !b->calibrationTableWhole()) m.problem = QStringLiteral("the table is not whole");
         m.tableDb = tableLevels(app, *b);
+        for (const model::ResultEvent& e : model::theResults().events())
+            if (e.kind == QLatin1String("Settling")) m.slowerSettling << e.text;
     }
     b->tearDown();
     return m;
@@ -137,15 +147,18 @@ Measured steppedCalibration(model::App app) { return calibrate(app, model::Level
 
 // The computed levelling; with `confirmedMs` the waits also go by the driver's confirmation plus that
 // settle time.
-Measured computedCalibration(model::App app, std::optional<int> confirmedMs = std::nullopt) {
+Measured computedCalibration(model::App app, std::optional<int> confirmedMs = std::nullopt, int probeSettleMs = 0) {
     model::LevellingChoices c;
     c.levelling = model::LevellingMethod::Computed;
     if (confirmedMs) {
         c.settling = model::SettlingMethod::Confirmed;
         c.settleMs = confirmedMs;
     }
-    return calibrate(app, c);
+    return calibrate(app, c, probeSettleMs);
 }
+
+// The field probe's time constant of the slow-probe run: three times the settle time.
+constexpr int kSlowProbeMs = 300;
 
 // The largest difference of two tables at the points both have, dB.
 double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -212,6 +225,17 @@ int main(int argc, char** argv) {
             "fast %s\n",
             points, qPrintable(projected(stepped[model::App::Radiated])),
             qPrintable(projected(computed[model::App::Radiated])), qPrintable(projected(fast[model::App::Radiated])));
+    }
+
+    if (stepped.count(model::App::Radiated)) {
+        const Measured slow = computedCalibration(model::App::Radiated, kSettleMs, kSlowProbeMs);
+        printMeasured("radiated", "fast", slow);
+        std::printf(
+            "a probe settling with %d ms at a settle time of %d ms: %lld events \"%s\", table within %.2f dB "
+            "of the stepped one\n",
+            kSlowProbeMs, kSettleMs, static_cast<long long>(slow.slowerSettling.size()),
+            qPrintable(slow.slowerSettling.join(QStringLiteral("\", \""))),
+            widestDifference(stepped[model::App::Radiated].tableDb, slow.tableDb));
     }
 
     std::printf("computed levelling alone: %s\n", qPrintable(speedUps(chosen, stepped, computed)));

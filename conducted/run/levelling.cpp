@@ -16,6 +16,7 @@
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
+#include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
@@ -207,7 +208,9 @@ bool Levelling::startComputedPoint() {
     const model::TestSettings& s = ctx_.settings();
     const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,   s.Toller,
                                  s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
-    return computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how);
+    if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
+    computed_.point()->confirmSettling(runcore::confirmsSettling(ctx_));
+    return true;
 }
 
 bool Levelling::computedTick(float reading) {
@@ -240,6 +243,8 @@ bool Levelling::computedTick(float reading) {
             SetNextLevel(d.level);
             return true;
         case LevelAction::ReadAgain: w_.setEnabled(QStringLiteral("TimerProbe"), true); return true;
+        case LevelAction::ReadAfterSettling: runcore::readAfterSettleTime(ctx_, runcore::StepTimer::Probe); return true;
+        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, runcore::StepTimer::Probe); return true;
         case LevelAction::Accept:
         case LevelAction::AcceptHigherOfPair:
         case LevelAction::AcceptAtCeiling: {

@@ -76,3 +76,19 @@ TEST(driverlink_Settling, ThisProgramsDriversConfirm) {
 }
 
 }  // namespace
+
+// A run that found its instruments slower lengthens the settle time: the last confirmation stands and a
+// wait lasts what is left of the longer time; with the prescribed waits nothing changes.
+TEST(driverlink_Settling, ALongerSettleTimeKeepsTheLastConfirmation) {
+    SettleClock clock;
+    clock.setSettling(confirmedAfter(100));
+    clock.noteSetting(true, 1000);
+    clock.lengthen(200);
+    EXPECT_EQ(clock.settling().settleMs, 200);
+    EXPECT_EQ(clock.waitMs(0, 1050), 150);
+
+    SettleClock prescribed;
+    prescribed.lengthen(200);
+    EXPECT_FALSE(prescribed.settling().settleMs.has_value());
+    EXPECT_EQ(prescribed.waitMs(300, 0), 300);
+}

@@ -12,6 +12,7 @@
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
 #include "runcore/outcome.h"
+#include "runcore/slowsettling.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -52,6 +53,7 @@ bool FieldLevelling::openPoint(int position, float steppedStartDbm) {
     const model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
     point_.emplace(model::Levelled::RadiatedField, model::AcceptanceRule::fixed({target, upper}), limits, memory_,
                    position, g.PointIndex, model::wholeTenths(steppedStartDbm));
+    point_->confirmSettling(runcore::confirmsSettling(ctx_));
     pointPosition_ = position;
     pointIndex_ = g.PointIndex;
     pointFreq_ = g.CurFreq;
@@ -105,6 +107,8 @@ bool FieldLevelling::computedTick(float reading) {
             runcore::lastCommand(ctx_.link().setLevel(d.level));
             return true;
         case LevelAction::ReadAgain: setTimer("TimerProbe", true); return true;
+        case LevelAction::ReadAfterSettling: runcore::readAfterSettleTime(ctx_, runcore::StepTimer::Probe); return true;
+        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, runcore::StepTimer::Probe); return true;
         case LevelAction::Accept:
         case LevelAction::AcceptHigherOfPair:
         case LevelAction::AcceptAtCeiling: {

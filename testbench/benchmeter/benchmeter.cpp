@@ -1,5 +1,7 @@
 #include "testbench/benchmeter/benchmeter.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -123,8 +125,16 @@ meterside::Reading BenchMeter::measure() {
     const QString statePath = QDir(programFolder_).filePath(b.statePath);
     const GeneratorState state = readState(statePath).value_or(GeneratorState{});
     measuredFrom_ = state;
+    // a sensor that settles reads the response to the generator's last changes by now
+    std::vector<StateChange> changes;
+    if (m.settleMs > 0) changes = readStateChanges(statePath);
+    auto settled = [&](const std::function<double(const GeneratorState&)>& valueOf) {
+        return changes.empty() ? valueOf(state) : settledValue(changes, monotonicMs(), m.settleMs, valueOf);
+    };
     if (m.kind == MeterKind::Field) {
         std::optional<double> e = model_->probeField(m.bench, state);
+        if (e && !changes.empty())
+            e = settled([&](const GeneratorState& s) { return model_->probeField(m.bench, s).value_or(0); });
         if (e) *e *= std::pow(10.0, noiseDb() / 20);
         return {fieldReply(e, m), statusOf(m)};
     }
@@ -133,6 +143,14 @@ meterside::Reading BenchMeter::measure() {
     QList<std::optional<double>> levels;
     for (Port p : *ports) {
         std::optional<double> d = model_->portDbm(m.bench, p, state);
+        if (d && !changes.empty()) {
+            // watts settle; a port with no power reads the sensor's floor as before
+            const double w = settled([&](const GeneratorState& s) {
+                const std::optional<double> dbm = model_->portDbm(m.bench, p, s);
+                return dbm ? std::pow(10.0, *dbm / 10) : 0.0;
+            });
+            d = w > 0 ? std::optional<double>(10 * std::log10(w)) : std::nullopt;
+        }
         if (d) *d += noiseDb();
         levels << d;
     }

@@ -87,6 +87,7 @@ AR313 = reverse
 # faults: form = normal|dummy|over-range|garbage|unitless|comma|exponent|no-blank;
 #         unit = auto|nW|uW|mW|W; status = 1; reading-status = N (a refused reading: its status);
 #         silent-after = N; die-after = N (readings)
+# settle-ms = N: the sensor's time constant after each change of the generator (0: it reads at once)
 [TarvoHx75]
 role = radiated field
 range = 0.1, 200
@@ -467,6 +468,13 @@ const QMap<QString, MeterSetter>& meterSetters() {
          }},
         {"silent-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.silentAfter); }},
         {"die-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.dieAfter); }},
+        {"settle-ms",
+         [](MeterConfig& m, const QString& v) {
+             const std::optional<int> n = count(v);
+             if (!n || *n < 0 || *n > 60000) return false;
+             m.settleMs = *n;
+             return true;
+         }},
     };
     return setters;
 }

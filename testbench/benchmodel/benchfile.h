@@ -59,6 +59,9 @@ struct MeterConfig {
     QString readingStatus;                 // status written after a reading instead (empty: `status`)
     int silentAfter = -1;                  // readings answered before it stops answering (-1: never)
     int dieAfter = -1;                     // readings answered before it dies on the next (-1: never)
+    // The sensor settles with this time constant, ms, after each change of the generator (0: at once): a
+    // reading shows what the first-order response of the generator's changes has reached by now.
+    int settleMs = 0;
     // Automotive power meters answer plain dBm; the others a power with its unit.
     bool answersDbm() const { return kind == MeterKind::Power && bench == BenchKind::Automotive; }
 };

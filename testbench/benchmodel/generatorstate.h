@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,5 +74,12 @@ QByteArray publishedText(const std::deque<StateChange>& changes);
 // them (publishState's) is one change at time 0; no file or an unreadable one: none.
 std::vector<StateChange> parseStateChanges(const QByteArray& text);
 std::vector<StateChange> readStateChanges(const QString& path);
+
+// What a sensor with the time constant `tauMs` reads at `nowMs` after the generator's `changes` (oldest
+// first): each state's value (`valueOf`, in a quantity that adds linearly: volts per metre, watts) is
+// approached exponentially from where the sensor stood when the state began; before the first change the
+// sensor stood at the first state's value. A time constant of 0, or no change, reads the last state's value.
+double settledValue(const std::vector<StateChange>& changes, qint64 nowMs, double tauMs,
+                    const std::function<double(const GeneratorState&)>& valueOf);
 
 }  // namespace tarvo::testbench

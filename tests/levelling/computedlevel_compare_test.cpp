@@ -322,4 +322,173 @@ TEST_P(ComputedLevelling, AcceptsTheSameBandWithinTheLimitsInFewerSettings) {
         computed.settings(), computed.readings(), fellBack, why.c_str(), widest);
 }
 
+// A quantity levelled under a limit (the automotive current, the conducted probe's current: a band that
+// is the limit alone until a reading passes it) is protected by it: the stepped levelling passes it by its
+// 0.1 dB step at most, and no level the computed one sends may put the quantity further over. A point
+// whose frequency change alone carried the quantity over (the level held from the point before, the
+// stepped levelling's own first reading over the limit) is left out: no sent level did that.
+class UnderALimit : public ::testing::TestWithParam<Case> {};
+
+// The cases of the levellings held under a limit.
+std::vector<Case> limitCases() {
+    std::vector<Case> cases;
+    for (const Case& c : allCases())
+        if (c.app->stepped == Stepped::ConductedProbe || c.app->stepped == Stepped::AutomotiveCal ||
+            c.app->stepped == Stepped::AutomotiveClosedLoop)
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(levelling, UnderALimit, ::testing::ValuesIn(limitCases()),
+                         [](const auto& info) { return info.param.name(); });
+
+TEST_P(UnderALimit, TheComputedLevellingNeverSendsALevelPuttingTheQuantityMoreThanAStepOverIt) {
+    const Case& c = GetParam();
+    const Bench b = benchOf(c);
+    const levellingsim::Setup& s = b.setup;
+    const model::AcceptanceRule rule = s.rule();
+    const model::Band limitBand = rule.at(0);
+    ASSERT_TRUE(limitBand.upper <= limitBand.lower && !(rule.at(1) == limitBand)) << "a band that is the limit alone";
+    const float limit = limitBand.upper;
+    const float oneStepOver = limit * std::pow(10.0f, 0.1f / 20) * 1.0005f;  // and the meter's last digit
+    const SweepResult stepped = steppedSweep(s, b.response);
+    const SweepResult computed = computedSweep(s, b.response);
+    int carriedOver = 0;
+    float worstDb = -99;
+    for (int i = 0; i < s.points; ++i) {
+        const PointResult& st = stepped.points[0][std::size_t(i)];
+        const PointResult& co = computed.points[0][std::size_t(i)];
+        if (i == b.jumpPoint) continue;  // the meter's jump is no level's
+        if (st.firstReading > oneStepOver) {
+            ++carriedOver;
+            continue;
+        }
+        worstDb = std::max(worstDb, model::readingDb(co.highestSentReading) - model::readingDb(limit));
+        EXPECT_LE(co.highestSentReading, oneStepOver)
+            << "point " << i << ": the computed levelling sent a level reading " << co.highestSentReading
+            << " over the limit " << limit << " (" << model::readingDb(co.highestSentReading) - model::readingDb(limit)
+            << " dB; the stepped levelling's highest " << st.highestSentReading << ")";
+    }
+    std::printf("%-22s %-11s highest over the limit %+.3f dB, %d points carried over by the frequency\n", c.app->name,
+                shapeName(c.shape), double(worstDb), carriedOver);
+}
+
+// The first point of a run has nothing to predict from and starts at the generator's low start level,
+// where the probe reads nothing: the computed levelling climbs in the large no-value rises until the probe
+// reads, then computes on (it never spends its settings on the climb and falls back to the steps).
+struct FirstPointCase {
+    const Application* app;
+    float genMinDbm;
+    float floorDb;  // the meter reads no value this far and more under the target
+};
+
+class FirstPoint : public ::testing::TestWithParam<FirstPointCase> {};
+
+TEST_P(FirstPoint, ClimbsUntilTheProbeReadsThenComputes) {
+    const FirstPointCase& fp = GetParam();
+    Bench b = benchOf({fp.app, Shape::Flat});
+    b.setup.genMinDbm = fp.genMinDbm;
+    b.setup.positions = 1;
+    b.setup.points = 3;
+    const float floor = fp.app->target * std::pow(10.0f, -fp.floorDb / 20);
+    const Response bare = b.response;
+    b.response = [bare, floor](int position, int point, float level, int readingNo) {
+        Reading r = bare(position, point, level, readingNo);
+        if (r.value < floor) r.value = 0;  // under the meter's range: "0.00"
+        return r;
+    };
+    const SweepResult stepped = steppedSweep(b.setup, b.response);
+    const SweepResult computed = computedSweep(b.setup, b.response);
+    const PointResult& st = stepped.points[0][0];
+    const PointResult& co = computed.points[0][0];
+    EXPECT_FALSE(co.fellBack) << "gave the first point back: " << model::reasonName(co.reason);
+    EXPECT_EQ(endingKind(co.ending), endingKind(st.ending));
+    EXPECT_LE(std::fabs(co.level - model::wholeTenths(st.level)), 0.1f + 1e-3f);
+    EXPECT_LT(co.settings + co.readings, (st.settings + st.readings) / 2);
+    std::printf("%-22s first point from %.0f dBm: stepped %d settings %d readings, computed %d settings %d readings\n",
+                fp.app->name, double(fp.genMinDbm), st.settings, st.readings, co.settings, co.readings);
+}
+
+INSTANTIATE_TEST_SUITE_P(levelling, FirstPoint,
+                         ::testing::Values(FirstPointCase{&kApplications[0], -110, 25},
+                                           FirstPointCase{&kApplications[4], -110, 20}),
+                         [](const auto& info) { return std::string(info.param.app->name); });
+
 }  // namespace
+
+namespace {
+
+// A probe slower than the settle time: each reading comes one settle time after the one before, and the
+// probe has moved only part of the way to what the level held gives (a first-order response with the
+// time constant `tauMs`). The computed levelling confirming its points' settling reads a point that
+// missed its prediction once more, finds the probe still moving, and asks for a doubled settle time, so its
+// table stays within a tenth of a dB of the stepped table of a settled probe; without it the table is
+// off, silently.
+struct SlowProbe {
+    std::shared_ptr<int> settleMs = std::make_shared<int>(100);
+    std::shared_ptr<int> slower = std::make_shared<int>(0);
+    Bench bench;
+};
+
+SlowProbe slowProbe(double tauMs, bool confirm) {
+    SlowProbe sp;
+    sp.bench = benchOf({&kApplications[0], Shape::Sloped});
+    sp.bench.setup.positions = 1;
+    sp.bench.setup.points = 12;
+    sp.bench.setup.confirmSettling = confirm;
+    auto settle = sp.settleMs;
+    auto slower = sp.slower;
+    sp.bench.setup.slowerSettling = [settle, slower] {
+        *settle *= 2;
+        ++*slower;
+    };
+    auto probe = std::make_shared<std::optional<float>>();
+    const Response bare = sp.bench.response;
+    sp.bench.response = [bare, probe, settle, tauMs](int position, int point, float level, int readingNo) {
+        Reading r = bare(position, point, level, readingNo);
+        if (readingNo == 0) return r;  // the settled value the test compares with
+        const float settled = r.value;
+        if (*probe) r.value = settled + (**probe - settled) * float(std::exp(-*settle / tauMs));
+        *probe = r.value;
+        r.value = float(std::round(double(r.value) * 1000.0) / 1000.0);
+        return r;
+    };
+    return sp;
+}
+
+float widestTableDifference(const Bench& steady, const SweepResult& computed) {
+    const SweepResult stepped = steppedSweep(steady.setup, steady.response);
+    float widest = 0;
+    for (int i = 0; i < steady.setup.points; ++i) {
+        widest = std::max(widest, std::fabs(computed.points[0][std::size_t(i)].level -
+                                            model::wholeTenths(stepped.points[0][std::size_t(i)].level)));
+    }
+    return widest;
+}
+
+}  // namespace
+
+TEST(SlowProbe, APointThatMissedItsPredictionIsReadAgainAndTheSettleTimeDoubled) {
+    Bench steady = benchOf({&kApplications[0], Shape::Sloped});
+    steady.setup.positions = 1;
+    steady.setup.points = 12;
+
+    SlowProbe unconfirmed = slowProbe(1000, false);
+    const float silent =
+        widestTableDifference(steady, computedSweep(unconfirmed.bench.setup, unconfirmed.bench.response));
+    SlowProbe confirmed = slowProbe(1000, true);
+    const float found = widestTableDifference(steady, computedSweep(confirmed.bench.setup, confirmed.bench.response));
+    std::printf(
+        "a 1 s probe at a 100 ms settle time: table off by %.2f dB unconfirmed, %.2f dB confirmed "
+        "(settle time %d ms after %d doublings)\n",
+        double(silent), double(found), *confirmed.settleMs, *confirmed.slower);
+    EXPECT_GT(silent, 0.1f + 1e-3f) << "the slow probe makes no wrong table: the case shows nothing";
+    EXPECT_EQ(*unconfirmed.slower, 0);
+    EXPECT_GT(*confirmed.slower, 0);
+    EXPECT_LE(found, 0.1f + 1e-3f);
+
+    // a probe that settles within the settle time is never read again for it
+    SlowProbe quick = slowProbe(10, true);
+    computedSweep(quick.bench.setup, quick.bench.response);
+    EXPECT_EQ(*quick.slower, 0);
+}

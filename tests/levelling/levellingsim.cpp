@@ -22,15 +22,20 @@ struct PointRun {
     int point;
     float atGen;
     PointResult r;
+    float start = 0;      // the level the point starts from (the stepped levelling's start)
+    bool chosen = false;  // a level other than the start went out for this point
 
     Reading read() {
         ++r.readings;
         const Reading x = response(position, point, atGen, r.readings);
         r.highestForward = std::max(r.highestForward, x.forwardDbm);
+        if (r.readings == 1) r.firstReading = x.value;
+        if (chosen) r.highestSentReading = std::max(r.highestSentReading, x.value);
         return x;
     }
     // A level to the generator, which takes whole tenths.
     void send(float level) {
+        if (model::wholeTenths(level) != model::wholeTenths(start)) chosen = true;
         ++r.settings;
         atGen = model::wholeTenths(level);
         r.highestLevel = std::max(r.highestLevel, atGen);
@@ -262,7 +267,7 @@ SweepResult sweep(const Setup& s, const Response& response, LevelPoint levelPoin
         for (int i = 0; i < s.points; ++i) {
             if (windowEmptiedAtNewFrequency(s.stepped)) window.Reset();
             const float start = steppedStart(s, i, previous, lastKept);
-            PointRun p{response, pos, i, atGen, {}};
+            PointRun p{response, pos, i, atGen, {}, start};
             SteppedState st;
             st.window = &window;
             st.discard = discardsAtNewFrequency(s.stepped);
@@ -354,6 +359,7 @@ SweepResult computedSweep(const Setup& s, const Response& response) {
     model::LevelMemory memory;
     return sweep(s, response, [&](PointRun& p, SteppedState& st, float start) {
         model::PointLevelling point(s.levelled, s.rule(), s.limits(p.point), memory, p.position, p.point, start);
+        point.confirmSettling(s.confirmSettling);
         if (point.firstLevel() != p.atGen) p.send(point.firstLevel());
         for (;;) {
             const Reading x = p.read();
@@ -361,7 +367,11 @@ SweepResult computedSweep(const Setup& s, const Response& response) {
             using model::LevelAction;
             switch (d.action) {
                 case LevelAction::Set: p.send(d.level); continue;
-                case LevelAction::ReadAgain: continue;
+                case LevelAction::ReadAgain:
+                case LevelAction::ReadAfterSettling: continue;
+                case LevelAction::SettleSlower:
+                    if (s.slowerSettling) s.slowerSettling();
+                    continue;
                 case LevelAction::Accept: p.end(Ending::InBand, d.level, x.value, point.overshoots()); break;
                 case LevelAction::AcceptHigherOfPair:
                     p.end(Ending::HigherOfPair, d.level, x.value, point.overshoots());

@@ -42,13 +42,15 @@ const char* endingName(Ending e);
 
 struct PointResult {
     Ending ending = Ending::Stuck;
-    float level = 0;              // the level the point keeps
-    float reading = 0;            // the reading that ended it (in band: the accepted reading)
-    int overshoots = 0;           // the point's overshoots when it ended
-    int settings = 0;             // levels sent for the point
-    int readings = 0;             // readings taken
-    float highestLevel = -999;    // the highest level sent to the generator
-    float highestForward = -999;  // the highest forward power read
+    float level = 0;               // the level the point keeps
+    float reading = 0;             // the reading that ended it (in band: the accepted reading)
+    int overshoots = 0;            // the point's overshoots when it ended
+    int settings = 0;              // levels sent for the point
+    int readings = 0;              // readings taken
+    float highestLevel = -999;     // the highest level sent to the generator
+    float highestForward = -999;   // the highest forward power read
+    float firstReading = 0;        // the point's first reading: at its start level (the stepped levelling's)
+    float highestSentReading = 0;  // the highest reading at a level the levelling chose (not the start)
     bool fellBack = false;
     model::FallBackReason reason = model::FallBackReason::None;
 };
@@ -68,6 +70,10 @@ struct Setup {
     // forward-power limit in dBm (automotive closed loop)
     std::function<float(int point)> tableLevel;
     std::function<float(int point)> forwardLimitDbm;
+    // The computed levelling reads an accepted point again where it missed its prediction
+    // (PointLevelling::confirmSettling), and this is told when it asks for a slower settling.
+    bool confirmSettling = false;
+    std::function<void()> slowerSettling;
     model::AcceptanceRule rule() const;
     model::LevelLimits limits(int point) const;
 };

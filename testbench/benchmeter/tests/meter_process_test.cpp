@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "driverlink/tests/printers.h"
 #include "platform/exchange/client.h"
 #include "platform/exchange/errors.h"
@@ -154,6 +156,33 @@ TEST_F(testbench_MeterProgram, TakesTheProbePositionAndFaultsWhileRunning) {
     const QList<QStringList> log = bench->meterLog("TarvoHx75");
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first().value(1), " /BUS=RS232; COM=2 ");  // ARGS, as received
+}
+
+// A probe that settles (settle-ms) reads the response to the generator's time-stamped changes: a level
+// raised 6 dB one time constant ago reads 63 % of the way from the old field to the new; after ten time
+// constants, the new field; without the setting, the new field at once.
+TEST_F(testbench_MeterProgram, AProbeThatSettlesReadsPartOfTheWayAfterAChange) {
+    const QString statePath = bench->path(bench->config().statePath);
+    const BenchModel m = bench->model();
+    const double before = m.radiatedField(80.5, -16, 1), after = m.radiatedField(80.5, -10, 1);
+    constexpr qint64 TauMs = 60000;
+    auto changedAgo = [&](qint64 agoMs) {
+        StatePublisher publisher(statePath);
+        const qint64 now = monotonicMs();
+        ASSERT_TRUE(publisher.publish(GeneratorState{80.5, -16, true, false, 1, 80, false, 1}, now - agoMs - 1000000));
+        ASSERT_TRUE(publisher.publish(GeneratorState{80.5, -10, true, false, 1, 80, false, 2}, now - agoMs));
+    };
+    ASSERT_TRUE(bench->set("TarvoHx75.settle-ms", QString::number(TauMs)));
+    exchange::Link link;
+    start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+    auto field = [&] { return ask(link, "GETVALUE 80.500").section(' ', 0, 0).toDouble(); };
+    changedAgo(TauMs);
+    EXPECT_NEAR(field(), after + (before - after) * std::exp(-1.0), 0.05);
+    changedAgo(10 * TauMs);
+    EXPECT_NEAR(field(), after, 0.01);
+    ASSERT_TRUE(bench->set("TarvoHx75.settle-ms", "0"));
+    changedAgo(0);
+    EXPECT_NEAR(field(), after, 0.006);
 }
 
 // Each reading is logged with the generator the meter read it from (level, frequency, RF, modulation):

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -173,4 +174,33 @@ TEST(testbench_GeneratorState, ReadersNeverSeeAHalfWrittenState) {
     EXPECT_EQ(bad, 0) << "of " << reads << " reads";
     EXPECT_EQ(readState(path)->freqMhz, 1000);
     EXPECT_FALSE(readState(dir.filePath(QStringLiteral("none"))));
+}
+
+// A meter that settles (its section's "settle-ms") reads the first-order response to the generator's
+// changes: a step reaches 63 % of the way in one time constant, a change after a partial settling starts
+// from where the sensor stood, and with no time constant a reading is the last state's value.
+TEST(testbench_GeneratorState, ASensorThatSettlesFollowsTheChangesWithItsTimeConstant) {
+    auto at = [](double level) {
+        GeneratorState s;
+        s.levelDbm = level;
+        return s;
+    };
+    const auto value = [](const GeneratorState& s) { return s.levelDbm; };
+    const std::vector<StateChange> step{{1000, at(0)}, {2000, at(10)}};
+    EXPECT_DOUBLE_EQ(settledValue(step, 2000, 500, value), 0);
+    EXPECT_NEAR(settledValue(step, 2500, 500, value), 10 * (1 - std::exp(-1.0)), 1e-9);
+    EXPECT_NEAR(settledValue(step, 7000, 500, value), 10, 1e-3);
+    EXPECT_DOUBLE_EQ(settledValue(step, 2000, 0, value), 10);
+    // back down after half a time constant: from 10 (1 - e^-0.5) toward 4
+    const std::vector<StateChange> twice{{1000, at(0)}, {2000, at(10)}, {2250, at(4)}};
+    const double reached = 10 * (1 - std::exp(-0.5));
+    EXPECT_NEAR(settledValue(twice, 2750, 500, value), 4 + (reached - 4) * std::exp(-1.0), 1e-9);
+    EXPECT_DOUBLE_EQ(settledValue({}, 2000, 500, value), 0);
+
+    const std::optional<BenchConfig> bench =
+        parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = 1000\n"));
+    ASSERT_TRUE(bench);
+    ASSERT_TRUE(bench->meter(QStringLiteral("TarvoHx75")));
+    EXPECT_EQ(bench->meter(QStringLiteral("TarvoHx75"))->settleMs, 1000);
+    EXPECT_FALSE(parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = -5\n")));
 }

@@ -1,0 +1,42 @@
+#include "runcore/slowsettling.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "runcore/runresults.h"
+
+#include <algorithm>
+
+namespace tarvo::runcore {
+
+namespace {
+
+constexpr int MinSlowerMs = 100;  // a settle time of 0 found too short becomes this
+
+void armIn(RunContext& ctx, StepTimer timer, int ms) {
+    if (forms::Timer* t = ctx.form().timer(QLatin1String(timerName(timer)))) t->setInterval(std::max(1, ms));
+    ctx.arm(timer);
+}
+
+}  // namespace
+
+bool confirmsSettling(const RunContext& ctx) {
+    return ctx.choices().levelling == model::LevellingMethod::Computed && ctx.link().settling().onConfirmation();
+}
+
+void readAfterSettleTime(RunContext& ctx, StepTimer timer) {
+    armIn(ctx, timer, ctx.link().settling().settleMs.value_or(0));
+}
+
+QString slowerSettlingText(int fromMs, int toMs) {
+    return QStringLiteral("settling slower than set: %1 ms -> %2 ms").arg(fromMs).arg(toMs);
+}
+
+void settleSlower(RunContext& ctx, StepTimer timer) {
+    const int was = ctx.link().settling().settleMs.value_or(0);
+    const int now = std::min(model::LevellingChoices::MostSettleMs, std::max(MinSlowerMs, was * 2));
+    ctx.link().lengthenSettleTime(now);
+    addResultEvent(ctx, QStringLiteral("Settling"), slowerSettlingText(was, now));
+    armIn(ctx, timer, now);
+}
+
+}  // namespace tarvo::runcore
