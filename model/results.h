@@ -116,7 +116,6 @@ public:
     void addEvent(ResultEvent event);
 
     const std::vector<ResultPoint>& points() const { return points_; }
-    std::optional<EutMonitoring> monitoring;  // the EUT's channels and criteria, when the run watched it
     // The point added last (nullptr: none), for what is learnt of it after it was added.
     ResultPoint* lastPoint() { return points_.empty() ? nullptr : &points_.back(); }
     const std::vector<ResultEvent>& events() const { return events_; }
