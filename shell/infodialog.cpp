@@ -1,16 +1,21 @@
 #include "shell/infodialog.h"
 
 #include "model/instruments.h"
+#include "model/modelmessages.h"
+#include "model/testfacts.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "shell/testreport.h"
 #include "store/processstate.h"
 #include "store/store.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <optional>
@@ -88,6 +93,27 @@ ControlTable infoTable() {
         row::label("lbAmb", 3).in("frAmbient").at(120, 1230, 1800, 255).caption("Atm. pressure"),
         row::textBox("tbAtmP").in("frAmbient").at(2040, 1200, 1200, 315).text(""),
         row::label("lbAmb", 4).in("frAmbient").at(3360, 1230, 400, 255).caption("mb"),
+        // the test's own facts, kept beside the report (model/testfacts.h)
+        row::frame("frFacts").at(6900, 45, 6735, 6450).caption("Test facts"),
+        row::label("lbFacts", 0).in("frFacts").at(120, 300, 2040, 255).caption("Customer"),
+        row::textBox("tbCustomer").in("frFacts").at(2220, 270, 4395, 315).text(""),
+        row::label("lbFacts", 1).in("frFacts").at(120, 720, 2040, 255).caption("EUT description"),
+        row::textBox("tbEutDescription").in("frFacts").at(2220, 690, 4395, 615).text("").multiLine(),
+        row::label("lbFacts", 2).in("frFacts").at(120, 1440, 2040, 255).caption("EUT identification"),
+        row::textBox("tbEutIdentification").in("frFacts").at(2220, 1410, 4395, 315).text(""),
+        row::label("lbFacts", 3).in("frFacts").at(120, 1860, 2040, 255).caption("Condition on receipt"),
+        row::textBox("tbEutCondition").in("frFacts").at(2220, 1830, 4395, 615).text("").multiLine(),
+        row::label("lbFacts", 4).in("frFacts").at(120, 2580, 2040, 255).caption("Date of receipt"),
+        row::textBox("tbReceiptDate").in("frFacts").at(2220, 2550, 1800, 315).text(""),
+        row::label("lbFacts", 5).in("frFacts").at(4080, 2580, 2500, 255).caption("yyyy-mm-dd"),
+        row::label("lbFacts", 6).in("frFacts").at(120, 3000, 2040, 255).caption("Test location"),
+        row::textBox("tbTestLocation").in("frFacts").at(2220, 2970, 4395, 315).text(""),
+        row::label("lbFacts", 7).in("frFacts").at(120, 3420, 2040, 255).caption("Standard and edition"),
+        row::textBox("tbStandardEdition").in("frFacts").at(2220, 3390, 4395, 315).text(""),
+        row::label("lbFacts", 8).in("frFacts").at(120, 3840, 2040, 255).caption("Performance criterion"),
+        row::textBox("tbCriterion").in("frFacts").at(2220, 3810, 4395, 315).text(""),
+        row::label("lbFacts", 9).in("frFacts").at(120, 4260, 2040, 255).caption("Deviations"),
+        row::textBox("tbDeviations").in("frFacts").at(2220, 4230, 4395, 1935).text("").multiLine(),
         row::button("cmdDone").at(4845, 6660, 915, 375).caption("Done"),
         row::button("cmdAbort").at(5850, 6660, 915, 375).caption("Abort"),
     };
@@ -148,7 +174,7 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
     onLoad([this] {
         textBox("tbDate")->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         textBox("tbTime")->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-        setClientSizeTwips(6900 + store().FormWidthCorrection, 7755);
+        setClientSizeTwips(13740 + store().FormWidthCorrection, 7755);
     });
     load();
 }
@@ -175,6 +201,9 @@ void InfoDialog::InitInfo(Form* caller, model::App app) {
     textBox("tbSN")->setText(cleanedField(d.SerialNumber));
     textBox("tbOperator")->setText(cleanedField(d.OperatorName));
     textBox("tbTitle")->setText(cleanedField(d.TitleName));
+    // the facts typed for the last test are where the next one starts
+    const QString lastTitle = textBox("tbTitle")->text();
+    if (!lastTitle.isEmpty()) showFacts(model::readTestFacts(model::testFactsPath(reportPathOf(lastTitle))).facts);
     initialised_ = true;
 }
 
@@ -194,6 +223,73 @@ ReportEntries InfoDialog::entries() const {
     e.note = textBox("tbComment")->text();
     e.tableLabel = label("lbTable")->caption();
     return e;
+}
+
+namespace {
+
+// The facts' text boxes and what each holds.
+struct FactBox {
+    const char* box;
+    QString model::TestFacts::*field;
+};
+const FactBox kFactBoxes[] = {
+    {"tbCustomer", &model::TestFacts::customer},
+    {"tbEutDescription", &model::TestFacts::eutDescription},
+    {"tbEutIdentification", &model::TestFacts::eutIdentification},
+    {"tbEutCondition", &model::TestFacts::eutCondition},
+    {"tbReceiptDate", &model::TestFacts::receiptDate},
+    {"tbTestLocation", &model::TestFacts::testLocation},
+    {"tbStandardEdition", &model::TestFacts::standardEdition},
+    {"tbCriterion", &model::TestFacts::performanceCriterion},
+    {"tbDeviations", &model::TestFacts::deviations},
+};
+
+// A box's text as the facts keep it: lines joined by LF, each trimmed, no empty last lines.
+QString factText(const QString& text) {
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    for (QString& l : lines) l = l.trimmed();
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// When the level table was written: its file's time, "yyyy-MM-dd HH:mm"; empty when it is not there.
+QString tableDate(const QString& table) {
+    const QFileInfo file(files::resolveNoCase(files::programPath(QStringLiteral("\\Calibrations\\") + table)));
+    return file.isFile() ? file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+}
+
+}  // namespace
+
+QString InfoDialog::reportPathOf(const QString& title) {
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(title);
+}
+
+void InfoDialog::showFacts(const model::TestFacts& f) {
+    for (const FactBox& b : kFactBoxes)
+        textBox(QLatin1String(b.box))
+            ->setText(QString(f.*(b.field)).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+model::TestFacts InfoDialog::facts() const {
+    model::TestFacts f;
+    for (const FactBox& b : kFactBoxes) f.*(b.field) = factText(textBox(QLatin1String(b.box))->text());
+    f.testDate = QDate::currentDate().toString(Qt::ISODate);
+    f.testTime = textBox("tbTime")->text();
+    f.eut = textBox("tbEUT")->text().trimmed();
+    f.serialNumber = textBox("tbSN")->text().trimmed();
+    f.operatorName = textBox("tbOperator")->text().trimmed();
+    f.temperature = textBox("tbTemp")->text().trimmed();
+    f.humidity = textBox("tbHum")->text().trimmed();
+    f.pressure = textBox("tbAtmP")->text().trimmed();
+    f.application = applicationWord(app_);
+    QString standard = settings_.StandardName.value();
+    f.standard = standard.remove(QChar(0)).trimmed();
+    const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
+    if (!isNone(table)) {
+        f.calibrationTable = table;
+        f.calibrationDate = tableDate(table);
+    }
+    return f;
 }
 
 ReportContext InfoDialog::context() const {
@@ -226,10 +322,17 @@ void InfoDialog::Done() {
                vbOKOnly);
         return;
     }
-    const QString reports = files::programPath(QStringLiteral("\\Reports"));
-    store().TestLogFile = reports + QLatin1Char('/') + reportFileName(textBox("tbTitle")->text());
+    if (!model::isFactsDate(factText(textBox("tbReceiptDate")->text()))) {
+        MsgBox(QStringLiteral("The date of receipt is a date yyyy-mm-dd, or empty."), vbOKOnly);
+        return;
+    }
+    store().TestLogFile = reportPathOf(textBox("tbTitle")->text());
     writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()));
     storeEntries();
+    // the facts of this test, beside its report: a new test, so a new report number when its PDF is made
+    const QString factsPath = model::testFactsPath(store().TestLogFile);
+    files::FileError err;
+    if (!model::writeTestFacts(facts(), factsPath, &err)) model::showFileNotSaved(factsPath, err);
 
     QPointer<Form> caller = caller_;
     initialised_ = false;
