@@ -354,8 +354,11 @@ int drawReport(const PdfReport& report, const std::vector<Section>& sections, QI
         if (!s.picture.isNull()) pages.chart(s.picture);
         if (!s.table.columns.empty()) pages.table(s.table, fits[i]);
     }
-    if (report.lab)
+    if (report.lab) {
+        // the statement, the uncertainty and the signatures on a page of their own, after every table
+        pages.newPage(QPageLayout::Portrait);
         for (const ReportBlock& b : closingBlocks(*report.lab, report.results.get())) drawBlock(pages, b);
+    }
     const int count = pages.pageCount();
     return pages.finish() ? count : 0;
 }

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -49,11 +48,12 @@ QString methodText(const model::TestFacts& f) {
     return parts.isEmpty() ? kNotStated : parts.join(QLatin1Char(' '));
 }
 
-QString accreditationText(const model::LabProfile& lab) {
-    if (lab.accreditationBody.trimmed().isEmpty() && lab.accreditationNumber.trimmed().isEmpty()) return kNotStated;
-    return QStringList{lab.accreditationBody.trimmed(), lab.accreditationNumber.trimmed()}
-        .filter(QRegularExpression(QStringLiteral(".")))
-        .join(QStringLiteral(", "));
+// The texts given, trimmed, ", " between them; "not stated" when none is.
+QString joined(const QStringList& texts) {
+    QStringList given;
+    for (const QString& t : texts)
+        if (!t.trimmed().isEmpty()) given << t.trimmed();
+    return given.isEmpty() ? kNotStated : given.join(QStringLiteral(", "));
 }
 
 int countOf(const model::RunResults& results, const QString& verdict) {
@@ -84,7 +84,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r) {
         {QStringLiteral("Status"), r.issued ? QStringLiteral("issued") : QStringLiteral("draft, not issued")},
         {QStringLiteral("Laboratory"), orNotStated(r.lab.name)},
         {QStringLiteral("Address"), orNotStated(oneLine(r.lab.address))},
-        {QStringLiteral("Accreditation"), accreditationText(r.lab)},
+        {QStringLiteral("Accreditation"), joined({r.lab.accreditationBody, r.lab.accreditationNumber})},
     };
     if (!r.calibration) {
         const std::vector<std::pair<QString, QString>> test = {
@@ -94,11 +94,9 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r) {
             {QStringLiteral("Item tested"), orNotStated(f.eut)},
             {QStringLiteral("Description"), orNotStated(oneLine(f.eutDescription))},
             {QStringLiteral("Identification"),
-             orNotStated(QStringList{
-                 f.eutIdentification.trimmed(),
-                 f.serialNumber.trimmed().isEmpty() ? QString() : QStringLiteral("S/N ") + f.serialNumber.trimmed()}
-                             .filter(QRegularExpression(QStringLiteral(".")))
-                             .join(QStringLiteral(", ")))},
+             joined({f.eutIdentification, f.serialNumber.trimmed().isEmpty()
+                                              ? QString()
+                                              : QStringLiteral("S/N ") + f.serialNumber.trimmed()})},
             {QStringLiteral("Condition on receipt"), orNotStated(oneLine(f.eutCondition))},
             {QStringLiteral("Date of receipt"), orNotStated(f.receiptDate)},
             {QStringLiteral("Date of test"), orNotStated((f.testDate + QLatin1Char(' ') + f.testTime).trimmed())},

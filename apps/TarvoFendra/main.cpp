@@ -5,9 +5,11 @@
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"
 #include "dialogs/eutmonitoring.h"
+#include "dialogs/laboratory.h"
 #include "dialogs/levellingchoices.h"
 #include "dialogs/limiteditor.h"
 #include "dialogs/multiscan.h"
+#include "dialogs/uncertaintybudget.h"
 #include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
 #include "shell/splash.h"
@@ -46,6 +48,10 @@ void installDialogs() {
     };
     tarvo::shell::launcherDialogs().eutMonitoring = [](const QString& settingsPath) {
         setup::showEutMonitoringDialog(settingsPath);
+    };
+    tarvo::shell::launcherDialogs().laboratory = [] { setup::showLaboratoryDialog(); };
+    tarvo::shell::launcherDialogs().uncertaintyBudget = [](tarvo::model::App app) {
+        setup::showUncertaintyDialog(app);
     };
 }
 

@@ -25,13 +25,18 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <random>
 
 using namespace tarvo;
 using namespace tarvo::shell;
@@ -748,4 +753,73 @@ TEST_F(PdfReportTest, ACalibrationShowsItsChangeAgainstTheLastWithAChart) {
     const std::vector<pdfreadback::Picture> pictures = pdfreadback::pictures(file);
     ASSERT_EQ(pictures.size(), 1u) << "the chart of the difference";
     EXPECT_GT(inkOnPage(file, pictures[0].page), 500);
+}
+
+// The child of the test below: issues reports one after the other (each a report of its own, its facts
+// and results beside it), printing each number once issued, until it is killed.
+TEST_F(PdfReportTest, IssuingChild) {
+    const QByteArray folder = qgetenv("TARVO_ISSUING_CHILD");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by KilledWhileIssuingNoNumberIsIssuedTwice";
+    files::setProgramFolder(QString::fromLocal8Bit(folder));
+    for (int i = 0;; ++i) {
+        const QString report = QString::fromLocal8Bit(folder) +
+                               QStringLiteral("/Reports/R%1-%2.txt").arg(QCoreApplication::applicationPid()).arg(i);
+        QFile::copy(QString::fromLocal8Bit(folder) + "/Reports/RAD1.txt", report);
+        const Issued issued = issueReport(report);
+        if (issued.number.isEmpty()) {
+            std::printf("problem %s\n", qPrintable(issued.problem));
+            std::fflush(stdout);
+            std::abort();
+        }
+        std::printf("%s\n", qPrintable(issued.number));
+        std::fflush(stdout);
+    }
+}
+
+// Killed wherever it is in an issue (its facts, its PDF, the register, the counter), the program
+// never issues a number twice: the register's numbers are each once, each a number the child said it
+// issued or one it was issuing, and the next report's number is new.
+TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
+    layOutSignedTest(dir.path(), someResults());
+    QSet<QString> said;
+    std::mt19937 random(17);
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVO_ISSUING_CHILD", dir.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.IssuingChild"});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray out;
+        while (out.count("\nNEL-") < 2 && child.waitForReadyRead(20000)) out += child.readAllStandardOutput();
+        QThread::usleep(std::uniform_int_distribution<int>(0, 60000)(random));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        out += child.readAllStandardOutput();
+        for (const QByteArray& line : out.split('\n')) {
+            ASSERT_FALSE(line.startsWith("problem")) << line.toStdString();
+            if (!line.startsWith("NEL-")) continue;
+            EXPECT_FALSE(said.contains(QString::fromLatin1(line))) << line.toStdString() << " issued twice";
+            said.insert(QString::fromLatin1(line));
+        }
+    }
+    // the register: whole rows, each number once
+    const std::optional<QByteArray> register_ = files::readFileWhole(path("Reports/issued.csv"));
+    ASSERT_TRUE(register_.has_value());
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(model::parseCsv(QString::fromUtf8(*register_).remove(QChar(0xFEFF)), rows));
+    QSet<QString> registered;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 6) << rows[i].join(",").toStdString();
+        EXPECT_FALSE(registered.contains(rows[i][0])) << rows[i][0].toStdString() << " registered twice";
+        registered.insert(rows[i][0]);
+    }
+    EXPECT_GE(registered.size(), said.size());
+    for (const QString& n : said) EXPECT_TRUE(registered.contains(n)) << n.toStdString();
+    // the next report is a number never seen
+    QFile::copy(path("Reports/RAD1.txt"), path("Reports/NEXT.txt"));
+    const Issued next = issueReport(path("Reports/NEXT.txt"));
+    ASSERT_TRUE(next.problem.isEmpty()) << next.problem.toStdString();
+    EXPECT_FALSE(registered.contains(next.number)) << next.number.toStdString();
 }
