@@ -121,6 +121,17 @@ TEST_F(CalHistory, AnUnchangedBenchListsNoneAndTheLabsLimitHolds) {
     EXPECT_EQ(history().size(), 2);
 }
 
+// A point that needs less than before (an amplifier that gains more) is as much a change as one that
+// needs more.
+TEST_F(CalHistory, APointThatFellIsToldAsOneThatRose) {
+    ASSERT_FALSE(calibrate(table()).has_value());
+    const std::optional<CalibrationChange> c = calibrate(table({5}, -1.5));
+    ASSERT_TRUE(c.has_value());
+    ASSERT_EQ(c->beyond().size(), 1u);
+    EXPECT_NEAR(c->beyond().front().changeDb(), -1.5, 0.051);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(CalHistory, ATableThatCannotBeKeptIsNotWrittenOver) {
     ASSERT_FALSE(calibrate(table()).has_value());
     putFile(QStringLiteral("Calibrations/History"), "a file where the folder would be");

@@ -783,7 +783,7 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
     layOutSignedTest(dir.path(), someResults());
     QSet<QString> said;
     std::mt19937 random(17);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TARVO_ISSUING_CHILD", dir.path());
@@ -793,7 +793,7 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
         ASSERT_TRUE(child.waitForStarted());
         QByteArray out;
         while (out.count("\nNEL-") < 2 && child.waitForReadyRead(20000)) out += child.readAllStandardOutput();
-        QThread::usleep(std::uniform_int_distribution<int>(0, 60000)(random));
+        QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
         out += child.readAllStandardOutput();
