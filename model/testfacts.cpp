@@ -39,6 +39,8 @@ const FactKey kKeys[] = {
     {"Standard", &TestFacts::standard, false},
     {"CalibrationTable", &TestFacts::calibrationTable, false},
     {"CalibrationDate", &TestFacts::calibrationDate, false},
+    {"CalibrationUniformity", &TestFacts::calibrationUniformity, false},
+    {"CalibrationReport", &TestFacts::calibrationReport, false},
     {"ReportNumber", &TestFacts::reportNumber, false},
     {"Amends", &TestFacts::amends, false},
     {"Issued", &TestFacts::issued, false},

@@ -37,10 +37,12 @@ struct TestFacts {
     QString serialNumber;
     QString operatorName;
     QString temperature, humidity, pressure;
-    QString application;       // "radiated", "conducted", "automotive"
-    QString standard;          // the standard the settings name
-    QString calibrationTable;  // the level table the test replays ("CAL4.FAC"), empty: none
-    QString calibrationDate;   // when that table was written, yyyy-MM-dd HH:mm
+    QString application;            // "radiated", "conducted", "automotive"
+    QString standard;               // the standard the settings name
+    QString calibrationTable;       // the level table the test replays ("CAL4.FAC"), empty: none
+    QString calibrationDate;        // when that table was written, yyyy-MM-dd HH:mm
+    QString calibrationUniformity;  // its uniformity, when the calibration that made it was the last run
+    QString calibrationReport;      // the newest calibration report of that table ("CAL4 <date> <time>.WHL")
     // the report
     QString reportNumber;  // given when its first PDF is made
     QString amends;        // the issued report this one replaces

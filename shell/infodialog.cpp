@@ -7,12 +7,14 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "shell/pdfreport.h"
 #include "shell/testreport.h"
 #include "store/processstate.h"
 #include "store/store.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -258,6 +260,23 @@ QString tableDate(const QString& table) {
     return file.isFile() ? file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
+// The newest calibration report of a table ("CAL4 <date> <time>.WHL" for "CAL4.FAC"), by its time.
+QString calibrationReportOf(const QString& table) {
+    const QString stem = QFileInfo(table).completeBaseName();
+    const QFileInfoList reports = QDir(files::programPath(QStringLiteral("\\Reports")))
+                                      .entryInfoList({stem + QStringLiteral(" *.WHL")}, QDir::Files, QDir::Time);
+    return reports.isEmpty() ? QString() : reports.first().fileName();
+}
+
+// The uniformity of the table, when the last run was the calibration that made it.
+QString uniformityOf(const QString& table) {
+    const LastRun& last = lastRun();
+    if (!last.levelTable ||
+        last.levelTable->name.compare(QFileInfo(table).completeBaseName(), Qt::CaseInsensitive) != 0)
+        return {};
+    return model::uniformitySummary(*last.levelTable);
+}
+
 }  // namespace
 
 QString InfoDialog::reportPathOf(const QString& title) {
@@ -288,6 +307,8 @@ model::TestFacts InfoDialog::facts() const {
     if (!isNone(table)) {
         f.calibrationTable = table;
         f.calibrationDate = tableDate(table);
+        f.calibrationUniformity = uniformityOf(table);
+        f.calibrationReport = calibrationReportOf(table);
     }
     return f;
 }

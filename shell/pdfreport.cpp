@@ -44,7 +44,7 @@ struct Section {
     QStringList lines;
     pdf::Table table;
     bool ownPage = true;
-    QImage picture;  // drawn under the lines, across the page
+    QImage picture{};  // drawn under the lines, across the page
 };
 
 bool watched(const model::ResultPoint& p) { return p.eut.has_value(); }

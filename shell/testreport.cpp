@@ -56,6 +56,15 @@ QString joined(const QStringList& texts) {
     return given.isEmpty() ? kNotStated : given.join(QStringLiteral(", "));
 }
 
+// The level table a test replayed: its name and date, its uniformity, the report of its calibration.
+QString calibrationText(const model::TestFacts& f) {
+    if (f.calibrationTable.trimmed().isEmpty()) return QStringLiteral("none (levelled in closed loop)");
+    QStringList parts{QStringLiteral("%1 of %2").arg(f.calibrationTable.trimmed(), orNotStated(f.calibrationDate))};
+    if (!f.calibrationUniformity.isEmpty()) parts << f.calibrationUniformity;
+    if (!f.calibrationReport.isEmpty()) parts << QStringLiteral("its report ") + f.calibrationReport;
+    return parts.join(QStringLiteral("; "));
+}
+
 int countOf(const model::RunResults& results, const QString& verdict) {
     const auto& points = results.points();
     return int(std::count_if(points.begin(), points.end(),
@@ -105,10 +114,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r) {
             {QStringLiteral("Performance criterion applied"), orNotStated(f.performanceCriterion)},
             {QStringLiteral("Deviations from the method"),
              f.deviations.trimmed().isEmpty() ? QStringLiteral("none") : oneLine(f.deviations)},
-            {QStringLiteral("Calibration used"),
-             f.calibrationTable.trimmed().isEmpty()
-                 ? QStringLiteral("none (levelled in closed loop)")
-                 : QStringLiteral("%1 of %2").arg(f.calibrationTable.trimmed(), orNotStated(f.calibrationDate))},
+            {QStringLiteral("Calibration used"), calibrationText(f)},
             {QStringLiteral("Operator"), orNotStated(f.operatorName)},
         };
         items.insert(items.end(), test.begin(), test.end());

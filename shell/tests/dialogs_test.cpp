@@ -8,6 +8,7 @@
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/launcher.h"
+#include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 
 #include <QDir>
@@ -416,6 +417,13 @@ TEST_F(InfoTest, shell_TheTestsOwnFactsAreKeptBesideItsReport) {
     store().RadSettings.StandardName.set("IEC 61000-4-3");
     QDir().mkpath(path("Calibrations"));
     writeFile(path("Calibrations/CAL4.FAC"), QByteArray(3503, '\0'));
+    writeFile(path("Reports/CAL4 09-12-2026 16_40_00.WHL"), "Calibration\r\n");
+    // the calibration that made the table was the last run: its uniformity goes with the test
+    model::LevelTable made;
+    made.name = "CAL4";
+    made.points = {{80, -10, {}, 1.5f, 4, 4, true}, {84, -10, {}, 7.5f, 3, 4, false}};
+    lastRun().reportPath = path("Reports/CAL4 09-12-2026 16_40_00.WHL");
+    lastRun().levelTable = made;
     InfoDialog* d = prepared();
     d->textBox("tbCustomer")->setText("Example Radio Ltd");
     d->textBox("tbEutDescription")->setText("Car radio\r\nwith CD drive\r\n");
@@ -451,6 +459,8 @@ TEST_F(InfoTest, shell_TheTestsOwnFactsAreKeptBesideItsReport) {
     EXPECT_EQ(f.standard, "IEC 61000-4-3");
     EXPECT_EQ(f.calibrationTable, "CAL4.FAC");
     EXPECT_FALSE(f.calibrationDate.isEmpty());
+    EXPECT_EQ(f.calibrationUniformity, "1 of 2 frequencies uniform within 6 dB (at least 3 of 4 positions)");
+    EXPECT_EQ(f.calibrationReport, "CAL4 09-12-2026 16_40_00.WHL");
     EXPECT_TRUE(f.reportNumber.isEmpty()) << "a number is given with the first PDF";
 
     // the next test starts from these facts

@@ -556,6 +556,8 @@ void layOutSignedTest(const QString& folder, const model::RunResults& results) {
     f.pressure = "1013";
     f.calibrationTable = "CAL4.FAC";
     f.calibrationDate = "2026-12-09 16:40";
+    f.calibrationUniformity = "101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions)";
+    f.calibrationReport = "CAL4 09-12-2026 16_40_00.WHL";
     f.operatorName = "M. Rossi";
     f.application = "radiated";
     ASSERT_TRUE(model::writeTestFacts(f, folder + "/Reports/RAD1.facts"));
@@ -609,7 +611,9 @@ TEST_F(PdfReportTest, ATestReportHoldsEveryItemALabStates) {
         {"the deviations from the method", "Frequency step 2 % instead of 1 %"},
         {"the environmental conditions", "temperature 22 °C, humidity 45 %, pressure 1013 mbar"},
         {"the performance criterion", "Performance criterion applied A"},
-        {"the calibration used", "CAL4.FAC of 2026-12-09 16:40"},
+        {"the calibration used, its date and uniformity",
+         "CAL4.FAC of 2026-12-09 16:40; 101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions); its "
+         "report CAL4 09-12-2026 16_40_00.WHL"},
         {"the statement of conformity",
          "FAIL: the EUT does not meet performance criterion A: 2 NOGO points, the "
          "first at 84 MHz."},
