@@ -34,6 +34,9 @@ struct PendingHeader {
     QString path;                      // empty: no header waits
     std::optional<QByteArray> before;  // no value: there was no report
     QByteArray after;                  // the report with the header
+    // the test's facts beside the report, written with the header and taken back with it
+    QString factsPath;
+    std::optional<QByteArray> factsBefore;  // no value: there were none
 };
 
 PendingHeader& pendingHeader() {
@@ -46,17 +49,32 @@ PendingHeader& pendingHeader() {
     return pending;
 }
 
-// Writes the header to the report and notes the report as it was, so a test that never switches RF on
-// can give it back.
-void writeReportHeader(const QString& path, const QString& header) {
+// The facts beside the report, written whole once its header is: false when they could not be (the
+// operator is told by the file's path).
+bool writeFactsBeside(const QString& reportPath, const model::TestFacts& facts, PendingHeader& was) {
+    was.factsPath = model::testFactsPath(files::resolveNoCase(reportPath));
+    if (QFileInfo(was.factsPath).isFile()) was.factsBefore = files::readFileWhole(was.factsPath);
+    files::FileError err;
+    if (model::writeTestFacts(facts, was.factsPath, &err)) return true;
+    model::showFileNotSaved(was.factsPath, err);
+    was.factsPath.clear();
+    return false;
+}
+
+// Writes the header to the report, and the test's facts beside it, and notes both as they were, so a
+// test that never switches RF on can give them back. A header that could not be written (the operator
+// was told) has no facts beside it.
+void writeReportHeader(const QString& path, const QString& header, const model::TestFacts& facts) {
     const QString resolved = files::resolveNoCase(path);
-    PendingHeader was{resolved, std::nullopt, {}};
+    PendingHeader was{resolved, std::nullopt, {}, {}, std::nullopt};
     if (QFileInfo(resolved).isFile()) {
         was.before = files::readFileWhole(resolved);
         if (!was.before) was.path.clear();  // a report that cannot be read is never written back
     }
     pendingHeader() = PendingHeader{};
-    if (model::AppendToFile(path, header, true) != model::AppendOk || was.path.isEmpty()) return;
+    if (model::AppendToFile(path, header, true) != model::AppendOk) return;
+    writeFactsBeside(path, facts, was);
+    if (was.path.isEmpty()) return;
     const std::optional<QByteArray> after = files::readFileWhole(resolved);
     if (!after) return;
     was.after = *after;
@@ -348,12 +366,9 @@ void InfoDialog::Done() {
         return;
     }
     store().TestLogFile = reportPathOf(textBox("tbTitle")->text());
-    writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()));
+    // the facts of this test beside its report: a new test, so a new report number when its PDF is made
+    writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
     storeEntries();
-    // the facts of this test, beside its report: a new test, so a new report number when its PDF is made
-    const QString factsPath = model::testFactsPath(store().TestLogFile);
-    files::FileError err;
-    if (!model::writeTestFacts(facts(), factsPath, &err)) model::showFileNotSaved(factsPath, err);
 
     QPointer<Form> caller = caller_;
     initialised_ = false;
@@ -417,6 +432,11 @@ void takeBackReportHeader() {
         files::writeFileWhole(was.path, *was.before);
     else
         model::DeleteFileIfAny(was.path);
+    if (was.factsPath.isEmpty()) return;
+    if (was.factsBefore)
+        files::writeFileWhole(was.factsPath, *was.factsBefore);
+    else
+        model::DeleteFileIfAny(was.factsPath);
 }
 
 }  // namespace tarvo::shell
