@@ -16,6 +16,8 @@ enum class DialogSlot {
     CPMode,
     Levelling,
     EutMonitoring,
+    Laboratory,
+    UncertaintyBudget,
     Count
 };
 

@@ -1,16 +1,23 @@
 #include "shell/infodialog.h"
 
 #include "model/instruments.h"
+#include "model/modelmessages.h"
+#include "model/testfacts.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "shell/pdfreport.h"
+#include "shell/testreport.h"
 #include "store/processstate.h"
 #include "store/store.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <optional>
@@ -27,6 +34,9 @@ struct PendingHeader {
     QString path;                      // empty: no header waits
     std::optional<QByteArray> before;  // no value: there was no report
     QByteArray after;                  // the report with the header
+    // the test's facts beside the report, written with the header and taken back with it
+    QString factsPath;
+    std::optional<QByteArray> factsBefore;  // no value: there were none
 };
 
 PendingHeader& pendingHeader() {
@@ -39,17 +49,32 @@ PendingHeader& pendingHeader() {
     return pending;
 }
 
-// Writes the header to the report and notes the report as it was, so a test that never switches RF on
-// can give it back.
-void writeReportHeader(const QString& path, const QString& header) {
+// The facts beside the report, written whole once its header is: false when they could not be (the
+// operator is told by the file's path).
+bool writeFactsBeside(const QString& reportPath, const model::TestFacts& facts, PendingHeader& was) {
+    was.factsPath = model::testFactsPath(files::resolveNoCase(reportPath));
+    if (QFileInfo(was.factsPath).isFile()) was.factsBefore = files::readFileWhole(was.factsPath);
+    files::FileError err;
+    if (model::writeTestFacts(facts, was.factsPath, &err)) return true;
+    model::showFileNotSaved(was.factsPath, err);
+    was.factsPath.clear();
+    return false;
+}
+
+// Writes the header to the report, and the test's facts beside it, and notes both as they were, so a
+// test that never switches RF on can give them back. A header that could not be written (the operator
+// was told) has no facts beside it.
+void writeReportHeader(const QString& path, const QString& header, const model::TestFacts& facts) {
     const QString resolved = files::resolveNoCase(path);
-    PendingHeader was{resolved, std::nullopt, {}};
+    PendingHeader was{resolved, std::nullopt, {}, {}, std::nullopt};
     if (QFileInfo(resolved).isFile()) {
         was.before = files::readFileWhole(resolved);
         if (!was.before) was.path.clear();  // a report that cannot be read is never written back
     }
     pendingHeader() = PendingHeader{};
-    if (model::AppendToFile(path, header, true) != model::AppendOk || was.path.isEmpty()) return;
+    if (model::AppendToFile(path, header, true) != model::AppendOk) return;
+    writeFactsBeside(path, facts, was);
+    if (was.path.isEmpty()) return;
     const std::optional<QByteArray> after = files::readFileWhole(resolved);
     if (!after) return;
     was.after = *after;
@@ -88,6 +113,27 @@ ControlTable infoTable() {
         row::label("lbAmb", 3).in("frAmbient").at(120, 1230, 1800, 255).caption("Atm. pressure"),
         row::textBox("tbAtmP").in("frAmbient").at(2040, 1200, 1200, 315).text(""),
         row::label("lbAmb", 4).in("frAmbient").at(3360, 1230, 400, 255).caption("mb"),
+        // the test's own facts, kept beside the report (model/testfacts.h)
+        row::frame("frFacts").at(6900, 45, 6735, 6450).caption("Test facts"),
+        row::label("lbFacts", 0).in("frFacts").at(120, 300, 2040, 255).caption("Customer"),
+        row::textBox("tbCustomer").in("frFacts").at(2220, 270, 4395, 315).text(""),
+        row::label("lbFacts", 1).in("frFacts").at(120, 720, 2040, 255).caption("EUT description"),
+        row::textBox("tbEutDescription").in("frFacts").at(2220, 690, 4395, 615).text("").multiLine(),
+        row::label("lbFacts", 2).in("frFacts").at(120, 1440, 2040, 255).caption("EUT identification"),
+        row::textBox("tbEutIdentification").in("frFacts").at(2220, 1410, 4395, 315).text(""),
+        row::label("lbFacts", 3).in("frFacts").at(120, 1860, 2040, 255).caption("Condition on receipt"),
+        row::textBox("tbEutCondition").in("frFacts").at(2220, 1830, 4395, 615).text("").multiLine(),
+        row::label("lbFacts", 4).in("frFacts").at(120, 2580, 2040, 255).caption("Date of receipt"),
+        row::textBox("tbReceiptDate").in("frFacts").at(2220, 2550, 1800, 315).text(""),
+        row::label("lbFacts", 5).in("frFacts").at(4080, 2580, 2500, 255).caption("yyyy-mm-dd"),
+        row::label("lbFacts", 6).in("frFacts").at(120, 3000, 2040, 255).caption("Test location"),
+        row::textBox("tbTestLocation").in("frFacts").at(2220, 2970, 4395, 315).text(""),
+        row::label("lbFacts", 7).in("frFacts").at(120, 3420, 2040, 255).caption("Standard and edition"),
+        row::textBox("tbStandardEdition").in("frFacts").at(2220, 3390, 4395, 315).text(""),
+        row::label("lbFacts", 8).in("frFacts").at(120, 3840, 2040, 255).caption("Performance criterion"),
+        row::textBox("tbCriterion").in("frFacts").at(2220, 3810, 4395, 315).text(""),
+        row::label("lbFacts", 9).in("frFacts").at(120, 4260, 2040, 255).caption("Deviations"),
+        row::textBox("tbDeviations").in("frFacts").at(2220, 4230, 4395, 1935).text("").multiLine(),
         row::button("cmdDone").at(4845, 6660, 915, 375).caption("Done"),
         row::button("cmdAbort").at(5850, 6660, 915, 375).caption("Abort"),
     };
@@ -148,7 +194,7 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
     onLoad([this] {
         textBox("tbDate")->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         textBox("tbTime")->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-        setClientSizeTwips(6900 + store().FormWidthCorrection, 7755);
+        setClientSizeTwips(13740 + store().FormWidthCorrection, 7755);
     });
     load();
 }
@@ -175,6 +221,9 @@ void InfoDialog::InitInfo(Form* caller, model::App app) {
     textBox("tbSN")->setText(cleanedField(d.SerialNumber));
     textBox("tbOperator")->setText(cleanedField(d.OperatorName));
     textBox("tbTitle")->setText(cleanedField(d.TitleName));
+    // the facts typed for the last test are where the next one starts
+    const QString lastTitle = textBox("tbTitle")->text();
+    if (!lastTitle.isEmpty()) showFacts(model::readTestFacts(model::testFactsPath(reportPathOf(lastTitle))).facts);
     initialised_ = true;
 }
 
@@ -194,6 +243,92 @@ ReportEntries InfoDialog::entries() const {
     e.note = textBox("tbComment")->text();
     e.tableLabel = label("lbTable")->caption();
     return e;
+}
+
+namespace {
+
+// The facts' text boxes and what each holds.
+struct FactBox {
+    const char* box;
+    QString model::TestFacts::*field;
+};
+const FactBox kFactBoxes[] = {
+    {"tbCustomer", &model::TestFacts::customer},
+    {"tbEutDescription", &model::TestFacts::eutDescription},
+    {"tbEutIdentification", &model::TestFacts::eutIdentification},
+    {"tbEutCondition", &model::TestFacts::eutCondition},
+    {"tbReceiptDate", &model::TestFacts::receiptDate},
+    {"tbTestLocation", &model::TestFacts::testLocation},
+    {"tbStandardEdition", &model::TestFacts::standardEdition},
+    {"tbCriterion", &model::TestFacts::performanceCriterion},
+    {"tbDeviations", &model::TestFacts::deviations},
+};
+
+// A box's text as the facts keep it: lines joined by LF, each trimmed, no empty last lines.
+QString factText(const QString& text) {
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
+    for (QString& l : lines) l = l.trimmed();
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// When the level table was written: its file's time, "yyyy-MM-dd HH:mm"; empty when it is not there.
+QString tableDate(const QString& table) {
+    const QFileInfo file(files::resolveNoCase(files::programPath(QStringLiteral("\\Calibrations\\") + table)));
+    return file.isFile() ? file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+}
+
+// The newest calibration report of a table ("CAL4 <date> <time>.WHL" for "CAL4.FAC"), by its time.
+QString calibrationReportOf(const QString& table) {
+    const QString stem = QFileInfo(table).completeBaseName();
+    const QFileInfoList reports = QDir(files::programPath(QStringLiteral("\\Reports")))
+                                      .entryInfoList({stem + QStringLiteral(" *.WHL")}, QDir::Files, QDir::Time);
+    return reports.isEmpty() ? QString() : reports.first().fileName();
+}
+
+// The uniformity of the table, when the last run was the calibration that made it.
+QString uniformityOf(const QString& table) {
+    const LastRun& last = lastRun();
+    if (!last.levelTable ||
+        last.levelTable->name.compare(QFileInfo(table).completeBaseName(), Qt::CaseInsensitive) != 0)
+        return {};
+    return model::uniformitySummary(*last.levelTable);
+}
+
+}  // namespace
+
+QString InfoDialog::reportPathOf(const QString& title) {
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(title);
+}
+
+void InfoDialog::showFacts(const model::TestFacts& f) {
+    for (const FactBox& b : kFactBoxes)
+        textBox(QLatin1String(b.box))
+            ->setText(QString(f.*(b.field)).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+model::TestFacts InfoDialog::facts() const {
+    model::TestFacts f;
+    for (const FactBox& b : kFactBoxes) f.*(b.field) = factText(textBox(QLatin1String(b.box))->text());
+    f.testDate = QDate::currentDate().toString(Qt::ISODate);
+    f.testTime = textBox("tbTime")->text();
+    f.eut = textBox("tbEUT")->text().trimmed();
+    f.serialNumber = textBox("tbSN")->text().trimmed();
+    f.operatorName = textBox("tbOperator")->text().trimmed();
+    f.temperature = textBox("tbTemp")->text().trimmed();
+    f.humidity = textBox("tbHum")->text().trimmed();
+    f.pressure = textBox("tbAtmP")->text().trimmed();
+    f.application = applicationWord(app_);
+    QString standard = settings_.StandardName.value();
+    f.standard = standard.remove(QChar(0)).trimmed();
+    const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
+    if (!isNone(table)) {
+        f.calibrationTable = table;
+        f.calibrationDate = tableDate(table);
+        f.calibrationUniformity = uniformityOf(table);
+        f.calibrationReport = calibrationReportOf(table);
+    }
+    return f;
 }
 
 ReportContext InfoDialog::context() const {
@@ -226,9 +361,13 @@ void InfoDialog::Done() {
                vbOKOnly);
         return;
     }
-    const QString reports = files::programPath(QStringLiteral("\\Reports"));
-    store().TestLogFile = reports + QLatin1Char('/') + reportFileName(textBox("tbTitle")->text());
-    writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()));
+    if (!model::isFactsDate(factText(textBox("tbReceiptDate")->text()))) {
+        MsgBox(QStringLiteral("The date of receipt is a date yyyy-mm-dd, or empty."), vbOKOnly);
+        return;
+    }
+    store().TestLogFile = reportPathOf(textBox("tbTitle")->text());
+    // the facts of this test beside its report: a new test, so a new report number when its PDF is made
+    writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
     storeEntries();
 
     QPointer<Form> caller = caller_;
@@ -293,6 +432,11 @@ void takeBackReportHeader() {
         files::writeFileWhole(was.path, *was.before);
     else
         model::DeleteFileIfAny(was.path);
+    if (was.factsPath.isEmpty()) return;
+    if (was.factsBefore)
+        files::writeFileWhole(was.factsPath, *was.factsBefore);
+    else
+        model::DeleteFileIfAny(was.factsPath);
 }
 
 }  // namespace tarvo::shell

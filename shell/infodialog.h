@@ -4,6 +4,7 @@
 // test by calling the main window back by name (EseguiScansione); Abort calls AbilitaControlliAttuali.
 
 #include "model/displaysetting.h"
+#include "model/testfacts.h"
 #include "platform/forms/form.h"
 #include "shell/reportheader.h"
 
@@ -29,6 +30,12 @@ public:
     bool initialised() const { return initialised_; }
     ReportEntries entries() const;
     ReportContext context() const;
+    // The test's own facts as the dialog holds them (the boxes beside the report's fields, the dialog's
+    // own fields, the standard and the level table), written beside the report at Done.
+    model::TestFacts facts() const;
+    void showFacts(const model::TestFacts& facts);
+    // "Reports/<title>.txt" in the program folder.
+    static QString reportPathOf(const QString& title);
 
 private:
     void storeEntries();

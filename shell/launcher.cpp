@@ -1,9 +1,12 @@
 #include "shell/launcher.h"
 
+#include "model/uncertainty.h"
+
 #include "driverlink/driverlink.h"
 #include "driverlink/formbinding.h"
 #include "model/displaysetting.h"
 #include "model/textfiles.h"
+#include "model/uncertainty.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/activation.h"
 #include "platform/forms/dialogs.h"
@@ -11,6 +14,7 @@
 #include "shell/appwindows.h"
 #include "shell/editor.h"
 #include "shell/infodialog.h"
+#include "shell/issue.h"
 #include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
 #include "shell/startup.h"
@@ -117,6 +121,7 @@ ControlTable menuTable() {
         row::menu("mnuAutomotive").in("mnuNew").caption("Automotive").shortcut("Ctrl+M"),
         row::menu("mnuPdfReport").in("mnuFile").caption("PDF report of the last run"),
         row::menu("mnuTestPlan").in("mnuFile").caption("Test plan..."),
+        row::menu("mnuIssue").in("mnuFile").caption("Issue the report of the last run"),
         row::menu("mnuSpace0").in("mnuFile").caption("-"),
         row::menu("mnuExit").in("mnuFile").caption("&Exit"),
         row::menu("mnuOptions").caption("&Options"),
@@ -128,6 +133,11 @@ ControlTable menuTable() {
         row::menu("mnuEutMonitoringOf", 0).in("mnuEutMonitoring").caption("Radiated"),
         row::menu("mnuEutMonitoringOf", 1).in("mnuEutMonitoring").caption("Conducted"),
         row::menu("mnuEutMonitoringOf", 2).in("mnuEutMonitoring").caption("Automotive"),
+        row::menu("mnuLaboratory").in("mnuOptions").caption("Laboratory..."),
+        row::menu("mnuUncertainty").in("mnuOptions").caption("Uncertainty budget"),
+        row::menu("mnuUncertaintyOf", 0).in("mnuUncertainty").caption("Radiated"),
+        row::menu("mnuUncertaintyOf", 1).in("mnuUncertainty").caption("Conducted"),
+        row::menu("mnuUncertaintyOf", 2).in("mnuUncertainty").caption("Automotive"),
         row::menu("mnuHelp").caption("?"),
         row::menu("mnuAbout").in("mnuHelp").caption("&About"),
         row::toolbar("TBMain").at(0, 0, 15220, 600).caption(""),
@@ -186,10 +196,18 @@ Launcher::Launcher(const QStringList& arguments, AppWindowMakers windows, QWidge
     onClick("mnuTestPlan", [] {
         if (launcherDialogs().testPlan) launcherDialogs().testPlan();
     });
+    onClick("mnuIssue", [] { issueLastRun(); });
     onClick(QStringLiteral("mnuLevellingOf"),
             [this](int index) { showLevellingChoices(model::kApps[std::clamp(index, 0, 2)]); });
     onClick(QStringLiteral("mnuEutMonitoringOf"),
             [](int index) { showEutMonitoringOf(model::kApps[std::clamp(index, 0, 2)]); });
+    onClick("mnuLaboratory", [] {
+        if (launcherDialogs().laboratory) launcherDialogs().laboratory();
+    });
+    onClick(QStringLiteral("mnuUncertaintyOf"), [](int index) {
+        if (launcherDialogs().uncertaintyBudget)
+            launcherDialogs().uncertaintyBudget(model::kApps[std::clamp(index, 0, 2)]);
+    });
     onClick("mnuAbout", [] { showAboutBox(); });
     onButtonClick("TBMain", [this](const QString& key) { toolbarClick(key); });
     onQueryUnload([this](bool& cancel, int) { cancel = ConfirmLauncherExit(); });
@@ -214,6 +232,7 @@ void Launcher::start() {
     showRevision_ = false;
     s.FormWidthCorrection = 140;
     createWorkingFolders();
+    model::layOutExampleBudgets();  // the lab replaces their values with its own
     readCommandLine();
     setCaption(launcherCaption(programVersion(), showRevision_));
     s.CheckToBool = {false, true};
@@ -423,6 +442,15 @@ bool Launcher::savePdfOfLastRun() {
     }
     return startPdfReport(pdfReportOf(last.reportPath, ResultsFileRead::WhenMade),
                           model::fileBesideReport(last.reportPath, QStringLiteral("pdf")), this);
+}
+
+bool issueLastRun() {
+    const LastRun& last = lastRun();
+    if (!last.ended()) {
+        MsgBox(QStringLiteral("No run has ended since the program started."), vbInformation, QStringLiteral("Issue"));
+        return false;
+    }
+    return !issueReportAndTell(last.reportPath).isEmpty();
 }
 
 void Launcher::showLevellingChoices(App app) {

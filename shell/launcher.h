@@ -82,12 +82,18 @@ struct LauncherDialogs {
     std::function<void(const QString& settingsPath)> levellingChoices;
     std::function<void(const QString& settingsPath)> eutMonitoring;
     std::function<void()> testPlan;  // File > "Test plan..."
+    std::function<void()> laboratory;                   // Options > "Laboratory..."
+    std::function<void(model::App)> uncertaintyBudget;  // Options > "Uncertainty budget" > the application
 };
 LauncherDialogs& launcherDialogs();
 
 // The "EUT monitoring" dialog of the settings file `app` uses (the launcher's Options menu and each main
 // window open it); nothing where the program installed no such dialog.
 void showEutMonitoringOf(model::App app);
+
+// File > "Issue the report of the last run" (shell/issue.h): false when nothing was issued (the
+// operator was told why).
+bool issueLastRun();
 
 // The launcher of the process (nullptr before it is made and after it is gone).
 Launcher* launcher();

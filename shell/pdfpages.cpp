@@ -181,7 +181,28 @@ Pages::~Pages() {
     if (painter_.isActive()) painter_.end();
 }
 
-bool Pages::finish() { return painter_.end(); }
+bool Pages::finish() {
+    drawFooter();
+    return painter_.end();
+}
+
+void Pages::setFooter(const QString& left, int totalPages) {
+    footerLeft_ = left;
+    totalPages_ = totalPages;
+}
+
+void Pages::drawFooter() {
+    Type& t = type(kBodyPt);
+    painter_.save();
+    painter_.setFont(t.font);
+    painter_.setPen(Qt::black);
+    const qreal baseline = dots(writer_.height() * 72.0 / dpi_ - 4);
+    const QString page = totalPages_ > 0 ? QStringLiteral("Page %1 of %2").arg(page_).arg(totalPages_)
+                                         : QStringLiteral("Page %1").arg(page_);
+    if (!footerLeft_.isEmpty()) painter_.drawText(QPointF(0, baseline), footerLeft_);
+    painter_.drawText(QPointF(dots(widthPt()) - t.width(page), baseline), page);
+    painter_.restore();
+}
 
 Pages::Type& Pages::type(qreal pt, bool bold, bool fixed) {
     for (const auto& t : types_)
@@ -192,9 +213,11 @@ Pages::Type& Pages::type(qreal pt, bool bold, bool fixed) {
 
 qreal Pages::widthPt() const { return contentWidthPt(orientation_); }
 
-qreal Pages::roomPt() const { return writer_.height() * 72.0 / dpi_ - yPt_; }
+qreal Pages::roomPt() const { return writer_.height() * 72.0 / dpi_ - kFooterPt - yPt_; }
 
 void Pages::newPage(QPageLayout::Orientation orientation) {
+    drawFooter();
+    ++page_;
     if (orientation != orientation_) {
         writer_.setPageLayout(pageLayout(orientation));
         orientation_ = orientation;
@@ -247,6 +270,27 @@ void Pages::fixedText(const QString& text) {
     }
     lines(out, t);
     advance(6);
+}
+
+void Pages::logo(const QImage& image) {
+    if (image.isNull()) return;
+    const qreal most = 40 / 25.4 * 72, high = 20 / 25.4 * 72;
+    const qreal scale = std::min(most / image.width(), high / image.height());
+    const QSizeF size(image.width() * scale, image.height() * scale);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter_.drawImage(QRectF(dots(widthPt() - size.width()), dots(yPt_), dots(size.width()), dots(size.height())),
+                       image);
+}
+
+void Pages::chart(const QImage& image) {
+    if (image.isNull()) return;
+    const qreal scale = std::min(widthPt() / image.width(), (writer_.height() * 72.0 / dpi_) / 2 / image.height());
+    const QSizeF size(image.width() * scale, image.height() * scale);
+    keepTogether(orientation_, size.height() + 6);
+    const QRectF target(dots((widthPt() - size.width()) / 2), dots(yPt_), dots(size.width()), dots(size.height()));
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter_.drawImage(target, image);
+    advance(size.height() + 6);
 }
 
 void Pages::picture(const QImage& image) {

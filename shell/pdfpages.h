@@ -62,6 +62,7 @@ public:
     static constexpr qreal kBodyPt = 8;      // the type of the text and of tables that fit in it
     static constexpr qreal kSmallestPt = 6;  // the smallest type a table is set in
     static constexpr qreal kMarginMm = 15;
+    static constexpr qreal kFooterPt = 16;  // the room kept at the foot of every page for its footer
 
     // Starts painting the first page, portrait.
     explicit Pages(QPdfWriter& writer);
@@ -71,6 +72,12 @@ public:
 
     // Ends the document; false when the writer could not end it.
     bool finish();
+
+    // The footer of every page: `left` (the report's number) at the left, "Page x of y" at the right
+    // (`totalPages` 0: "Page x"). Set before the first page ends.
+    void setFooter(const QString& left, int totalPages);
+    // The pages begun so far.
+    int pageCount() const { return page_; }
 
     void newPage(QPageLayout::Orientation orientation);
     // A new page unless this one has the orientation and room for `heightPt` more.
@@ -83,6 +90,11 @@ public:
     // Lines as they stand in a fixed-width type (the report file's text), a line longer than the page
     // broken at its width.
     void fixedText(const QString& text);
+    // The lab's logo at the page's top right, at most 40 mm wide and 20 mm high, its proportions kept;
+    // the cursor stays where it is.
+    void logo(const QImage& image);
+    // A chart across the page's width (at most half the page high), its proportions kept.
+    void chart(const QImage& image);
     // The picture as large as the rest of the page takes it, its proportions kept, centred.
     void picture(const QImage& image);
 
@@ -108,6 +120,7 @@ private:
     // column at its least (`notesWidest`: at its widest).
     std::vector<qreal> columnWidths(const Table& table, const std::vector<QString>& widest, const TableFit& fit,
                                     std::vector<qreal>& notesWidest);
+    void drawFooter();
     void tablePart(const Table& table, const TableFit& fit, const std::vector<int>& columns, int part);
 
     QPdfWriter& writer_;
@@ -116,6 +129,9 @@ private:
     int dpi_;
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
     qreal yPt_ = 0;  // the cursor, down from the content's top
+    int page_ = 1;
+    QString footerLeft_;
+    int totalPages_ = 0;
     std::vector<std::unique_ptr<Type>> types_;
 };
 

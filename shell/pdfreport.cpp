@@ -1,8 +1,10 @@
 #include "shell/pdfreport.h"
 
 #include "model/modelmessages.h"
+#include "shell/calchange.h"
 #include "shell/pdfpages.h"
 #include "store/processstate.h"
+#include "store/store.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,6 +44,7 @@ struct Section {
     QStringList lines;
     pdf::Table table;
     bool ownPage = true;
+    QImage picture{};  // drawn under the lines, across the page
 };
 
 bool watched(const model::ResultPoint& p) { return p.eut.has_value(); }
@@ -242,6 +245,16 @@ std::vector<Section> sectionsOf(const PdfReport& r) {
         sections.push_back({QStringLiteral("Level table ") + r.levelTable->name,
                             summary.isEmpty() ? QStringList() : QStringList{summary}, levelTable(*r.levelTable), true});
     }
+    if (r.change) {
+        sections.push_back({QStringLiteral("Change against the previous calibration"),
+                            calibrationChangeLines(*r.change),
+                            {},
+                            true,
+                            calibrationChangeChart(*r.change)});
+        if (!r.change->beyond().empty())
+            sections.push_back(
+                {QStringLiteral("Points beyond the limit"), {}, calibrationChangeTable(*r.change), false});
+    }
     return sections;
 }
 
@@ -251,7 +264,7 @@ public:
     Progress(qsizetype total, const std::function<void(int)>& tell)
         : total_(std::max<qsizetype>(total, 1)), tell_(tell) {}
     void rowDrawn() {
-        const int percent = int(++done_ * 100 / total_);
+        const int percent = int(std::min(++done_, total_) * 100 / total_);
         if (percent == told_ || !tell_) return;
         told_ = percent;
         tell_(percent);
@@ -285,9 +298,20 @@ void readResultsFileOf(PdfReport& report) {
 
 namespace {
 
-// The report from the page `pages` stands on: its title, text, chart and sections.
-void drawReport(pdf::Pages& pages, const PdfReport& report, const std::function<void(int percent)>& progress) {
-    std::vector<Section> sections = sectionsOf(report);
+// A block of the lab's report, set where it comes: its heading, lines and table.
+void drawBlock(pdf::Pages& pages, const ReportBlock& b) {
+    std::optional<pdf::TableFit> fit;
+    if (!b.table.columns.empty()) fit = pages.fit(b.table);
+    pages.keepTogether(fit ? fit->orientation : QPageLayout::Portrait, kSectionStartPt);
+    if (!b.heading.isEmpty()) pages.heading(b.heading);
+    for (const QString& line : b.lines) pages.paragraph(line);
+    if (fit) pages.table(b.table, *fit);
+}
+
+// The report from the page `pages` stands on: the lab's leading blocks, its title, text, chart and
+// sections, and the lab's closing page.
+void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<Section>& sections,
+                  const std::function<void(int percent)>& progress) {
     std::vector<pdf::TableFit> fits;
     qsizetype work = 0;
     for (const Section& s : sections) {
@@ -297,7 +321,10 @@ void drawReport(pdf::Pages& pages, const PdfReport& report, const std::function<
     Progress counter(work, progress);
     pages.onRowDrawn([&counter] { counter.rowDrawn(); });
 
+    if (report.lab && !report.lab->logo.isNull()) pages.logo(report.lab->logo);
     pages.title(report.title);
+    if (report.lab)
+        for (const ReportBlock& b : leadingBlocks(*report.lab)) drawBlock(pages, b);
     if (!report.reportText.isEmpty()) pages.fixedText(report.reportText);
     if (!report.chart.isNull()) {
         pages.newPage(QPageLayout::Landscape);
@@ -312,25 +339,59 @@ void drawReport(pdf::Pages& pages, const PdfReport& report, const std::function<
             pages.keepTogether(fits[i].orientation, kSectionStartPt);
         pages.heading(s.heading);
         for (const QString& line : s.lines) pages.paragraph(line);
+        if (!s.picture.isNull()) pages.chart(s.picture);
         if (!s.table.columns.empty()) pages.table(s.table, fits[i]);
     }
+    if (report.lab) {
+        // the statement, the uncertainty and the signatures on a page of their own, after every table
+        pages.newPage(QPageLayout::Portrait);
+        for (const ReportBlock& b : closingBlocks(*report.lab, report.results.get())) drawBlock(pages, b);
+    }
     pages.onRowDrawn({});
+}
+
+// Draws the whole document on `device` with "Page x of `totalPages`" at each page's foot (0: "Page x");
+// the pages it took, or 0 when the writer could not end it.
+int drawReport(const PdfReport& report, const std::vector<Section>& sections, QIODevice& device, int totalPages,
+               const std::function<void(int percent)>& progress) {
+    QPdfWriter writer(&device);
+    writer.setResolution(kResolutionDpi);
+    writer.setTitle(report.lab && !report.lab->reportNumber.isEmpty()
+                        ? report.lab->reportNumber + QStringLiteral(" ") + report.title
+                        : report.title);
+    writer.setCreator(QStringLiteral("Tarvo Fendra"));
+
+    pdf::Pages pages(writer);
+    pages.setFooter(report.lab && !report.lab->reportNumber.isEmpty()
+                        ? QStringLiteral("Report ") + report.lab->reportNumber
+                        : QString(),
+                    totalPages);
+    drawReportOn(pages, report, sections, progress);
+    const int count = pages.pageCount();
+    return pages.finish() ? count : 0;
 }
 
 }  // namespace
 
 QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress) {
+    const std::vector<Section> sections = sectionsOf(report);
+    // the first layout counts the pages, for "Page x of y" on each page of the second; the progress told
+    // once per percent, half for each
+    int told = -1;
+    auto tell = [&progress, &told](int percent) {
+        if (!progress || percent <= told) return;
+        told = percent;
+        progress(percent);
+    };
+    QBuffer counting;
+    counting.open(QIODevice::WriteOnly);
+    const int total = drawReport(report, sections, counting, 0, [&tell](int percent) { tell(percent / 2); });
+    if (total == 0) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kResolutionDpi);
-    writer.setTitle(report.title);
-    writer.setCreator(QStringLiteral("Tarvo Fendra"));
-    pdf::Pages pages(writer);
-    drawReport(pages, report, progress);
-    if (!pages.finish()) return {};
-    if (progress) progress(100);
+    if (drawReport(report, sections, buffer, total, [&tell](int percent) { tell(50 + percent / 2); }) == 0) return {};
+    tell(100);
     return bytes;
 }
 
@@ -347,7 +408,7 @@ QByteArray pdfBookBytes(const QString& title, const std::function<void(pdf::Page
     if (front) front(pages);
     for (const PdfReport& report : reports) {
         pages.newPage(QPageLayout::Portrait);
-        drawReport(pages, report, {});
+        drawReportOn(pages, report, sectionsOf(report), {});
     }
     if (!pages.finish()) return {};
     return bytes;
@@ -380,6 +441,8 @@ bool savePdfReport(const PdfReport& report, const QString& path) {
 QString pdfSavedText(const PdfReport& report, const QString& path) {
     QString text = QStringLiteral("The PDF report is saved as ") + path;
     if (!report.resultsProblem.isEmpty()) text += QStringLiteral("\r\n\r\n") + report.resultsProblem;
+    if (report.lab)
+        for (const QString& problem : report.lab->problems) text += QStringLiteral("\r\n\r\n") + problem;
     return text;
 }
 
@@ -408,7 +471,12 @@ PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
     r.title = baseNameOf(reportPath);
     r.reportText = reportFileText(reportPath);
     const LastRun& last = lastRun();
-    if (last.ended() && sameFile(last.reportPath, reportPath)) {
+    const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
+    const bool calibration =
+        (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
+    r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)), calibration);
+    if (calibration) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
+    if (lastRunsReport) {
         r.chart = last.chart;
         r.levelTable = last.levelTable;
         r.results = std::make_shared<const model::RunResults>(model::theResults());

@@ -8,8 +8,10 @@
 //
 //   shell::PdfReport r = shell::pdfReportOf(store().TestLogFile);
 //   shell::savePdfReport(r, model::fileBesideReport(store().TestLogFile, "pdf"));
+#include "model/calhistory.h"
 #include "model/results.h"
 #include "platform/files/fileio.h"
+#include "shell/testreport.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -34,6 +36,12 @@ struct PdfReport {
     // regular file ..."): said in the PDF where the table would be, and to the operator.
     QString resultsProblem;
     std::optional<model::LevelTable> levelTable;  // a calibration's table
+    // What makes it a report the lab signs (the lab, the report's number and items, the conformity,
+    // the uncertainty, the signature block); none: the run's pages alone, each page numbered.
+    std::optional<LabReport> lab;
+    // A calibration's change against the previous one (the lines its report holds): its chart and the
+    // points beyond the lab's limit, after the level table.
+    std::optional<model::CalibrationChange> change;
 };
 
 // The text of a report file (Windows-1252, CR LF), for reportText; empty when it cannot be read.
@@ -44,9 +52,12 @@ QString reportFileText(const QString& path);
 // gives no table and says why in `resultsProblem`.
 void readResultsFileOf(PdfReport& report);
 
-// The PDF document (A4, 300 dpi): the title and the report text; the chart across a landscape page of
+// The PDF document (A4, 300 dpi): the title, with a lab report its items (shell/testreport.h), and the
+// report text; the chart across a landscape page of
 // its own; the results table and the events; the level table with its uniformity summary. Each table on
-// pages of the orientation and type its columns need (shell/pdfpages.h). `progress` hears the percent
+// pages of the orientation and type its columns need (shell/pdfpages.h); with a lab report then the statement of conformity, the
+// uncertainty and the signature block. Every page's foot holds the report's number and "Page x of y"
+// (the document is laid out twice: the first time counts its pages). `progress` hears the percent
 // done as it grows. Empty when the PDF writer could not end the document.
 QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress = {});
 
@@ -75,7 +86,8 @@ struct LastRun {
 };
 LastRun& lastRun();
 
-// The PDF report of a report file: its text and the results file beside it; for the last run's report
+// The PDF report of a report file: its text and the results file beside it, the lab's items
+// (labReportOf: the report gets its number the first time); for the last run's report
 // a copy of its results, its chart and level table as the run left them (a run that starts meanwhile
 // changes nothing of it). With WhenMade the results file is only named, for readResultsFileOf on the
 // thread that makes the PDF.

@@ -5,9 +5,11 @@
 #include "conducted/window/wirixmainui.h"
 #include "dialogs/cpmode.h"
 #include "dialogs/eutmonitoring.h"
+#include "dialogs/laboratory.h"
 #include "dialogs/levellingchoices.h"
 #include "dialogs/limiteditor.h"
 #include "dialogs/multiscan.h"
+#include "dialogs/uncertaintybudget.h"
 #include "radiated/window/aerixmainui.h"
 #include "shell/launcher.h"
 #include "shell/plan/planrunner.h"
@@ -50,6 +52,10 @@ void installDialogs() {
         setup::showEutMonitoringDialog(settingsPath);
     };
     tarvo::shell::launcherDialogs().testPlan = [] { tarvo::shell::showPlanWindow(); };
+    tarvo::shell::launcherDialogs().laboratory = [] { setup::showLaboratoryDialog(); };
+    tarvo::shell::launcherDialogs().uncertaintyBudget = [](tarvo::model::App app) {
+        setup::showUncertaintyDialog(app);
+    };
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // calibration vector, and for the stripline the net power.
 #include "model/calreport.h"
 #include "automotive/run/parts.h"
+#include "model/calhistory.h"
 #include "model/conversions.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -115,12 +116,14 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const QString ext = withNetPower ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
-    const bool tableWritten = model::AutoSaveTableFile(tablePath, t, &err);
+    QString previous;  // the table this calibration replaces, kept to compare against
+    const bool tableWritten = model::saveCalibrationTable(tablePath, t, &previous, &err);
     if (!tableWritten) model::showFileNotSaved(tablePath, err);
     if (files::writeTextLines(reportPath, lines, &err))
         reportPath_ = reportPath;
     else
         model::showFileNotSaved(reportPath, err);
+    if (tableWritten) model::tellChangeAgainstPrevious(previous, tablePath, reportPath_);
     s.TableName.set(QStringLiteral("None"));
     run_.steps().SetStatus(QStringLiteral("Calibration finished"));
     return tableWritten;

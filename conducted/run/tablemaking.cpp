@@ -4,6 +4,7 @@
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "driverlink/windowadapter.h"
+#include "model/calhistory.h"
 #include "model/calreport.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
@@ -61,11 +62,13 @@ Saved saveTableAndReport(const QString& tablePath, const model::CondTable& table
                          const QString& reportPath) {
     Saved saved;
     files::FileError err;
-    saved.table = model::CondSaveTableFile(tablePath, table, &err);
+    QString previous;  // the table this calibration replaces, kept to compare against
+    saved.table = model::saveCalibrationTable(tablePath, table, &previous, &err);
     if (!saved.table) tellFailure(QStringLiteral("The table"), tablePath, err);
     files::FileError reportErr;
     saved.report = files::writeTextLines(reportPath, reportLines, &reportErr);
     if (!saved.report) tellFailure(QStringLiteral("The calibration report"), reportPath, reportErr);
+    if (saved.table) model::tellChangeAgainstPrevious(previous, tablePath, saved.report ? reportPath : QString());
     return saved;
 }
 

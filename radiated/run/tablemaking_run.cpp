@@ -3,6 +3,7 @@
 // table file and its display.
 #include "driverlink/windowadapter.h"
 #include "instrdialogs/formops.h"
+#include "model/calhistory.h"
 #include "model/calvector.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
@@ -130,10 +131,12 @@ bool TableMaking::makeTable(bool constantField, int positions) {
     t.Comment.set(w_.text(QStringLiteral("tbMakeComment")).left(80));
     files::FileError err;
     const QString tablePath = s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC");
-    if (!model::RadSaveTableFile(tablePath, t, &err)) {
+    QString previous;  // the table this calibration replaces, kept to compare against
+    if (!model::saveCalibrationTable(tablePath, t, &previous, &err)) {
         model::showFileNotSaved(tablePath, err);
         return tableNotWritten();
     }
+    model::tellChangeAgainstPrevious(previous, tablePath, reportPath);
     run_.calls().SetPosGridsTable(2);
     instrdialogs::FillMakeTableGrid(w_, t, int(check.points.size()));
     const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));

@@ -2,11 +2,13 @@
 #include "guitest.h"
 
 #include "model/instruments.h"
+#include "model/testfacts.h"
 #include "platform/files/textcodec.h"
 #include "shell/editor.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/launcher.h"
+#include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 
 #include <QDir>
@@ -404,6 +406,67 @@ TEST_F(InfoTest, shell_TitleFromTheSaveDialogAndTableRow) {
     d->chooseTable();
     EXPECT_EQ(caller->calls(), QStringList{"loadTableFile"});
     EXPECT_EQ(d->label("lbTable")->caption(), "OTHER.FAC");
+}
+
+// The test's own facts beside the dialog's fields: Done keeps them beside the report (with the dialog's
+// own fields, the standard and the level table), never in the packed records; a date of receipt that is
+// no date is refused before anything is written; the next test starts from the facts of the last one.
+TEST_F(InfoTest, shell_TheTestsOwnFactsAreKeptBesideItsReport) {
+    store().RadSettings.StandardMode = -1;
+    store().RadSettings.TableName.set("cal4.fac");
+    store().RadSettings.StandardName.set("IEC 61000-4-3");
+    QDir().mkpath(path("Calibrations"));
+    writeFile(path("Calibrations/CAL4.FAC"), QByteArray(3503, '\0'));
+    writeFile(path("Reports/CAL4 09-12-2026 16_40_00.WHL"), "Calibration\r\n");
+    // the calibration that made the table was the last run: its uniformity goes with the test
+    model::LevelTable made;
+    made.name = "CAL4";
+    made.points = {{80, -10, {}, 1.5f, 4, 4, true}, {84, -10, {}, 7.5f, 3, 4, false}};
+    lastRun().reportPath = path("Reports/CAL4 09-12-2026 16_40_00.WHL");
+    lastRun().levelTable = made;
+    InfoDialog* d = prepared();
+    d->textBox("tbCustomer")->setText("Example Radio Ltd");
+    d->textBox("tbEutDescription")->setText("Car radio\r\nwith CD drive\r\n");
+    d->textBox("tbEutIdentification")->setText("Sample 3");
+    d->textBox("tbEutCondition")->setText("Undamaged");
+    d->textBox("tbReceiptDate")->setText("1 December");
+    d->textBox("tbTestLocation")->setText("Chamber 2");
+    d->textBox("tbStandardEdition")->setText("IEC 61000-4-3:2020");
+    d->textBox("tbCriterion")->setText("A");
+    d->textBox("tbDeviations")->setText("Step 2 %");
+    d->textBox("tbTemp")->setText("22");
+    d->Done();
+    EXPECT_EQ(dialogs.last().text, "The date of receipt is a date yyyy-mm-dd, or empty.");
+    EXPECT_FALSE(QFile::exists(path("Reports/Test1.txt")));
+    EXPECT_FALSE(QFile::exists(path("Reports/Test1.facts")));
+    EXPECT_TRUE(caller->calls().isEmpty());
+
+    d->textBox("tbReceiptDate")->setText("2026-12-01");
+    d->Done();
+    EXPECT_EQ(caller->calls(), QStringList{"EseguiScansione"});
+    const model::TestFactsRead read = model::readTestFacts(path("Reports/Test1.facts"));
+    ASSERT_TRUE(read.found);
+    EXPECT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+    const model::TestFacts& f = read.facts;
+    EXPECT_EQ(f.customer, "Example Radio Ltd");
+    EXPECT_EQ(f.eutDescription, "Car radio\nwith CD drive");
+    EXPECT_EQ(f.receiptDate, "2026-12-01");
+    EXPECT_EQ(f.performanceCriterion, "A");
+    EXPECT_EQ(f.eut, "Radio");
+    EXPECT_EQ(f.operatorName, "M. Rossi");
+    EXPECT_EQ(f.temperature, "22");
+    EXPECT_EQ(f.application, "radiated");
+    EXPECT_EQ(f.standard, "IEC 61000-4-3");
+    EXPECT_EQ(f.calibrationTable, "CAL4.FAC");
+    EXPECT_FALSE(f.calibrationDate.isEmpty());
+    EXPECT_EQ(f.calibrationUniformity, "1 of 2 frequencies uniform within 6 dB (at least 3 of 4 positions)");
+    EXPECT_EQ(f.calibrationReport, "CAL4 09-12-2026 16_40_00.WHL");
+    EXPECT_TRUE(f.reportNumber.isEmpty()) << "a number is given with the first PDF";
+
+    // the next test starts from these facts
+    InfoDialog* next = prepared();
+    EXPECT_EQ(next->textBox("tbCustomer")->text(), "Example Radio Ltd");
+    EXPECT_EQ(next->textBox("tbEutDescription")->text(), "Car radio\r\nwith CD drive");
 }
 
 TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow) {

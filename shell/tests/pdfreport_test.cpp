@@ -6,22 +6,37 @@
 // results file that is no file to read is refused at once and said.
 #include "shell/pdfreport.h"
 #include "guitest.h"
+#include "model/labprofile.h"
+#include "model/testfacts.h"
+#include "model/uncertainty.h"
 #include "pdfreadback.h"
+#include "shell/issue.h"
 #include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
+#include "shell/testreport.h"
 #include "testbench/fixture/smallfolder.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <random>
 
 using namespace tarvo;
 using namespace tarvo::shell;
@@ -504,4 +519,311 @@ TEST_F(PdfReportTest, AFolderThatCannotTakeItLosesNothingAndSaysWhichFile) {
     QFile back(file);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("an earlier report"));
+}
+
+// ---- the report a lab signs ------------------------------------------------------------------------------
+
+namespace {
+
+// A lab's program folder with its profile, a test's facts beside its report, its results file with the
+// EUT's verdicts and the shipped uncertainty budgets.
+void layOutSignedTest(const QString& folder, const model::RunResults& results) {
+    model::LabProfile lab;
+    lab.name = "Nordlicht EMC Laboratory";
+    lab.address = "7 Harbour Road\n24103 Kiel";
+    lab.accreditationBody = "DAkkS";
+    lab.accreditationNumber = "D-PL-99999-01-00";
+    lab.reportPrefix = "NEL";
+    lab.decisionRule = "Simple acceptance: the EUT passes when no NOGO point is found";
+    lab.signatories = {{"Jane Doe", "Head of laboratory"}};
+    ASSERT_TRUE(model::writeLabProfile(lab));
+    model::TestFacts f;
+    f.customer = "Example Radio Ltd";
+    f.eutDescription = "Car radio with CD drive";
+    f.eutIdentification = "Sample 3 of order 4711";
+    f.serialNumber = "SN-0815";
+    f.eut = "Radio 7";
+    f.eutCondition = "Undamaged, in its box";
+    f.receiptDate = "2026-12-01";
+    f.testDate = "2026-12-10";
+    f.testTime = "09:05:00";
+    f.testLocation = "Semi-anechoic chamber 2";
+    f.standardEdition = "IEC 61000-4-3:2020";
+    f.performanceCriterion = "A";
+    f.deviations = "Frequency step 2 % instead of 1 %";
+    f.temperature = "22";
+    f.humidity = "45";
+    f.pressure = "1013";
+    f.calibrationTable = "CAL4.FAC";
+    f.calibrationDate = "2026-12-09 16:40";
+    f.calibrationUniformity = "101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions)";
+    f.calibrationReport = "CAL4 09-12-2026 16_40_00.WHL";
+    f.operatorName = "M. Rossi";
+    f.application = "radiated";
+    ASSERT_TRUE(model::writeTestFacts(f, folder + "/Reports/RAD1.facts"));
+    QFile report(folder + "/Reports/RAD1.txt");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("RADIATED IMMUNITY TEST REPORT\r\nEUT: Radio 7\r\n");
+    report.close();
+    ASSERT_TRUE(model::writeResultsCsv(results, folder + "/Reports/RAD1.csv"));
+    model::layOutExampleBudgets();
+}
+
+QString pageText(const QString& file, int page) {
+    return tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"}).simplified();
+}
+
+}  // namespace
+
+// Every item a test report states that applies here, each from where it comes (the lab's profile, the
+// test's facts, the run, the calibration it used, the budget), the report number and "Page x of y" on
+// every page, the verdict with its decision rule, the signature block; the number kept when the PDF is
+// made again.
+TEST_F(PdfReportTest, ATestReportHoldsEveryItemALabStates) {
+    layOutSignedTest(dir.path(), watchedResults());
+    const QString file = savePdfReportOf(path("Reports/RAD1.txt"));
+    ASSERT_FALSE(file.isEmpty());
+    if (qEnvironmentVariableIsSet("TARVO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("TARVO_KEEP_PDF"));
+    const QString text = tool("pdftotext", {file, "-"}).simplified();
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString number = "NEL-" + year + "-0001";
+    struct Item {
+        const char* what;
+        QString text;
+    };
+    const Item items[] = {
+        {"a title", "Test report"},
+        {"the lab's name", "Nordlicht EMC Laboratory"},
+        {"the lab's address", "7 Harbour Road, 24103 Kiel"},
+        {"the accreditation", "DAkkS, D-PL-99999-01-00"},
+        {"where the test was made", "Semi-anechoic chamber 2"},
+        {"the unique report number", "Report number " + number},
+        {"the customer", "Example Radio Ltd"},
+        {"the method with its edition", "IEC 61000-4-3:2020"},
+        {"the item's description", "Car radio with CD drive"},
+        {"the item's identification", "Sample 3 of order 4711, S/N SN-0815"},
+        {"the item's condition on receipt", "Undamaged, in its box"},
+        {"the date of receipt", "Date of receipt 2026-12-01"},
+        {"the date of the test", "Date of test 2026-12-10 09:05:00"},
+        {"the date of issue", "Date of issue"},
+        {"the results relate only to the item tested", "The results relate only to the item tested"},
+        {"the results with their units", "Field (V/m)"},
+        {"the deviations from the method", "Frequency step 2 % instead of 1 %"},
+        {"the environmental conditions", "temperature 22 °C, humidity 45 %, pressure 1013 mbar"},
+        {"the performance criterion", "Performance criterion applied A"},
+        {"the calibration used, its date and uniformity",
+         "CAL4.FAC of 2026-12-09 16:40; 101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions); its "
+         "report CAL4 09-12-2026 16_40_00.WHL"},
+        {"the statement of conformity",
+         "FAIL: the EUT does not meet performance criterion A: 2 NOGO points, the "
+         "first at 84 MHz."},
+        {"the decision rule", "Decision rule: Simple acceptance: the EUT passes when no NOGO point is found"},
+        {"the measurement uncertainty", "Expanded uncertainty (k = 2, about 95 %): 1.69 dB"},
+        {"the uncertainty budget", "Field probe calibration"},
+        {"the budget's values are the shipped examples", "example values"},
+        {"who authorises the report", "Jane Doe Head of laboratory"},
+        {"the end of the report", "End of report " + number},
+    };
+    for (const Item& i : items) EXPECT_TRUE(text.contains(i.text)) << i.what << ": " << i.text.toStdString();
+    if (HasFailure()) std::cout << text.toStdString() << "\n";
+
+    const std::vector<Page> pages = pdfreadback::pages(file);
+    ASSERT_GE(pages.size(), 2u);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const QString on = pageText(file, int(i) + 1);
+        EXPECT_TRUE(on.contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size()))) << on.toStdString();
+        EXPECT_TRUE(on.contains("Report " + number)) << on.toStdString();
+        EXPECT_TRUE(pages[i].outside().isEmpty()) << pages[i].outside().join(" ").toStdString() << " on page " << i + 1;
+    }
+
+    // made again, it is the same report; another report is the next number
+    ASSERT_FALSE(savePdfReportOf(path("Reports/RAD1.txt")).isEmpty());
+    EXPECT_TRUE(tool("pdftotext", {file, "-"}).contains(number));
+    QFile::copy(path("Reports/RAD1.txt"), path("Reports/RAD2.txt"));
+    const QString second = savePdfReportOf(path("Reports/RAD2.txt"));
+    EXPECT_TRUE(tool("pdftotext", {second, "-"}).contains("Report NEL-" + year + "-0002"));
+}
+
+// The statement of conformity from the EUT's verdicts: a pass, a channel that failed, a run that did not
+// watch the EUT.
+TEST_F(PdfReportTest, TheStatementOfConformityFollowsTheVerdicts) {
+    LabReport lab;
+    lab.facts.performanceCriterion = "B";
+    model::RunResults pass = watchedResults();
+    pass.begin();
+    pass.addPoint(watchedResults().points().front());
+    model::RunResults failed = pass;
+    model::ResultPoint lost = watchedResults().points().front();
+    lost.freq = 90;
+    lost.eut->verdict = model::EutChannelFailed;
+    failed.addPoint(lost);
+    struct Case {
+        const model::RunResults* results;
+        const char* said;
+    };
+    const model::RunResults unwatched = someResults();
+    const Case cases[] = {
+        {&pass, "PASS: the EUT meets performance criterion B: no NOGO point at any of the 1 points tested."},
+        {&failed, "No statement of conformity: at 1 point a monitor channel failed (the first at 90 MHz)"},
+        {&unwatched, "No statement of conformity: the EUT's behaviour was not monitored"},
+        {nullptr, "No statement of conformity: the EUT's behaviour was not monitored"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(conformityStatement(lab, c.results).startsWith(QLatin1String(c.said)))
+            << conformityStatement(lab, c.results).toStdString();
+}
+
+// "Issue" freezes a report: the issued PDF in Reports/Issued under its number, its SHA-256 in the
+// register; a PDF made of it afterwards is a new report that names the one it amends, and issued in its
+// turn it is the register's second row.
+TEST_F(PdfReportTest, AnIssuedReportIsRegisteredAndALaterChangeAmendsIt) {
+    layOutSignedTest(dir.path(), watchedResults());
+    const QString year = QString::number(QDate::currentDate().year());
+    const Issued first = issueReport(path("Reports/RAD1.txt"));
+    ASSERT_TRUE(first.problem.isEmpty()) << first.problem.toStdString();
+    EXPECT_EQ(first.number, "NEL-" + year + "-0001");
+    EXPECT_EQ(first.pdfPath, path("Reports/Issued/NEL-" + year + "-0001.pdf"));
+    const std::optional<QByteArray> pdf = files::readFileWhole(first.pdfPath);
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_EQ(first.sha256, QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(tool("pdftotext", {first.pdfPath, "-"}).simplified().contains("Status issued"));
+    EXPECT_FALSE(model::readTestFacts(path("Reports/RAD1.facts")).facts.issued.isEmpty());
+
+    // the report made again is a new report amending the issued one; the issued PDF stays as it was
+    const QString again = savePdfReportOf(path("Reports/RAD1.txt"));
+    const QString text = tool("pdftotext", {again, "-"}).simplified();
+    EXPECT_TRUE(text.contains("NEL-" + year + "-0002 (amends report NEL-" + year + "-0001")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Status draft, not issued"));
+    EXPECT_EQ(files::readFileWhole(first.pdfPath), pdf);
+    const Issued second = issueReport(path("Reports/RAD1.txt"));
+    ASSERT_TRUE(second.problem.isEmpty()) << second.problem.toStdString();
+    EXPECT_EQ(second.number, "NEL-" + year + "-0002");
+
+    // the register: its header and a row per issue, the second naming the first
+    const std::optional<QByteArray> register_ = files::readFileWhole(path("Reports/issued.csv"));
+    ASSERT_TRUE(register_.has_value());
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(model::parseCsv(QString::fromUtf8(*register_).remove(QChar(0xFEFF)), rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QStringList{"Report number", "Issued", "Report", "PDF", "SHA-256", "Amends"}));
+    EXPECT_EQ(rows[1][0], first.number);
+    EXPECT_EQ(rows[1][4], first.sha256);
+    EXPECT_EQ(rows[1][5], "");
+    EXPECT_EQ(rows[2][0], second.number);
+    EXPECT_EQ(rows[2][4], second.sha256);
+    EXPECT_EQ(rows[2][5], first.number);
+    EXPECT_NE(first.sha256, second.sha256);
+}
+
+// A thousand reports made one after the other each get a number of their own, kept in their facts.
+TEST_F(PdfReportTest, AThousandReportsHaveAThousandNumbers) {
+    QSet<QString> numbers;
+    for (int i = 0; i < 1000; ++i) {
+        const QString report = path(QStringLiteral("Reports/T%1.txt").arg(i));
+        const LabReport lab = labReportOf(report, model::App::Conducted, false);
+        ASSERT_FALSE(lab.reportNumber.isEmpty()) << lab.problems.join(" ").toStdString();
+        EXPECT_FALSE(numbers.contains(lab.reportNumber)) << lab.reportNumber.toStdString();
+        numbers.insert(lab.reportNumber);
+        EXPECT_EQ(model::readTestFacts(model::testFactsPath(report)).facts.reportNumber, lab.reportNumber);
+    }
+    EXPECT_EQ(numbers.size(), 1000);
+}
+
+// A calibration held against the last: its PDF shows the change lines of its report, the chart of the
+// difference and the points beyond the limit.
+TEST_F(PdfReportTest, ACalibrationShowsItsChangeAgainstTheLastWithAChart) {
+    model::CalibrationChange change;
+    change.previousWritten = QDateTime(QDate(2026, 11, 14), QTime(9, 30));
+    change.previousFile = "Calibrations/History/tabc_10 2026-11-14 093000.FCT";
+    for (int i = 0; i < 40; ++i) {
+        const float f = 10.0f * std::pow(1.01f, float(i));
+        const bool raised = i == 7 || i == 21 || i == 33;
+        change.points.push_back({f, -22.0, raised ? -20.5 : -22.0 + (i % 3) * 0.1});
+    }
+    QStringList report = {"Calibration of tabc_10", "   10.000   -22.0"};
+    report << change.reportLines();
+    ASSERT_TRUE(files::writeTextLines(path("Reports/tabc_10 14-12-2026 10_00_00.WHL"), report));
+    const QString file = savePdfReportOf(path("Reports/tabc_10 14-12-2026 10_00_00.WHL"));
+    ASSERT_FALSE(file.isEmpty());
+    if (qEnvironmentVariableIsSet("TARVO_KEEP_PDF")) QFile::copy(file, qEnvironmentVariable("TARVO_KEEP_PDF"));
+    const QString text = tool("pdftotext", {file, "-"}).simplified();
+    for (const char* expected :
+         {"Calibration report", "Change against the previous calibration of 2026-11-14 09:30",
+          "3 points differ from the calibration of 2026-11-14 09:30 by more than 1 dB: check cables, amplifier and "
+          "antenna",
+          "Points beyond the limit", "1.5"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("Statement of conformity")) << "a calibration states no conformity";
+    const std::vector<pdfreadback::Picture> pictures = pdfreadback::pictures(file);
+    ASSERT_EQ(pictures.size(), 1u) << "the chart of the difference";
+    EXPECT_GT(inkOnPage(file, pictures[0].page), 500);
+}
+
+// The child of the test below: issues reports one after the other (each a report of its own, its facts
+// and results beside it), printing each number once issued, until it is killed.
+TEST_F(PdfReportTest, IssuingChild) {
+    const QByteArray folder = qgetenv("TARVO_ISSUING_CHILD");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by KilledWhileIssuingNoNumberIsIssuedTwice";
+    files::setProgramFolder(QString::fromLocal8Bit(folder));
+    for (int i = 0;; ++i) {
+        const QString report = QString::fromLocal8Bit(folder) +
+                               QStringLiteral("/Reports/R%1-%2.txt").arg(QCoreApplication::applicationPid()).arg(i);
+        QFile::copy(QString::fromLocal8Bit(folder) + "/Reports/RAD1.txt", report);
+        const Issued issued = issueReport(report);
+        if (issued.number.isEmpty()) {
+            std::printf("problem %s\n", qPrintable(issued.problem));
+            std::fflush(stdout);
+            std::abort();
+        }
+        std::printf("%s\n", qPrintable(issued.number));
+        std::fflush(stdout);
+    }
+}
+
+// Killed wherever it is in an issue (its facts, its PDF, the register, the counter), the program
+// never issues a number twice: the register's numbers are each once, each a number the child said it
+// issued or one it was issuing, and the next report's number is new.
+TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
+    layOutSignedTest(dir.path(), someResults());
+    QSet<QString> said;
+    std::mt19937 random(17);
+    for (int round = 0; round < 10; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVO_ISSUING_CHILD", dir.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.IssuingChild"});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray out;
+        while (out.count("\nNEL-") < 2 && child.waitForReadyRead(20000)) out += child.readAllStandardOutput();
+        QThread::usleep(std::uniform_int_distribution<int>(0, 150000)(random));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        out += child.readAllStandardOutput();
+        for (const QByteArray& line : out.split('\n')) {
+            ASSERT_FALSE(line.startsWith("problem")) << line.toStdString();
+            if (!line.startsWith("NEL-")) continue;
+            EXPECT_FALSE(said.contains(QString::fromLatin1(line))) << line.toStdString() << " issued twice";
+            said.insert(QString::fromLatin1(line));
+        }
+    }
+    // the register: whole rows, each number once
+    const std::optional<QByteArray> register_ = files::readFileWhole(path("Reports/issued.csv"));
+    ASSERT_TRUE(register_.has_value());
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(model::parseCsv(QString::fromUtf8(*register_).remove(QChar(0xFEFF)), rows));
+    QSet<QString> registered;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 6) << rows[i].join(",").toStdString();
+        EXPECT_FALSE(registered.contains(rows[i][0])) << rows[i][0].toStdString() << " registered twice";
+        registered.insert(rows[i][0]);
+    }
+    EXPECT_GE(registered.size(), said.size());
+    for (const QString& n : said) EXPECT_TRUE(registered.contains(n)) << n.toStdString();
+    // the next report is a number never seen
+    QFile::copy(path("Reports/RAD1.txt"), path("Reports/NEXT.txt"));
+    const Issued next = issueReport(path("Reports/NEXT.txt"));
+    ASSERT_TRUE(next.problem.isEmpty()) << next.problem.toStdString();
+    EXPECT_FALSE(registered.contains(next.number)) << next.number.toStdString();
 }

@@ -7,6 +7,10 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <iostream>
 
 namespace tarvo::conducted::testing {
 namespace {
@@ -351,6 +355,105 @@ TEST_F(CondCalibration, TheChosenInstrumentsAreThoseOfTheNextProgramStart) {
     ASSERT_TRUE(model::instruments().SelDevice);
     EXPECT_EQ(model::instruments().SelDevice->InstrName, "BENCH CDN");
     EXPECT_EQ(window->label("lbGenName")->caption(), "BENCH Q51");
+}
+
+}  // namespace
+}  // namespace tarvo::conducted::testing
+
+namespace tarvo::conducted::testing {
+namespace {
+
+// Two calibrations of one table on the bench, the coupling device's loss raised by 1.5 dB at three
+// frequencies between them (a damaged cable there): the second lists exactly those points, in its report
+// after its own lines and in one box; a third on the bench as the second left it lists none. The
+// levelling holds each point within 0.3 V of 10 V (0.26 dB), so a point's table level is the bench's.
+class CondCalibrationAgainstTheLast : public CondBench {
+protected:
+    CondCalibrationAgainstTheLast() {
+        start = 10;
+        stop = 30;
+        benchFile = lossCurve({});
+    }
+    void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
+        CondBench::adjust(s, d);
+        s.Toller = 0.3f;
+    }
+    // The default loss (7 dB at 0.15 MHz to 7.2 dB at 230 MHz over log frequency), 1.5 dB more within
+    // 4 kHz of each of `raised` and nowhere else (the curve is back on the default 8 kHz away, far from
+    // the next point of the sweep).
+    static QString lossCurve(const std::vector<float>& raised) {
+        auto base = [](double f) { return 7 + 0.2 * std::log(f / 0.15) / std::log(230 / 0.15); };
+        QStringList points{"0.15:7"};
+        for (const float f : raised)
+            for (const auto& [at, more] : {std::pair{f - 0.008, 0.0}, std::pair{f - 0.004, 1.5},
+                                           std::pair{f + 0.004, 1.5}, std::pair{f + 0.008, 0.0}})
+                points << QStringLiteral("%1:%2").arg(at, 0, 'f', 6).arg(base(at) + more, 0, 'f', 6);
+        points << "230:7.2";
+        return "[conducted]\ninsertion-loss = " + points.join(", ") + "\n";
+    }
+    // The operator's calibration of tabc_10, its old table overwritten; the boxes it showed.
+    QStringList calibrateAgain() {
+        const qsizetype before = messages().size();
+        const int finished = count("Calibration Finished");
+        window->tabStrip("SSTMain")->setTab(0);
+        window->option("optTable", 1)->setValue(true);
+        click("optTable", 1);
+        dialogs.whenText("allready exists").answer(vbOK);
+        dialogs.whenText("Calibration Finished").answer(vbOK);
+        dialogs.whenText("points differ from the calibration").answer(vbOK);
+        click("cmdMakeExec");
+        EXPECT_TRUE(runUntil([&] { return count("Calibration Finished") == finished + 1 && idle(); }))
+            << messages().join(" / ").toStdString();
+        return messages().mid(before);
+    }
+    QStringList newestReport() const {
+        QStringList reports;
+        for (QDirIterator it(path("Reports"), {"tabc_10 *.WHL"}, QDir::Files); it.hasNext();) reports << it.next();
+        reports.sort();
+        return reports.isEmpty() ? QStringList() : files::readTextLines(reports.last());
+    }
+};
+
+TEST_F(CondCalibrationAgainstTheLast, ACableLossRaisedAtThreeFrequenciesIsListedAndAnUnchangedBenchListsNone) {
+    openOnBench();
+    const QStringList first = calibrateAgain();
+    EXPECT_TRUE(first.filter("from the calibration of").isEmpty()) << first.join(" / ").toStdString();
+    const QStringList firstReport = newestReport();
+    ASSERT_FALSE(firstReport.isEmpty());
+    EXPECT_TRUE(firstReport.filter("Change against the previous calibration").isEmpty()) << "no previous table";
+
+    const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
+    const std::vector<float> raised = {rows[20], rows[55], rows[90]};
+    {
+        QFile bench(path("Var/Bench.ini"));
+        ASSERT_TRUE(bench.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bench.write(lossCurve(raised).toUtf8());
+    }
+    const QStringList second = calibrateAgain();
+    const QStringList told = second.filter("from the calibration of");
+    if (qEnvironmentVariableIsSet("TARVO_SHOW_REPORT")) std::cout << newestReport().join("\n").toStdString() << "\n";
+    ASSERT_EQ(told.size(), 1) << second.join(" / ").toStdString();
+    EXPECT_TRUE(told[0].startsWith("3 points differ from the calibration of ")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("by more than 1 dB: check cables, amplifier and antenna"));
+    for (const float f : raised) EXPECT_TRUE(told[0].contains(QString::number(f, 'f', 3) + " MHz")) << f;
+    // the report: its own lines as the first calibration's, then the change, exactly the three marked
+    const QStringList report = newestReport();
+    const qsizetype at = report.indexOf(QRegularExpression("Change against the previous calibration of .*"));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(at, firstReport.size() + 1) << "the change after the report's own lines and one empty line";
+    const QStringList marked = report.mid(at).filter(QRegularExpression("\\*$"));
+    ASSERT_EQ(marked.size(), 3) << report.mid(at).join("\n").toStdString();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(marked[qsizetype(i)].trimmed().startsWith(QString::number(raised[i], 'f', 3)))
+            << marked[qsizetype(i)].toStdString();
+    EXPECT_EQ(report.last(), "3 points beyond 1.0 dB");
+    EXPECT_EQ(QDir(path("Calibrations/History")).entryList(QDir::Files).size(), 1);
+
+    // the bench unchanged since: none
+    const QStringList third = calibrateAgain();
+    EXPECT_TRUE(third.filter("from the calibration of").isEmpty()) << third.join(" / ").toStdString();
+    EXPECT_EQ(newestReport().last(), "0 points beyond 1.0 dB");
+    EXPECT_EQ(QDir(path("Calibrations/History")).entryList(QDir::Files).size(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+#include "model/calhistory.h"
+
+#include "model/labprofile.h"
+#include "model/leveltables.h"
+#include "model/modelmessages.h"
+#include "model/runsteps.h"
+#include "platform/files/programfolder.h"
+#include "platform/files/vbnum.h"
+#include "platform/forms/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
+#include <unistd.h>
+
+namespace tarvo::model {
+
+namespace {
+
+const QString kHeading = QStringLiteral("Change against the previous calibration of ");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+const QString kFileTimeFormat = QStringLiteral("yyyy-MM-dd HHmmss");
+
+qint64 keyOf(float mhz) { return qRound64(double(mhz) * 1e4); }
+
+// The table's points on the grid the calibration measured them on.
+template <class T>
+std::vector<TableLevel> levelsOf(const T& table, const std::array<qint16, TablePoints>& words) {
+    const TableGrid g = gridOf(table);
+    std::vector<TableLevel> out;
+    if (g.Start <= 0 || g.Step <= 0) return out;
+    const std::vector<float> freqs = CalGrid{g.Start, g.Stop, g.Step, g.Percent}.points();
+    for (std::size_t i = 0; i < freqs.size() && i < words.size(); ++i) {
+        if (tableWordEmpty(words[i])) continue;
+        out.push_back({freqs[i], tableWordLevel(words[i]) / 10.0});
+    }
+    return out;
+}
+
+template <class T>
+std::optional<std::vector<TableLevel>> readLevels(const QString& path,
+                                                  const std::array<qint16, TablePoints> T::*words) {
+    auto table = std::make_unique<T>();
+    const ReadStatus st = readRecordFile(path, *table);
+    if (st != ReadStatus::Ok && st != ReadStatus::Long) return std::nullopt;
+    return levelsOf(*table, (*table).*words);
+}
+
+QString number(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+// "<name> <time>.<ext>" in History beside the table, a new name when one of that time is there.
+QString historyPathOf(const QFileInfo& table) {
+    const QString folder = table.absolutePath() + QStringLiteral("/History");
+    const QString stem = table.completeBaseName() + QLatin1Char(' ') + table.lastModified().toString(kFileTimeFormat);
+    QString path = folder + QLatin1Char('/') + stem + QLatin1Char('.') + table.suffix();
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + stem + QStringLiteral(" (%1).").arg(n) + table.suffix();
+    return path;
+}
+
+}  // namespace
+
+std::vector<LevelChange> CalibrationChange::beyond() const {
+    std::vector<LevelChange> out;
+    for (const LevelChange& c : points)
+        if (std::abs(c.changeDb()) > limitDb + 1e-9) out.push_back(c);
+    return out;
+}
+
+QStringList CalibrationChange::reportLines() const {
+    QStringList lines{QString(),
+                      kHeading + previousWritten.toString(kTimeFormat) + QStringLiteral(" (") +
+                          QDir::toNativeSeparators(previousFile) + QStringLiteral("):"),
+                      QStringLiteral("\tLimit: %1 dB").arg(number(limitDb, 1)),
+                      QStringLiteral("         Freq. MHz     Before(dBm)        Now(dBm)     Change(dB)")};
+    for (const LevelChange& c : points) {
+        const bool over = std::abs(c.changeDb()) > limitDb + 1e-9;
+        lines << vb::RSetK(number(c.freq, 3), 18) + vb::RSetK(number(c.beforeDb, 1), 16) +
+                     vb::RSetK(number(c.nowDb, 1), 16) + vb::RSetK(number(c.changeDb(), 1), 15) +
+                     (over ? QStringLiteral("  *") : QString());
+    }
+    const std::size_t n = beyond().size();
+    lines << QStringLiteral("%1 point%2 beyond %3 dB").arg(n).arg(n == 1 ? "" : "s").arg(number(limitDb, 1));
+    return lines;
+}
+
+QString CalibrationChange::boxText() const {
+    const std::vector<LevelChange> over = beyond();
+    if (over.empty()) return {};
+    QStringList at;
+    for (std::size_t i = 0; i < over.size() && i < 20; ++i)
+        at << QStringLiteral("%1 MHz (%2 dB)").arg(number(over[i].freq, 3), number(over[i].changeDb(), 1));
+    if (over.size() > 20) at << QStringLiteral("...");
+    return QStringLiteral(
+               "%1 point%2 differ%3 from the calibration of %4 by more than %5 dB: check cables, "
+               "amplifier and antenna")
+               .arg(over.size())
+               .arg(over.size() == 1 ? "" : "s")
+               .arg(over.size() == 1 ? "s" : "")
+               .arg(previousWritten.toString(kTimeFormat), QString::number(limitDb)) +
+           QStringLiteral("\r\n\r\n") + at.join(QStringLiteral("\r\n"));
+}
+
+std::optional<CalibrationChange> changeInReport(const QStringList& lines) {
+    static const QRegularExpression row(
+        QStringLiteral("^\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)(\\s+\\*)?\\s*$"));
+    static const QRegularExpression limit(QStringLiteral("^\\s*Limit: ([0-9.]+) dB"));
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(kHeading)) at = i;
+    if (at < 0) return std::nullopt;
+    CalibrationChange c;
+    const QString when = lines[at].mid(kHeading.size(), kTimeFormat.size());
+    c.previousWritten = QDateTime::fromString(when, kTimeFormat);
+    const qsizetype open = lines[at].indexOf(QStringLiteral(" ("));
+    if (open > 0) c.previousFile = lines[at].mid(open + 2).chopped(2);
+    for (qsizetype i = at + 1; i < lines.size(); ++i) {
+        if (const auto m = limit.match(lines[i]); m.hasMatch()) c.limitDb = m.captured(1).toDouble();
+        const auto m = row.match(lines[i]);
+        if (!m.hasMatch()) continue;
+        c.points.push_back({m.captured(1).toFloat(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+    }
+    return c;
+}
+
+CalibrationChange compareLevels(const std::vector<TableLevel>& before, const std::vector<TableLevel>& now,
+                                double limitDb) {
+    QHash<qint64, double> was;
+    for (const TableLevel& l : before) was.insert(keyOf(l.freq), l.levelDb);
+    CalibrationChange c;
+    c.limitDb = limitDb;
+    for (const TableLevel& l : now) {
+        const auto it = was.constFind(keyOf(l.freq));
+        if (it != was.constEnd()) c.points.push_back({l.freq, *it, l.levelDb});
+    }
+    return c;
+}
+
+std::optional<std::vector<TableLevel>> tableLevelsOf(const QString& tablePath) {
+    const QString ext = QFileInfo(tablePath).suffix().toUpper();
+    if (ext == RadTableExt) return readLevels<RadTable>(tablePath, &RadTable::Words);
+    if (ext == CondTableExt) return readLevels<CondTable>(tablePath, &CondTable::Levels);
+    if (ext == AutoBciTableExt || ext == AutoStripTableExt) return readLevels<AutoTable>(tablePath, &AutoTable::Levels);
+    return std::nullopt;
+}
+
+bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError* err) {
+    if (kept) kept->clear();
+    const QFileInfo table(files::resolveNoCase(tablePath));
+    if (!table.isFile()) return true;
+    const QString path = historyPathOf(table);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (err) *err = files::makeFileError(files::ErrPathFileAccess);
+        return false;
+    }
+    // a second name for the same bytes: the table written next replaces its own name only
+    if (::link(QFile::encodeName(table.absoluteFilePath()).constData(), QFile::encodeName(path).constData()) != 0) {
+        const std::optional<QByteArray> bytes = files::readFileWhole(table.absoluteFilePath(), err);
+        if (!bytes || !files::writeFileWhole(path, *bytes, err)) return false;
+    }
+    if (kept) *kept = path;
+    return true;
+}
+
+namespace {
+
+template <class T, class Save>
+bool saveKeeping(const QString& tablePath, const T& table, QString* kept, files::FileError* err, Save save) {
+    QString copy;
+    if (!keepPreviousTable(tablePath, &copy, err)) return false;
+    if (!save(tablePath, table, err)) {
+        if (!copy.isEmpty()) QFile::remove(copy);  // the previous table is still in its place
+        return false;
+    }
+    if (kept) *kept = copy;
+    return true;
+}
+
+}  // namespace
+
+bool saveCalibrationTable(const QString& tablePath, const RadTable& table, QString* kept, files::FileError* err) {
+    return saveKeeping(tablePath, table, kept, err, RadSaveTableFile);
+}
+
+bool saveCalibrationTable(const QString& tablePath, const CondTable& table, QString* kept, files::FileError* err) {
+    return saveKeeping(tablePath, table, kept, err, CondSaveTableFile);
+}
+
+bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, QString* kept, files::FileError* err) {
+    return saveKeeping(tablePath, table, kept, err, AutoSaveTableFile);
+}
+
+std::optional<CalibrationChange> tellChangeAgainstPrevious(const QString& keptPath, const QString& tablePath,
+                                                           const QString& reportPath) {
+    if (keptPath.isEmpty()) return std::nullopt;
+    const std::optional<std::vector<TableLevel>> before = tableLevelsOf(keptPath);
+    const std::optional<std::vector<TableLevel>> now = tableLevelsOf(files::resolveNoCase(tablePath));
+    if (!before || !now) return std::nullopt;
+    CalibrationChange c = compareLevels(*before, *now, readLabProfile().profile.changeLimitDb);
+    // the previous table's time of writing, as its kept name gives it
+    static const QRegularExpression stamp(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d \\d{6})(?: \\(\\d+\\))?$"));
+    if (const auto m = stamp.match(QFileInfo(keptPath).completeBaseName()); m.hasMatch())
+        c.previousWritten = QDateTime::fromString(m.captured(1), kFileTimeFormat);
+    c.previousFile = QDir(files::programFolder()).relativeFilePath(keptPath);
+    if (!reportPath.isEmpty() && QFileInfo::exists(reportPath)) {
+        bool ok = false;
+        files::FileError err;
+        QStringList lines = files::readTextLines(reportPath, &ok, &err);
+        if (ok) {
+            lines << c.reportLines();
+            ok = files::writeTextLines(reportPath, lines, &err);
+        }
+        if (!ok) showFileNotSaved(reportPath, err);
+    }
+    const QString box = c.boxText();
+    if (!box.isEmpty()) MsgBox(box, vbOKOnly | vbExclamation, QStringLiteral("Calibration"));
+    return c;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,84 @@
+#pragma once
+// Each calibration held against the last one of its table: a calibration never writes its table over
+// the previous one without keeping it ("Calibrations/History/<name> <yyyy-MM-dd HHmmss>.<ext>", the time
+// the previous table was written), and once its table is written it compares it point by point with the
+// kept one. The change of every point is added to the calibration's report after its own lines (only when
+// there was a previous table), and the points that changed by more than the lab's limit (its profile's
+// ChangeLimit, 1 dB unless the lab sets another) are told in one box: "3 points differ from the
+// calibration of 2026-12-01 10:05 by more than 1 dB: check cables, amplifier and antenna". A damaged
+// cable, a failing amplifier or a moved antenna is found the day it happens, not at the next audit.
+//
+//   QString kept;
+//   if (!model::saveCalibrationTable(tablePath, t, &kept, &err)) ...   // instead of RadSaveTableFile
+//   model::tellChangeAgainstPrevious(kept, tablePath, reportPath);
+#include "platform/files/fileio.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::model {
+
+// A table point's level: the generator level the table holds at a frequency, dB(m).
+struct TableLevel {
+    float freq = 0;  // MHz
+    double levelDb = 0;
+};
+
+struct LevelChange {
+    float freq = 0;
+    double beforeDb = 0, nowDb = 0;
+    double changeDb() const { return nowDb - beforeDb; }
+};
+
+struct CalibrationChange {
+    QDateTime previousWritten;  // when the previous table was written
+    QString previousFile;       // where it is kept
+    double limitDb = 1;
+    std::vector<LevelChange> points;  // the points both tables hold, by frequency
+    // The points that changed by more than the limit.
+    std::vector<LevelChange> beyond() const;
+    // The lines added to the report: a heading naming the previous calibration, a row per point (the
+    // ones beyond the limit marked "*"), and the count beyond the limit.
+    QStringList reportLines() const;
+    // "3 points differ from the calibration of <date> by more than 1 dB: check cables, amplifier and
+    // antenna", with their frequencies; empty when none does.
+    QString boxText() const;
+};
+
+// The previous calibration's change lines of a report read back (the PDF's chart of the difference);
+// none when the report holds none.
+std::optional<CalibrationChange> changeInReport(const QStringList& reportLines);
+
+// The point-by-point change between two tables' levels (points matched by frequency).
+CalibrationChange compareLevels(const std::vector<TableLevel>& before, const std::vector<TableLevel>& now,
+                                double limitDb);
+
+// The levels of a table file (*.FAC, *.FCT, *.A4T, *.A5T, by its ending); none when it is not one.
+std::optional<std::vector<TableLevel>> tableLevelsOf(const QString& tablePath);
+
+// Keeps the table at `tablePath` in "History" beside it before a calibration writes over it: a hard
+// link (no room taken), else a copy. True when there is no table there or it is kept (`kept` names the
+// copy; empty when there was none); false with the error when it could not be kept.
+bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError* err = nullptr);
+
+// A calibration's table written whole over the previous one, which is kept first (keepPreviousTable;
+// `kept` names the copy). A table that could not be kept is not written over; a write that fails leaves
+// the previous table where it was and no copy of it behind.
+struct RadTable;
+struct CondTable;
+struct AutoTable;
+bool saveCalibrationTable(const QString& tablePath, const RadTable& table, QString* kept, files::FileError* err);
+bool saveCalibrationTable(const QString& tablePath, const CondTable& table, QString* kept, files::FileError* err);
+bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, QString* kept, files::FileError* err);
+
+// After a calibration wrote its table at `tablePath`: when a previous one was kept, the change lines go
+// into the report (written whole; a report that cannot be read or written is told by its path) and the
+// box tells the points beyond the lab's limit. The comparison, or none when there was no previous table.
+std::optional<CalibrationChange> tellChangeAgainstPrevious(const QString& keptPath, const QString& tablePath,
+                                                           const QString& reportPath);
+
+}  // namespace tarvo::model

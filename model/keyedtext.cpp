@@ -1,0 +1,54 @@
+#include "model/keyedtext.h"
+
+#include "platform/files/programfolder.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace tarvo::model {
+
+bool splitKeyedText(const QByteArray& bytes, const QString& source, std::vector<KeyedLine>& out, QString& problem) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        problem = QStringLiteral("%1: it is not UTF-8 text").arg(source);
+        return false;
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString t = lines[i];
+        if (t.endsWith(QLatin1Char('\r'))) t.chop(1);
+        if (i == 0 && t.startsWith(QChar(0xFEFF))) t.remove(0, 1);
+        const QString trimmed = t.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq <= 0 || t.left(eq).trimmed().isEmpty()) {
+            problem = QStringLiteral("%1 line %2: \"%3\" is not \"key = value\"").arg(source).arg(i + 1).arg(trimmed);
+            return false;
+        }
+        out.push_back({t.left(eq).trimmed(), t.mid(eq + 1).trimmed(), i + 1});
+    }
+    return true;
+}
+
+QByteArray keyedTextBytes(const QString& comment, const std::vector<std::pair<QString, QString>>& entries) {
+    QString text = comment + QStringLiteral("\r\n");
+    for (const auto& [key, value] : entries) {
+        if (value.isEmpty()) continue;
+        for (const QString& line : value.split(QLatin1Char('\n')))
+            text += key + QStringLiteral(" = ") + line.trimmed() + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+std::optional<QByteArray> readKeyedFile(const QString& path, QString& problem, bool* missing) {
+    const QString found = files::resolveNoCase(path);
+    if (missing) *missing = !QFileInfo::exists(found);
+    if (!QFileInfo::exists(found)) return std::nullopt;
+    files::FileError err;
+    std::optional<QByteArray> bytes = files::readFileWhole(found, &err);
+    if (!bytes) problem = QStringLiteral("%1: %2").arg(found, err.text());
+    return bytes;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,134 @@
+#include "model/labprofile.h"
+
+#include "model/keyedtext.h"
+#include "platform/files/programfolder.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace tarvo::model {
+
+namespace {
+
+const QString kHeader = QStringLiteral("; Tarvo Fendra laboratory");
+
+bool prefixTaken(const QString& prefix) {
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(LabProfile::MostPrefixChars));
+    return allowed.match(prefix).hasMatch();
+}
+
+const QString kPrefixRule = QStringLiteral("the report prefix is 1 to %1 letters, digits, \"-\" or \"_\"");
+
+template <QString LabProfile::*Field>
+bool text(const QString& v, LabProfile& p, QString&) {
+    p.*Field = v;
+    return true;
+}
+
+template <QString LabProfile::*Field>
+bool lineOf(const QString& v, LabProfile& p, QString&) {
+    addLine(p.*Field, v);
+    return true;
+}
+
+bool prefix(const QString& v, LabProfile& p, QString& why) {
+    if (!prefixTaken(v)) {
+        why = kPrefixRule.arg(LabProfile::MostPrefixChars);
+        return false;
+    }
+    p.reportPrefix = v;
+    return true;
+}
+
+bool signatory(const QString& v, LabProfile& p, QString& why) {
+    const qsizetype bar = v.indexOf(QLatin1Char('|'));
+    const Signatory s{(bar < 0 ? v : v.left(bar)).trimmed(), bar < 0 ? QString() : v.mid(bar + 1).trimmed()};
+    if (s.name.isEmpty()) {
+        why = QStringLiteral("a signatory is \"name | function\"");
+        return false;
+    }
+    p.signatories.push_back(s);
+    return true;
+}
+
+const QString kLimitRule = QStringLiteral("the change limit is a number of dB from 0.1 to 20");
+
+bool limitTaken(double v) {
+    return v >= LabProfile::LeastChangeLimitDb - 1e-12 && v <= LabProfile::MostChangeLimitDb + 1e-12;
+}
+
+bool changeLimit(const QString& v, LabProfile& p, QString& why) {
+    bool ok = false;
+    const double limit = v.toDouble(&ok);
+    if (!ok || !limitTaken(limit)) {
+        why = kLimitRule;
+        return false;
+    }
+    p.changeLimitDb = limit;
+    return true;
+}
+
+const std::vector<KeyRule<LabProfile>> kRules = {
+    {"Name", false, text<&LabProfile::name>},
+    {"Address", true, lineOf<&LabProfile::address>},
+    {"AccreditationBody", false, text<&LabProfile::accreditationBody>},
+    {"AccreditationNumber", false, text<&LabProfile::accreditationNumber>},
+    {"Logo", false, text<&LabProfile::logo>},
+    {"ReportPrefix", false, prefix},
+    {"DecisionRule", true, lineOf<&LabProfile::decisionRule>},
+    {"Signatory", true, signatory},
+    {"ChangeLimit", false, changeLimit},
+};
+
+}  // namespace
+
+QString labProfilePath() { return files::programFolder() + QStringLiteral("/Laboratory.txt"); }
+
+LabProfileRead parseLabProfile(const QByteArray& bytes, const QString& source) {
+    LabProfile p;
+    const QString problem = readKeyedText(bytes, source, kRules, p);
+    if (!problem.isEmpty()) return {LabProfile{}, problem + QStringLiteral("; the laboratory profile is left empty")};
+    return {p, {}};
+}
+
+LabProfileRead readLabProfile(const QString& path) {
+    QString problem;
+    const std::optional<QByteArray> bytes = readKeyedFile(path, problem);
+    if (!bytes) return {LabProfile{}, problem};
+    return parseLabProfile(*bytes, files::resolveNoCase(path));
+}
+
+QString labProfileProblem(const LabProfile& p) {
+    if (!prefixTaken(p.reportPrefix)) return kPrefixRule.arg(LabProfile::MostPrefixChars);
+    if (!limitTaken(p.changeLimitDb)) return kLimitRule;
+    for (const Signatory& s : p.signatories)
+        if (s.name.trimmed().isEmpty() || s.name.contains(QLatin1Char('|')))
+            return QStringLiteral("each signatory has a name, without \"|\"");
+    return {};
+}
+
+QByteArray labProfileBytes(const LabProfile& p) {
+    QStringList signatories;
+    for (const Signatory& s : p.signatories) signatories << s.name + QStringLiteral(" | ") + s.function;
+    return keyedTextBytes(kHeader, {{"Name", p.name},
+                                    {"Address", p.address},
+                                    {"AccreditationBody", p.accreditationBody},
+                                    {"AccreditationNumber", p.accreditationNumber},
+                                    {"Logo", p.logo},
+                                    {"ReportPrefix", p.reportPrefix},
+                                    {"DecisionRule", p.decisionRule},
+                                    {"Signatory", signatories.join(QLatin1Char('\n'))},
+                                    {"ChangeLimit", QString::number(p.changeLimitDb)}});
+}
+
+bool writeLabProfile(const LabProfile& p, const QString& path, files::FileError* err) {
+    return files::writeFileWhole(path, labProfileBytes(p), err);
+}
+
+QString labLogoPath(const LabProfile& p) {
+    if (p.logo.trimmed().isEmpty()) return {};
+    const QString path = QDir::isAbsolutePath(p.logo) ? p.logo : files::programFolder() + QLatin1Char('/') + p.logo;
+    return files::resolveNoCase(QDir::cleanPath(path));
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,66 @@
+#pragma once
+// The laboratory's profile, for the PDF test report: who the lab is (name, address, accreditation body
+// and number, a logo image), how its report numbers begin, the decision rule its statements of
+// conformity follow and the people who may authorise a report. One file in the program folder,
+// "Laboratory.txt" (model/keyedtext.h), edited by the dialog "Laboratory" (launcher Options):
+//
+//     ; Tarvo Fendra laboratory
+//     Name = Example EMC Laboratory
+//     Address = 1 Test Street                  one line per line of the address
+//     AccreditationBody = National accreditation body
+//     AccreditationNumber = D-PL-12345
+//     Logo = Var/logo.png                      relative to the program folder, or absolute
+//     ReportPrefix = TR                        1..16 letters, digits, "-" or "_"
+//     DecisionRule = Simple acceptance ...     one line per line of the text
+//     Signatory = Jane Doe | Head of laboratory    one line per person: name | function
+//     ChangeLimit = 1                          dB, 0.1..20: a calibration's point that changed more is told
+#include "platform/files/fileio.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tarvo::model {
+
+struct Signatory {
+    QString name;
+    QString function;
+    bool operator==(const Signatory&) const = default;
+};
+
+struct LabProfile {
+    QString name;
+    QString address;  // lines, "\n" between them
+    QString accreditationBody;
+    QString accreditationNumber;
+    QString logo;  // the image file, relative to the program folder or absolute; empty: none
+    QString reportPrefix = QStringLiteral("TR");
+    QString decisionRule;  // lines, "\n" between them
+    std::vector<Signatory> signatories;
+    double changeLimitDb = 1;  // a calibration point that changed more against the last one is told
+    bool operator==(const LabProfile&) const = default;
+
+    static constexpr int MostPrefixChars = 16;
+    static constexpr double LeastChangeLimitDb = 0.1, MostChangeLimitDb = 20;
+};
+
+// "<program folder>/Laboratory.txt"
+QString labProfilePath();
+
+struct LabProfileRead {
+    LabProfile profile;
+    QString problem;  // empty when taken or absent; else which line of which file, and the defaults taken
+};
+// A missing file is the defaults, with no problem.
+LabProfileRead readLabProfile(const QString& path = labProfilePath());
+LabProfileRead parseLabProfile(const QByteArray& bytes, const QString& source);
+
+// Why the record cannot be written as it is (a prefix the file refuses), empty when it can.
+QString labProfileProblem(const LabProfile& p);
+QByteArray labProfileBytes(const LabProfile& p);
+bool writeLabProfile(const LabProfile& p, const QString& path = labProfilePath(), files::FileError* err = nullptr);
+
+// The logo's file, resolved in the program folder; empty when the profile names none.
+QString labLogoPath(const LabProfile& p);
+
+}  // namespace tarvo::model

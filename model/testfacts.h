@@ -1,0 +1,70 @@
+#pragma once
+// The facts of one test report that the packed records do not hold, kept beside the report as
+// "Reports/<title>.facts" (model/keyedtext.h): what the operator typed in the test-information dialog
+// besides its fields (the customer, the EUT's description, identification and condition on receipt,
+// the date of receipt, the test location, the standard's edition, the performance criterion, the
+// deviations from the method), what the dialog's own fields said for the test (its date and time, the
+// EUT, its serial number, the operator, the ambient), and the report's number once a PDF was made
+// (with the report it amends, and when it was issued).
+//
+//     ; Tarvo Fendra test facts
+//     Customer = Example Radio Ltd
+//     EutDescription = Car radio, 12 V        one line per line
+//     ReceiptDate = 2026-12-01
+//     ReportNumber = TR-2026-0042
+//     Issued = 2026-12-14 10:05:00
+#include "platform/files/fileio.h"
+
+#include <QString>
+
+namespace tarvo::model {
+
+struct TestFacts {
+    // typed in the dialog beside its fields
+    QString customer;
+    QString eutDescription;  // lines
+    QString eutIdentification;
+    QString eutCondition;  // lines: the condition on receipt
+    QString receiptDate;   // yyyy-MM-dd, or empty
+    QString testLocation;
+    QString standardEdition;  // "IEC 61000-4-3:2020"
+    QString performanceCriterion;
+    QString deviations;  // lines: additions to, deviations from or exclusions from the method
+    // the dialog's own fields, as they were for the test
+    QString testDate;  // yyyy-MM-dd
+    QString testTime;
+    QString eut;
+    QString serialNumber;
+    QString operatorName;
+    QString temperature, humidity, pressure;
+    QString application;            // "radiated", "conducted", "automotive"
+    QString standard;               // the standard the settings name
+    QString calibrationTable;       // the level table the test replays ("CAL4.FAC"), empty: none
+    QString calibrationDate;        // when that table was written, yyyy-MM-dd HH:mm
+    QString calibrationUniformity;  // its uniformity, when the calibration that made it was the last run
+    QString calibrationReport;      // the newest calibration report of that table ("CAL4 <date> <time>.WHL")
+    // the report
+    QString reportNumber;  // given when its first PDF is made
+    QString amends;        // the issued report this one replaces
+    QString issued;        // "yyyy-MM-dd HH:mm:ss" once issued; an issued report is never made again
+    bool operator==(const TestFacts&) const = default;
+};
+
+// "Reports/Title.facts" beside "Reports/Title.txt".
+QString testFactsPath(const QString& reportPath);
+
+struct TestFactsRead {
+    TestFacts facts;
+    bool found = false;
+    QString problem;  // which line of which file; the facts are then empty
+};
+TestFactsRead readTestFacts(const QString& path);
+TestFactsRead parseTestFacts(const QByteArray& bytes, const QString& source);
+
+QByteArray testFactsBytes(const TestFacts& f);
+bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err = nullptr);
+
+// A date typed for the receipt: empty, or a real day as yyyy-MM-dd.
+bool isFactsDate(const QString& text);
+
+}  // namespace tarvo::model

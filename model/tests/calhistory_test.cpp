@@ -1,0 +1,147 @@
+// Each calibration held against the last: the previous table kept in History before it is written over
+// (its bytes as they were), the change of each point compared by frequency, the points beyond the lab's
+// limit told in one box and added to the report after its own lines; an unchanged table tells nothing.
+#include "model/calhistory.h"
+
+#include "model/labprofile.h"
+#include "model/leveltables.h"
+#include "model/runsteps.h"
+#include "platform/files/fileio.h"
+#include "testsupport.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace tarvo;
+using namespace tarvo::model;
+
+namespace {
+
+class CalHistory : public model::testing::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        QDir(dir_.path()).mkpath(QStringLiteral("Calibrations"));
+        QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
+    }
+    // A conducted table over 10-30 MHz in 1 % steps: -22 dBm, plus `raised` dB at the points given.
+    CondTable table(const std::vector<int>& raisedAt = {}, double raised = 0) {
+        CondTable t;
+        t.StartFreq = 10;
+        t.StopFreq = 30;
+        t.Step = 1;
+        t.StepType = 1;
+        t.Kind.set(QStringLiteral("CND"));
+        CondClearTableArray(t);
+        for (std::size_t i = 0; i < rows().size(); ++i) {
+            const bool up = std::find(raisedAt.begin(), raisedAt.end(), int(i)) != raisedAt.end();
+            t.Levels[i] = encodeTableWord(-22 + (i % 5) * 0.3 + (up ? raised : 0));
+        }
+        return t;
+    }
+    std::vector<float> rows() const { return CalGrid{10, 30, 1, true}.points(); }
+    QString tablePath() const { return path(QStringLiteral("Calibrations/tabc_10.FCT")); }
+    QString reportPath() const { return path(QStringLiteral("Reports/tabc_10 14-12-2026 10_00_00.WHL")); }
+    // A calibration as the runs make one: keep the previous table, write the new, write the report, tell.
+    std::optional<CalibrationChange> calibrate(const CondTable& t) {
+        QString kept;
+        files::FileError err;
+        EXPECT_TRUE(saveCalibrationTable(tablePath(), t, &kept, &err)) << err.text().toStdString();
+        EXPECT_TRUE(files::writeTextLines(reportPath(), ownLines));
+        return tellChangeAgainstPrevious(kept, tablePath(), reportPath());
+    }
+    QStringList history() const {
+        QStringList names;
+        for (QDirIterator it(path(QStringLiteral("Calibrations/History")), QDir::Files); it.hasNext();)
+            names << QFileInfo(it.next()).fileName();
+        return names;
+    }
+    const QStringList ownLines = {QStringLiteral("Calibration of tabc_10"), QStringLiteral("   10.000   -22.0")};
+};
+
+TEST_F(CalHistory, TheFirstCalibrationKeepsNothingAndAddsNothing) {
+    EXPECT_FALSE(calibrate(table()).has_value());
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(files::readTextLines(reportPath()), ownLines);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(CalHistory, ThreePointsRaisedByOneAndAHalfDbAreListedAndToldInOneBox) {
+    ASSERT_FALSE(calibrate(table()).has_value());
+    const QByteArray first = files::readFileWhole(tablePath()).value_or(QByteArray());
+    const std::vector<int> raised = {12, 40, 77};
+    const std::optional<CalibrationChange> c = calibrate(table(raised, 1.5));
+    ASSERT_TRUE(c.has_value());
+    // the previous table kept, byte for byte, in History
+    ASSERT_EQ(history().size(), 1);
+    EXPECT_EQ(files::readFileWhole(path(QStringLiteral("Calibrations/History/")) + history().front()), first);
+    EXPECT_TRUE(history().front().startsWith(QStringLiteral("tabc_10 "))) << history().front().toStdString();
+    // exactly the three points beyond the limit
+    EXPECT_EQ(c->points.size(), rows().size());
+    const std::vector<LevelChange> over = c->beyond();
+    ASSERT_EQ(over.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(over[i].freq, rows()[std::size_t(raised[i])]);
+        EXPECT_NEAR(over[i].changeDb(), 1.5, 0.051);
+    }
+    // one box, the report's own lines first and unchanged, then the change, the three marked
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("3 points differ from the calibration of ")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("by more than 1 dB: check cables, amplifier and antenna")));
+    const QStringList report = files::readTextLines(reportPath());
+    EXPECT_EQ(report.mid(0, ownLines.size()), ownLines);
+    EXPECT_EQ(report.filter(QRegularExpression(QStringLiteral("\\*$"))).size(), 3);
+    EXPECT_EQ(report.last(), QStringLiteral("3 points beyond 1.0 dB"));
+    // the report read back gives the same comparison (the PDF's chart)
+    const std::optional<CalibrationChange> back = changeInReport(report);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->points.size(), c->points.size());
+    EXPECT_EQ(back->beyond().size(), 3u);
+    EXPECT_EQ(back->previousWritten.toString("yyyy-MM-dd HH:mm"), c->previousWritten.toString("yyyy-MM-dd HH:mm"));
+    EXPECT_TRUE(c->previousWritten.isValid());
+}
+
+TEST_F(CalHistory, AnUnchangedBenchListsNoneAndTheLabsLimitHolds) {
+    ASSERT_FALSE(calibrate(table()).has_value());
+    const std::optional<CalibrationChange> same = calibrate(table());
+    ASSERT_TRUE(same.has_value());
+    EXPECT_TRUE(same->beyond().empty());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(files::readTextLines(reportPath()).last(), QStringLiteral("0 points beyond 1.0 dB"));
+    // a lab that sets 2 dB hears nothing of 1.5 dB
+    LabProfile lab;
+    lab.changeLimitDb = 2;
+    ASSERT_TRUE(writeLabProfile(lab));
+    const std::optional<CalibrationChange> c = calibrate(table({3}, 1.5));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_TRUE(c->beyond().empty());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(history().size(), 2);
+}
+
+// A point that needs less than before (an amplifier that gains more) is as much a change as one that
+// needs more.
+TEST_F(CalHistory, APointThatFellIsToldAsOneThatRose) {
+    ASSERT_FALSE(calibrate(table()).has_value());
+    const std::optional<CalibrationChange> c = calibrate(table({5}, -1.5));
+    ASSERT_TRUE(c.has_value());
+    ASSERT_EQ(c->beyond().size(), 1u);
+    EXPECT_NEAR(c->beyond().front().changeDb(), -1.5, 0.051);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(CalHistory, ATableThatCannotBeKeptIsNotWrittenOver) {
+    ASSERT_FALSE(calibrate(table()).has_value());
+    putFile(QStringLiteral("Calibrations/History"), "a file where the folder would be");
+    QString kept;
+    files::FileError err;
+    const QByteArray before = files::readFileWhole(tablePath()).value_or(QByteArray());
+    EXPECT_FALSE(saveCalibrationTable(tablePath(), table({1}, 3), &kept, &err));
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_NE(err.number, 0);
+    EXPECT_EQ(files::readFileWhole(tablePath()), before) << "the previous table as it was";
+}
+
+}  // namespace

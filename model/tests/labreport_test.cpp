@@ -1,0 +1,260 @@
+// The lab's own files for its signed reports: the laboratory profile and a test's facts read back as
+// written and refused with the line of a bad key; report numbers that are never given twice (1,000 in a
+// row, over a year's change, over a counter file damaged, and over a program killed while it counts);
+// the uncertainty of the shipped example budgets against a hand computation, and a budget with a bad
+// line refused with its line number.
+#include "model/labprofile.h"
+#include "model/reportnumber.h"
+#include "model/testfacts.h"
+#include "model/uncertainty.h"
+
+#include "platform/files/fileio.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace tarvo;
+using namespace tarvo::model;
+
+namespace {
+
+class LabFiles : public model::testing::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
+    }
+};
+
+LabProfile someLab() {
+    LabProfile p;
+    p.name = QStringLiteral("Prüflabor Nord EMV");  // UTF-8 kept as it is
+    p.address = QStringLiteral("1 Test Street\n12345 Example Town");
+    p.accreditationBody = QStringLiteral("National accreditation body");
+    p.accreditationNumber = QStringLiteral("D-PL-12345-01-00");
+    p.logo = QStringLiteral("Var/logo.png");
+    p.reportPrefix = QStringLiteral("EMC-N");
+    p.decisionRule = QStringLiteral("Simple acceptance:\nthe uncertainty is not taken into account");
+    p.signatories = {{QStringLiteral("Jane Doe"), QStringLiteral("Head of laboratory")},
+                     {QStringLiteral("John Roe"), QStringLiteral("Deputy")}};
+    return p;
+}
+
+TEST_F(LabFiles, TheProfileIsWrittenWholeInUtf8AndReadBack) {
+    ASSERT_TRUE(writeLabProfile(someLab()));
+    EXPECT_TRUE(fileBytes(QStringLiteral("Laboratory.txt")).contains("Name = Prüflabor Nord EMV\r\n"));
+    const LabProfileRead r = readLabProfile();
+    EXPECT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    EXPECT_EQ(r.profile, someLab());
+    EXPECT_EQ(labLogoPath(r.profile), path(QStringLiteral("Var/logo.png")));
+    // no file: the defaults, said to nobody
+    QFile::remove(path(QStringLiteral("Laboratory.txt")));
+    EXPECT_EQ(readLabProfile().profile, LabProfile{});
+    EXPECT_TRUE(readLabProfile().problem.isEmpty());
+}
+
+TEST_F(LabFiles, ABadProfileLineIsRefusedByItsNumber) {
+    struct Case {
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Name = A\r\nColour = red\r\n", "line 2: \"Colour\" is not a key"},
+        {"Name = A\r\nName = B\r\n", "line 2: \"Name\" is given again"},
+        {"; lab\r\n\r\nReportPrefix = TR 1\r\n", "line 3: the report prefix"},
+        {"Signatory =  | Head\r\n", "line 1: a signatory is"},
+        {"Name A\r\n", "line 1: \"Name A\" is not \"key = value\""},
+    };
+    for (const Case& c : cases) {
+        const LabProfileRead r = parseLabProfile(QByteArray(c.text), QStringLiteral("Laboratory.txt"));
+        EXPECT_TRUE(r.problem.contains(QLatin1String(c.said))) << c.text << " -> " << r.problem.toStdString();
+        EXPECT_EQ(r.profile, LabProfile{});
+    }
+    LabProfile bad = someLab();
+    bad.reportPrefix = QStringLiteral("TR/1");
+    EXPECT_FALSE(labProfileProblem(bad).isEmpty());
+}
+
+TEST_F(LabFiles, TheFactsOfATestAreKeptBesideItsReport) {
+    TestFacts f;
+    f.customer = QStringLiteral("Example Radio Ltd");
+    f.eutDescription = QStringLiteral("Car radio\n12 V, 2 A");
+    f.receiptDate = QStringLiteral("2026-12-01");
+    f.deviations = QStringLiteral("Step 2 % instead of 1 %");
+    f.reportNumber = QStringLiteral("TR-2026-0001");
+    const QString at = testFactsPath(path(QStringLiteral("Reports/RAD1.txt")));
+    EXPECT_EQ(at, path(QStringLiteral("Reports/RAD1.facts")));
+    ASSERT_TRUE(writeTestFacts(f, at));
+    const TestFactsRead r = readTestFacts(at);
+    EXPECT_TRUE(r.found);
+    EXPECT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    EXPECT_EQ(r.facts, f);
+    const TestFactsRead bad =
+        parseTestFacts("Customer = A\r\nReceiptDate = 1 December\r\n", QStringLiteral("RAD1.facts"));
+    EXPECT_TRUE(bad.problem.contains(QLatin1String("RAD1.facts line 2"))) << bad.problem.toStdString();
+}
+
+// ---- report numbers --------------------------------------------------------------------------------------
+
+TEST_F(LabFiles, AThousandReportNumbersAreEachGivenOnce) {
+    QSet<QString> given;
+    for (int i = 0; i < 1000; ++i) {
+        const ReportNumber n = nextReportNumber(QStringLiteral("TR"), 2026);
+        ASSERT_TRUE(n.problem.isEmpty()) << n.problem.toStdString();
+        ASSERT_FALSE(given.contains(n.number)) << n.number.toStdString();
+        given.insert(n.number);
+    }
+    EXPECT_TRUE(given.contains(QStringLiteral("TR-2026-0001")));
+    EXPECT_TRUE(given.contains(QStringLiteral("TR-2026-1000")));
+    // a new year counts from 1 again; a clock set back keeps counting in the counter's year
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2027).number, QStringLiteral("TR-2027-0001"));
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2027-0002"));
+}
+
+TEST_F(LabFiles, ADamagedCounterGivesNoNumberAndStaysAsItWas) {
+    for (const QByteArray& damaged :
+         {QByteArray("Year = 2026\r\nLast = forty\r\n"), QByteArray("Year = 2026\r\n"),
+          QByteArray("Year = 2026\r\nLast = 4"), QByteArray("\x01\x02\xff\xfe", 4), QByteArray()}) {
+        putFile(QStringLiteral("Reports/ReportNumber.txt"), damaged);
+        const ReportNumber n = nextReportNumber(QStringLiteral("TR"), 2026);
+        EXPECT_TRUE(n.number.isEmpty()) << n.number.toStdString();
+        EXPECT_TRUE(n.problem.contains(QLatin1String("ReportNumber.txt"))) << n.problem.toStdString();
+        EXPECT_EQ(fileBytes(QStringLiteral("Reports/ReportNumber.txt")), damaged);
+    }
+}
+
+// The child of the test below: gives numbers as fast as it can, each printed once the counter holds it,
+// until it is killed.
+TEST_F(LabFiles, NumbersChild) {
+    const QByteArray counter = qgetenv("TARVO_NUMBERS_CHILD");
+    if (counter.isEmpty()) GTEST_SKIP() << "run by KilledWhileCountingNoNumberIsGivenTwice";
+    for (;;) {
+        const ReportNumber n = nextReportNumber(QStringLiteral("TR"), 2026, QString::fromLocal8Bit(counter));
+        if (n.number.isEmpty()) {
+            std::printf("problem %s\n", qPrintable(n.problem));
+            std::fflush(stdout);
+            std::abort();
+        }
+        std::printf("%s\n", qPrintable(n.number));
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(LabFiles, KilledWhileCountingNoNumberIsGivenTwice) {
+    const QString counter = path(QStringLiteral("Reports/ReportNumber.txt"));
+    QSet<QString> given;
+    std::mt19937 random(44);
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_NUMBERS_CHILD"), counter);
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                    {QStringLiteral("--gtest_filter=LabFiles.NumbersChild")});
+        ASSERT_TRUE(child.waitForStarted());
+        // let it count a while, then kill it wherever it is (often inside the counter's write)
+        QByteArray out;
+        while (out.count("\nTR-") < 3 && child.waitForReadyRead(5000)) out += child.readAllStandardOutput();
+        QThread::usleep(std::uniform_int_distribution<int>(0, 20000)(random));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        out += child.readAllStandardOutput();
+        int inRound = 0;
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.startsWith("TR-")) {
+                ASSERT_FALSE(line.startsWith("problem")) << line.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(given.contains(QString::fromLatin1(line))) << line.toStdString() << " given twice";
+            given.insert(QString::fromLatin1(line));
+            ++inRound;
+        }
+        EXPECT_GE(inRound, 3);
+        // the counter is whole after the kill, and the next number is none given before
+        const ReportNumber next = nextReportNumber(QStringLiteral("TR"), 2026, counter);
+        ASSERT_TRUE(next.problem.isEmpty()) << next.problem.toStdString();
+        EXPECT_FALSE(given.contains(next.number)) << next.number.toStdString();
+        given.insert(next.number);
+    }
+}
+
+// ---- uncertainty -------------------------------------------------------------------------------------------
+
+TEST_F(LabFiles, TheShippedExampleBudgetsGiveTheHandComputedUncertainty) {
+    layOutExampleBudgets();
+    // By hand, each contribution's standard uncertainty is value / divisor (sensitivity 1): normal / 2,
+    // rectangular / 1.7321, U-shaped / 1.4142; combined the root of the sum of squares, expanded twice it.
+    struct Case {
+        App app;
+        const char* file;
+        double combined, expanded;
+    };
+    const Case cases[] = {
+        // (1.0/2)^2 + (0.5/2)^2 + (0.5/1.7321)^2 * 3 + (0.3/1.7321)^2 * 2 + (0.2/1.7321)^2 + (0.4/1.4142)^2
+        //   = 0.25 + 0.0625 + 0.25 + 0.06 + 0.01333 + 0.08 = 0.71583 -> 0.846
+        {App::Radiated, "Uncertainty/Radiated.budget", 0.846, 1.692},
+        // (0.6/2)^2 + (0.3/2)^2 + (0.2/1.7321)^2 * 2 + (0.5/1.7321)^2 * 2 + (0.3/1.7321)^2 + (0.4/1.4142)^2
+        //   = 0.09 + 0.0225 + 0.02667 + 0.16667 + 0.03 + 0.08 = 0.41583 -> 0.645
+        {App::Conducted, "Uncertainty/Conducted.budget", 0.645, 1.290},
+        // (0.8/2)^2 + (0.3/2)^2 + (0.4/1.7321)^2 + (0.2/1.7321)^2 + (0.5/1.7321)^2 * 2 + (0.5/1.4142)^2
+        //   = 0.16 + 0.0225 + 0.05333 + 0.01333 + 0.16667 + 0.125 = 0.54083 -> 0.735
+        {App::Automotive, "Uncertainty/Automotive.budget", 0.735, 1.471},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(uncertaintyBudgetPath(c.app), path(QLatin1String(c.file)));
+        ASSERT_TRUE(exists(QLatin1String(c.file)));
+        EXPECT_TRUE(fileBytes(QLatin1String(c.file)).contains("EXAMPLE values"));
+        const BudgetRead r = readUncertaintyBudget(path(QLatin1String(c.file)));
+        ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+        EXPECT_TRUE(r.budget.example);
+        EXPECT_GE(r.budget.contributions.size(), 7u);
+        EXPECT_NEAR(r.budget.combinedDb(), c.combined, 0.01);
+        EXPECT_NEAR(r.budget.expandedDb(), c.expanded, 0.01);
+    }
+    // a lab's own budget is left as it is
+    putFile(QStringLiteral("Uncertainty/Radiated.budget"), "Contribution = Probe | 2 | normal | 2 | 0.5\r\n");
+    layOutExampleBudgets();
+    const UncertaintyBudget own = readUncertaintyBudget(uncertaintyBudgetPath(App::Radiated)).budget;
+    ASSERT_EQ(own.contributions.size(), 1u);
+    EXPECT_NEAR(own.expandedDb(), 1.0, 1e-9);  // 2 / 2 * 0.5 = 0.5, twice that
+}
+
+TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
+    const QByteArray good = "; budget\r\nTitle = T\r\nContribution = A | 1 | normal | 2 | 1\r\n";
+    struct Case {
+        const char* line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Contribution = B | 1 | normal | 2", "five fields"},
+        {"Contribution = B | one | normal | 2 | 1", "the value \"one\""},
+        {"Contribution = B | -1 | normal | 2 | 1", "the value \"-1\""},
+        {"Contribution = B | 1 | triangular | 2 | 1", "the distribution \"triangular\""},
+        {"Contribution = B | 1 | rectangular | 0 | 1", "the divisor \"0\""},
+        {"Contribution = B | 1 | U-shaped | 1.4142 | x", "the sensitivity coefficient \"x\""},
+        {"Contribution =  | 1 | normal | 2 | 1", "no name"},
+        {"Example = maybe", "Example is yes or no"},
+        {"Divisor = 2", "\"Divisor\" is not a key"},
+        {"Title = again", "\"Title\" is given again"},
+    };
+    for (const Case& c : cases) {
+        const BudgetRead r = parseUncertaintyBudget(good + c.line + "\r\n", QStringLiteral("Radiated.budget"));
+        EXPECT_TRUE(r.problem.contains(QLatin1String("Radiated.budget line 4: ")))
+            << c.line << " -> " << r.problem.toStdString();
+        EXPECT_TRUE(r.problem.contains(QLatin1String(c.said))) << c.line << " -> " << r.problem.toStdString();
+        EXPECT_TRUE(r.budget.contributions.empty());
+    }
+    const BudgetRead ok = parseUncertaintyBudget(good, QStringLiteral("Radiated.budget"));
+    EXPECT_TRUE(ok.problem.isEmpty());
+    EXPECT_EQ(parseUncertaintyBudget(uncertaintyBudgetBytes(ok.budget), {}).budget, ok.budget);
+}
+
+}  // namespace

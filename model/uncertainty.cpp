@@ -1,0 +1,247 @@
+#include "model/uncertainty.h"
+
+#include "model/keyedtext.h"
+#include "platform/files/programfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace tarvo::model {
+
+namespace {
+
+const QString kHeader = QStringLiteral("; Tarvo Fendra uncertainty budget");
+
+struct DistributionWord {
+    Distribution d;
+    const char* text;
+};
+constexpr DistributionWord kDistributions[] = {
+    {Distribution::Normal, "normal"}, {Distribution::Rectangular, "rectangular"}, {Distribution::UShaped, "U-shaped"}};
+
+bool number(const QString& text, double& into) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);  // "." decimals whatever the locale
+    if (!ok || !std::isfinite(v)) return false;
+    into = v;
+    return true;
+}
+
+bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
+    const QStringList f = v.split(QLatin1Char('|'));
+    if (f.size() != 5) {
+        why = QStringLiteral(
+            "a contribution is \"name | value in dB | normal, rectangular or U-shaped | divisor | sensitivity\", "
+            "five fields");
+        return false;
+    }
+    Contribution c;
+    c.name = f[0].trimmed();
+    if (c.name.isEmpty()) {
+        why = QStringLiteral("the contribution has no name");
+        return false;
+    }
+    if (!number(f[1], c.valueDb) || c.valueDb < 0) {
+        why = QStringLiteral("the value \"%1\" is not a number of dB of 0 or more").arg(f[1].trimmed());
+        return false;
+    }
+    if (!distributionOf(f[2].trimmed(), c.distribution)) {
+        why = QStringLiteral("the distribution \"%1\" is not normal, rectangular or U-shaped").arg(f[2].trimmed());
+        return false;
+    }
+    if (!number(f[3], c.divisor) || c.divisor <= 0) {
+        why = QStringLiteral("the divisor \"%1\" is not a number above 0").arg(f[3].trimmed());
+        return false;
+    }
+    if (!number(f[4], c.sensitivity)) {
+        why = QStringLiteral("the sensitivity coefficient \"%1\" is not a number").arg(f[4].trimmed());
+        return false;
+    }
+    b.contributions.push_back(c);
+    return true;
+}
+
+const std::vector<KeyRule<UncertaintyBudget>> kRules = {
+    {"Title", false,
+     [](const QString& v, UncertaintyBudget& b, QString&) {
+         b.title = v;
+         return true;
+     }},
+    {"Example", false,
+     [](const QString& v, UncertaintyBudget& b, QString& why) {
+         if (v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+             b.example = true;
+         else if (v.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+             b.example = false;
+         else {
+             why = QStringLiteral("Example is yes or no");
+             return false;
+         }
+         return true;
+     }},
+    {"Contribution", true, contribution},
+};
+
+// The examples: what each standard's annex on the uncertainty of the test level lists.
+struct ExampleLine {
+    const char* name;
+    double value;
+    Distribution d;
+};
+const double kRoot3 = 1.7321;
+const double kRoot2 = 1.4142;
+
+double exampleDivisor(Distribution d) {
+    return d == Distribution::Normal ? 2 : d == Distribution::Rectangular ? kRoot3 : kRoot2;
+}
+
+const ExampleLine kRadiated[] = {
+    {"Field probe calibration", 1.0, Distribution::Normal},
+    {"Field probe linearity", 0.5, Distribution::Rectangular},
+    {"Field probe anisotropy", 0.5, Distribution::Rectangular},
+    {"Field probe frequency response between calibration points", 0.3, Distribution::Rectangular},
+    {"Field uniformity calibration: repeatability", 0.5, Distribution::Normal},
+    {"Level setting: the levelling tolerance", 0.5, Distribution::Rectangular},
+    {"Forward power meter: reading and drift", 0.2, Distribution::Rectangular},
+    {"Amplifier harmonics and linearity", 0.3, Distribution::Rectangular},
+    {"Mismatch: amplifier, cable and antenna", 0.4, Distribution::UShaped},
+};
+const ExampleLine kConducted[] = {
+    {"Level calibration: RF voltmeter or power meter", 0.6, Distribution::Normal},
+    {"150 ohm to 50 ohm adapter", 0.2, Distribution::Rectangular},
+    {"Coupling device (CDN or clamp) calibration set-up", 0.5, Distribution::Rectangular},
+    {"Level setting: the levelling tolerance", 0.5, Distribution::Rectangular},
+    {"Amplifier linearity and harmonics", 0.3, Distribution::Rectangular},
+    {"Mismatch: 6 dB attenuator and coupling device", 0.4, Distribution::UShaped},
+    {"Forward power meter: reading and drift", 0.2, Distribution::Rectangular},
+    {"Repeatability of the calibration set-up", 0.3, Distribution::Normal},
+};
+const ExampleLine kAutomotive[] = {
+    {"Current probe transfer impedance calibration", 0.8, Distribution::Normal},
+    {"Calibration jig: insertion loss and matching", 0.4, Distribution::Rectangular},
+    {"Power meter: reading and drift", 0.2, Distribution::Rectangular},
+    {"Level setting: the levelling tolerance", 0.5, Distribution::Rectangular},
+    {"Mismatch: amplifier, coupler and injection probe", 0.5, Distribution::UShaped},
+    {"Injection probe position on the harness", 0.5, Distribution::Rectangular},
+    {"Repeatability of the set-up", 0.3, Distribution::Normal},
+};
+
+struct Example {
+    App app;
+    const char* file;
+    const char* title;
+    const ExampleLine* lines;
+    std::size_t count;
+};
+const Example kExamples[] = {
+    {App::Radiated, "Radiated", "Radiated immunity: the field strength set", kRadiated, std::size(kRadiated)},
+    {App::Conducted, "Conducted", "Conducted immunity: the test level set", kConducted, std::size(kConducted)},
+    {App::Automotive, "Automotive", "Bulk current injection: the current set", kAutomotive, std::size(kAutomotive)},
+};
+
+const Example& exampleOf(App app) {
+    for (const Example& e : kExamples)
+        if (e.app == app) return e;
+    return kExamples[0];
+}
+
+}  // namespace
+
+double Contribution::standardDb() const { return valueDb / divisor * std::abs(sensitivity); }
+
+double UncertaintyBudget::combinedDb() const {
+    double sum = 0;
+    for (const Contribution& c : contributions) sum += c.standardDb() * c.standardDb();
+    return std::sqrt(sum);
+}
+
+QString distributionText(Distribution d) {
+    for (const DistributionWord& w : kDistributions)
+        if (w.d == d) return QLatin1String(w.text);
+    return {};
+}
+
+bool distributionOf(const QString& text, Distribution& d) {
+    for (const DistributionWord& w : kDistributions)
+        if (text.compare(QLatin1String(w.text), Qt::CaseInsensitive) == 0) {
+            d = w.d;
+            return true;
+        }
+    return false;
+}
+
+double usualDivisor(Distribution d) {
+    return d == Distribution::Normal ? 2 : d == Distribution::Rectangular ? std::sqrt(3.0) : std::sqrt(2.0);
+}
+
+QString uncertaintyBudgetPath(App app) {
+    return files::programFolder() + QStringLiteral("/Uncertainty/%1.budget").arg(QLatin1String(exampleOf(app).file));
+}
+
+BudgetRead parseUncertaintyBudget(const QByteArray& bytes, const QString& source) {
+    UncertaintyBudget b;
+    const QString problem = readKeyedText(bytes, source, kRules, b);
+    if (!problem.isEmpty()) return {UncertaintyBudget{}, true, problem + QStringLiteral("; the budget is refused")};
+    return {b, true, {}};
+}
+
+BudgetRead readUncertaintyBudget(const QString& path) {
+    QString problem;
+    bool missing = false;
+    const std::optional<QByteArray> bytes = readKeyedFile(path, problem, &missing);
+    if (missing) return {};
+    if (!bytes) return {UncertaintyBudget{}, true, problem};
+    return parseUncertaintyBudget(*bytes, files::resolveNoCase(path));
+}
+
+QString budgetNumber(double value) {
+    QString t = QString::number(value, 'f', 4);
+    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
+    return t;
+}
+
+QByteArray uncertaintyBudgetBytes(const UncertaintyBudget& b) {
+    QStringList lines;
+    for (const Contribution& c : b.contributions)
+        lines << QStringList{c.name, budgetNumber(c.valueDb), distributionText(c.distribution), budgetNumber(c.divisor),
+                             budgetNumber(c.sensitivity)}
+                     .join(QStringLiteral(" | "));
+    QString comment = kHeader;
+    if (b.example)
+        comment +=
+            QStringLiteral("\r\n; EXAMPLE values: replace each with your laboratory's own, then set Example = no");
+    comment += QStringLiteral(
+        "\r\n; Contribution = name | value in dB | normal, rectangular or U-shaped | divisor | "
+        "sensitivity coefficient");
+    return keyedTextBytes(comment, {{"Title", b.title},
+                                    {"Example", b.example ? QStringLiteral("yes") : QStringLiteral("no")},
+                                    {"Contribution", lines.join(QLatin1Char('\n'))}});
+}
+
+bool writeUncertaintyBudget(const UncertaintyBudget& b, const QString& path, files::FileError* err) {
+    return files::writeFileWhole(path, uncertaintyBudgetBytes(b), err);
+}
+
+UncertaintyBudget exampleBudget(App app) {
+    const Example& e = exampleOf(app);
+    UncertaintyBudget b;
+    b.title = QLatin1String(e.title);
+    b.example = true;
+    for (std::size_t i = 0; i < e.count; ++i)
+        b.contributions.push_back(
+            {QLatin1String(e.lines[i].name), e.lines[i].value, e.lines[i].d, exampleDivisor(e.lines[i].d), 1});
+    return b;
+}
+
+void layOutExampleBudgets() {
+    for (const App app : kApps) {
+        const QString path = uncertaintyBudgetPath(app);
+        if (QFileInfo::exists(files::resolveNoCase(path))) continue;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeUncertaintyBudget(exampleBudget(app), path);
+    }
+}
+
+}  // namespace tarvo::model

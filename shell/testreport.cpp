@@ -1,0 +1,284 @@
+#include "shell/testreport.h"
+
+#include "model/reportnumber.h"
+#include "platform/files/fileio.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace tarvo::shell {
+
+namespace {
+
+using pdf::Cells;
+
+const QString kNotStated = QStringLiteral("not stated");
+
+QString orNotStated(const QString& s) { return s.trimmed().isEmpty() ? kNotStated : s; }
+
+// Lines as one cell: ", " between them.
+QString oneLine(const QString& lines) {
+    QStringList parts = lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& p : parts) p = p.trimmed();
+    return parts.join(QStringLiteral(", "));
+}
+
+pdf::Table itemsTable(const std::vector<std::pair<QString, QString>>& items) {
+    pdf::Table t;
+    t.columns = {{QStringLiteral("Item"), Cells::Words}, {QStringLiteral("Stated"), Cells::Note}};
+    for (const auto& [item, stated] : items) t.rows.push_back({item, stated});
+    return t;
+}
+
+QString ambientText(const model::TestFacts& f) {
+    QStringList parts;
+    if (!f.temperature.trimmed().isEmpty()) parts << QStringLiteral("temperature %1 °C").arg(f.temperature.trimmed());
+    if (!f.humidity.trimmed().isEmpty()) parts << QStringLiteral("humidity %1 %").arg(f.humidity.trimmed());
+    if (!f.pressure.trimmed().isEmpty()) parts << QStringLiteral("pressure %1 mbar").arg(f.pressure.trimmed());
+    return parts.isEmpty() ? kNotStated : parts.join(QStringLiteral(", "));
+}
+
+QString methodText(const model::TestFacts& f) {
+    QStringList parts;
+    if (!f.standardEdition.trimmed().isEmpty()) parts << f.standardEdition.trimmed();
+    if (!f.standard.trimmed().isEmpty() && f.standard.trimmed() != f.standardEdition.trimmed())
+        parts << QStringLiteral("(settings: %1)").arg(f.standard.trimmed());
+    return parts.isEmpty() ? kNotStated : parts.join(QLatin1Char(' '));
+}
+
+// The texts given, trimmed, ", " between them; "not stated" when none is.
+QString joined(const QStringList& texts) {
+    QStringList given;
+    for (const QString& t : texts)
+        if (!t.trimmed().isEmpty()) given << t.trimmed();
+    return given.isEmpty() ? kNotStated : given.join(QStringLiteral(", "));
+}
+
+// The level table a test replayed: its name and date, its uniformity, the report of its calibration.
+QString calibrationText(const model::TestFacts& f) {
+    if (f.calibrationTable.trimmed().isEmpty()) return QStringLiteral("none (levelled in closed loop)");
+    QStringList parts{QStringLiteral("%1 of %2").arg(f.calibrationTable.trimmed(), orNotStated(f.calibrationDate))};
+    if (!f.calibrationUniformity.isEmpty()) parts << f.calibrationUniformity;
+    if (!f.calibrationReport.isEmpty()) parts << QStringLiteral("its report ") + f.calibrationReport;
+    return parts.join(QStringLiteral("; "));
+}
+
+int countOf(const model::RunResults& results, const QString& verdict) {
+    const auto& points = results.points();
+    return int(std::count_if(points.begin(), points.end(),
+                             [&](const model::ResultPoint& p) { return p.eut && p.eut->verdict == verdict; }));
+}
+
+QString firstFrequencyOf(const model::RunResults& results, const QString& verdict) {
+    for (const model::ResultPoint& p : results.points())
+        if (p.eut && p.eut->verdict == verdict) return model::resultNumber(p.freq) + QStringLiteral(" MHz");
+    return {};
+}
+
+QString criterionOf(const LabReport& r) {
+    const QString c = r.facts.performanceCriterion.trimmed();
+    return c.isEmpty() ? QStringLiteral("the performance criterion") : QStringLiteral("performance criterion ") + c;
+}
+
+}  // namespace
+
+std::vector<ReportBlock> leadingBlocks(const LabReport& r) {
+    const model::TestFacts& f = r.facts;
+    QString number = r.reportNumber.isEmpty() ? QStringLiteral("none given") : r.reportNumber;
+    if (!f.amends.isEmpty()) number += QStringLiteral(" (amends report %1, which it replaces)").arg(f.amends);
+    std::vector<std::pair<QString, QString>> items = {
+        {QStringLiteral("Report number"), number},
+        {QStringLiteral("Status"), r.issued ? QStringLiteral("issued") : QStringLiteral("draft, not issued")},
+        {QStringLiteral("Laboratory"), orNotStated(r.lab.name)},
+        {QStringLiteral("Address"), orNotStated(oneLine(r.lab.address))},
+        {QStringLiteral("Accreditation"), joined({r.lab.accreditationBody, r.lab.accreditationNumber})},
+    };
+    if (!r.calibration) {
+        const std::vector<std::pair<QString, QString>> test = {
+            {QStringLiteral("Test location"), orNotStated(f.testLocation)},
+            {QStringLiteral("Customer"), orNotStated(f.customer)},
+            {QStringLiteral("Method"), methodText(f)},
+            {QStringLiteral("Item tested"), orNotStated(f.eut)},
+            {QStringLiteral("Description"), orNotStated(oneLine(f.eutDescription))},
+            {QStringLiteral("Identification"),
+             joined({f.eutIdentification, f.serialNumber.trimmed().isEmpty()
+                                              ? QString()
+                                              : QStringLiteral("S/N ") + f.serialNumber.trimmed()})},
+            {QStringLiteral("Condition on receipt"), orNotStated(oneLine(f.eutCondition))},
+            {QStringLiteral("Date of receipt"), orNotStated(f.receiptDate)},
+            {QStringLiteral("Date of test"), orNotStated((f.testDate + QLatin1Char(' ') + f.testTime).trimmed())},
+            {QStringLiteral("Date of issue"), orNotStated(r.issueDate)},
+            {QStringLiteral("Environmental conditions"), ambientText(f)},
+            {QStringLiteral("Performance criterion applied"), orNotStated(f.performanceCriterion)},
+            {QStringLiteral("Deviations from the method"),
+             f.deviations.trimmed().isEmpty() ? QStringLiteral("none") : oneLine(f.deviations)},
+            {QStringLiteral("Calibration used"), calibrationText(f)},
+            {QStringLiteral("Operator"), orNotStated(f.operatorName)},
+        };
+        items.insert(items.end(), test.begin(), test.end());
+    } else {
+        items.push_back({QStringLiteral("Date of issue"), orNotStated(r.issueDate)});
+    }
+    ReportBlock head{
+        r.calibration ? QStringLiteral("Calibration report") : QStringLiteral("Test report"), {}, itemsTable(items)};
+    std::vector<ReportBlock> blocks{std::move(head)};
+    if (!r.calibration)
+        blocks.push_back({{},
+                          {QStringLiteral("The results relate only to the item tested, as received. This report "
+                                          "shall not be reproduced except in full without the written approval "
+                                          "of the laboratory.")},
+                          {}});
+    return blocks;
+}
+
+QString conformityStatement(const LabReport& r, const model::RunResults* results) {
+    const bool watched = results && std::any_of(results->points().begin(), results->points().end(),
+                                                [](const model::ResultPoint& p) { return p.eut.has_value(); });
+    if (!watched)
+        return QStringLiteral(
+            "No statement of conformity: the EUT's behaviour was not monitored by the program during the test.");
+    const int nogo = countOf(*results, model::EutNoGo);
+    const int failed = countOf(*results, model::EutChannelFailed);
+    if (nogo > 0)
+        return QStringLiteral("FAIL: the EUT does not meet %1: %2 NOGO point%3, the first at %4.")
+            .arg(criterionOf(r))
+            .arg(nogo)
+            .arg(nogo == 1 ? QString() : QStringLiteral("s"))
+            .arg(firstFrequencyOf(*results, model::EutNoGo));
+    if (failed > 0)
+        return QStringLiteral(
+                   "No statement of conformity: at %1 point%2 a monitor channel failed (the first at %3), so the "
+                   "EUT's behaviour there is not known; no NOGO point elsewhere.")
+            .arg(failed)
+            .arg(failed == 1 ? QString() : QStringLiteral("s"))
+            .arg(firstFrequencyOf(*results, model::EutChannelFailed));
+    return QStringLiteral("PASS: the EUT meets %1: no NOGO point at any of the %2 points tested.")
+        .arg(criterionOf(r))
+        .arg(results->points().size());
+}
+
+pdf::Table budgetTable(const model::UncertaintyBudget& b) {
+    pdf::Table t;
+    t.columns = {{QStringLiteral("Contribution"), Cells::Note},
+                 {QStringLiteral("Value (dB)")},
+                 {QStringLiteral("Distribution"), Cells::Words},
+                 {QStringLiteral("Divisor")},
+                 {QStringLiteral("Sensitivity")},
+                 {QStringLiteral("Standard uncertainty (dB)")}};
+    for (const model::Contribution& c : b.contributions)
+        t.rows.push_back({c.name, model::budgetNumber(c.valueDb), model::distributionText(c.distribution),
+                          model::budgetNumber(c.divisor), model::budgetNumber(c.sensitivity),
+                          QString::number(c.standardDb(), 'f', 3)});
+    return t;
+}
+
+QStringList budgetResultLines(const model::UncertaintyBudget& b) {
+    return {QStringLiteral("Combined standard uncertainty: %1 dB").arg(b.combinedDb(), 0, 'f', 2),
+            QStringLiteral("Expanded uncertainty (k = 2, about 95 %): %1 dB").arg(b.expandedDb(), 0, 'f', 2)};
+}
+
+std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results) {
+    std::vector<ReportBlock> blocks;
+    if (!r.calibration) {
+        const QString rule = oneLine(r.lab.decisionRule);
+        blocks.push_back({QStringLiteral("Statement of conformity"),
+                          {conformityStatement(r, results),
+                           QStringLiteral("Decision rule: ") +
+                               (rule.isEmpty() ? QStringLiteral("none stated in the laboratory's profile") : rule)},
+                          {}});
+    }
+    ReportBlock u{QStringLiteral("Measurement uncertainty"), {}, {}};
+    if (r.budget && !r.budget->contributions.empty()) {
+        if (!r.budget->title.isEmpty()) u.lines << r.budget->title;
+        u.lines << budgetResultLines(*r.budget);
+        if (r.budget->example)
+            u.lines << QStringLiteral(
+                "These are the program's example values: the laboratory has not yet replaced them with its own.");
+        u.table = budgetTable(*r.budget);
+    } else {
+        u.lines << QStringLiteral("No uncertainty budget is kept for this application.");
+    }
+    blocks.push_back(std::move(u));
+
+    ReportBlock sign{QStringLiteral("Authorisation"),
+                     {QStringLiteral("This report is authorised by the person who signs below.")},
+                     {}};
+    sign.table.columns = {{QStringLiteral("Name"), Cells::Words},
+                          {QStringLiteral("Function"), Cells::Words},
+                          {QStringLiteral("Date"), Cells::Words},
+                          {QStringLiteral("Signature"), Cells::Words}};
+    // room to write: a date and a signature by hand
+    const QString date = QString(14, QChar(0x00a0));
+    const QString signature = QString(40, QChar(0x00a0));
+    if (r.lab.signatories.empty()) sign.table.rows.push_back({signature, signature, date, signature});
+    for (const model::Signatory& s : r.lab.signatories)
+        sign.table.rows.push_back({s.name, s.function, date, signature});
+    blocks.push_back(std::move(sign));
+    blocks.push_back({{}, {QStringLiteral("End of report ") + r.reportNumber}, {}});
+    return blocks;
+}
+
+namespace {
+
+const char* const kAppWords[] = {"radiated", "conducted", "automotive"};
+
+}  // namespace
+
+QString applicationWord(model::App app) { return QLatin1String(kAppWords[model::appIndex(app)]); }
+
+std::optional<model::App> applicationOf(const QString& word) {
+    for (const model::App app : model::kApps)
+        if (word.compare(applicationWord(app), Qt::CaseInsensitive) == 0) return app;
+    return std::nullopt;
+}
+
+LabReport labReportOf(const QString& reportPath, model::App app, bool calibration) {
+    LabReport r;
+    r.calibration = calibration;
+    r.issueDate = QDate::currentDate().toString(Qt::ISODate);
+    const model::LabProfileRead lab = model::readLabProfile();
+    r.lab = lab.profile;
+    if (!lab.problem.isEmpty()) r.problems << lab.problem;
+    const QString logo = model::labLogoPath(r.lab);
+    if (!logo.isEmpty()) {
+        if (const std::optional<QByteArray> bytes = files::readFileWhole(logo)) r.logo = QImage::fromData(*bytes);
+        if (r.logo.isNull()) r.problems << QStringLiteral("The logo %1 is not an image the program reads.").arg(logo);
+    }
+
+    const QString factsPath = model::testFactsPath(reportPath);
+    const model::TestFactsRead facts = model::readTestFacts(factsPath);
+    r.facts = facts.facts;
+    r.app = applicationOf(r.facts.application).value_or(app);
+    const model::BudgetRead budget = model::readUncertaintyBudget(model::uncertaintyBudgetPath(r.app));
+    if (!budget.problem.isEmpty()) r.problems << budget.problem;
+    if (budget.found && budget.problem.isEmpty()) r.budget = budget.budget;
+    if (!facts.problem.isEmpty()) {
+        // a facts file that cannot be read is never written over: the report gets no number this time
+        r.problems << facts.problem + QStringLiteral("; the report gets no number until it is mended");
+        return r;
+    }
+    if (!r.facts.issued.isEmpty()) {  // an issued report stays as issued: this is a new one amending it
+        r.facts.amends = r.facts.reportNumber;
+        r.facts.reportNumber.clear();
+        r.facts.issued.clear();
+    }
+    if (r.facts.application.isEmpty()) r.facts.application = applicationWord(r.app);
+    if (r.facts.reportNumber.isEmpty()) {
+        const model::ReportNumber n = model::nextReportNumber(r.lab.reportPrefix, QDate::currentDate().year());
+        if (!n.problem.isEmpty()) {
+            r.problems << n.problem;
+            return r;
+        }
+        r.facts.reportNumber = n.number;
+        files::FileError err;
+        if (!model::writeTestFacts(r.facts, factsPath, &err))
+            r.problems << QStringLiteral("The report's facts %1 cannot be written (%2): its number %3 is not kept.")
+                              .arg(factsPath, err.text(), n.number);
+    }
+    r.reportNumber = r.facts.reportNumber;
+    return r;
+}
+
+}  // namespace tarvo::shell

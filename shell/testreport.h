@@ -1,0 +1,75 @@
+#pragma once
+// What the PDF report states beyond the run so that a lab can sign it as a test report: who the lab is
+// (its profile, model/labprofile.h), the report's unique number, the test's own facts (the customer, the
+// item, its receipt, the method's edition, the deviations; model/testfacts.h), the dates of receipt,
+// test and issue, the statement that the results relate only to the item tested, the statement of
+// conformity from the EUT's verdicts with the lab's decision rule, the measurement uncertainty of the
+// application's budget (model/uncertainty.h) and the signature block of the people who may authorise it.
+//
+//   shell::LabReport lab = shell::labReportOf(reportPath, app, false);   // gives the number, once
+//   for (const shell::ReportBlock& b : shell::leadingBlocks(lab)) ...
+#include "model/app.h"
+#include "model/labprofile.h"
+#include "model/results.h"
+#include "model/testfacts.h"
+#include "model/uncertainty.h"
+#include "shell/pdfpages.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::shell {
+
+struct LabReport {
+    model::LabProfile lab;
+    QImage logo;  // null: none
+    model::TestFacts facts;
+    QString reportNumber;  // empty: none could be given (`problems` says why)
+    QString issueDate;     // yyyy-MM-dd: the day the PDF is made, or the day it was issued
+    bool calibration = false;
+    bool issued = false;  // made by Issue: the issued report; else a draft
+    model::App app = model::App::Radiated;
+    std::optional<model::UncertaintyBudget> budget;  // none: no budget file (or one refused)
+    // What the operator is told with the saved PDF: a profile, facts, counter or budget file refused.
+    QStringList problems;
+};
+
+// A block of the report: its heading, its lines and a table of two columns or more (none: the lines).
+struct ReportBlock {
+    QString heading;
+    QStringList lines;
+    pdf::Table table;
+};
+
+// The lab and the report's items at the head of the first page: the report's number (and the report
+// it amends), the lab, the customer, the method, the item, the dates, the conditions and deviations,
+// the calibration the test used, the statement that the results relate only to the item tested.
+std::vector<ReportBlock> leadingBlocks(const LabReport& r);
+// After the run's tables: the statement of conformity with its decision rule (a test), the measurement
+// uncertainty with its budget, the signature block, and "End of report".
+std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results);
+
+// "PASS: ...", "FAIL: ...", "No statement of conformity: ..." from the EUT's verdicts at the points.
+QString conformityStatement(const LabReport& r, const model::RunResults* results);
+
+// The budget's table: each contribution with its value, distribution, divisor, sensitivity and standard
+// uncertainty; and its result lines ("Combined standard uncertainty: 0.93 dB", "Expanded uncertainty
+// (k = 2): 1.86 dB").
+pdf::Table budgetTable(const model::UncertaintyBudget& b);
+QStringList budgetResultLines(const model::UncertaintyBudget& b);
+
+// Gathers it for the report at `reportPath` on the window's thread: the profile, the facts beside the
+// report, the application's budget; gives the report its number when it has none (an issued report
+// made again becomes a new report that amends it) and writes the facts back whole.
+// `app`: the application when the facts name none (a calibration's report).
+LabReport labReportOf(const QString& reportPath, model::App app, bool calibration);
+
+// "radiated", "conducted", "automotive" (the facts' Application); and back, any case.
+QString applicationWord(model::App app);
+std::optional<model::App> applicationOf(const QString& word);
+
+}  // namespace tarvo::shell
