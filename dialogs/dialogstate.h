@@ -32,18 +32,18 @@ Dialog* openDialogOf(DialogSlot slot) {
 }
 
 // The dialog of `slot` shown modeless and made the active window: the one open, else a new one from
-// `make`. A dialog of a settings file (`settingsPath` not empty) open for another file unloads first.
+// `make`. A dialog of one thing (`key`: a settings file, an application) open for another unloads first.
 template <class Dialog, class Make>
-Dialog* showDialogOf(DialogSlot slot, Make make, const QString& settingsPath = {}) {
+Dialog* showDialogOf(DialogSlot slot, Make make, const QString& key = {}) {
     QPointer<Form>& open = dialogSlot(slot);
     auto* d = qobject_cast<Dialog*>(open.data());
-    if (d && d->isVisible() && d->property("settingsPath").toString() != settingsPath) {
+    if (d && d->isVisible() && d->property("dialogKey").toString() != key) {
         d->unload();
         d = nullptr;
     }
     if (!d || !d->isVisible()) {
         d = make();
-        d->setProperty("settingsPath", settingsPath);
+        d->setProperty("dialogKey", key);
         d->setAttribute(Qt::WA_DeleteOnClose);
         open = d;
     }

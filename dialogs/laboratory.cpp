@@ -135,22 +135,9 @@ void LaboratoryDialog::chooseLogo() {
 }
 
 LaboratoryDialog* showLaboratoryDialog() {
-    QPointer<Form>& open = dialogSlot(DialogSlot::Laboratory);
-    auto* d = qobject_cast<LaboratoryDialog*>(open.data());
-    if (!d || !d->isVisible()) {
-        d = new LaboratoryDialog();
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        open = d;
-    }
-    d->showForm(false);
-    d->activateWindow();
-    d->activate();
-    return d;
+    return showDialogOf<LaboratoryDialog>(DialogSlot::Laboratory, [] { return new LaboratoryDialog(); });
 }
 
-LaboratoryDialog* laboratoryDialog() {
-    auto* d = qobject_cast<LaboratoryDialog*>(dialogSlot(DialogSlot::Laboratory).data());
-    return d && d->isVisible() ? d : nullptr;
-}
+LaboratoryDialog* laboratoryDialog() { return openDialogOf<LaboratoryDialog>(DialogSlot::Laboratory); }
 
 }  // namespace tarvo::setup

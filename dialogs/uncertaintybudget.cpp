@@ -126,27 +126,11 @@ void UncertaintyDialog::ok() {
 }
 
 UncertaintyDialog* showUncertaintyDialog(model::App app) {
-    QPointer<Form>& open = dialogSlot(DialogSlot::UncertaintyBudget);
-    auto* d = qobject_cast<UncertaintyDialog*>(open.data());
-    if (d && d->isVisible() && d->property("app").toInt() != model::appIndex(app)) {
-        d->unload();
-        d = nullptr;
-    }
-    if (!d || !d->isVisible()) {
-        d = new UncertaintyDialog(app);
-        d->setProperty("app", model::appIndex(app));
-        d->setAttribute(Qt::WA_DeleteOnClose);
-        open = d;
-    }
-    d->showForm(false);
-    d->activateWindow();
-    d->activate();
-    return d;
+    return showDialogOf<UncertaintyDialog>(
+        DialogSlot::UncertaintyBudget, [app] { return new UncertaintyDialog(app); },
+        QString::number(model::appIndex(app)));
 }
 
-UncertaintyDialog* uncertaintyDialog() {
-    auto* d = qobject_cast<UncertaintyDialog*>(dialogSlot(DialogSlot::UncertaintyBudget).data());
-    return d && d->isVisible() ? d : nullptr;
-}
+UncertaintyDialog* uncertaintyDialog() { return openDialogOf<UncertaintyDialog>(DialogSlot::UncertaintyBudget); }
 
 }  // namespace tarvo::setup

@@ -81,7 +81,7 @@ private:
 struct LauncherDialogs {
     std::function<void(const QString& settingsPath)> levellingChoices;
     std::function<void(const QString& settingsPath)> eutMonitoring;
-    std::function<void()> testPlan;  // File > "Test plan..."
+    std::function<void()> testPlan;                     // File > "Test plan..."
     std::function<void()> laboratory;                   // Options > "Laboratory..."
     std::function<void(model::App)> uncertaintyBudget;  // Options > "Uncertainty budget" > the application
 };
