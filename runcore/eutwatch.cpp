@@ -358,33 +358,31 @@ QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {
     return line;
 }
 
-void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
+bool EutWatch::attachToLastRow(const HeldPoint& point, const model::EutResult& result) {
     model::RunResults& results = model::theResults();
     if (!results.monitoring) results.monitoring = monitoring_;
-    // the row of the point, when the run added it before its check; else the row the run adds next
     model::ResultPoint* last = results.lastPoint();
-    if (last && !last->eut && sameFrequency(last->freq, point.freqMhz)) {
-        last->eut = result;
-        return;
-    }
-    pending_ = std::make_pair(point.freqMhz, result);
+    if (!last || last->eut || !sameFrequency(last->freq, point.freqMhz)) return false;
+    last->eut = result;
+    return true;
+}
+
+void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
+    // the row of the point, when the run added it before its check; else the row the run adds next
+    if (!attachToLastRow(point, result)) pending_ = std::make_pair(point.freqMhz, result);
 }
 
 void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result) {
+    pending_.reset();
+    if (attachToLastRow(point, result)) return;
     model::RunResults& results = model::theResults();
-    if (!results.monitoring) results.monitoring = monitoring_;
-    model::ResultPoint* last = results.lastPoint();
-    if (last && !last->eut && sameFrequency(last->freq, point.freqMhz)) {
-        last->eut = result;
-        return;
-    }
+    const model::ResultPoint* last = results.lastPoint();
     model::ResultPoint row;
     row.freq = point.freqMhz;
     row.level = point.levelDbm;
     row.row = last ? last->row : 0;
     row.eut = result;
     results.addPoint(std::move(row));
-    pending_.reset();
 }
 
 std::optional<model::EutResult> EutWatch::takeResultFor(float freqMhz) {

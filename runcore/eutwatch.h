@@ -110,6 +110,8 @@ private:
     // when the run ended there (a failed channel told).
     std::optional<Checked> checkedAt(RunContext& ctx, float freqMhz, float levelDbm);
     void failChannel(RunContext& ctx, const QString& channel);
+    // The point's result on the last row when that row is the point's and has none yet (false: not).
+    bool attachToLastRow(const HeldPoint& point, const model::EutResult& result);
     void keep(const HeldPoint& point, const model::EutResult& result);
     // The point's row now, with no readings when the run has not taken them: the test ends at it.
     void keepAsRow(const HeldPoint& point, const model::EutResult& result);

@@ -161,18 +161,7 @@ void PlanRunner::nextStep() {
             .arg(current_ + 1)
             .arg(plan_.steps.size())
             .arg(step.title, step.prompt),
-        kPromptAnswers, [this](int answer) {
-            if (answer == GoOn) {
-                startStep();
-            } else if (answer == Skip) {
-                progress().state = StepState::Skipped;
-                saveState();
-                ++current_;
-                nextStep();
-            } else {
-                finish(true);
-            }
-        });
+        kPromptAnswers, [this](int answer) { stepAnswered(answer); });
 }
 
 void PlanRunner::ask(const QString& text, const QStringList& buttons, std::function<void(int)> then) {
@@ -185,6 +174,19 @@ void PlanRunner::ask(const QString& text, const QStringList& buttons, std::funct
     question_ = box;
     box->showForm();
     emit changed();
+}
+
+void PlanRunner::stepAnswered(int answer) {
+    if (answer == GoOn) {
+        startStep();
+    } else if (answer == Skip) {
+        progress().state = StepState::Skipped;
+        saveState();
+        ++current_;
+        nextStep();
+    } else {
+        finish(true);
+    }
 }
 
 void PlanRunner::startStep() {
@@ -344,18 +346,7 @@ void PlanRunner::afterFailure() {
             .arg(current_ + 1)
             .arg(plan_.steps.size())
             .arg(step.title, progress().why),
-        kFaultAnswers, [this](int answer) {
-            if (answer == GoOn) {
-                startStep();
-            } else if (answer == Skip) {
-                progress().state = StepState::Skipped;
-                saveState();
-                ++current_;
-                nextStep();
-            } else {
-                finish(true);
-            }
-        });
+        kFaultAnswers, [this](int answer) { stepAnswered(answer); });
 }
 
 void PlanRunner::finish(bool stopped) {

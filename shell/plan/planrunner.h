@@ -72,6 +72,8 @@ signals:
 private:
     void nextStep();
     void ask(const QString& text, const QStringList& buttons, std::function<void(int answer)> then);
+    // A prompt's or a fault's question answered: the step (again), the step skipped, or the plan stopped.
+    void stepAnswered(int answer);
     void startStep();
     bool openStepWindow(const model::PlanStep& step, QString& why);
     bool startRun(const model::PlanStep& step, QString& why);
