@@ -8,7 +8,7 @@ namespace tarvo::setup {
 namespace {
 
 constexpr double Width = 4680;
-constexpr double Height = 3720;
+constexpr double Height = 4740;
 
 ControlTable levellingTable() {
     return {
@@ -22,14 +22,21 @@ ControlTable levellingTable() {
         row::textBox("tbSettleTime").in("fraSettling").at(1680, 850, 900, 315).alignment(1),
         row::label("lbSettleUnit").in("fraSettling").at(2640, 880, 1700, 255).caption("ms (empty: prescribed)"),
         row::checkBox("chkCarrier").at(240, 2400, 4200, 315).caption("Level on the carrier"),
-        row::button("cmdOK").at(1800, 3000, 1320, 375).caption("OK"),
-        row::button("cmdCancel").at(3240, 3000, 1320, 375).caption("Cancel"),
+        row::frame("fraPace").at(120, 2820, 4440, 900).caption("Calibration pace"),
+        row::option("optPace", 0).in("fraPace").at(180, 240, 4000, 255).caption("Prescribed"),
+        row::option("optPace", 1).in("fraPace").at(180, 540, 4000, 255).caption("Instruments"),
+        row::button("cmdOK").at(1800, 4020, 1320, 375).caption("OK"),
+        row::button("cmdCancel").at(3240, 4020, 1320, 375).caption("Cancel"),
     };
 }
 
 const QString SettleRange = QStringLiteral(
     "The settle time is a whole number of ms from 0 to %1, or empty for the "
     "prescribed waits.");
+
+const QString PaceNeeds = QStringLiteral(
+    "The calibration pace \"Instruments\" needs the \"Computed\" levelling and the \"Instrument-confirmed\" "
+    "settling: choose them, or the \"Prescribed\" pace.");
 
 }  // namespace
 
@@ -54,6 +61,7 @@ void SetLevelling::show(const model::LevellingChoices& c) {
     option("optSettling", c.settling == model::SettlingMethod::Confirmed ? 1 : 0)->setValue(true);
     textBox("tbSettleTime")->setText(c.settleMs ? QString::number(*c.settleMs) : QString());
     check("chkCarrier")->setValue(c.carrierLevelling ? 1 : 0);
+    option("optPace", c.pace == model::CalibrationPace::Instruments ? 1 : 0)->setValue(true);
     settlingChosen();
 }
 
@@ -70,6 +78,11 @@ std::optional<model::LevellingChoices> SetLevelling::shown() {
     c.settling =
         option("optSettling", 1)->value() ? model::SettlingMethod::Confirmed : model::SettlingMethod::Prescribed;
     c.carrierLevelling = check("chkCarrier")->value() == 1;
+    c.pace = option("optPace", 1)->value() ? model::CalibrationPace::Instruments : model::CalibrationPace::Prescribed;
+    if (!c.paceAllowed()) {
+        MsgBox(PaceNeeds, vbOKOnly | vbExclamation);
+        return std::nullopt;
+    }
     const QString text = textBox("tbSettleTime")->text().trimmed();
     if (!text.isEmpty()) {
         bool whole = false;

@@ -335,7 +335,9 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         if (band.holds(reading)) {
             const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
             const bool missed = expectedDb_ && std::fabs(readingDb(reading) - *expectedDb_) > widthDb;
-            if (secondReadingWanted() && (missed || movedDb_ > ConfirmedMoveDb)) return readAfterSettling();
+            const bool firstReading = acceptFirstReading_ && settings_ == 1 && tried_.size() == 1;
+            if (secondReadingWanted() && !firstReading && (missed || movedDb_ > ConfirmedMoveDb))
+                return readAfterSettling();
             return finish(LevelAction::Accept, sent_);
         }
         if (approach_ == Approach::Unknown)

@@ -174,6 +174,9 @@ public:
     // than the settle time (SettleSlower), else the point goes on with the later reading. A probe slower
     // than the settle time is found, not trusted silently. Off by default.
     void confirmSettling(bool on) { confirmSettling_ = on; }
+    // The instruments' pace of a calibration: the first level of the point reading in the band is
+    // accepted on that one reading, with no second look for settling. Off by default.
+    void acceptFirstReading(bool on) { acceptFirstReading_ = on; }
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -252,6 +255,7 @@ private:
     int settings_ = 1;
     int climbs_ = 0;  // settings that rose on a reading with no value (and those before a slower settling)
     bool confirmSettling_ = false;
+    bool acceptFirstReading_ = false;
     std::optional<float> expectedDb_;   // the reading the level sent last was expected to give
     std::optional<Tried> unconfirmed_;  // a reading waiting for its second reading
     std::optional<float> confirmedAt_;  // the level a second reading was taken at

@@ -14,7 +14,8 @@ namespace {
 const QString kPrescribed = QStringLiteral("prescribed");
 
 // One key of the file: its name, how its value is read into the choices (false: a value it does not
-// take) and how it is written.
+// take) and how it is written (empty: the line is left out, so a file with the choice off reads as it did
+// before there was one).
 struct Key {
     const char* name;
     std::function<bool(const QString&, LevellingChoices&)> read;
@@ -63,6 +64,12 @@ const Key kKeys[] = {
      [](const LevellingChoices& c) { return c.settleMs ? QString::number(*c.settleMs) : kPrescribed; }},
     {"CarrierLevelling", either(&LevellingChoices::carrierLevelling, "off", false, "on", true),
      [](const LevellingChoices& c) { return QString::fromLatin1(c.carrierLevelling ? "on" : "off"); }},
+    {"CalibrationPace",
+     either(&LevellingChoices::pace, "prescribed", CalibrationPace::Prescribed, "instruments",
+            CalibrationPace::Instruments),
+     [](const LevellingChoices& c) {
+         return c.pace == CalibrationPace::Instruments ? QStringLiteral("instruments") : QString();
+     }},
 };
 
 const Key* keyNamed(const QString& name) {
@@ -105,6 +112,9 @@ ChoicesRead parseLevellingChoices(const QStringList& lines, const QString& sourc
             return refused(source, i + 1,
                            QStringLiteral("\"%1\" is not a value of %2").arg(value, QLatin1String(key->name)));
     }
+    if (!c.paceAllowed())
+        return refused(source, QStringLiteral("the calibration pace \"instruments\" needs \"Levelling = computed\" "
+                                              "and \"Settling = confirmed\""));
     return {c, QString()};
 }
 
@@ -120,7 +130,9 @@ ChoicesRead readLevellingChoices(const QString& path) {
 
 QStringList levellingChoicesLines(const LevellingChoices& choices) {
     QStringList lines{QStringLiteral("; Tarvo Fendra levelling choices")};
-    for (const Key& k : kKeys) lines << QLatin1String(k.name) + QStringLiteral(" = ") + k.write(choices);
+    for (const Key& k : kKeys)
+        if (const QString value = k.write(choices); !value.isEmpty())
+            lines << QLatin1String(k.name) + QStringLiteral(" = ") + value;
     return lines;
 }
 

@@ -8,9 +8,12 @@
 //     Settling = prescribed          prescribed | confirmed
 //     SettleTime = prescribed        prescribed | 0..10000 (ms after a confirmed setting)
 //     CarrierLevelling = off         off | on
+//     CalibrationPace = prescribed   prescribed | instruments (written only when instruments)
 //
 // The file is read strictly: an unknown key, a key given twice or a value not listed makes the whole
-// file the defaults, and the reader says which line of which file; a missing file is the defaults.
+// file the defaults, and the reader says which line of which file; a missing file is the defaults. The
+// instruments' pace needs the computed levelling on the confirmed settling: a file asking for it without
+// them is read as a bad file too.
 #include "platform/files/fileio.h"
 
 #include <QString>
@@ -25,6 +28,10 @@ enum class LevellingMethod { Stepped, Computed };
 // How long the run waits after a setting: the prescribed waits, or a setting its driver confirmed plus
 // the settle time.
 enum class SettlingMethod { Prescribed, Confirmed };
+// How long a calibration point waits: the prescribed dwell, or the instruments' pace (the settle time
+// after the last confirmed setting, and a point whose first computed level reads in the band accepted on
+// that one reading).
+enum class CalibrationPace { Prescribed, Instruments };
 
 struct LevellingChoices {
     LevellingMethod levelling = LevellingMethod::Stepped;
@@ -33,7 +40,14 @@ struct LevellingChoices {
     std::optional<int> settleMs;
     // A closed loop levels the unmodulated carrier and switches the modulation on for the dwell.
     bool carrierLevelling = false;
+    CalibrationPace pace = CalibrationPace::Prescribed;
 
+    // The instruments' pace is taken only on the computed levelling with the confirmed settling.
+    bool paceAllowed() const {
+        return pace == CalibrationPace::Prescribed ||
+               (levelling == LevellingMethod::Computed && settling == SettlingMethod::Confirmed);
+    }
+    bool instrumentsPace() const { return pace == CalibrationPace::Instruments && paceAllowed(); }
     bool allOff() const { return *this == LevellingChoices{}; }
     bool operator==(const LevellingChoices&) const = default;
 

@@ -5,6 +5,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
+#include "runcore/calibrationpace.h"
 #include "shell/infodialog.h"
 #include "store/store.h"
 
@@ -39,6 +40,7 @@ QString RunContext::messageTitle() const {
 QString RunContext::settingsFilePath() const { return settingsFileInUse(app_); }
 
 void RunContext::loadChoices() {
+    endPacedWait(*this);  // a calibration that ended in a paced wait gives the dwell timer its interval back
     const model::ChoicesRead read = model::readLevellingChoices(model::levellingChoicesPath(settingsFilePath()));
     choices_ = read.choices;
     link().setSettling(driverlink::Settling::of(choices_));

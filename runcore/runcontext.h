@@ -183,6 +183,13 @@ public:
     // The test's report waits for its end lines: set when a test (not a calibration) begins its results,
     // cleared when the end writes them or takes back a header the test never used (runend.h).
     bool testReportOpen = false;
+    // A paced calibration wait holds the dwell timer (calibrationpace.h): the timer's own interval and
+    // the one the wait set.
+    struct PacedDwell {
+        int prescribedMs = 0;
+        int pacedMs = 0;
+    };
+    std::optional<PacedDwell> pacedDwell;
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;

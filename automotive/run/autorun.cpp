@@ -6,6 +6,7 @@
 #include "automotive/run/parts.h"
 #include "charts/readoutframes.h"
 #include "model/levelling.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/eutwatch.h"
 #include "runcore/outcome.h"
 #include "windows/breakpointrows.h"
@@ -75,7 +76,10 @@ void attachHandlers(AutoRun& run) {
     windows::attachBreakPointRows(
         w, [&ctx]() -> model::TestSettings& { return ctx.settings(); },
         [&run] { AutoShowScanParameters(run.window(), run.isRunOn()); });
-    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&run] { run.sweep().TimerDwell(); }));
+    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&context = ctx, &run] {
+        runcore::endPacedWait(context);
+        run.sweep().TimerDwell();
+    }));
     w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&run] { run.sweep().TimerContinue(); }));
     w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&run] { run.levelling().TimerProbe(); }));
     w.onTimer(QStringLiteral("TimerLoggin"), [] {});

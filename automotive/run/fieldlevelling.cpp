@@ -6,6 +6,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
 #include "runcore/unusablereading.h"
 
@@ -44,7 +45,7 @@ void Levelling::FieldLevelling() {
     if (g.testMethod() != model::TestMethod::MakeStriplineTable) return;
 
     if (g.CoarseStep != 0) {
-        run_.steps().readFieldMeter();
+        if (!runcore::firstReadingCounts(ctx_, run_.steps().calibrating())) run_.steps().readFieldMeter();
         if (ctx_.runEnded()) return;
         g.CoarseStep = 0;
         w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
@@ -111,6 +112,7 @@ void Levelling::acceptField(bool settled, float level, float m) {
     if (settled) foreColor("lbCurrLevel", vbYellow);
     foreColor("tbMakeMonitor", QBColor(15));
     ctx_.arm(runcore::StepTimer::Probe, false);
+    runcore::paceCalibrationWait(ctx_, run_.steps().calibrating());
     ctx_.arm(runcore::StepTimer::Dwell);
     rememberPoint(level, m, std::nullopt);
 }

@@ -8,6 +8,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
 #include "runcore/unusablereading.h"
 
@@ -122,6 +123,7 @@ void Levelling::acceptStep(bool settled, float highest) {
     foreColor("lbMonitorMeas", vbWhite);
     foreColor("tbMakeMonitor", vbWhite);
     ctx_.arm(runcore::StepTimer::Probe, false);
+    runcore::paceCalibrationWait(ctx_, run_.steps().calibrating());
     ctx_.arm(runcore::StepTimer::Dwell);
     g.OvershootCount = 0;
     rememberPoint(g.CurLevel, g.MeasuredValue, run_.steps().forwardDbm());

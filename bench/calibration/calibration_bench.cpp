@@ -1,16 +1,18 @@
 // bench_calibration [radiated] [conducted] [automotive]: the same calibration on the same simulated
 // bench (the real TarvoQ51 on the generator simulator, the bench's meter programs, the real window) in
-// three modes, one after the other, on the real clock:
+// four modes, one after the other, on the real clock:
 //   stepped   the levelling and waits as the runs have them by default;
 //   computed  "Levelling = computed" alone;
-//   fast      "Levelling = computed" with "Settling = confirmed" and a settle time of kSettleMs.
+//   fast      "Levelling = computed" with "Settling = confirmed" and a settle time of kSettleMs;
+//   paced     fast with "CalibrationPace = instruments" (each point waits the settle time in place of the
+//             dwell, a first computed level in the band is accepted on that reading).
 // Per application it prints the time, the points and the settings and readings a point of each mode;
 // then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %) from the
 // measured time a point; the speed-up of the computed levelling alone; and as its last line
 //
 //   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
 //
-// the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
+// (after the same line for the paced mode) the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
 // a radiated fast calibration on a field probe slower than the settle time (its time constant
 // kSlowProbeMs): the settling it found slower than set, as its results record it, and its table against
 // the stepped one.
@@ -157,6 +159,16 @@ Measured computedCalibration(model::App app, std::optional<int> confirmedMs = st
     return calibrate(app, c, probeSettleMs);
 }
 
+// The fast choices at the instruments' pace.
+Measured pacedCalibration(model::App app) {
+    model::LevellingChoices c;
+    c.levelling = model::LevellingMethod::Computed;
+    c.settling = model::SettlingMethod::Confirmed;
+    c.settleMs = kSettleMs;
+    c.pace = model::CalibrationPace::Instruments;
+    return calibrate(app, c);
+}
+
 // The field probe's time constant of the slow-probe run: three times the settle time.
 constexpr int kSlowProbeMs = 300;
 
@@ -207,7 +219,7 @@ int main(int argc, char** argv) {
 
     // stepped: the Parts' levelling and waits; computed: the computed levelling alone; fast: the computed
     // levelling with the waits on the driver's confirmation plus the settle time
-    std::map<model::App, Measured> stepped, computed, fast;
+    std::map<model::App, Measured> stepped, computed, fast, paced;
     for (const Application& a : chosen) {
         stepped[a.app] = steppedCalibration(a.app);
         printMeasured(a.name, "stepped", stepped[a.app]);
@@ -215,6 +227,8 @@ int main(int argc, char** argv) {
         printMeasured(a.name, "computed", computed[a.app]);
         fast[a.app] = computedCalibration(a.app, kSettleMs);
         printMeasured(a.name, "fast", fast[a.app]);
+        paced[a.app] = pacedCalibration(a.app);
+        printMeasured(a.name, "paced", paced[a.app]);
     }
 
     if (stepped.count(model::App::Radiated)) {
@@ -222,9 +236,10 @@ int main(int argc, char** argv) {
         auto projected = [points](const Measured& m) { return hours(points * m.secondsPerPoint()); };
         std::printf(
             "lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%: %d points): stepped %s, computed %s, "
-            "fast %s\n",
+            "fast %s, paced %s\n",
             points, qPrintable(projected(stepped[model::App::Radiated])),
-            qPrintable(projected(computed[model::App::Radiated])), qPrintable(projected(fast[model::App::Radiated])));
+            qPrintable(projected(computed[model::App::Radiated])), qPrintable(projected(fast[model::App::Radiated])),
+            qPrintable(projected(paced[model::App::Radiated])));
     }
 
     if (stepped.count(model::App::Radiated)) {
@@ -239,6 +254,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("computed levelling alone: %s\n", qPrintable(speedUps(chosen, stepped, computed)));
+    std::printf("paced calibration speed-up: %s\n", qPrintable(speedUps(chosen, stepped, paced)));
     std::printf("calibration speed-up: %s\n", qPrintable(speedUps(chosen, stepped, fast)));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "charts/readoutframes.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/eutwatch.h"
 #include "store/store.h"
 
@@ -42,7 +43,10 @@ void ConductedRun::attachHandlers() {
     w_.onClick("cmdFreqSpinDw", [&controls] { controls.freqSpin(-1); });
     w_.onClick("cmdLevelSpinUp", [&controls] { controls.levelSpin(1); });
     w_.onClick("cmdLevelSpinDw", [&controls] { controls.levelSpin(-1); });
-    w_.onTimer("TimerDwell", ctx.asStep([&steps] { steps.dwellTick(); }));
+    w_.onTimer("TimerDwell", ctx.asStep([this, &steps] {
+        runcore::endPacedWait(ctx_);
+        steps.dwellTick();
+    }));
     w_.onTimer("TimerContinue", ctx.asStep([&steps] { steps.continueTick(); }));
     w_.onTimer("TimerProbe", ctx.asStep([this] { parts_.levelling.probeTick(); }));
     w_.onTimer("TimerLoggin", [] {});  // its Enabled state is the logging flag

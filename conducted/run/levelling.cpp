@@ -14,6 +14,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
 #include "runcore/slowsettling.h"
@@ -115,6 +116,7 @@ void Levelling::acceptStep(bool settled, model::LevellingOutcome outcome) {
     if (settled) setBack(w_, "lbCurrLevel", vbYellow);
     monitorColour(w_, vbWhite);
     setPhase(RunPhase::Dwelling);
+    runcore::paceCalibrationWait(ctx_, ctx_.store().CondCalibrating != 0);
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setEnabled(true);
 }
 
@@ -210,6 +212,7 @@ bool Levelling::startComputedPoint() {
                                  s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
     if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
     computed_.point()->confirmSettling(runcore::confirmsSettling(ctx_));
+    computed_.point()->acceptFirstReading(runcore::pacedCalibration(ctx_, g.CondCalibrating != 0));
     return true;
 }
 

@@ -98,6 +98,48 @@ TEST_F(LevellingTest, ASettleTimeOutOfRangeIsRefusedAndNothingWritten) {
     }
 }
 
+// The instruments' pace is taken with the computed levelling on the confirmed settling, and refused
+// with either missing: the dialog stays open and writes nothing.
+TEST_F(LevellingTest, TheInstrumentsPaceNeedsTheComputedLevellingOnTheConfirmedSettling) {
+    struct PaceCase {
+        const char* name;
+        int levelling, settling;
+        bool taken;
+    };
+    const PaceCase cases[] = {
+        {"stepped, prescribed waits", 0, 0, false},
+        {"computed, prescribed waits", 1, 0, false},
+        {"stepped, confirmed", 0, 1, false},
+        {"computed, confirmed", 1, 1, true},
+    };
+    for (const PaceCase& c : cases) {
+        open();
+        EXPECT_TRUE(d->option("optPace", 0)->value()) << c.name << ": the prescribed pace by default";
+        d->option("optLevelling", c.levelling)->operatorClick();
+        d->option("optSettling", c.settling)->operatorClick();
+        d->option("optPace", 1)->operatorClick();
+        const int before = dialogs.count("MsgBox");
+        EXPECT_EQ(pressOk(), c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(dialogs.count("MsgBox"), before) << c.name;
+            EXPECT_EQ(written().choices.pace, model::CalibrationPace::Instruments) << c.name;
+            open();
+            EXPECT_TRUE(d->option("optPace", 1)->value()) << c.name << ": shown again as written";
+            d->button("cmdCancel")->operatorClick();
+            settle();
+            continue;
+        }
+        ASSERT_EQ(dialogs.count("MsgBox"), before + 1) << c.name;
+        EXPECT_TRUE(
+            dialogs.last().text.contains("\"Instruments\" needs the \"Computed\" levelling and the "
+                                         "\"Instrument-confirmed\" settling"))
+            << c.name << ": " << dialogs.last().text.toStdString();
+        EXPECT_FALSE(QFile::exists(choices)) << c.name;
+        d->button("cmdCancel")->operatorClick();
+        settle();
+    }
+}
+
 TEST_F(LevellingTest, ABadFileIsShownAsTheDefaultsWithItsMessageAndKeptUntilOk) {
     writeFile(choices, "Levelling = computed\r\nSettling = often\r\n");
     open();

@@ -21,6 +21,7 @@ LevellingChoices allOn() {
     c.settling = SettlingMethod::Confirmed;
     c.settleMs = 40;
     c.carrierLevelling = true;
+    c.pace = CalibrationPace::Instruments;
     return c;
 }
 
@@ -64,6 +65,9 @@ TEST(model_LevellingChoices, ReadStrictly) {
     LevellingChoices confirmed;
     confirmed.settling = SettlingMethod::Confirmed;
     confirmed.settleMs = 0;
+    LevellingChoices paced = confirmed;
+    paced.levelling = LevellingMethod::Computed;
+    paced.pace = CalibrationPace::Instruments;
     const FileCase cases[] = {
         {"comments and blanks", {"; a comment", "", "# another"}, {}, ""},
         {"one key, any case", {"levelling = COMPUTED"}, computed, ""},
@@ -78,6 +82,24 @@ TEST(model_LevellingChoices, ReadStrictly) {
         {"a settle time over the most", {"SettleTime = 10001"}, {}, "\"10001\" is not a value of SettleTime"},
         {"a negative settle time", {"SettleTime = -1"}, {}, "\"-1\" is not a value of SettleTime"},
         {"a settle time that is no number", {"SettleTime = 5 ms"}, {}, "\"5 ms\" is not a value of SettleTime"},
+        {"the prescribed pace alone", {"CalibrationPace = Prescribed"}, {}, ""},
+        {"the instruments' pace on computed confirmed settling",
+         {"Levelling = computed", "Settling = confirmed", "SettleTime = 0", "CalibrationPace = instruments"},
+         paced,
+         ""},
+        {"the instruments' pace alone",
+         {"CalibrationPace = instruments"},
+         {},
+         "the calibration pace \"instruments\" needs \"Levelling = computed\" and \"Settling = confirmed\""},
+        {"the instruments' pace on the stepped levelling",
+         {"Settling = confirmed", "CalibrationPace = instruments"},
+         {},
+         "needs \"Levelling = computed\""},
+        {"the instruments' pace on the prescribed waits",
+         {"CalibrationPace = instruments", "Levelling = computed"},
+         {},
+         "and \"Settling = confirmed\""},
+        {"a pace not listed", {"CalibrationPace = fast"}, {}, "\"fast\" is not a value of CalibrationPace"},
     };
     for (const FileCase& c : cases) {
         const ChoicesRead r = parseLevellingChoices(c.lines, QStringLiteral("X.levelling"));
@@ -93,6 +115,16 @@ TEST(model_LevellingChoices, ReadStrictly) {
             EXPECT_TRUE(r.choices.allOff()) << c.name;
         }
     }
+}
+
+// The prescribed pace writes no line of its own: a file of choices made with it is the file it always was.
+TEST(model_LevellingChoices, ThePrescribedPaceLeavesTheFileAsItWas) {
+    LevellingChoices c = allOn();
+    c.pace = CalibrationPace::Prescribed;
+    const QStringList written = levellingChoicesLines(c);
+    EXPECT_EQ(written, (QStringList{"; Tarvo Fendra levelling choices", "Levelling = computed", "Settling = confirmed",
+                                    "SettleTime = 40", "CarrierLevelling = on"}));
+    EXPECT_EQ(levellingChoicesLines(allOn()).last(), QStringLiteral("CalibrationPace = instruments"));
 }
 
 TEST(model_LevellingChoices, ABadFileOnDiskIsTheDefaultsAndKeptAsItIs) {

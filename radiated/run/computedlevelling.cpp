@@ -11,6 +11,7 @@
 #include "platform/forms/units.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
 #include "runcore/slowsettling.h"
 #include "store/store.h"
@@ -54,6 +55,7 @@ bool FieldLevelling::openPoint(int position, float steppedStartDbm) {
     point_.emplace(model::Levelled::RadiatedField, model::AcceptanceRule::fixed({target, upper}), limits, memory_,
                    position, g.PointIndex, model::wholeTenths(steppedStartDbm));
     point_->confirmSettling(runcore::confirmsSettling(ctx_));
+    point_->acceptFirstReading(runcore::pacedCalibration(ctx_, state().CalPosition > 0));
     pointPosition_ = position;
     pointIndex_ = g.PointIndex;
     pointFreq_ = g.CurFreq;

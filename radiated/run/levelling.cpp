@@ -7,6 +7,7 @@
 #include "platform/forms/units.h"
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
 #include "runcore/unusablereading.h"
@@ -41,7 +42,8 @@ void FieldLevelling::timerProbeTick() {
         return;
     }
     if (g.CoarseStep != 0) {
-        if (link.fieldMeterReading().failed()) return;
+        const bool counts = runcore::firstReadingCounts(ctx_, state().CalPosition > 0);
+        if (!counts && link.fieldMeterReading().failed()) return;  // the reading after a change thrown away
         g.CoarseStep = 0;
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeFineMs));
     }
@@ -116,6 +118,7 @@ void FieldLevelling::settleAt(float level, model::LevellingOutcome outcome) {
     if (auto* monitor = w_.find(QStringLiteral("tbMakeMonitor"))) monitor->setBackColor(tarvo::QBColor(15));
     setTimer("TimerProbe", false);
     if (!modulateForDwell()) return;
+    runcore::paceCalibrationWait(ctx_, state().CalPosition > 0);
     setTimer("TimerDwell", true);
     setPhase(RunPhase::Dwelling);
 }

@@ -8,6 +8,7 @@
 #include "platform/forms/form.h"
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/eutwatch.h"
 #include "store/store.h"
 
@@ -49,7 +50,10 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdFreqSpinDw"), [&p] { p.manual.freqSpin(-1); });
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [&p] { p.manual.levelSpin(1); });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [&p] { p.manual.levelSpin(-1); });
-    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&p] { p.steps.timerDwellTick(); }));
+    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&context = ctx, &p] {
+        runcore::endPacedWait(context);
+        p.steps.timerDwellTick();
+    }));
     w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&p] { p.levelling.timerProbeTick(); }));
     w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&p] { p.steps.timerContinueTick(); }));
     w.onTimer(QStringLiteral("TimerStart"), ctx.asStep([&p] { p.scan.timerStartTick(); }));

@@ -492,3 +492,25 @@ TEST(SlowProbe, APointThatMissedItsPredictionIsReadAgainAndTheSettleTimeDoubled)
     computedSweep(quick.bench.setup, quick.bench.response);
     EXPECT_EQ(*quick.slower, 0);
 }
+
+// At the instruments' pace of a calibration a point whose first (predicted) level reads in the band is
+// accepted on that reading; on the confirmed settling alone a first level that moved more than
+// ConfirmedMoveDb from the previous point's is read once more a settle time on.
+TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReading) {
+    using namespace model;
+    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
+    LevelMemory memory;  // the gain rose 1 dB from the first point to the second: 2 dB more are predicted
+    memory.remember(1, 0, {0.0f, readingDb(10.2f), 1.0f, std::nullopt});
+    memory.remember(1, 1, {-1.0f, readingDb(10.2f), 1.0f, std::nullopt});
+    // the stepped levelling would start at 0 dBm, 1.4 dB above the predicted level
+    for (const bool paced : {false, true}) {
+        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 2, 0.0f);
+        point.confirmSettling(true);
+        point.acceptFirstReading(paced);
+        ASSERT_TRUE(point.predicted());
+        ASSERT_GT(std::fabs(point.firstLevel()), PointLevelling::ConfirmedMoveDb);
+        const LevelDecision d = point.take(10.9f);
+        EXPECT_EQ(d.action, paced ? LevelAction::Accept : LevelAction::ReadAfterSettling) << actionName(d.action);
+        EXPECT_EQ(point.readings(), 1);
+    }
+}

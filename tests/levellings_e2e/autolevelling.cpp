@@ -39,6 +39,13 @@ public:
             window->button(QStringLiteral("cmdMakeExec"))->click();
         return run().isRunOn();
     }
+    std::vector<double> calibrationTableDb(Kind which) override {
+        model::AutoTable t;
+        const QString name =
+            which == Kind::StriplineCalibration ? QStringLiteral("tab_100.A5T") : QStringLiteral("tab_FLAT100.A4T");
+        if (!model::AutoReadTableFile(testBench().path(QStringLiteral("Calibrations/")), name, t)) return {};
+        return levellings::tableWordsDb({t.Levels.begin(), t.Levels.end()});
+    }
     QString meterProgram(Kind which) const override {
         switch (which) {
             case Kind::StriplineCalibration: return QStringLiteral("TarvoK81Strip");

@@ -48,6 +48,13 @@ public:
         }
         return !idle();
     }
+    std::vector<double> calibrationTableDb(Kind) override {
+        model::CondTable t;
+        if (!model::CondReadTableFile(testBench().path(QStringLiteral("Calibrations/")), QStringLiteral("tabc_10.FCT"),
+                                      t))
+            return {};
+        return levellings::tableWordsDb({t.Levels.begin(), t.Levels.end()});
+    }
     QString meterProgram(Kind) const override { return QStringLiteral("TarvoM42CdnTER"); }
     float generatorMinimum() const override { return store().CondSettings.GenMinLevel; }
     std::vector<testsupport::RowColumn> closedLoopColumns() const override { return meterColumns(); }

@@ -6,6 +6,7 @@
 #include "model/app.h"
 #include "model/eutmonitoring.h"
 #include "model/levellingchoices.h"
+#include "model/leveltables.h"
 #include "shell/eventlog.h"
 #include "tests/support/benchview.h"
 #include "tests/support/rowsagree.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ public:
     virtual bool start(Kind which, const model::LevellingChoices& choices) = 0;
     // The bench's meter program (its section in the bench file) the levelling reads.
     virtual QString meterProgram(Kind which) const = 0;
+    // The levels of the table a calibration of the bench (Kind::Calibration, StriplineCalibration) wrote,
+    // dB; NaN for a point without one, empty when the table cannot be read.
+    virtual std::vector<double> calibrationTableDb(Kind which) = 0;
     // The lowest level the run's generator takes, dBm.
     virtual float generatorMinimum() const = 0;
     // The EUT monitoring the run is started with (off unless a test sets a channel).
@@ -72,6 +77,13 @@ protected:
     }
     std::unique_ptr<LevellingBench> bench;
 };
+
+// The levels of a table's words, dB (NaN for an empty point).
+inline std::vector<double> tableWordsDb(const std::vector<qint16>& words) {
+    std::vector<double> levels;
+    for (qint16 w : words) levels.push_back(model::tableWordEmpty(w) ? NAN : model::tableWordLevel(w) / 10.0);
+    return levels;
+}
 
 template <class Bench>
 using LevellingBenchOver = testsupport::SeamOver<Bench, LevellingBench>;

@@ -1,6 +1,7 @@
 // The radiated bench behind the table: a four-position calibration (80-84 MHz) of the table MATRIX, or a
 // closed-loop test (801-3-84, 80-100 MHz), both on the field probe TarvoHx75.
 #include "levellingbench.h"
+#include "model/radtable.h"
 #include "tests/radiated_e2e/radbench.h"
 
 namespace tarvo::radiated::e2e {
@@ -32,6 +33,11 @@ public:
             startKeepingTable();
         }
         return !idle();
+    }
+    std::vector<double> calibrationTableDb(Kind) override {
+        model::RadTable t;
+        if (!model::RadReadTableFile(testBench().path(QStringLiteral("Calibrations/MATRIX.FAC")), t)) return {};
+        return levellings::tableWordsDb({t.Words.begin(), t.Words.end()});
     }
     QString meterProgram(Kind which) const override {
         return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");

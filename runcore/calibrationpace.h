@@ -1,0 +1,28 @@
+#pragma once
+// The instruments' pace of a calibration ("CalibrationPace = instruments" in the levelling choices, taken
+// only with the computed levelling on the confirmed settling): a levelled calibration point waits for its
+// field the settle time after the last confirmed setting in place of the dwell, and a point whose first
+// computed level reads in the band is accepted on that one reading (the reading after a new frequency
+// is not thrown away, and the computed levelling takes no second look for settling). A test keeps its dwell whatever the
+// choice.
+//   runcore::paceCalibrationWait(ctx_, calibrating);  // then the run arms its dwell timer as ever
+//   w.onTimer("TimerDwell", ctx.asStep([&] { runcore::endPacedWait(ctx); steps.dwellTick(); }));
+#include "runcore/runcontext.h"
+
+namespace tarvo::runcore {
+
+// The run paces this calibration by its instruments (false in a test).
+bool pacedCalibration(const RunContext& ctx, bool calibrating);
+// A levelled point's wait before it is recorded, right before the run arms its dwell timer: in a paced
+// calibration the timer's interval becomes what is left of the settle time after the last confirmed
+// setting (at least 1 ms; a long dwell's counted seconds are skipped); otherwise nothing changes.
+void paceCalibrationWait(RunContext& ctx, bool calibrating);
+// The first reading after a new frequency, which the levelling otherwise throws away (the driver link
+// marks it: CoarseStep 1), counts in a paced calibration: it comes a settle time after the point's last
+// confirmed setting, so a first level in the band is accepted on that one reading.
+bool firstReadingCounts(const RunContext& ctx, bool calibrating);
+// The dwell timer back at its own interval after a paced wait (at its tick, and at a run's start), unless
+// something set it anew meanwhile.
+void endPacedWait(RunContext& ctx);
+
+}  // namespace tarvo::runcore

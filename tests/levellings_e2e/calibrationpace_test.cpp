@@ -1,0 +1,134 @@
+// The instruments' pace of a calibration ("CalibrationPace = instruments"), through the windows of the
+// three applications on the simulated bench: beside the computed levelling on the confirmed settling it
+// takes fewer readings and less clock time for the same points than the same choices at the prescribed
+// pace (each point waits the settle time after its last confirmed setting in place of the dwell, and a
+// point whose first computed level reads in the band is accepted on that reading), and its table agrees
+// with the stepped levelling's within a tenth of a dB.
+#include "levellingbench.h"
+
+#include "platform/forms/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tarvo::levellings {
+namespace {
+
+using runcore::RunPhase;
+
+constexpr int kSettleMs = 100;
+
+// What one calibration took.
+struct Calibrated {
+    int points = 0;    // frequencies set
+    int readings = 0;  // readings the meter program answered
+    qint64 clockMs = 0;
+    std::vector<double> tableDb;
+};
+
+model::LevellingChoices fast(model::CalibrationPace pace) {
+    model::LevellingChoices c;
+    c.levelling = model::LevellingMethod::Computed;
+    c.settling = model::SettlingMethod::Confirmed;
+    c.settleMs = kSettleMs;
+    c.pace = pace;
+    return c;
+}
+
+// The largest difference of two tables at the points both have, dB.
+double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    double widest = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!std::isnan(a[i]) && !std::isnan(b[i])) widest = std::max(widest, std::fabs(a[i] - b[i]));
+    return widest;
+}
+
+struct PaceCase {
+    const char* name;
+    App app;
+    Kind kind = Kind::Calibration;
+    // the levelling throws the first reading after a new frequency away, where the pace counts it (the
+    // field probes); the others read each point once already and gain the dwell's time alone
+    bool throwsFirstReadingAway = true;
+};
+
+class PaceBench : public ::testing::TestWithParam<PaceCase> {
+protected:
+    // One run of the row's kind on a fresh bench of its application.
+    Calibrated calibrate(const model::LevellingChoices& choices) {
+        Calibrated c;
+        std::unique_ptr<LevellingBench> bench = makeBench(GetParam().app);
+        bench->setUp();
+        const auto boxes = [&] { return bench->messages().join(QStringLiteral(" | ")).toStdString(); };
+        const qint64 from = Clock::instance().nowMs();
+        EXPECT_TRUE(bench->start(GetParam().kind, choices)) << boxes();
+        EXPECT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000))
+            << "the run stalled: " << runcore::phaseName(bench->phase()) << "; " << boxes();
+        c.clockMs = Clock::instance().nowMs() - from;
+        EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
+        EXPECT_TRUE(bench->messages().filter(QStringLiteral("comunication error")).isEmpty()) << boxes();
+        const QStringList commands = bench->testBench().simulatorCommands();
+        c.points = int(std::count_if(commands.begin(), commands.end(),
+                                     [](const QString& l) { return l.startsWith(QLatin1String("#SCFR ")); }));
+        c.readings = int(bench->testBench().meterReadings(bench->meterProgram(GetParam().kind)).size());
+        c.tableDb = bench->calibrationTableDb(GetParam().kind);
+        bench->tearDown();
+        return c;
+    }
+};
+
+using CalibrationPace = PaceBench;
+
+TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
+    const Calibrated stepped = calibrate(model::LevellingChoices{});
+    const Calibrated prescribed = calibrate(fast(model::CalibrationPace::Prescribed));
+    const Calibrated paced = calibrate(fast(model::CalibrationPace::Instruments));
+    ASSERT_FALSE(stepped.tableDb.empty());
+    ASSERT_FALSE(paced.tableDb.empty());
+    ASSERT_GT(paced.points, 0);
+    EXPECT_EQ(paced.points, prescribed.points) << "the same points";
+    if (GetParam().throwsFirstReadingAway)
+        EXPECT_LT(paced.readings, prescribed.readings);
+    else
+        EXPECT_LE(paced.readings, prescribed.readings);
+    EXPECT_LT(paced.clockMs, prescribed.clockMs);
+    EXPECT_LE(widestDifference(stepped.tableDb, paced.tableDb), 0.1 + 1e-6);
+    std::printf(
+        "%s: stepped %d readings %lld ms, prescribed pace %d readings %lld ms, instruments' pace %d readings "
+        "%lld ms, %d points, table within %.2f dB\n",
+        GetParam().name, stepped.readings, static_cast<long long>(stepped.clockMs), prescribed.readings,
+        static_cast<long long>(prescribed.clockMs), paced.readings, static_cast<long long>(paced.clockMs), paced.points,
+        widestDifference(stepped.tableDb, paced.tableDb));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
+                         ::testing::Values(PaceCase{"Radiated", App::Radiated},
+                                           PaceCase{"Conducted", App::Conducted, Kind::Calibration, false},
+                                           PaceCase{"Automotive", App::Automotive, Kind::Calibration, false},
+                                           PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration}),
+                         [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// A test keeps its dwell and its readings whatever the pace: a closed loop at the instruments' pace takes
+// the readings and the clock time it takes at the prescribed pace.
+using TestPace = PaceBench;
+
+TEST_P(TestPace, AClosedLoopKeepsItsDwell) {
+    const Calibrated prescribed = calibrate(fast(model::CalibrationPace::Prescribed));
+    const Calibrated paced = calibrate(fast(model::CalibrationPace::Instruments));
+    ASSERT_GT(paced.points, 0);
+    EXPECT_EQ(paced.points, prescribed.points);
+    EXPECT_EQ(paced.readings, prescribed.readings);
+    EXPECT_GE(paced.clockMs, prescribed.clockMs * 95 / 100) << "the dwell was cut short";
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedLoops, TestPace,
+                         ::testing::Values(PaceCase{"Radiated", App::Radiated, Kind::ClosedLoop},
+                                           PaceCase{"Conducted", App::Conducted, Kind::ClosedLoop},
+                                           PaceCase{"Automotive", App::Automotive, Kind::ClosedLoop}),
+                         [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::levellings
