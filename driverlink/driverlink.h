@@ -71,6 +71,13 @@ public:
     float startLevel() const;    // conducted and automotive
     QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
+    // The interlock question overlapped with the settling (a calibration at the instruments' pace; off
+    // unless a run sets it): each frequency and level of the generator pokes the question as it goes out
+    // (in place of the question a level asks before it), and the step's next checkILok() takes that
+    // answer after the settle time instead of asking again and waiting the prescribed time. RF on always
+    // asks anew, and RF off forgets a question asked before it.
+    void setInterlockOverlap(bool on);
+    bool interlockOverlapped() const { return overlapInterlock_; }
     // The last interlock question, level or RF on found the interlock open and told the operator.
     bool interlockReported() const;
     Outcome rfOn();
@@ -238,6 +245,10 @@ private:
     }
     void stopAtPowerLimit();
     void reportInterlock(const QString& statusText, const QString& message, bool fromRfOn);
+    // The question poked with a setting while overlapped (false: the run ended on it).
+    bool askInterlockAhead();
+    int interlockAnswer(ClientBox& cmd, qint64 askedAtMs, bool askedAhead);
+    void interlockQuestionFailed(const QString& debug, int err);
     void setRfButton(bool on);
     void switchModulation(bool on);
     void send1HzPulse();
@@ -319,8 +330,10 @@ private:
     QString refusedStatus_;  // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
     QString failureEndingRun_;
-    bool switchingRfOn_ = false;     // an RF on is under way
-    bool rfOffUnconfirmed_ = false;  // the last RF off inside the error routine was not acknowledged
+    bool switchingRfOn_ = false;  // an RF on is under way
+    bool overlapInterlock_ = false;
+    std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, not yet answered
+    bool rfOffUnconfirmed_ = false;             // the last RF off inside the error routine was not acknowledged
     // The generator's last device check did not get through to its instrument, and the generator has
     // confirmed nothing since (no RF on has been sent either): its RF cannot be on through this link.
     bool generatorUnreached_ = false;

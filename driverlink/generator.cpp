@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -244,6 +245,7 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         }
         if (isSet(flag)) frequencyTold_[static_cast<size_t>(role.group)] = told;
     }
+    if (!second && !askInterlockAhead()) return;
     handStepBack(false);
     if (traits_.resetWindowAfterFreq && runStepsOn() && !window_->run().isTableLevelRun() && !second)
         model::ResetLevelWindow();
@@ -276,7 +278,10 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
         return;
     }
     const int errorsBefore = runEndings_;
-    if (app_ != App::Automotive && checkILok()) {
+    if (overlapInterlock_) {
+        // the question goes out with the level; the step's next check takes its answer
+        if (!askInterlockAhead()) return;
+    } else if (app_ != App::Automotive && checkILok()) {
         if (app_ == App::Radiated) handStepBack(true);
         return;
     }
@@ -297,7 +302,9 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
         return;
     }
     // RF on after the level; with RF on already it would only ask the interlock the step has just asked
-    if (traits_.rfOnAfterLevel && !(interlockAsked && isSet(rfState()))) {
+    // (or asked ahead with the level, its answer taken at the step's next check)
+    const bool askedAlready = interlockAsked || interlockAskedAtMs_.has_value();
+    if (traits_.rfOnAfterLevel && !(askedAlready && isSet(rfState()))) {
         if (rfOn() == Outcome::RunEnded) return;
     }
     handStepBack(true);
@@ -360,29 +367,77 @@ void DriverLink::reportInterlock(const QString& statusText, const QString& messa
         store().PauseRequest = kTrue;
 }
 
+namespace {
+
+QString interlockBox() { return QStringLiteral("TxtExpander"); }
+QString interlockQuestion() { return QStringLiteral("IS_ILOK?"); }
+
+}  // namespace
+
+void DriverLink::setInterlockOverlap(bool on) {
+    overlapInterlock_ = on;
+    interlockAskedAtMs_.reset();
+}
+
+// A failed poke or request of the interlock question: a driver that does not answer (or has gone) ends
+// the run; the result is "no interlock".
+void DriverLink::interlockQuestionFailed(const QString& debug, int err) {
+    if (traits_.debugLines) services().debugLog(debug + QStringLiteral("Err=") + QString::number(err));
+    if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) {
+        if (inErrorRoutine_)
+            store().GenDriverOk = 0;
+        else
+            generatorFault(err);
+    }
+}
+
+bool DriverLink::askInterlockAhead() {
+    if (!overlapInterlock_ || interlockAskedAtMs_ || !isSet(store().GenDriverOk)) return true;
+    ClientBox& cmd = boxes_.box(interlockBox());
+    cmd.setText(interlockQuestion());
+    const int err = cmd.poke();
+    if (err != 0) {
+        interlockQuestionFailed(traits_.prefix + QStringLiteral("CheckILok ahead -> "), err);
+        return false;
+    }
+    if (!passEvents()) return false;
+    interlockAskedAtMs_ = services().nowMs();
+    return true;
+}
+
+// The answer to the interlock question poked at `askedAtMs`. Asked ahead with a setting, it is taken
+// at once, the settle time having passed since; a driver that has not answered yet (its box still holds
+// the question) gets what is left of the prescribed wait. Asked now, it comes after the prescribed wait.
+int DriverLink::interlockAnswer(ClientBox& cmd, qint64 askedAtMs, bool askedAhead) {
+    if (!askedAhead) {
+        waitMs(traits_.ilokWaitMs);
+        return cmd.request();
+    }
+    const int err = cmd.request();
+    if (err != 0 || cmd.text() != interlockQuestion()) return err;
+    waitMs(int(std::max<qint64>(0, askedAtMs + traits_.ilokWaitMs - services().nowMs())));
+    return cmd.request();
+}
+
 bool DriverLink::checkILok() {
     const qint64 t0 = services().nowMs();
     QString debug = traits_.prefix + QStringLiteral("CheckILok -> ");
-    ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
-    cmd.setText(QStringLiteral("IS_ILOK?"));
+    ClientBox& cmd = boxes_.box(interlockBox());
+    const std::optional<qint64> askedAhead = std::exchange(interlockAskedAtMs_, std::nullopt);
     bool active = false;
     if (isSet(store().GenDriverOk)) {
-        int err = cmd.poke();
+        int err = 0;
+        if (!askedAhead) {
+            cmd.setText(interlockQuestion());
+            err = cmd.poke();
+            if (err == 0 && !passEvents()) return false;
+        }
         if (err == 0) {
-            if (!passEvents()) return false;
-            debug += QStringLiteral("\tLinkPoke ok");
-            waitMs(traits_.ilokWaitMs);
-            err = cmd.request();
+            debug += askedAhead ? QStringLiteral("\tLinkPoke ahead") : QStringLiteral("\tLinkPoke ok");
+            err = interlockAnswer(cmd, askedAhead.value_or(services().nowMs()), askedAhead.has_value());
         }
         if (err != 0) {
-            if (traits_.debugLines) services().debugLog(debug + QStringLiteral("Err=") + QString::number(err));
-            // A driver that does not answer (or has gone) ends the run; the result is "no interlock".
-            if (err == exchange::ErrTimeout || err == exchange::ErrPeerQuit) {
-                if (inErrorRoutine_)
-                    store().GenDriverOk = 0;
-                else
-                    generatorFault(err);
-            }
+            interlockQuestionFailed(debug, err);
             return false;
         }
         debug += QStringLiteral("\tLinkRequest ok");
@@ -414,6 +469,7 @@ void DriverLink::switchRfOn() {
     switchingRfOn_ = true;
     auto done = qScopeGuard([this] { switchingRfOn_ = false; });
     const int errorsBefore = runEndings_;
+    interlockAskedAtMs_.reset();  // RF goes on only on an answer asked now
     if (checkILok()) {
         // RF is off while the interlock is open: the RF button comes up, so a manual meter timer that
         // follows the button does not ask (and tell the operator) again at every tick.
@@ -458,6 +514,7 @@ Outcome DriverLink::rfOff() {
 
 void DriverLink::switchRfOff() {
     const int exits = exitsTold_;
+    interlockAskedAtMs_.reset();  // an answer asked before RF off says nothing of the interlock after it
     waitMs(traits_.rfOffBeforeMs);
     const bool sent = isSet(store().GenDriverOk);
     const int err = sendGen(QStringLiteral("TxtRFOnOFF"), QStringLiteral("OFF"));

@@ -7,7 +7,8 @@
 // generator's acknowledgement, the SCPI drivers after `*OPC?`) makes most of that time idle. With the
 // choice on, and a settle time chosen, a wait after a setting such a driver confirmed lasts only what is
 // left of the settle time since that confirmation; any other wait keeps its prescribed length. The
-// interlock query keeps its wait whatever the choice.
+// interlock query keeps its wait whatever the choice, unless a calibration at the instruments' pace
+// overlaps it with the settling (DriverLink::setInterlockOverlap).
 #include "model/levellingchoices.h"
 
 #include <QString>

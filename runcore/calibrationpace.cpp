@@ -19,6 +19,12 @@ bool pacedCalibration(const RunContext& ctx, bool calibrating) {
     return calibrating && ctx.choices().instrumentsPace() && confirmsSettling(ctx);
 }
 
+bool pacePoint(RunContext& ctx, bool calibrating) {
+    const bool paced = pacedCalibration(ctx, calibrating);
+    if (ctx.link().interlockOverlapped() != paced) ctx.link().setInterlockOverlap(paced);
+    return paced;
+}
+
 void paceCalibrationWait(RunContext& ctx, bool calibrating) {
     if (!pacedCalibration(ctx, calibrating)) return;
     forms::Timer* dwell = dwellTimer(ctx);

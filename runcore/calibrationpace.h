@@ -5,6 +5,7 @@
 // computed level reads in the band is accepted on that one reading (the reading after a new frequency
 // is not thrown away, and the computed levelling takes no second look for settling). A test keeps its dwell whatever the
 // choice.
+//   point.acceptFirstReading(runcore::pacePoint(ctx_, calibrating));  // as a point opens
 //   runcore::paceCalibrationWait(ctx_, calibrating);  // then the run arms its dwell timer as ever
 //   w.onTimer("TimerDwell", ctx.asStep([&] { runcore::endPacedWait(ctx); steps.dwellTick(); }));
 #include "runcore/runcontext.h"
@@ -13,6 +14,11 @@ namespace tarvo::runcore {
 
 // The run paces this calibration by its instruments (false in a test).
 bool pacedCalibration(const RunContext& ctx, bool calibrating);
+// A levelled point opens: in a paced calibration the link asks the interlock with each setting and takes
+// the answer at the step's next check, the settle time after (its wait overlaps the settling; it is never
+// skipped, and an open interlock still stops the point before its reading is used); otherwise it asks
+// as prescribed. True when the point is paced.
+bool pacePoint(RunContext& ctx, bool calibrating);
 // A levelled point's wait before it is recorded, right before the run arms its dwell timer: in a paced
 // calibration the timer's interval becomes what is left of the settle time after the last confirmed
 // setting (at least 1 ms; a long dwell's counted seconds are skipped); otherwise nothing changes.

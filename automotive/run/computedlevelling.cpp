@@ -73,7 +73,7 @@ bool Levelling::beginComputedPoint() {
     const PointInputs in = pointInputs();
     point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, g.CurLevel);
     point_->confirmSettling(runcore::confirmsSettling(ctx_));
-    point_->acceptFirstReading(runcore::pacedCalibration(ctx_, run_.steps().calibrating()));
+    point_->acceptFirstReading(runcore::pacePoint(ctx_, run_.steps().calibrating()));
     handedBack_ = false;
     if (point_->firstLevel() == model::wholeTenths(g.CurLevel)) return false;
     const float from = g.CurLevel;

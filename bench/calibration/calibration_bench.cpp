@@ -6,9 +6,15 @@
 //   fast      "Levelling = computed" with "Settling = confirmed" and a settle time of kSettleMs;
 //   paced     fast with "CalibrationPace = instruments" (each point waits the settle time in place of the
 //             dwell, a first computed level in the band is accepted on that reading).
-// Per application it prints the time, the points and the settings and readings a point of each mode;
-// then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %) from the
-// measured time a point; the speed-up of the computed levelling alone; and as its last line
+// Per application it prints the time, the points and the settings and readings a point of each mode,
+// and the seconds a point of each kind (a position's first point; steady points with no, one or more
+// level settings); then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %)
+// from those kinds (each position's first point, the rest at the steady points' time), the paced mode
+// also at a settle time of 300 ms:
+//
+//   lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %): paced P.P h at 100 ms settle, Q.Q h at 300 ms
+//
+// the speed-up of the computed levelling alone; and as its last line
 //
 //   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
 //
@@ -53,6 +59,63 @@ const Application kApplications[] = {
     {model::App::Automotive, "automotive"},
 };
 
+// The kinds of a calibration's points: the first of a position (a climb, or a prediction from the
+// previous position), and the steady ones by the level settings they took.
+enum PointKind { PositionFirst, SteadyNoSetting, SteadyOneSetting, SteadyMoreSettings, PointKinds };
+const char* const kKindNames[PointKinds] = {"position-first", "steady 0 settings", "steady 1 setting",
+                                            "steady more settings"};
+
+// The seconds and the number of the points of each kind.
+struct KindTimes {
+    double seconds[PointKinds] = {};
+    int count[PointKinds] = {};
+    double secondsPerPoint(int kind) const { return count[kind] > 0 ? seconds[kind] / count[kind] : 0; }
+    // The seconds a steady point takes, each kind weighed by its share of the steady points measured.
+    double steadySecondsPerPoint() const {
+        double s = 0;
+        int n = 0;
+        for (int k = SteadyNoSetting; k < PointKinds; ++k) s += seconds[k], n += count[k];
+        return n > 0 ? s / n : 0;
+    }
+};
+
+// Each point of the simulator's log ("<ms> CMD #SCFR <MHz>*" opens one, "#SCLV" is a level setting) with
+// its time up to the next point's frequency; the last point ends at the last command.
+KindTimes pointKinds(const QString& simulatorLog) {
+    KindTimes k;
+    std::optional<double> openedAt, lastFreq;
+    double lastAt = 0;
+    int settings = 0;
+    bool first = true;
+    auto close = [&](double at) {
+        if (!openedAt) return;
+        const int kind = first           ? PositionFirst
+                         : settings == 0 ? SteadyNoSetting
+                         : settings == 1 ? SteadyOneSetting
+                                         : SteadyMoreSettings;
+        k.seconds[kind] += (at - *openedAt) / 1000.0;
+        ++k.count[kind];
+    };
+    for (const QString& line : simulatorLog.split(QLatin1Char('\n'))) {
+        const QStringList w = line.split(QLatin1Char(' '));
+        if (w.size() < 3 || w[1] != QLatin1String("CMD")) continue;
+        const double at = w[0].toDouble();
+        lastAt = at;
+        if (w[2] == QLatin1String("#SCFR") && w.size() >= 4) {
+            const double freq = QString(w[3]).remove(QLatin1Char('*')).toDouble();
+            close(at);
+            first = !lastFreq || freq <= *lastFreq;  // a sweep begins again: a new position
+            lastFreq = freq;
+            openedAt = at;
+            settings = 0;
+        } else if (w[2] == QLatin1String("#SCLV")) {
+            ++settings;
+        }
+    }
+    close(lastAt);
+    return k;
+}
+
 // What one calibration took.
 struct Measured {
     double seconds = 0;
@@ -62,6 +125,7 @@ struct Measured {
     std::vector<double> tableDb;
     QStringList slowerSettling;  // the results' events "settling slower than set: ..."
     QString problem;             // empty when the calibration ran to its end and made its table
+    KindTimes kinds;
 
     double perPoint(int n) const { return points > 0 ? double(n) / points : 0; }
     double secondsPerPoint() const { return points > 0 ? seconds / points : 0; }
@@ -129,6 +193,7 @@ Measured calibrate(model::App app, const model::LevellingChoices& choices, int p
         m.seconds = t.nsecsElapsed() / 1e9;
         const QStringList commands = b->testBench().simulatorCommands();
         m.points = countStarting(commands, QStringLiteral("#SCFR "));
+        m.kinds = pointKinds(b->testBench().simulatorLog());
         m.settings = countStarting(commands, QStringLiteral("#SCLV "));
         for (const QStringList& line : b->testBench().meterLog(b->meterProgram(RunKind::Calibration)))
             if (line.value(0) == QLatin1String("READING")) ++m.readings;
@@ -160,14 +225,17 @@ Measured computedCalibration(model::App app, std::optional<int> confirmedMs = st
 }
 
 // The fast choices at the instruments' pace.
-Measured pacedCalibration(model::App app) {
+Measured pacedCalibration(model::App app, int settleMs = kSettleMs) {
     model::LevellingChoices c;
     c.levelling = model::LevellingMethod::Computed;
     c.settling = model::SettlingMethod::Confirmed;
-    c.settleMs = kSettleMs;
+    c.settleMs = settleMs;
     c.pace = model::CalibrationPace::Instruments;
     return calibrate(app, c);
 }
+
+// The lab projection's second settle time, for a probe and amplifier slower than kSettleMs.
+constexpr int kLongerSettleMs = 300;
 
 // The field probe's time constant of the slow-probe run: three times the settle time.
 constexpr int kSlowProbeMs = 300;
@@ -187,7 +255,25 @@ void printMeasured(const char* name, const char* mode, const Measured& m) {
 }
 
 // The points of a lab's radiated calibration: 16 positions of 80 MHz-6 GHz in 1 % steps.
-int labPoints() { return 16 * int(model::CalGrid{80, 6000, 1, true}.points().size()); }
+constexpr int kLabPositions = 16;
+int labPoints() { return kLabPositions * int(model::CalGrid{80, 6000, 1, true}.points().size()); }
+
+// A lab's radiated calibration from the measured kinds of points: each position's first point, and the
+// rest at the steady points' measured time.
+double labSeconds(const Measured& m) {
+    return kLabPositions * m.kinds.secondsPerPoint(PositionFirst) +
+           (labPoints() - kLabPositions) * m.kinds.steadySecondsPerPoint();
+}
+
+void printKinds(const char* name, const char* mode, const Measured& m) {
+    QStringList parts;
+    for (int k = 0; k < PointKinds; ++k)
+        parts << QStringLiteral("%1 %2 s (%3)")
+                     .arg(QLatin1String(kKindNames[k]))
+                     .arg(m.kinds.secondsPerPoint(k), 0, 'f', 2)
+                     .arg(m.kinds.count[k]);
+    std::printf("%-10s %-8s a point by kind: %s\n", name, mode, qPrintable(parts.join(QStringLiteral(", "))));
+}
 
 // "radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)": the stepped time over the
 // other mode's, and the largest difference of their tables.
@@ -219,27 +305,38 @@ int main(int argc, char** argv) {
 
     // stepped: the Parts' levelling and waits; computed: the computed levelling alone; fast: the computed
     // levelling with the waits on the driver's confirmation plus the settle time
-    std::map<model::App, Measured> stepped, computed, fast, paced;
+    std::map<model::App, Measured> stepped, computed, fast, paced, pacedSlowSettle;
+    auto measured = [](const char* name, const char* mode, const Measured& m) {
+        printMeasured(name, mode, m);
+        printKinds(name, mode, m);
+    };
     for (const Application& a : chosen) {
         stepped[a.app] = steppedCalibration(a.app);
-        printMeasured(a.name, "stepped", stepped[a.app]);
+        measured(a.name, "stepped", stepped[a.app]);
         computed[a.app] = computedCalibration(a.app);
-        printMeasured(a.name, "computed", computed[a.app]);
+        measured(a.name, "computed", computed[a.app]);
         fast[a.app] = computedCalibration(a.app, kSettleMs);
-        printMeasured(a.name, "fast", fast[a.app]);
+        measured(a.name, "fast", fast[a.app]);
         paced[a.app] = pacedCalibration(a.app);
-        printMeasured(a.name, "paced", paced[a.app]);
+        measured(a.name, "paced", paced[a.app]);
     }
 
     if (stepped.count(model::App::Radiated)) {
-        const int points = labPoints();
-        auto projected = [points](const Measured& m) { return hours(points * m.secondsPerPoint()); };
+        constexpr model::App R = model::App::Radiated;
+        pacedSlowSettle[R] = pacedCalibration(R, kLongerSettleMs);
+        measured("radiated", "paced300", pacedSlowSettle[R]);
+        auto projected = [](const Measured& m) { return hours(labSeconds(m)); };
         std::printf(
-            "lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%: %d points): stepped %s, computed %s, "
-            "fast %s, paced %s\n",
-            points, qPrintable(projected(stepped[model::App::Radiated])),
-            qPrintable(projected(computed[model::App::Radiated])), qPrintable(projected(fast[model::App::Radiated])),
-            qPrintable(projected(paced[model::App::Radiated])));
+            "lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%: %d points), from the points' kinds: "
+            "stepped %s, computed %s, fast %s\n",
+            labPoints(), qPrintable(projected(stepped[R])), qPrintable(projected(computed[R])),
+            qPrintable(projected(fast[R])));
+        std::printf(
+            "lab radiated calibration (16 positions, 80 MHz-6 GHz, 1 %%): paced %s at %d ms settle, %s at %d ms "
+            "(tables within %.2f and %.2f dB of the stepped one)\n",
+            qPrintable(projected(paced[R])), kSettleMs, qPrintable(projected(pacedSlowSettle[R])), kLongerSettleMs,
+            widestDifference(stepped[R].tableDb, paced[R].tableDb),
+            widestDifference(stepped[R].tableDb, pacedSlowSettle[R].tableDb));
     }
 
     if (stepped.count(model::App::Radiated)) {

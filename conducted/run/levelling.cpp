@@ -212,7 +212,7 @@ bool Levelling::startComputedPoint() {
                                  s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
     if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
     computed_.point()->confirmSettling(runcore::confirmsSettling(ctx_));
-    computed_.point()->acceptFirstReading(runcore::pacedCalibration(ctx_, g.CondCalibrating != 0));
+    computed_.point()->acceptFirstReading(runcore::pacePoint(ctx_, g.CondCalibrating != 0));
     return true;
 }
 

@@ -420,4 +420,83 @@ TEST_F(driverlink_Commands, ConfirmedSettlingKeepsThePrescribedWaitsOfADriverTha
     EXPECT_EQ(link->settledWaitMs(1000), 1000);
 }
 
+// The interlock overlapped with the settling (a calibration at the instruments' pace): the question goes
+// out with the frequency and the level, once, and the next check takes its answer without the prescribed
+// wait; a driver that has not answered yet gets the rest of it; RF on and RF off never trust an answer
+// asked before them.
+class InterlockOverlap : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        store().MeasureActive = kTrue;
+    }
+    void overlapOnRadiated(const QString& script = kGenerator) {
+        linkGenerator(App::Radiated, script);
+        link->setInterlockOverlap(true);
+    }
+    int questions() const { return int(exchangeOf(driver).count("POKE TxtExpander IS_ILOK?")); }
+    int answersTaken() const { return int(exchangeOf(driver).count("REQUEST TxtExpander")); }
+};
+
+using driverlink_InterlockOverlap = InterlockOverlap;
+
+TEST_F(driverlink_InterlockOverlap, AskedWithTheSettingsAndAnsweredAtTheNextCheckWithoutTheWait) {
+    overlapOnRadiated();
+    (void)link->setFreq(100.0f);
+    (void)link->setLevel(-10.0f);
+    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtFreq 100.000 MHz", "REQUEST TxtOK", "POKE TxtExpander IS_ILOK?",
+                                               "POKE TxtLevel -10.0", "REQUEST TxtOK"}))
+        << "one question with the settings, none answered yet";
+    waits.clear();
+    EXPECT_FALSE(link->checkILok());
+    EXPECT_EQ(questions(), 1) << "the check takes the answer of the question asked ahead";
+    EXPECT_EQ(answersTaken(), 1);
+    for (double w : waits) EXPECT_LT(w, 300) << "the prescribed wait came on top of the settling";
+    // the next check asks anew, with its prescribed wait
+    waits.clear();
+    EXPECT_FALSE(link->checkILok());
+    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(waits, (std::vector<double>{300}));
+}
+
+TEST_F(driverlink_InterlockOverlap, AnOpenInterlockAskedAheadIsToldAtTheCheck) {
+    overlapOnRadiated("on request TxtExpander reply ILOK\n");
+    (void)link->setLevel(-10.0f);
+    EXPECT_TRUE(messages.empty()) << "told before the check";
+    EXPECT_TRUE(link->checkILok());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The Interlock was activated");
+    EXPECT_TRUE(link->interlockReported());
+}
+
+TEST_F(driverlink_InterlockOverlap, ADriverThatHasNotAnsweredYetGetsTheRestOfThePrescribedWait) {
+    // its box still holds the question at the first request
+    overlapOnRadiated("on request TxtExpander reply IS_ILOK? NO_ILOK\n");
+    (void)link->setFreq(100.0f);
+    waits.clear();
+    EXPECT_FALSE(link->checkILok());
+    EXPECT_EQ(answersTaken(), 2);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_GT(waits[0], 200);
+    EXPECT_LT(waits[0], 300);
+}
+
+TEST_F(driverlink_InterlockOverlap, RfOnAndRfOffNeverTrustAnAnswerAskedBeforeThem) {
+    overlapOnRadiated();
+    (void)link->setFreq(100.0f);
+    (void)link->rfOn();
+    EXPECT_EQ(questions(), 2) << "RF on asked the question again";
+    (void)link->setFreq(101.0f);
+    (void)link->rfOff();
+    waits.clear();
+    (void)link->checkILok();
+    EXPECT_EQ(questions(), 4) << "a check after RF off asked anew";
+    EXPECT_EQ(waits, (std::vector<double>{300}));
+    // and with the overlap off every setting asks as prescribed
+    link->setInterlockOverlap(false);
+    (void)link->setFreq(102.0f);
+    (void)link->setLevel(-9.0f);
+    EXPECT_EQ(questions(), 5) << "the level's own question, answered before it";
+}
+
 }  // namespace

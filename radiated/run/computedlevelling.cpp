@@ -55,7 +55,7 @@ bool FieldLevelling::openPoint(int position, float steppedStartDbm) {
     point_.emplace(model::Levelled::RadiatedField, model::AcceptanceRule::fixed({target, upper}), limits, memory_,
                    position, g.PointIndex, model::wholeTenths(steppedStartDbm));
     point_->confirmSettling(runcore::confirmsSettling(ctx_));
-    point_->acceptFirstReading(runcore::pacedCalibration(ctx_, state().CalPosition > 0));
+    point_->acceptFirstReading(runcore::pacePoint(ctx_, state().CalPosition > 0));
     pointPosition_ = position;
     pointIndex_ = g.PointIndex;
     pointFreq_ = g.CurFreq;
