@@ -225,13 +225,13 @@ Measured computedCalibration(model::App app, std::optional<int> confirmedMs = st
 }
 
 // The fast choices at the instruments' pace.
-Measured pacedCalibration(model::App app, int settleMs = kSettleMs) {
+Measured pacedCalibration(model::App app, int settleMs = kSettleMs, int probeSettleMs = 0) {
     model::LevellingChoices c;
     c.levelling = model::LevellingMethod::Computed;
     c.settling = model::SettlingMethod::Confirmed;
     c.settleMs = settleMs;
     c.pace = model::CalibrationPace::Instruments;
-    return calibrate(app, c);
+    return calibrate(app, c, probeSettleMs);
 }
 
 // The lab projection's second settle time, for a probe and amplifier slower than kSettleMs.
@@ -340,14 +340,19 @@ int main(int argc, char** argv) {
     }
 
     if (stepped.count(model::App::Radiated)) {
-        const Measured slow = computedCalibration(model::App::Radiated, kSettleMs, kSlowProbeMs);
-        printMeasured("radiated", "fast", slow);
-        std::printf(
-            "a probe settling with %d ms at a settle time of %d ms: %lld events \"%s\", table within %.2f dB "
-            "of the stepped one\n",
-            kSlowProbeMs, kSettleMs, static_cast<long long>(slow.slowerSettling.size()),
-            qPrintable(slow.slowerSettling.join(QStringLiteral("\", \""))),
-            widestDifference(stepped[model::App::Radiated].tableDb, slow.tableDb));
+        const std::pair<const char*, Measured> slowRuns[] = {
+            {"fast", computedCalibration(model::App::Radiated, kSettleMs, kSlowProbeMs)},
+            {"paced", pacedCalibration(model::App::Radiated, kSettleMs, kSlowProbeMs)},
+        };
+        for (const auto& [mode, slow] : slowRuns) {
+            printMeasured("radiated", mode, slow);
+            std::printf(
+                "%s: a probe settling with %d ms at a settle time of %d ms: %lld events \"%s\", table within %.2f "
+                "dB of the stepped one\n",
+                mode, kSlowProbeMs, kSettleMs, static_cast<long long>(slow.slowerSettling.size()),
+                qPrintable(slow.slowerSettling.join(QStringLiteral("\", \""))),
+                widestDifference(stepped[model::App::Radiated].tableDb, slow.tableDb));
+        }
     }
 
     std::printf("computed levelling alone: %s\n", qPrintable(speedUps(chosen, stepped, computed)));

@@ -104,15 +104,16 @@ TEST_P(PacedInterlock, AnInterlockOpenedMidCalibrationStopsThePointWhereItOpened
         if (isFrequency(c) && ++n == opensAt) openedWith = c;
     ASSERT_FALSE(openedWith.isEmpty()) << "the interlock's frequency never went out";
     const int recorded = int(model::theResults().points().size());
-    EXPECT_LE(recorded, opensAt - 1) << "a point recorded with the interlock open (" << openedWith.toStdString()
-                                     << ")";
+    EXPECT_LE(recorded, opensAt - 1) << "a point recorded with the interlock open (" << openedWith.toStdString() << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, PacedInterlock,
                          ::testing::Values(InterlockCase{"Radiated", App::Radiated},
                                            InterlockCase{"Conducted", App::Conducted, Kind::Calibration, false},
                                            InterlockCase{"Automotive", App::Automotive}),
-                         [](const ::testing::TestParamInfo<InterlockCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<InterlockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tarvo::levellings
