@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace tarvo::model {
@@ -148,6 +149,30 @@ std::optional<float> LevelMemory::predictedForwardDbm(int position, int point, f
     return *src->forwardDbm + (levelDbm - src->levelDbm);
 }
 
+std::optional<float> LevelMemory::priorGainDb(int position, int point) const {
+    if (predictedGainDb(position, point)) return std::nullopt;
+    return prior_.gainDb(position, point);
+}
+
+// ---- the lab's previous calibration -----------------------------------------------------------------------
+
+void PriorCalibration::add(int position, int point, float levelDbm, float readingDb) {
+    gains_[position][point] = readingDb - levelDbm;
+}
+
+std::optional<float> PriorCalibration::gainDb(int position, int point) const {
+    std::optional<float> gain;
+    int nearest = 0;
+    for (const auto& [pos, points] : gains_) {
+        const auto it = points.find(point);
+        if (it == points.end()) continue;
+        if (gain && std::abs(pos - position) >= nearest) continue;  // the lower of two as near stays
+        gain = it->second;
+        nearest = std::abs(pos - position);
+    }
+    return gain;
+}
+
 // ---- one point ------------------------------------------------------------------------------------------
 
 PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits,
@@ -159,39 +184,62 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
     first_ = steppedStartDbm;
     // with a ceiling (the conducted probe's table level) the stepped start is the table level, where
     // the point most often is already: no prediction does better
-    const std::optional<float> gain = limits_.ceilingDbm ? std::nullopt : memory.predictedGainDb(position, point);
-    if (gain) {
-        const Band band = rule_.at(0);
-        const float atStart = steppedStartDbm + *gain;  // the reading the stepped start level should give
-        const bool fixedBand = rule_.at(1) == band && band.upper > band.lower;
-        // the stepped levelling would keep its start level: so does this one, and its reading decides (under
-        // a limit: a start that should read within a crossing under it)
-        const bool keepsStart =
-            underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
-                         : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
-        if (keepsStart) {
-            sent_ = first_;
-            return;
-        }
-        if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
-        predicted_ = true;
-        float top = limits_.genMaxDbm;
-        if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
-        // under a limit the prediction aims a cushion under it, and the first reading measures the rest
-        const float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
-        first_ = std::clamp(underLimit() ? tenthsDown(aim - *gain) : wholeTenths(aim - *gain), limits_.genMinDbm,
-                            tenthsDown(top));
-        // the predicted level stays under the forward-power limit as the source point's forward power says
-        if (limits_.forwardLimitDbm) {
-            const std::optional<float> fwd = memory.predictedForwardDbm(position, point, first_);
-            if (fwd && *fwd > *limits_.forwardLimitDbm)
-                first_ = std::max(limits_.genMinDbm, tenthsDown(first_ - (*fwd - *limits_.forwardLimitDbm)));
-        }
-        if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
-        expectedDb_ = first_ + *gain;
-        movedDb_ = std::fabs(first_ - steppedStartDbm);
+    if (!limits_.ceilingDbm) {
+        if (const std::optional<float> gain = memory.predictedGainDb(position, point))
+            predictFromRun(memory, position, point, *gain, steppedStartDbm);
+        else if (const std::optional<float> prior = memory.priorGainDb(position, point))
+            predictFromPrior(*prior, steppedStartDbm);
     }
     sent_ = first_;
+}
+
+void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int point, float gainDb,
+                                    float steppedStartDbm) {
+    const Band band = rule_.at(0);
+    const float atStart = steppedStartDbm + gainDb;  // the reading the stepped start level should give
+    const bool fixedBand = rule_.at(1) == band && band.upper > band.lower;
+    // the stepped levelling would keep its start level: so does this one, and its reading decides (under
+    // a limit: a start that should read within a crossing under it)
+    const bool keepsStart =
+        underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
+                     : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
+    if (keepsStart) return;
+    if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
+    predicted_ = true;
+    // under a limit the prediction aims a cushion under it, and the first reading measures the rest
+    const float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
+    float top = limits_.genMaxDbm;
+    if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
+    first_ = std::clamp(underLimit() ? tenthsDown(aim - gainDb) : wholeTenths(aim - gainDb), limits_.genMinDbm,
+                        tenthsDown(top));
+    // the predicted level stays under the forward-power limit as the source point's forward power says
+    if (limits_.forwardLimitDbm) {
+        const std::optional<float> fwd = memory.predictedForwardDbm(position, point, first_);
+        if (fwd && *fwd > *limits_.forwardLimitDbm)
+            first_ = std::max(limits_.genMinDbm, tenthsDown(first_ - (*fwd - *limits_.forwardLimitDbm)));
+    }
+    if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
+    expectedDb_ = first_ + gainDb;
+    movedDb_ = std::fabs(first_ - steppedStartDbm);
+}
+
+void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {
+    // the previous calibration's gain may be off by what changed on the bench since: the first level aims
+    // under the band and comes up into it from below
+    const Band band = rule_.at(0);
+    const float aim = readingDb(band.lower) - PriorUnderDb;
+    first_ = std::max(limits_.genMinDbm, std::min(tenthsDown(aim - gainDb), highestFirstLevel()));
+    if (rule_.at(1) == band && band.upper > band.lower) approach_ = Approach::FromBelow;
+    predicted_ = true;
+    expectedDb_ = first_ + gainDb;
+    movedDb_ = std::fabs(first_ - steppedStartDbm);
+}
+
+float PointLevelling::highestFirstLevel() const {
+    float top = limits_.genMaxDbm;
+    if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
+    if (limits_.firstLevelAtMostDbm) top = std::min(top, *limits_.firstLevelAtMostDbm);
+    return tenthsDown(top);
 }
 
 float PointLevelling::slopeNow() const {

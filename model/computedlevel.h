@@ -7,6 +7,8 @@
 //   at that frequency (moved by the gain difference the two positions showed at the previous point),
 //   else the previous point's level moved by the change of the measured gain, else (the first point of
 //   a run) the stepped levelling's start level, from which the first reading gives a measured step;
+//   a point nothing of the run predicts may take its gain from the lab's previous calibration of the
+//   same grid (PriorCalibration), aiming under the band, as the bench may have changed meanwhile;
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
 //   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
 //   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
@@ -29,6 +31,7 @@
 // as the generator takes them.
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarvo::model {
@@ -102,6 +105,20 @@ struct LevelFigure {
     float gainDb() const { return readingDb - levelDbm; }
 };
 
+// What the lab's previous calibration of the same name and grid measured: by calibration position
+// (1-based) and point index, the gain (dB of reading less dBm of level) it reached each point with.
+class PriorCalibration {
+public:
+    void add(int position, int point, float levelDbm, float readingDb);
+    // The gain at the point: at this position, else at the nearest position that measured the point (the
+    // lower of two as near); nothing where no position measured it.
+    std::optional<float> gainDb(int position, int point) const;
+    bool empty() const { return gains_.empty(); }
+
+private:
+    std::map<int, std::map<int, float>> gains_;  // position -> point -> gain
+};
+
 // The figures of the points levelled so far, by calibration position (1-based; 1 where a run has one)
 // and point index along the sweep.
 class LevelMemory {
@@ -117,7 +134,15 @@ public:
     std::optional<float> measuredSlopeBefore(int position, int point) const;
     // The forward power the predicted level would give, from the figure the prediction started from.
     std::optional<float> predictedForwardDbm(int position, int point, float levelDbm) const;
-    void clear() { figures_.clear(); }
+    // The lab's previous calibration, consulted only where the run's own figures predict nothing.
+    void takePrior(PriorCalibration prior) { prior_ = std::move(prior); }
+    // The gain the previous calibration gives at a point that nothing of the run predicts; nothing else.
+    std::optional<float> priorGainDb(int position, int point) const;
+    // The run's figures and the previous calibration forgotten.
+    void clear() {
+        figures_.clear();
+        prior_ = {};
+    }
 
     // The gain change between two points that a prediction carries on to the next is held within this
     // (a resonance between two points is not extrapolated further).
@@ -126,6 +151,7 @@ public:
 private:
     std::optional<LevelFigure> source(int position, int point) const;
     std::map<int, std::map<int, LevelFigure>> figures_;  // position -> point -> figure
+    PriorCalibration prior_;
 };
 
 // ---- one point -------------------------------------------------------------------------------------------
@@ -215,6 +241,10 @@ public:
     static constexpr float PredictedCushionDb = 0.15f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
+    // A first level predicted from the lab's previous calibration aims this far under the band's lower
+    // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped
+    // levelling does, and the first reading's correction does the rest.
+    static constexpr float PriorUnderDb = 1.0f;
 
 private:
     enum class Approach { Unknown, FromBelow, FromAbove };
@@ -224,6 +254,11 @@ private:
         float readingDb;
         std::optional<float> forwardDbm;
     };
+    // The first level from the run's own figures (predicted gain `gainDb`), or from the previous calibration.
+    void predictFromRun(const LevelMemory& memory, int position, int point, float gainDb, float steppedStartDbm);
+    void predictFromPrior(float gainDb, float steppedStartDbm);
+    // The highest first level the limits allow.
+    float highestFirstLevel() const;
     LevelDecision finish(LevelAction action, float level, FallBackReason reason = FallBackReason::None);
     LevelDecision set(float level);
     float aimDb() const;

@@ -1,15 +1,18 @@
 // The computed levelling of a radiated calibration and closed-loop test, with the choice "Levelling =
 // computed": each level of a point comes from model::PointLevelling (its first predicted from the points
-// levelled before, at a new position from the previous position at that frequency; each correction from
-// the measured response), accepted in the window the stepped tick accepts. A point it gives back (near
-// saturation, a response that is not monotonic, a level out of the generator's range, a level another
-// hand sent) is levelled on by the stepped tick from the level sent last. With "CarrierLevelling = on" a
-// modulated closed-loop test levels the unmodulated carrier and dwells with the modulation on.
+// levelled before, at a new position from the previous position at that frequency; in a paced
+// constant-field calibration a point nothing before predicts, from the lab's previous calibration of the
+// same name and grid; each correction from the measured response), accepted in the window the stepped
+// tick accepts. A point it gives back (near saturation, a response that is not monotonic, a level out of
+// the generator's range, a level another hand sent) is levelled on by the stepped tick from the level
+// sent last. With "CarrierLevelling = on" a modulated closed-loop test levels the unmodulated carrier
+// and dwells with the modulation on.
 #include "model/levelling.h"
 #include "model/levellingchoices.h"
 #include "platform/forms/form.h"
 #include "platform/forms/units.h"
 #include "radiated/run/parts.h"
+#include "radiated/run/previouscalibration.h"
 #include "radiated/run/runrules.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
@@ -26,11 +29,19 @@ constexpr int ProbeCoarseMs = 1500;
 
 void FieldLevelling::beginRun() {
     computedOn_ = ctx_.choices().levelling == model::LevellingMethod::Computed;
+    previous_ = predictsFromPrevious() ? readPreviousCalibration(ctx_.settings()) : model::PriorCalibration{};
     forgetPoints();
+}
+
+// A paced constant-field calibration (a constant-power one replays the first position's levels).
+bool FieldLevelling::predictsFromPrevious() const {
+    return computedOn_ && runcore::pacedCalibration(ctx_, run_.state().CalPosition > 0) &&
+           ctx_.settings().CalMethod != 0;
 }
 
 void FieldLevelling::forgetPoints() {
     memory_.clear();
+    memory_.takePrior(previous_);
     point_.reset();
     pointIndex_ = -1;
     handedBack_ = false;

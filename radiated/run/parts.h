@@ -112,13 +112,18 @@ class FieldLevelling : RunPart {
 public:
     explicit FieldLevelling(RadRun& run) : RunPart(run) {}
     void timerProbeTick();
-    // The run starts: its levelling choices taken, nothing measured yet (computedlevelling.cpp).
+    // The run starts: its levelling choices taken, nothing measured yet; a paced constant-field
+    // calibration reads the lab's previous calibration of its name (computedlevelling.cpp).
     void beginRun();
-    // What the points before measured is forgotten: the next point starts from the stepped start level.
+    // What the points before measured is forgotten: the next point starts from the stepped start level,
+    // or from what the previous calibration says of it.
     void forgetPoints();
     // The level a levelled point starts at, its frequency sent: the stepped start level, or with the
     // computed levelling the level predicted from the points levelled before.
     float pointStartLevel(int position, float steppedStartDbm);
+    // The level the first point of a levelled sweep starts at (its frequency set): as pointStartLevel, at
+    // the calibration position in hand.
+    float firstPointLevel(float steppedStartDbm) { return pointStartLevel(positionOfPoint(), steppedStartDbm); }
     // The frequency of the next point went out: its predicted level after it.
     void sendPointStartLevel();
     // A closed-loop test with the choice "CarrierLevelling = on" and a modulation: each point is
@@ -137,7 +142,11 @@ private:
     bool openPoint(int position, float steppedStartDbm);
     void rememberPoint(float level, float reading);
 
+    // The lab's previous calibration predicts the points nothing of this one predicts.
+    bool predictsFromPrevious() const;
+
     bool computedOn_ = false;
+    model::PriorCalibration previous_;  // read at the run's start, before this calibration replaces it
     model::LevelMemory memory_;
     std::optional<model::PointLevelling> point_;
     int pointPosition_ = 0;

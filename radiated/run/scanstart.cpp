@@ -214,16 +214,18 @@ void ScanStart::StartScan() {
     if (refusedSettings() || !checkMethodInstruments(tableRun) || !linkGenerator()) return;
     // 8. the running state
     showRunning();
-    // 9. the first point (the computed levelling begins with nothing measured)
+    // 9. the first point (the computed levelling begins with nothing measured of this run)
     parts().levelling.beginRun();
+    g.CurFreq = s.StartFreq;
     if (tableRun && !s.CWOn) {
         const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
         g.CurLevel = tableLevelAt(g.RadTableData, i, s.GenMinLevel);
         g.TableIndex = qint16(i + 1);
-    } else {
+    } else if (s.CWOn) {
         g.CurLevel = model::RadStartLevel(s, g.LastCalLevel);
+    } else {
+        g.CurLevel = parts().levelling.firstPointLevel(model::RadStartLevel(s, g.LastCalLevel));
     }
-    g.CurFreq = s.StartFreq;
     setPhase(tableRun ? RunPhase::Dwelling : RunPhase::Levelling);
     // 10. the first frequency
     if (s.CWOn) {

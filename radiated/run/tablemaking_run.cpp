@@ -15,6 +15,7 @@
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/calreports.h"
 #include "radiated/run/parts.h"
+#include "radiated/run/previouscalibration.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
@@ -44,8 +45,7 @@ bool TableMaking::RadMakeTableConstPower(int positions) { return makeTable(false
 void TableMaking::makeTableFromVector() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    const QString path =
-        files::programPath(QStringLiteral("\\Temp\\") + model::RadTableName(QStringLiteral(".VEC"), s));
+    const QString path = calibrationVectorPath(s);
     files::FileError err;
     if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err)) {
         model::showFileNotSaved(path, err);

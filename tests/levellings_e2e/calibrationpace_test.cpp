@@ -3,15 +3,19 @@
 // takes fewer readings and less clock time for the same points than the same choices at the prescribed
 // pace (each point waits the settle time after its last confirmed setting in place of the dwell, and a
 // point whose first computed level reads in the band is accepted on that reading), and its table agrees
-// with the stepped levelling's within a tenth of a dB.
+// with the stepped levelling's within a tenth of a dB. Run again under the same name, a radiated
+// calibration's first point starts from the level the previous calibration reached there.
 #include "levellingbench.h"
 
+#include "model/calvector.h"
 #include "platform/forms/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace tarvo::levellings {
@@ -129,6 +133,100 @@ INSTANTIATE_TEST_SUITE_P(ClosedLoops, TestPace,
                                            PaceCase{"Conducted", App::Conducted, Kind::ClosedLoop},
                                            PaceCase{"Automotive", App::Automotive, Kind::ClosedLoop}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// ---- the first point from the lab's previous calibration ---------------------------------------------------
+
+// The level settings ("#SCLV") of the first point of the run whose commands begin at `from`: from its first
+// frequency to the next.
+int firstPointSettings(const QStringList& commands, int from) {
+    int settings = 0, frequencies = 0;
+    for (int i = from; i < commands.size() && frequencies < 2; ++i) {
+        if (commands[i].startsWith(QLatin1String("#SCFR "))) ++frequencies;
+        if (frequencies == 1 && commands[i].startsWith(QLatin1String("#SCLV "))) ++settings;
+    }
+    return settings;
+}
+
+// What the radiated bench's vector file a calibration leaves becomes before the next calibration.
+struct PreviousCase {
+    const char* name;
+    std::function<void(model::RadCalVector&)> change;
+    bool predicts;  // the second calibration's first point starts from the first's
+};
+void PrintTo(const PreviousCase& c, std::ostream* os) { *os << c.name; }
+
+class FromThePreviousCalibration : public ::testing::TestWithParam<PreviousCase> {
+protected:
+    struct Run {
+        int firstPointSettings = 0;
+        std::vector<double> tableDb;
+    };
+    // One paced calibration of the table MATRIX on `bench`, the probe at its first position.
+    static Run calibrate(LevellingBench& bench) {
+        Run r;
+        bench.testBench().setProbePosition(1);
+        const int from = int(bench.testBench().simulatorCommands().size());
+        const auto boxes = [&] { return bench.messages().join(QStringLiteral(" | ")).toStdString(); };
+        EXPECT_TRUE(bench.start(Kind::Calibration, fast(model::CalibrationPace::Instruments))) << boxes();
+        EXPECT_TRUE(bench.runUntil([&] { return bench.phase() == RunPhase::Idle; }, 12LL * 3600 * 1000))
+            << "the run stalled: " << runcore::phaseName(bench.phase()) << "; " << boxes();
+        r.firstPointSettings = firstPointSettings(bench.testBench().simulatorCommands(), from);
+        r.tableDb = bench.calibrationTableDb(Kind::Calibration);
+        return r;
+    }
+};
+
+// A paced radiated calibration run again under the same name starts its first point from the level the
+// previous one reached there (aiming under the band, the first reading's correction doing the rest): fewer
+// level settings than the climb from the start level, and both tables agree with the stepped levelling's.
+// A vector of another grid, or of the constant power, predicts nothing.
+TEST_P(FromThePreviousCalibration, TheFirstPointStartsFromThePreviousVectorOfItsGrid) {
+    const Calibrated stepped = [] {
+        std::unique_ptr<LevellingBench> bench = makeBench(App::Radiated);
+        bench->setUp();
+        Calibrated c;
+        EXPECT_TRUE(bench->start(Kind::Calibration, model::LevellingChoices{}));
+        EXPECT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000));
+        c.tableDb = bench->calibrationTableDb(Kind::Calibration);
+        bench->tearDown();
+        return c;
+    }();
+    ASSERT_FALSE(stepped.tableDb.empty());
+
+    std::unique_ptr<LevellingBench> bench = makeBench(App::Radiated);
+    bench->setUp();
+    const Run first = calibrate(*bench);
+    const QString vectorPath = bench->testBench().path(QStringLiteral("Temp/tab_10.VEC"));
+    model::RadCalVector vector;
+    model::RadCalLevels levels;
+    ASSERT_NE(model::RadLoadCalVector(vectorPath, vector, levels), 0) << "the calibration left no vector";
+    if (GetParam().change) {
+        GetParam().change(vector);
+        ASSERT_TRUE(model::RadSaveCalVector(vectorPath, vector, levels));
+    }
+    const Run second = calibrate(*bench);
+    bench->tearDown();
+
+    ASSERT_FALSE(first.tableDb.empty());
+    ASSERT_FALSE(second.tableDb.empty());
+    if (GetParam().predicts)
+        EXPECT_LT(second.firstPointSettings, first.firstPointSettings);
+    else
+        EXPECT_EQ(second.firstPointSettings, first.firstPointSettings);
+    EXPECT_LE(widestDifference(stepped.tableDb, first.tableDb), 0.1 + 1e-6);
+    EXPECT_LE(widestDifference(stepped.tableDb, second.tableDb), 0.1 + 1e-6);
+    std::printf("%s: the first point took %d level settings, then %d; tables within %.2f and %.2f dB\n",
+                GetParam().name, first.firstPointSettings, second.firstPointSettings,
+                widestDifference(stepped.tableDb, first.tableDb), widestDifference(stepped.tableDb, second.tableDb));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radiated, FromThePreviousCalibration,
+    ::testing::Values(PreviousCase{"SameGrid", {}, true},
+                      PreviousCase{"AnotherStep", [](model::RadCalVector& v) { v.Step *= 2; }, false},
+                      PreviousCase{"AnotherStart", [](model::RadCalVector& v) { v.StartFreq += 1; }, false},
+                      PreviousCase{"ConstantPower", [](model::RadCalVector& v) { v.CalMethod = 0; }, false}),
+    [](const ::testing::TestParamInfo<PreviousCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo::levellings
