@@ -61,11 +61,21 @@ struct PaceCase {
 
 class PaceBench : public ::testing::TestWithParam<PaceCase> {
 protected:
+    // The amplifier's compression fault (`amplifier.derate`, dB) the next calibrations' benches have.
+    double derateDb = 0;
+    // The highest amplifier output any level of the last calibration asked for, dBm, on its own bench,
+    // and how far under the linear output it lay there (the compression, dB).
+    double highestOutputDbm = -200;
+    double compressionAtHighestDb = 0;
+
     // One run of the row's kind on a fresh bench of its application.
     Calibrated calibrate(const model::LevellingChoices& choices) {
         Calibrated c;
         std::unique_ptr<LevellingBench> bench = makeBench(GetParam().app);
         bench->setUp();
+        if (derateDb != 0) {
+            EXPECT_TRUE(bench->testBench().set(QStringLiteral("amplifier.derate"), QString::number(derateDb)));
+        }
         const auto boxes = [&] { return bench->messages().join(QStringLiteral(" | ")).toStdString(); };
         const qint64 from = Clock::instance().nowMs();
         EXPECT_TRUE(bench->start(GetParam().kind, choices)) << boxes();
@@ -79,12 +89,58 @@ protected:
                                      [](const QString& l) { return l.startsWith(QLatin1String("#SCFR ")); }));
         c.readings = int(bench->testBench().meterReadings(bench->meterProgram(GetParam().kind)).size());
         c.tableDb = bench->calibrationTableDb(GetParam().kind);
+        EXPECT_FALSE(c.tableDb.empty()) << "no table: " << boxes();
+        takeHighestOutput(bench->testBench().model(), commands);
         bench->tearDown();
         return c;
+    }
+
+    // The highest amplifier output of the levels the generator was sent ("#SCFR <MHz>*", "#SCLV <dBm>*"),
+    // and its compression: the output 20 dB lower, where the amplifier is linear, raised by 20 dB.
+    void takeHighestOutput(const testbench::BenchModel& model, const QStringList& commands) {
+        highestOutputDbm = -200;
+        double mhz = 0;
+        for (const QString& c : commands) {
+            const double value = c.mid(6).remove(QLatin1Char('*')).toDouble();
+            if (c.startsWith(QLatin1String("#SCFR "))) mhz = value;
+            if (!c.startsWith(QLatin1String("#SCLV ")) || mhz <= 0) continue;
+            const double out = model.amplifierOutDbm(mhz, value);
+            if (out <= highestOutputDbm) continue;
+            highestOutputDbm = out;
+            compressionAtHighestDb = model.amplifierOutDbm(mhz, value - 20) + 20 - out;
+        }
     }
 };
 
 using CalibrationPace = PaceBench;
+
+// An amplifier that compresses near the top of the calibration's levels: its 1 dB compression point moved
+// down to kCompressionMarginDb over the highest output the plain bench's stepped calibration asked of it
+// (closer, the radiated calibration's top level runs out of the generator's range). The paced calibration,
+// whose computed steps lean on the measured slope, still makes the stepped levelling's table.
+constexpr double kCompressionMarginDb = 2.0;
+
+TEST_P(CalibrationPace, MakesTheSteppedTableOnAnAmplifierCompressingNearTheTopLevel) {
+    (void)calibrate(model::LevellingChoices{});
+    std::unique_ptr<LevellingBench> plain = makeBench(GetParam().app);
+    plain->setUp();
+    const double p1db = plain->testBench().config().p1dbDbm;
+    plain->tearDown();
+    ASSERT_GT(highestOutputDbm, -200);
+    derateDb = std::round((p1db - (highestOutputDbm + kCompressionMarginDb)) * 10) / 10;
+    ASSERT_GT(derateDb, 0) << "the plain bench is in compression already";
+
+    const Calibrated stepped = calibrate(model::LevellingChoices{});
+    const Calibrated paced = calibrate(fast(model::CalibrationPace::Instruments));
+    ASSERT_FALSE(stepped.tableDb.empty());
+    ASSERT_FALSE(paced.tableDb.empty());
+    EXPECT_GE(compressionAtHighestDb, 0.2) << "the amplifier did not compress at the top level";
+    EXPECT_LE(widestDifference(stepped.tableDb, paced.tableDb), 0.1 + 1e-6);
+    std::printf(
+        "%s on an amplifier derated %.1f dB, %.2f dB compressed at the top level: paced table within %.2f dB of the "
+        "stepped one\n",
+        GetParam().name, derateDb, compressionAtHighestDb, widestDifference(stepped.tableDb, paced.tableDb));
+}
 
 TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
     const Calibrated stepped = calibrate(model::LevellingChoices{});
