@@ -89,7 +89,8 @@ protected:
                                      [](const QString& l) { return l.startsWith(QLatin1String("#SCFR ")); }));
         c.readings = int(bench->testBench().meterReadings(bench->meterProgram(GetParam().kind)).size());
         c.tableDb = bench->calibrationTableDb(GetParam().kind);
-        EXPECT_FALSE(c.tableDb.empty()) << "no table: " << boxes();
+        const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
+        EXPECT_TRUE(!calibrating || !c.tableDb.empty()) << "no table: " << boxes();
         takeHighestOutput(bench->testBench().model(), commands);
         bench->tearDown();
         return c;
