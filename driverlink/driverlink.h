@@ -247,7 +247,7 @@ private:
     void reportInterlock(const QString& statusText, const QString& message, bool fromRfOn);
     // The question poked with a setting while overlapped (false: the run ended on it).
     bool askInterlockAhead();
-    int interlockAnswer(ClientBox& cmd, qint64 askedAtMs, bool askedAhead);
+    int interlockAnswer(ClientBox& cmd, std::optional<qint64> askedAheadAtMs);
     void interlockQuestionFailed(const QString& debug, int err);
     void setRfButton(bool on);
     void switchModulation(bool on);

@@ -405,17 +405,17 @@ bool DriverLink::askInterlockAhead() {
     return true;
 }
 
-// The answer to the interlock question poked at `askedAtMs`. Asked ahead with a setting, it is taken
-// at once, the settle time having passed since; a driver that has not answered yet (its box still holds
-// the question) gets what is left of the prescribed wait. Asked now, it comes after the prescribed wait.
-int DriverLink::interlockAnswer(ClientBox& cmd, qint64 askedAtMs, bool askedAhead) {
-    if (!askedAhead) {
+// The answer to the interlock question. Asked ahead with a setting (at `askedAheadAtMs`), it is taken at
+// once, the settle time having passed since; a driver that has not answered yet (its box still holds the
+// question) gets what is left of the prescribed wait. Asked now, it comes after the prescribed wait.
+int DriverLink::interlockAnswer(ClientBox& cmd, std::optional<qint64> askedAheadAtMs) {
+    if (!askedAheadAtMs) {
         waitMs(traits_.ilokWaitMs);
         return cmd.request();
     }
     const int err = cmd.request();
     if (err != 0 || cmd.text() != interlockQuestion()) return err;
-    waitMs(int(std::max<qint64>(0, askedAtMs + traits_.ilokWaitMs - services().nowMs())));
+    waitMs(int(std::max<qint64>(0, *askedAheadAtMs + traits_.ilokWaitMs - services().nowMs())));
     return cmd.request();
 }
 
@@ -434,7 +434,7 @@ bool DriverLink::checkILok() {
         }
         if (err == 0) {
             debug += askedAhead ? QStringLiteral("\tLinkPoke ahead") : QStringLiteral("\tLinkPoke ok");
-            err = interlockAnswer(cmd, askedAhead.value_or(services().nowMs()), askedAhead.has_value());
+            err = interlockAnswer(cmd, askedAhead);
         }
         if (err != 0) {
             interlockQuestionFailed(debug, err);

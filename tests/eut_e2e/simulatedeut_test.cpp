@@ -72,9 +72,7 @@ protected:
     ::testing::AssertionResult channelOf(Channel how, model::MonitorChannel& check) {
         testbench::TestBench& b = bench->testBench();
         if (how == Channel::Multimeter) return testsupport::multimeterChannel(b, check);
-        check.name = QStringLiteral("EUT");
-        check.kind = model::ChannelKind::Command;
-        check.program = b.eutCheckProgram();
+        check = testsupport::checkProgramChannel(b);
         return ::testing::AssertionSuccess();
     }
 };

@@ -3,6 +3,7 @@
 // results file and verdict kept; the prompts answered through their boxes; a NOGO step and a bench fault
 // seen in the plan's exit status; the plan's PDF read back.
 #include "tests/radiated_e2e/radbench.h"
+#include "tests/support/eutchannels.h"
 
 #include "model/eutmonitoring.h"
 #include "model/results.h"
@@ -60,14 +61,8 @@ protected:
         EXPECT_TRUE(model::RadSaveTestSettings(path(file), s));
         EXPECT_EQ(model::SaveDisplaySetting(windows::displayFileNamedIn(s), store().RadDisplay), 0);
         if (watch) {
-            model::EutMonitoring m;
-            model::MonitorChannel check;
-            check.name = QStringLiteral("EUT");
-            check.kind = model::ChannelKind::Command;
-            check.program = bench->eutCheckProgram();
-            m.channels = {check};
-            m.recoveryMs = 0;
-            EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)), m));
+            EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)),
+                                                  testsupport::checkProgramMonitoring(*bench)));
         }
         return file;
     }

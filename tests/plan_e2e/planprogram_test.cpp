@@ -6,6 +6,7 @@
 // The window's instruments are chosen once in this process (the bench's generator, coupler pair and field
 // probe, kept in Var by the window's close), as a lab chooses them once by hand.
 #include "tests/radiated_e2e/radbench.h"
+#include "tests/support/eutchannels.h"
 
 #include "model/eutmonitoring.h"
 #include "model/testplan.h"
@@ -68,14 +69,8 @@ protected:
         s.StopFreq = stop;
         const QString file = QStringLiteral("Var/") + name + QStringLiteral(".tst");
         EXPECT_TRUE(model::RadSaveTestSettings(path(file), s));
-        model::EutMonitoring m;
-        model::MonitorChannel check;
-        check.name = QStringLiteral("EUT");
-        check.kind = model::ChannelKind::Command;
-        check.program = bench->eutCheckProgram();
-        m.channels = {check};
-        m.recoveryMs = 0;
-        EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)), m));
+        EXPECT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(file)),
+                                              testsupport::checkProgramMonitoring(*bench)));
         return file;
     }
     QString writePlan(int steps, const QByteArray& badLine = {}, const QStringList& settings = {}) {

@@ -48,6 +48,23 @@ inline ::testing::AssertionResult multimeterChannel(testbench::TestBench& b, mod
     return ::testing::AssertionSuccess();
 }
 
+// The EUT read through the bench's check program: a command channel "EUT" (exit 0 GO, 1 NOGO).
+inline model::MonitorChannel checkProgramChannel(const testbench::TestBench& b) {
+    model::MonitorChannel check;
+    check.name = QStringLiteral("EUT");
+    check.kind = model::ChannelKind::Command;
+    check.program = b.eutCheckProgram();
+    return check;
+}
+
+// Monitoring on that one channel, with no recovery time.
+inline model::EutMonitoring checkProgramMonitoring(const testbench::TestBench& b) {
+    model::EutMonitoring m;
+    m.channels = {checkProgramChannel(b)};
+    m.recoveryMs = 0;
+    return m;
+}
+
 // The multimeter's connection lost: its process (of the bench's group) killed. False when none ran.
 inline bool killMultimeter(const testbench::TestBench& b) {
     for (qint64 pid : b.runningPrograms()) {
