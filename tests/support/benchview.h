@@ -31,6 +31,9 @@ inline constexpr qint64 kRunBoundMs = 48LL * 3600 * 1000;
 class BenchView {
 public:
     virtual ~BenchView() = default;
+    // Set before setUp: the bench's programs take their time from the fake clock
+    // (WholeRunBench::benchOnTheTestClock).
+    bool programsOnTestClock = false;
     virtual void setUp() = 0;
     virtual void tearDown() = 0;
     virtual testbench::TestBench& testBench() = 0;
@@ -52,6 +55,7 @@ class SeamOver : public Bench, public View {
 
 public:
     void TestBody() override {}
+    bool benchOnTheTestClock() const override { return View::programsOnTestClock; }
     void setUp() override { Bench::SetUp(); }
     void tearDown() override { Bench::TearDown(); }
     testbench::TestBench& testBench() override { return *this->bench; }

@@ -47,8 +47,10 @@ void WholeRunBench::SetUp() {
     options.simulatorOptions = simulatorOptions();
     // A test that runs this bench in a process of its own and kills it names itself the bench's owner.
     options.owner = qEnvironmentVariable(kBenchOwnerVariable).toLongLong();
+    options.testClock = benchOnTheTestClock();
     bench = testbench::TestBench::layOut(options);
     ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
+    clock.follow(options.testClock ? bench.get() : nullptr);
     resetProcessState();
     files::setProgramFolder(bench->folder());
     setDialogService(&dialogs);
@@ -64,6 +66,7 @@ void WholeRunBench::TearDown() {
     launcher.reset();
     setDialogService(nullptr);
     setClock(nullptr);
+    clock.follow(nullptr);
     if (bench) bench->tearDown();
     files::setProgramFolder({});
     resetProcessState();
