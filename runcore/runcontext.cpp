@@ -44,6 +44,7 @@ void RunContext::loadChoices() {
     const model::ChoicesRead read = model::readLevellingChoices(model::levellingChoicesPath(settingsFilePath()));
     choices_ = read.choices;
     link().setSettling(driverlink::Settling::of(choices_));
+    settling = {};
     link().setInterlockOverlap(false);  // a run asks the interlock as prescribed until a paced point opens
     // the start loading them is a step already
     if (stepDepth_ > 0 && !holdingTimers_ && link().settling().onConfirmation()) holdStepTimers(true);
