@@ -207,11 +207,14 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     const Band band = rule_.at(0);
     const float atStart = steppedStartDbm + gainDb;  // the reading the stepped start level should give
     const bool fixedBand = rule_.at(1) == band && band.upper > band.lower;
-    // the stepped levelling would keep its start level: so does this one, and its reading decides (under
-    // a limit: a start that should read within a crossing under it)
+    // the stepped levelling would keep its start level, or may: so does this one, and its reading decides
+    // (under a limit: a start that should read within a crossing under it; in a fixed band, a start that
+    // should read in it or near it, where a prediction a little off would take the point elsewhere in the
+    // band than the stepped levelling keeps it)
     const bool keepsStart =
         underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
-                     : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
+                     : fixedBand && atStart >= readingDb(band.lower) - StartNearBandDb &&
+                           atStart <= readingDb(band.upper) + StartNearBandDb;
     if (keepsStart) return;
     if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
     predicted_ = true;

@@ -12,7 +12,8 @@
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
 //   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
 //   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
-//   stepped levelling's own start level when that already reads in the band;
+//   stepped levelling's own start level when that is predicted to read in the band or near it (its
+//   reading decides, as the stepped levelling's does);
 // - a band that opens only after an overshoot has a limit at its single value (the automotive current,
 //   the conducted probe's current): the levelling comes up under it with a cushion that shrinks as it
 //   nears it and, from near it, passes it by the fewest tenths that do, so no level it sends puts the
@@ -281,6 +282,10 @@ public:
     static constexpr float PredictedCushionDb = 0.15f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
+    // In a fixed band a stepped start level predicted to read this near the band (outside it) is read
+    // first, as the stepped levelling reads it: the prediction of a response with a ripple may be a few
+    // tenths off.
+    static constexpr float StartNearBandDb = 0.5f;
     // A first level predicted from the lab's previous calibration aims this far under the band's lower
     // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped
     // levelling does, and the first reading's correction does the rest.
