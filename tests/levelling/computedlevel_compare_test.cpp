@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 
 using namespace tarvo;
 using namespace tarvo::levellingsim;
@@ -507,6 +508,10 @@ struct SlowCase {
     bool paced;
     double tauMs;
 };
+
+void PrintTo(const SlowCase& c, std::ostream* os) {
+    *os << c.app->name << (c.paced ? " paced " : " prescribed ") << c.tauMs << " ms";
+}
 
 class SlowProbes : public ::testing::TestWithParam<SlowCase> {};
 
