@@ -181,7 +181,7 @@ std::optional<float> PriorCalibration::gainDb(int position, int point) const {
 
 PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits,
                                const LevelMemory& memory, int position, int point, float steppedStartDbm)
-    : profile_(profileOf(levelled)), rule_(rule), limits_(limits) {
+    : profile_(profileOf(levelled)), rule_(rule), limits_(limits), steppedStart_(steppedStartDbm) {
     const std::optional<float> measured = memory.measuredSlopeBefore(position, point);
     slopeHint_ = measured.value_or(1.0f);
     slopeHinted_ = measured.has_value();
@@ -207,15 +207,14 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     const Band band = rule_.at(0);
     const float atStart = steppedStartDbm + gainDb;  // the reading the stepped start level should give
     const bool fixedBand = rule_.at(1) == band && band.upper > band.lower;
-    // the stepped levelling would keep its start level, or may: so does this one, and its reading decides
-    // (under a limit: a start that should read within a crossing under it; in a fixed band, a start that
-    // should read in it or near it, where a prediction a little off would take the point elsewhere in the
-    // band than the stepped levelling keeps it)
+    // the stepped levelling would keep its start level: so does this one, and its reading decides (under
+    // a limit: a start that should read within a crossing under it)
     const bool keepsStart =
         underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
-                     : fixedBand && atStart >= readingDb(band.lower) - StartNearBandDb &&
-                           atStart <= readingDb(band.upper) + StartNearBandDb;
+                     : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
     if (keepsStart) return;
+    startNearBand_ = fixedBand && atStart >= readingDb(band.lower) - StartNearBandDb &&
+                     atStart <= readingDb(band.upper) + StartNearBandDb;
     if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
     predicted_ = true;
     // under a limit the prediction aims a cushion under it, and the first reading measures the rest
@@ -233,6 +232,19 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
     expectedDb_ = first_ + gainDb;
     movedDb_ = std::fabs(first_ - steppedStartDbm);
+}
+
+void PointLevelling::acceptFirstReading(bool on) {
+    acceptFirstReading_ = on;
+    // at this pace the reading at the start level comes with the point's first settle time, which counts:
+    // a start predicted to read near the band is read first, as the stepped levelling reads it, so a
+    // prediction a few tenths off does not take the point elsewhere in the band
+    if (!on || !startNearBand_ || settings_ != 1 || !tried_.empty()) return;
+    first_ = sent_ = steppedStart_;
+    predicted_ = false;
+    approach_ = Approach::Unknown;
+    expectedDb_.reset();
+    movedDb_ = 0;
 }
 
 void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {

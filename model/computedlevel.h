@@ -12,8 +12,9 @@
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
 //   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
 //   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
-//   stepped levelling's own start level when that is predicted to read in the band or near it (its
-//   reading decides, as the stepped levelling's does);
+//   stepped levelling's own start level when that is predicted to read in the band (at the instruments'
+//   pace also near it: a prediction a few tenths off would take the point elsewhere in a wide band), and
+//   its reading decides, as the stepped levelling's does;
 // - a band that opens only after an overshoot has a limit at its single value (the automotive current,
 //   the conducted probe's current): the levelling comes up under it with a cushion that shrinks as it
 //   nears it and, from near it, passes it by the fewest tenths that do, so no level it sends puts the
@@ -229,10 +230,12 @@ public:
     void confirmSettling(bool on) { confirmSettling_ = on; }
     // The run's record of its instruments' settling, held across its points (none: the point's own).
     void shareSettling(SettlingRecord* record) { shared_ = record; }
-    // The instruments' pace of a calibration: the first level of the point reading in the band is
-    // accepted on that one reading where the run has shown its settling and the reading came no long way,
-    // even where the level moved or the reading missed its prediction. Off by default.
-    void acceptFirstReading(bool on) { acceptFirstReading_ = on; }
+    // The instruments' pace of a calibration (before the first reading): the first level of the point
+    // reading in the band is accepted on that one reading where the run has shown its settling and the
+    // reading came no long way, even where the level moved or the reading missed its prediction; and a
+    // stepped start level predicted to read within `StartNearBandDb` of a fixed band is the first level.
+    // Off by default.
+    void acceptFirstReading(bool on);
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -282,9 +285,9 @@ public:
     static constexpr float PredictedCushionDb = 0.15f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
-    // In a fixed band a stepped start level predicted to read this near the band (outside it) is read
-    // first, as the stepped levelling reads it: the prediction of a response with a ripple may be a few
-    // tenths off.
+    // At the instruments' pace a stepped start level predicted to read this near a fixed band (outside
+    // it) is read first, as the stepped levelling reads it: the prediction of a response with a ripple may
+    // be a few tenths off.
     static constexpr float StartNearBandDb = 0.5f;
     // A first level predicted from the lab's previous calibration aims this far under the band's lower
     // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped
@@ -335,6 +338,8 @@ private:
     const LevelledProfile& profile_;
     AcceptanceRule rule_;
     LevelLimits limits_;
+    float steppedStart_ = 0;
+    bool startNearBand_ = false;  // the stepped start is predicted to read near the fixed band
     float first_ = 0;
     bool predicted_ = false;
     float slopeHint_ = 1;

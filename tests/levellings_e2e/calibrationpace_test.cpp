@@ -198,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
-// On a response with a ripple over frequency the paced calibration still makes the stepped table: a
-// start level predicted to read near the band is read first, as the stepped levelling reads it, rather
+// On a response with a ripple over frequency the paced calibration still makes the stepped table: at its
+// pace a start level predicted to read near the band is read first, as the stepped levelling reads it, rather
 // than moved on a prediction a few tenths off (in the conducted calibration's wide band such a prediction
 // would keep the point that far from the level the stepped levelling keeps).
 class RippledResponse : public PaceBench {};
