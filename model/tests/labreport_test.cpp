@@ -1,6 +1,7 @@
 // The lab's own files for its signed reports: the laboratory profile and a test's facts read back as
-// written and refused with the line of a bad key; report numbers that are never given twice (1,000 in a
-// row, over a year's change, over a counter file damaged, and over a program killed while it counts);
+// written and refused with the line of a bad key (a report number that is no plain name); report numbers
+// that are never given twice (1,000 in a row, over a year's change, over a counter file damaged or beyond
+// its bounds, and over a program killed while it counts);
 // the uncertainty of the shipped example budgets against a hand computation, and a budget with a bad
 // line refused with its line number.
 #include "model/labprofile.h"
@@ -101,6 +102,38 @@ TEST_F(LabFiles, TheFactsOfATestAreKeptBesideItsReport) {
     EXPECT_TRUE(bad.problem.contains(QLatin1String("RAD1.facts line 2"))) << bad.problem.toStdString();
 }
 
+// A report number read from the facts names the issued PDF's file: anything but the lab's prefix, year and
+// sequence (a path above all) refuses the facts with their line.
+TEST_F(LabFiles, AReportNumberInTheFactsIsAPlainNameOrTheFactsAreRefused) {
+    struct Case {
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ReportNumber = TR-2026-0042", true},
+        {"ReportNumber = EMC_N-2026-12345", true},
+        {"Amends = TR-2025-0007", true},
+        {"ReportNumber = ../../../ESCAPED", false},
+        {"ReportNumber = Issued/TR-2026-0001", false},
+        {"ReportNumber = TR 2026 0001", false},
+        {"ReportNumber = TR-2026-0001.pdf", false},
+        {"ReportNumber = C:\\TR-2026-0001", false},
+        {"ReportNumber = TR-2026-000000000000000000000000000000000001", false},
+        {"Amends = ../TR-2025-0007", false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = QByteArray("; Tarvo Fendra test facts\r\nCustomer = A\r\n") + c.line + "\r\n";
+        const TestFactsRead r = parseTestFacts(text, QStringLiteral("Reports/RAD1.facts"));
+        EXPECT_EQ(r.problem.isEmpty(), c.taken) << c.line << " -> " << r.problem.toStdString();
+        if (c.taken) continue;
+        const QString value = QString::fromLatin1(c.line).section(QLatin1Char('='), 1).trimmed();
+        EXPECT_TRUE(
+            r.problem.startsWith(QStringLiteral("Reports/RAD1.facts line 3: \"%1\" is not a report number").arg(value)))
+            << r.problem.toStdString();
+        EXPECT_EQ(r.facts, TestFacts{});
+    }
+}
+
 // ---- report numbers --------------------------------------------------------------------------------------
 
 TEST_F(LabFiles, AThousandReportNumbersAreEachGivenOnce) {
@@ -128,6 +161,44 @@ TEST_F(LabFiles, ADamagedCounterGivesNoNumberAndStaysAsItWas) {
         EXPECT_TRUE(n.problem.contains(QLatin1String("ReportNumber.txt"))) << n.problem.toStdString();
         EXPECT_EQ(fileBytes(QStringLiteral("Reports/ReportNumber.txt")), damaged);
     }
+}
+
+// The counter's bounds: a year of four digits at most a year ahead of the clock, a year's numbers up to
+// 99999; beyond them no number is given, the refusal says which and the file stays as it was.
+TEST_F(LabFiles, ACounterBeyondItsBoundsGivesNoNumberAndSaysWhy) {
+    struct Case {
+        const char* counter;
+        int clockYear;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Year = 2026\r\nLast = 2147483647\r\n", 2026, "line 2: \"2147483647\" is not a whole number from 0 to 99999"},
+        {"Year = 2026\r\nLast = 99999999999\r\n", 2026, "line 2: \"99999999999\" is not a whole number from 0"},
+        {"Year = 2026\r\nLast = -1\r\n", 2026, "line 2: \"-1\" is not a whole number from 0 to 99999"},
+        {"Year = 99999\r\nLast = 1\r\n", 2026, "line 1: \"99999\" is not a whole number from 1 to 9999"},
+        {"Year = 0\r\nLast = 1\r\n", 2026, "line 1: \"0\" is not a whole number from 1 to 9999"},
+        {"Year = 2099\r\nLast = 1\r\n", 2026, "its year 2099 is ahead of this computer's clock (2026)"},
+        {"Year = 2028\r\nLast = 1\r\n", 2026, "its year 2028 is ahead of this computer's clock (2026)"},
+        {"Year = 2026\r\nLast = 99999\r\n", 2026, "the numbers of 2026 are all given (the last is 99999)"},
+    };
+    for (const Case& c : cases) {
+        putFile(QStringLiteral("Reports/ReportNumber.txt"), c.counter);
+        for (const ReportNumber& n : {nextReportNumber(QStringLiteral("TR"), c.clockYear),
+                                      peekReportNumber(QStringLiteral("TR"), c.clockYear)}) {
+            EXPECT_TRUE(n.number.isEmpty()) << c.counter << " -> " << n.number.toStdString();
+            EXPECT_TRUE(n.problem.contains(QLatin1String("ReportNumber.txt"))) << n.problem.toStdString();
+            EXPECT_TRUE(n.problem.contains(QLatin1String(c.said))) << c.counter << " -> " << n.problem.toStdString();
+        }
+        EXPECT_EQ(fileBytes(QStringLiteral("Reports/ReportNumber.txt")), QByteArray(c.counter));
+    }
+    // within them: a year a little ahead of the clock (the new year) counts on, the last number of a year
+    // is given, and a new year counts from 1 again
+    putFile(QStringLiteral("Reports/ReportNumber.txt"), "Year = 2027\r\nLast = 4\r\n");
+    EXPECT_EQ(peekReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2027-0005"));
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2027-0005"));
+    putFile(QStringLiteral("Reports/ReportNumber.txt"), "Year = 2026\r\nLast = 99998\r\n");
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2026-99999"));
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2027).number, QStringLiteral("TR-2027-0001"));
 }
 
 // The child of the test below: gives numbers as fast as it can, each printed once the counter holds it,

@@ -11,6 +11,7 @@
 #include "model/uncertainty.h"
 #include "pdfreadback.h"
 #include "shell/issue.h"
+#include "shell/launcher.h"
 #include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
 #include "shell/testreport.h"
@@ -31,10 +32,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 
@@ -826,4 +830,209 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
     const Issued next = issueReport(path("Reports/NEXT.txt"));
     ASSERT_TRUE(next.problem.isEmpty()) << next.problem.toStdString();
     EXPECT_FALSE(registered.contains(next.number)) << next.number.toStdString();
+}
+
+// ---- a kill during an issue, accounted for -------------------------------------------------------------
+
+// The child's renames put each file it writes in place; the one that would put the file whose path holds
+// TARVO_KILL_BEFORE in place kills the program there instead (SIGKILL), as a kill or a power cut at that
+// moment does: the file stays as it was.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    const char* killBefore = std::getenv("TARVO_KILL_BEFORE");
+    if (killBefore && *killBefore && std::strstr(to, killBefore)) ::raise(SIGKILL);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace {
+
+// A file's text, empty when there is none.
+QString fileText(const QString& path) { return QString::fromUtf8(files::readFileWhole(path).value_or(QByteArray())); }
+
+}  // namespace
+
+// The child of the test below: issues the lab's report once (killed on its way).
+TEST_F(PdfReportTest, KilledIssueChild) {
+    const QByteArray folder = qgetenv("TARVO_KILLED_ISSUE_CHILD");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue";
+    files::setProgramFolder(QString::fromLocal8Bit(folder));
+    const Issued issued = issueReport(QString::fromLocal8Bit(folder) + "/Reports/RAD1.txt");
+    std::printf("not killed: %s %s\n", qPrintable(issued.number), qPrintable(issued.problem));
+}
+
+// Killed at each moment of an issue (before the facts took its number, before the PDF, before the
+// register), the number it was giving is accounted for in the register at the next start or issue: void
+// with the reason when nothing was issued (the report then issues under a new number, amending nothing),
+// the issued PDF's row with its SHA-256 when the PDF was written (the report issued again amends it);
+// each number once.
+TEST_F(PdfReportTest, AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue) {
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString first = "NEL-" + year + "-0001", second = "NEL-" + year + "-0002";
+    enum class Next { Start, Issue };
+    struct Case {
+        const char* killedBefore;  // a part of the path of the file whose rename the kill comes before
+        bool factsHoldTheNumber;   // what the kill left: the number in the report's facts, the issued PDF
+        bool issuedPdfWritten;
+        Next next;
+        const char* row;  // the number's register row: "void: ...", or empty for an issued PDF's row
+    };
+    const Case cases[] = {
+        {".facts", false, false, Next::Start, "void: no report holds it"},
+        {".facts", false, false, Next::Issue, "void: no report holds it"},
+        {"/Issued/", true, false, Next::Start, "void: its issue stopped before the issued PDF was written"},
+        {"/Issued/", true, false, Next::Issue, "void: its issue stopped before the issued PDF was written"},
+        {"issued.csv", true, true, Next::Start, ""},
+        {"issued.csv", true, true, Next::Issue, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("killed before ") + c.killedBefore + (c.next == Next::Start ? ", start" : ", issue"));
+        QTemporaryDir lab;
+        const auto at = [&](const QString& relative) { return lab.path() + '/' + relative; };
+        files::setProgramFolder(lab.path());
+        QDir(lab.path()).mkpath("Reports");
+        layOutSignedTest(lab.path(), someResults());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVO_KILLED_ISSUE_CHILD", lab.path());
+        env.insert("TARVO_KILL_BEFORE", c.killedBefore);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.KilledIssueChild"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+
+        // what the kill left: the counter gave the number, nothing registered it
+        EXPECT_TRUE(fileText(at("Reports/ReportNumber.txt")).contains("Last = 1\r\n"));
+        const model::TestFacts left = model::readTestFacts(at("Reports/RAD1.facts")).facts;
+        EXPECT_EQ(left.reportNumber, c.factsHoldTheNumber ? first : QString());
+        EXPECT_EQ(!left.issued.isEmpty(), c.factsHoldTheNumber);
+        EXPECT_EQ(QFile::exists(at("Reports/Issued/" + first + ".pdf")), c.issuedPdfWritten);
+        EXPECT_FALSE(QFile::exists(at("Reports/issued.csv")));
+
+        // the next start or issue accounts for it; the report then issues under the next number
+        const auto registerRows = [&] {
+            std::vector<QStringList> rows;
+            const std::optional<QByteArray> bytes = files::readFileWhole(at("Reports/issued.csv"));
+            if (bytes) EXPECT_TRUE(model::parseCsv(QString::fromUtf8(*bytes).remove(QChar(0xFEFF)), rows));
+            return rows;
+        };
+        if (c.next == Next::Start) {
+            Launcher launcher({});
+            const std::vector<QStringList> rows = registerRows();
+            ASSERT_EQ(rows.size(), 2u) << "the start accounts for it";
+            EXPECT_EQ(rows[1].value(0), first);
+        }
+        const Issued again = issueReport(at("Reports/RAD1.txt"));
+        ASSERT_TRUE(again.problem.isEmpty()) << again.problem.toStdString();
+        EXPECT_EQ(again.number, second);
+
+        const std::optional<QByteArray> register_ = files::readFileWhole(at("Reports/issued.csv"));
+        const std::vector<QStringList> rows = registerRows();
+        ASSERT_EQ(rows.size(), 3u) << register_.value_or("").toStdString();
+        ASSERT_EQ(rows[1].size(), 6);
+        EXPECT_EQ(rows[1][0], first);
+        EXPECT_EQ(rows[2][0], second);
+        if (*c.row) {
+            EXPECT_TRUE(rows[1][1].startsWith(QLatin1String(c.row))) << rows[1][1].toStdString();
+            EXPECT_EQ(rows[1][4], "") << "no SHA-256 of a PDF never written";
+            EXPECT_EQ(rows[2][5], "") << "the new number amends no void one";
+            EXPECT_FALSE(model::readTestFacts(at("Reports/RAD1.facts")).facts.amends == first);
+        } else {
+            const std::optional<QByteArray> pdf = files::readFileWhole(at("Reports/Issued/" + first + ".pdf"));
+            ASSERT_TRUE(pdf.has_value());
+            EXPECT_EQ(rows[1][1], left.issued);
+            EXPECT_EQ(rows[1][2], "Reports/RAD1.txt");
+            EXPECT_EQ(rows[1][3], "Reports/Issued/" + first + ".pdf");
+            EXPECT_EQ(rows[1][4],
+                      QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex()));
+            EXPECT_EQ(rows[2][5], first) << "the report issued again amends the issued one";
+        }
+        // accounted once: a second start adds nothing
+        { Launcher launcher({}); }
+        EXPECT_EQ(files::readFileWhole(at("Reports/issued.csv")), register_);
+    }
+}
+
+// ---- Issue asks first ---------------------------------------------------------------------------------
+
+// File > "Issue the report of the last run" asks first, naming the report, its title and the number it
+// will take; Cancel spends nothing (no number counted, no facts, PDF or register written), OK issues it
+// under that number. A report whose draft holds a number is asked with it.
+TEST_F(PdfReportTest, IssueAsksFirstNamingTheReportAndItsNumberAndCancelSpendsNothing) {
+    layOutSignedTest(dir.path(), watchedResults());
+    const QString year = QString::number(QDate::currentDate().year());
+    Launcher launcher({});
+    lastRun().reportPath = path("Reports/RAD1.txt");
+    struct Case {
+        bool draft;          // a draft PDF made first (of the issued report: a new one amending it)
+        const char* number;  // the number asked and issued
+    };
+    const Case cases[] = {{false, "0001"}, {true, "0002"}};
+    for (const Case& c : cases) {
+        if (c.draft) {
+            ASSERT_FALSE(savePdfReportOf(path("Reports/RAD1.txt")).isEmpty());
+        }
+        const QString number = "NEL-" + year + "-" + c.number;
+        const auto spent = [&] {
+            return QStringList{fileText(path("Reports/ReportNumber.txt")), fileText(path("Reports/RAD1.facts")),
+                               fileText(path("Reports/issued.csv")),
+                               QDir(path("Reports/Issued")).entryList(QDir::Files).join(",")};
+        };
+        const QStringList before = spent();
+        dialogs.clearRecords();
+        dialogs.queueAnswer(vbCancel);
+        launcher.menu("mnuIssue")->click();
+        ASSERT_EQ(dialogs.count("MsgBox"), 1);
+        const ScriptedDialogs::Record asked = dialogs.last();
+        EXPECT_EQ(asked.buttons, vbOKCancel);
+        for (const QString& named : {path("Reports/RAD1.txt"), QString("\"RAD1\""), number})
+            EXPECT_TRUE(asked.text.contains(named)) << named.toStdString() << " in " << asked.text.toStdString();
+        EXPECT_EQ(spent(), before) << "Cancel spends nothing";
+
+        dialogs.clearRecords();
+        dialogs.queueAnswer(vbOK);
+        launcher.menu("mnuIssue")->click();
+        ASSERT_EQ(dialogs.count("MsgBox"), 2);
+        EXPECT_EQ(dialogs.records()[0].text, asked.text);
+        EXPECT_TRUE(dialogs.records()[1].text.startsWith("Report " + number + " is issued"))
+            << dialogs.records()[1].text.toStdString();
+        EXPECT_TRUE(QFile::exists(path("Reports/Issued/" + number + ".pdf")));
+    }
+}
+
+// ---- a number read from a file names a file in Reports/Issued only -------------------------------------
+
+// A report number read from the facts that is no plain name (a path out of the program folder) is refused
+// by the Issue command with the facts' file and line: nothing is written, an existing file there stays as
+// it was, and no number is registered.
+TEST_F(PdfReportTest, IssueRefusesAReportNumberThatIsNoPlainNameNamingTheFileAndLine) {
+    const QString program = path("lab");
+    QDir().mkpath(program + "/Reports");
+    files::setProgramFolder(program);
+    layOutSignedTest(program, watchedResults());
+    QByteArray facts = *files::readFileWhole(program + "/Reports/RAD1.facts");
+    facts += "ReportNumber = ../../../ESCAPED\r\n";
+    const int line = int(facts.count('\n'));
+    ASSERT_TRUE(files::writeFileWhole(program + "/Reports/RAD1.facts", facts));
+    ASSERT_TRUE(files::writeFileWhole(path("ESCAPED.pdf"), "a PDF of someone else's"));
+
+    Launcher launcher({});
+    lastRun().reportPath = program + "/Reports/RAD1.txt";
+    dialogs.clearRecords();
+    dialogs.setDefaultAnswer(vbOK);
+    launcher.menu("mnuIssue")->click();
+    ASSERT_GE(dialogs.count("MsgBox"), 1);
+    const QString said = dialogs.last().text;
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("RAD1.facts line %1: \"../../../ESCAPED\" is not a report number").arg(line)))
+        << said.toStdString();
+    const Issued direct = issueReport(program + "/Reports/RAD1.txt");
+    EXPECT_TRUE(direct.number.isEmpty());
+    EXPECT_TRUE(direct.problem.contains(QStringLiteral("RAD1.facts line %1").arg(line)))
+        << direct.problem.toStdString();
+
+    EXPECT_EQ(files::readFileWhole(path("ESCAPED.pdf")), QByteArray("a PDF of someone else's"));
+    EXPECT_FALSE(QFile::exists(program + "/Reports/issued.csv"));
+    EXPECT_TRUE(QDir(program + "/Reports/Issued").entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(*files::readFileWhole(program + "/Reports/RAD1.facts"), facts);
 }
