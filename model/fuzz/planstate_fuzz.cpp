@@ -23,8 +23,15 @@ TestPlan samplePlan() {
 PlanState sampleState(const TestPlan& plan, const QString& folder) {
     PlanState s = freshState(plan);
     const QDateTime at = QDateTime::fromString(QStringLiteral("2026-12-14T09:00:00"), Qt::ISODate);
-    s.steps[0] = {StepState::Done, QStringLiteral("NOGO"), 2, -12.5f, folder + QStringLiteral("/Reports/a.txt"),
-                  {},    {QStringLiteral("The run ended without its report.")}, at, at.addSecs(600)};
+    s.steps[0] = {StepState::Done,
+                  QStringLiteral("NOGO"),
+                  2,
+                  -12.5f,
+                  folder + QStringLiteral("/Reports/a.txt"),
+                  {},
+                  {QStringLiteral("The run ended without its report.")},
+                  at,
+                  at.addSecs(600)};
     s.steps[1] = {StepState::Failed, {}, 0, std::nullopt, {}, QStringLiteral("Test stopped by a fault"), {}, at,
                   at.addSecs(900)};
     s.steps[2].state = StepState::Running;
@@ -42,8 +49,7 @@ void checkTaken(const PlanState& s, const QString& reports) {
     for (const QByteArray& line : written.split('\n'))
         if (line.contains('\r') && !line.endsWith('\r')) std::abort();  // one line per value
     const PlanStateRead again = parsePlanState(written);
-    if (!again.state || again.state->planKey != s.planKey || again.state->steps.size() != s.steps.size())
-        std::abort();
+    if (!again.state || again.state->planKey != s.planKey || again.state->steps.size() != s.steps.size()) std::abort();
     if (planStateBytes(*again.state) != written) std::abort();
 }
 
