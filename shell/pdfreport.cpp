@@ -395,23 +395,38 @@ QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int 
     return bytes;
 }
 
-QByteArray pdfBookBytes(const QString& title, const std::function<void(pdf::Pages&)>& front,
-                        const std::vector<PdfReport>& reports) {
+QByteArray pdfBookBytes(const QString& title, const QString& number, const std::function<void(pdf::Pages&)>& front,
+                        const std::vector<PdfReport>& reports, const std::function<void(pdf::Pages&)>& back) {
+    // laid out twice, as a single report: the first time counts the pages for "Page x of y"
+    auto draw = [&](QIODevice& device, int totalPages) {
+        QPdfWriter writer(&device);
+        writer.setResolution(kResolutionDpi);
+        writer.setTitle(number.isEmpty() ? title : number + QStringLiteral(" ") + title);
+        writer.setCreator(QStringLiteral("Tarvo Fendra"));
+        pdf::Pages pages(writer);
+        pages.setFooter(number.isEmpty() ? QString() : QStringLiteral("Report ") + number, totalPages);
+        if (front) front(pages);
+        for (const PdfReport& report : reports) {
+            pages.newPage(QPageLayout::Portrait);
+            drawReportOn(pages, report, sectionsOf(report), {});
+        }
+        if (back) back(pages);
+        const int count = pages.pageCount();
+        return pages.finish() ? count : 0;
+    };
+    QBuffer counting;
+    counting.open(QIODevice::WriteOnly);
+    const int total = draw(counting, 0);
+    if (total == 0) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kResolutionDpi);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Tarvo Fendra"));
-    pdf::Pages pages(writer);
-    if (front) front(pages);
-    for (const PdfReport& report : reports) {
-        pages.newPage(QPageLayout::Portrait);
-        drawReportOn(pages, report, sectionsOf(report), {});
-    }
-    if (!pages.finish()) return {};
+    if (draw(buffer, total) == 0) return {};
     return bytes;
+}
+
+void drawReportBlocks(pdf::Pages& pages, const std::vector<ReportBlock>& blocks) {
+    for (const ReportBlock& b : blocks) drawBlock(pages, b);
 }
 
 bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err,
@@ -466,16 +481,30 @@ QString baseNameOf(const QString& path) { return QFileInfo(path).completeBaseNam
 
 }  // namespace
 
+namespace {
+
+bool isCalibrationReport(const QString& reportPath) {
+    const LastRun& last = lastRun();
+    const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
+    return (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
+    PdfReport r = sectionReportOf(reportPath, read);
+    r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)),
+                        isCalibrationReport(reportPath));
+    return r;
+}
+
+PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
     PdfReport r;
     r.title = baseNameOf(reportPath);
     r.reportText = reportFileText(reportPath);
     const LastRun& last = lastRun();
     const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
-    const bool calibration =
-        (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
-    r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)), calibration);
-    if (calibration) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
+    if (isCalibrationReport(reportPath)) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
     if (lastRunsReport) {
         r.chart = last.chart;
         r.levelTable = last.levelTable;
