@@ -107,6 +107,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     // closes the interlock and continues again.
     if (link && interlockRefusesContinue(ctx)) return false;
     if (ended()) return false;
+    ctx.pointReadings = {};  // the point is measured again from what the continue sends
     // The pause's meter timer stops before the generator is touched: its tick (RF button released)
     // would switch RF off again while the continue waits for the generator.
     w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
