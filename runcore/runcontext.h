@@ -193,6 +193,19 @@ public:
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;
+    // The levels the point the levelling holds was read at (unusablereading.h): the point (its pass, the
+    // points done before it, its frequency), the levels read with a value and the lowest read over range.
+    // Forgotten at a run's start (loadChoices) and at a continue.
+    struct PointReadings {
+        int pass = -1;
+        int pointsDone = -1;
+        float freqMhz = 0;
+        std::optional<float> lastValueDbm;     // the level of the last reading with a value
+        std::optional<float> highestValueDbm;  // the highest level read with a value
+        std::optional<float> overRangeDbm;     // the lowest level read over range
+        QString overRangeMeter;                // the meter that read over range there
+    };
+    PointReadings pointReadings;
 
 private:
     void enterStep();

@@ -80,6 +80,7 @@ void takeBackReportOfTestNeverOn(RunContext& ctx) {
 bool testReportOpen(const RunContext& ctx) { return ctx.testReportOpen; }
 
 void closeTestReport(RunContext& ctx, const TestEnd& end) {
+    shell::closeEventLog();  // a test that ends paused takes its pause's event log away, nothing written
     if (!ctx.testReportOpen) return;
     ctx.testReportOpen = false;
     const QString line = testEndLine(end);

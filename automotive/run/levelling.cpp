@@ -102,6 +102,13 @@ bool Levelling::takeReading(const driverlink::MeterReading& reading) {
     return true;
 }
 
+// The level a current levelling steps to, under the levels the point read over range at; none when
+// nothing under them reaches the limit (the step stopped).
+std::optional<float> Levelling::underOverRange(float level, float limitAmperes) {
+    return runcore::levelUnderOverRange(ctx_, run_, level, {limitAmperes * 1000.0f, QStringLiteral("mA")},
+                                        run_.steps().calibrating());
+}
+
 // The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
 void Levelling::levelDownForOverRange(float level, bool field) {
     GlobalStore& g = ctx_.store();
@@ -158,8 +165,10 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
             stopAtPowerLimit();
             return;
         }
+        const std::optional<float> kept = underOverRange(next, limitAmperes);
+        if (!kept) return;
         applyStep(step);
-        g.CurLevel = next;
+        g.CurLevel = *kept;
         if (settle(g.CurLevel, &highest)) {
             acceptStep(true, highest);
             run_.points().recordClosedLoopPoint();
@@ -208,8 +217,10 @@ void Levelling::calibrationBranch(float limitAmperes, const TargetWindow& win) {
         return;
     }
     const LevelStep step = levelStepTo(m, limitAmperes * 50.0f);
+    const std::optional<float> kept = underOverRange(g.CurLevel + step.db, limitAmperes);
+    if (!kept) return;
     applyStep(step);
-    g.CurLevel += step.db;
+    g.CurLevel = *kept;
     float highest = 0;
     if (settle(g.CurLevel, &highest)) {
         acceptStep(true, highest);

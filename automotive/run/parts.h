@@ -183,6 +183,7 @@ private:
     // The tick's current reading into MeasuredValue; false when the tick ends on it (over range, no value).
     bool takeReading(const driverlink::MeterReading& reading);
     void levelDownForOverRange(float level, bool field);
+    std::optional<float> underOverRange(float level, float limitAmperes);
     driverlink::Outcome sendTickLevel(float level);
     void applyStep(const LevelStep& step);
     int fineTickMs() const;

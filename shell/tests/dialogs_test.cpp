@@ -215,7 +215,7 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings) {
     EXPECT_TRUE(block.endsWith("\tNote: a\r\n\t\tb\r\n"));
 }
 
-TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
+TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndLeavesTheRunPaused) {
     QDir().mkpath(path("Reports"));
     store().TestLogFile = path("Reports/Run.txt");
     writeFile(store().TestLogFile, "HEADER\r\n\r\n");
@@ -237,7 +237,7 @@ TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
     EXPECT_LT(content.indexOf("Field Level:"), content.indexOf("Reverse Level:"));
     EXPECT_EQ(store().LogEventCount, 1);
     EXPECT_TRUE(store().TraceLabels[0].startsWith("Freq. = 150.000 MHz\r\nLevel = -12.0 dBm\r\nField = 3.2 V/m"));
-    EXPECT_EQ(caller.calls(), QStringList{"setPause"});
+    EXPECT_TRUE(caller.calls().isEmpty());  // the run stays paused: its Continue goes on
     EXPECT_EQ(existingLogUi(), nullptr);
 }
 

@@ -167,7 +167,8 @@ TEST_F(FaultRun, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointAga
     EXPECT_TRUE(told.first().contains(QStringLiteral("\"BENCH DUAL METER\""))) << told.first().toStdString();
     const int stored = model::theTrace().PointCount();
     ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42DUAL.form"), QStringLiteral("normal")));
-    shell::existingLogUi()->CloseLog();  // the continue
+    shell::existingLogUi()->CloseLog();
+    window->button(QStringLiteral("cmdPause"))->click();  // the continue
     EXPECT_TRUE(runToEnd());
     EXPECT_EQ(texts().filter(QStringLiteral("gave a reading the test cannot take")).size(), 1);
     EXPECT_EQ(model::theTrace().PointCount(), 64);
@@ -243,8 +244,10 @@ TEST_F(FaultRun, SpaceBarPausesAtTheEndOfTheDwellAndTheContinueSendsTheTableLeve
     window->button(QStringLiteral("cmdLevelSpinUp"))->click();
     EXPECT_NEAR(bench->generatorState()->levelDbm, tableLevel(t, 4) + 0.2, 0.051);
 
-    // the event log's Close continues the run
+    // the event log closed, the run's Continue continues it
     shell::existingLogUi()->CloseLog();
+    EXPECT_EQ(run().phase(), RunPhase::Paused);
+    window->button(QStringLiteral("cmdPause"))->click();
     EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Pause"));
     state = bench->generatorState();
     EXPECT_NEAR(state->freqMhz, freqs[4], 1e-3);

@@ -129,7 +129,8 @@ TEST_F(CondFaults, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointA
     for (const model::TracePoint& p : model::theTrace().Points) EXPECT_LT(p.GenFreq, pausedAt);
 
     ASSERT_TRUE(bench->set("TarvoM42CdnTER.form", "normal"));
-    shell::existingLogUi()->CloseLog();  // the continue
+    shell::existingLogUi()->CloseLog();
+    click("cmdPause");  // the continue
     EXPECT_TRUE(bench->generatorState()->rfOn);
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_EQ(messages().filter("gave a reading the test cannot take").size(), 1);

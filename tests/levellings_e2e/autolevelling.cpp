@@ -57,7 +57,10 @@ public:
     std::vector<testsupport::RowColumn> closedLoopColumns() const override {
         return powerColumns(QStringLiteral("TarvoM42TER"), 0.0051);
     }
-    void continueRun() override { shell::existingLogUi()->CloseLog(); }
+    void continueRun() override {
+        shell::existingLogUi()->CloseLog();
+        window->button(QStringLiteral("cmdPause"))->click();
+    }
 };
 
 }  // namespace
