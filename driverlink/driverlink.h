@@ -157,6 +157,9 @@ public:
 
     // The frequency last sent to the generator (the meters are told this one).
     float lastSentFrequency() const;
+    // The level last sent to the generator, dBm as the run asked for it (the command carries it to the
+    // tenth); none since the link was reset.
+    std::optional<float> lastSentLevel() const { return lastSentLevel_; }
     // The frequency a meter's driver was last told ("FREQ f"), 0 when none since it was linked.
     float frequencyToldTo(Meter meter) const;
 
@@ -315,6 +318,7 @@ private:
     float lastModDepth_ = 0;
     bool haveSentFreq_ = false;
     float lastSentFreq_ = 0;
+    std::optional<float> lastSentLevel_;
     std::array<float, 3> frequencyTold_{};  // by BoxGroup: the meter's last "FREQ f" (0: none)
     // By BoxGroup: the line of the meter's last reading since the drivers were last told "EXIT" ("": none).
     std::array<QString, 3> lastReadings_{};

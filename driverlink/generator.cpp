@@ -292,6 +292,7 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     window_->setCaption(QStringLiteral("lbCurrLevel"), readout);
     window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
     boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
+    lastSentLevel_ = dbm;
     settleWait(traits_.waitBeforeLevelMs);
     Transfer gen = generatorTransfer(QStringLiteral("TxtLevel"));
     const bool ok = attemptTransfer(gen, debug, nullptr, false);

@@ -11,6 +11,7 @@
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -288,8 +289,10 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run
         if (c->verdict != monitor::Verdict::Go) break;
         lastGo = up;
     }
-    result.thresholdDbm = lastGo;
-    result.thresholdBelowDb = float(double(top) - double(lastGo));
+    // the levels as the generator held them: a whole number of tenths apart
+    const float goSent = levelAsSent(lastGo);
+    result.thresholdDbm = goSent;
+    result.thresholdBelowDb = levelAsSent(levelAsSent(top) - goSent);
     if (point.quantity)
         result.thresholdQuantity = model::ResultReading{
             QStringLiteral("Threshold"), point.quantityUnit,
@@ -362,7 +365,7 @@ bool EutWatch::attachToLastRow(const HeldPoint& point, const model::EutResult& r
     model::RunResults& results = model::theResults();
     if (!results.monitoring) results.monitoring = monitoring_;
     model::ResultPoint* last = results.lastPoint();
-    if (!last || last->eut || !sameFrequency(last->freq, point.freqMhz)) return false;
+    if (!last || last->eut || !sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) return false;
     last->eut = result;
     return true;
 }
@@ -378,8 +381,8 @@ void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result)
     model::RunResults& results = model::theResults();
     const model::ResultPoint* last = results.lastPoint();
     model::ResultPoint row;
-    row.freq = point.freqMhz;
-    row.level = point.levelDbm;
+    row.freq = frequencyAsSent(point.freqMhz);
+    row.level = levelAsSent(point.levelDbm);
     row.row = last ? last->row : 0;
     row.eut = result;
     results.addPoint(std::move(row));

@@ -89,7 +89,7 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     if (!ctx.eut().nogoLines().isEmpty())
         model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
     ctx.eut().end();
-    addResultEvent(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line, end.freqMhz);
+    addResultEventAtGenerator(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);
     shell::lastRun().endLine = line;

@@ -60,10 +60,10 @@ void takeBackReportOfTestNeverOn(RunContext& ctx);
 // Whether the test's report still waits for its end lines.
 bool testReportOpen(const RunContext& ctx);
 // The end of the test's report, once, after RF off (a pause's event log still open closed first, nothing
-// written): the end block with the line of testEndLine, the
-// end event of the results ("End", at the end's frequency), the progress finished (or stopped short of
-// its total) and the results file beside the report with every point recorded. A report that could not
-// be written (told once when it failed) takes nothing more and gets no results file.
+// written): the end block with the line of testEndLine, the end event of the results ("End", at the
+// frequency and level the generator was last sent), the progress finished (or stopped short of its total)
+// and the results file beside the report with every point recorded. A report that could not be written
+// (told once when it failed) takes nothing more and gets no results file.
 void closeTestReport(RunContext& ctx, const TestEnd& end);
 
 }  // namespace tarvo::runcore

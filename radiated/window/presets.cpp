@@ -94,8 +94,10 @@ Presets::Presets(AerixMainUi& w) : w_(w) {
             // while typing only a level the reader accepts is taken; leaving the list settles the text
             qint16 level = 0;
             auto* list = w_.combo("cbLimit");
-            // (a level below the tolerance waits for the list to be left, which takes the tolerance down)
-            if (list && !list->text().isEmpty() && readTestLevel(list->text(), &level) && level >= settings().Toller) {
+            // (a level below the tolerance waits for the list to be left, which takes the tolerance down);
+            // the level a run's end writes back is the one held already: the chart keeps the run's picture
+            if (list && !list->text().isEmpty() && readTestLevel(list->text(), &level) && level >= settings().Toller &&
+                level != settings().TestLevel) {
                 settings().TestLevel = level;
                 if (auto* chart = charts::WindowChart::of(w_)) chart->SetLevelRangeList(settings().TestLevel);
             }

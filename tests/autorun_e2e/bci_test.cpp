@@ -6,6 +6,7 @@
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "model/tracefile.h"
+#include "runcore/runresults.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
     ASSERT_EQ(results.points().size(), freqs.size());
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         const model::ResultPoint& p = results.points()[i];
-        EXPECT_NEAR(p.freq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(freqs[i])) << i << ": the frequency the generator was sent";
         EXPECT_EQ(p.position, 1);
         EXPECT_NE(p.levelling, model::LevellingOutcome::None) << i;
         qint16 flag = 0;
@@ -98,7 +99,10 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
         const std::optional<float> ma = reading(p, QStringLiteral("Current"), QStringLiteral("mA"));
         ASSERT_TRUE(ma) << i;
         EXPECT_NEAR(*ma, model.bciCurrent(freqs[i], p.level) * 1000, 1.0) << i;
-        EXPECT_NEAR(lines[13 + int(i)].mid(65).trimmed().toDouble(), *ma, 0.01) << i;
+        // the report rounds the current to its hundredths; the row has it as the read-out cut it there
+        const double reported = lines[13 + int(i)].mid(65).trimmed().toDouble();
+        EXPECT_LE(*ma, reported + 1e-4) << i;
+        EXPECT_GT(*ma, reported - 0.01 - 1e-4) << i;
     }
     const QStringList boxes = texts();
     const int save = int(boxes.indexOf(QStringLiteral("Would you like to save this sweep?")));
@@ -144,7 +148,7 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
     for (std::size_t i = 0; i < 64; ++i) {
         const model::ResultPoint& p = results.points()[i];
         const model::TracePoint& drawn = model::theTrace().Points[i];
-        EXPECT_FLOAT_EQ(p.freq, drawn.GenFreq) << i;
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(drawn.GenFreq)) << i << ": the frequency the generator was sent";
         EXPECT_NEAR(p.level, drawn.GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), drawn.Forward) << i;
         EXPECT_EQ(reading(p, QStringLiteral("Reverse"), QStringLiteral("dBm")), drawn.Reverse) << i;

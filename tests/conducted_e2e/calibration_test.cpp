@@ -3,6 +3,7 @@
 #include "charts/chartstate.h"
 #include "model/levellingchoices.h"
 #include "model/results.h"
+#include "runcore/runresults.h"
 #include "tests/conducted_e2e/benchrun.h"
 
 #include <QDirIterator>
@@ -185,7 +186,7 @@ TEST_F(CondCalibration, ACalibrationAndATestLeaveTheirResultsBesideTheirReports)
     ASSERT_EQ(test.points().size(), drawn.size()) << "one row per recorded point";
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const model::ResultPoint& p = test.points()[i];
-        EXPECT_EQ(p.freq, drawn[i].GenFreq) << i;
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(drawn[i].GenFreq)) << i << ": the frequency the generator was sent";
         EXPECT_EQ(p.level, drawn[i].GenLevel) << i;
         EXPECT_EQ(readingOf(p, "Forward"), drawn[i].Forward) << i;
         EXPECT_EQ(readingOf(p, "Reverse"), drawn[i].Reverse) << i;

@@ -88,6 +88,15 @@ double tableTestLevel(App app, float mhz) {
     return 0;
 }
 
+// A figure of the results file written with at most `decimals` decimals.
+::testing::AssertionResult writtenTo(float figure, int decimals) {
+    const QString text = model::resultNumber(figure);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || text.size() - point - 1 <= decimals) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "written \"" << text.toStdString() << "\", more than " << decimals
+                                         << " decimals";
+}
+
 // The report's line of the NOGO point at `mhz` (empty: none).
 QString nogoLineAt(const QStringList& lines, float mhz) {
     const QString at = QStringLiteral("EUT NOGO at ") + QString::number(mhz, 'f', 3) + QStringLiteral(" MHz,");
@@ -162,6 +171,10 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
         EXPECT_GT(testbench::eutExposure(model, c.what, row.freq, *row.eut->thresholdDbm + kFineDb + 0.05), under)
             << row.freq << " MHz: the threshold more than a fine step under the curve";
         ASSERT_TRUE(row.eut->thresholdBelowDb) << row.freq << " MHz";
+        // as the generator was sent them: the frequency to the kHz, the levels to the tenth of a dB
+        EXPECT_TRUE(writtenTo(row.freq, 3)) << "frequency";
+        EXPECT_TRUE(writtenTo(*row.eut->thresholdDbm, 1)) << row.freq << " MHz: threshold";
+        EXPECT_TRUE(writtenTo(*row.eut->thresholdBelowDb, 1)) << row.freq << " MHz: threshold below";
         EXPECT_NEAR(*row.eut->thresholdBelowDb, row.level - *row.eut->thresholdDbm, 0.06) << row.freq << " MHz";
         // the quantity the row records at its threshold: the point's own quantity (a closed loop's levelled
         // reading, a table's test level) scaled by the search's steps, against the curve's value there. A
