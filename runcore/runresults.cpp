@@ -58,7 +58,9 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, s
         {.at = {}, .kind = kind, .freq = freqMhz.value_or(g.CurFreq), .level = levelAsSent(g.CurLevel), .text = text});
 }
 
-float pausedAtFrequency(const RunContext& ctx) { return ctx.link().lastSentFrequency(); }
+float pausedAtFrequency(const RunContext& ctx) {
+    return ctx.eut().nogoPauseFrequency().value_or(ctx.link().lastSentFrequency());
+}
 
 void noteResultsPaused(RunContext& ctx) {
     addResultEvent(ctx, QStringLiteral("Pause"), {}, pausedAtFrequency(ctx));

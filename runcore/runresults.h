@@ -37,7 +37,8 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point);
 void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
                     std::optional<float> freqMhz = std::nullopt);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
-// the point held, whether or not the run has recorded it yet.
+// the point held, whether or not the run has recorded it yet; in a pause for a NOGO, the frequency where
+// the EUT failed (the run may have sent the next one, with the field off).
 float pausedAtFrequency(const RunContext& ctx);
 
 // The level a row records: the level the generator was sent, as the level command writes it (the
