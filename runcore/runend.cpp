@@ -50,15 +50,12 @@ TestEnd takeTestEnd(RunContext& ctx) {
 
 QString testEndLine(const TestEnd& end) {
     const QString at = QStringLiteral(" at ") + driverlink::frequencyText(end.freqMhz);
+    const QString why = end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason;
     switch (end.kind) {
         case TestEndKind::Finished: break;
         case TestEndKind::AbortedByOperator: return QStringLiteral("Test aborted by the operator") + at;
-        case TestEndKind::StoppedByFault:
-            return QStringLiteral("Test stopped by a fault") + at +
-                   (end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason);
-        case TestEndKind::EndedByPlan:
-            return QStringLiteral("Test ended by the unattended plan") + at +
-                   (end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason);
+        case TestEndKind::StoppedByFault: return QStringLiteral("Test stopped by a fault") + at + why;
+        case TestEndKind::EndedByPlan: return QStringLiteral("Test ended by the unattended plan") + at + why;
     }
     return {};
 }

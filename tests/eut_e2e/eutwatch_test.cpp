@@ -122,6 +122,14 @@ protected:
         // each row at its own level beside the readings made at it, the skipped or searched one too
         EXPECT_TRUE(watched.agree(rowColumns()));
     }
+    // The EUT weak at the third frequency, a NOGO pausing the run: the run started and at rest, paused.
+    void pausedAtANogo() {
+        eut->weak = {2};
+        bench->monitoring = supplyWatched(model::OnNogo::Pause);
+        ASSERT_TRUE(bench->start(GetParam().kind, {})) << boxes();
+        ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+        ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    }
     std::unique_ptr<FakeEut> eut;
 };
 
@@ -218,12 +226,8 @@ TEST_P(EutWatched, IgnoreAtTheFloorSkipsTheFrequencyAtTheLeastLevel) {
 // frequency where the EUT failed; with no operator there the unattended plan ends the test, and the
 // report's end line and the end event say so, at that frequency.
 TEST_P(EutWatched, APauseForANogoTakesTheFieldOffFirstAndNamesWhereTheEutFailed) {
-    const RunCase& c = GetParam();
-    eut->weak = {2};
-    bench->monitoring = supplyWatched(model::OnNogo::Pause);
-    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
-    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
-    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    pausedAtANogo();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(eut->thresholds().size(), 1u);
     const float failedAt = eut->thresholds().begin()->first;
     const QStringList commands = bench->testBench().simulatorCommands();
@@ -240,7 +244,7 @@ TEST_P(EutWatched, APauseForANogoTakesTheFieldOffFirstAndNamesWhereTheEutFailed)
     EXPECT_TRUE(sameFrequencyAsSent(failedAt, *eventAt(QStringLiteral("Pause"))))
         << "paused at " << *eventAt(QStringLiteral("Pause")) << " MHz";
 
-    driverlink::driverLink(c.app).endRunUnattended(QStringLiteral("no operator to continue"));
+    driverlink::driverLink(GetParam().app).endRunUnattended(QStringLiteral("no operator to continue"));
     ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
     const QString endLine = QStringLiteral("Test ended by the unattended plan at ") +
                             driverlink::frequencyText(failedAt) + QStringLiteral(": no operator to continue");
@@ -277,12 +281,8 @@ TEST_P(EutWatched, AChannelThatFailsStopsTheRunKeepingItsRows) {
 }
 
 TEST_P(EutWatched, PauseStopsTheRunWithRfOffNamingTheChannelAndTheContinueGoesOn) {
-    const RunCase& c = GetParam();
-    eut->weak = {2};
-    bench->monitoring = supplyWatched(model::OnNogo::Pause);
-    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
-    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
-    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    pausedAtANogo();
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
     const QStringList told = bench->messages().filter(QStringLiteral("The EUT failed at "));
     ASSERT_EQ(told.size(), 1) << boxes();

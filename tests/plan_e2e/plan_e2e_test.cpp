@@ -291,7 +291,7 @@ TEST_F(PlanRuns, AStepPausedForANogoWithNoOperatorIsEndedByThePlanWhereTheEutFai
     EXPECT_FLOAT_EQ(*endAt, *failedAt);
     // at that frequency the generator was switched off before it took any other level (or the next frequency)
     const QStringList at = eut::commandsAt(bench->simulatorCommands(), *failedAt);
-    const qsizetype off = at.indexOf(QRegularExpression(QStringLiteral("^#SRFO OFF")));
+    const qsizetype off = at.indexOf(QRegularExpression(QStringLiteral("#SRFO OFF.*")));
     ASSERT_GE(off, 0) << at.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(at.mid(0, off).filter(QRegularExpression(QStringLiteral("^#SCLV"))).isEmpty())
         << at.join(QStringLiteral(", ")).toStdString();

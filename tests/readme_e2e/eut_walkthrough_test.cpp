@@ -130,8 +130,8 @@ TEST_F(EutWalkthrough, AThresholdSearchFindsTheDemoEutsThreeWeakFrequencies) {
     }
     EXPECT_EQ(nogo, 3);
 
-    readme.says(
-        QStringLiteral("the chart marks the NOGO points (\"EUT NOGO\" in its legend, dark cyan) and draws the thresholds"));
+    readme.says(QStringLiteral(
+        "the chart marks the NOGO points (\"EUT NOGO\" in its legend, dark cyan) and draws the thresholds"));
     QStringList legend;
     for (const charts::LegendEntry& e : charts::legendEntries()) legend << e.name;
     EXPECT_TRUE(legend.contains(QStringLiteral("EUT NOGO")) && legend.contains(QStringLiteral("EUT threshold")))
@@ -143,8 +143,9 @@ TEST_F(EutWalkthrough, AThresholdSearchFindsTheDemoEutsThreeWeakFrequencies) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(report[report.size() - 3 + i].startsWith("EUT NOGO at "))
             << report[report.size() - 3 + i].toStdString();
-    readme.says(QStringLiteral("(\"EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB "
-                               "below, 47.315 mA scaled from the table)\""));
+    readme.says(
+        QStringLiteral("(\"EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB "
+                       "below, 47.315 mA scaled from the table)\""));
     EXPECT_EQ(report[report.size() - 3],
               "EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB below, 47.315 mA scaled "
               "from the table)")
