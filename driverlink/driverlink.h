@@ -151,6 +151,11 @@ public:
     // What the box of the failure that is ending the run said (the communication-error routine, the
     // power limit), while that end runs; empty otherwise. The test's report names it.
     const QString& failureEndingRun() const { return failureEndingRun_; }
+    // An unattended plan ends the run it is running (one paused for the operator, who is not there), as
+    // the operator's Abort ends it (RunHooks::abortForExit), saying why; while that end runs,
+    // unattendedEnding() has the why (the test's report names the plan as who ended it).
+    void endRunUnattended(const QString& why);
+    const std::optional<QString>& unattendedEnding() const { return unattendedEnding_; }
 
     // Back to the link of a freshly started program: no window, nothing sent yet, no error routine.
     void reset();
@@ -334,6 +339,7 @@ private:
     QString refusedStatus_;  // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
     QString failureEndingRun_;
+    std::optional<QString> unattendedEnding_;
     bool switchingRfOn_ = false;  // an RF on is under way
     bool overlapInterlock_ = false;
     std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, not yet answered

@@ -30,11 +30,12 @@ struct GlobalStore;
 namespace tarvo::runcore {
 
 // How a test ended, for the last lines of its report and the end event of its results (runend.h).
-enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault };
+enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault, EndedByPlan };
 struct TestEnd {
     TestEndKind kind = TestEndKind::Finished;
-    float freqMhz = 0;  // where the test stood: the frequency the generator was last sent
-    QString reason;     // a fault's box, on one line
+    float freqMhz = 0;  // where the test stood: the frequency the generator was last sent (runresults.h
+                        // pausedAtFrequency: where the EUT failed, in a pause for it)
+    QString reason;     // a fault's box, the unattended plan's why, on one line
 };
 
 // The timers of a run's step chain.
@@ -79,6 +80,7 @@ public:
 
     // ---- the EUT watched (eutwatch.h; off unless the monitoring beside the settings file sets a channel) -----
     EutWatch& eut() { return eut_; }
+    const EutWatch& eut() const { return eut_; }
 
     // ---- how far the run has come (runresults.h shows and feeds it) ----------------------------------------
     RunProgress& progress() { return progress_; }

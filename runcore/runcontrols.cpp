@@ -149,6 +149,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     g.FwdRevTooLow = kFalse;  // the alarm that paused the run has been seen
+    ctx.eut().continued();
     noteResultsContinued(ctx);
     return true;
 }

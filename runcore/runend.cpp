@@ -24,12 +24,16 @@ void forgetTableNotWritten(model::TestSettings& s) { s.TableName.set(QStringLite
 // ---- how a test ended -----------------------------------------------------------------------------------
 
 void noteOperatorAbort(RunContext& ctx) {
-    if (!ctx.endNoted) ctx.endNoted = TestEnd{TestEndKind::AbortedByOperator, ctx.link().lastSentFrequency(), {}};
+    if (ctx.endNoted) return;
+    // the unattended plan ends a run as the operator's Abort does, and says so
+    if (const std::optional<QString> why = ctx.link().unattendedEnding())
+        ctx.endNoted = TestEnd{TestEndKind::EndedByPlan, pausedAtFrequency(ctx), oneLine(*why)};
+    else
+        ctx.endNoted = TestEnd{TestEndKind::AbortedByOperator, pausedAtFrequency(ctx), {}};
 }
 
 void noteFaultEnd(RunContext& ctx, const QString& boxText) {
-    if (!ctx.endNoted)
-        ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, ctx.link().lastSentFrequency(), oneLine(boxText)};
+    if (!ctx.endNoted) ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, pausedAtFrequency(ctx), oneLine(boxText)};
 }
 
 TestEnd takeTestEnd(RunContext& ctx) {
@@ -38,7 +42,7 @@ TestEnd takeTestEnd(RunContext& ctx) {
         ctx.endNoted.reset();
         return noted;
     }
-    const float freq = ctx.link().lastSentFrequency();
+    const float freq = pausedAtFrequency(ctx);
     const QString failure = ctx.link().failureEndingRun();
     if (!failure.isEmpty()) return {TestEndKind::StoppedByFault, freq, oneLine(failure)};
     return {TestEndKind::Finished, freq, {}};
@@ -46,12 +50,12 @@ TestEnd takeTestEnd(RunContext& ctx) {
 
 QString testEndLine(const TestEnd& end) {
     const QString at = QStringLiteral(" at ") + driverlink::frequencyText(end.freqMhz);
+    const QString why = end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason;
     switch (end.kind) {
         case TestEndKind::Finished: break;
         case TestEndKind::AbortedByOperator: return QStringLiteral("Test aborted by the operator") + at;
-        case TestEndKind::StoppedByFault:
-            return QStringLiteral("Test stopped by a fault") + at +
-                   (end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason);
+        case TestEndKind::StoppedByFault: return QStringLiteral("Test stopped by a fault") + at + why;
+        case TestEndKind::EndedByPlan: return QStringLiteral("Test ended by the unattended plan") + at + why;
     }
     return {};
 }

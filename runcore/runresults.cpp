@@ -102,7 +102,9 @@ void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QStri
     addEventAt(kind, text, ctx.link().lastSentFrequency(), ctx.link().lastSentLevel());
 }
 
-float pausedAtFrequency(const RunContext& ctx) { return ctx.link().lastSentFrequency(); }
+float pausedAtFrequency(const RunContext& ctx) {
+    return ctx.eut().nogoPauseFrequency().value_or(ctx.link().lastSentFrequency());
+}
 
 void noteResultsPaused(RunContext& ctx) {
     addResultEvent(ctx, QStringLiteral("Pause"), {}, pausedAtFrequency(ctx));

@@ -45,7 +45,8 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = 
 // none was sent), whatever the run's records hold by now ("End").
 void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
-// the point held, whether or not the run has recorded it yet.
+// the point held, whether or not the run has recorded it yet; in a pause for a NOGO, the frequency where
+// the EUT failed (the run may have sent the next one, with the field off).
 float pausedAtFrequency(const RunContext& ctx);
 
 // The level a row records: the level the generator was sent, as the level command writes it (the

@@ -192,7 +192,7 @@ pdf::Table nogoTable(const model::RunResults& results, const model::EutColumns& 
     for (const model::ReadingColumn& c : eut.channels) t.columns.push_back({c.heading()});
     t.columns.push_back({QStringLiteral("Threshold (dBm)")});
     t.columns.push_back({QStringLiteral("Below (dB)")});
-    t.columns.push_back({model::ReadingColumn{QStringLiteral("Threshold"), eut.thresholdUnit}.heading()});
+    t.columns.push_back({model::ReadingColumn{eut.thresholdName, eut.thresholdUnit}.heading()});
     t.columns.push_back({QStringLiteral("Comment"), Cells::Note});
     for (const model::ResultPoint& p : results.points()) {
         if (!p.eut || p.eut->verdict != model::EutNoGo) continue;

@@ -137,6 +137,19 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
     ASSERT_TRUE(parseResultsCsv(resultsCsv(plain), back));
     EXPECT_EQ(back, plain);
 
+    // a threshold's quantity scaled from the table's test level says so in its column, and reads back so
+    const RunResults watched = watchedRun();
+    RunResults fromTable;
+    for (ResultPoint point : watched.points()) {
+        if (point.eut && point.eut->thresholdQuantity) point.eut->thresholdQuantity->name = kThresholdScaled;
+        fromTable.addPoint(point);
+    }
+    const QByteArray scaledCsv = resultsCsv(fromTable);
+    EXPECT_TRUE(scaledCsv.contains(",Threshold scaled from the table (V/m),")) << scaledCsv.constData();
+    ASSERT_TRUE(parseResultsCsv(scaledCsv, back, &why)) << why.toStdString();
+    EXPECT_EQ(back, fromTable);
+    EXPECT_EQ(back.points()[1].eut->thresholdQuantity->name, kThresholdScaled);
+
     // a reading that happens to be called "EUT", without the threshold columns after it, stays a reading
     const QByteArray reading = kBom +
                                "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),EUT,Forward (dBm),"

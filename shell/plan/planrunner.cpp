@@ -313,7 +313,7 @@ void PlanRunner::poll() {
         if (options_.noPrompts && run.isPaused()) {
             pausedWhy_ = dialogs_->lastBoxText();
             tell(QStringLiteral("step %1 paused (%2): the run is ended").arg(current_ + 1).arg(pausedWhy_));
-            run.abortForExit();
+            driverlink::driverLink(step.app).endRunUnattended(pausedWhy_);
         }
         return;
     }

@@ -170,6 +170,12 @@ public:
         options.interlockAtStep = f.interlockAtStep >= 0 ? f.interlockAtStep : base_.interlockAtStep;
         options.refuse = base_.refuse + f.refuse;
         delayMs_ = f.replyDelayMs;
+        bench_ = *bench;
+    }
+    // The bench's time, by which the changes are stamped: the file's clock, else CLOCK_MONOTONIC.
+    qint64 nowMs() const {
+        return path_.isEmpty() ? tarvo::testbench::monotonicMs()
+                               : tarvo::testbench::benchNowMs(bench_, tarvo::testbench::programFolderOfBench(path_));
     }
     // The wait before an answer: the file's slow generator, else the command line's.
     int replyDelayMs(int commandLine) const { return delayMs_ >= 0 ? delayMs_ : commandLine; }
@@ -180,6 +186,7 @@ private:
     QByteArray bytes_;
     bool read_ = false;
     int delayMs_ = -1;
+    tarvo::testbench::BenchConfig bench_;
 };
 
 }  // namespace
@@ -308,7 +315,7 @@ int main(int argc, char** argv) {
     tarvo::testbench::StatePublisher publisher(statePath);
     auto publish = [&] {
         if (statePath.isEmpty()) return;
-        if (!publisher.publish(generator.state()))
+        if (!publisher.publish(generator.state(), faults.nowMs()))
             logFile.note(QStringLiteral("cannot publish the state to ") + statePath);
         published = generator.state().sequence;
     };

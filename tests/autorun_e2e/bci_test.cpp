@@ -42,6 +42,31 @@ protected:
     }
 };
 
+// The chart of a bulk-current-injection test after the operator came back to its window (it was activated
+// again) before START: the quantity of its method, never the field. From the table the level alone (no
+// second axis); in closed loop the current.
+class BciChartAxis : public BciRun, public ::testing::WithParamInterface<std::pair<int, qint16>> {};
+
+TEST_P(BciChartAxis, ATestShowsItsMethodsQuantityAfterItsWindowWasActivatedAgain) {
+    const auto [method, unitKind] = GetParam();
+    bciTestSetUp(method);
+    window->Form_Activate();  // the operator back in the window after another
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(runUntil([this] { return model::theTrace().PointCount() >= 2 || idle(); }));
+    EXPECT_EQ(store().ChartUnitKind, unitKind);
+    EXPECT_EQ(model::theTrace().Header.UnitKind, unitKind) << "the sweep's quantity";
+    // the right axis: none for the level alone, else its labels with the unit's icon
+    EXPECT_EQ(window->find(QStringLiteral("lbGrVmY"), 4)->visible(), unitKind != 0);
+    EXPECT_EQ(window->find(QStringLiteral("pctUnitChart"), 2)->visible(), unitKind != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BciChartAxis,
+                         ::testing::Values(std::pair<int, qint16>{2, 0}, std::pair<int, qint16>{3, 3}),
+                         [](const auto& info) {
+                             return std::string(info.param.first == 2 ? "FromTheTable" : "InClosedLoop");
+                         });
+
 TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) {
     testsupport::RowWatch rows(*bench);
     const QString tablePath = calibrate();

@@ -2,9 +2,11 @@
 // file through File > Open, started by START with its checks and the test information, its report,
 // results file and verdict kept; the prompts answered through their boxes; a NOGO step and a bench fault
 // seen in the plan's exit status; the plan's PDF read back.
+#include "tests/eut_e2e/fieldatfrequency.h"
 #include "tests/radiated_e2e/radbench.h"
 #include "tests/support/eutchannels.h"
 
+#include "driverlink/replies.h"
 #include "model/eutmonitoring.h"
 #include "model/results.h"
 #include "model/testfacts.h"
@@ -257,6 +259,49 @@ TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus
     EXPECT_EQ(runner->state().steps[0].verdict, QStringLiteral("GO"));
     EXPECT_EQ(runner->state().steps[1].verdict, QStringLiteral("NOGO"));
     EXPECT_GT(runner->state().steps[1].nogoPoints, 0);
+}
+
+// Unattended, a step whose EUT monitoring pauses at a NOGO: no operator continues it, the plan ends the
+// run. RF went off before any other command after the EUT failed, and the step's report and its end event
+// say the plan ended the test, at the frequency where the EUT failed.
+TEST_F(PlanRuns, AStepPausedForANogoWithNoOperatorIsEndedByThePlanWhereTheEutFailed) {
+    eutWithDip();
+    const QString dip = stepSettings(QStringLiteral("Dip"), 84, 88, true);
+    model::EutMonitoring paused = testsupport::checkProgramMonitoring(*bench);
+    paused.onNogo = model::OnNogo::Pause;
+    ASSERT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(dip)), paused));
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, dip, QStringLiteral("TA"), QStringLiteral("a"), {}}});
+    startPlan(p, true, QStringLiteral("paused"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->state().steps[0].state, StepState::Failed);
+    EXPECT_TRUE(runner->state().steps[0].why.contains(QStringLiteral("The EUT failed at")))
+        << runner->state().steps[0].why.toStdString();
+
+    model::RunResults results;
+    QString why;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report(p, 0), QStringLiteral("csv")), results, &why))
+        << why.toStdString();
+    std::optional<float> failedAt;
+    for (const model::ResultPoint& row : results.points())
+        if (!failedAt && row.eut && row.eut->verdict == model::EutNoGo) failedAt = row.freq;
+    ASSERT_TRUE(failedAt) << "no NOGO row";
+    const QString endLine =
+        QStringLiteral("Test ended by the unattended plan at ") + driverlink::frequencyText(*failedAt);
+    QFile file(report(p, 0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(file.readAll()).contains(endLine)) << endLine.toStdString();
+    std::optional<float> endAt;
+    for (const model::ResultEvent& e : results.events())
+        if (e.kind == QLatin1String("End")) endAt = e.freq;
+    ASSERT_TRUE(endAt);
+    EXPECT_FLOAT_EQ(*endAt, *failedAt);
+    // at that frequency the generator was switched off before it took any other level (or the next frequency)
+    const QStringList at = eut::commandsAt(bench->simulatorCommands(), *failedAt);
+    const qsizetype off = at.indexOf(QRegularExpression(QStringLiteral("#SRFO OFF.*")));
+    ASSERT_GE(off, 0) << at.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(at.mid(0, off).filter(QRegularExpression(QStringLiteral("^#SCLV"))).isEmpty())
+        << at.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(PlanRuns, ABenchFaultWithNoPromptsStopsThePlanWithStatus2AfterRfOffKeepingTheFinishedStep) {

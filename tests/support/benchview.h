@@ -41,6 +41,8 @@ public:
     virtual QStringList messages() const = 0;  // the message boxes' texts, in order
     // Runs the window's timers on the fake clock until `done` (bounded in clock and in real time).
     virtual bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = kRunBoundMs) = 0;
+    // The bench's time follows the fake clock from now on (WholeRunBench::benchOnRunClock).
+    virtual bool benchOnRunClock() = 0;
 };
 
 // An application's whole-run bench (`Bench`, which has its `window`) seen as a table's interface
@@ -63,6 +65,7 @@ public:
     bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = kRunBoundMs) override {
         return WholeRunBench::runUntil(done, maxFakeMs);
     }
+    bool benchOnRunClock() override { return WholeRunBench::benchOnRunClock(); }
 };
 
 }  // namespace tarvo::testsupport

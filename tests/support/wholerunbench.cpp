@@ -63,6 +63,7 @@ void WholeRunBench::TearDown() {
     store().ExitAccepted = kTrue;  // the windows close without their question
     launcher.reset();
     setDialogService(nullptr);
+    clock.onMove({});
     setClock(nullptr);
     if (bench) bench->tearDown();
     files::setProgramFolder({});
@@ -107,6 +108,12 @@ bool WholeRunBench::runUntil(const std::function<bool()>& done, qint64 maxFakeMs
         maxFakeMs);
     if (outOfTime) ADD_FAILURE() << "the run still went on after " << RealTimeBoundMs / 1000 << " s of real time";
     return !outOfTime && done();
+}
+
+bool WholeRunBench::benchOnRunClock() {
+    if (!bench->takeTestClock(clock.nowMs())) return false;
+    clock.onMove([this](qint64 now) { bench->showTestTime(now); });
+    return true;
 }
 
 ::testing::AssertionResult WholeRunBench::runUntilIdle(qint64 maxFakeMs) {

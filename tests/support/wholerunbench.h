@@ -85,6 +85,9 @@ protected:
     bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = 48LL * 3600 * 1000);
     // runUntil the run is idle; a failure names the phase it stayed in and the boxes shown.
     ::testing::AssertionResult runUntilIdle(qint64 maxFakeMs = 48LL * 3600 * 1000);
+    // The bench's processes read the fake clock from now on (the EUT's recovery counts the run's time:
+    // testbench::TestBench::takeTestClock); false when the bench file could not be changed.
+    bool benchOnRunClock();
 
     // ---- the program folder --------------------------------------------------------------------------
     QString path(const QString& relative) const { return bench->path(relative); }
