@@ -477,7 +477,7 @@ void EutWatch::keepAgain(const HeldPoint& point, const model::EutResult& result)
         return;
     }
     model::ResultPoint* last = model::theResults().lastPoint();
-    if (last && last->eut && sameFrequency(last->freq, point.freqMhz)) {
+    if (last && last->eut && sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) {
         last->eut = result;
         return;
     }
@@ -489,7 +489,7 @@ void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result)
     pending_.reset();
     model::RunResults& results = model::theResults();
     model::ResultPoint* last = results.lastPoint();
-    if (!rowToCome && last && last->eut && sameFrequency(last->freq, point.freqMhz)) {
+    if (!rowToCome && last && last->eut && sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) {
         last->eut = result;  // the point's row, added before its check
         return;
     }

@@ -88,12 +88,14 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     if (!ctx.testReportOpen) return;
     ctx.testReportOpen = false;
     const QString line = testEndLine(end);
+    const float endsAt = pausedAtFrequency(ctx);  // a test ended in a pause for a NOGO: where the EUT failed
     shell::LogUi()->EndTestLog(&ctx.form(), line);
     // one line for each point where the watched EUT failed, after the report's own lines
     if (!ctx.eut().nogoLines().isEmpty())
         model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
     ctx.eut().end();
-    addResultEventAtGenerator(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line);
+    addResultEventAtGenerator(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line,
+                              endsAt);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);
     shell::lastRun().endLine = line;

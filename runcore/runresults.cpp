@@ -98,8 +98,9 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, s
     addEventAt(kind, text, freqMhz.value_or(g.CurFreq), g.CurLevel);
 }
 
-void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text) {
-    addEventAt(kind, text, ctx.link().lastSentFrequency(), ctx.link().lastSentLevel());
+void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
+                               std::optional<float> freqMhz) {
+    addEventAt(kind, text, freqMhz.value_or(ctx.link().lastSentFrequency()), ctx.link().lastSentLevel());
 }
 
 float pausedAtFrequency(const RunContext& ctx) {

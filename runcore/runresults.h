@@ -41,9 +41,10 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point);
 // "Break point 2" ...
 void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
                     std::optional<float> freqMhz = std::nullopt);
-// An event where the generator stands: at the frequency and the level it was last sent (no level when
-// none was sent), whatever the run's records hold by now ("End").
-void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text);
+// An event where the generator stands: at the frequency (or `freqMhz`) and the level it was last sent (no
+// level when none was sent), whatever the run's records hold by now ("End").
+void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
+                               std::optional<float> freqMhz = std::nullopt);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
 // the point held, whether or not the run has recorded it yet; in a pause for a NOGO, the frequency where
 // the EUT failed (the run may have sent the next one, with the field off).
