@@ -23,6 +23,8 @@ void Levelling::FieldLevelling() {
     ctx_.arm(runcore::StepTimer::Probe, false);
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
+    // the table making reads no field with the interlock open: the level would climb to the generator's top
+    if (g.testMethod() == model::TestMethod::MakeStriplineTable && run_.steps().stopsForInterlock()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         fieldRangeBox();
         return;
@@ -79,7 +81,7 @@ void Levelling::fieldStep(float m) {
     if (m == OverRange) {
         // far too much field: 40 dB down at once, never below the generator's lowest level
         if (const std::optional<float> lower = runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel))
-            levelDownForOverRange(*lower, true);
+            levelDownForOverRange(*lower);
         else
             runcore::stopForUnusableReading(ctx_, run_, run_.steps().lastFieldReading(), true);
         return;
@@ -98,7 +100,7 @@ void Levelling::fieldStep(float m) {
             accept(true);
             return;
         }
-        runcore::lastCommand(ctx_.link().setLevel(m < target ? v : g.CurLevel));
+        runcore::lastCommand(sendTickLevel(m < target ? v : g.CurLevel));
         return;
     }
     accept(false);
