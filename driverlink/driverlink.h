@@ -72,12 +72,16 @@ public:
     QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
     // The interlock question overlapped with the settling (a calibration at the instruments' pace; off
-    // unless a run sets it): each frequency and level of the generator pokes the question as it goes out
-    // (in place of the question a level asks before it), and the step's next checkILok() takes that
-    // answer after the settle time instead of asking again and waiting the prescribed time. RF on always
-    // asks anew, and RF off forgets a question asked before it.
+    // unless a run sets it): each frequency, level and RF on of the generator pokes the question once it
+    // has gone out (in place of the question a level asks before it), and so does a check that found the
+    // interlock shut: a question is always out. The step's next checkILok() takes that answer instead of
+    // asking again and waiting the prescribed time. The next setting takes it first, before its own answer
+    // takes the driver's box, and goes out only with the interlock shut; an answer another command took
+    // the box from is asked again. RF on always asks anew, and RF off forgets a question asked before it.
     void setInterlockOverlap(bool on);
     bool interlockOverlapped() const { return overlapInterlock_; }
+    // A question asked after a setting waits for its answer to be taken.
+    bool interlockAskedAhead() const { return interlockAskedAtMs_.has_value(); }
     // The last interlock question, level or RF on found the interlock open and told the operator.
     bool interlockReported() const;
     Outcome rfOn();
@@ -253,8 +257,15 @@ private:
     }
     void stopAtPowerLimit();
     void reportInterlock(const QString& statusText, const QString& message, bool fromRfOn);
-    // The question poked with a setting while overlapped (false: the run ended on it).
+    // The question poked after a setting while overlapped (false: the run ended on it).
     bool askInterlockAhead();
+    // The interlock asked (or the answer of a question asked ahead taken); true when open (told, RF off
+    // first). checkILok() is this, with a new question out after a shut answer while overlapped.
+    bool askInterlock();
+    // Overlapped, before a setting overwrites the driver's answer box: the answer of the question asked
+    // after the last setting is taken now, and an interlock found open (now, or told before and found shut
+    // by no question since) holds the setting back. True when it does.
+    bool interlockHoldsSettingBack();
     int interlockAnswer(ClientBox& cmd, std::optional<qint64> askedAheadAtMs);
     void interlockQuestionFailed(const QString& debug, int err);
     void setRfButton(bool on);
@@ -342,7 +353,7 @@ private:
     std::optional<QString> unattendedEnding_;
     bool switchingRfOn_ = false;  // an RF on is under way
     bool overlapInterlock_ = false;
-    std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, not yet answered
+    std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, its answer not yet taken
     bool rfOffUnconfirmed_ = false;             // the last RF off inside the error routine was not acknowledged
     // The generator's last device check did not get through to its instrument, and the generator has
     // confirmed nothing since (no RF on has been sent either): its RF cannot be on through this link.

@@ -20,6 +20,8 @@ void Levelling::FieldLevelling() {
     ctx_.arm(runcore::StepTimer::Probe, false);
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
+    // the table making reads no field with the interlock open: the level would climb to the generator's top
+    if (g.testMethod() == model::TestMethod::MakeStriplineTable && run_.steps().stopsForInterlock()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         fieldRangeBox();
         return;
@@ -76,7 +78,7 @@ void Levelling::fieldStep(float m) {
     // far too much field: 40 dB down at once, never below the generator's lowest level
     const runcore::LevellingReading taken =
         runcore::takeLevellingReading(ctx_, run_, run_.steps().lastFieldReading(), true);
-    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm, true);
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
     if (taken.next != runcore::LevellingReading::Next::Level) return;
     const float target = g.TargetLevel;
     if (levelComputed(m, std::nullopt)) return;
@@ -94,7 +96,7 @@ void Levelling::fieldStep(float m) {
             accept(true);
             return;
         }
-        runcore::lastCommand(ctx_.link().setLevel(m < target ? v : g.CurLevel));
+        runcore::lastCommand(sendTickLevel(m < target ? v : g.CurLevel));
         return;
     }
     accept(false);

@@ -96,7 +96,7 @@ void Levelling::TimerProbe() {
 bool Levelling::takeReading(const driverlink::MeterReading& reading) {
     const runcore::LevellingReading taken =
         runcore::takeLevellingReading(ctx_, run_, reading, run_.steps().calibrating());
-    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm, false);
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
     if (taken.next != runcore::LevellingReading::Next::Level) return false;
     ctx_.store().MeasuredValue = reading.legacy();
     return true;
@@ -110,13 +110,13 @@ std::optional<float> Levelling::underOverRange(float level, float limitAmperes) 
 }
 
 // The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
-void Levelling::levelDownForOverRange(float level, bool field) {
+void Levelling::levelDownForOverRange(float level) {
     GlobalStore& g = ctx_.store();
     point_.reset();
     handedBack_ = true;
     applyStep({level - g.CurLevel, true});
     g.CurLevel = level;
-    runcore::lastCommand(field ? ctx_.link().setLevel(level) : sendTickLevel(level));
+    runcore::lastCommand(sendTickLevel(level));
 }
 
 void Levelling::acceptStep(bool settled, float highest) {

@@ -24,6 +24,7 @@ const char* const DefaultBench =
 [generator]
 state = Temp/generator.state
 # faults: silent = yes | silent-after = N (commands) | interlock-at-step = N (the N-th frequency)
+#         interlock-at-level = N (the N-th level)
 #         refuse = CFR,CLV (answered SERR) | reply-delay-ms = N (every answer N ms late)
 # clock = Temp/bench.clock   # the bench's time from a test's clock written there (none: the real clock)
 
@@ -345,6 +346,8 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
              {"silent-after", [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.silentAfter); }},
              {"interlock-at-step",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtStep); }},
+             {"interlock-at-level",
+              [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtLevel); }},
              {"reply-delay-ms",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.replyDelayMs); }},
              {"refuse",

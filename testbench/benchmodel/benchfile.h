@@ -67,11 +67,12 @@ struct MeterConfig {
 };
 
 struct GeneratorFaults {
-    bool silent = false;       // answers nothing
-    int silentAfter = -1;      // commands answered before it stops answering (-1: never)
-    int interlockAtStep = -1;  // the n-th frequency command trips the interlock (-1: never)
-    QSet<QByteArray> refuse;   // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
-    int replyDelayMs = -1;     // a slow generator: every answer this late (-1: as the simulator was started)
+    bool silent = false;        // answers nothing
+    int silentAfter = -1;       // commands answered before it stops answering (-1: never)
+    int interlockAtStep = -1;   // the n-th frequency command trips the interlock (-1: never)
+    int interlockAtLevel = -1;  // the n-th level command trips the interlock (-1: never)
+    QSet<QByteArray> refuse;    // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
+    int replyDelayMs = -1;      // a slow generator: every answer this late (-1: as the simulator was started)
 };
 
 // The quantity a simulated EUT takes in, and its susceptibility curve's unit.

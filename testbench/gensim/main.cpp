@@ -168,6 +168,7 @@ public:
         options.silent = base_.silent || f.silent;
         options.silentAfter = f.silentAfter >= 0 ? f.silentAfter : base_.silentAfter;
         options.interlockAtStep = f.interlockAtStep >= 0 ? f.interlockAtStep : base_.interlockAtStep;
+        options.interlockAtLevel = f.interlockAtLevel >= 0 ? f.interlockAtLevel : base_.interlockAtLevel;
         options.refuse = base_.refuse + f.refuse;
         delayMs_ = f.replyDelayMs;
         bench_ = *bench;
@@ -348,6 +349,11 @@ int main(int argc, char** argv) {
                     logFile.line("TX", out);
                 }
             }
+        }
+        if (ready == 0) {
+            // a line idle: a door opened or shut meanwhile cuts RF now, not at the next command
+            faults.refresh(generator.options(), logFile);
+            if (generator.followInterlockFault()) publish();
         }
         if (generator.uploading() && Clock::now() - lastByte > std::chrono::milliseconds(uploadIdleMs)) {
             logFile.line("UPLOAD", "scan " + QByteArray::number(generator.uploadScan()) + " bytes " +
