@@ -4,6 +4,7 @@
 #include "platform/files/programfolder.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace tarvo::model {
@@ -110,15 +111,16 @@ QString labProfileProblem(const LabProfile& p) {
 QByteArray labProfileBytes(const LabProfile& p) {
     QStringList signatories;
     for (const Signatory& s : p.signatories) signatories << s.name + QStringLiteral(" | ") + s.function;
-    return keyedTextBytes(kHeader, {{"Name", p.name},
-                                    {"Address", p.address},
-                                    {"AccreditationBody", p.accreditationBody},
-                                    {"AccreditationNumber", p.accreditationNumber},
-                                    {"Logo", p.logo},
-                                    {"ReportPrefix", p.reportPrefix},
-                                    {"DecisionRule", p.decisionRule},
-                                    {"Signatory", signatories.join(QLatin1Char('\n'))},
-                                    {"ChangeLimit", QString::number(p.changeLimitDb)}});
+    return keyedTextBytes(kHeader,
+                          {{"Name", p.name},
+                           {"Address", p.address},
+                           {"AccreditationBody", p.accreditationBody},
+                           {"AccreditationNumber", p.accreditationNumber},
+                           {"Logo", p.logo},
+                           {"ReportPrefix", p.reportPrefix},
+                           {"DecisionRule", p.decisionRule},
+                           {"Signatory", signatories.join(QLatin1Char('\n'))},
+                           {"ChangeLimit", QString::number(p.changeLimitDb, 'g', QLocale::FloatingPointShortest)}});
 }
 
 bool writeLabProfile(const LabProfile& p, const QString& path, files::FileError* err) {
