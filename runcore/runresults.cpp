@@ -16,6 +16,15 @@ namespace {
 
 void showRunProgress(RunContext& ctx) { showProgress(ctx.form(), ctx.progress()); }
 
+// The levelling choices a calibration ran with, as its report ends: "Levelling choices:", then a line
+// each.
+QString calibrationsChoices(const RunContext& ctx) {
+    QString text = QStringLiteral("\r\nLevelling choices:");
+    for (const auto& [label, value] : model::levellingStatement(ctx.choices(), true))
+        text += QStringLiteral("\r\n\t") + label + QStringLiteral(": ") + value;
+    return text;
+}
+
 ResultPointWatcher& pointWatcher() {
     static ResultPointWatcher watcher;
     return watcher;
@@ -27,6 +36,8 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
     ctx.endNoted.reset();
     model::theResults().begin();
+    model::theResults().addEvent({.kind = QStringLiteral("Levelling"),
+                                  .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
     ctx.progress().begin(kind, std::move(passes));
     showRunProgress(ctx);
 }
@@ -83,6 +94,9 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
         showRunProgress(ctx);
         clearProgressTitle(ctx.form());
     }
+    // a calibration's report (a test's names them in its header) ends with the levelling choices it ran with
+    if (levelTable && !reportPath.isEmpty() && QFileInfo::exists(reportPath))
+        model::AppendToFile(reportPath, calibrationsChoices(ctx), false);
     shell::LastRun& last = shell::lastRun();
     last.reportPath = reportPath;
     last.chart = charts::chartPicture(ctx.form());

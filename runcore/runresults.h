@@ -24,8 +24,10 @@ namespace tarvo::runcore {
 
 struct RecordedPoint;
 
-// The run starts: the results of the last run are dropped, the progress begins over these passes. A
-// test's report (not a calibration's) then waits for its end lines (runend.h closeTestReport).
+// The run starts: the results of the last run are dropped, the progress begins over these passes, and
+// the first event ("Levelling") names the levelling choices the run runs with (RunContext::choices,
+// model::levellingStatement). A test's report (not a calibration's) then waits for its end lines
+// (runend.h closeTestReport).
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
@@ -54,8 +56,9 @@ void watchResultPoints(ResultPointWatcher watcher);
 // pause.
 void noteResultsPaused(RunContext& ctx);
 void noteResultsContinued(RunContext& ctx);
-// The run has ended and its report is written at `reportPath`: the progress is finished, the results
-// file written beside the report (whole; a failure is told, unless the report itself could not be
+// The run has ended and its report is written at `reportPath`: the progress is finished, a calibration's
+// report (one with a level table) ends with the levelling choices it ran with, the results file written
+// beside the report (whole; a failure is told, unless the report itself could not be
 // written: its box has told the reason already), and the report, the chart as it stands and
 // a calibration's level table are kept for the PDF report. The results file's path, or empty when the
 // run recorded nothing or the file could not be written.

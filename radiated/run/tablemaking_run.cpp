@@ -105,7 +105,7 @@ bool TableMaking::makeTable(bool constantField, int positions) {
         model::DeleteFileIfAny(logPath);
         return tableNotWritten();
     }
-    runcore::finishResults(ctx_, reportPath, levelTableOf(check, tableLevels, s.TableName.trimmed()));
+    runcore::finishResults(ctx_, reportPath, levelTableOf(check, v, tableLevels, s.TableName.trimmed()));
     if (check.anyFailed()) {
         const QString text =
             (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")
