@@ -21,13 +21,21 @@ bool prefixTaken(const QString& prefix) {
 const QString kPrefixRule = QStringLiteral("the report prefix is 1 to %1 letters, digits, \"-\" or \"_\"");
 
 template <QString LabProfile::*Field>
-bool text(const QString& v, LabProfile& p, QString&) {
+bool text(const QString& v, LabProfile& p, QString& why) {
+    if (!isPlainText(v)) {
+        why = notPlainText(QStringLiteral("text"));
+        return false;
+    }
     p.*Field = v;
     return true;
 }
 
 template <QString LabProfile::*Field>
-bool lineOf(const QString& v, LabProfile& p, QString&) {
+bool lineOf(const QString& v, LabProfile& p, QString& why) {
+    if (!isPlainText(v)) {
+        why = notPlainText(QStringLiteral("line"));
+        return false;
+    }
     addLine(p.*Field, v);
     return true;
 }
@@ -46,6 +54,10 @@ bool signatory(const QString& v, LabProfile& p, QString& why) {
     const Signatory s{(bar < 0 ? v : v.left(bar)).trimmed(), bar < 0 ? QString() : v.mid(bar + 1).trimmed()};
     if (s.name.isEmpty()) {
         why = QStringLiteral("a signatory is \"name | function\"");
+        return false;
+    }
+    if (!isPlainText(v)) {
+        why = notPlainText(QStringLiteral("signatory"));
         return false;
     }
     p.signatories.push_back(s);

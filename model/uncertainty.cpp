@@ -88,6 +88,10 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
         why = QStringLiteral("the contribution has no name");
         return false;
     }
+    if (!isPlainText(c.name)) {
+        why = notPlainText(QStringLiteral("contribution's name"));
+        return false;
+    }
     if (!figure(f[1], 0, UncertaintyBudget::MostValueDb, c.valueDb)) {
         why = QStringLiteral("the value \"%1\" is not a number of dB from 0 to %2")
                   .arg(f[1].trimmed())
@@ -118,7 +122,11 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
 
 const std::vector<KeyRule<UncertaintyBudget>> kRules = {
     {"Title", false,
-     [](const QString& v, UncertaintyBudget& b, QString&) {
+     [](const QString& v, UncertaintyBudget& b, QString& why) {
+         if (!isPlainText(v)) {
+             why = notPlainText(QStringLiteral("title"));
+             return false;
+         }
          b.title = v;
          return true;
      }},

@@ -16,8 +16,8 @@
 // that 1.7321 or 1.732 is sqrt 3). Every figure is a finite number within its bounds: a value from 0 to
 // 100 dB, a sensitivity coefficient from -10 to 10; so the combined and the expanded uncertainty are
 // finite too. Read strictly: a contribution that is not five fields, a figure that is not a number
-// within its bounds, a distribution not listed or a divisor that contradicts its distribution refuse the
-// whole budget, naming the file and the line. The file keeps each figure as it was read (a budget
+// within its bounds, a distribution not listed, a divisor that contradicts its distribution or a name or
+// title holding a control character refuse the whole budget, naming the file and the line. The file keeps each figure as it was read (a budget
 // written reads back as it was).
 #include "model/app.h"
 #include "platform/files/fileio.h"

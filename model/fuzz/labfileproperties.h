@@ -24,9 +24,11 @@ namespace tarvo::fuzzing {
 
 inline bool within(double v, double least, double most) { return std::isfinite(v) && v >= least && v <= most; }
 
-// A text that is one line: no line break, nothing left to trim.
+// A text that is one plain line: no control character (a line break, a NUL ...), nothing left to trim.
 inline bool oneLine(const QString& text) {
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && text == text.trimmed();
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) return false;
+    return text == text.trimmed();
 }
 
 // A budget taken: every figure finite and within its bounds, each divisor the one its distribution
@@ -37,6 +39,7 @@ inline QString budgetBroken(const QByteArray& bytes) {
     const model::BudgetRead read = model::parseUncertaintyBudget(bytes, QStringLiteral("fuzz.budget"));
     if (!read.problem.isEmpty())
         return read.budget == UncertaintyBudget{} ? QString() : QStringLiteral("a budget refused holds figures");
+    if (!oneLine(read.budget.title)) return QStringLiteral("the title is not one plain line");
     for (const model::Contribution& c : read.budget.contributions) {
         if (c.name.isEmpty() || !oneLine(c.name) || c.name.contains(QLatin1Char('|')))
             return QStringLiteral("the name \"%1\" is not one line of its own").arg(c.name);
@@ -45,9 +48,9 @@ inline QString budgetBroken(const QByteArray& bytes) {
         if (!within(c.sensitivity, -UncertaintyBudget::MostSensitivity, UncertaintyBudget::MostSensitivity))
             return QStringLiteral("the sensitivity %1 is out of bounds").arg(c.sensitivity);
         const std::optional<double> own = model::prescribedDivisor(c.distribution);
-        const bool divisorTaken = own ? within(c.divisor, *own * 0.99, *own * 1.01)
-                                      : within(c.divisor, UncertaintyBudget::LeastNormalDivisor,
-                                               UncertaintyBudget::MostNormalDivisor);
+        const bool divisorTaken =
+            own ? within(c.divisor, *own * 0.99, *own * 1.01)
+                : within(c.divisor, UncertaintyBudget::LeastNormalDivisor, UncertaintyBudget::MostNormalDivisor);
         if (!divisorTaken)
             return QStringLiteral("the divisor %1 contradicts %2")
                 .arg(c.divisor)
@@ -79,7 +82,10 @@ inline QString labProfileBroken(const QByteArray& bytes) {
         return QStringLiteral("the change limit %1 dB is out of bounds").arg(p.changeLimitDb);
     for (const model::Signatory& s : p.signatories)
         if (s.name.isEmpty() || !oneLine(s.name) || !oneLine(s.function))
-            return QStringLiteral("the signatory \"%1\" is not named on one line").arg(s.name);
+            return QStringLiteral("the signatory \"%1\" is not named on one plain line").arg(s.name);
+    const QStringList texts = {p.name, p.accreditationBody, p.accreditationNumber, p.logo};
+    for (const QString& t : texts + p.address.split(QLatin1Char('\n')) + p.decisionRule.split(QLatin1Char('\n')))
+        if (!oneLine(t)) return QStringLiteral("the text \"%1\" is not one plain line").arg(t);
     const model::LabProfileRead again =
         model::parseLabProfile(model::labProfileBytes(p), QStringLiteral("again/Laboratory.txt"));
     if (!again.problem.isEmpty()) return QStringLiteral("written, it is refused: ") + again.problem;

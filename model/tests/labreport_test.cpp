@@ -73,6 +73,10 @@ TEST_F(LabFiles, ABadProfileLineIsRefusedByItsNumber) {
         {"; lab\r\n\r\nReportPrefix = TR 1\r\n", "line 3: the report prefix"},
         {"Signatory =  | Head\r\n", "line 1: a signatory is"},
         {"Name A\r\n", "line 1: \"Name A\" is not \"key = value\""},
+        // texts are plain: a carriage return inside a line, another control character
+        {"Signatory = John\rRoe | Deputy\r\n", "line 1: the signatory holds a control character"},
+        {"Name = Lab\r\nAddress = 1 Street\x01\r\n", "line 2: the line holds a control character"},
+        {"ChangeLimit = 1.5\r\nName = A\x7f\r\n", "line 2: the text holds a control character"},
     };
     for (const Case& c : cases) {
         const LabProfileRead r = parseLabProfile(QByteArray(c.text), QStringLiteral("Laboratory.txt"));
@@ -254,6 +258,7 @@ TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
         {"Contribution = B | 1 | normal | 2 | 1e300", "the sensitivity coefficient \"1e300\""},
         {"Contribution = B | 1 | U-shaped | 1.4142 | x", "the sensitivity coefficient \"x\""},
         {"Contribution =  | 1 | normal | 2 | 1", "no name"},
+        {"Contribution = Field\rprobe | 1 | normal | 2 | 1", "the contribution's name holds a control character"},
         {"Example = maybe", "Example is yes or no"},
         {"Divisor = 2", "\"Divisor\" is not a key"},
         {"Title = again", "\"Title\" is given again"},
