@@ -161,6 +161,13 @@ QString levellingStatementLine(const LevellingChoices& choices, bool calibration
     return items.join(QStringLiteral("; "));
 }
 
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration) {
+    QStringList lines{QString(), QStringLiteral("Levelling choices:")};
+    for (const auto& [label, value] : levellingStatement(choices, calibration))
+        lines << QLatin1Char('\t') + label + QStringLiteral(": ") + value;
+    return lines;
+}
+
 bool writeLevellingChoices(const QString& path, const LevellingChoices& choices, files::FileError* err) {
     return files::writeTextLines(path, levellingChoicesLines(choices), err);
 }

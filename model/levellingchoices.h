@@ -76,6 +76,9 @@ using StatedChoice = std::pair<QString, QString>;
 std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration);
 // The same on one line: "Levelling: stepped; Settling: prescribed; ...".
 QString levellingStatementLine(const LevellingChoices& choices, bool calibration);
+// The lines a calibration's report gives them after its own: an empty line, "Levelling choices:", then
+// TAB "Levelling: stepped" ... a line each.
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration);
 // Written whole (a temporary file, then renamed).
 bool writeLevellingChoices(const QString& path, const LevellingChoices& choices, files::FileError* err = nullptr);
 

@@ -16,13 +16,10 @@ namespace {
 
 void showRunProgress(RunContext& ctx) { showProgress(ctx.form(), ctx.progress()); }
 
-// The levelling choices a calibration ran with, as its report ends: "Levelling choices:", then a line
-// each.
-QString calibrationsChoices(const RunContext& ctx) {
-    QString text = QStringLiteral("\r\nLevelling choices:");
-    for (const auto& [label, value] : model::levellingStatement(ctx.choices(), true))
-        text += QStringLiteral("\r\n\t") + label + QStringLiteral(": ") + value;
-    return text;
+// The run recorded a point or an event beyond the statement of its levelling choices its results begin
+// with.
+bool recordedAnything(const model::RunResults& results) {
+    return !results.points().empty() || results.events().size() > 1;
 }
 
 ResultPointWatcher& pointWatcher() {
@@ -94,9 +91,6 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
         showRunProgress(ctx);
         clearProgressTitle(ctx.form());
     }
-    // a calibration's report (a test's names them in its header) ends with the levelling choices it ran with
-    if (levelTable && !reportPath.isEmpty() && QFileInfo::exists(reportPath))
-        model::AppendToFile(reportPath, calibrationsChoices(ctx), false);
     shell::LastRun& last = shell::lastRun();
     last.reportPath = reportPath;
     last.chart = charts::chartPicture(ctx.form());
@@ -104,7 +98,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.endLine.clear();
     ++last.runsEnded;
     const model::RunResults& results = model::theResults();
-    if (reportPath.isEmpty() || !results.begun() || results.empty()) return {};
+    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) return {};
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     // A report that could not be written has told the operator why (a full disk, a folder that takes
     // nothing): the results file beside it fails for the same reason and is not told a second time.

@@ -56,9 +56,8 @@ void watchResultPoints(ResultPointWatcher watcher);
 // pause.
 void noteResultsPaused(RunContext& ctx);
 void noteResultsContinued(RunContext& ctx);
-// The run has ended and its report is written at `reportPath`: the progress is finished, a calibration's
-// report (one with a level table) ends with the levelling choices it ran with, the results file written
-// beside the report (whole; a failure is told, unless the report itself could not be
+// The run has ended and its report is written at `reportPath`: the progress is finished, the results
+// file written beside the report (whole; a failure is told, unless the report itself could not be
 // written: its box has told the reason already), and the report, the chart as it stands and
 // a calibration's level table are kept for the PDF report. The results file's path, or empty when the
 // run recorded nothing or the file could not be written.
