@@ -33,6 +33,12 @@ void beginProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pas
     showRunProgress(ctx);
 }
 
+// The run recorded a point or an event beyond the statement of its levelling choices its results begin
+// with.
+bool recordedAnything(const model::RunResults& results) {
+    return !results.points().empty() || results.events().size() > 1;
+}
+
 ResultPointWatcher& pointWatcher() {
     static ResultPointWatcher watcher;
     return watcher;
@@ -44,6 +50,8 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
     ctx.endNoted.reset();
     model::theResults().begin();
+    model::theResults().addEvent({.kind = QStringLiteral("Levelling"),
+                                  .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
     beginProgress(ctx, kind, std::move(passes));
 }
 
@@ -140,7 +148,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.endLine.clear();
     ++last.runsEnded;
     const model::RunResults& results = model::theResults();
-    if (reportPath.isEmpty() || !results.begun() || results.empty()) return {};
+    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) return {};
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     // A report that could not be written has told the operator why (a full disk, a folder that takes
     // nothing): the results file beside it fails for the same reason and is not told a second time.

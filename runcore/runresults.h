@@ -24,8 +24,10 @@ namespace tarvo::runcore {
 
 struct RecordedPoint;
 
-// The run starts: the results of the last run are dropped, the progress begins over these passes. A
-// test's report (not a calibration's) then waits for its end lines (runend.h closeTestReport).
+// The run starts: the results of the last run are dropped, the progress begins over these passes, and
+// the first event ("Levelling") names the levelling choices the run runs with (RunContext::choices,
+// model::levellingStatement). A test's report (not a calibration's) then waits for its end lines
+// (runend.h closeTestReport).
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
 // A stage after the run's points that has a progress of its own, the run's results kept: the amplifier
 // saturation test counts its points from its start (PassKind::Saturation); each point measured counts

@@ -100,20 +100,24 @@ pdf::Table levelTable(const model::LevelTable& table) {
             if (std::find(readings.begin(), readings.end(), model::ReadingColumn{r.name, r.unit}) == readings.end())
                 readings.push_back({r.name, r.unit});
     const bool positions = !model::uniformitySummary(table).isEmpty();
+    // the spread where the calibration knows it: no column of empty cells
+    const bool spread = positions && std::any_of(table.points.begin(), table.points.end(),
+                                                 [](const model::LevelTablePoint& p) { return p.spreadDb; });
     pdf::Table t;
     t.keyColumn = 0;
     t.columns = {{QStringLiteral("Frequency (MHz)")}, {QStringLiteral("Generator level (dBm)")}};
     for (const model::ReadingColumn& c : readings) t.columns.push_back({c.heading()});
+    if (spread) t.columns.push_back({QStringLiteral("Spread (dB)")});
     if (positions) {
-        t.columns.push_back({QStringLiteral("Spread (dB)")});
         t.columns.push_back({QStringLiteral("Positions kept"), Cells::Words});
         t.columns.push_back({QStringLiteral("Uniform"), Cells::Words});
     }
     for (const model::LevelTablePoint& p : table.points) {
         QStringList r = {model::resultNumber(p.freq), model::resultNumber(p.level)};
         for (const model::ReadingColumn& c : readings) r << readingOf(p.readings, c);
+        if (spread) r << optionalNumber(p.spreadDb);
         if (positions)
-            r << optionalNumber(p.spreadDb) << QStringLiteral("%1 of %2").arg(p.positionsKept).arg(p.positions)
+            r << QStringLiteral("%1 of %2").arg(p.positionsKept).arg(p.positions)
               << (p.uniform ? QStringLiteral("yes") : QStringLiteral("no"));
         t.rows.push_back(std::move(r));
     }

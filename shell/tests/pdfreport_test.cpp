@@ -1036,3 +1036,91 @@ TEST_F(PdfReportTest, IssueRefusesAReportNumberThatIsNoPlainNameNamingTheFileAnd
     EXPECT_TRUE(QDir(program + "/Reports/Issued").entryList(QDir::Files).isEmpty());
     EXPECT_EQ(*files::readFileWhole(program + "/Reports/RAD1.facts"), facts);
 }
+
+// The measurement uncertainty the signed report states from the application's budget file: a triangular
+// contribution taken with its divisor sqrt 6; a budget the reader refuses (a divisor that contradicts
+// its distribution, a value beyond its bounds) or one without a contribution named in the PDF with its
+// file, line and why, never "No uncertainty budget is kept" while one is there.
+TEST_F(PdfReportTest, TheUncertaintyStatedIsTheBudgetsOrWhyItIsNotTaken) {
+    layOutSignedTest(dir.path(), watchedResults());
+    const QString budget = path("Uncertainty/Radiated.budget");
+    struct Case {
+        const char* what;
+        QByteArray contributions;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"a triangular contribution",
+         "Contribution = Probe | 1 | normal | 2 | 1\r\nContribution = Resolution | 0.3 | triangular | 2.4495 | 1\r\n",
+         // sqrt((1/2)^2 + (0.3/2.4495)^2) = 0.515, twice that 1.03
+         {"triangular", "2.4495", "0.122", "Expanded uncertainty (k = 2, about 95 %): 1.03 dB"}},
+        {"a triangular contribution with the divisor of a normal one",
+         "Contribution = Probe | 1 | normal | 2 | 1\r\nContribution = Resolution | 0.3 | triangular | 2 | 1\r\n",
+         {"No uncertainty is stated", budget + " line 3: the divisor \"2\" contradicts the distribution triangular",
+          "the budget is refused"}},
+        {"a value of 1e200 dB",
+         "Contribution = Probe | 1e200 | normal | 2 | 1\r\n",
+         {"No uncertainty is stated", budget + " line 2: the value \"1e200\" is not a number of dB from 0 to 100"}},
+        {"no contribution", "", {"No uncertainty is stated", budget + " holds no contribution."}},
+    };
+    for (const Case& c : cases) {
+        QFile f(budget);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Title = Radiated immunity\r\n" + c.contributions);
+        f.close();
+        const PdfReport report = pdfReportOf(path("Reports/RAD1.txt"));
+        ASSERT_TRUE(writePdfReport(report, path("Reports/RAD1.pdf")));
+        const QString text = tool("pdftotext", {path("Reports/RAD1.pdf"), "-"}).simplified();
+        for (const QString& said : c.said)
+            EXPECT_TRUE(text.contains(said)) << c.what << ": " << said.toStdString() << "\n"
+                                             << text.mid(text.indexOf("Measurement uncertainty"), 600).toStdString();
+        EXPECT_FALSE(text.contains("No uncertainty budget is kept")) << c.what;
+        EXPECT_EQ(c.said.first() == "No uncertainty is stated",
+                  pdfSavedText(report, path("Reports/RAD1.pdf")).contains(budget))
+            << c.what;
+    }
+}
+
+// A calibration report read back whose change lines hold a figure of 400 digits: the row is skipped and
+// the chart of the difference is drawn from the good rows as it is without it.
+TEST_F(PdfReportTest, AChangeRowThatIsNoNumberLeavesTheChartOfTheGoodRows) {
+    model::CalibrationChange change;
+    change.previousWritten = QDateTime(QDate(2026, 11, 14), QTime(9, 30));
+    change.previousFile = "Calibrations/History/tabc_10 2026-11-14 093000.FCT";
+    for (int i = 0; i < 40; ++i)
+        change.points.push_back({10.0f * std::pow(1.01f, float(i)), -22.0, i == 7 ? -20.5 : -22.0 + (i % 3) * 0.1});
+    QStringList report = {"Calibration of tabc_10", "   10.000   -22.0"};
+    report << change.reportLines();
+    // the chart's ink without and with the row of 400 digits
+    int ink[2] = {0, 0};
+    for (int bad = 0; bad < 2; ++bad) {
+        QStringList lines = report;
+        if (bad) lines.insert(lines.size() - 1, "  1" + QString(399, '0') + ".0   -22.0   -22.0   0.0");
+        const QString whl = path("Reports/tabc_10 14-12-2026 10_00_00.WHL");  // the same report, its number kept
+        ASSERT_TRUE(files::writeTextLines(whl, lines));
+        const QString file = savePdfReportOf(whl);
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_TRUE(tool("pdftotext", {file, "-"}).contains("Points beyond the limit"));
+        const std::vector<pdfreadback::Picture> pictures = pdfreadback::pictures(file);
+        ASSERT_EQ(pictures.size(), 1u) << "the chart of the difference";
+        ink[bad] = inkOnPage(file, pictures[0].page);
+    }
+    EXPECT_GT(ink[0], 500);
+    EXPECT_EQ(ink[1], ink[0]) << "the chart with the row of 400 digits";
+}
+
+// A level table whose points hold no spread (a calibration that does not know it) has no "Spread (dB)"
+// column: nothing empty beside "Uniform: yes".
+TEST_F(PdfReportTest, ALevelTableWithoutItsSpreadHasNoSpreadColumn) {
+    PdfReport r = someReport();
+    r.title = "CAL4";
+    model::LevelTable t;
+    t.name = "CAL4.FAC";
+    t.points = {{80, -10.5f, {}, std::nullopt, 4, 4, true}, {84, -9.25f, {}, std::nullopt, 4, 4, true}};
+    r.levelTable = t;
+    const QString file = path("Reports/CAL4.pdf");
+    ASSERT_TRUE(writePdfReport(r, file));
+    const QString text = tool("pdftotext", {"-layout", file, "-"});
+    EXPECT_TRUE(text.contains("Positions kept")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Spread")) << text.toStdString();
+}

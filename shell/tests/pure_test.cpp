@@ -211,8 +211,8 @@ ReportEntries entries() {
 
 std::string commonTop(const std::string& standard) {
     return L(standard, 20) + "   -   T a r v o  Fendra \r\n\r\n" + "Date: 12/12/26\r\nTime: 14:05:09\r\n\r\n" +
-           L("Company name:", 23) + L("Laboratorio Prove EMC", 15) + "\r\n" + L("E.U.T. name:", 23) + L("Radio", 15) +
-           "\r\n" + L("E.U.T. S/N:", 23) + L("SN-1", 15) + "\r\n" + L("Operator:", 23) + L("M. Rossi", 15) + "\r\n\r\n";
+           L("Company name:", 23) + "Laboratorio Prove EMC" + "\r\n" + L("E.U.T. name:", 23) + L("Radio", 15) + "\r\n" +
+           L("E.U.T. S/N:", 23) + L("SN-1", 15) + "\r\n" + L("Operator:", 23) + L("M. Rossi", 15) + "\r\n\r\n";
 }
 
 std::string ambientAndNote() {

@@ -102,13 +102,16 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
     const QStringList reports = reportFiles();
     ASSERT_EQ(reports.size(), 1) << reports.join(",").toStdString();
     const QStringList lines = files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0]));
-    ASSERT_EQ(lines.size(), 13 + 64);
+    // the report's own lines, then the levelling choices the calibration ran with
+    const QStringList choices = model::levellingReportLines({}, true);
+    ASSERT_EQ(lines.size(), 13 + 64 + choices.size());
+    EXPECT_EQ(lines.mid(13 + 64), choices);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_4 - B.C.I.   Date: ")))
         << lines[0].toStdString();
     // rows of frequency, level, forward, reverse and the current the probe read there (mA)
     EXPECT_TRUE(lines[12].endsWith(QStringLiteral("Current(mA)"))) << lines[12].toStdString();
-    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 80) << lines[i].toStdString();
-    EXPECT_EQ(lines.last().left(20), QStringLiteral("            400.000 "));
+    for (int i = 13; i < 13 + 64; ++i) EXPECT_EQ(lines[i].size(), 80) << lines[i].toStdString();
+    EXPECT_EQ(lines[13 + 63].left(20), QStringLiteral("            400.000 "));
 
     // the results beside the report: a row per point at position 1, with its powers and current
     const model::RunResults results = resultsBeside(bench->path(QStringLiteral("Reports/") + reports[0]));

@@ -3,6 +3,7 @@
 // of a calibration, a report that cannot be written, and the window or the program closed mid-run.
 #include "autorunbench.h"
 
+#include "model/levellingchoices.h"
 #include "model/testsettings.h"
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
@@ -66,7 +67,9 @@ protected:
         const QStringList reports = reportFiles();
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
-        EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + points);
+        // the report's own lines, then the levelling choices the calibration ran with
+        EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(),
+                  13 + points + model::levellingReportLines({}, true).size());
     }
 
     int commErrorMessages() const {

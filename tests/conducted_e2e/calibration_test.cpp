@@ -76,7 +76,9 @@ TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
 
     // the report's rows are the table's
     const QStringList report = reportOf("tabc_10");
-    ASSERT_EQ(report.size(), 13 + 739);
+    // the report's own lines, then the levelling choices the calibration ran with
+    ASSERT_EQ(report.size(), 13 + 739 + model::levellingReportLines({}, true).size());
+    EXPECT_EQ(report.mid(13 + 739), model::levellingReportLines({}, true));
     EXPECT_EQ(report[12], "         Freq. MHz    P.Gen.(dBm)   Forward(dBm)   Reverse(dBm)");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         qint16 flag = 0;
@@ -115,7 +117,7 @@ TEST_F(CondCalibration, TheReportHoldsTheForwardAndReversePowersReadAtEachRow) {
     const testbench::BenchModel model = bench->model();
     const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
     const QStringList report = reportOf("tabc_10");
-    ASSERT_EQ(report.size(), 13 + int(rows.size()));
+    ASSERT_EQ(report.size(), 13 + int(rows.size()) + model::levellingReportLines({}, true).size());
     const model::DisplaySetting& d = store().CondDisplay;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         qint16 flag = 0;

@@ -4,6 +4,7 @@
 #include "tests/conducted_e2e/benchrun.h"
 
 #include "driverlink/driverlink.h"
+#include "model/levellingchoices.h"
 #include "platform/exchange/client.h"
 #include "shell/eventlog.h"
 
@@ -154,7 +155,7 @@ TEST_F(CondFaults, AnAbortedCalibrationKeepsThePointsMeasured) {
     EXPECT_FLOAT_EQ(t.StopFreq, rows.back()) << "the table ends at its last point";
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(t.Levels[std::size_t(i)], store().CondCalVectorData.Readings[0][std::size_t(i)]);
-    EXPECT_EQ(reportOf("tabc_10_Aborted").size(), 13 + 40);
+    EXPECT_EQ(reportOf("tabc_10_Aborted").size(), 13 + 40 + model::levellingReportLines({}, true).size());
     EXPECT_EQ(window->textBox("tbMakeFile")->text(), "tabc_10_Aborted");
     EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10_Aborted");
     EXPECT_FALSE(QFile::exists(path("Calibrations/tabc_10.FCT")));

@@ -20,6 +20,8 @@
 #include "windows/settingsfiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <functional>
@@ -302,6 +304,34 @@ TEST_F(PlanRuns, AStepPausedForANogoWithNoOperatorIsEndedByThePlanWhereTheEutFai
     ASSERT_GE(off, 0) << at.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(at.mid(0, off).filter(QRegularExpression(QStringLiteral("^#SCLV"))).isEmpty())
         << at.join(QStringLiteral(", ")).toStdString();
+}
+
+// A plan's PDF states what each step's report states: the calibration the step used by its table's file
+// and the date it was written, and the lab's uncertainty budget refused by the reader named with its
+// file, line and why (never "no budget is kept" while one is there).
+TEST_F(PlanRuns, ThePlansPdfNamesTheCalibrationUsedAndARefusedBudget) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 82);
+    QDir().mkpath(path(QStringLiteral("Uncertainty")));
+    QFile budget(path(QStringLiteral("Uncertainty/Radiated.budget")));
+    ASSERT_TRUE(budget.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    budget.write(
+        "Contribution = Probe | 1 | normal | 2 | 1\r\nContribution = Resolution | 0.3 | triangular | 2 | 1\r\n");
+    budget.close();
+    const PlanStep step{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}};
+    startPlan(planOf({step}), true, QStringLiteral("stated"));
+    ASSERT_TRUE(runPlanToEnd());
+    ASSERT_FALSE(runner->planPdf().isEmpty());
+    const QString text =
+        pdfreadback::tool(QStringLiteral("pdftotext"), {runner->planPdf(), QStringLiteral("-")}).simplified();
+    const QString written = QFileInfo(path(QStringLiteral("Calibrations/TA.FAC")))
+                                .lastModified()
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    for (const QString& said :
+         {QStringLiteral("Calibration used TA.FAC of ") + written, QStringLiteral("No uncertainty is stated"),
+          QStringLiteral("Radiated.budget line 2: the divisor \"2\" contradicts the distribution triangular")})
+        EXPECT_TRUE(text.contains(said)) << said.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("No uncertainty budget is kept")));
 }
 
 TEST_F(PlanRuns, ABenchFaultWithNoPromptsStopsThePlanWithStatus2AfterRfOffKeepingTheFinishedStep) {

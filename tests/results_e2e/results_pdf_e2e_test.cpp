@@ -7,6 +7,7 @@
 // the window's chart at rest is still the run's picture, the one the PDF shows.
 #include "charts/charthost.h"
 #include "charts/chartlegend.h"
+#include "model/levellingchoices.h"
 #include "model/results.h"
 #include "platform/forms/form.h"
 #include "shell/pdfreport.h"
@@ -14,9 +15,12 @@
 #include "tests/runbenches/runbench.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +152,20 @@ TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithT
 
     // the window's chart keeps the run's picture: the one kept for the PDF
     EXPECT_TRUE(sameChart(b.form(), shell::lastRun().chart)) << "the chart changed after the run's end";
+    // the levelling choices the run ran with (those of the file beside its settings file): a line each in
+    // its report (a test's header, the end of a calibration's report), on one line in its results file's
+    // events and in the PDF
+    const bool calibration = c.kind == RunKind::Calibration;
+    const model::LevellingChoices choices =
+        model::readLevellingChoices(model::levellingChoicesPath(settingsFileInUse(c.app))).choices;
+    const QString reportText = shell::reportFileText(report).simplified();
+    for (const auto& [label, value] : model::levellingStatement(choices, calibration))
+        EXPECT_TRUE(reportText.contains(label + ": " + value)) << label.toStdString() << "\n"
+                                                               << reportText.toStdString();
+    const QString stated = model::levellingStatementLine(choices, calibration);
+    EXPECT_TRUE(std::any_of(read.events().begin(), read.events().end(), [&](const model::ResultEvent& e) {
+        return e.kind == QLatin1String("Levelling") && e.text == stated;
+    })) << stated.toStdString();
 
     // the progress read-out at the total
     const forms::Control* progress = b.form().find("lbProgress");
@@ -160,6 +178,8 @@ TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithT
     const QString text = tool("pdftotext", {pdf, "-"}).simplified();
     EXPECT_TRUE(pdfFiguresAtTheirResolution(tool("pdftotext", {"-layout", pdf, "-"})));
     EXPECT_TRUE(text.contains("Results")) << text.left(400).toStdString();
+    for (const auto& [label, value] : model::levellingStatement(choices, calibration))
+        EXPECT_TRUE(text.contains(label + ": " + value)) << label.toStdString() << " in the PDF";
     const model::ResultPoint& last = read.points().back();
     EXPECT_TRUE(text.contains(model::resultNumber(last.freq))) << model::resultNumber(last.freq).toStdString();
     for (const model::ResultReading& r : last.readings) {
@@ -209,6 +229,55 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ResultsOfAWholeRun, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A test from a level table, through each window as a lab starts it (the conducted window's Setups tab
+// never clicked): the PDF's items name the method, the application's standard, and the calibration used
+// by the table's file and the date it was written.
+struct FromTable {
+    model::App app;
+    const char* standard;
+    const char* name;
+};
+
+class WhatATestFromATableStates : public ::testing::TestWithParam<FromTable> {
+protected:
+    void SetUp() override {
+        if (!pdfreadback::havePoppler())
+            GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
+        bench_ = runbenches::makeBench(GetParam().app);
+        bench_->setUp();
+    }
+    void TearDown() override {
+        if (bench_) bench_->tearDown();
+    }
+    std::unique_ptr<RunBench> bench_;
+};
+
+TEST_P(WhatATestFromATableStates, ItsMethodAndTheCalibrationUsedByFileAndDate) {
+    RunBench& b = *bench_;
+    const QFileInfo table(b.testBench().path(b.useStartFile(RunKind::Test)));
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
+    ASSERT_TRUE(b.runToRest());
+    ASSERT_TRUE(b.idle()) << b.messages().join(" | ").toStdString();
+    const QString pdf = shell::savePdfReportOf(shell::lastRun().reportPath);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = tool("pdftotext", {pdf, "-"}).simplified();
+    const QString method = QStringLiteral("Method (settings: %1)").arg(QLatin1String(GetParam().standard));
+    EXPECT_TRUE(text.contains(method)) << method.toStdString() << "\n" << text.left(1500).toStdString();
+    const QString used = QStringLiteral("Calibration used %1 of %2")
+                             .arg(table.fileName(), table.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    EXPECT_TRUE(text.contains(used)) << used.toStdString() << "\n" << text.left(1500).toStdString();
+}
+
+const FromTable kFromTable[] = {
+    {model::App::Radiated, "EN 61000-04-03", "Radiated"},
+    {model::App::Conducted, "EN 61000-04-06", "Conducted"},
+    {model::App::Automotive, "ISO 11452-4", "Automotive"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tests, WhatATestFromATableStates, ::testing::ValuesIn(kFromTable),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
