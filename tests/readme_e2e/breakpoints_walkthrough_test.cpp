@@ -98,7 +98,7 @@ TEST_F(BreakPointsWalkthrough, TheSweepStopsWithRfOffAtTheBreakPointThenGoesOn) 
         if (rows[r].value(event) == QLatin1String("Break point 1")) stopRow = r;
     ASSERT_GT(stopRow, 0);
     EXPECT_EQ(rows[stopRow].value(note), "Turn the EUT");
-    EXPECT_EQ(stopRow, 6) << "after the five points before it";
+    EXPECT_EQ(stopRow, 7) << "after the levelling choices' event and the five points before it";
     EXPECT_NEAR(rows[stopRow].value(frequency).toDouble(), 102.10, 0.005);
     screenshot(QStringLiteral("readme-breakpoints.png"));
 }

@@ -61,12 +61,15 @@ TEST_F(ResultsWalkthrough, TheResultsFileAndItsFactsSayWhatTheReadmeSays) {
               "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Field (V/m),Levelling,Event,Note");
     readme.says(
         QStringLiteral("Each point is a row with its frequency, level, reading and how its levelling ended "
-                       "(\"in tolerance\"); each event is a row named in \"Event\", the last \"End\""));
+                       "(\"in tolerance\"); each event is a row named in \"Event\", the first \"Levelling\" (the "
+                       "levelling choices the test ran with, in \"Note\"), the last \"End\""));
     const std::vector<model::ResultPoint>& points = model::theResults().points();
     ASSERT_EQ(points.size(), 6u);  // 80 MHz x 1.05^0..4, then 100
-    ASSERT_EQ(rows.size(), 1 + 6 + 1) << "the points, then the end";
+    ASSERT_EQ(rows.size(), 1 + 1 + 6 + 1) << "the levelling choices, the points, then the end";
+    EXPECT_EQ(rows[1][8], "Levelling");
+    EXPECT_TRUE(rows[1][9].startsWith("Levelling: ")) << rows[1].join(',').toStdString();
     for (int i = 0; i < 6; ++i) {
-        const QStringList& r = rows[1 + i];
+        const QStringList& r = rows[2 + i];
         EXPECT_NEAR(r[4].toDouble(), points[std::size_t(i)].freq, 0.0005) << r.join(',').toStdString();
         EXPECT_NEAR(r[5].toDouble(), points[std::size_t(i)].level, 0.05) << r.join(',').toStdString();
         EXPECT_NEAR(r[6].toDouble(), 10.5, 0.55) << r.join(',').toStdString();
@@ -119,7 +122,7 @@ TEST_F(ResultsWalkthrough, TheResultsFileAndItsFactsSayWhatTheReadmeSays) {
             if (line.startsWith(QLatin1String(key) + QLatin1String(" = "))) expected << line;
     ASSERT_EQ(expected.size(), 4);
     readme.says(QStringLiteral("then \"Frequency (MHz),Generator level (dBm),Field (V/m)\" and the first two points"));
-    for (int r = 0; r < 3; ++r) expected << rows[r].mid(4, 3).join(',');
+    for (int r : {0, 2, 3}) expected << rows[r].mid(4, 3).join(',');  // the header and the points, no event
     EXPECT_EQ(printed, expected);
 }
 
