@@ -62,6 +62,26 @@ TEST(shell_Startup, CommandLineSwitchesAndSettingsPath) {
     }
 }
 
+TEST(shell_Startup, CommandLineRunsOnlyWhatItKnows) {
+    struct Case {
+        QStringList args;
+        CommandLineAction action;
+    };
+    const Case cases[] = {
+        {{}, CommandLineAction::Run},
+        {{"/home/lab/Var/a.TST", "/LOG", "/rev"}, CommandLineAction::Run},
+        {{"--plan", "Plans/x.plan", "--no-prompts"}, CommandLineAction::Run},
+        {{"--no-prompts", "--plan", "/abs/x.plan"}, CommandLineAction::Run},
+        {{"--plan", "--no-prompts"}, CommandLineAction::Refused},  // the plan file missing
+        {{"a.TST", "--verbose"}, CommandLineAction::Refused},
+        {{"-v"}, CommandLineAction::Refused},
+        {{"--bogus", "--help"}, CommandLineAction::Usage},  // help answers whatever else is there
+        {{"a.TST", "--version"}, CommandLineAction::Version},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkCommandLine(c.args).action, c.action) << c.args.join(' ').toStdString();
+    EXPECT_EQ(versionLine(programVersion()).left(14), "TarvoFendra 1.");
+}
+
 TEST(shell_Startup, CaptionAndVersionTexts) {
     ProgramVersion v;
     v.major = 2;
