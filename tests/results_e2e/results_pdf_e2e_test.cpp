@@ -109,12 +109,14 @@ bool sameChart(Form& window, const QImage& kept) {
     return now == then;
 }
 
-class ResultsOfAWholeRun : public ::testing::TestWithParam<Case> {
+// The whole-run bench of the case's application, with poppler's tools to read its PDF back.
+template <class Param>
+class WholeRunWithPdf : public ::testing::TestWithParam<Param> {
 protected:
     void SetUp() override {
         if (!pdfreadback::havePoppler())
             GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
-        bench_ = runbenches::makeBench(GetParam().app);
+        bench_ = runbenches::makeBench(this->GetParam().app);
         bench_->setUp();
     }
     void TearDown() override {
@@ -122,6 +124,8 @@ protected:
     }
     std::unique_ptr<RunBench> bench_;
 };
+
+class ResultsOfAWholeRun : public WholeRunWithPdf<Case> {};
 
 TEST_P(ResultsOfAWholeRun, LeavesItsResultsFileItsProgressAtTheTotalAndAPdfWithTheValuesAndTheChart) {
     const Case& c = GetParam();
@@ -240,19 +244,7 @@ struct FromTable {
     const char* name;
 };
 
-class WhatATestFromATableStates : public ::testing::TestWithParam<FromTable> {
-protected:
-    void SetUp() override {
-        if (!pdfreadback::havePoppler())
-            GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
-        bench_ = runbenches::makeBench(GetParam().app);
-        bench_->setUp();
-    }
-    void TearDown() override {
-        if (bench_) bench_->tearDown();
-    }
-    std::unique_ptr<RunBench> bench_;
-};
+class WhatATestFromATableStates : public WholeRunWithPdf<FromTable> {};
 
 TEST_P(WhatATestFromATableStates, ItsMethodAndTheCalibrationUsedByFileAndDate) {
     RunBench& b = *bench_;
