@@ -41,6 +41,7 @@ constexpr NeededControl kNeeded[] = {
     {"tbMrkr", 2, ControlKind::TextBox, true},
     {"pctLegend", -1, ControlKind::PictureBox, true},
     {"lbProgress", -1, ControlKind::Label, true},
+    {"TimerProgress", -1, ControlKind::Timer, true},
 };
 
 QString displayName(const char* name, int index) {
@@ -139,6 +140,8 @@ ControlTable chartControlTable(double left, double top, double width, double hei
               .fontSize(7)
               .backStyle(0)
               .hidden());
+    // ... and the timer that shows it again while a run's time runs
+    t.add(row::timer("TimerProgress").interval(1000).disabled());
     // The marker read-out boxes lie on their chart picture (0 linear, 1 logarithmic), in its coordinates.
     for (int i = 0; i < 2; ++i)
         t.add(row::textBox("tbMrkr", i)

@@ -6,7 +6,8 @@
 // pictures `pctGrLin` and `pctGrLog` (the window shows one of them, as its options `optLin` and
 // `optLog` choose) with their cursor, reference and break lines, cursor marks, markers and marker
 // read-out boxes `tbMrkr`(0) (linear) and `tbMrkr`(1) (logarithmic); the frequency and level
-// labels; the unit icons.
+// labels; the unit icons; the run's progress read-out `lbProgress` and the timer `TimerProgress` that
+// shows it again while a run's time runs (runcore/runprogress.h).
 // The window's own rows add `optLin`, `optLog`, `pctSetupTable` and `pctComponents` (or take the
 // chart panel of chartpanel.h, which has the options).
 #include "platform/forms/form.h"

@@ -29,11 +29,12 @@ namespace {
 constexpr int kNogoHalf = 4;                 // a NOGO mark is a 9 x 9 square with a dark edge
 constexpr int kThresholdHalf = 2;            // a threshold point is a 5 x 5 dot
 constexpr int kThresholdWidth = 2;           // the threshold trace's pen, as the traces' pen
-constexpr qint64 kNogoEdgeColor = 0x000040;  // RGB(64, 0, 0)
+constexpr qint64 kNogoEdgeColor = 0x404000;  // RGB(0, 64, 64)
 
 struct EutPoint {
     float freqMhz = 0;
-    float levelDbm = 0;  // dBm axis
+    float levelDbm = 0;         // dBm axis
+    bool joinsPrevious = true;  // a threshold: the trace goes on to it from the one before
 };
 
 // What a window keeps: the NOGO points and the threshold points, each in the order the run found them.
@@ -112,7 +113,7 @@ EutDrawing layOut(const Canvas& c, bool isLog, const EutMarks& marks) {
     for (const EutPoint& point : marks.thresholds) {
         const auto p = placeOf(c, isLog, point);
         if (p && grid.contains(*p)) d.thresholdDots.push_back(pixelAt(*p));
-        if (p && previous && pieceMeetsGrid(QLineF(*previous, *p), grid))
+        if (p && previous && point.joinsPrevious && pieceMeetsGrid(QLineF(*previous, *p), grid))
             d.thresholdPieces.emplace_back(pixelAt(*previous), pixelAt(*p));
         previous = p;  // a point with no place breaks the trace, as a trace's break does
     }
@@ -230,9 +231,9 @@ void markNogo(Form& window, float freqMhz, float levelDbm) {
     showMarks(window);
 }
 
-void addThreshold(Form& window, float freqMhz, float thresholdDbm) {
+void addThreshold(Form& window, float freqMhz, float thresholdDbm, bool joinsPrevious) {
     if (!drawable(freqMhz, thresholdDbm)) return;
-    marksFor(window).thresholds.push_back({freqMhz, thresholdDbm});
+    marksFor(window).thresholds.push_back({freqMhz, thresholdDbm, joinsPrevious});
     showMarks(window);
 }
 

@@ -16,18 +16,20 @@ class Form;
 
 namespace tarvo::charts {
 
-// Colours of the EUT's marks, 0x00BBGGRR: a red of their own (the default reverse trace is pure red)
-// and an orange that no default trace, limit or cursor uses.
-inline constexpr qint64 kEutNogoColor = 0x0000DC;       // RGB(220, 0, 0)
+// Colours of the EUT's marks, 0x00BBGGRR, each far from every default trace, limit, cursor and break
+// colour of the three windows (their reds, blue, green and magenta) and from the chart's background: dark
+// cyan NOGO marks, an orange threshold.
+inline constexpr qint64 kEutNogoColor = 0x8C8C00;       // RGB(0, 140, 140)
 inline constexpr qint64 kEutThresholdColor = 0x008CFF;  // RGB(255, 140, 0)
 
 // A NOGO point of the EUT: a mark on the chart at its frequency and the generator level held (dBm axis),
 // in a colour of its own (red), drawn over the traces; the legend gains "EUT NOGO" once one is drawn.
 void markNogo(Form& window, float freqMhz, float levelDbm);
-// The level searched at a NOGO point where the EUT works again: the threshold trace (dBm axis) goes on to
-// it (joined point to point along the NOGO points of the run, as traces are drawn, lin or log axis as the
-// chart shows); the legend gains "EUT threshold".
-void addThreshold(Form& window, float freqMhz, float thresholdDbm);
+// The level searched at a NOGO point where the EUT works again: a dot of the threshold trace (dBm axis),
+// joined to the threshold before it when `joinsPrevious` (the NOGO points follow each other with no point
+// between them that passed; lin or log axis as the chart shows), else the trace breaks there; the legend
+// gains "EUT threshold".
+void addThreshold(Form& window, float freqMhz, float thresholdDbm, bool joinsPrevious = true);
 // A run begins: no marks, no threshold trace, their legend entries gone.
 void clearEutMarks(Form& window);
 

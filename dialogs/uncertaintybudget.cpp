@@ -24,7 +24,7 @@ ControlTable uncertaintyTable() {
             .caption("Example values, still to be replaced by the laboratory's own"),
         row::label("lbBudget", 1)
             .at(120, 960, 9300, 255)
-            .caption("Contributions, one a line: name | value in dB | normal, rectangular or U-shaped | divisor | "
+            .caption("Contributions: name | value in dB | normal, rectangular, triangular or U-shaped | divisor | "
                      "sensitivity"),
         row::textBox("tbContributions").at(120, 1260, 9360, 4200).multiLine(),
         row::label("lbResult").at(120, 5580, 9360, 555).caption(""),

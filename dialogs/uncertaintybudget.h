@@ -1,8 +1,9 @@
 #pragma once
 // The dialog "Uncertainty budget" (launcher Options > Uncertainty budget > the application): the
 // application's budget file (model/uncertainty.h) in a small editor: its title, whether its values are
-// still the shipped examples, and its contributions one a line ("name | value in dB | normal, rectangular
-// or U-shaped | divisor | sensitivity"; a line without its divisor gets the distribution's usual one).
+// still the shipped examples, and its contributions one a line ("name | value in dB | normal, rectangular,
+// triangular or U-shaped | divisor | sensitivity"; a line without its divisor gets the distribution's
+// usual one).
 // "Compute" shows the combined standard and the expanded uncertainty; OK writes the file whole, a bad
 // line refused with its number; Cancel leaves the file as it was.
 #include "platform/forms/form.h"

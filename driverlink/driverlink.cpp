@@ -12,6 +12,7 @@ void DriverLink::reset() {
     lastModDepth_ = 0;
     haveSentFreq_ = false;
     lastSentFreq_ = 0;
+    lastSentLevel_.reset();
     frequencyTold_.fill(0);
     lastReadings_.fill(QString());
     inErrorRoutine_ = false;

@@ -72,12 +72,16 @@ public:
     QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
     // The interlock question overlapped with the settling (a calibration at the instruments' pace; off
-    // unless a run sets it): each frequency and level of the generator pokes the question as it goes out
-    // (in place of the question a level asks before it), and the step's next checkILok() takes that
-    // answer after the settle time instead of asking again and waiting the prescribed time. RF on always
-    // asks anew, and RF off forgets a question asked before it.
+    // unless a run sets it): each frequency, level and RF on of the generator pokes the question once it
+    // has gone out (in place of the question a level asks before it), and so does a check that found the
+    // interlock shut: a question is always out. The step's next checkILok() takes that answer instead of
+    // asking again and waiting the prescribed time. The next setting takes it first, before its own answer
+    // takes the driver's box, and goes out only with the interlock shut; an answer another command took
+    // the box from is asked again. RF on always asks anew, and RF off forgets a question asked before it.
     void setInterlockOverlap(bool on);
     bool interlockOverlapped() const { return overlapInterlock_; }
+    // A question asked after a setting waits for its answer to be taken.
+    bool interlockAskedAhead() const { return interlockAskedAtMs_.has_value(); }
     // The last interlock question, level or RF on found the interlock open and told the operator.
     bool interlockReported() const;
     Outcome rfOn();
@@ -151,12 +155,20 @@ public:
     // What the box of the failure that is ending the run said (the communication-error routine, the
     // power limit), while that end runs; empty otherwise. The test's report names it.
     const QString& failureEndingRun() const { return failureEndingRun_; }
+    // An unattended plan ends the run it is running (one paused for the operator, who is not there), as
+    // the operator's Abort ends it (RunHooks::abortForExit), saying why; while that end runs,
+    // unattendedEnding() has the why (the test's report names the plan as who ended it).
+    void endRunUnattended(const QString& why);
+    const std::optional<QString>& unattendedEnding() const { return unattendedEnding_; }
 
     // Back to the link of a freshly started program: no window, nothing sent yet, no error routine.
     void reset();
 
     // The frequency last sent to the generator (the meters are told this one).
     float lastSentFrequency() const;
+    // The level last sent to the generator, dBm as the run asked for it (the command carries it to the
+    // tenth); none since the link was reset.
+    std::optional<float> lastSentLevel() const { return lastSentLevel_; }
     // The frequency a meter's driver was last told ("FREQ f"), 0 when none since it was linked.
     float frequencyToldTo(Meter meter) const;
 
@@ -245,8 +257,15 @@ private:
     }
     void stopAtPowerLimit();
     void reportInterlock(const QString& statusText, const QString& message, bool fromRfOn);
-    // The question poked with a setting while overlapped (false: the run ended on it).
+    // The question poked after a setting while overlapped (false: the run ended on it).
     bool askInterlockAhead();
+    // The interlock asked (or the answer of a question asked ahead taken); true when open (told, RF off
+    // first). checkILok() is this, with a new question out after a shut answer while overlapped.
+    bool askInterlock();
+    // Overlapped, before a setting overwrites the driver's answer box: the answer of the question asked
+    // after the last setting is taken now, and an interlock found open (now, or told before and found shut
+    // by no question since) holds the setting back. True when it does.
+    bool interlockHoldsSettingBack();
     int interlockAnswer(ClientBox& cmd, std::optional<qint64> askedAheadAtMs);
     void interlockQuestionFailed(const QString& debug, int err);
     void setRfButton(bool on);
@@ -315,6 +334,7 @@ private:
     float lastModDepth_ = 0;
     bool haveSentFreq_ = false;
     float lastSentFreq_ = 0;
+    std::optional<float> lastSentLevel_;
     std::array<float, 3> frequencyTold_{};  // by BoxGroup: the meter's last "FREQ f" (0: none)
     // By BoxGroup: the line of the meter's last reading since the drivers were last told "EXIT" ("": none).
     std::array<QString, 3> lastReadings_{};
@@ -330,9 +350,10 @@ private:
     QString refusedStatus_;  // the status of the last reading a meter's driver refused
     bool inErrorRoutine_ = false;
     QString failureEndingRun_;
+    std::optional<QString> unattendedEnding_;
     bool switchingRfOn_ = false;  // an RF on is under way
     bool overlapInterlock_ = false;
-    std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, not yet answered
+    std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, its answer not yet taken
     bool rfOffUnconfirmed_ = false;             // the last RF off inside the error routine was not acknowledged
     // The generator's last device check did not get through to its instrument, and the generator has
     // confirmed nothing since (no RF on has been sent either): its RF cannot be on through this link.

@@ -87,6 +87,12 @@ void DriverLink::endRunWithRfOff() {
     if (isSet(rfState()) && isSet(store().GenDriverOk)) (void)rfOff();
 }
 
+void DriverLink::endRunUnattended(const QString& why) {
+    const QScopedValueRollback<std::optional<QString>> ending(unattendedEnding_, why);
+    RunHooks& run = window_->run();
+    if (run.isRunOn()) run.abortForExit();
+}
+
 void DriverLink::communicationError(const QString& title, const QString& message) {
     if (message.isEmpty())
         driverFault({.driver = genName(), .title = title});

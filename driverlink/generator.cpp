@@ -202,6 +202,10 @@ void DriverLink::sendFrequency(float mhz, bool force, bool second) {
         if (app_ == App::Radiated) window_->setEnabled(QStringLiteral("TimerContinue"), false);
         return;
     }
+    if (interlockHoldsSettingBack()) {
+        handStepBack(false);  // the step's next tick stops it
+        return;
+    }
     if (app_ != App::Radiated && window_->isEnabled(QStringLiteral("cmdPause")))
         window_->focus(QStringLiteral("cmdPause"));
     const QString text = frequencyText(mhz);
@@ -278,11 +282,8 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
         return;
     }
     const int errorsBefore = runEndings_;
-    if (overlapInterlock_) {
-        // the question goes out with the level; the step's next check takes its answer
-        if (!askInterlockAhead()) return;
-    } else if (app_ != App::Automotive && checkILok()) {
-        if (app_ == App::Radiated) handStepBack(true);
+    if (overlapInterlock_ ? interlockHoldsSettingBack() : app_ != App::Automotive && checkILok()) {
+        if (overlapInterlock_ || app_ == App::Radiated) handStepBack(true);  // the step's next tick stops it
         return;
     }
     if (runEndings_ != errorsBefore) return;
@@ -292,6 +293,7 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     window_->setCaption(QStringLiteral("lbCurrLevel"), readout);
     window_->setText(QStringLiteral("tbMakeLevel"), -1, readout);
     boxes_.box(QStringLiteral("TxtLevel")).setText(levelItemText(dbm));
+    lastSentLevel_ = dbm;
     settleWait(traits_.waitBeforeLevelMs);
     Transfer gen = generatorTransfer(QStringLiteral("TxtLevel"));
     const bool ok = attemptTransfer(gen, debug, nullptr, false);
@@ -302,11 +304,12 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
         return;
     }
     // RF on after the level; with RF on already it would only ask the interlock the step has just asked
-    // (or asked ahead with the level, its answer taken at the step's next check)
-    const bool askedAlready = interlockAsked || interlockAskedAtMs_.has_value();
+    // (or asks after the level, its answer taken at the step's next check)
+    const bool askedAlready = interlockAsked || overlapInterlock_;
     if (traits_.rfOnAfterLevel && !(askedAlready && isSet(rfState()))) {
         if (rfOn() == Outcome::RunEnded) return;
     }
+    if (!askInterlockAhead()) return;
     handStepBack(true);
     window_->setStatus(QStringLiteral("Level Sent"));
 }
@@ -355,6 +358,9 @@ QString DriverLink::setSwitchOffTime() {
 
 void DriverLink::reportInterlock(const QString& statusText, const QString& message, bool fromRfOn) {
     window_->setStatus(statusText + kBlanks20);
+    // RF off, confirmed, before the operator is told: the box may stand a long time, and a door shut
+    // meanwhile must not bring back a field nobody is levelling
+    if ((isSet(store().MeasureActive) || isSet(rfState())) && rfOff() == Outcome::RunEnded) return;
     services().msgBox(message, vbExclamation, QStringLiteral("Tarvo Fendra"));
     qint16& tripped = interlockTripped();
     if (isSet(tripped)) return;
@@ -392,7 +398,7 @@ void DriverLink::interlockQuestionFailed(const QString& debug, int err) {
 }
 
 bool DriverLink::askInterlockAhead() {
-    if (!overlapInterlock_ || interlockAskedAtMs_ || !isSet(store().GenDriverOk)) return true;
+    if (!overlapInterlock_ || !isSet(store().GenDriverOk)) return true;
     ClientBox& cmd = boxes_.box(interlockBox());
     cmd.setText(interlockQuestion());
     const int err = cmd.poke();
@@ -405,29 +411,54 @@ bool DriverLink::askInterlockAhead() {
     return true;
 }
 
-// The answer to the interlock question. Asked ahead with a setting (at `askedAheadAtMs`), it is taken at
-// once, the settle time having passed since; a driver that has not answered yet (its box still holds the
-// question) gets what is left of the prescribed wait. Asked now, it comes after the prescribed wait.
+bool DriverLink::interlockHoldsSettingBack() {
+    if (!overlapInterlock_) return false;
+    if (interlockAskedAtMs_) return askInterlock();
+    return isSet(interlockTripped());
+}
+
+namespace {
+
+// The driver's box holds an answer to the interlock question ("ILOK", "NO_ILOK"), or the question while
+// the driver has not answered yet; anything else is the answer of another command that took the box.
+bool holdsInterlockAnswer(const QString& text) {
+    return text == interlockQuestion() || text.contains(QLatin1String("ILOK"));
+}
+
+}  // namespace
+
+// The answer to the interlock question. Asked ahead after a setting (at `askedAheadAtMs`; its box read
+// already), it is taken at once, the settle time having passed since; a driver that has not answered yet
+// (its box still holds the question) gets what is left of the prescribed wait. Asked now, it comes after
+// the prescribed wait.
 int DriverLink::interlockAnswer(ClientBox& cmd, std::optional<qint64> askedAheadAtMs) {
-    if (!askedAheadAtMs) {
-        waitMs(traits_.ilokWaitMs);
-        return cmd.request();
-    }
-    const int err = cmd.request();
-    if (err != 0 || cmd.text() != interlockQuestion()) return err;
-    waitMs(int(std::max<qint64>(0, *askedAheadAtMs + traits_.ilokWaitMs - services().nowMs())));
+    if (askedAheadAtMs && cmd.text() != interlockQuestion()) return 0;
+    const qint64 waited = askedAheadAtMs ? services().nowMs() - *askedAheadAtMs : 0;
+    waitMs(int(std::max<qint64>(0, traits_.ilokWaitMs - waited)));
     return cmd.request();
 }
 
 bool DriverLink::checkILok() {
+    const bool active = askInterlock();
+    // overlapped, a question is always out: the next check takes its answer without the wait
+    if (!active && overlapInterlock_ && !inErrorRoutine_) (void)askInterlockAhead();
+    return active;
+}
+
+bool DriverLink::askInterlock() {
     const qint64 t0 = services().nowMs();
     QString debug = traits_.prefix + QStringLiteral("CheckILok -> ");
     ClientBox& cmd = boxes_.box(interlockBox());
-    const std::optional<qint64> askedAhead = std::exchange(interlockAskedAtMs_, std::nullopt);
+    std::optional<qint64> askedAhead = std::exchange(interlockAskedAtMs_, std::nullopt);
     bool active = false;
     if (isSet(store().GenDriverOk)) {
         int err = 0;
-        if (!askedAhead) {
+        if (askedAhead) {
+            // an answer asked ahead that another command's answer took the box from is asked again now
+            err = cmd.request();
+            if (err == 0 && !holdsInterlockAnswer(cmd.text())) askedAhead.reset();
+        }
+        if (err == 0 && !askedAhead) {
             cmd.setText(interlockQuestion());
             err = cmd.poke();
             if (err == 0 && !passEvents()) return false;
@@ -470,7 +501,7 @@ void DriverLink::switchRfOn() {
     auto done = qScopeGuard([this] { switchingRfOn_ = false; });
     const int errorsBefore = runEndings_;
     interlockAskedAtMs_.reset();  // RF goes on only on an answer asked now
-    if (checkILok()) {
+    if (askInterlock()) {
         // RF is off while the interlock is open: the RF button comes up, so a manual meter timer that
         // follows the button does not ask (and tell the operator) again at every tick.
         setRfButton(false);
@@ -487,7 +518,9 @@ void DriverLink::switchRfOn() {
     ClientBox& cmd = boxes_.box(QStringLiteral("TxtExpander"));
     if (commandFailed(QStringLiteral("RFON"), cmd.request())) return;
     const QString answer = cmd.text();
-    if (answer.contains(QLatin1String("ILOK"))) {
+    // "NO_ILOK" is the answer of the question asked before RF on, still in the box when the driver took
+    // no new command (its RF item read "ON" already): no refusal
+    if (answer.contains(QLatin1String("ILOK")) && !answer.contains(QLatin1String("NO_ILOK"))) {
         reportInterlock(QStringLiteral("Interlok event "), QStringLiteral("The Interlock was activated."), true);
         setRfButton(false);
         return;
@@ -500,6 +533,7 @@ void DriverLink::switchRfOn() {
     }
     interlockTripped() = 0;
     setRfButton(true);
+    (void)askInterlockAhead();  // overlapped: the step's next check takes its answer
 }
 
 void DriverLink::setRfButton(bool on) {

@@ -27,12 +27,18 @@ const QString kFileTimeFormat = QStringLiteral("yyyy-MM-dd HHmmss");
 
 qint64 keyOf(float mhz) { return qRound64(double(mhz) * 1e4); }
 
-// The table's points on the grid the calibration measured them on.
+// A frequency a table or a report may hold: above 0 and at most MostMhz (so it has a key).
+bool frequencyTaken(double mhz) { return mhz > 0 && mhz <= CalibrationChange::MostMhz; }
+// A level or a change of one, dB(m): a finite number within MostLevelDb.
+bool levelTaken(double db) { return std::isfinite(db) && std::abs(db) <= CalibrationChange::MostLevelDb; }
+
+// The table's points on the grid the calibration measured them on; none on a grid whose start, stop or
+// step is not a frequency a table holds (not a number, 0 or below, beyond MostMhz).
 template <class T>
 std::vector<TableLevel> levelsOf(const T& table, const std::array<qint16, TablePoints>& words) {
     const TableGrid g = gridOf(table);
     std::vector<TableLevel> out;
-    if (g.Start <= 0 || g.Step <= 0) return out;
+    if (!frequencyTaken(g.Start) || !frequencyTaken(g.Stop) || !frequencyTaken(g.Step)) return out;
     const std::vector<float> freqs = CalGrid{g.Start, g.Stop, g.Step, g.Percent}.points();
     for (std::size_t i = 0; i < freqs.size() && i < words.size(); ++i) {
         if (tableWordEmpty(words[i])) continue;
@@ -109,6 +115,12 @@ std::optional<CalibrationChange> changeInReport(const QStringList& lines) {
     static const QRegularExpression row(
         QStringLiteral("^\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)(\\s+\\*)?\\s*$"));
     static const QRegularExpression limit(QStringLiteral("^\\s*Limit: ([0-9.]+) dB"));
+    // a figure of the report as read: none when it is not a number
+    const auto figure = [](const QString& text) -> std::optional<double> {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    };
     qsizetype at = -1;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i].startsWith(kHeading)) at = i;
@@ -119,10 +131,18 @@ std::optional<CalibrationChange> changeInReport(const QStringList& lines) {
     const qsizetype open = lines[at].indexOf(QStringLiteral(" ("));
     if (open > 0) c.previousFile = lines[at].mid(open + 2).chopped(2);
     for (qsizetype i = at + 1; i < lines.size(); ++i) {
-        if (const auto m = limit.match(lines[i]); m.hasMatch()) c.limitDb = m.captured(1).toDouble();
+        // a limit beyond the lab's bounds is not the lab's: the default stays
+        if (const auto m = limit.match(lines[i]); m.hasMatch()) {
+            const std::optional<double> db = figure(m.captured(1));
+            if (db && *db >= LabProfile::LeastChangeLimitDb && *db <= LabProfile::MostChangeLimitDb) c.limitDb = *db;
+        }
         const auto m = row.match(lines[i]);
         if (!m.hasMatch()) continue;
-        c.points.push_back({m.captured(1).toFloat(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+        // a row with a figure that is not a number within its bounds is skipped; the others are kept
+        const std::optional<double> mhz = figure(m.captured(1)), before = figure(m.captured(2)),
+                                    now = figure(m.captured(3));
+        if (!mhz || !frequencyTaken(*mhz) || !before || !levelTaken(*before) || !now || !levelTaken(*now)) continue;
+        c.points.push_back({float(*mhz), *before, *now});
     }
     return c;
 }

@@ -47,17 +47,25 @@ struct CalibrationChange {
     // "3 points differ from the calibration of <date> by more than 1 dB: check cables, amplifier and
     // antenna", with their frequencies; empty when none does.
     QString boxText() const;
+
+    // The bounds of what a table or a report read back holds: frequencies above 0 up to 1 THz, levels
+    // within +/- 10000 dB(m).
+    static constexpr double MostMhz = 1e6;
+    static constexpr double MostLevelDb = 1e4;
 };
 
 // The previous calibration's change lines of a report read back (the PDF's chart of the difference);
-// none when the report holds none.
+// none when the report holds none. A row whose figures are not numbers within the bounds (a figure of
+// 400 digits, "nan") is skipped and the good rows kept; a limit outside the lab's bounds leaves 1 dB.
 std::optional<CalibrationChange> changeInReport(const QStringList& reportLines);
 
 // The point-by-point change between two tables' levels (points matched by frequency).
 CalibrationChange compareLevels(const std::vector<TableLevel>& before, const std::vector<TableLevel>& now,
                                 double limitDb);
 
-// The levels of a table file (*.FAC, *.FCT, *.A4T, *.A5T, by its ending); none when it is not one.
+// The levels of a table file (*.FAC, *.FCT, *.A4T, *.A5T, by its ending); none when it is not one. A
+// table whose start, stop or step is not a frequency within the bounds (not a number, 0 or below, above
+// MostMhz) has no levels.
 std::optional<std::vector<TableLevel>> tableLevelsOf(const QString& tablePath);
 
 // Keeps the table at `tablePath` in "History" beside it before a calibration writes over it: a hard

@@ -252,7 +252,9 @@ void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {
     // under the band and comes up into it from below
     const Band band = rule_.at(0);
     const float aim = readingDb(band.lower) - PriorUnderDb;
-    first_ = std::max(limits_.genMinDbm, std::min(tenthsDown(aim - gainDb), highestFirstLevel()));
+    const float climb = tenthsDown(steppedStartDbm + profile_.largestRiseDb);
+    first_ = std::max(limits_.genMinDbm, std::min({tenthsDown(aim - gainDb), highestFirstLevel(), climb}));
+    priorGainDb_ = gainDb;
     if (rule_.at(1) == band && band.upper > band.lower) approach_ = Approach::FromBelow;
     predicted_ = true;
     expectedDb_ = first_ + gainDb;
@@ -430,8 +432,15 @@ LevelDecision PointLevelling::set(float level) {
     return {LevelAction::Set, level, large, FallBackReason::None};
 }
 
+void PointLevelling::checkPrior(float reading) {
+    if (!priorGainDb_ || reading == 0) return;  // no value yet: the next reading tells
+    priorDisagrees_ = reading < 0 || std::fabs(readingDb(reading) - (sent_ + *priorGainDb_)) > PriorAgreementDb;
+    priorGainDb_.reset();
+}
+
 LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDbm) {
     if (done_) return {LevelAction::FallBack, sent_, false, FallBackReason::NoConvergence};
+    checkPrior(reading);
     // over range or a failure: the stepped levelling's own paths
     if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
     if (unconfirmed_) return confirm(reading, forwardDbm);

@@ -240,6 +240,11 @@ public:
     // The level to send first.
     float firstLevel() const { return first_; }
     bool predicted() const { return predicted_; }
+    // The point's first level came from the lab's previous calibration, and the point's first reading
+    // with a value (or over range) lay more than PriorAgreementDb from what that calibration's gain says
+    // of the level it was read at: the bench is not the one it measured (a damaged file, a faulty cable),
+    // and the run drops it.
+    bool priorDisagrees() const { return priorDisagrees_; }
 
     // The reading at the level sent last (0: no value; below 0: over range or a failure, which the
     // stepped levelling handles) and, where a forward-power limit applies, the forward power read with
@@ -291,8 +296,12 @@ public:
     static constexpr float StartNearBandDb = 0.5f;
     // A first level predicted from the lab's previous calibration aims this far under the band's lower
     // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped
-    // levelling does, and the first reading's correction does the rest.
+    // levelling does, and the first reading's correction does the rest. It is never above the stepped
+    // start level by more than the largest rise one computed setting makes (the profile's), so a prior
+    // that says too little of the bench's gain sends no more than a climbing step would.
     static constexpr float PriorUnderDb = 1.0f;
+    // A first reading this near what the previous calibration's gain says agrees with it.
+    static constexpr float PriorAgreementDb = 3.0f;
 
 private:
     enum class Approach { Unknown, FromBelow, FromAbove };
@@ -351,6 +360,9 @@ private:
     bool confirmSettling_ = false;
     bool acceptFirstReading_ = false;
     SettlingRecord* shared_ = nullptr;
+    std::optional<float> priorGainDb_;  // the previous calibration's gain the first level came from, until checked
+    bool priorDisagrees_ = false;
+    void checkPrior(float reading);
     std::optional<float> expectedDb_;   // the reading the level sent last was expected to give
     std::optional<Tried> unconfirmed_;  // a reading waiting for its second reading
     std::optional<float> confirmedAt_;  // the level a second reading was taken at

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace tarvo::model {
 
 bool splitKeyedText(const QByteArray& bytes, const QString& source, std::vector<KeyedLine>& out, QString& problem) {
@@ -30,6 +32,12 @@ bool splitKeyedText(const QByteArray& bytes, const QString& source, std::vector<
     }
     return true;
 }
+
+bool isPlainText(const QString& value) {
+    return std::none_of(value.begin(), value.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString notPlainText(const QString& what) { return QStringLiteral("the %1 holds a control character").arg(what); }
 
 QByteArray keyedTextBytes(const QString& comment, const std::vector<std::pair<QString, QString>>& entries) {
     QString text = comment + QStringLiteral("\r\n");

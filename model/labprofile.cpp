@@ -4,6 +4,7 @@
 #include "platform/files/programfolder.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace tarvo::model {
@@ -20,13 +21,21 @@ bool prefixTaken(const QString& prefix) {
 const QString kPrefixRule = QStringLiteral("the report prefix is 1 to %1 letters, digits, \"-\" or \"_\"");
 
 template <QString LabProfile::*Field>
-bool text(const QString& v, LabProfile& p, QString&) {
+bool text(const QString& v, LabProfile& p, QString& why) {
+    if (!isPlainText(v)) {
+        why = notPlainText(QStringLiteral("text"));
+        return false;
+    }
     p.*Field = v;
     return true;
 }
 
 template <QString LabProfile::*Field>
-bool lineOf(const QString& v, LabProfile& p, QString&) {
+bool lineOf(const QString& v, LabProfile& p, QString& why) {
+    if (!isPlainText(v)) {
+        why = notPlainText(QStringLiteral("line"));
+        return false;
+    }
     addLine(p.*Field, v);
     return true;
 }
@@ -45,6 +54,10 @@ bool signatory(const QString& v, LabProfile& p, QString& why) {
     const Signatory s{(bar < 0 ? v : v.left(bar)).trimmed(), bar < 0 ? QString() : v.mid(bar + 1).trimmed()};
     if (s.name.isEmpty()) {
         why = QStringLiteral("a signatory is \"name | function\"");
+        return false;
+    }
+    if (!isPlainText(v)) {
+        why = notPlainText(QStringLiteral("signatory"));
         return false;
     }
     p.signatories.push_back(s);
@@ -110,15 +123,16 @@ QString labProfileProblem(const LabProfile& p) {
 QByteArray labProfileBytes(const LabProfile& p) {
     QStringList signatories;
     for (const Signatory& s : p.signatories) signatories << s.name + QStringLiteral(" | ") + s.function;
-    return keyedTextBytes(kHeader, {{"Name", p.name},
-                                    {"Address", p.address},
-                                    {"AccreditationBody", p.accreditationBody},
-                                    {"AccreditationNumber", p.accreditationNumber},
-                                    {"Logo", p.logo},
-                                    {"ReportPrefix", p.reportPrefix},
-                                    {"DecisionRule", p.decisionRule},
-                                    {"Signatory", signatories.join(QLatin1Char('\n'))},
-                                    {"ChangeLimit", QString::number(p.changeLimitDb)}});
+    return keyedTextBytes(kHeader,
+                          {{"Name", p.name},
+                           {"Address", p.address},
+                           {"AccreditationBody", p.accreditationBody},
+                           {"AccreditationNumber", p.accreditationNumber},
+                           {"Logo", p.logo},
+                           {"ReportPrefix", p.reportPrefix},
+                           {"DecisionRule", p.decisionRule},
+                           {"Signatory", signatories.join(QLatin1Char('\n'))},
+                           {"ChangeLimit", QString::number(p.changeLimitDb, 'g', QLocale::FloatingPointShortest)}});
 }
 
 bool writeLabProfile(const LabProfile& p, const QString& path, files::FileError* err) {

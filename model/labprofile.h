@@ -14,6 +14,8 @@
 //     DecisionRule = Simple acceptance ...     one line per line of the text
 //     Signatory = Jane Doe | Head of laboratory    one line per person: name | function
 //     ChangeLimit = 1                          dB, 0.1..20: a calibration's point that changed more is told
+//
+// Read strictly (model/keyedtext.h): a text holding a control character is refused too.
 #include "platform/files/fileio.h"
 
 #include <QString>

@@ -18,6 +18,11 @@ const QString kPrescribed = QStringLiteral("prescribed");
 // before there was one).
 struct Key {
     const char* name;
+    // As a report states it: its words, the unit of a value other than "prescribed", and whether only a
+    // calibration runs by it.
+    const char* stated;
+    const char* unit;
+    bool calibrationOnly;
     std::function<bool(const QString&, LevellingChoices&)> read;
     std::function<QString(const LevellingChoices&)> write;
 };
@@ -49,22 +54,23 @@ bool readSettleTime(const QString& v, LevellingChoices& c) {
 }
 
 const Key kKeys[] = {
-    {"Levelling",
+    {"Levelling", "Levelling", "", false,
      either(&LevellingChoices::levelling, "stepped", LevellingMethod::Stepped, "computed", LevellingMethod::Computed),
      [](const LevellingChoices& c) {
          return QString::fromLatin1(c.levelling == LevellingMethod::Computed ? "computed" : "stepped");
      }},
-    {"Settling",
+    {"Settling", "Settling", "", false,
      either(&LevellingChoices::settling, "prescribed", SettlingMethod::Prescribed, "confirmed",
             SettlingMethod::Confirmed),
      [](const LevellingChoices& c) {
          return QString::fromLatin1(c.settling == SettlingMethod::Confirmed ? "confirmed" : "prescribed");
      }},
-    {"SettleTime", readSettleTime,
+    {"SettleTime", "Settle time", " ms", false, readSettleTime,
      [](const LevellingChoices& c) { return c.settleMs ? QString::number(*c.settleMs) : kPrescribed; }},
-    {"CarrierLevelling", either(&LevellingChoices::carrierLevelling, "off", false, "on", true),
+    {"CarrierLevelling", "Carrier levelling", "", false,
+     either(&LevellingChoices::carrierLevelling, "off", false, "on", true),
      [](const LevellingChoices& c) { return QString::fromLatin1(c.carrierLevelling ? "on" : "off"); }},
-    {"CalibrationPace",
+    {"CalibrationPace", "Calibration pace", "", true,
      either(&LevellingChoices::pace, "prescribed", CalibrationPace::Prescribed, "instruments",
             CalibrationPace::Instruments),
      [](const LevellingChoices& c) {
@@ -133,6 +139,32 @@ QStringList levellingChoicesLines(const LevellingChoices& choices) {
     for (const Key& k : kKeys)
         if (const QString value = k.write(choices); !value.isEmpty())
             lines << QLatin1String(k.name) + QStringLiteral(" = ") + value;
+    return lines;
+}
+
+std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration) {
+    std::vector<StatedChoice> stated;
+    for (const Key& k : kKeys) {
+        if (k.calibrationOnly && !calibration) continue;
+        QString value = k.write(choices);
+        if (value.isEmpty()) value = kPrescribed;  // a choice the file leaves out is the prescribed one
+        if (value != kPrescribed) value += QLatin1String(k.unit);
+        stated.emplace_back(QLatin1String(k.stated), value);
+    }
+    return stated;
+}
+
+QString levellingStatementLine(const LevellingChoices& choices, bool calibration) {
+    QStringList items;
+    for (const auto& [label, value] : levellingStatement(choices, calibration))
+        items << label + QStringLiteral(": ") + value;
+    return items.join(QStringLiteral("; "));
+}
+
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration) {
+    QStringList lines{QString(), QStringLiteral("Levelling choices:")};
+    for (const auto& [label, value] : levellingStatement(choices, calibration))
+        lines << QLatin1Char('\t') + label + QStringLiteral(": ") + value;
     return lines;
 }
 

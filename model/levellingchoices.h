@@ -20,6 +20,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tarvo::model {
 
@@ -66,6 +68,17 @@ ChoicesRead readLevellingChoices(const QString& path);
 ChoicesRead parseLevellingChoices(const QStringList& lines, const QString& source);
 
 QStringList levellingChoicesLines(const LevellingChoices& choices);
+// The choices as a report states them, the method a lab names: each choice's label and value,
+// ("Levelling", "stepped"), ("Settling", "prescribed"), ("Settle time", "prescribed" or "200 ms"),
+// ("Carrier levelling", "off"), and for a calibration ("Calibration pace", "prescribed" or "instruments")
+// (a test keeps its dwell whatever the pace).
+using StatedChoice = std::pair<QString, QString>;
+std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration);
+// The same on one line: "Levelling: stepped; Settling: prescribed; ...".
+QString levellingStatementLine(const LevellingChoices& choices, bool calibration);
+// The lines a calibration's report gives them after its own: an empty line, "Levelling choices:", then
+// TAB "Levelling: stepped" ... a line each.
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration);
 // Written whole (a temporary file, then renamed).
 bool writeLevellingChoices(const QString& path, const LevellingChoices& choices, files::FileError* err = nullptr);
 

@@ -71,6 +71,19 @@ float prefixFactor(QChar c) {
 QString CondFormatCurrent(float amperes) { return formatWithPrefix(amperes, QLatin1Char('A')); }
 QString CondFormatVoltage(float volts) { return formatWithPrefix(volts, QLatin1Char('V')); }
 
+double prefixedAsShown(double value) {
+    // "98.97 m" of " 98.97 mV": the number shown, then its prefix
+    const QString shown = formatWithPrefix(float(value), QLatin1Char('V')).chopped(1).trimmed();
+    const qsizetype blank = shown.indexOf(QLatin1Char(' '));
+    const double number = fixedDecimal(shown.left(blank)).toDouble();
+    const QString prefix = blank < 0 ? QString() : shown.mid(blank + 1);
+    const double divisor = prefix == QLatin1String("n")   ? 1e9
+                           : prefix == QLatin1String("u") ? 1e6
+                           : prefix == QLatin1String("m") ? 1e3
+                                                          : 1;
+    return number / divisor;
+}
+
 float UnitFactor(const QString& unitText) {
     if (unitText.size() < 2) return 1.0f;
     return prefixFactor(unitText[unitText.size() - 2]);

@@ -34,6 +34,10 @@ float numberShown(const QString& text, const QString& unit = {});
 // " 12.34 mA", " 3.5 V": the prefix chosen by the value (n, u, m, none).
 QString CondFormatCurrent(float amperes);
 QString CondFormatVoltage(float volts);
+// A value as those read-outs show it (the prefix the value chooses, two decimals cut), back in the
+// value's own unit with the digits shown and no more: 10.092314 V shows " 10.09 V", 10.09; 0.098972595 A
+// shows " 98.97 mA", 0.09897. A run records this where the figure it records is the one the read-out gave.
+double prefixedAsShown(double value);
 inline QString AutoFormatCurrent(float amperes) { return CondFormatCurrent(amperes); }
 inline QString AutoFormatVoltage(float volts) { return CondFormatVoltage(volts); }
 

@@ -3,65 +3,139 @@
 #include "model/keyedtext.h"
 #include "platform/files/programfolder.h"
 
+#include <QRegularExpression>
+
 namespace tarvo::model {
 
 namespace {
 
-struct Counter {
-    int year = 0;
-    int last = -1;
-};
+const QString kCounterComment = QStringLiteral("; Tarvo Fendra report numbers: the last given");
 
-bool wholeNumber(const QString& v, int least, int& into, QString& why) {
+bool wholeNumber(const QString& v, int least, int most, int& into, QString& why) {
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (!ok || n < least) {
-        why = QStringLiteral("\"%1\" is not a whole number from %2").arg(v).arg(least);
+    if (!ok || n < least || n > most) {
+        why = QStringLiteral("\"%1\" is not a whole number from %2 to %3").arg(v).arg(least).arg(most);
         return false;
     }
     into = n;
     return true;
 }
 
-const std::vector<KeyRule<Counter>> kRules = {
-    {"Year", false, [](const QString& v, Counter& c, QString& why) { return wholeNumber(v, 1, c.year, why); }},
-    {"Last", false, [](const QString& v, Counter& c, QString& why) { return wholeNumber(v, 0, c.last, why); }},
+// What the file holds; a key it lacks stays -1.
+struct Keys {
+    int year = -1;
+    int last = -1;
 };
+
+const std::vector<KeyRule<Keys>> kRules = {
+    {"Year", false,
+     [](const QString& v, Keys& c, QString& why) { return wholeNumber(v, 1, MostReportYear, c.year, why); }},
+    {"Last", false,
+     [](const QString& v, Keys& c, QString& why) { return wholeNumber(v, 0, MostReportSequence, c.last, why); }},
+};
+
+const QString kUntilMended = QStringLiteral(
+    "; no report number is given until the counter file is mended (its last number and year as they were)");
+
+// The number after the counter's for `prefix` in the clock's `year`, and the counter that gives it.
+struct Next {
+    QString number;
+    ReportCounter counter;
+    QString problem;
+};
+
+Next nextAfter(const QString& prefix, int year, const QString& counterPath) {
+    const ReportCounterRead read = readReportCounter(counterPath);
+    if (!read.problem.isEmpty()) return {{}, {}, read.problem + kUntilMended};
+    const ReportCounter& c = read.counter;
+    if (read.found && c.year > year + MostYearsAheadOfClock)
+        return {{},
+                {},
+                QStringLiteral("%1: its year %2 is ahead of this computer's clock (%3); no report number is given "
+                               "until the clock or the counter's year is mended")
+                    .arg(files::resolveNoCase(counterPath))
+                    .arg(c.year)
+                    .arg(year)};
+    // a year behind the counter's (a clock set back a little) keeps counting in the counter's year
+    const int y = read.found ? std::max(year, c.year) : year;
+    const int next = read.found && y == c.year ? c.last + 1 : 1;
+    if (y < 1 || y > MostReportYear)
+        return {{}, {}, QStringLiteral("The year %1 is not a year of a report number").arg(y)};
+    if (next > MostReportSequence)
+        return {{},
+                {},
+                QStringLiteral("%1: the numbers of %2 are all given (the last is %3); no report number is given "
+                               "in %2")
+                    .arg(files::resolveNoCase(counterPath))
+                    .arg(y)
+                    .arg(MostReportSequence)};
+    return {reportNumberText(prefix, y, next), {y, next}, {}};
+}
 
 }  // namespace
 
 QString reportCounterPath() { return files::programPath(QStringLiteral("\\Reports\\ReportNumber.txt")); }
+
+ReportCounterRead parseReportCounter(const QByteArray& bytes, const QString& source) {
+    Keys k;
+    QString problem = readKeyedText(bytes, source, kRules, k);
+    // written whole, the counter always holds both and ends with its line end: anything less was cut
+    if (problem.isEmpty() && (k.year < 0 || k.last < 0 || !bytes.endsWith("\r\n")))
+        problem = QStringLiteral("%1: it is not whole (its year, its last number and its line end)").arg(source);
+    if (!problem.isEmpty()) return {{}, true, problem};
+    return {{k.year, k.last}, true, {}};
+}
+
+ReportCounterRead readReportCounter(const QString& counterPath) {
+    QString problem;
+    bool missing = false;
+    const std::optional<QByteArray> bytes = readKeyedFile(counterPath, problem, &missing);
+    if (missing) return {};
+    if (!bytes) return {{}, true, problem};
+    return parseReportCounter(*bytes, files::resolveNoCase(counterPath));
+}
+
+QByteArray reportCounterBytes(const ReportCounter& c) {
+    return keyedTextBytes(kCounterComment, {{"Year", QString::number(c.year)}, {"Last", QString::number(c.last)}});
+}
 
 QString reportNumberText(const QString& prefix, int year, int sequence) {
     return QStringLiteral("%1-%2-%3").arg(prefix).arg(year).arg(sequence, 4, 10, QLatin1Char('0'));
 }
 
 ReportNumber nextReportNumber(const QString& prefix, int year, const QString& counterPath) {
-    Counter c;
-    QString problem;
-    bool missing = false;
-    const std::optional<QByteArray> bytes = readKeyedFile(counterPath, problem, &missing);
-    if (!missing) {
-        if (!bytes) return {{}, problem};
-        problem = readKeyedText(*bytes, files::resolveNoCase(counterPath), kRules, c);
-        // written whole, the counter always holds both and ends with its line end: anything less was cut
-        if (problem.isEmpty() && (c.year == 0 || c.last < 0 || !bytes->endsWith("\r\n")))
-            problem =
-                QStringLiteral("%1: it is not whole (its year, its last number and its line end)").arg(counterPath);
-        if (!problem.isEmpty())
-            return {{},
-                    problem + QStringLiteral("; no report number is given until the counter file is mended (its "
-                                             "last number and year as they were)")};
-    }
-    // a year behind the counter's (a clock set back) keeps counting in the counter's year
-    const int y = std::max(year, c.year);
-    const int next = y == c.year ? c.last + 1 : 1;
-    const QByteArray text = keyedTextBytes(QStringLiteral("; Tarvo Fendra report numbers: the last given"),
-                                           {{"Year", QString::number(y)}, {"Last", QString::number(next)}});
+    const Next n = nextAfter(prefix, year, counterPath);
+    if (!n.problem.isEmpty()) return {{}, n.problem};
     files::FileError err;
-    if (!files::writeFileWhole(counterPath, text, &err))
+    if (!files::writeFileWhole(counterPath, reportCounterBytes(n.counter), &err))
         return {{}, QStringLiteral("The report-number counter %1 cannot be written: %2").arg(counterPath, err.text())};
-    return {reportNumberText(prefix, y, next), {}};
+    return {n.number, {}};
+}
+
+ReportNumber peekReportNumber(const QString& prefix, int year, const QString& counterPath) {
+    const Next n = nextAfter(prefix, year, counterPath);
+    return {n.number, n.problem};
+}
+
+bool isPlainReportNumber(const QString& number) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(MostReportNumberChars));
+    return plain.match(number).hasMatch();
+}
+
+QString notAReportNumber(const QString& number) {
+    return QStringLiteral(
+               "\"%1\" is not a report number (1 to %2 letters, digits, \"-\" or \"_\": the lab's "
+               "prefix, the year and the sequence)")
+        .arg(number)
+        .arg(MostReportNumberChars);
+}
+
+std::optional<ReportNumberParts> reportNumberParts(const QString& number) {
+    static const QRegularExpression parts(QStringLiteral("^([A-Za-z0-9_-]+)-([0-9]{1,4})-([0-9]{1,9})$"));
+    const QRegularExpressionMatch m = parts.match(number);
+    if (!m.hasMatch()) return std::nullopt;
+    return ReportNumberParts{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
 }  // namespace tarvo::model

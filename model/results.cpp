@@ -38,7 +38,6 @@ const QStringList kTrailingHeadings = {QStringLiteral("Levelling"), QStringLiter
 const QString kEutHeading = QStringLiteral("EUT");
 const QString kThresholdDbm = QStringLiteral("Threshold (dBm)");
 const QString kThresholdBelow = QStringLiteral("Threshold below (dB)");
-const QString kThreshold = QStringLiteral("Threshold");
 const QString kComment = QStringLiteral("Comment");
 constexpr qsizetype kEutAfterChannels = 4;  // the threshold's three and the comment
 
@@ -76,7 +75,8 @@ QStringList eutFields(const std::optional<EutResult>& e, const EutColumns& colum
     }
     f << e->verdict;
     for (const ReadingColumn& c : columns.channels) f << valueIn(e->channels, c);
-    const bool quantity = e->thresholdQuantity && e->thresholdQuantity->unit == columns.thresholdUnit;
+    const bool quantity = e->thresholdQuantity && e->thresholdQuantity->unit == columns.thresholdUnit &&
+                          e->thresholdQuantity->name == columns.thresholdName;
     f << optionalNumber(e->thresholdDbm) << optionalNumber(e->thresholdBelowDb)
       << (quantity ? optionalNumber(e->thresholdQuantity->value) : QString()) << e->comment;
     return f;
@@ -110,6 +110,8 @@ ReadingColumn columnOfHeading(const QString& heading) {
     return {heading, QString()};
 }
 
+bool isThresholdName(const QString& name) { return name == kThresholdRead || name == kThresholdScaled; }
+
 std::optional<float> numberOf(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
     bool ok = false;
@@ -122,7 +124,7 @@ std::optional<float> numberOf(const QString& text) {
 qsizetype eutColumnOf(const QStringList& head, qsizetype first, qsizetype trailing) {
     if (trailing - first < 1 + kEutAfterChannels) return -1;
     if (head[trailing - 4] != kThresholdDbm || head[trailing - 3] != kThresholdBelow ||
-        columnOfHeading(head[trailing - 2]).name != kThreshold || head[trailing - 1] != kComment)
+        !isThresholdName(columnOfHeading(head[trailing - 2]).name) || head[trailing - 1] != kComment)
         return -1;
     for (qsizetype i = first; i < trailing - kEutAfterChannels; ++i)
         if (head[i] == kEutHeading) return i;
@@ -140,7 +142,7 @@ std::optional<EutResult> eutOf(const QStringList& f, const EutColumns& columns) 
     e.thresholdDbm = numberOf(f[after]);
     e.thresholdBelowDb = numberOf(f[after + 1]);
     if (const std::optional<float> v = numberOf(f[after + 2]))
-        e.thresholdQuantity = ResultReading{kThreshold, columns.thresholdUnit, v};
+        e.thresholdQuantity = ResultReading{columns.thresholdName, columns.thresholdUnit, v};
     e.comment = f[after + 3];
     return e;
 }
@@ -173,7 +175,7 @@ QString ReadingColumn::heading() const { return unit.isEmpty() ? name : name + Q
 QStringList EutColumns::headings() const {
     QStringList h{kEutHeading};
     for (const ReadingColumn& c : channels) h << c.heading();
-    h << kThresholdDbm << kThresholdBelow << ReadingColumn{kThreshold, thresholdUnit}.heading() << kComment;
+    h << kThresholdDbm << kThresholdBelow << ReadingColumn{thresholdName, thresholdUnit}.heading() << kComment;
     return h;
 }
 
@@ -223,8 +225,10 @@ std::optional<EutColumns> RunResults::eutColumns() const {
         if (!p.eut) continue;
         if (!columns) columns.emplace();
         for (const ResultReading& r : p.eut->channels) addColumn(columns->channels, r);
-        if (p.eut->thresholdQuantity && columns->thresholdUnit.isEmpty())
+        if (p.eut->thresholdQuantity && columns->thresholdUnit.isEmpty()) {
             columns->thresholdUnit = p.eut->thresholdQuantity->unit;
+            columns->thresholdName = p.eut->thresholdQuantity->name;
+        }
     }
     return columns;
 }
@@ -371,7 +375,9 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
         eut.emplace();
         for (qsizetype i = eutAt + 1; i < levelling - kEutAfterChannels; ++i)
             eut->channels.push_back(columnOfHeading(head[i]));
-        eut->thresholdUnit = columnOfHeading(head[levelling - 2]).unit;
+        const ReadingColumn threshold = columnOfHeading(head[levelling - 2]);
+        eut->thresholdUnit = threshold.unit;
+        eut->thresholdName = threshold.name;
     }
 
     RunResults results;

@@ -54,6 +54,11 @@ inline const QString EutGo = QStringLiteral("GO");
 inline const QString EutNoGo = QStringLiteral("NOGO");
 inline const QString EutChannelFailed = QStringLiteral("channel failed");
 
+// The names of a threshold's quantity: read at the threshold (a closed loop), or scaled from the table's
+// test level by the threshold's dB (a test from a table).
+inline const QString kThresholdRead = QStringLiteral("Threshold");
+inline const QString kThresholdScaled = QStringLiteral("Threshold scaled from the table");
+
 // The EUT's behaviour at a point, when the run watched it.
 // (Every member has its initializer, so a row written with some of them leaves the rest empty.)
 struct EutResult {
@@ -62,9 +67,10 @@ struct EutResult {
     QString comment{};                                 // the operator's, for an operator's NOGO
     std::optional<float> thresholdDbm{};               // where a threshold was searched: the last GO level
     std::optional<float> thresholdBelowDb{};           // ... in dB below the test level
-    std::optional<ResultReading> thresholdQuantity{};  // ... as the field / voltage / current it gives
-                                                       // (the file keeps its unit and value; read back,
-                                                       // its name is "Threshold")
+    std::optional<ResultReading> thresholdQuantity{};  // ... as the field / voltage / current it gives:
+                                                       // read there (kThresholdRead), or scaled from the
+                                                       // table's (kThresholdScaled); the file keeps its
+                                                       // name, unit and value
     bool operator==(const EutResult&) const = default;
 };
 
@@ -99,10 +105,12 @@ struct ReadingColumn {
 
 // The EUT columns of a results file, there when a point has `eut`: "EUT", one per channel ("<name>
 // (<unit>)", the name alone without a unit), "Threshold (dBm)", "Threshold below (dB)", "Threshold
-// (<unit>)" ("Threshold" when no threshold has a quantity) and "Comment".
+// (<unit>)" or "Threshold scaled from the table (<unit>)" ("Threshold" when no threshold has a quantity)
+// and "Comment".
 struct EutColumns {
-    std::vector<ReadingColumn> channels;  // by name and unit, in the order first met
-    QString thresholdUnit;                // the first threshold quantity's unit
+    std::vector<ReadingColumn> channels;     // by name and unit, in the order first met
+    QString thresholdUnit;                   // the first threshold quantity's unit
+    QString thresholdName = kThresholdRead;  // ... and its name
     QStringList headings() const;
     bool operator==(const EutColumns&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "model/testfacts.h"
 
 #include "model/keyedtext.h"
+#include "model/reportnumber.h"
 #include "model/results.h"
 #include "platform/files/programfolder.h"
 
@@ -10,58 +11,67 @@ namespace tarvo::model {
 
 namespace {
 
-// One key of the file and the member it holds; `lines`: a text of several lines.
+// What a key's value must be besides a text.
+enum class Kind { Text, Lines, Date, ReportNumber };
+
+// One key of the file and the member it holds.
 struct FactKey {
     const char* name;
     QString TestFacts::*field;
-    bool lines;
+    Kind kind;
 };
 
 const FactKey kKeys[] = {
-    {"Customer", &TestFacts::customer, false},
-    {"EutDescription", &TestFacts::eutDescription, true},
-    {"EutIdentification", &TestFacts::eutIdentification, false},
-    {"EutCondition", &TestFacts::eutCondition, true},
-    {"ReceiptDate", &TestFacts::receiptDate, false},
-    {"TestLocation", &TestFacts::testLocation, false},
-    {"StandardEdition", &TestFacts::standardEdition, false},
-    {"PerformanceCriterion", &TestFacts::performanceCriterion, false},
-    {"Deviations", &TestFacts::deviations, true},
-    {"TestDate", &TestFacts::testDate, false},
-    {"TestTime", &TestFacts::testTime, false},
-    {"Eut", &TestFacts::eut, false},
-    {"SerialNumber", &TestFacts::serialNumber, false},
-    {"Operator", &TestFacts::operatorName, false},
-    {"Temperature", &TestFacts::temperature, false},
-    {"Humidity", &TestFacts::humidity, false},
-    {"Pressure", &TestFacts::pressure, false},
-    {"Application", &TestFacts::application, false},
-    {"Standard", &TestFacts::standard, false},
-    {"CalibrationTable", &TestFacts::calibrationTable, false},
-    {"CalibrationDate", &TestFacts::calibrationDate, false},
-    {"CalibrationUniformity", &TestFacts::calibrationUniformity, false},
-    {"CalibrationReport", &TestFacts::calibrationReport, false},
-    {"ReportNumber", &TestFacts::reportNumber, false},
-    {"Amends", &TestFacts::amends, false},
-    {"Issued", &TestFacts::issued, false},
+    {"Customer", &TestFacts::customer, Kind::Text},
+    {"EutDescription", &TestFacts::eutDescription, Kind::Lines},
+    {"EutIdentification", &TestFacts::eutIdentification, Kind::Text},
+    {"EutCondition", &TestFacts::eutCondition, Kind::Lines},
+    {"ReceiptDate", &TestFacts::receiptDate, Kind::Date},
+    {"TestLocation", &TestFacts::testLocation, Kind::Text},
+    {"StandardEdition", &TestFacts::standardEdition, Kind::Text},
+    {"PerformanceCriterion", &TestFacts::performanceCriterion, Kind::Text},
+    {"Deviations", &TestFacts::deviations, Kind::Lines},
+    {"TestDate", &TestFacts::testDate, Kind::Text},
+    {"TestTime", &TestFacts::testTime, Kind::Text},
+    {"Eut", &TestFacts::eut, Kind::Text},
+    {"SerialNumber", &TestFacts::serialNumber, Kind::Text},
+    {"Operator", &TestFacts::operatorName, Kind::Text},
+    {"Temperature", &TestFacts::temperature, Kind::Text},
+    {"Humidity", &TestFacts::humidity, Kind::Text},
+    {"Pressure", &TestFacts::pressure, Kind::Text},
+    {"Application", &TestFacts::application, Kind::Text},
+    {"Standard", &TestFacts::standard, Kind::Text},
+    {"CalibrationTable", &TestFacts::calibrationTable, Kind::Text},
+    {"CalibrationDate", &TestFacts::calibrationDate, Kind::Text},
+    {"CalibrationUniformity", &TestFacts::calibrationUniformity, Kind::Text},
+    {"CalibrationReport", &TestFacts::calibrationReport, Kind::Text},
+    {"ReportNumber", &TestFacts::reportNumber, Kind::ReportNumber},
+    {"Amends", &TestFacts::amends, Kind::ReportNumber},
+    {"Issued", &TestFacts::issued, Kind::Text},
 };
+
+// Why `v` is not a value of a key of this kind; empty when it is.
+QString refusal(Kind kind, const QString& v) {
+    if (kind == Kind::Date && !isFactsDate(v)) return QStringLiteral("\"%1\" is not a date yyyy-mm-dd").arg(v);
+    // a number names the issued PDF's file: a plain name or none, never a path
+    if (kind == Kind::ReportNumber && !v.isEmpty() && !isPlainReportNumber(v)) return notAReportNumber(v);
+    return {};
+}
 
 std::vector<KeyRule<TestFacts>> rules() {
     std::vector<KeyRule<TestFacts>> r;
     for (const FactKey& k : kKeys) {
-        QString TestFacts::*field = k.field;
-        const bool isDate = QLatin1String(k.name) == QLatin1String("ReceiptDate");
-        r.push_back({k.name, k.lines, [field, lines = k.lines, isDate](const QString& v, TestFacts& f, QString& why) {
-                         if (isDate && !isFactsDate(v)) {
-                             why = QStringLiteral("\"%1\" is not a date yyyy-mm-dd").arg(v);
-                             return false;
-                         }
-                         if (lines)
-                             addLine(f.*field, v);
-                         else
-                             f.*field = v;
-                         return true;
-                     }});
+        const bool lines = k.kind == Kind::Lines;
+        r.push_back(
+            {k.name, lines, [field = k.field, kind = k.kind, lines](const QString& v, TestFacts& f, QString& why) {
+                 why = refusal(kind, v);
+                 if (!why.isEmpty()) return false;
+                 if (lines)
+                     addLine(f.*field, v);
+                 else
+                     f.*field = v;
+                 return true;
+             }});
     }
     return r;
 }

@@ -44,8 +44,8 @@ struct TestFacts {
     QString calibrationUniformity;  // its uniformity, when the calibration that made it was the last run
     QString calibrationReport;      // the newest calibration report of that table ("CAL4 <date> <time>.WHL")
     // the report
-    QString reportNumber;  // given when its first PDF is made
-    QString amends;        // the issued report this one replaces
+    QString reportNumber;  // given when its first PDF is made; read only as a plain name (model/reportnumber.h)
+    QString amends;        // the issued report this one replaces; the same
     QString issued;        // "yyyy-MM-dd HH:mm:ss" once issued; an issued report is never made again
     bool operator==(const TestFacts&) const = default;
 };

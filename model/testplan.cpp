@@ -1,13 +1,16 @@
 #include "model/testplan.h"
 
+#include "model/results.h"
 #include "platform/files/programfolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 namespace tarvo::model {
@@ -176,6 +179,8 @@ public:
             return at(number, QStringLiteral("\"%1\" is given twice").arg(key));
         seen_ << key;
         if (inStep_) {
+            if (key == QLatin1String("Run")) lines_.back().run = number;
+            if (key == QLatin1String("Settings")) lines_.back().settings = number;
             for (const StepKey& k : stepKeys())
                 if (key == QLatin1String(k.name)) return taken(number, key, k.read(plan_.steps.back(), value));
             return at(number, QStringLiteral("a step has no key \"%1\"").arg(key));
@@ -186,9 +191,14 @@ public:
     }
 
     PlanRead end() {
-        if (auto missing = missingKey(0)) return {std::nullopt, *missing};
-        if (plan_.steps.empty()) return {std::nullopt, at(0, QStringLiteral("the plan has no step"))};
-        return {plan_, {}};
+        if (auto missing = missingKey(0)) return {std::nullopt, *missing, source_, {}};
+        if (plan_.steps.empty()) return {std::nullopt, at(0, QStringLiteral("the plan has no step")), source_, {}};
+        return {plan_, {}, source_, lines_};
+    }
+    // The problem of a line of the file: "<file>, line 7: ..."
+    QString at(int number, const QString& what) const {
+        return number > 0 ? QStringLiteral("%1, line %2: %3").arg(source_).arg(number).arg(what)
+                          : QStringLiteral("%1: %2").arg(source_, what);
     }
 
 private:
@@ -203,6 +213,7 @@ private:
         if (n > TestPlan::MostSteps)
             return at(number, QStringLiteral("a plan has at most %1 steps").arg(TestPlan::MostSteps));
         plan_.steps.emplace_back();
+        lines_.push_back({number, 0, 0});
         inStep_ = true;
         seen_.clear();
         sectionLine_ = number;
@@ -229,13 +240,10 @@ private:
         if (!why) return std::nullopt;
         return at(number, QStringLiteral("\"%1\" is not taken: %2").arg(key, *why));
     }
-    QString at(int number, const QString& what) const {
-        return number > 0 ? QStringLiteral("%1, line %2: %3").arg(source_).arg(number).arg(what)
-                          : QStringLiteral("%1: %2").arg(source_, what);
-    }
 
     QString source_;
     TestPlan plan_;
+    std::vector<PlanStepLines> lines_;
     bool inStep_ = false;
     QStringList seen_;
     int sectionLine_ = 0;
@@ -258,11 +266,11 @@ QString stepReportTitle(const TestPlan& plan, const PlanStep& step) {
 
 PlanRead parseTestPlan(const QByteArray& bytes, const QString& source) {
     const std::optional<QString> text = decodedText(bytes);
-    if (!text) return {std::nullopt, source + QStringLiteral(": it is not UTF-8 text")};
+    if (!text) return {std::nullopt, source + QStringLiteral(": it is not UTF-8 text"), source, {}};
     PlanReader reader(source);
     const QStringList lines = linesOf(*text);
     for (int i = 0; i < lines.size(); ++i)
-        if (std::optional<QString> problem = reader.line(i + 1, lines[i])) return {std::nullopt, *problem};
+        if (std::optional<QString> problem = reader.line(i + 1, lines[i])) return {std::nullopt, *problem, source, {}};
     return reader.end();
 }
 
@@ -270,8 +278,39 @@ PlanRead readTestPlan(const QString& path) {
     const QString found = textNoCase(path);
     files::FileError err;
     const std::optional<QByteArray> bytes = files::readFileWhole(found, &err);
-    if (!bytes) return {std::nullopt, QStringLiteral("%1: %2").arg(found, err.text())};
+    if (!bytes) return {std::nullopt, QStringLiteral("%1: %2").arg(found, err.text()), found, {}};
     return parseTestPlan(*bytes, found);
+}
+
+QString planFilePath(const QString& given) {
+    if (QDir::isAbsolutePath(given)) return given;
+    return QDir(files::programFolder()).filePath(given);
+}
+
+std::optional<QString> planStepProblem(const PlanStep& step) {
+    if (step.run != PlanRun::Test)
+        return QStringLiteral("a plan runs tests: a calibration is to be run by hand before the plan");
+    const QString settings = planFilePath(step.settings);
+    if (!QFileInfo(files::resolveNoCase(settings)).isFile())
+        return QStringLiteral("the settings file %1 is not there").arg(QDir::toNativeSeparators(settings));
+    return std::nullopt;
+}
+
+std::optional<QString> planRunProblem(const PlanRead& read) {
+    if (!read.plan) return read.problem;
+    for (std::size_t i = 0; i < read.plan->steps.size(); ++i) {
+        const PlanStep& step = read.plan->steps[i];
+        const std::optional<QString> why = planStepProblem(step);
+        if (!why) continue;
+        const PlanStepLines at = i < read.lines.size() ? read.lines[i] : PlanStepLines{};
+        const int line = step.run != PlanRun::Test ? at.run : at.settings;
+        return QStringLiteral("%1, line %2: step %3 (\"%4\"): %5")
+            .arg(read.source)
+            .arg(line > 0 ? line : at.section)
+            .arg(i + 1)
+            .arg(step.title, *why);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> testPlanProblem(const TestPlan& plan) {
@@ -349,67 +388,160 @@ namespace {
 
 QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(Qt::ISODate) : QString(); }
 
+// The folder a step's report lies in, and the report of a value: a name in it (or a path in it, as
+// older states wrote it); empty for a report anywhere else.
+QString reportsFolder() { return QDir::cleanPath(files::programPath(QStringLiteral("\\Reports"))); }
+QString reportOf(const QString& value) {
+    const QString folder = reportsFolder();
+    const QString path = QDir::cleanPath(QDir::isAbsolutePath(value) ? value : folder + QLatin1Char('/') + value);
+    if (path == folder || !files::isInsideFolder(path, folder)) return {};
+    return path;
+}
+QString reportValue(const QString& report) {
+    if (report.isEmpty()) return {};
+    const QString folder = reportsFolder();
+    return files::isInsideFolder(report, folder) ? QDir(folder).relativeFilePath(report) : report;
+}
+
+// A value as the state holds it: one line, without control characters.
+QString oneLine(const QString& text) {
+    QString line;
+    for (QChar c : text) line += c.category() == QChar::Other_Control ? QLatin1Char(' ') : c;
+    return line.trimmed();
+}
+
+using StateRead = std::function<std::optional<QString>(StepProgress&, const QString&)>;
 struct StateKey {
     const char* name;
-    std::function<QString(const StepProgress&)> write;
-    std::function<bool(StepProgress&, const QString&)> read;
+    std::function<QStringList(const StepProgress&)> write;  // a line per value; none: no line
+    StateRead read;                                         // why the value is not taken; none: taken
 };
+
+QStringList oneValue(const QString& v) { return v.isEmpty() ? QStringList() : QStringList{v}; }
+
+StateRead stateText(QString StepProgress::*member) {
+    return [member](StepProgress& s, const QString& v) -> std::optional<QString> {
+        if (hasControl(v)) return QStringLiteral("it holds a control character");
+        s.*member = v;
+        return std::nullopt;
+    };
+}
+StateRead stateTime(QDateTime StepProgress::*member) {
+    return [member](StepProgress& s, const QString& v) -> std::optional<QString> {
+        s.*member = QDateTime::fromString(v, Qt::ISODate);
+        if (!(s.*member).isValid()) return QStringLiteral("it is not a date and time");
+        return std::nullopt;
+    };
+}
 
 const std::vector<StateKey>& stateKeys() {
     static const std::vector<StateKey> keys{
-        {"State", [](const StepProgress& s) { return stepStateWord(s.state); },
-         [](StepProgress& s, const QString& v) {
+        {"State", [](const StepProgress& s) { return oneValue(stepStateWord(s.state)); },
+         [](StepProgress& s, const QString& v) -> std::optional<QString> {
              const auto state = valueOf(kStateWords, v);
-             if (state) s.state = *state;
-             return state.has_value();
+             if (!state) return QStringLiteral("a step is waiting, running, done, failed or skipped");
+             s.state = *state;
+             return std::nullopt;
          }},
-        {"Verdict", [](const StepProgress& s) { return s.verdict; },
-         [](StepProgress& s, const QString& v) {
+        {"Verdict", [](const StepProgress& s) { return oneValue(s.verdict); },
+         [](StepProgress& s, const QString& v) -> std::optional<QString> {
+             if (v != EutGo && v != EutNoGo && v != EutChannelFailed)
+                 return QStringLiteral("a verdict is GO, NOGO or channel failed");
              s.verdict = v;
-             return true;
+             return std::nullopt;
          }},
         {"Nogo",
-         [](const StepProgress& s) { return s.state == StepState::Done ? QString::number(s.nogoPoints) : QString(); },
-         [](StepProgress& s, const QString& v) {
+         [](const StepProgress& s) {
+             return oneValue(s.state == StepState::Done ? QString::number(s.nogoPoints) : QString());
+         },
+         [](StepProgress& s, const QString& v) -> std::optional<QString> {
              bool ok = false;
              s.nogoPoints = v.toInt(&ok);
-             return ok && s.nogoPoints >= 0;
+             if (!ok || s.nogoPoints < 0) return QStringLiteral("it is not a count");
+             return std::nullopt;
          }},
         {"LowestThreshold",
          [](const StepProgress& s) {
-             return s.lowestThresholdDbm ? QString::number(*s.lowestThresholdDbm) : QString();
+             const bool finite = s.lowestThresholdDbm && std::isfinite(*s.lowestThresholdDbm);
+             return oneValue(finite ? QString::number(*s.lowestThresholdDbm) : QString());
          },
-         [](StepProgress& s, const QString& v) {
+         [](StepProgress& s, const QString& v) -> std::optional<QString> {
              bool ok = false;
              const float f = v.toFloat(&ok);
-             if (ok) s.lowestThresholdDbm = f;
-             return ok;
+             if (!ok || !std::isfinite(f)) return QStringLiteral("it is not a finite number");
+             s.lowestThresholdDbm = f;
+             return std::nullopt;
          }},
-        {"Report", [](const StepProgress& s) { return s.report; },
-         [](StepProgress& s, const QString& v) {
-             s.report = v;
-             return true;
+        {"Report", [](const StepProgress& s) { return oneValue(reportValue(s.report)); },
+         [](StepProgress& s, const QString& v) -> std::optional<QString> {
+             if (hasControl(v)) return QStringLiteral("it holds a control character");
+             s.report = reportOf(v);  // a report outside "Reports" is not taken: the step has none
+             return std::nullopt;
          }},
-        {"Why", [](const StepProgress& s) { return s.why; },
-         [](StepProgress& s, const QString& v) {
-             s.why = v;
-             return true;
+        {"Why", [](const StepProgress& s) { return oneValue(s.why); }, stateText(&StepProgress::why)},
+        {"Retried", [](const StepProgress& s) { return s.retried; },
+         [](StepProgress& s, const QString& v) -> std::optional<QString> {
+             if (hasControl(v)) return QStringLiteral("it holds a control character");
+             s.retried << v;
+             return std::nullopt;
          }},
-        {"Started", [](const StepProgress& s) { return timeText(s.started); },
-         [](StepProgress& s, const QString& v) {
-             s.started = QDateTime::fromString(v, Qt::ISODate);
-             return s.started.isValid();
-         }},
-        {"Ended", [](const StepProgress& s) { return timeText(s.ended); },
-         [](StepProgress& s, const QString& v) {
-             s.ended = QDateTime::fromString(v, Qt::ISODate);
-             return s.ended.isValid();
-         }},
+        {"Started", [](const StepProgress& s) { return oneValue(timeText(s.started)); },
+         stateTime(&StepProgress::started)},
+        {"Ended", [](const StepProgress& s) { return oneValue(timeText(s.ended)); }, stateTime(&StepProgress::ended)},
     };
     return keys;
 }
 
+// What a step of its state must hold, had the program written it whole: a step done its verdict, which
+// follows its state.
+std::optional<QString> missingOfStep(const StepProgress& s) {
+    if (s.state == StepState::Done && s.verdict.isEmpty()) return QStringLiteral("Verdict");
+    return std::nullopt;
+}
+
 }  // namespace
+
+PlanStateRead parsePlanState(const QByteArray& bytes) {
+    auto refused = [](const QString& why) { return PlanStateRead{std::nullopt, why}; };
+    const std::optional<QString> text = decodedText(bytes);
+    if (!text) return refused(QStringLiteral("it is not UTF-8 text"));
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        return refused(QStringLiteral("it is cut short: its last line is not whole"));
+    PlanState state;
+    bool named = false;
+    const QStringList lines = linesOf(*text);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        auto atLine = [&](const QString& why) {
+            return refused(QStringLiteral("line %1: \"%2\" is not taken: %3").arg(i + 1).arg(line, why));
+        };
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!named) return atLine(QStringLiteral("the plan's key comes first"));
+            if (sectionNumber(line, QStringLiteral("Step")) != int(state.steps.size()) + 1)
+                return atLine(QStringLiteral("the steps are numbered in order from 1"));
+            if (int(state.steps.size()) >= TestPlan::MostSteps)
+                return atLine(QStringLiteral("a plan has at most %1 steps").arg(TestPlan::MostSteps));
+            state.steps.emplace_back();
+            continue;
+        }
+        QString key, value;
+        if (!keyAndValue(line, key, value)) return atLine(QStringLiteral("it is not \"Key = value\""));
+        if (state.steps.empty()) {
+            if (key != QLatin1String("Plan") || named)
+                return atLine(QStringLiteral("the state names its plan once, first"));
+            state.planKey = value;
+            named = true;
+            continue;
+        }
+        const auto k = std::find_if(stateKeys().begin(), stateKeys().end(),
+                                    [&](const StateKey& s) { return key == QLatin1String(s.name); });
+        if (k == stateKeys().end()) return atLine(QStringLiteral("a step's state has no such key"));
+        if (const std::optional<QString> why = k->read(state.steps.back(), value)) return atLine(*why);
+    }
+    if (!named) return refused(QStringLiteral("it is cut short: it names no plan"));
+    return {state, {}};
+}
 
 std::optional<PlanState> readPlanState(const QString& statePath, const TestPlan& plan, QString* problem) {
     auto refused = [&](const QString& why) -> std::optional<PlanState> {
@@ -421,43 +553,32 @@ std::optional<PlanState> readPlanState(const QString& statePath, const TestPlan&
     files::FileError err;
     const std::optional<QByteArray> bytes = files::readFileWhole(statePath, &err);
     if (!bytes) return refused(err.text());
-    const std::optional<QString> text = decodedText(*bytes);
-    if (!text) return refused(QStringLiteral("it is not UTF-8 text"));
-    PlanState state;
-    const QStringList lines = linesOf(*text);
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
-        const QString atLine = QStringLiteral("line %1").arg(i + 1);
-        if (line.startsWith(QLatin1Char('['))) {
-            if (sectionNumber(line, QStringLiteral("Step")) != int(state.steps.size()) + 1) return refused(atLine);
-            state.steps.emplace_back();
-            continue;
-        }
-        QString key, value;
-        if (!keyAndValue(line, key, value)) return refused(atLine);
-        if (state.steps.empty()) {
-            if (key != QLatin1String("Plan")) return refused(atLine);
-            state.planKey = value;
-            continue;
-        }
-        const auto k = std::find_if(stateKeys().begin(), stateKeys().end(),
-                                    [&](const StateKey& s) { return key == QLatin1String(s.name); });
-        if (k == stateKeys().end() || !k->read(state.steps.back(), value)) return refused(atLine);
-    }
-    if (state.planKey != planKey(plan) || state.steps.size() != plan.steps.size())
-        return refused(QStringLiteral("it belongs to the plan as it was before it was changed"));
-    return state;
+    PlanStateRead read = parsePlanState(*bytes);
+    if (!read.state) return refused(read.problem);
+    const PlanState& state = *read.state;
+    const int held = int(state.steps.size()), steps = int(plan.steps.size());
+    if (state.planKey != planKey(plan))
+        return refused(QStringLiteral(
+            "it was written for other steps than the plan's (another plan's state, or this plan's before its "
+            "steps were changed)"));
+    for (int i = 0; i < held; ++i)
+        if (const std::optional<QString> missing = missingOfStep(state.steps[std::size_t(i)]))
+            return refused(QStringLiteral("it is cut short: step %1 is %2 without its \"%3\"")
+                               .arg(i + 1)
+                               .arg(stepStateWord(state.steps[std::size_t(i)].state), *missing));
+    if (held < steps)
+        return refused(QStringLiteral("it is cut short: it holds %1 of the plan's %2 steps").arg(held).arg(steps));
+    if (held > steps) return refused(QStringLiteral("it holds %1 steps, the plan %2").arg(held).arg(steps));
+    return std::move(read.state);
 }
 
 QByteArray planStateBytes(const PlanState& state) {
     QStringList lines{kStateHeader, QStringLiteral("Plan = ") + state.planKey};
     for (std::size_t i = 0; i < state.steps.size(); ++i) {
         lines << QStringLiteral("[Step %1]").arg(i + 1);
-        for (const StateKey& k : stateKeys()) {
-            const QString v = k.write(state.steps[i]);
-            if (!v.isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + v;
-        }
+        for (const StateKey& k : stateKeys())
+            for (const QString& v : k.write(state.steps[i]))
+                if (!oneLine(v).isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + oneLine(v);
     }
     QByteArray bytes;
     for (const QString& line : lines) bytes += line.toUtf8() + "\r\n";

@@ -23,8 +23,11 @@
 // nothing of a refused plan runs. Written whole, with exactly the keys the plan uses.
 //
 // The state beside it, "Plans/<name>.plan.state", is the program's: written whole after each step (each
-// step's state, verdict, NOGO points, lowest threshold and report), naming the plan's steps it belongs to
-// so an edited plan is never resumed on another plan's state.
+// step's state, verdict, NOGO points, lowest threshold, report and the faults it was retried after),
+// naming the plan's steps it belongs to so an edited plan is never resumed on another plan's state. It is
+// read as strictly as the plan: a state cut short, one of another plan, a figure that is not finite is
+// refused with its reason; a step's report is the name of a file in the program's "Reports" folder, and a
+// report named anywhere else is not taken (the step is shown without its report).
 #include "model/app.h"
 #include "platform/files/fileio.h"
 
@@ -65,9 +68,15 @@ QString planRunWord(PlanRun run);
 // The title of a step's report: "<plan title> - <step title>".
 QString stepReportTitle(const TestPlan& plan, const PlanStep& step);
 
+// The lines a step's keys stood on in its file (0: not given).
+struct PlanStepLines {
+    int section = 0, run = 0, settings = 0;
+};
 struct PlanRead {
     std::optional<TestPlan> plan;  // none: refused (or no file)
     QString problem;               // "<file>, line 7: ..." when refused
+    QString source;                // the file as the problems name it
+    std::vector<PlanStepLines> lines;
 };
 // The text of a plan file; `source` names it in a problem.
 PlanRead parseTestPlan(const QByteArray& bytes, const QString& source);
@@ -75,6 +84,14 @@ PlanRead readTestPlan(const QString& path);
 // What in a plan the file would refuse ("Step 3: no title"); none when it can be written.
 std::optional<QString> testPlanProblem(const TestPlan& plan);
 QByteArray testPlanBytes(const TestPlan& plan);
+// The path of a file a plan names: as given when absolute, else in the program folder.
+QString planFilePath(const QString& given);
+// Why the step cannot run ("the settings file ... is not there", "it is a calibration ..."); none when it
+// can. Every step is checked before a plan runs, so that nothing runs of a plan a later step would stop.
+std::optional<QString> planStepProblem(const PlanStep& step);
+// The first step of a plan read from its file that cannot run, told by the file and the line of the key
+// at fault; none when every step can.
+std::optional<QString> planRunProblem(const PlanRead& read);
 // Written whole (a temporary file, then renamed).
 bool writeTestPlan(const QString& path, const TestPlan& plan, files::FileError* err = nullptr);
 
@@ -89,8 +106,9 @@ struct StepProgress {
     QString verdict;                          // a step done: "GO", "NOGO" or "channel failed" (its worst point)
     int nogoPoints = 0;                       // points with NOGO
     std::optional<float> lowestThresholdDbm;  // the lowest threshold searched, dBm
-    QString report;                           // the step's report file (absolute)
+    QString report;                           // the step's report file (absolute, in "Reports")
     QString why;                              // a failed step: what ended it
+    QStringList retried;                      // what ended each earlier try of the step, retried
     QDateTime started, ended;
     bool operator==(const StepProgress&) const = default;
 };
@@ -113,8 +131,17 @@ PlanState freshState(const TestPlan& plan);
 // "<plan>.state"
 QString planStatePath(const QString& planPath);
 // The state of the plan at `planPath` when there is one for this very plan; none otherwise (no file, a
-// file that is not one, a state of an edited plan: `problem` says which when it is not simply absent).
+// file that is not one, one cut short, a state of another plan or of this plan before it was edited:
+// `problem` says which when it is not simply absent).
 std::optional<PlanState> readPlanState(const QString& statePath, const TestPlan& plan, QString* problem = nullptr);
+// The text of a state file, whichever plan it names and however many steps it holds; `problem` ("line 7:
+// ...", "it is cut short ...") when refused.
+struct PlanStateRead {
+    std::optional<PlanState> state;
+    QString problem;
+};
+PlanStateRead parsePlanState(const QByteArray& bytes);
+// Each value on one line (a line break becomes a blank), a report by its name in "Reports".
 QByteArray planStateBytes(const PlanState& state);
 bool writePlanState(const QString& statePath, const PlanState& state, files::FileError* err = nullptr);
 

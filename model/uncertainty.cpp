@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -17,9 +18,29 @@ const QString kHeader = QStringLiteral("; Tarvo Fendra uncertainty budget");
 struct DistributionWord {
     Distribution d;
     const char* text;
+    double divisor;  // the usual one, to 4 decimals
 };
-constexpr DistributionWord kDistributions[] = {
-    {Distribution::Normal, "normal"}, {Distribution::Rectangular, "rectangular"}, {Distribution::UShaped, "U-shaped"}};
+constexpr DistributionWord kDistributions[] = {{Distribution::Normal, "normal", 2},
+                                               {Distribution::Rectangular, "rectangular", 1.7321},
+                                               {Distribution::Triangular, "triangular", 2.4495},
+                                               {Distribution::UShaped, "U-shaped", 1.4142}};
+
+const DistributionWord& wordOf(Distribution d) {
+    for (const DistributionWord& w : kDistributions)
+        if (w.d == d) return w;
+    return kDistributions[0];
+}
+
+// The root a distribution's divisor is, as the operator is told it.
+const char* rootText(Distribution d) {
+    switch (d) {
+        case Distribution::Rectangular: return "sqrt 3";
+        case Distribution::Triangular: return "sqrt 6";
+        case Distribution::UShaped: return "sqrt 2";
+        case Distribution::Normal: break;
+    }
+    return "";
+}
 
 bool number(const QString& text, double& into) {
     bool ok = false;
@@ -29,12 +50,36 @@ bool number(const QString& text, double& into) {
     return true;
 }
 
+// A figure of a contribution: a finite number from `least` to `most`.
+bool figure(const QString& text, double least, double most, double& into) {
+    double v = 0;
+    if (!number(text, v) || v < least || v > most) return false;
+    into = v;
+    return true;
+}
+
+// Why the divisor contradicts the distribution; empty when it follows from it.
+QString divisorProblem(const Contribution& c, const QString& text) {
+    const QString quoted = QStringLiteral("the divisor \"%1\" ").arg(text);
+    if (const std::optional<double> own = prescribedDivisor(c.distribution)) {
+        if (std::abs(c.divisor - *own) <= UncertaintyBudget::DivisorTolerance * *own) return {};
+        return quoted + QStringLiteral("contradicts the distribution %1, whose divisor is %2 (%3)")
+                            .arg(distributionText(c.distribution), QLatin1String(rootText(c.distribution)),
+                                 budgetNumber(usualDivisor(c.distribution)));
+    }
+    if (c.divisor >= UncertaintyBudget::LeastNormalDivisor && c.divisor <= UncertaintyBudget::MostNormalDivisor)
+        return {};
+    return quoted + QStringLiteral("of a normal contribution is its coverage factor k, from %1 to %2")
+                        .arg(UncertaintyBudget::LeastNormalDivisor)
+                        .arg(UncertaintyBudget::MostNormalDivisor);
+}
+
 bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
     const QStringList f = v.split(QLatin1Char('|'));
     if (f.size() != 5) {
         why = QStringLiteral(
-            "a contribution is \"name | value in dB | normal, rectangular or U-shaped | divisor | sensitivity\", "
-            "five fields");
+            "a contribution is \"name | value in dB | normal, rectangular, triangular or U-shaped | divisor | "
+            "sensitivity\", five fields");
         return false;
     }
     Contribution c;
@@ -43,20 +88,32 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
         why = QStringLiteral("the contribution has no name");
         return false;
     }
-    if (!number(f[1], c.valueDb) || c.valueDb < 0) {
-        why = QStringLiteral("the value \"%1\" is not a number of dB of 0 or more").arg(f[1].trimmed());
+    if (!isPlainText(c.name)) {
+        why = notPlainText(QStringLiteral("contribution's name"));
+        return false;
+    }
+    if (!figure(f[1], 0, UncertaintyBudget::MostValueDb, c.valueDb)) {
+        why = QStringLiteral("the value \"%1\" is not a number of dB from 0 to %2")
+                  .arg(f[1].trimmed())
+                  .arg(UncertaintyBudget::MostValueDb);
         return false;
     }
     if (!distributionOf(f[2].trimmed(), c.distribution)) {
-        why = QStringLiteral("the distribution \"%1\" is not normal, rectangular or U-shaped").arg(f[2].trimmed());
+        why = QStringLiteral("the distribution \"%1\" is not normal, rectangular, triangular or U-shaped")
+                  .arg(f[2].trimmed());
         return false;
     }
-    if (!number(f[3], c.divisor) || c.divisor <= 0) {
-        why = QStringLiteral("the divisor \"%1\" is not a number above 0").arg(f[3].trimmed());
+    if (!number(f[3], c.divisor)) {
+        why = QStringLiteral("the divisor \"%1\" is not a number").arg(f[3].trimmed());
         return false;
     }
-    if (!number(f[4], c.sensitivity)) {
-        why = QStringLiteral("the sensitivity coefficient \"%1\" is not a number").arg(f[4].trimmed());
+    why = divisorProblem(c, f[3].trimmed());
+    if (!why.isEmpty()) return false;
+    if (!figure(f[4], -UncertaintyBudget::MostSensitivity, UncertaintyBudget::MostSensitivity, c.sensitivity)) {
+        why = QStringLiteral("the sensitivity coefficient \"%1\" is not a number from %2 to %3")
+                  .arg(f[4].trimmed())
+                  .arg(-UncertaintyBudget::MostSensitivity)
+                  .arg(UncertaintyBudget::MostSensitivity);
         return false;
     }
     b.contributions.push_back(c);
@@ -65,7 +122,11 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
 
 const std::vector<KeyRule<UncertaintyBudget>> kRules = {
     {"Title", false,
-     [](const QString& v, UncertaintyBudget& b, QString&) {
+     [](const QString& v, UncertaintyBudget& b, QString& why) {
+         if (!isPlainText(v)) {
+             why = notPlainText(QStringLiteral("title"));
+             return false;
+         }
          b.title = v;
          return true;
      }},
@@ -90,13 +151,6 @@ struct ExampleLine {
     double value;
     Distribution d;
 };
-const double kRoot3 = 1.7321;
-const double kRoot2 = 1.4142;
-
-double exampleDivisor(Distribution d) {
-    return d == Distribution::Normal ? 2 : d == Distribution::Rectangular ? kRoot3 : kRoot2;
-}
-
 const ExampleLine kRadiated[] = {
     {"Field probe calibration", 1.0, Distribution::Normal},
     {"Field probe linearity", 0.5, Distribution::Rectangular},
@@ -157,11 +211,7 @@ double UncertaintyBudget::combinedDb() const {
     return std::sqrt(sum);
 }
 
-QString distributionText(Distribution d) {
-    for (const DistributionWord& w : kDistributions)
-        if (w.d == d) return QLatin1String(w.text);
-    return {};
-}
+QString distributionText(Distribution d) { return QLatin1String(wordOf(d).text); }
 
 bool distributionOf(const QString& text, Distribution& d) {
     for (const DistributionWord& w : kDistributions)
@@ -172,8 +222,16 @@ bool distributionOf(const QString& text, Distribution& d) {
     return false;
 }
 
-double usualDivisor(Distribution d) {
-    return d == Distribution::Normal ? 2 : d == Distribution::Rectangular ? std::sqrt(3.0) : std::sqrt(2.0);
+double usualDivisor(Distribution d) { return wordOf(d).divisor; }
+
+std::optional<double> prescribedDivisor(Distribution d) {
+    switch (d) {
+        case Distribution::Rectangular: return std::sqrt(3.0);
+        case Distribution::Triangular: return std::sqrt(6.0);
+        case Distribution::UShaped: return std::sqrt(2.0);
+        case Distribution::Normal: break;
+    }
+    return std::nullopt;
 }
 
 QString uncertaintyBudgetPath(App app) {
@@ -196,11 +254,7 @@ BudgetRead readUncertaintyBudget(const QString& path) {
     return parseUncertaintyBudget(*bytes, files::resolveNoCase(path));
 }
 
-QString budgetNumber(double value) {
-    QString t = QString::number(value, 'f', 4);
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-    return t;
-}
+QString budgetNumber(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 QByteArray uncertaintyBudgetBytes(const UncertaintyBudget& b) {
     QStringList lines;
@@ -213,7 +267,7 @@ QByteArray uncertaintyBudgetBytes(const UncertaintyBudget& b) {
         comment +=
             QStringLiteral("\r\n; EXAMPLE values: replace each with your laboratory's own, then set Example = no");
     comment += QStringLiteral(
-        "\r\n; Contribution = name | value in dB | normal, rectangular or U-shaped | divisor | "
+        "\r\n; Contribution = name | value in dB | normal, rectangular, triangular or U-shaped | divisor | "
         "sensitivity coefficient");
     return keyedTextBytes(comment, {{"Title", b.title},
                                     {"Example", b.example ? QStringLiteral("yes") : QStringLiteral("no")},
@@ -231,7 +285,7 @@ UncertaintyBudget exampleBudget(App app) {
     b.example = true;
     for (std::size_t i = 0; i < e.count; ++i)
         b.contributions.push_back(
-            {QLatin1String(e.lines[i].name), e.lines[i].value, e.lines[i].d, exampleDivisor(e.lines[i].d), 1});
+            {QLatin1String(e.lines[i].name), e.lines[i].value, e.lines[i].d, usualDivisor(e.lines[i].d), 1});
     return b;
 }
 

@@ -9,20 +9,27 @@
 //     Title = Radiated immunity: the field strength set
 //     Example = yes                          yes: the shipped values, still to be replaced by the lab's
 //     Contribution = Field probe calibration | 1.0 | normal | 2 | 1
-//                    name | value in dB | normal, rectangular or U-shaped | divisor | sensitivity
+//                    name | value in dB | normal, rectangular, triangular or U-shaped | divisor | sensitivity
 //
-// Read strictly: a contribution that is not five fields, a value that is not a number, a distribution
-// not listed, a divisor not above 0 refuse the whole budget, naming the line.
+// The divisor follows from the distribution: a normal contribution's is its coverage factor k (1 to 15),
+// a rectangular one's sqrt 3, a triangular one's sqrt 6, a U-shaped one's sqrt 2 (each within 1 %, so
+// that 1.7321 or 1.732 is sqrt 3). Every figure is a finite number within its bounds: a value from 0 to
+// 100 dB, a sensitivity coefficient from -10 to 10; so the combined and the expanded uncertainty are
+// finite too. Read strictly: a contribution that is not five fields, a figure that is not a number
+// within its bounds, a distribution not listed, a divisor that contradicts its distribution or a name or
+// title holding a control character refuse the whole budget, naming the file and the line. The file keeps each figure as it was read (a budget
+// written reads back as it was).
 #include "model/app.h"
 #include "platform/files/fileio.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tarvo::model {
 
-enum class Distribution { Normal, Rectangular, UShaped };
+enum class Distribution { Normal, Rectangular, Triangular, UShaped };
 
 struct Contribution {
     QString name;
@@ -46,14 +53,23 @@ struct UncertaintyBudget {
     bool operator==(const UncertaintyBudget&) const = default;
 
     static constexpr double kCoverage = 2;
+    // The bounds of a contribution's figures.
+    static constexpr double MostValueDb = 100;
+    static constexpr double LeastNormalDivisor = 1, MostNormalDivisor = 15;
+    static constexpr double DivisorTolerance = 0.01;  // of the distribution's own divisor
+    static constexpr double MostSensitivity = 10;
 };
 
-// "normal", "rectangular", "U-shaped"; and back (any case), false for another word.
+// "normal", "rectangular", "triangular", "U-shaped"; and back (any case), false for another word.
 QString distributionText(Distribution d);
 bool distributionOf(const QString& text, Distribution& d);
-// The divisor a distribution has when nothing else is known: normal 2 (an expanded uncertainty of a
-// certificate, k = 2), rectangular sqrt(3), U-shaped sqrt(2).
+// The divisor a distribution has when nothing else is known, to 4 decimals as a budget writes it:
+// normal 2 (an expanded uncertainty of a certificate, k = 2), rectangular 1.7321 (sqrt 3), triangular
+// 2.4495 (sqrt 6), U-shaped 1.4142 (sqrt 2).
 double usualDivisor(Distribution d);
+// The divisor a distribution prescribes (sqrt 3, sqrt 6, sqrt 2); none for normal, whose divisor is the
+// coverage factor of the certificate.
+std::optional<double> prescribedDivisor(Distribution d);
 
 // "<program folder>/Uncertainty/Radiated.budget" ...
 QString uncertaintyBudgetPath(App app);
@@ -75,7 +91,8 @@ UncertaintyBudget exampleBudget(App app);
 // Writes the example budget of each application that has no budget file yet (the program's start).
 void layOutExampleBudgets();
 
-// A number of dB as the file and the report write it: up to 4 decimals, no trailing zeros.
+// A figure as the file, the dialog and the report write it: the shortest text that reads back as the
+// same number ("1.7321", "0.5", "2").
 QString budgetNumber(double value);
 
 }  // namespace tarvo::model

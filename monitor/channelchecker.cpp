@@ -4,6 +4,9 @@
 #include "monitor/instrumentchannel.h"
 #include "platform/files/programfolder.h"
 
+#include <cmath>
+#include <limits>
+
 namespace tarvo::monitor {
 
 namespace {
@@ -20,10 +23,21 @@ std::unique_ptr<ChannelChecker> makeChecker(const model::MonitorChannel& channel
     return nullptr;
 }
 
+bool finiteValue(double value) {
+    return std::isfinite(value) && std::abs(value) <= double(std::numeric_limits<float>::max());
+}
+
 Verdict verdictOf(const model::MonitorChannel& channel, std::optional<double> value) {
+    if (value && !finiteValue(*value)) return Verdict::NoGo;
     if (channel.criterion == model::Criterion::None) return Verdict::Go;
     if (!value) return Verdict::Failed;
     return model::valueIsGo(channel, *value) ? Verdict::Go : Verdict::NoGo;
+}
+
+ChannelResult judgedValue(const model::MonitorChannel& channel, double value, const QString& said) {
+    if (finiteValue(value)) return {verdictOf(channel, value), value, said};
+    const QString unit = channel.unit.isEmpty() ? QString() : QStringLiteral(" in ") + channel.unit;
+    return {Verdict::NoGo, std::nullopt, oneLine(said + QStringLiteral(": no finite number") + unit)};
 }
 
 QString oneLine(const QString& text) {

@@ -44,8 +44,15 @@ public:
 std::unique_ptr<ChannelChecker> makeChecker(const model::MonitorChannel& channel);
 
 // The verdict of a value against the channel's criterion: GO or NOGO; Failed when the criterion needs a
-// value and none came. A channel without a criterion is GO with or without a value.
+// value and none came. A channel without a criterion is GO with or without a value. A value that is no
+// finite number the results can hold (infinite, not a number, beyond a float's range) is NOGO whatever
+// the criterion.
 Verdict verdictOf(const model::MonitorChannel& channel, std::optional<double> value);
+// Whether a channel's value is a finite number the results can hold.
+bool finiteValue(double value);
+// The result of a value the channel gave, as `said` gave it: judged by verdictOf; a value that is not
+// finite is NOGO with no value, `said` saying why ("1e+305 A: no finite number in nA").
+ChannelResult judgedValue(const model::MonitorChannel& channel, double value, const QString& said);
 
 // A text made fit for `said`: its first line, control characters as blanks, at most 160 characters.
 QString oneLine(const QString& text);

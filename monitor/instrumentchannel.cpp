@@ -121,10 +121,9 @@ ChannelResult InstrumentChecker::readingResult(const QString& level) const {
     }
     const std::optional<meterside::ReadingValue> reading = meterside::parseReadingText(level);
     if (!reading) return failed(QStringLiteral("the reading \"%1\" is no number").arg(level));
-    r.value = valueInUnit(reading->value, reading->unit, channel_.unit);
-    if (!r.value) return failed(QStringLiteral("the reading \"%1\" is not in %2").arg(level.trimmed(), channel_.unit));
-    r.verdict = verdictOf(channel_, r.value);
-    return r;
+    const std::optional<double> value = valueInUnit(reading->value, reading->unit, channel_.unit);
+    if (!value) return failed(QStringLiteral("the reading \"%1\" is not in %2").arg(level.trimmed(), channel_.unit));
+    return judgedValue(channel_, *value, r.said);
 }
 
 ChannelResult InstrumentChecker::check(const CheckPoint&) {

@@ -11,10 +11,12 @@
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
 #include "runcore/runend.h"
+#include "runcore/runresults.h"
 #include "store/store.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarvo::runcore {
 
@@ -38,11 +40,17 @@ QString numberText(double v) { return model::fixedDecimal(vb::Format(v, "0.0##")
 // A channel and what it gave: `"Supply" 0.4 V`, `"Supply": no end within 5000 ms`.
 QString channelSaid(const model::MonitorChannel& channel, const monitor::ChannelResult& r) {
     const QString name = QLatin1Char('"') + channel.name + QLatin1Char('"');
-    if (r.verdict != monitor::Verdict::Failed && r.value) {
+    if (r.verdict != monitor::Verdict::Failed && r.value && monitor::finiteValue(*r.value)) {
         const QString unit = channel.unit.isEmpty() ? QString() : QLatin1Char(' ') + channel.unit;
         return name + QLatin1Char(' ') + numberText(*r.value) + unit;
     }
     return r.said.isEmpty() ? name : name + QStringLiteral(": ") + r.said;
+}
+
+// A threshold's quantity as the report's line gives it: "6.3 V/m", "6.3 V/m scaled from the table".
+QString thresholdQuantityText(const model::ResultReading& q) {
+    const QString text = numberText(q.value.value_or(0)) + QLatin1Char(' ') + q.unit;
+    return q.name == model::kThresholdScaled ? text + QStringLiteral(" scaled from the table") : text;
 }
 
 bool sameFrequency(float a, float b) { return std::abs(double(a) - double(b)) < 1e-4 * std::max(1.0f, b); }
@@ -58,6 +66,11 @@ QString verdictText(monitor::Verdict v) {
 
 }  // namespace
 
+std::optional<float> valueOf(const driverlink::MeterReading& reading) {
+    if (!reading.hasValue() || !std::isfinite(reading.value)) return std::nullopt;
+    return float(reading.value);
+}
+
 void EutWatch::setCheckerFactory(CheckerFactory factory) { checkerFactory() = std::move(factory); }
 
 bool EutWatch::begin(RunContext& ctx) {
@@ -68,6 +81,14 @@ bool EutWatch::begin(RunContext& ctx) {
     nogoLines_.clear();
     pending_.reset();
     pauseBox_.clear();
+    due_.reset();
+    heldDown_.reset();
+    keptLevel_.reset();
+    recoveryDue_ = false;
+    recoveredAtMs_ = 0;
+    fieldOffAfterReading_ = false;
+    nogoPauseAt_.reset();
+    thresholdAtLastPoint_ = false;
     operatorFault_ = false;
     operatorComment_.clear();
     const model::MonitoringRead read = model::readEutMonitoring(model::eutMonitoringPath(ctx.settingsFilePath()));
@@ -136,8 +157,9 @@ EutWatch::Checked EutWatch::checkAll(const RunContext& ctx, float freqMhz, float
         } else {
             r = checkers_[i]->check(at);
         }
+        const bool finite = r.value && monitor::finiteValue(*r.value);
         out.result.channels.push_back(
-            {channel.name, channel.unit, r.value ? std::optional<float>(float(*r.value)) : std::nullopt});
+            {channel.name, channel.unit, finite ? std::optional<float>(float(*r.value)) : std::nullopt});
         if (r.verdict == monitor::Verdict::NoGo && checkers_[i]) out.measuredNoGo = true;
         if (r.verdict == monitor::Verdict::Go || out.verdict == monitor::Verdict::Failed) continue;
         if (r.verdict == monitor::Verdict::Failed || out.verdict == monitor::Verdict::Go) {
@@ -173,6 +195,7 @@ void EutWatch::operatorFault(RunContext& ctx) {
 void EutWatch::duringDwellTick(RunContext& ctx) {
     if (!on() || monitoring_.duringDwellEveryMs <= 0 || checkingInDwell_) return;
     if (!ctx.isOn() || ctx.isPaused() || !ctx.armed(StepTimer::Dwell) || !ctx.link().rfIsOn()) return;
+    if (recovering()) return;  // the EUT still recovers from its last failure: the dwell's end waits for it
     const float freq = ctx.store().CurFreq;
     if (dwellFinding_ && !sameFrequency(dwellFinding_->first, freq)) dwellFinding_.reset();
     if (dwellFinding_ && dwellFinding_->second.verdict == monitor::Verdict::Failed) return;
@@ -224,22 +247,21 @@ std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, float freq
     return c;
 }
 
-EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
-                                           Checked& found) {
+EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, const HeldPoint& point, Checked& found) {
     // the search's levels arm no levelling (a closed loop's level sends arm it) and no tick of the run
     // comes between them
     const RunContext::HeldTimers held(ctx);
     const bool levelling = ctx.armed(StepTimer::Probe);
     ctx.progress().beginSearch();
-    const Search search = searchFrom(ctx, run, point, found.nogoChannel, found.result);
+    const Search search = searchFrom(ctx, point, found.nogoChannel, found.result);
     ctx.progress().endSearch();
     if (ctx.isOn()) showProgress(ctx.form(), ctx.progress());
     if (!levelling && ctx.isOn()) ctx.arm(StepTimer::Probe, false);
     return search;
 }
 
-EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
-                                      const QString& nogoChannel, model::EutResult& result) {
+EutWatch::Search EutWatch::searchFrom(RunContext& ctx, const HeldPoint& point, const QString& nogoChannel,
+                                      model::EutResult& result) {
     const float top = point.levelDbm;
     const float floor = float(double(top) - monitoring_.floorDb);
     float lastNoGo = top;
@@ -277,36 +299,68 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run
             if (ended(ctx.link().rfOn()) || ctx.runEnded(step)) return Search::Ended;
             return Search::Skipped;
         }
-        level = float(double(floor) + monitoring_.searchStepDb);  // the retry tries the floor again
+        // the search again from the point's level, on the EUT the operator has reset
+        level = top;
+        lastNoGo = top;
     }
     // up in fine steps to the last level at which the EUT works, under the first that failed
     float lastGo = *go;
+    float levelNow = lastGo;
     for (float up = float(double(lastGo) + monitoring_.fineStepDb); up < lastNoGo - BelowLimitDb;
          up = float(double(up) + monitoring_.fineStepDb)) {
         const std::optional<Checked> c = checkedAt(ctx, point.freqMhz, up);
         if (!c) return Search::Ended;
+        levelNow = up;
         if (c->verdict != monitor::Verdict::Go) break;
         lastGo = up;
     }
-    result.thresholdDbm = lastGo;
-    result.thresholdBelowDb = float(double(top) - double(lastGo));
-    if (point.quantity)
-        result.thresholdQuantity = model::ResultReading{
-            QStringLiteral("Threshold"), point.quantityUnit,
-            float(double(*point.quantity) * std::pow(10.0, (double(lastGo) - double(top)) / 20.0))};
-    // the point's own level again: the run goes on as the search found it
-    const RunContext::StepMark step = ctx.mark();
-    if (ended(ctx.link().setLevel(top)) || ctx.runEnded(step)) return Search::Ended;
-    return Search::Found;
+    return endSearchAt(ctx, point, lastGo, levelNow, result) ? Search::Found : Search::Ended;
 }
 
-bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point) {
+bool EutWatch::endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo, float levelNow,
+                           model::EutResult& result) {
+    // the field stays at the threshold: never again above it at this frequency
+    const RunContext::StepMark step = ctx.mark();
+    if (levelNow != lastGo && (ended(ctx.link().setLevel(lastGo)) || ctx.runEnded(step))) return false;
+    const float top = point.levelDbm;
+    // the levels as the generator held them: a whole number of tenths apart
+    const float goSent = levelAsSent(lastGo);
+    result.thresholdDbm = goSent;
+    result.thresholdBelowDb = levelAsSent(levelAsSent(top) - goSent);
+    if (point.readQuantity) {
+        // a closed loop reads what the threshold gives the EUT
+        const std::optional<float> read = point.readQuantity();
+        if (ctx.runEnded(step)) return false;
+        if (read) result.thresholdQuantity = model::ResultReading{model::kThresholdRead, point.quantityUnit, *read};
+    } else if (point.quantity) {
+        result.thresholdQuantity = model::ResultReading{
+            model::kThresholdScaled, point.quantityUnit,
+            float(double(*point.quantity) * std::pow(10.0, (double(lastGo) - double(top)) / 20.0))};
+    }
+    return true;
+}
+
+bool EutWatch::awaitRecovery(RunContext& ctx) {
+    if (!recovering()) return true;
+    const RunContext::HeldTimers held(ctx);
+    const RunContext::StepMark step = ctx.mark();
+    driverlink::services().wait(double(recoveredAtMs_ - driverlink::services().nowMs()));
+    DoEventsOnce();  // the operator's Abort is heard
+    return !ctx.runEnded(step);
+}
+
+bool EutWatch::recovering() const { return driverlink::services().nowMs() < recoveredAtMs_; }
+
+bool EutWatch::pointChecked(RunContext& ctx, const HeldPoint& point) {
     if (!on()) return true;
+    if (!awaitRecovery(ctx)) return false;
     const RunContext::StepMark step = ctx.mark();
     Checked c = checkAll(ctx, point.freqMhz, point.levelDbm, true);
     takeDwellFinding(point.freqMhz, c);
     operatorFault_ = false;
     operatorComment_.clear();
+    nogoPauseAt_.reset();
+    const bool thresholdJoins = std::exchange(thresholdAtLastPoint_, false);
     if (ctx.runEnded(step)) return false;
     if (c.verdict == monitor::Verdict::Failed) {
         keep(point, c.result);
@@ -317,31 +371,77 @@ bool EutWatch::pointChecked(RunContext& ctx, driverlink::RunHooks& run, const He
         // the line is the report's at once: a search the run ends in keeps it
         nogoLines_ << nogoLine(point, c);
         charts::markNogo(ctx.form(), point.freqMhz, point.levelDbm);
+        recoveryDue_ = true;
         if (monitoring_.onNogo == model::OnNogo::Pause) {
             pauseBox_ = QStringLiteral("The EUT failed at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
                         dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel +
                         QStringLiteral(".\r\nThe test is paused.");
             ctx.store().PauseRequest = kTrue;
+            nogoPauseAt_ = point.freqMhz;
+            due_ = Due{Due::What::FieldOff, point, c, false};
         } else if (monitoring_.onNogo == model::OnNogo::ThresholdSearch && c.measuredNoGo) {
             // a channel that measures decides the search; an operator's NOGO alone is recorded
-            const Search search = searchThreshold(ctx, run, point, c);
-            if (search == Search::Ended || search == Search::Aborted) {
-                if (search == Search::Ended) keep(point, c.result);
-                if (search == Search::Aborted) {
-                    keepAsRow(point, c.result);  // the point the test ends at, its readings never taken
-                    // the operator's abort: the test ends as the Abort button ends it
-                    noteOperatorAbort(ctx);
-                    run.unlockControls();
-                    run.endRun();
-                }
-                return false;
-            }
-            nogoLines_.last() = nogoLine(point, c);
-            if (c.result.thresholdDbm) charts::addThreshold(ctx.form(), point.freqMhz, *c.result.thresholdDbm);
+            due_ = Due{Due::What::Search, point, c, thresholdJoins};
         }
     }
     keep(point, c.result);
     return true;
+}
+
+bool EutWatch::afterPointRead(RunContext& ctx, driverlink::RunHooks& run) {
+    if (!due_) return true;
+    Due due = std::move(*due_);
+    due_.reset();
+    if (due.what == Due::What::Search) return searchDue(ctx, run, due);
+    // the pause a NOGO asked for: the field off before any other command, the next point's level kept
+    const RunContext::StepMark step = ctx.mark();
+    if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) return false;
+    fieldOffAfterReading_ = true;
+    heldDown_ = HeldDown{due.point.freqMhz, std::nullopt};
+    return true;
+}
+
+bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
+    const Search search = searchThreshold(ctx, due.point, due.found);
+    switch (search) {
+        case Search::Ended: keepAgain(due.point, due.found.result); return false;
+        case Search::Aborted:
+            keepAsRow(due.point, due.found.result);  // the point the test ends at
+            // the operator's abort: the test ends as the Abort button ends it
+            noteOperatorAbort(ctx);
+            run.unlockControls();
+            run.endRun();
+            return false;
+        case Search::Skipped:
+            heldDown_ = HeldDown{due.point.freqMhz, float(ctx.settings().GenMinLevel)};
+            keepAgain(due.point, due.found.result);
+            return true;
+        case Search::Found: break;
+    }
+    heldDown_ = HeldDown{due.point.freqMhz, due.found.result.thresholdDbm};
+    if (!nogoLines_.isEmpty()) nogoLines_.last() = nogoLine(due.point, due.found);
+    if (due.found.result.thresholdDbm)
+        charts::addThreshold(ctx.form(), due.point.freqMhz, *due.found.result.thresholdDbm, due.thresholdJoins);
+    thresholdAtLastPoint_ = due.found.result.thresholdDbm.has_value();
+    keepAgain(due.point, due.found.result);
+    return true;
+}
+
+driverlink::Outcome EutWatch::nextPointLevel(RunContext& ctx, float dbm) {
+    const bool heldHere = heldDown_ && sameFrequency(ctx.link().lastSentFrequency(), heldDown_->freqMhz);
+    if (!heldHere || (heldDown_->mostDbm && dbm <= *heldDown_->mostDbm + BelowLimitDb)) return ctx.link().setLevel(dbm);
+    keptLevel_ = dbm;
+    return driverlink::Outcome::Done;
+}
+
+driverlink::Outcome EutWatch::afterNextFrequency(RunContext& ctx) {
+    if (heldDown_ && sameFrequency(ctx.link().lastSentFrequency(), heldDown_->freqMhz))
+        return driverlink::Outcome::Done;
+    heldDown_.reset();
+    fieldOffAfterReading_ = false;
+    if (std::exchange(recoveryDue_, false)) recoveredAtMs_ = driverlink::services().nowMs() + monitoring_.recoveryMs;
+    if (const std::optional<float> kept = std::exchange(keptLevel_, std::nullopt)) return ctx.link().setLevel(*kept);
+    return driverlink::Outcome::Done;
 }
 
 QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {
@@ -350,8 +450,7 @@ QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {
     if (c.result.thresholdDbm)
         line += QStringLiteral("; threshold ") + dbmText(*c.result.thresholdDbm) + QStringLiteral(" (") +
                 numberText(*c.result.thresholdBelowDb) + QStringLiteral(" dB below") +
-                (c.result.thresholdQuantity ? QStringLiteral(", ") + numberText(*c.result.thresholdQuantity->value) +
-                                                  QLatin1Char(' ') + c.result.thresholdQuantity->unit
+                (c.result.thresholdQuantity ? QStringLiteral(", ") + thresholdQuantityText(*c.result.thresholdQuantity)
                                             : QString()) +
                 QLatin1Char(')');
     if (!c.result.comment.isEmpty()) line += QStringLiteral("; ") + c.result.comment;
@@ -362,7 +461,7 @@ bool EutWatch::attachToLastRow(const HeldPoint& point, const model::EutResult& r
     model::RunResults& results = model::theResults();
     if (!results.monitoring) results.monitoring = monitoring_;
     model::ResultPoint* last = results.lastPoint();
-    if (!last || last->eut || !sameFrequency(last->freq, point.freqMhz)) return false;
+    if (!last || last->eut || !sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) return false;
     last->eut = result;
     return true;
 }
@@ -372,14 +471,32 @@ void EutWatch::keep(const HeldPoint& point, const model::EutResult& result) {
     if (!attachToLastRow(point, result)) pending_ = std::make_pair(point.freqMhz, result);
 }
 
+void EutWatch::keepAgain(const HeldPoint& point, const model::EutResult& result) {
+    if (pending_ && sameFrequency(pending_->first, point.freqMhz)) {
+        pending_->second = result;  // the row is still to come
+        return;
+    }
+    model::ResultPoint* last = model::theResults().lastPoint();
+    if (last && last->eut && sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) {
+        last->eut = result;
+        return;
+    }
+    keep(point, result);
+}
+
 void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result) {
+    const bool rowToCome = pending_ && sameFrequency(pending_->first, point.freqMhz);
     pending_.reset();
-    if (attachToLastRow(point, result)) return;
     model::RunResults& results = model::theResults();
-    const model::ResultPoint* last = results.lastPoint();
+    model::ResultPoint* last = results.lastPoint();
+    if (!rowToCome && last && last->eut && sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) {
+        last->eut = result;  // the point's row, added before its check
+        return;
+    }
+    if (attachToLastRow(point, result)) return;
     model::ResultPoint row;
-    row.freq = point.freqMhz;
-    row.level = point.levelDbm;
+    row.freq = frequencyAsSent(point.freqMhz);
+    row.level = levelAsSent(point.levelDbm);
     row.row = last ? last->row : 0;
     row.eut = result;
     results.addPoint(std::move(row));
@@ -396,6 +513,8 @@ std::optional<model::EutResult> EutWatch::takeResultFor(float freqMhz) {
 QString EutWatch::takePauseBox() {
     QString box;
     box.swap(pauseBox_);
+    // the pause took the field off: a run that pauses before reading its point has nothing more to do
+    if (due_ && due_->what == Due::What::FieldOff) due_.reset();
     return box;
 }
 

@@ -3,15 +3,25 @@
 // use, model/eutmonitoring.h; off unless a channel is set, and then nothing here sends, reads or writes).
 // Its channels are checked before RF first goes on (an EUT that does not work before any disturbance
 // stops the start, RF never on) and at the end of each point's dwell, at the point held. A NOGO is
-// recorded and the run goes on, or the run pauses as the Pause button pauses it, or the level where the
-// EUT starts to fail is searched: down in steps until every channel is GO again (after the recovery
-// time, RF on at the lower level), then up in fine steps to the last GO level, never above the point's
-// level nor below the floor. A channel that fails (its instrument lost, its program hung) is a bench
-// fault as a meter's: RF off, one box naming the channel and what it said, the run ended with its points.
+// recorded and the run goes on, or the run pauses as the Pause button pauses it (RF off before any other
+// command of the generator), or the level where the EUT starts to fail is searched: down in steps until
+// every channel is GO again (after the recovery time, RF on at the lower level), then up in fine steps to
+// the last GO level, never above the point's level nor below the floor. The search and the field off of
+// a pause come once the point held has been read (its row keeps its own level and readings); after them
+// the field at that frequency stays at the threshold found (or the least level, or off) and the next
+// point's level goes out only after the next frequency. After a NOGO the EUT is checked again only once
+// its recovery time has passed since the field left the point it failed at. A channel that fails (its
+// instrument lost, its program hung) is a bench fault as a meter's: RF off, one box naming the channel
+// and what it said, the run ended with its points.
 //
 //   if (!ctx_.eut().worksBeforeRf(ctx_)) { abandon the start; return; }          // the start
-//   if (!ctx_.eut().pointChecked(ctx_, run_, {freq, level, quantity, unit})) return;  // a dwell's end
+//   if (!ctx_.eut().pointChecked(ctx_, {freq, level, quantity, unit})) return;        // a dwell's end
+//   ... the point held read ...
+//   if (!ctx_.eut().afterPointRead(ctx_, run_)) return;                           // before the next point
+//   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // at the frequency held
+//   if (ended(ctx_.link().setFreq(f)) || ended(ctx_.eut().afterNextFrequency(ctx_))) return;
 #include "driverlink/hooks.h"
+#include "driverlink/meterreading.h"
 #include "model/app.h"
 #include "model/eutmonitoring.h"
 #include "model/results.h"
@@ -39,7 +49,13 @@ struct HeldPoint {
     float levelDbm = 0;             // the level the generator holds for the point
     std::optional<float> quantity;  // what that level gives the EUT: the table's test level, the levelled reading
     QString quantityUnit;           // "V/m", "V", "mA"
+    // A closed loop's reading of that quantity as it levels it (in quantityUnit; none: no value), taken at a
+    // threshold found; a point from a table has none and its threshold's quantity is scaled from the table.
+    std::function<std::optional<float>()> readQuantity{};
 };
+
+// A reading as HeldPoint::readQuantity gives it: its value, when it has one.
+std::optional<float> valueOf(const driverlink::MeterReading& reading);
 
 class EutWatch {
 public:
@@ -79,16 +95,34 @@ public:
     void duringDwellTick(RunContext& ctx);
     bool hasOperatorChannel() const;
 
-    // The end of the point's dwell: the channels checked at the point held, a NOGO handled as chosen.
-    // False when the step stops here (the run ended: a failed channel, Abort at the floor).
-    bool pointChecked(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point);
+    // The end of the point's dwell: once the EUT had its recovery time after a NOGO, the channels checked at
+    // the point held, a NOGO recorded. False when the step stops here (the run ended: a failed channel).
+    bool pointChecked(RunContext& ctx, const HeldPoint& point);
+    // The point held has been read (its reading taken, or its row added), and nothing of the next point
+    // has gone out yet: a NOGO is handled as chosen, the threshold searched or the field taken off for
+    // the pause. False when the step stops here (the run ended, Abort at the floor).
+    bool afterPointRead(RunContext& ctx, driverlink::RunHooks& run);
+    // The next point's level, at the frequency held: sent, unless the EUT failed at that frequency and
+    // its field stays down there (a threshold found, the frequency skipped, the field off for a pause):
+    // then it is kept for afterNextFrequency.
+    [[nodiscard]] driverlink::Outcome nextPointLevel(RunContext& ctx, float dbm);
+    // The next point's frequency has gone out: the level kept for it goes out now; the EUT's recovery
+    // after a NOGO counts from here.
+    [[nodiscard]] driverlink::Outcome afterNextFrequency(RunContext& ctx);
+    // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
+    bool fieldOffAfterReading() const { return fieldOffAfterReading_; }
+    // While a pause a NOGO asked for lasts: the frequency where the EUT failed.
+    std::optional<float> nogoPauseFrequency() const { return nogoPauseAt_; }
+    // The run continues after a pause.
+    void continued() { nogoPauseAt_.reset(); }
 
     // What the point's row records (its verdict, values, threshold), once, when the row is added after the
     // check; a row added before it (the check comes after the point's reading) gets it at the check.
     std::optional<model::EutResult> takeResultFor(float freqMhz);
     // The report's line of each NOGO point of the test.
     const QStringList& nogoLines() const { return nogoLines_; }
-    // The box of a pause a NOGO asked for, shown once the run has paused with RF off; taken once.
+    // The box of a pause a NOGO asked for, shown once the run has paused with RF off; taken once (the
+    // pause has taken the field off).
     QString takePauseBox();
 
     static constexpr double BelowLimitDb = 0.05;  // a level counts as at a bound within this
@@ -101,11 +135,31 @@ private:
         bool measuredNoGo = false;  // an instrument or command channel said NOGO
     };
     Checked checkAll(const RunContext& ctx, float freqMhz, float levelDbm, bool withOperator);
+    // A NOGO's handling, due once the point held has been read.
+    struct Due {
+        enum class What { Search, FieldOff } what = What::Search;
+        HeldPoint point;
+        Checked found;
+        bool thresholdJoins = false;  // the point before had a threshold: the chart's trace goes on from it
+    };
+    // The field at the frequency where the EUT failed, held down until the next frequency goes out.
+    struct HeldDown {
+        float freqMhz = 0;
+        std::optional<float> mostDbm;  // none: off
+    };
     enum class Search { Found, Skipped, Aborted, Ended };
-    // The search at a NOGO point (`found`: its check; the threshold goes into its result).
-    Search searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, Checked& found);
-    Search searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, const QString& nogoChannel,
-                      model::EutResult& result);
+    // The search at a NOGO point (`found`: its check; the threshold goes into its result). The field is
+    // left at the threshold found (Found) or at the generator's least level (Skipped).
+    Search searchThreshold(RunContext& ctx, const HeldPoint& point, Checked& found);
+    Search searchFrom(RunContext& ctx, const HeldPoint& point, const QString& nogoChannel, model::EutResult& result);
+    // The search's end at `lastGo` (the level set last: `levelNow`): the field there, the threshold and its
+    // quantity into `result`. False when the run ended.
+    bool endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo, float levelNow, model::EutResult& result);
+    // A due search, and what follows from it. False when the step stops.
+    bool searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due);
+    // Waits what is left of the EUT's recovery time (the step's timers held). False when the run ended.
+    bool awaitRecovery(RunContext& ctx);
+    bool recovering() const;
     // One step of a search: the level set (RF on), the recovery time waited, every channel checked. None
     // when the run ended there (a failed channel told).
     std::optional<Checked> checkedAt(RunContext& ctx, float freqMhz, float levelDbm);
@@ -113,6 +167,8 @@ private:
     // The point's result on the last row when that row is the point's and has none yet (false: not).
     bool attachToLastRow(const HeldPoint& point, const model::EutResult& result);
     void keep(const HeldPoint& point, const model::EutResult& result);
+    // The point's result learnt after it was kept (a threshold found): on its row, or for the row to come.
+    void keepAgain(const HeldPoint& point, const model::EutResult& result);
     // The point's row now, with no readings when the run has not taken them: the test ends at it.
     void keepAsRow(const HeldPoint& point, const model::EutResult& result);
     // The report's line of a NOGO point (with its threshold once one was found).
@@ -131,6 +187,14 @@ private:
     Form* window_ = nullptr;  // the window of the test watched
     QStringList nogoLines_;
     QString pauseBox_;
+    std::optional<Due> due_;
+    std::optional<HeldDown> heldDown_;
+    std::optional<float> keptLevel_;     // the next point's level, for after its frequency
+    bool recoveryDue_ = false;           // the EUT failed at the point held: it recovers from the next frequency
+    qint64 recoveredAtMs_ = 0;           // no check before (the link's clock)
+    bool fieldOffAfterReading_ = false;  // a pause's field off, after the point held was read
+    std::optional<float> nogoPauseAt_;   // a pause for a NOGO: where the EUT failed
+    bool thresholdAtLastPoint_ = false;  // the point checked last had a threshold (the chart's trace)
 };
 
 }  // namespace tarvo::runcore

@@ -1,5 +1,6 @@
 #include "runcore/interlock.h"
 
+#include "runcore/calibrationpace.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runresults.h"
 #include "store/store.h"
@@ -34,7 +35,7 @@ void noteInterlockOpen(RunContext& ctx) {
 bool interlockReported(const RunContext& ctx) { return ctx.link().interlockReported(); }
 
 bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlready) {
-    switch (askInterlock(ctx, reportedAlready)) {
+    switch (askInterlock(ctx, reportedAlready || interlockReported(ctx))) {
         case Answer::Shut: return false;
         case Answer::RunEnded: return true;
         case Answer::Open: break;
@@ -52,6 +53,11 @@ void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     noteInterlockOpen(ctx);
     ctx.replayStep = true;
     pauseUnlessPaused(run);
+}
+
+bool pacedPointStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
+    endPacedWait(ctx);
+    return ctx.link().interlockAskedAhead() && stepStopsForInterlock(ctx, run);
 }
 
 bool replayAtContinue(RunContext& ctx) {

@@ -19,10 +19,18 @@ namespace tarvo::runcore {
 // trip flag; a question that finds it shut clears it).
 bool interlockReported(const RunContext& ctx);
 
-// The step asks the interlock (taking a trip already reported as its answer): an open one takes the
-// step back and pauses the run (pauseStepForInterlock; a step of a CW hold pauses it with nothing to
-// take back). True when the step stops there: paused, or the run ended on the way.
+// The step asks the interlock (a trip the link reported, and found shut by no question since, is its
+// answer: the operator is not told twice): an open one takes the step back and pauses the run
+// (pauseStepForInterlock; a step of a CW hold pauses it with nothing to take back). True when the step
+// stops there: paused, or the run ended on the way.
 bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlready = false);
+
+// The dwell tick of a point, before it records the point: a paced wait ends (endPacedWait), and the
+// answer of the interlock question asked after the point's last setting (a calibration at the
+// instruments' pace), not taken yet, is taken now: an open interlock stops the point unrecorded
+// (stepStopsForInterlock). True when the tick stops there.
+//   w.onTimer("TimerDwell", ctx.asStep([&] { if (!runcore::pacedPointStopsForInterlock(ctx, run)) steps.dwellTick(); }));
+bool pacedPointStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 
 // The step that ran without a field is taken back (the caller has undone what it recorded): the
 // continue plays it again, and the run pauses with RF off unless it is paused already (a calibration's

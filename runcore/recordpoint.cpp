@@ -42,7 +42,7 @@ void writeReadingLine(const RecordedPoint& p, const std::array<QString, 3>& unit
 }
 
 void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how) {
-    if (ctx.isOn() && !ctx.link().rfIsOn()) {
+    if (ctx.isOn() && !ctx.link().rfIsOn() && !ctx.eut().fieldOffAfterReading()) {
         // a point measured without its field is no point of the test: the run stops on it as on a fault
         ctx.link().communicationError(ctx.messageTitle(), rfOffAtPointText(point.freq));
         return;

@@ -70,7 +70,8 @@ struct PointRecording {
 
 // Draws, stores and writes the point as `how` says, in that order, and adds it to the run's results. A
 // point whose field is off (RF off at the generator as the link knows it) is not recorded: the run stops
-// on it as on a fault (RF off, one box, the points before it kept).
+// on it as on a fault (RF off, one box, the points before it kept); a point read before a pause for a
+// NOGO took the field off is recorded.
 void recordPoint(RunContext& ctx, const RecordedPoint& point, const PointRecording& how);
 // The text of that box.
 QString rfOffAtPointText(float freqMhz);

@@ -46,6 +46,7 @@ void RunContext::loadChoices() {
     link().setSettling(driverlink::Settling::of(choices_));
     settling = {};
     link().setInterlockOverlap(false);  // a run asks the interlock as prescribed until a paced point opens
+    pointReadings = {};                 // a new run: no point read yet
     // the start loading them is a step already
     if (stepDepth_ > 0 && !holdingTimers_ && link().settling().onConfirmation()) holdStepTimers(true);
     if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);

@@ -31,11 +31,12 @@ struct GlobalStore;
 namespace tarvo::runcore {
 
 // How a test ended, for the last lines of its report and the end event of its results (runend.h).
-enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault };
+enum class TestEndKind { Finished, AbortedByOperator, StoppedByFault, EndedByPlan };
 struct TestEnd {
     TestEndKind kind = TestEndKind::Finished;
-    float freqMhz = 0;  // where the test stood: the frequency the generator was last sent
-    QString reason;     // a fault's box, on one line
+    float freqMhz = 0;  // where the test stood: the frequency the generator was last sent (runresults.h
+                        // pausedAtFrequency: where the EUT failed, in a pause for it)
+    QString reason;     // a fault's box, the unattended plan's why, on one line
 };
 
 // The timers of a run's step chain.
@@ -80,6 +81,7 @@ public:
 
     // ---- the EUT watched (eutwatch.h; off unless the monitoring beside the settings file sets a channel) -----
     EutWatch& eut() { return eut_; }
+    const EutWatch& eut() const { return eut_; }
 
     // ---- how far the run has come (runresults.h shows and feeds it) ----------------------------------------
     RunProgress& progress() { return progress_; }
@@ -197,6 +199,19 @@ public:
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;
+    // The levels the point the levelling holds was read at (unusablereading.h): the point (its pass, the
+    // points done before it, its frequency), the levels read with a value and the lowest read over range.
+    // Forgotten at a run's start (loadChoices) and at a continue.
+    struct PointReadings {
+        int pass = -1;
+        int pointsDone = -1;
+        float freqMhz = 0;
+        std::optional<float> lastValueDbm;     // the level of the last reading with a value
+        std::optional<float> highestValueDbm;  // the highest level read with a value
+        std::optional<float> overRangeDbm;     // the lowest level read over range
+        QString overRangeMeter;                // the meter that read over range there
+    };
+    PointReadings pointReadings;
 
 private:
     void enterStep();

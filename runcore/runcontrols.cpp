@@ -6,6 +6,8 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 #include "runcore/interlock.h"
+#include "runcore/outcome.h"
+#include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "store/store.h"
@@ -86,8 +88,9 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
     if (rules.readsFieldInPause) w.setEnabled(QStringLiteral("TimerFieldMeter"), true);
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Continue"));
     w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Continue"));
-    w.setEnabled(QStringLiteral("cmdPause"), false);
-    w.setEnabled(QStringLiteral("cmdExec"), false);
+    // a test's pause is left by its Continue or its Abort Test, also while the event log is open
+    w.setEnabled(QStringLiteral("cmdPause"), !calibrating);
+    w.setEnabled(QStringLiteral("cmdExec"), !calibrating);
     showFreqSpin(w, true);
     showLevelSpin(w, true);
     w.setEnabled(QStringLiteral("cmdRF"), true);
@@ -107,6 +110,8 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     // closes the interlock and continues again.
     if (link && interlockRefusesContinue(ctx)) return false;
     if (ended()) return false;
+    shell::closeEventLog();  // the pause is over
+    ctx.pointReadings = {};  // the point is measured again from what the continue sends
     // The pause's meter timer stops before the generator is touched: its tick (RF button released)
     // would switch RF off again while the continue waits for the generator.
     w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
@@ -144,6 +149,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     g.FwdRevTooLow = kFalse;  // the alarm that paused the run has been seen
+    ctx.eut().continued();
     noteResultsContinued(ctx);
     return true;
 }
@@ -153,6 +159,29 @@ void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {
         run.setPause();
     else
         store().PauseRequest = kTrue;
+}
+
+AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run) {
+    GlobalStore& g = ctx.store();
+    g.AbortRequest = kTrue;
+    const bool pausedForQuestion = !ctx.isPaused();
+    if (pausedForQuestion) run.setPause();
+    const RunContext::StepMark step = ctx.mark();
+    // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
+    if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) {
+        g.AbortRequest = kFalse;
+        return AbortAnswer::Ended;
+    }
+    const int answer =
+        MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle);
+    if (ctx.runEnded(step)) return AbortAnswer::Ended;
+    if (answer == vbOK) {
+        noteOperatorAbort(ctx);
+        return AbortAnswer::Finish;
+    }
+    g.AbortRequest = kFalse;
+    if (pausedForQuestion && ctx.isPaused()) run.setPause();
+    return AbortAnswer::Declined;
 }
 
 void offerContinueOnPauseButton(const RunContext& ctx) {

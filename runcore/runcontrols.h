@@ -43,20 +43,28 @@ struct PauseRules {
 
 // A run's setPause continues a paused run (RunContext::isPaused), else pauses it: the captions of the
 // pause buttons ("Pause" / "Continue") show which and decide nothing.
-// Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered. The
+// Pauses the run: RF off (as the rules say), the step timers stopped, the manual controls offered, and
+// in a test its Continue (the pause button) and its Abort Test, usable while the event log is open. The
 // caller moves the phase to Paused (it knows what the continue goes back to). The pause and the continue
 // are events of the run's results, and the progress does not count the pause. An RF off that fails ends
 // the run, and the pause stops there (ctx.failureToldSince tells).
 void pauseRun(RunContext& ctx, const PauseRules& rules);
 // Continues a paused run. An interlock still open is told once and the run stays paused (false; the
 // pause button offered to continue later); a generator failure that ends the run stops the continue
-// there (false: ctx.runEnded tells). A continue clears the pause request and the forward-reverse alarm.
+// there (false: ctx.runEnded tells). A continue closes the pause's event log still open (nothing
+// written) and clears the pause request and the forward-reverse alarm.
 bool continueRun(RunContext& ctx, const PauseRules& rules);
 
-// The Pause button of a test: a press asks for a pause, taken at the end of the dwell. After a continue
-// the open interlock refused, the button reads "Continue" and a press continues the run (`run`'s
-// setPause; the event-log window that asked has closed).
+// The Pause button of a test: a press asks for a pause, taken at the end of the dwell. In a pause the
+// button reads "Continue" and a press continues the run (`run`'s setPause).
 void pressPause(const RunContext& ctx, driverlink::RunHooks& run);
+// The operator's Abort Test of a test under way, paused or not: "Sure you want to FINISH?" asked with RF
+// off (the store's AbortRequest set while it waits). A run not paused yet is paused for the question (its
+// setPause) and continued again when the operator declines; a paused run stays paused whatever the
+// answer, RF never on again. Finish: confirmed, the abort noted (the caller ends the run); Declined; Ended:
+// the run ended meanwhile (a failed RF off), nothing asked.
+enum class AbortAnswer { Finish, Declined, Ended };
+AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run);
 // After a continue the open interlock refused, the run stays paused: a test is continued from the pause
 // button once the interlock is shut; a calibration keeps its own pause button.
 void offerContinueOnPauseButton(const RunContext& ctx);

@@ -24,12 +24,16 @@ void forgetTableNotWritten(model::TestSettings& s) { s.TableName.set(QStringLite
 // ---- how a test ended -----------------------------------------------------------------------------------
 
 void noteOperatorAbort(RunContext& ctx) {
-    if (!ctx.endNoted) ctx.endNoted = TestEnd{TestEndKind::AbortedByOperator, ctx.link().lastSentFrequency(), {}};
+    if (ctx.endNoted) return;
+    // the unattended plan ends a run as the operator's Abort does, and says so
+    if (const std::optional<QString> why = ctx.link().unattendedEnding())
+        ctx.endNoted = TestEnd{TestEndKind::EndedByPlan, pausedAtFrequency(ctx), oneLine(*why)};
+    else
+        ctx.endNoted = TestEnd{TestEndKind::AbortedByOperator, pausedAtFrequency(ctx), {}};
 }
 
 void noteFaultEnd(RunContext& ctx, const QString& boxText) {
-    if (!ctx.endNoted)
-        ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, ctx.link().lastSentFrequency(), oneLine(boxText)};
+    if (!ctx.endNoted) ctx.endNoted = TestEnd{TestEndKind::StoppedByFault, pausedAtFrequency(ctx), oneLine(boxText)};
 }
 
 TestEnd takeTestEnd(RunContext& ctx) {
@@ -38,7 +42,7 @@ TestEnd takeTestEnd(RunContext& ctx) {
         ctx.endNoted.reset();
         return noted;
     }
-    const float freq = ctx.link().lastSentFrequency();
+    const float freq = pausedAtFrequency(ctx);
     const QString failure = ctx.link().failureEndingRun();
     if (!failure.isEmpty()) return {TestEndKind::StoppedByFault, freq, oneLine(failure)};
     return {TestEndKind::Finished, freq, {}};
@@ -46,12 +50,12 @@ TestEnd takeTestEnd(RunContext& ctx) {
 
 QString testEndLine(const TestEnd& end) {
     const QString at = QStringLiteral(" at ") + driverlink::frequencyText(end.freqMhz);
+    const QString why = end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason;
     switch (end.kind) {
         case TestEndKind::Finished: break;
         case TestEndKind::AbortedByOperator: return QStringLiteral("Test aborted by the operator") + at;
-        case TestEndKind::StoppedByFault:
-            return QStringLiteral("Test stopped by a fault") + at +
-                   (end.reason.isEmpty() ? QString() : QStringLiteral(": ") + end.reason);
+        case TestEndKind::StoppedByFault: return QStringLiteral("Test stopped by a fault") + at + why;
+        case TestEndKind::EndedByPlan: return QStringLiteral("Test ended by the unattended plan") + at + why;
     }
     return {};
 }
@@ -80,15 +84,18 @@ void takeBackReportOfTestNeverOn(RunContext& ctx) {
 bool testReportOpen(const RunContext& ctx) { return ctx.testReportOpen; }
 
 void closeTestReport(RunContext& ctx, const TestEnd& end) {
+    shell::closeEventLog();  // a test that ends paused takes its pause's event log away, nothing written
     if (!ctx.testReportOpen) return;
     ctx.testReportOpen = false;
     const QString line = testEndLine(end);
+    const float endsAt = pausedAtFrequency(ctx);  // a test ended in a pause for a NOGO: where the EUT failed
     shell::LogUi()->EndTestLog(&ctx.form(), line);
     // one line for each point where the watched EUT failed, after the report's own lines
     if (!ctx.eut().nogoLines().isEmpty())
         model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
     ctx.eut().end();
-    addResultEvent(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line, end.freqMhz);
+    addResultEventAtGenerator(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line,
+                              endsAt);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);
     shell::lastRun().endLine = line;

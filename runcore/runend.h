@@ -36,17 +36,21 @@ void forgetTableNotWritten(model::TestSettings& s);
 
 // ---- how a test ended -----------------------------------------------------------------------------------
 
-// The operator ends the run: Abort answered OK, the window or the program closed mid-run.
+// The operator ends the run: Abort answered OK, the window or the program closed mid-run; or the unattended
+// plan ends it so (driverlink::DriverLink::endRunUnattended), with its why.
 void noteOperatorAbort(RunContext& ctx);
 // A fault ends the run: a box the operator answered Abort or Cancel, a level the table does not have;
 // `boxText` is what the box said.
 void noteFaultEnd(RunContext& ctx, const QString& boxText);
 // How the run that is ending now ended: as noted, else stopped by the failure the driver link is ending
 // it for (the communication-error routine, the power limit: their box's text), else finished; at the
-// frequency the generator was last sent. Taken once, at the start of the end (the note is cleared).
+// frequency the generator was last sent (in a pause for a NOGO: where the EUT failed). Taken once, at the
+// start of the end (the note is cleared).
 TestEnd takeTestEnd(RunContext& ctx);
 
-// The line the report adds for a test that did not run to its end; empty for one that finished.
+// The line the report adds for a test that did not run to its end, saying who ended it ("Test aborted by
+// the operator at ...", "Test stopped by a fault at ...: why", "Test ended by the unattended plan at ...:
+// why"); empty for one that finished.
 QString testEndLine(const TestEnd& end);
 // A box's text on one line: its lines trimmed, joined by a blank after a full stop or a colon, by "; "
 // otherwise.
@@ -59,10 +63,11 @@ QString oneLine(const QString& text);
 void takeBackReportOfTestNeverOn(RunContext& ctx);
 // Whether the test's report still waits for its end lines.
 bool testReportOpen(const RunContext& ctx);
-// The end of the test's report, once, after RF off: the end block with the line of testEndLine, the
-// end event of the results ("End", at the end's frequency), the progress finished (or stopped short of
-// its total) and the results file beside the report with every point recorded. A report that could not
-// be written (told once when it failed) takes nothing more and gets no results file.
+// The end of the test's report, once, after RF off (a pause's event log still open closed first, nothing
+// written): the end block with the line of testEndLine, the end event of the results ("End", at the
+// frequency and level the generator was last sent), the progress finished (or stopped short of its total)
+// and the results file beside the report with every point recorded. A report that could not be written
+// (told once when it failed) takes nothing more and gets no results file.
 void closeTestReport(RunContext& ctx, const TestEnd& end);
 
 }  // namespace tarvo::runcore

@@ -2,6 +2,7 @@
 
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
 #include <QWidget>
@@ -34,10 +35,14 @@ void RunProgress::startPass(int index) {
 void RunProgress::pointDone() {
     if (!begun_ || finished_ || pointInPass_ >= pointsInPass()) return;
     const qint64 active = paceMs();
+    const qint64 dwellMs = passes_[std::size_t(pass_)].dwellMs;
     if (lastPointActiveMs_ >= 0) {
-        overheadSumMs_ += active - lastPointActiveMs_ - passes_[std::size_t(pass_)].dwellMs;
+        overheadSumMs_ += active - lastPointActiveMs_ - dwellMs;
         ++samples_;
+    } else if (measured_ == 0) {
+        firstOverheadMs_ = active - dwellMs;
     }
+    ++measured_;
     lastPointActiveMs_ = active;
     ++pointInPass_;
 }
@@ -128,6 +133,7 @@ qint64 RunProgress::pointMs(int pass) const {
 std::optional<qint64> RunProgress::remainingMs() const {
     if (!begun_ || total() <= 0 || stopped_) return std::nullopt;
     if (finished_) return 0;
+    if (measured_ == 0) return std::nullopt;  // no pace yet: a point's dwell alone would promise too little
     qint64 left = qint64(std::max(0, pointsInPass() - pointInPass_)) * pointMs(pass_);
     int pointsLeft = std::max(0, pointsInPass() - pointInPass_);
     for (int i = pass_ + 1; i < passes(); ++i) {
@@ -163,6 +169,7 @@ QString progressWhere(const RunProgress& p) {
     switch (p.kind()) {
         case PassKind::Position: return QStringLiteral("Position ") + pass + QStringLiteral(", point ") + point;
         case PassKind::Row: return QStringLiteral("Row ") + pass + QStringLiteral(", point ") + point;
+        case PassKind::Saturation: return QStringLiteral("Saturation test, point ") + point;
         case PassKind::Sweep: break;
     }
     return QStringLiteral("Point ") + point;
@@ -193,6 +200,7 @@ std::vector<QWidget*> titledWindows(Form& window) {
 }
 
 constexpr int kMarginPixels = 4;  // between the read-out and the right edge of what shows of the chart
+constexpr int kTickMs = 1000;     // the read-out's timer
 
 // The right edge, in the chart's pixels, of what shows of the chart between `top` and `bottom`: its own
 // width, cut by each widget it sits in and by every widget stacked over it from its right (the side
@@ -257,11 +265,22 @@ void showProgress(Form& window, const RunProgress& p) {
     }
     setProgressLabel(window, progressText(p));
     for (QWidget* w : titledWindows(window)) w->setWindowTitle(titleWithPercent(w->windowTitle(), p.percent()));
+    keepProgressTicking(window, p);
+}
+
+void keepProgressTicking(Form& window, const RunProgress& p, bool ticking) {
+    auto* timer = qobject_cast<forms::Timer*>(window.findOptional(QStringLiteral("TimerProgress")));
+    if (!timer) return;
+    const bool on = ticking && p.running();
+    if (on == timer->enabled()) return;
+    if (on) timer->setInterval(kTickMs);
+    timer->setEnabled(on);
 }
 
 void clearProgress(Form& window) {
     setProgressLabel(window, QString());
     clearProgressTitle(window);
+    keepProgressTicking(window, RunProgress{}, false);
 }
 
 void clearProgressTitle(Form& window) {

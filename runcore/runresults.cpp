@@ -4,6 +4,7 @@
 #include "driverlink/replies.h"
 #include "model/numtext.h"
 #include "model/textfiles.h"
+#include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
 #include "shell/pdfreport.h"
 #include "store/store.h"
@@ -16,6 +17,28 @@ namespace {
 
 void showRunProgress(RunContext& ctx) { showProgress(ctx.form(), ctx.progress()); }
 
+// The read-out's timer shows the time again while the run is on its way; a run back at rest however it
+// ended (its progress never finished: a test that never switched RF on) stops it.
+void tickProgress(RunContext& ctx) {
+    if (ctx.phase() == RunPhase::Idle) {
+        keepProgressTicking(ctx.form(), ctx.progress(), false);
+        return;
+    }
+    showRunProgress(ctx);
+}
+
+void beginProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
+    ctx.form().onTimer(QStringLiteral("TimerProgress"), [&ctx] { tickProgress(ctx); });
+    ctx.progress().begin(kind, std::move(passes));
+    showRunProgress(ctx);
+}
+
+// The run recorded a point or an event beyond the statement of its levelling choices its results begin
+// with.
+bool recordedAnything(const model::RunResults& results) {
+    return !results.points().empty() || results.events().size() > 1;
+}
+
 ResultPointWatcher& pointWatcher() {
     static ResultPointWatcher watcher;
     return watcher;
@@ -27,7 +50,18 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
     ctx.endNoted.reset();
     model::theResults().begin();
-    ctx.progress().begin(kind, std::move(passes));
+    model::theResults().addEvent({.kind = QStringLiteral("Levelling"),
+                                  .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
+    beginProgress(ctx, kind, std::move(passes));
+}
+
+void beginStageProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
+    beginProgress(ctx, kind, std::move(passes));
+}
+
+void stagePointDone(RunContext& ctx) {
+    if (!ctx.progress().begun()) return;
+    ctx.progress().pointDone();
     showRunProgress(ctx);
 }
 
@@ -39,10 +73,13 @@ void nextResultPass(RunContext& ctx, int index) {
 
 float levelAsSent(float dbm) { return model::numberShown(driverlink::levelItemText(dbm)); }
 
+float frequencyAsSent(float mhz) { return model::numberShown(driverlink::frequencyText(mhz)); }
+
 void watchResultPoints(ResultPointWatcher watcher) { pointWatcher() = std::move(watcher); }
 
 void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     if (!model::theResults().begun()) return;
+    point.freq = frequencyAsSent(point.freq);
     point.level = levelAsSent(point.level);
     if (pointWatcher()) pointWatcher()(point);
     model::theResults().addPoint(std::move(point));
@@ -51,14 +88,32 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     showRunProgress(ctx);
 }
 
-void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, std::optional<float> freqMhz) {
+namespace {
+
+void addEventAt(const QString& kind, const QString& text, float freqMhz, std::optional<float> levelDbm) {
     if (!model::theResults().begun()) return;
-    const GlobalStore& g = ctx.store();
-    model::theResults().addEvent(
-        {.at = {}, .kind = kind, .freq = freqMhz.value_or(g.CurFreq), .level = levelAsSent(g.CurLevel), .text = text});
+    model::theResults().addEvent({.at = {},
+                                  .kind = kind,
+                                  .freq = frequencyAsSent(freqMhz),
+                                  .level = levelDbm ? std::optional<float>(levelAsSent(*levelDbm)) : std::nullopt,
+                                  .text = text});
 }
 
-float pausedAtFrequency(const RunContext& ctx) { return ctx.link().lastSentFrequency(); }
+}  // namespace
+
+void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, std::optional<float> freqMhz) {
+    const GlobalStore& g = ctx.store();
+    addEventAt(kind, text, freqMhz.value_or(g.CurFreq), g.CurLevel);
+}
+
+void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
+                               std::optional<float> freqMhz) {
+    addEventAt(kind, text, freqMhz.value_or(ctx.link().lastSentFrequency()), ctx.link().lastSentLevel());
+}
+
+float pausedAtFrequency(const RunContext& ctx) {
+    return ctx.eut().nogoPauseFrequency().value_or(ctx.link().lastSentFrequency());
+}
 
 void noteResultsPaused(RunContext& ctx) {
     addResultEvent(ctx, QStringLiteral("Pause"), {}, pausedAtFrequency(ctx));
@@ -83,6 +138,9 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
         showRunProgress(ctx);
         clearProgressTitle(ctx.form());
     }
+    // a calibration's table at the frequencies its points were sent at
+    if (levelTable)
+        for (model::LevelTablePoint& p : levelTable->points) p.freq = frequencyAsSent(p.freq);
     shell::LastRun& last = shell::lastRun();
     last.reportPath = reportPath;
     last.chart = charts::chartPicture(ctx.form());
@@ -90,7 +148,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.endLine.clear();
     ++last.runsEnded;
     const model::RunResults& results = model::theResults();
-    if (reportPath.isEmpty() || !results.begun() || results.empty()) return {};
+    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) return {};
     const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
     // A report that could not be written has told the operator why (a full disk, a folder that takes
     // nothing): the results file beside it fails for the same reason and is not told a second time.

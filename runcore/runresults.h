@@ -24,26 +24,42 @@ namespace tarvo::runcore {
 
 struct RecordedPoint;
 
-// The run starts: the results of the last run are dropped, the progress begins over these passes. A
-// test's report (not a calibration's) then waits for its end lines (runend.h closeTestReport).
+// The run starts: the results of the last run are dropped, the progress begins over these passes, and
+// the first event ("Levelling") names the levelling choices the run runs with (RunContext::choices,
+// model::levellingStatement). A test's report (not a calibration's) then waits for its end lines
+// (runend.h closeTestReport).
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
+// A stage after the run's points that has a progress of its own, the run's results kept: the amplifier
+// saturation test counts its points from its start (PassKind::Saturation); each point measured counts
+// one (stagePointDone). The end of the run (finishResults) finishes it.
+void beginStageProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes);
+void stagePointDone(RunContext& ctx);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
-// A measured point: added to the results and counted as done, its level as the generator was sent it
-// (levelAsSent). Nothing before beginResults.
+// A measured point: added to the results and counted as done, its frequency and level as the generator
+// was sent them (frequencyAsSent, levelAsSent). Nothing before beginResults.
 void addResultPoint(RunContext& ctx, model::ResultPoint point);
 // An event at the run's current frequency (or at `freqMhz`) and level (as sent): "Pause", "Continue",
 // "Break point 2" ...
 void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
                     std::optional<float> freqMhz = std::nullopt);
+// An event where the generator stands: at the frequency (or `freqMhz`) and the level it was last sent (no
+// level when none was sent), whatever the run's records hold by now ("End").
+void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
+                               std::optional<float> freqMhz = std::nullopt);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
-// the point held, whether or not the run has recorded it yet.
+// the point held, whether or not the run has recorded it yet; in a pause for a NOGO, the frequency where
+// the EUT failed (the run may have sent the next one, with the field off).
 float pausedAtFrequency(const RunContext& ctx);
 
 // The level a row records: the level the generator was sent, as the level command writes it (the
 // generator takes tenths of a dB: a computed -0.7814617 dBm is sent, and recorded, as -0.8; a level
 // stepped up to -0.19999993 as -0.2), the number nearest that tenth.
 float levelAsSent(float dbm);
+// The frequency a row records: the one the generator was sent, as the frequency command writes it (to the
+// kHz: a frequency stepped to 118.196434 MHz is sent, and recorded, as 118.196), the number nearest that
+// kHz.
+float frequencyAsSent(float mhz);
 
 // Told every point addResultPoint adds, as it is added (a test notes what the bench did at that
 // moment); an empty function stops it. None by default.

@@ -1,7 +1,8 @@
 #pragma once
 // A meter reading a run cannot use as a value, alike in the three runs. No levelling ever raises the
 // level on one: a meter over its range brings the level down 40 dB (never below the generator's lowest
-// level), and a reading that holds no value (a reply in a form the link cannot read, a reading the
+// level) and no level at or above the one it read over range at is sent again at the point, and a
+// reading that holds no value (a reply in a form the link cannot read, a reading the
 // meter's driver refused, or over range already at the generator's lowest level) stops the step: a test
 // pauses with RF off, its operator told once which meter said what (the continue measures the point
 // again), and a calibration stops as a meter fault stops it (RF off first, one box naming the meter and
@@ -37,10 +38,31 @@ ReadingUse useOf(const driverlink::MeterReading& reading);
 std::optional<float> levelBelowOverRange(float level, float genMinLevel);
 inline constexpr float OverRangeStepDb = 40.0f;
 
+// At a point, no level at or above one a meter read over range at is sent again (the levels the point was
+// read at: RunContext::pointReadings, noted by takeLevellingReading). A levelling tick that would raise
+// the level to the lowest level read over range, or above it, sends instead the level halfway between the
+// highest level read with a value and that one (in the generator's tenths of a dB); when the level it
+// read at is the highest tenth under it, nothing under it reaches the target and the step stops: a test
+// pauses, a calibration stops (RF off first, one box naming the meter, the level it read over range at
+// and the target). Returns the level to send, or none when the step stopped.
+struct LevellingTarget {
+    float value = 0;
+    QString unit;  // "V/m", "V", "mA"
+};
+std::optional<float> levelUnderOverRange(RunContext& ctx, driverlink::RunHooks& run, float wanted,
+                                         const LevellingTarget& target, bool calibration);
+// The point held has read over range: a levelling that caps its climb from the point's start level lets
+// the climb back from the 40 dB come down go up to the level read over range (levelUnderOverRange bounds it).
+bool pointReadOverRange(RunContext& ctx);
+// The operator's text when nothing under the level a meter read over range at reaches the target.
+QString overRangeBelowTargetText(const QString& meter, float overRangeDbm, const LevellingTarget& target,
+                                 bool calibration);
+
 // What a levelling tick does with its reading, alike in every levelling: level on its value, bring the
 // level down to `lowerDbm` (over range: the tick's own coarse step), or nothing more (the step stopped on
 // a reading it cannot take, or the run ended). `levelKept`: the point keeps its level whatever it reads (a
-// constant-power calibration's later positions), so over range stops the step too.
+// constant-power calibration's later positions), so over range stops the step too. The level held is
+// noted for the point: read with a value, or over range.
 struct LevellingReading {
     enum class Next { Level, LevelDown, Stop };
     Next next = Next::Stop;

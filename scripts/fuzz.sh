@@ -16,7 +16,10 @@ seconds="${FUZZ_SECONDS:-20}"
 runs="${FUZZ_RUNS:-1000000}"
 jobs="$(job_count)"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+# -g1: line tables only, enough for a sanitizer's stack trace to name file and line, at a fraction of the
+# full debug information's compile and link time
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -g1 -DNDEBUG" \
+      -DCMAKE_CXX_COMPILER=clang++ \
       -DTARVO_BUILD_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF "$(compiler_launcher)" >/dev/null
 cmake --build "$build" --target fuzz -j "$jobs"
 

@@ -9,24 +9,40 @@
 #   Checks/tarvo-eutcheck    the check program of the bench's EUT (a command channel runs it)
 #   tarvo-scpisim            a multimeter on the EUT's supply, raw SCPI on a TCP port of 127.0.0.1
 #                            (Temp/multimeter.port, log Temp/multimeter.log)
-# Options: --xvfb runs it on a virtual X display; the other arguments go to TarvoFendra.
+# Options: --xvfb runs it on a virtual X display; --again starts the demo folder as it stands (no package
+# check, no build, no new lay-out: the tables, reports and settings files there are kept as they are);
+# the other arguments go to TarvoFendra.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 
-if [ "${1:-}" = "--on-xvfb" ]; then  # the second pass, inside xvfb-run
+xvfb=""
+on_xvfb=""  # the second pass, inside xvfb-run
+again=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --xvfb) xvfb=1 ;;
+    --on-xvfb) on_xvfb=1 ;;
+    --again) again=1 ;;
+    *) break ;;
+  esac
   shift
-  on_xvfb=1
-else
-  on_xvfb=""
+done
+
+bin="$root/build/bin"
+demo="$root/build/demo"
+if [ -n "$again" ] && { [ ! -x "$demo/TarvoFendra" ] || [ ! -x "$bin/tarvo-gensim" ]; }; then
+  echo "No demo laid out in $demo: start it once with scripts/run-demo.sh."
+  exit 1
+fi
+if [ -z "$on_xvfb" ] && [ -z "$again" ]; then
   install_missing_packages
   build_project
 fi
 
-if [ "${1:-}" = "--xvfb" ]; then
-  shift
-  exec xvfb-run -a -s '-screen 0 1600x1000x24' "$0" --on-xvfb "$@"
+if [ -n "$xvfb" ]; then
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' "$0" --on-xvfb ${again:+--again} "$@"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   echo "No display found (DISPLAY is not set): TarvoFendra is a desktop program and needs one."
@@ -35,15 +51,15 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   exit 1
 fi
 
-bin="$root/build/bin"
-demo="$root/build/demo"
-# A demo folder of the earlier mock meters gets the bench's instrument lists.
-if [ -e "$demo/Field Meters/DUMMYFM" ]; then
-  rm -f "$demo/Field Meters/DUMMYFM"* "$demo/Power Meters/DUMMYPM"* "$demo"/Var/*InstrumentsData.asc
+if [ -z "$again" ]; then
+  # A demo folder of the earlier mock meters gets the bench's instrument lists.
+  if [ -e "$demo/Field Meters/DUMMYFM" ]; then
+    rm -f "$demo/Field Meters/DUMMYFM"* "$demo/Power Meters/DUMMYPM"* "$demo"/Var/*InstrumentsData.asc
+  fi
+  # The programs are laid out afresh on the demo's bench; the bench file and the instrument lists are kept
+  # once there (remove Var/Bench.ini for the demo bench of this release).
+  "$bin/tarvo-bench" lay-out "$demo" --build "$root/build" --whole-program --keep --demo
 fi
-# The programs are laid out afresh on the demo's bench; the bench file and the instrument lists are kept
-# once there (remove Var/Bench.ini for the demo bench of this release).
-"$bin/tarvo-bench" lay-out "$demo" --build "$root/build" --whole-program --keep --demo
 
 sim=""
 multimeter=""
@@ -58,7 +74,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The generator answers at the pace of its serial line (115200 baud) after 1 ms of settling.
+# The generator answers at the pace of its serial line (115200 baud) after 1 ms of settling; a link left by
+# a demo that was killed is not taken for the new one.
+rm -f "$demo/Temp/generator.pty"
 "$bin/tarvo-gensim" --link "$demo/Temp/generator.pty" --log "$demo/Temp/gensim.log" \
   --bench "$demo/Var/Bench.ini" --baud 115200 --settle-ms 1 &
 sim=$!

@@ -46,9 +46,17 @@ compiler_launcher() {
   if command -v ccache >/dev/null; then echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; else echo "-DCMAKE_CXX_COMPILER_LAUNCHER="; fi
 }
 
+# How build/ is configured: optimised as the program ships (-O2), without debug information, which made the
+# folder 13 GB and its compiling and linking markedly slower, and which no test reads. To debug, configure a
+# folder of your own with -DCMAKE_BUILD_TYPE=RelWithDebInfo.
+configure_build() {  # folder
+  cmake -S "$(root_dir)" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+        "$(compiler_launcher)" >/dev/null
+}
+
 build_project() {
   local root; root=$(root_dir)
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$(compiler_launcher)" >/dev/null
+  configure_build "$root/build"
   cmake --build "$root/build" -j "$(job_count)"
 }
 

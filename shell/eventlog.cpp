@@ -167,6 +167,10 @@ EventLogWindow* LogUi() {
 
 EventLogWindow* existingLogUi() { return g_log; }
 
+void closeEventLog() {
+    if (g_log && g_log->isVisible()) g_log->CloseLog();
+}
+
 EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), parent) {
     setWindowFlag(Qt::Dialog);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -175,12 +179,10 @@ EventLogWindow::EventLogWindow(QWidget* parent) : Form(QStringLiteral("LogUi"), 
     build(logTable());
     onClick("cmdSave", [this] { Save(); });
     onClick("cmdClose", [this] { CloseLog(); });
-    // closing the window by its frame resumes the run as Close does, so the run is never left paused
-    // behind a window that is gone
+    // closing the window by its frame is its Close: the run stays paused
     onQueryUnload([this](bool&, int) {
         if (finished_) return;
         finished_ = true;
-        resumeCaller();
         if (g_log == this) g_log = nullptr;
     });
     onLoad([this] {
@@ -243,7 +245,6 @@ void EventLogWindow::Save() {
                                   .freq = numberOfReadout(r.freq),
                                   .level = numberOfReadout(r.level),
                                   .text = note});
-    resumeCaller();
     finished_ = true;
     close();
     if (g_log == this) g_log = nullptr;
@@ -267,17 +268,10 @@ void EventLogWindow::placeMarker(int k, const EventReadings& r, const QString& n
         store().TraceLabels[size_t(charts::markerIndexOfEvent(k))] = readout;
 }
 
-void EventLogWindow::resumeCaller() {
-    // Save and Close resume the run only while it is still paused
-    if (caller_ && isSet(store().TestPaused)) caller_->callMethod(QStringLiteral("setPause"));
-}
-
 void EventLogWindow::CloseLog() {
-    QPointer<Form> caller = caller_;
     finished_ = true;
     close();
     if (g_log == this) g_log = nullptr;
-    if (caller && isSet(store().TestPaused)) caller->callMethod(QStringLiteral("setPause"));
 }
 
 void EventLogWindow::unloadWhenHidden() {

@@ -1,8 +1,10 @@
 #pragma once
 // The event-log window LogUi: opened when a running test is paused. Save appends an event block to
 // the test's report file, stores the event in the run trace, marks the calling window's chart and
-// resumes the run; Close resumes without writing. It also appends the other blocks the runs add to
-// the report (corrected table, automotive test values, end and abort of a test).
+// closes the window; Close (or the window's frame) closes it without writing. Neither continues the
+// run: it stays paused until the operator's Continue or Abort Test, which close a log still open as its
+// Close does. It also appends the other blocks the runs add to the report (corrected table, automotive
+// test values, end and abort of a test).
 
 #include "model/app.h"
 #include "platform/forms/form.h"
@@ -62,7 +64,6 @@ private:
     // next pause loads it anew with the time of that pause.
     void unloadWhenHidden();
     void placeMarker(int eventNumber, const EventReadings& r, const QString& note);
-    void resumeCaller();
     QPointer<Form> caller_;
     model::App app_ = model::App::Radiated;
     bool finished_ = false;
@@ -71,5 +72,8 @@ private:
 // The window of the current pause, loaded when none is open.
 EventLogWindow* LogUi();
 EventLogWindow* existingLogUi();
+// The pause is over (its continue, the end of the test): the pause's event log, when open, is closed as
+// its Close closes it, nothing written.
+void closeEventLog();
 
 }  // namespace tarvo::shell

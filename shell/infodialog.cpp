@@ -1,6 +1,8 @@
 #include "shell/infodialog.h"
 
 #include "model/instruments.h"
+#include "model/levellingchoices.h"
+#include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/testfacts.h"
 #include "model/textfiles.h"
@@ -272,9 +274,28 @@ QString factText(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The extension of an application's level tables (the automotive one's by its standard option).
+QString tableExtensionOf(model::App app) {
+    switch (app) {
+        case model::App::Radiated: return model::RadTableExt;
+        case model::App::Conducted: return model::CondTableExt;
+        case model::App::Automotive: break;
+    }
+    return displayOf(app).autoOption() == model::AutoMethodOption::Stripline ? model::AutoStripTableExt
+                                                                             : model::AutoBciTableExt;
+}
+
+// The file of the level table a test replays: in the settings' table folder, the name with the
+// application's extension unless it has it already ("CAL4" is "<table folder>/CAL4.FAC").
+QFileInfo tableFileOf(model::App app, const model::TestSettings& s, const QString& table) {
+    const QString ext = QLatin1Char('.') + tableExtensionOf(app);
+    QString name = table.trimmed();
+    if (!name.endsWith(ext, Qt::CaseInsensitive)) name += ext;
+    return QFileInfo(files::resolveNoCase(model::tableFolderOf(s) + name));
+}
+
 // When the level table was written: its file's time, "yyyy-MM-dd HH:mm"; empty when it is not there.
-QString tableDate(const QString& table) {
-    const QFileInfo file(files::resolveNoCase(files::programPath(QStringLiteral("\\Calibrations\\") + table)));
+QString tableDate(const QFileInfo& file) {
     return file.isFile() ? file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
@@ -323,10 +344,11 @@ model::TestFacts InfoDialog::facts() const {
     f.standard = standard.remove(QChar(0)).trimmed();
     const QString table = label("lbTable")->visible() ? label("lbTable")->caption().trimmed() : QString();
     if (!isNone(table)) {
-        f.calibrationTable = table;
-        f.calibrationDate = tableDate(table);
-        f.calibrationUniformity = uniformityOf(table);
-        f.calibrationReport = calibrationReportOf(table);
+        const QFileInfo file = tableFileOf(app_, settings_, table);
+        f.calibrationTable = file.fileName();
+        f.calibrationDate = tableDate(file);
+        f.calibrationUniformity = uniformityOf(f.calibrationTable);
+        f.calibrationReport = calibrationReportOf(f.calibrationTable);
     }
     return f;
 }
@@ -349,6 +371,9 @@ ReportContext InfoDialog::context() const {
     c.limit.TolerancePosition = s.LimitData.TolerancePosition;
     for (const model::LimitBand& b : s.LimitData.Bands)
         c.limit.Bands.push_back({b.StartFreq, b.StopFreq, b.StartLevel, b.StopLevel});
+    // the choices the run reads at its start, from the same file beside the settings file in use
+    c.levelling = model::levellingStatement(
+        model::readLevellingChoices(model::levellingChoicesPath(settingsFileInUse(app_))).choices, false);
     return c;
 }
 

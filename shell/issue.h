@@ -7,10 +7,14 @@
 //
 // The order keeps every number unique whatever stops the program: the facts are marked issued first
 // (a number that never reached the register is then skipped, never issued twice), then the PDF, then
-// the register.
+// the register. Every number given is accounted for in the register at the next start or issue: an
+// issued PDF without its row gets it (with its SHA-256), and a number given and never issued is listed
+// as void, its "Issued" column saying why ("void: ..."), never to be given again. A number a report's
+// facts hold and may still issue (a draft's) is its report's until then.
 #include "shell/pdfreport.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tarvo::shell {
 
@@ -25,11 +29,36 @@ struct Issued {
     QString problem;  // why it was not issued (a file named by its path)
 };
 
-// Issues the report at `reportPath` (its PDF made on the calling thread).
-Issued issueReport(const QString& reportPath);
-// The same, told to the operator in one box: "Report <number> is issued as <path> (SHA-256 ...)" or why
-// not. The path of the issued PDF, empty when none.
+// Issues the report at `reportPath` (its PDF made on the calling thread), after accounting for the
+// numbers given. `asked`: the number the operator agreed it takes; another is not issued.
+Issued issueReport(const QString& reportPath, const QString& asked = {});
+// The same, asked first and told to the operator: "Issue the report <path>, "<title>", as report
+// <number>?" (OK, Cancel: Cancel spends nothing), then "Report <number> is issued as <path> (SHA-256
+// ...)" or why not. The path of the issued PDF, empty when none.
 QString issueReportAndTell(const QString& reportPath);
+
+// The number Issue would give the report at `reportPath` now (its draft's, or the counter's next), or
+// why it has none; nothing is written.
+struct NumberTaken {
+    QString number;
+    QString problem;
+};
+NumberTaken numberIssueTakes(const QString& reportPath);
+
+// What the accounting of the numbers given found and wrote into the register.
+struct Accounted {
+    QStringList registered;     // issued PDFs that got their row
+    QStringList voided;         // numbers listed as void
+    QString problem;            // the register cannot be read or written: nothing is issued meanwhile
+    QStringList factsProblems;  // facts that could not be read (their numbers are then not known) or mended
+};
+// Accounts for every number given (the program's start and each issue do it first): the issued reports'
+// rows the register lacks, the numbers no report can issue any more listed as void (the facts that held
+// one no longer do), each once. A register that cannot be read is left as it is.
+Accounted accountForReportNumbers();
+// The same at the program's start: what cannot be done is written to the standard error (an issue then
+// refuses, saying it in its box).
+void accountForReportNumbersAtStart();
 
 // The SHA-256 of the bytes, lower-case hex.
 QString sha256Of(const QByteArray& bytes);

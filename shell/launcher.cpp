@@ -233,6 +233,7 @@ void Launcher::start() {
     s.FormWidthCorrection = 140;
     createWorkingFolders();
     model::layOutExampleBudgets();  // the lab replaces their values with its own
+    accountForReportNumbersAtStart();
     readCommandLine();
     setCaption(launcherCaption(programVersion(), showRevision_));
     s.CheckToBool = {false, true};

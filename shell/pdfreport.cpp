@@ -100,20 +100,24 @@ pdf::Table levelTable(const model::LevelTable& table) {
             if (std::find(readings.begin(), readings.end(), model::ReadingColumn{r.name, r.unit}) == readings.end())
                 readings.push_back({r.name, r.unit});
     const bool positions = !model::uniformitySummary(table).isEmpty();
+    // the spread where the calibration knows it: no column of empty cells
+    const bool spread = positions && std::any_of(table.points.begin(), table.points.end(),
+                                                 [](const model::LevelTablePoint& p) { return p.spreadDb; });
     pdf::Table t;
     t.keyColumn = 0;
     t.columns = {{QStringLiteral("Frequency (MHz)")}, {QStringLiteral("Generator level (dBm)")}};
     for (const model::ReadingColumn& c : readings) t.columns.push_back({c.heading()});
+    if (spread) t.columns.push_back({QStringLiteral("Spread (dB)")});
     if (positions) {
-        t.columns.push_back({QStringLiteral("Spread (dB)")});
         t.columns.push_back({QStringLiteral("Positions kept"), Cells::Words});
         t.columns.push_back({QStringLiteral("Uniform"), Cells::Words});
     }
     for (const model::LevelTablePoint& p : table.points) {
         QStringList r = {model::resultNumber(p.freq), model::resultNumber(p.level)};
         for (const model::ReadingColumn& c : readings) r << readingOf(p.readings, c);
+        if (spread) r << optionalNumber(p.spreadDb);
         if (positions)
-            r << optionalNumber(p.spreadDb) << QStringLiteral("%1 of %2").arg(p.positionsKept).arg(p.positions)
+            r << QStringLiteral("%1 of %2").arg(p.positionsKept).arg(p.positions)
               << (p.uniform ? QStringLiteral("yes") : QStringLiteral("no"));
         t.rows.push_back(std::move(r));
     }
@@ -192,7 +196,7 @@ pdf::Table nogoTable(const model::RunResults& results, const model::EutColumns& 
     for (const model::ReadingColumn& c : eut.channels) t.columns.push_back({c.heading()});
     t.columns.push_back({QStringLiteral("Threshold (dBm)")});
     t.columns.push_back({QStringLiteral("Below (dB)")});
-    t.columns.push_back({model::ReadingColumn{QStringLiteral("Threshold"), eut.thresholdUnit}.heading()});
+    t.columns.push_back({model::ReadingColumn{eut.thresholdName, eut.thresholdUnit}.heading()});
     t.columns.push_back({QStringLiteral("Comment"), Cells::Note});
     for (const model::ResultPoint& p : results.points()) {
         if (!p.eut || p.eut->verdict != model::EutNoGo) continue;
@@ -395,23 +399,38 @@ QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int 
     return bytes;
 }
 
-QByteArray pdfBookBytes(const QString& title, const std::function<void(pdf::Pages&)>& front,
-                        const std::vector<PdfReport>& reports) {
+QByteArray pdfBookBytes(const QString& title, const QString& number, const std::function<void(pdf::Pages&)>& front,
+                        const std::vector<PdfReport>& reports, const std::function<void(pdf::Pages&)>& back) {
+    // laid out twice, as a single report: the first time counts the pages for "Page x of y"
+    auto draw = [&](QIODevice& device, int totalPages) {
+        QPdfWriter writer(&device);
+        writer.setResolution(kResolutionDpi);
+        writer.setTitle(number.isEmpty() ? title : number + QStringLiteral(" ") + title);
+        writer.setCreator(QStringLiteral("Tarvo Fendra"));
+        pdf::Pages pages(writer);
+        pages.setFooter(number.isEmpty() ? QString() : QStringLiteral("Report ") + number, totalPages);
+        if (front) front(pages);
+        for (const PdfReport& report : reports) {
+            pages.newPage(QPageLayout::Portrait);
+            drawReportOn(pages, report, sectionsOf(report), {});
+        }
+        if (back) back(pages);
+        const int count = pages.pageCount();
+        return pages.finish() ? count : 0;
+    };
+    QBuffer counting;
+    counting.open(QIODevice::WriteOnly);
+    const int total = draw(counting, 0);
+    if (total == 0) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kResolutionDpi);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Tarvo Fendra"));
-    pdf::Pages pages(writer);
-    if (front) front(pages);
-    for (const PdfReport& report : reports) {
-        pages.newPage(QPageLayout::Portrait);
-        drawReportOn(pages, report, sectionsOf(report), {});
-    }
-    if (!pages.finish()) return {};
+    if (draw(buffer, total) == 0) return {};
     return bytes;
+}
+
+void drawReportBlocks(pdf::Pages& pages, const std::vector<ReportBlock>& blocks) {
+    for (const ReportBlock& b : blocks) drawBlock(pages, b);
 }
 
 bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err,
@@ -466,16 +485,30 @@ QString baseNameOf(const QString& path) { return QFileInfo(path).completeBaseNam
 
 }  // namespace
 
+namespace {
+
+bool isCalibrationReport(const QString& reportPath) {
+    const LastRun& last = lastRun();
+    const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
+    return (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read) {
+    PdfReport r = sectionReportOf(reportPath, read);
+    r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)),
+                        isCalibrationReport(reportPath));
+    return r;
+}
+
+PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
     PdfReport r;
     r.title = baseNameOf(reportPath);
     r.reportText = reportFileText(reportPath);
     const LastRun& last = lastRun();
     const bool lastRunsReport = last.ended() && sameFile(last.reportPath, reportPath);
-    const bool calibration =
-        (lastRunsReport && last.levelTable) || reportPath.endsWith(QStringLiteral(".WHL"), Qt::CaseInsensitive);
-    r.lab = labReportOf(reportPath, model::App(std::clamp<int>(store().ActiveModule, 0, 2)), calibration);
-    if (calibration) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
+    if (isCalibrationReport(reportPath)) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
     if (lastRunsReport) {
         r.chart = last.chart;
         r.levelTable = last.levelTable;

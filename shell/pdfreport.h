@@ -64,11 +64,15 @@ QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int 
 namespace pdf {
 class Pages;
 }
-// A document of several reports after pages of its own: `front` draws those (a test plan's cover and
-// summary), then each report from a page of its own as pdfReportBytes draws it. Empty when the PDF
-// writer could not end the document.
-QByteArray pdfBookBytes(const QString& title, const std::function<void(pdf::Pages&)>& front,
-                        const std::vector<PdfReport>& reports);
+// One report made of several runs' reports as its sections: `front` draws its first pages (a test plan's
+// cover and summary), then each report from a page of its own as pdfReportBytes draws it (a report without
+// `lab`: its run's pages alone), then `back` its last (the statement, the signatures). Every page's foot
+// holds "Report <number>" (none when `number` is empty) and "Page x of y". Empty when the PDF writer could
+// not end the document.
+QByteArray pdfBookBytes(const QString& title, const QString& number, const std::function<void(pdf::Pages&)>& front,
+                        const std::vector<PdfReport>& reports, const std::function<void(pdf::Pages&)>& back = {});
+// Draws blocks of a lab's report (leadingBlocks, closingBlocks) where `pages` stands, each kept together.
+void drawReportBlocks(pdf::Pages& pages, const std::vector<ReportBlock>& blocks);
 
 // What the last run left for its PDF report besides its results (model::theResults()): the report it
 // wrote, the chart as it stood at the run's end, a calibration's level table. Kept until the next run
@@ -93,6 +97,9 @@ LastRun& lastRun();
 // thread that makes the PDF.
 enum class ResultsFileRead { Now, WhenMade };
 PdfReport pdfReportOf(const QString& reportPath, ResultsFileRead read = ResultsFileRead::Now);
+// The same without the lab's items, for a section of another report (a test plan's step): it gives no
+// number and writes nothing beside the report.
+PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read = ResultsFileRead::Now);
 // Saves pdfReportOf(reportPath) beside the report: the path written, or empty when it could not be
 // written (the operator was told).
 QString savePdfReportOf(const QString& reportPath);

@@ -14,6 +14,10 @@ const QString TAB = QStringLiteral("\t");
 QString L(const QString& s, int n) { return vb::LSetK(s, n); }
 QString R(const QString& s, int n) { return vb::RSetK(s, n); }
 
+// One of the header's four lines of what the operator typed: its label in 23 characters, then the text
+// whole, blank-padded to 15 characters when it is shorter.
+QString typedLine(const QString& label, const QString& typed) { return L(label, 23) + typed.leftJustified(15) + CRLF; }
+
 // A fixed text as stored in the record; a never-set (NUL) byte shows as a blank.
 QString fieldText(const files::FixedText& t) {
     QString s = t.value();
@@ -226,10 +230,10 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     QString out = fieldText(s.StandardName) + QStringLiteral("   -   T a r v o  Fendra ") + CRLF + CRLF;
     out += QStringLiteral("Date: ") + e.date + CRLF;
     out += QStringLiteral("Time: ") + e.time + CRLF + CRLF;
-    out += L(QStringLiteral("Company name:"), 23) + L(e.company, 15) + CRLF;
-    out += L(QStringLiteral("E.U.T. name:"), 23) + L(e.eut, 15) + CRLF;
-    out += L(QStringLiteral("E.U.T. S/N:"), 23) + L(e.serial, 15) + CRLF;
-    out += L(QStringLiteral("Operator:"), 23) + L(e.operatorName, 15) + CRLF + CRLF;
+    out += typedLine(QStringLiteral("Company name:"), e.company);
+    out += typedLine(QStringLiteral("E.U.T. name:"), e.eut);
+    out += typedLine(QStringLiteral("E.U.T. S/N:"), e.serial);
+    out += typedLine(QStringLiteral("Operator:"), e.operatorName) + CRLF;
     if (c.app == model::App::Automotive) {
         out += L(QStringLiteral("Test type:"), 23) + L(automotiveTestType(c.testMethod), 60) + CRLF + CRLF;
         out += QStringLiteral("Test equipment: ") + CRLF;
@@ -247,6 +251,7 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     } else {
         out += singleScan(c, e);
     }
+    for (const auto& [label, value] : c.levelling) out += labelLine(label + QLatin1Char(':'), value);
     if (c.app == model::App::Conducted && c.testMethod == 1)
         out += TAB + QStringLiteral("* N.B.: The first sweep is done without modulation.");
     out += CRLF;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace tarvo::shell {
@@ -50,6 +51,9 @@ struct ReportContext {
     std::array<QString, 13> modulationNames{};
     model::InstrumentPtr generator, powerMeter, fieldMeter, device, currentProbe;
     ReportLimit limit;
+    // The levelling choices the test runs with, as a report states them (model::levellingStatement), a
+    // settings line each; none: no line.
+    std::vector<std::pair<QString, QString>> levelling;
 };
 
 // The header text, ending with one CR LF (the append that writes it adds one more).

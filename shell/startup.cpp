@@ -35,6 +35,51 @@ LauncherArguments parseLauncherArguments(const QStringList& arguments) {
     return a;
 }
 
+CommandLineCheck checkCommandLine(const QStringList& arguments) {
+    CommandLineCheck check;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) return {CommandLineAction::Usage, {}};
+        if (arg == QLatin1String("--version")) return {CommandLineAction::Version, {}};
+        if (arg == QLatin1String("--no-prompts")) continue;
+        if (arg == QLatin1String("--plan")) {
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith('-')) {
+                ++i;
+                continue;
+            }
+            if (check.action == CommandLineAction::Run)
+                check = {CommandLineAction::Refused, QStringLiteral("--plan needs the plan file after it")};
+            continue;
+        }
+        if (arg.startsWith('-') && check.action == CommandLineAction::Run)
+            check = {CommandLineAction::Refused, QStringLiteral("unknown option: ") + arg};
+    }
+    return check;
+}
+
+QString commandLineUsage() {
+    return QStringLiteral(
+        "Usage: TarvoFendra [SETTINGS-FILE] [/LOG] [/REV]\n"
+        "       TarvoFendra --plan PLAN-FILE [--no-prompts]\n"
+        "       TarvoFendra --help | --version\n"
+        "\n"
+        "  SETTINGS-FILE      a settings file (.TST, .TSC or .TSA) the launcher opens in its application\n"
+        "  /LOG               writes the debug log\n"
+        "  /REV               shows the revision in the launcher's caption\n"
+        "  --plan PLAN-FILE   runs the test plan at start-up (a path absolute or relative to the program\n"
+        "                     folder) and ends the program at its end: exit status 0 every step done and\n"
+        "                     GO, 1 a step with NOGO points, 2 a step failed or skipped, or the plan stopped\n"
+        "  --no-prompts       with --plan: no operator; every prompt and question stops the plan\n"
+        "                     (QT_QPA_PLATFORM=offscreen runs it without a display)\n"
+        "  -h, --help         prints this text\n"
+        "  --version          prints the program's version\n");
+}
+
+QString versionLine(const ProgramVersion& v) {
+    return QStringLiteral("TarvoFendra ") + QString::number(v.major) + '.' + twoDigits(v.minor) + '.' +
+           twoDigits(v.revision) + QStringLiteral(" (") + v.comment + ')';
+}
+
 QString launcherCaption(const ProgramVersion& v, bool showRevision) {
     QString caption = QStringLiteral("Tarvo Fendra - ") + QStringLiteral("  Rel. ") + QString::number(v.major) + '.' +
                       twoDigits(v.minor);

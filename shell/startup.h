@@ -27,6 +27,23 @@ struct LauncherArguments {
 };
 LauncherArguments parseLauncherArguments(const QStringList& arguments);
 
+// What the command line asks before any window opens: the program's run, its usage or its version
+// printed (no display needed), or an option it does not know refused with the usage (exit status 2).
+// An argument that begins with "-" is an option; the launcher's "/LOG" and "/REV", "--plan FILE" and
+// "--no-prompts" are the program's own.
+enum class CommandLineAction { Run, Usage, Version, Refused };
+struct CommandLineCheck {
+    CommandLineAction action = CommandLineAction::Run;
+    QString refusal;  // what was refused, for the standard error
+};
+CommandLineCheck checkCommandLine(const QStringList& arguments);
+
+// The usage text `--help` prints, a line each.
+QString commandLineUsage();
+
+// "TarvoFendra 1.00.00 (December 2026)", what `--version` prints.
+QString versionLine(const ProgramVersion& version);
+
 // "Tarvo Fendra -   Rel. 1.00 (December 2026)"; with the revision "Rel. 1.00.00 (...)".
 QString launcherCaption(const ProgramVersion& version, bool showRevision);
 

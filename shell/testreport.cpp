@@ -2,6 +2,7 @@
 
 #include "model/reportnumber.h"
 #include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -190,7 +191,12 @@ std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResul
                           {}});
     }
     ReportBlock u{QStringLiteral("Measurement uncertainty"), {}, {}};
-    if (r.budget && !r.budget->contributions.empty()) {
+    if (!r.budgetProblem.isEmpty()) {
+        u.lines << QStringLiteral(
+                       "No uncertainty is stated: the uncertainty budget kept for this application is not "
+                       "taken. ") +
+                       r.budgetProblem;
+    } else if (r.budget && !r.budget->contributions.empty()) {
         if (!r.budget->title.isEmpty()) u.lines << r.budget->title;
         u.lines << budgetResultLines(*r.budget);
         if (r.budget->example)
@@ -224,6 +230,14 @@ namespace {
 
 const char* const kAppWords[] = {"radiated", "conducted", "automotive"};
 
+// Why a budget file read states no uncertainty: its refusal, or that it holds no contribution.
+QString budgetProblemOf(const model::BudgetRead& read, const QString& path) {
+    if (!read.problem.isEmpty()) return read.problem + QLatin1Char('.');
+    if (read.found && read.budget.contributions.empty())
+        return QStringLiteral("%1 holds no contribution.").arg(files::resolveNoCase(path));
+    return {};
+}
+
 }  // namespace
 
 QString applicationWord(model::App app) { return QLatin1String(kAppWords[model::appIndex(app)]); }
@@ -251,9 +265,11 @@ LabReport labReportOf(const QString& reportPath, model::App app, bool calibratio
     const model::TestFactsRead facts = model::readTestFacts(factsPath);
     r.facts = facts.facts;
     r.app = applicationOf(r.facts.application).value_or(app);
-    const model::BudgetRead budget = model::readUncertaintyBudget(model::uncertaintyBudgetPath(r.app));
-    if (!budget.problem.isEmpty()) r.problems << budget.problem;
+    const QString budgetPath = model::uncertaintyBudgetPath(r.app);
+    const model::BudgetRead budget = model::readUncertaintyBudget(budgetPath);
     if (budget.found && budget.problem.isEmpty()) r.budget = budget.budget;
+    r.budgetProblem = budgetProblemOf(budget, budgetPath);
+    if (!r.budgetProblem.isEmpty()) r.problems << r.budgetProblem;
     if (!facts.problem.isEmpty()) {
         // a facts file that cannot be read is never written over: the report gets no number this time
         r.problems << facts.problem + QStringLiteral("; the report gets no number until it is mended");

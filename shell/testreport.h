@@ -34,6 +34,9 @@ struct LabReport {
     bool issued = false;  // made by Issue: the issued report; else a draft
     model::App app = model::App::Radiated;
     std::optional<model::UncertaintyBudget> budget;  // none: no budget file (or one refused)
+    // Why the application's budget file states no uncertainty: refused (its file, line and why) or
+    // holding no contribution; empty when it is taken or there is none.
+    QString budgetProblem;
     // What the operator is told with the saved PDF: a profile, facts, counter or budget file refused.
     QStringList problems;
 };

@@ -189,6 +189,10 @@ QString settleTableName(model::TestSettings& settings) {
     return name.trimmed();
 }
 
+void settleStandardName(model::TestSettings& settings, const QString& standard) {
+    if (withoutNuls(settings.StandardName.value()).trimmed().isEmpty()) settings.StandardName.set(standard);
+}
+
 QString settleAmplifierName(model::DisplaySetting& display) {
     QString name = withoutNuls(display.AmplifierName.value()).trimmed();
     if (name.isEmpty()) {

@@ -140,6 +140,11 @@ QString settleTableName(model::TestSettings& settings);
 // The amplifier name to show: without NULs and blanks; an empty one becomes "TarvoQ70", stored so.
 QString settleAmplifierName(model::DisplaySetting& display);
 
+// The standard of the option a window shows as chosen, for a record that names none (a settings file
+// shown without writing the option's preset), so a test's report states the method it follows; a
+// record that names one keeps it, and nothing else of the record changes.
+void settleStandardName(model::TestSettings& settings, const QString& standard);
+
 // ---- showing a record --------------------------------------------------------------------------
 
 // The display record's colours on their swatches: the two chart colours (pctChart), break, cursor

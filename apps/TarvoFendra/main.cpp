@@ -15,11 +15,14 @@
 #include "shell/plan/planrunner.h"
 #include "shell/plan/planwindow.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -58,9 +61,34 @@ void installDialogs() {
     };
 }
 
+// `--help`, `--version` and an option the program does not know are answered before Qt starts, so they
+// need no display. Returns the exit status, or -1 when the program is to run.
+int answerCommandLine(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    using tarvo::shell::CommandLineAction;
+    const tarvo::shell::CommandLineCheck check = tarvo::shell::checkCommandLine(arguments);
+    switch (check.action) {
+        case CommandLineAction::Run: return -1;
+        case CommandLineAction::Usage:
+            std::fputs(tarvo::shell::commandLineUsage().toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLineAction::Version:
+            std::fputs((tarvo::shell::versionLine(tarvo::shell::programVersion()) + '\n').toLocal8Bit().constData(),
+                       stdout);
+            return 0;
+        case CommandLineAction::Refused:
+            std::fprintf(stderr, "TarvoFendra: %s\n%s", check.refusal.toLocal8Bit().constData(),
+                         tarvo::shell::commandLineUsage().toLocal8Bit().constData());
+            return 2;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = answerCommandLine(argc, argv); status >= 0) return status;
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("TarvoFendra"));
     QStringList arguments = app.arguments();

@@ -6,8 +6,8 @@
 #include "automotive/run/parts.h"
 #include "charts/readoutframes.h"
 #include "model/levelling.h"
-#include "runcore/calibrationpace.h"
 #include "runcore/eutwatch.h"
+#include "runcore/interlock.h"
 #include "runcore/outcome.h"
 #include "windows/breakpointrows.h"
 
@@ -77,8 +77,7 @@ void attachHandlers(AutoRun& run) {
         w, [&ctx]() -> model::TestSettings& { return ctx.settings(); },
         [&run] { AutoShowScanParameters(run.window(), run.isRunOn()); });
     w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&context = ctx, &run] {
-        runcore::endPacedWait(context);
-        run.sweep().TimerDwell();
+        if (!runcore::pacedPointStopsForInterlock(context, run)) run.sweep().TimerDwell();
     }));
     w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&run] { run.sweep().TimerContinue(); }));
     w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&run] { run.levelling().TimerProbe(); }));

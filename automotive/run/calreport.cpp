@@ -5,6 +5,7 @@
 #include "automotive/run/parts.h"
 #include "model/calhistory.h"
 #include "model/conversions.h"
+#include "model/levellingchoices.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/fileio.h"
@@ -119,7 +120,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     QString previous;  // the table this calibration replaces, kept to compare against
     const bool tableWritten = model::saveCalibrationTable(tablePath, t, &previous, &err);
     if (!tableWritten) model::showFileNotSaved(tablePath, err);
-    if (files::writeTextLines(reportPath, lines, &err))
+    if (files::writeTextLines(reportPath, lines + model::levellingReportLines(ctx_.choices(), true), &err))
         reportPath_ = reportPath;
     else
         model::showFileNotSaved(reportPath, err);

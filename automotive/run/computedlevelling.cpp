@@ -26,12 +26,6 @@ void Levelling::beginRun() {
     handedBack_ = false;
 }
 
-// A level of the computed levelling: the current levelling's tick asked the interlock already, the field
-// levelling's sends its level as the stepped one does.
-driverlink::Outcome Levelling::sendLevel(float level, bool field) {
-    return field ? ctx_.link().setLevel(level) : sendTickLevel(level);
-}
-
 bool Levelling::computing() const { return ctx_.choices().levelling == model::LevellingMethod::Computed; }
 
 void Levelling::rememberPoint(float level, float m, std::optional<float> fwdDbm) {
@@ -97,7 +91,7 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
     const model::Levelled what = pointInputs().what;
     if (!point_ && beginComputedPoint()) {
         // the predicted level goes out; the reading at the stepped start level is not needed
-        runcore::lastCommand(sendLevel(g.CurLevel, what == model::Levelled::StriplineField));
+        runcore::lastCommand(sendTickLevel(g.CurLevel));
         return true;
     }
     const model::LevelDecision d = point_->take(m, fwdDbm);
@@ -108,7 +102,7 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
             const float from = g.CurLevel;
             g.CurLevel = d.level;
             applyStep({d.level - from, d.large});
-            runcore::lastCommand(sendLevel(g.CurLevel, field));
+            runcore::lastCommand(sendTickLevel(g.CurLevel));
             return true;
         }
         case LevelAction::ReadAgain: ctx_.arm(runcore::StepTimer::Probe); return true;

@@ -14,15 +14,14 @@
 
 namespace tarvo::automotive {
 
-using driverlink::OverRange;
-using driverlink::ReadFailed;
-
 void Levelling::FieldLevelling() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     ctx_.arm(runcore::StepTimer::Probe, false);
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
+    // the table making reads no field with the interlock open: the level would climb to the generator's top
+    if (g.testMethod() == model::TestMethod::MakeStriplineTable && run_.steps().stopsForInterlock()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         fieldRangeBox();
         return;
@@ -76,29 +75,28 @@ bool Levelling::readFieldAndPower() {
 void Levelling::fieldStep(float m) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    if (m == OverRange) {
-        // far too much field: 40 dB down at once, never below the generator's lowest level
-        if (const std::optional<float> lower = runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel))
-            levelDownForOverRange(*lower, true);
-        else
-            runcore::stopForUnusableReading(ctx_, run_, run_.steps().lastFieldReading(), true);
-        return;
-    }
-    if (m == ReadFailed) return;
+    // far too much field: 40 dB down at once, never below the generator's lowest level
+    const runcore::LevellingReading taken =
+        runcore::takeLevellingReading(ctx_, run_, run_.steps().lastFieldReading(), true);
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
+    if (taken.next != runcore::LevellingReading::Next::Level) return;
     const float target = g.TargetLevel;
     if (levelComputed(m, std::nullopt)) return;
     float highest = 0;
     auto accept = [&](bool settled) { acceptField(settled, settled ? highest : g.CurLevel, m); };
     if (m < target || m > target + s.Toller) {
         const LevelStep step = levelStepTo(m, target);
+        const std::optional<float> kept =
+            runcore::levelUnderOverRange(ctx_, run_, g.CurLevel + step.db, {target, QStringLiteral("V/m")}, true);
+        if (!kept) return;
         applyStep(step);
-        g.CurLevel += step.db;
+        g.CurLevel = *kept;
         const float v = std::min(g.CurLevel, s.GenMaxLevel);
         if (settle(v, &highest)) {
             accept(true);
             return;
         }
-        runcore::lastCommand(ctx_.link().setLevel(m < target ? v : g.CurLevel));
+        runcore::lastCommand(sendTickLevel(m < target ? v : g.CurLevel));
         return;
     }
     accept(false);

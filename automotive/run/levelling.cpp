@@ -96,20 +96,27 @@ void Levelling::TimerProbe() {
 bool Levelling::takeReading(const driverlink::MeterReading& reading) {
     const runcore::LevellingReading taken =
         runcore::takeLevellingReading(ctx_, run_, reading, run_.steps().calibrating());
-    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm, false);
+    if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
     if (taken.next != runcore::LevellingReading::Next::Level) return false;
     ctx_.store().MeasuredValue = reading.legacy();
     return true;
 }
 
+// The level a current levelling steps to, under the levels the point read over range at; none when
+// nothing under them reaches the limit (the step stopped).
+std::optional<float> Levelling::underOverRange(float level, float limitAmperes) {
+    return runcore::levelUnderOverRange(ctx_, run_, level, {limitAmperes * 1000.0f, QStringLiteral("mA")},
+                                        run_.steps().calibrating());
+}
+
 // The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
-void Levelling::levelDownForOverRange(float level, bool field) {
+void Levelling::levelDownForOverRange(float level) {
     GlobalStore& g = ctx_.store();
     point_.reset();
     handedBack_ = true;
     applyStep({level - g.CurLevel, true});
     g.CurLevel = level;
-    runcore::lastCommand(field ? ctx_.link().setLevel(level) : sendTickLevel(level));
+    runcore::lastCommand(sendTickLevel(level));
 }
 
 void Levelling::acceptStep(bool settled, float highest) {
@@ -158,8 +165,10 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
             stopAtPowerLimit();
             return;
         }
+        const std::optional<float> kept = underOverRange(next, limitAmperes);
+        if (!kept) return;
         applyStep(step);
-        g.CurLevel = next;
+        g.CurLevel = *kept;
         if (settle(g.CurLevel, &highest)) {
             acceptStep(true, highest);
             run_.points().recordClosedLoopPoint();
@@ -208,8 +217,10 @@ void Levelling::calibrationBranch(float limitAmperes, const TargetWindow& win) {
         return;
     }
     const LevelStep step = levelStepTo(m, limitAmperes * 50.0f);
+    const std::optional<float> kept = underOverRange(g.CurLevel + step.db, limitAmperes);
+    if (!kept) return;
     applyStep(step);
-    g.CurLevel += step.db;
+    g.CurLevel = *kept;
     float highest = 0;
     if (settle(g.CurLevel, &highest)) {
         acceptStep(true, highest);

@@ -182,7 +182,8 @@ private:
     void fieldStep(float reading);
     // The tick's current reading into MeasuredValue; false when the tick ends on it (over range, no value).
     bool takeReading(const driverlink::MeterReading& reading);
-    void levelDownForOverRange(float level, bool field);
+    void levelDownForOverRange(float level);
+    std::optional<float> underOverRange(float level, float limitAmperes);
     driverlink::Outcome sendTickLevel(float level);
     void applyStep(const LevelStep& step);
     int fineTickMs() const;
@@ -208,7 +209,6 @@ private:
     void rememberPoint(float level, float m, std::optional<float> fwdDbm);
     // The computed levelling accepted the stripline table making's point at `level`.
     void acceptField(bool settled, float level, float m);
-    driverlink::Outcome sendLevel(float level, bool field);
     // With the choice "CarrierLevelling = on" a closed loop levels the unmodulated carrier and dwells
     // with the modulation on.
     void modulateForDwell();

@@ -11,6 +11,7 @@
 #include "platform/forms/units.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "shell/eventlog.h"
 #include "shell/progresswindow.h"
@@ -102,28 +103,17 @@ void PauseAndEnd::resendTableLevel() {
 // ---- Abort ---------------------------------------------------------------------------------------------------
 
 void PauseAndEnd::abortTest() {
-    GlobalStore& g = ctx_.store();
     // Abort: the run pauses (RF off), then the operator confirms.
-    g.AbortRequest = kTrue;
-    // a run paused already stays paused (setPause would continue it while the question is asked)
-    const bool pausedHere = !ctx_.isPaused();
-    if (pausedHere) setPause();
-    // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
-    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded()) {
-        g.AbortRequest = kFalse;
-        return;
-    }
+    const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
     ManualControls& controls = run_.controls();
-    if (MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle) == vbOK) {
-        runcore::noteOperatorAbort(ctx_);
+    if (answer == runcore::AbortAnswer::Finish) {
         controls.ShowFreqSpin(false);
         controls.ShowLevelSpin(false);
         if (ctx_.isOn()) AutoEndRun();
         return;
     }
-    g.AbortRequest = kFalse;
-    if (!pausedHere) return;
-    if (ctx_.isOn()) setPause();
+    // declined: a run the question paused goes on; one paused before keeps its pause
+    if (answer != runcore::AbortAnswer::Declined || ctx_.isPaused() || !ctx_.isOn()) return;
     controls.ShowFreqSpin(false);
     controls.ShowLevelSpin(false);
     w_.check(QStringLiteral("cmdRF"))->setEnabled(false);

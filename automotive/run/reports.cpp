@@ -2,6 +2,7 @@
 // calibration, a row per point, the results file beside the report at the end (a calibration's level
 // table kept for the PDF report).
 #include "automotive/run/parts.h"
+#include "model/numtext.h"
 #include "model/runsteps.h"
 #include "shell/eventlog.h"
 
@@ -53,7 +54,8 @@ void RunReports::markPoint(runcore::RecordedPoint& point) const {
 model::ResultReading RunReports::monitorReading(float monitor) const {
     if (ctx_.store().testMethod() == model::TestMethod::MakeStriplineTable)
         return {QStringLiteral("Field"), QStringLiteral("V/m"), monitor};
-    return {QStringLiteral("Current"), QStringLiteral("mA"), monitor};
+    // the current as its read-out gave it
+    return {QStringLiteral("Current"), QStringLiteral("mA"), float(model::prefixedAsShown(monitor / 1000.0) * 1000.0)};
 }
 
 void RunReports::addCalibrationPoint(float freq, float level, float fwdDbm, float revDbm, float monitor) {

@@ -186,7 +186,7 @@ void BciSweep::TimerDwell() {
         if (!ctx_.runEnded()) run_.points().pauseForUnreadableMeter();
         return;
     }
-    if (ctx_.runEnded()) return;
+    if (ctx_.runEnded() || !ctx_.eut().afterPointRead(ctx_, run_)) return;
     ctx_.arm(runcore::StepTimer::Dwell, false);
     const float finishedLevel = g.CurLevel;
 
@@ -226,9 +226,16 @@ bool BciSweep::eutChecked() {
         return true;
     // what the level gives the EUT: the limit's current from the table, or the current levelled (mA)
     const float freq = run_.steps().freqInForce();
-    const float current = method == model::TestMethod::BciClosedLoop ? float(double(g.MeasuredValue) / 50.0 * 1000.0)
-                                                                     : model::LimitAt(g.LimitData, freq);
-    return ctx_.eut().pointChecked(ctx_, run_, {freq, g.CurLevel, current, QStringLiteral("mA")});
+    const bool closedLoop = method == model::TestMethod::BciClosedLoop;
+    const auto milliamperes = [](float probeReading) { return float(double(probeReading) / 50.0 * 1000.0); };
+    const float current = closedLoop ? milliamperes(g.MeasuredValue) : model::LimitAt(g.LimitData, freq);
+    runcore::HeldPoint point{freq, g.CurLevel, current, QStringLiteral("mA")};
+    if (closedLoop)
+        point.readQuantity = [this, milliamperes]() -> std::optional<float> {
+            const std::optional<float> read = runcore::valueOf(run_.steps().readPowerMeter());
+            return read ? std::optional<float>(milliamperes(*read)) : std::nullopt;
+        };
+    return ctx_.eut().pointChecked(ctx_, point);
 }
 
 // A test's next step from the table (point `next`): its level (a closed loop's 6 dB under the table
@@ -252,7 +259,7 @@ bool BciSweep::nextTableStep(bool cw, int next) {
     if (!cw) ++g.TableIndex;
     if (model::breakPointReached(s, ctx_.breakIndex, predictedFreq(s, g.CurFreq)))
         if (!steps.breakPoint(false)) return false;
-    return !(g.CurFreq < s.StopFreq && runcore::ended(ctx_.link().setLevel(g.CurLevel)));
+    return !(g.CurFreq < s.StopFreq && runcore::ended(ctx_.eut().nextPointLevel(ctx_, g.CurLevel)));
 }
 
 // ---- the next step ----------------------------------------------------------------------------------------
@@ -272,6 +279,7 @@ void BciSweep::TimerContinue() {
         // the frequency held (the table point of a CW run from its table), or the next one
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
         if (runcore::ended(ctx_.link().setFreq(freq))) return;
+        if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
         run_.levelling().predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline) run_.stripline().striplineLevelStep();

@@ -136,13 +136,15 @@ TEST_F(AutomotiveWindowTest, automotive_LaterOpeningReadsTheDefaultFileAndTheLim
     EXPECT_EQ(w.combo("cbARange")->text(), "100mA");
     EXPECT_EQ(dialogs.count(), 0);
 
-    // a later activation reads no file and changes only the activation state
+    // a later activation reads no file and changes only the activation state; the chart's quantity is
+    // the chosen method's (bulk current injection from the table: the level alone), never the field
     QFile::remove(path("Var/AutoDefault.tsa"));
     store().ChartUnitKind = 3;
     store().MainFormActive = kFalse;
     w.Form_Activate();
     EXPECT_FALSE(QFileInfo::exists(path("Var/AutoDefault.TSA")));
-    EXPECT_EQ(store().ChartUnitKind, 1);
+    EXPECT_EQ(store().TestMethod, 2);
+    EXPECT_EQ(store().ChartUnitKind, 0);
     EXPECT_TRUE(isSet(store().MainFormActive));
     w.Form_Deactivate();
     EXPECT_FALSE(isSet(store().MainFormActive));
@@ -308,5 +310,5 @@ TEST_F(AutomotiveWindowTest, automotive_ActivationBetweenTheProgramsWindows) {
     w.activate();
     QApplication::processEvents();
     EXPECT_TRUE(isSet(store().MainFormActive));
-    EXPECT_EQ(store().ChartUnitKind, 1);
+    EXPECT_EQ(store().ChartUnitKind, 0);  // the activation's: the chosen method's quantity, the level alone
 }

@@ -95,7 +95,7 @@ void LifeCycle::Form_Load() {
 
 void LifeCycle::Form_Activate() {
     GlobalStore& g = store();
-    g.ChartUnitKind = 1;
+    g.ChartUnitKind = TestMethods::chartUnitKindOf(g.TestMethod);  // the chart's quantity is the method's
     g.ActiveModule = 2;
     g.MainFormActive = kTrue;
     if (!w_.state().windowActivated) firstActivation();

@@ -92,6 +92,9 @@ public:
     void SetTestType(int method);
     void SetNormDefaults(int index);
     void SetPeakConservation();
+    // The chart quantity of a test method: 0 the level alone (bulk current injection from the table,
+    // stripline), 3 the current (in closed loop, its table making), 1 the field (stripline table making).
+    static qint32 chartUnitKindOf(int method);
 
 private:
     VurizorMainUi& w_;

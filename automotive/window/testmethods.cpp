@@ -123,11 +123,16 @@ void TestMethods::optVurizorClick(int index) {
     SetNormDefaults(index);
 }
 
+qint32 TestMethods::chartUnitKindOf(int method) {
+    for (const MethodRow& m : kMethods)
+        if (m.method == method) return m.chartUnitKind;
+    return store().ChartUnitKind;
+}
+
 void TestMethods::SetTestType(int method) {
     GlobalStore& g = store();
     g.TestMethod = method;
-    for (const MethodRow& m : kMethods)
-        if (m.method == method) g.ChartUnitKind = m.chartUnitKind;
+    g.ChartUnitKind = chartUnitKindOf(method);
     w_.setupDiagrams().drawMethod(method);
     UpdateMonitorReadout(w_, g.testMethod());
 }

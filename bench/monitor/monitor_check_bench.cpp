@@ -193,7 +193,7 @@ void BM_BareForkExec(benchmark::State& state) {
 
 // What a whole test's searches took.
 struct Searches {
-    std::vector<int> settings;  // a NOGO point's: the levels the search set (the point's own level again not counted)
+    std::vector<int> settings;  // a NOGO point's: the levels the search set under the point's own
     model::EutMonitoring monitoring;
     QString problem;
 };

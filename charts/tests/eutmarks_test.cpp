@@ -6,11 +6,15 @@
 
 #include "charts/chartlegend.h"
 #include "charts/chartmath.h"
+#include "charts/chartrows.h"
 #include "charts/eutmarks.h"
 #include "charts/graphlib.h"
+#include "model/displaysetting.h"
 #include "platform/forms/units.h"
 #include "store/store.h"
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 
 using namespace tarvo;
@@ -242,6 +246,52 @@ TEST_P(charts_EutMarks, TheLegendNamesThemOnlyWhileDrawn) {
     // a threshold joins it
     addThreshold(w(), c.threshold1.freq, c.threshold1.level);
     EXPECT_EQ(legendNames(), (std::vector<QString>{"EUT NOGO", "EUT threshold"}));
+}
+
+// A threshold found after points that passed starts the threshold trace anew: nothing of it between the
+// two thresholds, each drawn at its point.
+TEST_P(charts_EutMarks, AThresholdAfterPointsThatPassedStartsTheTraceAnew) {
+    const EutCase& c = GetParam();
+    for (const bool isLog : {false, true}) {
+        const std::string axis = isLog ? "log" : "lin";
+        selectChart(isLog);
+        clearEutMarks(w());
+        markNogo(w(), c.nogo1.freq, c.nogo1.level);
+        addThreshold(w(), c.threshold1.freq, c.threshold1.level, false);
+        markNogo(w(), c.nogo2.freq, c.nogo2.level);
+        addThreshold(w(), c.threshold2.freq, c.threshold2.level, false);
+        const QImage image = picture();
+        for (const Point& p : {c.threshold1, c.threshold2})
+            EXPECT_EQ(colorAt(image, pixelOf(p)), kEutThresholdColor) << axis << " threshold at " << p.freq << " MHz";
+        const QPoint middle = (pixelOf(c.threshold1) + pixelOf(c.threshold2)) / 2;
+        EXPECT_FALSE(colorNear(image, middle, kEutThresholdColor, 3)) << axis << ": a line across the points between";
+    }
+}
+
+// The NOGO marks and the threshold trace in colours of their own: far from every default trace colour of the
+// three windows (the reverse trace's reds among them), their limit, cursor, break and chart colours.
+TEST(charts_EutMarkColours, AreNoTraceLimitCursorOrBackgroundColour) {
+    const auto rgb = [](qint64 c) {
+        return std::array<int, 3>{int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
+    };
+    // apart by at least a quarter of the full scale in one of red, green and blue
+    const auto farFrom = [&](qint64 a, qint64 b) {
+        const std::array<int, 3> x = rgb(a), y = rgb(b);
+        int most = 0;
+        for (int i = 0; i < 3; ++i) most = std::max(most, std::abs(x[std::size_t(i)] - y[std::size_t(i)]));
+        return most >= 64;
+    };
+    for (const App app : {App::Radiated, App::Conducted, App::Automotive}) {
+        const model::DisplaySetting d = model::defaultDisplaySetting(app);
+        std::vector<qint64> taken = {d.CursorColor, d.BreakColor, d.LimitColor, d.ChartColors[0], d.ChartColors[1]};
+        for (const auto& style : d.TraceStyles) taken.push_back(style.Color);
+        for (const qint32 c : chartRows(app).defaultTraceColors) taken.push_back(c);
+        for (const qint64 c : taken) {
+            EXPECT_TRUE(farFrom(kEutNogoColor, c)) << "NOGO against " << std::hex << c;
+            EXPECT_TRUE(farFrom(kEutThresholdColor, c)) << "threshold against " << std::hex << c;
+        }
+    }
+    EXPECT_TRUE(farFrom(kEutNogoColor, kEutThresholdColor));
 }
 
 // Points off the grid (below the start, above the stop, above the top level, below the bottom one) draw

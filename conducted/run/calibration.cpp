@@ -252,7 +252,9 @@ void Calibration::CondPlotMeasuredPoint(float freq, float level, float first, fl
                               .position = n};
     if (one) result.readings.push_back({QStringLiteral("Forward"), QStringLiteral("dBm"), first});
     if (two) result.readings.push_back({QStringLiteral("Reverse"), QStringLiteral("dBm"), second});
-    result.readings.push_back({QStringLiteral("Voltage"), QStringLiteral("V"), g.MeasuredValue});
+    // the voltage as its read-out gave it
+    result.readings.push_back(
+        {QStringLiteral("Voltage"), QStringLiteral("V"), float(model::prefixedAsShown(g.MeasuredValue))});
     runcore::addResultPoint(ctx_, result);
     if (freq >= ctx_.settings().StopFreq)
         for (int trace : {1, 2, 3}) charts::ClearTrace(trace);

@@ -5,8 +5,8 @@
 #include "charts/readoutframes.h"
 #include "driverlink/windowadapter.h"
 #include "model/levelling.h"
-#include "runcore/calibrationpace.h"
 #include "runcore/eutwatch.h"
+#include "runcore/interlock.h"
 #include "store/store.h"
 
 namespace tarvo::conducted {
@@ -44,8 +44,7 @@ void ConductedRun::attachHandlers() {
     w_.onClick("cmdLevelSpinUp", [&controls] { controls.levelSpin(1); });
     w_.onClick("cmdLevelSpinDw", [&controls] { controls.levelSpin(-1); });
     w_.onTimer("TimerDwell", ctx.asStep([this, &steps] {
-        runcore::endPacedWait(ctx_);
-        steps.dwellTick();
+        if (!runcore::pacedPointStopsForInterlock(ctx_, *this)) steps.dwellTick();
     }));
     w_.onTimer("TimerContinue", ctx.asStep([&steps] { steps.continueTick(); }));
     w_.onTimer("TimerProbe", ctx.asStep([this] { parts_.levelling.probeTick(); }));

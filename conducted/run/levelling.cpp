@@ -139,13 +139,25 @@ void Levelling::applyStep(const LevelStep& step) {
     g.CurLevel = static_cast<float>(double(g.CurLevel) + double(step.db));
 }
 
+// The level a step rose to (CurLevel) kept under the levels the point read over range at; false when
+// nothing under them reaches the test level: the step stopped, the level held the one it read at.
+bool Levelling::keptUnderOverRange(float held) {
+    GlobalStore& g = ctx_.store();
+    const std::optional<float> next = runcore::levelUnderOverRange(
+        ctx_, run_, g.CurLevel, {ctx_.settings().TestLevel, QStringLiteral("V")}, g.CondCalibrating != 0);
+    g.CurLevel = next.value_or(held);
+    return next.has_value();
+}
+
 void Levelling::calibrationTick(float reading) {
     GlobalStore& g = ctx_.store();
     const float t = ctx_.settings().TestLevel;
     const float upper = static_cast<float>(double(t) + double(ctx_.settings().Toller));
     auto step = [&] { applyStep(CondLevelStep(reading, t)); };
     if (reading < t) {
+        const float held = g.CurLevel;
         step();
+        if (!keptUnderOverRange(held)) return;
         if (settle())
             acceptStep(true);
         else
@@ -168,9 +180,9 @@ void Levelling::currentProbeTick(float reading) {
     GlobalStore& g = ctx_.store();
     const float t = ctx_.settings().TestLevel;
     const float target = currentProbeTarget(t, g.OvershootCount);
-    auto graded = [&] {
-        applyStep(CondLevelStepGraded(reading, t, g.CurLevel, g.TableLevel, ctx_.display().CPModeStep));
-    };
+    // the climb back after a reading over range is not capped by the probe mode's offset
+    const qint16 offset = runcore::pointReadOverRange(ctx_) ? MostProbeModeOffsetDb : ctx_.display().CPModeStep;
+    auto graded = [&] { applyStep(CondLevelStepGraded(reading, t, g.CurLevel, g.TableLevel, offset)); };
     auto settledOrNext = [&] {
         if (settle()) {
             acceptStep(true);
@@ -187,7 +199,9 @@ void Levelling::currentProbeTick(float reading) {
     };
     if (reading < target) {
         if (g.CurLevel < g.TableLevel) {
+            const float held = g.CurLevel;
             graded();
+            if (!keptUnderOverRange(held)) return;
             settledOrNext();
         } else if (g.CurLevel > g.TableLevel) {
             g.CurLevel = g.TableLevel;

@@ -57,7 +57,7 @@ float ApplyCPMode(qint16 mode, qint16 sdValue, float level, float alternative) {
     }
 }
 
-qint16 clampedSdValue(qint16 sdValue) { return std::clamp<qint16>(sdValue, 0, 100); }
+qint16 clampedSdValue(qint16 sdValue) { return std::clamp<qint16>(sdValue, 0, MostProbeModeOffsetDb); }
 
 bool saturationPointPasses(float atTableLevel, float fiveAbove) {
     auto taken = [](float dbm) { return dbm != 0 && dbm > -10000; };

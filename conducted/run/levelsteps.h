@@ -26,6 +26,7 @@ float currentProbeTarget(float testLevel, qint16 overshoots);
 // smaller of the alternative and the level; another mode 0.
 float ApplyCPMode(qint16 mode, qint16 sdValue, float level, float alternative);
 // The probe mode's offset as the run uses it: 0..100 dB.
+inline constexpr qint16 MostProbeModeOffsetDb = 100;
 qint16 clampedSdValue(qint16 sdValue);
 
 // A saturation point passes when the forward power rose by 3.1 to 7.1 dB (both included, in single

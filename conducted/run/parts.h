@@ -103,6 +103,7 @@ private:
     void calibrationTick(float reading);
     void currentProbeTick(float reading);
     void applyStep(const LevelStep& step);
+    bool keptUnderOverRange(float held);
     void rangeBox();
     // The tick's reading into MeasuredValue; false when the tick ends on it (over range, no value).
     bool takeReading(const driverlink::MeterReading& reading);

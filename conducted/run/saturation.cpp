@@ -10,6 +10,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
+#include "runcore/runresults.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -65,6 +66,7 @@ bool SaturationTest::CondSaturationTest() {
 
     float f = v.StartFreq;
     bool passed = true;
+    runcore::beginStageProgress(ctx_, runcore::PassKind::Saturation, {{int(grid.points().size()), 0}});
     if (!startAt(f, float(points[0]) / 10.0f)) g.SatTestRunning = kFalse;
     for (int i = 0; isSet(g.SatTestRunning) && i < model::TablePoints; ++i) {
         DoEventsOnce();
@@ -74,6 +76,7 @@ bool SaturationTest::CondSaturationTest() {
                            QStringLiteral(" MHz"));
         }
         passed = CondSaturationPoint(f, float(points[std::size_t(i)]) / 10.0f) && passed;
+        runcore::stagePointDone(ctx_);
         // a communication error ends the test: RF off, failed, the table is saved all the same
         if (failedLink()) {
             g.SatTestRunning = kFalse;

@@ -15,6 +15,7 @@
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "runcore/eutwatch.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -84,23 +85,14 @@ void RunStart::execGotFocus() {
 }
 
 void RunStart::abortTest() {
-    GlobalStore& g = ctx_.store();
-    g.AbortRequest = kTrue;
-    run_.setPause();
-    // the generator failed: the run has ended already
-    if (runcore::ended(ctx_.link().rfOff()) || ctx_.runEnded()) return;
-    const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
-                              vbOKCancel | vbQuestion, DefaultMsgTitle);
-    if (ctx_.runEnded()) return;
-    if (answer == vbOK) {
-        runcore::noteOperatorAbort(ctx_);
+    const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
+    if (answer == runcore::AbortAnswer::Finish) {
         run_.parts().pauseEnd.CondEndRun();  // what was measured is kept, in the report and the results
         if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
-    if (runcore::ended(ctx_.link().rfOn())) return;  // the run has ended: nothing to go back to
-    g.AbortRequest = kFalse;
-    run_.setPause();
+    // declined: a run the question paused goes on; one paused before keeps its pause
+    if (answer != runcore::AbortAnswer::Declined || ctx_.isPaused() || ctx_.runEnded()) return;
     runcore::showFreqSpin(w_, false);
     runcore::showLevelSpin(w_, false);
     for (const char* name : {"cmdRF", "cmdMod"})

@@ -197,9 +197,15 @@ bool StepEngine::eutChecked() {
     if (g.CondCalibrating != 0 || isSet(g.MakingTable)) return true;
     // what the level gives the EUT: the table's test level, or the current the probe levelled (mA)
     const bool probe = isSet(g.CurrentProbeRun);
-    const float quantity = probe ? float(double(g.MeasuredValue) / 150.0 * 1000.0) : ctx_.settings().TestLevel;
-    return ctx_.eut().pointChecked(
-        ctx_, run_, {g.CurFreq, g.CurLevel, quantity, probe ? QStringLiteral("mA") : QStringLiteral("V")});
+    const auto milliamperes = [](float probeReading) { return float(double(probeReading) / 150.0 * 1000.0); };
+    const float quantity = probe ? milliamperes(g.MeasuredValue) : ctx_.settings().TestLevel;
+    runcore::HeldPoint point{g.CurFreq, g.CurLevel, quantity, probe ? QStringLiteral("mA") : QStringLiteral("V")};
+    if (probe)
+        point.readQuantity = [this, milliamperes]() -> std::optional<float> {
+            const std::optional<float> read = runcore::valueOf(ctx_.link().powerMeterReading(false));
+            return read ? std::optional<float>(milliamperes(*read)) : std::nullopt;
+        };
+    return ctx_.eut().pointChecked(ctx_, point);
 }
 
 // A CW hold sends nothing while it holds, so a door opened during it would leave the test running on
@@ -228,7 +234,7 @@ void StepEngine::continueTick() {
             if (!ctx_.runEnded(endings)) run_.parts().readouts.pauseForUnreadableMeter();
             return;
         }
-        if (ctx_.runEnded(endings)) return;
+        if (ctx_.runEnded(endings) || !ctx_.eut().afterPointRead(ctx_, run_)) return;
         g.TableLevel = tableLevelAt(g.TableIndex);
         g.CurLevel = g.TableLevel;
         if (isSet(g.CurrentProbeRun))
@@ -236,7 +242,7 @@ void StepEngine::continueTick() {
         ++g.TableIndex;
         breakPoint(false);
         if (ctx_.runEnded(endings)) return;
-        if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
+        if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.eut().nextPointLevel(ctx_, g.CurLevel))) return;
         if (ctx_.runEnded(endings)) return;
         if (runcore::interlockReported(ctx_) && run_.isTableLevelRun()) {
             retakeStepAfterInterlock(finished);
@@ -283,7 +289,7 @@ void StepEngine::continueTick() {
         if (ctx_.runEnded(endings)) return;
         const float f = s.CWOn ? s.CWFreq : g.CurFreq;
         if (runcore::ended(ctx_.link().setFreq(f, false))) return;
-        if (ctx_.runEnded(endings)) return;
+        if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_)) || ctx_.runEnded(endings)) return;
         if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
         ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
         ctx_.settleFirstTick();

@@ -7,6 +7,7 @@
 #include "model/calhistory.h"
 #include "model/calreport.h"
 #include "model/levelling.h"
+#include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/runsteps.h"
@@ -120,7 +121,9 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
-    const Saved saved = saveTableAndReport(tablePathFor(s, name), g.CondTableData, image.lines, reportPath_);
+    const Saved saved =
+        saveTableAndReport(tablePathFor(s, name), g.CondTableData,
+                           image.lines + model::levellingReportLines(ctx_.choices(), true), reportPath_);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)

@@ -217,10 +217,13 @@ TEST_F(CondSweep, APauseAskedMidDwellFallsAtItsEnd) {
     EXPECT_EQ(int(sent("TxtFreq").size()), freqsBefore) << "no next step while paused";
     EXPECT_EQ(sent("TxtRFOffON").last(), "OFF");
     EXPECT_TRUE(window->find("cmdFreqSpinUp")->visible());
-    EXPECT_FALSE(window->find("cmdExec")->enabled());
+    EXPECT_TRUE(window->find("cmdExec")->enabled());  // Abort Test, and the Continue, in the pause
+    EXPECT_TRUE(window->find("cmdPause")->enabled());
     EXPECT_TRUE(window->find("cmdMeasures")->enabled());
-    // the event-log window's Close continues the run
+    // the event-log window's Close leaves the run paused; its Continue continues it
     shell::LogUi()->CloseLog();
+    EXPECT_EQ(phase(), RunPhase::Paused);
+    click("cmdPause");
     EXPECT_EQ(phase(), RunPhase::Stepping);
     ASSERT_TRUE(runUntil([&] { return int(sent("TxtFreq").size()) > freqsBefore; }, 10000));
     EXPECT_EQ(caption("cmdPause"), "Pause");

@@ -20,6 +20,18 @@ using windows::masked;
 
 model::TestSettings& settings() { return store().CondSettings; }
 
+// The standard of the "IEC 61000-4-6" option.
+const QString kIec61000_4_6 = QStringLiteral("EN 61000-04-06");
+
+// A coupling option of the "IEC 61000-4-6" standard (CDN/Clamp, Clamp + Current probe) shown as chosen
+// without writing its defaults (the window's first activation, a settings file shown) still names the
+// standard in a record that names none, so the test's report states the method it follows; the loaded
+// parameters stay as they are.
+void nameStandardOfCoupling(int index) {
+    const bool iec = store().CondDisplay.condOption() == model::CondMethodOption::Iec61000_4_6;
+    if (iec && (index == 0 || index == 1)) windows::settleStandardName(settings(), kIec61000_4_6);
+}
+
 
 bool optionChosen(WirixMainUi& w, const char* option, int index = -1) {
     auto* o = w.option(QLatin1String(option), index);
@@ -165,6 +177,7 @@ void Options::couplingClick(int index) {
         if (index == 1) g.CondCalibrating = 0;
     }
     if (w_.state().FormReady) SetNormDefaults(index);
+    nameStandardOfCoupling(index);
     g.CondDisplay.PresetOption = qint16(g.TestMethod);
     w_.chart().SetGraphYScale();
     w_.chart().ChangeFrequency();
@@ -200,7 +213,7 @@ void Options::SetNormDefaults(int option) {
     if (option == 0 || option == 1) {
         model::TestSettings& s = settings();
         s.StandardMode = -1;
-        s.StandardName.set(QStringLiteral("EN 61000-04-06"));
+        s.StandardName.set(kIec61000_4_6);
         s.StartFreq = 0.15f;
         s.StopFreq = 230;
         s.CondStepInPercent = 1;

@@ -421,8 +421,10 @@ TEST_F(driverlink_Commands, ConfirmedSettlingKeepsThePrescribedWaitsOfADriverTha
 }
 
 // The interlock overlapped with the settling (a calibration at the instruments' pace): the question goes
-// out with the frequency and the level, once, and the next check takes its answer without the prescribed
-// wait; a driver that has not answered yet gets the rest of it; RF on and RF off never trust an answer
+// out after the frequency and after the level, and the next check takes its answer without the
+// prescribed wait; a setting takes the answer pending before its own answer takes the driver's box, and
+// goes out only with the interlock shut; an answer another command took the box from is asked again; a
+// driver that has not answered yet gets the rest of the wait; RF on and RF off never trust an answer
 // asked before them.
 class InterlockOverlap : public Commands {
 protected:
@@ -444,19 +446,65 @@ TEST_F(driverlink_InterlockOverlap, AskedWithTheSettingsAndAnsweredAtTheNextChec
     overlapOnRadiated();
     (void)link->setFreq(100.0f);
     (void)link->setLevel(-10.0f);
-    EXPECT_EQ(exchangeOf(driver), (QStringList{"POKE TxtFreq 100.000 MHz", "REQUEST TxtOK", "POKE TxtExpander IS_ILOK?",
-                                               "POKE TxtLevel -10.0", "REQUEST TxtOK"}))
-        << "one question with the settings, none answered yet";
+    EXPECT_EQ(exchangeOf(driver),
+              (QStringList{"POKE TxtFreq 100.000 MHz", "REQUEST TxtOK", "POKE TxtExpander IS_ILOK?",
+                           "REQUEST TxtExpander", "POKE TxtLevel -10.0", "REQUEST TxtOK", "POKE TxtExpander IS_ILOK?"}))
+        << "a question after each setting, the frequency's answer taken before the level";
     waits.clear();
     EXPECT_FALSE(link->checkILok());
-    EXPECT_EQ(questions(), 1) << "the check takes the answer of the question asked ahead";
-    EXPECT_EQ(answersTaken(), 1);
+    EXPECT_EQ(answersTaken(), 2) << "the check takes the answer of the question asked after the level";
+    EXPECT_EQ(questions(), 3) << "and a new question is out";
     for (double w : waits) EXPECT_LT(w, 300) << "the prescribed wait came on top of the settling";
-    // the next check asks anew, with its prescribed wait
+    // the next check takes that one, again without the wait; with the overlap off a check asks anew, with it
     waits.clear();
     EXPECT_FALSE(link->checkILok());
-    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(answersTaken(), 3);
+    for (double w : waits) EXPECT_LT(w, 300);
+    link->setInterlockOverlap(false);
+    waits.clear();
+    EXPECT_FALSE(link->checkILok());
     EXPECT_EQ(waits, (std::vector<double>{300}));
+}
+
+// A driver whose answer box every command's answer takes (as the generator's driver does): the frequency's
+// question answered open holds the level back (RF off first, then the operator told once), and no level
+// goes out while that trip stands; an answer another command took the box from is asked again.
+const char* kOverwritingGenerator = R"(on poke TxtExpander IS_ILOK? set TxtExpander ILOK
+on poke TxtFreq set TxtExpander OK
+on poke TxtLevel set TxtExpander OK
+on poke TxtRFOffON set TxtExpander OK
+)";
+
+TEST_F(driverlink_InterlockOverlap, AnOpenAnswerHoldsTheNextSettingBackWithRfOffBeforeTheBox) {
+    overlapOnRadiated(kOverwritingGenerator);
+    QStringList beforeTheBox;
+    const auto told = services().msgBox;
+    services().msgBox = [&](const QString& text, int flags, const QString& title) {
+        beforeTheBox = exchangeOf(driver);
+        return told(text, flags, title);
+    };
+    (void)link->setFreq(100.0f);
+    (void)link->setLevel(-10.0f);
+    (void)link->setLevel(-9.0f);
+    const QStringList sent = exchangeOf(driver);
+    EXPECT_FALSE(sent.contains("POKE TxtLevel -10.0")) << sent.join(" | ").toStdString();
+    EXPECT_FALSE(sent.contains("POKE TxtLevel -9.0")) << "a level went out after the trip";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The Interlock was activated");
+    // RF off, confirmed by its status, before the box
+    EXPECT_EQ(beforeTheBox.mid(beforeTheBox.lastIndexOf("POKE TxtRFOffON OFF")),
+              (QStringList{"POKE TxtRFOffON OFF", "REQUEST TxtOK"}))
+        << beforeTheBox.join(" | ").toStdString();
+}
+
+TEST_F(driverlink_InterlockOverlap, AnAnswerAnotherCommandTookTheBoxFromIsAskedAgainWithItsWait) {
+    overlapOnRadiated("on poke TxtExpander IS_ILOK? set TxtExpander NO_ILOK\non poke TxtModOnOff set TxtExpander OK\n");
+    (void)link->setFreq(100.0f);
+    (void)link->modOn();  // its answer takes the box
+    waits.clear();
+    EXPECT_FALSE(link->checkILok());
+    EXPECT_EQ(questions(), 3) << "asked again, and a new question out after its answer";
+    EXPECT_EQ(waits.back(), 300) << "with the prescribed wait";
 }
 
 TEST_F(driverlink_InterlockOverlap, AnOpenInterlockAskedAheadIsToldAtTheCheck) {
@@ -485,18 +533,18 @@ TEST_F(driverlink_InterlockOverlap, RfOnAndRfOffNeverTrustAnAnswerAskedBeforeThe
     overlapOnRadiated();
     (void)link->setFreq(100.0f);
     (void)link->rfOn();
-    EXPECT_EQ(questions(), 2) << "RF on asked the question again";
+    EXPECT_EQ(questions(), 3) << "RF on asked the question again (and once more after it went on)";
     (void)link->setFreq(101.0f);
     (void)link->rfOff();
     waits.clear();
     (void)link->checkILok();
-    EXPECT_EQ(questions(), 4) << "a check after RF off asked anew";
+    EXPECT_EQ(questions(), 6) << "a check after RF off asked anew";
     EXPECT_EQ(waits, (std::vector<double>{300}));
     // and with the overlap off every setting asks as prescribed
     link->setInterlockOverlap(false);
     (void)link->setFreq(102.0f);
     (void)link->setLevel(-9.0f);
-    EXPECT_EQ(questions(), 5) << "the level's own question, answered before it";
+    EXPECT_EQ(questions(), 7) << "the level's own question, answered before it";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "model/conversions.h"
 #include "model/levelling.h"
 #include "model/numtext.h"
+#include "model/results.h"
 #include "platform/files/vbnum.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,28 @@ TEST(model_NumberTexts, CurrentAndVoltageTexts) {
         EXPECT_EQ(AutoFormatVoltage(c.v), QLatin1String(c.voltage)) << c.v;
     }
     EXPECT_TRUE(CondFormatCurrent(-0.001f).endsWith(QLatin1String(" nA")));
+}
+
+// The figure a prefixed read-out gave, in the value's own unit: the digits shown, cut as shown, and no
+// float's tail ("98.97" mA, not "98.972595").
+TEST(model_NumberTexts, PrefixedReadOutsAsShown) {
+    struct Case {
+        double value;
+        double shown;      // in the value's unit
+        float inMilli;     // the same in its thousandths, as a results file writes it
+        const char* text;  // ... and how
+    };
+    const Case cases[] = {
+        {10.092314, 10.09, 10090.0f, "10090"},         {0.098972595, 0.09897, 98.97f, "98.97"},
+        {0.00052349, 0.00052349, 0.52349f, "0.52349"}, {2.5, 2.5, 2500.0f, "2500"},
+        {5.123e-9, 5.12e-9, 5.12e-6f, "0.00000512"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(prefixedAsShown(c.value), c.shown) << c.value;
+        const float milli = float(prefixedAsShown(c.value) * 1000.0);
+        EXPECT_EQ(milli, c.inMilli) << c.value;
+        EXPECT_EQ(resultNumber(milli), QLatin1String(c.text)) << c.value;
+    }
 }
 
 TEST(model_NumberTexts, UnitFactorsAndValues) {

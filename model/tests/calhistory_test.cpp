@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 using namespace tarvo;
 using namespace tarvo::model;
 
@@ -145,3 +148,77 @@ TEST_F(CalHistory, ATableThatCannotBeKeptIsNotWrittenOver) {
 }
 
 }  // namespace
+
+// A report read back whose change lines hold a figure that is not a number within its bounds (a figure
+// of 400 digits, a limit of 400 digits): that row is skipped and the good rows kept, the limit the lab's
+// default.
+TEST_F(CalHistory, AReportReadBackSkipsAFigureThatIsNoNumberAndKeepsTheGoodRows) {
+    const QString huge = QStringLiteral("1") + QString(399, QLatin1Char('0')) + QStringLiteral(".0");
+    const QString good[] = {QStringLiteral("            10.000           -22.0           -22.0            0.0"),
+                            QStringLiteral("            10.100           -22.0           -20.5            1.5  *"),
+                            QStringLiteral("            10.201           -22.0           -22.1           -0.1")};
+    struct Case {
+        const char* what;
+        QString row, limit;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"a frequency of 400 digits", QStringLiteral("  ") + huge + QStringLiteral("  -22.0  -22.0  0.0"),
+         QStringLiteral("1.0"), 3},
+        {"a level of 400 digits", QStringLiteral("  10.302  -") + huge + QStringLiteral("  -22.0  0.0"),
+         QStringLiteral("1.0"), 3},
+        {"a limit of 400 digits", QStringLiteral("  10.302  -22.0  -22.0  0.0"), huge, 4},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = {
+            QStringLiteral("Calibration of tabc_10"),
+            QStringLiteral(
+                "Change against the previous calibration of 2026-11-14 09:30 (Calibrations\\History\\x.FCT):"),
+            QStringLiteral("\tLimit: %1 dB").arg(c.limit),
+            QStringLiteral("         Freq. MHz     Before(dBm)        Now(dBm)     Change(dB)"),
+            good[0],
+            good[1],
+            c.row,
+            good[2]};
+        const std::optional<CalibrationChange> back = changeInReport(lines);
+        ASSERT_TRUE(back.has_value()) << c.what;
+        EXPECT_EQ(back->points.size(), c.kept) << c.what;
+        EXPECT_EQ(back->limitDb, 1.0) << c.what;
+        for (const LevelChange& p : back->points)
+            EXPECT_TRUE(p.freq > 0 && p.freq < 1e6f && std::isfinite(p.beforeDb) && std::isfinite(p.nowDb)) << c.what;
+        ASSERT_EQ(back->beyond().size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(back->beyond().front().freq, 10.1f) << c.what;
+    }
+}
+
+// A table kept in History whose start, stop or step is no frequency (not a number, 3.9e35 MHz, 0) has no
+// levels: the calibration after it tells no change, and no frequency is converted out of range.
+TEST_F(CalHistory, AKeptTableWhoseGridIsNoFrequencyHasNoLevels) {
+    struct Case {
+        const char* what;
+        float CondTable::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"start not a number", &CondTable::StartFreq, std::numeric_limits<float>::quiet_NaN()},
+        {"start 3.9e35 MHz", &CondTable::StartFreq, 3.9e35f},
+        {"stop not a number", &CondTable::StopFreq, std::numeric_limits<float>::quiet_NaN()},
+        {"step 0", &CondTable::Step, 0},
+        {"step infinite", &CondTable::Step, std::numeric_limits<float>::infinity()},
+    };
+    ASSERT_TRUE(CondSaveTableFile(tablePath(), table()));
+    for (const Case& c : cases) {
+        CondTable t = table();
+        t.*(c.field) = c.value;
+        const QString kept = path(QStringLiteral("Calibrations/History/tabc_10 2026-11-14 093000.FCT"));
+        QDir().mkpath(QFileInfo(kept).path());
+        ASSERT_TRUE(CondSaveTableFile(kept, t));
+        const std::optional<std::vector<TableLevel>> levels = tableLevelsOf(kept);
+        ASSERT_TRUE(levels.has_value()) << c.what;
+        EXPECT_TRUE(levels->empty()) << c.what;
+        const std::optional<CalibrationChange> change = tellChangeAgainstPrevious(kept, tablePath(), {});
+        ASSERT_TRUE(change.has_value()) << c.what;
+        EXPECT_TRUE(change->points.empty()) << c.what;
+    }
+    EXPECT_EQ(boxes.count(), 0);
+}

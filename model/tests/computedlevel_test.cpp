@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace tarvo::model;
 
@@ -20,7 +21,8 @@ namespace {
 
 const Band kBand{18.0f, 18.6f};  // V/m
 const AcceptanceRule kRule = AcceptanceRule::fixed(kBand);
-constexpr float kSteppedStart = -99.0f;
+// The stepped start of a calibration's first point, 20 dB under the level it was levelled at before.
+constexpr float kSteppedStart = -40.0f;
 
 // The previous calibration: positions 1 and 2 measured points 0 and 1, each with a gain of its own.
 PriorCalibration previous() {
@@ -34,8 +36,9 @@ PriorCalibration previous() {
 
 float gainAt(float levelDbm) { return readingDb(18.3f) - levelDbm; }
 
-PointLevelling pointAt(const LevelMemory& memory, int position, int point, const LevelLimits& limits = {}) {
-    return PointLevelling(Levelled::RadiatedField, kRule, limits, memory, position, point, kSteppedStart);
+PointLevelling pointAt(const LevelMemory& memory, int position, int point, const LevelLimits& limits = {},
+                       float steppedStart = kSteppedStart) {
+    return PointLevelling(Levelled::RadiatedField, kRule, limits, memory, position, point, steppedStart);
 }
 
 // What a point did on a bench of the gain `gainDb` (reading dB less level dBm).
@@ -127,10 +130,10 @@ TEST(model_ComputedLevel, AFirstLevelFromThePreviousCalibrationComesUpIntoTheBan
         EXPECT_EQ(l.ending, LevelAction::Accept) << changeDb << " dB: " << actionName(l.ending);
         EXPECT_LE(l.settings, 3) << changeDb << " dB";
     }
-    // without it the same point climbs from the stepped start level
+    // without it the same point climbs from the stepped start level, its first reading 20 dB under
     PointLevelling unpredicted = pointAt(LevelMemory{}, 1, 0);
     EXPECT_FALSE(unpredicted.predicted());
-    EXPECT_GT(levelOn(unpredicted, gainAt(-20.0f)).settings, 3);
+    EXPECT_LT(levelOn(unpredicted, gainAt(-20.0f)).firstReading, kBand.lower / 5);
 }
 
 TEST(model_ComputedLevel, AFirstLevelFromThePreviousCalibrationStaysWithinTheGeneratorsLimits) {
@@ -150,6 +153,75 @@ TEST(model_ComputedLevel, AFirstLevelFromThePreviousCalibrationStaysWithinTheGen
          kSteppedStart},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(pointAt(memory, 1, 0, c.limits).firstLevel(), c.first);
+}
+
+// A previous calibration that says less of the bench's gain than it has (a damaged file, or one made
+// through the faulty cable the change check exists to catch) predicts no more than the largest rise one
+// computed setting makes above the stepped start, nor beyond the generator.
+TEST(model_ComputedLevel, AFirstLevelFromThePreviousCalibrationStaysWithinAClimbOfTheSteppedStart) {
+    const float climb = profileOf(Levelled::RadiatedField).largestRiseDb;
+    struct Case {
+        const char* name;
+        float priorLevel, priorField;  // what the file says: this level gave this field
+        float steppedStart;
+        float genMax;
+        float first;
+    } cases[] = {
+        {"a damaged file: -20 dBm gave 0.1 V/m", -20.0f, 0.1f, -40.0f, 10.0f, -40.0f + climb},
+        {"and the generator's top under the climb", -20.0f, 0.1f, -40.0f, -25.0f, -25.0f},
+        {"a start far under the level the file says", -20.0f, 18.3f, -99.0f, 10.0f, -99.0f + climb},
+        {"a sound file within the climb", -20.0f, 18.3f, -40.0f, 10.0f, -21.2f},
+    };
+    for (const Case& c : cases) {
+        PriorCalibration prior;
+        prior.add(1, 0, c.priorLevel, readingDb(c.priorField));
+        LevelMemory memory;
+        memory.takePrior(prior);
+        const LevelLimits limits{-107.0f, c.genMax, std::nullopt, std::nullopt, std::nullopt};
+        const PointLevelling point = pointAt(memory, 1, 0, limits, c.steppedStart);
+        EXPECT_TRUE(point.predicted()) << c.name;
+        EXPECT_NEAR(point.firstLevel(), c.first, 1e-4f) << c.name;
+    }
+}
+
+// The first reading with a value of a point predicted from the previous calibration tells whether that
+// calibration is of this bench: more than PriorAgreementDb from what its gain says (or over range), and
+// the run drops it. A reading with no value tells nothing yet; a point the run predicts never disagrees.
+TEST(model_ComputedLevel, APreviousCalibrationTheFirstReadingDisagreesWithIsToldOf) {
+    const float agreeing = gainAt(-20.0f);  // the gain the previous calibration measured at point 0
+    struct Case {
+        const char* name;
+        std::vector<float> benchGainsDb;  // the bench's gain at each reading (NaN: no value; +inf: over range)
+        bool fromPrior;
+        bool disagrees;
+    } cases[] = {
+        {"the same bench", {agreeing}, true, false},
+        {"2.5 dB less", {agreeing - 2.5f}, true, false},
+        {"4 dB less", {agreeing - 4.0f}, true, true},
+        {"4 dB more", {agreeing + 4.0f}, true, true},
+        {"40 dB more: the damaged file", {agreeing + 40.0f}, true, true},
+        {"over range", {INFINITY}, true, true},
+        {"no value, then the same bench", {NAN, agreeing}, true, false},
+        {"no value, then 6 dB less", {NAN, agreeing - 6.0f}, true, true},
+        {"a point the run predicts", {agreeing + 40.0f}, false, false},
+    };
+    for (const Case& c : cases) {
+        LevelMemory memory;
+        memory.takePrior(previous());
+        if (!c.fromPrior) memory.remember(1, 0, {-20.0f, readingDb(18.3f), 1.0f, std::nullopt});
+        PointLevelling point = pointAt(memory, 1, c.fromPrior ? 0 : 1);
+        ASSERT_TRUE(point.predicted()) << c.name;
+        float level = point.firstLevel();
+        for (float gain : c.benchGainsDb) {
+            EXPECT_FALSE(point.priorDisagrees()) << c.name << ": told before its reading";
+            const float reading = std::isnan(gain)   ? 0.0f
+                                  : std::isinf(gain) ? -10000.0f
+                                                     : std::pow(10.0f, (level + gain) / 20.0f);
+            const LevelDecision d = point.take(reading);
+            if (d.action == LevelAction::Set) level = d.level;
+        }
+        EXPECT_EQ(point.priorDisagrees(), c.disagrees) << c.name;
+    }
 }
 
 TEST(model_ComputedLevel, ClearForgetsThePreviousCalibration) {

@@ -1,6 +1,7 @@
 // The lab's own files for its signed reports: the laboratory profile and a test's facts read back as
-// written and refused with the line of a bad key; report numbers that are never given twice (1,000 in a
-// row, over a year's change, over a counter file damaged, and over a program killed while it counts);
+// written and refused with the line of a bad key (a report number that is no plain name); report numbers
+// that are never given twice (1,000 in a row, over a year's change, over a counter file damaged or beyond
+// its bounds, and over a program killed while it counts);
 // the uncertainty of the shipped example budgets against a hand computation, and a budget with a bad
 // line refused with its line number.
 #include "model/labprofile.h"
@@ -8,6 +9,7 @@
 #include "model/testfacts.h"
 #include "model/uncertainty.h"
 
+#include "model/fuzz/labfileproperties.h"
 #include "platform/files/fileio.h"
 #include "testsupport.h"
 
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 using namespace tarvo;
@@ -71,6 +74,10 @@ TEST_F(LabFiles, ABadProfileLineIsRefusedByItsNumber) {
         {"; lab\r\n\r\nReportPrefix = TR 1\r\n", "line 3: the report prefix"},
         {"Signatory =  | Head\r\n", "line 1: a signatory is"},
         {"Name A\r\n", "line 1: \"Name A\" is not \"key = value\""},
+        // texts are plain: a carriage return inside a line, another control character
+        {"Signatory = John\rRoe | Deputy\r\n", "line 1: the signatory holds a control character"},
+        {"Name = Lab\r\nAddress = 1 Street\x01\r\n", "line 2: the line holds a control character"},
+        {"ChangeLimit = 1.5\r\nName = A\x7f\r\n", "line 2: the text holds a control character"},
     };
     for (const Case& c : cases) {
         const LabProfileRead r = parseLabProfile(QByteArray(c.text), QStringLiteral("Laboratory.txt"));
@@ -101,6 +108,38 @@ TEST_F(LabFiles, TheFactsOfATestAreKeptBesideItsReport) {
     EXPECT_TRUE(bad.problem.contains(QLatin1String("RAD1.facts line 2"))) << bad.problem.toStdString();
 }
 
+// A report number read from the facts names the issued PDF's file: anything but the lab's prefix, year and
+// sequence (a path above all) refuses the facts with their line.
+TEST_F(LabFiles, AReportNumberInTheFactsIsAPlainNameOrTheFactsAreRefused) {
+    struct Case {
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ReportNumber = TR-2026-0042", true},
+        {"ReportNumber = EMC_N-2026-12345", true},
+        {"Amends = TR-2025-0007", true},
+        {"ReportNumber = ../../../ESCAPED", false},
+        {"ReportNumber = Issued/TR-2026-0001", false},
+        {"ReportNumber = TR 2026 0001", false},
+        {"ReportNumber = TR-2026-0001.pdf", false},
+        {"ReportNumber = C:\\TR-2026-0001", false},
+        {"ReportNumber = TR-2026-000000000000000000000000000000000001", false},
+        {"Amends = ../TR-2025-0007", false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = QByteArray("; Tarvo Fendra test facts\r\nCustomer = A\r\n") + c.line + "\r\n";
+        const TestFactsRead r = parseTestFacts(text, QStringLiteral("Reports/RAD1.facts"));
+        EXPECT_EQ(r.problem.isEmpty(), c.taken) << c.line << " -> " << r.problem.toStdString();
+        if (c.taken) continue;
+        const QString value = QString::fromLatin1(c.line).section(QLatin1Char('='), 1).trimmed();
+        EXPECT_TRUE(
+            r.problem.startsWith(QStringLiteral("Reports/RAD1.facts line 3: \"%1\" is not a report number").arg(value)))
+            << r.problem.toStdString();
+        EXPECT_EQ(r.facts, TestFacts{});
+    }
+}
+
 // ---- report numbers --------------------------------------------------------------------------------------
 
 TEST_F(LabFiles, AThousandReportNumbersAreEachGivenOnce) {
@@ -128,6 +167,44 @@ TEST_F(LabFiles, ADamagedCounterGivesNoNumberAndStaysAsItWas) {
         EXPECT_TRUE(n.problem.contains(QLatin1String("ReportNumber.txt"))) << n.problem.toStdString();
         EXPECT_EQ(fileBytes(QStringLiteral("Reports/ReportNumber.txt")), damaged);
     }
+}
+
+// The counter's bounds: a year of four digits at most a year ahead of the clock, a year's numbers up to
+// 99999; beyond them no number is given, the refusal says which and the file stays as it was.
+TEST_F(LabFiles, ACounterBeyondItsBoundsGivesNoNumberAndSaysWhy) {
+    struct Case {
+        const char* counter;
+        int clockYear;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Year = 2026\r\nLast = 2147483647\r\n", 2026, "line 2: \"2147483647\" is not a whole number from 0 to 99999"},
+        {"Year = 2026\r\nLast = 99999999999\r\n", 2026, "line 2: \"99999999999\" is not a whole number from 0"},
+        {"Year = 2026\r\nLast = -1\r\n", 2026, "line 2: \"-1\" is not a whole number from 0 to 99999"},
+        {"Year = 99999\r\nLast = 1\r\n", 2026, "line 1: \"99999\" is not a whole number from 1 to 9999"},
+        {"Year = 0\r\nLast = 1\r\n", 2026, "line 1: \"0\" is not a whole number from 1 to 9999"},
+        {"Year = 2099\r\nLast = 1\r\n", 2026, "its year 2099 is ahead of this computer's clock (2026)"},
+        {"Year = 2028\r\nLast = 1\r\n", 2026, "its year 2028 is ahead of this computer's clock (2026)"},
+        {"Year = 2026\r\nLast = 99999\r\n", 2026, "the numbers of 2026 are all given (the last is 99999)"},
+    };
+    for (const Case& c : cases) {
+        putFile(QStringLiteral("Reports/ReportNumber.txt"), c.counter);
+        for (const ReportNumber& n : {nextReportNumber(QStringLiteral("TR"), c.clockYear),
+                                      peekReportNumber(QStringLiteral("TR"), c.clockYear)}) {
+            EXPECT_TRUE(n.number.isEmpty()) << c.counter << " -> " << n.number.toStdString();
+            EXPECT_TRUE(n.problem.contains(QLatin1String("ReportNumber.txt"))) << n.problem.toStdString();
+            EXPECT_TRUE(n.problem.contains(QLatin1String(c.said))) << c.counter << " -> " << n.problem.toStdString();
+        }
+        EXPECT_EQ(fileBytes(QStringLiteral("Reports/ReportNumber.txt")), QByteArray(c.counter));
+    }
+    // within them: a year a little ahead of the clock (the new year) counts on, the last number of a year
+    // is given, and a new year counts from 1 again
+    putFile(QStringLiteral("Reports/ReportNumber.txt"), "Year = 2027\r\nLast = 4\r\n");
+    EXPECT_EQ(peekReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2027-0005"));
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2027-0005"));
+    putFile(QStringLiteral("Reports/ReportNumber.txt"), "Year = 2026\r\nLast = 99998\r\n");
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2026-99999"));
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2027).number, QStringLiteral("TR-2027-0001"));
 }
 
 // The child of the test below: gives numbers as fast as it can, each printed once the counter holds it,
@@ -237,10 +314,22 @@ TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
         {"Contribution = B | 1 | normal | 2", "five fields"},
         {"Contribution = B | one | normal | 2 | 1", "the value \"one\""},
         {"Contribution = B | -1 | normal | 2 | 1", "the value \"-1\""},
-        {"Contribution = B | 1 | triangular | 2 | 1", "the distribution \"triangular\""},
+        {"Contribution = B | 1 | trapezoidal | 2 | 1", "the distribution \"trapezoidal\""},
         {"Contribution = B | 1 | rectangular | 0 | 1", "the divisor \"0\""},
+        // the divisor follows from the distribution
+        {"Contribution = B | 1 | triangular | 2 | 1", "the divisor \"2\" contradicts the distribution triangular"},
+        {"Contribution = B | 1 | rectangular | 2 | 1", "the divisor \"2\" contradicts the distribution rectangular"},
+        {"Contribution = B | 1 | U-shaped | 1.7321 | 1", "whose divisor is sqrt 2 (1.4142)"},
+        {"Contribution = B | 1 | normal | 0.5 | 1", "the divisor \"0.5\" of a normal contribution"},
+        {"Contribution = B | 1 | normal | 0.00001 | 1", "the divisor \"0.00001\" of a normal contribution"},
+        // every figure finite and bounded
+        {"Contribution = B | 1e200 | normal | 2 | 1", "the value \"1e200\" is not a number of dB from 0 to 100"},
+        {"Contribution = B | nan | normal | 2 | 1", "the value \"nan\""},
+        {"Contribution = B | 1 | normal | inf | 1", "the divisor \"inf\" is not a number"},
+        {"Contribution = B | 1 | normal | 2 | 1e300", "the sensitivity coefficient \"1e300\""},
         {"Contribution = B | 1 | U-shaped | 1.4142 | x", "the sensitivity coefficient \"x\""},
         {"Contribution =  | 1 | normal | 2 | 1", "no name"},
+        {"Contribution = Field\rprobe | 1 | normal | 2 | 1", "the contribution's name holds a control character"},
         {"Example = maybe", "Example is yes or no"},
         {"Divisor = 2", "\"Divisor\" is not a key"},
         {"Title = again", "\"Title\" is given again"},
@@ -255,6 +344,59 @@ TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
     const BudgetRead ok = parseUncertaintyBudget(good, QStringLiteral("Radiated.budget"));
     EXPECT_TRUE(ok.problem.isEmpty());
     EXPECT_EQ(parseUncertaintyBudget(uncertaintyBudgetBytes(ok.budget), {}).budget, ok.budget);
+}
+
+// A triangular contribution is taken with its divisor sqrt 6 (written to 4 decimals, or 2.45); each
+// distribution's own divisor within 1 %; figures written read back as they were, to the last digit.
+TEST_F(LabFiles, ATriangularContributionIsTakenAndEveryFigureReadsBackAsWritten) {
+    const QByteArray text =
+        "Contribution = Probe | 1.0 | normal | 2 | 1\r\n"
+        "Contribution = Resolution | 0.3 | triangular | 2.4495 | 1\r\n"
+        "Contribution = Resolution to two places | 0.3 | TRIANGULAR | 2.45 | 1\r\n"
+        "Contribution = Cable | 0.123456789 | rectangular | 1.732 | -0.5\r\n"
+        "Contribution = Mismatch | 0.4 | U-shaped | 1.41 | 1\r\n";
+    const BudgetRead r = parseUncertaintyBudget(text, QStringLiteral("Radiated.budget"));
+    ASSERT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    ASSERT_EQ(r.budget.contributions.size(), 5u);
+    EXPECT_EQ(r.budget.contributions[1].distribution, Distribution::Triangular);
+    EXPECT_EQ(distributionText(Distribution::Triangular), "triangular");
+    EXPECT_DOUBLE_EQ(usualDivisor(Distribution::Triangular), 2.4495);
+    // by hand: (1/2)^2 + (0.3/2.4495)^2 + (0.3/2.45)^2 + (0.123456789/1.732 * 0.5)^2 + (0.4/1.41)^2
+    //   = 0.25 + 0.0150 + 0.0150 + 0.00127 + 0.08048 = 0.36175 -> 0.6015, expanded 1.203
+    EXPECT_NEAR(r.budget.combinedDb(), 0.6015, 0.0005);
+    EXPECT_NEAR(r.budget.expandedDb(), 1.203, 0.001);
+    const QByteArray written = uncertaintyBudgetBytes(r.budget);
+    EXPECT_TRUE(written.contains("Cable | 0.123456789 | rectangular | 1.732 | -0.5\r\n")) << written.toStdString();
+    EXPECT_EQ(parseUncertaintyBudget(written, {}).budget, r.budget);
+}
+
+// Every seed of the fuzz targets of the lab's own files holds what those targets assert: a budget and a
+// profile taken have their figures finite and bounded and read back as written, the calibration history
+// read back has its figures finite and bounded (the targets run the same checks on what they make of
+// them).
+TEST_F(LabFiles, TheLabFilesOfTheFuzzCorpusHoldWhatTheFuzzTargetsAssert) {
+    struct Corpus {
+        const char* folder;
+        std::function<QString(const QByteArray&)> broken;
+    };
+    const QString tables = path(QStringLiteral("Calibrations/History"));
+    QDir().mkpath(tables);
+    const Corpus corpora[] = {
+        {"budget", fuzzing::budgetBroken},
+        {"labprofile", fuzzing::labProfileBroken},
+        {"calhistory", [&tables](const QByteArray& input) { return fuzzing::calibrationHistoryBroken(input, tables); }},
+    };
+    for (const Corpus& c : corpora) {
+        const QDir folder(QStringLiteral(TARVO_MODEL_FUZZ_CORPUS "/") + QLatin1String(c.folder));
+        const QStringList seeds = folder.entryList(QDir::Files);
+        EXPECT_GE(seeds.size(), 4) << c.folder;
+        for (const QString& seed : seeds) {
+            QFile f(folder.filePath(seed));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << seed.toStdString();
+            const QString broken = c.broken(f.readAll());
+            EXPECT_TRUE(broken.isEmpty()) << c.folder << "/" << seed.toStdString() << ": " << broken.toStdString();
+        }
+    }
 }
 
 }  // namespace

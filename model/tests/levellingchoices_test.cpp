@@ -143,3 +143,34 @@ TEST(model_LevellingChoices, ABadFileOnDiskIsTheDefaultsAndKeptAsItIs) {
 }
 
 }  // namespace
+
+// What a report states of the choices a run ran with: every choice by its label and value, the settle
+// time in ms, the calibration pace in a calibration only (a test keeps its dwell whatever it is).
+TEST(model_LevellingChoices, AReportStatesEveryChoiceARunRanWith) {
+    LevellingChoices paced;
+    paced.levelling = LevellingMethod::Computed;
+    paced.settling = SettlingMethod::Confirmed;
+    paced.settleMs = 200;
+    paced.carrierLevelling = true;
+    paced.pace = CalibrationPace::Instruments;
+    struct Case {
+        LevellingChoices choices;
+        bool calibration;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, false, "Levelling: stepped; Settling: prescribed; Settle time: prescribed; Carrier levelling: off"},
+        {{},
+         true,
+         "Levelling: stepped; Settling: prescribed; Settle time: prescribed; Carrier levelling: off; Calibration pace: "
+         "prescribed"},
+        {paced, false, "Levelling: computed; Settling: confirmed; Settle time: 200 ms; Carrier levelling: on"},
+        {paced, true,
+         "Levelling: computed; Settling: confirmed; Settle time: 200 ms; Carrier levelling: on; Calibration pace: "
+         "instruments"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(levellingStatementLine(c.choices, c.calibration), QLatin1String(c.line));
+        EXPECT_EQ(levellingStatement(c.choices, c.calibration).size(), c.calibration ? 5u : 4u);
+    }
+}

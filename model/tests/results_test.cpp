@@ -137,6 +137,19 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
     ASSERT_TRUE(parseResultsCsv(resultsCsv(plain), back));
     EXPECT_EQ(back, plain);
 
+    // a threshold's quantity scaled from the table's test level says so in its column, and reads back so
+    const RunResults watched = watchedRun();
+    RunResults fromTable;
+    for (ResultPoint point : watched.points()) {
+        if (point.eut && point.eut->thresholdQuantity) point.eut->thresholdQuantity->name = kThresholdScaled;
+        fromTable.addPoint(point);
+    }
+    const QByteArray scaledCsv = resultsCsv(fromTable);
+    EXPECT_TRUE(scaledCsv.contains(",Threshold scaled from the table (V/m),")) << scaledCsv.constData();
+    ASSERT_TRUE(parseResultsCsv(scaledCsv, back, &why)) << why.toStdString();
+    EXPECT_EQ(back, fromTable);
+    EXPECT_EQ(back.points()[1].eut->thresholdQuantity->name, kThresholdScaled);
+
     // a reading that happens to be called "EUT", without the threshold columns after it, stays a reading
     const QByteArray reading = kBom +
                                "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),EUT,Forward (dBm),"
@@ -289,26 +302,37 @@ TEST_F(model_ResultsFile, IsWrittenWholeBesideTheReport) {
     EXPECT_TRUE(boxes.records().isEmpty());
 }
 
+// A folder that cannot take the new results (read-only, or full) keeps the older file byte for byte: it is
+// checked on the small folder itself while it is still read-only or full, where a file written in place of
+// its temporary file would already have been cut.
 TEST_F(model_ResultsFile, AFolderThatCannotTakeItLosesNothingAndSaysWhichFile) {
-    QDir(dir_.path()).mkpath("Reports");
-    putFile("Reports/RAD1.csv", "the results of an earlier run\r\n");
-    QString whyNot;
-    auto readOnly = testbench::SmallFolder::over(path("Reports"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
-    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    using Kind = testbench::SmallFolder::Kind;
+    const QByteArray earlier("the results of an earlier run\r\n");
+    for (const Kind kind : {Kind::ReadOnly, Kind::Full}) {
+        SCOPED_TRACE(kind == Kind::ReadOnly ? "read-only" : "full");
+        boxes.clearRecords();
+        QDir(dir_.path()).mkpath("Reports");
+        putFile("Reports/RAD1.csv", earlier);
+        QString whyNot;
+        auto small = testbench::SmallFolder::over(path("Reports"), kind, &whyNot);
+        if (!small) GTEST_SKIP() << whyNot.toStdString();
 
-    const RunResults r = someResults();
-    const QString file = path("Reports/RAD1.csv");
-    files::FileError err;
-    EXPECT_FALSE(writeResultsCsv(r, file, &err));
-    EXPECT_NE(err.number, 0);
-    EXPECT_FALSE(saveResultsCsv(r, file));
-    ASSERT_EQ(boxes.records().size(), 1);
-    EXPECT_TRUE(boxes.records()[0].text.contains(file)) << boxes.records()[0].text.toStdString();
-    EXPECT_TRUE(boxes.records()[0].text.contains("could not be written"));
-    EXPECT_EQ(r, someResults());
-    readOnly.reset();
-    EXPECT_EQ(fileBytes("Reports/RAD1.csv"), QByteArray("the results of an earlier run\r\n"));
-    EXPECT_EQ(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden), QStringList{"RAD1.csv"});
+        const RunResults r = someResults();
+        const QString file = path("Reports/RAD1.csv");
+        files::FileError err;
+        EXPECT_FALSE(writeResultsCsv(r, file, &err));
+        EXPECT_NE(err.number, 0);
+        EXPECT_FALSE(saveResultsCsv(r, file));
+        ASSERT_EQ(boxes.records().size(), 1);
+        EXPECT_TRUE(boxes.records()[0].text.contains(file)) << boxes.records()[0].text.toStdString();
+        EXPECT_TRUE(boxes.records()[0].text.contains("could not be written"));
+        EXPECT_EQ(r, someResults());
+        EXPECT_EQ(fileBytes("Reports/RAD1.csv"), earlier) << "the older file, on the folder that refused";
+        const QStringList left = QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_FALSE(left.join(' ').contains(".tmp")) << left.join(' ').toStdString();
+        small.reset();
+        EXPECT_EQ(fileBytes("Reports/RAD1.csv"), earlier);
+    }
 }
 
 TEST_F(model_ResultsFile, AMissingFolderIsNamedToo) {

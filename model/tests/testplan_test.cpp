@@ -2,12 +2,15 @@
 // state beside it taken only for the very plan it was written for, and the templates' steps.
 #include "model/testplan.h"
 
+#include "platform/files/programfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 
 namespace tarvo::model {
@@ -105,8 +108,32 @@ class PlanStateFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        files::setProgramFolder(dir.path());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Reports")));
         plan = *parseTestPlan(kGoodPlan, QStringLiteral("x.plan")).plan;
         statePath = planStatePath(dir.filePath(QStringLiteral("x.plan")));
+    }
+    QString reports(const QString& name) const { return dir.filePath(QStringLiteral("Reports/") + name); }
+    // A state as the program leaves it: step 1 done, step 2 running.
+    PlanState stoppedState() const {
+        PlanState s = freshState(plan);
+        s.steps[0] = {StepState::Done,
+                      QStringLiteral("NOGO"),
+                      3,
+                      -12.5f,
+                      reports(QStringLiteral("a.txt")),
+                      {},
+                      {QStringLiteral("The run ended without its report.")},
+                      QDateTime::fromString(QStringLiteral("2026-12-14T09:00:00"), Qt::ISODate),
+                      QDateTime::fromString(QStringLiteral("2026-12-14T09:20:00"), Qt::ISODate)};
+        s.steps[1].state = StepState::Running;
+        s.steps[1].started = s.steps[0].ended;
+        return s;
+    }
+    void writeState(const QByteArray& bytes) const {
+        QFile f(statePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
     }
     QTemporaryDir dir;
     TestPlan plan;
@@ -114,18 +141,8 @@ protected:
 };
 
 TEST_F(PlanStateFile, ReadsBackAsWrittenAndResumesAtTheFirstStepNotDone) {
-    PlanState s = freshState(plan);
-    EXPECT_FALSE(s.partWay());
-    s.steps[0] = {StepState::Done,
-                  QStringLiteral("NOGO"),
-                  3,
-                  -12.5f,
-                  QStringLiteral("/r/a.txt"),
-                  {},
-                  QDateTime::fromString(QStringLiteral("2026-12-14T09:00:00"), Qt::ISODate),
-                  QDateTime::fromString(QStringLiteral("2026-12-14T09:20:00"), Qt::ISODate)};
-    s.steps[1].state = StepState::Running;
-    s.steps[1].started = s.steps[0].ended;
+    EXPECT_FALSE(freshState(plan).partWay());
+    const PlanState s = stoppedState();
     ASSERT_TRUE(writePlanState(statePath, s));
     QString problem;
     const std::optional<PlanState> read = readPlanState(statePath, plan, &problem);
@@ -154,6 +171,134 @@ TEST_F(PlanStateFile, IsNotTakenForAnEditedPlanNorWhenItIsNotOne) {
 
     EXPECT_FALSE(readPlanState(dir.filePath(QStringLiteral("none.state")), plan, &problem));
     EXPECT_TRUE(problem.isEmpty());
+}
+
+// A state that cannot be taken, made of the bytes the program wrote, and the reason it is refused with.
+struct RefusedState {
+    const char* name;
+    std::function<QByteArray(const QByteArray& written, const TestPlan& plan)> bytes;
+    const char* reason;
+};
+
+QByteArray withLine(QByteArray bytes, const QByteArray& key, const QByteArray& line) {
+    const qsizetype at = bytes.indexOf(key);
+    return bytes.replace(at, bytes.indexOf("\r\n", at) - at, line);
+}
+
+const RefusedState kRefusedStates[] = {
+    {"CutInHalf", [](const QByteArray& b, const TestPlan&) { return b.left(b.size() / 2); },
+     "it is cut short: its last line is not whole"},
+    {"CutBeforeItsLastStep", [](const QByteArray& b, const TestPlan&) { return b.left(b.indexOf("[Step 2]")); },
+     "it is cut short: it holds 1 of the plan's 2 steps"},
+    {"CutInsideADoneStep", [](const QByteArray& b, const TestPlan&) { return b.left(b.indexOf("Verdict = ")); },
+     "it is cut short: step 1 is done without its \"Verdict\""},
+    {"CutBeforeItsPlan", [](const QByteArray& b, const TestPlan&) { return b.left(b.indexOf("Plan = ")); },
+     "it is cut short: it names no plan"},
+    {"AnotherPlans",
+     [](const QByteArray& b, const TestPlan& p) {
+         TestPlan other = p;
+         other.steps[0].title = QStringLiteral("another");
+         return withLine(b, "Plan = ", "Plan = " + planKey(other).toLatin1());
+     },
+     "another plan's state"},
+    {"ThresholdNotANumber",
+     [](const QByteArray& b, const TestPlan&) { return withLine(b, "LowestThreshold = ", "LowestThreshold = nan"); },
+     "\"LowestThreshold = nan\" is not taken: it is not a finite number"},
+    {"ThresholdMinusInfinity",
+     [](const QByteArray& b, const TestPlan&) { return withLine(b, "LowestThreshold = ", "LowestThreshold = -inf"); },
+     "it is not a finite number"},
+    {"ThresholdBeyondAFloat",
+     [](const QByteArray& b, const TestPlan&) { return withLine(b, "LowestThreshold = ", "LowestThreshold = 1e39"); },
+     "it is not a finite number"},
+    {"NogoNegative", [](const QByteArray& b, const TestPlan&) { return withLine(b, "Nogo = ", "Nogo = -2"); },
+     "it is not a count"},
+    {"VerdictUnknown", [](const QByteArray& b, const TestPlan&) { return withLine(b, "Verdict = ", "Verdict = fine"); },
+     "a verdict is GO, NOGO or channel failed"},
+};
+
+class PlanStateRefused : public PlanStateFile, public ::testing::WithParamInterface<RefusedState> {};
+
+TEST_P(PlanStateRefused, WithItsTrueReason) {
+    writeState(GetParam().bytes(planStateBytes(stoppedState()), plan));
+    QString problem;
+    EXPECT_FALSE(readPlanState(statePath, plan, &problem));
+    EXPECT_TRUE(problem.contains(QString::fromUtf8(GetParam().reason))) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(QStringLiteral("as it was before"))) << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PlanStateRefused, ::testing::ValuesIn(kRefusedStates),
+                         [](const ::testing::TestParamInfo<RefusedState>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PlanStateFile, AReportIsTakenOnlyInsideTheReportsFolderAndEachValueIsWrittenOnOneLine) {
+    struct Case {
+        QString value;   // the state's "Report ="
+        QString report;  // the step's report read
+    };
+    const QString outside = QDir(dir.path()).filePath(QStringLiteral("Elsewhere/other.txt"));
+    const Case cases[] = {
+        {QStringLiteral("a.txt"), reports(QStringLiteral("a.txt"))},
+        {reports(QStringLiteral("b.txt")), reports(QStringLiteral("b.txt"))},  // as older states wrote it
+        {outside, {}},
+        {QStringLiteral("../Elsewhere/other.txt"), {}},
+        {QStringLiteral("/etc/passwd"), {}},
+        {QStringLiteral(".."), {}},
+    };
+    for (const Case& c : cases) {
+        PlanState s = stoppedState();
+        writeState(withLine(planStateBytes(s), "Report = ", "Report = " + c.value.toUtf8()));
+        QString problem;
+        const std::optional<PlanState> read = readPlanState(statePath, plan, &problem);
+        ASSERT_TRUE(read) << c.value.toStdString() << ": " << problem.toStdString();
+        EXPECT_EQ(read->steps[0].report, c.report) << c.value.toStdString();
+    }
+    // the report by its name in the folder; a fault's text of several lines on one
+    PlanState s = stoppedState();
+    s.steps[1].state = StepState::Failed;
+    s.steps[1].ended = s.steps[1].started;
+    s.steps[1].why = QStringLiteral("The generator did not answer.\r\nCheck its cable.");
+    const QByteArray bytes = planStateBytes(s);
+    EXPECT_TRUE(bytes.contains("\r\nReport = a.txt\r\n")) << bytes.toStdString();
+    writeState(bytes);
+    QString problem;
+    const std::optional<PlanState> read = readPlanState(statePath, plan, &problem);
+    ASSERT_TRUE(read) << problem.toStdString();
+    EXPECT_EQ(read->steps[1].why, QStringLiteral("The generator did not answer.  Check its cable."));
+    EXPECT_EQ(read->steps[0], s.steps[0]);
+}
+
+TEST(TestPlanRun, EveryStepThatCannotRunIsToldByItsFileAndLineBeforeAnythingRuns) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    files::setProgramFolder(dir.path());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Var")));
+    QFile settings(dir.filePath(QStringLiteral("Var/Front.tst")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.close();
+    const QByteArray header =
+        "Title = T\n[Step 1]\nApplication = radiated\nRun = test\nSettings = Var/Front.tst\n"
+        "Title = a\n[Step 2]\nApplication = radiated\n";
+    struct Case {
+        QByteArray step2;  // from its line 9
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"Run = test\nSettings = Var/Missing.tst\nTitle = b\n", "p.plan, line 10: step 2 (\"b\"): the settings file"},
+        {"Run = calibration\nSettings = Var/Front.tst\nTitle = b\n",
+         "p.plan, line 9: step 2 (\"b\"): a plan runs tests"},
+        {"Run = test\nSettings = Var\nTitle = b\n", "p.plan, line 10: step 2 (\"b\"): the settings file"},
+    };
+    for (const Case& c : cases) {
+        const PlanRead read = parseTestPlan(header + c.step2, QStringLiteral("p.plan"));
+        ASSERT_TRUE(read.plan) << read.problem.toStdString();
+        const std::optional<QString> problem = planRunProblem(read);
+        ASSERT_TRUE(problem) << c.problem;
+        EXPECT_TRUE(problem->startsWith(QString::fromUtf8(c.problem))) << problem->toStdString();
+    }
+    const PlanRead good =
+        parseTestPlan(header + "Run = test\nSettings = var/front.TST\nTitle = b\n", QStringLiteral("p.plan"));
+    EXPECT_FALSE(planRunProblem(good)) << planRunProblem(good).value_or(QString()).toStdString();
 }
 
 TEST(PlanTemplates, EachFillsItsStepsWithTheSettingsTheLabPicked) {

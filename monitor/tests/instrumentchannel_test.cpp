@@ -163,6 +163,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, monitor_InstrumentReadings, ::testing::ValuesIn(
 
 using monitor_InstrumentChannel = InstrumentBench;
 
+// A meter driver of the lab's own (the test-double driver, its reading scripted) may give any reading: one
+// that is no finite number in the channel's unit (beyond what the results hold, a float) is NOGO, with no
+// value and the reason, whatever the channel's criterion would say of it.
+TEST_F(monitor_InstrumentChannel, AReadingNoFiniteNumberInTheChannelsUnitIsNogo) {
+    struct Case {
+        const char* reading;
+        model::Criterion criterion;
+        const char* unit;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"1e305 A", model::Criterion::Above, "nA", "1e305 A: no finite number in nA"},
+        {"1e305 A", model::Criterion::None, "nA", "1e305 A: no finite number in nA"},
+        {"4e38 V", model::Criterion::Below, "V", "4e38 V: no finite number in V"},
+        {"-4e38 V", model::Criterion::Window, "", "-4e38 V: no finite number"},
+    };
+    const QString driver = QStringLiteral("LabMeter");
+    const QString target = folder + QStringLiteral("/Monitors/") + driver;
+    ASSERT_TRUE(QFile::link(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"), target));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(files::writeFileWhole(
+            target + QStringLiteral(".script"),
+            QStringLiteral("item TxtOK 1\nitem TxtLevel \"%1\"\n").arg(QLatin1String(c.reading)).toUtf8()));
+        model::MonitorChannel ch = channel(driver, QStringLiteral("LabMeter.scpi"));
+        ch.criterion = c.criterion;
+        ch.low = -1e30;
+        ch.high = 1e30;
+        ch.unit = QLatin1String(c.unit);
+        const auto check = checker(ch);  // starts the driver, which reads its script as it starts
+        const ChannelResult r = check->check(Point);
+        EXPECT_STREQ(verdictName(r.verdict), "NOGO") << c.reading << " in " << c.unit << ": " << r.said.toStdString();
+        EXPECT_FALSE(r.value.has_value()) << c.reading;
+        EXPECT_EQ(r.said.toStdString(), c.said);
+        check->close();
+    }
+}
+
 TEST_F(monitor_InstrumentChannel, TheFirstCheckStartsTheDriverAndCloseEndsIt) {
     dmm.setValue(12.0);
     const auto check = dmmChecker();

@@ -44,15 +44,18 @@ void Clock::sleepMs(qint64 ms) {
 
 void FakeClock::sleepMs(qint64 ms) {
     if (ms > 0) now_ += ms;
+    moved();
 }
 
 void FakeClock::advance(qint64 ms) {
     if (ms > 0) now_ += ms;
+    moved();
     forms::TimerScheduler::instance().rearm();
 }
 
 void FakeClock::setNow(qint64 ms) {
     now_ = ms;
+    moved();
     forms::TimerScheduler::instance().rearm();
 }
 

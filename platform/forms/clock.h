@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace tarvo {
 
 class Clock {
@@ -31,9 +33,15 @@ public:
     bool isFake() const override { return true; }
     void advance(qint64 ms);  // moves time on; due timers fire on the next event pass
     void setNow(qint64 ms);
+    // Told the time after each move (a test showing its clock to the bench's processes); empty: nobody.
+    void onMove(std::function<void(qint64 nowMs)> moved) { moved_ = std::move(moved); }
 
 private:
+    void moved() const {
+        if (moved_) moved_(now_);
+    }
     qint64 now_;
+    std::function<void(qint64)> moved_;
 };
 
 // Installs a clock (nullptr: back to the real one). The caller keeps ownership.

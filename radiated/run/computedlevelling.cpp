@@ -39,6 +39,12 @@ bool FieldLevelling::predictsFromPrevious() const {
            ctx_.settings().CalMethod != 0;
 }
 
+// The previous calibration disagreed with the bench: no point of this run is predicted from it.
+void FieldLevelling::dropPrevious() {
+    previous_ = {};
+    memory_.takePrior({});
+}
+
 void FieldLevelling::forgetPoints() {
     memory_.clear();
     memory_.takePrior(previous_);
@@ -108,6 +114,7 @@ bool FieldLevelling::computedTick(float reading) {
     }
     if (reading > 0) g.TargetLevel = levellingTarget(ctx_.settings(), isSet(g.MakingTable));
     const model::LevelDecision d = point_->take(reading);
+    if (point_->priorDisagrees()) dropPrevious();
     using model::LevelAction;
     switch (d.action) {
         case LevelAction::Set:

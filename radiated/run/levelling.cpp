@@ -73,7 +73,10 @@ void FieldLevelling::timerProbeTick() {
     const float target = levellingTarget(s, isSet(g.MakingTable));
     float settled = 0;
     if (m < g.TargetLevel) {
-        g.CurLevel = g.CurLevel + correction(m, target);
+        const std::optional<float> next = runcore::levelUnderOverRange(
+            ctx_, run_, g.CurLevel + correction(m, target), {target, QStringLiteral("V/m")}, isSet(g.MakingTable));
+        if (!next) return;  // nothing under the level read over range reaches the target: the step stopped
+        g.CurLevel = *next;
         const float send = model::MinOf(g.CurLevel, s.GenMaxLevel);
         if (model::PushLevelReading(send, &settled)) {
             settleAt(settled, model::LevellingOutcome::OutOfTolerance);

@@ -144,6 +144,7 @@ private:
 
     // The lab's previous calibration predicts the points nothing of this one predicts.
     bool predictsFromPrevious() const;
+    void dropPrevious();
 
     bool computedOn_ = false;
     model::PriorCalibration previous_;  // read at the run's start, before this calibration replaces it

@@ -8,8 +8,8 @@
 #include "platform/forms/form.h"
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
-#include "runcore/calibrationpace.h"
 #include "runcore/eutwatch.h"
+#include "runcore/interlock.h"
 #include "store/store.h"
 
 namespace tarvo::radiated {
@@ -50,9 +50,8 @@ void RadRun::attach() {
     w.onClick(QStringLiteral("cmdFreqSpinDw"), [&p] { p.manual.freqSpin(-1); });
     w.onClick(QStringLiteral("cmdLevelSpinUp"), [&p] { p.manual.levelSpin(1); });
     w.onClick(QStringLiteral("cmdLevelSpinDw"), [&p] { p.manual.levelSpin(-1); });
-    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&context = ctx, &p] {
-        runcore::endPacedWait(context);
-        p.steps.timerDwellTick();
+    w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&context = ctx, &p, this] {
+        if (!runcore::pacedPointStopsForInterlock(context, *this)) p.steps.timerDwellTick();
     }));
     w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&p] { p.levelling.timerProbeTick(); }));
     w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&p] { p.steps.timerContinueTick(); }));

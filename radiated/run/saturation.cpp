@@ -8,6 +8,7 @@
 #include "platform/forms/form.h"
 #include "radiated/run/parts.h"
 #include "runcore/outcome.h"
+#include "runcore/runresults.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -63,6 +64,7 @@ bool SaturationTest::RadSaturationTest(std::array<qint16, 1701>& levels, int poi
         started = !runcore::ended(gen.rfOn());
     }
     const int count = std::min(points, model::TablePoints);
+    runcore::beginStageProgress(ctx_, runcore::PassKind::Saturation, {{count, 0}});
     while (started && isSet(g.SatTestRunning) && i < count) {
         link.yield();
         if (auto* open = shell::openWaitingUi()) {
@@ -72,6 +74,7 @@ bool SaturationTest::RadSaturationTest(std::array<qint16, 1701>& levels, int poi
                            QStringLiteral(" MHz"));
         }
         if (!RadSaturationPoint(f, float(levels[std::size_t(i)]) / 10.0f)) result = false;
+        runcore::stagePointDone(ctx_);
         const float tested = f;
         ++i;
         f = v.StepInPercent ? float(double(f) * (1.0 + double(v.Step) * 0.01)) : float(double(f) + double(v.Step));

@@ -112,23 +112,16 @@ bool RunStart::tableChosen() {
 }
 
 void RunStart::abortRun() {
-    GlobalStore& g = ctx_.store();
-    g.AbortRequest = kTrue;
-    run_.setPause();
-    runcore::goesOn(ctx_.link().rfOff());  // the question follows either way
-    const int answer = MsgBox(QStringLiteral("Sure you want ") + QChar(13) + QStringLiteral("   to FINISH?"),
-                              vbOKCancel | vbQuestion, DefaultMsgTitle);
-    if (answer == vbOK) {
-        runcore::noteOperatorAbort(ctx_);
+    const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
+    if (answer == runcore::AbortAnswer::Finish) {
         setTimer("TimerFieldMeter", false);
         unlock();
         parts().pauseEnd.RadEndRun(true);
         w_.setEnabled(QStringLiteral("cmdExec"), true);
         return;
     }
-    g.AbortRequest = kFalse;
-    run_.setPause();
-    parts().manual.manualControlsOff();
+    // declined: a run the question paused goes on; one paused before keeps its pause
+    if (answer == runcore::AbortAnswer::Declined && !ctx_.isPaused()) parts().manual.manualControlsOff();
 }
 
 void RunStart::cmdExecGotFocus() {

@@ -52,7 +52,7 @@ void StepEngine::timerDwellTick() {
     if (tableRun) {
         if (!recordTablePoint(step)) return;
     } else if (r.CalPosition == 0) {
-        if (!recordLevelledPoint(step)) return;
+        if (!recordLevelledPoint(step) || !ctx_.eut().afterPointRead(ctx_, run_)) return;
     }
     if (!stepToNextFrequency(step, tableRun)) return;
     if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
@@ -70,7 +70,9 @@ bool StepEngine::eutChecked() {
     const bool tableRun = run_.isTableLevelRun();
     const std::optional<float> field =
         tableRun ? std::optional<float>(ctx_.settings().TestLevel) : std::optional<float>(g.MeasuredValue);
-    return ctx_.eut().pointChecked(ctx_, run_, {g.CurFreq, g.CurLevel, field, QStringLiteral("V/m")});
+    runcore::HeldPoint point{g.CurFreq, g.CurLevel, field, QStringLiteral("V/m")};
+    if (!tableRun) point.readQuantity = [this] { return runcore::valueOf(ctx_.link().fieldMeterReading()); };
+    return ctx_.eut().pointChecked(ctx_, point);
 }
 
 // The point held of a table run: the meter reads the point held first, then the next point's level goes
@@ -85,11 +87,12 @@ bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     const bool read = s.MeterKind == 1 && model::instruments().SelPowerMeter;
     const std::optional<runcore::RecordedPoint> reading = read ? readCouplerPair(held) : std::nullopt;
     if (ctx_.runEnded(step) || (read && !reading)) return false;
+    if (!ctx_.eut().afterPointRead(ctx_, run_)) return false;
     const int i = std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1);
     qint16 flag = 0;
     g.CurLevel = float(model::RadUnpackTableWord(g.RadTableData.Words[std::size_t(i)], flag, s.GenMinLevel)) / 10.0f;
     g.TableIndex = qint16(i + 1);
-    if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.link().setLevel(g.CurLevel))) return false;
+    if (g.CurFreq < s.StopFreq && runcore::ended(ctx_.eut().nextPointLevel(ctx_, g.CurLevel))) return false;
     if (runcore::interlockReported(ctx_)) {
         // the point held had no field for some of its dwell: its reading is not recorded, and the
         // continue plays it again
@@ -141,6 +144,7 @@ bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool ta
     if (state().CalPosition != 0) parts().positions.RadStoreCalPoint(g.NextFreq);
     if (tableRun && g.CurFreq <= s.StopFreq) {
         if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return false;
+        if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return false;
         setTimer("TimerDwell", false);
         setTimer("TimerContinue", false);
     }
@@ -274,6 +278,7 @@ void StepEngine::timerContinueTick() {
         } else {
             ++r.CalPointCount;
             if (runcore::ended(link.setFreq(g.CurFreq))) return;
+            if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return;
             parts().levelling.sendPointStartLevel();
             ctx_.settleFirstTick();
         }

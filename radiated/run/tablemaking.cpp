@@ -6,6 +6,7 @@
 #include "platform/files/vbnum.h"
 
 #include <cmath>
+#include <optional>
 
 namespace tarvo::radiated {
 
@@ -203,7 +204,31 @@ TableCheck checkConstantPower(const model::RadCalVector& v, int positions) {
     return check;
 }
 
-model::LevelTable levelTableOf(const TableCheck& check, const std::vector<qint16>& levels, const QString& name) {
+namespace {
+
+// The spread of the positions kept at a point (those not set aside, and the reference), dB, to 0.01 dB:
+// of their generator levels (constant field), or of their fields (constant power: 20 log10 of the highest
+// over the lowest); none when a field kept is not above 0.
+std::optional<float> spreadOf(const TableCheck& check, const model::RadCalVector& v, int point) {
+    const TablePoint& pt = check.points[std::size_t(point)];
+    int low = 0, high = 0;
+    bool any = false;
+    for (int p = 0; p < clampPositions(check.positions); ++p) {
+        if (p != pt.reference && isSetAside(pt.discarded, check.discards, p)) continue;
+        const int value = reading(v, p, point);
+        low = any ? std::min(low, value) : value;
+        high = any ? std::max(high, value) : value;
+        any = true;
+    }
+    if (!any || (!check.constantField && low <= 0)) return std::nullopt;
+    const double db = check.constantField ? (high - low) / 10.0 : 20.0 * std::log10(double(high) / double(low));
+    return float(std::round(db * 100) / 100);
+}
+
+}  // namespace
+
+model::LevelTable levelTableOf(const TableCheck& check, const model::RadCalVector& v, const std::vector<qint16>& levels,
+                               const QString& name) {
     model::LevelTable table;
     table.name = name;
     for (std::size_t i = 0; i < check.points.size() && i < levels.size(); ++i) {
@@ -213,7 +238,7 @@ model::LevelTable levelTableOf(const TableCheck& check, const std::vector<qint16
         table.points.push_back({.freq = p.freq,
                                 .level = float(levels[i]) / 10.0f,
                                 .readings = {},
-                                .spreadDb = std::nullopt,
+                                .spreadDb = spreadOf(check, v, int(i)),
                                 .positionsKept = check.positions - int(aside),
                                 .positions = check.positions,
                                 .uniform = !p.failed});

@@ -79,7 +79,10 @@ TableCheck checkConstantField(const model::RadCalVector& v, int positions);
 TableCheck checkConstantPower(const model::RadCalVector& v, int positions);
 
 // The level table of a calibration for its report: each point's table level (`levels`, tenths of dBm;
-// an empty word has none), its positions kept of the positions and whether the field was uniform.
-model::LevelTable levelTableOf(const TableCheck& check, const std::vector<qint16>& levels, const QString& name);
+// an empty word has none), the spread of the positions kept (from the vector's readings: generator
+// levels under constant field, fields under constant power), its positions kept of the positions and
+// whether the field was uniform.
+model::LevelTable levelTableOf(const TableCheck& check, const model::RadCalVector& v, const std::vector<qint16>& levels,
+                               const QString& name);
 
 }  // namespace tarvo::radiated

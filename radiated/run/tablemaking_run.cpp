@@ -6,6 +6,7 @@
 #include "model/calhistory.h"
 #include "model/calvector.h"
 #include "model/levelling.h"
+#include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/textfiles.h"
@@ -99,13 +100,14 @@ bool TableMaking::makeTable(bool constantField, int positions) {
         tableLevels.push_back(int(tableLevels.size()) < measured ? qint16(p.level - CalToTestLevelTenths)
                                                                  : model::TableWordEmpty);
     const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
-    if (!writeLines(reportPath, texts.report) || !writeLines(logPath, texts.tableLog)) {
+    if (!writeLines(reportPath, texts.report + model::levellingReportLines(ctx_.choices(), true)) ||
+        !writeLines(logPath, texts.tableLog)) {
         // no report is left with its header alone: the files opened above go
         model::DeleteFileIfAny(reportPath);
         model::DeleteFileIfAny(logPath);
         return tableNotWritten();
     }
-    runcore::finishResults(ctx_, reportPath, levelTableOf(check, tableLevels, s.TableName.trimmed()));
+    runcore::finishResults(ctx_, reportPath, levelTableOf(check, v, tableLevels, s.TableName.trimmed()));
     if (check.anyFailed()) {
         const QString text =
             (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")

@@ -88,6 +88,7 @@ public:
 
 private:
     void writePreset(int option);
+    void writePresetOrName(int option, bool keepLoaded);
     AerixMainUi& w_;
     float levelBeforeEdit_ = 0;  // the test level when the operator began typing into the list
 };

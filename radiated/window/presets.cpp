@@ -70,6 +70,12 @@ constexpr Preset kPresets[] = {
     {4, 0, 0, "801-03-84", 90, 0, 0, 0, 3},
 };
 
+// A record that names no standard gets the one of the positions option chosen.
+void nameStandardOf(int option) {
+    for (const Preset& p : kPresets)
+        if (p.option == option) windows::settleStandardName(store().RadSettings, QLatin1String(p.standardName));
+}
+
 // Which standard each calibration-positions option belongs to.
 const char* standardOf(int option) {
     switch (option) {
@@ -94,8 +100,10 @@ Presets::Presets(AerixMainUi& w) : w_(w) {
             // while typing only a level the reader accepts is taken; leaving the list settles the text
             qint16 level = 0;
             auto* list = w_.combo("cbLimit");
-            // (a level below the tolerance waits for the list to be left, which takes the tolerance down)
-            if (list && !list->text().isEmpty() && readTestLevel(list->text(), &level) && level >= settings().Toller) {
+            // (a level below the tolerance waits for the list to be left, which takes the tolerance down);
+            // the level a run's end writes back is the one held already: the chart keeps the run's picture
+            if (list && !list->text().isEmpty() && readTestLevel(list->text(), &level) && level >= settings().Toller &&
+                level != settings().TestLevel) {
                 settings().TestLevel = level;
                 if (auto* chart = charts::WindowChart::of(w_)) chart->SetLevelRangeList(settings().TestLevel);
             }
@@ -206,10 +214,15 @@ void Presets::SelectStandard(int standard, bool loading) {
     for (int i = 0; i < 3; ++i) choose(w_, kStandards[i], i == chosenStandard);
     for (int option : {0, 1, 3, 4})
         w_.setEnabled("optRad", std::find(offered.begin(), offered.end(), option) != offered.end(), option);
-    // 3. the chosen option among them writes its preset, unless a settings file is being shown
-    if (loading) return;
-    for (int option : offered)
-        if (chosen(w_, "optRad", option)) w_.runClick("optRad", option);
+    // 3. the chosen option among them writes its preset, unless a settings file is being shown: then it
+    // only names its standard in a record that names none, so the test's report states its method
+    for (int option : offered) {
+        if (!chosen(w_, "optRad", option)) continue;
+        if (loading)
+            nameStandardOf(option);
+        else
+            w_.runClick("optRad", option);
+    }
 }
 
 void Presets::writePreset(int option) {
@@ -235,6 +248,15 @@ void Presets::writePreset(int option) {
     }
 }
 
+// The option's preset, or while the window shows the parameters it loaded only the option's standard
+// for a record that names none.
+void Presets::writePresetOrName(int option, bool keepLoaded) {
+    if (keepLoaded)
+        nameStandardOf(option);
+    else
+        writePreset(option);
+}
+
 void Presets::positionsClick(int index) {
     GlobalStore& g = store();
     model::TestSettings& s = g.RadSettings;
@@ -248,7 +270,7 @@ void Presets::positionsClick(int index) {
     if (option == 4) {
         // 5. one point: no table to make, the run measures at once
         if (auto* main = w_.tabStrip("SSTMain")) main->setTab(1);
-        if (!keepLoaded) writePreset(option);
+        writePresetOrName(option, keepLoaded);
         s.MeterKind = 0;
         w_.ShowForwardPM(false);
         w_.ShowReversePM(false);
@@ -257,7 +279,7 @@ void Presets::positionsClick(int index) {
             drawing->setToolTipText(QStringLiteral("801.3.84 - Double click for change setup"));
     } else if (option == 0 || option == 1 || option == 3) {
         // 3. - 4.
-        if (!keepLoaded) writePreset(option);
+        writePresetOrName(option, keepLoaded);
         w_.InitGridEUT(s.Positions);
         w_.components().ShowReadoutFrames(true);
         if (const model::InstrumentPtr& meter = set.SelPowerMeter) {

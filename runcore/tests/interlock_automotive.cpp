@@ -94,6 +94,7 @@ public:
     void continueAtEventLog() override {
         ASSERT_NE(shell::existingLogUi(), nullptr);
         shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
+        window->button(QStringLiteral("cmdPause"))->click();
     }
     void abortHold() override {
         dialogs.whenText(QStringLiteral("Sure you want")).answer(vbOK);

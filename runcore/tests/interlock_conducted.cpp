@@ -103,6 +103,7 @@ public:
     void continueAtEventLog() override {
         ASSERT_NE(shell::existingLogUi(), nullptr);
         shell::existingLogUi()->CloseLog();
+        click("cmdPause");
     }
     void abortHold() override {
         dialogs.whenText("to FINISH?").answer(vbOK);

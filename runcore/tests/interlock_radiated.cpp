@@ -143,6 +143,7 @@ public:
     void continueAtEventLog() override {
         ASSERT_NE(shell::existingLogUi(), nullptr);
         shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
+        click(QStringLiteral("cmdPause"));
     }
     void abortHold() override { click(QStringLiteral("cmdExec")); }  // Abort Test, OK at "to FINISH?"
 

@@ -73,7 +73,8 @@ public:
     virtual double holdLevelTolerance(const HoldCase& c) const = 0;
     // The clock time a timed row must hold with RF on, from HoldStart::atMs, pauses not counted.
     virtual std::pair<qint64, qint64> timedRowHeldMs() const = 0;
-    // The operator continues a paused test from its event-log window (the entry written).
+    // The operator continues a paused test: its event-log entry written (or the log closed), then the
+    // run's Continue.
     virtual void continueAtEventLog() = 0;
     // The operator aborts a hold held until aborted, its question answered.
     virtual void abortHold() = 0;

@@ -33,8 +33,8 @@ TEST_F(RunProgressTest, ASweepCountsItsPointsAndEstimatesFromDwellAndPace) {
     p.begin(PassKind::Sweep, {{10, 1000}});
     EXPECT_EQ(p.total(), 10);
     EXPECT_EQ(p.percent(), 0);
-    // before any pace is known: the dwell alone
-    EXPECT_EQ(p.remainingMs(), 10 * 1000);
+    // before the first point nothing tells the pace: no time left
+    EXPECT_EQ(p.remainingMs(), std::nullopt);
     point(p, 1500);
     point(p, 1500);  // the pace: 500 ms beyond the dwell
     EXPECT_EQ(p.overheadMs(), 500);
@@ -59,6 +59,21 @@ TEST_F(RunProgressTest, ASweepCountsItsPointsAndEstimatesFromDwellAndPace) {
     EXPECT_EQ(p.percent(), 100);
     EXPECT_EQ(p.remainingMs(), 0);
     EXPECT_EQ(progressTimes(p), "100%   elapsed 1:15   left 0:00");
+}
+
+// Before its first point a run tells the time since its start and no time left; the first point gives
+// the pace (what it took beyond its dwell since the start) until two points of a pass measure it.
+TEST_F(RunProgressTest, TheFirstPointGivesThePace) {
+    RunProgress p;
+    p.begin(PassKind::Sweep, {{20, 400}});
+    clock.advance(61000);
+    EXPECT_EQ(progressText(p), "Point 0 of 20   0%   elapsed 1:01");
+    point(p, 1000);  // 62 s from the start to the first point
+    EXPECT_EQ(p.overheadMs(), 62000 - 400);
+    EXPECT_EQ(p.remainingMs(), 19 * 62000);
+    point(p, 1000);  // between two points: 600 ms beyond the dwell
+    EXPECT_EQ(p.overheadMs(), 600);
+    EXPECT_EQ(p.remainingMs(), 18 * 1000);
 }
 
 // A run ended before its total (an abort, a fault) keeps what it counted: no 100 %, no time left, and

@@ -88,12 +88,15 @@ TEST_F(RunResultsTest, PointsAndEventsLandInTheResultsFileBesideTheReport) {
     EXPECT_EQ(window().windowTitle(), "Conducted Immunity");
     const QString text = QString::fromUtf8(read(csv));
     const QStringList rows = text.split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 4) << text.toStdString();
+    ASSERT_EQ(rows.size(), 5) << text.toStdString();
     EXPECT_TRUE(rows[0].contains("Forward (dBm),Reverse (dBm),Voltage (V)")) << rows[0].toStdString();
-    EXPECT_TRUE(rows[1].contains(",0.15,-20,-3.5,-30.25,1.25,in tolerance")) << rows[1].toStdString();
-    EXPECT_TRUE(rows[2].contains("Interlock") && rows[2].contains("interlock open") && rows[2].contains("-19.5"))
-        << rows[2].toStdString();
-    EXPECT_TRUE(rows[3].contains(",0.2,-19.5,-3.5,,1.25,in tolerance")) << rows[3].toStdString();
+    // the first event names the levelling choices the run runs with
+    EXPECT_TRUE(rows[1].contains("Levelling") && rows[1].contains("Levelling: stepped; Settling: prescribed"))
+        << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].contains(",0.15,-20,-3.5,-30.25,1.25,in tolerance")) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].contains("Interlock") && rows[3].contains("interlock open") && rows[3].contains("-19.5"))
+        << rows[3].toStdString();
+    EXPECT_TRUE(rows[4].contains(",0.2,-19.5,-3.5,,1.25,in tolerance")) << rows[4].toStdString();
 
     // the PDF material is the run's own
     EXPECT_EQ(shell::lastRun().reportPath, report);
@@ -165,6 +168,7 @@ TEST_F(RunResultsTest, ARunThatRecordedNothingWritesNoFile) {
     RunContext ctx(window(), model::App::Conducted);
     beginResults(ctx, PassKind::Sweep, {{3, 1000}});
     const QString report = dir.path() + "/Reports/COND1.txt";
+    QDir().mkpath(dir.path() + "/Reports");  // a folder that would take it
     EXPECT_TRUE(finishResults(ctx, report).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.path() + "/Reports/COND1.csv"));
     EXPECT_EQ(shell::lastRun().reportPath, report);  // the PDF of its report can still be made

@@ -4,9 +4,12 @@
 //   end block and a line saying how and at which frequency it ended, its results file holds every point
 //   recorded and the end event, and no window title keeps the run's percentage; a calibration ended so
 //   keeps its title clean too, and an aborted one keeps what it measured;
+// - the end event of a test however it ended names the frequency and the level the generator was last
+//   sent, as the generator holds them;
 // - a pause: the event log names the frequency the run is paused at, as the generator holds it;
 // - the progress read-out shows its whole text beside the side panel, at the size the window opens at
-//   and at its smallest.
+//   and at its smallest; its elapsed time moves on from the START while no point is recorded, and it
+//   tells no time left before the first point has given the run's pace.
 #include "tests/runbenches/runbench.h"
 
 #include "model/results.h"
@@ -21,7 +24,9 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -48,6 +53,21 @@ std::optional<double> generatorFrequency(RunBench& b) {
     const auto state = b.testBench().generatorState();
     if (!state) return std::nullopt;
     return state->freqMhz;
+}
+
+// The results file's end event names where the generator was left: the frequency and the level it was
+// last sent, as the simulator holds them (its RF off since).
+::testing::AssertionResult endAtGenerator(RunBench& b, const model::ResultEvent& end) {
+    const auto state = b.testBench().generatorState();
+    if (!state) return ::testing::AssertionFailure() << "no generator state";
+    if (state->rfOn) return ::testing::AssertionFailure() << "RF is still on at the generator";
+    if (!end.freq || std::abs(*end.freq - state->freqMhz) > 0.0005)
+        return ::testing::AssertionFailure() << "the end row's frequency " << end.freq.value_or(-1)
+                                             << " MHz, the generator's " << state->freqMhz << " MHz";
+    if (!end.level || std::abs(*end.level - state->levelDbm) > 0.05)
+        return ::testing::AssertionFailure() << "the end row's level " << end.level.value_or(-1)
+                                             << " dBm, the generator's " << state->levelDbm << " dBm";
+    return ::testing::AssertionSuccess();
 }
 
 // The window's title, its frame's and the launcher's: none begins with a percentage.
@@ -142,6 +162,7 @@ protected:
         EXPECT_EQ(last->text, how_) << "the end event says what the report says";
         ASSERT_TRUE(last->freq.has_value());
         EXPECT_NEAR(*last->freq, endFreq, 0.0005 * endFreq);
+        EXPECT_TRUE(endAtGenerator(*bench_, *last));
     }
 
     std::unique_ptr<RunBench> bench_;
@@ -228,8 +249,9 @@ protected:
     std::unique_ptr<RunBench> bench_;
 };
 
-// The end block without a line of how it ended, the results file with the end event, no percentage.
-TEST_P(Finished, ReportEndsResultsHoldTheEndTitlesLoseThePercentage) {
+// The end block without a line of how it ended, the results file with the end event where the generator
+// was left, no percentage.
+TEST_P(Finished, ReportEndsResultsHoldTheEndWhereTheGeneratorWasLeftTitlesLosePercentage) {
     bench_ = benchFor(GetParam());
     RunBench& b = *bench_;
     b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
@@ -252,8 +274,10 @@ TEST_P(Finished, ReportEndsResultsHoldTheEndTitlesLoseThePercentage) {
     model::RunResults read;
     ASSERT_TRUE(model::parseResultsCsv(csv.readAll(), read));
     ASSERT_FALSE(read.events().empty());
-    EXPECT_EQ(read.byTime().back().event ? read.byTime().back().event->text : QString(),
-              QStringLiteral("Test finished"));
+    const model::ResultEvent* last = read.byTime().back().event;
+    ASSERT_NE(last, nullptr) << "the last row is a point, not the end";
+    EXPECT_EQ(last->text, QStringLiteral("Test finished"));
+    EXPECT_TRUE(endAtGenerator(b, *last));
 }
 
 INSTANTIATE_TEST_SUITE_P(Apps, Finished, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
@@ -373,6 +397,43 @@ TEST_P(ProgressReadout, WholeTextBesideTheSidePanelAtTheOpeningAndTheSmallestSiz
     ASSERT_TRUE(b.runUntil([&b, before] { return pointsRecorded() > before || b.idle(); }));
     ASSERT_FALSE(b.idle());
     EXPECT_TRUE(showsWhole(b.form())) << "at the smallest size";
+    b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+    b.abortByOperator(RunKind::Test);
+    EXPECT_TRUE(b.runToRest());
+}
+
+// What the read-out shows from the START to the third point: before the first point no time left,
+// after it the time left; and between two points the elapsed time moves on, nothing recorded meanwhile.
+TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTheFirstPointGivesThePace) {
+    bench_ = benchFor(GetParam());
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
+    const forms::Control* label = b.form().find(QStringLiteral("lbProgress"));
+    ASSERT_NE(label, nullptr);
+    struct Shown {
+        int points;
+        QString text;
+    };
+    std::vector<Shown> shown{{pointsRecorded(), label->caption()}};
+    // every text the read-out takes, with the points recorded when it takes it
+    b.form().on(QStringLiteral("lbProgress"), Event::Change, [&](EventArgs&) {
+        if (shown.back().text != label->caption()) shown.push_back({pointsRecorded(), label->caption()});
+    });
+    ASSERT_TRUE(b.runUntil([&] { return pointsRecorded() >= 3 || b.idle(); }));
+    ASSERT_FALSE(b.idle());
+    int moved = 0;  // read-outs that changed with no point recorded since the one before
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const Shown& s = shown[i];
+        EXPECT_EQ(s.text.contains(QStringLiteral("left")), s.points > 0)
+            << "with " << s.points << " points: \"" << s.text.toStdString() << '"';
+        if (i > 0 && shown[i - 1].points == s.points) ++moved;
+    }
+    EXPECT_GT(moved, 0) << "the elapsed time never moved between two points";
+    const auto before = std::find_if(shown.begin(), shown.end(), [](const Shown& s) { return s.points > 0; });
+    ASSERT_NE(before, shown.begin()) << "no read-out before the first point";
+    EXPECT_TRUE(std::prev(before)->text.contains(QRegularExpression(QStringLiteral("elapsed 0:0[1-9]"))))
+        << "the last read-out before the first point: \"" << std::prev(before)->text.toStdString() << '"';
     b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
     b.abortByOperator(RunKind::Test);
     EXPECT_TRUE(b.runToRest());

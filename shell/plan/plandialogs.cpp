@@ -77,7 +77,7 @@ int PlanDialogs::MsgBox(const QString& text, int style, const QString& title) {
     }
     if (closing_) return msgBoxDefaultAnswer(style);
     if (unattended_) return unattendedAnswer(text, style);
-    return inner_->MsgBox(text, style, title);
+    return toOperator([&](DialogService& d) { return d.MsgBox(text, style, title); });
 }
 
 int PlanDialogs::unattendedAnswer(const QString& text, int style) {
@@ -89,7 +89,8 @@ int PlanDialogs::unattendedAnswer(const QString& text, int style) {
 QString PlanDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText,
                               bool* cancelled) {
     lastBox_ = prompt;
-    if (!unattended_) return inner_->InputBox(prompt, title, defaultText, cancelled);
+    if (!unattended_)
+        return toOperator([&](DialogService& d) { return d.InputBox(prompt, title, defaultText, cancelled); });
     if (tell_) toStderr(QStringLiteral("Tarvo Fendra plan: input box \"%1\" cancelled").arg(oneLine(prompt)));
     if (cancelled) *cancelled = true;
     return {};
@@ -115,7 +116,7 @@ bool PlanDialogs::showOpen(CommonDialog& d) {
         d.setOutcome(false);
         return false;
     }
-    return inner_->showOpen(d);
+    return toOperator([&](DialogService& inner) { return inner.showOpen(d); });
 }
 
 bool PlanDialogs::showSave(CommonDialog& d) {
@@ -123,7 +124,7 @@ bool PlanDialogs::showSave(CommonDialog& d) {
         d.setOutcome(false);
         return false;
     }
-    return inner_->showSave(d);
+    return toOperator([&](DialogService& inner) { return inner.showSave(d); });
 }
 
 bool PlanDialogs::showColor(CommonDialog& d) {
@@ -131,7 +132,7 @@ bool PlanDialogs::showColor(CommonDialog& d) {
         d.setOutcome(false);
         return false;
     }
-    return inner_->showColor(d);
+    return toOperator([&](DialogService& inner) { return inner.showColor(d); });
 }
 
 bool PlanDialogs::showPrinter(CommonDialog& d) {
@@ -139,7 +140,7 @@ bool PlanDialogs::showPrinter(CommonDialog& d) {
         d.setOutcome(false);
         return false;
     }
-    return inner_->showPrinter(d);
+    return toOperator([&](DialogService& inner) { return inner.showPrinter(d); });
 }
 
 }  // namespace tarvo::shell

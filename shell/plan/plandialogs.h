@@ -32,6 +32,8 @@ public:
     const QString& lastBoxText() const { return lastBox_; }
     // The service underneath (the prompts' and the questions' boxes are the plan's own forms).
     DialogService& inner() const { return *inner_; }
+    // A box or dialog handed to the operator is open now (the operator has not answered it yet).
+    bool boxOpen() const { return open_ > 0; }
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* cancelled) override;
@@ -42,6 +44,16 @@ public:
 
 private:
     int unattendedAnswer(const QString& text, int style);
+    // Hands a box to the service underneath, counted open until it is answered.
+    template <class Show>
+    auto toOperator(Show show) {
+        ++open_;
+        struct Closed {
+            int& open;
+            ~Closed() { --open; }
+        } closed{open_};
+        return show(*inner_);
+    }
     // The START's question about the table names the step's table (or the step names none).
     bool keepsTable(const QString& question) const;
     DialogService* inner_;
@@ -49,6 +61,7 @@ private:
     bool tell_;
     bool starting_ = false;
     bool closing_ = false;
+    int open_ = 0;
     StepStart start_;
     QString lastBox_;
 };

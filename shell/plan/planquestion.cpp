@@ -19,6 +19,8 @@ PlanQuestion::PlanQuestion(const QString& text, const QStringList& buttons, std:
                            QWidget* parent)
     : Form(QStringLiteral("PlanQuestionUi"), parent), buttons_(buttons), answered_(std::move(answered)) {
     setCaption(QStringLiteral("Test plan"));
+    // on top of the windows, whichever the run left active: the plan waits for its answer
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     build(questionTable(text, buttons));
     setClientSizeTwips(7080, 2310);
     onClick(QStringLiteral("cmdAnswer"), [this](int index) { choose(index); });

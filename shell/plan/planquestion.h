@@ -1,7 +1,8 @@
 #pragma once
 // The plan's own box: a text and up to three answers ("OK", "Skip step", "Stop plan" before a step with a
 // prompt; "Retry step", "Skip step", "Stop plan" after a step a fault ended). It never blocks: the plan
-// waits for its answer while the windows go on (no run is on while it is open, so RF is off).
+// waits for its answer while the windows go on (no run is on while it is open, so RF is off). It stays on
+// top of the program's windows.
 #include "platform/forms/form.h"
 
 #include <QStringList>

@@ -7,6 +7,7 @@
 #include "shell/pdfpages.h"
 #include "shell/pdfreport.h"
 #include "shell/reportheader.h"
+#include "shell/testreport.h"
 
 #include <QFileInfo>
 
@@ -58,8 +59,10 @@ pdf::Table stepsTable(const model::TestPlan& plan) {
     return t;
 }
 
-void drawCover(pdf::Pages& pages, const model::TestPlan& plan, const model::PlanState& state) {
+void drawCover(pdf::Pages& pages, const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab) {
+    if (!lab.logo.isNull()) pages.logo(lab.logo);
     pages.title(plan.title);
+    drawReportBlocks(pages, leadingBlocks(lab));
     const std::pair<const char*, QString> lines[] = {
         {"EUT", plan.eut},           {"Standard", plan.standard}, {"Lab", plan.lab}, {"Operator", plan.operatorName},
         {"Dates", datesText(state)},
@@ -78,13 +81,79 @@ QString resultsFileOf(const model::StepProgress& p) {
     return p.report.isEmpty() ? QString() : model::fileBesideReport(p.report, QStringLiteral("csv"));
 }
 
-}  // namespace
-
-namespace {
 // "Reports/<plan title>.txt": the name the plan's files take, as a run's files take its report's.
 QString planReportBase(const model::TestPlan& plan) {
     return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(plan.title);
 }
+
+// "2 (The run ended without its report.; ...)": what ended each earlier try of a step retried.
+QString retriesText(const model::StepProgress& p) {
+    if (p.retried.isEmpty()) return {};
+    return QStringLiteral("%1 (%2)").arg(p.retried.size()).arg(p.retried.join(QStringLiteral("; ")));
+}
+
+// The facts the plan's report states: those typed for its first step that has them, the plan's EUT and
+// operator over them, the dates of its steps, the level tables its steps replayed; its number, the report
+// it amends and its issue as the plan's own facts keep them.
+model::TestFacts planFacts(const model::TestPlan& plan, const model::PlanState& state, const model::TestFacts& kept) {
+    std::vector<model::TestFacts> steps;
+    for (const model::StepProgress& p : state.steps) {
+        if (p.report.isEmpty()) continue;
+        const model::TestFactsRead read = model::readTestFacts(model::testFactsPath(p.report));
+        if (read.found && read.problem.isEmpty()) steps.push_back(read.facts);
+    }
+    model::TestFacts f = steps.empty() ? model::TestFacts{} : steps.front();
+    QStringList tables;
+    for (const model::TestFacts& s : steps)
+        if (!s.calibrationTable.trimmed().isEmpty() && !tables.contains(s.calibrationTable.trimmed()))
+            tables << s.calibrationTable.trimmed();
+    if (tables.size() > 1) {  // each step's own table and its date stand in its section
+        f.calibrationTable = tables.join(QStringLiteral(", "));
+        f.calibrationDate.clear();
+        f.calibrationUniformity.clear();
+        f.calibrationReport.clear();
+    }
+    if (!plan.eut.isEmpty()) f.eut = plan.eut;
+    if (!plan.operatorName.isEmpty()) f.operatorName = plan.operatorName;
+    const QString dates = datesText(state);
+    f.testDate = dates == QStringLiteral("not run") ? QString() : dates;
+    f.testTime.clear();
+    f.reportNumber = kept.reportNumber;
+    f.amends = kept.amends;
+    f.issued = kept.issued;
+    return f;
+}
+
+model::App planApp(const model::TestPlan& plan) {
+    return plan.steps.empty() ? model::App::Radiated : plan.steps.front().app;
+}
+
+// The statement of conformity, the uncertainty and the signatures of the whole plan: its steps' points
+// together, and no statement while a step is not done.
+std::vector<ReportBlock> planClosingBlocks(const LabReport& lab, const model::TestPlan& plan,
+                                           const model::PlanState& state, const std::vector<PdfReport>& sections) {
+    model::RunResults all;
+    all.begin();
+    for (const PdfReport& r : sections)
+        if (r.results)
+            for (const model::ResultPoint& p : r.results->points()) all.addPoint(p);
+    std::vector<ReportBlock> blocks = closingBlocks(lab, &all);
+    for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
+        const model::StepProgress& p = state.steps[i];
+        if (p.state == model::StepState::Done) continue;
+        for (ReportBlock& b : blocks)
+            if (b.heading == QStringLiteral("Statement of conformity") && !b.lines.isEmpty())
+                b.lines[0] = QStringLiteral(
+                                 "No statement of conformity: step %1 of %2 (\"%3\") is %4, so the plan's "
+                                 "test is not complete.")
+                                 .arg(i + 1)
+                                 .arg(plan.steps.size())
+                                 .arg(plan.steps[i].title, stepVerdict(p));
+        break;
+    }
+    return blocks;
+}
+
 }  // namespace
 
 QString planPdfPath(const model::TestPlan& plan) {
@@ -92,8 +161,12 @@ QString planPdfPath(const model::TestPlan& plan) {
 }
 
 QStringList planSummaryHeadings() {
-    return {QStringLiteral("Step"), QStringLiteral("Run"), QStringLiteral("Verdict"), QStringLiteral("NOGO points"),
-            QStringLiteral("Lowest threshold (dBm)")};
+    return {QStringLiteral("Step"),
+            QStringLiteral("Run"),
+            QStringLiteral("Verdict"),
+            QStringLiteral("NOGO points"),
+            QStringLiteral("Lowest threshold (dBm)"),
+            QStringLiteral("Retries")};
 }
 
 QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::PlanState& state) {
@@ -104,9 +177,12 @@ QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::Pla
         const model::PlanStep& step = plan.steps[i];
         const QString run =
             QStringLiteral("%1 (%2 %3)").arg(step.title, model::planAppWord(step.app), model::planRunWord(step.run));
-        rows << QStringList{QString::number(i + 1), run, stepVerdict(p),
+        rows << QStringList{QString::number(i + 1),
+                            run,
+                            stepVerdict(p),
                             done ? QString::number(p.nogoPoints) : QString(),
-                            p.lowestThresholdDbm ? model::resultNumber(*p.lowestThresholdDbm) : QString()};
+                            p.lowestThresholdDbm ? model::resultNumber(*p.lowestThresholdDbm) : QString(),
+                            retriesText(p)};
     }
     return rows;
 }
@@ -147,17 +223,43 @@ QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& s
     return out;
 }
 
-QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& state) {
-    std::vector<PdfReport> reports;
+QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab) {
+    std::vector<PdfReport> sections;
     for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
         const model::StepProgress& p = state.steps[i];
         if (p.report.isEmpty() || !QFileInfo::exists(p.report)) continue;
-        PdfReport r = pdfReportOf(p.report, ResultsFileRead::Now);
+        PdfReport r = sectionReportOf(p.report, ResultsFileRead::Now);
         r.title = QStringLiteral("Step %1: %2").arg(i + 1).arg(model::stepReportTitle(plan, plan.steps[i]));
-        reports.push_back(std::move(r));
+        sections.push_back(std::move(r));
     }
+    const std::vector<ReportBlock> closing = planClosingBlocks(lab, plan, state, sections);
     return pdfBookBytes(
-        plan.title, [&](pdf::Pages& pages) { drawCover(pages, plan, state); }, reports);
+        plan.title, lab.reportNumber, [&](pdf::Pages& pages) { drawCover(pages, plan, state, lab); }, sections,
+        [&](pdf::Pages& pages) {
+            pages.newPage(QPageLayout::Portrait);
+            drawReportBlocks(pages, closing);
+        });
+}
+
+LabReport planLabReport(const model::TestPlan& plan, const model::PlanState& state) {
+    const QString base = planReportBase(plan);
+    const QString factsPath = model::testFactsPath(base);
+    const model::TestFactsRead kept = model::readTestFacts(factsPath);
+    if (kept.problem.isEmpty()) {  // facts that cannot be read are never written over
+        const model::TestFacts facts = planFacts(plan, state, kept.facts);
+        if (!kept.found || !(facts == kept.facts)) model::writeTestFacts(facts, factsPath);
+    }
+    return labReportOf(base, planApp(plan), false);
+}
+
+void startPlanReportAnew(const model::TestPlan& plan) {
+    const QString factsPath = model::testFactsPath(planReportBase(plan));
+    model::TestFactsRead kept = model::readTestFacts(factsPath);
+    // an issued report stays as issued: the next one amends it
+    if (!kept.found || !kept.problem.isEmpty() || !kept.facts.issued.isEmpty() || kept.facts.reportNumber.isEmpty())
+        return;
+    kept.facts.reportNumber.clear();
+    model::writeTestFacts(kept.facts, factsPath);
 }
 
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell) {
@@ -170,7 +272,10 @@ QString writePlanReport(const model::TestPlan& plan, const model::PlanState& sta
         if (tell) model::showFileNotSaved(path, err);
     };
     if (!files::writeFileWhole(csv, planResultsCsv(plan, state), &err)) failed(csv);
-    const QByteArray bytes = planPdfBytes(plan, state);
+    const LabReport lab = planLabReport(plan, state);
+    for (const QString& problem : lab.problems)
+        std::fprintf(stderr, "Tarvo Fendra plan: %s\n", problem.toLocal8Bit().constData());
+    const QByteArray bytes = planPdfBytes(plan, state, lab);
     if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err)) {
         failed(pdf);
         return {};

@@ -1,10 +1,12 @@
 #pragma once
-// One report of a test plan: "Reports/<plan title>.pdf", a cover (the EUT, the standard, the lab, the
-// operator, the dates and the plan's steps), a summary table (step, run, verdict, NOGO points, the lowest
-// threshold) and then each step's section as the run's own PDF has it; beside it "Reports/<plan
-// title>.csv", the results of the whole plan with the step in the first columns. Both written whole.
-// Each step's own report, results file and PDF stay as the run left them.
+// One report of a test plan: "Reports/<plan title>.pdf", a cover (the lab's items of the report, the EUT,
+// the standard, the lab, the operator, the dates and the plan's steps), a summary table (step, run,
+// verdict, NOGO points, the lowest threshold, the retries) and then each step's section as the run's own
+// PDF has it, the statement and signatures last; beside it "Reports/<plan title>.csv", the results of the
+// whole plan with the step in the first columns. Both written whole. Each step's own report, results
+// file, facts and PDF stay as the run left them.
 #include "model/testplan.h"
+#include "shell/testreport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +21,16 @@ QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::Pla
 // The whole plan's results: "Step" and "Step title", then every column the steps' results files have
 // (by heading, in the order first met), one row per row of each step's file.
 QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& state);
-QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& state);
+// The plan's report, one report whatever its steps: its number on every page's foot with "Page x of y",
+// the lab's items on its cover, each step's run as a section (which gives no number of its own and
+// writes nothing beside the step's report), the statement of the whole plan and one "End of report".
+QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab);
+// The lab's items of the plan's report: the facts beside "Reports/<plan title>.txt" written from the plan
+// and its steps' facts, its number given once (model/reportnumber.h) and kept there for each time the
+// report is made again; a new run of the plan starts its report anew (startPlanReportAnew), so the next
+// report takes a new number, or amends the issued one.
+LabReport planLabReport(const model::TestPlan& plan, const model::PlanState& state);
+void startPlanReportAnew(const model::TestPlan& plan);
 // Writes both; the PDF's path, or empty when it was not written (told on the standard error and, with
 // `tell`, to the operator by the file's path).
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell = false);

@@ -2,6 +2,7 @@
 
 #include "driverlink/driverlink.h"
 #include "driverlink/hooks.h"
+#include "model/displaysetting.h"
 #include "model/results.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/controls.h"
@@ -48,6 +49,7 @@ const StepWindow& stepWindowOf(model::App app) {
 
 // The poll of the step's run: often enough that the next step follows at once, rare enough to cost nothing.
 constexpr int kPollMs = 250;
+// The polls a run that is no longer on has, with none of its boxes open, to close its report.
 constexpr int kEndGracePolls = 8;
 
 const QStringList kPromptAnswers{QStringLiteral("OK"), QStringLiteral("Skip step"), QStringLiteral("Stop plan")};
@@ -70,6 +72,12 @@ void takeVerdict(model::StepProgress& p, const model::RunResults& results) {
     }
     p.nogoPoints = nogo;
     p.verdict = nogo > 0 ? model::EutNoGo : failed > 0 ? model::EutChannelFailed : model::EutGo;
+}
+
+// The text the test information's S/N holds until one is typed: no serial number.
+bool isSerialPlaceholder(const QString& text, model::App app) {
+    QString placeholder = model::defaultDisplaySetting(app).SerialNumber.value();
+    return text.trimmed() == placeholder.remove(QChar(0)).trimmed();
 }
 
 QString durationText(qint64 ms) {
@@ -130,6 +138,9 @@ void PlanRunner::start(int first) {
     running_ = true;
     ended_ = false;
     stopped_ = false;
+    begun_ = false;
+    anew_ = std::all_of(state_.steps.begin(), state_.steps.end(),
+                        [](const model::StepProgress& s) { return s.state == StepState::Waiting; });
     current_ = std::max(0, first);
     tell(QStringLiteral("plan \"%1\": %2 steps, from step %3")
              .arg(plan_.title)
@@ -173,6 +184,7 @@ void PlanRunner::ask(const QString& text, const QStringList& buttons, std::funct
     box->setAttribute(Qt::WA_DeleteOnClose);
     question_ = box;
     box->showForm();
+    box->activateWindow();
     emit changed();
 }
 
@@ -181,7 +193,7 @@ void PlanRunner::stepAnswered(int answer) {
         startStep();
     } else if (answer == Skip) {
         progress().state = StepState::Skipped;
-        saveState();
+        if (begun_) saveState();
         ++current_;
         nextStep();
     } else {
@@ -191,8 +203,15 @@ void PlanRunner::stepAnswered(int answer) {
 
 void PlanRunner::startStep() {
     const model::PlanStep& step = plan_.steps[std::size_t(current_)];
+    // a new run of the plan is a new report: its number is given anew when it is next made
+    if (!begun_ && anew_) startPlanReportAnew(plan_);
+    begun_ = true;
     model::StepProgress& p = progress();
+    // a step run again after a fault keeps what ended each earlier try, for the plan's summary
+    QStringList retried = p.retried;
+    if (p.state == StepState::Failed) retried << p.why;
     p = model::StepProgress{};
+    p.retried = retried;
     p.state = StepState::Running;
     p.started = QDateTime::currentDateTime();
     saveState();
@@ -239,15 +258,11 @@ bool PlanRunner::openStepWindow(const model::PlanStep& step, QString& why) {
 
 bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
     Form* window = launcher()->childWindow(appWindowName(step.app));
-    if (step.run != model::PlanRun::Test) {
-        why = QStringLiteral("A plan runs tests: the calibration of step %1 is to be run by hand.").arg(current_ + 1);
+    if (const std::optional<QString> problem = model::planStepProblem(step)) {
+        why = QStringLiteral("Step %1: %2.").arg(current_ + 1).arg(*problem);
         return false;
     }
-    const QString settings = planFilePath(step.settings);
-    if (!QFileInfo::exists(files::resolveNoCase(settings))) {
-        why = QStringLiteral("The settings file %1 is not there.").arg(QDir::toNativeSeparators(settings));
-        return false;
-    }
+    const QString settings = model::planFilePath(step.settings);
     dialogs_->beginStart({files::resolveNoCase(settings), step.table});
     const StepWindow& names = stepWindowOf(step.app);
     forms::Control* open = window->findOptional(QLatin1String(names.openMenu), names.openIndex);
@@ -269,6 +284,9 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
     InfoDialog* info = existingInfoUi();
     if (info && info->initialised()) {
         info->textBox(QStringLiteral("tbTitle"))->setText(model::stepReportTitle(plan_, step));
+        // the dialog's placeholder is no serial number: a plan names none
+        forms::TextBox* serial = info->textBox(QStringLiteral("tbSN"));
+        if (isSerialPlaceholder(serial->text(), step.app)) serial->setText({});
         if (!plan_.eut.isEmpty()) info->textBox(QStringLiteral("tbEUT"))->setText(plan_.eut);
         if (!plan_.operatorName.isEmpty()) info->textBox(QStringLiteral("tbOperator"))->setText(plan_.operatorName);
         info->button(QStringLiteral("cmdDone"))->fire(Event::Click);
@@ -283,6 +301,11 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
 
 void PlanRunner::poll() {
     if (!stepOn_) return;
+    // a box of the run is open ("Test Finished", a question at its end): the run's end waits for its answer
+    if (dialogs_ && dialogs_->boxOpen()) {
+        idlePolls_ = 0;
+        return;
+    }
     const model::PlanStep& step = plan_.steps[std::size_t(current_)];
     driverlink::RunHooks& run = driverlink::driverLink(step.app).window().run();
     if (run.isRunOn()) {
@@ -290,7 +313,7 @@ void PlanRunner::poll() {
         if (options_.noPrompts && run.isPaused()) {
             pausedWhy_ = dialogs_->lastBoxText();
             tell(QStringLiteral("step %1 paused (%2): the run is ended").arg(current_ + 1).arg(pausedWhy_));
-            run.abortForExit();
+            driverlink::driverLink(step.app).endRunUnattended(pausedWhy_);
         }
         return;
     }
@@ -354,11 +377,17 @@ void PlanRunner::finish(bool stopped) {
     running_ = false;
     ended_ = true;
     dialogs_.reset();
-    if (current_ < int(plan_.steps.size()) && progress().state == StepState::Running) {
-        progress().state = StepState::Waiting;
-        saveState();
+    if (!begun_) {
+        // no step of this run began: the plan's state and report stay as they were
+        if (std::optional<model::PlanState> kept = model::readPlanState(model::planStatePath(planPath_), plan_))
+            state_ = *kept;
+    } else {
+        if (current_ < int(plan_.steps.size()) && progress().state == StepState::Running) {
+            progress().state = StepState::Waiting;
+            saveState();
+        }
+        pdfPath_ = writePlanReport(plan_, state_);
     }
-    pdfPath_ = writePlanReport(plan_, state_);
     tell(QStringLiteral("plan %1, exit status %2")
              .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("ended"))
              .arg(exitStatus()));
@@ -396,31 +425,72 @@ PlanArguments takePlanArguments(QStringList& arguments) {
     return a;
 }
 
-QString planFilePath(const QString& given) {
-    if (QDir::isAbsolutePath(given)) return given;
-    return QDir(files::programFolder()).filePath(given);
-}
-
 int planExitStatus() { return g_startupStatus; }
 
-int planStartStep(const model::TestPlan& plan, std::optional<model::PlanState> stored, model::PlanState& state,
-                  bool ask) {
+namespace {
+
+constexpr int kOnTop = vbSystemModal;  // a plan's question comes on top of every window
+
+QString lastEnded(const model::PlanState& state) {
+    QDateTime last;
+    for (const model::StepProgress& s : state.steps)
+        if (s.ended.isValid() && (!last.isValid() || s.ended > last)) last = s.ended;
+    return last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+}
+
+bool ranToItsEnd(const model::PlanState& state) {
+    const bool begun = std::any_of(state.steps.begin(), state.steps.end(),
+                                   [](const model::StepProgress& s) { return s.state != StepState::Waiting; });
+    return begun && state.firstNotDone() == int(state.steps.size());
+}
+
+}  // namespace
+
+PlanStart planStart(const model::TestPlan& plan, const QString& planPath, model::PlanState& state, bool ask) {
     state = model::freshState(plan);
-    if (!stored || !stored->partWay()) return 0;
+    QString problem;
+    const std::optional<model::PlanState> stored = model::readPlanState(model::planStatePath(planPath), plan, &problem);
+    auto question = [](const QString& text, int buttons) {
+        return MsgBox(text, buttons | vbQuestion | kOnTop, QStringLiteral("Test plan"));
+    };
+    if (!problem.isEmpty()) {
+        if (!ask) return {-1, problem};
+        const int answer = question(problem + QStringLiteral("\r\n\r\nRun the plan from its first step? The reports "
+                                                             "of steps it had finished are then replaced as they "
+                                                             "run again."),
+                                    vbYesNo);
+        return {answer == vbYes ? 0 : -1, {}};
+    }
+    if (!stored) return {0, {}};
+    if (ranToItsEnd(*stored)) {
+        const QString ended = lastEnded(*stored);
+        const QString when = ended.isEmpty() ? QString() : QStringLiteral(" (its last step ended %1)").arg(ended);
+        if (!ask)
+            return {-1, QStringLiteral("The plan \"%1\" has run to its end%2: without an operator it is not run again")
+                            .arg(plan.title, when)};
+        const int answer =
+            question(QStringLiteral("The plan \"%1\" has run to its end%2.\r\nRun it again from its first step? "
+                                    "Its steps' reports are replaced as they run again; its own report and "
+                                    "results stay as they are until a step of the new run has begun.")
+                         .arg(plan.title, when),
+                     vbYesNo);
+        return {answer == vbYes ? 0 : -1, {}};
+    }
+    if (!stored->partWay()) return {0, {}};
     const int resume = stored->firstNotDone();
     if (ask) {
-        const int answer = MsgBox(QStringLiteral("The plan stopped before step %1 of %2 (\"%3\") was done.\r\n"
-                                                 "Resume at step %1, the finished steps' results kept?\r\n"
-                                                 "(No: the plan runs again from its first step.)")
-                                      .arg(resume + 1)
-                                      .arg(plan.steps.size())
-                                      .arg(plan.steps[std::size_t(resume)].title),
-                                  vbYesNoCancel | vbQuestion, QStringLiteral("Test plan"));
-        if (answer == vbCancel) return -1;
-        if (answer != vbYes) return 0;
+        const int answer = question(QStringLiteral("The plan stopped before step %1 of %2 (\"%3\") was done.\r\n"
+                                                   "Resume at step %1, the finished steps' results kept?\r\n"
+                                                   "(No: the plan runs again from its first step.)")
+                                        .arg(resume + 1)
+                                        .arg(plan.steps.size())
+                                        .arg(plan.steps[std::size_t(resume)].title),
+                                    vbYesNoCancel);
+        if (answer == vbCancel) return {-1, {}};
+        if (answer != vbYes) return {0, {}};
     }
     state = *stored;
-    return resume;
+    return {resume, {}};
 }
 
 void runPlanAtStartup(const PlanArguments& arguments) {
@@ -436,24 +506,25 @@ void runPlanAtStartup(const PlanArguments& arguments) {
             QCoreApplication::exit(status);
         }
     };
-    const QString path = planFilePath(arguments.planPath);
+    const QString path = model::planFilePath(arguments.planPath);
     const model::PlanRead read = model::readTestPlan(path);
-    if (!read.plan) {
-        std::fprintf(stderr, "Tarvo Fendra plan: %s: nothing runs\n", read.problem.toLocal8Bit().constData());
-        if (!arguments.noPrompts) MsgBox(read.problem + QStringLiteral("\r\nNothing of the plan runs."), vbCritical);
+    // every step checked before anything runs: a later step that cannot run stops none half way
+    if (const std::optional<QString> problem = model::planRunProblem(read)) {
+        std::fprintf(stderr, "Tarvo Fendra plan: %s: nothing runs\n", problem->toLocal8Bit().constData());
+        if (!arguments.noPrompts)
+            MsgBox(*problem + QStringLiteral("\r\nNothing of the plan runs."), vbCritical | kOnTop);
         endProgram(PlanFailed);
         return;
     }
-    QString problem;
-    const std::optional<model::PlanState> stored =
-        model::readPlanState(model::planStatePath(path), *read.plan, &problem);
-    if (!problem.isEmpty()) std::fprintf(stderr, "Tarvo Fendra plan: %s\n", problem.toLocal8Bit().constData());
     model::PlanState state;
-    const int first = planStartStep(*read.plan, stored, state, !arguments.noPrompts);
-    if (first < 0) {
+    const PlanStart start = planStart(*read.plan, path, state, !arguments.noPrompts);
+    if (start.first < 0) {
+        if (!start.refused.isEmpty())
+            std::fprintf(stderr, "Tarvo Fendra plan: %s: nothing runs\n", start.refused.toLocal8Bit().constData());
         endProgram(PlanFailed);
         return;
     }
+    const int first = start.first;
     if (first > 0) std::fprintf(stderr, "Tarvo Fendra plan: resumed at step %d\n", first + 1);
     auto* runner = new PlanRunner(path, *read.plan, state, {arguments.noPrompts, true}, qApp);
     QObject::connect(runner, &PlanRunner::finished, qApp, [endProgram](int status) {

@@ -97,6 +97,8 @@ private:
     bool running_ = false;
     bool ended_ = false;
     bool stopped_ = false;
+    bool begun_ = false;  // a step of this run has started: the plan's files are this run's from then on
+    bool anew_ = false;   // the run began with every step waiting
     bool stepOn_ = false;
     int runsAtStart_ = 0;
     int idlePolls_ = 0;
@@ -106,12 +108,19 @@ private:
     QString pdfPath_;
 };
 
-// Where a plan starts, `state` being what is stored beside it (none: a fresh state). A plan stopped part
-// way resumes at its first step not done, the finished steps' results kept, when the operator says so
-// (No: it runs anew from its first step; Cancel: it does not run, -1); without `ask` it resumes. `state`
-// becomes the state the plan starts with.
-int planStartStep(const model::TestPlan& plan, std::optional<model::PlanState> stored, model::PlanState& state,
-                  bool ask);
+// Where a plan starts, by the state stored beside it. None (or every step waiting): at its first step. A
+// plan stopped part way resumes at its first step not done, the finished steps' results kept, when the
+// operator says so (No: it runs anew from its first step; Cancel: it does not run). A plan that has run
+// to its end runs again from its first step only when the operator says so. A state that cannot be taken
+// (cut short, another plan's) is told with its reason, and the plan runs from its first step only when
+// the operator says so. The questions come on top of every window. Without `ask` (no operator) a plan
+// stopped part way resumes; one that has run to its end, or whose state is not taken, does not run.
+// `state` becomes the state the plan starts with.
+struct PlanStart {
+    int first = -1;   // the step it starts at; -1: it does not run
+    QString refused;  // why it does not run, without `ask`
+};
+PlanStart planStart(const model::TestPlan& plan, const QString& planPath, model::PlanState& state, bool ask);
 
 // The command line's plan: `--plan <path>` and `--no-prompts`, taken out of `arguments` (the rest is the
 // launcher's). An empty path: no plan.
@@ -127,8 +136,5 @@ PlanArguments takePlanArguments(QStringList& arguments);
 void runPlanAtStartup(const PlanArguments& arguments);
 // The exit status of the plan run at start-up; -1 when none ran.
 int planExitStatus();
-
-// The path of a plan as given (relative: to the program folder).
-QString planFilePath(const QString& given);
 
 }  // namespace tarvo::shell

@@ -259,8 +259,8 @@ bool PlanWindow::openPlan(const QString& path) {
     }
     plan_ = *read.plan;
     path_ = path;
-    QString problem;
-    const std::optional<model::PlanState> state = model::readPlanState(model::planStatePath(path), plan_, &problem);
+    const std::optional<model::PlanState> state =
+        model::readPlanState(model::planStatePath(path), plan_, &stateProblem_);
     state_ = state ? *state : model::freshState(plan_);
     showPlan();
     return true;
@@ -308,11 +308,16 @@ bool PlanWindow::runPlan() {
         path_.isEmpty() ? plansFolder() + QLatin1Char('/') + plan_.title + QStringLiteral(".plan") : path_;
     if (!savePlan(path)) return false;
     // a plan written anew keeps the state only when it is the same plan
-    QString problem;
-    const std::optional<model::PlanState> stored = model::readPlanState(model::planStatePath(path), plan_, &problem);
     model::PlanState state;
-    const int first = planStartStep(plan_, stored, state, true);
+    const int first = planStart(plan_, path, state, true).first;
     if (first < 0) return false;
+    // every step checked, by its line in the plan as saved, before anything runs
+    if (const std::optional<QString> problem = model::planRunProblem(model::readTestPlan(path))) {
+        MsgBox(*problem + QStringLiteral("\r\nNothing of the plan runs."), vbExclamation | vbSystemModal,
+               QStringLiteral("Test plan"));
+        return false;
+    }
+    stateProblem_.clear();
     state_ = state;
     runner_ = new PlanRunner(path, plan_, state, {}, this);
     connect(runner_, &PlanRunner::changed, this, [this] {
@@ -324,7 +329,7 @@ bool PlanWindow::runPlan() {
 }
 
 void PlanWindow::showProgress() {
-    label(QStringLiteral("lbProgress"))->setCaption(runner_ ? runner_->progressText() : QString());
+    label(QStringLiteral("lbProgress"))->setCaption(runner_ ? runner_->progressText() : stateProblem_);
     button(QStringLiteral("cmdRun"))->setEnabled(!(runner_ && runner_->running()));
 }
 

@@ -54,6 +54,7 @@ private:
     model::TestPlan plan_;
     model::PlanState state_;
     QString path_;
+    QString stateProblem_;  // why the state beside the plan opened was not taken
     QPointer<PlanRunner> runner_;
     bool showing_ = false;
 };

@@ -10,7 +10,10 @@
 #include "shell/launcher.h"
 #include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
+#include "shell/tests/pdfreadback.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -215,7 +218,7 @@ TEST(shell_EventLog, BlockLinesFollowTheApplicationAndTheReadings) {
     EXPECT_TRUE(block.endsWith("\tNote: a\r\n\t\tb\r\n"));
 }
 
-TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
+TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndLeavesTheRunPaused) {
     QDir().mkpath(path("Reports"));
     store().TestLogFile = path("Reports/Run.txt");
     writeFile(store().TestLogFile, "HEADER\r\n\r\n");
@@ -237,7 +240,7 @@ TEST_F(ShellGuiTest, shell_EventLogSaveAppendsItsBlockAndResumes) {
     EXPECT_LT(content.indexOf("Field Level:"), content.indexOf("Reverse Level:"));
     EXPECT_EQ(store().LogEventCount, 1);
     EXPECT_TRUE(store().TraceLabels[0].startsWith("Freq. = 150.000 MHz\r\nLevel = -12.0 dBm\r\nField = 3.2 V/m"));
-    EXPECT_EQ(caller.calls(), QStringList{"setPause"});
+    EXPECT_TRUE(caller.calls().isEmpty());  // the run stays paused: its Continue goes on
     EXPECT_EQ(existingLogUi(), nullptr);
 }
 
@@ -467,6 +470,68 @@ TEST_F(InfoTest, shell_TheTestsOwnFactsAreKeptBesideItsReport) {
     InfoDialog* next = prepared();
     EXPECT_EQ(next->textBox("tbCustomer")->text(), "Example Radio Ltd");
     EXPECT_EQ(next->textBox("tbEutDescription")->text(), "Car radio\r\nwith CD drive");
+}
+
+// The header's four lines give the company, the EUT, its serial number and the operator whole, as
+// typed and as the PDF's own items name them: the signed PDF names the item tested one way; the display
+// record keeps its field widths.
+TEST_F(InfoTest, shell_TheHeaderNamesWhatWasTypedWholeAsThePdfDoes) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    struct Typed {
+        const char* box;
+        const char* headerLabel;
+        const char* pdfItem;
+        QString text;
+    };
+    const Typed typed[] = {
+        {"tbCompany", "Company name:", nullptr, "Nordlicht EMC Laboratory Kiel GmbH"},
+        {"tbEUT", "E.U.T. name:", "Item tested", "Widget controller for body electronics"},
+        {"tbSN", "E.U.T. S/N:", "Identification S/N", "Body control module 4711-0815"},
+        {"tbOperator", "Operator:", "Operator", "Maria Rossi-Bianchi of the EMC group"},
+    };
+    InfoDialog* d = prepared();
+    for (const Typed& t : typed) d->textBox(QLatin1String(t.box))->setText(t.text);
+    d->Done();
+    const QString pdf = savePdfReportOf(path("Reports/Test1.txt"));
+    ASSERT_FALSE(pdf.isEmpty());
+    // the header's lines as laid out, the items as read
+    QStringList lines = pdfreadback::tool("pdftotext", {"-layout", pdf, "-"}).split('\n');
+    for (QString& line : lines) line = line.simplified();
+    const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+    for (const Typed& t : typed) {
+        EXPECT_TRUE(lines.contains(QLatin1String(t.headerLabel) + ' ' + t.text)) << t.headerLabel << "\n"
+                                                                                 << lines.join('\n').toStdString();
+        if (t.pdfItem) EXPECT_TRUE(text.contains(QLatin1String(t.pdfItem) + ' ' + t.text)) << t.pdfItem;
+    }
+    EXPECT_EQ(store().RadDisplay.SerialNumber.trimmed(), QString("Body control module 4711-0815").left(20).trimmed());
+}
+
+// The calibration a test used is named in the PDF by its file and the date it was written, whether the
+// settings name the table as the windows keep it (without its extension) or with it.
+TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndDate) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    store().RadSettings.StandardMode = -1;
+    QDir().mkpath(path("Calibrations"));
+    writeFile(path("Calibrations/CAL4.FAC"), QByteArray(3503, '\0'));
+    QFile table(path("Calibrations/CAL4.FAC"));
+    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(table.setFileTime(QDateTime(QDate(2026, 12, 9), QTime(16, 40)), QFileDevice::FileModificationTime));
+    table.close();
+    for (const char* named : {"CAL4", "cal4.fac"}) {
+        store().RadSettings.TableName.set(QLatin1String(named));
+        InfoDialog* d = prepared();
+        d->textBox("tbTitle")->setText(QStringLiteral("Test %1").arg(QLatin1String(named)));
+        d->Done();
+        const QString report = path(QStringLiteral("Reports/Test %1.txt").arg(QLatin1String(named)));
+        const model::TestFacts f = model::readTestFacts(model::testFactsPath(report)).facts;
+        EXPECT_EQ(f.calibrationTable, "CAL4.FAC") << named;
+        EXPECT_EQ(f.calibrationDate, "2026-12-09 16:40") << named;
+        const QString pdf = savePdfReportOf(report);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains("Calibration used CAL4.FAC of 2026-12-09 16:40")) << named << "\n"
+                                                                                    << text.toStdString();
+    }
 }
 
 TEST_F(InfoTest, shell_ClosingTheDialogByItsFrameUnlocksTheWindow) {

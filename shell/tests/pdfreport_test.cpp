@@ -11,6 +11,7 @@
 #include "model/uncertainty.h"
 #include "pdfreadback.h"
 #include "shell/issue.h"
+#include "shell/launcher.h"
 #include "shell/pdfjob.h"
 #include "shell/progresswindow.h"
 #include "shell/testreport.h"
@@ -31,10 +32,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <random>
 
@@ -826,4 +830,297 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
     const Issued next = issueReport(path("Reports/NEXT.txt"));
     ASSERT_TRUE(next.problem.isEmpty()) << next.problem.toStdString();
     EXPECT_FALSE(registered.contains(next.number)) << next.number.toStdString();
+}
+
+// ---- a kill during an issue, accounted for -------------------------------------------------------------
+
+// The child's renames put each file it writes in place; the one that would put the file whose path holds
+// TARVO_KILL_BEFORE in place kills the program there instead (SIGKILL), as a kill or a power cut at that
+// moment does: the file stays as it was.
+extern "C" int rename(const char* from, const char* to) noexcept {
+    const char* killBefore = std::getenv("TARVO_KILL_BEFORE");
+    if (killBefore && *killBefore && std::strstr(to, killBefore)) ::raise(SIGKILL);
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace {
+
+// A file's text, empty when there is none.
+QString fileText(const QString& path) { return QString::fromUtf8(files::readFileWhole(path).value_or(QByteArray())); }
+
+}  // namespace
+
+// The child of the test below: issues the lab's report once (killed on its way).
+TEST_F(PdfReportTest, KilledIssueChild) {
+    const QByteArray folder = qgetenv("TARVO_KILLED_ISSUE_CHILD");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue";
+    files::setProgramFolder(QString::fromLocal8Bit(folder));
+    const Issued issued = issueReport(QString::fromLocal8Bit(folder) + "/Reports/RAD1.txt");
+    std::printf("not killed: %s %s\n", qPrintable(issued.number), qPrintable(issued.problem));
+}
+
+// Killed at each moment of an issue (before the facts took its number, before the PDF, before the
+// register), the number it was giving is accounted for in the register at the next start or issue: void
+// with the reason when nothing was issued (the report then issues under a new number, amending nothing),
+// the issued PDF's row with its SHA-256 when the PDF was written (the report issued again amends it);
+// each number once.
+TEST_F(PdfReportTest, AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue) {
+    const QString year = QString::number(QDate::currentDate().year());
+    const QString first = "NEL-" + year + "-0001", second = "NEL-" + year + "-0002";
+    enum class Next { Start, Issue };
+    struct Case {
+        const char* killedBefore;  // a part of the path of the file whose rename the kill comes before
+        bool factsHoldTheNumber;   // what the kill left: the number in the report's facts, the issued PDF
+        bool issuedPdfWritten;
+        Next next;
+        const char* row;  // the number's register row: "void: ...", or empty for an issued PDF's row
+    };
+    const Case cases[] = {
+        {".facts", false, false, Next::Start, "void: no report holds it"},
+        {".facts", false, false, Next::Issue, "void: no report holds it"},
+        {"/Issued/", true, false, Next::Start, "void: its issue stopped before the issued PDF was written"},
+        {"/Issued/", true, false, Next::Issue, "void: its issue stopped before the issued PDF was written"},
+        {"issued.csv", true, true, Next::Start, ""},
+        {"issued.csv", true, true, Next::Issue, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("killed before ") + c.killedBefore + (c.next == Next::Start ? ", start" : ", issue"));
+        QTemporaryDir lab;
+        const auto at = [&](const QString& relative) { return lab.path() + '/' + relative; };
+        files::setProgramFolder(lab.path());
+        QDir(lab.path()).mkpath("Reports");
+        layOutSignedTest(lab.path(), someResults());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVO_KILLED_ISSUE_CHILD", lab.path());
+        env.insert("TARVO_KILL_BEFORE", c.killedBefore);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.KilledIssueChild"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+
+        // what the kill left: the counter gave the number, nothing registered it
+        EXPECT_TRUE(fileText(at("Reports/ReportNumber.txt")).contains("Last = 1\r\n"));
+        const model::TestFacts left = model::readTestFacts(at("Reports/RAD1.facts")).facts;
+        EXPECT_EQ(left.reportNumber, c.factsHoldTheNumber ? first : QString());
+        EXPECT_EQ(!left.issued.isEmpty(), c.factsHoldTheNumber);
+        EXPECT_EQ(QFile::exists(at("Reports/Issued/" + first + ".pdf")), c.issuedPdfWritten);
+        EXPECT_FALSE(QFile::exists(at("Reports/issued.csv")));
+
+        // the next start or issue accounts for it; the report then issues under the next number
+        const auto registerRows = [&] {
+            std::vector<QStringList> rows;
+            const std::optional<QByteArray> bytes = files::readFileWhole(at("Reports/issued.csv"));
+            if (bytes) EXPECT_TRUE(model::parseCsv(QString::fromUtf8(*bytes).remove(QChar(0xFEFF)), rows));
+            return rows;
+        };
+        if (c.next == Next::Start) {
+            Launcher launcher({});
+            const std::vector<QStringList> rows = registerRows();
+            ASSERT_EQ(rows.size(), 2u) << "the start accounts for it";
+            EXPECT_EQ(rows[1].value(0), first);
+        }
+        const Issued again = issueReport(at("Reports/RAD1.txt"));
+        ASSERT_TRUE(again.problem.isEmpty()) << again.problem.toStdString();
+        EXPECT_EQ(again.number, second);
+
+        const std::optional<QByteArray> register_ = files::readFileWhole(at("Reports/issued.csv"));
+        const std::vector<QStringList> rows = registerRows();
+        ASSERT_EQ(rows.size(), 3u) << register_.value_or("").toStdString();
+        ASSERT_EQ(rows[1].size(), 6);
+        EXPECT_EQ(rows[1][0], first);
+        EXPECT_EQ(rows[2][0], second);
+        if (*c.row) {
+            EXPECT_TRUE(rows[1][1].startsWith(QLatin1String(c.row))) << rows[1][1].toStdString();
+            EXPECT_EQ(rows[1][4], "") << "no SHA-256 of a PDF never written";
+            EXPECT_EQ(rows[2][5], "") << "the new number amends no void one";
+            EXPECT_FALSE(model::readTestFacts(at("Reports/RAD1.facts")).facts.amends == first);
+        } else {
+            const std::optional<QByteArray> pdf = files::readFileWhole(at("Reports/Issued/" + first + ".pdf"));
+            ASSERT_TRUE(pdf.has_value());
+            EXPECT_EQ(rows[1][1], left.issued);
+            EXPECT_EQ(rows[1][2], "Reports/RAD1.txt");
+            EXPECT_EQ(rows[1][3], "Reports/Issued/" + first + ".pdf");
+            EXPECT_EQ(rows[1][4],
+                      QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex()));
+            EXPECT_EQ(rows[2][5], first) << "the report issued again amends the issued one";
+        }
+        // accounted once: a second start adds nothing
+        { Launcher launcher({}); }
+        EXPECT_EQ(files::readFileWhole(at("Reports/issued.csv")), register_);
+    }
+}
+
+// ---- Issue asks first ---------------------------------------------------------------------------------
+
+// File > "Issue the report of the last run" asks first, naming the report, its title and the number it
+// will take; Cancel spends nothing (no number counted, no facts, PDF or register written), OK issues it
+// under that number. A report whose draft holds a number is asked with it.
+TEST_F(PdfReportTest, IssueAsksFirstNamingTheReportAndItsNumberAndCancelSpendsNothing) {
+    layOutSignedTest(dir.path(), watchedResults());
+    const QString year = QString::number(QDate::currentDate().year());
+    Launcher launcher({});
+    lastRun().reportPath = path("Reports/RAD1.txt");
+    struct Case {
+        bool draft;          // a draft PDF made first (of the issued report: a new one amending it)
+        const char* number;  // the number asked and issued
+    };
+    const Case cases[] = {{false, "0001"}, {true, "0002"}};
+    for (const Case& c : cases) {
+        if (c.draft) {
+            ASSERT_FALSE(savePdfReportOf(path("Reports/RAD1.txt")).isEmpty());
+        }
+        const QString number = "NEL-" + year + "-" + c.number;
+        const auto spent = [&] {
+            return QStringList{fileText(path("Reports/ReportNumber.txt")), fileText(path("Reports/RAD1.facts")),
+                               fileText(path("Reports/issued.csv")),
+                               QDir(path("Reports/Issued")).entryList(QDir::Files).join(",")};
+        };
+        const QStringList before = spent();
+        dialogs.clearRecords();
+        dialogs.queueAnswer(vbCancel);
+        launcher.menu("mnuIssue")->click();
+        ASSERT_EQ(dialogs.count("MsgBox"), 1);
+        const ScriptedDialogs::Record asked = dialogs.last();
+        EXPECT_EQ(asked.buttons, vbOKCancel);
+        for (const QString& named : {path("Reports/RAD1.txt"), QString("\"RAD1\""), number})
+            EXPECT_TRUE(asked.text.contains(named)) << named.toStdString() << " in " << asked.text.toStdString();
+        EXPECT_EQ(spent(), before) << "Cancel spends nothing";
+
+        dialogs.clearRecords();
+        dialogs.queueAnswer(vbOK);
+        launcher.menu("mnuIssue")->click();
+        ASSERT_EQ(dialogs.count("MsgBox"), 2);
+        EXPECT_EQ(dialogs.records()[0].text, asked.text);
+        EXPECT_TRUE(dialogs.records()[1].text.startsWith("Report " + number + " is issued"))
+            << dialogs.records()[1].text.toStdString();
+        EXPECT_TRUE(QFile::exists(path("Reports/Issued/" + number + ".pdf")));
+    }
+}
+
+// ---- a number read from a file names a file in Reports/Issued only -------------------------------------
+
+// A report number read from the facts that is no plain name (a path out of the program folder) is refused
+// by the Issue command with the facts' file and line: nothing is written, an existing file there stays as
+// it was, and no number is registered.
+TEST_F(PdfReportTest, IssueRefusesAReportNumberThatIsNoPlainNameNamingTheFileAndLine) {
+    const QString program = path("lab");
+    QDir().mkpath(program + "/Reports");
+    files::setProgramFolder(program);
+    layOutSignedTest(program, watchedResults());
+    QByteArray facts = *files::readFileWhole(program + "/Reports/RAD1.facts");
+    facts += "ReportNumber = ../../../ESCAPED\r\n";
+    const int line = int(facts.count('\n'));
+    ASSERT_TRUE(files::writeFileWhole(program + "/Reports/RAD1.facts", facts));
+    ASSERT_TRUE(files::writeFileWhole(path("ESCAPED.pdf"), "a PDF of someone else's"));
+
+    Launcher launcher({});
+    lastRun().reportPath = program + "/Reports/RAD1.txt";
+    dialogs.clearRecords();
+    dialogs.setDefaultAnswer(vbOK);
+    launcher.menu("mnuIssue")->click();
+    ASSERT_GE(dialogs.count("MsgBox"), 1);
+    const QString said = dialogs.last().text;
+    EXPECT_TRUE(
+        said.contains(QStringLiteral("RAD1.facts line %1: \"../../../ESCAPED\" is not a report number").arg(line)))
+        << said.toStdString();
+    const Issued direct = issueReport(program + "/Reports/RAD1.txt");
+    EXPECT_TRUE(direct.number.isEmpty());
+    EXPECT_TRUE(direct.problem.contains(QStringLiteral("RAD1.facts line %1").arg(line)))
+        << direct.problem.toStdString();
+
+    EXPECT_EQ(files::readFileWhole(path("ESCAPED.pdf")), QByteArray("a PDF of someone else's"));
+    EXPECT_FALSE(QFile::exists(program + "/Reports/issued.csv"));
+    EXPECT_TRUE(QDir(program + "/Reports/Issued").entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(*files::readFileWhole(program + "/Reports/RAD1.facts"), facts);
+}
+
+// The measurement uncertainty the signed report states from the application's budget file: a triangular
+// contribution taken with its divisor sqrt 6; a budget the reader refuses (a divisor that contradicts
+// its distribution, a value beyond its bounds) or one without a contribution named in the PDF with its
+// file, line and why, never "No uncertainty budget is kept" while one is there.
+TEST_F(PdfReportTest, TheUncertaintyStatedIsTheBudgetsOrWhyItIsNotTaken) {
+    layOutSignedTest(dir.path(), watchedResults());
+    const QString budget = path("Uncertainty/Radiated.budget");
+    struct Case {
+        const char* what;
+        QByteArray contributions;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"a triangular contribution",
+         "Contribution = Probe | 1 | normal | 2 | 1\r\nContribution = Resolution | 0.3 | triangular | 2.4495 | 1\r\n",
+         // sqrt((1/2)^2 + (0.3/2.4495)^2) = 0.515, twice that 1.03
+         {"triangular", "2.4495", "0.122", "Expanded uncertainty (k = 2, about 95 %): 1.03 dB"}},
+        {"a triangular contribution with the divisor of a normal one",
+         "Contribution = Probe | 1 | normal | 2 | 1\r\nContribution = Resolution | 0.3 | triangular | 2 | 1\r\n",
+         {"No uncertainty is stated", budget + " line 3: the divisor \"2\" contradicts the distribution triangular",
+          "the budget is refused"}},
+        {"a value of 1e200 dB",
+         "Contribution = Probe | 1e200 | normal | 2 | 1\r\n",
+         {"No uncertainty is stated", budget + " line 2: the value \"1e200\" is not a number of dB from 0 to 100"}},
+        {"no contribution", "", {"No uncertainty is stated", budget + " holds no contribution."}},
+    };
+    for (const Case& c : cases) {
+        QFile f(budget);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Title = Radiated immunity\r\n" + c.contributions);
+        f.close();
+        const PdfReport report = pdfReportOf(path("Reports/RAD1.txt"));
+        ASSERT_TRUE(writePdfReport(report, path("Reports/RAD1.pdf")));
+        const QString text = tool("pdftotext", {path("Reports/RAD1.pdf"), "-"}).simplified();
+        for (const QString& said : c.said)
+            EXPECT_TRUE(text.contains(said)) << c.what << ": " << said.toStdString() << "\n"
+                                             << text.mid(text.indexOf("Measurement uncertainty"), 600).toStdString();
+        EXPECT_FALSE(text.contains("No uncertainty budget is kept")) << c.what;
+        EXPECT_EQ(c.said.first() == "No uncertainty is stated",
+                  pdfSavedText(report, path("Reports/RAD1.pdf")).contains(budget))
+            << c.what;
+    }
+}
+
+// A calibration report read back whose change lines hold a figure of 400 digits: the row is skipped and
+// the chart of the difference is drawn from the good rows as it is without it.
+TEST_F(PdfReportTest, AChangeRowThatIsNoNumberLeavesTheChartOfTheGoodRows) {
+    model::CalibrationChange change;
+    change.previousWritten = QDateTime(QDate(2026, 11, 14), QTime(9, 30));
+    change.previousFile = "Calibrations/History/tabc_10 2026-11-14 093000.FCT";
+    for (int i = 0; i < 40; ++i)
+        change.points.push_back({10.0f * std::pow(1.01f, float(i)), -22.0, i == 7 ? -20.5 : -22.0 + (i % 3) * 0.1});
+    QStringList report = {"Calibration of tabc_10", "   10.000   -22.0"};
+    report << change.reportLines();
+    // the chart's ink without and with the row of 400 digits
+    int ink[2] = {0, 0};
+    for (int bad = 0; bad < 2; ++bad) {
+        QStringList lines = report;
+        if (bad) lines.insert(lines.size() - 1, "  1" + QString(399, '0') + ".0   -22.0   -22.0   0.0");
+        const QString whl = path("Reports/tabc_10 14-12-2026 10_00_00.WHL");  // the same report, its number kept
+        ASSERT_TRUE(files::writeTextLines(whl, lines));
+        const QString file = savePdfReportOf(whl);
+        ASSERT_FALSE(file.isEmpty());
+        EXPECT_TRUE(tool("pdftotext", {file, "-"}).contains("Points beyond the limit"));
+        const std::vector<pdfreadback::Picture> pictures = pdfreadback::pictures(file);
+        ASSERT_EQ(pictures.size(), 1u) << "the chart of the difference";
+        ink[bad] = inkOnPage(file, pictures[0].page);
+    }
+    EXPECT_GT(ink[0], 500);
+    EXPECT_EQ(ink[1], ink[0]) << "the chart with the row of 400 digits";
+}
+
+// A level table whose points hold no spread (a calibration that does not know it) has no "Spread (dB)"
+// column: nothing empty beside "Uniform: yes".
+TEST_F(PdfReportTest, ALevelTableWithoutItsSpreadHasNoSpreadColumn) {
+    PdfReport r = someReport();
+    r.title = "CAL4";
+    model::LevelTable t;
+    t.name = "CAL4.FAC";
+    t.points = {{80, -10.5f, {}, std::nullopt, 4, 4, true}, {84, -9.25f, {}, std::nullopt, 4, 4, true}};
+    r.levelTable = t;
+    const QString file = path("Reports/CAL4.pdf");
+    ASSERT_TRUE(writePdfReport(r, file));
+    const QString text = tool("pdftotext", {"-layout", file, "-"});
+    EXPECT_TRUE(text.contains("Positions kept")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Spread")) << text.toStdString();
 }

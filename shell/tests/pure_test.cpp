@@ -62,6 +62,26 @@ TEST(shell_Startup, CommandLineSwitchesAndSettingsPath) {
     }
 }
 
+TEST(shell_Startup, CommandLineRunsOnlyWhatItKnows) {
+    struct Case {
+        QStringList args;
+        CommandLineAction action;
+    };
+    const Case cases[] = {
+        {{}, CommandLineAction::Run},
+        {{"/home/lab/Var/a.TST", "/LOG", "/rev"}, CommandLineAction::Run},
+        {{"--plan", "Plans/x.plan", "--no-prompts"}, CommandLineAction::Run},
+        {{"--no-prompts", "--plan", "/abs/x.plan"}, CommandLineAction::Run},
+        {{"--plan", "--no-prompts"}, CommandLineAction::Refused},  // the plan file missing
+        {{"a.TST", "--verbose"}, CommandLineAction::Refused},
+        {{"-v"}, CommandLineAction::Refused},
+        {{"--bogus", "--help"}, CommandLineAction::Usage},  // help answers whatever else is there
+        {{"a.TST", "--version"}, CommandLineAction::Version},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkCommandLine(c.args).action, c.action) << c.args.join(' ').toStdString();
+    EXPECT_EQ(versionLine(programVersion()).left(14), "TarvoFendra 1.");
+}
+
 TEST(shell_Startup, CaptionAndVersionTexts) {
     ProgramVersion v;
     v.major = 2;
@@ -211,8 +231,8 @@ ReportEntries entries() {
 
 std::string commonTop(const std::string& standard) {
     return L(standard, 20) + "   -   T a r v o  Fendra \r\n\r\n" + "Date: 12/12/26\r\nTime: 14:05:09\r\n\r\n" +
-           L("Company name:", 23) + L("Laboratorio Prove EMC", 15) + "\r\n" + L("E.U.T. name:", 23) + L("Radio", 15) +
-           "\r\n" + L("E.U.T. S/N:", 23) + L("SN-1", 15) + "\r\n" + L("Operator:", 23) + L("M. Rossi", 15) + "\r\n\r\n";
+           L("Company name:", 23) + "Laboratorio Prove EMC" + "\r\n" + L("E.U.T. name:", 23) + L("Radio", 15) + "\r\n" +
+           L("E.U.T. S/N:", 23) + L("SN-1", 15) + "\r\n" + L("Operator:", 23) + L("M. Rossi", 15) + "\r\n\r\n";
 }
 
 std::string ambientAndNote() {

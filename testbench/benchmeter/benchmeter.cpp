@@ -129,7 +129,8 @@ meterside::Reading BenchMeter::measure() {
     std::vector<StateChange> changes;
     if (m.settleMs > 0) changes = readStateChanges(statePath);
     auto settled = [&](const std::function<double(const GeneratorState&)>& valueOf) {
-        return changes.empty() ? valueOf(state) : settledValue(changes, monotonicMs(), m.settleMs, valueOf);
+        return changes.empty() ? valueOf(state)
+                               : settledValue(changes, benchNowMs(b, programFolder_), m.settleMs, valueOf);
     };
     if (m.kind == MeterKind::Field) {
         std::optional<double> e = model_->probeField(m.bench, state);

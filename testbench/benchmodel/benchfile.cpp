@@ -1,6 +1,8 @@
 #include "testbench/benchmodel/benchfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <functional>
 
 #include "platform/files/fileio.h"
+#include "testbench/benchmodel/generatorstate.h"
 
 namespace tarvo::testbench {
 
@@ -21,7 +24,9 @@ const char* const DefaultBench =
 [generator]
 state = Temp/generator.state
 # faults: silent = yes | silent-after = N (commands) | interlock-at-step = N (the N-th frequency)
+#         interlock-at-level = N (the N-th level)
 #         refuse = CFR,CLV (answered SERR) | reply-delay-ms = N (every answer N ms late)
+# clock = Temp/bench.clock   # the bench's time from a test's clock written there (none: the real clock)
 
 [amplifier]
 gain = 0.01:44, 1:45, 80:46, 200:47.5, 500:45.5, 1000:44, 3000:41, 6000:38
@@ -332,10 +337,17 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
         {"generator",
          {
              {"state", [](BenchConfig& c, const QString& v) { return !(c.statePath = v.trimmed()).isEmpty(); }},
+             {"clock",
+              [](BenchConfig& c, const QString& v) {
+                  c.clockPath = v.trimmed();
+                  return true;
+              }},
              {"silent", [](BenchConfig& c, const QString& v) { return take(yesNo(v), c.generator.silent); }},
              {"silent-after", [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.silentAfter); }},
              {"interlock-at-step",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtStep); }},
+             {"interlock-at-level",
+              [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtLevel); }},
              {"reply-delay-ms",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.replyDelayMs); }},
              {"refuse",
@@ -578,6 +590,28 @@ const MeterConfig* BenchConfig::meter(const QString& name) const {
 
 double BenchConfig::spreadAt(int position) const {
     return position >= 1 && position <= spreadDb.size() ? spreadDb[position - 1] : 0.0;
+}
+
+QString programFolderOfBench(const QString& benchFile) {
+    return QDir::cleanPath(QFileInfo(benchFile).absoluteDir().absoluteFilePath(QStringLiteral("..")));
+}
+
+qint64 benchNowMs(const BenchConfig& bench, const QString& programFolder) {
+    if (bench.clockPath.isEmpty()) return monotonicMs();
+    QFile file(QDir(programFolder).filePath(bench.clockPath));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    bool ok = false;
+    const qint64 ms = file.readAll().trimmed().toLongLong(&ok);
+    return ok ? ms : 0;
+}
+
+qint64 benchNowMs(const QString& benchFile) {
+    const std::optional<BenchConfig> bench = readBenchFile(benchFile);
+    return bench ? benchNowMs(*bench, programFolderOfBench(benchFile)) : monotonicMs();
+}
+
+bool publishBenchClock(const QString& clockFile, qint64 ms) {
+    return files::writeFileWhole(clockFile, QByteArray::number(ms) + '\n');
 }
 
 QString defaultBenchText() { return QString::fromLatin1(DefaultBench); }

@@ -67,11 +67,12 @@ struct MeterConfig {
 };
 
 struct GeneratorFaults {
-    bool silent = false;       // answers nothing
-    int silentAfter = -1;      // commands answered before it stops answering (-1: never)
-    int interlockAtStep = -1;  // the n-th frequency command trips the interlock (-1: never)
-    QSet<QByteArray> refuse;   // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
-    int replyDelayMs = -1;     // a slow generator: every answer this late (-1: as the simulator was started)
+    bool silent = false;        // answers nothing
+    int silentAfter = -1;       // commands answered before it stops answering (-1: never)
+    int interlockAtStep = -1;   // the n-th frequency command trips the interlock (-1: never)
+    int interlockAtLevel = -1;  // the n-th level command trips the interlock (-1: never)
+    QSet<QByteArray> refuse;    // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
+    int replyDelayMs = -1;      // a slow generator: every answer this late (-1: as the simulator was started)
 };
 
 // The quantity a simulated EUT takes in, and its susceptibility curve's unit.
@@ -96,6 +97,9 @@ struct EutConfig {
 
 struct BenchConfig {
     QString statePath;  // where the simulator publishes its state, relative to the program folder
+    // The clock file the bench's time is read from, relative to the program folder (benchNowMs); empty:
+    // CLOCK_MONOTONIC.
+    QString clockPath;
     GeneratorFaults generator;
 
     FreqTable ampGain;  // dB
@@ -153,6 +157,19 @@ bool setBenchValue(const QString& path, const QString& key, const QString& value
 // The same on a text.
 std::optional<QString> withBenchValue(const QString& text, const QString& key, const QString& value,
                                       QString* error = nullptr);
+
+// The bench's time now, ms, by which the simulator stamps the generator's changes and the EUT and the
+// settling sensors read them: CLOCK_MONOTONIC (monotonicMs); or, when the bench names a clock file
+// (`[generator] clock`, under the program folder), the milliseconds written there: a test's replaceable
+// clock published as it moves, so the EUT's recovery counts the run's own time (0 while no time was
+// published yet).
+qint64 benchNowMs(const BenchConfig& bench, const QString& programFolder);
+// The same for the bench file of a program folder (Var/Bench.ini: the folder is the one above Var/).
+qint64 benchNowMs(const QString& benchFile);
+// The program folder of a bench file (the folder above Var/).
+QString programFolderOfBench(const QString& benchFile);
+// Writes the bench's time into a clock file, whole. False when it cannot be written.
+bool publishBenchClock(const QString& clockFile, qint64 ms);
 
 // Serial numbers on a meter's start line ("/sn=A|B|C"), upper-cased; empty without the switch.
 QStringList startLineSerials(const QString& switches);

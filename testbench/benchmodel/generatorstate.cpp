@@ -147,16 +147,7 @@ std::optional<GeneratorState> readState(const QString& path) {
     return parseState(QByteArray(buffer, int(n)));
 }
 
-bool writeBenchClock(const QString& path, qint64 ms) { return writeWhole(path, QByteArray::number(ms) + '\n'); }
-
 qint64 monotonicMs() {
-    if (const QByteArray clockFile = qgetenv(kBenchClockVariable); !clockFile.isEmpty()) {
-        const int fd = ::open(clockFile.constData(), O_RDONLY | O_CLOEXEC);
-        char text[32] = {};
-        const ssize_t n = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
-        if (fd >= 0) ::close(fd);
-        return n > 0 ? QByteArray(text, int(n)).trimmed().toLongLong() : 0;
-    }
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;

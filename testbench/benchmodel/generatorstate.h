@@ -40,14 +40,8 @@ bool publishState(const QString& path, const GeneratorState& state);
 std::optional<GeneratorState> readState(const QString& path);
 
 // The clock of the published time stamps: milliseconds of CLOCK_MONOTONIC, one clock for every process of
-// the machine, so a reader can set its own "now" against a simulator's time stamps. Where the environment
-// names a clock file (kBenchClockVariable: a test that runs the program on its fake clock, whose time it
-// writes there at each move), every process of the bench reads its milliseconds from that file instead,
-// so a probe that settles (settle-ms) settles on the test's clock.
+// the machine, so a reader can set its own "now" against a simulator's time stamps.
 qint64 monotonicMs();
-inline constexpr const char* kBenchClockVariable = "TARVO_BENCH_CLOCK";
-// The clock file's milliseconds, written whole. False when it cannot be written.
-bool writeBenchClock(const QString& path, qint64 ms);
 
 // A state the generator took, and when.
 struct StateChange {

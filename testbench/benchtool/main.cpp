@@ -154,7 +154,7 @@ int readings(const BenchModel& m, const QString& benchPath) {
     if (!m.config().eut) return 0;
     // the EUT as its check program sees it (and followed up to now, as a reader does)
     QString error;
-    const std::optional<EutReading> eut = readEutOfBench(benchPath, monotonicMs(), &error);
+    const std::optional<EutReading> eut = readEutOfBench(benchPath, benchNowMs(benchPath), &error);
     if (eut)
         std::printf("EUT %.3f V %s\n", eut->supplyV, qPrintable(eut->description()));
     else

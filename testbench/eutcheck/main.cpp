@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (benchFile.isEmpty()) benchFile = programFolderBench(argv[0]);
 
     QString error;
-    const std::optional<EutReading> eut = readEutOfBench(benchFile, monotonicMs(), &error);
+    const std::optional<EutReading> eut = readEutOfBench(benchFile, benchNowMs(benchFile), &error);
     if (!eut) {
         std::fprintf(stderr, "tarvo-eutcheck: %s\n", qPrintable(error));
         return CannotTell;

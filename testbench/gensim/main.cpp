@@ -168,8 +168,15 @@ public:
         options.silent = base_.silent || f.silent;
         options.silentAfter = f.silentAfter >= 0 ? f.silentAfter : base_.silentAfter;
         options.interlockAtStep = f.interlockAtStep >= 0 ? f.interlockAtStep : base_.interlockAtStep;
+        options.interlockAtLevel = f.interlockAtLevel >= 0 ? f.interlockAtLevel : base_.interlockAtLevel;
         options.refuse = base_.refuse + f.refuse;
         delayMs_ = f.replyDelayMs;
+        bench_ = *bench;
+    }
+    // The bench's time, by which the changes are stamped: the file's clock, else CLOCK_MONOTONIC.
+    qint64 nowMs() const {
+        return path_.isEmpty() ? tarvo::testbench::monotonicMs()
+                               : tarvo::testbench::benchNowMs(bench_, tarvo::testbench::programFolderOfBench(path_));
     }
     // The wait before an answer: the file's slow generator, else the command line's.
     int replyDelayMs(int commandLine) const { return delayMs_ >= 0 ? delayMs_ : commandLine; }
@@ -180,6 +187,7 @@ private:
     QByteArray bytes_;
     bool read_ = false;
     int delayMs_ = -1;
+    tarvo::testbench::BenchConfig bench_;
 };
 
 }  // namespace
@@ -308,7 +316,7 @@ int main(int argc, char** argv) {
     tarvo::testbench::StatePublisher publisher(statePath);
     auto publish = [&] {
         if (statePath.isEmpty()) return;
-        if (!publisher.publish(generator.state()))
+        if (!publisher.publish(generator.state(), faults.nowMs()))
             logFile.note(QStringLiteral("cannot publish the state to ") + statePath);
         published = generator.state().sequence;
     };
@@ -341,6 +349,11 @@ int main(int argc, char** argv) {
                     logFile.line("TX", out);
                 }
             }
+        }
+        if (ready == 0) {
+            // a line idle: a door opened or shut meanwhile cuts RF now, not at the next command
+            faults.refresh(generator.options(), logFile);
+            if (generator.followInterlockFault()) publish();
         }
         if (generator.uploading() && Clock::now() - lastByte > std::chrono::milliseconds(uploadIdleMs)) {
             logFile.line("UPLOAD", "scan " + QByteArray::number(generator.uploadScan()) + " bytes " +

@@ -59,15 +59,17 @@ QByteArray SimGenerator::feed(const QByteArray& bytes) {
     return out;
 }
 
-// The interlock as the fault stands when a command arrives: open from the n-th frequency on (also when
-// the fault is set after it, the door opened during a hold: RF drops), closed again once the fault is
-// taken away (the door shut).
-void SimGenerator::followInterlockFault() {
-    const bool open = options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep;
-    if (open == state_.interlock) return;
+// Open from the n-th frequency or level on (also when the fault is set after it, the door opened during
+// a hold: RF drops), closed again once the fault is taken away (the door shut).
+bool SimGenerator::followInterlockFault() {
+    const bool atStep = options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep;
+    const bool atLevel = options_.interlockAtLevel > 0 && levelSettings_ >= options_.interlockAtLevel;
+    const bool open = atStep || atLevel;
+    if (open == state_.interlock) return false;
     state_.interlock = open;
     if (open) state_.rfOn = false;
     ++state_.sequence;
+    return true;
 }
 
 QByteArray SimGenerator::answer(const QByteArray& command) {
@@ -105,15 +107,16 @@ bool SimGenerator::takeSetting(const QByteArray& key, const QByteArray& argument
     if (key == "CFR") {
         if (!within(value, options_.minFreqMhz, options_.maxFreqMhz)) return false;
         state_.freqMhz = *value;
-        // From the n-th frequency on the interlock is open: RF goes off and stays off.
+        // the frequency taken, the interlock may open with it: RF goes off and stays off
         ++frequencySettings_;
-        state_.interlock = options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep;
-        if (state_.interlock) state_.rfOn = false;
+        followInterlockFault();
         return true;
     }
     if (key == "CLV") {
         if (!within(value, options_.minLevelDbm, options_.maxLevelDbm)) return false;
         state_.levelDbm = *value;
+        ++levelSettings_;
+        followInterlockFault();
         return true;
     }
     if (key == "MDE") {

@@ -21,6 +21,7 @@ struct SimOptions {
     QByteArray garbage;           // when set, sent in place of every answer
     int silentAfter = -1;         // commands answered before it stops answering for good (-1: never)
     int interlockAtStep = -1;     // the n-th frequency setting trips the interlock (-1: never)
+    int interlockAtLevel = -1;    // the n-th level setting trips the interlock (-1: never)
     // The instrument's range: a frequency or level outside it is refused ("KEY=SERR*").
     double minFreqMhz = 0.009, maxFreqMhz = 1000;
     double minLevelDbm = -107, maxLevelDbm = 10;
@@ -47,10 +48,13 @@ public:
     // What the generator is set to; `sequence` counts the changes.
     const testbench::GeneratorState& state() const { return state_; }
     SimOptions& options() { return options_; }
+    // The interlock as its faults stand now (a door opened or shut between two commands): open, RF is
+    // cut at once, as a generator cuts it; shut, RF stays off until it is switched on again. True when
+    // the state changed.
+    bool followInterlockFault();
 
 private:
     QByteArray answer(const QByteArray& command);
-    void followInterlockFault();
     QByteArray setting(const QByteArray& key, const QByteArray& argument);
     QByteArray query(const QByteArray& body);
     bool takeSetting(const QByteArray& key, const QByteArray& argument);
@@ -63,6 +67,7 @@ private:
     testbench::GeneratorState state_;
     int answered_ = 0;           // commands answered so far
     int frequencySettings_ = 0;  // frequency settings taken so far
+    int levelSettings_ = 0;      // level settings taken so far
     bool uploading_ = false;
     int uploadScan_ = -1;
     int pagesDone_ = 0;

@@ -167,7 +167,11 @@ ScpiSim::ScpiSim(SimOptions options) : options_(std::move(options)) {
     if (options_.role == Role::Generator) publish();
 }
 
-qint64 ScpiSim::now() const { return options_.clock ? options_.clock() : testbench::monotonicMs(); }
+qint64 ScpiSim::now() {
+    if (options_.clock) return options_.clock();
+    if (options_.benchFile.isEmpty()) return testbench::monotonicMs();
+    return testbench::benchNowMs(bench(), testbench::programFolderOfBench(options_.benchFile));
+}
 
 bool ScpiSim::hasOption(const char* option) const {
     return !option || options_.options.contains(QLatin1String(option), Qt::CaseInsensitive);

@@ -44,7 +44,7 @@ struct SimOptions {
     double floorDbm = -70;  // a power sensor without signal
     QString benchFile;      // the bench file (the model's numbers; read again when it changes)
     QString statePath;      // the generator's published state
-    // the clock of the generator's time stamps and of the EUT (empty: testbench::monotonicMs)
+    // the clock of the generator's time stamps and of the EUT (empty: the bench's, testbench::benchNowMs)
     std::function<qint64()> clock;
     // faults
     int silentAfter = -1;    // replies given before it gives none
@@ -147,7 +147,7 @@ private:
 
     void updateModulation();
     void publish();
-    qint64 now() const;
+    qint64 now();
     const testbench::BenchConfig& bench();
 
     SimOptions options_;

@@ -6,6 +6,7 @@
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "model/tracefile.h"
+#include "runcore/runresults.h"
 
 namespace tarvo::automotive::testing {
 namespace {
@@ -40,6 +41,31 @@ protected:
         return std::nullopt;
     }
 };
+
+// The chart of a bulk-current-injection test after the operator came back to its window (it was activated
+// again) before START: the quantity of its method, never the field. From the table the level alone (no
+// second axis); in closed loop the current.
+class BciChartAxis : public BciRun, public ::testing::WithParamInterface<std::pair<int, qint16>> {};
+
+TEST_P(BciChartAxis, ATestShowsItsMethodsQuantityAfterItsWindowWasActivatedAgain) {
+    const auto [method, unitKind] = GetParam();
+    bciTestSetUp(method);
+    window->Form_Activate();  // the operator back in the window after another
+    startTest();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(runUntil([this] { return model::theTrace().PointCount() >= 2 || idle(); }));
+    EXPECT_EQ(store().ChartUnitKind, unitKind);
+    EXPECT_EQ(model::theTrace().Header.UnitKind, unitKind) << "the sweep's quantity";
+    // the right axis: none for the level alone, else its labels with the unit's icon
+    EXPECT_EQ(window->find(QStringLiteral("lbGrVmY"), 4)->visible(), unitKind != 0);
+    EXPECT_EQ(window->find(QStringLiteral("pctUnitChart"), 2)->visible(), unitKind != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, BciChartAxis,
+                         ::testing::Values(std::pair<int, qint16>{2, 0}, std::pair<int, qint16>{3, 3}),
+                         [](const auto& info) {
+                             return std::string(info.param.first == 2 ? "FromTheTable" : "InClosedLoop");
+                         });
 
 TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) {
     testsupport::RowWatch rows(*bench);
@@ -76,20 +102,23 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
     const QStringList reports = reportFiles();
     ASSERT_EQ(reports.size(), 1) << reports.join(",").toStdString();
     const QStringList lines = files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0]));
-    ASSERT_EQ(lines.size(), 13 + 64);
+    // the report's own lines, then the levelling choices the calibration ran with
+    const QStringList choices = model::levellingReportLines({}, true);
+    ASSERT_EQ(lines.size(), 13 + 64 + choices.size());
+    EXPECT_EQ(lines.mid(13 + 64), choices);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_4 - B.C.I.   Date: ")))
         << lines[0].toStdString();
     // rows of frequency, level, forward, reverse and the current the probe read there (mA)
     EXPECT_TRUE(lines[12].endsWith(QStringLiteral("Current(mA)"))) << lines[12].toStdString();
-    for (int i = 13; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 80) << lines[i].toStdString();
-    EXPECT_EQ(lines.last().left(20), QStringLiteral("            400.000 "));
+    for (int i = 13; i < 13 + 64; ++i) EXPECT_EQ(lines[i].size(), 80) << lines[i].toStdString();
+    EXPECT_EQ(lines[13 + 63].left(20), QStringLiteral("            400.000 "));
 
     // the results beside the report: a row per point at position 1, with its powers and current
     const model::RunResults results = resultsBeside(bench->path(QStringLiteral("Reports/") + reports[0]));
     ASSERT_EQ(results.points().size(), freqs.size());
     for (std::size_t i = 0; i < freqs.size(); ++i) {
         const model::ResultPoint& p = results.points()[i];
-        EXPECT_NEAR(p.freq, freqs[i], freqs[i] * 1e-4);
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(freqs[i])) << i << ": the frequency the generator was sent";
         EXPECT_EQ(p.position, 1);
         EXPECT_NE(p.levelling, model::LevellingOutcome::None) << i;
         qint16 flag = 0;
@@ -98,7 +127,10 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
         const std::optional<float> ma = reading(p, QStringLiteral("Current"), QStringLiteral("mA"));
         ASSERT_TRUE(ma) << i;
         EXPECT_NEAR(*ma, model.bciCurrent(freqs[i], p.level) * 1000, 1.0) << i;
-        EXPECT_NEAR(lines[13 + int(i)].mid(65).trimmed().toDouble(), *ma, 0.01) << i;
+        // the report rounds the current to its hundredths; the row has it as the read-out cut it there
+        const double reported = lines[13 + int(i)].mid(65).trimmed().toDouble();
+        EXPECT_LE(*ma, reported + 1e-4) << i;
+        EXPECT_GT(*ma, reported - 0.01 - 1e-4) << i;
     }
     const QStringList boxes = texts();
     const int save = int(boxes.indexOf(QStringLiteral("Would you like to save this sweep?")));
@@ -144,7 +176,7 @@ TEST_F(BciRun, TestReplaysTheTableWithPeakConservationAndEndsWithRfOffAndTheDriv
     for (std::size_t i = 0; i < 64; ++i) {
         const model::ResultPoint& p = results.points()[i];
         const model::TracePoint& drawn = model::theTrace().Points[i];
-        EXPECT_FLOAT_EQ(p.freq, drawn.GenFreq) << i;
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(drawn.GenFreq)) << i << ": the frequency the generator was sent";
         EXPECT_NEAR(p.level, drawn.GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         EXPECT_EQ(reading(p, QStringLiteral("Forward"), QStringLiteral("dBm")), drawn.Forward) << i;
         EXPECT_EQ(reading(p, QStringLiteral("Reverse"), QStringLiteral("dBm")), drawn.Reverse) << i;

@@ -3,6 +3,7 @@
 // of a calibration, a report that cannot be written, and the window or the program closed mid-run.
 #include "autorunbench.h"
 
+#include "model/levellingchoices.h"
 #include "model/testsettings.h"
 #include "model/tracefile.h"
 #include "platform/files/programfolder.h"
@@ -66,7 +67,9 @@ protected:
         const QStringList reports = reportFiles();
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].startsWith(QStringLiteral("tab_FLAT100_Aborted ")));
-        EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(), 13 + points);
+        // the report's own lines, then the levelling choices the calibration ran with
+        EXPECT_EQ(files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0])).size(),
+                  13 + points + model::levellingReportLines({}, true).size());
     }
 
     int commErrorMessages() const {
@@ -167,7 +170,8 @@ TEST_F(FaultRun, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointAga
     EXPECT_TRUE(told.first().contains(QStringLiteral("\"BENCH DUAL METER\""))) << told.first().toStdString();
     const int stored = model::theTrace().PointCount();
     ASSERT_TRUE(bench->set(QStringLiteral("TarvoM42DUAL.form"), QStringLiteral("normal")));
-    shell::existingLogUi()->CloseLog();  // the continue
+    shell::existingLogUi()->CloseLog();
+    window->button(QStringLiteral("cmdPause"))->click();  // the continue
     EXPECT_TRUE(runToEnd());
     EXPECT_EQ(texts().filter(QStringLiteral("gave a reading the test cannot take")).size(), 1);
     EXPECT_EQ(model::theTrace().PointCount(), 64);
@@ -243,8 +247,10 @@ TEST_F(FaultRun, SpaceBarPausesAtTheEndOfTheDwellAndTheContinueSendsTheTableLeve
     window->button(QStringLiteral("cmdLevelSpinUp"))->click();
     EXPECT_NEAR(bench->generatorState()->levelDbm, tableLevel(t, 4) + 0.2, 0.051);
 
-    // the event log's Close continues the run
+    // the event log closed, the run's Continue continues it
     shell::existingLogUi()->CloseLog();
+    EXPECT_EQ(run().phase(), RunPhase::Paused);
+    window->button(QStringLiteral("cmdPause"))->click();
     EXPECT_EQ(window->button(QStringLiteral("cmdPause"))->caption(), QStringLiteral("Pause"));
     state = bench->generatorState();
     EXPECT_NEAR(state->freqMhz, freqs[4], 1e-3);

@@ -49,8 +49,8 @@ struct CwCase {
 class PauseOfACwHold : public PausedRun, public ::testing::WithParamInterface<CwCase> {};
 
 // The space bar pauses a hold (its pause button is disabled): RF off, the frequency step buttons out of
-// reach (pressed, they would leave the CW point); the event log's Close takes the hold up again at its
-// point and level.
+// reach (pressed, they would leave the CW point); the event log closed, the pause's Continue takes the hold
+// up again at its point and level.
 TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
     const CwCase& c = GetParam();
     if (c.method == 5) {
@@ -83,6 +83,7 @@ TEST_P(PauseOfACwHold, SpaceBarPausesAndTheHoldResumesAtItsPoint) {
 
     ASSERT_NE(shell::existingLogUi(), nullptr);
     shell::existingLogUi()->CloseLog();
+    window->button(QStringLiteral("cmdPause"))->operatorClick();  // the pause's Continue
     idleFor(5000);
     EXPECT_FALSE(paused());
     const testbench::GeneratorState resumed = *bench->generatorState();

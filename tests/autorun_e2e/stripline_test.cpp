@@ -49,11 +49,14 @@ TEST_F(StriplineRun, CalibrationLevelsTheFieldIntoItsToleranceAndReportsTheNetPo
     const QStringList reports = reportFiles();
     ASSERT_EQ(reports.size(), 1);
     const QStringList lines = files::readTextLines(bench->path(QStringLiteral("Reports/") + reports[0]));
-    ASSERT_EQ(lines.size(), 12 + int(freqs.size()));
+    // the report's own lines, then the levelling choices the calibration ran with
+    const QStringList choices = model::levellingReportLines({}, true);
+    ASSERT_EQ(lines.size(), 12 + int(freqs.size()) + choices.size());
+    EXPECT_EQ(lines.mid(12 + int(freqs.size())), choices);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" T a r v o  Fendra - ISO11452_5 - Stripline   Date: ")));
     EXPECT_EQ(lines[7], QStringLiteral("\tTest limit: 100 V/m"));
     EXPECT_TRUE(lines[11].endsWith(QStringLiteral("Net Power(Watt)")));
-    for (int i = 11; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 85) << lines[i].toStdString();
+    for (int i = 11; i < 12 + int(freqs.size()); ++i) EXPECT_EQ(lines[i].size(), 85) << lines[i].toStdString();
     // the net power column is forward less reverse, in watts
     const QString first = lines[12];
     const float net = model::DbmDiffWatt(t.ForwardDbm[0], t.ReverseDbm[0]);

@@ -3,6 +3,7 @@
 #include "charts/chartstate.h"
 #include "model/levellingchoices.h"
 #include "model/results.h"
+#include "runcore/runresults.h"
 #include "tests/conducted_e2e/benchrun.h"
 
 #include <QDirIterator>
@@ -75,7 +76,9 @@ TEST_F(CondCalibration, TenVoltTableOverTheWholeBandThenAMethodZeroTestWithIt) {
 
     // the report's rows are the table's
     const QStringList report = reportOf("tabc_10");
-    ASSERT_EQ(report.size(), 13 + 739);
+    // the report's own lines, then the levelling choices the calibration ran with
+    ASSERT_EQ(report.size(), 13 + 739 + model::levellingReportLines({}, true).size());
+    EXPECT_EQ(report.mid(13 + 739), model::levellingReportLines({}, true));
     EXPECT_EQ(report[12], "         Freq. MHz    P.Gen.(dBm)   Forward(dBm)   Reverse(dBm)");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         qint16 flag = 0;
@@ -114,7 +117,7 @@ TEST_F(CondCalibration, TheReportHoldsTheForwardAndReversePowersReadAtEachRow) {
     const testbench::BenchModel model = bench->model();
     const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
     const QStringList report = reportOf("tabc_10");
-    ASSERT_EQ(report.size(), 13 + int(rows.size()));
+    ASSERT_EQ(report.size(), 13 + int(rows.size()) + model::levellingReportLines({}, true).size());
     const model::DisplaySetting& d = store().CondDisplay;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         qint16 flag = 0;
@@ -185,7 +188,7 @@ TEST_F(CondCalibration, ACalibrationAndATestLeaveTheirResultsBesideTheirReports)
     ASSERT_EQ(test.points().size(), drawn.size()) << "one row per recorded point";
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         const model::ResultPoint& p = test.points()[i];
-        EXPECT_EQ(p.freq, drawn[i].GenFreq) << i;
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(drawn[i].GenFreq)) << i << ": the frequency the generator was sent";
         EXPECT_EQ(p.level, drawn[i].GenLevel) << i;
         EXPECT_EQ(readingOf(p, "Forward"), drawn[i].Forward) << i;
         EXPECT_EQ(readingOf(p, "Reverse"), drawn[i].Reverse) << i;

@@ -4,6 +4,7 @@
 #include "tests/conducted_e2e/benchrun.h"
 
 #include "driverlink/driverlink.h"
+#include "model/levellingchoices.h"
 #include "platform/exchange/client.h"
 #include "shell/eventlog.h"
 
@@ -129,7 +130,8 @@ TEST_F(CondFaults, MeterGarbageInATableTestPausesAndTheContinueMeasuresThePointA
     for (const model::TracePoint& p : model::theTrace().Points) EXPECT_LT(p.GenFreq, pausedAt);
 
     ASSERT_TRUE(bench->set("TarvoM42CdnTER.form", "normal"));
-    shell::existingLogUi()->CloseLog();  // the continue
+    shell::existingLogUi()->CloseLog();
+    click("cmdPause");  // the continue
     EXPECT_TRUE(bench->generatorState()->rfOn);
     ASSERT_TRUE(runUntil([&] { return idle(); }));
     EXPECT_EQ(messages().filter("gave a reading the test cannot take").size(), 1);
@@ -153,7 +155,7 @@ TEST_F(CondFaults, AnAbortedCalibrationKeepsThePointsMeasured) {
     EXPECT_FLOAT_EQ(t.StopFreq, rows.back()) << "the table ends at its last point";
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(t.Levels[std::size_t(i)], store().CondCalVectorData.Readings[0][std::size_t(i)]);
-    EXPECT_EQ(reportOf("tabc_10_Aborted").size(), 13 + 40);
+    EXPECT_EQ(reportOf("tabc_10_Aborted").size(), 13 + 40 + model::levellingReportLines({}, true).size());
     EXPECT_EQ(window->textBox("tbMakeFile")->text(), "tabc_10_Aborted");
     EXPECT_EQ(store().CondSettings.TableName.trimmed(), "tabc_10_Aborted");
     EXPECT_FALSE(QFile::exists(path("Calibrations/tabc_10.FCT")));

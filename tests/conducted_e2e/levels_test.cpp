@@ -3,6 +3,9 @@
 // with the reason its table does not fit.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -221,6 +224,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{"AnotherStepIsRefused", 1, 0, 2, 1, 10, "STEP is different", 1},
                       RowsCase{"AnotherLevelIsRefused", 1, 0, 1, 1, 3, "LIMIT is different", 1}),
     [](const ::testing::TestParamInfo<RowsCase>& i) { return i.param.name; });
+
+// A test started from the window as it opens, its Setups tab never clicked (the coupling option of the
+// IEC 61000-4-6 standard only shown as chosen from the display record, the loaded parameters kept): the
+// PDF's items name its method, as the radiated and automotive reports name theirs.
+TEST_F(CondLevels, ATestFromTheWindowAsItOpensNamesItsStandard) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    writeTable("tabc_10", -22, 10, 30);
+    tableName = QStringLiteral("tabc_10");
+    openOnBench();
+    EXPECT_EQ(store().CondSettings.StartFreq, 10.0f) << "the loaded parameters stay";
+    dialogs.whenText("Selected Calibration Table is").answer(vbNo);
+    click("cmdExec");
+    doneInInfo();
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    const QString pdf = shell::savePdfReportOf(shell::lastRun().reportPath);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Method (settings: EN 61000-04-06)"))) << text.left(1500).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Method not stated")));
+}
 
 }  // namespace
 }  // namespace tarvo::conducted::testing

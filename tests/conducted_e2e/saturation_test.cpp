@@ -1,5 +1,6 @@
 // The amplifier saturation test after a conducted calibration, on the simulated bench with its
-// amplifier in compression, checked point by point against the bench's model.
+// amplifier in compression, checked point by point against the bench's model; the progress read-out
+// counts the test's own points.
 #include "tests/conducted_e2e/benchrun.h"
 
 namespace tarvo::conducted::testing {
@@ -40,6 +41,10 @@ TEST_F(CondSaturation, FailsExactlyWhereTheAmplifierCompressesAndNeverGoesAboveT
     setDeviceLevels("BENCH CDN", -107, genMax);
     openOnBench();
     EXPECT_EQ(store().CondSettings.GenMaxLevel, genMax);
+    QString progressAtTheVerdict;
+    dialogs.whenText("Amplifer not suitable").whileOpen([&] {
+        progressAtTheVerdict = window->find("lbProgress")->caption();
+    });
     calibrate();
     const model::CondTable t = readTable("tabc_10");
     const std::vector<float> rows = model::CalGrid{1, 200, 2, true}.points();
@@ -84,6 +89,11 @@ TEST_F(CondSaturation, FailsExactlyWhereTheAmplifierCompressesAndNeverGoesAboveT
     EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
     EXPECT_EQ(bench->generatorState()->rfOn, false) << "RF off after the test";
     EXPECT_EQ(count("Calibration Finished"), 1);
+    // the read-out counted the saturation test's points, not the calibration's done
+    const QString all = QStringLiteral("Saturation test, point %1 of %1 ").arg(rows.size());
+    EXPECT_TRUE(progressAtTheVerdict.startsWith(all)) << progressAtTheVerdict.toStdString();
+    EXPECT_TRUE(window->find("lbProgress")->caption().startsWith(all))
+        << window->find("lbProgress")->caption().toStdString();
 }
 
 // The meter dies at the saturation test's first reading: the communication error is told once, the test

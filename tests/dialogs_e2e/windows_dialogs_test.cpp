@@ -19,11 +19,9 @@
 #include "shell/launcher.h"
 #include "store/processstate.h"
 #include "store/store.h"
+#include "tests/support/launcherwindows.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
-
-#include <memory>
 
 using namespace tarvo;
 using model::App;
@@ -36,20 +34,10 @@ void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text
     if (type == QtWarningMsg && text.contains(QLatin1String("has no method"))) g_warnings << text;
 }
 
-class WindowsDialogsTest : public ::testing::Test {
+class WindowsDialogsTest : public ::testing::Test, protected testsupport::LauncherWindows {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "dialogs_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-        resetProcessState();
-        ASSERT_TRUE(dir.isValid());
-        files::setProgramFolder(dir.path());
-        setDialogService(&dialogs);
+        ASSERT_TRUE(setUpWindows("dialogs_e2e"));
         // as the program's main does
         conducted::condWindowDialogs().showMultiScan = [](auto&) { setup::showMultiScanDialog(App::Conducted); };
         conducted::condWindowDialogs().showCPMode = [](auto&) { setup::showCPModeDialog(); };
@@ -63,28 +51,11 @@ protected:
     }
     void TearDown() override {
         qInstallMessageHandler(previous);
-        if (launcher) {
-            store().ExitAccepted = kTrue;
-            launcher.reset();
-        }
-        resetProcessState();
+        tearDownWindows();
         conducted::condWindowDialogs() = {};
         shell::launcherDialogs().eutMonitoring = nullptr;
-        setDialogService(nullptr);
-        files::setProgramFolder({});
     }
-    Form* open(App app) {
-        shell::AppWindowMakers makers;
-        makers.radiated = radiated::makeRadiatedWindow;
-        makers.conducted = conducted::makeConductedWindow;
-        makers.automotive = automotive::makeAutomotiveWindow;
-        launcher = std::make_unique<shell::Launcher>(QStringList(), makers);
-        launcher->show();
-        QApplication::setActiveWindow(launcher.get());
-        launcher->openApplication(app);
-        QApplication::processEvents();
-        return launcher->childWindow(shell::appWindowName(app));
-    }
+    Form* open(App app) { return openWindow(app); }
     static void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -95,9 +66,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<shell::Launcher> launcher;
     QtMessageHandler previous = nullptr;
 };
 

@@ -5,15 +5,26 @@
 //   line, and the run goes on at the next point's own level;
 // - an EUT that does not work before any disturbance stops the start, RF never on;
 // - a channel that fails mid-run stops the run as a meter's fault does, the rows so far kept;
-// - "pause" pauses the run with RF off and one box naming the channel; the continue goes on;
+// - at the floor, Retry (the EUT reset) searches again from the point's level and Ignore skips the
+//   frequency with the field at the least level: the field there never goes back above what the search
+//   left, the next point's level goes out at the next frequency, the row keeps its own level and readings;
+// - "pause" pauses the run with RF off and one box naming the channel; the continue goes on; the field
+//   goes off before any other command, the pause and the end name where the EUT failed and who ended it;
 // - the operator's "EUT fault" (F9, the run panel's button) marks the point held NOGO with the comment typed;
 // - checks during the dwell catch an EUT that fails for a moment and works again by the dwell's end.
 #include "runcore/eutwatch.h"
+#include "charts/chartlegend.h"
+#include "charts/eutmarks.h"
+#include "driverlink/driverlink.h"
+#include "driverlink/replies.h"
 #include "fakeeut.h"
+#include "fieldatfrequency.h"
 #include "model/results.h"
 #include "model/textfiles.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/control.h"
+#include "platform/forms/units.h"
+#include "shell/pdfreport.h"
 #include "store/store.h"
 #include "tests/levellings_e2e/levellingbench.h"
 
@@ -81,6 +92,44 @@ protected:
         QFile f(store().TestLogFile);
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
+    // The row of the point at a frequency the generator held (none: no such row).
+    std::optional<model::ResultPoint> rowAt(float mhz) const {
+        for (const model::ResultPoint& row : rows())
+            if (sameFrequencyAsSent(mhz, row.freq)) return row;
+        return std::nullopt;
+    }
+    // The results columns of the run's rows and the meter readings they show.
+    std::vector<testsupport::RowColumn> rowColumns() const {
+        return GetParam().kind == Kind::ClosedLoop ? bench->closedLoopColumns() : bench->tableTestColumns();
+    }
+
+    // The EUT fails at every level of its weak frequency until the operator resets it: the search reaches
+    // the floor, and the box there is answered `answer` with the EUT reset while it is open. The run goes to
+    // its end; the rows it added agree with the readings the bench made.
+    void answerAtTheFloor(int answer) {
+        eut->weak = {2};
+        eut->deadUntilReset = true;
+        bench->monitoring = supplyWatched(model::OnNogo::ThresholdSearch);
+        testsupport::RowWatch watched(bench->testBench());
+        bench->boxes()
+            .whenText(QStringLiteral("The EUT still fails at"))
+            .whileOpen([this] { eut->reset(); })
+            .answer(answer)
+            .times(1);
+        ASSERT_TRUE(bench->start(GetParam().kind, {})) << boxes();
+        ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+        ASSERT_EQ(bench->messages().filter(QStringLiteral("The EUT still fails at")).size(), 1) << boxes();
+        // each row at its own level beside the readings made at it, the skipped or searched one too
+        EXPECT_TRUE(watched.agree(rowColumns()));
+    }
+    // The EUT weak at the third frequency, a NOGO pausing the run: the run started and at rest, paused.
+    void pausedAtANogo() {
+        eut->weak = {2};
+        bench->monitoring = supplyWatched(model::OnNogo::Pause);
+        ASSERT_TRUE(bench->start(GetParam().kind, {})) << boxes();
+        ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+        ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    }
     std::unique_ptr<FakeEut> eut;
 };
 
@@ -120,7 +169,89 @@ TEST_P(EutWatched, ASearchFindsTheThresholdAtEachWeakFrequencyAndOnlyThere) {
     }
     EXPECT_EQ(nogo, 2);
     EXPECT_EQ(int(eut->failedAt.size()), 2) << "the EUT failed elsewhere: the level after a search stayed low?";
+    // the chart: the two thresholds, points that passed between them, two dots of 5 x 5 pixels with no line
+    // across (the legend's sample line aside)
+    const QImage chart = charts::chartPicture(bench->form());
+    forms::Control* graph = bench->form().find(QStringLiteral("pctGraph"));
+    forms::Control* legend = bench->form().find(QStringLiteral("pctLegend"));
+    ASSERT_TRUE(graph && legend);
+    const QRect legendArea(legend->widget()->mapTo(graph->widget(), QPoint(0, 0)), legend->widget()->size());
+    int onTheGrid = 0;
+    for (int y = 0; y < chart.height(); ++y)
+        for (int x = 0; x < chart.width(); ++x)
+            onTheGrid +=
+                !legendArea.contains(x, y) && chart.pixelColor(x, y) == vbColorToQColor(charts::kEutThresholdColor);
+    EXPECT_LE(onTheGrid, 2 * 25) << "a threshold line across the points that passed";
     EXPECT_EQ(report().count(QStringLiteral("EUT NOGO at ")), 2) << report().right(600).toStdString();
+}
+
+// Retry after the EUT was reset: the search again from the point's level, down and up in fine steps,
+// finds its threshold (not the floor); the field at that frequency is left there, never back above it.
+TEST_P(EutWatched, RetryAtTheFloorSearchesAgainFromThePointsLevel) {
+    answerAtTheFloor(vbRetry);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const auto [freq, threshold] = *eut->thresholds().begin();
+    const std::optional<model::ResultPoint> row = rowAt(freq);
+    ASSERT_TRUE(row && row->eut) << freq << " MHz: no row with the EUT's verdict";
+    EXPECT_EQ(row->eut->verdict, QStringLiteral("NOGO"));
+    ASSERT_TRUE(row->eut->thresholdDbm) << freq << " MHz";
+    EXPECT_LE(*row->eut->thresholdDbm, threshold + 0.06) << freq << " MHz";
+    EXPECT_GE(*row->eut->thresholdDbm, threshold - 0.5 - 0.06) << freq << " MHz: the floor taken for the threshold?";
+    const std::optional<double> left = lastLevelAt(bench->testBench().simulatorCommands(), freq);
+    ASSERT_TRUE(left) << freq << " MHz";
+    EXPECT_LE(*left, *row->eut->thresholdDbm + 0.05) << freq << " MHz: the field went back above the threshold";
+    EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
+}
+
+// Ignore: the frequency skipped with the field at the generator's least level, which it keeps there; the
+// next point's level goes out only at the next frequency, and the EUT fails nowhere else.
+TEST_P(EutWatched, IgnoreAtTheFloorSkipsTheFrequencyAtTheLeastLevel) {
+    answerAtTheFloor(vbIgnore);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const float freq = eut->thresholds().begin()->first;
+    const std::optional<model::ResultPoint> row = rowAt(freq);
+    ASSERT_TRUE(row && row->eut) << freq << " MHz: no row with the EUT's verdict";
+    EXPECT_EQ(row->eut->verdict, QStringLiteral("NOGO"));
+    EXPECT_FALSE(row->eut->thresholdDbm) << freq << " MHz";
+    const std::optional<double> left = lastLevelAt(bench->testBench().simulatorCommands(), freq);
+    ASSERT_TRUE(left) << freq << " MHz";
+    EXPECT_LE(*left, bench->generatorMinimum() + 0.05)
+        << freq << " MHz: the field went back up at the skipped frequency";
+    EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
+}
+
+// A pause for a NOGO: the generator's first command after the failing check is RF off; the pause is at the
+// frequency where the EUT failed; with no operator there the unattended plan ends the test, and the
+// report's end line and the end event say so, at that frequency.
+TEST_P(EutWatched, APauseForANogoTakesTheFieldOffFirstAndNamesWhereTheEutFailed) {
+    pausedAtANogo();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const float failedAt = eut->thresholds().begin()->first;
+    const QStringList commands = bench->testBench().simulatorCommands();
+    const int checked = eut->commandsAtFirstFailure.at(failedAt);
+    ASSERT_GT(commands.size(), checked);
+    EXPECT_TRUE(commands[checked].startsWith(QLatin1String("#SRFO OFF")))
+        << "after the failing check: " << commands.mid(checked, 4).join(QStringLiteral(", ")).toStdString();
+    const auto eventAt = [](const QString& kind) -> std::optional<float> {
+        for (const model::ResultEvent& e : model::theResults().events())
+            if (e.kind == kind && e.freq) return e.freq;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventAt(QStringLiteral("Pause")));
+    EXPECT_TRUE(sameFrequencyAsSent(failedAt, *eventAt(QStringLiteral("Pause"))))
+        << "paused at " << *eventAt(QStringLiteral("Pause")) << " MHz";
+
+    driverlink::driverLink(GetParam().app).endRunUnattended(QStringLiteral("no operator to continue"));
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+    const QString endLine = QStringLiteral("Test ended by the unattended plan at ") +
+                            driverlink::frequencyText(failedAt) + QStringLiteral(": no operator to continue");
+    EXPECT_EQ(shell::lastRun().endLine, endLine);
+    EXPECT_TRUE(report().contains(endLine)) << report().right(400).toStdString();
+    ASSERT_TRUE(eventAt(QStringLiteral("End")));
+    EXPECT_TRUE(sameFrequencyAsSent(failedAt, *eventAt(QStringLiteral("End"))));
 }
 
 TEST_P(EutWatched, AnEutNotWorkingBeforeAnyDisturbanceStopsTheStartRfNeverOn) {
@@ -150,12 +281,8 @@ TEST_P(EutWatched, AChannelThatFailsStopsTheRunKeepingItsRows) {
 }
 
 TEST_P(EutWatched, PauseStopsTheRunWithRfOffNamingTheChannelAndTheContinueGoesOn) {
-    const RunCase& c = GetParam();
-    eut->weak = {2};
-    bench->monitoring = supplyWatched(model::OnNogo::Pause);
-    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
-    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
-    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    pausedAtANogo();
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
     const QStringList told = bench->messages().filter(QStringLiteral("The EUT failed at "));
     ASSERT_EQ(told.size(), 1) << boxes();

@@ -3,7 +3,8 @@
 // holds it and fails while RF is on above its threshold at its weak frequencies (the n-th frequencies the
 // run reaches); its threshold there lies `belowDb` under the level the point held when first checked. A
 // working EUT's supply reads 12 V, a failing one's 0.4 V. It may also fail at every frequency (an EUT that
-// does not work at all) or stop answering (a channel that fails).
+// does not work at all) or stop answering (a channel that fails), or fail at every level of a weak
+// frequency until the operator resets it (an EUT latched up by the point's level).
 #include "monitor/channelchecker.h"
 #include "testbench/fixture/testbench.h"
 
@@ -23,6 +24,8 @@ public:
     std::set<int> weak;    // the n-th distinct frequencies (from 0) at which the EUT is weak
     double belowDb = 4.3;  // its threshold there, under the point's level
     bool deadAlways = false;
+    bool deadUntilReset = false;  // at a weak frequency, fails at any level until reset()
+    void reset() { deadUntilReset = false; }
     int failAfterChecks = -1;  // the channel fails (no answer) from this check on (-1: never)
     // The EUT fails for a while after the field comes at its weak frequencies and works again before the
     // dwell ends (its threshold then counts for that while only): `now` reads the bench's clock.
@@ -32,8 +35,10 @@ public:
     // The thresholds learnt, by frequency (MHz).
     const std::map<float, double>& thresholds() const { return thresholds_; }
     int checks() const { return checks_; }
-    // The frequencies at which a check found the EUT failing.
+    // The frequencies at which a check found the EUT failing, and how many commands the generator had
+    // taken at the first such check there.
     std::set<float> failedAt;
+    std::map<float, int> commandsAtFirstFailure;
 
     monitor::ChannelResult check() {
         ++checks_;
@@ -50,7 +55,7 @@ public:
         }
         if (transientMs > 0 && now && now() - firstSeenMs_[freq] > transientMs) return working();
         const auto t = thresholds_.find(freq);
-        if (t != thresholds_.end() && g->levelDbm > t->second + 1e-3) return failing(freq);
+        if (t != thresholds_.end() && (deadUntilReset || g->levelDbm > t->second + 1e-3)) return failing(freq);
         return working();
     }
 
@@ -71,6 +76,8 @@ private:
     monitor::ChannelResult working() { return {monitor::Verdict::Go, 12.0, QStringLiteral("12.0")}; }
     monitor::ChannelResult failing(float freq) {
         failedAt.insert(freq);
+        if (!commandsAtFirstFailure.contains(freq))
+            commandsAtFirstFailure[freq] = int(bench_.simulatorCommands().size());
         return {monitor::Verdict::NoGo, 0.4, QStringLiteral("0.4")};
     }
     const testbench::TestBench& bench_;

@@ -6,8 +6,12 @@
 // and every searched threshold lies within one fine step under the curve there: the level the row
 // records and the quantity it gives (V/m, V, mA) against the curve's value at that frequency. Checked in
 // what the lab gets: the results file read back, the report's NOGO lines and the PDF's NOGO table read
-// with pdftotext. A radiated table and closed-loop test, a conducted test from the table and an
-// automotive BCI test from the table, each through its window.
+// with pdftotext (a closed loop's threshold quantity read there, a table's scaled from the table). A
+// radiated table and closed-loop test, a conducted test from the table and an automotive BCI test from
+// the table, each through its window; and the same with an EUT that keeps failing 3 s of the run's clock
+// after the field fell under its curve, weak in narrow bands between points it passes: the field at each
+// NOGO frequency is left at the threshold found, and the next point is checked only once the EUT has
+// recovered, so no point after a NOGO one is NOGO by the failure before it.
 #include "model/conversions.h"
 #include "model/results.h"
 #include "shell/pdfreport.h"
@@ -15,6 +19,7 @@
 #include "store/store.h"
 #include "testbench/benchmodel/benchmodel.h"
 #include "testbench/benchmodel/eut.h"
+#include "tests/eut_e2e/fieldatfrequency.h"
 #include "tests/levellings_e2e/levellingbench.h"
 #include "tests/support/eutchannels.h"
 
@@ -49,7 +54,21 @@ struct SimCase {
     // the curve: high at the sweep's ends, a dip in between (MHz: threshold in the quantity's unit)
     const char* curve;
     Channel channel = Channel::CheckProgram;
+    int recoveryMs = 0;  // the EUT's and the monitoring's (the bench then runs on the run's clock)
 };
+
+// Narrow bands where the EUT is weak, each holding one point of the sweep with points it passes between
+// them.
+constexpr const char* kRadiatedBands =
+    "80:40, 83.8:40, 84:0.3, 84.2:0.3, 84.5:40, 89:40, 89.2:0.3, 89.35:0.3, 89.6:40, 95.4:40, 95.6:0.3, 95.8:0.3, "
+    "96.1:40, 100:40";
+constexpr const char* kConductedBands =
+    "10:400, 12.99:400, 13.03:2, 13.14:2, 13.18:400, 19:400, 19.05:2, 19.15:2, 19.2:400, 24.85:400, 24.93:2, 25.03:2, "
+    "25.1:400, 30:400";
+constexpr const char* kAutomotiveBands =
+    "1:2000, 20.5:2000, 21:40, 21.3:40, 21.8:2000, 44:2000, 45:40, 45.6:40, 46.5:2000, 115:2000, 117:40, 118:40, "
+    "120:2000, 400:2000";
+constexpr int kRecoveringMs = 3000;
 
 const SimCase kSims[] = {
     {"RadiatedTable", App::Radiated, Kind::TableTest, "field", EutQuantity::Field, "80:40, 86:0.3, 91:0.3, 100:40"},
@@ -59,6 +78,12 @@ const SimCase kSims[] = {
      "1:2000, 30:40, 400:2000"},
     {"RadiatedClosedLoopOnTheMultimeter", App::Radiated, Kind::ClosedLoop, "field", EutQuantity::Field,
      "80:40, 88:4, 100:40", Channel::Multimeter},
+    {"AutomotiveBciTableRecovering", App::Automotive, Kind::TableTest, "current", EutQuantity::Current,
+     kAutomotiveBands, Channel::CheckProgram, kRecoveringMs},
+    {"RadiatedTableRecovering", App::Radiated, Kind::TableTest, "field", EutQuantity::Field, kRadiatedBands,
+     Channel::CheckProgram, kRecoveringMs},
+    {"ConductedTableRecovering", App::Conducted, Kind::TableTest, "voltage", EutQuantity::Voltage, kConductedBands,
+     Channel::CheckProgram, kRecoveringMs},
 };
 
 constexpr double kFineDb = 0.5;
@@ -86,6 +111,15 @@ double tableTestLevel(App app, float mhz) {
         case App::Automotive: return model::LimitAt(store().LimitData, mhz);
     }
     return 0;
+}
+
+// A figure of the results file written with at most `decimals` decimals.
+::testing::AssertionResult writtenTo(float figure, int decimals) {
+    const QString text = model::resultNumber(figure);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0 || text.size() - point - 1 <= decimals) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "written \"" << text.toStdString() << "\", more than " << decimals
+                                         << " decimals";
 }
 
 // The report's line of the NOGO point at `mhz` (empty: none).
@@ -116,13 +150,17 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
     testbench::TestBench& b = bench->testBench();
     ASSERT_TRUE(b.set(QStringLiteral("eut.quantity"), QLatin1String(c.quantity)));
     ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), QLatin1String(c.curve)));
-    ASSERT_TRUE(b.set(QStringLiteral("eut.recovery-ms"), QStringLiteral("0")));  // the run's clock is not real time
+    // a recovery counts the run's clock: the bench's processes read it
+    if (c.recoveryMs > 0) {
+        ASSERT_TRUE(bench->benchOnRunClock());
+    }
+    ASSERT_TRUE(b.set(QStringLiteral("eut.recovery-ms"), QString::number(c.recoveryMs)));
     model::MonitorChannel check;
     ASSERT_TRUE(channelOf(c.channel, check));
     bench->monitoring.channels = {check};
     bench->monitoring.onNogo = model::OnNogo::ThresholdSearch;
     bench->monitoring.fineStepDb = kFineDb;
-    bench->monitoring.recoveryMs = 0;
+    bench->monitoring.recoveryMs = c.recoveryMs;
     ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
     ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
     EXPECT_TRUE(bench->messages().filter(QStringLiteral("The EUT monitor")).isEmpty()) << boxes();
@@ -137,6 +175,7 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
     ASSERT_EQ(read.points().size(), model::theResults().points().size());
 
     const testbench::BenchModel model = b.model();
+    const QStringList commands = b.simulatorCommands();
     ASSERT_TRUE(b.config().eut);
     const testbench::FreqTable curve = b.config().eut->susceptibility;
     const QString unit = testbench::eutUnit(c.what);
@@ -162,13 +201,24 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
         EXPECT_GT(testbench::eutExposure(model, c.what, row.freq, *row.eut->thresholdDbm + kFineDb + 0.05), under)
             << row.freq << " MHz: the threshold more than a fine step under the curve";
         ASSERT_TRUE(row.eut->thresholdBelowDb) << row.freq << " MHz";
+        // as the generator was sent them: the frequency to the kHz, the levels to the tenth of a dB
+        EXPECT_TRUE(writtenTo(row.freq, 3)) << "frequency";
+        EXPECT_TRUE(writtenTo(*row.eut->thresholdDbm, 1)) << row.freq << " MHz: threshold";
+        EXPECT_TRUE(writtenTo(*row.eut->thresholdBelowDb, 1)) << row.freq << " MHz: threshold below";
         EXPECT_NEAR(*row.eut->thresholdBelowDb, row.level - *row.eut->thresholdDbm, 0.06) << row.freq << " MHz";
+        // the field at that frequency left at the threshold, the next point's level sent at the next one
+        const std::optional<double> left = lastLevelAt(commands, row.freq);
+        ASSERT_TRUE(left) << row.freq << " MHz";
+        EXPECT_LE(*left, *row.eut->thresholdDbm + 0.05) << row.freq << " MHz: the field went back above the threshold";
         // the quantity the row records at its threshold: the point's own quantity (a closed loop's levelled
         // reading, a table's test level) scaled by the search's steps, against the curve's value there. A
         // table gives the EUT what its level gives on this bench, not exactly its test level: the table's
         // error at the point (what reaches the EUT over the test level) shifts the comparison.
         ASSERT_TRUE(row.eut->thresholdQuantity && row.eut->thresholdQuantity->value) << row.freq << " MHz";
         EXPECT_EQ(row.eut->thresholdQuantity->unit, unit) << row.freq << " MHz";
+        EXPECT_EQ(row.eut->thresholdQuantity->name,
+                  c.kind == Kind::ClosedLoop ? model::kThresholdRead : model::kThresholdScaled)
+            << row.freq << " MHz: a closed loop's reading, a table's figure scaled from the table";
         const double quantity = *row.eut->thresholdQuantity->value;
         double errorDb = 0;
         if (c.kind == Kind::ClosedLoop) {
@@ -206,6 +256,8 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
         EXPECT_TRUE(line.contains(QStringLiteral("; threshold ") + QString::number(*row.eut->thresholdDbm, 'f', 1) +
                                   QStringLiteral(" dBm")))
             << row.freq << " MHz: \"" << line.toStdString() << "\"";
+        EXPECT_EQ(line.contains(QStringLiteral(" scaled from the table)")), c.kind != Kind::ClosedLoop)
+            << row.freq << " MHz: \"" << line.toStdString() << "\"";
     }
 
     // the PDF: the run's verdict, and the NOGO table a row a NOGO point with its threshold and quantity
@@ -214,6 +266,13 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
     const QString layout = pdfreadback::tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
     EXPECT_TRUE(layout.simplified().contains(QStringLiteral("EUT behaviour %1 NOGO point").arg(nogoRows.size())))
         << layout.mid(layout.indexOf(QStringLiteral("EUT behaviour")), 300).toStdString();
+    // the NOGO table's heading (its words wrapped in the column) names a table's figure as scaled from it
+    const QString heading = layout.mid(layout.lastIndexOf(QStringLiteral("NOGO points\nFrequency")))
+                                .section(QRegularExpression(QStringLiteral("\n\\s+\\d")), 0, 0)
+                                .simplified();
+    EXPECT_EQ(heading.contains(QStringLiteral("scaled")) && heading.contains(QStringLiteral("from the table")),
+              c.kind != Kind::ClosedLoop)
+        << heading.toStdString();
     const QStringList pdfRows = pdfNogoRows(layout);
     EXPECT_EQ(pdfRows.size(), qsizetype(nogoRows.size())) << pdfRows.join(QStringLiteral(" / ")).toStdString();
     for (const model::ResultPoint& row : nogoRows) {

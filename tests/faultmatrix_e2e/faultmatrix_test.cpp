@@ -789,6 +789,15 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         from = watch_->boxes().size();
         inject(c);
         if (IsSkipped()) return;
+    } else if (isDiskFault(c.fault) && c.kind == RunKind::Calibration) {
+        // the folder refuses the table at the calibration's end: Temp as it stands at the last point (the
+        // radiated resume vector of the positions done) is what the refused table must leave
+        ASSERT_TRUE(bench_->runUntil([this] { return bench_->lastPointNext() || bench_->idle(); })) << shown();
+        ASSERT_FALSE(bench_->idle()) << shown();
+        tempAtFault = tempData(b.path(QStringLiteral("Temp")));
+        if (c.app == App::Radiated) {
+            ASSERT_TRUE(tempAtFault.contains(QStringLiteral("OLDVECT.OVT"))) << "no resume vector after a position";
+        }
     }
     QStringList slowCommands;
     if (c.fault == Fault::SlowGenerator) {

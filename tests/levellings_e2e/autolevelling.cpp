@@ -57,7 +57,13 @@ public:
     std::vector<testsupport::RowColumn> closedLoopColumns() const override {
         return powerColumns(QStringLiteral("TarvoM42TER"), 0.0051);
     }
-    void continueRun() override { shell::existingLogUi()->CloseLog(); }
+    std::vector<testsupport::RowColumn> tableTestColumns() const override {
+        return powerColumns(QStringLiteral("TarvoM42DUAL"), 0.0051);
+    }
+    void continueRun() override {
+        shell::existingLogUi()->CloseLog();
+        window->button(QStringLiteral("cmdPause"))->click();
+    }
 };
 
 }  // namespace

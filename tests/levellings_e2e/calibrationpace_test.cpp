@@ -5,10 +5,12 @@
 // point whose first computed level reads in the band is accepted on that reading once the run has shown
 // its instruments settle), and its table agrees with the stepped levelling's within a tenth of a dB, also
 // on a response with a ripple. Run again under the same name, a radiated calibration's first point starts
-// from the level the previous calibration reached there.
+// from the level the previous calibration reached there, and from a damaged previous vector no further
+// above its stepped start than one computed climb.
 #include "levellingbench.h"
 
 #include "model/calvector.h"
+#include "model/computedlevel.h"
 #include "platform/forms/clock.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +330,56 @@ TEST_P(FromThePreviousCalibration, TheFirstPointStartsFromThePreviousVectorOfIts
     std::printf("%s: the first point took %d level settings, then %d; tables within %.2f and %.2f dB\n",
                 GetParam().name, first.firstPointSettings, second.firstPointSettings,
                 widestDifference(stepped.tableDb, first.tableDb), widestDifference(stepped.tableDb, second.tableDb));
+}
+
+// The levels ("#SCLV") of the first point of the run whose commands begin at `from`, dBm.
+std::vector<double> firstPointLevels(const QStringList& commands, int from) {
+    std::vector<double> levels;
+    int frequencies = 0;
+    for (int i = from; i < commands.size() && frequencies < 2; ++i) {
+        if (commands[i].startsWith(QLatin1String("#SCFR "))) ++frequencies;
+        if (frequencies == 1 && commands[i].startsWith(QLatin1String("#SCLV ")))
+            levels.push_back(commands[i].mid(6).section(QLatin1Char(' '), 0, 0).toDouble());
+    }
+    return levels;
+}
+
+// A previous vector whose level file says every level gave 0.1 V/m (a damaged file, or a calibration made
+// through a faulty cable): the first point's predicted level lies no further above the stepped start than
+// the largest rise one computed setting makes, and the point is levelled on from what the bench reads,
+// the table within a tenth of a dB of the sound run's.
+TEST(FromADamagedPreviousCalibration, TheFirstLevelStaysWithinAClimbOfTheSteppedStart) {
+    std::unique_ptr<LevellingBench> bench = makeBench(App::Radiated);
+    bench->setUp();
+    const auto boxes = [&] { return bench->messages().join(QStringLiteral(" | ")).toStdString(); };
+    const auto calibrate = [&] {
+        bench->testBench().setProbePosition(1);
+        EXPECT_TRUE(bench->start(Kind::Calibration, fast(model::CalibrationPace::Instruments))) << boxes();
+        EXPECT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000)) << boxes();
+        return bench->calibrationTableDb(Kind::Calibration);
+    };
+    const std::vector<double> sound = calibrate();
+    const QString vectorPath = bench->testBench().path(QStringLiteral("Temp/tab_10.VEC"));
+    model::RadCalVector vector;
+    model::RadCalLevels levels;
+    ASSERT_NE(model::RadLoadCalVector(vectorPath, vector, levels), 0) << "the calibration left no vector";
+    for (auto& position : levels.Levels)
+        for (qint16& field : position)
+            if (field > 0) field = 1;  // 0.1 V/m
+    ASSERT_TRUE(model::RadSaveCalVector(vectorPath, vector, levels));
+    const int from = int(bench->testBench().simulatorCommands().size());
+    const std::vector<double> damaged = calibrate();
+    const std::vector<double> sent = firstPointLevels(bench->testBench().simulatorCommands(), from);
+    const double steppedStart = bench->generatorMinimum() + 1;
+    bench->tearDown();
+
+    // the stepped start goes out with the run's start; the point's first level after its frequency is
+    // the one predicted from the file
+    ASSERT_FALSE(sent.empty());
+    const double largestRise = model::profileOf(model::Levelled::RadiatedField).largestRiseDb;
+    EXPECT_LE(sent[0], steppedStart + largestRise + 1e-6) << "the level predicted from the damaged file";
+    ASSERT_FALSE(damaged.empty());
+    EXPECT_LE(widestDifference(sound, damaged), 0.1 + 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(

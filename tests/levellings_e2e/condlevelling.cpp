@@ -58,7 +58,11 @@ public:
     QString meterProgram(Kind) const override { return QStringLiteral("TarvoM42CdnTER"); }
     float generatorMinimum() const override { return store().CondSettings.GenMinLevel; }
     std::vector<testsupport::RowColumn> closedLoopColumns() const override { return meterColumns(); }
-    void continueRun() override { shell::existingLogUi()->CloseLog(); }
+    std::vector<testsupport::RowColumn> tableTestColumns() const override { return meterColumns(); }
+    void continueRun() override {
+        shell::existingLogUi()->CloseLog();
+        click(QStringLiteral("cmdPause"));
+    }
 };
 
 }  // namespace

@@ -52,6 +52,8 @@ public:
     virtual void continueRun() = 0;
     // The columns of a closed-loop test's results rows and the meter readings each shows (RowWatch).
     virtual std::vector<testsupport::RowColumn> closedLoopColumns() const = 0;
+    // ... and of a test's from the table.
+    virtual std::vector<testsupport::RowColumn> tableTestColumns() const = 0;
 };
 
 std::unique_ptr<LevellingBench> makeRadiatedBench();

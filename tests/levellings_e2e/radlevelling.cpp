@@ -43,7 +43,14 @@ public:
         return which == Kind::TableTest ? QStringLiteral("TarvoM42Pair") : QStringLiteral("TarvoHx75");
     }
     std::vector<testsupport::RowColumn> closedLoopColumns() const override { return {probeFieldColumn()}; }
-    void continueRun() override { shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click); }
+    std::vector<testsupport::RowColumn> tableTestColumns() const override {
+        return {testsupport::replyColumn(QStringLiteral("Reverse"), QStringLiteral("dBm"),
+                                         QStringLiteral("TarvoM42Pair"), 1, testsupport::ReplyAs::Dbm)};
+    }
+    void continueRun() override {
+        shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
+        click(QStringLiteral("cmdPause"));
+    }
     float generatorMinimum() const override { return store().RadSettings.GenMinLevel; }
 };
 

@@ -83,8 +83,8 @@ std::vector<double> highestLevelsByPoint(const QStringList& commands) {
 Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices, int meterSettleMs) {
     Calibration out;
     std::unique_ptr<LevellingBench> bench = makeBench(c.app);
-    bench->programsOnTestClock = true;
     bench->setUp();
+    EXPECT_TRUE(bench->benchOnRunClock());
     const QString meter = bench->meterProgram(Kind::Calibration);
     EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(meterSettleMs)));
     testsupport::RowWatch watch(bench->testBench());

@@ -2,11 +2,14 @@
 // file through File > Open, started by START with its checks and the test information, its report,
 // results file and verdict kept; the prompts answered through their boxes; a NOGO step and a bench fault
 // seen in the plan's exit status; the plan's PDF read back.
+#include "tests/eut_e2e/fieldatfrequency.h"
 #include "tests/radiated_e2e/radbench.h"
 #include "tests/support/eutchannels.h"
 
+#include "driverlink/replies.h"
 #include "model/eutmonitoring.h"
 #include "model/results.h"
+#include "model/testfacts.h"
 #include "model/testplan.h"
 #include "shell/plan/plandialogs.h"
 #include "shell/plan/planquestion.h"
@@ -17,8 +20,13 @@
 #include "windows/settingsfiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
+#include <functional>
 #include <memory>
+#include <set>
 
 namespace tarvo::radiated::e2e {
 namespace {
@@ -94,21 +102,24 @@ protected:
         runner->start(0);
     }
     // Runs the plan to its end, each prompt answered by the button `answer` of its box, a fault's question
-    // by "Stop plan".
-    ::testing::AssertionResult runPlanToEnd(int answer = 0) {
-        for (int guard = 0; guard < 100 && !runner->ended(); ++guard) {
-            runUntil([this] { return runner->ended() || runner->openQuestion(); });
+    // by `onFault` (none: "Stop plan").
+    ::testing::AssertionResult runPlanToEnd(int answer = 0) { return runToEnd(*runner, answer); }
+    ::testing::AssertionResult runToEnd(shell::PlanRunner& r, int answer = 0,
+                                        const std::function<int()>& onFault = {}) {
+        for (int guard = 0; guard < 100 && !r.ended(); ++guard) {
+            runUntil([&r] { return r.ended() || r.openQuestion(); });
             QApplication::processEvents();
-            if (shell::PlanQuestion* q = runner->openQuestion()) {
+            if (shell::PlanQuestion* q = r.openQuestion()) {
                 const bool fault = q->text().contains(QStringLiteral("ended by a fault"));
                 (fault ? faults : questions) << q->text();
-                progress << runner->progressText();
-                q->button(QStringLiteral("cmdAnswer"), fault ? 2 : answer)->fire(Event::Click);
+                progress << r.progressText();
+                onTop << (q->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && QApplication::activeWindow() == q);
+                q->button(QStringLiteral("cmdAnswer"), fault ? (onFault ? onFault() : 2) : answer)->fire(Event::Click);
                 for (int i = 0; i < 3; ++i) QApplication::processEvents();
             }
         }
-        if (runner->ended()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the plan did not end: " << runner->progressText().toStdString()
+        if (r.ended()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the plan did not end: " << r.progressText().toStdString()
                                              << "; boxes: " << messages().join(QStringLiteral(" / ")).toStdString();
     }
     QString report(const TestPlan& p, int step) const {
@@ -119,6 +130,7 @@ protected:
     QString planPath;
     std::unique_ptr<shell::PlanRunner> runner;
     QStringList questions, faults, progress;  // each question, and the plan's progress as it was asked
+    QList<bool> onTop;                        // each question on top of the windows, the active one
 };
 
 TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEightReportsAndOnePlanPdf) {
@@ -251,6 +263,77 @@ TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus
     EXPECT_GT(runner->state().steps[1].nogoPoints, 0);
 }
 
+// Unattended, a step whose EUT monitoring pauses at a NOGO: no operator continues it, the plan ends the
+// run. RF went off before any other command after the EUT failed, and the step's report and its end event
+// say the plan ended the test, at the frequency where the EUT failed.
+TEST_F(PlanRuns, AStepPausedForANogoWithNoOperatorIsEndedByThePlanWhereTheEutFailed) {
+    eutWithDip();
+    const QString dip = stepSettings(QStringLiteral("Dip"), 84, 88, true);
+    model::EutMonitoring paused = testsupport::checkProgramMonitoring(*bench);
+    paused.onNogo = model::OnNogo::Pause;
+    ASSERT_TRUE(model::writeEutMonitoring(model::eutMonitoringPath(path(dip)), paused));
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, dip, QStringLiteral("TA"), QStringLiteral("a"), {}}});
+    startPlan(p, true, QStringLiteral("paused"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->state().steps[0].state, StepState::Failed);
+    EXPECT_TRUE(runner->state().steps[0].why.contains(QStringLiteral("The EUT failed at")))
+        << runner->state().steps[0].why.toStdString();
+
+    model::RunResults results;
+    QString why;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report(p, 0), QStringLiteral("csv")), results, &why))
+        << why.toStdString();
+    std::optional<float> failedAt;
+    for (const model::ResultPoint& row : results.points())
+        if (!failedAt && row.eut && row.eut->verdict == model::EutNoGo) failedAt = row.freq;
+    ASSERT_TRUE(failedAt) << "no NOGO row";
+    const QString endLine =
+        QStringLiteral("Test ended by the unattended plan at ") + driverlink::frequencyText(*failedAt);
+    QFile file(report(p, 0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(file.readAll()).contains(endLine)) << endLine.toStdString();
+    std::optional<float> endAt;
+    for (const model::ResultEvent& e : results.events())
+        if (e.kind == QLatin1String("End")) endAt = e.freq;
+    ASSERT_TRUE(endAt);
+    EXPECT_FLOAT_EQ(*endAt, *failedAt);
+    // at that frequency the generator was switched off before it took any other level (or the next frequency)
+    const QStringList at = eut::commandsAt(bench->simulatorCommands(), *failedAt);
+    const qsizetype off = at.indexOf(QRegularExpression(QStringLiteral("#SRFO OFF.*")));
+    ASSERT_GE(off, 0) << at.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(at.mid(0, off).filter(QRegularExpression(QStringLiteral("^#SCLV"))).isEmpty())
+        << at.join(QStringLiteral(", ")).toStdString();
+}
+
+// A plan's PDF states what each step's report states: the calibration the step used by its table's file
+// and the date it was written, and the lab's uncertainty budget refused by the reader named with its
+// file, line and why (never "no budget is kept" while one is there).
+TEST_F(PlanRuns, ThePlansPdfNamesTheCalibrationUsedAndARefusedBudget) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 82);
+    QDir().mkpath(path(QStringLiteral("Uncertainty")));
+    QFile budget(path(QStringLiteral("Uncertainty/Radiated.budget")));
+    ASSERT_TRUE(budget.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    budget.write(
+        "Contribution = Probe | 1 | normal | 2 | 1\r\nContribution = Resolution | 0.3 | triangular | 2 | 1\r\n");
+    budget.close();
+    const PlanStep step{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}};
+    startPlan(planOf({step}), true, QStringLiteral("stated"));
+    ASSERT_TRUE(runPlanToEnd());
+    ASSERT_FALSE(runner->planPdf().isEmpty());
+    const QString text =
+        pdfreadback::tool(QStringLiteral("pdftotext"), {runner->planPdf(), QStringLiteral("-")}).simplified();
+    const QString written = QFileInfo(path(QStringLiteral("Calibrations/TA.FAC")))
+                                .lastModified()
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    for (const QString& said :
+         {QStringLiteral("Calibration used TA.FAC of ") + written, QStringLiteral("No uncertainty is stated"),
+          QStringLiteral("Radiated.budget line 2: the divisor \"2\" contradicts the distribution triangular")})
+        EXPECT_TRUE(text.contains(said)) << said.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("No uncertainty budget is kept")));
+}
+
 TEST_F(PlanRuns, ABenchFaultWithNoPromptsStopsThePlanWithStatus2AfterRfOffKeepingTheFinishedStep) {
     const QString s = stepSettings(QStringLiteral("Short"), 80, 82);
     const TestPlan p =
@@ -270,6 +353,181 @@ TEST_F(PlanRuns, ABenchFaultWithNoPromptsStopsThePlanWithStatus2AfterRfOffKeepin
     EXPECT_TRUE(rfOffAtGenerator());
     EXPECT_EQ(fileBytes(QDir(bench->folder()).relativeFilePath(report(p, 0))), firstReport);
     EXPECT_TRUE(QFileInfo::exists(model::fileBesideReport(report(p, 0), QStringLiteral("csv"))));
+}
+
+TEST_F(PlanRuns, AStepWaitsForItsRunsEndHoweverLongItsBoxStaysOpenAndTheSummaryListsItsRetries) {
+    // the operator reads each "Test Finished" for ten seconds before answering it
+    dialogs.whenText(QStringLiteral("Test Finished")).whileOpen([this] {
+        for (int i = 0; i < 40; ++i) {
+            clock.advance(250);
+            DoEventsOnce();
+        }
+    });
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    // the first try of step 1 finds its settings file not there; the operator puts it there and retries
+    const QString late = QStringLiteral("Var/Late.tst");
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, late, QStringLiteral("TA"), QStringLiteral("a"), {}},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}}});
+    startPlan(p, false);
+    ASSERT_TRUE(runToEnd(*runner, 0, [&] {
+        QFile::copy(path(s), path(late));
+        return faults.size() > 1 ? 2 : 0;  // Retry step once, then Stop plan
+    }));
+    ASSERT_GE(countHolding(QStringLiteral("Test Finished")), 2);
+    EXPECT_EQ(faults.size(), 1) << faults.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo) << faults.join(QStringLiteral(" / ")).toStdString();
+    for (const model::StepProgress& step : runner->state().steps)
+        EXPECT_EQ(step.state, StepState::Done) << step.why.toStdString();
+    ASSERT_EQ(runner->state().steps[0].retried.size(), 1);
+    EXPECT_TRUE(runner->state().steps[1].retried.isEmpty());
+    // the plan's question came on top of the windows, and its summary lists the retry with its fault
+    ASSERT_FALSE(onTop.isEmpty());
+    EXPECT_FALSE(onTop.contains(false));
+    const QList<QStringList> rows = shell::planSummaryRows(p, runner->state());
+    EXPECT_EQ(shell::planSummaryHeadings().last(), QStringLiteral("Retries"));
+    EXPECT_TRUE(rows[0].last().startsWith(QStringLiteral("1 (") + runner->state().steps[0].retried[0]))
+        << rows[0].last().toStdString();
+    EXPECT_TRUE(rows[1].last().isEmpty());
+    const std::optional<model::PlanState> saved = model::readPlanState(model::planStatePath(planPath), p);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->steps[0].retried, runner->state().steps[0].retried);
+}
+
+TEST_F(PlanRuns, APlansReportHasOneNumberOnEveryPageAndItsStepsSpendNoneNorStateThePlaceholderSerial) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}}});
+    startPlan(p, true);
+    ASSERT_TRUE(runPlanToEnd());
+    ASSERT_EQ(runner->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    // one number given, for the plan; the steps' facts hold none and no placeholder for a serial number
+    EXPECT_TRUE(fileBytes(QStringLiteral("Reports/ReportNumber.txt")).contains("Last = 1\r\n"))
+        << fileBytes(QStringLiteral("Reports/ReportNumber.txt")).toStdString();
+    QStringList facts;
+    for (int i = 0; i < 2; ++i) {
+        const QString stepFacts = model::testFactsPath(report(p, i));
+        const model::TestFactsRead read = model::readTestFacts(stepFacts);
+        ASSERT_TRUE(read.found) << stepFacts.toStdString();
+        EXPECT_TRUE(read.facts.reportNumber.isEmpty()) << i << ": " << read.facts.reportNumber.toStdString();
+        EXPECT_TRUE(read.facts.serialNumber.isEmpty()) << i << ": " << read.facts.serialNumber.toStdString();
+        facts << QDir(bench->folder()).relativeFilePath(stepFacts);
+    }
+    const testsupport::FileSnapshot stepFacts = snapshot(facts);
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    auto pdfText = [this] {
+        return pdfreadback::tool(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-layout"), path(QStringLiteral("Reports/Controller X.pdf")), QStringLiteral("-")});
+    };
+    const QString text = pdfText();
+    static const QRegularExpression numberPattern(QStringLiteral("TR-\\d{4}-\\d{4}"));
+    std::set<QString> numbers;
+    for (auto it = numberPattern.globalMatch(text); it.hasNext();) numbers.insert(it.next().captured());
+    ASSERT_EQ(numbers.size(), 1u) << text.left(3000).toStdString();
+    const QString number = *numbers.begin();
+    EXPECT_EQ(text.count(QStringLiteral("End of report")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("End of report ") + number));
+    EXPECT_FALSE(text.contains(QStringLiteral("Serial Number")));
+    // each page's foot: the number and "Page x of y"
+    QStringList pages = text.split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    ASSERT_GE(pages.size(), 4);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Report ") + number)) << "page " << i + 1;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())))
+            << "page " << i + 1 << ": " << pages[i].right(300).toStdString();
+    }
+    // the plan's report made again (a plan resumed and ended) keeps its number and spends none
+    ASSERT_FALSE(shell::writePlanReport(p, runner->state()).isEmpty());
+    EXPECT_TRUE(pdfText().contains(QStringLiteral("End of report ") + number));
+    EXPECT_TRUE(fileBytes(QStringLiteral("Reports/ReportNumber.txt")).contains("Last = 1\r\n"));
+    EXPECT_TRUE(unchanged(stepFacts));
+}
+
+TEST_F(PlanRuns, AFinishedPlanRunAgainAsksFirstOnTopAndAStopBeforeAnyStepKeepsItsReportAndState) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"),
+                 QStringLiteral("Turn it")},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}}});
+    const QString file = path(QStringLiteral("Plans/finished.plan"));
+    ASSERT_TRUE(model::writeTestPlan(file, p));
+    shell::PlanWindow w;
+    ASSERT_TRUE(w.openPlan(file));
+    ASSERT_TRUE(w.runPlan());
+    ASSERT_TRUE(runToEnd(*w.runner()));
+    ASSERT_EQ(w.runner()->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    const QStringList done = w.stepLines();
+    const testsupport::FileSnapshot finished =
+        snapshot({QStringLiteral("Reports/Controller X.pdf"), QStringLiteral("Reports/Controller X.csv"),
+                  QStringLiteral("Reports/Controller X.facts"), QStringLiteral("Plans/finished.plan.state"),
+                  QStringLiteral("Reports/ReportNumber.txt")});
+    ASSERT_EQ(finished.size(), 5);
+
+    // asked first, on top of the windows: No runs nothing
+    const QString asked = QStringLiteral("has run to its end");
+    dialogs.whenText(asked).answer(vbNo).times(1);
+    EXPECT_FALSE(w.runPlan());
+    ASSERT_EQ(countHolding(asked), 1);
+    for (const auto& r : dialogs.recordsOf(QStringLiteral("MsgBox")))
+        if (r.text.contains(asked)) {
+            EXPECT_TRUE(r.style & vbSystemModal) << r.style;
+        }
+
+    // Yes, then "Stop plan" at the first prompt: nothing ran, so nothing of the plan is replaced
+    dialogs.whenText(asked).answer(vbYes).times(1);
+    ASSERT_TRUE(w.runPlan());
+    ASSERT_TRUE(runToEnd(*w.runner(), 2));
+    EXPECT_EQ(countHolding(asked), 2);
+    EXPECT_TRUE(unchanged(finished));
+    EXPECT_EQ(w.stepLines(), done);
+    EXPECT_TRUE(w.stepLines()[0].endsWith(QStringLiteral("done, GO"))) << w.stepLines()[0].toStdString();
+}
+
+TEST_F(PlanRuns, AStateThatCannotBeTakenIsAskedAboutOnTopAndNothingRunsUnlessTheOperatorSaysSo) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    const TestPlan p = planOf(
+        {{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}},
+         {model::App::Radiated, model::PlanRun::Test, QStringLiteral("Var/Missing.tst"), {}, QStringLiteral("b"), {}}});
+    const QString file = path(QStringLiteral("Plans/cut.plan"));
+    ASSERT_TRUE(model::writeTestPlan(file, p));
+    // a step that cannot run is told by its line before anything runs
+    shell::PlanWindow w;
+    ASSERT_TRUE(w.openPlan(file));
+    const int before = commandCount();
+    EXPECT_FALSE(w.runPlan());
+    EXPECT_EQ(countHolding(QStringLiteral("cut.plan, line 15: step 2 (\"b\"): the settings file")), 1)
+        << messages().join('|').toStdString();
+    EXPECT_EQ(w.runner(), nullptr);
+
+    // the plan mended, its state cut short: the reason asked about; No runs nothing
+    model::PlanStep fixed = p.steps[1];
+    fixed.settings = s;
+    const TestPlan mended = planOf({p.steps[0], fixed});
+    ASSERT_TRUE(model::writeTestPlan(file, mended));
+    model::PlanState state = model::freshState(mended);
+    state.steps[0].state = StepState::Done;
+    state.steps[0].verdict = QStringLiteral("GO");
+    state.steps[0].ended = QDateTime::currentDateTime();
+    const QByteArray bytes = model::planStateBytes(state);
+    QFile cut(model::planStatePath(file));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    shell::PlanWindow again;
+    ASSERT_TRUE(again.openPlan(file));
+    EXPECT_TRUE(again.label(QStringLiteral("lbProgress"))->caption().contains(QStringLiteral("cut short")));
+    dialogs.whenText(QStringLiteral("is not taken")).answer(vbNo).times(1);
+    EXPECT_FALSE(again.runPlan());
+    EXPECT_EQ(countHolding(QStringLiteral("is not taken: it is cut short")), 1) << messages().join('|').toStdString();
+    for (const auto& r : dialogs.recordsOf(QStringLiteral("MsgBox")))
+        if (r.text.contains(QStringLiteral("is not taken"))) {
+            EXPECT_TRUE(r.style & vbSystemModal) << r.style;
+        }
+    EXPECT_EQ(commandCount(), before);  // the generator heard nothing
+    EXPECT_FALSE(exists(QDir(bench->folder()).relativeFilePath(report(p, 0))));
 }
 
 }  // namespace

@@ -225,5 +225,81 @@ TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasO
     EXPECT_TRUE(exists(report(3)));
 }
 
+TEST_F(PlanProgram, AStateThatCannotBeTakenOrAFinishedPlanIsRefusedWithItsReasonAndNothingRuns) {
+    start(writePlan(2));
+    ASSERT_EQ(exitCode(), 0) << errors.toStdString();
+    const QString stateFile = QStringLiteral("Plans/unattended.plan.state");
+    const QByteArray written = fileBytes(stateFile);
+    QStringList files{QStringLiteral("Reports/Unattended.pdf"), QStringLiteral("Reports/Unattended.csv"),
+                      QStringLiteral("Reports/ReportNumber.txt")};
+    for (int i = 0; i < 2; ++i)
+        files << report(i) << model::fileBesideReport(report(i), QStringLiteral("csv"))
+              << model::fileBesideReport(report(i), QStringLiteral("facts"));
+    const testsupport::FileSnapshot finished = snapshot(files);
+    ASSERT_EQ(finished.size(), files.size());
+    model::TestPlan other = plan;
+    other.steps[0].title = QStringLiteral("another");
+    struct Case {
+        const char* name;
+        QByteArray state;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"as the plan's end left it", written, "has run to its end"},
+        {"cut in half", written.left(written.size() / 2), "is not taken: it is cut short"},
+        {"another plan's",
+         QByteArray(written).replace(model::planKey(plan).toLatin1(), model::planKey(other).toLatin1()),
+         "is not taken: it was written for other steps than the plan's (another plan's state"},
+    };
+    const int before = commandCount();
+    for (const Case& c : cases) {
+        QFile f(path(stateFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.state);
+        f.close();
+        errors.clear();
+        start(QStringLiteral("Plans/unattended.plan"));
+        EXPECT_EQ(exitCode(), 2) << c.name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.reason))) << c.name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("nothing runs"))) << c.name << ": " << errors.toStdString();
+        EXPECT_EQ(commandCount(), before) << c.name;  // the generator heard nothing
+        EXPECT_TRUE(unchanged(finished)) << c.name;
+        EXPECT_EQ(fileBytes(stateFile), c.state) << c.name;
+    }
+}
+
+TEST_F(PlanProgram, AStepThatCannotRunIsToldByItsLineBeforeAnythingOfThePlanRuns) {
+    struct Case {
+        const char* name;
+        QByteArray from, to;  // step 2's line as written, and as the case has it
+    };
+    const Case cases[] = {
+        {"a settings file not there", "Settings = Var/RadDefault.tst", "Settings = Var/Missing.tst"},
+        {"a calibration", "Run = test", "Run = calibration"},
+    };
+    const int before = commandCount();
+    for (const Case& c : cases) {
+        const QString file = writePlan(2);
+        QByteArray bytes = fileBytes(file);
+        const qsizetype at = bytes.indexOf(c.from, bytes.indexOf("[Step 2]"));
+        ASSERT_GT(at, 0) << c.name;
+        bytes.replace(at, c.from.size(), c.to);
+        QFile f(path(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const int line = int(bytes.left(at).count('\n')) + 1;
+        errors.clear();
+        start(file);
+        EXPECT_EQ(exitCode(), 2) << c.name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("unattended.plan, line %1: step 2 (\"step 2\")").arg(line)))
+            << c.name << ": " << errors.toStdString();
+        EXPECT_EQ(commandCount(), before) << c.name;  // the generator heard nothing
+        EXPECT_FALSE(exists(report(0))) << c.name;
+        EXPECT_FALSE(exists(QStringLiteral("Reports/ReportNumber.txt"))) << c.name;
+        EXPECT_FALSE(exists(QStringLiteral("Plans/unattended.plan.state"))) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tarvo::radiated::e2e

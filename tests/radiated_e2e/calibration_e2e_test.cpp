@@ -9,6 +9,8 @@
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
 #include "radiated/run/tablemaking.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "testbench/benchmodel/benchmodel.h"
 
 #include <algorithm>
@@ -102,6 +104,40 @@ TEST_F(Calibration, SixteenPositionsThenTheTestReplaysTheTable) {
         const double level = table.Words[std::size_t(i)] / 10.0;
         EXPECT_GE(level - expected, -0.05) << freqs[std::size_t(i)] << " MHz";
         EXPECT_LE(level - expected, 0.35) << freqs[std::size_t(i)] << " MHz";
+    }
+    // the level table's spread at each point: the twelve positions kept (the four needing the highest
+    // levels set aside) as the bench spreads them, within 6 dB where the point is uniform, and in the PDF
+    // beside the point's uniformity
+    ASSERT_TRUE(shell::lastRun().levelTable.has_value());
+    const model::LevelTable& made = *shell::lastRun().levelTable;
+    ASSERT_EQ(made.points.size(), freqs.size());
+    QStringList rowsOfTable;
+    for (std::size_t i = 0; i < made.points.size(); ++i) {
+        const model::LevelTablePoint& p = made.points[i];
+        ASSERT_TRUE(p.spreadDb.has_value()) << p.freq << " MHz";
+        std::vector<double> levels;
+        for (int position = 1; position <= 16; ++position)
+            levels.push_back(model.levelFor(testbench::Quantity::RadiatedField, 18.0, p.freq, position).value_or(99));
+        std::sort(levels.begin(), levels.end(), std::greater<double>());
+        if (p.uniform) {
+            EXPECT_NEAR(*p.spreadDb, levels[4] - levels[15], 0.45) << p.freq << " MHz";
+            EXPECT_LE(*p.spreadDb, 6.0f) << p.freq << " MHz";
+        }
+        rowsOfTable << QStringList{model::resultNumber(p.freq), model::resultNumber(p.level),
+                                   model::resultNumber(*p.spreadDb),
+                                   QStringLiteral("%1 of %2").arg(p.positionsKept).arg(p.positions),
+                                   p.uniform ? QStringLiteral("yes") : QStringLiteral("no")}
+                           .join(QLatin1Char(' '));
+    }
+    if (pdfreadback::havePoppler()) {
+        const QString pdf = shell::savePdfReportOf(shell::lastRun().reportPath);
+        ASSERT_FALSE(pdf.isEmpty());
+        QStringList lines =
+            pdfreadback::tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .split(QLatin1Char('\n'));
+        for (QString& line : lines) line = line.simplified();
+        EXPECT_TRUE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("Spread (dB)")));
+        for (const QString& row : rowsOfTable) EXPECT_TRUE(lines.contains(row)) << row.toStdString();
     }
     screenshot(QStringLiteral("radiated_chart_after_calibration.png"));
     // every driver of the calibration was told "EXIT"

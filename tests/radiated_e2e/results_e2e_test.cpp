@@ -5,6 +5,7 @@
 
 #include "model/results.h"
 #include "model/tracefile.h"
+#include "runcore/runresults.h"
 
 #include <QFile>
 
@@ -54,7 +55,7 @@ TEST_F(Results, AClosedLoopTestLeavesARowPerPointWithTheFieldTheChartShows) {
     ASSERT_GE(traced.size(), 10u);
     for (std::size_t i = 0; i < traced.size(); ++i) {
         const model::ResultPoint& p = results.points()[i];
-        EXPECT_FLOAT_EQ(p.freq, traced[i].GenFreq) << i;
+        EXPECT_EQ(p.freq, runcore::frequencyAsSent(traced[i].GenFreq)) << i << ": the frequency the generator was sent";
         EXPECT_NEAR(p.level, traced[i].GenLevel, 0.051) << i << ": the level as sent, to its tenth";
         ASSERT_TRUE(readingOf(p, QStringLiteral("Field")).has_value()) << i;
         EXPECT_FLOAT_EQ(*readingOf(p, QStringLiteral("Field")), traced[i].Monitor) << i;

@@ -130,12 +130,15 @@ TEST_F(RunControls, PauseAtTheEndOfADwellThenTheEventLogContinuesIt) {
     ASSERT_TRUE(runUntil([this] { return phase() == RunPhase::Paused; }));
     EXPECT_TRUE(rfLastOff());
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Continue");
-    EXPECT_FALSE(window->find(QStringLiteral("cmdPause"))->enabled());
-    EXPECT_TRUE(window->find(QStringLiteral("cmdRF"))->enabled());  // the operator has the bench
+    EXPECT_TRUE(window->find(QStringLiteral("cmdPause"))->enabled());  // the operator's Continue
+    EXPECT_TRUE(window->find(QStringLiteral("cmdExec"))->enabled());   // and Abort Test
+    EXPECT_TRUE(window->find(QStringLiteral("cmdRF"))->enabled());     // the operator has the bench
     EXPECT_TRUE(caption(QStringLiteral("lbStatus"), 0).contains(QStringLiteral("S T O P P E D    (pause)")));
     shell::EventLogWindow* log = shell::existingLogUi();
     ASSERT_NE(log, nullptr);
-    log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved: the run goes on
+    log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved: the run stays paused
+    EXPECT_EQ(phase(), RunPhase::Paused);
+    click(QStringLiteral("cmdPause"));  // the continue: the run goes on
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Pause");
     EXPECT_FALSE(rfLastOff());
     ASSERT_TRUE(runUntilIdle());

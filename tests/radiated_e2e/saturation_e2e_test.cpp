@@ -1,5 +1,5 @@
 // The amplifier saturation test at the end of a radiated calibration, on a linear and on a compressing
-// bench amplifier, against the bench's own model; and a 4-position constant-power calibration with its
+// bench amplifier, against the bench's own model, the progress read-out counting its points; and a 4-position constant-power calibration with its
 // one-point saturation test after the first position.
 #include "radbench.h"
 
@@ -71,6 +71,9 @@ TEST_F(SaturationLinear, EveryPointPasses) {
     for (const SaturationRow& r : rows) EXPECT_NEAR(r.dif, 5.1, 0.02) << r.freq;
     EXPECT_EQ(sizeOf(QStringLiteral("Calibrations/LINEAR.FAC")), 3503);
     EXPECT_EQ(caption(QStringLiteral("cmdMakeExec")), "Start Cal");
+    // the read-out counted the saturation test's own points
+    EXPECT_TRUE(caption(QStringLiteral("lbProgress")).startsWith(QStringLiteral("Saturation test, point 10 of 10 ")))
+        << caption(QStringLiteral("lbProgress")).toStdString();
 }
 
 TEST_F(SaturationCompressing, FailsExactlyWhereTheAmplifierDropsLessThanThreePointOneDecibels) {

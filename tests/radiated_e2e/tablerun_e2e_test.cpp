@@ -114,7 +114,8 @@ TEST_F(TableRuns, AContinueSendsTheTableLevelAgainBeforeRfOn) {
     const qsizetype before = generatorCommands().size();
     shell::EventLogWindow* log = shell::existingLogUi();
     ASSERT_NE(log, nullptr);
-    log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved: the run goes on
+    log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved
+    click(QStringLiteral("cmdPause"));                           // the continue: the run goes on
     const QStringList continued = generatorCommands().mid(before);
     const qsizetype rfOn = continued.indexOf(QRegularExpression(QStringLiteral("#SRFO ON.*")));
     ASSERT_GE(rfOn, 0) << continued.join('|').toStdString();

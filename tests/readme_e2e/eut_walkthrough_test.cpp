@@ -130,8 +130,8 @@ TEST_F(EutWalkthrough, AThresholdSearchFindsTheDemoEutsThreeWeakFrequencies) {
     }
     EXPECT_EQ(nogo, 3);
 
-    readme.says(
-        QStringLiteral("the chart marks the NOGO points (\"EUT NOGO\" in its legend, red) and draws the thresholds"));
+    readme.says(QStringLiteral(
+        "the chart marks the NOGO points (\"EUT NOGO\" in its legend, dark cyan) and draws the thresholds"));
     QStringList legend;
     for (const charts::LegendEntry& e : charts::legendEntries()) legend << e.name;
     EXPECT_TRUE(legend.contains(QStringLiteral("EUT NOGO")) && legend.contains(QStringLiteral("EUT threshold")))
@@ -143,16 +143,20 @@ TEST_F(EutWalkthrough, AThresholdSearchFindsTheDemoEutsThreeWeakFrequencies) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(report[report.size() - 3 + i].startsWith("EUT NOGO at "))
             << report[report.size() - 3 + i].toStdString();
-    readme.says(QStringLiteral(
-        "(\"EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB below, 47.315 mA)\""));
+    readme.says(
+        QStringLiteral("(\"EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB "
+                       "below, 47.315 mA scaled from the table)\""));
     EXPECT_EQ(report[report.size() - 3],
-              "EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB below, 47.315 mA)")
+              "EUT NOGO at 19.613 MHz, -5.7 dBm: \"EUT\" 0.4 V; threshold -12.2 dBm (6.5 dB below, 47.315 mA scaled "
+              "from the table)")
         << report[report.size() - 3].toStdString();
     readme.says(QStringLiteral("the results file `Reports/BCI2.csv` gives every row its verdict"));
     const QStringList csv = files::readTextLines(bench->path(QStringLiteral("Reports/BCI2.csv")));
     ASSERT_FALSE(csv.isEmpty());
     EXPECT_TRUE(csv.first().contains(QStringLiteral("EUT"))) << csv.first().toStdString();
-    EXPECT_TRUE(csv.first().contains(QStringLiteral("Threshold (mA)"))) << csv.first().toStdString();
+    readme.says(QStringLiteral("(\"Threshold scaled from the table (mA)\")"));
+    EXPECT_TRUE(csv.first().contains(QStringLiteral("Threshold scaled from the table (mA)")))
+        << csv.first().toStdString();
 
     readme.says(QStringLiteral("the launcher's File > \"PDF report of the last run\" writes `Reports/BCI2.pdf`"));
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";

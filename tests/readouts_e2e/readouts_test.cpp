@@ -4,24 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "automotive/run/parts.h"
-#include "automotive/window/vurizormainui.h"
-#include "conducted/window/wirixmainui.h"
 #include "driverlink/windowadapter.h"
-#include "platform/files/programfolder.h"
 #include "platform/forms/control.h"
-#include "platform/forms/dialogs.h"
-#include "radiated/window/aerixmainui.h"
-#include "shell/launcher.h"
-#include "store/processstate.h"
 #include "store/store.h"
+#include "tests/support/launcherwindows.h"
 #include "windows/readouts.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <memory>
 
 using namespace tarvo;
 using model::App;
@@ -33,41 +25,10 @@ struct WindowCase {
     App app;
 };
 
-class LockedReadOuts : public ::testing::TestWithParam<WindowCase> {
+class LockedReadOuts : public ::testing::TestWithParam<WindowCase>, protected testsupport::LauncherWindows {
 protected:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "readouts_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-        resetProcessState();
-        ASSERT_TRUE(dir.isValid());
-        files::setProgramFolder(dir.path());
-        setDialogService(&dialogs);
-    }
-    void TearDown() override {
-        if (launcher) {
-            store().ExitAccepted = kTrue;
-            launcher.reset();
-        }
-        resetProcessState();
-        setDialogService(nullptr);
-        files::setProgramFolder({});
-    }
-    Form* open(App app) {
-        shell::AppWindowMakers makers;
-        makers.radiated = radiated::makeRadiatedWindow;
-        makers.conducted = conducted::makeConductedWindow;
-        makers.automotive = automotive::makeAutomotiveWindow;
-        launcher = std::make_unique<shell::Launcher>(QStringList(), makers);
-        launcher->show();
-        launcher->openApplication(app);
-        QApplication::processEvents();
-        return launcher->childWindow(shell::appWindowName(app));
-    }
+    void SetUp() override { ASSERT_TRUE(setUpWindows("readouts_e2e")); }
+    void TearDown() override { tearDownWindows(); }
     // The lock of the window's run.
     static void lock(Form& w, App app) {
         if (app == App::Automotive)
@@ -77,15 +38,11 @@ protected:
         QApplication::processEvents();
     }
     static QImage drawn(const forms::Control& c) { return c.widget()->grab().toImage(); }
-
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<shell::Launcher> launcher;
 };
 
 TEST_P(LockedReadOuts, KeepTheirLookWhileTheWindowsOtherControlsGrey) {
     const WindowCase& c = GetParam();
-    Form* w = open(c.app);
+    Form* w = openWindow(c.app);
     ASSERT_NE(w, nullptr);
     // every read-out shows a value, in view
     std::vector<forms::Control*> readOuts;

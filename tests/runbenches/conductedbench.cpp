@@ -91,7 +91,7 @@ public:
 protected:
     // The calibration's points: 1 % steps over the run's range.
     model::CalGrid calibrationGrid() const { return model::CalGrid{CondBench::start, stop, 1, true}; }
-    void continueAtEventLog(shell::EventLogWindow& log) override { log.CloseLog(); }
+    void leaveEventLog(shell::EventLogWindow& log) override { log.CloseLog(); }
     void adjust(model::TestSettings& s, model::DisplaySetting& d) override {
         CondBench::adjust(s, d);
         takeBreakPoint(s);

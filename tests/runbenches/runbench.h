@@ -71,8 +71,8 @@ public:
     // Runs a started run to where a table throws its fault: past its third point, a calibration over
     // several positions into its second position (so that it has a finished position to keep).
     virtual bool runToFault(RunKind) { return runToPoint(3); }
-    // The operator continues a paused run: a test from its event log when that is open, else the run's
-    // own Continue button.
+    // The operator continues a paused run from the run's own Continue button (a test's event log, when
+    // open, left first).
     virtual void continueRun(RunKind kind) = 0;
     // A calibration measures the point before its last (of its last position): the generator's next
     // frequency is its last.
@@ -131,10 +131,7 @@ public:
 
     void continueRun(RunKind kind) override {
         shell::EventLogWindow* log = shell::existingLogUi();
-        if (kind == RunKind::Test && log && log->isVisible()) {
-            continueAtEventLog(*log);
-            return;
-        }
+        if (kind == RunKind::Test && log && log->isVisible()) leaveEventLog(*log);
         forms::Control* button =
             this->form().find(kind == RunKind::Test ? QStringLiteral("cmdPause") : QStringLiteral("cmdMakePause"));
         if (!button) {
@@ -158,8 +155,9 @@ protected:
     }
     // The test-information dialog a START opens, when it did (a refused START opens none).
     static bool infoOpen() { return shell::existingInfoUi() && shell::existingInfoUi()->isVisible(); }
-    // The operator's continue from the event log of a paused test (its Save, in most windows).
-    virtual void continueAtEventLog(shell::EventLogWindow& log) {
+    // The operator's way out of the event log of a paused test before the continue (its Save, in most
+    // windows).
+    virtual void leaveEventLog(shell::EventLogWindow& log) {
         log.button(QStringLiteral("cmdSave"))->fire(Event::Click);
     }
     // The settings' first break point, when the row set one.

@@ -31,9 +31,6 @@ inline constexpr qint64 kRunBoundMs = 48LL * 3600 * 1000;
 class BenchView {
 public:
     virtual ~BenchView() = default;
-    // Set before setUp: the bench's programs take their time from the fake clock
-    // (WholeRunBench::benchOnTheTestClock).
-    bool programsOnTestClock = false;
     virtual void setUp() = 0;
     virtual void tearDown() = 0;
     virtual testbench::TestBench& testBench() = 0;
@@ -44,6 +41,8 @@ public:
     virtual QStringList messages() const = 0;  // the message boxes' texts, in order
     // Runs the window's timers on the fake clock until `done` (bounded in clock and in real time).
     virtual bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = kRunBoundMs) = 0;
+    // The bench's time follows the fake clock from now on (WholeRunBench::benchOnRunClock).
+    virtual bool benchOnRunClock() = 0;
 };
 
 // An application's whole-run bench (`Bench`, which has its `window`) seen as a table's interface
@@ -55,7 +54,6 @@ class SeamOver : public Bench, public View {
 
 public:
     void TestBody() override {}
-    bool benchOnTheTestClock() const override { return View::programsOnTestClock; }
     void setUp() override { Bench::SetUp(); }
     void tearDown() override { Bench::TearDown(); }
     testbench::TestBench& testBench() override { return *this->bench; }
@@ -67,6 +65,7 @@ public:
     bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = kRunBoundMs) override {
         return WholeRunBench::runUntil(done, maxFakeMs);
     }
+    bool benchOnRunClock() override { return WholeRunBench::benchOnRunClock(); }
 };
 
 }  // namespace tarvo::testsupport

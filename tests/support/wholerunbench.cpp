@@ -47,10 +47,8 @@ void WholeRunBench::SetUp() {
     options.simulatorOptions = simulatorOptions();
     // A test that runs this bench in a process of its own and kills it names itself the bench's owner.
     options.owner = qEnvironmentVariable(kBenchOwnerVariable).toLongLong();
-    options.testClock = benchOnTheTestClock();
     bench = testbench::TestBench::layOut(options);
     ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
-    clock.follow(options.testClock ? bench.get() : nullptr);
     resetProcessState();
     files::setProgramFolder(bench->folder());
     setDialogService(&dialogs);
@@ -65,8 +63,8 @@ void WholeRunBench::TearDown() {
     store().ExitAccepted = kTrue;  // the windows close without their question
     launcher.reset();
     setDialogService(nullptr);
+    clock.onMove({});
     setClock(nullptr);
-    clock.follow(nullptr);
     if (bench) bench->tearDown();
     files::setProgramFolder({});
     resetProcessState();
@@ -110,6 +108,12 @@ bool WholeRunBench::runUntil(const std::function<bool()>& done, qint64 maxFakeMs
         maxFakeMs);
     if (outOfTime) ADD_FAILURE() << "the run still went on after " << RealTimeBoundMs / 1000 << " s of real time";
     return !outOfTime && done();
+}
+
+bool WholeRunBench::benchOnRunClock() {
+    if (!bench->takeTestClock(clock.nowMs())) return false;
+    clock.onMove([this](qint64 now) { bench->showTestTime(now); });
+    return true;
 }
 
 ::testing::AssertionResult WholeRunBench::runUntilIdle(qint64 maxFakeMs) {

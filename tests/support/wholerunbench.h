@@ -53,39 +53,12 @@ QString artifactPath(const QString& file);
 // The bytes of some files of the program folder at one moment (a missing file: no entry).
 using FileSnapshot = QMap<QString, QByteArray>;
 
-// The fake clock of a bench whose programs take their time from the test (WholeRunBench::
-// benchOnTheTestClock): read after it moved, it moves the bench's clock with it.
-class BenchFakeClock : public FakeClock {
-public:
-    void follow(testbench::TestBench* bench) { bench_ = bench; }
-    qint64 nowMs() const override {
-        publish();
-        return FakeClock::nowMs();
-    }
-    qint64 nowNs() const override {
-        publish();
-        return FakeClock::nowNs();
-    }
-    void sleepMs(qint64 ms) override {
-        FakeClock::sleepMs(ms);
-        publish();
-    }
-
-private:
-    void publish() const {
-        if (bench_) bench_->setClockMs(FakeClock::nowMs());
-    }
-    testbench::TestBench* bench_ = nullptr;
-};
-
 class WholeRunBench : public ::testing::Test {
 protected:
     // ---- what a bench is made of (override in the application's bench) -----------------------------
     virtual QString benchText() const { return {}; }             // the bench file; empty: the default bench
     virtual bool withSimulator() const { return true; }          // false: no generator simulator
     virtual QStringList simulatorOptions() const { return {}; }  // more tarvo-gensim options
-    // The bench's programs take their time from the fake clock (a meter's settle-ms then settles on it).
-    virtual bool benchOnTheTestClock() const { return false; }
     // A silent driver is given up after this; 0: after the program's own time.
     virtual int linkTimeoutMs() const { return 4000; }
     // Where the application's run stands (its window is open).
@@ -112,6 +85,9 @@ protected:
     bool runUntil(const std::function<bool()>& done, qint64 maxFakeMs = 48LL * 3600 * 1000);
     // runUntil the run is idle; a failure names the phase it stayed in and the boxes shown.
     ::testing::AssertionResult runUntilIdle(qint64 maxFakeMs = 48LL * 3600 * 1000);
+    // The bench's processes read the fake clock from now on (the EUT's recovery counts the run's time:
+    // testbench::TestBench::takeTestClock); false when the bench file could not be changed.
+    bool benchOnRunClock();
 
     // ---- the program folder --------------------------------------------------------------------------
     QString path(const QString& relative) const { return bench->path(relative); }
@@ -140,7 +116,7 @@ protected:
 
     std::unique_ptr<testbench::TestBench> bench;
     ScriptedDialogs dialogs;
-    BenchFakeClock clock;
+    FakeClock clock;
     std::unique_ptr<shell::Launcher> launcher;
 
 private:

@@ -185,33 +185,6 @@ TEST_F(testbench_MeterProgram, AProbeThatSettlesReadsPartOfTheWayAfterAChange) {
     EXPECT_NEAR(field(), after, 0.006);
 }
 
-// On a test's clock (TestBenchOptions::testClock) a probe that settles settles by the time the test gives
-// its bench, whatever the machine's clock does: one time constant after the change it reads 63 % of the
-// way, ten after it the new field.
-TEST_F(testbench_MeterProgram, AProbeThatSettlesSettlesOnTheTestsClock) {
-    bench->tearDown();
-    TestBenchOptions options;
-    options.testClock = true;
-    bench = TestBench::layOut(options);
-    ASSERT_TRUE(bench->ok()) << qPrintable(bench->error());
-    const BenchModel m = bench->model();
-    const double before = m.radiatedField(80.5, -16, 1), after = m.radiatedField(80.5, -10, 1);
-    constexpr qint64 TauMs = 300, ChangedAtMs = 5000000;
-    StatePublisher publisher(bench->path(bench->config().statePath));
-    ASSERT_TRUE(publisher.publish(GeneratorState{80.5, -16, true, false, 1, 80, false, 1}, ChangedAtMs - 100000));
-    ASSERT_TRUE(publisher.publish(GeneratorState{80.5, -10, true, false, 1, 80, false, 2}, ChangedAtMs));
-    ASSERT_TRUE(bench->set("TarvoHx75.settle-ms", QString::number(TauMs)));
-    exchange::Link link;
-    start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
-    auto fieldAt = [&](qint64 ms) {
-        bench->setClockMs(ms);
-        return ask(link, "GETVALUE 80.500").section(' ', 0, 0).toDouble();
-    };
-    EXPECT_NEAR(fieldAt(ChangedAtMs + TauMs), after + (before - after) * std::exp(-1.0), 0.05);
-    EXPECT_NEAR(fieldAt(ChangedAtMs + 10 * TauMs), after, 0.01);
-    EXPECT_NEAR(fieldAt(ChangedAtMs), before, 0.01);
-}
-
 // Each reading is logged with the generator the meter read it from (level, frequency, RF, modulation):
 // a test pairs a run's rows with the readings that made them (tests/support/rowsagree.h).
 TEST_F(testbench_MeterProgram, LogsEachReadingWithTheGeneratorItWasMadeFrom) {

@@ -71,6 +71,47 @@ TEST(testbench_SimGenerator, InterlockOpensAtTheNthFrequencyAndKeepsRfOff) {
     EXPECT_FALSE(generator.state().rfOn);
 }
 
+// The door opens as the n-th frequency or the n-th level goes out (the setting is taken, RF is cut), or
+// between two commands once its fault is set.
+TEST(testbench_SimGenerator, InterlockOpensWithTheSettingItsFaultNamesOrBetweenCommands) {
+    struct Case {
+        const char* name;
+        int atStep, atLevel;
+        const char* before;  // sent with RF on: the interlock stays shut
+        const char* opening;
+    } cases[] = {
+        {"third frequency", 3, -1, "#SCFR 80*#SCLV -20.0 dBm*#SCFR 81*#SCLV -19.0 dBm*", "#SCFR 82*"},
+        {"third level", -1, 3, "#SCFR 80*#SCLV -20.0 dBm*#SCFR 81*#SCLV -19.0 dBm*", "#SCLV -18.0 dBm*"},
+    };
+    for (const Case& c : cases) {
+        SimOptions options;
+        options.interlockAtStep = c.atStep;
+        options.interlockAtLevel = c.atLevel;
+        SimGenerator generator(options);
+        generator.feed("#SRFO ON*");
+        generator.feed(c.before);
+        EXPECT_TRUE(generator.state().hasSignal()) << c.name;
+        EXPECT_EQ(generator.feed(c.opening).right(3), QByteArray("OK*")) << c.name << ": the setting is taken";
+        EXPECT_TRUE(generator.state().interlock) << c.name;
+        EXPECT_FALSE(generator.state().rfOn) << c.name;
+        EXPECT_EQ(generator.feed("#?UPP*"), QByteArray("UPP=08*")) << c.name;
+    }
+
+    SimGenerator generator;
+    generator.feed("#SCFR 80*#SRFO ON*");
+    const quint64 before = generator.state().sequence;
+    EXPECT_FALSE(generator.followInterlockFault()) << "no fault: nothing changes";
+    generator.options().interlockAtStep = 1;  // the door opened while the line is idle
+    EXPECT_TRUE(generator.followInterlockFault());
+    EXPECT_TRUE(generator.state().interlock);
+    EXPECT_FALSE(generator.state().rfOn);
+    EXPECT_GT(generator.state().sequence, before);
+    generator.options().interlockAtStep = 0;  // shut: RF stays off
+    EXPECT_TRUE(generator.followInterlockFault());
+    EXPECT_FALSE(generator.state().interlock);
+    EXPECT_FALSE(generator.state().rfOn);
+}
+
 TEST(testbench_SimGenerator, StopsAnsweringAfterNCommandsAndTakesNoMore) {
     SimOptions options;
     options.silentAfter = 2;

@@ -1,0 +1,48 @@
+#pragma once
+// What the generator was told at one frequency, read from the simulator's commands ("#SCFR 88.2*",
+// "#SCLV -10.0 ...", "#SRFO OFF*"): the commands from the frequency's command up to the next command of
+// another frequency (a frequency sent again goes on with it). A test asks what the field there did after
+// the EUT failed: the level it was left at, and whether RF went off before anything else.
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+
+namespace tarvo::eut {
+
+// The number of a "#SCFR" or "#SCLV" command.
+inline std::optional<double> commandNumber(const QString& command) {
+    static const QRegularExpression number(QStringLiteral("^#SC(FR|LV) (-?[0-9.]+)"));
+    const QRegularExpressionMatch m = number.match(command);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(2).toDouble();
+}
+
+inline bool sameFrequencyAsSent(double sent, double mhz) { return std::abs(sent - mhz) < 0.0006 * std::max(1.0, mhz); }
+
+// The commands the generator took while it held `mhz` the last time (from its frequency command on).
+inline QStringList commandsAt(const QStringList& commands, double mhz) {
+    QStringList at;
+    bool holding = false;
+    for (const QString& c : commands) {
+        if (c.startsWith(QLatin1String("#SCFR"))) {
+            const std::optional<double> f = commandNumber(c);
+            const bool here = f && sameFrequencyAsSent(*f, mhz);
+            if (here && !holding) at.clear();
+            holding = here;
+        }
+        if (holding) at << c;
+    }
+    return at;
+}
+
+// The last level the generator was sent while it held `mhz` (none: none sent there).
+inline std::optional<double> lastLevelAt(const QStringList& commands, double mhz) {
+    std::optional<double> level;
+    for (const QString& c : commandsAt(commands, mhz))
+        if (c.startsWith(QLatin1String("#SCLV"))) level = commandNumber(c);
+    return level;
+}
+
+}  // namespace tarvo::eut
