@@ -95,6 +95,13 @@ std::optional<std::pair<int, LevelFigure>> before(const std::map<int, LevelFigur
 
 }  // namespace
 
+std::optional<LevelFigure> LevelMemory::previousAt(int position, int point) const {
+    const auto here = figures_.find(position);
+    if (here == figures_.end()) return std::nullopt;
+    if (const auto previous = before(here->second, point)) return previous->second;
+    return std::nullopt;
+}
+
 std::optional<float> LevelMemory::predictedGainDb(int position, int point) const {
     const auto here = figures_.find(position);
     const std::optional<std::pair<int, LevelFigure>> previous =
@@ -125,10 +132,7 @@ std::optional<LevelFigure> LevelMemory::source(int position, int point) const {
         --pos;
         if (const auto there = pos->second.find(point); there != pos->second.end()) return there->second;
     }
-    const auto here = figures_.find(position);
-    if (here == figures_.end()) return std::nullopt;
-    if (const auto previous = before(here->second, point)) return previous->second;
-    return std::nullopt;
+    return previousAt(position, point);
 }
 
 std::optional<float> LevelMemory::measuredSlopeBefore(int position, int point) const {
@@ -177,7 +181,7 @@ std::optional<float> PriorCalibration::gainDb(int position, int point) const {
 
 PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits,
                                const LevelMemory& memory, int position, int point, float steppedStartDbm)
-    : profile_(profileOf(levelled)), rule_(rule), limits_(limits) {
+    : profile_(profileOf(levelled)), rule_(rule), limits_(limits), steppedStart_(steppedStartDbm) {
     const std::optional<float> measured = memory.measuredSlopeBefore(position, point);
     slopeHint_ = measured.value_or(1.0f);
     slopeHinted_ = measured.has_value();
@@ -191,6 +195,11 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
             predictFromPrior(*prior, steppedStartDbm);
     }
     sent_ = first_;
+    // the probe comes to the point from the previous point's reading; to a position's first point from
+    // where it stood when RF went off, which the point does not know
+    if (const std::optional<LevelFigure> previous = memory.previousAt(position, point))
+        before_ = float(std::pow(10.0, double(previous->readingDb) / 20.0));
+    last_ = before_;
 }
 
 void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int point, float gainDb,
@@ -204,6 +213,8 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
         underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
                      : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
     if (keepsStart) return;
+    startNearBand_ = fixedBand && atStart >= readingDb(band.lower) - StartNearBandDb &&
+                     atStart <= readingDb(band.upper) + StartNearBandDb;
     if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
     predicted_ = true;
     // under a limit the prediction aims a cushion under it, and the first reading measures the rest
@@ -221,6 +232,19 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
     expectedDb_ = first_ + gainDb;
     movedDb_ = std::fabs(first_ - steppedStartDbm);
+}
+
+void PointLevelling::acceptFirstReading(bool on) {
+    acceptFirstReading_ = on;
+    // at this pace the reading at the start level comes with the point's first settle time, which counts:
+    // a start predicted to read near the band is read first, as the stepped levelling reads it, so a
+    // prediction a few tenths off does not take the point elsewhere in the band
+    if (!on || !startNearBand_ || settings_ != 1 || !tried_.empty()) return;
+    first_ = sent_ = steppedStart_;
+    predicted_ = false;
+    approach_ = Approach::Unknown;
+    expectedDb_.reset();
+    movedDb_ = 0;
 }
 
 void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {
@@ -339,32 +363,70 @@ bool PointLevelling::secondReadingWanted() const {
 }
 
 LevelDecision PointLevelling::readAfterSettling() {
-    unconfirmed_ = tried_.back();
+    const Tried first = tried_.back();
+    tried_.pop_back();
+    return readAfterSettling(first);
+}
+
+LevelDecision PointLevelling::readAfterSettling(const Tried& first) {
+    unconfirmed_ = first;
     return {LevelAction::ReadAfterSettling, sent_, false, FallBackReason::None};
+}
+
+float PointLevelling::stillShare() const {
+    const Band band = rule_.at(overshoots_);
+    const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
+    return float(std::pow(10.0, double(std::min(StillDb, widthDb / 2)) / 20.0) - 1.0);
+}
+
+bool PointLevelling::unsettled(float reading) const {
+    if (!confirmSettling_ || (confirmedAt_ && std::fabs(*confirmedAt_ - sent_) < Half)) return false;
+    if (reading <= 0 && before_ && *before_ <= 0) return false;  // no value, as before: the climb goes on
+    if (!shared_ || !shared_->shown() || !before_) return true;
+    if (reading <= 0 || *before_ <= 0) return true;  // a value came or went
+    return std::fabs(readingDb(reading) - readingDb(*before_)) > TrustedMoveDb;
+}
+
+bool PointLevelling::stillMoving(float first, float second) const {
+    if (first <= 0 || second <= 0) return (first > 0) != (second > 0);  // a value came or went
+    const float moved = std::fabs(second - first);
+    if (moved <= stillShare() * std::min(first, second)) return false;
+    // from where it is not known, any move is the instruments still moving
+    return !before_ || moved > SettledShare * std::fabs(first - *before_);
+}
+
+bool PointLevelling::telling(float reading) const {
+    if (reading <= 0 || !before_) return false;
+    return *before_ <= 0 || SettledShare * std::fabs(reading - *before_) >= stillShare() * reading;
 }
 
 LevelDecision PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
     const Tried first = *unconfirmed_;
     unconfirmed_.reset();
-    confirmedAt_ = sent_;
-    const Band band = rule_.at(overshoots_);
-    const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
-    if (reading > 0 && std::fabs(readingDb(reading) - first.readingDb) <= widthDb / 2) {
-        tried_.pop_back();  // the settled reading stands for the first
-        return take(reading,
-                    forwardDbm ? forwardDbm : first.forwardDbm);  // accepted in the band, else levelled on from it
+    last_ = reading;
+    if (!forwardDbm) forwardDbm = first.forwardDbm;
+    const bool moving = stillMoving(first.reading, reading);
+    if (moving && slower_ < MostSlowerSettlings) {
+        // the readings so far were taken before the instruments had settled: the point starts again at
+        // this level, once the later reading has had its own second one, a longer settle time on
+        ++slower_;
+        tried_.clear();
+        approach_ = Approach::Unknown;
+        expectedDb_.reset();
+        climbs_ = settings_ - 1;
+        if (shared_) shared_->forget();
+        unconfirmed_ = Tried{sent_, reading, readingDb(reading), forwardDbm};
+        return {LevelAction::SettleSlower, sent_, false, FallBackReason::None};
     }
-    // the readings so far were taken before the instruments had settled: the point starts again here
-    tried_.clear();
-    approach_ = Approach::Unknown;
-    expectedDb_.reset();
-    climbs_ = settings_ - 1;
-    return {LevelAction::SettleSlower, sent_, false, FallBackReason::None};
+    confirmedAt_ = sent_;
+    if (!moving && shared_ && telling(first.reading)) shared_->show();
+    return take(reading, forwardDbm);  // the settled reading stands for the first
 }
 
 LevelDecision PointLevelling::set(float level) {
     const bool large = std::fabs(level - sent_) >= LargeStepDb - Half;
     movedDb_ = std::fabs(level - sent_);
+    before_ = last_;
     sent_ = level;
     ++settings_;
     return {LevelAction::Set, level, large, FallBackReason::None};
@@ -382,6 +444,9 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
     // over range or a failure: the stepped levelling's own paths
     if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
     if (unconfirmed_) return confirm(reading, forwardDbm);
+    last_ = reading;
+    if (unsettled(reading)) return readAfterSettling({sent_, reading, readingDb(reading), forwardDbm});
+    const int overshootsBefore = overshoots_;
     Band band = rule_.at(overshoots_);
     float rise = 0;
     if (reading == 0) {
@@ -411,7 +476,10 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         const std::optional<float> slope = measuredSlope();
         const float s = slope.value_or(slopeHint_);
         const bool notMonotonic = !monotonic() || (slope && *slope > MaxSlope);
-        if ((notMonotonic || s < MinSlope) && secondReadingWanted()) return readAfterSettling();
+        if ((notMonotonic || s < MinSlope) && secondReadingWanted()) {
+            overshoots_ = overshootsBefore;  // the second reading is judged afresh
+            return readAfterSettling();
+        }
         if (notMonotonic) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
         if (s < MinSlope) return finish(LevelAction::FallBack, sent_, FallBackReason::NearSaturation);
         if (reading < band.lower && underLimit()) {

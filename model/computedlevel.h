@@ -12,7 +12,9 @@
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
 //   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
 //   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
-//   stepped levelling's own start level when that already reads in the band;
+//   stepped levelling's own start level when that is predicted to read in the band (at the instruments'
+//   pace also near it: a prediction a few tenths off would take the point elsewhere in a wide band), and
+//   its reading decides, as the stepped levelling's does;
 // - a band that opens only after an overshoot has a limit at its single value (the automotive current,
 //   the conducted probe's current): the levelling comes up under it with a cushion that shrinks as it
 //   nears it and, from near it, passes it by the fewest tenths that do, so no level it sends puts the
@@ -125,6 +127,8 @@ class LevelMemory {
 public:
     void remember(int position, int point, const LevelFigure& figure);
     std::optional<LevelFigure> at(int position, int point) const;
+    // The figure of the nearest point before `point` at this position; nothing at a position's first point.
+    std::optional<LevelFigure> previousAt(int position, int point) const;
     // The gain (dB of reading less dBm of level) expected at the point: from the previous position at
     // this point, else from the previous points of this position; nothing before the first point of a
     // run.
@@ -154,6 +158,23 @@ private:
     PriorCalibration prior_;
 };
 
+// ---- what a run has shown of its instruments' settling ---------------------------------------------------
+
+// Whether the run's readings have shown that its instruments settle within the settle time in use: a
+// second reading a settle time after one that came a long way (from nothing, or by more than a probe
+// slower than the settle time could hide) found them settled. The run holds it for its whole length; a
+// longer settle time is shown anew. Until it is shown, every reading a point acts on is read a second
+// time (PointLevelling::confirmSettling).
+class SettlingRecord {
+public:
+    bool shown() const { return shown_; }
+    void show() { shown_ = true; }
+    void forget() { shown_ = false; }
+
+private:
+    bool shown_ = false;
+};
+
 // ---- one point -------------------------------------------------------------------------------------------
 
 enum class LevelAction {
@@ -163,11 +184,11 @@ enum class LevelAction {
     AcceptHigherOfPair,  // two levels one tenth apart read below and above the band: the higher, as the
                          // stepped levelling settles on it
     AcceptAtCeiling,     // at the ceiling with the reading below the band, as the stepped levelling keeps it
-    ReadAfterSettling,   // the reading in the band missed the prediction by more than the band: read once
-                         // more at the same level a further settle time on before accepting it
-    SettleSlower,        // the second reading moved by more than half the band: the instruments settle
-                         // slower than the settle time; the point is levelled again from `level` with a
-                         // longer one
+    ReadAfterSettling,   // the reading may not have settled: read once more at the same level a further
+                         // settle time on before it is used
+    SettleSlower,        // the second reading moved: the instruments settle slower than the settle time; the
+                         // point reads once more at `level` a longer settle time on, and is levelled again
+                         // from there
     EndAtPowerLimit,     // no room for a rise under the forward-power limit: the point ends at `level`
     FallBack,            // the stepped levelling takes the point on from the level sent last (`level`)
 };
@@ -192,17 +213,29 @@ public:
     PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits, const LevelMemory& memory,
                    int position, int point, float steppedStartDbm);
 
-    // With the settling on confirmation a reading that a point would be accepted on, where it missed its
-    // prediction by more than the band or followed a level change of more than `ConfirmedMoveDb`, and a
-    // reading that would give the point back as near saturation or not monotonic (what a probe that is
-    // still moving looks like), is read once more at the same level a further settle time on
-    // (ReadAfterSettling); where the two differ by more than half the band the instruments settle slower
-    // than the settle time (SettleSlower), else the point goes on with the later reading. A probe slower
-    // than the settle time is found, not trusted silently. Off by default.
+    // With the settling on confirmation a reading is read once more at the same level a further settle
+    // time on (ReadAfterSettling) before the point acts on it (accepts it, or sets a level from it):
+    // - every reading, until the run's record shows its instruments settle within the settle time (a
+    //   reading with no value after one with none excepted: the climb goes on);
+    // - then a reading that came a long way: more than `TrustedMoveDb` from the reading before the last
+    //   setting, from no value, or from where the point does not know (a position's first point);
+    // - a reading the point would be accepted on where it missed its prediction by more than the band or
+    //   followed a level change of more than `ConfirmedMoveDb`, and a reading that would give the point
+    //   back as near saturation or not monotonic (what a probe that is still moving looks like).
+    // Where the second reading moved (by more than `StillDb`, or half the band where that is less, and,
+    // where the way the first had come is known, by more than `SettledShare` of it) the instruments
+    // settle slower than the settle time (SettleSlower): the point reads once more a longer settle time
+    // on, and no level is set from readings still moving. Else the point goes on with the later reading.
+    // Off by default.
     void confirmSettling(bool on) { confirmSettling_ = on; }
-    // The instruments' pace of a calibration: the first level of the point reading in the band is
-    // accepted on that one reading, with no second look for settling. Off by default.
-    void acceptFirstReading(bool on) { acceptFirstReading_ = on; }
+    // The run's record of its instruments' settling, held across its points (none: the point's own).
+    void shareSettling(SettlingRecord* record) { shared_ = record; }
+    // The instruments' pace of a calibration (before the first reading): the first level of the point
+    // reading in the band is accepted on that one reading where the run has shown its settling and the
+    // reading came no long way, even where the level moved or the reading missed its prediction; and a
+    // stepped start level predicted to read within `StartNearBandDb` of a fixed band is the first level.
+    // Off by default.
+    void acceptFirstReading(bool on);
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -235,6 +268,17 @@ public:
     static constexpr float JitterDb = 0.05f;
     static constexpr int MostSettings = 8;
     static constexpr float ConfirmedMoveDb = 1.0f;
+    // A second reading a settle time on moved where it differs from the first by more than this (or half
+    // the band, where that is less) and by more than this share of the way the first had come since the
+    // reading before the last setting: a probe whose response has that much of a change left after one
+    // settle time.
+    static constexpr float StillDb = 0.2f;
+    static constexpr float SettledShare = 0.1f;
+    // With the settling shown, a reading this near the one before the last setting has at most
+    // SettledShare / (1 - SettledShare) of the way left: it is used without a second look.
+    static constexpr float TrustedMoveDb = 0.5f;
+    // A point lengthens the settle time at most this many times (from 100 ms the longest is reached).
+    static constexpr int MostSlowerSettlings = 8;
     // Under a limit (a band that opens only after an overshoot) a reading this near it, with the slope
     // not measured yet, is passed by the fewest tenths that pass it (less than one step over); from further a rise aims under it by this
     // share of the distance left (at least half the reach), so a slope a little steeper than measured does
@@ -246,6 +290,10 @@ public:
     static constexpr float PredictedCushionDb = 0.15f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
+    // At the instruments' pace a stepped start level predicted to read this near a fixed band (outside
+    // it) is read first, as the stepped levelling reads it: the prediction of a response with a ripple may
+    // be a few tenths off.
+    static constexpr float StartNearBandDb = 0.5f;
     // A first level predicted from the lab's previous calibration aims this far under the band's lower
     // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped
     // levelling does, and the first reading's correction does the rest. It is never above the stepped
@@ -273,8 +321,17 @@ private:
     float aimDb() const;
     // The reading expected at a level from the last reading and the slope (dB).
     void expectAt(float level, float fromReadingDb, float slope);
-    // The second reading, a further settle time on: the point goes on with it, or starts again (SettleSlower).
+    // The second reading, a further settle time on: the point goes on with it, or reads again a longer settle
+    // time on (SettleSlower).
     LevelDecision confirm(float reading, std::optional<float> forwardDbm);
+    // The share of a reading by which a second one may differ from it and not have moved.
+    float stillShare() const;
+    // The reading may not have settled and the settling has not been shown for the way it came.
+    bool unsettled(float reading) const;
+    // From the first reading to the second the instruments were still moving.
+    bool stillMoving(float first, float second) const;
+    // A reading that came so far that a probe slower than the settle time would have moved visibly after it.
+    bool telling(float reading) const;
     // The band's single value is a limit the levelling crosses by one step only (the band opens then).
     bool underLimit() const;
     // The rise from a reading `belowDb` under the limit at slope `slope`: within a step of it the stepped
@@ -290,6 +347,8 @@ private:
     const LevelledProfile& profile_;
     AcceptanceRule rule_;
     LevelLimits limits_;
+    float steppedStart_ = 0;
+    bool startNearBand_ = false;  // the stepped start is predicted to read near the fixed band
     float first_ = 0;
     bool predicted_ = false;
     float slopeHint_ = 1;
@@ -300,6 +359,7 @@ private:
     int climbs_ = 0;  // settings that rose on a reading with no value (and those before a slower settling)
     bool confirmSettling_ = false;
     bool acceptFirstReading_ = false;
+    SettlingRecord* shared_ = nullptr;
     std::optional<float> priorGainDb_;  // the previous calibration's gain the first level came from, until checked
     bool priorDisagrees_ = false;
     void checkPrior(float reading);
@@ -307,9 +367,14 @@ private:
     std::optional<Tried> unconfirmed_;  // a reading waiting for its second reading
     std::optional<float> confirmedAt_;  // the level a second reading was taken at
     float movedDb_ = 0;                 // the last level change
+    std::optional<float> before_;       // the reading before the last setting (0: no value; none: unknown)
+    std::optional<float> last_;         // the last reading taken
+    int slower_ = 0;                    // the settle time lengthened at this point
     // A second reading is wanted before the reading in hand is used (confirmSettling).
     bool secondReadingWanted() const;
+    // The reading in hand waits for its second reading (the last one taken: tried_'s, which gives it up).
     LevelDecision readAfterSettling();
+    LevelDecision readAfterSettling(const Tried& first);
     int overshoots_ = 0;
     bool done_ = false;
     std::vector<Tried> tried_;

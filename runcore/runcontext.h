@@ -8,6 +8,7 @@
 //   if (ctx_.runEnded(step)) return;        // ... and stops where the run ended
 #include "driverlink/driverlink.h"
 #include "model/app.h"
+#include "model/computedlevel.h"
 #include "model/displaysetting.h"
 #include "model/levellingchoices.h"
 #include "model/testsettings.h"
@@ -192,6 +193,9 @@ public:
         int pacedMs = 0;
     };
     std::optional<PacedDwell> pacedDwell;
+    // What the run's readings have shown of its instruments' settling at the settle time in use
+    // (slowsettling.h); a run starts without it.
+    model::SettlingRecord settling;
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;

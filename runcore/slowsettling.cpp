@@ -23,6 +23,11 @@ bool confirmsSettling(const RunContext& ctx) {
     return ctx.choices().levelling == model::LevellingMethod::Computed && ctx.link().settling().onConfirmation();
 }
 
+void confirmSettling(RunContext& ctx, model::PointLevelling& point) {
+    point.confirmSettling(confirmsSettling(ctx));
+    point.shareSettling(&ctx.settling);
+}
+
 void readAfterSettleTime(RunContext& ctx, StepTimer timer) {
     armIn(ctx, timer, ctx.link().settling().settleMs.value_or(0));
 }

@@ -1,4 +1,4 @@
-// bench_calibration [radiated] [conducted] [automotive]: the same calibration on the same simulated
+// bench_calibration [radiated] [conducted] [automotive] [slow-probe]: the same calibration on the same simulated
 // bench (the real TarvoQ51 on the generator simulator, the bench's meter programs, the real window) in
 // four modes, one after the other, on the real clock:
 //   stepped   the levelling and waits as the runs have them by default;
@@ -21,7 +21,7 @@
 // (after the same line for the paced mode) the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
 // a radiated fast calibration on a field probe slower than the settle time (its time constant
 // kSlowProbeMs): the settling it found slower than set, as its results record it, and its table against
-// the stepped one.
+// the stepped one. `slow-probe` alone runs the radiated stepped calibration and those two, nothing else.
 // Run by hand (minutes of real time); it is not part of the test suite.
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
@@ -298,9 +298,13 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured, also into a file
     testsupport::ensureApplication();
     std::vector<Application> chosen;
-    for (int i = 1; i < argc; ++i)
+    bool slowProbeOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        slowProbeOnly = slowProbeOnly || qstrcmp(argv[i], "slow-probe") == 0;
         for (const Application& a : kApplications)
             if (qstrcmp(argv[i], a.name) == 0) chosen.push_back(a);
+    }
+    if (slowProbeOnly) chosen = {kApplications[0]};
     if (chosen.empty()) chosen.assign(std::begin(kApplications), std::end(kApplications));
 
     // stepped: the Parts' levelling and waits; computed: the computed levelling alone; fast: the computed
@@ -313,6 +317,7 @@ int main(int argc, char** argv) {
     for (const Application& a : chosen) {
         stepped[a.app] = steppedCalibration(a.app);
         measured(a.name, "stepped", stepped[a.app]);
+        if (slowProbeOnly) break;
         computed[a.app] = computedCalibration(a.app);
         measured(a.name, "computed", computed[a.app]);
         fast[a.app] = computedCalibration(a.app, kSettleMs);
@@ -321,7 +326,7 @@ int main(int argc, char** argv) {
         measured(a.name, "paced", paced[a.app]);
     }
 
-    if (stepped.count(model::App::Radiated)) {
+    if (stepped.count(model::App::Radiated) && !slowProbeOnly) {
         constexpr model::App R = model::App::Radiated;
         pacedSlowSettle[R] = pacedCalibration(R, kLongerSettleMs);
         measured("radiated", "paced300", pacedSlowSettle[R]);
@@ -355,6 +360,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (slowProbeOnly) return 0;
     std::printf("computed levelling alone: %s\n", qPrintable(speedUps(chosen, stepped, computed)));
     std::printf("paced calibration speed-up: %s\n", qPrintable(speedUps(chosen, stepped, paced)));
     std::printf("calibration speed-up: %s\n", qPrintable(speedUps(chosen, stepped, fast)));

@@ -225,7 +225,7 @@ bool Levelling::startComputedPoint() {
     const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,   s.Toller,
                                  s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
     if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
-    computed_.point()->confirmSettling(runcore::confirmsSettling(ctx_));
+    runcore::confirmSettling(ctx_, *computed_.point());
     computed_.point()->acceptFirstReading(runcore::pacePoint(ctx_, g.CondCalibrating != 0));
     return true;
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 
 using namespace tarvo;
 using namespace tarvo::levellingsim;
@@ -430,12 +431,13 @@ struct SlowProbe {
     Bench bench;
 };
 
-SlowProbe slowProbe(double tauMs, bool confirm) {
+SlowProbe slowProbe(double tauMs, bool confirm, const Application& app = kApplications[0], bool paced = false) {
     SlowProbe sp;
-    sp.bench = benchOf({&kApplications[0], Shape::Sloped});
+    sp.bench = benchOf({&app, Shape::Sloped});
     sp.bench.setup.positions = 1;
     sp.bench.setup.points = 12;
     sp.bench.setup.confirmSettling = confirm;
+    sp.bench.setup.paced = paced;
     auto settle = sp.settleMs;
     auto slower = sp.slower;
     sp.bench.setup.slowerSettling = [settle, slower] {
@@ -448,7 +450,7 @@ SlowProbe slowProbe(double tauMs, bool confirm) {
         Reading r = bare(position, point, level, readingNo);
         if (readingNo == 0) return r;  // the settled value the test compares with
         const float settled = r.value;
-        if (*probe) r.value = settled + (**probe - settled) * float(std::exp(-*settle / tauMs));
+        if (*probe && tauMs > 0) r.value = settled + (**probe - settled) * float(std::exp(-*settle / tauMs));
         *probe = r.value;
         r.value = float(std::round(double(r.value) * 1000.0) / 1000.0);
         return r;
@@ -493,24 +495,149 @@ TEST(SlowProbe, APointThatMissedItsPredictionIsReadAgainAndTheSettleTimeDoubled)
     EXPECT_EQ(*quick.slower, 0);
 }
 
+// A probe slower than the settle time, at the prescribed pace and at the instruments': the computed levelling
+// on the confirmed settling finds it (the settle time doubled until a reading a settle time on moves no
+// more), accepts no point on a reading the probe has not finished (each point's reading within a tenth of a
+// dB of the settled one), sends no level from readings still rising beyond the one the point is accepted
+// at, and makes the stepped table of a probe that settles at once. A probe settling well inside the settle
+// time is never found slower.
+constexpr int kSettleMs = 100;  // slowProbe's settle time to begin with
+
+struct SlowCase {
+    const Application* app;
+    bool paced;
+    double tauMs;
+};
+
+void PrintTo(const SlowCase& c, std::ostream* os) {
+    *os << c.app->name << (c.paced ? " paced " : " prescribed ") << c.tauMs << " ms";
+}
+
+class SlowProbes : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowProbes, AreFoundAndNoPointIsAcceptedOnAReadingStillMoving) {
+    const SlowCase& c = GetParam();
+    Bench steady = benchOf({c.app, Shape::Sloped});
+    steady.setup.positions = 1;
+    steady.setup.points = 12;
+    const SweepResult stepped = steppedSweep(steady.setup, steady.response);
+    SlowProbe sp = slowProbe(c.tauMs, true, *c.app, c.paced);
+    const SweepResult computed = computedSweep(sp.bench.setup, sp.bench.response);
+    for (int i = 0; i < steady.setup.points; ++i) {
+        const PointResult& p = computed.points[0][std::size_t(i)];
+        SCOPED_TRACE(testing::Message() << "point " << i);
+        EXPECT_LE(std::fabs(p.level - model::wholeTenths(stepped.points[0][std::size_t(i)].level)), 0.1f + 1e-3f);
+        const float settled = steady.response(1, i, model::wholeTenths(p.level), 0).value;
+        EXPECT_LE(std::fabs(model::readingDb(p.reading) - model::readingDb(settled)), 0.1f);
+        EXPECT_LE(p.highestLevel, model::wholeTenths(p.level) + 0.1f + 1e-3f);
+    }
+    if (c.tauMs > kSettleMs)
+        EXPECT_GT(*sp.slower, 0) << "the slow probe was not found";
+    else
+        EXPECT_EQ(*sp.slower, 0) << "a quick probe was found slower";
+}
+
+std::vector<SlowCase> slowCases() {
+    std::vector<SlowCase> out;
+    for (const Application* app : {&kApplications[0], &kApplications[2], &kApplications[6]})
+        for (const bool paced : {false, true})
+            for (const double tau : {10.0, 300.0, 1500.0}) out.push_back({app, paced, tau});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(levelling, SlowProbes, ::testing::ValuesIn(slowCases()), [](const auto& info) {
+    return std::string(info.param.app->name) + (info.param.paced ? "Paced" : "Prescribed") +
+           std::to_string(int(info.param.tauMs)) + "ms";
+});
+
 // At the instruments' pace of a calibration a point whose first (predicted) level reads in the band is
-// accepted on that reading; on the confirmed settling alone a first level that moved more than
-// ConfirmedMoveDb from the previous point's is read once more a settle time on.
-TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReading) {
+// accepted on that reading where the run has shown its settling; on the confirmed settling alone a first
+// level that moved more than ConfirmedMoveDb from the previous point's is read once more a settle time on,
+// and so is every first reading before the settling is shown.
+TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReadingOnceTheSettlingIsShown) {
     using namespace model;
     const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
     LevelMemory memory;  // the gain rose 1 dB from the first point to the second: 2 dB more are predicted
     memory.remember(1, 0, {0.0f, readingDb(10.2f), 1.0f, std::nullopt});
     memory.remember(1, 1, {-1.0f, readingDb(10.2f), 1.0f, std::nullopt});
-    // the stepped levelling would start at 0 dBm, 1.4 dB above the predicted level
-    for (const bool paced : {false, true}) {
+    // the stepped levelling would start at 0 dBm, 1.4 dB above the predicted level; the reading is 0.25 dB
+    // from the previous point's
+    struct Row {
+        bool paced, shown;
+        LevelAction expected;
+    };
+    for (const Row& row :
+         {Row{true, true, LevelAction::Accept}, Row{true, false, LevelAction::ReadAfterSettling},
+          Row{false, true, LevelAction::ReadAfterSettling}, Row{false, false, LevelAction::ReadAfterSettling}}) {
+        SCOPED_TRACE(testing::Message() << (row.paced ? "paced" : "prescribed") << (row.shown ? ", shown" : ""));
+        SettlingRecord settling;
+        if (row.shown) settling.show();
         PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 2, 0.0f);
         point.confirmSettling(true);
-        point.acceptFirstReading(paced);
+        point.shareSettling(&settling);
+        point.acceptFirstReading(row.paced);
         ASSERT_TRUE(point.predicted());
         ASSERT_GT(std::fabs(point.firstLevel()), PointLevelling::ConfirmedMoveDb);
-        const LevelDecision d = point.take(10.9f);
-        EXPECT_EQ(d.action, paced ? LevelAction::Accept : LevelAction::ReadAfterSettling) << actionName(d.action);
-        EXPECT_EQ(point.readings(), 1);
+        const LevelDecision d = point.take(10.5f);
+        EXPECT_EQ(d.action, row.expected) << actionName(d.action);
+        // a second reading where it stood is taken on
+        if (d.action == LevelAction::ReadAfterSettling) EXPECT_EQ(point.take(10.5f).action, LevelAction::Accept);
+    }
+}
+
+// The settling is shown by a second reading that did not move after a reading that came a long way (from no
+// value, by more than a slower probe could hide), not after a short one; a second reading that moved asks
+// for a longer settle time, reads once more then, and forgets what was shown. Readings a settle time
+// apart at a run's first points, in the band 10-11 V/m.
+TEST(SlowSettling, IsShownByATellingSecondReadingAndForgottenWhenOneMoves) {
+    using namespace model;
+    using A = LevelAction;
+    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
+    struct Row {
+        const char* name;
+        std::optional<float> previousPoint;  // the reading the point before left (at the same level)
+        bool shownBefore;
+        std::vector<float> readings;
+        std::vector<LevelAction> actions;
+        bool shownAfter;
+    };
+    const Row rows[] = {
+        {"from no value, settled",
+         std::nullopt,
+         false,
+         {0, 0, 10.5f, 10.5f},
+         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept},
+         true},
+        {"from no value, still rising",
+         std::nullopt,
+         false,
+         {0, 0, 7.0f, 9.0f, 10.4f, 10.45f},
+         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::SettleSlower, A::SettleSlower, A::Accept},
+         true},
+        {"a short way, settled", 10.3f, false, {10.5f, 10.5f}, {A::ReadAfterSettling, A::Accept}, false},
+        {"shown, a short way", 10.3f, true, {10.5f}, {A::Accept}, true},
+        {"shown, a jump still moving",
+         10.3f,
+         true,
+         {14.0f, 12.0f, 11.8f},
+         {A::ReadAfterSettling, A::SettleSlower, A::Set},
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SettlingRecord settling;
+        if (row.shownBefore) settling.show();
+        LevelMemory memory;
+        if (row.previousPoint) memory.remember(1, 0, {-20.0f, readingDb(*row.previousPoint), 1.0f, std::nullopt});
+        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 1, -20.0f);
+        point.confirmSettling(true);
+        point.shareSettling(&settling);
+        ASSERT_EQ(point.firstLevel(), -20.0f);
+        ASSERT_EQ(row.readings.size(), row.actions.size());
+        for (std::size_t i = 0; i < row.readings.size(); ++i) {
+            const LevelDecision d = point.take(row.readings[i]);
+            EXPECT_EQ(d.action, row.actions[i]) << "reading " << i << ": " << actionName(d.action);
+        }
+        EXPECT_EQ(settling.shown(), row.shownAfter);
     }
 }

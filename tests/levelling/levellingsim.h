@@ -73,6 +73,8 @@ struct Setup {
     // The computed levelling reads an accepted point again where it missed its prediction
     // (PointLevelling::confirmSettling), and this is told when it asks for a slower settling.
     bool confirmSettling = false;
+    // ... at the instruments' pace of a calibration (PointLevelling::acceptFirstReading).
+    bool paced = false;
     std::function<void()> slowerSettling;
     model::AcceptanceRule rule() const;
     model::LevelLimits limits(int point) const;

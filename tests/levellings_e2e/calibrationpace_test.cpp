@@ -2,10 +2,11 @@
 // three applications on the simulated bench: beside the computed levelling on the confirmed settling it
 // takes fewer readings and less clock time for the same points than the same choices at the prescribed
 // pace (each point waits the settle time after its last confirmed setting in place of the dwell, and a
-// point whose first computed level reads in the band is accepted on that reading), and its table agrees
-// with the stepped levelling's within a tenth of a dB. Run again under the same name, a radiated
-// calibration's first point starts from the level the previous calibration reached there, and from a
-// damaged previous vector no further above its stepped start than one computed climb.
+// point whose first computed level reads in the band is accepted on that reading once the run has shown
+// its instruments settle), and its table agrees with the stepped levelling's within a tenth of a dB, also
+// on a response with a ripple. Run again under the same name, a radiated calibration's first point starts
+// from the level the previous calibration reached there, and from a damaged previous vector no further
+// above its stepped start than one computed climb.
 #include "levellingbench.h"
 
 #include "model/calvector.h"
@@ -52,6 +53,24 @@ double widestDifference(const std::vector<double>& a, const std::vector<double>&
     return widest;
 }
 
+// A response with a ripple over frequency (a coupling device's, an antenna's), as a bench curve ("MHz:dB,
+// ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid.
+struct Ripple {
+    const char* key = nullptr;  // the bench file's curve
+    double startMhz = 0, stopMhz = 0, stepPercent = 0;
+    double baseDb = 0, amplitudeDb = 0;
+    int periodPoints = 1;
+    QString curve() const {
+        QStringList points;
+        double mhz = startMhz;
+        for (int k = 0; mhz <= stopMhz * 1.0001; ++k, mhz *= 1 + stepPercent / 100)
+            points << QStringLiteral("%1:%2")
+                          .arg(mhz, 0, 'f', 4)
+                          .arg(baseDb + amplitudeDb * std::sin(2 * M_PI * k / periodPoints), 0, 'f', 3);
+        return points.join(QStringLiteral(", "));
+    }
+};
+
 struct PaceCase {
     const char* name;
     App app;
@@ -59,7 +78,9 @@ struct PaceCase {
     // the levelling throws the first reading after a new frequency away, where the pace counts it (the
     // field probes); the others read each point once already and gain the dwell's time alone
     bool throwsFirstReadingAway = true;
+    Ripple ripple = {};  // RippledResponse: the curve rippled
 };
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
 
 class PaceBench : public ::testing::TestWithParam<PaceCase> {
 protected:
@@ -70,6 +91,9 @@ protected:
     double highestOutputDbm = -200;
     double compressionAtHighestDb = 0;
 
+    // More of the bench file the next calibrations' benches have ("conducted.insertion-loss" ...).
+    std::vector<std::pair<QString, QString>> benchValues;
+
     // One run of the row's kind on a fresh bench of its application.
     Calibrated calibrate(const model::LevellingChoices& choices) {
         Calibrated c;
@@ -78,6 +102,8 @@ protected:
         if (derateDb != 0) {
             EXPECT_TRUE(bench->testBench().set(QStringLiteral("amplifier.derate"), QString::number(derateDb)));
         }
+        for (const auto& [key, value] : benchValues)
+            EXPECT_TRUE(bench->testBench().set(key, value)) << key.toStdString();
         const auto boxes = [&] { return bench->messages().join(QStringLiteral(" | ")).toStdString(); };
         const qint64 from = Clock::instance().nowMs();
         EXPECT_TRUE(bench->start(GetParam().kind, choices)) << boxes();
@@ -172,6 +198,33 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
                                            PaceCase{"Conducted", App::Conducted, Kind::Calibration, false},
                                            PaceCase{"Automotive", App::Automotive, Kind::Calibration, false},
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration}),
+                         [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// On a response with a ripple over frequency the paced calibration still makes the stepped table: at its
+// pace a start level predicted to read near the band is read first, as the stepped levelling reads it, rather
+// than moved on a prediction a few tenths off (in the conducted calibration's wide band such a prediction
+// would keep the point that far from the level the stepped levelling keeps).
+class RippledResponse : public PaceBench {};
+
+TEST_P(RippledResponse, ThePacedCalibrationMakesTheSteppedTable) {
+    benchValues = {{QLatin1String(GetParam().ripple.key), GetParam().ripple.curve()}};
+    const Calibrated stepped = calibrate(model::LevellingChoices{});
+    const Calibrated paced = calibrate(fast(model::CalibrationPace::Instruments));
+    ASSERT_FALSE(stepped.tableDb.empty());
+    ASSERT_FALSE(paced.tableDb.empty());
+    int apart = 0;
+    for (std::size_t i = 0; i < std::min(stepped.tableDb.size(), paced.tableDb.size()); ++i)
+        if (std::fabs(stepped.tableDb[i] - paced.tableDb[i]) > 0.05) ++apart;
+    EXPECT_LE(widestDifference(stepped.tableDb, paced.tableDb), 0.1 + 1e-6);
+    std::printf("%s rippled: paced table within %.2f dB of the stepped one, %d of %d points apart\n", GetParam().name,
+                widestDifference(stepped.tableDb, paced.tableDb), apart, paced.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, RippledResponse,
+                         ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, false,
+                                                    Ripple{"conducted.insertion-loss", 10, 30, 1, 6, 0.3, 6}},
+                                           PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration, true,
+                                                    Ripple{"automotive.injection-loss", 1, 400, 10, 12, 0.3, 6}}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 // A test keeps its dwell and its readings whatever the pace: a closed loop at the instruments' pace takes

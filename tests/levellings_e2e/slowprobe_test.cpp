@@ -1,0 +1,177 @@
+// A meter slower than the settle time of the confirmed settling, through the windows on the simulated bench:
+// the bench's meter program settles with a time constant (`settle-ms`) on the test's clock, three times the
+// settle time and more. The computed levelling finds it slower (the results name it), takes no reading it
+// has not seen settle, sets no level from readings still moving, and makes the stepped table of a meter
+// that settles at once; at the instruments' pace and at the prescribed one.
+#include "levellingbench.h"
+
+#include "model/results.h"
+#include "testbench/benchmodel/benchmodel.h"
+#include "tests/support/rowsagree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvo::levellings {
+namespace {
+
+using runcore::RunPhase;
+
+constexpr int kSettleMs = 100;
+// A table, and each level sent against the table's, agree within the generator's step.
+constexpr double kStepDb = 0.1 + 1e-6;
+// A row in tolerance holds a field the bench held in the band within a fifth of that step.
+constexpr double kBandSlack = 1.0023;  // 0.02 dB
+
+struct SlowCase {
+    const char* name;
+    App app;
+    int meterSettleMs;  // the meter's time constant
+    model::CalibrationPace pace;
+    // the calibration's reading column, when the row shows the settled quantity as the bench gives it,
+    // and the band its levelling accepts
+    const char* fieldColumn = nullptr;
+    double bandLow = 0, bandHigh = 0;
+};
+void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
+
+model::LevellingChoices fastChoices(model::CalibrationPace pace) {
+    model::LevellingChoices c;
+    c.levelling = model::LevellingMethod::Computed;
+    c.settling = model::SettlingMethod::Confirmed;
+    c.settleMs = kSettleMs;
+    c.pace = pace;
+    return c;
+}
+
+// One calibration on a fresh bench whose programs keep the test's clock.
+struct Calibration {
+    std::vector<double> tableDb;
+    QStringList boxes;
+    QStringList settlingEvents;  // the results' "Settling" events
+    // per point (frequency, in sweep order) the highest level its readings sent
+    std::vector<double> highestSentDb;
+    // the rows with their readings, and the field the bench held, settled, at each (V/m), where it has one
+    std::vector<std::pair<testsupport::PairedRow, std::optional<double>>> rows;
+    bool ended = false;
+};
+
+// Of the levels ("#SCLV <dBm> dBm*") sent between each frequency ("#SCFR <MHz>*") and the next, the highest
+// after the first (the start or the predicted level: those after it come from the point's readings), in
+// order; -999 where there is none.
+std::vector<double> highestLevelsByPoint(const QStringList& commands) {
+    std::vector<double> highest;
+    int levels = 0;
+    for (const QString& c : commands) {
+        if (c.startsWith(QLatin1String("#SCFR "))) {
+            highest.push_back(-999);
+            levels = 0;
+        }
+        if (!c.startsWith(QLatin1String("#SCLV ")) || highest.empty() || ++levels == 1) continue;
+        const double dbm = c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
+        highest.back() = std::max(highest.back(), dbm);
+    }
+    return highest;
+}
+
+Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices, int meterSettleMs) {
+    Calibration out;
+    std::unique_ptr<LevellingBench> bench = makeBench(c.app);
+    bench->setUp();
+    EXPECT_TRUE(bench->benchOnRunClock());
+    const QString meter = bench->meterProgram(Kind::Calibration);
+    EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(meterSettleMs)));
+    testsupport::RowWatch watch(bench->testBench());
+    EXPECT_TRUE(bench->start(Kind::Calibration, choices)) << bench->messages().join(" | ").toStdString();
+    out.ended = bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000);
+    out.tableDb = bench->calibrationTableDb(Kind::Calibration);
+    for (const QString& m : bench->messages())  // the positions' prompts are the calibration's own
+        if (!m.startsWith(QLatin1String("Move to position"))) out.boxes << m;
+    for (const model::ResultEvent& e : model::theResults().events())
+        if (e.kind == QLatin1String("Settling")) out.settlingEvents << e.text;
+    out.highestSentDb = highestLevelsByPoint(bench->testBench().simulatorCommands());
+    const testsupport::RowColumn column = testsupport::pairedColumn(
+        QLatin1String(c.fieldColumn ? c.fieldColumn : ""), QStringLiteral("V/m"), c.fieldColumn ? meter : QString());
+    testbench::BenchConfig config = bench->testBench().config();
+    for (const testsupport::PairedRow& row : watch.pairs({column})) {
+        std::optional<double> settled;
+        if (c.fieldColumn && row.held) {
+            config.probePosition = std::max(1, row.point.position);
+            settled = testbench::BenchModel(config).probeField(config.meter(meter)->bench, *row.held);
+        }
+        out.rows.emplace_back(row, settled);
+    }
+    bench->tearDown();
+    return out;
+}
+
+double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    double widest = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!std::isnan(a[i]) && !std::isnan(b[i])) widest = std::max(widest, std::fabs(a[i] - b[i]));
+    return widest;
+}
+
+class SlowMeter : public ::testing::TestWithParam<SlowCase> {};
+
+TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
+    const SlowCase& c = GetParam();
+    // the stepped table, and the paths of the same choices, on a meter that settles at once
+    const Calibration stepped = calibrate(c, model::LevellingChoices{}, 0);
+    const Calibration prompt = calibrate(c, fastChoices(c.pace), 0);
+    const Calibration slow = calibrate(c, fastChoices(c.pace), c.meterSettleMs);
+    ASSERT_TRUE(slow.ended) << "the calibration did not end: " << slow.boxes.join(" | ").toStdString();
+    ASSERT_FALSE(stepped.tableDb.empty());
+    ASSERT_FALSE(slow.tableDb.empty()) << slow.boxes.join(" | ").toStdString();
+
+    // the boxes of a meter that settles at once: its slowness is no fault of the level
+    EXPECT_EQ(slow.boxes, prompt.boxes);
+    // the slowness is named
+    EXPECT_FALSE(slow.settlingEvents.isEmpty()) << "the slower settling is not in the results";
+    EXPECT_TRUE(prompt.settlingEvents.isEmpty()) << prompt.settlingEvents.join(" | ").toStdString();
+    // the stepped table of a meter that settles at once
+    EXPECT_LE(widestDifference(stepped.tableDb, slow.tableDb), kStepDb);
+    // readings still rising never take a level past the one its point is recorded at; each field row holds
+    // the field the bench held there, settled
+    ASSERT_EQ(slow.rows.size(), slow.highestSentDb.size()) << "a row for each frequency";
+    int fields = 0;
+    for (std::size_t i = 0; i < slow.rows.size(); ++i) {
+        const auto& [row, settled] = slow.rows[i];
+        EXPECT_LE(slow.highestSentDb[i], row.point.level + kStepDb)
+            << "at " << row.point.freq << " MHz, position " << row.point.position;
+        const std::optional<float> shown = testsupport::rowValue(
+            row.point, testsupport::pairedColumn(QLatin1String(c.fieldColumn ? c.fieldColumn : ""), "V/m", ""));
+        if (!shown || !settled) continue;
+        ++fields;
+        EXPECT_LE(std::fabs(20 * std::log10(*shown / *settled)), kStepDb)
+            << "the row at " << row.point.freq << " MHz, position " << row.point.position << " shows " << *shown
+            << " V/m where the bench held " << *settled;
+        if (row.point.levelling == model::LevellingOutcome::InTolerance)
+            EXPECT_TRUE(*settled >= c.bandLow / kBandSlack && *settled <= c.bandHigh * kBandSlack)
+                << "the row at " << row.point.freq << " MHz, position " << row.point.position
+                << " is in tolerance where the bench held " << *settled << " V/m";
+    }
+    EXPECT_TRUE(!c.fieldColumn || fields == int(slow.rows.size())) << "a row without its field";
+    std::printf(
+        "%s: %lld events (%s), table within %.2f dB\n", c.name, static_cast<long long>(slow.settlingEvents.size()),
+        qPrintable(slow.settlingEvents.join(QStringLiteral("; "))), widestDifference(stepped.tableDb, slow.tableDb));
+}
+
+// The radiated calibration levels the field of 10 V/m x 1.8 into 18-19 V/m.
+INSTANTIATE_TEST_SUITE_P(
+    Calibrations, SlowMeter,
+    ::testing::Values(
+        SlowCase{"RadiatedPaced300ms", App::Radiated, 300, model::CalibrationPace::Instruments, "Field", 18, 19},
+        SlowCase{"RadiatedPaced1500ms", App::Radiated, 1500, model::CalibrationPace::Instruments, "Field", 18, 19},
+        SlowCase{"RadiatedPrescribed300ms", App::Radiated, 300, model::CalibrationPace::Prescribed, "Field", 18, 19},
+        SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments}),
+    [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::levellings
