@@ -7,8 +7,8 @@ root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 
 install_missing_packages
-# ccache keys on paths relative to the source root, so that the mutation check's scratch copy
-# (build/mutants/src) reuses what this build compiles
+# ccache keys on paths relative to the source root, so that a clone in another folder reuses what an
+# earlier build compiled
 export CCACHE_BASEDIR="$root"
 build_project
 

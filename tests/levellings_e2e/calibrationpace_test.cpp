@@ -36,22 +36,7 @@ struct Calibrated {
     std::vector<double> tableDb;
 };
 
-model::LevellingChoices fast(model::CalibrationPace pace) {
-    model::LevellingChoices c;
-    c.levelling = model::LevellingMethod::Computed;
-    c.settling = model::SettlingMethod::Confirmed;
-    c.settleMs = kSettleMs;
-    c.pace = pace;
-    return c;
-}
-
-// The largest difference of two tables at the points both have, dB.
-double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
-    double widest = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (!std::isnan(a[i]) && !std::isnan(b[i])) widest = std::max(widest, std::fabs(a[i] - b[i]));
-    return widest;
-}
+model::LevellingChoices fast(model::CalibrationPace pace) { return fastChoices(pace, kSettleMs); }
 
 // A response with a ripple over frequency (a coupling device's, an antenna's), as a bench curve ("MHz:dB,
 // ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid.

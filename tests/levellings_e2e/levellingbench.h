@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -85,6 +86,24 @@ inline std::vector<double> tableWordsDb(const std::vector<qint16>& words) {
     std::vector<double> levels;
     for (qint16 w : words) levels.push_back(model::tableWordEmpty(w) ? NAN : model::tableWordLevel(w) / 10.0);
     return levels;
+}
+
+// The fast choices of a calibration: computed levelling on confirmed settling at `settleMs`, at `pace`.
+inline model::LevellingChoices fastChoices(model::CalibrationPace pace, int settleMs) {
+    model::LevellingChoices c;
+    c.levelling = model::LevellingMethod::Computed;
+    c.settling = model::SettlingMethod::Confirmed;
+    c.settleMs = settleMs;
+    c.pace = pace;
+    return c;
+}
+
+// The largest difference of two tables at the points both have, dB.
+inline double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    double widest = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!std::isnan(a[i]) && !std::isnan(b[i])) widest = std::max(widest, std::fabs(a[i] - b[i]));
+    return widest;
 }
 
 template <class Bench>

@@ -41,14 +41,7 @@ struct SlowCase {
 };
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
-model::LevellingChoices fastChoices(model::CalibrationPace pace) {
-    model::LevellingChoices c;
-    c.levelling = model::LevellingMethod::Computed;
-    c.settling = model::SettlingMethod::Confirmed;
-    c.settleMs = kSettleMs;
-    c.pace = pace;
-    return c;
-}
+model::LevellingChoices fast(model::CalibrationPace pace) { return fastChoices(pace, kSettleMs); }
 
 // One calibration on a fresh bench whose programs keep the test's clock.
 struct Calibration {
@@ -111,21 +104,14 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
     return out;
 }
 
-double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
-    double widest = 0;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (!std::isnan(a[i]) && !std::isnan(b[i])) widest = std::max(widest, std::fabs(a[i] - b[i]));
-    return widest;
-}
-
 class SlowMeter : public ::testing::TestWithParam<SlowCase> {};
 
 TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     const SlowCase& c = GetParam();
     // the stepped table, and the paths of the same choices, on a meter that settles at once
     const Calibration stepped = calibrate(c, model::LevellingChoices{}, 0);
-    const Calibration prompt = calibrate(c, fastChoices(c.pace), 0);
-    const Calibration slow = calibrate(c, fastChoices(c.pace), c.meterSettleMs);
+    const Calibration prompt = calibrate(c, fast(c.pace), 0);
+    const Calibration slow = calibrate(c, fast(c.pace), c.meterSettleMs);
     ASSERT_TRUE(slow.ended) << "the calibration did not end: " << slow.boxes.join(" | ").toStdString();
     ASSERT_FALSE(stepped.tableDb.empty());
     ASSERT_FALSE(slow.tableDb.empty()) << slow.boxes.join(" | ").toStdString();
