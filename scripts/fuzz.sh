@@ -21,7 +21,7 @@ jobs="$(job_count)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -g1 -DNDEBUG" \
       -DCMAKE_CXX_COMPILER=clang++ \
       -DTARVO_BUILD_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF "$(compiler_launcher)" >/dev/null
-cmake --build "$build" --target fuzz -j "$jobs"
+timed "fuzz build" cmake --build "$build" --target fuzz -j "$jobs"
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 run_one() {  # name seed-corpus

@@ -54,6 +54,15 @@ configure_build() {  # folder
         "$(compiler_launcher)" >/dev/null
 }
 
+# Runs a command and, when it succeeds, says how long it took: "== build: 412 s (2 jobs)", a line a CI
+# log can be read by (a failing command stops the script as it would without this).
+timed() {  # phase command...
+  local phase="$1" start=$SECONDS
+  shift
+  "$@"
+  echo "== $phase: $((SECONDS - start)) s ($(job_count) jobs)" >&2
+}
+
 build_project() {
   local root; root=$(root_dir)
   configure_build "$root/build"
