@@ -1,5 +1,6 @@
 #include "model/eutmonitoring.h"
 
+#include "model/keyedtext.h"
 #include "platform/files/programfolder.h"
 
 #include <QFileInfo>
@@ -200,18 +201,12 @@ const K* keyNamed(const K (&keys)[N], const QString& name) {
 
 // ---- the record's own rules --------------------------------------------------------------------------------
 
-bool hasControlCharacter(const QString& s) {
-    for (const QChar c : s)
-        if (c.category() == QChar::Other_Control) return true;
-    return false;
-}
-
 bool hasParenthesis(const QString& s) { return s.contains(QLatin1Char('(')) || s.contains(QLatin1Char(')')); }
 
 // A program or file name in a folder of the program, not a path.
 bool isPlainFileName(const QString& s) {
     return !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('\\')) && s != QLatin1String(".") &&
-           s != QLatin1String("..") && !hasControlCharacter(s);
+           s != QLatin1String("..") && isPlainText(s);
 }
 
 QString rangeText(const char* what, WholeRange r, const char* unit) {
@@ -255,7 +250,7 @@ Found channelProblem(const EutMonitoring& m, int i) {
     if (c.name.size() > MonitorChannel::MostNameChars)
         return problem({"Name"},
                        QStringLiteral("the name is longer than %1 characters").arg(MonitorChannel::MostNameChars));
-    if (hasControlCharacter(c.name)) return problem({"Name"}, QStringLiteral("the name holds a control character"));
+    if (!isPlainText(c.name)) return problem({"Name"}, QStringLiteral("the name holds a control character"));
     if (hasParenthesis(c.name))
         return problem({"Name"},
                        QStringLiteral("the name holds \"(\" or \")\" (the results file puts the unit there)"));
@@ -273,10 +268,10 @@ Found channelProblem(const EutMonitoring& m, int i) {
     }
     if (c.kind == ChannelKind::Command) {
         if (c.program.trimmed().isEmpty()) return problem({"Program"}, QStringLiteral("it names no program"));
-        if (hasControlCharacter(c.program))
+        if (!isPlainText(c.program))
             return problem({"Program"}, QStringLiteral("the program holds a control character"));
         for (qsizetype a = 0; a < c.arguments.size(); ++a)
-            if (hasControlCharacter(c.arguments[a]))
+            if (!isPlainText(c.arguments[a]))
                 return problem({"Argument"}, QStringLiteral("argument %1 holds a control character").arg(a + 1));
     }
     if (!c.hasValue()) {
@@ -286,7 +281,7 @@ Found channelProblem(const EutMonitoring& m, int i) {
     }
     if (!kTimeLimitMs.holds(c.timeLimitMs))
         return problem({"TimeLimit"}, rangeText("the time limit", kTimeLimitMs, "ms"));
-    if (c.unit.size() > MonitorChannel::MostUnitChars || hasControlCharacter(c.unit) || hasParenthesis(c.unit) ||
+    if (c.unit.size() > MonitorChannel::MostUnitChars || !isPlainText(c.unit) || hasParenthesis(c.unit) ||
         c.unit != c.unit.trimmed())
         return problem({"Unit"}, QStringLiteral("the unit is up to %1 characters, without \"(\", \")\" or spaces "
                                                 "around it")

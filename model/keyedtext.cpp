@@ -37,7 +37,11 @@ bool isPlainText(const QString& value) {
     return std::none_of(value.begin(), value.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-QString notPlainText(const QString& what) { return QStringLiteral("the %1 holds a control character").arg(what); }
+bool plainText(const QString& value, const char* what, QString& why) {
+    if (isPlainText(value)) return true;
+    why = QStringLiteral("the %1 holds a control character").arg(QLatin1String(what));
+    return false;
+}
 
 QByteArray keyedTextBytes(const QString& comment, const std::vector<std::pair<QString, QString>>& entries) {
     QString text = comment + QStringLiteral("\r\n");

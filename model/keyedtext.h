@@ -68,8 +68,8 @@ QString readKeyedText(const QByteArray& bytes, const QString& source, const std:
 // A value is plain text: it holds no control character (a NUL, a carriage return inside the line, a
 // tab ...), which no text of these files holds and a report could not show as it stands.
 bool isPlainText(const QString& value);
-// "the <what> holds a control character", for a rule's `why`.
-QString notPlainText(const QString& what);
+// isPlainText, else false with `why` "the <what> holds a control character" (a rule's reason).
+bool plainText(const QString& value, const char* what, QString& why);
 
 // A line of text appended to a text of lines (the first makes it).
 inline void addLine(QString& text, const QString& line) {

@@ -22,20 +22,14 @@ const QString kPrefixRule = QStringLiteral("the report prefix is 1 to %1 letters
 
 template <QString LabProfile::*Field>
 bool text(const QString& v, LabProfile& p, QString& why) {
-    if (!isPlainText(v)) {
-        why = notPlainText(QStringLiteral("text"));
-        return false;
-    }
+    if (!plainText(v, "text", why)) return false;
     p.*Field = v;
     return true;
 }
 
 template <QString LabProfile::*Field>
 bool lineOf(const QString& v, LabProfile& p, QString& why) {
-    if (!isPlainText(v)) {
-        why = notPlainText(QStringLiteral("line"));
-        return false;
-    }
+    if (!plainText(v, "line", why)) return false;
     addLine(p.*Field, v);
     return true;
 }
@@ -56,10 +50,7 @@ bool signatory(const QString& v, LabProfile& p, QString& why) {
         why = QStringLiteral("a signatory is \"name | function\"");
         return false;
     }
-    if (!isPlainText(v)) {
-        why = notPlainText(QStringLiteral("signatory"));
-        return false;
-    }
+    if (!plainText(v, "signatory", why)) return false;
     p.signatories.push_back(s);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "model/testplan.h"
 
+#include "model/keyedtext.h"
 #include "model/results.h"
 #include "platform/files/programfolder.h"
 
@@ -63,18 +64,12 @@ std::optional<QString> decodedText(const QByteArray& bytes) {
     return text;
 }
 
-bool hasControl(const QString& text) {
-    for (QChar c : text)
-        if (c.category() == QChar::Other_Control) return true;
-    return false;
-}
-
 // A text value: 1..MostTextChars characters, none of them a control character.
 std::optional<QString> textValue(const QString& v) {
     if (v.isEmpty()) return QStringLiteral("it is empty");
     if (v.size() > TestPlan::MostTextChars)
         return QStringLiteral("it is longer than %1 characters").arg(TestPlan::MostTextChars);
-    if (hasControl(v)) return QStringLiteral("it holds a control character");
+    if (!isPlainText(v)) return QStringLiteral("it holds a control character");
     return std::nullopt;
 }
 
@@ -421,7 +416,7 @@ QStringList oneValue(const QString& v) { return v.isEmpty() ? QStringList() : QS
 
 StateRead stateText(QString StepProgress::*member) {
     return [member](StepProgress& s, const QString& v) -> std::optional<QString> {
-        if (hasControl(v)) return QStringLiteral("it holds a control character");
+        if (!isPlainText(v)) return QStringLiteral("it holds a control character");
         s.*member = v;
         return std::nullopt;
     };
@@ -474,14 +469,14 @@ const std::vector<StateKey>& stateKeys() {
          }},
         {"Report", [](const StepProgress& s) { return oneValue(reportValue(s.report)); },
          [](StepProgress& s, const QString& v) -> std::optional<QString> {
-             if (hasControl(v)) return QStringLiteral("it holds a control character");
+             if (!isPlainText(v)) return QStringLiteral("it holds a control character");
              s.report = reportOf(v);  // a report outside "Reports" is not taken: the step has none
              return std::nullopt;
          }},
         {"Why", [](const StepProgress& s) { return oneValue(s.why); }, stateText(&StepProgress::why)},
         {"Retried", [](const StepProgress& s) { return s.retried; },
          [](StepProgress& s, const QString& v) -> std::optional<QString> {
-             if (hasControl(v)) return QStringLiteral("it holds a control character");
+             if (!isPlainText(v)) return QStringLiteral("it holds a control character");
              s.retried << v;
              return std::nullopt;
          }},

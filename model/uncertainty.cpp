@@ -88,10 +88,7 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
         why = QStringLiteral("the contribution has no name");
         return false;
     }
-    if (!isPlainText(c.name)) {
-        why = notPlainText(QStringLiteral("contribution's name"));
-        return false;
-    }
+    if (!plainText(c.name, "contribution's name", why)) return false;
     if (!figure(f[1], 0, UncertaintyBudget::MostValueDb, c.valueDb)) {
         why = QStringLiteral("the value \"%1\" is not a number of dB from 0 to %2")
                   .arg(f[1].trimmed())
@@ -123,10 +120,7 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
 const std::vector<KeyRule<UncertaintyBudget>> kRules = {
     {"Title", false,
      [](const QString& v, UncertaintyBudget& b, QString& why) {
-         if (!isPlainText(v)) {
-             why = notPlainText(QStringLiteral("title"));
-             return false;
-         }
+         if (!plainText(v, "title", why)) return false;
          b.title = v;
          return true;
      }},
