@@ -180,12 +180,14 @@ QStringList budgetResultLines(const model::UncertaintyBudget& b) {
             QStringLiteral("Expanded uncertainty (k = 2, about 95 %): %1 dB").arg(b.expandedDb(), 0, 'f', 2)};
 }
 
-std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results) {
+std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results,
+                                       const QString& noStatementWhy) {
     std::vector<ReportBlock> blocks;
     if (!r.calibration) {
         const QString rule = oneLine(r.lab.decisionRule);
         blocks.push_back({QStringLiteral("Statement of conformity"),
-                          {conformityStatement(r, results),
+                          {noStatementWhy.isEmpty() ? conformityStatement(r, results)
+                                                    : QStringLiteral("No statement of conformity: ") + noStatementWhy,
                            QStringLiteral("Decision rule: ") +
                                (rule.isEmpty() ? QStringLiteral("none stated in the laboratory's profile") : rule)},
                           {}});

@@ -53,8 +53,10 @@ struct ReportBlock {
 // the calibration the test used, the statement that the results relate only to the item tested.
 std::vector<ReportBlock> leadingBlocks(const LabReport& r);
 // After the run's tables: the statement of conformity with its decision rule (a test), the measurement
-// uncertainty with its budget, the signature block, and "End of report".
-std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results);
+// uncertainty with its budget, the signature block, and "End of report". `noStatementWhy`: the points are
+// not all known (a plan's step not done or not read), the statement says so in place of a verdict.
+std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results,
+                                       const QString& noStatementWhy = {});
 
 // "PASS: ...", "FAIL: ...", "No statement of conformity: ..." from the EUT's verdicts at the points.
 QString conformityStatement(const LabReport& r, const model::RunResults* results);

@@ -9,6 +9,8 @@
 #include "shell/reportheader.h"
 #include "shell/testreport.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include <cstdio>
@@ -128,30 +130,42 @@ model::App planApp(const model::TestPlan& plan) {
     return plan.steps.empty() ? model::App::Radiated : plan.steps.front().app;
 }
 
-// The statement of conformity, the uncertainty and the signatures of the whole plan: its steps' points
-// together, and no statement while a step is not done.
-std::vector<ReportBlock> planClosingBlocks(const LabReport& lab, const model::TestPlan& plan,
-                                           const model::PlanState& state, const std::vector<PdfReport>& sections) {
-    model::RunResults all;
-    all.begin();
-    for (const PdfReport& r : sections)
-        if (r.results)
-            for (const model::ResultPoint& p : r.results->points()) all.addPoint(p);
-    std::vector<ReportBlock> blocks = closingBlocks(lab, &all);
+// A step's section of the plan's report: its report with the results read from its file.
+struct StepSection {
+    std::size_t step;
+    PdfReport report;
+};
+
+// Why the plan's report states no conformity: the first step not done, or done and its points not read
+// (its report or results file gone or damaged); empty when every step's points are known.
+QString noPlanStatementWhy(const model::TestPlan& plan, const model::PlanState& state,
+                           const std::vector<StepSection>& sections) {
     for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
         const model::StepProgress& p = state.steps[i];
-        if (p.state == model::StepState::Done) continue;
-        for (ReportBlock& b : blocks)
-            if (b.heading == QStringLiteral("Statement of conformity") && !b.lines.isEmpty())
-                b.lines[0] = QStringLiteral(
-                                 "No statement of conformity: step %1 of %2 (\"%3\") is %4, so the plan's "
-                                 "test is not complete.")
-                                 .arg(i + 1)
-                                 .arg(plan.steps.size())
-                                 .arg(plan.steps[i].title, stepVerdict(p));
-        break;
+        const QString step =
+            QStringLiteral("step %1 of %2 (\"%3\")").arg(i + 1).arg(plan.steps.size()).arg(plan.steps[i].title);
+        if (p.state != model::StepState::Done)
+            return QStringLiteral("%1 is %2, so the plan's test is not complete.").arg(step, stepVerdict(p));
+        const bool read = std::any_of(sections.begin(), sections.end(),
+                                      [&](const StepSection& s) { return s.step == i && s.report.results; });
+        if (!read)
+            return QStringLiteral(
+                       "the points of %1 cannot be read from its results, so the plan's points are not all known.")
+                .arg(step);
     }
-    return blocks;
+    return {};
+}
+
+// The statement of conformity, the uncertainty and the signatures of the whole plan: its steps' points
+// together, and no statement while a step's points are not all known.
+std::vector<ReportBlock> planClosingBlocks(const LabReport& lab, const model::TestPlan& plan,
+                                           const model::PlanState& state, const std::vector<StepSection>& sections) {
+    model::RunResults all;
+    all.begin();
+    for (const StepSection& s : sections)
+        if (s.report.results)
+            for (const model::ResultPoint& p : s.report.results->points()) all.addPoint(p);
+    return closingBlocks(lab, &all, noPlanStatementWhy(plan, state, sections));
 }
 
 }  // namespace
@@ -224,15 +238,17 @@ QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& s
 }
 
 QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab) {
-    std::vector<PdfReport> sections;
+    std::vector<StepSection> stepSections;
     for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
         const model::StepProgress& p = state.steps[i];
         if (p.report.isEmpty() || !QFileInfo::exists(p.report)) continue;
         PdfReport r = sectionReportOf(p.report, ResultsFileRead::Now);
         r.title = QStringLiteral("Step %1: %2").arg(i + 1).arg(model::stepReportTitle(plan, plan.steps[i]));
-        sections.push_back(std::move(r));
+        stepSections.push_back({i, std::move(r)});
     }
-    const std::vector<ReportBlock> closing = planClosingBlocks(lab, plan, state, sections);
+    const std::vector<ReportBlock> closing = planClosingBlocks(lab, plan, state, stepSections);
+    std::vector<PdfReport> sections;
+    for (StepSection& s : stepSections) sections.push_back(std::move(s.report));
     return pdfBookBytes(
         plan.title, lab.reportNumber, [&](pdf::Pages& pages) { drawCover(pages, plan, state, lab); }, sections,
         [&](pdf::Pages& pages) {

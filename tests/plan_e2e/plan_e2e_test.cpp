@@ -394,6 +394,30 @@ TEST_F(PlanRuns, AStepWaitsForItsRunsEndHoweverLongItsBoxStaysOpenAndTheSummaryL
     EXPECT_EQ(saved->steps[0].retried, runner->state().steps[0].retried);
 }
 
+// A plan's statement of conformity stands on every step's points: a step done whose results file is gone
+// (deleted, or no longer readable) leaves its points unknown, and the plan's report says PASS no more.
+TEST_F(PlanRuns, APlansReportStatesNoConformityWhileAStepsPointsCannotBeRead) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    eutWithDip();
+    const QString quiet = stepSettings(QStringLiteral("Quiet"), 80, 82, true);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, quiet, QStringLiteral("TA"), QStringLiteral("a"), {}},
+                {model::App::Radiated, model::PlanRun::Test, quiet, QStringLiteral("TA"), QStringLiteral("b"), {}}});
+    startPlan(p, true, QStringLiteral("known"));
+    ASSERT_TRUE(runPlanToEnd());
+    ASSERT_EQ(runner->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    auto statement = [&] {
+        const QString pdf = shell::writePlanReport(p, runner->state());
+        return pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    };
+    EXPECT_TRUE(statement().contains(QStringLiteral("PASS: the EUT meets")));
+    ASSERT_TRUE(QFile::remove(model::fileBesideReport(report(p, 0), QStringLiteral("csv"))));
+    const QString text = statement();
+    EXPECT_FALSE(text.contains(QStringLiteral("PASS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("No statement of conformity: the points of step 1 of 2")))
+        << text.toStdString();
+}
+
 TEST_F(PlanRuns, APlansReportHasOneNumberOnEveryPageAndItsStepsSpendNoneNorStateThePlaceholderSerial) {
     const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
     const TestPlan p =
