@@ -37,6 +37,14 @@ bool isPlainText(const QString& value) {
     return std::none_of(value.begin(), value.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+bool isPlainName(const QString& text, int most) {
+    const auto plain = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+    };
+    return !text.isEmpty() && text.size() <= most && std::all_of(text.begin(), text.end(), plain);
+}
+
 bool plainText(const QString& value, const char* what, QString& why) {
     if (isPlainText(value)) return true;
     why = QStringLiteral("the %1 holds a control character").arg(QLatin1String(what));

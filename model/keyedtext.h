@@ -68,6 +68,10 @@ QString readKeyedText(const QByteArray& bytes, const QString& source, const std:
 // A value is plain text: it holds no control character (a NUL, a carriage return inside the line, a
 // tab ...), which no text of these files holds and a report could not show as it stands.
 bool isPlainText(const QString& value);
+// A name a file gives that another file or a path is made of (a report number, a report prefix): 1 to
+// `most` letters, digits, "-" and "_", nothing else (no line end either).
+bool isPlainName(const QString& text, int most);
+
 // isPlainText, else false with `why` "the <what> holds a control character" (a rule's reason).
 bool plainText(const QString& value, const char* what, QString& why);
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace tarvo::model {
 
@@ -13,10 +12,7 @@ namespace {
 
 const QString kHeader = QStringLiteral("; Tarvo Fendra laboratory");
 
-bool prefixTaken(const QString& prefix) {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(LabProfile::MostPrefixChars));
-    return allowed.match(prefix).hasMatch();
-}
+bool prefixTaken(const QString& prefix) { return isPlainName(prefix, LabProfile::MostPrefixChars); }
 
 const QString kPrefixRule = QStringLiteral("the report prefix is 1 to %1 letters, digits, \"-\" or \"_\"");
 

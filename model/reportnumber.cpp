@@ -118,10 +118,7 @@ ReportNumber peekReportNumber(const QString& prefix, int year, const QString& co
     return {n.number, n.problem};
 }
 
-bool isPlainReportNumber(const QString& number) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(MostReportNumberChars));
-    return plain.match(number).hasMatch();
-}
+bool isPlainReportNumber(const QString& number) { return isPlainName(number, MostReportNumberChars); }
 
 QString notAReportNumber(const QString& number) {
     return QStringLiteral(
@@ -132,7 +129,8 @@ QString notAReportNumber(const QString& number) {
 }
 
 std::optional<ReportNumberParts> reportNumberParts(const QString& number) {
-    static const QRegularExpression parts(QStringLiteral("^([A-Za-z0-9_-]+)-([0-9]{1,4})-([0-9]{1,9})$"));
+    static const QRegularExpression parts(
+        QRegularExpression::anchoredPattern(QStringLiteral("([A-Za-z0-9_-]+)-([0-9]{1,4})-([0-9]{1,9})")));
     const QRegularExpressionMatch m = parts.match(number);
     if (!m.hasMatch()) return std::nullopt;
     return ReportNumberParts{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};

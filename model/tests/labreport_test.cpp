@@ -140,6 +140,17 @@ TEST_F(LabFiles, AReportNumberInTheFactsIsAPlainNameOrTheFactsAreRefused) {
     }
 }
 
+// A number taken from a file's name (an issued PDF found in Reports/Issued) is as plain as one read from a
+// file's line: a line end is no part of it.
+TEST(model_ReportNumberText, IsPlainOnlyWithoutALineEnd) {
+    EXPECT_TRUE(isPlainReportNumber(QStringLiteral("TR-2026-0001")));
+    for (const QString& n :
+         {QStringLiteral("TR-2026-0001\n"), QStringLiteral("TR-2026-0001\r"), QStringLiteral("\nTR")})
+        EXPECT_FALSE(isPlainReportNumber(n)) << n.toStdString();
+    EXPECT_TRUE(reportNumberParts(QStringLiteral("TR-2026-0001")).has_value());
+    EXPECT_FALSE(reportNumberParts(QStringLiteral("TR-2026-0001\n")).has_value());
+}
+
 // ---- report numbers --------------------------------------------------------------------------------------
 
 TEST_F(LabFiles, AThousandReportNumbersAreEachGivenOnce) {
