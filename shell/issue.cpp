@@ -274,14 +274,16 @@ NumberTaken numberIssueTakes(const QString& reportPath) {
     return {next.number, next.problem};
 }
 
-Issued issueReport(const QString& reportPath, const QString& asked) {
+namespace {
+
+QString notIssuedText(const QString& reportPath) {
+    return QStringLiteral("The report %1 is not issued: ").arg(QDir::toNativeSeparators(reportPath));
+}
+
+// issueReport once the numbers given are accounted for.
+Issued issueAccounted(const QString& reportPath, const QString& asked) {
     Issued out;
-    const QString notIssued = QStringLiteral("The report %1 is not issued: ").arg(QDir::toNativeSeparators(reportPath));
-    const Accounted before = accountForReportNumbers();
-    if (!before.problem.isEmpty()) {
-        out.problem = notIssued + before.problem;
-        return out;
-    }
+    const QString notIssued = notIssuedText(reportPath);
     PdfReport report = pdfReportOf(reportPath);
     if (!report.lab || report.lab->reportNumber.isEmpty()) {
         out.problem = notIssued + QStringLiteral("it has no report number.");
@@ -351,14 +353,20 @@ Issued issueReport(const QString& reportPath, const QString& asked) {
     return out;
 }
 
+}  // namespace
+
+Issued issueReport(const QString& reportPath, const QString& asked) {
+    const Accounted before = accountForReportNumbers();
+    if (!before.problem.isEmpty()) return {{}, {}, {}, notIssuedText(reportPath) + before.problem};
+    return issueAccounted(reportPath, asked);
+}
+
 QString issueReportAndTell(const QString& reportPath) {
     const Accounted before = accountForReportNumbers();
     const NumberTaken takes = numberIssueTakes(reportPath);
     if (!before.problem.isEmpty() || takes.number.isEmpty()) {
-        MsgBox(
-            QStringLiteral("The report %1 is not issued: %2")
-                .arg(QDir::toNativeSeparators(reportPath), before.problem.isEmpty() ? takes.problem : before.problem),
-            vbOKOnly | vbExclamation, QStringLiteral("Issue"));
+        MsgBox(notIssuedText(reportPath) + (before.problem.isEmpty() ? takes.problem : before.problem),
+               vbOKOnly | vbExclamation, QStringLiteral("Issue"));
         return {};
     }
     const QString question =
@@ -368,7 +376,7 @@ QString issueReportAndTell(const QString& reportPath) {
             .arg(QDir::toNativeSeparators(reportPath), QFileInfo(reportPath).completeBaseName(), takes.number,
                  QDir::toNativeSeparators(issuedPdfOf(takes.number)), QDir::toNativeSeparators(issuedRegisterPath()));
     if (MsgBox(question, vbOKCancel | vbQuestion | vbDefaultButton2, QStringLiteral("Issue")) != vbOK) return {};
-    const Issued issued = issueReport(reportPath, takes.number);
+    const Issued issued = issueAccounted(reportPath, takes.number);
     if (issued.number.isEmpty()) {
         MsgBox(issued.problem, vbOKOnly | vbExclamation, QStringLiteral("Issue"));
         return {};
