@@ -245,9 +245,7 @@ void EventLogWindow::Save() {
                                   .freq = numberOfReadout(r.freq),
                                   .level = numberOfReadout(r.level),
                                   .text = note});
-    finished_ = true;
-    close();
-    if (g_log == this) g_log = nullptr;
+    CloseLog();
 }
 
 // Event k uses marker and read-out slot (k - 1) mod 10; from the eleventh event on the operator is
