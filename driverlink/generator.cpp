@@ -414,7 +414,7 @@ bool DriverLink::askInterlockAhead() {
 bool DriverLink::interlockHoldsSettingBack() {
     if (!overlapInterlock_) return false;
     if (interlockAskedAtMs_) return askInterlock();
-    return isSet(interlockTripped());
+    return interlockReported();
 }
 
 namespace {

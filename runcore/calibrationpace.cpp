@@ -25,6 +25,11 @@ bool pacePoint(RunContext& ctx, bool calibrating) {
     return paced;
 }
 
+void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calibrating) {
+    confirmSettling(ctx, point);
+    point.acceptFirstReading(pacePoint(ctx, calibrating));
+}
+
 void paceCalibrationWait(RunContext& ctx, bool calibrating) {
     if (!pacedCalibration(ctx, calibrating)) return;
     forms::Timer* dwell = dwellTimer(ctx);

@@ -5,9 +5,9 @@
 // computed level reads in the band is accepted on that one reading (the reading after a new frequency
 // is not thrown away, and the computed levelling takes no second look for settling). A test keeps its dwell whatever the
 // choice.
-//   point.acceptFirstReading(runcore::pacePoint(ctx_, calibrating));  // as a point opens
+//   runcore::openComputedPoint(ctx_, *point_, calibrating);  // as a computed point opens
 //   runcore::paceCalibrationWait(ctx_, calibrating);  // then the run arms its dwell timer as ever
-//   w.onTimer("TimerDwell", ctx.asStep([&] { runcore::endPacedWait(ctx); steps.dwellTick(); }));
+//   w.onTimer("TimerDwell", ctx.asStep([&] { if (!runcore::pacedPointStopsForInterlock(ctx, run)) steps.dwellTick(); }));
 #include "runcore/runcontext.h"
 
 namespace tarvo::runcore {
@@ -19,6 +19,9 @@ bool pacedCalibration(const RunContext& ctx, bool calibrating);
 // skipped, and an open interlock still stops the point before its reading is used); otherwise it asks
 // as prescribed. True when the point is paced.
 bool pacePoint(RunContext& ctx, bool calibrating);
+// A point of the computed levelling opens: it confirms its settling as the run does (slowsettling.h)
+// and, paced, counts its first reading (pacePoint), in that order, since the pace may change its first level.
+void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calibrating);
 // A levelled point's wait before it is recorded, right before the run arms its dwell timer: in a paced
 // calibration the timer's interval becomes what is left of the settle time after the last confirmed
 // setting (at least 1 ms; a long dwell's counted seconds are skipped); otherwise nothing changes.

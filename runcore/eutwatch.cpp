@@ -71,6 +71,11 @@ std::optional<float> valueOf(const driverlink::MeterReading& reading) {
     return float(reading.value);
 }
 
+std::optional<float> valueOf(const driverlink::MeterReading& reading, float (*inUnit)(float)) {
+    const std::optional<float> value = valueOf(reading);
+    return value ? std::optional<float>(inUnit(*value)) : std::nullopt;
+}
+
 void EutWatch::setCheckerFactory(CheckerFactory factory) { checkerFactory() = std::move(factory); }
 
 bool EutWatch::begin(RunContext& ctx) {
@@ -86,7 +91,6 @@ bool EutWatch::begin(RunContext& ctx) {
     keptLevel_.reset();
     recoveryDue_ = false;
     recoveredAtMs_ = 0;
-    fieldOffAfterReading_ = false;
     nogoPauseAt_.reset();
     thresholdAtLastPoint_ = false;
     operatorFault_ = false;
@@ -396,7 +400,6 @@ bool EutWatch::afterPointRead(RunContext& ctx, driverlink::RunHooks& run) {
     // the pause a NOGO asked for: the field off before any other command, the next point's level kept
     const RunContext::StepMark step = ctx.mark();
     if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) return false;
-    fieldOffAfterReading_ = true;
     heldDown_ = HeldDown{due.point.freqMhz, std::nullopt};
     return true;
 }
@@ -438,7 +441,6 @@ driverlink::Outcome EutWatch::afterNextFrequency(RunContext& ctx) {
     if (heldDown_ && sameFrequency(ctx.link().lastSentFrequency(), heldDown_->freqMhz))
         return driverlink::Outcome::Done;
     heldDown_.reset();
-    fieldOffAfterReading_ = false;
     if (std::exchange(recoveryDue_, false)) recoveredAtMs_ = driverlink::services().nowMs() + monitoring_.recoveryMs;
     if (const std::optional<float> kept = std::exchange(keptLevel_, std::nullopt)) return ctx.link().setLevel(*kept);
     return driverlink::Outcome::Done;
@@ -457,12 +459,17 @@ QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {
     return line;
 }
 
+model::ResultPoint* EutWatch::rowOf(const HeldPoint& point) {
+    model::ResultPoint* last = model::theResults().lastPoint();
+    return last && sameFrequency(last->freq, frequencyAsSent(point.freqMhz)) ? last : nullptr;
+}
+
 bool EutWatch::attachToLastRow(const HeldPoint& point, const model::EutResult& result) {
     model::RunResults& results = model::theResults();
     if (!results.monitoring) results.monitoring = monitoring_;
-    model::ResultPoint* last = results.lastPoint();
-    if (!last || last->eut || !sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) return false;
-    last->eut = result;
+    model::ResultPoint* row = rowOf(point);
+    if (!row || row->eut) return false;
+    row->eut = result;
     return true;
 }
 
@@ -476,9 +483,8 @@ void EutWatch::keepAgain(const HeldPoint& point, const model::EutResult& result)
         pending_->second = result;  // the row is still to come
         return;
     }
-    model::ResultPoint* last = model::theResults().lastPoint();
-    if (last && last->eut && sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) {
-        last->eut = result;
+    if (model::ResultPoint* row = rowOf(point); row && row->eut) {
+        row->eut = result;
         return;
     }
     keep(point, result);
@@ -488,12 +494,12 @@ void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result)
     const bool rowToCome = pending_ && sameFrequency(pending_->first, point.freqMhz);
     pending_.reset();
     model::RunResults& results = model::theResults();
-    model::ResultPoint* last = results.lastPoint();
-    if (!rowToCome && last && last->eut && sameFrequency(last->freq, frequencyAsSent(point.freqMhz))) {
-        last->eut = result;  // the point's row, added before its check
+    if (model::ResultPoint* row = rowOf(point); !rowToCome && row && row->eut) {
+        row->eut = result;  // the point's row, added before its check
         return;
     }
     if (attachToLastRow(point, result)) return;
+    const model::ResultPoint* last = results.lastPoint();
     model::ResultPoint row;
     row.freq = frequencyAsSent(point.freqMhz);
     row.level = levelAsSent(point.levelDbm);

@@ -56,6 +56,8 @@ struct HeldPoint {
 
 // A reading as HeldPoint::readQuantity gives it: its value, when it has one.
 std::optional<float> valueOf(const driverlink::MeterReading& reading);
+// The same in the test's unit: `inUnit` of the value (a probe's reading as the current it stands for).
+std::optional<float> valueOf(const driverlink::MeterReading& reading, float (*inUnit)(float));
 
 class EutWatch {
 public:
@@ -110,7 +112,7 @@ public:
     // after a NOGO counts from here.
     [[nodiscard]] driverlink::Outcome afterNextFrequency(RunContext& ctx);
     // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
-    bool fieldOffAfterReading() const { return fieldOffAfterReading_; }
+    bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }
     // While a pause a NOGO asked for lasts: the frequency where the EUT failed.
     std::optional<float> nogoPauseFrequency() const { return nogoPauseAt_; }
     // The run continues after a pause.
@@ -165,6 +167,8 @@ private:
     std::optional<Checked> checkedAt(RunContext& ctx, float freqMhz, float levelDbm);
     void failChannel(RunContext& ctx, const QString& channel);
     // The point's result on the last row when that row is the point's and has none yet (false: not).
+    // The results' last row when it is the point's (at its frequency as sent), else none.
+    static model::ResultPoint* rowOf(const HeldPoint& point);
     bool attachToLastRow(const HeldPoint& point, const model::EutResult& result);
     void keep(const HeldPoint& point, const model::EutResult& result);
     // The point's result learnt after it was kept (a threshold found): on its row, or for the row to come.
@@ -192,7 +196,6 @@ private:
     std::optional<float> keptLevel_;     // the next point's level, for after its frequency
     bool recoveryDue_ = false;           // the EUT failed at the point held: it recovers from the next frequency
     qint64 recoveredAtMs_ = 0;           // no check before (the link's clock)
-    bool fieldOffAfterReading_ = false;  // a pause's field off, after the point held was read
     std::optional<float> nogoPauseAt_;   // a pause for a NOGO: where the EUT failed
     bool thresholdAtLastPoint_ = false;  // the point checked last had a threshold (the chart's trace)
 };

@@ -34,8 +34,8 @@ void noteInterlockOpen(RunContext& ctx) {
 
 bool interlockReported(const RunContext& ctx) { return ctx.link().interlockReported(); }
 
-bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlready) {
-    switch (askInterlock(ctx, reportedAlready || interlockReported(ctx))) {
+bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
+    switch (askInterlock(ctx, interlockReported(ctx))) {
         case Answer::Shut: return false;
         case Answer::RunEnded: return true;
         case Answer::Open: break;

@@ -23,7 +23,7 @@ bool interlockReported(const RunContext& ctx);
 // answer: the operator is not told twice): an open one takes the step back and pauses the run
 // (pauseStepForInterlock; a step of a CW hold pauses it with nothing to take back). True when the step
 // stops there: paused, or the run ended on the way.
-bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run, bool reportedAlready = false);
+bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 
 // The dwell tick of a point, before it records the point: a paced wait ends (endPacedWait), and the
 // answer of the interlock question asked after the point's last setting (a calibration at the

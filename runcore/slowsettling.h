@@ -6,7 +6,7 @@
 // second reading moved the instruments settle slower than the settle time: it is doubled for the rest of
 // the run, the results record it ("settling slower than set: 100 ms -> 200 ms"), the point reads once more
 // the new settle time on, and no level is set from readings still moving.
-//   runcore::confirmSettling(ctx_, *point_);  // as a point opens
+//   runcore::confirmSettling(ctx, point);  // as a point opens (calibrationpace.h openComputedPoint)
 #include "runcore/runcontext.h"
 
 namespace tarvo::runcore {

@@ -66,8 +66,7 @@ bool Levelling::beginComputedPoint() {
     GlobalStore& g = ctx_.store();
     const PointInputs in = pointInputs();
     point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, g.CurLevel);
-    runcore::confirmSettling(ctx_, *point_);
-    point_->acceptFirstReading(runcore::pacePoint(ctx_, run_.steps().calibrating()));
+    runcore::openComputedPoint(ctx_, *point_, run_.steps().calibrating());
     handedBack_ = false;
     if (point_->firstLevel() == model::wholeTenths(g.CurLevel)) return false;
     const float from = g.CurLevel;

@@ -96,9 +96,7 @@ bool RunSteps::breakPoint(bool sendStartLevel) {
         ctx_, sendStartLevel ? std::function<float()>([&link] { return link.startLevel(); }) : nullptr);
 }
 
-bool RunSteps::stopsForInterlock() {
-    return runcore::stepStopsForInterlock(ctx_, run_, runcore::interlockReported(ctx_));
-}
+bool RunSteps::stopsForInterlock() { return runcore::stepStopsForInterlock(ctx_, run_); }
 
 // ---- the run's clock ------------------------------------------------------------------------------------------
 

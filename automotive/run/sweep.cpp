@@ -231,9 +231,8 @@ bool BciSweep::eutChecked() {
     const float current = closedLoop ? milliamperes(g.MeasuredValue) : model::LimitAt(g.LimitData, freq);
     runcore::HeldPoint point{freq, g.CurLevel, current, QStringLiteral("mA")};
     if (closedLoop)
-        point.readQuantity = [this, milliamperes]() -> std::optional<float> {
-            const std::optional<float> read = runcore::valueOf(run_.steps().readPowerMeter());
-            return read ? std::optional<float>(milliamperes(*read)) : std::nullopt;
+        point.readQuantity = [this, milliamperes] {
+            return runcore::valueOf(run_.steps().readPowerMeter(), milliamperes);
         };
     return ctx_.eut().pointChecked(ctx_, point);
 }

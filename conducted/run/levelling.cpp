@@ -225,8 +225,7 @@ bool Levelling::startComputedPoint() {
     const ConductedLevelling how{g.CondCalibrating == 0, s.TestLevel,   s.Toller,
                                  s.GenMinLevel,          s.GenMaxLevel, g.TableLevel};
     if (!computed_.startPoint(g.PointIndex, g.CurFreq, model::wholeTenths(g.CurLevel), how)) return false;
-    runcore::confirmSettling(ctx_, *computed_.point());
-    computed_.point()->acceptFirstReading(runcore::pacePoint(ctx_, g.CondCalibrating != 0));
+    runcore::openComputedPoint(ctx_, *computed_.point(), g.CondCalibrating != 0);
     return true;
 }
 

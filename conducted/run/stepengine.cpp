@@ -201,9 +201,8 @@ bool StepEngine::eutChecked() {
     const float quantity = probe ? milliamperes(g.MeasuredValue) : ctx_.settings().TestLevel;
     runcore::HeldPoint point{g.CurFreq, g.CurLevel, quantity, probe ? QStringLiteral("mA") : QStringLiteral("V")};
     if (probe)
-        point.readQuantity = [this, milliamperes]() -> std::optional<float> {
-            const std::optional<float> read = runcore::valueOf(ctx_.link().powerMeterReading(false));
-            return read ? std::optional<float>(milliamperes(*read)) : std::nullopt;
+        point.readQuantity = [this, milliamperes] {
+            return runcore::valueOf(ctx_.link().powerMeterReading(false), milliamperes);
         };
     return ctx_.eut().pointChecked(ctx_, point);
 }

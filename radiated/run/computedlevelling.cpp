@@ -71,8 +71,7 @@ bool FieldLevelling::openPoint(int position, float steppedStartDbm) {
     const model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
     point_.emplace(model::Levelled::RadiatedField, model::AcceptanceRule::fixed({target, upper}), limits, memory_,
                    position, g.PointIndex, model::wholeTenths(steppedStartDbm));
-    runcore::confirmSettling(ctx_, *point_);
-    point_->acceptFirstReading(runcore::pacePoint(ctx_, state().CalPosition > 0));
+    runcore::openComputedPoint(ctx_, *point_, state().CalPosition > 0);
     pointPosition_ = position;
     pointIndex_ = g.PointIndex;
     pointFreq_ = g.CurFreq;
