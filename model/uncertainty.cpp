@@ -18,12 +18,14 @@ const QString kHeader = QStringLiteral("; Tarvo Fendra uncertainty budget");
 struct DistributionWord {
     Distribution d;
     const char* text;
-    double divisor;  // the usual one, to 4 decimals
+    double divisor;    // the usual one, to 4 decimals
+    const char* root;  // the root its divisor is ("sqrt 3"), as the operator is told it; none for normal
+    double rootOf;     // the number under that root (0: none, the divisor is the coverage factor)
 };
-constexpr DistributionWord kDistributions[] = {{Distribution::Normal, "normal", 2},
-                                               {Distribution::Rectangular, "rectangular", 1.7321},
-                                               {Distribution::Triangular, "triangular", 2.4495},
-                                               {Distribution::UShaped, "U-shaped", 1.4142}};
+constexpr DistributionWord kDistributions[] = {{Distribution::Normal, "normal", 2, "", 0},
+                                               {Distribution::Rectangular, "rectangular", 1.7321, "sqrt 3", 3},
+                                               {Distribution::Triangular, "triangular", 2.4495, "sqrt 6", 6},
+                                               {Distribution::UShaped, "U-shaped", 1.4142, "sqrt 2", 2}};
 
 const DistributionWord& wordOf(Distribution d) {
     for (const DistributionWord& w : kDistributions)
@@ -31,16 +33,6 @@ const DistributionWord& wordOf(Distribution d) {
     return kDistributions[0];
 }
 
-// The root a distribution's divisor is, as the operator is told it.
-const char* rootText(Distribution d) {
-    switch (d) {
-        case Distribution::Rectangular: return "sqrt 3";
-        case Distribution::Triangular: return "sqrt 6";
-        case Distribution::UShaped: return "sqrt 2";
-        case Distribution::Normal: break;
-    }
-    return "";
-}
 
 bool number(const QString& text, double& into) {
     bool ok = false;
@@ -64,7 +56,7 @@ QString divisorProblem(const Contribution& c, const QString& text) {
     if (const std::optional<double> own = prescribedDivisor(c.distribution)) {
         if (std::abs(c.divisor - *own) <= UncertaintyBudget::DivisorTolerance * *own) return {};
         return quoted + QStringLiteral("contradicts the distribution %1, whose divisor is %2 (%3)")
-                            .arg(distributionText(c.distribution), QLatin1String(rootText(c.distribution)),
+                            .arg(distributionText(c.distribution), QLatin1String(wordOf(c.distribution).root),
                                  budgetNumber(usualDivisor(c.distribution)));
     }
     if (c.divisor >= UncertaintyBudget::LeastNormalDivisor && c.divisor <= UncertaintyBudget::MostNormalDivisor)
@@ -219,13 +211,8 @@ bool distributionOf(const QString& text, Distribution& d) {
 double usualDivisor(Distribution d) { return wordOf(d).divisor; }
 
 std::optional<double> prescribedDivisor(Distribution d) {
-    switch (d) {
-        case Distribution::Rectangular: return std::sqrt(3.0);
-        case Distribution::Triangular: return std::sqrt(6.0);
-        case Distribution::UShaped: return std::sqrt(2.0);
-        case Distribution::Normal: break;
-    }
-    return std::nullopt;
+    const double under = wordOf(d).rootOf;
+    return under > 0 ? std::optional<double>(std::sqrt(under)) : std::nullopt;
 }
 
 QString uncertaintyBudgetPath(App app) {
