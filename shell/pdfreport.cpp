@@ -354,79 +354,70 @@ void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<
     pages.onRowDrawn({});
 }
 
-// Draws the whole document on `device` with "Page x of `totalPages`" at each page's foot (0: "Page x");
-// the pages it took, or 0 when the writer could not end it.
-int drawReport(const PdfReport& report, const std::vector<Section>& sections, QIODevice& device, int totalPages,
-               const std::function<void(int percent)>& progress) {
+// Draws a document on `device`, its writer titled "<number> <title>" and each page's foot "Report <number>"
+// with "Page x of `totalPages`" (0: "Page x"); `body` lays out its pages (`lastPass`: the pass that is
+// kept). The pages it took, or 0 when the writer could not end it.
+using DocumentBody = std::function<void(pdf::Pages& pages, bool lastPass)>;
+int drawDocument(QIODevice& device, const QString& title, const QString& number, int totalPages,
+                 const DocumentBody& body) {
     QPdfWriter writer(&device);
     writer.setResolution(kResolutionDpi);
-    writer.setTitle(report.lab && !report.lab->reportNumber.isEmpty()
-                        ? report.lab->reportNumber + QStringLiteral(" ") + report.title
-                        : report.title);
+    writer.setTitle(number.isEmpty() ? title : number + QStringLiteral(" ") + title);
     writer.setCreator(QStringLiteral("Tarvo Fendra"));
-
     pdf::Pages pages(writer);
-    pages.setFooter(report.lab && !report.lab->reportNumber.isEmpty()
-                        ? QStringLiteral("Report ") + report.lab->reportNumber
-                        : QString(),
-                    totalPages);
-    drawReportOn(pages, report, sections, progress);
+    pages.setFooter(number.isEmpty() ? QString() : QStringLiteral("Report ") + number, totalPages);
+    body(pages, totalPages > 0);
     const int count = pages.pageCount();
     return pages.finish() ? count : 0;
+}
+
+// The document laid out twice: the first time counts its pages, for "Page x of y" on each page of the
+// second. Empty when the writer could not end it.
+QByteArray documentBytes(const QString& title, const QString& number, const DocumentBody& body) {
+    QBuffer counting;
+    counting.open(QIODevice::WriteOnly);
+    const int total = drawDocument(counting, title, number, 0, body);
+    if (total == 0) return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (drawDocument(buffer, title, number, total, body) == 0) return {};
+    return bytes;
 }
 
 }  // namespace
 
 QByteArray pdfReportBytes(const PdfReport& report, const std::function<void(int percent)>& progress) {
     const std::vector<Section> sections = sectionsOf(report);
-    // the first layout counts the pages, for "Page x of y" on each page of the second; the progress told
-    // once per percent, half for each
+    // the progress told once per percent, half for each layout
     int told = -1;
     auto tell = [&progress, &told](int percent) {
         if (!progress || percent <= told) return;
         told = percent;
         progress(percent);
     };
-    QBuffer counting;
-    counting.open(QIODevice::WriteOnly);
-    const int total = drawReport(report, sections, counting, 0, [&tell](int percent) { tell(percent / 2); });
-    if (total == 0) return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (drawReport(report, sections, buffer, total, [&tell](int percent) { tell(50 + percent / 2); }) == 0) return {};
-    tell(100);
+    const QString number = report.lab ? report.lab->reportNumber : QString();
+    const QByteArray bytes = documentBytes(report.title, number, [&](pdf::Pages& pages, bool lastPass) {
+        drawReportOn(pages, report, sections,
+                     [&tell, lastPass](int percent) { tell((lastPass ? 50 : 0) + percent / 2); });
+    });
+    if (!bytes.isEmpty()) tell(100);
     return bytes;
 }
 
 QByteArray pdfBookBytes(const QString& title, const QString& number, const std::function<void(pdf::Pages&)>& front,
                         const std::vector<PdfReport>& reports, const std::function<void(pdf::Pages&)>& back) {
-    // laid out twice, as a single report: the first time counts the pages for "Page x of y"
-    auto draw = [&](QIODevice& device, int totalPages) {
-        QPdfWriter writer(&device);
-        writer.setResolution(kResolutionDpi);
-        writer.setTitle(number.isEmpty() ? title : number + QStringLiteral(" ") + title);
-        writer.setCreator(QStringLiteral("Tarvo Fendra"));
-        pdf::Pages pages(writer);
-        pages.setFooter(number.isEmpty() ? QString() : QStringLiteral("Report ") + number, totalPages);
+    // each report's sections made once, for both layouts
+    std::vector<std::vector<Section>> sections;
+    for (const PdfReport& report : reports) sections.push_back(sectionsOf(report));
+    return documentBytes(title, number, [&](pdf::Pages& pages, bool) {
         if (front) front(pages);
-        for (const PdfReport& report : reports) {
+        for (std::size_t i = 0; i < reports.size(); ++i) {
             pages.newPage(QPageLayout::Portrait);
-            drawReportOn(pages, report, sectionsOf(report), {});
+            drawReportOn(pages, reports[i], sections[i], {});
         }
         if (back) back(pages);
-        const int count = pages.pageCount();
-        return pages.finish() ? count : 0;
-    };
-    QBuffer counting;
-    counting.open(QIODevice::WriteOnly);
-    const int total = draw(counting, 0);
-    if (total == 0) return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (draw(buffer, total) == 0) return {};
-    return bytes;
+    });
 }
 
 void drawReportBlocks(pdf::Pages& pages, const std::vector<ReportBlock>& blocks) {
