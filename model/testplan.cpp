@@ -354,10 +354,26 @@ int PlanState::firstNotDone() const {
     return int(steps.size());
 }
 
-bool PlanState::partWay() const {
-    const bool begun =
-        std::any_of(steps.begin(), steps.end(), [](const StepProgress& s) { return s.state != StepState::Waiting; });
-    return begun && firstNotDone() < int(steps.size());
+bool PlanState::begun() const {
+    return std::any_of(steps.begin(), steps.end(), [](const StepProgress& s) { return s.state != StepState::Waiting; });
+}
+
+bool PlanState::partWay() const { return begun() && firstNotDone() < int(steps.size()); }
+
+bool PlanState::ranToItsEnd() const { return begun() && firstNotDone() == int(steps.size()); }
+
+QDateTime PlanState::firstStarted() const {
+    QDateTime first;
+    for (const StepProgress& s : steps)
+        if (s.started.isValid() && (!first.isValid() || s.started < first)) first = s.started;
+    return first;
+}
+
+QDateTime PlanState::lastEnded() const {
+    QDateTime last;
+    for (const StepProgress& s : steps)
+        if (s.ended.isValid() && (!last.isValid() || s.ended > last)) last = s.ended;
+    return last;
 }
 
 QString planKey(const TestPlan& plan) {

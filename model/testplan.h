@@ -119,8 +119,15 @@ struct PlanState {
     bool operator==(const PlanState&) const = default;
     // The first step not done or skipped (steps.size(): none).
     int firstNotDone() const;
+    // A step was begun (not every step waiting).
+    bool begun() const;
     // A step was begun and one is left: the plan stopped part way.
     bool partWay() const;
+    // A step was begun and none is left: the plan ran to its end.
+    bool ranToItsEnd() const;
+    // When its first step started and its last ended (invalid: none).
+    QDateTime firstStarted() const;
+    QDateTime lastEnded() const;
 };
 
 // A text naming the plan's steps (application, run, settings, table, title), so a state is only ever

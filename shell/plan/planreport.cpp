@@ -28,11 +28,7 @@ QString stepVerdict(const model::StepProgress& p) {
 }
 
 QString datesText(const model::PlanState& state) {
-    QDateTime first, last;
-    for (const model::StepProgress& s : state.steps) {
-        if (s.started.isValid() && (!first.isValid() || s.started < first)) first = s.started;
-        if (s.ended.isValid() && (!last.isValid() || s.ended > last)) last = s.ended;
-    }
+    const QDateTime first = state.firstStarted(), last = state.lastEnded();
     if (!first.isValid()) return QStringLiteral("not run");
     const QString from = first.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     return last.isValid() ? from + QStringLiteral(" to ") + last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : from;
@@ -117,8 +113,7 @@ model::TestFacts planFacts(const model::TestPlan& plan, const model::PlanState& 
     }
     if (!plan.eut.isEmpty()) f.eut = plan.eut;
     if (!plan.operatorName.isEmpty()) f.operatorName = plan.operatorName;
-    const QString dates = datesText(state);
-    f.testDate = dates == QStringLiteral("not run") ? QString() : dates;
+    f.testDate = state.firstStarted().isValid() ? datesText(state) : QString();
     f.testTime.clear();
     f.reportNumber = kept.reportNumber;
     f.amends = kept.amends;

@@ -139,8 +139,7 @@ void PlanRunner::start(int first) {
     ended_ = false;
     stopped_ = false;
     begun_ = false;
-    anew_ = std::all_of(state_.steps.begin(), state_.steps.end(),
-                        [](const model::StepProgress& s) { return s.state == StepState::Waiting; });
+    anew_ = !state_.begun();
     current_ = std::max(0, first);
     tell(QStringLiteral("plan \"%1\": %2 steps, from step %3")
              .arg(plan_.title)
@@ -432,16 +431,8 @@ namespace {
 constexpr int kOnTop = vbSystemModal;  // a plan's question comes on top of every window
 
 QString lastEnded(const model::PlanState& state) {
-    QDateTime last;
-    for (const model::StepProgress& s : state.steps)
-        if (s.ended.isValid() && (!last.isValid() || s.ended > last)) last = s.ended;
+    const QDateTime last = state.lastEnded();
     return last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
-}
-
-bool ranToItsEnd(const model::PlanState& state) {
-    const bool begun = std::any_of(state.steps.begin(), state.steps.end(),
-                                   [](const model::StepProgress& s) { return s.state != StepState::Waiting; });
-    return begun && state.firstNotDone() == int(state.steps.size());
 }
 
 }  // namespace
@@ -462,7 +453,7 @@ PlanStart planStart(const model::TestPlan& plan, const QString& planPath, model:
         return {answer == vbYes ? 0 : -1, {}};
     }
     if (!stored) return {0, {}};
-    if (ranToItsEnd(*stored)) {
+    if (stored->ranToItsEnd()) {
         const QString ended = lastEnded(*stored);
         const QString when = ended.isEmpty() ? QString() : QStringLiteral(" (its last step ended %1)").arg(ended);
         if (!ask)
