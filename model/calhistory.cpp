@@ -3,6 +3,7 @@
 #include "model/labprofile.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
+#include "model/numtext.h"
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
@@ -115,12 +116,6 @@ std::optional<CalibrationChange> changeInReport(const QStringList& lines) {
     static const QRegularExpression row(
         QStringLiteral("^\\s*([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)\\s+([-0-9.]+)(\\s+\\*)?\\s*$"));
     static const QRegularExpression limit(QStringLiteral("^\\s*Limit: ([0-9.]+) dB"));
-    // a figure of the report as read: none when it is not a number
-    const auto figure = [](const QString& text) -> std::optional<double> {
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-    };
     qsizetype at = -1;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i].startsWith(kHeading)) at = i;
@@ -133,14 +128,14 @@ std::optional<CalibrationChange> changeInReport(const QStringList& lines) {
     for (qsizetype i = at + 1; i < lines.size(); ++i) {
         // a limit beyond the lab's bounds is not the lab's: the default stays
         if (const auto m = limit.match(lines[i]); m.hasMatch()) {
-            const std::optional<double> db = figure(m.captured(1));
+            const std::optional<double> db = finiteNumber(m.captured(1));
             if (db && *db >= LabProfile::LeastChangeLimitDb && *db <= LabProfile::MostChangeLimitDb) c.limitDb = *db;
         }
         const auto m = row.match(lines[i]);
         if (!m.hasMatch()) continue;
         // a row with a figure that is not a number within its bounds is skipped; the others are kept
-        const std::optional<double> mhz = figure(m.captured(1)), before = figure(m.captured(2)),
-                                    now = figure(m.captured(3));
+        const std::optional<double> mhz = finiteNumber(m.captured(1)), before = finiteNumber(m.captured(2)),
+                                    now = finiteNumber(m.captured(3));
         if (!mhz || !frequencyTaken(*mhz) || !before || !levelTaken(*before) || !now || !levelTaken(*now)) continue;
         c.points.push_back({float(*mhz), *before, *now});
     }

@@ -1,6 +1,7 @@
 #include "model/eutmonitoring.h"
 
 #include "model/keyedtext.h"
+#include "model/numtext.h"
 #include "platform/files/programfolder.h"
 
 #include <QFileInfo>
@@ -90,10 +91,9 @@ Refusal readWhole(const QString& text, int& into) {
 }
 
 Refusal readReal(const QString& text, double& into) {
-    bool ok = false;
-    const double v = text.toDouble(&ok);  // "." decimals whatever the locale
-    if (!ok || !std::isfinite(v)) return QStringLiteral("\"%1\" is not a number").arg(text);
-    into = v;
+    const std::optional<double> v = finiteNumber(text);
+    if (!v) return QStringLiteral("\"%1\" is not a number").arg(text);
+    into = *v;
     return std::nullopt;
 }
 

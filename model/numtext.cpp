@@ -84,6 +84,12 @@ double prefixedAsShown(double value) {
     return number / divisor;
 }
 
+std::optional<double> finiteNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
 float UnitFactor(const QString& unitText) {
     if (unitText.size() < 2) return 1.0f;
     return prefixFactor(unitText[unitText.size() - 2]);

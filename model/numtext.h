@@ -3,6 +3,7 @@
 // program writes or reads, whatever the locale.
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace tarvo::model {
 
@@ -40,6 +41,10 @@ QString CondFormatVoltage(float volts);
 double prefixedAsShown(double value);
 inline QString AutoFormatCurrent(float amperes) { return CondFormatCurrent(amperes); }
 inline QString AutoFormatVoltage(float volts) { return CondFormatVoltage(volts); }
+
+// A number as a file gives it ("." decimals whatever the locale, blanks around it ignored): none when the
+// text is no number or the number is not finite.
+std::optional<double> finiteNumber(const QString& text);
 
 // Factor of the prefix letter just before the last character ("100mA" 0.001).
 float UnitFactor(const QString& unitText);

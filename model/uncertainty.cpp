@@ -1,6 +1,7 @@
 #include "model/uncertainty.h"
 
 #include "model/keyedtext.h"
+#include "model/numtext.h"
 #include "platform/files/programfolder.h"
 
 #include <QDir>
@@ -35,11 +36,9 @@ const DistributionWord& wordOf(Distribution d) {
 
 
 bool number(const QString& text, double& into) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);  // "." decimals whatever the locale
-    if (!ok || !std::isfinite(v)) return false;
-    into = v;
-    return true;
+    const std::optional<double> v = finiteNumber(text);
+    if (v) into = *v;
+    return v.has_value();
 }
 
 // A figure of a contribution: a finite number from `least` to `most`.
