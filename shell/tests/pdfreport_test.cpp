@@ -1159,7 +1159,8 @@ TEST_F(PdfReportTest, TheIssuedPdfTheRegisterTheCounterAndAReportsPdfAreNeverWri
         ASSERT_GE(dialogs.count("MsgBox"), 1);
         const QString said = dialogs.last().text;
         EXPECT_TRUE(said.contains(link + " is a symbolic link")) << said.toStdString();
-        EXPECT_EQ(outsideNow(), before) << "written outside the program folder";
+        EXPECT_EQ(outsideNow().join('\n').toStdString(), before.join('\n').toStdString())
+            << "written outside the program folder";
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
