@@ -219,7 +219,16 @@ TEST_F(LabFiles, ACounterBeyondItsBoundsGivesNoNumberAndSaysWhy) {
     EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2027).number, QStringLiteral("TR-2027-0001"));
 }
 
-// The child of the test below: gives numbers as fast as it can, each printed once the counter holds it,
+// Starts this test program as NumbersChild, counting on `counter`.
+void startNumbersChild(QProcess& child, const QString& counter) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_NUMBERS_CHILD"), counter);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=LabFiles.NumbersChild")});
+}
+
+// The child of the tests below: gives numbers as fast as it can, each printed once the counter holds it,
 // until it is killed.
 TEST_F(LabFiles, NumbersChild) {
     const QByteArray counter = qgetenv("TARVO_NUMBERS_CHILD");
@@ -242,11 +251,7 @@ TEST_F(LabFiles, KilledWhileCountingNoNumberIsGivenTwice) {
     std::mt19937 random(44);
     for (int round = 0; round < 12; ++round) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARVO_NUMBERS_CHILD"), counter);
-        child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                    {QStringLiteral("--gtest_filter=LabFiles.NumbersChild")});
+        startNumbersChild(child, counter);
         ASSERT_TRUE(child.waitForStarted());
         // let it count a while, then kill it wherever it is (often inside the counter's write)
         QByteArray out;
@@ -280,11 +285,7 @@ TEST_F(LabFiles, TwoProgramsCountingOnOneCounterNeverGiveOneNumberTwice) {
     const QString counter = path(QStringLiteral("Reports/ReportNumber.txt"));
     QProcess children[2];
     for (QProcess& child : children) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARVO_NUMBERS_CHILD"), counter);
-        child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                    {QStringLiteral("--gtest_filter=LabFiles.NumbersChild")});
+        startNumbersChild(child, counter);
         ASSERT_TRUE(child.waitForStarted());
     }
     QByteArray out[2];

@@ -854,6 +854,15 @@ namespace {
 // A file's text, empty when there is none.
 QString fileText(const QString& path) { return QString::fromUtf8(files::readFileWhole(path).value_or(QByteArray())); }
 
+// Starts this test program as the child test `test` (offscreen), with `variables` in its environment.
+void startChild(QProcess& child, const char* test, const std::vector<std::pair<const char*, QString>>& variables) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : variables) env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget("/proc/self/exe"), {QStringLiteral("--gtest_filter=PdfReportTest.") + test});
+}
+
 }  // namespace
 
 // The child of the test below: issues the lab's report once (killed on its way).
@@ -898,12 +907,8 @@ TEST_F(PdfReportTest, AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue) {
         layOutSignedTest(lab.path(), someResults());
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVO_KILLED_ISSUE_CHILD", lab.path());
-        env.insert("TARVO_KILL_BEFORE", c.killedBefore);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.KilledIssueChild"});
+        startChild(child, "KilledIssueChild",
+                   {{"TARVO_KILLED_ISSUE_CHILD", lab.path()}, {"TARVO_KILL_BEFORE", c.killedBefore}});
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
 
@@ -971,12 +976,8 @@ TEST_F(PdfReportTest, TheTemporariesOfWritesKilledMidWayAreRemovedAtTheNextStart
         QDir(lab.path()).mkpath("Reports/Issued");
         layOutSignedTest(lab.path(), someResults());
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVO_KILLED_ISSUE_CHILD", lab.path());
-        env.insert("TARVO_KILL_BEFORE", killedBefore);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.KilledIssueChild"});
+        startChild(child, "KilledIssueChild",
+                   {{"TARVO_KILLED_ISSUE_CHILD", lab.path()}, {"TARVO_KILL_BEFORE", killedBefore}});
         ASSERT_TRUE(child.waitForFinished(60000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
         const auto temporaries = [&] {
@@ -1025,13 +1026,9 @@ TEST_F(PdfReportTest, TwoProgramsIssuingOnOneFolderOnASlowDiskIssueTwoNumbers) {
     QProcess programs[2];
     const char* reports[2] = {"A.txt", "B.txt"};
     for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVO_TWO_PROGRAMS_CHILD", dir.path());
-        env.insert("TARVO_REPORT", reports[i]);
-        env.insert("TARVO_SLOW_RENAME_MS", "1000");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        programs[i].setProcessEnvironment(env);
-        programs[i].start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.TwoProgramsChild"});
+        startChild(
+            programs[i], "TwoProgramsChild",
+            {{"TARVO_TWO_PROGRAMS_CHILD", dir.path()}, {"TARVO_REPORT", reports[i]}, {"TARVO_SLOW_RENAME_MS", "1000"}});
         ASSERT_TRUE(programs[i].waitForStarted());
     }
     for (QProcess& p : programs) {  // both at once
