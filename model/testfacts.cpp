@@ -108,7 +108,7 @@ QByteArray testFactsBytes(const TestFacts& f) {
 }
 
 bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err) {
-    return files::writeFileWhole(path, testFactsBytes(f), err);
+    return files::writeFileWhole(path, testFactsBytes(f), err, files::Links::Refuse);
 }
 
 }  // namespace tarvo::model

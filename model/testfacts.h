@@ -62,6 +62,7 @@ TestFactsRead readTestFacts(const QString& path);
 TestFactsRead parseTestFacts(const QByteArray& bytes, const QString& source);
 
 QByteArray testFactsBytes(const TestFacts& f);
+// Written whole, never through a symbolic link.
 bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err = nullptr);
 
 // A date typed for the receipt: empty, or a real day as yyyy-MM-dd.

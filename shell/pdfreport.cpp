@@ -438,7 +438,7 @@ bool writePdfReport(const PdfReport& report, const QString& path, files::FileErr
         if (err) *err = files::makeFileError(files::ErrDeviceIO);
         return false;
     }
-    return files::writeFileWhole(path, bytes, err);
+    return files::writeFileWhole(path, bytes, err, files::Links::Refuse);
 }
 
 bool savePdfReport(const PdfReport& report, const QString& path) {

@@ -105,7 +105,7 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read = Resu
 QString savePdfReportOf(const QString& reportPath);
 
 // Writes the PDF whole, reading its results file first when it names one: a failure leaves any older
-// file as it was.
+// file as it was. Never through a symbolic link (files::Links::Refuse).
 bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err = nullptr,
                     const std::function<void(int percent)>& progress = {});
 // The same; a failure is told to the operator by the file's path (the message of every file not saved).

@@ -284,7 +284,10 @@ LabReport labReportOf(const QString& reportPath, model::App app, bool calibratio
     }
     if (r.facts.application.isEmpty()) r.facts.application = applicationWord(r.app);
     if (r.facts.reportNumber.isEmpty()) {
-        const model::ReportNumber n = model::nextReportNumber(r.lab.reportPrefix, QDate::currentDate().year());
+        const model::ReportNumbersLock lock;  // from the number given to the facts that keep it
+        const model::ReportNumber n = lock.held()
+                                          ? model::nextReportNumber(r.lab.reportPrefix, QDate::currentDate().year())
+                                          : model::ReportNumber{{}, lock.problem()};
         if (!n.problem.isEmpty()) {
             r.problems << n.problem;
             return r;

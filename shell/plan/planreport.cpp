@@ -263,6 +263,16 @@ LabReport planLabReport(const model::TestPlan& plan, const model::PlanState& sta
     return labReportOf(base, planApp(plan), false);
 }
 
+ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanState& state) {
+    ReportToIssue r;
+    r.reportPath = planReportBase(plan);
+    r.shownPath = planPdfPath(plan);
+    r.title = plan.title;
+    r.labItems = [plan, state] { return planLabReport(plan, state); };
+    r.pdfBytes = [plan, state](const LabReport& lab) { return planPdfBytes(plan, state, lab); };
+    return r;
+}
+
 void startPlanReportAnew(const model::TestPlan& plan) {
     const QString factsPath = model::testFactsPath(planReportBase(plan));
     model::TestFactsRead kept = model::readTestFacts(factsPath);
@@ -282,12 +292,12 @@ QString writePlanReport(const model::TestPlan& plan, const model::PlanState& sta
                      err.text().toLocal8Bit().constData());
         if (tell) model::showFileNotSaved(path, err);
     };
-    if (!files::writeFileWhole(csv, planResultsCsv(plan, state), &err)) failed(csv);
+    if (!files::writeFileWhole(csv, planResultsCsv(plan, state), &err, files::Links::Refuse)) failed(csv);
     const LabReport lab = planLabReport(plan, state);
     for (const QString& problem : lab.problems)
         std::fprintf(stderr, "Tarvo Fendra plan: %s\n", problem.toLocal8Bit().constData());
     const QByteArray bytes = planPdfBytes(plan, state, lab);
-    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err)) {
+    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err, files::Links::Refuse)) {
         failed(pdf);
         return {};
     }
