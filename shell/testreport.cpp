@@ -35,14 +35,18 @@ pdf::Table itemsTable(const std::vector<std::pair<QString, QString>>& items) {
 
 QString ambientText(const model::TestFacts& f) {
     QStringList parts;
-    const std::pair<const char*, std::pair<QString, QString>> ambient[] = {
-        {"temperature", {f.temperature, model::kTemperatureUnit}},
-        {"humidity", {f.humidity, model::kHumidityUnit}},
-        {"pressure", {f.pressure, model::kPressureUnit}},
+    struct Ambient {
+        const char* what;
+        QString typed;
+        const QString& unit;
     };
-    for (const auto& [what, value] : ambient)
-        if (!value.first.trimmed().isEmpty())
-            parts << QLatin1String(what) + QLatin1Char(' ') + model::withUnit(value.first.trimmed(), value.second);
+    const Ambient ambient[] = {
+        {"temperature", f.temperature.trimmed(), model::kTemperatureUnit},
+        {"humidity", f.humidity.trimmed(), model::kHumidityUnit},
+        {"pressure", f.pressure.trimmed(), model::kPressureUnit},
+    };
+    for (const Ambient& a : ambient)
+        if (!a.typed.isEmpty()) parts << QLatin1String(a.what) + QLatin1Char(' ') + model::withUnit(a.typed, a.unit);
     return parts.isEmpty() ? kNotStated : parts.join(QStringLiteral(", "));
 }
 
