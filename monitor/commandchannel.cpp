@@ -43,7 +43,11 @@ QString statusText(const ProgramRun& run, int timeLimitMs) {
             return QStringLiteral("ended by signal %1 (%2)")
                 .arg(run.code)
                 .arg(QString::fromLocal8Bit(strsignal(run.code)));
-        case ProgramRun::End::Exited: return QStringLiteral("exit status %1").arg(run.code);
+        case ProgramRun::End::Exited:
+            // 0 and 1 are its verdicts; any other status says the program itself could not check
+            return (run.code == 0 || run.code == 1 ? QStringLiteral("exit status %1")
+                                                   : QStringLiteral("the check program ended with exit status %1"))
+                .arg(run.code);
     }
     return {};
 }

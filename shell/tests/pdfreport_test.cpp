@@ -7,6 +7,7 @@
 #include "shell/pdfreport.h"
 #include "guitest.h"
 #include "model/labprofile.h"
+#include "model/levellingchoices.h"
 #include "model/reportnumber.h"
 #include "model/testfacts.h"
 #include "model/uncertainty.h"
@@ -617,7 +618,7 @@ TEST_F(PdfReportTest, ATestReportHoldsEveryItemALabStates) {
         {"the results relate only to the item tested", "The results relate only to the item tested"},
         {"the results with their units", "Field (V/m)"},
         {"the deviations from the method", "Frequency step 2 % instead of 1 %"},
-        {"the environmental conditions", "temperature 22 °C, humidity 45 %, pressure 1013 mbar"},
+        {"the environmental conditions", "temperature 22 °C, humidity 45 %, pressure 1013 hPa"},
         {"the performance criterion", "Performance criterion applied A"},
         {"the calibration used, its date and uniformity",
          "CAL4.FAC of 2026-12-09 16:40; 101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions); its "
@@ -650,6 +651,83 @@ TEST_F(PdfReportTest, ATestReportHoldsEveryItemALabStates) {
     QFile::copy(path("Reports/RAD1.txt"), path("Reports/RAD2.txt"));
     const QString second = savePdfReportOf(path("Reports/RAD2.txt"));
     EXPECT_TRUE(tool("pdftotext", {second, "-"}).contains("Report NEL-" + year + "-0002"));
+}
+
+// "Deviations from the method" names what the run did otherwise than its method prescribes, after what
+// was typed: its levelling choices other than the prescribed ones as its results file keeps them, in a
+// test's report and in a calibration's; "none" for a calibration that ran as prescribed.
+TEST_F(PdfReportTest, TheDeviationsNameTheRunsChoicesOtherThanThePrescribed) {
+    model::LevellingChoices computed;
+    computed.levelling = model::LevellingMethod::Computed;
+    computed.settling = model::SettlingMethod::Confirmed;
+    computed.settleMs = 200;
+    model::LevellingChoices paced = computed;
+    paced.pace = model::CalibrationPace::Instruments;
+    struct Case {
+        const char* report;  // in Reports
+        model::LevellingChoices choices;
+        bool calibration;
+        const char* stated;  // what the line states, up to the next item
+    };
+    const Case cases[] = {
+        {"RAD1.txt", {}, false, "Deviations from the method Frequency step 2 % instead of 1 % Calibration used"},
+        {"RAD1.txt", computed, false,
+         "Deviations from the method Frequency step 2 % instead of 1 %; Levelling: computed; Settling: confirmed; "
+         "Settle time: 200 ms Calibration used"},
+        {"CAL4 09-12-2026 16_40_00.WHL", {}, true, "Deviations from the method none"},
+        {"CAL4 09-12-2026 16_40_00.WHL", paced, true,
+         "Deviations from the method Levelling: computed; Settling: confirmed; Settle time: 200 ms; Calibration "
+         "pace: instruments"},
+    };
+    for (const Case& c : cases) {
+        model::RunResults results = watchedResults();
+        results.addEvent({{}, model::kLevellingEvent, {}, {}, model::levellingStatementLine(c.choices, c.calibration)});
+        layOutSignedTest(dir.path(), results);
+        const QString report = path(QStringLiteral("Reports/") + QLatin1String(c.report));
+        if (c.calibration) {
+            QFile::copy(path("Reports/RAD1.txt"), report);
+            ASSERT_TRUE(model::writeResultsCsv(results, model::fileBesideReport(report, "csv")));
+        }
+        const QString file = savePdfReportOf(report);
+        ASSERT_FALSE(file.isEmpty());
+        const QString text = tool("pdftotext", {file, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << c.stated << "\n" << text.toStdString();
+    }
+}
+
+// The README's account of what an issued report holds of ISO/IEC 17025:2017 7.8: a row for every item of
+// 7.8.2.1 a) to p) and 7.8.3.1 a) to e), and each text it quotes as the report's where it says it stands
+// ("<number>" the report's number) in an issued report of a signed test.
+TEST_F(PdfReportTest, TheReadmesAccountOfTheIso17025ItemsIsWhatAnIssuedReportHolds) {
+    QFile readme(QStringLiteral(TARVO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QStringList rows;
+    bool inside = false;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split('\n')) {
+        if (line.startsWith("<!-- iso17025:")) inside = true;
+        if (inside && line.startsWith('#')) break;
+        if (inside && line.startsWith("| 7.8.")) rows << line;
+    }
+    QStringList clauses;
+    for (const QString& row : rows) clauses << row.section('|', 1, 1).trimmed();
+    QStringList expected;
+    for (char item = 'a'; item <= 'p'; ++item) expected << QStringLiteral("7.8.2.1 %1)").arg(QLatin1Char(item));
+    for (char item = 'a'; item <= 'e'; ++item) expected << QStringLiteral("7.8.3.1 %1)").arg(QLatin1Char(item));
+    EXPECT_EQ(clauses, expected);
+
+    layOutSignedTest(dir.path(), watchedResults());
+    const Issued issued = issueReport(path("Reports/RAD1.txt"));
+    ASSERT_TRUE(issued.problem.isEmpty()) << issued.problem.toStdString();
+    const QString text = tool("pdftotext", {issued.pdfPath, "-"}).simplified();
+    static const QRegularExpression quoted("\"([^\"]+)\"");
+    for (const QString& row : rows) {
+        const QString where = row.section('|', 3, 3);
+        for (const QRegularExpressionMatch& m : quoted.globalMatch(where)) {
+            const QString said = m.captured(1).replace("<number>", issued.number);
+            EXPECT_TRUE(text.contains(said)) << row.section('|', 1, 1).toStdString() << ": " << said.toStdString();
+        }
+    }
+    if (HasFailure()) std::cout << text.toStdString() << "\n";
 }
 
 // The statement of conformity from the EUT's verdicts: a pass, a channel that failed, a run that did not
