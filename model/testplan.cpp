@@ -362,6 +362,8 @@ bool PlanState::partWay() const { return begun() && firstNotDone() < int(steps.s
 
 bool PlanState::ranToItsEnd() const { return begun() && firstNotDone() == int(steps.size()); }
 
+bool PlanState::reportDue() const { return ranToItsEnd() && !reportMade; }
+
 QDateTime PlanState::firstStarted() const {
     QDateTime first;
     for (const StepProgress& s : steps)
@@ -456,8 +458,8 @@ const std::vector<StateKey>& stateKeys() {
          }},
         {"Verdict", [](const StepProgress& s) { return oneValue(s.verdict); },
          [](StepProgress& s, const QString& v) -> std::optional<QString> {
-             if (v != EutGo && v != EutNoGo && v != EutChannelFailed)
-                 return QStringLiteral("a verdict is GO, NOGO or channel failed");
+             if (v != EutGo && v != EutNoGo && v != EutChannelFailed && v != StepNotMonitored)
+                 return QStringLiteral("a verdict is GO, NOGO, channel failed or not monitored");
              s.verdict = v;
              return std::nullopt;
          }},
@@ -503,6 +505,10 @@ const std::vector<StateKey>& stateKeys() {
     return keys;
 }
 
+// The state's line saying whether the plan's report was made.
+const QString kReportMadeKey = QStringLiteral("PlanReportMade");
+const Word<bool> kYesNo[] = {{true, "yes"}, {false, "no"}};
+
 // What a step of its state must hold, had the program written it whole: a step done its verdict, which
 // follows its state.
 std::optional<QString> missingOfStep(const StepProgress& s) {
@@ -519,7 +525,8 @@ PlanStateRead parsePlanState(const QByteArray& bytes) {
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         return refused(QStringLiteral("it is cut short: its last line is not whole"));
     PlanState state;
-    bool named = false;
+    state.reportMade = true;  // a state without its line was written by a program that made the report at once
+    bool named = false, madeTold = false;
     const QStringList lines = linesOf(*text);
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
@@ -539,6 +546,14 @@ PlanStateRead parsePlanState(const QByteArray& bytes) {
         QString key, value;
         if (!keyAndValue(line, key, value)) return atLine(QStringLiteral("it is not \"Key = value\""));
         if (state.steps.empty()) {
+            if (key == kReportMadeKey) {
+                if (!named || madeTold) return atLine(QStringLiteral("the plan's report is told once, after its plan"));
+                const std::optional<bool> made = valueOf(kYesNo, value);
+                if (!made) return atLine(QStringLiteral("the plan's report was made: yes or no"));
+                state.reportMade = *made;
+                madeTold = true;
+                continue;
+            }
             if (key != QLatin1String("Plan") || named)
                 return atLine(QStringLiteral("the state names its plan once, first"));
             state.planKey = value;
@@ -584,7 +599,8 @@ std::optional<PlanState> readPlanState(const QString& statePath, const TestPlan&
 }
 
 QByteArray planStateBytes(const PlanState& state) {
-    QStringList lines{kStateHeader, QStringLiteral("Plan = ") + state.planKey};
+    QStringList lines{kStateHeader, QStringLiteral("Plan = ") + state.planKey,
+                      kReportMadeKey + QStringLiteral(" = ") + wordOf(kYesNo, state.reportMade)};
     for (std::size_t i = 0; i < state.steps.size(); ++i) {
         lines << QStringLiteral("[Step %1]").arg(i + 1);
         for (const StateKey& k : stateKeys())

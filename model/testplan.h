@@ -23,8 +23,10 @@
 // nothing of a refused plan runs. Written whole, with exactly the keys the plan uses.
 //
 // The state beside it, "Plans/<name>.plan.state", is the program's: written whole after each step (each
-// step's state, verdict, NOGO points, lowest threshold, report and the faults it was retried after),
-// naming the plan's steps it belongs to so an edited plan is never resumed on another plan's state. It is
+// step's state, verdict, NOGO points, lowest threshold, report and the faults it was retried after) and
+// once the plan's own report is whole ("PlanReportMade = yes"; a state without the line, as older
+// programs wrote it, was written after its report), naming the plan's steps it belongs to so an edited
+// plan is never resumed on another plan's state. It is
 // read as strictly as the plan: a state cut short, one of another plan, a figure that is not finite is
 // refused with its reason; a step's report is the name of a file in the program's "Reports" folder, and a
 // report named anywhere else is not taken (the step is shown without its report).
@@ -101,9 +103,13 @@ enum class StepState { Waiting, Running, Done, Failed, Skipped };
 // "waiting", "running", "done", "failed", "skipped".
 QString stepStateWord(StepState state);
 
+// The verdict of a step done whose run watched the EUT at no point.
+inline const QString StepNotMonitored = QStringLiteral("not monitored");
+
 struct StepProgress {
     StepState state = StepState::Waiting;
-    QString verdict;                          // a step done: "GO", "NOGO" or "channel failed" (its worst point)
+    QString verdict;                          // a step done: "GO", "NOGO" or "channel failed" (its worst
+                                              // point), or StepNotMonitored
     int nogoPoints = 0;                       // points with NOGO
     std::optional<float> lowestThresholdDbm;  // the lowest threshold searched, dBm
     QString report;                           // the step's report file (absolute, in "Reports")
@@ -116,6 +122,7 @@ struct StepProgress {
 struct PlanState {
     QString planKey;  // planKey() of the plan it belongs to
     std::vector<StepProgress> steps;
+    bool reportMade = false;  // the plan's report was made whole from the steps as they stand
     bool operator==(const PlanState&) const = default;
     // The first step not done or skipped (steps.size(): none).
     int firstNotDone() const;
@@ -125,6 +132,8 @@ struct PlanState {
     bool partWay() const;
     // A step was begun and none is left: the plan ran to its end.
     bool ranToItsEnd() const;
+    // The plan ran to its end and its report was not made (the program stopped before it was whole).
+    bool reportDue() const;
     // When its first step started and its last ended (invalid: none).
     QDateTime firstStarted() const;
     QDateTime lastEnded() const;

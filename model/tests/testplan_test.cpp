@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -152,6 +153,41 @@ TEST_F(PlanStateFile, ReadsBackAsWrittenAndResumesAtTheFirstStepNotDone) {
     EXPECT_EQ(read->firstNotDone(), 1);
 }
 
+// A state says whether the plan's report was made; a step whose run watched no EUT is "not monitored". A
+// state an older program wrote (a step's "Verdict = GO" without monitoring, no word of the report, which
+// that program made at once after the last step) is read as it was written.
+TEST_F(PlanStateFile, SaysWhetherThePlansReportWasMadeAndAStepNotMonitoredAndReadsOlderStates) {
+    PlanState s = stoppedState();
+    s.steps[1] = s.steps[0];
+    s.steps[1].verdict = StepNotMonitored;
+    s.steps[1].nogoPoints = 0;
+    s.steps[1].lowestThresholdDbm.reset();
+    for (const bool made : {false, true}) {
+        s.reportMade = made;
+        const QByteArray bytes = planStateBytes(s);
+        EXPECT_TRUE(bytes.contains(made ? "\r\nPlanReportMade = yes\r\n" : "\r\nPlanReportMade = no\r\n"));
+        EXPECT_TRUE(bytes.contains("\r\nVerdict = not monitored\r\n")) << bytes.toStdString();
+        writeState(bytes);
+        QString problem;
+        const std::optional<PlanState> read = readPlanState(statePath, plan, &problem);
+        ASSERT_TRUE(read) << problem.toStdString();
+        EXPECT_EQ(*read, s);
+        EXPECT_TRUE(read->ranToItsEnd());
+        EXPECT_EQ(read->reportDue(), !made);
+    }
+    // as an older program wrote it: no word of the report, a step without monitoring "GO"
+    s.steps[1].verdict = QStringLiteral("GO");
+    QByteArray older = planStateBytes(s);
+    older.remove(older.indexOf("PlanReportMade = "), int(std::strlen("PlanReportMade = yes\r\n")));
+    writeState(older);
+    QString problem;
+    const std::optional<PlanState> read = readPlanState(statePath, plan, &problem);
+    ASSERT_TRUE(read) << problem.toStdString();
+    EXPECT_EQ(read->steps[1].verdict, QStringLiteral("GO"));
+    EXPECT_TRUE(read->reportMade);
+    EXPECT_FALSE(read->reportDue());
+}
+
 TEST_F(PlanStateFile, IsNotTakenForAnEditedPlanNorWhenItIsNotOne) {
     PlanState s = freshState(plan);
     s.steps[0].state = StepState::Done;
@@ -213,7 +249,15 @@ const RefusedState kRefusedStates[] = {
     {"NogoNegative", [](const QByteArray& b, const TestPlan&) { return withLine(b, "Nogo = ", "Nogo = -2"); },
      "it is not a count"},
     {"VerdictUnknown", [](const QByteArray& b, const TestPlan&) { return withLine(b, "Verdict = ", "Verdict = fine"); },
-     "a verdict is GO, NOGO or channel failed"},
+     "a verdict is GO, NOGO, channel failed or not monitored"},
+    {"ReportMadeNeitherYesNorNo",
+     [](const QByteArray& b, const TestPlan&) { return withLine(b, "PlanReportMade = ", "PlanReportMade = maybe"); },
+     "\"PlanReportMade = maybe\" is not taken: the plan's report was made: yes or no"},
+    {"ReportMadeTwice",
+     [](const QByteArray& b, const TestPlan&) {
+         return QByteArray(b).replace("[Step 1]", "PlanReportMade = yes\r\n[Step 1]");
+     },
+     "the plan's report is told once, after its plan"},
 };
 
 class PlanStateRefused : public PlanStateFile, public ::testing::WithParamInterface<RefusedState> {};

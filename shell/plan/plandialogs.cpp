@@ -63,12 +63,16 @@ void PlanDialogs::beginStart(const StepStart& start) {
     start_ = start;
     starting_ = true;
     lastBox_.clear();
+    lastFault_.clear();
 }
 
 void PlanDialogs::endStart() { starting_ = false; }
 
+QString PlanDialogs::faultText() const { return oneLine(lastFault_.isEmpty() ? lastBox_ : lastFault_); }
+
 int PlanDialogs::MsgBox(const QString& text, int style, const QString& title) {
     lastBox_ = text;
+    if (msgBoxIcon(style) == vbCritical || msgBoxIcon(style) == vbExclamation) lastFault_ = text;
     if (starting_) {
         if (text.contains(kChangeTable)) return keepsTable(text) ? vbNo : vbYes;
         if (text.contains(kNoTable) && !start_.table.isEmpty()) return vbOK;

@@ -30,6 +30,9 @@ public:
     void setClosingWindow(bool on) { closing_ = on; }
     // The last message box's text since beginStart (why a START was refused).
     const QString& lastBoxText() const { return lastBox_; }
+    // Why a start failed, in one line: the last box since beginStart that told a fault (its critical or
+    // warning icon: the communication error, not the "Test Finished" after it), else the last box.
+    QString faultText() const;
     // The service underneath (the prompts' and the questions' boxes are the plan's own forms).
     DialogService& inner() const { return *inner_; }
     // A box or dialog handed to the operator is open now (the operator has not answered it yet).
@@ -64,6 +67,7 @@ private:
     int open_ = 0;
     StepStart start_;
     QString lastBox_;
+    QString lastFault_;
 };
 
 // The answer that stops rather than goes on, of a box with this style: Cancel, else No, else Abort,

@@ -132,14 +132,23 @@ struct StepSection {
     PdfReport report;
 };
 
+bool watchedTheEut(const StepSection& s) {
+    if (!s.report.results) return false;
+    const std::vector<model::ResultPoint>& points = s.report.results->points();
+    return std::any_of(points.begin(), points.end(), [](const model::ResultPoint& p) { return p.eut.has_value(); });
+}
+
 // Why the plan's report states no conformity: the first step not done, or done and its points not read
-// (its report or results file gone or damaged); empty when every step's points are known.
+// (its report or results file gone or damaged), or a step that did not watch the EUT beside steps that
+// did; empty when every step's points are known (or no step watched the EUT: the statement says so).
 QString noPlanStatementWhy(const model::TestPlan& plan, const model::PlanState& state,
                            const std::vector<StepSection>& sections) {
+    auto stepName = [&](std::size_t i) {
+        return QStringLiteral("step %1 of %2 (\"%3\")").arg(i + 1).arg(plan.steps.size()).arg(plan.steps[i].title);
+    };
     for (std::size_t i = 0; i < plan.steps.size() && i < state.steps.size(); ++i) {
         const model::StepProgress& p = state.steps[i];
-        const QString step =
-            QStringLiteral("step %1 of %2 (\"%3\")").arg(i + 1).arg(plan.steps.size()).arg(plan.steps[i].title);
+        const QString step = stepName(i);
         if (p.state != model::StepState::Done)
             return QStringLiteral("%1 is %2, so the plan's test is not complete.").arg(step, stepVerdict(p));
         const bool read = std::any_of(sections.begin(), sections.end(),
@@ -149,6 +158,12 @@ QString noPlanStatementWhy(const model::TestPlan& plan, const model::PlanState& 
                        "the points of %1 cannot be read from its results, so the plan's points are not all known.")
                 .arg(step);
     }
+    if (std::none_of(sections.begin(), sections.end(), watchedTheEut)) return {};
+    for (const StepSection& s : sections)
+        if (!watchedTheEut(s))
+            return QStringLiteral(
+                       "the EUT's behaviour was not monitored in %1, so it is not known at all of the plan's points.")
+                .arg(stepName(s.step));
     return {};
 }
 
@@ -187,10 +202,11 @@ QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::Pla
         const model::PlanStep& step = plan.steps[i];
         const QString run =
             QStringLiteral("%1 (%2 %3)").arg(step.title, model::planAppWord(step.app), model::planRunWord(step.run));
+        const bool counted = done && p.verdict != model::StepNotMonitored;
         rows << QStringList{QString::number(i + 1),
                             run,
                             stepVerdict(p),
-                            done ? QString::number(p.nogoPoints) : QString(),
+                            counted ? QString::number(p.nogoPoints) : QString(),
                             p.lowestThresholdDbm ? model::resultNumber(*p.lowestThresholdDbm) : QString(),
                             retriesText(p)};
     }
@@ -198,7 +214,7 @@ QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::Pla
 }
 
 QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& state) {
-    QStringList headings{QStringLiteral("Step"), QStringLiteral("Step title")};
+    QStringList headings{QStringLiteral("Step"), QStringLiteral("Step title"), QStringLiteral("Step verdict")};
     struct StepRows {
         int step;
         QStringList headings;
@@ -226,6 +242,7 @@ QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& s
             QStringList row(headings.size());
             row[0] = QString::number(s.step);
             row[1] = plan.steps[std::size_t(s.step - 1)].title;
+            row[2] = stepVerdict(state.steps[std::size_t(s.step - 1)]);
             for (int c = 0; c < s.headings.size() && c < r.size(); ++c) row[headings.indexOf(s.headings[c])] = r[c];
             out += model::csvRow(row) + "\r\n";
         }
@@ -293,6 +310,8 @@ void startPlanReportAnew(const model::TestPlan& plan) {
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell) {
     const QString pdf = planPdfPath(plan);
     const QString csv = model::fileBesideReport(planReportBase(plan), QStringLiteral("csv"));
+    // what writes stopped by a kill or a power cut left beside them goes first (a write going on keeps its own)
+    files::removeLeftTemporaries(QFileInfo(pdf).absolutePath());
     files::FileError err;
     auto failed = [&](const QString& path) {
         std::fprintf(stderr, "Tarvo Fendra plan: %s not saved: %s\n", path.toLocal8Bit().constData(),

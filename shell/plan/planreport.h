@@ -19,8 +19,9 @@ QString planPdfPath(const model::TestPlan& plan);
 // The summary's rows: step, run, verdict, NOGO points, lowest threshold.
 QStringList planSummaryHeadings();
 QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::PlanState& state);
-// The whole plan's results: "Step" and "Step title", then every column the steps' results files have
-// (by heading, in the order first met), one row per row of each step's file.
+// The whole plan's results: "Step", "Step title" and "Step verdict" (as the summary states it), then
+// every column the steps' results files have (by heading, in the order first met), one row per row of
+// each step's file.
 QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& state);
 // The plan's report, one report whatever its steps: its number on every page's foot with "Page x of y",
 // the lab's items on its cover, each step's run as a section (which gives no number of its own and
@@ -35,7 +36,8 @@ void startPlanReportAnew(const model::TestPlan& plan);
 // The plan's report as Issue freezes it: its own number (its facts beside "Reports/<plan title>.txt"), the
 // PDF made as planPdfBytes makes it, named as "Reports/<plan title>.pdf".
 ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanState& state);
-// Writes both; the PDF's path, or empty when it was not written (told on the standard error and, with
+// Writes both (the temporaries that writes killed before their renames left beside them removed first);
+// the PDF's path, or empty when it was not written (told on the standard error and, with
 // `tell`, to the operator by the file's path).
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell = false);
 

@@ -61,18 +61,28 @@ bool sameFile(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
 
-// A step's verdict from the points its run recorded: the worst point's ("NOGO", "channel failed"), else GO.
+// A step's verdict from the points its run recorded: the worst point's ("NOGO", "channel failed"), else GO;
+// "not monitored" when the run watched the EUT at no point.
 void takeVerdict(model::StepProgress& p, const model::RunResults& results) {
-    int nogo = 0, failed = 0;
+    int watched = 0, nogo = 0, failed = 0;
     for (const model::ResultPoint& point : results.points()) {
         if (!point.eut) continue;
+        ++watched;
         if (point.eut->verdict == model::EutNoGo) ++nogo;
         if (point.eut->verdict == model::EutChannelFailed) ++failed;
         if (point.eut->thresholdDbm && (!p.lowestThresholdDbm || *point.eut->thresholdDbm < *p.lowestThresholdDbm))
             p.lowestThresholdDbm = point.eut->thresholdDbm;
     }
     p.nogoPoints = nogo;
-    p.verdict = nogo > 0 ? model::EutNoGo : failed > 0 ? model::EutChannelFailed : model::EutGo;
+    p.verdict = watched == 0 ? model::StepNotMonitored
+                : nogo > 0   ? model::EutNoGo
+                : failed > 0 ? model::EutChannelFailed
+                             : model::EutGo;
+}
+
+// A step done whose EUT failed at a point, or whose channel did: the plan's exit status 1.
+bool failedAtAPoint(const model::StepProgress& p) {
+    return p.verdict == model::EutNoGo || p.verdict == model::EutChannelFailed;
 }
 
 // The text the test information's S/N holds until one is typed: no serial number.
@@ -113,7 +123,7 @@ int PlanRunner::exitStatus() const {
     bool nogo = false;
     for (const model::StepProgress& s : state_.steps) {
         if (s.state != StepState::Done) return PlanFailed;
-        if (s.verdict != model::EutGo) nogo = true;
+        if (failedAtAPoint(s)) nogo = true;
     }
     return nogo ? PlanNogo : PlanAllGo;
 }
@@ -142,10 +152,11 @@ void PlanRunner::start(int first) {
     begun_ = false;
     anew_ = !state_.begun();
     current_ = std::max(0, first);
-    tell(QStringLiteral("plan \"%1\": %2 steps, from step %3")
-             .arg(plan_.title)
-             .arg(plan_.steps.size())
-             .arg(current_ + 1));
+    if (current_ < int(plan_.steps.size()))
+        tell(QStringLiteral("plan \"%1\": %2 steps, from step %3")
+                 .arg(plan_.title)
+                 .arg(plan_.steps.size())
+                 .arg(current_ + 1));
     nextStep();
 }
 
@@ -215,6 +226,7 @@ void PlanRunner::startStep() {
     p.retried = retried;
     p.state = StepState::Running;
     p.started = QDateTime::currentDateTime();
+    state_.reportMade = false;  // the plan's report is made again from the steps as they end
     saveState();
     emit changed();
     tell(progressText() + QStringLiteral(": starts"));
@@ -295,8 +307,8 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
     dialogs_->endStart();
     if (driverlink::driverLink(step.app).window().run().isRunOn()) return true;
     if (lastRun().runsEnded != runsAtStart_) return true;  // ended already: the poll takes its end
-    why = dialogs_->lastBoxText().isEmpty() ? QStringLiteral("The run did not start.")
-                                            : QStringLiteral("The run did not start: ") + dialogs_->lastBoxText();
+    const QString told = dialogs_->faultText();
+    why = told.isEmpty() ? QStringLiteral("The run did not start.") : QStringLiteral("The run did not start: ") + told;
     return false;
 }
 
@@ -382,19 +394,25 @@ void PlanRunner::finish(bool stopped) {
         // no step of this run began: the plan's state and report stay as they were
         if (std::optional<model::PlanState> kept = model::readPlanState(model::planStatePath(planPath_), plan_))
             state_ = *kept;
-    } else {
-        if (current_ < int(plan_.steps.size()) && progress().state == StepState::Running) {
-            progress().state = StepState::Waiting;
-            saveState();
-        }
-        pdfPath_ = writePlanReport(plan_, state_);
-        setPlanOfLastRuns(this, plan_.title, planReportToIssue(plan_, state_));
+    } else if (current_ < int(plan_.steps.size()) && progress().state == StepState::Running) {
+        progress().state = StepState::Waiting;
+        saveState();
     }
+    // a run's steps, or steps that ran to the plan's end before the program stopped short of its report
+    if (begun_ || state_.reportDue()) makeReport();
     tell(QStringLiteral("plan %1, exit status %2")
              .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("ended"))
              .arg(exitStatus()));
     emit changed();
     emit finished(exitStatus());
+}
+
+void PlanRunner::makeReport() {
+    pdfPath_ = writePlanReport(plan_, state_);
+    setPlanOfLastRuns(this, plan_.title, planReportToIssue(plan_, state_));
+    if (pdfPath_.isEmpty()) return;
+    state_.reportMade = true;
+    saveState();
 }
 
 void PlanRunner::saveState() {
@@ -433,9 +451,12 @@ namespace {
 
 constexpr int kOnTop = vbSystemModal;  // a plan's question comes on top of every window
 
-QString lastEnded(const model::PlanState& state) {
+// " (its last step ended 2026-05-04 10:20)", or nothing when no step ended.
+QString endedWhen(const model::PlanState& state) {
     const QDateTime last = state.lastEnded();
-    return last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    return last.isValid()
+               ? QStringLiteral(" (its last step ended %1)").arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+               : QString();
 }
 
 }  // namespace
@@ -456,9 +477,19 @@ PlanStart planStart(const model::TestPlan& plan, const QString& planPath, model:
         return {answer == vbYes ? 0 : -1, {}};
     }
     if (!stored) return {0, {}};
+    if (stored->reportDue()) {
+        // every step ended and the program stopped before the plan's report was whole: it is made from
+        // them, and no step runs again
+        if (ask)
+            MsgBox(QStringLiteral("The plan \"%1\" has run to its end%2, but its report was not made.\r\nIt is "
+                                  "made now from its finished steps; no step runs again.")
+                       .arg(plan.title, endedWhen(*stored)),
+                   vbInformation | kOnTop, QStringLiteral("Test plan"));
+        state = *stored;
+        return {int(plan.steps.size()), {}};
+    }
     if (stored->ranToItsEnd()) {
-        const QString ended = lastEnded(*stored);
-        const QString when = ended.isEmpty() ? QString() : QStringLiteral(" (its last step ended %1)").arg(ended);
+        const QString when = endedWhen(*stored);
         if (!ask)
             return {-1, QStringLiteral("The plan \"%1\" has run to its end%2: without an operator it is not run again")
                             .arg(plan.title, when)};
@@ -502,12 +533,14 @@ void runPlanAtStartup(const PlanArguments& arguments) {
     };
     const QString path = model::planFilePath(arguments.planPath);
     const model::PlanRead read = model::readTestPlan(path);
-    // every step checked before anything runs: a later step that cannot run stops none half way
-    if (const std::optional<QString> problem = model::planRunProblem(read)) {
-        std::fprintf(stderr, "Tarvo Fendra plan: %s: nothing runs\n", problem->toLocal8Bit().constData());
+    auto refuse = [&](const QString& problem) {
+        std::fprintf(stderr, "Tarvo Fendra plan: %s: nothing runs\n", problem.toLocal8Bit().constData());
         if (!arguments.noPrompts)
-            MsgBox(*problem + QStringLiteral("\r\nNothing of the plan runs."), vbCritical | kOnTop);
+            MsgBox(problem + QStringLiteral("\r\nNothing of the plan runs."), vbCritical | kOnTop);
         endProgram(PlanFailed);
+    };
+    if (!read.plan) {
+        refuse(read.problem);
         return;
     }
     model::PlanState state;
@@ -519,7 +552,16 @@ void runPlanAtStartup(const PlanArguments& arguments) {
         return;
     }
     const int first = start.first;
-    if (first > 0) std::fprintf(stderr, "Tarvo Fendra plan: resumed at step %d\n", first + 1);
+    const bool stepsToRun = first < int(read.plan->steps.size());
+    // every step checked before anything runs: a later step that cannot run stops none half way
+    if (const std::optional<QString> problem = stepsToRun ? model::planRunProblem(read) : std::nullopt) {
+        refuse(*problem);
+        return;
+    }
+    if (!stepsToRun)
+        std::fprintf(stderr, "Tarvo Fendra plan: its steps have all run: its report is made from them\n");
+    else if (first > 0)
+        std::fprintf(stderr, "Tarvo Fendra plan: resumed at step %d\n", first + 1);
     auto* runner = new PlanRunner(path, *read.plan, state, {arguments.noPrompts, true}, qApp);
     QObject::connect(runner, &PlanRunner::finished, qApp, [endProgram](int status) {
         QTimer::singleShot(0, qApp, [endProgram, status] { endProgram(status); });

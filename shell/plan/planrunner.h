@@ -31,8 +31,9 @@ namespace tarvo::shell {
 
 class PlanDialogs;
 
-// How a plan's run ends the program: 0 every step done and GO, 1 every step done and a step with NOGO
-// points (or points whose EUT channel failed), 2 a step failed, skipped or the plan stopped.
+// How a plan's run ends the program: 0 every step done and none with a NOGO point or a failed EUT channel
+// (each GO, or not monitored: a step that watched the EUT at no point is no failure), 1 every step done and
+// a step with NOGO points (or points whose EUT channel failed), 2 a step failed, skipped or the plan stopped.
 enum PlanExit { PlanAllGo = 0, PlanNogo = 1, PlanFailed = 2 };
 
 struct PlanOptions {
@@ -82,6 +83,8 @@ private:
     void stepFailed(const QString& why);
     void afterFailure();
     void finish(bool stopped);
+    // The plan's report from the steps as they stand; the state then says it was made.
+    void makeReport();
     void saveState();
     void tell(const QString& line) const;
     model::StepProgress& progress() { return state_.steps[std::size_t(current_)]; }
@@ -109,6 +112,9 @@ private:
 };
 
 // Where a plan starts, by the state stored beside it. None (or every step waiting): at its first step. A
+// plan whose steps have all run and whose report was not made (the program stopped before it was whole)
+// starts past its last step: its report is made from the finished steps (the operator told so), no step
+// runs again. A
 // plan stopped part way resumes at its first step not done, the finished steps' results kept, when the
 // operator says so (No: it runs anew from its first step; Cancel: it does not run). A plan that has run
 // to its end runs again from its first step only when the operator says so. A state that cannot be taken

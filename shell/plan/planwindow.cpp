@@ -311,8 +311,11 @@ bool PlanWindow::runPlan() {
     model::PlanState state;
     const int first = planStart(plan_, path, state, true).first;
     if (first < 0) return false;
-    // every step checked, by its line in the plan as saved, before anything runs
-    if (const std::optional<QString> problem = model::planRunProblem(model::readTestPlan(path))) {
+    // every step checked, by its line in the plan as saved, before anything runs (when a step is to run:
+    // a plan whose steps have all run makes only its report)
+    const bool stepsToRun = first < int(plan_.steps.size());
+    if (const std::optional<QString> problem =
+            stepsToRun ? model::planRunProblem(model::readTestPlan(path)) : std::nullopt) {
         MsgBox(*problem + QStringLiteral("\r\nNothing of the plan runs."), vbExclamation | vbSystemModal,
                QStringLiteral("Test plan"));
         return false;

@@ -155,7 +155,8 @@ TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEi
     EXPECT_TRUE(progress[2].endsWith(QStringLiteral(" left"))) << progress[2].toStdString();
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(runner->state().steps[std::size_t(i)].state, StepState::Done) << i;
-        EXPECT_EQ(runner->state().steps[std::size_t(i)].verdict, QStringLiteral("GO")) << i;
+        // the steps watch no EUT: none has an EUT verdict
+        EXPECT_EQ(runner->state().steps[std::size_t(i)].verdict, model::StepNotMonitored) << i;
         EXPECT_TRUE(QFileInfo::exists(report(p, i))) << report(p, i).toStdString();
         EXPECT_TRUE(QFileInfo::exists(model::fileBesideReport(report(p, i), QStringLiteral("csv")))) << i;
     }
@@ -185,14 +186,16 @@ TEST_F(PlanRuns, TheIec61000_4_3TemplatesEightStepsRunWithTheirPromptsAndLeaveEi
     const int summary = int(text.indexOf(QStringLiteral("Summary")));
     const QString after = text.mid(summary);
     for (const PlanStep& s : p.steps) EXPECT_TRUE(after.contains(s.title)) << s.title.toStdString();
-    EXPECT_EQ(after.count(QStringLiteral(" GO ")) + after.count(QStringLiteral(" GO\n")), 8)
+    const QString table = after.left(after.indexOf(QStringLiteral("Step 1: Controller X")));
+    EXPECT_EQ(table.count(QStringLiteral("not monitored")), 8) << table.toStdString();
+    EXPECT_EQ(after.count(QStringLiteral(" GO ")) + after.count(QStringLiteral(" GO\n")), 0)
         << after.left(2000).toStdString();
     // then each step's own section
     EXPECT_TRUE(text.contains(QStringLiteral("Step 8: Controller X - left, horizontal")));
     // and the whole plan's results with its step column
     const QByteArray csv = fileBytes(QStringLiteral("Reports/Controller X.csv"));
-    EXPECT_TRUE(csv.contains("Step,Step title,")) << csv.left(200).toStdString();
-    EXPECT_TRUE(csv.contains("\r\n8,\"left, horizontal\",")) << csv.right(300).toStdString();
+    EXPECT_TRUE(csv.contains("Step,Step title,Step verdict,")) << csv.left(200).toStdString();
+    EXPECT_TRUE(csv.contains("\r\n8,\"left, horizontal\",not monitored,")) << csv.right(300).toStdString();
 }
 
 TEST_F(PlanRuns, APromptSkippedOrAStopAnswerIsKeptInTheStateAndTheStatus) {
@@ -264,6 +267,66 @@ TEST_F(PlanRuns, TwoStepsWithoutPromptsAllGoEndWithStatus0AndANogoStepWithStatus
     EXPECT_EQ(runner->state().steps[0].verdict, QStringLiteral("GO"));
     EXPECT_EQ(runner->state().steps[1].verdict, QStringLiteral("NOGO"));
     EXPECT_GT(runner->state().steps[1].nogoPoints, 0);
+}
+
+// A step whose run watched the EUT at no point has no EUT verdict: "not monitored" in the plan's state, its
+// summary and its CSV, beside a watched step's GO. Such a plan is no failure (exit status 0), and its PDF
+// states no conformity while a step's EUT was not watched.
+TEST_F(PlanRuns, AStepThatWatchedNoEutIsNotMonitoredInTheStateTheSummaryAndTheCsvAndThePlanEnds0) {
+    eutWithDip();
+    const QString watched = stepSettings(QStringLiteral("Watched"), 80, 81, true);
+    const QString unwatched = stepSettings(QStringLiteral("Unwatched"), 80, 81);
+    const TestPlan p = planOf(
+        {{model::App::Radiated, model::PlanRun::Test, watched, QStringLiteral("TA"), QStringLiteral("watched"), {}},
+         {model::App::Radiated,
+          model::PlanRun::Test,
+          unwatched,
+          QStringLiteral("TA"),
+          QStringLiteral("unwatched"),
+          {}}});
+    startPlan(p, true, QStringLiteral("mixed"));
+    ASSERT_TRUE(runPlanToEnd());
+    EXPECT_EQ(runner->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+
+    const QByteArray state = fileBytes(QStringLiteral("Plans/mixed.plan.state"));
+    EXPECT_EQ(state.count("\r\nVerdict = GO\r\n"), 1) << state.toStdString();
+    EXPECT_EQ(state.count("\r\nVerdict = not monitored\r\n"), 1) << state.toStdString();
+    const QList<QStringList> rows = shell::planSummaryRows(p, runner->state());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].mid(2, 2), (QStringList{QStringLiteral("GO"), QStringLiteral("0")}));
+    EXPECT_EQ(rows[1].mid(2, 2), (QStringList{QStringLiteral("not monitored"), QString()}));
+    const QByteArray csv = fileBytes(QStringLiteral("Reports/Controller X.csv"));
+    EXPECT_TRUE(csv.contains("\r\n1,watched,GO,")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains("\r\n2,unwatched,not monitored,")) << csv.toStdString();
+    EXPECT_FALSE(csv.contains("\r\n2,unwatched,GO,")) << csv.toStdString();
+
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text =
+        pdfreadback::tool(QStringLiteral("pdftotext"), {runner->planPdf(), QStringLiteral("-")}).simplified();
+    const QString summary = text.mid(text.indexOf(QStringLiteral("Summary")), 600);
+    EXPECT_TRUE(summary.contains(QStringLiteral("not monitored"))) << summary.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("PASS"))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("No statement of conformity: the EUT's behaviour was not monitored in step 2 "
+                                     "of 2 (\"unwatched\")")))
+        << text.toStdString();
+}
+
+// A step whose start failed on a silent generator is told by the fault its box showed (the device test's
+// failed link), never by the "Test Finished" shown after it.
+TEST_F(PlanRuns, AStepWhoseStartFailedOnASilentGeneratorIsToldByTheFaultItsBoxShowedNotByTestFinished) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    ASSERT_TRUE(bench->set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
+    startPlan(planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}}}),
+              true, QStringLiteral("silent"));
+    ASSERT_TRUE(runPlanToEnd());
+    const model::StepProgress& step = runner->state().steps[0];
+    EXPECT_EQ(step.state, StepState::Failed);
+    EXPECT_TRUE(step.why.startsWith(QStringLiteral("The run did not start: "))) << step.why.toStdString();
+    EXPECT_TRUE(step.why.contains(QStringLiteral("LINK failed \"TARVOQ51\": the generator did not answer")))
+        << step.why.toStdString();
+    EXPECT_FALSE(step.why.contains(QStringLiteral("Test Finished"))) << step.why.toStdString();
+    EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
 }
 
 // Unattended, a step whose EUT monitoring pauses at a NOGO: no operator continues it, the plan ends the
@@ -563,7 +626,73 @@ TEST_F(PlanRuns, AFinishedPlanRunAgainAsksFirstOnTopAndAStopBeforeAnyStepKeepsIt
     EXPECT_EQ(countHolding(asked), 2);
     EXPECT_TRUE(unchanged(finished));
     EXPECT_EQ(w.stepLines(), done);
-    EXPECT_TRUE(w.stepLines()[0].endsWith(QStringLiteral("done, GO"))) << w.stepLines()[0].toStdString();
+    EXPECT_TRUE(w.stepLines()[0].endsWith(QStringLiteral("done, not monitored"))) << w.stepLines()[0].toStdString();
+}
+
+// A plan whose steps all ran but whose report the program never finished (killed, or the power lost,
+// before the PDF was in place) makes its report when it is next run from the window: from the finished
+// steps, with the number its facts kept, no step run again (the generator hears nothing) and the
+// temporary the killed write left gone. Its state then says the report was made, and the next Run asks
+// as for any plan run to its end.
+TEST_F(PlanRuns, APlanStoppedBeforeItsReportWasWholeMakesItFromTheWindowWithoutRunningAStep) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}}});
+    const QString file = path(QStringLiteral("Plans/unfinished.plan"));
+    ASSERT_TRUE(model::writeTestPlan(file, p));
+    {
+        shell::PlanWindow w;
+        ASSERT_TRUE(w.openPlan(file));
+        ASSERT_TRUE(w.runPlan());
+        ASSERT_TRUE(runToEnd(*w.runner()));
+        ASSERT_EQ(w.runner()->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    }
+    std::optional<model::PlanState> state = model::readPlanState(model::planStatePath(file), p);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->reportMade);
+    // as a kill before the PDF's rename leaves it: the PDF's temporary, no PDF, the state not saying it made
+    const QString pdf = QStringLiteral("Reports/Controller X.pdf");
+    const QString left = QStringLiteral("Reports/.Controller X.pdf.tmp-Ab3dE9");
+    ASSERT_TRUE(QFile::rename(path(pdf), path(left)));
+    state->reportMade = false;
+    ASSERT_TRUE(model::writePlanState(model::planStatePath(file), *state));
+    const QString number = model::readTestFacts(path(QStringLiteral("Reports/Controller X.facts"))).facts.reportNumber;
+    ASSERT_FALSE(number.isEmpty());
+    QStringList kept{QStringLiteral("Reports/ReportNumber.txt")};
+    for (int i = 0; i < 2; ++i)
+        for (const char* ext : {"txt", "csv", "facts"})
+            kept << QDir(bench->folder()).relativeFilePath(model::fileBesideReport(report(p, i), QLatin1String(ext)));
+    const testsupport::FileSnapshot steps = snapshot(kept);
+    ASSERT_EQ(steps.size(), kept.size());
+    const int before = commandCount();
+
+    // were the steps offered to run again, the box's default would run them: the report alone is made
+    shell::PlanWindow w;
+    ASSERT_TRUE(w.openPlan(file));
+    ASSERT_TRUE(w.runPlan());
+    ASSERT_TRUE(runToEnd(*w.runner()));
+    EXPECT_EQ(countHolding(QStringLiteral("its report was not made")), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(countHolding(QStringLiteral("Run it again from its first step?")), 0);
+    EXPECT_EQ(commandCount(), before);  // the generator heard nothing
+    EXPECT_TRUE(unchanged(steps));
+    EXPECT_EQ(w.runner()->exitStatus(), shell::PlanAllGo);
+    EXPECT_EQ(w.runner()->planPdf(), path(pdf));
+    EXPECT_TRUE(exists(pdf));
+    EXPECT_FALSE(exists(left));
+    const std::optional<model::PlanState> made = model::readPlanState(model::planStatePath(file), p);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->reportMade);
+    EXPECT_TRUE(w.stepLines()[1].endsWith(QStringLiteral("done, not monitored"))) << w.stepLines()[1].toStdString();
+    if (pdfreadback::havePoppler()) {
+        const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {path(pdf), QStringLiteral("-")});
+        EXPECT_TRUE(text.contains(QStringLiteral("End of report ") + number)) << text.right(400).toStdString();
+    }
+
+    // made: the next Run asks as for any plan run to its end
+    dialogs.whenText(QStringLiteral("Run it again from its first step?")).answer(vbNo);
+    EXPECT_FALSE(w.runPlan());
+    EXPECT_EQ(countHolding(QStringLiteral("Run it again from its first step?")), 1);
 }
 
 TEST_F(PlanRuns, AStateThatCannotBeTakenIsAskedAboutOnTopAndNothingRunsUnlessTheOperatorSaysSo) {

@@ -9,9 +9,13 @@
 #include "tests/support/eutchannels.h"
 
 #include "model/eutmonitoring.h"
+#include "model/reportnumber.h"
+#include "model/testfacts.h"
 #include "model/testplan.h"
+#include "shell/tests/pdfreadback.h"
 #include "windows/settingsfiles.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -94,9 +98,17 @@ protected:
         f.write(bytes);
         return QStringLiteral("Plans/unattended.plan");
     }
-    void start(const QString& planFile) {
+    // Starts the program on the plan; `killBefore`: it is killed at the rename that would put the file
+    // whose path holds it in place (with `killAfter`, the first such rename after one of a file whose path
+    // holds that).
+    void start(const QString& planFile, const QString& killBefore = {}, const QString& killAfter = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!killBefore.isEmpty()) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_KILL_BEFORE_RENAME));
+            env.insert(QStringLiteral("TARVO_KILL_BEFORE"), killBefore);
+            env.insert(QStringLiteral("TARVO_KILL_AFTER"), killAfter);
+        }
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(bench->folder());
         program.start(path(QStringLiteral("TarvoFendra")),
@@ -223,6 +235,130 @@ TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasO
     EXPECT_EQ(after->firstNotDone(), 4);
     EXPECT_EQ(after->steps[0], killed->steps[0]);
     EXPECT_TRUE(exists(report(3)));
+}
+
+// The temporaries of writes killed before their rename in the program's Reports folder whose name begins
+// with `prefix` (".Unattended.").
+QStringList temporariesIn(const QString& reports, const QString& prefix) {
+    QStringList found;
+    for (const QString& name : QDir(reports).entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(prefix) && name.contains(QStringLiteral(".tmp-"))) found << name;
+    return found;
+}
+
+// Killed after its last step at each rename of its report (its CSV, its facts before and after they take
+// the report's number, the counter that gives it, its PDF), the plan's state says every step done and its
+// report not made. The next start (unattended) makes the report from the finished step and exits with
+// the step's status: no step runs again (the generator hears nothing, the step's files stay as they
+// were), the temporaries of the killed write are gone, and the report has the number the killed run gave
+// it, or, when no file kept that number, a new one, the given one void in the register with its reason.
+// Then the plan has run to its end, report and all.
+TEST_F(PlanProgram, KilledBeforeItsReportWasWholeTheNextStartMakesItWithoutRunningAStepAndAccountsForItsNumber) {
+    const QString year = QString::number(QDate::currentDate().year());
+    struct Case {
+        const char* killedBefore;
+        const char* after;   // the kill comes after this file was put in place
+        int number;          // the sequence of the report's number
+        const char* voided;  // the register's row of the number given first; none: no row
+    };
+    const Case cases[] = {
+        {"/Unattended.csv", "", 1, nullptr},
+        {"/Unattended.facts", "", 1, nullptr},
+        {"/ReportNumber.txt", "", 1, nullptr},
+        {"/Unattended.facts", "/ReportNumber.txt", 2, "void: no report holds it"},
+        {"/Unattended.pdf", "", 1, nullptr},
+    };
+    const QString planFile = writePlan(1);
+    const QString reports = path(QStringLiteral("Reports"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.killedBefore) + " after " + c.after);
+        ASSERT_TRUE(QDir(reports).removeRecursively());
+        QFile::remove(path(QStringLiteral("Plans/unattended.plan.state")));
+        errors.clear();
+        start(planFile, QString::fromLatin1(c.killedBefore), QString::fromLatin1(c.after));
+        ASSERT_TRUE(program.waitForFinished(240000));
+        ASSERT_EQ(program.exitStatus(), QProcess::CrashExit)
+            << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        const std::optional<model::PlanState> killed = state();
+        ASSERT_TRUE(killed);
+        EXPECT_TRUE(killed->ranToItsEnd());
+        EXPECT_FALSE(killed->reportMade);
+        EXPECT_FALSE(temporariesIn(reports, QStringLiteral(".")).isEmpty());
+        QStringList stepFiles;
+        for (const char* ext : {"txt", "csv", "facts"})
+            stepFiles << model::fileBesideReport(report(0), QLatin1String(ext));
+        const testsupport::FileSnapshot step = snapshot(stepFiles);
+        ASSERT_EQ(step.size(), stepFiles.size());
+        const int before = commandCount();
+
+        start(planFile);
+        EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("its report is made from them"))) << errors.toStdString();
+        EXPECT_EQ(commandCount(), before);  // the generator heard nothing
+        EXPECT_TRUE(unchanged(step));
+        EXPECT_TRUE(exists(QStringLiteral("Reports/Unattended.pdf")));
+        EXPECT_TRUE(exists(QStringLiteral("Reports/Unattended.csv")));
+        EXPECT_EQ(temporariesIn(reports, QStringLiteral(".Unattended.")), QStringList());
+        const std::optional<model::PlanState> made = state();
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(made->reportMade);
+        EXPECT_EQ(made->steps, killed->steps);
+        const QString number = model::reportNumberText(QStringLiteral("TR"), year.toInt(), c.number);
+        EXPECT_EQ(model::readTestFacts(path(QStringLiteral("Reports/Unattended.facts"))).facts.reportNumber, number);
+        const QString first = model::reportNumberText(QStringLiteral("TR"), year.toInt(), 1);
+        const QByteArray register_ = fileBytes(QStringLiteral("Reports/issued.csv"));
+        if (c.voided)
+            EXPECT_TRUE(register_.contains((first + QStringLiteral(",\"") + QLatin1String(c.voided)).toUtf8()))
+                << register_.toStdString();
+        else
+            EXPECT_FALSE(register_.contains(first.toUtf8())) << register_.toStdString();
+        if (pdfreadback::havePoppler()) {
+            const QString text = pdfreadback::tool(
+                QStringLiteral("pdftotext"), {path(QStringLiteral("Reports/Unattended.pdf")), QStringLiteral("-")});
+            EXPECT_TRUE(text.contains(QStringLiteral("End of report ") + number)) << text.right(300).toStdString();
+        }
+    }
+    // made: the plan has run to its end and is not run again
+    errors.clear();
+    start(planFile);
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("has run to its end"))) << errors.toStdString();
+}
+
+// A plan stopped part way (its report of the steps so far made), resumed and killed after its last step
+// before its report was whole makes the report at its next start: the report its state had made is not
+// the resumed run's.
+TEST_F(PlanProgram, AResumedPlanKilledBeforeItsReportWasWholeMakesItAtItsNextStart) {
+    const QString file = writePlan(2);
+    plan.steps[1].prompt = QStringLiteral("Turn the EUT");  // unattended, the prompt stops the plan before step 2
+    ASSERT_TRUE(model::writeTestPlan(path(file), plan));
+    start(file);
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const std::optional<model::PlanState> stopped = state();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->partWay());
+    EXPECT_TRUE(stopped->reportMade);
+
+    // the prompt taken out (the same steps: the state is still the plan's), it resumes at step 2
+    plan.steps[1].prompt.clear();
+    ASSERT_TRUE(model::writeTestPlan(path(file), plan));
+    start(file, QStringLiteral("/Unattended.pdf"));
+    ASSERT_TRUE(program.waitForFinished(240000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit);
+    const std::optional<model::PlanState> killed = state();
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(killed->ranToItsEnd());
+    EXPECT_FALSE(killed->reportMade);
+
+    const int before = commandCount();
+    errors.clear();
+    start(file);
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("its report is made from them"))) << errors.toStdString();
+    EXPECT_EQ(commandCount(), before);  // the generator heard nothing
+    const std::optional<model::PlanState> made = state();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->reportMade);
 }
 
 TEST_F(PlanProgram, AStateThatCannotBeTakenOrAFinishedPlanIsRefusedWithItsReasonAndNothingRuns) {
