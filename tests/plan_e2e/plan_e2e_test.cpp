@@ -125,6 +125,19 @@ protected:
         return ::testing::AssertionFailure() << "the plan did not end: " << r.progressText().toStdString()
                                              << "; boxes: " << messages().join(QStringLiteral(" / ")).toStdString();
     }
+    // Writes the plan as "Plans/<name>.plan" and runs it to its end from the plan window `w`, every step
+    // done and GO or not monitored; the plan's path.
+    QString runFromWindow(shell::PlanWindow& w, const TestPlan& p, const QString& name) {
+        const QString file = path(QStringLiteral("Plans/") + name + QStringLiteral(".plan"));
+        EXPECT_TRUE(model::writeTestPlan(file, p));
+        if (!w.openPlan(file) || !w.runPlan()) {
+            ADD_FAILURE() << "the plan did not run: " << messages().join('|').toStdString();
+            return file;
+        }
+        EXPECT_TRUE(runToEnd(*w.runner()));
+        EXPECT_EQ(w.runner()->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+        return file;
+    }
     QString report(const TestPlan& p, int step) const {
         return path(QStringLiteral("Reports/") + model::stepReportTitle(p, p.steps[std::size_t(step)]) +
                     QStringLiteral(".txt"));
@@ -595,13 +608,9 @@ TEST_F(PlanRuns, AFinishedPlanRunAgainAsksFirstOnTopAndAStopBeforeAnyStepKeepsIt
         planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"),
                  QStringLiteral("Turn it")},
                 {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}}});
-    const QString file = path(QStringLiteral("Plans/finished.plan"));
-    ASSERT_TRUE(model::writeTestPlan(file, p));
     shell::PlanWindow w;
-    ASSERT_TRUE(w.openPlan(file));
-    ASSERT_TRUE(w.runPlan());
-    ASSERT_TRUE(runToEnd(*w.runner()));
-    ASSERT_EQ(w.runner()->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    runFromWindow(w, p, QStringLiteral("finished"));
+    ASSERT_FALSE(HasFailure());
     const QStringList done = w.stepLines();
     const testsupport::FileSnapshot finished =
         snapshot({QStringLiteral("Reports/Controller X.pdf"), QStringLiteral("Reports/Controller X.csv"),
@@ -639,14 +648,11 @@ TEST_F(PlanRuns, APlanStoppedBeforeItsReportWasWholeMakesItFromTheWindowWithoutR
     const TestPlan p =
         planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}},
                 {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"), {}}});
-    const QString file = path(QStringLiteral("Plans/unfinished.plan"));
-    ASSERT_TRUE(model::writeTestPlan(file, p));
+    QString file;
     {
-        shell::PlanWindow w;
-        ASSERT_TRUE(w.openPlan(file));
-        ASSERT_TRUE(w.runPlan());
-        ASSERT_TRUE(runToEnd(*w.runner()));
-        ASSERT_EQ(w.runner()->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+        shell::PlanWindow first;
+        file = runFromWindow(first, p, QStringLiteral("unfinished"));
+        ASSERT_FALSE(HasFailure());
     }
     std::optional<model::PlanState> state = model::readPlanState(model::planStatePath(file), p);
     ASSERT_TRUE(state);
