@@ -91,6 +91,7 @@ ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramR
     r.said = oneLine(r.said);
     if (run.end != ProgramRun::End::Exited || (run.code != 0 && run.code != 1)) {
         r.verdict = Verdict::Failed;
+        if (r.value && !finiteValue(*r.value)) r.value.reset();  // a number no result can hold is none
     } else if (r.value && !finiteValue(*r.value)) {
         r = judgedValue(channel, *r.value, r.said);  // NOGO, whatever the exit status said
     } else if (run.code == 1) {

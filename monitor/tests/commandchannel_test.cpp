@@ -165,6 +165,14 @@ const VerdictCase VerdictCases[] = {
      Verdict::NoGo,
      std::nullopt,
      "exit status 1: 5e38: no finite number"},
+    {"AFailedProgramsValueBeyondWhatTheResultsHoldIsNone",
+     {"exit", "2", "5e38 V"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Failed,
+     std::nullopt,
+     "exit status 2: 5e38 V"},
 };
 
 class monitor_CommandVerdicts : public ::testing::TestWithParam<VerdictCase> {};
@@ -183,6 +191,20 @@ TEST_P(monitor_CommandVerdicts, TheExitStatusAndTheFirstLineDecide) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, monitor_CommandVerdicts, ::testing::ValuesIn(VerdictCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// However long the program's first line, a value no result can hold is NOGO saying so: the reason is
+// never cut off.
+TEST(monitor_CommandChannel, AValueBeyondWhatTheResultsHoldSaysSoAfterALongLine) {
+    const QString line = QStringLiteral("5e38 V ") + QString(300, QLatin1Char('x'));
+    model::MonitorChannel channel = commandChannel({QStringLiteral("exit"), QStringLiteral("0"), line});
+    channel.unit = QStringLiteral("V");
+    const ChannelResult r = checkOnce(channel);
+    EXPECT_STREQ(verdictName(r.verdict), "NOGO") << r.said.toStdString();
+    EXPECT_FALSE(r.value.has_value());
+    EXPECT_TRUE(r.said.startsWith(QLatin1String("exit status 0: 5e38 V xxx"))) << r.said.toStdString();
+    EXPECT_TRUE(r.said.endsWith(QLatin1String("...: no finite number in V"))) << r.said.toStdString();
+    EXPECT_LE(r.said.size(), 160);
+}
 
 TEST(monitor_CommandChannel, AProgramThatCannotStartFailsSayingWhy) {
     QTemporaryDir dir;
