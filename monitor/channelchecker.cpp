@@ -54,9 +54,13 @@ ChannelResult judgedValue(const model::MonitorChannel& channel, double value, co
     if (finiteValue(value)) return {verdictOf(channel, value), value, said};
     const QString reason = QStringLiteral(": no finite number") +
                            (channel.unit.isEmpty() ? QString() : QStringLiteral(" in ") + channel.unit);
-    return {Verdict::NoGo, std::nullopt, firstLine(said, SaidLength - reason.size()) + reason};  // the reason whole
+    return {Verdict::NoGo, std::nullopt, oneLineWith(said, reason)};
 }
 
 QString oneLine(const QString& text) { return firstLine(text, SaidLength); }
+
+QString oneLineWith(const QString& text, const QString& reason) {
+    return firstLine(text, SaidLength - reason.size()) + reason;
+}
 
 }  // namespace tarvo::monitor

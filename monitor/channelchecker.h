@@ -58,5 +58,8 @@ ChannelResult judgedValue(const model::MonitorChannel& channel, double value, co
 // A text made fit for `said`: its first line that holds more than blanks, control characters as blanks,
 // at most 160 characters.
 QString oneLine(const QString& text);
+// The same with `reason` (one line, shorter than 160 characters) after it, whole: the text is cut to
+// leave room for it.
+QString oneLineWith(const QString& text, const QString& reason);
 
 }  // namespace tarvo::monitor

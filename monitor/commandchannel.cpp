@@ -98,7 +98,8 @@ ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramR
         r.verdict = Verdict::NoGo;
     } else {
         r.verdict = verdictOf(channel, r.value);
-        if (r.verdict == Verdict::Failed) r.said += QStringLiteral(" (no number on the first line of its output)");
+        if (r.verdict == Verdict::Failed)
+            r.said = oneLineWith(r.said, QStringLiteral(" (no number on the first line of its output)"));
     }
     return r;
 }

@@ -192,18 +192,32 @@ TEST_P(monitor_CommandVerdicts, TheExitStatusAndTheFirstLineDecide) {
 INSTANTIATE_TEST_SUITE_P(Cases, monitor_CommandVerdicts, ::testing::ValuesIn(VerdictCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// However long the program's first line, a value no result can hold is NOGO saying so: the reason is
-// never cut off.
-TEST(monitor_CommandChannel, AValueBeyondWhatTheResultsHoldSaysSoAfterALongLine) {
-    const QString line = QStringLiteral("5e38 V ") + QString(300, QLatin1Char('x'));
-    model::MonitorChannel channel = commandChannel({QStringLiteral("exit"), QStringLiteral("0"), line});
-    channel.unit = QStringLiteral("V");
-    const ChannelResult r = checkOnce(channel);
-    EXPECT_STREQ(verdictName(r.verdict), "NOGO") << r.said.toStdString();
-    EXPECT_FALSE(r.value.has_value());
-    EXPECT_TRUE(r.said.startsWith(QLatin1String("exit status 0: 5e38 V xxx"))) << r.said.toStdString();
-    EXPECT_TRUE(r.said.endsWith(QLatin1String("...: no finite number in V"))) << r.said.toStdString();
-    EXPECT_LE(r.said.size(), 160);
+// However long the program's first line, what is said of it stays one line of at most 160 characters and
+// its reason is never cut off: a value no result can hold, a criterion without a number.
+TEST(monitor_CommandChannel, TheReasonIsNeverCutOffALongLine) {
+    const struct {
+        const char* start;
+        model::Criterion criterion;
+        const char* verdict;
+        const char* reason;
+    } cases[] = {
+        {"5e38 V ", model::Criterion::None, "NOGO", "...: no finite number in V"},
+        {"V ", model::Criterion::Window, "Failed", "... (no number on the first line of its output)"},
+    };
+    for (const auto& c : cases) {
+        const QString line = QLatin1String(c.start) + QString(300, QLatin1Char('x'));
+        model::MonitorChannel channel = commandChannel({QStringLiteral("exit"), QStringLiteral("0"), line});
+        channel.unit = QStringLiteral("V");
+        channel.criterion = c.criterion;
+        const ChannelResult r = checkOnce(channel);
+        EXPECT_STREQ(verdictName(r.verdict), c.verdict) << r.said.toStdString();
+        EXPECT_FALSE(r.value.has_value());
+        EXPECT_TRUE(
+            r.said.startsWith(QStringLiteral("exit status 0: ") + QLatin1String(c.start) + QStringLiteral("xxx")))
+            << r.said.toStdString();
+        EXPECT_TRUE(r.said.endsWith(QLatin1String(c.reason))) << r.said.toStdString();
+        EXPECT_LE(r.said.size(), 160) << r.said.toStdString();
+    }
 }
 
 TEST(monitor_CommandChannel, AProgramThatCannotStartFailsSayingWhy) {
