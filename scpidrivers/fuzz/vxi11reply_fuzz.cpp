@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -26,21 +27,25 @@ namespace {
 
 constexpr quint32 Xid = 0x12345678;  // the call the client awaits (the seeds answer it)
 
-void check(bool holds) {
-    if (!holds) std::abort();
+void check(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
 }
 
 void decodeEach(const QByteArray& record) {
-    check(record.size() <= MaxReplyRecordBytes);
+    check(record.size() <= MaxReplyRecordBytes, "a record over the bound was taken");
     ReadReply read;
     const ReplyCheck r = decodeReply(record, Xid, xdrReadReply, &read);
-    check(read.data.size() <= MaxReplyBytes);
-    check(r.to == ReplyTo::ThisCall || r.to == ReplyTo::OtherCall || !r.why.isEmpty());
-    if (r.to == ReplyTo::ThisCall) check(read.refusal.isEmpty());
+    check(read.data.size() <= MaxReplyBytes, "a read reply holds more data than the bound");
+    check(r.to == ReplyTo::ThisCall || r.to == ReplyTo::OtherCall || !r.why.isEmpty(),
+          "a read reply refused without why");
+    if (r.to == ReplyTo::ThisCall) check(read.refusal.isEmpty(), "a read reply taken with a refusal");
 
     Create_LinkResp link{};
     const ReplyCheck l = decodeReply(record, Xid, xdr_Create_LinkResp, &link);
-    check(l.to == ReplyTo::ThisCall || l.to == ReplyTo::OtherCall || !l.why.isEmpty());
+    check(l.to == ReplyTo::ThisCall || l.to == ReplyTo::OtherCall || !l.why.isEmpty(),
+          "a link reply refused without why");
     u_int port = 0;
     decodeReply(record, Xid, xdr_u_int, &port);
 }
@@ -70,10 +75,11 @@ Taken takeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& pieces
     for (qsizetype at = 0, turn = 0; at < bytes.size(); at += piece, ++turn) {
         piece = pieces[size_t(turn) % pieces.size()];
         const bool taken = stream.feed(bytes.constData() + at, std::min(piece, bytes.size() - at));
-        check(taken == !stream.refused());
-        check(!stream.refused() || !stream.why().isEmpty());
+        check(taken == !stream.refused(), "feed() and refused() disagree");
+        check(!stream.refused() || !stream.why().isEmpty(), "the stream refused without why");
         while (const std::optional<QByteArray> record = stream.next()) t.records << *record;
-        check(stream.bytesCome() <= MaxReplyRecordBytes + 4 * (stream.fragmentsCome() + 1));
+        check(stream.bytesCome() <= MaxReplyRecordBytes + 4 * (stream.fragmentsCome() + 1),
+              "more bytes held than the bound");
     }
     t.refused = stream.refused();
     t.why = stream.why();
@@ -131,15 +137,19 @@ void wellFormedReadReplyDecodes(const QByteArray& input) {
     const QByteArray record = readReplyRecord(error, reason, verifier, data);
     const Taken taken =
         takeInPieces(marked(record, 1 + byteAt(input, 9), byteAt(input, 10) & 1), {1 + byteAt(input, 11) % 17});
-    check(!taken.refused && !taken.midRecord && taken.records.size() == 1 && taken.records[0] == record);
+    check(!taken.refused && !taken.midRecord && taken.records.size() == 1 && taken.records[0] == record,
+          "a well-formed reply did not come out of the stream as its one record");
 
     ReadReply read;
-    check(decodeReply(taken.records[0], Xid, xdrReadReply, &read).to == ReplyTo::ThisCall);
-    check(read.data == data && quint32(read.error) == error && quint32(read.reason) == reason);
-    check(read.refusal.isEmpty());
+    check(decodeReply(taken.records[0], Xid, xdrReadReply, &read).to == ReplyTo::ThisCall,
+          "a well-formed read reply is not taken");
+    check(read.data == data && quint32(read.error) == error && quint32(read.reason) == reason,
+          "a well-formed read reply decodes to other data, error or reason");
+    check(read.refusal.isEmpty(), "a well-formed read reply refused");
     ReadReply other;
-    check(decodeReply(taken.records[0], Xid + 1, xdrReadReply, &other).to == ReplyTo::OtherCall);
-    check(other.data.isEmpty());
+    check(decodeReply(taken.records[0], Xid + 1, xdrReadReply, &other).to == ReplyTo::OtherCall,
+          "a reply to another call is taken");
+    check(other.data.isEmpty(), "another call's reply decoded");
 }
 
 }  // namespace
@@ -154,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 8); ++i) uneven.push_back(1 + quint8(bytes[i]) % 11);
     if (uneven.empty()) uneven.push_back(1);
     for (const std::vector<qsizetype>& pieces : {std::vector<qsizetype>{1}, {1 + qsizetype(size % 13)}, uneven})
-        check(takeInPieces(bytes, pieces) == whole);
+        check(takeInPieces(bytes, pieces) == whole, "the records differ as the bytes are split otherwise");
     wellFormedReadReplyDecodes(bytes);
     return 0;
 }
