@@ -172,7 +172,7 @@ const VerdictCase VerdictCases[] = {
      0,
      Verdict::Failed,
      std::nullopt,
-     "exit status 2: 5e38 V"},
+     "the check program ended with exit status 2: 5e38 V"},
 };
 
 class monitor_CommandVerdicts : public ::testing::TestWithParam<VerdictCase> {};
