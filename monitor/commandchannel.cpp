@@ -95,13 +95,15 @@ ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramR
     r.said = oneLine(r.said);
     if (run.end != ProgramRun::End::Exited || (run.code != 0 && run.code != 1)) {
         r.verdict = Verdict::Failed;
+        if (r.value && !finiteValue(*r.value)) r.value.reset();  // a number no result can hold is none
     } else if (r.value && !finiteValue(*r.value)) {
         r = judgedValue(channel, *r.value, r.said);  // NOGO, whatever the exit status said
     } else if (run.code == 1) {
         r.verdict = Verdict::NoGo;
     } else {
         r.verdict = verdictOf(channel, r.value);
-        if (r.verdict == Verdict::Failed) r.said += QStringLiteral(" (no number on the first line of its output)");
+        if (r.verdict == Verdict::Failed)
+            r.said = oneLineWith(r.said, QStringLiteral(" (no number on the first line of its output)"));
     }
     return r;
 }
