@@ -310,8 +310,6 @@ void startPlanReportAnew(const model::TestPlan& plan) {
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell) {
     const QString pdf = planPdfPath(plan);
     const QString csv = model::fileBesideReport(planReportBase(plan), QStringLiteral("csv"));
-    // what writes stopped by a kill or a power cut left beside them goes first (a write going on keeps its own)
-    files::removeLeftTemporaries(QFileInfo(pdf).absolutePath());
     files::FileError err;
     auto failed = [&](const QString& path) {
         std::fprintf(stderr, "Tarvo Fendra plan: %s not saved: %s\n", path.toLocal8Bit().constData(),

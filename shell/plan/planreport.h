@@ -36,8 +36,7 @@ void startPlanReportAnew(const model::TestPlan& plan);
 // The plan's report as Issue freezes it: its own number (its facts beside "Reports/<plan title>.txt"), the
 // PDF made as planPdfBytes makes it, named as "Reports/<plan title>.pdf".
 ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanState& state);
-// Writes both (the temporaries that writes killed before their renames left beside them removed first);
-// the PDF's path, or empty when it was not written (told on the standard error and, with
+// Writes both; the PDF's path, or empty when it was not written (told on the standard error and, with
 // `tell`, to the operator by the file's path).
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell = false);
 

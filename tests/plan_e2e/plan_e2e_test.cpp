@@ -640,9 +640,9 @@ TEST_F(PlanRuns, AFinishedPlanRunAgainAsksFirstOnTopAndAStopBeforeAnyStepKeepsIt
 
 // A plan whose steps all ran but whose report the program never finished (killed, or the power lost,
 // before the PDF was in place) makes its report when it is next run from the window: from the finished
-// steps, with the number its facts kept, no step run again (the generator hears nothing) and the
-// temporary the killed write left gone. Its state then says the report was made, and the next Run asks
-// as for any plan run to its end.
+// steps, with the number its facts kept, no step run again (the generator hears nothing). Issue of the
+// last run then issues it as the plan's report under that number. Its state says the report was made,
+// and the next Run asks as for any plan run to its end.
 TEST_F(PlanRuns, APlanStoppedBeforeItsReportWasWholeMakesItFromTheWindowWithoutRunningAStep) {
     const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
     const TestPlan p =
@@ -657,10 +657,10 @@ TEST_F(PlanRuns, APlanStoppedBeforeItsReportWasWholeMakesItFromTheWindowWithoutR
     std::optional<model::PlanState> state = model::readPlanState(model::planStatePath(file), p);
     ASSERT_TRUE(state);
     EXPECT_TRUE(state->reportMade);
-    // as a kill before the PDF's rename leaves it: the PDF's temporary, no PDF, the state not saying it made
+    // as a kill before the PDF's rename leaves it, once the program's start has removed the temporary: no
+    // PDF, the state not saying it made
     const QString pdf = QStringLiteral("Reports/Controller X.pdf");
-    const QString left = QStringLiteral("Reports/.Controller X.pdf.tmp-Ab3dE9");
-    ASSERT_TRUE(QFile::rename(path(pdf), path(left)));
+    ASSERT_TRUE(QFile::remove(path(pdf)));
     state->reportMade = false;
     ASSERT_TRUE(model::writePlanState(model::planStatePath(file), *state));
     const QString number = model::readTestFacts(path(QStringLiteral("Reports/Controller X.facts"))).facts.reportNumber;
@@ -685,7 +685,6 @@ TEST_F(PlanRuns, APlanStoppedBeforeItsReportWasWholeMakesItFromTheWindowWithoutR
     EXPECT_EQ(w.runner()->exitStatus(), shell::PlanAllGo);
     EXPECT_EQ(w.runner()->planPdf(), path(pdf));
     EXPECT_TRUE(exists(pdf));
-    EXPECT_FALSE(exists(left));
     const std::optional<model::PlanState> made = model::readPlanState(model::planStatePath(file), p);
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->reportMade);
@@ -694,6 +693,14 @@ TEST_F(PlanRuns, APlanStoppedBeforeItsReportWasWholeMakesItFromTheWindowWithoutR
         const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {path(pdf), QStringLiteral("-")});
         EXPECT_TRUE(text.contains(QStringLiteral("End of report ") + number)) << text.right(400).toStdString();
     }
+    // issued as the plan's report, under the number it kept
+    dialogs.queueAnswer(vbOK);
+    ASSERT_TRUE(shell::issueLastRun()) << messages().join('|').toStdString();
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Report ") + number + QStringLiteral(" is issued as ")))
+        << messages().last().toStdString();
+    const QByteArray register_ = fileBytes(QStringLiteral("Reports/issued.csv"));
+    EXPECT_TRUE(register_.contains("\r\n" + number.toUtf8() + ",")) << register_.toStdString();
+    EXPECT_TRUE(register_.contains(",Reports/Controller X.pdf,")) << register_.toStdString();
 
     // made: the next Run asks as for any plan run to its end
     dialogs.whenText(QStringLiteral("Run it again from its first step?")).answer(vbNo);
