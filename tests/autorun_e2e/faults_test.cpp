@@ -482,12 +482,14 @@ TEST_P(TableNotWritten, LeavesNoTableInUseForTheNextTest) {
     choose(kTerMeter);
     dialogs.whenText(QStringLiteral("allready exists")).answer(vbYes);
     {
-        QString whyNot;
-        auto small = testbench::SmallFolder::over(bench->path(QStringLiteral("Calibrations")), c.calibrations, &whyNot);
-        if (!small) GTEST_SKIP() << whyNot.toStdString();
         window->option(QStringLiteral("optTable"), 1)->operatorClick();
         window->button(QStringLiteral("cmdMakeExec"))->click();
         ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+        // the folder turns read-only, or fills up, while the calibration runs
+        QString whyNot;
+        auto small = testbench::SmallFolder::over(bench->path(QStringLiteral("Calibrations")), c.calibrations, &whyNot);
+        if (!small) GTEST_SKIP() << whyNot.toStdString();
         EXPECT_TRUE(runToEnd());
     }
     EXPECT_EQ(texts().filter(QStringLiteral("could not be written")).size(), 1) << texts().join(" | ").toStdString();
