@@ -18,19 +18,20 @@ QString reportsFolder() { return files::programPath(QStringLiteral("\\Reports"))
 
 // The files every START writes: the window's default settings and display settings.
 std::vector<RunFile> defaultFiles(const RunContext& ctx) {
-    return {{QStringLiteral("the window's default settings"), files::programPath(model::defaultSettingsFile(ctx.app()))},
-            {QStringLiteral("the window's display settings"), files::programPath(model::defaultDisplayFile(ctx.app()))}};
+    return {
+        {QStringLiteral("the window's default settings"), files::programPath(model::defaultSettingsFile(ctx.app()))},
+        {QStringLiteral("the window's display settings"), files::programPath(model::defaultDisplayFile(ctx.app()))}};
 }
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString refusalText(const RunFiles& run, const RunFile& file, const files::FileError& err) {
     const QString folder = file.inFolder ? file.path : QFileInfo(file.path).absolutePath();
-    const QString written = file.inFolder ? file.what
-                                          : QStringLiteral("%1 \"%2\"").arg(file.what, native(file.path));
-    return QStringLiteral("The %1 does not start: %2 cannot be written in the folder \"%3\": %4.\r\n"
-                          "Nothing it measured could be kept. Make room in the folder, or make it writable, "
-                          "and start again.")
+    const QString written = file.inFolder ? file.what : QStringLiteral("%1 \"%2\"").arg(file.what, native(file.path));
+    return QStringLiteral(
+               "The %1 does not start: %2 cannot be written in the folder \"%3\": %4.\r\n"
+               "Nothing it measured could be kept. Make room in the folder, or make it writable, "
+               "and start again.")
         .arg(run.calibration ? QStringLiteral("calibration") : QStringLiteral("test"), written, native(folder),
              err.text());
 }
