@@ -30,8 +30,8 @@ QString refusalText(const RunFiles& run, const RunFile& file, const files::FileE
     const QString written = file.inFolder ? file.what : QStringLiteral("%1 \"%2\"").arg(file.what, native(file.path));
     return QStringLiteral(
                "The %1 does not start: %2 cannot be written in the folder \"%3\": %4.\r\n"
-               "Nothing it measured could be kept. Make room in the folder, or make it writable, "
-               "and start again.")
+               "What it measures could not be kept: make room in the folder, or make it writable, "
+               "then start again.")
         .arg(run.calibration ? QStringLiteral("calibration") : QStringLiteral("test"), written, native(folder),
              err.text());
 }
