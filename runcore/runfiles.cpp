@@ -48,8 +48,11 @@ RunFiles testFiles(const RunContext& ctx) {
     }
     const QString report = reportsFolder() + QLatin1Char('/') + model::reportFileName(title.trimmed());
     run.files.push_back({QStringLiteral("its report"), report});
-    run.files.push_back({QStringLiteral("its results"), model::fileBesideReport(report, QStringLiteral("csv"))});
-    run.files.push_back({QStringLiteral("its facts"), model::fileBesideReport(report, QStringLiteral("facts"))});
+    // the results and the facts are never written through a link
+    run.files.push_back({QStringLiteral("its results"), model::fileBesideReport(report, QStringLiteral("csv")), false,
+                         files::Links::Refuse});
+    run.files.push_back({QStringLiteral("its facts"), model::fileBesideReport(report, QStringLiteral("facts")), false,
+                         files::Links::Refuse});
     return run;
 }
 
@@ -65,7 +68,7 @@ bool runFilesWritable(const RunContext& ctx, const RunFiles& run) {
     for (const RunFile& file : run.files) {
         files::FileError err;
         const QString probe = file.inFolder ? file.path + QStringLiteral("/probe") : file.path;
-        if (files::canWriteWhole(probe, &err)) continue;
+        if (files::canWriteWhole(probe, &err, file.links)) continue;
         MsgBox(refusalText(run, file, err), vbOKOnly | vbExclamation, ctx.messageTitle());
         return false;
     }

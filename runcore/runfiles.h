@@ -7,6 +7,7 @@
 //
 //   if (!runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return refuse();
 //   if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, tablePath))) return refuse();
+#include "platform/files/fileio.h"
 #include "runcore/runcontext.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct RunFile {
     QString what;  // as the box names it: "its level table"
     QString path;  // the file; a folder when its name is not known yet (`inFolder`)
     bool inFolder = false;
+    files::Links links = files::Links::Follow;  // as the file's writer takes a link on its way
 };
 
 struct RunFiles {

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -91,25 +93,55 @@ QString followLink(const QString& target) {
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+bool isLink(const QString& path) {
+    struct stat st;
+    return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isTemporaryName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Holds a temporary's lock (a second descriptor of it) until the write is done, renamed or removed.
+class TemporaryLock {
+public:
+    explicit TemporaryLock(int fd) : fd_(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? ::dup(fd) : -1) {}
+    ~TemporaryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TemporaryLock(const TemporaryLock&) = delete;
+    TemporaryLock& operator=(const TemporaryLock&) = delete;
+
+private:
+    int fd_;
+};
+
 // The temporary file a whole write of a file goes through, opened in the file's folder.
 struct Temporary {
     int fd = -1;  // -1: none (the error says why)
     QByteArray name;
-    QString target;  // the file it becomes, links followed
+    QString target;  // the file it becomes
     bool exists = false;
     struct stat existing {};
 };
 
-// The temporary file for a whole write of `path`, when the write may replace what is there: its folder is
-// there, and a file there is a regular file that may be written (a read-only file stays as it is, as an
-// open for writing would refuse it).
-Temporary temporaryBeside(const QString& path, FileError* err) {
+// The temporary file for a whole write of `path`, when the write may replace what is there: no link on
+// its way that `links` refuses, its folder is there, and a file there is a regular file that may be
+// written (a read-only file stays as it is, as an open for writing would refuse it).
+Temporary temporaryBeside(const QString& path, Links links, FileError* err) {
     Temporary t;
     if (path.isEmpty()) {
         report(err, makeFileError(ErrPathNotFound));
         return t;
     }
-    t.target = followLink(absoluteResolved(path));
+    if (links == Links::Refuse) {
+        if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
+            report(err, linkRefused(link));
+            return t;
+        }
+    }
+    t.target = links == Links::Follow ? followLink(absoluteResolved(path)) : absoluteResolved(path);
     const QFileInfo info(t.target);
     if (!isFolder(info.absolutePath())) {
         report(err, makeFileError(ErrPathNotFound));
@@ -132,6 +164,26 @@ Temporary temporaryBeside(const QString& path, FileError* err) {
 }
 
 }  // namespace
+
+QString linkOnTheWay(const QString& path) {
+    const QString target = absoluteResolved(path);
+    const QString top = QDir::cleanPath(QFileInfo(programFolder()).absoluteFilePath());
+    QStringList way{target};
+    QString folder = QFileInfo(target).absolutePath();
+    way.prepend(folder);
+    while (folder.startsWith(top + QLatin1Char('/'))) {
+        folder = QFileInfo(folder).absolutePath();
+        if (folder.startsWith(top + QLatin1Char('/'))) way.prepend(folder);
+    }
+    for (const QString& step : way)
+        if (isLink(step)) return QDir::toNativeSeparators(step);
+    return {};
+}
+
+FileError linkRefused(const QString& link) {
+    return {ErrPathFileAccess, QStringLiteral("%1: %2 is a symbolic link")
+                                   .arg(fileErrorDescription(ErrPathFileAccess), QDir::toNativeSeparators(link))};
+}
 
 QString FileError::text() const { return description + QStringLiteral("  -  ") + QString::number(number); }
 
@@ -160,11 +212,13 @@ FileError fileErrorFromErrno(int errnoValue) {
     }
 }
 
-bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err) {
+bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err, Links links) {
     clear(err);
-    const Temporary temp = temporaryBeside(path, err);
+    const Temporary temp = temporaryBeside(path, links, err);
     if (temp.fd < 0) return false;
     const int fd = temp.fd;
+    // held through the rename: a start tidying the folder leaves this temporary alone meanwhile
+    const TemporaryLock lock(fd);
     const QString& target = temp.target;
     const QString folder = QFileInfo(target).absolutePath();
     const mode_t mode = temp.exists ? (temp.existing.st_mode & 07777) : newFileMode();
@@ -199,10 +253,11 @@ bool nameFitsWholeWrite(const QString& fileName) {
     return nativePath(temporaryNameOf(fileName)).size() <= MostNameBytes;
 }
 
-bool canWriteWhole(const QString& path, FileError* err) {
+bool canWriteWhole(const QString& path, FileError* err, Links links) {
     clear(err);
-    const Temporary temp = temporaryBeside(path, err);
+    const Temporary temp = temporaryBeside(path, links, err);
     if (temp.fd < 0) return false;
+    const TemporaryLock lock(temp.fd);  // a start tidying the folder leaves it alone meanwhile
     static const QByteArray page(ProbeBytes, ' ');
     const bool ok = writeAll(temp.fd, page.constData(), page.size()) && ::fsync(temp.fd) == 0;
     const int failure = ok ? 0 : errno;
@@ -306,6 +361,28 @@ QStringList splitTextLines(const QByteArray& content) {
     }
     if (start < n) lines.append(fromCp1252(content.mid(start)));
     return lines;
+}
+
+LeftTemporaries removeLeftTemporaries(const QString& folder) {
+    LeftTemporaries out;
+    if (!linkOnTheWay(folder).isEmpty()) return out;  // a folder of somewhere else
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!isTemporaryName(name)) continue;
+        const QString path = dir.filePath(name);
+        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;  // a link, or gone meanwhile
+        struct stat st;
+        // its lock free: the write that made it has ended without its rename
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(nativePath(path).constData()) == 0)
+                out.removed << path;
+            else if (errno != ENOENT)
+                out.left << path;
+        }
+        ::close(fd);
+    }
+    return out;
 }
 
 bool writeTextLines(const QString& path, const QStringList& lines, FileError* err) {
