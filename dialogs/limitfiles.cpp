@@ -109,7 +109,7 @@ bool SetLimitsUI::askAndWrite(const QString& path, const model::LimitRecord& rec
 bool SetLimitsUI::writeRecord(const QString& path, const model::LimitRecord& rec) {
     files::FileError err;
     if (model::SaveLimitFile(path, rec, &err)) return true;
-    model::showFileFailure(err);
+    model::showFileFailure(err, path);
     return false;
 }
 

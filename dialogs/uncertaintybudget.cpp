@@ -81,6 +81,10 @@ std::optional<model::UncertaintyBudget> UncertaintyDialog::shown(QString* proble
     // the boxes as the file's lines, so a refused line is named as the operator sees it: line N of the list
     model::UncertaintyBudget b;
     b.title = textBox("tbTitle")->text().trimmed();
+    if (const QString why = model::budgetTitleProblem(b.title); !why.isEmpty()) {
+        if (problem) *problem = QStringLiteral("Title: ") + why;
+        return std::nullopt;
+    }
     b.example = check("chkExample")->value() == 1;
     const QStringList lines =
         textBox("tbContributions")->text().split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));

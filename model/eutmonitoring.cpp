@@ -206,7 +206,7 @@ bool hasParenthesis(const QString& s) { return s.contains(QLatin1Char('(')) || s
 // A program or file name in a folder of the program, not a path.
 bool isPlainFileName(const QString& s) {
     return !s.contains(QLatin1Char('/')) && !s.contains(QLatin1Char('\\')) && s != QLatin1String(".") &&
-           s != QLatin1String("..") && isPlainText(s);
+           s != QLatin1String("..") && isPlainText(s) && s.size() <= MonitorChannel::MostFileNameChars;
 }
 
 QString rangeText(const char* what, WholeRange r, const char* unit) {
@@ -261,18 +261,31 @@ Found channelProblem(const EutMonitoring& m, int i) {
     if (c.kind == ChannelKind::Instrument) {
         if (c.driver.isEmpty()) return problem({"Driver"}, QStringLiteral("it names no driver program"));
         if (!isPlainFileName(c.driver))
-            return problem({"Driver"}, QStringLiteral("the driver is a program name in \"Monitors\", not a path"));
+            return problem({"Driver"}, QStringLiteral("the driver is a program name in \"Monitors\" of at most %1 "
+                                                      "characters, not a path")
+                                           .arg(MonitorChannel::MostFileNameChars));
         if (c.model.isEmpty()) return problem({"Model"}, QStringLiteral("it names no model file"));
         if (!isPlainFileName(c.model))
-            return problem({"Model"}, QStringLiteral("the model is a file name beside the driver, not a path"));
+            return problem({"Model"}, QStringLiteral("the model is a file name beside the driver of at most %1 "
+                                                     "characters, not a path")
+                                          .arg(MonitorChannel::MostFileNameChars));
     }
     if (c.kind == ChannelKind::Command) {
         if (c.program.trimmed().isEmpty()) return problem({"Program"}, QStringLiteral("it names no program"));
         if (!isPlainText(c.program))
             return problem({"Program"}, QStringLiteral("the program holds a control character"));
-        for (qsizetype a = 0; a < c.arguments.size(); ++a)
+        if (c.program.size() > MonitorChannel::MostPathChars)
+            return problem(
+                {"Program"},
+                QStringLiteral("the program is longer than %1 characters").arg(MonitorChannel::MostPathChars));
+        for (qsizetype a = 0; a < c.arguments.size(); ++a) {
             if (!isPlainText(c.arguments[a]))
                 return problem({"Argument"}, QStringLiteral("argument %1 holds a control character").arg(a + 1));
+            if (c.arguments[a].size() > MonitorChannel::MostPathChars)
+                return problem({"Argument"}, QStringLiteral("argument %1 is longer than %2 characters")
+                                                 .arg(a + 1)
+                                                 .arg(MonitorChannel::MostPathChars));
+        }
     }
     if (!c.hasValue()) {
         if (c.criterion != Criterion::None)
@@ -294,14 +307,6 @@ Found channelProblem(const EutMonitoring& m, int i) {
 }
 
 // ---- reading -------------------------------------------------------------------------------------------------
-
-// The lines of a text: CR LF, a bare LF and a bare CR each end one.
-QStringList linesOf(const QString& text) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
 
 // Where each key of a part of the file was given (line numbers from 1).
 struct Given {
@@ -453,7 +458,7 @@ MonitoringRead parseEutMonitoring(const QByteArray& bytes, const QString& source
     const QString text = utf8.decode(bytes.startsWith(kByteOrderMark) ? bytes.mid(kByteOrderMark.size()) : bytes);
     if (utf8.hasError()) return refused(source, 0, QStringLiteral("it is not UTF-8 text"));
     Reader reader(source);
-    const QStringList lines = linesOf(text);
+    const QStringList lines = textLines(text);
     for (int i = 0; i < lines.size(); ++i)
         if (std::optional<MonitoringRead> problem = reader.line(i + 1, lines[i])) return *problem;
     return reader.end();

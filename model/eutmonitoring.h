@@ -24,6 +24,8 @@
 //     High = 0.5                        window, below (GO at or below High)
 //     Unit = A                          instrument, command: up to 16 characters, no "(" or ")"
 //
+// A driver's or model's name is at most 255 characters, a program's path and each argument at most 4096.
+//
 // UTF-8, CR LF. Read strictly: an unknown key, a key given twice, a value out of range, a key the
 // channel's kind or criterion does not use, a channel section out of order or a fifth channel make the
 // whole file "monitoring off", the reader saying which line of which file; a missing file is off with
@@ -62,6 +64,9 @@ struct MonitorChannel {
 
     static constexpr int MostNameChars = 32;
     static constexpr int MostUnitChars = 16;
+    // a driver's or a model's file name; a program's path and each of its arguments
+    static constexpr int MostFileNameChars = 255;
+    static constexpr int MostPathChars = 4096;
 };
 
 enum class OnNogo { Record, Pause, ThresholdSearch };

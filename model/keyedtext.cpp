@@ -3,11 +3,19 @@
 #include "platform/files/programfolder.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
 
 namespace tarvo::model {
+
+QStringList textLines(const QString& text) {
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
 
 bool splitKeyedText(const QByteArray& bytes, const QString& source, std::vector<KeyedLine>& out, QString& problem) {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -16,10 +24,9 @@ bool splitKeyedText(const QByteArray& bytes, const QString& source, std::vector<
         problem = QStringLiteral("%1: it is not UTF-8 text").arg(source);
         return false;
     }
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = textLines(text);
     for (int i = 0; i < lines.size(); ++i) {
         QString t = lines[i];
-        if (t.endsWith(QLatin1Char('\r'))) t.chop(1);
         if (i == 0 && t.startsWith(QChar(0xFEFF))) t.remove(0, 1);
         const QString trimmed = t.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
@@ -45,7 +52,11 @@ bool isPlainName(const QString& text, int most) {
     return !text.isEmpty() && text.size() <= most && std::all_of(text.begin(), text.end(), plain);
 }
 
-bool plainText(const QString& value, const char* what, QString& why) {
+bool plainText(const QString& value, const char* what, QString& why, int most) {
+    if (value.size() > most) {
+        why = QStringLiteral("the %1 is longer than %2 characters").arg(QLatin1String(what)).arg(most);
+        return false;
+    }
     if (isPlainText(value)) return true;
     why = QStringLiteral("the %1 holds a control character").arg(QLatin1String(what));
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The small "key = value" text files of the lab's own (the laboratory profile, the facts of a test,
-// the report-number counter, the uncertainty budgets): UTF-8 (a byte-order mark or not), CR LF or LF,
-// a line that starts with ";" a comment, blank lines skipped. A text of several lines is its key given
+// the report-number counter, the uncertainty budgets): UTF-8 (a byte-order mark or not), CR LF, LF or CR
+// alike, a line that starts with ";" a comment, blank lines skipped. A text of several lines is its key given
 // once per line, in order. Read strictly: an unknown key, a key given twice that is not a text of
 // lines, or a value the key does not take refuses the whole file, naming the line.
 //
@@ -40,6 +40,10 @@ struct KeyedLine {
     int line = 0;
 };
 
+// The lines of a text: CR LF, a bare LF and a bare CR each end one; the empty text after a last line end
+// is no line.
+QStringList textLines(const QString& text);
+
 // The lines of a file's bytes; false with the problem ("<source> line 3: \"x\" is not \"key = value\"").
 bool splitKeyedText(const QByteArray& bytes, const QString& source, std::vector<KeyedLine>& out, QString& problem);
 
@@ -72,8 +76,9 @@ bool isPlainText(const QString& value);
 // `most` letters, digits, "-" and "_", nothing else (no line end either).
 bool isPlainName(const QString& text, int most);
 
-// isPlainText, else false with `why` "the <what> holds a control character" (a rule's reason).
-bool plainText(const QString& value, const char* what, QString& why);
+// isPlainText and at most `most` characters, else false with `why` "the <what> holds a control character"
+// or "the <what> is longer than <most> characters" (a rule's reason).
+bool plainText(const QString& value, const char* what, QString& why, int most);
 
 // A line of text appended to a text of lines (the first makes it).
 inline void addLine(QString& text, const QString& line) {

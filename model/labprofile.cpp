@@ -16,16 +16,16 @@ bool prefixTaken(const QString& prefix) { return isPlainName(prefix, LabProfile:
 
 const QString kPrefixRule = QStringLiteral("the report prefix is 1 to %1 letters, digits, \"-\" or \"_\"");
 
-template <QString LabProfile::*Field>
+template <QString LabProfile::*Field, int Most = LabProfile::MostLineChars>
 bool text(const QString& v, LabProfile& p, QString& why) {
-    if (!plainText(v, "text", why)) return false;
+    if (!plainText(v, "text", why, Most)) return false;
     p.*Field = v;
     return true;
 }
 
 template <QString LabProfile::*Field>
 bool lineOf(const QString& v, LabProfile& p, QString& why) {
-    if (!plainText(v, "line", why)) return false;
+    if (!plainText(v, "line", why, LabProfile::MostLineChars)) return false;
     addLine(p.*Field, v);
     return true;
 }
@@ -46,7 +46,7 @@ bool signatory(const QString& v, LabProfile& p, QString& why) {
         why = QStringLiteral("a signatory is \"name | function\"");
         return false;
     }
-    if (!plainText(v, "signatory", why)) return false;
+    if (!plainText(v, "signatory", why, LabProfile::MostLineChars)) return false;
     p.signatories.push_back(s);
     return true;
 }
@@ -73,12 +73,32 @@ const std::vector<KeyRule<LabProfile>> kRules = {
     {"Address", true, lineOf<&LabProfile::address>},
     {"AccreditationBody", false, text<&LabProfile::accreditationBody>},
     {"AccreditationNumber", false, text<&LabProfile::accreditationNumber>},
-    {"Logo", false, text<&LabProfile::logo>},
+    {"Logo", false, text<&LabProfile::logo, LabProfile::MostPathChars>},
     {"ReportPrefix", false, prefix},
     {"DecisionRule", true, lineOf<&LabProfile::decisionRule>},
     {"Signatory", true, signatory},
     {"ChangeLimit", false, changeLimit},
 };
+
+// Each text of a profile as its file holds it, with the longest it may be.
+struct TextOfProfile {
+    const char* what;
+    QString text;
+    int most;
+};
+std::vector<TextOfProfile> textsOf(const LabProfile& p) {
+    std::vector<TextOfProfile> texts{{"name", p.name, LabProfile::MostLineChars},
+                                     {"accreditation body", p.accreditationBody, LabProfile::MostLineChars},
+                                     {"accreditation number", p.accreditationNumber, LabProfile::MostLineChars},
+                                     {"logo's path", p.logo, LabProfile::MostPathChars}};
+    for (const QString& line : p.address.split(QLatin1Char('\n')))
+        texts.push_back({"line of the address", line, LabProfile::MostLineChars});
+    for (const QString& line : p.decisionRule.split(QLatin1Char('\n')))
+        texts.push_back({"line of the decision rule", line, LabProfile::MostLineChars});
+    for (const Signatory& s : p.signatories)
+        texts.push_back({"signatory", s.name + QStringLiteral(" | ") + s.function, LabProfile::MostLineChars});
+    return texts;
+}
 
 }  // namespace
 
@@ -104,6 +124,9 @@ QString labProfileProblem(const LabProfile& p) {
     for (const Signatory& s : p.signatories)
         if (s.name.trimmed().isEmpty() || s.name.contains(QLatin1Char('|')))
             return QStringLiteral("each signatory has a name, without \"|\"");
+    QString why;
+    for (const TextOfProfile& t : textsOf(p))
+        if (!plainText(t.text, t.what, why, t.most)) return why;
     return {};
 }
 

@@ -15,7 +15,8 @@
 //     Signatory = Jane Doe | Head of laboratory    one line per person: name | function
 //     ChangeLimit = 1                          dB, 0.1..20: a calibration's point that changed more is told
 //
-// Read strictly (model/keyedtext.h): a text holding a control character is refused too.
+// Read strictly (model/keyedtext.h): a text holding a control character, or longer than a line of the
+// report (LabProfile::MostLineChars; the logo's path MostPathChars), is refused too.
 #include "platform/files/fileio.h"
 
 #include <QString>
@@ -43,6 +44,10 @@ struct LabProfile {
     bool operator==(const LabProfile&) const = default;
 
     static constexpr int MostPrefixChars = 16;
+    // The longest text of a line (a name, an accreditation, a line of the address or of the decision rule, a
+    // signatory): one line of the report; and of the logo's path.
+    static constexpr int MostLineChars = 200;
+    static constexpr int MostPathChars = 4096;
     static constexpr double LeastChangeLimitDb = 0.1, MostChangeLimitDb = 20;
 };
 
@@ -57,7 +62,7 @@ struct LabProfileRead {
 LabProfileRead readLabProfile(const QString& path = labProfilePath());
 LabProfileRead parseLabProfile(const QByteArray& bytes, const QString& source);
 
-// Why the record cannot be written as it is (a prefix the file refuses), empty when it can.
+// Why the record cannot be written as it is (a prefix or a text the file refuses), empty when it can.
 QString labProfileProblem(const LabProfile& p);
 QByteArray labProfileBytes(const LabProfile& p);
 bool writeLabProfile(const LabProfile& p, const QString& path = labProfilePath(), files::FileError* err = nullptr);

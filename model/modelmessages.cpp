@@ -7,7 +7,10 @@
 
 namespace tarvo::model {
 
-void showFileFailure(const files::FileError& err) { MsgBox(err.text(), vbOKOnly | vbExclamation, DefaultMsgTitle); }
+void showFileFailure(const files::FileError& err, const QString& path) {
+    MsgBox(err.text() + QStringLiteral("\r\n") + QDir::toNativeSeparators(path), vbOKOnly | vbExclamation,
+           DefaultMsgTitle);
+}
 
 QString fileNotSavedText(const QString& path, const files::FileError& err) {
     return QStringLiteral("The file \"") + QDir::toNativeSeparators(path) +

@@ -7,8 +7,9 @@
 
 namespace tarvo::model {
 
-// "description  -  number", OK only, title "Tarvo Fendra", exclamation icon.
-void showFileFailure(const files::FileError& err);
+// "description  -  number" and, on a line of its own, the file's path; OK only, title "Tarvo Fendra",
+// exclamation icon.
+void showFileFailure(const files::FileError& err, const QString& path);
 // A file the program was writing and could not: names it with its path and says it was not saved,
 // then "description  -  number"; OK only, title "Tarvo Fendra", exclamation icon.
 void showFileNotSaved(const QString& path, const files::FileError& err);

@@ -3,6 +3,7 @@
 #include "model/modelmessages.h"
 #include "platform/forms/clock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -428,6 +429,39 @@ bool readResultsFile(const QString& path, RunResults& out, QString* why) {
     if (!parseResultsCsv(*bytes, out, &error))
         return fail(QStringLiteral("it does not read as a results file (") + error + ")");
     return true;
+}
+
+QString reportFileName(const QString& title) {
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    name.replace(QChar(0), QLatin1Char('_'));
+    if (!name.toLower().contains(QLatin1String(".txt"))) name += QStringLiteral(".txt");
+    return name;
+}
+
+QStringList reportFileNames(const QString& title) {
+    const QString report = reportFileName(title);
+    QStringList names{report};
+    for (const char* extension : {"pdf", "csv", "facts"}) names << fileBesideReport(report, QLatin1String(extension));
+    return names;
+}
+
+std::optional<QString> reportTitleProblem(const QString& title) {
+    // the bytes a file name adds to its title: the longest temporary name of the files it names
+    const qsizetype titleBytes = QFile::encodeName(title).size();
+    qsizetype added = 0;
+    bool fits = true;
+    for (const QString& name : reportFileNames(title)) {
+        added = std::max(added, QFile::encodeName(files::temporaryNameOf(name)).size() - titleBytes);
+        fits = fits && files::nameFitsWholeWrite(name);
+    }
+    if (fits) return std::nullopt;
+    return QStringLiteral(
+               "it takes %1 bytes as a file name, and the names of the report's files take a title of at most %2 "
+               "bytes (a letter with an accent takes 2)")
+        .arg(titleBytes)
+        .arg(files::MostNameBytes - added);
 }
 
 QString fileBesideReport(const QString& reportPath, const QString& extension) {

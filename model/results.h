@@ -190,6 +190,17 @@ QByteArray csvRow(const QStringList& fields);
 // The rows of RFC 4180 text (CR LF or LF between rows); false when a quoted field never ends.
 bool parseCsv(const QString& text, std::vector<QStringList>& rows);
 
+// The report file a test's title names in "Reports": the separators "/" and "\" and NUL become "_", so
+// the report always stays in Reports, and ".txt" is appended unless the lower-cased title holds ".txt".
+QString reportFileName(const QString& title);
+// The files a title names beside each other in "Reports": the report, its PDF, its results and its facts.
+QStringList reportFileNames(const QString& title);
+// Why a title cannot name a test's files, in the operator's words with the most it may have ("it takes
+// 300 bytes as a file name, and ... at most 237 bytes ..."); none when it can. Each file it names (reportFileNames), and the temporary name each is written whole under, must be
+// a name the file system takes (at most files::MostNameBytes bytes as it sees them: a letter with an
+// accent takes two).
+std::optional<QString> reportTitleProblem(const QString& title);
+
 // A file beside a report, named as the report: "Reports/Title.txt" or "Reports/Cal 1_2.WHL" give
 // "Reports/Title.<extension>", "Reports/Cal 1_2.<extension>"; a report with another ending gets the
 // extension appended.

@@ -57,7 +57,7 @@ void setDisplayDefaults(App app, DisplaySetting& d) {
 
 void writeDefaultFile(const QString& path, const TestSettings& s) {
     files::FileError err;
-    if (!writeSettingsFile(path, s, &err)) showFileFailure(err);
+    if (!writeSettingsFile(path, s, &err)) showFileFailure(err, path);
 }
 
 // The defaults that follow a file that could not be taken: the default file is

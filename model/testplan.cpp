@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 namespace tarvo::model {
 
@@ -49,14 +50,6 @@ std::optional<E> valueOf(const Word<E> (&words)[N], const QString& text) {
     return std::nullopt;
 }
 
-QStringList linesOf(const QString& text) {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines;
-}
-
 std::optional<QString> decodedText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes.startsWith(kByteOrderMark) ? bytes.mid(kByteOrderMark.size()) : bytes);
@@ -71,6 +64,21 @@ std::optional<QString> textValue(const QString& v) {
         return QStringLiteral("it is longer than %1 characters").arg(TestPlan::MostTextChars);
     if (!isPlainText(v)) return QStringLiteral("it holds a control character");
     return std::nullopt;
+}
+
+// The plan's title names its report's files (model/results.h reportTitleProblem).
+std::optional<QString> planTitleProblem(const TestPlan& plan) {
+    const std::optional<QString> why = reportTitleProblem(plan.title);
+    if (!why) return std::nullopt;
+    return QStringLiteral("the plan's title is too long: ") + *why;
+}
+
+// A step's title names its report's files together with the plan's: "<plan title> - <step title>".
+std::optional<QString> stepTitleProblem(const TestPlan& plan, const PlanStep& step) {
+    const QString title = stepReportTitle(plan, step);
+    const std::optional<QString> why = reportTitleProblem(title);
+    if (!why) return std::nullopt;
+    return QStringLiteral("the step's report title \"%1\" is too long: %2").arg(title, *why);
 }
 
 // One line split as "Key = value" (the value without its outer blanks); false for any other line.
@@ -177,11 +185,11 @@ public:
             if (key == QLatin1String("Run")) lines_.back().run = number;
             if (key == QLatin1String("Settings")) lines_.back().settings = number;
             for (const StepKey& k : stepKeys())
-                if (key == QLatin1String(k.name)) return taken(number, key, k.read(plan_.steps.back(), value));
+                if (key == QLatin1String(k.name)) return taken(number, key, stepValue(k, value));
             return at(number, QStringLiteral("a step has no key \"%1\"").arg(key));
         }
         for (const PlanKey& k : planKeys())
-            if (key == QLatin1String(k.name)) return taken(number, key, k.read(plan_, value));
+            if (key == QLatin1String(k.name)) return taken(number, key, planValue(k, value));
         return at(number, QStringLiteral("a plan has no key \"%1\" before its first step").arg(key));
     }
 
@@ -197,6 +205,17 @@ public:
     }
 
 private:
+    // A value taken into the step read last; a title that names its report's files together with the plan's.
+    std::optional<QString> stepValue(const StepKey& k, const QString& value) {
+        PlanStep& step = plan_.steps.back();
+        if (auto why = k.read(step, value)) return why;
+        return k.name == std::string_view("Title") ? stepTitleProblem(plan_, step) : std::nullopt;
+    }
+    std::optional<QString> planValue(const PlanKey& k, const QString& value) {
+        if (auto why = k.read(plan_, value)) return why;
+        return k.name == std::string_view("Title") ? planTitleProblem(plan_) : std::nullopt;
+    }
+
     std::optional<QString> section(int number, const QString& line) {
         const int n = sectionNumber(line, QStringLiteral("Step"));
         if (n == 0) return at(number, QStringLiteral("\"%1\" is not a step's \"[Step n]\"").arg(line));
@@ -263,7 +282,7 @@ PlanRead parseTestPlan(const QByteArray& bytes, const QString& source) {
     const std::optional<QString> text = decodedText(bytes);
     if (!text) return {std::nullopt, source + QStringLiteral(": it is not UTF-8 text"), source, {}};
     PlanReader reader(source);
-    const QStringList lines = linesOf(*text);
+    const QStringList lines = textLines(*text);
     for (int i = 0; i < lines.size(); ++i)
         if (std::optional<QString> problem = reader.line(i + 1, lines[i])) return {std::nullopt, *problem, source, {}};
     return reader.end();
@@ -310,6 +329,7 @@ std::optional<QString> planRunProblem(const PlanRead& read) {
 
 std::optional<QString> testPlanProblem(const TestPlan& plan) {
     if (auto why = textValue(plan.title)) return QStringLiteral("Title: ") + *why;
+    if (auto why = planTitleProblem(plan)) return QStringLiteral("Title: ") + *why;
     if (plan.steps.empty()) return QStringLiteral("the plan has no step");
     if (int(plan.steps.size()) > TestPlan::MostSteps)
         return QStringLiteral("a plan has at most %1 steps").arg(TestPlan::MostSteps);
@@ -320,6 +340,7 @@ std::optional<QString> testPlanProblem(const TestPlan& plan) {
             if (!k.required && v.isEmpty()) continue;
             if (auto why = textValue(v)) return QStringLiteral("Step %1, %2: %3").arg(i + 1).arg(k.name, *why);
         }
+        if (auto why = stepTitleProblem(plan, s)) return QStringLiteral("Step %1, Title: %2").arg(i + 1).arg(*why);
     }
     return std::nullopt;
 }
@@ -527,7 +548,7 @@ PlanStateRead parsePlanState(const QByteArray& bytes) {
     PlanState state;
     state.reportMade = true;  // a state without its line was written by a program that made the report at once
     bool named = false, madeTold = false;
-    const QStringList lines = linesOf(*text);
+    const QStringList lines = textLines(*text);
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;

@@ -17,7 +17,7 @@
 //     Title = front, horizontal               the step's report: "<plan title> - <step title>"
 //     Prompt = Turn the EUT so ...            optional: asked before the step
 //
-// "Plans/<name>.plan", UTF-8 (byte-order mark or not), CR LF or LF, ";" starts a comment line. Read
+// "Plans/<name>.plan", UTF-8 (byte-order mark or not), CR LF, LF or CR, ";" starts a comment line. Read
 // strictly: a line it cannot take (an unknown key, a key given twice, a value it does not know, a step
 // out of order, a step without one of its keys) refuses the whole plan, the reader saying which line;
 // nothing of a refused plan runs. Written whole, with exactly the keys the plan uses.

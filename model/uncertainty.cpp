@@ -79,7 +79,7 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
         why = QStringLiteral("the contribution has no name");
         return false;
     }
-    if (!plainText(c.name, "contribution's name", why)) return false;
+    if (!plainText(c.name, "contribution's name", why, UncertaintyBudget::MostNameChars)) return false;
     if (!figure(f[1], 0, UncertaintyBudget::MostValueDb, c.valueDb)) {
         why = QStringLiteral("the value \"%1\" is not a number of dB from 0 to %2")
                   .arg(f[1].trimmed())
@@ -111,7 +111,8 @@ bool contribution(const QString& v, UncertaintyBudget& b, QString& why) {
 const std::vector<KeyRule<UncertaintyBudget>> kRules = {
     {"Title", false,
      [](const QString& v, UncertaintyBudget& b, QString& why) {
-         if (!plainText(v, "title", why)) return false;
+         why = budgetTitleProblem(v);
+         if (!why.isEmpty()) return false;
          b.title = v;
          return true;
      }},
@@ -187,6 +188,12 @@ const Example& exampleOf(App app) {
 }
 
 }  // namespace
+
+QString budgetTitleProblem(const QString& title) {
+    QString why;
+    plainText(title, "title", why, UncertaintyBudget::MostTitleChars);
+    return why;
+}
 
 double Contribution::standardDb() const { return valueDb / divisor * std::abs(sensitivity); }
 

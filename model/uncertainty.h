@@ -16,8 +16,9 @@
 // that 1.7321 or 1.732 is sqrt 3). Every figure is a finite number within its bounds: a value from 0 to
 // 100 dB, a sensitivity coefficient from -10 to 10; so the combined and the expanded uncertainty are
 // finite too. Read strictly: a contribution that is not five fields, a figure that is not a number
-// within its bounds, a distribution not listed, a divisor that contradicts its distribution or a name or
-// title holding a control character refuse the whole budget, naming the file and the line. The file keeps each figure as it was read (a budget
+// within its bounds, a distribution not listed, a divisor that contradicts its distribution, a name or
+// title holding a control character or longer than it may be (MostNameChars, MostTitleChars) refuse the
+// whole budget, naming the file and the line. The file keeps each figure as it was read (a budget
 // written reads back as it was).
 #include "model/app.h"
 #include "platform/files/fileio.h"
@@ -58,6 +59,10 @@ struct UncertaintyBudget {
     static constexpr double LeastNormalDivisor = 1, MostNormalDivisor = 15;
     static constexpr double DivisorTolerance = 0.01;  // of the distribution's own divisor
     static constexpr double MostSensitivity = 10;
+    // The longest texts: a contribution's name is one line of the report's budget table, the title one line
+    // of the report.
+    static constexpr int MostNameChars = 100;
+    static constexpr int MostTitleChars = 200;
 };
 
 // "normal", "rectangular", "triangular", "U-shaped"; and back (any case), false for another word.
@@ -80,6 +85,8 @@ struct BudgetRead {
     QString problem;  // which line of which file and why; the budget is then empty
 };
 BudgetRead readUncertaintyBudget(const QString& path);
+// Why a budget's file refuses the title ("the title is longer than 200 characters"); empty when it takes it.
+QString budgetTitleProblem(const QString& title);
 BudgetRead parseUncertaintyBudget(const QByteArray& bytes, const QString& source);
 
 QByteArray uncertaintyBudgetBytes(const UncertaintyBudget& b);

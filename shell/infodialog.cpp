@@ -4,6 +4,7 @@
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
+#include "model/results.h"
 #include "model/testfacts.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
@@ -65,8 +66,8 @@ bool writeFactsBeside(const QString& reportPath, const model::TestFacts& facts, 
 
 // Writes the header to the report, and the test's facts beside it, and notes both as they were, so a
 // test that never switches RF on can give them back. A header that could not be written (the operator
-// was told) has no facts beside it.
-void writeReportHeader(const QString& path, const QString& header, const model::TestFacts& facts) {
+// was told) has no facts beside it. False when the header or the facts could not be written.
+bool writeReportHeader(const QString& path, const QString& header, const model::TestFacts& facts) {
     const QString resolved = files::resolveNoCase(path);
     PendingHeader was{resolved, std::nullopt, {}, {}, std::nullopt};
     if (QFileInfo(resolved).isFile()) {
@@ -74,13 +75,14 @@ void writeReportHeader(const QString& path, const QString& header, const model::
         if (!was.before) was.path.clear();  // a report that cannot be read is never written back
     }
     pendingHeader() = PendingHeader{};
-    if (model::AppendToFile(path, header, true) != model::AppendOk) return;
-    writeFactsBeside(path, facts, was);
-    if (was.path.isEmpty()) return;
+    if (model::AppendToFile(path, header, true) != model::AppendOk) return false;
+    const bool factsWritten = writeFactsBeside(path, facts, was);
+    if (was.path.isEmpty()) return factsWritten;
     const std::optional<QByteArray> after = files::readFileWhole(resolved);
-    if (!after) return;
+    if (!after) return factsWritten;
     was.after = *after;
     pendingHeader() = was;
+    return factsWritten;
 }
 
 ControlTable infoTable() {
@@ -319,7 +321,7 @@ QString uniformityOf(const QString& table) {
 }  // namespace
 
 QString InfoDialog::reportPathOf(const QString& title) {
-    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(title);
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + model::reportFileName(title);
 }
 
 void InfoDialog::showFacts(const model::TestFacts& f) {
@@ -391,10 +393,20 @@ void InfoDialog::Done() {
         MsgBox(QStringLiteral("The date of receipt is a date yyyy-mm-dd, or empty."), vbOKOnly);
         return;
     }
+    if (const std::optional<QString> why = model::reportTitleProblem(textBox("tbTitle")->text())) {
+        MsgBox(QStringLiteral("The title is too long: ") + *why + QStringLiteral(". Shorten it."),
+               vbOKOnly | vbExclamation);
+        return;
+    }
     store().TestLogFile = reportPathOf(textBox("tbTitle")->text());
     // the facts of this test beside its report: a new test, so a new report number when its PDF is made
-    writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
+    const bool written = writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
     storeEntries();
+    if (!written) {  // told by the file's path: a test whose report cannot be kept does not start
+        takeBackReportHeader();
+        Abort();
+        return;
+    }
 
     QPointer<Form> caller = caller_;
     initialised_ = false;

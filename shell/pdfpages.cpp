@@ -97,27 +97,50 @@ qreal contentWidthPt(QPageLayout::Orientation orientation) {
     return pageLayout(orientation).paintRect(QPageLayout::Point).width();
 }
 
+// The longest start of `word` no wider than `width` by `widthOf`, at least one character; its width in
+// `taken`.
+template <typename WidthOf>
+qsizetype fittingStart(QStringView word, qreal width, WidthOf widthOf, qreal& taken) {
+    qsizetype n = 0;
+    taken = 0;
+    for (; n < word.size(); ++n) {
+        const qreal w = widthOf(word.mid(n, 1));
+        if (n > 0 && taken + w > width) break;
+        taken += w;
+    }
+    return n;
+}
+
 // Words into lines no wider than `width` by `widthOf`; a word wider than that is broken where it must be.
+// Each character is measured once or twice, never a line again: `widthOf` is a type's (Pages::Type), whose
+// width of a text is the sum of its characters', so the time grows with the text and no faster.
 template <typename WidthOf>
 QStringList brokenIntoLines(const QString& text, qreal width, WidthOf widthOf) {
     QStringList lines;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    const qreal space = widthOf(u" ");
+    for (const QStringView paragraph : QStringView(text).split(u'\n')) {
         QString line;
-        for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (widthOf(joined) <= width) {
-                line = joined;
+        qreal lineWidth = 0;
+        for (QStringView word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            qreal wordWidth = widthOf(word);
+            const qreal joined = line.isEmpty() ? wordWidth : lineWidth + space + wordWidth;
+            if (joined <= width) {
+                if (!line.isEmpty()) line += QLatin1Char(' ');
+                line += word;
+                lineWidth = joined;
                 continue;
             }
             if (!line.isEmpty()) lines << line;
-            line.clear();
-            while (widthOf(word) > width && word.size() > 1) {
-                qsizetype n = word.size() - 1;
-                while (n > 1 && widthOf(QStringView(word).left(n)) > width) --n;
-                lines << word.left(n);
+            while (wordWidth > width && word.size() > 1) {
+                qreal taken = 0;
+                const qsizetype n = fittingStart(word, width, widthOf, taken);
+                if (n >= word.size()) break;
+                lines << word.left(n).toString();
                 word = word.mid(n);
+                wordWidth -= taken;
             }
-            line = word;
+            line = word.toString();
+            lineWidth = wordWidth;
         }
         lines << line;
     }
@@ -446,23 +469,32 @@ void Pages::tablePart(const Table& table, const TableFit& fit, const std::vector
             broken[i] = cellLines(columns[i] < row.size() ? row[columns[i]] : QString(), i);
             rowLines = std::max(rowLines, int(broken[i].size()));
         }
-        const qreal height = rowLines * cellLine + 2 * pad;
-        if (roomPt() < height) {
+        if (roomPt() < rowLines * cellLine + 2 * pad) {
             drawRules();
             newPage(orientation_);
             drawHeader();
         }
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const bool right = table.columns[std::size_t(columns[i])].cells == Cells::Number;
-            for (qsizetype l = 0; l < broken[i].size(); ++l) {
-                const QString& text = broken[i][l];
-                if (text.isEmpty()) continue;
-                const qreal textX = right ? dots(left[i + 1] - pad) - cells.width(text) : dots(left[i] + pad);
-                painter_.drawText(QPointF(textX, dots(yPt_ + pad + l * cellLine) + cells.ascent), text);
+        // A row taller than a page goes on over the pages it needs, the header on each: none of its lines
+        // is drawn past a page's foot.
+        for (int from = 0;;) {
+            const int upTo = std::min(rowLines, from + std::max(1, int((roomPt() - 2 * pad) / cellLine + 1e-6)));
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const bool right = table.columns[std::size_t(columns[i])].cells == Cells::Number;
+                for (qsizetype l = from; l < std::min<qsizetype>(upTo, broken[i].size()); ++l) {
+                    const QString& text = broken[i][l];
+                    if (text.isEmpty()) continue;
+                    const qreal textX = right ? dots(left[i + 1] - pad) - cells.width(text) : dots(left[i] + pad);
+                    painter_.drawText(QPointF(textX, dots(yPt_ + pad + (l - from) * cellLine) + cells.ascent), text);
+                }
             }
+            advance((upTo - from) * cellLine + 2 * pad);
+            rowBottoms.push_back(yPt_);
+            from = upTo;
+            if (from >= rowLines) break;
+            drawRules();
+            newPage(orientation_);
+            drawHeader();
         }
-        advance(height);
-        rowBottoms.push_back(yPt_);
         if (rowDrawn_) rowDrawn_();
     }
     drawRules();

@@ -217,15 +217,6 @@ QString numberText(float value) {
     return t;
 }
 
-QString reportFileName(const QString& title) {
-    QString name = title;
-    name.replace('/', '_');
-    name.replace('\\', '_');
-    name.replace(QChar(0), '_');
-    if (!name.toLower().contains(QLatin1String(".txt"))) name += QStringLiteral(".txt");
-    return name;
-}
-
 QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     const model::TestSettings& s = c.settings;
     QString out = fieldText(s.StandardName) + QStringLiteral("   -   T a r v o  Fendra ") + CRLF + CRLF;

@@ -60,10 +60,6 @@ struct ReportContext {
 // Numbers use the process locale's decimal separator, except the limit-table columns ("." always).
 QString composeReportHeader(const ReportContext& context, const ReportEntries& entries);
 
-// Report file name for a title: ".txt" appended unless the lower-cased title holds ".txt"; the
-// separators "/" and "\" become "_" so the report always stays in Reports.
-QString reportFileName(const QString& title);
-
 // The general number text of a single-precision value: up to 7 significant digits, no trailing
 // zeros, a "0" before the decimal separator, which is the process locale's.
 QString numberText(float value);

@@ -137,14 +137,14 @@ void takeDisplayFileNamed(const QString& displayFile, const SettingsInUse& inUse
 bool saveSettingsRecord(const QString& path, const model::TestSettings& settings) {
     files::FileError err;
     if (model::writeSettingsFile(path, settings, &err)) return true;
-    model::showFileFailure(err);
+    model::showFileFailure(err, path);
     return false;
 }
 
 bool saveDisplayRecord(const QString& relativePath, const model::DisplaySetting& display) {
     files::FileError err;
     if (model::SaveDisplaySetting(relativePath, display, &err) == 0) return true;
-    model::showFileFailure(err);
+    model::showFileFailure(err, files::programPath(relativePath));
     return false;
 }
 

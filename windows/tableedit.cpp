@@ -88,7 +88,7 @@ bool confirmAndEraseTable(const QString& path, const QString& name, const QStrin
     if (MsgBox(question, vbOKCancel | vbQuestion, name) != vbOK) return false;
     const QString target = files::resolveNoCase(path);
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        model::showFileFailure(files::makeFileError(files::ErrPermissionDenied));
+        model::showFileFailure(files::makeFileError(files::ErrPermissionDenied), target);
         return false;
     }
     return true;

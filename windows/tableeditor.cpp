@@ -181,7 +181,7 @@ void TableFileEditor::save() {
     files::FileError err;
     if (!rules_.saveTableInUse(file.path, &err)) {
         // the table in use keeps its name
-        model::showFileFailure(err);
+        model::showFileFailure(err, file.path);
         return;
     }
     model::TestSettings& s = settings();

@@ -17,6 +17,7 @@
 #include "platform/forms/units.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
+#include "runcore/runfiles.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
     const QString ext =
         method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString path = files::resolveNoCase(model::tableFolderOf(s) + name + QLatin1Char('.') + ext);
+    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, path))) return true;
     return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                   QStringLiteral(" Overwrite it?"),
                                               vbYesNo | vbExclamation, DefaultMsgTitle) != vbYes;

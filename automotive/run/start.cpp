@@ -13,6 +13,7 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/runfiles.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 
@@ -95,6 +96,7 @@ void RunStart::startTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::TestMethod method = g.testMethod();
+    if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).
     if (!run_.steps().calibrating()) g.CurrentProbeRun = kFalse;

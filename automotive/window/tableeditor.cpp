@@ -311,7 +311,7 @@ void TableEditor::loadOrSaveTable(bool save) {
     if (save) {
         files::FileError err;
         if (!model::AutoSaveTableFile(path, g.AutoTableData, &err)) {
-            model::showFileFailure(err);  // the name in use stays the table's
+            model::showFileFailure(err, path);  // the name in use stays the table's
             return;
         }
         g.AutoSettings.TableName.set(stem);

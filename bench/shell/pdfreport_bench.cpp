@@ -1,7 +1,9 @@
 // The cost of the PDF report of a calibration of 1,700 rows and of a lab's four-position calibration of
-// 7,000 rows (three readings and the levelling a row), each with its chart and its report text: the whole
-// document made in memory, as the program makes it before it writes it (real time and the process's CPU).
+// 7,000 rows (three readings and the levelling a row), each with its chart and its report text, and of a
+// report with one text of up to 60,000 characters in its budget's table: the whole document made in memory,
+// as the program makes it before it writes it (real time and the process's CPU).
 #include "bench/common/smoke.h"
+#include "model/uncertainty.h"
 #include "shell/pdfreport.h"
 
 #include <QApplication>
@@ -56,6 +58,34 @@ void BM_PdfOfACalibration(benchmark::State& state) {
 BENCHMARK(BM_PdfOfACalibration)
     ->Arg(1700)
     ->Arg(7000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchutil::iterations(2))
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The PDF report of a test whose uncertainty budget holds, besides its usual contributions, one named by a
+// text of N characters without a space (a budget the reader refuses from 101 characters on; the writer
+// takes any text of a report's files, the facts typed for a test among them): 3,000, 12,000 and 60,000
+// characters, each cell broken into the lines of its column across as many pages as it takes. The time
+// grows with the text and no faster.
+void BM_PdfWithALongContributionName(benchmark::State& state) {
+    const int chars = int(state.range(0));
+    shell::PdfReport report;
+    report.title = "RAD1";
+    for (int i = 0; i < 60; ++i) report.reportText += QStringLiteral("Line %1 of the test report\n").arg(i);
+    shell::LabReport lab;
+    model::UncertaintyBudget budget = model::exampleBudget(model::App::Radiated);
+    budget.contributions.insert(budget.contributions.begin() + 1,
+                                {QString(chars, QLatin1Char('x')), 0.5, model::Distribution::Normal, 2, 1});
+    lab.budget = budget;
+    report.lab = lab;
+    for (auto _ : state) benchmark::DoNotOptimize(shell::pdfReportBytes(report));
+    state.SetLabel(std::to_string(chars) + " characters");
+}
+BENCHMARK(BM_PdfWithALongContributionName)
+    ->Arg(3000)
+    ->Arg(12000)
+    ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchutil::iterations(2))
     ->MeasureProcessCPUTime()

@@ -12,6 +12,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/forms/units.h"
 #include "runcore/runend.h"
+#include "runcore/runfiles.h"
 #include "runcore/runresults.h"
 #include "store/store.h"
 
@@ -85,6 +86,7 @@ void Calibration::startCalibration() {
     state().CalTableNotWritten = false;
     s.TableName.set(text);
     const QString file = model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt;
+    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file))) return giveTableNameBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
             text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),

@@ -16,6 +16,7 @@
 #include "platform/files/vbnum.h"
 #include "runcore/eutwatch.h"
 #include "runcore/runcontrols.h"
+#include "runcore/runfiles.h"
 #include "runcore/runresults.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -106,6 +107,7 @@ void RunStart::startTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     model::InstrumentSet& set = model::instruments();
+    if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     setPhase(RunPhase::Starting);
     ctx_.loadChoices();  // the levelling and settling choices beside the settings file in use
     // 1.

@@ -179,11 +179,15 @@ TEST_P(CondUnwrittenTable, IsNotReplayedByTheNextTest) {
     dialogs.whenText("allready exists").answer(vbOK);
     dialogs.whenText("Calibration Finished").answer(vbOK);
     {
+        click("cmdMakeExec");
+        ASSERT_TRUE(runUntil([&] { return store().PointIndex >= 1 || idle(); }))
+            << messages().join(" / ").toStdString();
+        ASSERT_FALSE(idle()) << messages().join(" / ").toStdString();
+        // Calibrations turns read-only while the calibration runs
         QString whyNot;
         const auto readOnly =
             testbench::SmallFolder::over(path("Calibrations"), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
         if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
-        click("cmdMakeExec");
         ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
     }
     const QString tablePath = path("Calibrations/") + QString::fromLatin1(c.made) + ".FCT";

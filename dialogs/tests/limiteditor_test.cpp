@@ -469,11 +469,13 @@ TEST_F(LimitEditorTest, WritesIntoAnUnusableLimitsFolderAreTold) {
     writeFile(path("Limits"), "not a folder");
     menu("mnuSave");
     ASSERT_EQ(dialogs.count("MsgBox"), 1);
-    EXPECT_EQ(dialogs.last().text, "Path not found  -  76");
+    // the error's text, and the file under it by its path
+    const QString told = "Path not found  -  76\r\n" + path("Limits/Car1.lts");
+    EXPECT_EQ(dialogs.last().text, told);
     dialogs.clearRecords();
     dialogs.whenText("Do you want to save limit?").answer(vbYes);
     pressApply();
-    EXPECT_EQ(messages(), (QStringList{"Do you want to save limit?", "Path not found  -  76"}));
+    EXPECT_EQ(messages(), (QStringList{"Do you want to save limit?", told}));
     EXPECT_EQ(readFile(path("Limits")), QByteArray("not a folder"));
 }
 

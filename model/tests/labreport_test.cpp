@@ -75,8 +75,8 @@ TEST_F(LabFiles, ABadProfileLineIsRefusedByItsNumber) {
         {"; lab\r\n\r\nReportPrefix = TR 1\r\n", "line 3: the report prefix"},
         {"Signatory =  | Head\r\n", "line 1: a signatory is"},
         {"Name A\r\n", "line 1: \"Name A\" is not \"key = value\""},
-        // texts are plain: a carriage return inside a line, another control character
-        {"Signatory = John\rRoe | Deputy\r\n", "line 1: the signatory holds a control character"},
+        // texts are plain: a tab inside a line, another control character
+        {"Signatory = John\tRoe | Deputy\r\n", "line 1: the signatory holds a control character"},
         {"Name = Lab\r\nAddress = 1 Street\x01\r\n", "line 2: the line holds a control character"},
         {"ChangeLimit = 1.5\r\nName = A\x7f\r\n", "line 2: the text holds a control character"},
     };
@@ -401,7 +401,7 @@ TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
         {"Contribution = B | 1 | normal | 2 | 1e300", "the sensitivity coefficient \"1e300\""},
         {"Contribution = B | 1 | U-shaped | 1.4142 | x", "the sensitivity coefficient \"x\""},
         {"Contribution =  | 1 | normal | 2 | 1", "no name"},
-        {"Contribution = Field\rprobe | 1 | normal | 2 | 1", "the contribution's name holds a control character"},
+        {"Contribution = Field\tprobe | 1 | normal | 2 | 1", "the contribution's name holds a control character"},
         {"Example = maybe", "Example is yes or no"},
         {"Divisor = 2", "\"Divisor\" is not a key"},
         {"Title = again", "\"Title\" is given again"},
@@ -416,6 +416,90 @@ TEST_F(LabFiles, ABudgetWithABadLineIsRefusedWithItsLineNumber) {
     const BudgetRead ok = parseUncertaintyBudget(good, QStringLiteral("Radiated.budget"));
     EXPECT_TRUE(ok.problem.isEmpty());
     EXPECT_EQ(parseUncertaintyBudget(uncertaintyBudgetBytes(ok.budget), {}).budget, ok.budget);
+}
+
+// A lab's file reads alike whatever its line ends: CR LF (with a byte-order mark), LF, or CR alone as an old
+// editor writes them, each line by its own number.
+TEST_F(LabFiles, ALabFileReadsAlikeWithCrLfLfOrCrLineEnds) {
+    const QByteArray budget =
+        "; budget\r\nTitle = T\r\nContribution = Probe | 1 | normal | 2 | 1\r\n"
+        "Contribution = Cable | 0.5 | rectangular | 1.7321 | 1\r\n";
+    const QByteArray profile = "Name = Lab\r\nAddress = 1 Street\r\nAddress = Town\r\nSignatory = Jane | Head\r\n";
+    const auto ended = [](QByteArray text, const char* end) { return text.replace("\r\n", end); };
+    for (const char* end : {"\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR" : "LF");
+        const BudgetRead b = parseUncertaintyBudget("\xEF\xBB\xBF" + ended(budget, end), QStringLiteral("R.budget"));
+        EXPECT_TRUE(b.problem.isEmpty()) << b.problem.toStdString();
+        EXPECT_EQ(b.budget, parseUncertaintyBudget(budget, QStringLiteral("R.budget")).budget);
+        EXPECT_EQ(b.budget.contributions.size(), 2u);
+        const LabProfileRead p = parseLabProfile(ended(profile, end), QStringLiteral("Laboratory.txt"));
+        EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+        EXPECT_EQ(p.profile.address, QStringLiteral("1 Street\nTown"));
+        // a refusal names the line as it stands in the file
+        const BudgetRead bad =
+            parseUncertaintyBudget(ended(budget + "Contribution = X\r\n", end), QStringLiteral("R.budget"));
+        EXPECT_TRUE(bad.problem.contains(QLatin1String("R.budget line 5: "))) << bad.problem.toStdString();
+    }
+}
+
+// Every text of a lab's file has a length its reader takes, named in the refusal with the file and the
+// line: a contribution's name is one line of the report's budget table (100 characters), a title or a
+// line of the profile one line of the report (200), the logo's path a path (4096). A budget with one name
+// of 60,000 characters is refused at its line, not taken into a report.
+TEST_F(LabFiles, ATextLongerThanItsReaderTakesIsRefusedByItsLine) {
+    struct Case {
+        const char* what;
+        QByteArray text;
+        std::function<QString(const QByteArray&)> problem;
+        const char* said;  // empty: taken
+    };
+    const auto budget = [](const QByteArray& b) {
+        return parseUncertaintyBudget(b, QStringLiteral("R.budget")).problem;
+    };
+    const auto profile = [](const QByteArray& b) {
+        return parseLabProfile(b, QStringLiteral("Laboratory.txt")).problem;
+    };
+    const QByteArray head = "\xEF\xBB\xBF; budget\r\nTitle = T\r\n";
+    const auto contribution = [&head](int chars) {
+        return head + "Contribution = " + QByteArray(chars, 'n') + " | 1 | normal | 2 | 1\r\n";
+    };
+    const Case cases[] = {
+        {"a name of 100", contribution(100), budget, ""},
+        {"a name of 101", contribution(101), budget,
+         "R.budget line 3: the contribution's name is longer than 100 characters"},
+        {"a name of 60000", contribution(60000), budget,
+         "R.budget line 3: the contribution's name is longer than 100 characters"},
+        {"a title of 201", "Title = " + QByteArray(201, 't') + "\r\n", budget,
+         "R.budget line 1: the title is longer than 200 characters"},
+        {"a name of 200", "Name = " + QByteArray(200, 'n') + "\r\n", profile, ""},
+        {"a name of 201", "Name = " + QByteArray(201, 'n') + "\r\n", profile,
+         "Laboratory.txt line 1: the text is longer than 200 characters"},
+        {"an address line of 201", "Name = L\r\nAddress = " + QByteArray(201, 'a') + "\r\n", profile,
+         "Laboratory.txt line 2: the line is longer than 200 characters"},
+        {"a signatory of 201", "Signatory = " + QByteArray(195, 's') + " | Head\r\n", profile,
+         "Laboratory.txt line 1: the signatory is longer than 200 characters"},
+        {"a logo's path of 4096", "Logo = /" + QByteArray(4095, 'l') + "\r\n", profile, ""},
+        {"a logo's path of 4097", "Logo = /" + QByteArray(4096, 'l') + "\r\n", profile,
+         "Laboratory.txt line 1: the text is longer than 4096 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString problem = c.problem(c.text);
+        if (*c.said == 0)
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.startsWith(QLatin1String(c.said))) << problem.toStdString();
+    }
+    // the dialogs are told the same before they write a file the reader would refuse
+    LabProfile lab = someLab();
+    lab.name = QString(201, QLatin1Char('n'));
+    EXPECT_EQ(labProfileProblem(lab), QStringLiteral("the name is longer than 200 characters"));
+    lab.name = QStringLiteral("Lab");
+    lab.address = QStringLiteral("1 Street\n") + QString(201, QLatin1Char('a'));
+    EXPECT_EQ(labProfileProblem(lab), QStringLiteral("the line of the address is longer than 200 characters"));
+    EXPECT_EQ(budgetTitleProblem(QString(201, QLatin1Char('t'))),
+              QStringLiteral("the title is longer than 200 characters"));
+    EXPECT_TRUE(budgetTitleProblem(QString(200, QLatin1Char('t'))).isEmpty());
 }
 
 // A triangular contribution is taken with its divisor sqrt 6 (written to 4 decimals, or 2.45); each

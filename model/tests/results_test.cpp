@@ -302,6 +302,47 @@ TEST_F(model_ResultsFile, IsWrittenWholeBesideTheReport) {
     EXPECT_TRUE(boxes.records().isEmpty());
 }
 
+// A test's title names its report's files in "Reports": the report, its PDF, results and facts, each written
+// whole under a temporary name 12 bytes longer. The title is taken exactly when every one of those names is
+// a name the file system takes (255 bytes, a letter with an accent 2 of them): the longest title taken
+// writes all of them in a real folder, the shortest refused does not, and the refusal names the most.
+TEST_F(model_ResultsFile, ATitleIsTakenExactlyWhenItsFilesCanBeWritten) {
+    QDir(dir_.path()).mkpath("Reports");
+    struct Case {
+        const char* name;
+        QString title;
+        qsizetype mostBytes;  // the most the refusal names
+    };
+    const QString e = QString::fromUtf8("\xC3\xA9");  // a letter with an accent: 2 bytes
+    const Case cases[] = {
+        {"letters", QString(237, QLatin1Char('a')), 237},
+        {"accented letters", e.repeated(118) + QLatin1Char('a'), 237},
+        {"a title holding .txt", QString(237, QLatin1Char('a')) + QStringLiteral(".txt"), 241},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString longest = c.title;
+        const QString tooLong = c.title.left(c.title.size() - (c.title.endsWith(".txt") ? 4 : 0)) + QLatin1Char('b') +
+                                (c.title.endsWith(".txt") ? QStringLiteral(".txt") : QString());
+        EXPECT_FALSE(reportTitleProblem(longest)) << reportTitleProblem(longest)->toStdString();
+        for (const QString& name : reportFileNames(longest)) {
+            files::FileError err;
+            EXPECT_TRUE(files::writeFileWhole(path("Reports/") + name, "x", &err)) << err.text().toStdString();
+        }
+        const std::optional<QString> why = reportTitleProblem(tooLong);
+        ASSERT_TRUE(why);
+        EXPECT_TRUE(why->contains(QStringLiteral("at most %1 bytes").arg(c.mostBytes))) << why->toStdString();
+        EXPECT_TRUE(why->contains(QStringLiteral("takes %1 bytes").arg(QFile::encodeName(tooLong).size())))
+            << why->toStdString();
+        bool oneFails = false;
+        for (const QString& name : reportFileNames(tooLong)) {
+            files::FileError err;
+            oneFails = oneFails || !files::writeFileWhole(path("Reports/") + name, "x", &err);
+        }
+        EXPECT_TRUE(oneFails) << "every file of a refused title could be written";
+    }
+}
+
 // A folder that cannot take the new results (read-only, or full) keeps the older file byte for byte: it is
 // checked on the small folder itself while it is still read-only or full, where a file written in place of
 // its temporary file would already have been cut.

@@ -80,6 +80,14 @@ const BadLine kBadLines[] = {
     {"NoTitle", "Standard = X\n[Step 1]\n", "line 2: the plan has no \"Title\""},
     {"NoStep", "Title = T\n", "the plan has no step"},
     {"NotUtf8", "Title = \xFF\xFE\n", "it is not UTF-8 text"},
+    // a title names its report's files (the plan's: the plan report's; a step's with the plan's), which the
+    // file system takes up to 255 bytes: 200 accented letters are 400
+    {"TitleTooLongForItsFiles", "Title = " + QByteArray("\xC3\xA9").repeated(200) + "\n",
+     "line 1: \"Title\" is not taken: the plan's title is too long: it takes 400 bytes"},
+    {"StepTitleTooLongWithThePlans",
+     "Title = " + QByteArray(150, 'P') +
+         "\n[Step 1]\nApplication = radiated\nRun = test\nTitle = " + QByteArray(100, 'S') + "\n",
+     "line 5: \"Title\" is not taken: the step's report title \"PPP"},
 };
 
 class TestPlanBadLine : public ::testing::TestWithParam<BadLine> {};
@@ -103,6 +111,30 @@ TEST(TestPlanFile, APlanTheFileWouldRefuseIsToldBeforeItIsWritten) {
     EXPECT_TRUE(testPlanProblem(p)->contains(QStringLiteral("Step 1, Title")));
     p.steps[0].title = QStringLiteral("t");
     EXPECT_FALSE(testPlanProblem(p));
+}
+
+// A step's report is "<plan title> - <step title>": the longest its files take is read, one more letter is
+// refused at the step's title; the plan's editor is told the same before it writes the plan.
+TEST(TestPlanFile, AStepsReportTitleIsTakenUpToWhatItsFilesTake) {
+    const auto plan = [](int stepTitle) {
+        return "Title = " + QByteArray(100, 'P') + "\n[Step 1]\nApplication = radiated\nRun = test\n" +
+               "Settings = a.tst\nTitle = " + QByteArray(stepTitle, 'S') + "\n";
+    };
+    const PlanRead longest = parseTestPlan(plan(134), QStringLiteral("p.plan"));  // 100 + 3 + 134 = 237 bytes
+    ASSERT_TRUE(longest.plan) << longest.problem.toStdString();
+    EXPECT_FALSE(testPlanProblem(*longest.plan));
+    const PlanRead tooLong = parseTestPlan(plan(135), QStringLiteral("p.plan"));
+    EXPECT_FALSE(tooLong.plan);
+    EXPECT_TRUE(
+        tooLong.problem.startsWith(QStringLiteral("p.plan, line 6: \"Title\" is not taken: the step's report "
+                                                  "title")))
+        << tooLong.problem.toStdString();
+    EXPECT_TRUE(tooLong.problem.contains(QStringLiteral("at most 237 bytes"))) << tooLong.problem.toStdString();
+    TestPlan edited = *longest.plan;
+    edited.steps[0].title += QLatin1Char('S');
+    ASSERT_TRUE(testPlanProblem(edited));
+    EXPECT_TRUE(testPlanProblem(edited)->startsWith(QStringLiteral("Step 1, Title: the step's report title")))
+        << testPlanProblem(edited)->toStdString();
 }
 
 class PlanStateFile : public ::testing::Test {

@@ -98,11 +98,6 @@ bool isLink(const QString& path) {
     return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The whole-file writer's temporary beside `target`: ".<name>.tmp-XXXXXX" (mkstemp's six letters).
-const QLatin1String kTemporaryEnd(".tmp-XXXXXX");
-QByteArray temporaryPattern(const QString& folder, const QString& name) {
-    return nativePath(folder + QLatin1String("/.") + name + kTemporaryEnd);
-}
 bool isTemporaryName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
     return pattern.match(name).hasMatch();
@@ -121,6 +116,52 @@ public:
 private:
     int fd_;
 };
+
+// The temporary file a whole write of a file goes through, opened in the file's folder.
+struct Temporary {
+    int fd = -1;  // -1: none (the error says why)
+    QByteArray name;
+    QString target;  // the file it becomes
+    bool exists = false;
+    struct stat existing {};
+};
+
+// The temporary file for a whole write of `path`, when the write may replace what is there: no link on
+// its way that `links` refuses, its folder is there, and a file there is a regular file that may be
+// written (a read-only file stays as it is, as an open for writing would refuse it).
+Temporary temporaryBeside(const QString& path, Links links, FileError* err) {
+    Temporary t;
+    if (path.isEmpty()) {
+        report(err, makeFileError(ErrPathNotFound));
+        return t;
+    }
+    if (links == Links::Refuse) {
+        if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
+            report(err, linkRefused(link));
+            return t;
+        }
+    }
+    t.target = links == Links::Follow ? followLink(absoluteResolved(path)) : absoluteResolved(path);
+    const QFileInfo info(t.target);
+    if (!isFolder(info.absolutePath())) {
+        report(err, makeFileError(ErrPathNotFound));
+        return t;
+    }
+    const QByteArray target = nativePath(t.target);
+    t.exists = ::stat(target.constData(), &t.existing) == 0;
+    if (t.exists && !S_ISREG(t.existing.st_mode)) {
+        report(err, makeFileError(ErrPathFileAccess));
+        return t;
+    }
+    if (t.exists && ::access(target.constData(), W_OK) != 0) {
+        report(err, fileErrorFromErrno(errno));
+        return t;
+    }
+    t.name = nativePath(info.absolutePath() + QLatin1Char('/') + temporaryNameOf(info.fileName()));
+    t.fd = ::mkstemp(t.name.data());
+    if (t.fd < 0) report(err, fileErrorFromErrno(errno));
+    return t;
+}
 
 }  // namespace
 
@@ -173,44 +214,14 @@ FileError fileErrorFromErrno(int errnoValue) {
 
 bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err, Links links) {
     clear(err);
-    if (path.isEmpty()) {
-        report(err, makeFileError(ErrPathNotFound));
-        return false;
-    }
-    if (links == Links::Refuse) {
-        if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
-            report(err, linkRefused(link));
-            return false;
-        }
-    }
-    const QString target = links == Links::Follow ? followLink(absoluteResolved(path)) : absoluteResolved(path);
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    if (!isFolder(folder)) {
-        report(err, makeFileError(ErrPathNotFound));
-        return false;
-    }
-    struct stat existing;
-    const bool exists = ::stat(nativePath(target).constData(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        report(err, makeFileError(ErrPathFileAccess));
-        return false;
-    }
-    // A read-only file stays as it is, as an open for writing would refuse it.
-    if (exists && ::access(nativePath(target).constData(), W_OK) != 0) {
-        report(err, fileErrorFromErrno(errno));
-        return false;
-    }
-
-    QByteArray temp = temporaryPattern(folder, targetInfo.fileName());
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        report(err, fileErrorFromErrno(errno));
-        return false;
-    }
+    const Temporary temp = temporaryBeside(path, links, err);
+    if (temp.fd < 0) return false;
+    const int fd = temp.fd;
     // held through the rename: a start tidying the folder leaves this temporary alone meanwhile
     const TemporaryLock lock(fd);
-    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    const QString& target = temp.target;
+    const QString folder = QFileInfo(target).absolutePath();
+    const mode_t mode = temp.exists ? (temp.existing.st_mode & 07777) : newFileMode();
     ::fchmod(fd, mode);  // a file system that keeps no modes is no failure
     bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     int failure = ok ? 0 : errno;
@@ -218,12 +229,12 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
         ok = false;
         failure = errno;
     }
-    if (ok && ::rename(temp.constData(), nativePath(target).constData()) != 0) {
+    if (ok && ::rename(temp.name.constData(), nativePath(target).constData()) != 0) {
         ok = false;
         failure = errno;
     }
     if (!ok) {
-        ::unlink(temp.constData());
+        ::unlink(temp.name.constData());
         report(err, fileErrorFromErrno(failure));
         return false;
     }
@@ -234,6 +245,26 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
         ::close(dirFd);
     }
     return true;
+}
+
+QString temporaryNameOf(const QString& fileName) { return QLatin1Char('.') + fileName + QLatin1String(".tmp-XXXXXX"); }
+
+bool nameFitsWholeWrite(const QString& fileName) {
+    return nativePath(temporaryNameOf(fileName)).size() <= MostNameBytes;
+}
+
+bool canWriteWhole(const QString& path, FileError* err, Links links) {
+    clear(err);
+    const Temporary temp = temporaryBeside(path, links, err);
+    if (temp.fd < 0) return false;
+    const TemporaryLock lock(temp.fd);  // a start tidying the folder leaves it alone meanwhile
+    static const QByteArray page(ProbeBytes, ' ');
+    const bool ok = writeAll(temp.fd, page.constData(), page.size()) && ::fsync(temp.fd) == 0;
+    const int failure = ok ? 0 : errno;
+    ::close(temp.fd);
+    ::unlink(temp.name.constData());
+    if (!ok) report(err, fileErrorFromErrno(failure));
+    return ok;
 }
 
 namespace {

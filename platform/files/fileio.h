@@ -66,6 +66,23 @@ struct LeftTemporaries {
 };
 LeftTemporaries removeLeftTemporaries(const QString& folder);
 
+// The temporary file a whole write of `fileName` goes through in the same folder: ".<name>.tmp-XXXXXX"
+// (mkstemp fills the X's).
+QString temporaryNameOf(const QString& fileName);
+// The most bytes a name in a folder has on the file systems the program writes to (NAME_MAX).
+constexpr int MostNameBytes = 255;
+// Whether a file of this name can be written whole: its temporary's name, in the bytes the file system
+// sees, is at most MostNameBytes.
+bool nameFitsWholeWrite(const QString& fileName);
+
+// What a probe of a folder writes: a page.
+constexpr qsizetype ProbeBytes = 4096;
+// Whether `path` can be written whole now, without touching it: its folder is there, a file there is a
+// regular file that may be written, and a temporary file of its name takes ProbeBytes in the folder
+// (made, flushed to disk, removed). False with the error its write with `links` would meet (a full disk
+// 61, a read-only folder 70, a name too long 75, a link refused 75).
+bool canWriteWhole(const QString& path, FileError* err = nullptr, Links links = Links::Follow);
+
 // The most a whole-file reader takes: the program's files are far smaller, and a larger file (a wrong
 // file chosen, a damaged disk) is refused instead of filling the memory.
 constexpr qint64 MaxWholeFileBytes = qint64(64) << 20;

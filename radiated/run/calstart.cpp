@@ -15,6 +15,7 @@
 #include "radiated/run/tablemaking.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
+#include "runcore/runfiles.h"
 #include "store/store.h"
 
 #include <QFileInfo>
@@ -24,6 +25,11 @@ namespace tarvo::radiated {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+
+// The vector a calibration writes after each position, to be resumed from.
+runcore::RunFile resumeVectorFile() {
+    return {QStringLiteral("its resume vector"), files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"))};
+}
 
 }  // namespace
 
@@ -55,7 +61,9 @@ bool CalibrationStart::calibrationRefused() {
         return true;
     }
     s.TablePath.set(s.TablePath.trimmed());
-    const QString existing = files::resolveNoCase(s.TablePath.trimmed() + name.trimmed() + QStringLiteral(".Fac"));
+    const QString table = s.TablePath.trimmed() + name.trimmed() + QStringLiteral(".Fac");
+    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, table, {resumeVectorFile()}))) return true;
+    const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {
         const int answer =
             MsgBox(name + QStringLiteral("  allready exists !   ") + CrLf + QStringLiteral(" Overwrite it?"),

@@ -15,6 +15,7 @@
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
+#include "runcore/runfiles.h"
 #include "runcore/runresults.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
@@ -45,6 +46,7 @@ void RunStart::cmdExecClick() {
 void RunStart::startRun() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
+    if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     g.SweepFilePath.clear();
     g.SweepFileTitle.clear();
     g.AbortRequest = kFalse;

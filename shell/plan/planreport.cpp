@@ -82,7 +82,7 @@ QString resultsFileOf(const model::StepProgress& p) {
 
 // "Reports/<plan title>.txt": the name the plan's files take, as a run's files take its report's.
 QString planReportBase(const model::TestPlan& plan) {
-    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(plan.title);
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + model::reportFileName(plan.title);
 }
 
 // "2 (The run ended without its report.; ...)": what ended each earlier try of a step retried.

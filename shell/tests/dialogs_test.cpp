@@ -151,17 +151,60 @@ TEST_F(InfoTest, shell_TitleCannotLeaveReports) {
     EXPECT_TRUE(files::isInsideFolder(store().TestLogFile, path("Reports")));
 }
 
-TEST_F(InfoTest, shell_FullDiskOnTheReportIsToldAndTheTestStillStarts) {
+// A report whose header cannot be written (the disk full under it) is told by its path, and the test does
+// not start: the window is given back as Abort gives it, no run measures what could not be kept.
+TEST_F(InfoTest, shell_FullDiskOnTheReportIsToldAndTheTestDoesNotStart) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ASSERT_TRUE(QFile::link("/dev/full", path("Reports/Full.txt")));
     store().RadDisplay.TitleName.set("Full");
     dialogs.setDefaultAnswer(vbNo);  // keep the old file
     prepared()->Done();
     bool told = false;
-    for (const auto& r : dialogs.recordsOf("MsgBox")) told = told || r.text.contains("Disk full");
+    for (const auto& r : dialogs.recordsOf("MsgBox"))
+        told = told || (r.text.contains("Disk full") && r.text.contains(path("Reports/Full.txt")));
     EXPECT_TRUE(told);
-    EXPECT_EQ(caller->calls(), QStringList{"EseguiScansione"});
+    EXPECT_EQ(caller->calls(), QStringList{"AbilitaControlliAttuali"});
     EXPECT_EQ(store().RadDisplay.TitleName.trimmed(), "Full");
+    EXPECT_FALSE(QFile::exists(path("Reports/Full.facts")));
+}
+
+// A title whose report's files the file system would not take (255 bytes a name, the report's facts the
+// longest with its temporary name) is refused where it is typed, the box telling the most it may have; the
+// dialog stays for it, nothing is written and the test does not start. The longest taken starts it.
+TEST_F(InfoTest, shell_ATitleTooLongForItsFilesIsRefusedWithItsLimit) {
+    const QString e = QString::fromUtf8("\xC3\xA9");  // 2 bytes as a file name
+    struct Case {
+        const char* name;
+        QString title;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"238 letters", QString(238, QLatin1Char('a')), false},
+        {"119 accented letters", e.repeated(119), false},
+        {"118 accented letters and one more", e.repeated(118) + QLatin1Char('a'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clearRecords();
+        const qsizetype callsBefore = caller->calls().size();
+        InfoDialog* d = prepared();
+        d->textBox("tbTitle")->setText(c.title);
+        d->Done();
+        const QStringList calls = caller->calls().mid(callsBefore);
+        if (c.taken) {
+            EXPECT_EQ(calls, QStringList{"EseguiScansione"}) << dialogs.last().text.toStdString();
+            EXPECT_TRUE(QFile::exists(path("Reports/") + c.title + ".facts"));
+            continue;
+        }
+        ASSERT_EQ(dialogs.count("MsgBox"), 1);
+        EXPECT_TRUE(dialogs.last().text.startsWith("The title is too long: it takes 238 bytes as a file name"))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains("at most 237 bytes")) << dialogs.last().text.toStdString();
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_EQ(existingInfoUi(), d) << "the dialog stays for the title";
+        EXPECT_TRUE(QDir(path("Reports")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        d->Abort();
+    }
 }
 
 TEST_F(InfoTest, shell_AbortUnlocksTheWindowAndWritesNothing) {

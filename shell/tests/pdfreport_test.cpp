@@ -405,6 +405,32 @@ TEST_F(PdfReportTest, EveryColumnSetTheRunsWriteIsWholeOnThePage) {
     }
 }
 
+// A text longer than a page in a table's note column (a budget's contribution named by 6,000 letters
+// without a space, as no budget the reader takes holds, but as long a text as a test's facts may give): it
+// is broken into the lines of its column over as many pages as it takes, the table's header on each, every
+// letter there and none drawn past a page's foot.
+TEST_F(PdfReportTest, ACellTallerThanAPageGoesOnOverThePagesItTakes) {
+    const QChar letter(0x0416);  // a letter the report's other texts do not hold
+    PdfReport r = someReport();
+    LabReport lab;
+    model::UncertaintyBudget budget = model::exampleBudget(model::App::Radiated);
+    budget.contributions.insert(budget.contributions.begin() + 1,
+                                {QString(6000, letter), 0.5, model::Distribution::Normal, 2, 1});
+    lab.budget = budget;
+    r.lab = lab;
+    const QString file = path("Reports/long.pdf");
+    ASSERT_TRUE(writePdfReport(r, file));
+    const std::vector<Page> pages = pdfreadback::pages(file);
+    int headed = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].outside().isEmpty())
+            << pages[i].outside().join(" ").left(200).toStdString() << " on page " << i + 1;
+        headed += pages[i].has("Contribution") ? 1 : 0;
+    }
+    EXPECT_GE(headed, 2) << "the budget's table over two pages at least, its header on each";
+    EXPECT_EQ(tool("pdftotext", {file, "-"}).count(letter), 6000);
+}
+
 // The PDF is made off the window's thread: a 10 ms timer of the window's thread keeps ticking (the goal
 // is 100 ms; the bound is generous), the progress window counts up, a second PDF asked for meanwhile is
 // refused with a box, and the first is written whole and told in one box.

@@ -1,6 +1,7 @@
 // Command line, caption, working folders, RTF round trip and the report header, byte for byte.
 #include <gtest/gtest.h>
 
+#include "model/results.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/textcodec.h"
 #include "shell/reportheader.h"
@@ -384,5 +385,5 @@ TEST(shell_ReportHeader, ReportFileNamesStayInReports) {
         {"a\\b", "a_b.txt"},
         {"   ", "   .txt"},
     };
-    for (const auto& [title, name] : cases) EXPECT_EQ(reportFileName(title), name) << title.toStdString();
+    for (const auto& [title, name] : cases) EXPECT_EQ(model::reportFileName(title), name) << title.toStdString();
 }

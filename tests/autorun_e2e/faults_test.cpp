@@ -421,16 +421,17 @@ INSTANTIATE_TEST_SUITE_P(Points, AbortedCalibration, ::testing::Values(6, 0),
                          });
 
 TEST_F(FaultRun, ReportThatCannotBeWrittenStillLeavesTheTableSaved) {
-    // "Reports" is a file: no report can be made there
-    QDir(bench->path(QStringLiteral("Reports"))).removeRecursively();
-    QFile blocker(bench->path(QStringLiteral("Reports")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
     open();
     bciSettings();
     choose(kTerMeter);
     window->option(QStringLiteral("optTable"), 1)->operatorClick();
     window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+    // while the calibration runs, "Reports" becomes a file: no report can be made there
+    QDir(bench->path(QStringLiteral("Reports"))).removeRecursively();
+    QFile blocker(bench->path(QStringLiteral("Reports")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     EXPECT_TRUE(runToEnd());
     EXPECT_TRUE(QFileInfo(bench->path(QStringLiteral("Calibrations/tab_FLAT100.A4T"))).isFile());
     bool told = false;
@@ -482,12 +483,14 @@ TEST_P(TableNotWritten, LeavesNoTableInUseForTheNextTest) {
     choose(kTerMeter);
     dialogs.whenText(QStringLiteral("allready exists")).answer(vbYes);
     {
-        QString whyNot;
-        auto small = testbench::SmallFolder::over(bench->path(QStringLiteral("Calibrations")), c.calibrations, &whyNot);
-        if (!small) GTEST_SKIP() << whyNot.toStdString();
         window->option(QStringLiteral("optTable"), 1)->operatorClick();
         window->button(QStringLiteral("cmdMakeExec"))->click();
         ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+        ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().PointIndex >= 3; }, 3600 * 1000));
+        // the folder turns read-only, or fills up, while the calibration runs
+        QString whyNot;
+        auto small = testbench::SmallFolder::over(bench->path(QStringLiteral("Calibrations")), c.calibrations, &whyNot);
+        if (!small) GTEST_SKIP() << whyNot.toStdString();
         EXPECT_TRUE(runToEnd());
     }
     EXPECT_EQ(texts().filter(QStringLiteral("could not be written")).size(), 1) << texts().join(" | ").toStdString();

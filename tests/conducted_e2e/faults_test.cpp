@@ -174,13 +174,16 @@ TEST_F(CondFaults, AnAbortBeforeTheFirstPointMakesNoTable) {
 
 TEST_F(CondFaults, UnwritableReportsKeepsTheTableAndNamesTheReport) {
     openOnBench();
-    QDir(path("Reports")).removeRecursively();
-    {
-        QFile blocker(path("Reports"));  // a file where the folder should be: nothing can go in it
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
     dialogs.whenText("Calibration Finished").answer(vbOK);
     startCalibration();
+    ASSERT_TRUE(runUntil([&] { return store().PointIndex >= 1 || count("Calibration Finished") == 1; }));
+    ASSERT_EQ(count("Calibration Finished"), 0) << "the calibration ended before its report's folder went";
+    // while the calibration runs, a file takes the folder's place: nothing can go in it
+    QDir(path("Reports")).removeRecursively();
+    {
+        QFile blocker(path("Reports"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
     ASSERT_TRUE(runUntil([&] { return count("Calibration Finished") == 1; }));
     EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved";
     const QStringList failures = messages().filter("cannot be written");

@@ -80,13 +80,13 @@ enum class Fault {
     MeterSilent,
     MeterGarbage,
     Interlock,
-    DiskFull,                       // the folder the run writes its file to is full
-    FolderReadOnly,                 // ... or read-only
+    DiskFull,                       // the folder the run writes its file to is full at its start
+    FolderReadOnly,                 // ... or read-only: the run does not start
     TruncatedFile,                  // the file the start reads, cut in half (a test's table, a calibration's old table)
     OperatorCloses,                 // the window closed mid-run
     SlowGenerator,                  // every answer 600 ms late (the driver waits 500 ms a try), for two points
     VarReadOnly,                    // Var read-only, then the window closed mid-run
-    ReportsFullAndGeneratorSilent,  // two at once: a test's report folder full, the generator silent mid-run
+    ReportsFullAndGeneratorSilent,  // two at once mid-run: a test's report folder full, the generator silent
     InterlockAtLastPoint,           // the interlock opens at a calibration's last point, before its table
     // the EUT watched by one channel, "Supply" (V, GO within 11..13 V):
     EutInstrumentLost,  // the multimeter on its supply lost mid-run (the instrument's process gone)
@@ -109,6 +109,8 @@ struct Cell {
 
 constexpr const char* kCommError = "comunication error";
 constexpr const char* kNotSaved = "could not be written and was not saved";
+// A run whose files cannot be written from its start does not start.
+constexpr const char* kDoesNotStart = "does not start: ";
 constexpr const char* kTableCut = "TABLE cannot be loaded";
 constexpr const char* kInterlock = "Interlock";
 constexpr const char* kGarbage = "#?*@!";  // what the bench's meters answer in their garbage form
@@ -140,13 +142,13 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Test, Fault::MeterSilent, kCommError, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::MeterGarbage, kTestCannotTake, End::Paused, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kTestFinished}},
-    {App::Radiated, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kOldReport, kTestFinished}},
-    {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOldReport, kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::DiskFull, kDoesNotStart},
+    {App::Radiated, RunKind::Test, Fault::FolderReadOnly, kDoesNotStart},
     {App::Radiated, RunKind::Test, Fault::TruncatedFile, kTableCut, End::Idle, {kTableQuestions}},
     {App::Radiated, RunKind::Test, Fault::OperatorCloses, "", End::Closed, {kExitQuestions, kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kTestFinished, kCommError}},
     {App::Radiated, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions, kTestFinished}},
-    {App::Radiated, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError, End::Idle, {kTestFinished}},
+    {App::Radiated, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError, End::Idle, {kTestFinished, kNotSaved}},
     {App::Radiated, RunKind::Test, Fault::EutInstrumentLost, kEutChannelFailed, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Test, Fault::EutCommandHung, kEutChannelFailed, End::Idle, {kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::GeneratorSilent, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
@@ -155,8 +157,8 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Calibration, Fault::MeterSilent, kCommError, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::MeterGarbage, kCalibrationCannotTake, End::Idle, {kTableAnyway, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kPositions, kTestFinished}},
-    {App::Radiated, RunKind::Calibration, Fault::DiskFull, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
-    {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
+    {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
     {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kTestFinished}},
@@ -167,13 +169,13 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::MeterSilent, kCommError},
     {App::Conducted, RunKind::Test, Fault::MeterGarbage, kTestCannotTake, End::Paused, {kSaveSweep, kTestFinished}},
     {App::Conducted, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kTestFinished}},
-    {App::Conducted, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
-    {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
+    {App::Conducted, RunKind::Test, Fault::DiskFull, kDoesNotStart},
+    {App::Conducted, RunKind::Test, Fault::FolderReadOnly, kDoesNotStart},
     {App::Conducted, RunKind::Test, Fault::TruncatedFile, kTableCut, End::Idle, {kTableQuestions}},
     {App::Conducted, RunKind::Test, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Conducted, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kSaveSweep, kTestFinished, kCommError}},
     {App::Conducted, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions}},
-    {App::Conducted, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError},
+    {App::Conducted, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError, End::Idle, {kNotSaved}},
     {App::Conducted, RunKind::Test, Fault::EutInstrumentLost, kEutChannelFailed},
     {App::Conducted, RunKind::Test, Fault::EutCommandHung, kEutChannelFailed},
     {App::Conducted, RunKind::Test, Fault::EutFailingAtStart, kEutBeforeRf, End::Idle, {kTableQuestions}},
@@ -183,8 +185,8 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Calibration, Fault::MeterSilent, kCommError},
     {App::Conducted, RunKind::Calibration, Fault::MeterGarbage, kCalibrationCannotTake},
     {App::Conducted, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kCalibrationFinished}},
-    {App::Conducted, RunKind::Calibration, Fault::DiskFull, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
-    {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
+    {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
     {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Conducted, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kCalibrationFinished}},
@@ -195,13 +197,13 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Test, Fault::MeterSilent, kCommError},
     {App::Automotive, RunKind::Test, Fault::MeterGarbage, kTestCannotTake, End::Paused, {kSaveSweep, kTestFinished}},
     {App::Automotive, RunKind::Test, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kTestFinished}},
-    {App::Automotive, RunKind::Test, Fault::DiskFull, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
-    {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kNotSaved, End::Idle, {kTableQuestions, kOldReport, kSaveSweep, kTestFinished}},
+    {App::Automotive, RunKind::Test, Fault::DiskFull, kDoesNotStart},
+    {App::Automotive, RunKind::Test, Fault::FolderReadOnly, kDoesNotStart},
     {App::Automotive, RunKind::Test, Fault::TruncatedFile, kTableCut, End::Idle, {kTableQuestions}},
     {App::Automotive, RunKind::Test, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Test, Fault::SlowGenerator, "", End::Idle, {kSaveSweep, kTestFinished, kCommError}},
     {App::Automotive, RunKind::Test, Fault::VarReadOnly, kNotSaved, End::Closed, {kExitQuestions}},
-    {App::Automotive, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError},
+    {App::Automotive, RunKind::Test, Fault::ReportsFullAndGeneratorSilent, kCommError, End::Idle, {kNotSaved}},
     {App::Automotive, RunKind::Test, Fault::EutInstrumentLost, kEutChannelFailed},
     {App::Automotive, RunKind::Test, Fault::EutCommandHung, kEutChannelFailed},
     {App::Automotive, RunKind::Test, Fault::EutFailingAtStart, kEutBeforeRf, End::Idle, {kTableQuestions}},
@@ -211,8 +213,8 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::MeterSilent, kCommError},
     {App::Automotive, RunKind::Calibration, Fault::MeterGarbage, kCalibrationCannotTake},
     {App::Automotive, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
-    {App::Automotive, RunKind::Calibration, Fault::DiskFull, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
-    {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
+    {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
     {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
@@ -258,8 +260,7 @@ void PrintTo(const Cell& c, std::ostream* os) { *os << cellName(c); }
 // The folder the run finds full or read-only from its start.
 std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
     switch (f) {
-        case Fault::DiskFull:
-        case Fault::ReportsFullAndGeneratorSilent: return testbench::SmallFolder::Kind::Full;
+        case Fault::DiskFull: return testbench::SmallFolder::Kind::Full;
         case Fault::FolderReadOnly: return testbench::SmallFolder::Kind::ReadOnly;
         default: return std::nullopt;
     }
@@ -273,7 +274,7 @@ bool comesMidRun(Fault f) {
 bool watchesTheEut(Fault f) { return f >= Fault::EutInstrumentLost && f <= Fault::EutFailingAtStart; }
 bool eutLatches(Fault f) { return f == Fault::EutLatchedAbort || f == Fault::EutLatchedSkip; }
 // The start stops before RF is ever on.
-bool startRefused(Fault f) { return f == Fault::TruncatedFile || f == Fault::EutFailingAtStart; }
+bool startRefused(Fault f) { return f == Fault::TruncatedFile || f == Fault::EutFailingAtStart || isDiskFault(f); }
 bool generatorSilent(Fault f) { return f == Fault::GeneratorSilent || f == Fault::ReportsFullAndGeneratorSilent; }
 bool generatorFault(Fault f) { return generatorSilent(f) || f == Fault::GeneratorRefuses || f == Fault::SlowGenerator; }
 bool closes(Fault f) { return f == Fault::OperatorCloses || f == Fault::VarReadOnly; }
@@ -352,9 +353,16 @@ protected:
         const QString meter = bench_->meterProgram(c.kind);
         switch (c.fault) {
             case Fault::GeneratorSilent:
-            case Fault::ReportsFullAndGeneratorSilent:
                 ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
                 break;
+            case Fault::ReportsFullAndGeneratorSilent: {
+                QString whyNot;
+                small_ = testbench::SmallFolder::over(path(QStringLiteral("Reports")),
+                                                      testbench::SmallFolder::Kind::Full, &whyNot);
+                if (!small_) GTEST_SKIP() << whyNot.toStdString();
+                ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
+                break;
+            }
             case Fault::GeneratorRefuses:
                 ASSERT_TRUE(b.set(QStringLiteral("generator.refuse"), QStringLiteral("CFR,CLV")));
                 break;
@@ -600,6 +608,8 @@ protected:
         if (isDiskFault(c.fault)) {
             EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(writtenTo) + QDir::separator()))
                 << "the file is not named by its path: " << text;
+            EXPECT_TRUE(box.text.contains(QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(writtenTo))))
+                << "the folder is not named: " << text;
         }
         if (c.fault == Fault::TruncatedFile) {
             const QString name = QFileInfo(cutFile).completeBaseName();
@@ -758,8 +768,10 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     QStringList kept{QStringLiteral("Calibrations"), QStringLiteral("Reports")};
     QMap<QString, QMap<QString, QByteArray>> before;
     for (const QString& folder : kept) before.insert(folder, folderBytes(b.path(folder)));
+    QMap<QString, QByteArray> tempAtFault;  // Temp as the fault left it: a refused start, as it was
 
-    if (c.fault == Fault::TruncatedFile) {
+    if (c.fault == Fault::TruncatedFile || isDiskFault(c.fault)) {
+        tempAtFault = tempData(b.path(QStringLiteral("Temp")));
         EXPECT_FALSE(bench_->begin(c.kind)) << "the run started: " << shown();
     } else if (c.fault == Fault::EutFailingAtStart) {
         bench_->begin(c.kind);  // the start stops at the EUT's check, once the test has begun
@@ -768,7 +780,6 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     }
     // the fault: what Temp holds then, and what a calibration has measured
     qsizetype from = 0;
-    QMap<QString, QByteArray> tempAtFault;
     int measured = -1;
     if (comesMidRun(c.fault) || c.fault == Fault::InterlockAtLastPoint) {
         if (c.fault == Fault::InterlockAtLastPoint) {
@@ -789,15 +800,6 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         from = watch_->boxes().size();
         inject(c);
         if (IsSkipped()) return;
-    } else if (isDiskFault(c.fault) && c.kind == RunKind::Calibration) {
-        // the folder refuses the table at the calibration's end: Temp as it stands at the last point (the
-        // radiated resume vector of the positions done) is what the refused table must leave
-        ASSERT_TRUE(bench_->runUntil([this] { return bench_->lastPointNext() || bench_->idle(); })) << shown();
-        ASSERT_FALSE(bench_->idle()) << shown();
-        tempAtFault = tempData(b.path(QStringLiteral("Temp")));
-        if (c.app == App::Radiated) {
-            ASSERT_TRUE(tempAtFault.contains(QStringLiteral("OLDVECT.OVT"))) << "no resume vector after a position";
-        }
     }
     QStringList slowCommands;
     if (c.fault == Fault::SlowGenerator) {

@@ -374,7 +374,10 @@ TEST_F(Faults, ReadOnlyReportsFolderWritesNoTableAndKeepsTheVector) {
     chooseBench(false);
     openCalibrationPanel();
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOREPORT"));
-    // Reports cannot take a file: read-only, or (for a user who may write anywhere) a file in its place
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToPosition(1));
+    // Reports stops taking a file while the calibration runs: read-only, or (for a user who may write
+    // anywhere) a file in its place
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_TRUE(QDir(path(QStringLiteral("Reports"))).removeRecursively());
@@ -384,7 +387,6 @@ TEST_F(Faults, ReadOnlyReportsFolderWritesNoTableAndKeepsTheVector) {
         ASSERT_TRUE(
             QFile::setPermissions(path(QStringLiteral("Reports")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
     if (!root)
         QFile::setPermissions(path(QStringLiteral("Reports")),
@@ -404,8 +406,9 @@ namespace {
 
 using testbench::folderBytes;
 
-// A calibration whose table cannot be written (Calibrations full, or read-only): the one message names
-// the table with its path and says it was not saved; the old tables and the vector stay as they were.
+// A calibration whose table cannot be written (Calibrations filled up, or turned read-only, while it runs):
+// the one message names the table with its path and says it was not saved; the old tables and the vector
+// stay as they were.
 class TableNotWritable : public RadBench, public ::testing::WithParamInterface<testbench::SmallFolder::Kind> {};
 
 TEST_P(TableNotWritable, IsToldByItsPathAndLosesNothing) {
@@ -416,10 +419,11 @@ TEST_P(TableNotWritable, IsToldByItsPathAndLosesNothing) {
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOROOM"));
     const QString calibrations = path(QStringLiteral("Calibrations"));
     const QMap<QString, QByteArray> before = folderBytes(calibrations);
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runToPosition(1));
     QString whyNot;
     auto small = testbench::SmallFolder::over(calibrations, GetParam(), &whyNot);
     if (!small) GTEST_SKIP() << whyNot.toStdString();
-    click(QStringLiteral("cmdMakeExec"));
     ASSERT_TRUE(runUntilIdle());
     const QString table = QDir::toNativeSeparators(path(QStringLiteral("Calibrations/NOROOM.FAC")));
     EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
@@ -499,10 +503,12 @@ TEST_P(TableNotMade, LeavesNoTableInUseForTheNextTest) {
     setText(QStringLiteral("tbMakeFile"), QStringLiteral("NOTMADE"));
     dialogs.whenText(QStringLiteral("allready exists")).answer(vbOK);
     {
+        click(QStringLiteral("cmdMakeExec"));
+        ASSERT_TRUE(runToPosition(1));
+        // the folder fills up, or turns read-only, while the calibration runs
         QString whyNot;
         auto small = testbench::SmallFolder::over(path(QString::fromLatin1(c.folder)), c.kind, &whyNot);
         if (!small) GTEST_SKIP() << whyNot.toStdString();
-        click(QStringLiteral("cmdMakeExec"));
         ASSERT_TRUE(runUntilIdle());
     }
     EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();

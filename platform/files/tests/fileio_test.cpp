@@ -3,6 +3,7 @@
 #include "platform/files/filelock.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/tests/bigfile.h"
+#include "testbench/fixture/smallfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
 
 using namespace tarvo::files;
 
@@ -110,7 +114,8 @@ TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile) {
 }
 
 // A write that refuses links writes nothing through one: not through a link at the file (to a file or
-// dangling), nor into a linked folder on the way from the program folder; the refusal names the link.
+// dangling), nor into a linked folder on the way from the program folder; the refusal names the link, and
+// a look whether the file can be written finds it first.
 TEST_F(files_Io, AWriteRefusingLinksWritesNothingThroughALinkedFileOrFolder) {
     ASSERT_TRUE(QDir(dir_.path()).mkpath("prog/Reports"));
     ASSERT_TRUE(QDir(dir_.path()).mkpath("outside"));
@@ -139,6 +144,9 @@ TEST_F(files_Io, AWriteRefusingLinksWritesNothingThroughALinkedFileOrFolder) {
         EXPECT_FALSE(writeFileWhole(path(QStringLiteral("prog/") + c.file), "through", &err, Links::Refuse));
         EXPECT_EQ(err.number, ErrPathFileAccess);
         EXPECT_EQ(err.text(), QStringLiteral("Path/File access error: %1 is a symbolic link  -  75").arg(link));
+        FileError found;  // the look before a run meets the same refusal
+        EXPECT_FALSE(canWriteWhole(path(QStringLiteral("prog/") + c.file), &found, Links::Refuse));
+        EXPECT_EQ(found.text(), err.text());
         EXPECT_EQ(QDir(path("outside")).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
         EXPECT_EQ(contentOf(path("outside/kept.csv")), QByteArray("the lab's own"));
     }
@@ -305,6 +313,58 @@ TEST_F(files_Io, WriteIntoAReadOnlyFolderIsPermissionDenied) {
     EXPECT_EQ(number, 70);
     EXPECT_EQ(contentOf(path("Var/RadDefault.tst")), QByteArray("old"));
     EXPECT_EQ(QDir(path("Var")).entryList(QDir::Files | QDir::Hidden), QStringList{"RadDefault.tst"});
+}
+
+// Whether a file can be written whole is found without touching it: a page written under its temporary
+// name in its folder, flushed and removed. A folder with room says yes and is left as it was; a full one
+// (61), a read-only one (70, also for root), a name the file system does not take with its temporary's 12
+// more bytes (75) and a missing folder (76) say no with the error the write would meet, and the write does
+// meet it.
+TEST_F(files_Io, AFileThatCannotBeWrittenIsFoundBeforeItIsWritten) {
+    using Kind = tarvo::testbench::SmallFolder::Kind;
+    struct Case {
+        const char* name;
+        std::optional<Kind> folder;  // none: the test's own folder
+        QString file;
+        int number;  // 0: it can be written
+    };
+    const Case cases[] = {
+        {"room", std::nullopt, QStringLiteral("RAD1.txt"), 0},
+        {"a page of room", Kind::Room, QStringLiteral("RAD1.txt"), 0},
+        {"full", Kind::Full, QStringLiteral("RAD1.txt"), 61},
+        {"read-only", Kind::ReadOnly, QStringLiteral("RAD1.txt"), 70},
+        {"the longest name", std::nullopt, QString(MostNameBytes - 12, QLatin1Char('n')), 0},
+        {"one byte more", std::nullopt, QString(MostNameBytes - 11, QLatin1Char('n')), 75},
+        {"no folder", std::nullopt, QStringLiteral("Missing/RAD1.txt"), 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("f"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        put(folder + QStringLiteral("/RAD1.txt"), "old");
+        std::unique_ptr<tarvo::testbench::SmallFolder> small;
+        if (c.folder) {
+            QString whyNot;
+            small = tarvo::testbench::SmallFolder::over(folder, *c.folder, &whyNot);
+            if (!small) {
+                std::cout << "skipped (" << whyNot.toStdString() << ")\n";
+                continue;
+            }
+        }
+        const QString target = folder + QLatin1Char('/') + c.file;
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        FileError err;
+        EXPECT_EQ(canWriteWhole(target, &err), c.number == 0);
+        EXPECT_EQ(err.number, c.number) << err.text().toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << "the folder as it was";
+        EXPECT_EQ(contentOf(folder + QStringLiteral("/RAD1.txt")), "old");
+        EXPECT_EQ(nameFitsWholeWrite(QFileInfo(target).fileName()), c.number != 75);
+        FileError written;
+        EXPECT_EQ(writeFileWhole(target, "new", &written), c.number == 0);
+        EXPECT_EQ(written.number, c.number) << "the write meets what was found";
+        small.reset();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 TEST_F(files_Io, ReadOfAMissingFileCreatesNothing) {
