@@ -65,9 +65,15 @@ public:
     Outcome setFreq(float mhz, bool force = false);  // second power meter: setFreq2
     Outcome setFreq2(float mhz);                     // radiated second power meter
     Outcome setLevel(float dbm);
-    // The level of a step that has just asked the interlock itself: the RF on that follows a level in
-    // the automotive copy does not ask it a second time while RF is on already.
+    // The level of a step that has just asked the interlock itself (askInterlockAsLevel): it does not ask
+    // again before it goes out, nor does the RF on that follows a level in the automotive copy while RF
+    // is on already.
     Outcome setLevelInterlockAsked(float dbm);
+    // The interlock question a level brings (asked before it, or in the automotive copy by the RF on after
+    // it), for a level a step holds back until later (the next point's, kept for after its frequency and
+    // then sent by setLevelInterlockAsked): an open interlock is told and holds the step as that level's
+    // question would have (interlockReported() then says so).
+    Outcome askInterlockAsLevel();
     float startLevel() const;    // conducted and automotive
     QString setSwitchOffTime();  // automotive and radiated field probes
     bool checkILok();            // true: the interlock is active (a failure: runEndings() moved on)
@@ -244,6 +250,11 @@ private:
     bool meterTakesFrequency(Meter meter, bool second) const;
     void sendFrequency(float mhz, bool force, bool second);
     void sendLevel(float dbm, bool interlockAsked = false);
+    // The question before a level (none when the step has asked it already): true when the interlock
+    // holds the level back (told, the step handed back).
+    bool interlockHoldsLevelBack(bool askedAlready);
+    // A level the interlock found open is held back: the step handed back (its next tick stops it).
+    bool levelHeldBack(bool interlockOpen);
     void switchRfOn();
     void switchRfOff();
     void sendModWord(int index);

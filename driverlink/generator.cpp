@@ -282,10 +282,7 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
         return;
     }
     const int errorsBefore = runEndings_;
-    if (overlapInterlock_ ? interlockHoldsSettingBack() : app_ != App::Automotive && checkILok()) {
-        if (overlapInterlock_ || app_ == App::Radiated) handStepBack(true);  // the step's next tick stops it
-        return;
-    }
+    if (interlockHoldsLevelBack(interlockAsked)) return;
     if (runEndings_ != errorsBefore) return;
     const QString readout = levelReadout(dbm);
     debug += QStringLiteral("Gen. Level:") + readout + QStringLiteral("\t");
@@ -312,6 +309,20 @@ void DriverLink::sendLevel(float dbm, bool interlockAsked) {
     if (!askInterlockAhead()) return;
     handStepBack(true);
     window_->setStatus(QStringLiteral("Level Sent"));
+}
+
+bool DriverLink::levelHeldBack(bool interlockOpen) {
+    if (interlockOpen && (overlapInterlock_ || app_ == App::Radiated)) handStepBack(true);  // the next tick stops it
+    return interlockOpen;
+}
+
+bool DriverLink::interlockHoldsLevelBack(bool askedAlready) {
+    if (overlapInterlock_) return levelHeldBack(interlockHoldsSettingBack());
+    return levelHeldBack(!askedAlready && app_ != App::Automotive && checkILok());
+}
+
+Outcome DriverLink::askInterlockAsLevel() {
+    return watched([&] { (void)levelHeldBack(overlapInterlock_ ? interlockHoldsSettingBack() : checkILok()); });
 }
 
 // The automotive power limit: a level above the generator's upper limit stops the run unsent.

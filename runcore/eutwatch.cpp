@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
 #include "store/store.h"
@@ -436,10 +437,9 @@ bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
 }
 
 driverlink::Outcome EutWatch::nextPointLevel(RunContext& ctx, float dbm) {
-    const bool heldHere = heldDown_ && sameFrequency(ctx.link().lastSentFrequency(), heldDown_->freqMhz);
-    if (!heldHere || (heldDown_->mostDbm && dbm <= *heldDown_->mostDbm + BelowLimitDb)) return ctx.link().setLevel(dbm);
+    if (!on() && !pauseAsked(ctx)) return ctx.link().setLevel(dbm);
     keptLevel_ = dbm;
-    return driverlink::Outcome::Done;
+    return ctx.link().askInterlockAsLevel();
 }
 
 driverlink::Outcome EutWatch::afterNextFrequency(RunContext& ctx) {
@@ -447,8 +447,15 @@ driverlink::Outcome EutWatch::afterNextFrequency(RunContext& ctx) {
         return driverlink::Outcome::Done;
     heldDown_.reset();
     if (std::exchange(recoveryDue_, false)) recoveredAtMs_ = driverlink::services().nowMs() + monitoring_.recoveryMs;
-    if (const std::optional<float> kept = std::exchange(keptLevel_, std::nullopt)) return ctx.link().setLevel(*kept);
+    // its interlock question was asked when it was kept
+    if (const std::optional<float> kept = std::exchange(keptLevel_, std::nullopt))
+        return ctx.link().setLevelInterlockAsked(*kept);
     return driverlink::Outcome::Done;
+}
+
+void EutWatch::continued(const RunContext& ctx) {
+    nogoPauseAt_.reset();
+    if (keptLevel_) keptLevel_ = ctx.store().CurLevel;
 }
 
 QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {

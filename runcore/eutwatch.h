@@ -8,17 +8,18 @@
 // every channel is GO again (after the recovery time, RF on at the lower level), then up in fine steps to
 // the last GO level, never above the point's level nor below the floor. The search and the field off of
 // a pause come once the point held has been read (its row keeps its own level and readings); after them
-// the field at that frequency stays at the threshold found (or the least level, or off) and the next
-// point's level goes out only after the next frequency. After a NOGO the EUT is checked again only once
-// its recovery time has passed since the field left the point it failed at. A channel that fails (its
-// instrument lost, its program hung) is a bench fault as a meter's: RF off, one box naming the channel
-// and what it said, the run ended with its points.
+// the field at that frequency stays at the threshold found (or the least level, or off). While the EUT is
+// watched the next point's level goes out only after the next frequency, so the EUT checked at a
+// frequency never gets more there than the level it was checked at. After a NOGO the EUT is checked
+// again only once its recovery time has passed since the field left the point it failed at. A channel
+// that fails (its instrument lost, its program hung) is a bench fault as a meter's: RF off, one box
+// naming the channel and what it said, the run ended with its points.
 //
 //   if (!ctx_.eut().worksBeforeRf(ctx_)) { abandon the start; return; }          // the start
 //   if (!ctx_.eut().pointChecked(ctx_, {freq, level, quantity, unit})) return;        // a dwell's end
 //   ... the point held read ...
 //   if (!ctx_.eut().afterPointRead(ctx_, run_)) return;                           // before the next point
-//   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // at the frequency held
+//   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // kept, or sent
 //   if (ended(ctx_.link().setFreq(f)) || ended(ctx_.eut().afterNextFrequency(ctx_))) return;
 #include "driverlink/hooks.h"
 #include "driverlink/meterreading.h"
@@ -104,9 +105,9 @@ public:
     // has gone out yet: a NOGO is handled as chosen, the threshold searched or the field taken off for
     // the pause. False when the step stops here (the run ended, Abort at the floor).
     bool afterPointRead(RunContext& ctx, driverlink::RunHooks& run);
-    // The next point's level, at the frequency held: sent, unless the EUT failed at that frequency and
-    // its field stays down there (a threshold found, the frequency skipped, the field off for a pause):
-    // then it is kept for afterNextFrequency.
+    // The next point's level, due at the frequency held (a run that watches no EUT calls it too): sent
+    // now only when no EUT is watched and no pause is asked (runcore::pauseAsked); else kept for
+    // afterNextFrequency, the interlock asked in its place as the level would have asked it.
     [[nodiscard]] driverlink::Outcome nextPointLevel(RunContext& ctx, float dbm);
     // The next point's frequency has gone out: the level kept for it goes out now; the EUT's recovery
     // after a NOGO counts from here.
@@ -115,8 +116,10 @@ public:
     bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }
     // While a pause a NOGO asked for lasts: the frequency where the EUT failed.
     std::optional<float> nogoPauseFrequency() const { return nogoPauseAt_; }
-    // The run continues after a pause.
-    void continued() { nogoPauseAt_.reset(); }
+    // The run continues after a pause: a level kept for after the next frequency becomes the level the
+    // continue left in force (the table's at the frequency in force, the point taken back, a level
+    // stepped by hand).
+    void continued(const RunContext& ctx);
 
     // What the point's row records (its verdict, values, threshold), once, when the row is added after the
     // check; a row added before it (the check comes after the point's reading) gets it at the check.

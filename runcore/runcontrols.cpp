@@ -25,6 +25,12 @@ void showState(Form& w, const QString& button, const QString& box, const QString
     w.setCaption(button, isOn ? on : off);
 }
 
+// The level the generator holds, as its read-out shows it ("-30.0 dBm"; empty before any level was sent).
+QString heldLevelText(const RunContext& ctx) {
+    const std::optional<float> level = ctx.link().lastSentLevel();
+    return level ? driverlink::levelReadout(*level) : QString();
+}
+
 void status(const PauseRules& rules, const QString& text) {
     if (rules.setStatus) rules.setStatus(text);
 }
@@ -68,7 +74,7 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
         rules.prepareEventLog();
         // the event log names the point the run is paused at, which it may not have recorded yet
         if (shell::EventLogWindow* log = shell::existingLogUi())
-            log->showFrequency(driverlink::frequencyText(pausedAtFrequency(ctx)));
+            log->showPointHeld(driverlink::frequencyText(pausedAtFrequency(ctx)), heldLevelText(ctx));
     }
     // A failed RF off has ended the run and told the operator: the pause goes no further, the window
     // stays as the end of the run left it.
@@ -149,9 +155,14 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     g.FwdRevTooLow = kFalse;  // the alarm that paused the run has been seen
-    ctx.eut().continued();
+    ctx.eut().continued(ctx);
     noteResultsContinued(ctx);
     return true;
+}
+
+bool pauseAsked(const RunContext& ctx) {
+    const GlobalStore& g = ctx.store();
+    return isSet(g.PauseRequest) || isSet(g.FwdRevTooLow);
 }
 
 void pressPause(const RunContext& ctx, driverlink::RunHooks& run) {

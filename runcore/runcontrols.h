@@ -55,6 +55,11 @@ void pauseRun(RunContext& ctx, const PauseRules& rules);
 // written) and clears the pause request and the forward-reverse alarm.
 bool continueRun(RunContext& ctx, const PauseRules& rules);
 
+// A pause is asked (the Pause button, a NOGO that pauses the test, the forward-reverse alarm): a run
+// takes it once the point held has been read, before anything of the next point goes out (its level is
+// kept for after its frequency, and the frequency waits for the continue).
+bool pauseAsked(const RunContext& ctx);
+
 // The Pause button of a test: a press asks for a pause, taken at the end of the dwell. In a pause the
 // button reads "Continue" and a press continues the run (`run`'s setPause).
 void pressPause(const RunContext& ctx, driverlink::RunHooks& run);

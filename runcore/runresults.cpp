@@ -116,14 +116,14 @@ float pausedAtFrequency(const RunContext& ctx) {
 }
 
 void noteResultsPaused(RunContext& ctx) {
-    addResultEvent(ctx, QStringLiteral("Pause"), {}, pausedAtFrequency(ctx));
+    addResultEventAtGenerator(ctx, QStringLiteral("Pause"), {}, pausedAtFrequency(ctx));
     if (!ctx.progress().begun()) return;
     ctx.progress().pause();
     showRunProgress(ctx);
 }
 
 void noteResultsContinued(RunContext& ctx) {
-    addResultEvent(ctx, QStringLiteral("Continue"));
+    addResultEventAtGenerator(ctx, QStringLiteral("Continue"), {});
     if (!ctx.progress().begun()) return;
     ctx.progress().resume();
     showRunProgress(ctx);

@@ -48,8 +48,8 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = 
 void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
                                std::optional<float> freqMhz = std::nullopt);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
-// the point held, whether or not the run has recorded it yet; in a pause for a NOGO, the frequency where
-// the EUT failed (the run may have sent the next one, with the field off).
+// the point held, whether or not the run has recorded it yet (nothing of the next point goes out before a
+// pause); in a pause for a NOGO, the frequency where the EUT failed.
 float pausedAtFrequency(const RunContext& ctx);
 
 // The level a row records: the level the generator was sent, as the level command writes it (the
@@ -66,8 +66,9 @@ float frequencyAsSent(float mhz);
 using ResultPointWatcher = std::function<void(const model::ResultPoint&)>;
 void watchResultPoints(ResultPointWatcher watcher);
 
-// The pause (at pausedAtFrequency) and the continue: their events, and the progress stops counting the
-// pause.
+// The pause (at pausedAtFrequency) and the continue: their events, at the frequency and the level the
+// generator holds (the point held, not the next one the run's records may name by then), and the
+// progress stops counting the pause.
 void noteResultsPaused(RunContext& ctx);
 void noteResultsContinued(RunContext& ctx);
 // The run has ended and its report is written at `reportPath`: the progress is finished, the results

@@ -13,6 +13,7 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -222,7 +223,14 @@ void EventLogWindow::init(Form* caller, model::App app, const QString& note) {
     textBox("tbCommentLog")->setText(note.isEmpty() ? QStringLiteral("Note: ") : note);
 }
 
-void EventLogWindow::showFrequency(const QString& text) { textBox("tbFreq")->setText(text); }
+void EventLogWindow::showPointHeld(const QString& freq, const QString& level) {
+    const std::optional<float> given = numberOfReadout(textBox("tbFreq")->text());
+    const std::optional<float> held = numberOfReadout(freq);
+    textBox("tbFreq")->setText(freq);
+    if (given && held && std::abs(*given - *held) < 0.0005f * std::max(1.0f, *held)) return;
+    textBox("tbLev")->setText(level);
+    for (const char* reading : {"tbFwd", "tbRev", "tbFld"}) textBox(reading)->setText(kMissing);
+}
 
 EventReadings EventLogWindow::readings() const {
     return {textBox("tbFreq")->text(), textBox("tbLev")->text(), textBox("tbFld")->text(), textBox("tbFwd")->text(),

@@ -42,9 +42,10 @@ public:
     void InitLoggin(Form* caller, const QString& note);
     void InitLogginCond(Form* caller, const QString& note);
     void InitLogginAuto(Form* caller, const QString& note);
-    // The frequency the event names ("80.800 MHz"): the run's pause puts the point it holds in place of
-    // the last point it recorded.
-    void showFrequency(const QString& text);
+    // The point the event names, as the generator holds it ("80.800 MHz", "-30.0 dBm"): the run's pause
+    // puts the point it holds in place of the last point it recorded. Readings the log was given of
+    // another frequency (a run that pauses before it reads the point held) are not the point's: none shows.
+    void showPointHeld(const QString& freq, const QString& level);
     void PrintTableCond(const QString& text);
     void printVurizorTestData();
     // The end block of a test; `howEnded` (a test that did not run to its end: aborted, stopped by a

@@ -12,6 +12,7 @@
 #include "runcore/breakpoint.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
+#include "runcore/runcontrols.h"
 #include "runcore/unusablereading.h"
 #include "store/store.h"
 
@@ -55,7 +56,7 @@ void StepEngine::timerDwellTick() {
         if (!recordLevelledPoint(step) || !ctx_.eut().afterPointRead(ctx_, run_)) return;
     }
     if (!stepToNextFrequency(step, tableRun)) return;
-    if (isSet(g.FwdRevTooLow) || isSet(g.PauseRequest)) {
+    if (runcore::pauseAsked(ctx_)) {
         run_.setPause();
         return;
     }
@@ -76,7 +77,8 @@ bool StepEngine::eutChecked() {
 }
 
 // The point held of a table run: the meter reads the point held first, then the next point's level goes
-// out (the next frequency follows in stepToNextFrequency), then the point is recorded with its reading.
+// out (or waits for the next frequency, which follows in stepToNextFrequency), then the point is recorded
+// with its reading.
 // False when the step stops here (the interlock took it back, or the run ended).
 bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     GlobalStore& g = ctx_.store();
@@ -132,8 +134,8 @@ bool StepEngine::recordLevelledPoint(runcore::RunContext::StepMark step) {
     return true;
 }
 
-// The next frequency (a table run sends it here), a calibration's point stored, a break point reached.
-// False when the step stops here.
+// The next frequency (a table run sends it here, unless a pause is asked: the continue sends it), a
+// calibration's point stored, a break point reached. False when the step stops here.
 bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool tableRun) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
@@ -142,7 +144,7 @@ bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool ta
         model::nextSweepFreq(g.CurFreq, s.StepInPercent != 0, s.StepPercent, s.StepFreq, model::PercentStep::Added);
     ++g.PointIndex;
     if (state().CalPosition != 0) parts().positions.RadStoreCalPoint(g.NextFreq);
-    if (tableRun && g.CurFreq <= s.StopFreq) {
+    if (tableRun && g.CurFreq <= s.StopFreq && !runcore::pauseAsked(ctx_)) {
         if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return false;
         if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return false;
         setTimer("TimerDwell", false);

@@ -322,8 +322,9 @@ void PlanRunner::poll() {
     const model::PlanStep& step = plan_.steps[std::size_t(current_)];
     driverlink::RunHooks& run = driverlink::driverLink(step.app).window().run();
     if (run.isRunOn()) {
-        // unattended, no operator continues a paused run: it ends as Abort ends it (RF off first)
-        if (options_.noPrompts && run.isPaused()) {
+        // unattended, no operator continues a paused run: it ends as Abort ends it (RF off first), once
+        // its pause is taken whole (RF off, its box told), not from within it
+        if (options_.noPrompts && run.isPaused() && isSet(store().TestPaused)) {
             pausedWhy_ = dialogs_->lastBoxText();
             tell(QStringLiteral("step %1 paused (%2): the run is ended").arg(current_ + 1).arg(pausedWhy_));
             driverlink::driverLink(step.app).endRunUnattended(pausedWhy_);

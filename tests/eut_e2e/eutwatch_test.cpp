@@ -59,39 +59,10 @@ const RunCase kRuns[] = {
     {"AutomotiveBciClosedLoop", App::Automotive, Kind::ClosedLoop},
 };
 
-// One command channel, "Supply" in V, GO within 11..13 V; NOGO handled as `onNogo`.
-model::EutMonitoring supplyWatched(model::OnNogo onNogo) {
-    model::EutMonitoring m;
-    model::MonitorChannel c;
-    c.name = QStringLiteral("Supply");
-    c.kind = model::ChannelKind::Command;
-    c.program = QStringLiteral("eutcheck");
-    c.criterion = model::Criterion::Window;
-    c.low = 11;
-    c.high = 13;
-    c.unit = QStringLiteral("V");
-    m.channels.push_back(c);
-    m.onNogo = onNogo;
-    return m;
-}
-
-class EutWatched : public levellings::OnBench<RunCase> {
+class EutWatched : public WithFakeEut<RunCase> {
 protected:
-    void SetUp() override {
-        OnBench<RunCase>::SetUp();
-        eut = std::make_unique<FakeEut>(bench->testBench());
-        runcore::EutWatch::setCheckerFactory([this](const model::MonitorChannel&) { return eut->checker(); });
-    }
-    void TearDown() override {
-        runcore::EutWatch::setCheckerFactory({});
-        OnBench<RunCase>::TearDown();
-    }
     // The rows of the test, each with its EUT result.
     std::vector<model::ResultPoint> rows() const { return model::theResults().points(); }
-    QString report() const {
-        QFile f(store().TestLogFile);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
     // The row of the point at a frequency the generator held (none: no such row).
     std::optional<model::ResultPoint> rowAt(float mhz) const {
         for (const model::ResultPoint& row : rows())
@@ -130,7 +101,6 @@ protected:
         ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
         ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
     }
-    std::unique_ptr<FakeEut> eut;
 };
 
 TEST_P(EutWatched, ASearchFindsTheThresholdAtEachWeakFrequencyAndOnlyThere) {

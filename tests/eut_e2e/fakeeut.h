@@ -5,9 +5,14 @@
 // working EUT's supply reads 12 V, a failing one's 0.4 V. It may also fail at every frequency (an EUT that
 // does not work at all) or stop answering (a channel that fails), or fail at every level of a weak
 // frequency until the operator resets it (an EUT latched up by the point's level).
+#include "model/eutmonitoring.h"
 #include "monitor/channelchecker.h"
+#include "runcore/eutwatch.h"
+#include "store/store.h"
 #include "testbench/fixture/testbench.h"
+#include "tests/levellings_e2e/levellingbench.h"
 
+#include <QFile>
 #include <QList>
 
 #include <functional>
@@ -85,6 +90,43 @@ private:
     std::map<float, double> thresholds_;
     std::map<float, qint64> firstSeenMs_;
     int checks_ = 0;
+};
+
+// One command channel, "Supply" in V, GO within 11..13 V; NOGO handled as `onNogo`.
+inline model::EutMonitoring supplyWatched(model::OnNogo onNogo) {
+    model::EutMonitoring m;
+    model::MonitorChannel c;
+    c.name = QStringLiteral("Supply");
+    c.kind = model::ChannelKind::Command;
+    c.program = QStringLiteral("eutcheck");
+    c.criterion = model::Criterion::Window;
+    c.low = 11;
+    c.high = 13;
+    c.unit = QStringLiteral("V");
+    m.channels.push_back(c);
+    m.onNogo = onNogo;
+    return m;
+}
+
+// A table's rows on the bench of their application, this EUT behind the run's channels.
+template <class Case>
+class WithFakeEut : public levellings::OnBench<Case> {
+protected:
+    void SetUp() override {
+        levellings::OnBench<Case>::SetUp();
+        eut = std::make_unique<FakeEut>(this->bench->testBench());
+        runcore::EutWatch::setCheckerFactory([this](const model::MonitorChannel&) { return eut->checker(); });
+    }
+    void TearDown() override {
+        runcore::EutWatch::setCheckerFactory({});
+        levellings::OnBench<Case>::TearDown();
+    }
+    // The test's report as it stands.
+    QString report() const {
+        QFile f(store().TestLogFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    std::unique_ptr<FakeEut> eut;
 };
 
 }  // namespace tarvo::eut

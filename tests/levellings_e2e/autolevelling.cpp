@@ -16,6 +16,7 @@ public:
             case Kind::ClosedLoop: bciTestSetUp(3); break;
             case Kind::TableTest:
                 bciTestSetUp(2);
+                if (!stepUpTable(QStringLiteral("tab_FLAT100.A4T"))) return false;
                 dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
                 break;
             case Kind::Calibration:
@@ -38,6 +39,13 @@ public:
         else
             window->button(QStringLiteral("cmdMakeExec"))->click();
         return run().isRunOn();
+    }
+    // The table's odd points stepped up as asked; false when it could not be read or written.
+    bool stepUpTable(const QString& name) {
+        model::AutoTable t;
+        if (!model::AutoReadTableFile(testBench().path(QStringLiteral("Calibrations/")), name, t)) return false;
+        levellings::stepUpOddPoints(t.Levels, tableStepUpDb);
+        return model::AutoSaveTableFile(testBench().path(QStringLiteral("Calibrations/") + name), t);
     }
     std::vector<double> calibrationTableDb(Kind which) override {
         model::AutoTable t;

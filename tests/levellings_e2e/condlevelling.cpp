@@ -20,6 +20,9 @@ public:
         if (which == Kind::TableTest) {
             writeTable(QStringLiteral("tabc_10"), -22, 10, 30);
             tableName = QStringLiteral("tabc_10");
+            model::CondTable t = readTable(tableName);
+            levellings::stepUpOddPoints(t.Levels, tableStepUpDb);
+            if (!model::CondSaveTableFile(path(QStringLiteral("Calibrations/tabc_10.FCT")), t)) return false;
         }
         openOnBench();
         if (which == Kind::ClosedLoop) {

@@ -43,6 +43,9 @@ public:
     virtual float generatorMinimum() const = 0;
     // The EUT monitoring the run is started with (off unless a test sets a channel).
     model::EutMonitoring monitoring;
+    // A test from the table: each odd point of its level table this many dB over its level as the bench
+    // lays it out (0: none), so the level rises from every even point to the next.
+    double tableStepUpDb = 0;
     // The levelling choices and the monitoring written beside the settings file in use (the monitoring only
     // when on); false when one could not be written.
     bool writeRunFiles(const QString& settingsPath, const model::LevellingChoices& choices) const {
@@ -86,6 +89,14 @@ inline std::vector<double> tableWordsDb(const std::vector<qint16>& words) {
     std::vector<double> levels;
     for (qint16 w : words) levels.push_back(model::tableWordEmpty(w) ? NAN : model::tableWordLevel(w) / 10.0);
     return levels;
+}
+
+// A level table's words with each odd point `upDb` over its level (empty points left empty).
+template <class Words>
+void stepUpOddPoints(Words& words, double upDb) {
+    for (std::size_t i = 1; i < words.size(); i += 2)
+        if (!model::tableWordEmpty(words[i]))
+            words[i] = model::encodeTableWord(model::tableWordLevel(words[i]) / 10.0 + upDb);
 }
 
 // The fast choices of a calibration: computed levelling on confirmed settling at `settleMs`, at `pace`.

@@ -21,7 +21,7 @@ public:
         r.meterKind = tableRun ? 1 : 0;
         r.tableName = tableRun ? QStringLiteral("TA") : QStringLiteral("None");
         writeSettings(r);
-        if (tableRun) writeFlatTable(QStringLiteral("TA"), -30);
+        if (tableRun) writeTestTable(QStringLiteral("TA"));
         open();
         chooseBench(tableRun);
         if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
@@ -33,6 +33,15 @@ public:
             startKeepingTable();
         }
         return !idle();
+    }
+    // The flat table of a test, its odd points stepped up as asked.
+    void writeTestTable(const QString& name) {
+        writeFlatTable(name, -30);
+        const QString file = testBench().path(QStringLiteral("Calibrations/") + name + QStringLiteral(".FAC"));
+        model::RadTable t;
+        ASSERT_TRUE(model::RadReadTableFile(file, t));
+        levellings::stepUpOddPoints(t.Words, tableStepUpDb);
+        ASSERT_TRUE(model::RadSaveTableFile(file, t));
     }
     std::vector<double> calibrationTableDb(Kind) override {
         model::RadTable t;
