@@ -38,6 +38,9 @@ struct SlowCase {
     // and the band its levelling accepts
     const char* fieldColumn = nullptr;
     double bandLow = 0, bandHigh = 0;
+    // a meter slower only in its upper range: it settles with `meterSettleMs` toward a reading above this,
+    // at once toward one under it
+    std::optional<double> slowAbove;
 };
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -80,6 +83,8 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
     EXPECT_TRUE(bench->benchOnRunClock());
     const QString meter = bench->meterProgram(Kind::Calibration);
     EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(meterSettleMs)));
+    if (c.slowAbove)
+        EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-above"), QString::number(*c.slowAbove)));
     testsupport::RowWatch watch(bench->testBench());
     EXPECT_TRUE(bench->start(Kind::Calibration, choices)) << bench->messages().join(" | ").toStdString();
     out.ended = bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000);
@@ -156,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         SlowCase{"RadiatedPaced300ms", App::Radiated, 300, model::CalibrationPace::Instruments, "Field", 18, 19},
         SlowCase{"RadiatedPaced1500ms", App::Radiated, 1500, model::CalibrationPace::Instruments, "Field", 18, 19},
         SlowCase{"RadiatedPrescribed300ms", App::Radiated, 300, model::CalibrationPace::Prescribed, "Field", 18, 19},
+        // a probe that changes range at 18.5 V/m, inside the band, and is slow above it
+        SlowCase{"RadiatedPacedSlowAbove18V5", App::Radiated, 800, model::CalibrationPace::Instruments, "Field", 18, 19,
+                 18.5},
+        SlowCase{"RadiatedPrescribedSlowAbove18V5", App::Radiated, 800, model::CalibrationPace::Prescribed, "Field", 18,
+                 19, 18.5},
         SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments}),
     [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
