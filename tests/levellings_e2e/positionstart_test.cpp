@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -98,13 +100,16 @@ TEST_P(PositionStart, NoLevelGoesOutOverThePointsBandWhereAPositionNeedsLessThan
     ASSERT_EQ(computed.positions, 4) << "the calibration did not measure its four positions";
     ASSERT_FALSE(computed.tableDb.empty());
     int over = 0;
+    double highest = 0;
     for (const FieldSent& f : computed.sent) {
+        highest = std::max(highest, f.field);
         if (f.field <= kBandTop * kTopSlack) continue;
         ++over;
         ADD_FAILURE() << f.command.toStdString() << " at " << f.mhz << " MHz, position " << f.position << ": "
                       << f.field << " V/m over the band's top of " << kBandTop << " V/m";
     }
     EXPECT_EQ(over, 0);
+    std::printf("%s: the highest field sent with RF on %.2f V/m\n", GetParam().name, highest);
     EXPECT_LE(widestDifference(stepped.tableDb, computed.tableDb), kStepDb);
 }
 

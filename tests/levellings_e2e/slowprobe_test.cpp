@@ -132,6 +132,7 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     // the field the bench held there, settled
     ASSERT_EQ(slow.rows.size(), slow.highestSentDb.size()) << "a row for each frequency";
     int fields = 0;
+    double widestRowDb = 0;  // the row furthest from the field the bench held there, settled
     for (std::size_t i = 0; i < slow.rows.size(); ++i) {
         const auto& [row, settled] = slow.rows[i];
         EXPECT_LE(slow.highestSentDb[i], row.point.level + kStepDb)
@@ -140,6 +141,7 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
             row.point, testsupport::pairedColumn(QLatin1String(c.fieldColumn ? c.fieldColumn : ""), "V/m", ""));
         if (!shown || !settled) continue;
         ++fields;
+        widestRowDb = std::max(widestRowDb, std::fabs(20 * std::log10(*shown / *settled)));
         EXPECT_LE(std::fabs(20 * std::log10(*shown / *settled)), kStepDb)
             << "the row at " << row.point.freq << " MHz, position " << row.point.position << " shows " << *shown
             << " V/m where the bench held " << *settled;
@@ -149,9 +151,10 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
                 << " is in tolerance where the bench held " << *settled << " V/m";
     }
     EXPECT_TRUE(!c.fieldColumn || fields == int(slow.rows.size())) << "a row without its field";
-    std::printf(
-        "%s: %lld events (%s), table within %.2f dB\n", c.name, static_cast<long long>(slow.settlingEvents.size()),
-        qPrintable(slow.settlingEvents.join(QStringLiteral("; "))), widestDifference(stepped.tableDb, slow.tableDb));
+    std::printf("%s: %lld events (%s), table within %.2f dB, rows within %.2f dB of the field held\n", c.name,
+                static_cast<long long>(slow.settlingEvents.size()),
+                qPrintable(slow.settlingEvents.join(QStringLiteral("; "))),
+                widestDifference(stepped.tableDb, slow.tableDb), widestRowDb);
 }
 
 // The radiated calibration levels the field of 10 V/m x 1.8 into 18-19 V/m.
