@@ -45,11 +45,11 @@ DisplaySetting defaultDisplaySetting(App app) {
         d.ARef = 5;
         d.EnvImpOption = automotive ? 0 : -1;
     }
-    d.OperatorName.set(QStringLiteral("Operator name"));
-    d.CompanyName.set(QStringLiteral("Company name"));
-    d.EutName.set(QStringLiteral("E.U.T. name"));
+    d.OperatorName.set(infoPlaceholder(InfoText::Operator));
+    d.CompanyName.set(infoPlaceholder(InfoText::Company));
+    d.EutName.set(infoPlaceholder(InfoText::Eut));
     d.TitleName.set(QStringLiteral("Title name"));
-    d.SerialNumber.set(QStringLiteral("Serial Number"));
+    d.SerialNumber.set(infoPlaceholder(InfoText::SerialNumber));
     return d;
 }
 
@@ -91,6 +91,21 @@ qint16 AutoLoadDisplaySetting(DisplaySetting& rec) {
 QString amplifierNameShown(const DisplaySetting& rec) {
     const QString name = rec.AmplifierName.trimmed();
     return name.isEmpty() ? QStringLiteral("TarvoQ70") : name;
+}
+
+QString infoPlaceholder(InfoText which) {
+    switch (which) {
+        case InfoText::Operator: return QStringLiteral("Operator name");
+        case InfoText::Company: return QStringLiteral("Company name");
+        case InfoText::Eut: return QStringLiteral("E.U.T. name");
+        case InfoText::SerialNumber: break;
+    }
+    return QStringLiteral("Serial Number");
+}
+
+QString typedInfoText(InfoText which, const QString& text) {
+    const QString typed = text.trimmed();
+    return typed.compare(infoPlaceholder(which), Qt::CaseInsensitive) == 0 ? QString() : typed;
 }
 
 }  // namespace tarvo::model

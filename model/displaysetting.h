@@ -149,4 +149,12 @@ qint16 AutoLoadDisplaySetting(DisplaySetting& rec);
 // The amplifier name as shown and stored: an empty name is "TarvoQ70".
 QString amplifierNameShown(const DisplaySetting& rec);
 
+// The texts of the test information the display record keeps, each with the placeholder a fresh record
+// holds until something is typed over it ("Operator name", "Company name", "E.U.T. name", "Serial Number").
+enum class InfoText { Operator, Company, Eut, SerialNumber };
+QString infoPlaceholder(InfoText which);
+// What was typed for it: the text trimmed, empty when it still is the placeholder (in any case): a fact
+// never states a placeholder.
+QString typedInfoText(InfoText which, const QString& text);
+
 }  // namespace tarvo::model

@@ -1,8 +1,10 @@
 #include "model/levellingchoices.h"
 
+#include "model/results.h"
 #include "platform/files/programfolder.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -142,13 +144,19 @@ QStringList levellingChoicesLines(const LevellingChoices& choices) {
     return lines;
 }
 
-std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration) {
+std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration,
+                                             std::optional<int> endedSettleMs) {
+    LevellingChoices ended = choices;
+    const bool lengthened = choices.settleMs && endedSettleMs && *endedSettleMs != *choices.settleMs;
+    if (lengthened) ended.settleMs = endedSettleMs;
     std::vector<StatedChoice> stated;
     for (const Key& k : kKeys) {
         if (k.calibrationOnly && !calibration) continue;
-        QString value = k.write(choices);
+        QString value = k.write(ended);
         if (value.isEmpty()) value = kPrescribed;  // a choice the file leaves out is the prescribed one
         if (value != kPrescribed) value += QLatin1String(k.unit);
+        if (lengthened && k.write(ended) != k.write(choices))
+            value += QStringLiteral(" (lengthened from %1 ms: the instruments settled slower)").arg(*choices.settleMs);
         stated.emplace_back(QLatin1String(k.stated), value);
     }
     return stated;
@@ -161,11 +169,62 @@ QString levellingStatementLine(const LevellingChoices& choices, bool calibration
     return items.join(QStringLiteral("; "));
 }
 
-QStringList levellingReportLines(const LevellingChoices& choices, bool calibration) {
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration, std::optional<int> endedSettleMs) {
     QStringList lines{QString(), QStringLiteral("Levelling choices:")};
-    for (const auto& [label, value] : levellingStatement(choices, calibration))
+    for (const auto& [label, value] : levellingStatement(choices, calibration, endedSettleMs))
         lines << QLatin1Char('\t') + label + QStringLiteral(": ") + value;
     return lines;
+}
+
+QString slowerSettlingText(int fromMs, int toMs) {
+    return QStringLiteral("settling slower than set: %1 ms -> %2 ms").arg(fromMs).arg(toMs);
+}
+
+namespace {
+
+// The choices a statement line states, and whether it is a calibration's (it states the pace); none when
+// it is no statement of them.
+std::optional<std::pair<LevellingChoices, bool>> choicesStated(const QString& line) {
+    LevellingChoices c;
+    bool calibration = false;
+    for (const QString& item : line.split(QStringLiteral("; "))) {
+        const qsizetype colon = item.indexOf(QStringLiteral(": "));
+        const Key* key = nullptr;
+        for (const Key& k : kKeys)
+            if (item.left(colon) == QLatin1String(k.stated)) key = &k;
+        if (colon < 0 || !key) return std::nullopt;
+        QString value = item.mid(colon + 2);
+        if (*key->unit && value.endsWith(QLatin1String(key->unit))) value.chop(qsizetype(qstrlen(key->unit)));
+        if (!key->read(value, c)) return std::nullopt;
+        calibration = calibration || key->calibrationOnly;
+    }
+    return std::make_pair(c, calibration);
+}
+
+// The settle time a "Settling" event says the run went on with.
+std::optional<int> settleTimeAfter(const QString& event) {
+    static const QRegularExpression to(QStringLiteral("-> (\\d+) ms$"));
+    const QRegularExpressionMatch m = to.match(event);
+    return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+}
+
+}  // namespace
+
+QStringList levellingDeviations(const RunResults& results) {
+    std::optional<std::pair<LevellingChoices, bool>> stated;
+    std::optional<int> ended;
+    for (const ResultEvent& e : results.events()) {
+        if (e.kind == kLevellingEvent && !stated) stated = choicesStated(e.text);
+        if (const std::optional<int> after = settleTimeAfter(e.text); e.kind == kSettlingEvent && after) ended = after;
+    }
+    if (!stated) return {};
+    const auto& [choices, calibration] = *stated;
+    const std::vector<StatedChoice> prescribed = levellingStatement(LevellingChoices{}, calibration);
+    const std::vector<StatedChoice> ran = levellingStatement(choices, calibration, ended);
+    QStringList deviations;
+    for (std::size_t i = 0; i < ran.size(); ++i)
+        if (ran[i].second != prescribed[i].second) deviations << ran[i].first + QStringLiteral(": ") + ran[i].second;
+    return deviations;
 }
 
 bool writeLevellingChoices(const QString& path, const LevellingChoices& choices, files::FileError* err) {

@@ -25,6 +25,8 @@
 
 namespace tarvo::model {
 
+class RunResults;
+
 // How a closed-loop point reaches its band: 0.1 dB steps, or computed from the measured response.
 enum class LevellingMethod { Stepped, Computed };
 // How long the run waits after a setting: the prescribed waits, or a setting its driver confirmed plus
@@ -71,14 +73,29 @@ QStringList levellingChoicesLines(const LevellingChoices& choices);
 // The choices as a report states them, the method a lab names: each choice's label and value,
 // ("Levelling", "stepped"), ("Settling", "prescribed"), ("Settle time", "prescribed" or "200 ms"),
 // ("Carrier levelling", "off"), and for a calibration ("Calibration pace", "prescribed" or "instruments")
-// (a test keeps its dwell whatever the pace).
+// (a test keeps its dwell whatever the pace). `endedSettleMs`: the settle time the run ended with, when its
+// instruments settled slower than set; the settle time is then that one, said lengthened ("6400 ms
+// (lengthened from 100 ms: the instruments settled slower)").
 using StatedChoice = std::pair<QString, QString>;
-std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration);
+std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration,
+                                             std::optional<int> endedSettleMs = std::nullopt);
 // The same on one line: "Levelling: stepped; Settling: prescribed; ...".
 QString levellingStatementLine(const LevellingChoices& choices, bool calibration);
 // The lines a calibration's report gives them after its own: an empty line, "Levelling choices:", then
 // TAB "Levelling: stepped" ... a line each.
-QStringList levellingReportLines(const LevellingChoices& choices, bool calibration);
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration,
+                                 std::optional<int> endedSettleMs = std::nullopt);
+
+// The events a run's results keep of its levelling: its choices first ("Levelling", the statement on one
+// line), and each time its instruments were found settling slower than the settle time ("Settling",
+// "settling slower than set: 100 ms -> 200 ms").
+inline const QString kLevellingEvent = QStringLiteral("Levelling");
+inline const QString kSettlingEvent = QStringLiteral("Settling");
+QString slowerSettlingText(int fromMs, int toMs);
+// The deviations from the prescribed method a run's results show: each choice its levelling event states
+// other than the prescribed one ("Levelling: computed", "Calibration pace: instruments" ...), the settle
+// time as the run ended with it. None for a run with every choice prescribed, or whose results name none.
+QStringList levellingDeviations(const RunResults& results);
 // Written whole (a temporary file, then renamed).
 bool writeLevellingChoices(const QString& path, const LevellingChoices& choices, files::FileError* err = nullptr);
 

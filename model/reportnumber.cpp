@@ -1,9 +1,15 @@
 #include "model/reportnumber.h"
 
 #include "model/keyedtext.h"
+#include "platform/files/filelock.h"
 #include "platform/files/programfolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <memory>
+#include <mutex>
 
 namespace tarvo::model {
 
@@ -73,7 +79,64 @@ Next nextAfter(const QString& prefix, int year, const QString& counterPath) {
     return {reportNumberText(prefix, y, next), {y, next}, {}};
 }
 
+constexpr int kDefaultWaitMs = 20000;
+int g_waitMs = kDefaultWaitMs;
+
+// The lock this program holds: the threads of the program take turns, and the file lock is taken by the
+// first hold and let go by the last.
+struct HeldNumbers {
+    std::recursive_timed_mutex turn;
+    int depth = 0;
+    std::unique_ptr<files::FileLock> file;
+};
+HeldNumbers& heldNumbers() {
+    static HeldNumbers held;
+    return held;
+}
+
+QString lockPathBeside(const QString& counterPath) {
+    return QFileInfo(files::resolveNoCase(counterPath)).absolutePath() + QStringLiteral("/.ReportNumber.lock");
+}
+
 }  // namespace
+
+ReportNumbersLock::ReportNumbersLock(const QString& counterPath) {
+    HeldNumbers& held = heldNumbers();
+    const QString lockPath = QDir::toNativeSeparators(lockPathBeside(counterPath));
+    const QString busy = QStringLiteral(
+                             "The report numbers are held by another program on this folder (%1 was not free "
+                             "within %2 s); no number is given and nothing is written: try again")
+                             .arg(lockPath)
+                             .arg(g_waitMs / 1000.0);
+    if (!held.turn.try_lock_for(std::chrono::milliseconds(g_waitMs))) {
+        problem_ = busy;
+        return;
+    }
+    if (held.depth == 0) {
+        auto file = std::make_unique<files::FileLock>(lockPathBeside(counterPath), g_waitMs);
+        if (!file->held()) {
+            problem_ = file->busy() ? busy
+                                    : QStringLiteral(
+                                          "The lock of the report numbers %1 cannot be taken: %2; no number "
+                                          "is given and nothing is written")
+                                          .arg(lockPath, file->error().text());
+            held.turn.unlock();
+            return;
+        }
+        held.file = std::move(file);
+    }
+    ++held.depth;
+}
+
+ReportNumbersLock::~ReportNumbersLock() {
+    if (!held()) return;
+    HeldNumbers& h = heldNumbers();
+    if (--h.depth == 0) h.file.reset();
+    h.turn.unlock();
+}
+
+int reportNumbersWaitMs() { return g_waitMs; }
+void setReportNumbersWaitMs(int ms) { g_waitMs = ms; }
 
 QString reportCounterPath() { return files::programPath(QStringLiteral("\\Reports\\ReportNumber.txt")); }
 
@@ -105,10 +168,12 @@ QString reportNumberText(const QString& prefix, int year, int sequence) {
 }
 
 ReportNumber nextReportNumber(const QString& prefix, int year, const QString& counterPath) {
+    const ReportNumbersLock lock(counterPath);
+    if (!lock.held()) return {{}, lock.problem()};
     const Next n = nextAfter(prefix, year, counterPath);
     if (!n.problem.isEmpty()) return {{}, n.problem};
     files::FileError err;
-    if (!files::writeFileWhole(counterPath, reportCounterBytes(n.counter), &err))
+    if (!files::writeFileWhole(counterPath, reportCounterBytes(n.counter), &err, files::Links::Refuse))
         return {{}, QStringLiteral("The report-number counter %1 cannot be written: %2").arg(counterPath, err.text())};
     return {n.number, {}};
 }

@@ -19,6 +19,30 @@ namespace tarvo::model {
 // "<program folder>/Reports/ReportNumber.txt"
 QString reportCounterPath();
 
+// The report numbers are given and registered by one program at a time, also by two programs on one
+// shared program folder: the counter, the register of issued reports and the facts that keep a number
+// given are read and written under the lock ".ReportNumber.lock" beside the counter (files::FileLock:
+// held by the process, gone with it), held from giving a number until the file that keeps it is written.
+// A program that cannot take it within reportNumbersWaitMs() (another program holds it: a slow or network
+// disk) gives no number and writes nothing. Taken again while this program holds it, it is the same lock.
+class ReportNumbersLock {
+public:
+    explicit ReportNumbersLock(const QString& counterPath = reportCounterPath());
+    ~ReportNumbersLock();
+    ReportNumbersLock(const ReportNumbersLock&) = delete;
+    ReportNumbersLock& operator=(const ReportNumbersLock&) = delete;
+    bool held() const { return problem_.isEmpty(); }
+    // Why it is not held, naming the lock file.
+    const QString& problem() const { return problem_; }
+
+private:
+    QString problem_;
+};
+// How long a program waits for another's hold on the report numbers: 20 s (an issue on a disk whose
+// every rename takes a second holds them for a few seconds).
+int reportNumbersWaitMs();
+void setReportNumbersWaitMs(int ms);
+
 // The counter's bounds: a year of four digits, a year's numbers at most 99999; the counter's year at
 // most one ahead of the clock's (a clock a little wrong at the new year), never more.
 constexpr int MostReportYear = 9999;
@@ -49,8 +73,8 @@ struct ReportNumber {
     QString problem;  // why none was given: the counter file named, and what is wrong with it
 };
 
-// The next number for `prefix` in `year` (the clock's): the counter is read, counted on and written
-// whole, and only then is the number given. A counter that cannot be read (damaged, out of its bounds,
+// The next number for `prefix` in `year` (the clock's): under the lock, the counter is read, counted on
+// and written whole (never through a symbolic link), and only then is the number given. A counter that cannot be read (damaged, out of its bounds,
 // its year ahead of the clock, its year's numbers all given) or written gives no number, and the file
 // stays as it was.
 ReportNumber nextReportNumber(const QString& prefix, int year, const QString& counterPath = reportCounterPath());

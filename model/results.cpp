@@ -439,7 +439,7 @@ QString fileBesideReport(const QString& reportPath, const QString& extension) {
 }
 
 bool writeResultsCsv(const RunResults& results, const QString& path, files::FileError* err) {
-    return files::writeFileWhole(path, resultsCsv(results), err);
+    return files::writeFileWhole(path, resultsCsv(results), err, files::Links::Refuse);
 }
 
 bool saveResultsCsv(const RunResults& results, const QString& path) {

@@ -195,8 +195,8 @@ bool parseCsv(const QString& text, std::vector<QStringList>& rows);
 // extension appended.
 QString fileBesideReport(const QString& reportPath, const QString& extension);
 
-// Writes the results file whole (temporary file, then rename): a failure leaves any older file as it
-// was and the results in memory.
+// Writes the results file whole (temporary file, then rename), never through a symbolic link: a
+// failure leaves any older file as it was and the results in memory.
 bool writeResultsCsv(const RunResults& results, const QString& path, files::FileError* err = nullptr);
 // The same; a failure is told to the operator by the file's path (model::showFileNotSaved).
 bool saveResultsCsv(const RunResults& results, const QString& path);

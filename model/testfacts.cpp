@@ -84,6 +84,13 @@ bool isFactsDate(const QString& text) {
     return text.isEmpty() || QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
+QString withUnit(const QString& typed, const QString& unit) {
+    const QString t = typed.trimmed();
+    const bool ownUnit =
+        !t.isEmpty() && (t.back().isLetter() || t.back() == QChar(0x00B0) || t.back() == QLatin1Char('%'));
+    return ownUnit ? typed : typed + QLatin1Char(' ') + unit;
+}
+
 TestFactsRead parseTestFacts(const QByteArray& bytes, const QString& source) {
     static const std::vector<KeyRule<TestFacts>> kRules = rules();
     TestFacts f;
@@ -108,7 +115,7 @@ QByteArray testFactsBytes(const TestFacts& f) {
 }
 
 bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err) {
-    return files::writeFileWhole(path, testFactsBytes(f), err);
+    return files::writeFileWhole(path, testFactsBytes(f), err, files::Links::Refuse);
 }
 
 }  // namespace tarvo::model

@@ -62,9 +62,19 @@ TestFactsRead readTestFacts(const QString& path);
 TestFactsRead parseTestFacts(const QByteArray& bytes, const QString& source);
 
 QByteArray testFactsBytes(const TestFacts& f);
+// Written whole, never through a symbolic link.
 bool writeTestFacts(const TestFacts& f, const QString& path, files::FileError* err = nullptr);
 
 // A date typed for the receipt: empty, or a real day as yyyy-MM-dd.
 bool isFactsDate(const QString& text);
+
+// The units of the ambient, one each for the dialog, the report and the PDF: the humidity in percent, the
+// pressure in hectopascal (the millibar's equal), the temperature in degrees Celsius.
+inline const QString kHumidityUnit = QStringLiteral("%");
+inline const QString kPressureUnit = QStringLiteral("hPa");
+inline const QString kTemperatureUnit = QStringLiteral("\u00B0C");
+// An ambient value as typed with its unit after a blank, unless what was typed ends in a unit of its own
+// already (a letter, "\u00B0" or "%"): "1013" is "1013 hPa", "101.2 kPa" and "45%" stay as typed.
+QString withUnit(const QString& typed, const QString& unit);
 
 }  // namespace tarvo::model

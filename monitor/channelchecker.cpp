@@ -10,8 +10,24 @@
 namespace tarvo::monitor {
 
 namespace {
+
 constexpr qsizetype SaidLength = 160;
+
+// The first line of `text` that holds more than blanks, its control characters as blanks, cut to `most`
+// characters ("..." at its end when cut).
+QString firstLine(const QString& text, qsizetype most) {
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        for (QChar& c : line)
+            if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        if (line.size() > most) line = line.left(most - 3) + QStringLiteral("...");
+        return line;
+    }
+    return {};
 }
+
+}  // namespace
 
 std::unique_ptr<ChannelChecker> makeChecker(const model::MonitorChannel& channel) {
     switch (channel.kind) {
@@ -36,17 +52,15 @@ Verdict verdictOf(const model::MonitorChannel& channel, std::optional<double> va
 
 ChannelResult judgedValue(const model::MonitorChannel& channel, double value, const QString& said) {
     if (finiteValue(value)) return {verdictOf(channel, value), value, said};
-    const QString unit = channel.unit.isEmpty() ? QString() : QStringLiteral(" in ") + channel.unit;
-    return {Verdict::NoGo, std::nullopt, oneLine(said + QStringLiteral(": no finite number") + unit)};
+    const QString reason = QStringLiteral(": no finite number") +
+                           (channel.unit.isEmpty() ? QString() : QStringLiteral(" in ") + channel.unit);
+    return {Verdict::NoGo, std::nullopt, oneLineWith(said, reason)};
 }
 
-QString oneLine(const QString& text) {
-    QString line = text.section(QLatin1Char('\n'), 0, 0);
-    for (QChar& c : line)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    line = line.trimmed();
-    if (line.size() > SaidLength) line = line.left(SaidLength - 3) + QStringLiteral("...");
-    return line;
+QString oneLine(const QString& text) { return firstLine(text, SaidLength); }
+
+QString oneLineWith(const QString& text, const QString& reason) {
+    return firstLine(text, SaidLength - reason.size()) + reason;
 }
 
 }  // namespace tarvo::monitor

@@ -51,10 +51,15 @@ Verdict verdictOf(const model::MonitorChannel& channel, std::optional<double> va
 // Whether a channel's value is a finite number the results can hold.
 bool finiteValue(double value);
 // The result of a value the channel gave, as `said` gave it: judged by verdictOf; a value that is not
-// finite is NOGO with no value, `said` saying why ("1e+305 A: no finite number in nA").
+// finite is NOGO with no value, `said` saying why ("1e+305 A: no finite number in nA", the reason whole
+// however long `said` was).
 ChannelResult judgedValue(const model::MonitorChannel& channel, double value, const QString& said);
 
-// A text made fit for `said`: its first line, control characters as blanks, at most 160 characters.
+// A text made fit for `said`: its first line that holds more than blanks, control characters as blanks,
+// at most 160 characters.
 QString oneLine(const QString& text);
+// The same with `reason` (one line, shorter than 160 characters) after it, whole: the text is cut to
+// leave room for it.
+QString oneLineWith(const QString& text, const QString& reason);
 
 }  // namespace tarvo::monitor

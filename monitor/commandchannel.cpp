@@ -43,7 +43,11 @@ QString statusText(const ProgramRun& run, int timeLimitMs) {
             return QStringLiteral("ended by signal %1 (%2)")
                 .arg(run.code)
                 .arg(QString::fromLocal8Bit(strsignal(run.code)));
-        case ProgramRun::End::Exited: return QStringLiteral("exit status %1").arg(run.code);
+        case ProgramRun::End::Exited:
+            // 0 and 1 are its verdicts; any other status says the program itself could not check
+            return (run.code == 0 || run.code == 1 ? QStringLiteral("exit status %1")
+                                                   : QStringLiteral("the check program ended with exit status %1"))
+                .arg(run.code);
     }
     return {};
 }
@@ -91,13 +95,15 @@ ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramR
     r.said = oneLine(r.said);
     if (run.end != ProgramRun::End::Exited || (run.code != 0 && run.code != 1)) {
         r.verdict = Verdict::Failed;
+        if (r.value && !finiteValue(*r.value)) r.value.reset();  // a number no result can hold is none
     } else if (r.value && !finiteValue(*r.value)) {
         r = judgedValue(channel, *r.value, r.said);  // NOGO, whatever the exit status said
     } else if (run.code == 1) {
         r.verdict = Verdict::NoGo;
     } else {
         r.verdict = verdictOf(channel, r.value);
-        if (r.verdict == Verdict::Failed) r.said += QStringLiteral(" (no number on the first line of its output)");
+        if (r.verdict == Verdict::Failed)
+            r.said = oneLineWith(r.said, QStringLiteral(" (no number on the first line of its output)"));
     }
     return r;
 }

@@ -55,6 +55,20 @@ std::optional<double> valueInUnit(double reading, const QString& unit, const QSt
     return std::nullopt;
 }
 
+bool readingCame(const QString& status) { return status.trimmed() == QLatin1String("1"); }
+
+ChannelResult driverAnswer(const model::MonitorChannel& channel, const QString& status, const QString& text) {
+    if (!readingCame(status))
+        return failed(oneLine(text).isEmpty() ? QStringLiteral("status %1").arg(status.trimmed()) : text);
+    if (text.trimmed() == meterside::OverRangeText)
+        return {verdictOf(channel, std::nullopt), std::nullopt, oneLine(text)};
+    const std::optional<meterside::ReadingValue> reading = meterside::parseReadingText(text);
+    if (!reading) return failed(QStringLiteral("the reading \"%1\" is no number").arg(text));
+    const std::optional<double> value = valueInUnit(reading->value, reading->unit, channel.unit);
+    if (!value) return failed(QStringLiteral("the reading \"%1\" is not in %2").arg(text.trimmed(), channel.unit));
+    return judgedValue(channel, *value, oneLine(text));
+}
+
 InstrumentChecker::InstrumentChecker(model::MonitorChannel channel, QString programFolder)
     : channel_(std::move(channel)), programFolder_(std::move(programFolder)) {}
 
@@ -112,20 +126,6 @@ ChannelResult InstrumentChecker::exchangeFailure(int error) {
     }
 }
 
-ChannelResult InstrumentChecker::readingResult(const QString& level) const {
-    ChannelResult r;
-    r.said = oneLine(level);
-    if (level.trimmed() == meterside::OverRangeText) {
-        r.verdict = verdictOf(channel_, std::nullopt);
-        return r;
-    }
-    const std::optional<meterside::ReadingValue> reading = meterside::parseReadingText(level);
-    if (!reading) return failed(QStringLiteral("the reading \"%1\" is no number").arg(level));
-    const std::optional<double> value = valueInUnit(reading->value, reading->unit, channel_.unit);
-    if (!value) return failed(QStringLiteral("the reading \"%1\" is not in %2").arg(level.trimmed(), channel_.unit));
-    return judgedValue(channel_, *value, r.said);
-}
-
 ChannelResult InstrumentChecker::check(const CheckPoint&) {
     if (!claimed_ && !(claimed_ = claimDriver(channel_.driver)))
         return failed(QStringLiteral("the driver \"%1\" reads another channel's instrument: give each instrument "
@@ -150,13 +150,12 @@ ChannelResult InstrumentChecker::check(const CheckPoint&) {
         return exchangeFailure(error);
     link_.setTimeoutMs(left());
     if (const int error = link_.request(QStringLiteral("TxtOK"), &status); error != 0) return exchangeFailure(error);
-    const bool good = status.trimmed() == QLatin1String("1");
+    const bool good = readingCame(status);
     link_.setTimeoutMs(left());
     if (const int error = link_.request(good ? QStringLiteral("TxtLevel") : QStringLiteral("TxtStatus"), &text);
         error != 0)
         return exchangeFailure(error);
-    if (!good) return failed(text.trimmed().isEmpty() ? QStringLiteral("status %1").arg(status.trimmed()) : text);
-    return readingResult(text);
+    return driverAnswer(channel_, status, text);
 }
 
 }  // namespace tarvo::monitor

@@ -53,8 +53,6 @@ private:
     // Starts the driver and links to it once it serves its name; why not, when it does not.
     std::optional<QString> startDriver();
     ChannelResult exchangeFailure(int error);
-    // The verdict on a reading the driver gave with status 1 ("12.03 V", "OVER RANGE").
-    ChannelResult readingResult(const QString& level) const;
 
     model::MonitorChannel channel_;
     QString programFolder_;
@@ -67,5 +65,12 @@ private:
 // to case), or it with an SI prefix ("mA" for "A": times 1000; "MHz", "kHz", "uA", "mV" ...); an empty
 // channel unit takes the reading as it is. Nothing for a unit that is not the reading's.
 std::optional<double> valueInUnit(double reading, const QString& unit, const QString& channelUnit);
+
+// Whether a driver's status (TxtOK) says a reading came: "1".
+bool readingCame(const QString& status);
+// What the driver's answer gives the channel: its status (TxtOK) and, with status 1, its reading
+// (TxtLevel: "12.03 V", "OVER RANGE") judged in the channel's unit; with any other status the check
+// failed, `text` its status text (TxtStatus) saying why.
+ChannelResult driverAnswer(const model::MonitorChannel& channel, const QString& status, const QString& text);
 
 }  // namespace tarvo::monitor

@@ -35,11 +35,16 @@ std::unique_ptr<monitor::ChannelChecker> checkerOf(const model::MonitorChannel& 
 
 QString mhzText(float mhz) { return model::fixedDecimal(vb::Format(mhz, "####0.000")) + QStringLiteral(" MHz"); }
 QString dbmText(float dbm) { return model::fixedDecimal(vb::Format(dbm, "##0.0")) + QStringLiteral(" dBm"); }
-QString numberText(double v) { return model::fixedDecimal(vb::Format(v, "0.0##")); }
+// The figures the monitoring's lines give: a channel's value, a threshold's quantity, a dB.
+const QString kFigureFormat = QStringLiteral("0.0##");
+QString numberText(double v) { return model::fixedDecimal(vb::Format(v, kFigureFormat)); }
+// A figure the results keep as the report's line gives it.
+float figureAsShown(double v) { return model::asShown(v, kFigureFormat); }
 
-// A channel and what it gave: `"Supply" 0.4 V`, `"Supply": no end within 5000 ms`.
+// A channel and what it gave: `"Supply" 0.4 V`, `"Supply": EUT fault`, `"Supply" failed: no end within 5000 ms`.
 QString channelSaid(const model::MonitorChannel& channel, const monitor::ChannelResult& r) {
-    const QString name = QLatin1Char('"') + channel.name + QLatin1Char('"');
+    QString name = QLatin1Char('"') + channel.name + QLatin1Char('"');
+    if (r.verdict == monitor::Verdict::Failed) name += QStringLiteral(" failed");
     if (r.verdict != monitor::Verdict::Failed && r.value && monitor::finiteValue(*r.value)) {
         const QString unit = channel.unit.isEmpty() ? QString() : QLatin1Char(' ') + channel.unit;
         return name + QLatin1Char(' ') + numberText(*r.value) + unit;
@@ -230,8 +235,8 @@ void EutWatch::takeDwellFinding(float freqMhz, Checked& atEnd) {
 }
 
 void EutWatch::failChannel(RunContext& ctx, const QString& channel) {
-    ctx.link().communicationError(ctx.messageTitle(), QStringLiteral("The EUT monitor ") + channel +
-                                                          QStringLiteral(" failed.\r\nThe test is stopped."));
+    ctx.link().communicationError(
+        ctx.messageTitle(), QStringLiteral("The EUT monitor ") + channel + QStringLiteral(".\r\nThe test is stopped."));
 }
 
 std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, float freqMhz, float levelDbm) {
@@ -339,7 +344,7 @@ bool EutWatch::endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo
     } else if (point.quantity) {
         result.thresholdQuantity = model::ResultReading{
             model::kThresholdScaled, point.quantityUnit,
-            float(double(*point.quantity) * std::pow(10.0, (double(lastGo) - double(top)) / 20.0))};
+            figureAsShown(double(*point.quantity) * std::pow(10.0, (double(lastGo) - double(top)) / 20.0))};
     }
     return true;
 }

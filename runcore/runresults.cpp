@@ -50,8 +50,8 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
     ctx.endNoted.reset();
     model::theResults().begin();
-    model::theResults().addEvent({.kind = QStringLiteral("Levelling"),
-                                  .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
+    model::theResults().addEvent(
+        {.kind = model::kLevellingEvent, .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
     beginProgress(ctx, kind, std::move(passes));
 }
 

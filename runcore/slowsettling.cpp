@@ -32,16 +32,16 @@ void readAfterSettleTime(RunContext& ctx, StepTimer timer) {
     armIn(ctx, timer, ctx.link().settling().settleMs.value_or(0));
 }
 
-QString slowerSettlingText(int fromMs, int toMs) {
-    return QStringLiteral("settling slower than set: %1 ms -> %2 ms").arg(fromMs).arg(toMs);
-}
-
 void settleSlower(RunContext& ctx, StepTimer timer) {
     const int was = ctx.link().settling().settleMs.value_or(0);
     const int now = std::min(model::LevellingChoices::MostSettleMs, std::max(MinSlowerMs, was * 2));
     ctx.link().lengthenSettleTime(now);
-    addResultEvent(ctx, QStringLiteral("Settling"), slowerSettlingText(was, now));
+    addResultEvent(ctx, model::kSettlingEvent, model::slowerSettlingText(was, now));
     armIn(ctx, timer, now);
+}
+
+QStringList calibrationChoicesLines(const RunContext& ctx) {
+    return model::levellingReportLines(ctx.choices(), true, ctx.link().settling().settleMs);
 }
 
 }  // namespace tarvo::runcore

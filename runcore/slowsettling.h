@@ -21,7 +21,8 @@ void readAfterSettleTime(RunContext& ctx, StepTimer timer);
 // The settle time doubled (at least 100 ms, at most model::LevellingChoices::MostSettleMs) for the rest of the run, the
 // event in the results, and the levelling's next reading a whole new settle time from now.
 void settleSlower(RunContext& ctx, StepTimer timer);
-// The event's text.
-QString slowerSettlingText(int fromMs, int toMs);
+// The levelling choices a calibration's report ends with (model::levellingReportLines), its settle time the
+// one the run ended with, said lengthened when its instruments settled slower.
+QStringList calibrationChoicesLines(const RunContext& ctx);
 
 }  // namespace tarvo::runcore

@@ -111,10 +111,10 @@ ControlTable infoTable() {
         row::textBox("tbTemp").in("frAmbient").at(2040, 300, 1200, 315).text(""),
         row::label("lbAmb", 1).in("frAmbient").at(120, 780, 1800, 255).caption("Humidity"),
         row::textBox("tbHum").in("frAmbient").at(2040, 750, 1200, 315).text(""),
-        row::label("lbAmb", 2).in("frAmbient").at(3360, 780, 300, 255).caption("%"),
+        row::label("lbAmb", 2).in("frAmbient").at(3360, 780, 300, 255).caption(model::kHumidityUnit),
         row::label("lbAmb", 3).in("frAmbient").at(120, 1230, 1800, 255).caption("Atm. pressure"),
         row::textBox("tbAtmP").in("frAmbient").at(2040, 1200, 1200, 315).text(""),
-        row::label("lbAmb", 4).in("frAmbient").at(3360, 1230, 400, 255).caption("mb"),
+        row::label("lbAmb", 4).in("frAmbient").at(3360, 1230, 400, 255).caption(model::kPressureUnit),
         // the test's own facts, kept beside the report (model/testfacts.h)
         row::frame("frFacts").at(6900, 45, 6735, 6450).caption("Test facts"),
         row::label("lbFacts", 0).in("frFacts").at(120, 300, 2040, 255).caption("Customer"),
@@ -333,9 +333,10 @@ model::TestFacts InfoDialog::facts() const {
     for (const FactBox& b : kFactBoxes) f.*(b.field) = factText(textBox(QLatin1String(b.box))->text());
     f.testDate = QDate::currentDate().toString(Qt::ISODate);
     f.testTime = textBox("tbTime")->text();
-    f.eut = textBox("tbEUT")->text().trimmed();
-    f.serialNumber = textBox("tbSN")->text().trimmed();
-    f.operatorName = textBox("tbOperator")->text().trimmed();
+    // a box still holding its placeholder states nothing
+    f.eut = model::typedInfoText(model::InfoText::Eut, textBox("tbEUT")->text());
+    f.serialNumber = model::typedInfoText(model::InfoText::SerialNumber, textBox("tbSN")->text());
+    f.operatorName = model::typedInfoText(model::InfoText::Operator, textBox("tbOperator")->text());
     f.temperature = textBox("tbTemp")->text().trimmed();
     f.humidity = textBox("tbHum")->text().trimmed();
     f.pressure = textBox("tbAtmP")->text().trimmed();

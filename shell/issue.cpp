@@ -6,12 +6,14 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "store/processstate.h"
 
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 #include <cstdio>
@@ -93,7 +95,7 @@ bool addToRegister(const std::vector<QStringList>& rows, files::FileError* err, 
         bytes = kByteOrderMark + model::csvRow(kRegisterHeadings) + "\r\n";
     }
     for (const QStringList& row : rows) bytes += model::csvRow(row) + "\r\n";
-    if (files::writeFileWhole(path, bytes, err)) return true;
+    if (files::writeFileWhole(path, bytes, err, files::Links::Refuse)) return true;
     *problem = fileProblem(QStringLiteral("The register"), path, *err);
     return false;
 }
@@ -103,12 +105,13 @@ QStringList voidRow(const QString& number, const QString& why, const QString& re
     return {number, kVoid + why, relativeToProgram(report), QString(), QString(), amends};
 }
 
-// The report beside its facts ("Reports/RAD1.facts": "Reports/RAD1.txt", a calibration's *.WHL, or the
-// name without an ending); the facts themselves when none is there.
+// The report beside its facts ("Reports/RAD1.facts": "Reports/RAD1.txt", a calibration's *.WHL, a test
+// plan's PDF, or the name without an ending); the facts themselves when none is there.
 QString reportBesideFacts(const QString& factsPath) {
     QString base = factsPath;
     base.chop(QStringLiteral(".facts").size());
-    for (const QString& candidate : {base + QStringLiteral(".txt"), base + QStringLiteral(".WHL"), base}) {
+    for (const QString& candidate :
+         {base + QStringLiteral(".txt"), base + QStringLiteral(".WHL"), base + QStringLiteral(".pdf"), base}) {
         const QString found = files::resolveNoCase(candidate);
         if (QFileInfo(found).isFile()) return found;
     }
@@ -234,6 +237,11 @@ QString sha256Of(const QByteArray& bytes) {
 
 Accounted accountForReportNumbers() {
     Accounted out;
+    const model::ReportNumbersLock lock;
+    if (!lock.held()) {
+        out.problem = lock.problem();
+        return out;
+    }
     Register reg = readRegister();
     if (!reg.problem.isEmpty()) {
         out.problem = reg.problem;
@@ -265,6 +273,18 @@ void accountForReportNumbersAtStart() {
     for (const QString& p : problems) std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(p));
 }
 
+void removeLeftTemporariesAtStart() {
+    for (const QString& folder : {files::programPath(QStringLiteral("\\Reports")), issuedFolder()}) {
+        const files::LeftTemporaries left = files::removeLeftTemporaries(folder);
+        for (const QString& path : left.removed)
+            std::fprintf(stderr, "Tarvo Fendra: removed %s, left by a write that never ended\n",
+                         qPrintable(QDir::toNativeSeparators(path)));
+        for (const QString& path : left.left)
+            std::fprintf(stderr, "Tarvo Fendra: %s, left by a write that never ended, cannot be removed\n",
+                         qPrintable(QDir::toNativeSeparators(path)));
+    }
+}
+
 NumberTaken numberIssueTakes(const QString& reportPath) {
     const model::TestFactsRead facts = model::readTestFacts(model::testFactsPath(reportPath));
     if (!facts.problem.isEmpty()) return {{}, facts.problem};
@@ -280,18 +300,31 @@ QString notIssuedText(const QString& reportPath) {
     return QStringLiteral("The report %1 is not issued: ").arg(QDir::toNativeSeparators(reportPath));
 }
 
-// issueReport once the numbers given are accounted for.
-Issued issueAccounted(const QString& reportPath, const QString& asked) {
+// Where the issued PDF and the register go, when a symbolic link is on the way to them.
+QString linkRefusingTheIssue(const QString& pdf) {
+    for (const QString& path : {pdf, issuedRegisterPath()}) {
+        const QString link = files::linkOnTheWay(path);
+        if (!link.isEmpty())
+            return QStringLiteral(
+                       "%1 is a symbolic link: the issued PDF and the register %2 are never written "
+                       "through a link")
+                .arg(link, QDir::toNativeSeparators(issuedRegisterPath()));
+    }
+    return {};
+}
+
+// issueReport once the numbers given are accounted for, under their lock.
+Issued issueAccounted(const ReportToIssue& report, const QString& asked) {
     Issued out;
-    const QString notIssued = notIssuedText(reportPath);
-    PdfReport report = pdfReportOf(reportPath);
-    if (!report.lab || report.lab->reportNumber.isEmpty()) {
+    const QString reportPath = report.reportPath;
+    const QString notIssued = notIssuedText(report.shownPath);
+    LabReport lab = report.labItems();
+    if (lab.reportNumber.isEmpty()) {
         out.problem = notIssued + QStringLiteral("it has no report number.");
-        if (report.lab && !report.lab->problems.isEmpty())
-            out.problem += QStringLiteral("\r\n\r\n") + report.lab->problems.join(QStringLiteral("\r\n\r\n"));
+        if (!lab.problems.isEmpty())
+            out.problem += QStringLiteral("\r\n\r\n") + lab.problems.join(QStringLiteral("\r\n\r\n"));
         return out;
     }
-    LabReport& lab = *report.lab;
     // the number names the issued PDF's file: a plain name, once in the register, the one agreed
     if (!model::isPlainReportNumber(lab.reportNumber)) {
         out.problem = notIssued + model::notAReportNumber(lab.reportNumber);
@@ -310,6 +343,11 @@ Issued issueAccounted(const QString& reportPath, const QString& asked) {
             QStringLiteral("it takes the number %1 now, not %2 as asked; issue it again").arg(lab.reportNumber, asked);
         return out;
     }
+    const QString pdf = issuedPdfOf(lab.reportNumber);
+    if (const QString link = linkRefusingTheIssue(pdf); !link.isEmpty()) {
+        out.problem = notIssued + link;
+        return out;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     lab.issueDate = now.date().toString(Qt::ISODate);
     lab.issued = true;
@@ -325,11 +363,9 @@ Issued issueAccounted(const QString& reportPath, const QString& asked) {
         return out;
     }
     // 2. the issued PDF, whole
-    readResultsFileOf(report);
-    const QByteArray bytes = pdfReportBytes(report);
-    const QString pdf = issuedPdfOf(lab.reportNumber);
+    const QByteArray bytes = report.pdfBytes(lab);
     QDir().mkpath(issuedFolder());
-    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err)) {
+    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err, files::Links::Refuse)) {
         if (bytes.isEmpty()) err = files::makeFileError(files::ErrDeviceIO);
         out.problem = fileProblem(QStringLiteral("The issued PDF"), pdf, err) +
                       QStringLiteral("; its number %1 is void (%2) and not used again")
@@ -340,8 +376,8 @@ Issued issueAccounted(const QString& reportPath, const QString& asked) {
     }
     // 3. the register
     const QString hash = sha256Of(bytes);
-    if (!addToRegister({{lab.reportNumber, facts.issued, relativeToProgram(reportPath), relativeToProgram(pdf), hash,
-                         facts.amends}},
+    if (!addToRegister({{lab.reportNumber, facts.issued, relativeToProgram(report.shownPath), relativeToProgram(pdf),
+                         hash, facts.amends}},
                        &err, &out.problem)) {
         out.problem += QStringLiteral("; the issued PDF %1 gets its row at the next start or issue")
                            .arg(QDir::toNativeSeparators(pdf));
@@ -353,30 +389,61 @@ Issued issueAccounted(const QString& reportPath, const QString& asked) {
     return out;
 }
 
-}  // namespace
-
-Issued issueReport(const QString& reportPath, const QString& asked) {
-    const Accounted before = accountForReportNumbers();
-    if (!before.problem.isEmpty()) return {{}, {}, {}, notIssuedText(reportPath) + before.problem};
-    return issueAccounted(reportPath, asked);
+// The numbers given accounted for, under their lock: why not, empty when they are.
+QString numbersAccountedFor(const model::ReportNumbersLock& lock) {
+    if (!lock.held()) return lock.problem();
+    return accountForReportNumbers().problem;
 }
 
-QString issueReportAndTell(const QString& reportPath) {
-    const Accounted before = accountForReportNumbers();
-    const NumberTaken takes = numberIssueTakes(reportPath);
-    if (!before.problem.isEmpty() || takes.number.isEmpty()) {
-        MsgBox(notIssuedText(reportPath) + (before.problem.isEmpty() ? takes.problem : before.problem),
-               vbOKOnly | vbExclamation, QStringLiteral("Issue"));
+}  // namespace
+
+ReportToIssue runReportToIssue(const QString& reportPath) {
+    auto report = std::make_shared<PdfReport>();  // made with the lab's items, then as issued
+    ReportToIssue r;
+    r.reportPath = r.shownPath = reportPath;
+    r.title = QFileInfo(reportPath).completeBaseName();
+    r.labItems = [report, reportPath] {
+        *report = pdfReportOf(reportPath);
+        return report->lab.value_or(LabReport{});
+    };
+    r.pdfBytes = [report](const LabReport& lab) {
+        report->lab = lab;
+        readResultsFileOf(*report);
+        return pdfReportBytes(*report);
+    };
+    return r;
+}
+
+Issued issueReport(const ReportToIssue& report, const QString& asked) {
+    const model::ReportNumbersLock lock;  // from the accounting to the register's row
+    if (const QString problem = numbersAccountedFor(lock); !problem.isEmpty())
+        return {{}, {}, {}, notIssuedText(report.shownPath) + problem};
+    return issueAccounted(report, asked);
+}
+
+Issued issueReport(const QString& reportPath, const QString& asked) {
+    return issueReport(runReportToIssue(reportPath), asked);
+}
+
+QString issueReportAndTell(const ReportToIssue& report) {
+    NumberTaken takes;
+    {  // the number it takes now; the lock is not held while the operator answers
+        const model::ReportNumbersLock lock;
+        const QString problem = numbersAccountedFor(lock);
+        takes = problem.isEmpty() ? numberIssueTakes(report.reportPath) : NumberTaken{{}, problem};
+    }
+    if (takes.number.isEmpty()) {
+        MsgBox(notIssuedText(report.shownPath) + takes.problem, vbOKOnly | vbExclamation, QStringLiteral("Issue"));
         return {};
     }
     const QString question =
         QStringLiteral(
             "Issue the report %1, \"%2\", as report %3?\r\n\r\nIts PDF is frozen as %4 and registered in %5; "
             "the number is then spent.")
-            .arg(QDir::toNativeSeparators(reportPath), QFileInfo(reportPath).completeBaseName(), takes.number,
+            .arg(QDir::toNativeSeparators(report.shownPath), report.title, takes.number,
                  QDir::toNativeSeparators(issuedPdfOf(takes.number)), QDir::toNativeSeparators(issuedRegisterPath()));
     if (MsgBox(question, vbOKCancel | vbQuestion | vbDefaultButton2, QStringLiteral("Issue")) != vbOK) return {};
-    const Issued issued = issueAccounted(reportPath, takes.number);
+    const Issued issued = issueReport(report, takes.number);
     if (issued.number.isEmpty()) {
         MsgBox(issued.problem, vbOKOnly | vbExclamation, QStringLiteral("Issue"));
         return {};
@@ -386,6 +453,44 @@ QString issueReportAndTell(const QString& reportPath) {
                .arg(issued.number, QDir::toNativeSeparators(issued.pdfPath), issued.sha256),
            vbOKOnly | vbInformation, QStringLiteral("Issue"));
     return issued.pdfPath;
+}
+
+namespace {
+
+struct PlanOfLastRuns {
+    QPointer<const QObject> runner;
+    QString title;
+    std::optional<ReportToIssue> report;  // once the plan has ended
+    int runsEnded = 0;                    // the runs ended when it was set
+};
+
+PlanOfLastRuns& planOfLastRuns() {
+    static PlanOfLastRuns plan;
+    static const bool resetRegistered = [] {
+        registerStateReset(QStringLiteral("shell/plan of the last runs"), [] { plan = PlanOfLastRuns{}; });
+        return true;
+    }();
+    (void)resetRegistered;
+    return plan;
+}
+
+}  // namespace
+
+void setPlanOfLastRuns(const QObject* runner, const QString& title, std::optional<ReportToIssue> report) {
+    planOfLastRuns() = {runner, title, std::move(report), lastRun().runsEnded};
+}
+
+LastRunToIssue lastRunToIssue() {
+    const LastRun& last = lastRun();
+    const PlanOfLastRuns& plan = planOfLastRuns();
+    const bool sinceThePlan = last.runsEnded != plan.runsEnded;  // a run ended since it was set
+    if (plan.report && !sinceThePlan) return {plan.report, {}};
+    if (!plan.report && plan.runner && sinceThePlan)
+        return {std::nullopt,
+                QStringLiteral("The report %1 is a step of the test plan \"%2\", which is running: the plan's "
+                               "report is issued as one, once the plan has ended.")
+                    .arg(QDir::toNativeSeparators(last.reportPath), plan.title)};
+    return {runReportToIssue(last.reportPath), {}};
 }
 
 }  // namespace tarvo::shell

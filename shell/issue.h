@@ -11,12 +11,35 @@
 // issued PDF without its row gets it (with its SHA-256), and a number given and never issued is listed
 // as void, its "Issued" column saying why ("void: ..."), never to be given again. A number a report's
 // facts hold and may still issue (a draft's) is its report's until then.
+//
+// The accounting and an issue hold the lock of the report numbers (model::ReportNumbersLock) from the
+// number given to the register's row, so two programs on one shared program folder never give one number
+// twice; one that cannot take it in time says so and spends nothing. The issued PDF, the register and the
+// counter are never written through a symbolic link: a link at them, or at "Reports" or "Reports/Issued",
+// refuses the issue, naming it.
 #include "shell/pdfreport.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
+class QObject;
+
 namespace tarvo::shell {
+
+// What an issue freezes: a report whose facts (beside `reportPath`) keep its number, and its PDF made with
+// the lab's items: a run's report, or a test plan's report made of its steps' runs as one.
+struct ReportToIssue {
+    QString reportPath;  // the facts beside it keep the number
+    QString shownPath;   // the report as the question and the register name it
+    QString title;
+    std::function<LabReport()> labItems;                   // the lab's items, the number given the first time
+    std::function<QByteArray(const LabReport&)> pdfBytes;  // the PDF with the lab's items (as issued)
+};
+// A run's report ("Reports/RAD1.txt"), its PDF as pdfReportOf makes it.
+ReportToIssue runReportToIssue(const QString& reportPath);
 
 // "Reports/issued.csv" and "Reports/Issued" in the program folder.
 QString issuedRegisterPath();
@@ -29,13 +52,26 @@ struct Issued {
     QString problem;  // why it was not issued (a file named by its path)
 };
 
-// Issues the report at `reportPath` (its PDF made on the calling thread), after accounting for the
-// numbers given. `asked`: the number the operator agreed it takes; another is not issued.
+// Issues the report (its PDF made on the calling thread), after accounting for the numbers given.
+// `asked`: the number the operator agreed it takes; another is not issued.
+Issued issueReport(const ReportToIssue& report, const QString& asked = {});
 Issued issueReport(const QString& reportPath, const QString& asked = {});
 // The same, asked first and told to the operator: "Issue the report <path>, "<title>", as report
 // <number>?" (OK, Cancel: Cancel spends nothing), then "Report <number> is issued as <path> (SHA-256
 // ...)" or why not. The path of the issued PDF, empty when none.
-QString issueReportAndTell(const QString& reportPath);
+QString issueReportAndTell(const ReportToIssue& report);
+
+// The test plan whose steps are the runs ending now: `runner` runs them, `report` is the plan's report,
+// given once the plan has ended. Issue of the last run then issues the plan's report as one, under the
+// plan's own number, and never a step's report under a number of its own: while the plan runs it refuses,
+// naming the plan; once the plan has ended it issues the plan's report, until a run of its own ends.
+void setPlanOfLastRuns(const QObject* runner, const QString& title, std::optional<ReportToIssue> report = {});
+// What Issue of the last run (lastRun()) issues, or why nothing.
+struct LastRunToIssue {
+    std::optional<ReportToIssue> report;
+    QString refused;
+};
+LastRunToIssue lastRunToIssue();
 
 // The number Issue would give the report at `reportPath` now (its draft's, or the counter's next), or
 // why it has none; nothing is written.
@@ -52,13 +88,19 @@ struct Accounted {
     QString problem;            // the register cannot be read or written: nothing is issued meanwhile
     QStringList factsProblems;  // facts that could not be read (their numbers are then not known) or mended
 };
-// Accounts for every number given (the program's start and each issue do it first): the issued reports'
-// rows the register lacks, the numbers no report can issue any more listed as void (the facts that held
-// one no longer do), each once. A register that cannot be read is left as it is.
+// Accounts for every number given (the program's start and each issue do it first, under the lock of
+// the report numbers): the issued reports' rows the register lacks, the numbers no report can issue any
+// more listed as void (the facts that held one no longer do), each once. A register that cannot be read
+// is left as it is.
 Accounted accountForReportNumbers();
 // The same at the program's start: what cannot be done is written to the standard error (an issue then
 // refuses, saying it in its box).
 void accountForReportNumbersAtStart();
+
+// At the program's start: the temporary files of writes that never ended (the program killed or the power
+// lost mid-write) in "Reports" and "Reports/Issued" are removed, each named on the standard error (as is
+// one that cannot be removed). A write still going on, another program's on a shared folder, is left.
+void removeLeftTemporariesAtStart();
 
 // The SHA-256 of the bytes, lower-case hex.
 QString sha256Of(const QByteArray& bytes);

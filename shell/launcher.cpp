@@ -233,6 +233,7 @@ void Launcher::start() {
     s.FormWidthCorrection = 140;
     createWorkingFolders();
     model::layOutExampleBudgets();  // the lab replaces their values with its own
+    removeLeftTemporariesAtStart();
     accountForReportNumbersAtStart();
     readCommandLine();
     setCaption(launcherCaption(programVersion(), showRevision_));
@@ -451,7 +452,12 @@ bool issueLastRun() {
         MsgBox(QStringLiteral("No run has ended since the program started."), vbInformation, QStringLiteral("Issue"));
         return false;
     }
-    return !issueReportAndTell(last.reportPath).isEmpty();
+    const LastRunToIssue what = lastRunToIssue();  // after a test plan, the plan's report
+    if (!what.report) {
+        MsgBox(what.refused, vbOKOnly | vbExclamation, QStringLiteral("Issue"));
+        return false;
+    }
+    return !issueReportAndTell(*what.report).isEmpty();
 }
 
 void Launcher::showLevellingChoices(App app) {

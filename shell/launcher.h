@@ -91,8 +91,8 @@ LauncherDialogs& launcherDialogs();
 // window open it); nothing where the program installed no such dialog.
 void showEutMonitoringOf(model::App app);
 
-// File > "Issue the report of the last run" (shell/issue.h): false when nothing was issued (the
-// operator was told why).
+// File > "Issue the report of the last run" (shell/issue.h; after a test plan, the plan's report): false
+// when nothing was issued (the operator was told why).
 bool issueLastRun();
 
 // The launcher of the process (nullptr before it is made and after it is gone).

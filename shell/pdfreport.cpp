@@ -1,5 +1,6 @@
 #include "shell/pdfreport.h"
 
+#include "model/levellingchoices.h"
 #include "model/modelmessages.h"
 #include "shell/calchange.h"
 #include "shell/pdfpages.h"
@@ -285,6 +286,10 @@ private:
 
 QString reportFileText(const QString& path) { return files::readTextLines(path).join(QLatin1Char('\n')); }
 
+QStringList runDeviationsOf(const PdfReport& report) {
+    return report.results ? model::levellingDeviations(*report.results) : QStringList();
+}
+
 void readResultsFileOf(PdfReport& report) {
     if (report.results || report.resultsFile.isEmpty()) return;
     model::RunResults read;
@@ -328,7 +333,7 @@ void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<
     if (report.lab && !report.lab->logo.isNull()) pages.logo(report.lab->logo);
     pages.title(report.title);
     if (report.lab)
-        for (const ReportBlock& b : leadingBlocks(*report.lab)) drawBlock(pages, b);
+        for (const ReportBlock& b : leadingBlocks(*report.lab, runDeviationsOf(report))) drawBlock(pages, b);
     if (!report.reportText.isEmpty()) pages.fixedText(report.reportText);
     if (!report.chart.isNull()) {
         pages.newPage(QPageLayout::Landscape);
@@ -438,7 +443,7 @@ bool writePdfReport(const PdfReport& report, const QString& path, files::FileErr
         if (err) *err = files::makeFileError(files::ErrDeviceIO);
         return false;
     }
-    return files::writeFileWhole(path, bytes, err);
+    return files::writeFileWhole(path, bytes, err, files::Links::Refuse);
 }
 
 bool savePdfReport(const PdfReport& report, const QString& path) {

@@ -51,6 +51,9 @@ QString reportFileText(const QString& path);
 // one that cannot be taken (not a regular file, larger than every reader takes, not a results file)
 // gives no table and says why in `resultsProblem`.
 void readResultsFileOf(PdfReport& report);
+// What the run of a report did otherwise than its method prescribes, from its results: its levelling
+// choices other than the prescribed ones, the settle time it ended with (model::levellingDeviations).
+QStringList runDeviationsOf(const PdfReport& report);
 
 // The PDF document (A4, 300 dpi): the title, with a lab report its items (shell/testreport.h), and the
 // report text; the chart across a landscape page of
@@ -105,7 +108,7 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read = Resu
 QString savePdfReportOf(const QString& reportPath);
 
 // Writes the PDF whole, reading its results file first when it names one: a failure leaves any older
-// file as it was.
+// file as it was. Never through a symbolic link (files::Links::Refuse).
 bool writePdfReport(const PdfReport& report, const QString& path, files::FileError* err = nullptr,
                     const std::function<void(int percent)>& progress = {});
 // The same; a failure is told to the operator by the file's path (the message of every file not saved).

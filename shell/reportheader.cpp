@@ -1,5 +1,6 @@
 #include "shell/reportheader.h"
 
+#include "model/testfacts.h"
 #include "platform/files/vbnum.h"
 
 #include <QLocale>
@@ -240,9 +241,9 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     }
     out += equipmentLines(c);
     out += CRLF + QStringLiteral("Ambient data: ") + CRLF;
-    out += labelLine(QStringLiteral("Tenperature:"), e.temperature + QStringLiteral(" \u00B0"));
-    out += labelLine(QStringLiteral("Humidity:"), e.humidity + QStringLiteral(" %"));
-    out += labelLine(QStringLiteral("Atm. pressure:"), e.pressure + QStringLiteral(" hPa")) + CRLF;
+    out += labelLine(QStringLiteral("Tenperature:"), model::withUnit(e.temperature, model::kTemperatureUnit));
+    out += labelLine(QStringLiteral("Humidity:"), model::withUnit(e.humidity, model::kHumidityUnit));
+    out += labelLine(QStringLiteral("Atm. pressure:"), model::withUnit(e.pressure, model::kPressureUnit)) + CRLF;
     out += noteText(e.note) + CRLF;
     out += QStringLiteral("Test settings:") + CRLF;
     if (s.MultiScan != 0) {

@@ -35,9 +35,18 @@ pdf::Table itemsTable(const std::vector<std::pair<QString, QString>>& items) {
 
 QString ambientText(const model::TestFacts& f) {
     QStringList parts;
-    if (!f.temperature.trimmed().isEmpty()) parts << QStringLiteral("temperature %1 °C").arg(f.temperature.trimmed());
-    if (!f.humidity.trimmed().isEmpty()) parts << QStringLiteral("humidity %1 %").arg(f.humidity.trimmed());
-    if (!f.pressure.trimmed().isEmpty()) parts << QStringLiteral("pressure %1 mbar").arg(f.pressure.trimmed());
+    struct Ambient {
+        const char* what;
+        QString typed;
+        const QString& unit;
+    };
+    const Ambient ambient[] = {
+        {"temperature", f.temperature.trimmed(), model::kTemperatureUnit},
+        {"humidity", f.humidity.trimmed(), model::kHumidityUnit},
+        {"pressure", f.pressure.trimmed(), model::kPressureUnit},
+    };
+    for (const Ambient& a : ambient)
+        if (!a.typed.isEmpty()) parts << QLatin1String(a.what) + QLatin1Char(' ') + model::withUnit(a.typed, a.unit);
     return parts.isEmpty() ? kNotStated : parts.join(QStringLiteral(", "));
 }
 
@@ -66,6 +75,13 @@ QString calibrationText(const model::TestFacts& f) {
     return parts.join(QStringLiteral("; "));
 }
 
+// What the test did otherwise than its method says: as typed, then the run's own; "none" when nothing.
+QString deviationsText(const model::TestFacts& f, const QStringList& runDeviations) {
+    QStringList all = runDeviations;
+    if (!f.deviations.trimmed().isEmpty()) all.prepend(oneLine(f.deviations));
+    return all.isEmpty() ? QStringLiteral("none") : all.join(QStringLiteral("; "));
+}
+
 int countOf(const model::RunResults& results, const QString& verdict) {
     const auto& points = results.points();
     return int(std::count_if(points.begin(), points.end(),
@@ -85,7 +101,7 @@ QString criterionOf(const LabReport& r) {
 
 }  // namespace
 
-std::vector<ReportBlock> leadingBlocks(const LabReport& r) {
+std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations) {
     const model::TestFacts& f = r.facts;
     QString number = r.reportNumber.isEmpty() ? QStringLiteral("none given") : r.reportNumber;
     if (!f.amends.isEmpty()) number += QStringLiteral(" (amends report %1, which it replaces)").arg(f.amends);
@@ -113,14 +129,14 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r) {
             {QStringLiteral("Date of issue"), orNotStated(r.issueDate)},
             {QStringLiteral("Environmental conditions"), ambientText(f)},
             {QStringLiteral("Performance criterion applied"), orNotStated(f.performanceCriterion)},
-            {QStringLiteral("Deviations from the method"),
-             f.deviations.trimmed().isEmpty() ? QStringLiteral("none") : oneLine(f.deviations)},
+            {QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)},
             {QStringLiteral("Calibration used"), calibrationText(f)},
             {QStringLiteral("Operator"), orNotStated(f.operatorName)},
         };
         items.insert(items.end(), test.begin(), test.end());
     } else {
         items.push_back({QStringLiteral("Date of issue"), orNotStated(r.issueDate)});
+        items.push_back({QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)});
     }
     ReportBlock head{
         r.calibration ? QStringLiteral("Calibration report") : QStringLiteral("Test report"), {}, itemsTable(items)};
@@ -284,7 +300,10 @@ LabReport labReportOf(const QString& reportPath, model::App app, bool calibratio
     }
     if (r.facts.application.isEmpty()) r.facts.application = applicationWord(r.app);
     if (r.facts.reportNumber.isEmpty()) {
-        const model::ReportNumber n = model::nextReportNumber(r.lab.reportPrefix, QDate::currentDate().year());
+        const model::ReportNumbersLock lock;  // from the number given to the facts that keep it
+        const model::ReportNumber n = lock.held()
+                                          ? model::nextReportNumber(r.lab.reportPrefix, QDate::currentDate().year())
+                                          : model::ReportNumber{{}, lock.problem()};
         if (!n.problem.isEmpty()) {
             r.problems << n.problem;
             return r;

@@ -51,7 +51,9 @@ struct ReportBlock {
 // The lab and the report's items at the head of the first page: the report's number (and the report
 // it amends), the lab, the customer, the method, the item, the dates, the conditions and deviations,
 // the calibration the test used, the statement that the results relate only to the item tested.
-std::vector<ReportBlock> leadingBlocks(const LabReport& r);
+// `runDeviations`: the run's own deviations from the method (model::levellingDeviations), stated after
+// those typed.
+std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations = {});
 // After the run's tables: the statement of conformity with its decision rule (a test), the measurement
 // uncertainty with its budget, the signature block, and "End of report". `noStatementWhy`: the points are
 // not all known (a plan's step not done or not read), the statement says so in place of a verdict.

@@ -5,13 +5,13 @@
 #include "automotive/run/parts.h"
 #include "model/calhistory.h"
 #include "model/conversions.h"
-#include "model/levellingchoices.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
 
 #include <QLocale>
@@ -103,7 +103,9 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
         t.ReverseDbm[i] = v.ReverseDbm[i];
         std::vector<double> values{rows[i], double(v.Readings[i]) / 10.0, v.ForwardDbm[i], v.ReverseDbm[i]};
         if (withNetPower) values.push_back(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]));
-        if (bci) values.push_back(i < st_.CalMonitor.size() ? st_.CalMonitor[i] : 0.0);
+        if (bci)
+            values.push_back(
+                i < st_.CalMonitor.size() ? run_.reports().monitorReading(st_.CalMonitor[i]).value.value_or(0) : 0.0);
         lines << model::reportRowLine(columns, values);
         const float next = i + 1 < rows.size() ? rows[i + 1] : stop;
         progress->SetValue(std::min(vb::CInt(next), qint16(last)));
@@ -120,7 +122,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     QString previous;  // the table this calibration replaces, kept to compare against
     const bool tableWritten = model::saveCalibrationTable(tablePath, t, &previous, &err);
     if (!tableWritten) model::showFileNotSaved(tablePath, err);
-    if (files::writeTextLines(reportPath, lines + model::levellingReportLines(ctx_.choices(), true), &err))
+    if (files::writeTextLines(reportPath, lines + runcore::calibrationChoicesLines(ctx_), &err))
         reportPath_ = reportPath;
     else
         model::showFileNotSaved(reportPath, err);

@@ -330,10 +330,12 @@ public:
     // block closing its report, the results beside it (runcore::closeTestReport).
     void closeTest(const runcore::TestEnd& how);
     void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex);
+    // A calibration point's current (mA) or field (V/m) as the results and the report state it: the
+    // current as its read-out gave it.
+    model::ResultReading monitorReading(float monitor) const;
 
 private:
     std::vector<runcore::ProgressPass> passes() const;
-    model::ResultReading monitorReading(float monitor) const;
 };
 
 // The window while a run owns it: every control but the run controls and the timers greyed, and

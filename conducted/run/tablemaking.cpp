@@ -7,7 +7,6 @@
 #include "model/calhistory.h"
 #include "model/calreport.h"
 #include "model/levelling.h"
-#include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/runsteps.h"
@@ -16,6 +15,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/form.h"
 #include "runcore/runend.h"
+#include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
@@ -121,9 +121,8 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
-    const Saved saved =
-        saveTableAndReport(tablePathFor(s, name), g.CondTableData,
-                           image.lines + model::levellingReportLines(ctx_.choices(), true), reportPath_);
+    const Saved saved = saveTableAndReport(tablePathFor(s, name), g.CondTableData,
+                                           image.lines + runcore::calibrationChoicesLines(ctx_), reportPath_);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)

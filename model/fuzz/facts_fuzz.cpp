@@ -1,9 +1,8 @@
 // A test's facts beside its report: any bytes are read as facts or refused with the file named. Facts
-// taken hold report numbers that are plain names (never a path: the issued PDF is named by one) and a
-// receipt date that is a day, and what the program writes of them reads back the same; a file refused
+// taken hold report numbers that are plain names (never a path: the issued PDF is named by one; checked
+// by the target's own rule) and a receipt date that is a day, and what the program writes of them reads back the same; a file refused
 // leaves no facts.
 #include "fuzzfolder.h"
-#include "model/reportnumber.h"
 #include "model/testfacts.h"
 
 #include <cstdlib>
@@ -25,7 +24,18 @@ TestFacts someFacts() {
     return f;
 }
 
-bool plainOrNone(const QString& number) { return number.isEmpty() || isPlainReportNumber(number); }
+// A report number as the lab gives them, by a rule of its own (never the reader's): none, or 1 to 40
+// letters, digits, "-" and "_".
+bool plainOrNone(const QString& number) {
+    if (number.size() > 40) return false;
+    for (const QChar c : number) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+              u == u'_'))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 

@@ -18,26 +18,28 @@ namespace tarvo::fuzzing {
 
 class FuzzFolder {
 public:
-    FuzzFolder() {
-        files::setProgramFolder(dir_.path());
-        QDir(dir_.path()).mkpath(QStringLiteral("Var"));
+    // The folder by its canonical path, so that a target may tell by the path alone what lies in it.
+    FuzzFolder() : path_(QFileInfo(dir_.path()).canonicalFilePath()) {
+        files::setProgramFolder(path_);
+        QDir(path_).mkpath(QStringLiteral("Var"));
         setDialogService(&dialogs_);
     }
     ~FuzzFolder() { setDialogService(nullptr); }
 
     // Writes `bytes` as the file at `relative` under the program folder; its full path.
     QString put(const QString& relative, const QByteArray& bytes) {
-        const QString path = dir_.filePath(relative);
+        const QString path = QDir(path_).filePath(relative);
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
         return path;
     }
-    void remove(const QString& relative) { QFile::remove(dir_.filePath(relative)); }
-    QString path() const { return dir_.path(); }
+    void remove(const QString& relative) { QFile::remove(QDir(path_).filePath(relative)); }
+    QString path() const { return path_; }
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     ScriptedDialogs dialogs_;
 };
 

@@ -1,5 +1,6 @@
 // The state beside a test plan (Plans/*.plan.state): any bytes; a state taken holds finite figures,
-// counts not below 0, a report only inside the program's Reports folder and each value on one line; what
+// counts not below 0, a report only inside the program's Reports folder (checked by the target's own
+// rule) and each value on one line; what
 // the program writes of it reads back and is written again to the same bytes, and a state the program
 // wrote reads back as the same state.
 #include "fuzzfolder.h"
@@ -39,11 +40,20 @@ PlanState sampleState(const TestPlan& plan, const QString& folder) {
     return s;
 }
 
+// A report in the folder `reports` (canonical, holding no links), by a lexical rule of its own (never the
+// reader's): the folder, "/", then names none of which is empty, "." or "..".
+bool insideReports(const QString& report, const QString& reports) {
+    if (!report.startsWith(reports + QLatin1Char('/'))) return false;
+    for (const QString& name : report.mid(reports.size() + 1).split(QLatin1Char('/')))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return true;
+}
+
 void checkTaken(const PlanState& s, const QString& reports) {
     for (const StepProgress& step : s.steps) {
         if (step.nogoPoints < 0) std::abort();
         if (step.lowestThresholdDbm && !std::isfinite(*step.lowestThresholdDbm)) std::abort();
-        if (!step.report.isEmpty() && !files::isInsideFolder(step.report, reports)) std::abort();
+        if (!step.report.isEmpty() && !insideReports(step.report, reports)) std::abort();
     }
     const QByteArray written = planStateBytes(s);
     for (const QByteArray& line : written.split('\n'))

@@ -1,7 +1,7 @@
 // The lab's own files for its signed reports: the laboratory profile and a test's facts read back as
 // written and refused with the line of a bad key (a report number that is no plain name); report numbers
 // that are never given twice (1,000 in a row, over a year's change, over a counter file damaged or beyond
-// its bounds, and over a program killed while it counts);
+// its bounds, over a program killed while it counts, and over two programs counting on one counter);
 // the uncertainty of the shipped example budgets against a hand computation, and a budget with a bad
 // line refused with its line number.
 #include "model/labprofile.h"
@@ -11,6 +11,7 @@
 
 #include "model/fuzz/labfileproperties.h"
 #include "platform/files/fileio.h"
+#include "platform/files/filelock.h"
 #include "testsupport.h"
 
 #include <QProcess>
@@ -218,7 +219,16 @@ TEST_F(LabFiles, ACounterBeyondItsBoundsGivesNoNumberAndSaysWhy) {
     EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2027).number, QStringLiteral("TR-2027-0001"));
 }
 
-// The child of the test below: gives numbers as fast as it can, each printed once the counter holds it,
+// Starts this test program as NumbersChild, counting on `counter`.
+void startNumbersChild(QProcess& child, const QString& counter) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVO_NUMBERS_CHILD"), counter);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                {QStringLiteral("--gtest_filter=LabFiles.NumbersChild")});
+}
+
+// The child of the tests below: gives numbers as fast as it can, each printed once the counter holds it,
 // until it is killed.
 TEST_F(LabFiles, NumbersChild) {
     const QByteArray counter = qgetenv("TARVO_NUMBERS_CHILD");
@@ -241,11 +251,7 @@ TEST_F(LabFiles, KilledWhileCountingNoNumberIsGivenTwice) {
     std::mt19937 random(44);
     for (int round = 0; round < 12; ++round) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TARVO_NUMBERS_CHILD"), counter);
-        child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                    {QStringLiteral("--gtest_filter=LabFiles.NumbersChild")});
+        startNumbersChild(child, counter);
         ASSERT_TRUE(child.waitForStarted());
         // let it count a while, then kill it wherever it is (often inside the counter's write)
         QByteArray out;
@@ -271,6 +277,61 @@ TEST_F(LabFiles, KilledWhileCountingNoNumberIsGivenTwice) {
         EXPECT_FALSE(given.contains(next.number)) << next.number.toStdString();
         given.insert(next.number);
     }
+}
+
+// Two programs counting on one counter at once (two stations on one shared folder) never give one number
+// twice: the counter is read and written under the lock of the report numbers.
+TEST_F(LabFiles, TwoProgramsCountingOnOneCounterNeverGiveOneNumberTwice) {
+    const QString counter = path(QStringLiteral("Reports/ReportNumber.txt"));
+    QProcess children[2];
+    for (QProcess& child : children) {
+        startNumbersChild(child, counter);
+        ASSERT_TRUE(child.waitForStarted());
+    }
+    QByteArray out[2];
+    const auto enough = [&] { return out[0].count("\nTR-") >= 300 && out[1].count("\nTR-") >= 300; };
+    for (int guard = 0; guard < 2000 && !enough(); ++guard)
+        for (int i = 0; i < 2; ++i)
+            if (children[i].waitForReadyRead(50)) out[i] += children[i].readAllStandardOutput();
+    for (int i = 0; i < 2; ++i) {
+        ::kill(pid_t(children[i].processId()), SIGKILL);
+        children[i].waitForFinished();
+        out[i] += children[i].readAllStandardOutput();
+    }
+    ASSERT_TRUE(enough()) << out[0].count("\nTR-") << " and " << out[1].count("\nTR-") << " numbers";
+    QSet<QByteArray> given;
+    for (const QByteArray& o : out)
+        for (const QByteArray& line : o.split('\n')) {
+            ASSERT_FALSE(line.startsWith("problem")) << line.toStdString();
+            if (!line.startsWith("TR-")) continue;
+            EXPECT_FALSE(given.contains(line)) << line.toStdString() << " given twice";
+            given.insert(line);
+        }
+}
+
+// While another program holds the lock of the report numbers longer than this one waits, no number is
+// given and the counter stays as it was; the refusal names the lock file.
+TEST_F(LabFiles, NoNumberIsGivenWhileAnotherProgramHoldsTheNumbers) {
+    putFile(QStringLiteral("Reports/ReportNumber.txt"), "Year = 2026\r\nLast = 4\r\n");
+    const int waited = reportNumbersWaitMs();
+    setReportNumbersWaitMs(100);
+    {
+        const files::FileLock other(path(QStringLiteral("Reports/.ReportNumber.lock")), 0);
+        ASSERT_TRUE(other.held());
+        const ReportNumber n = nextReportNumber(QStringLiteral("TR"), 2026);
+        EXPECT_TRUE(n.number.isEmpty()) << n.number.toStdString();
+        EXPECT_TRUE(n.problem.contains(QStringLiteral("held by another program"))) << n.problem.toStdString();
+        EXPECT_TRUE(n.problem.contains(path(QStringLiteral("Reports/.ReportNumber.lock")))) << n.problem.toStdString();
+        EXPECT_EQ(fileBytes(QStringLiteral("Reports/ReportNumber.txt")), QByteArray("Year = 2026\r\nLast = 4\r\n"));
+    }
+    EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2026-0005"));
+    // taken again inside its own hold, it is the same lock
+    {
+        const ReportNumbersLock held;
+        ASSERT_TRUE(held.held()) << held.problem().toStdString();
+        EXPECT_EQ(nextReportNumber(QStringLiteral("TR"), 2026).number, QStringLiteral("TR-2026-0006"));
+    }
+    setReportNumbersWaitMs(waited);
 }
 
 // ---- uncertainty -------------------------------------------------------------------------------------------

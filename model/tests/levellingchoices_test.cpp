@@ -2,6 +2,7 @@
 // message naming the file and line), written whole, and the settings file beside it untouched.
 #include "model/levellingchoices.h"
 
+#include "model/results.h"
 #include "platform/files/fileio.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,54 @@ TEST(model_LevellingChoices, AReportStatesEveryChoiceARunRanWith) {
         EXPECT_EQ(levellingStatementLine(c.choices, c.calibration), QLatin1String(c.line));
         EXPECT_EQ(levellingStatement(c.choices, c.calibration).size(), c.calibration ? 5u : 4u);
     }
+}
+
+// What a report names as deviations from the method, from the results the run left (as its results file
+// reads back): the choices its levelling event states other than the prescribed ones, and the settle time
+// the run ended with when its instruments settled slower, said lengthened.
+TEST(model_LevellingChoices, TheDeviationsAreTheChoicesOtherThanPrescribedAndTheSettleTimeTheRunEndedWith) {
+    LevellingChoices computed;
+    computed.levelling = LevellingMethod::Computed;
+    LevellingChoices paced = computed;
+    paced.settling = SettlingMethod::Confirmed;
+    paced.settleMs = 100;
+    paced.pace = CalibrationPace::Instruments;
+    struct Case {
+        const char* name;
+        LevellingChoices choices;
+        bool calibration;
+        std::vector<int> lengthenedTo;  // the settle times of the run's "Settling" events
+        QStringList deviations;
+    };
+    const Case cases[] = {
+        {"AllPrescribed", {}, true, {}, {}},
+        {"ComputedTest", computed, false, {}, {"Levelling: computed"}},
+        {"PacedCalibration",
+         paced,
+         true,
+         {},
+         {"Levelling: computed", "Settling: confirmed", "Settle time: 100 ms", "Calibration pace: instruments"}},
+        {"PacedCalibrationOnASlowProbe",
+         paced,
+         true,
+         {200, 400, 800, 1600, 3200, 6400},
+         {"Levelling: computed", "Settling: confirmed",
+          "Settle time: 6400 ms (lengthened from 100 ms: the instruments settled slower)",
+          "Calibration pace: instruments"}},
+    };
+    for (const Case& c : cases) {
+        RunResults results;
+        results.begin();
+        results.addEvent({{}, kLevellingEvent, {}, {}, levellingStatementLine(c.choices, c.calibration)});
+        int was = c.choices.settleMs.value_or(0);
+        for (int now : c.lengthenedTo) {
+            results.addEvent({{}, kSettlingEvent, {}, {}, slowerSettlingText(was, now)});
+            was = now;
+        }
+        // as the results file keeps them
+        RunResults read;
+        ASSERT_TRUE(parseResultsCsv(resultsCsv(results), read)) << c.name;
+        EXPECT_EQ(levellingDeviations(read), c.deviations) << c.name;
+    }
+    EXPECT_TRUE(levellingDeviations(RunResults{}).isEmpty()) << "results that name no choices";
 }

@@ -60,7 +60,7 @@ const VerdictCase VerdictCases[] = {
      0,
      Verdict::Failed,
      std::nullopt,
-     "exit status 2: cannot open /dev/ttyUSB0"},
+     "the check program ended with exit status 2: cannot open /dev/ttyUSB0"},
     {"StatusOf255Fails",
      {"exit", "255"},
      model::Criterion::None,
@@ -68,7 +68,7 @@ const VerdictCase VerdictCases[] = {
      0,
      Verdict::Failed,
      std::nullopt,
-     "exit status 255"},
+     "the check program ended with exit status 255"},
     {"AnEndBySignalFails",
      {"signal"},
      model::Criterion::None,
@@ -84,7 +84,7 @@ const VerdictCase VerdictCases[] = {
      0,
      Verdict::Failed,
      std::nullopt,
-     "exit status 3: no EUT"},
+     "the check program ended with exit status 3: no EUT"},
     {"TheFirstLinesNumberIsTheValue",
      {"exit", "0", "12.03 V supply", "99"},
      model::Criterion::None,
@@ -165,6 +165,14 @@ const VerdictCase VerdictCases[] = {
      Verdict::NoGo,
      std::nullopt,
      "exit status 1: 5e38: no finite number"},
+    {"AFailedProgramsValueBeyondWhatTheResultsHoldIsNone",
+     {"exit", "2", "5e38 V"},
+     model::Criterion::None,
+     0,
+     0,
+     Verdict::Failed,
+     std::nullopt,
+     "the check program ended with exit status 2: 5e38 V"},
 };
 
 class monitor_CommandVerdicts : public ::testing::TestWithParam<VerdictCase> {};
@@ -183,6 +191,34 @@ TEST_P(monitor_CommandVerdicts, TheExitStatusAndTheFirstLineDecide) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, monitor_CommandVerdicts, ::testing::ValuesIn(VerdictCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// However long the program's first line, what is said of it stays one line of at most 160 characters and
+// its reason is never cut off: a value no result can hold, a criterion without a number.
+TEST(monitor_CommandChannel, TheReasonIsNeverCutOffALongLine) {
+    const struct {
+        const char* start;
+        model::Criterion criterion;
+        const char* verdict;
+        const char* reason;
+    } cases[] = {
+        {"5e38 V ", model::Criterion::None, "NOGO", "...: no finite number in V"},
+        {"V ", model::Criterion::Window, "Failed", "... (no number on the first line of its output)"},
+    };
+    for (const auto& c : cases) {
+        const QString line = QLatin1String(c.start) + QString(300, QLatin1Char('x'));
+        model::MonitorChannel channel = commandChannel({QStringLiteral("exit"), QStringLiteral("0"), line});
+        channel.unit = QStringLiteral("V");
+        channel.criterion = c.criterion;
+        const ChannelResult r = checkOnce(channel);
+        EXPECT_STREQ(verdictName(r.verdict), c.verdict) << r.said.toStdString();
+        EXPECT_FALSE(r.value.has_value());
+        EXPECT_TRUE(
+            r.said.startsWith(QStringLiteral("exit status 0: ") + QLatin1String(c.start) + QStringLiteral("xxx")))
+            << r.said.toStdString();
+        EXPECT_TRUE(r.said.endsWith(QLatin1String(c.reason))) << r.said.toStdString();
+        EXPECT_LE(r.said.size(), 160) << r.said.toStdString();
+    }
+}
 
 TEST(monitor_CommandChannel, AProgramThatCannotStartFailsSayingWhy) {
     QTemporaryDir dir;

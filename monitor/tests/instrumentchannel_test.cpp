@@ -200,6 +200,29 @@ TEST_F(monitor_InstrumentChannel, AReadingNoFiniteNumberInTheChannelsUnitIsNogo)
     }
 }
 
+// A driver of the lab's own may give any status text: a failed reading always says why, from the first
+// line of its status text that holds more than blanks, else the status itself.
+TEST_F(monitor_InstrumentChannel, AFailedReadingSaysWhyWhateverItsStatusTextBeginsWith) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\\r\\nE-102 no probe\\n", "E-102 no probe"},
+        {"\\x01\\x02", "status 0"},
+        {"\\n\\t", "status 0"},
+    };
+    const QString driver = QStringLiteral("LabMeter");
+    const QString target = folder + QStringLiteral("/Monitors/") + driver;
+    ASSERT_TRUE(QFile::link(QStringLiteral(TARVO_BINARY_DIR "/bin/tarvo-testdriver"), target));
+    for (const auto& [status, said] : cases) {
+        ASSERT_TRUE(files::writeFileWhole(
+            target + QStringLiteral(".script"),
+            QStringLiteral("item TxtOK 0\nitem TxtStatus \"%1\"\n").arg(QLatin1String(status)).toUtf8()));
+        const auto check = checker(channel(driver, QStringLiteral("LabMeter.scpi")));
+        const ChannelResult r = check->check(Point);
+        EXPECT_STREQ(verdictName(r.verdict), "Failed") << status;
+        EXPECT_EQ(r.said.toStdString(), said) << status;
+        check->close();
+    }
+}
+
 TEST_F(monitor_InstrumentChannel, TheFirstCheckStartsTheDriverAndCloseEndsIt) {
     dmm.setValue(12.0);
     const auto check = dmmChecker();

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -91,7 +93,56 @@ QString followLink(const QString& target) {
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+bool isLink(const QString& path) {
+    struct stat st;
+    return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The whole-file writer's temporary beside `target`: ".<name>.tmp-XXXXXX" (mkstemp's six letters).
+const QLatin1String kTemporaryEnd(".tmp-XXXXXX");
+QByteArray temporaryPattern(const QString& folder, const QString& name) {
+    return nativePath(folder + QLatin1String("/.") + name + kTemporaryEnd);
+}
+bool isTemporaryName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// Holds a temporary's lock (a second descriptor of it) until the write is done, renamed or removed.
+class TemporaryLock {
+public:
+    explicit TemporaryLock(int fd) : fd_(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? ::dup(fd) : -1) {}
+    ~TemporaryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TemporaryLock(const TemporaryLock&) = delete;
+    TemporaryLock& operator=(const TemporaryLock&) = delete;
+
+private:
+    int fd_;
+};
+
 }  // namespace
+
+QString linkOnTheWay(const QString& path) {
+    const QString target = absoluteResolved(path);
+    const QString top = QDir::cleanPath(QFileInfo(programFolder()).absoluteFilePath());
+    QStringList way{target};
+    QString folder = QFileInfo(target).absolutePath();
+    way.prepend(folder);
+    while (folder.startsWith(top + QLatin1Char('/'))) {
+        folder = QFileInfo(folder).absolutePath();
+        if (folder.startsWith(top + QLatin1Char('/'))) way.prepend(folder);
+    }
+    for (const QString& step : way)
+        if (isLink(step)) return QDir::toNativeSeparators(step);
+    return {};
+}
+
+FileError linkRefused(const QString& link) {
+    return {ErrPathFileAccess, QStringLiteral("%1: %2 is a symbolic link")
+                                   .arg(fileErrorDescription(ErrPathFileAccess), QDir::toNativeSeparators(link))};
+}
 
 QString FileError::text() const { return description + QStringLiteral("  -  ") + QString::number(number); }
 
@@ -120,13 +171,19 @@ FileError fileErrorFromErrno(int errnoValue) {
     }
 }
 
-bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err) {
+bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err, Links links) {
     clear(err);
     if (path.isEmpty()) {
         report(err, makeFileError(ErrPathNotFound));
         return false;
     }
-    const QString target = followLink(absoluteResolved(path));
+    if (links == Links::Refuse) {
+        if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
+            report(err, linkRefused(link));
+            return false;
+        }
+    }
+    const QString target = links == Links::Follow ? followLink(absoluteResolved(path)) : absoluteResolved(path);
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     if (!isFolder(folder)) {
@@ -145,12 +202,14 @@ bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err
         return false;
     }
 
-    QByteArray temp = nativePath(folder + QLatin1String("/.") + targetInfo.fileName() + QLatin1String(".tmp-XXXXXX"));
+    QByteArray temp = temporaryPattern(folder, targetInfo.fileName());
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         report(err, fileErrorFromErrno(errno));
         return false;
     }
+    // held through the rename: a start tidying the folder leaves this temporary alone meanwhile
+    const TemporaryLock lock(fd);
     const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
     ::fchmod(fd, mode);  // a file system that keeps no modes is no failure
     bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
@@ -271,6 +330,28 @@ QStringList splitTextLines(const QByteArray& content) {
     }
     if (start < n) lines.append(fromCp1252(content.mid(start)));
     return lines;
+}
+
+LeftTemporaries removeLeftTemporaries(const QString& folder) {
+    LeftTemporaries out;
+    if (!linkOnTheWay(folder).isEmpty()) return out;  // a folder of somewhere else
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (!isTemporaryName(name)) continue;
+        const QString path = dir.filePath(name);
+        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;  // a link, or gone meanwhile
+        struct stat st;
+        // its lock free: the write that made it has ended without its rename
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(nativePath(path).constData()) == 0)
+                out.removed << path;
+            else if (errno != ENOENT)
+                out.left << path;
+        }
+        ::close(fd);
+    }
+    return out;
 }
 
 bool writeTextLines(const QString& path, const QStringList& lines, FileError* err) {

@@ -37,9 +37,34 @@ FileError makeFileError(int number);
 // -> 70, ENOENT/ENOTDIR -> 76, EIO -> 57, anything else -> 75).
 FileError fileErrorFromErrno(int errnoValue);
 
+// Whether a write may go through a symbolic link. Follow: a link names the file written (a lab's own
+// file kept elsewhere). Refuse: neither the file nor a folder on the way to it may be a link, dangling or
+// not (the folders from the program folder down to the file's; outside the program folder its own
+// folder): such a write is refused (ErrPathFileAccess, the description naming the link) and nothing is
+// written anywhere.
+enum class Links { Follow, Refuse };
+
+// The first symbolic link Links::Refuse finds on the way to `path`, from the top down; empty when none.
+QString linkOnTheWay(const QString& path);
+// The refusal of a write through `link`: "Path/File access error: <link> is a symbolic link".
+FileError linkRefused(const QString& link);
+
 // Writes `bytes` as the whole content of `path`. The target is resolved without
-// case first, so a file whose name matches without case is overwritten.
-bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err = nullptr);
+// case first, so a file whose name matches without case is overwritten. The temporary file,
+// ".<name>.tmp-XXXXXX" beside the target, is locked (flock) until it is renamed or removed.
+bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err = nullptr,
+                    Links links = Links::Follow);
+
+// The temporaries writeFileWhole left in `folder` when its write never ended (the program killed or the
+// power lost before the rename): names of its own pattern only, regular files whose lock nobody holds
+// (a write still going on, also another program's on a shared folder, holds it). Each is removed; those
+// that cannot be removed (a read-only folder) are named in `left`. A folder reached through a symbolic
+// link is left as it is.
+struct LeftTemporaries {
+    QStringList removed;
+    QStringList left;
+};
+LeftTemporaries removeLeftTemporaries(const QString& folder);
 
 // The most a whole-file reader takes: the program's files are far smaller, and a larger file (a wrong
 // file chosen, a damaged disk) is refused instead of filling the memory.

@@ -6,7 +6,6 @@
 #include "model/calhistory.h"
 #include "model/calvector.h"
 #include "model/levelling.h"
-#include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/textfiles.h"
@@ -20,6 +19,7 @@
 #include "radiated/run/tablemaking.h"
 #include "runcore/runend.h"
 #include "runcore/runresults.h"
+#include "runcore/slowsettling.h"
 #include "store/store.h"
 
 #include <QDateTime>
@@ -100,7 +100,7 @@ bool TableMaking::makeTable(bool constantField, int positions) {
         tableLevels.push_back(int(tableLevels.size()) < measured ? qint16(p.level - CalToTestLevelTenths)
                                                                  : model::TableWordEmpty);
     const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
-    if (!writeLines(reportPath, texts.report + model::levellingReportLines(ctx_.choices(), true)) ||
+    if (!writeLines(reportPath, texts.report + runcore::calibrationChoicesLines(ctx_)) ||
         !writeLines(logPath, texts.tableLog)) {
         // no report is left with its header alone: the files opened above go
         model::DeleteFileIfAny(reportPath);

@@ -57,10 +57,11 @@ pdf::Table stepsTable(const model::TestPlan& plan) {
     return t;
 }
 
-void drawCover(pdf::Pages& pages, const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab) {
+void drawCover(pdf::Pages& pages, const model::TestPlan& plan, const model::PlanState& state, const LabReport& lab,
+               const QStringList& deviations) {
     if (!lab.logo.isNull()) pages.logo(lab.logo);
     pages.title(plan.title);
-    drawReportBlocks(pages, leadingBlocks(lab));
+    drawReportBlocks(pages, leadingBlocks(lab, deviations));
     const std::pair<const char*, QString> lines[] = {
         {"EUT", plan.eut},           {"Standard", plan.standard}, {"Lab", plan.lab}, {"Operator", plan.operatorName},
         {"Dates", datesText(state)},
@@ -243,9 +244,15 @@ QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& sta
     }
     const std::vector<ReportBlock> closing = planClosingBlocks(lab, plan, state, stepSections);
     std::vector<PdfReport> sections;
-    for (StepSection& s : stepSections) sections.push_back(std::move(s.report));
+    QStringList deviations;  // the steps' own, each once
+    for (StepSection& s : stepSections) {
+        for (const QString& d : runDeviationsOf(s.report))
+            if (!deviations.contains(d)) deviations << d;
+        sections.push_back(std::move(s.report));
+    }
     return pdfBookBytes(
-        plan.title, lab.reportNumber, [&](pdf::Pages& pages) { drawCover(pages, plan, state, lab); }, sections,
+        plan.title, lab.reportNumber, [&](pdf::Pages& pages) { drawCover(pages, plan, state, lab, deviations); },
+        sections,
         [&](pdf::Pages& pages) {
             pages.newPage(QPageLayout::Portrait);
             drawReportBlocks(pages, closing);
@@ -261,6 +268,16 @@ LabReport planLabReport(const model::TestPlan& plan, const model::PlanState& sta
         if (!kept.found || !(facts == kept.facts)) model::writeTestFacts(facts, factsPath);
     }
     return labReportOf(base, planApp(plan), false);
+}
+
+ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanState& state) {
+    ReportToIssue r;
+    r.reportPath = planReportBase(plan);
+    r.shownPath = planPdfPath(plan);
+    r.title = plan.title;
+    r.labItems = [plan, state] { return planLabReport(plan, state); };
+    r.pdfBytes = [plan, state](const LabReport& lab) { return planPdfBytes(plan, state, lab); };
+    return r;
 }
 
 void startPlanReportAnew(const model::TestPlan& plan) {
@@ -282,12 +299,12 @@ QString writePlanReport(const model::TestPlan& plan, const model::PlanState& sta
                      err.text().toLocal8Bit().constData());
         if (tell) model::showFileNotSaved(path, err);
     };
-    if (!files::writeFileWhole(csv, planResultsCsv(plan, state), &err)) failed(csv);
+    if (!files::writeFileWhole(csv, planResultsCsv(plan, state), &err, files::Links::Refuse)) failed(csv);
     const LabReport lab = planLabReport(plan, state);
     for (const QString& problem : lab.problems)
         std::fprintf(stderr, "Tarvo Fendra plan: %s\n", problem.toLocal8Bit().constData());
     const QByteArray bytes = planPdfBytes(plan, state, lab);
-    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err)) {
+    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err, files::Links::Refuse)) {
         failed(pdf);
         return {};
     }

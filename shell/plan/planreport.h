@@ -6,6 +6,7 @@
 // whole plan with the step in the first columns. Both written whole. Each step's own report, results
 // file, facts and PDF stay as the run left them.
 #include "model/testplan.h"
+#include "shell/issue.h"
 #include "shell/testreport.h"
 
 #include <QByteArray>
@@ -31,6 +32,9 @@ QByteArray planPdfBytes(const model::TestPlan& plan, const model::PlanState& sta
 // report takes a new number, or amends the issued one.
 LabReport planLabReport(const model::TestPlan& plan, const model::PlanState& state);
 void startPlanReportAnew(const model::TestPlan& plan);
+// The plan's report as Issue freezes it: its own number (its facts beside "Reports/<plan title>.txt"), the
+// PDF made as planPdfBytes makes it, named as "Reports/<plan title>.pdf".
+ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanState& state);
 // Writes both; the PDF's path, or empty when it was not written (told on the standard error and, with
 // `tell`, to the operator by the file's path).
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell = false);

@@ -9,6 +9,7 @@
 #include "platform/forms/table.h"
 #include "shell/appwindows.h"
 #include "shell/infodialog.h"
+#include "shell/issue.h"
 #include "shell/launcher.h"
 #include "shell/pdfreport.h"
 #include "shell/plan/plandialogs.h"
@@ -204,6 +205,7 @@ void PlanRunner::startStep() {
     const model::PlanStep& step = plan_.steps[std::size_t(current_)];
     // a new run of the plan is a new report: its number is given anew when it is next made
     if (!begun_ && anew_) startPlanReportAnew(plan_);
+    if (!begun_) setPlanOfLastRuns(this, plan_.title);  // its steps' runs are issued as the plan's report
     begun_ = true;
     model::StepProgress& p = progress();
     // a step run again after a fault keeps what ended each earlier try, for the plan's summary
@@ -386,6 +388,7 @@ void PlanRunner::finish(bool stopped) {
             saveState();
         }
         pdfPath_ = writePlanReport(plan_, state_);
+        setPlanOfLastRuns(this, plan_.title, planReportToIssue(plan_, state_));
     }
     tell(QStringLiteral("plan %1, exit status %2")
              .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("ended"))

@@ -506,6 +506,87 @@ TEST_F(InfoTest, shell_TheHeaderNamesWhatWasTypedWholeAsThePdfDoes) {
     EXPECT_EQ(store().RadDisplay.SerialNumber.trimmed(), QString("Body control module 4711-0815").left(20).trimmed());
 }
 
+// The dialog's placeholders are no facts: on a fresh program ("Operator name", "E.U.T. name", "Serial
+// Number" in its boxes) a test whose title alone was typed states its item, identification and operator
+// as not stated in its facts and its PDF's items, in any case of the placeholder; the report's header (in
+// its file and in the PDF's text of it) keeps the boxes' texts as they stood.
+TEST_F(InfoTest, shell_APlaceholderNeverTypedIsNotStated) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    store().RadDisplay = model::defaultDisplaySetting(App::Radiated);
+    for (const char* title : {"Fresh", "Shouted"}) {
+        InfoDialog* d = prepared();
+        if (QLatin1String(title) == QLatin1String("Shouted"))
+            for (const char* box : {"tbEUT", "tbSN", "tbOperator"})
+                d->textBox(QLatin1String(box))->setText(d->textBox(QLatin1String(box))->text().toUpper() + "  ");
+        d->textBox("tbTitle")->setText(QLatin1String(title));
+        const QString header = composeReportHeader(d->context(), d->entries());
+        d->Done();
+        const QString report = path(QStringLiteral("Reports/%1.txt").arg(QLatin1String(title)));
+        EXPECT_EQ(readAll(report), files::toCp1252(header + "\r\n")) << title;
+        const model::TestFacts f = model::readTestFacts(model::testFactsPath(report)).facts;
+        EXPECT_EQ(f.eut, "") << title;
+        EXPECT_EQ(f.serialNumber, "") << title;
+        EXPECT_EQ(f.operatorName, "") << title;
+        const QString pdf = savePdfReportOf(report);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+        for (const char* item : {"Item tested not stated", "Identification not stated", "Operator not stated"})
+            EXPECT_TRUE(text.contains(QLatin1String(item))) << title << ": " << item << "\n" << text.toStdString();
+        for (const char* placeholder : {"Item tested E.U.T. name", "S/N Serial Number", "Operator Operator name"})
+            EXPECT_FALSE(text.contains(QLatin1String(placeholder), Qt::CaseInsensitive))
+                << title << ": " << placeholder;
+        store().RadDisplay = model::defaultDisplaySetting(App::Radiated);
+    }
+}
+
+// Each ambient value states its unit once, the same one in the dialog, the report's header and the PDF:
+// the unit added to a bare number, none to what was typed with its own.
+TEST_F(InfoTest, shell_EachAmbientValueStatesOneUnitTheSameInTheDialogTheReportAndThePdf) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    struct Ambient {
+        const char* title;
+        const char* temperature;
+        const char* humidity;
+        const char* pressure;
+        QStringList headerLines;
+        const char* pdfLine;
+    };
+    const Ambient cases[] = {
+        {"Bare",
+         "22",
+         "45",
+         "1013",
+         {"Tenperature: 22 \u00B0C", "Humidity: 45 %", "Atm. pressure: 1013 hPa"},
+         "Environmental conditions temperature 22 \u00B0C, humidity 45 %, pressure 1013 hPa"},
+        {"Typed",
+         "22 C",
+         "45 %",
+         "101.2 kPa",
+         {"Tenperature: 22 C", "Humidity: 45 %", "Atm. pressure: 101.2 kPa"},
+         "Environmental conditions temperature 22 C, humidity 45 %, pressure 101.2 kPa"},
+    };
+    for (const Ambient& c : cases) {
+        InfoDialog* d = prepared();
+        EXPECT_EQ(d->label("lbAmb", 2)->caption(), "%");
+        EXPECT_EQ(d->label("lbAmb", 4)->caption(), "hPa");
+        d->textBox("tbTitle")->setText(QLatin1String(c.title));
+        d->textBox("tbTemp")->setText(QString::fromUtf8(c.temperature));
+        d->textBox("tbHum")->setText(QLatin1String(c.humidity));
+        d->textBox("tbAtmP")->setText(QLatin1String(c.pressure));
+        d->Done();
+        const QString report = path(QStringLiteral("Reports/%1.txt").arg(QLatin1String(c.title)));
+        QStringList lines = files::readTextLines(report);
+        for (QString& line : lines) line = line.simplified();
+        for (const QString& expected : c.headerLines)
+            EXPECT_TRUE(lines.contains(expected)) << c.title << ": " << expected.toStdString() << "\n"
+                                                  << lines.join('\n').toStdString();
+        const QString pdf = savePdfReportOf(report);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.pdfLine))) << c.title << "\n" << text.toStdString();
+    }
+}
+
 // The calibration a test used is named in the PDF by its file and the date it was written, whether the
 // settings name the table as the windows keep it (without its extension) or with it.
 TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndDate) {

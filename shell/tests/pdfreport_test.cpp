@@ -7,9 +7,12 @@
 #include "shell/pdfreport.h"
 #include "guitest.h"
 #include "model/labprofile.h"
+#include "model/levellingchoices.h"
+#include "model/reportnumber.h"
 #include "model/testfacts.h"
 #include "model/uncertainty.h"
 #include "pdfreadback.h"
+#include "platform/files/filelock.h"
 #include "shell/issue.h"
 #include "shell/launcher.h"
 #include "shell/pdfjob.h"
@@ -21,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -34,6 +38,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -613,7 +618,7 @@ TEST_F(PdfReportTest, ATestReportHoldsEveryItemALabStates) {
         {"the results relate only to the item tested", "The results relate only to the item tested"},
         {"the results with their units", "Field (V/m)"},
         {"the deviations from the method", "Frequency step 2 % instead of 1 %"},
-        {"the environmental conditions", "temperature 22 °C, humidity 45 %, pressure 1013 mbar"},
+        {"the environmental conditions", "temperature 22 °C, humidity 45 %, pressure 1013 hPa"},
         {"the performance criterion", "Performance criterion applied A"},
         {"the calibration used, its date and uniformity",
          "CAL4.FAC of 2026-12-09 16:40; 101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions); its "
@@ -646,6 +651,83 @@ TEST_F(PdfReportTest, ATestReportHoldsEveryItemALabStates) {
     QFile::copy(path("Reports/RAD1.txt"), path("Reports/RAD2.txt"));
     const QString second = savePdfReportOf(path("Reports/RAD2.txt"));
     EXPECT_TRUE(tool("pdftotext", {second, "-"}).contains("Report NEL-" + year + "-0002"));
+}
+
+// "Deviations from the method" names what the run did otherwise than its method prescribes, after what
+// was typed: its levelling choices other than the prescribed ones as its results file keeps them, in a
+// test's report and in a calibration's; "none" for a calibration that ran as prescribed.
+TEST_F(PdfReportTest, TheDeviationsNameTheRunsChoicesOtherThanThePrescribed) {
+    model::LevellingChoices computed;
+    computed.levelling = model::LevellingMethod::Computed;
+    computed.settling = model::SettlingMethod::Confirmed;
+    computed.settleMs = 200;
+    model::LevellingChoices paced = computed;
+    paced.pace = model::CalibrationPace::Instruments;
+    struct Case {
+        const char* report;  // in Reports
+        model::LevellingChoices choices;
+        bool calibration;
+        const char* stated;  // what the line states, up to the next item
+    };
+    const Case cases[] = {
+        {"RAD1.txt", {}, false, "Deviations from the method Frequency step 2 % instead of 1 % Calibration used"},
+        {"RAD1.txt", computed, false,
+         "Deviations from the method Frequency step 2 % instead of 1 %; Levelling: computed; Settling: confirmed; "
+         "Settle time: 200 ms Calibration used"},
+        {"CAL4 09-12-2026 16_40_00.WHL", {}, true, "Deviations from the method none"},
+        {"CAL4 09-12-2026 16_40_00.WHL", paced, true,
+         "Deviations from the method Levelling: computed; Settling: confirmed; Settle time: 200 ms; Calibration "
+         "pace: instruments"},
+    };
+    for (const Case& c : cases) {
+        model::RunResults results = watchedResults();
+        results.addEvent({{}, model::kLevellingEvent, {}, {}, model::levellingStatementLine(c.choices, c.calibration)});
+        layOutSignedTest(dir.path(), results);
+        const QString report = path(QStringLiteral("Reports/") + QLatin1String(c.report));
+        if (c.calibration) {
+            QFile::copy(path("Reports/RAD1.txt"), report);
+            ASSERT_TRUE(model::writeResultsCsv(results, model::fileBesideReport(report, "csv")));
+        }
+        const QString file = savePdfReportOf(report);
+        ASSERT_FALSE(file.isEmpty());
+        const QString text = tool("pdftotext", {file, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << c.stated << "\n" << text.toStdString();
+    }
+}
+
+// The README's account of what an issued report holds of ISO/IEC 17025:2017 7.8: a row for every item of
+// 7.8.2.1 a) to p) and 7.8.3.1 a) to e), and each text it quotes as the report's where it says it stands
+// ("<number>" the report's number) in an issued report of a signed test.
+TEST_F(PdfReportTest, TheReadmesAccountOfTheIso17025ItemsIsWhatAnIssuedReportHolds) {
+    QFile readme(QStringLiteral(TARVO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QStringList rows;
+    bool inside = false;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split('\n')) {
+        if (line.startsWith("<!-- iso17025:")) inside = true;
+        if (inside && line.startsWith('#')) break;
+        if (inside && line.startsWith("| 7.8.")) rows << line;
+    }
+    QStringList clauses;
+    for (const QString& row : rows) clauses << row.section('|', 1, 1).trimmed();
+    QStringList expected;
+    for (char item = 'a'; item <= 'p'; ++item) expected << QStringLiteral("7.8.2.1 %1)").arg(QLatin1Char(item));
+    for (char item = 'a'; item <= 'e'; ++item) expected << QStringLiteral("7.8.3.1 %1)").arg(QLatin1Char(item));
+    EXPECT_EQ(clauses, expected);
+
+    layOutSignedTest(dir.path(), watchedResults());
+    const Issued issued = issueReport(path("Reports/RAD1.txt"));
+    ASSERT_TRUE(issued.problem.isEmpty()) << issued.problem.toStdString();
+    const QString text = tool("pdftotext", {issued.pdfPath, "-"}).simplified();
+    static const QRegularExpression quoted("\"([^\"]+)\"");
+    for (const QString& row : rows) {
+        const QString where = row.section('|', 3, 3);
+        for (const QRegularExpressionMatch& m : quoted.globalMatch(where)) {
+            const QString said = m.captured(1).replace("<number>", issued.number);
+            EXPECT_TRUE(text.contains(said)) << row.section('|', 1, 1).toStdString() << ": " << said.toStdString();
+        }
+    }
+    if (HasFailure()) std::cout << text.toStdString() << "\n";
 }
 
 // The statement of conformity from the EUT's verdicts: a pass, a channel that failed, a run that did not
@@ -836,10 +918,12 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
 
 // The child's renames put each file it writes in place; the one that would put the file whose path holds
 // TARVO_KILL_BEFORE in place kills the program there instead (SIGKILL), as a kill or a power cut at that
-// moment does: the file stays as it was.
+// moment does: the file stays as it was. With TARVO_SLOW_RENAME_MS each rename takes that long first (a
+// slow or network disk).
 extern "C" int rename(const char* from, const char* to) noexcept {
     const char* killBefore = std::getenv("TARVO_KILL_BEFORE");
     if (killBefore && *killBefore && std::strstr(to, killBefore)) ::raise(SIGKILL);
+    if (const char* slow = std::getenv("TARVO_SLOW_RENAME_MS")) ::usleep(useconds_t(std::atoi(slow)) * 1000);
     return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
@@ -847,6 +931,15 @@ namespace {
 
 // A file's text, empty when there is none.
 QString fileText(const QString& path) { return QString::fromUtf8(files::readFileWhole(path).value_or(QByteArray())); }
+
+// Starts this test program as the child test `test` (offscreen), with `variables` in its environment.
+void startChild(QProcess& child, const char* test, const std::vector<std::pair<const char*, QString>>& variables) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : variables) env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.start(QFile::symLinkTarget("/proc/self/exe"), {QStringLiteral("--gtest_filter=PdfReportTest.") + test});
+}
 
 }  // namespace
 
@@ -892,12 +985,8 @@ TEST_F(PdfReportTest, AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue) {
         layOutSignedTest(lab.path(), someResults());
 
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVO_KILLED_ISSUE_CHILD", lab.path());
-        env.insert("TARVO_KILL_BEFORE", c.killedBefore);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=PdfReportTest.KilledIssueChild"});
+        startChild(child, "KilledIssueChild",
+                   {{"TARVO_KILLED_ISSUE_CHILD", lab.path()}, {"TARVO_KILL_BEFORE", c.killedBefore}});
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
 
@@ -950,6 +1039,204 @@ TEST_F(PdfReportTest, AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue) {
         // accounted once: a second start adds nothing
         { Launcher launcher({}); }
         EXPECT_EQ(files::readFileWhole(at("Reports/issued.csv")), register_);
+    }
+}
+
+// Killed while it writes a report's file or an issued PDF (before its temporary is renamed), the program
+// leaves the temporary; the next start removes it, and only it: another write still going on (its lock
+// held, here by this test) and the lab's files stay.
+TEST_F(PdfReportTest, TheTemporariesOfWritesKilledMidWayAreRemovedAtTheNextStart) {
+    for (const char* killedBefore : {"/Issued/", ".facts"}) {
+        SCOPED_TRACE(killedBefore);
+        QTemporaryDir lab;
+        const auto at = [&](const QString& relative) { return lab.path() + '/' + relative; };
+        files::setProgramFolder(lab.path());
+        QDir(lab.path()).mkpath("Reports/Issued");
+        layOutSignedTest(lab.path(), someResults());
+        QProcess child;
+        startChild(child, "KilledIssueChild",
+                   {{"TARVO_KILLED_ISSUE_CHILD", lab.path()}, {"TARVO_KILL_BEFORE", killedBefore}});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+        const auto temporaries = [&] {
+            QStringList found;
+            for (const char* folder : {"Reports", "Reports/Issued"})
+                for (const QString& name : QDir(at(folder)).entryList({".*.tmp-*"}, QDir::Files | QDir::Hidden))
+                    found << QString::fromLatin1(folder) + '/' + name;
+            return found;
+        };
+        ASSERT_EQ(temporaries().size(), 1) << "the killed write's temporary";
+        const QString killed = temporaries().front();
+        const files::FileLock live(at("Reports/.RAD9.pdf.tmp-Ab12Cd"), 0);  // a write still going on
+        ASSERT_TRUE(live.held());
+        const QStringList labFiles = QDir(at("Reports")).entryList(QDir::Files);
+
+        { Launcher launcher({}); }
+        EXPECT_FALSE(QFile::exists(at(killed))) << killed.toStdString() << " stays";
+        EXPECT_EQ(temporaries(), QStringList{"Reports/.RAD9.pdf.tmp-Ab12Cd"});
+        QStringList after = QDir(at("Reports")).entryList(QDir::Files);
+        after.removeAll("issued.csv");  // the start's accounting of the number the kill left
+        EXPECT_EQ(after, labFiles);
+    }
+}
+
+// ---- two programs on one program folder ----------------------------------------------------------------
+
+// The child of the test below: waits for a line on its input, then issues its report once and says the
+// number and SHA-256 it was told.
+TEST_F(PdfReportTest, TwoProgramsChild) {
+    const QByteArray folder = qgetenv("TARVO_TWO_PROGRAMS_CHILD");
+    if (folder.isEmpty()) GTEST_SKIP() << "run by TwoProgramsIssuingOnOneFolderOnASlowDiskIssueTwoNumbers";
+    files::setProgramFolder(QString::fromLocal8Bit(folder));
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin)) return;
+    const Issued issued = issueReport(QString::fromLocal8Bit(folder) + "/Reports/" + qgetenv("TARVO_REPORT"));
+    std::printf("issued %s %s problem %s\n", qPrintable(issued.number), qPrintable(issued.sha256),
+                qPrintable(issued.problem));
+}
+
+// Two programs issuing on one program folder at once, every rename taking a second: each report gets a
+// number of its own, each issued PDF is the one its program was told of (its SHA-256), and the register
+// holds both rows; the counter gave two numbers.
+TEST_F(PdfReportTest, TwoProgramsIssuingOnOneFolderOnASlowDiskIssueTwoNumbers) {
+    layOutSignedTest(dir.path(), someResults());
+    for (const char* report : {"A.txt", "B.txt"}) QFile::copy(path("Reports/RAD1.txt"), path("Reports/") + report);
+    QProcess programs[2];
+    const char* reports[2] = {"A.txt", "B.txt"};
+    for (int i = 0; i < 2; ++i) {
+        startChild(
+            programs[i], "TwoProgramsChild",
+            {{"TARVO_TWO_PROGRAMS_CHILD", dir.path()}, {"TARVO_REPORT", reports[i]}, {"TARVO_SLOW_RENAME_MS", "1000"}});
+        ASSERT_TRUE(programs[i].waitForStarted());
+    }
+    for (QProcess& p : programs) {  // both at once
+        p.write("go\n");
+        ASSERT_TRUE(p.waitForBytesWritten(10000));
+    }
+    QStringList numbers;
+    QHash<QString, QString> told;  // number -> SHA-256
+    for (QProcess& p : programs) {
+        ASSERT_TRUE(p.waitForFinished(180000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        static const QRegularExpression said("issued (\\S+) ([0-9a-f]{64}) problem \n");
+        const QRegularExpressionMatch m = said.match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        numbers << m.captured(1);
+        told.insert(m.captured(1), m.captured(2));
+    }
+    ASSERT_NE(numbers[0], numbers[1]) << "one number issued twice";
+    for (const QString& n : numbers) {
+        const std::optional<QByteArray> pdf = files::readFileWhole(path("Reports/Issued/" + n + ".pdf"));
+        ASSERT_TRUE(pdf.has_value()) << n.toStdString();
+        EXPECT_EQ(sha256Of(*pdf), told.value(n))
+            << n.toStdString() << ": the PDF is not the one its program was told of";
+    }
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(model::parseCsv(fileText(path("Reports/issued.csv")).remove(QChar(0xFEFF)), rows));
+    ASSERT_EQ(rows.size(), 3u) << fileText(path("Reports/issued.csv")).toStdString();
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].value(4), told.value(rows[i].value(0)));
+    EXPECT_TRUE(fileText(path("Reports/ReportNumber.txt")).contains("Last = 2\r\n"));
+}
+
+// While another program holds the report numbers longer than this one waits, Issue says so (naming the
+// lock) and spends nothing: no number counted, no facts, PDF or register written.
+TEST_F(PdfReportTest, IssueWhileAnotherProgramHoldsTheNumbersSaysSoAndSpendsNothing) {
+    layOutSignedTest(dir.path(), watchedResults());
+    Launcher launcher({});
+    lastRun().reportPath = path("Reports/RAD1.txt");
+    const auto spent = [&] {
+        return QStringList{fileText(path("Reports/ReportNumber.txt")), fileText(path("Reports/RAD1.facts")),
+                           fileText(path("Reports/issued.csv")),
+                           QDir(path("Reports/Issued")).entryList(QDir::Files).join(",")};
+    };
+    const QStringList before = spent();
+    const int waited = model::reportNumbersWaitMs();
+    model::setReportNumbersWaitMs(100);
+    {
+        const files::FileLock other(path("Reports/.ReportNumber.lock"), 0);
+        ASSERT_TRUE(other.held());
+        dialogs.clearRecords();
+        dialogs.setDefaultAnswer(vbOK);
+        launcher.menu("mnuIssue")->click();
+        ASSERT_EQ(dialogs.count("MsgBox"), 1) << dialogs.last().text.toStdString();
+        const QString said = dialogs.last().text;
+        EXPECT_TRUE(said.startsWith("The report " + path("Reports/RAD1.txt") + " is not issued")) << said.toStdString();
+        EXPECT_TRUE(said.contains("held by another program")) << said.toStdString();
+        EXPECT_TRUE(said.contains(path("Reports/.ReportNumber.lock"))) << said.toStdString();
+        EXPECT_EQ(spent(), before) << "nothing spent";
+    }
+    model::setReportNumbersWaitMs(waited);
+    // free again, it issues
+    dialogs.queueAnswer(vbOK);
+    launcher.menu("mnuIssue")->click();
+    EXPECT_TRUE(dialogs.last().text.startsWith("Report NEL-")) << dialogs.last().text.toStdString();
+}
+
+// ---- no write through a link ---------------------------------------------------------------------------
+
+// A link planted under Reports (at Reports itself, at Reports/Issued, at the register, a dangling one at
+// the counter or at a report's PDF) is never written through: the issue or the PDF is refused with a box
+// naming the link, and nothing outside the program folder is written or changed.
+TEST_F(PdfReportTest, TheIssuedPdfTheRegisterTheCounterAndAReportsPdfAreNeverWrittenThroughALink) {
+    enum class Made { Issue, Pdf };
+    struct Case {
+        const char* what;
+        const char* link;    // under the program folder
+        const char* target;  // under the folder outside it
+        Made made;
+    };
+    const Case cases[] = {
+        {"a linked Reports/Issued", "Reports/Issued", "", Made::Issue},
+        {"a linked register", "Reports/issued.csv", "issued.csv", Made::Issue},
+        {"a dangling link at the counter", "Reports/ReportNumber.txt", "ReportNumber.txt", Made::Issue},
+        {"a dangling link at a report's PDF", "Reports/RAD1.pdf", "RAD1.pdf", Made::Pdf},
+        {"a linked Reports", "Reports", "Reports", Made::Issue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir lab;
+        const QString program = lab.path() + "/program", outside = lab.path() + "/outside";
+        QDir().mkpath(program + "/Reports");
+        QDir().mkpath(outside);
+        files::setProgramFolder(program);
+        layOutSignedTest(program, someResults());
+        const QString target = outside + (*c.target ? "/" + QString::fromLatin1(c.target) : QString());
+        if (QString(c.link) == "Reports") {  // the whole folder moved out, a link left in its place
+            ASSERT_TRUE(QDir().rename(program + "/Reports", target));
+        } else if (QString(c.target) == "issued.csv") {
+            ASSERT_TRUE(files::writeFileWhole(target, "the lab's own file\r\n"));
+        }
+        const QString link = program + "/" + c.link;
+        ASSERT_TRUE(QFile::link(target, link));
+        const auto outsideNow = [&] {
+            QStringList found;
+            QDirIterator it(outside, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                found << f + ": " + fileText(f);
+            }
+            found.sort();
+            return found;
+        };
+        const QStringList before = outsideNow();
+
+        Launcher launcher({});
+        lastRun().reportPath = program + "/Reports/RAD1.txt";
+        dialogs.clearRecords();
+        dialogs.setDefaultAnswer(vbOK);
+        if (c.made == Made::Issue) {
+            dialogs.queueAnswer(vbOK);  // the question, where there is one
+            EXPECT_FALSE(issueLastRun());
+        } else {
+            EXPECT_TRUE(savePdfReportOf(program + "/Reports/RAD1.txt").isEmpty());
+        }
+        ASSERT_GE(dialogs.count("MsgBox"), 1);
+        const QString said = dialogs.last().text;
+        EXPECT_TRUE(said.contains(link + " is a symbolic link")) << said.toStdString();
+        EXPECT_EQ(outsideNow().join('\n').toStdString(), before.join('\n').toStdString())
+            << "written outside the program folder";
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
 

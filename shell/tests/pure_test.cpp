@@ -236,7 +236,7 @@ std::string commonTop(const std::string& standard) {
 }
 
 std::string ambientAndNote() {
-    return "\r\nAmbient data: \r\n" + ("\t" + L("Tenperature:", 23) + R("23 \xB0", 15) + "\r\n") +
+    return "\r\nAmbient data: \r\n" + ("\t" + L("Tenperature:", 23) + R(std::string("23 \xB0") + "C", 15) + "\r\n") +
            ("\t" + L("Humidity:", 23) + R("45 %", 15) + "\r\n") + ("\t" + L("Atm. pressure:", 23) + R("1013 hPa", 15)) +
            "\r\n\r\n" + "Note: cable 1\r\n\tcable 2\r\n\r\n" + "Test settings:\r\n";
 }

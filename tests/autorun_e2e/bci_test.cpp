@@ -127,10 +127,9 @@ TEST_F(BciRun, CalibrationMakesATableWhoseEveryLevelGivesTheJigTheLimitCurrent) 
         const std::optional<float> ma = reading(p, QStringLiteral("Current"), QStringLiteral("mA"));
         ASSERT_TRUE(ma) << i;
         EXPECT_NEAR(*ma, model.bciCurrent(freqs[i], p.level) * 1000, 1.0) << i;
-        // the report rounds the current to its hundredths; the row has it as the read-out cut it there
-        const double reported = lines[13 + int(i)].mid(65).trimmed().toDouble();
-        EXPECT_LE(*ma, reported + 1e-4) << i;
-        EXPECT_GT(*ma, reported - 0.01 - 1e-4) << i;
+        // the report and the row state the same current, as the read-out cut it to its hundredths
+        const QString reported = lines[13 + int(i)].mid(65).trimmed();
+        EXPECT_EQ(reported, QString::number(double(*ma), 'f', 2)) << i << ": the row's " << *ma;
     }
     const QStringList boxes = texts();
     const int save = int(boxes.indexOf(QStringLiteral("Would you like to save this sweep?")));

@@ -274,7 +274,7 @@ TEST_P(EutWatched, AChannelThatFailsStopsTheRunKeepingItsRows) {
     ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
     const QStringList told = bench->messages().filter(QStringLiteral("The EUT monitor"));
     ASSERT_EQ(told.size(), 1) << boxes();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("\"Supply\": no end within 5000 ms failed")))
+    EXPECT_TRUE(told.first().contains(QStringLiteral("The EUT monitor \"Supply\" failed: no end within 5000 ms.")))
         << told.first().toStdString();
     EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
     EXPECT_GE(rows().size(), 3u) << "the rows before the failure kept";

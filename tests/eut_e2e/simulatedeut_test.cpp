@@ -258,6 +258,15 @@ TEST_P(SimulatedEut, NogoExactlyWhereTheCurveLiesUnderAndEachThresholdWithinAFin
             << row.freq << " MHz: \"" << line.toStdString() << "\"";
         EXPECT_EQ(line.contains(QStringLiteral(" scaled from the table)")), c.kind != Kind::ClosedLoop)
             << row.freq << " MHz: \"" << line.toStdString() << "\"";
+        // a table's figure is kept as the line gives it: the results file and the report state one number
+        if (c.kind == Kind::ClosedLoop) continue;
+        const QRegularExpressionMatch scaled =
+            QRegularExpression(QStringLiteral(", (\\S+) \\S+ scaled from the table\\)")).match(line);
+        ASSERT_TRUE(scaled.hasMatch()) << line.toStdString();
+        EXPECT_EQ(scaled.captured(1).toFloat(), *row.eut->thresholdQuantity->value)
+            << row.freq << " MHz: the results file's "
+            << model::resultNumber(*row.eut->thresholdQuantity->value).toStdString() << ", the report's \""
+            << line.toStdString() << "\"";
     }
 
     // the PDF: the run's verdict, and the NOGO table a row a NOGO point with its threshold and quantity

@@ -629,10 +629,10 @@ protected:
     void expectTheEutsRowsKept(const Cell& c, qsizetype one) {
         if (one >= 0) {
             const QString text = watch_->boxes()[one].text.simplified();
-            const char* names = c.fault == Fault::EutCommandHung      ? "\"Supply\": no end within 1000 ms"
+            const char* names = c.fault == Fault::EutCommandHung      ? "\"Supply\" failed: no end within 1000 ms"
                                 : c.fault == Fault::EutFailingAtStart ? "\"Supply\" 0.4 V"
                                 : eutLatches(c.fault)                 ? " dB under the test level, at "
-                                                                      : "\"Supply\": ";
+                                                                      : "\"Supply\" failed: ";
             EXPECT_TRUE(text.contains(QLatin1String(names)))
                 << "the box does not say " << names << ": " << text.toStdString();
         }

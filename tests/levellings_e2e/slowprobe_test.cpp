@@ -6,6 +6,9 @@
 #include "levellingbench.h"
 
 #include "model/results.h"
+#include "platform/files/fileio.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "testbench/benchmodel/benchmodel.h"
 #include "tests/support/rowsagree.h"
 
@@ -40,7 +43,7 @@ struct SlowCase {
     double bandLow = 0, bandHigh = 0;
     // a meter slower only in its upper range: it settles with `meterSettleMs` toward a reading above this,
     // at once toward one under it
-    std::optional<double> slowAbove;
+    std::optional<double> slowAbove = std::nullopt;
 };
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -56,6 +59,9 @@ struct Calibration {
     // the rows with their readings, and the field the bench held, settled, at each (V/m), where it has one
     std::vector<std::pair<testsupport::PairedRow, std::optional<double>>> rows;
     bool ended = false;
+    // with `withPdf`: the lines of its report (*.WHL) and the text of that report's PDF
+    QStringList reportLines;
+    QString pdfText;
 };
 
 // Of the levels ("#SCLV <dBm> dBm*") sent between each frequency ("#SCFR <MHz>*") and the next, the highest
@@ -76,15 +82,17 @@ std::vector<double> highestLevelsByPoint(const QStringList& commands) {
     return highest;
 }
 
-Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices, int meterSettleMs) {
+Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices, int meterSettleMs,
+                      bool withPdf = false) {
     Calibration out;
     std::unique_ptr<LevellingBench> bench = makeBench(c.app);
     bench->setUp();
     EXPECT_TRUE(bench->benchOnRunClock());
     const QString meter = bench->meterProgram(Kind::Calibration);
     EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(meterSettleMs)));
-    if (c.slowAbove)
+    if (c.slowAbove) {
         EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-above"), QString::number(*c.slowAbove)));
+    }
     testsupport::RowWatch watch(bench->testBench());
     EXPECT_TRUE(bench->start(Kind::Calibration, choices)) << bench->messages().join(" | ").toStdString();
     out.ended = bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000);
@@ -105,6 +113,12 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
         }
         out.rows.emplace_back(row, settled);
     }
+    if (withPdf) {
+        const QString report = shell::lastRun().reportPath;
+        out.reportLines = files::readTextLines(report);
+        out.pdfText =
+            pdfreadback::tool(QStringLiteral("pdftotext"), {shell::savePdfReportOf(report), "-"}).simplified();
+    }
     bench->tearDown();
     return out;
 }
@@ -116,7 +130,7 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     // the stepped table, and the paths of the same choices, on a meter that settles at once
     const Calibration stepped = calibrate(c, model::LevellingChoices{}, 0);
     const Calibration prompt = calibrate(c, fast(c.pace), 0);
-    const Calibration slow = calibrate(c, fast(c.pace), c.meterSettleMs);
+    const Calibration slow = calibrate(c, fast(c.pace), c.meterSettleMs, pdfreadback::havePoppler());
     ASSERT_TRUE(slow.ended) << "the calibration did not end: " << slow.boxes.join(" | ").toStdString();
     ASSERT_FALSE(stepped.tableDb.empty());
     ASSERT_FALSE(slow.tableDb.empty()) << slow.boxes.join(" | ").toStdString();
@@ -145,12 +159,30 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
         EXPECT_LE(std::fabs(20 * std::log10(*shown / *settled)), kStepDb)
             << "the row at " << row.point.freq << " MHz, position " << row.point.position << " shows " << *shown
             << " V/m where the bench held " << *settled;
-        if (row.point.levelling == model::LevellingOutcome::InTolerance)
+        if (row.point.levelling == model::LevellingOutcome::InTolerance) {
             EXPECT_TRUE(*settled >= c.bandLow / kBandSlack && *settled <= c.bandHigh * kBandSlack)
                 << "the row at " << row.point.freq << " MHz, position " << row.point.position
                 << " is in tolerance where the bench held " << *settled << " V/m";
+        }
     }
     EXPECT_TRUE(!c.fieldColumn || fields == int(slow.rows.size())) << "a row without its field";
+    // its report and the report's PDF state the settle time it ended with, lengthened; the PDF names its
+    // choices as deviations from the method
+    if (!slow.settlingEvents.isEmpty() && pdfreadback::havePoppler()) {
+        const QString settle = QStringLiteral("Settle time: %1 (lengthened from %2 ms: the instruments settled slower)")
+                                   .arg(slow.settlingEvents.last().section(QStringLiteral("-> "), 1))
+                                   .arg(kSettleMs);
+        EXPECT_TRUE(slow.reportLines.contains(QLatin1Char('\t') + settle))
+            << slow.reportLines.mid(slow.reportLines.indexOf(QStringLiteral("Levelling choices:")))
+                   .join(" | ")
+                   .toStdString();
+        const QString deviations =
+            QStringLiteral("Deviations from the method Levelling: computed; Settling: confirmed; ") + settle +
+            (c.pace == model::CalibrationPace::Instruments ? QStringLiteral("; Calibration pace: instruments")
+                                                           : QString());
+        EXPECT_TRUE(slow.pdfText.contains(deviations)) << deviations.toStdString() << "\n"
+                                                       << slow.pdfText.left(1500).toStdString();
+    }
     std::printf("%s: %lld events (%s), table within %.2f dB, rows within %.2f dB of the field held\n", c.name,
                 static_cast<long long>(slow.settlingEvents.size()),
                 qPrintable(slow.settlingEvents.join(QStringLiteral("; "))),

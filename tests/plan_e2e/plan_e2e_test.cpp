@@ -11,6 +11,8 @@
 #include "model/results.h"
 #include "model/testfacts.h"
 #include "model/testplan.h"
+#include "shell/issue.h"
+#include "shell/launcher.h"
 #include "shell/plan/plandialogs.h"
 #include "shell/plan/planquestion.h"
 #include "shell/plan/planreport.h"
@@ -19,6 +21,7 @@
 #include "shell/tests/pdfreadback.h"
 #include "windows/settingsfiles.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -468,6 +471,59 @@ TEST_F(PlanRuns, APlansReportHasOneNumberOnEveryPageAndItsStepsSpendNoneNorState
     EXPECT_TRUE(pdfText().contains(QStringLiteral("End of report ") + number));
     EXPECT_TRUE(fileBytes(QStringLiteral("Reports/ReportNumber.txt")).contains("Last = 1\r\n"));
     EXPECT_TRUE(unchanged(stepFacts));
+}
+
+// After a plan, Issue of the last run issues the plan's report as one: asked first with the plan's PDF, its
+// title and the plan's own number; the issued PDF is the plan's report as issued, its SHA-256 in the
+// register. No step's report gets a number of its own: while the plan runs Issue refuses, naming the plan.
+TEST_F(PlanRuns, AfterAPlanIssueIssuesThePlansReportUnderItsOwnNumberAndNoStepGetsOne) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}},
+                {model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("b"),
+                 QStringLiteral("Turn it")}});
+    startPlan(p, false);
+    runUntil([this] { return runner->ended() || runner->openQuestion(); });
+    ASSERT_NE(runner->openQuestion(), nullptr) << "step 2's prompt";
+    EXPECT_FALSE(shell::issueLastRun()) << "step 1's report issued on its own";
+    EXPECT_TRUE(
+        messages().last().contains(QStringLiteral("is a step of the test plan \"Controller X\", which is running")))
+        << messages().last().toStdString();
+    ASSERT_TRUE(runPlanToEnd());
+    ASSERT_EQ(runner->exitStatus(), shell::PlanAllGo) << messages().join('|').toStdString();
+    const QString number = QStringLiteral("TR-%1-0001").arg(QDate::currentDate().year());
+    const QString issuedPdf = path(QStringLiteral("Reports/Issued/") + number + QStringLiteral(".pdf"));
+
+    dialogs.queueAnswer(vbOK);
+    ASSERT_TRUE(shell::issueLastRun()) << messages().join('|').toStdString();
+    const QStringList boxes = messages();
+    ASSERT_GE(boxes.size(), 2);
+    const QString asked = boxes[boxes.size() - 2];
+    for (const QString& named : {path(QStringLiteral("Reports/Controller X.pdf")), QStringLiteral("\"Controller X\""),
+                                 QStringLiteral("as report ") + number})
+        EXPECT_TRUE(asked.contains(named)) << named.toStdString() << " in " << asked.toStdString();
+    EXPECT_TRUE(
+        boxes.last().startsWith(QStringLiteral("Report ") + number + QStringLiteral(" is issued as ") + issuedPdf))
+        << boxes.last().toStdString();
+    // one number given, the plan's; the steps' facts hold none
+    EXPECT_TRUE(fileBytes(QStringLiteral("Reports/ReportNumber.txt")).contains("Last = 1\r\n"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(model::readTestFacts(model::testFactsPath(report(p, i))).facts.reportNumber.isEmpty()) << i;
+    // the register's row: the plan's report, its issued PDF and that PDF's SHA-256
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(model::parseCsv(
+        QString::fromUtf8(fileBytes(QStringLiteral("Reports/issued.csv"))).remove(QChar(0xFEFF)), rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].value(0), number);
+    EXPECT_EQ(rows[1].value(2), QStringLiteral("Reports/Controller X.pdf"));
+    EXPECT_EQ(rows[1].value(3), QStringLiteral("Reports/Issued/") + number + QStringLiteral(".pdf"));
+    const QByteArray frozen = fileBytes(QStringLiteral("Reports/Issued/") + number + QStringLiteral(".pdf"));
+    EXPECT_EQ(rows[1].value(4), shell::sha256Of(frozen));
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {issuedPdf, QStringLiteral("-")}).simplified();
+    for (const QString& said : {QStringLiteral("Status issued"), QStringLiteral("Step 1: Controller X - a"),
+                                QStringLiteral("Step 2: Controller X - b"), QStringLiteral("End of report ") + number})
+        EXPECT_TRUE(text.contains(said)) << said.toStdString();
 }
 
 TEST_F(PlanRuns, AFinishedPlanRunAgainAsksFirstOnTopAndAStopBeforeAnyStepKeepsItsReportAndState) {

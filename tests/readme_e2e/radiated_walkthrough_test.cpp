@@ -5,9 +5,12 @@
 #include "tests/radiated_e2e/radbench.h"
 #include "tests/readme_e2e/walkthrough.h"
 
+#include "model/results.h"
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
 #include "testbench/benchmodel/benchfile.h"
+
+#include <QSet>
 
 namespace tarvo::radiated::e2e {
 namespace {
@@ -101,8 +104,15 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     readme.says(QStringLiteral("title RAD1"));
     informationDone(boxes, QStringLiteral("RAD1"));
     readme.says(QStringLiteral("\"Test Finished\""));
+    QSet<QString> forwardShown, reverseShown;  // the read-outs' units while the test ran
     boxes.answer(QStringLiteral("Test Finished"));
-    ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
+    ASSERT_TRUE(runUntil([&] {
+        for (auto [readout, units] : {std::pair{"lbFwdMeas", &forwardShown}, std::pair{"lbRevMeas", &reverseShown}}) {
+            const QString shown = window->label(QLatin1String(readout))->caption();
+            if (shown.contains(QLatin1Char(' '))) *units << shown.section(QLatin1Char(' '), -1);
+        }
+        return idle();
+    })) << boxes.all().toStdString();
     EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
     EXPECT_TRUE(boxes.unnamed().isEmpty()) << boxes.unnamed().join(" | ").toStdString();
     EXPECT_TRUE(rfLastOff());
@@ -110,6 +120,16 @@ TEST_F(RadiatedWalkthrough, CalibrateFourPositionsThenTestFromTheTable) {
     const QStringList report = files::readTextLines(path(QStringLiteral("Reports/RAD1.txt")));
     EXPECT_EQ(report.filter(QStringLiteral("Calibration Table name: CAL4")).size(), 1)
         << report.join('\n').toStdString();
+    readme.says(
+        QStringLiteral("the Forward read-out and the results' Forward column show the field the forward power gives "
+                       "at the antenna's distance, in V/m (the reverse stays in dBm), until \"Measures Power/field\" "
+                       "is set back to dBm"));
+    EXPECT_TRUE(window->option(QStringLiteral("optdBm"), 1)->value()) << "V/m after the calibration";
+    EXPECT_EQ(forwardShown, QSet<QString>{QStringLiteral("V/m")});
+    EXPECT_EQ(reverseShown, QSet<QString>{QStringLiteral("dBm")});
+    const std::vector<model::ReadingColumn> columns = model::theResults().readingColumns();
+    EXPECT_NE(std::find(columns.begin(), columns.end(), model::ReadingColumn{"Forward", "V/m"}), columns.end());
+    EXPECT_NE(std::find(columns.begin(), columns.end(), model::ReadingColumn{"Reverse", "dBm"}), columns.end());
     int points = 0;
     for (const model::TracePoint& p : model::theTrace().Points) points += p.isBreak() ? 0 : 1;
     EXPECT_EQ(points, 20);  // 80 MHz x 1.05^0..18, then 200

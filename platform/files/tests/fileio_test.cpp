@@ -1,5 +1,7 @@
 // Whole-file writes, reads that never create, text lines and error numbers.
 #include "platform/files/fileio.h"
+#include "platform/files/filelock.h"
+#include "platform/files/programfolder.h"
 #include "platform/files/tests/bigfile.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +107,116 @@ TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile) {
     ASSERT_TRUE(writeFileWhole(path("link.tst"), "new"));
     EXPECT_TRUE(QFileInfo(path("link.tst")).isSymLink());
     EXPECT_EQ(contentOf(path("real.tst")), QByteArray("new"));
+}
+
+// A write that refuses links writes nothing through one: not through a link at the file (to a file or
+// dangling), nor into a linked folder on the way from the program folder; the refusal names the link.
+TEST_F(files_Io, AWriteRefusingLinksWritesNothingThroughALinkedFileOrFolder) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("prog/Reports"));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("outside"));
+    put(path("outside/kept.csv"), "the lab's own");
+    setProgramFolder(path("prog"));
+    ASSERT_TRUE(QFile::link(path("outside/kept.csv"), path("prog/Reports/RAD1.csv")));
+    ASSERT_TRUE(QFile::link(path("outside/new.pdf"), path("prog/Reports/RAD1.pdf")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("prog/Reports/Issued")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("prog/Linked")));
+    struct Case {
+        const char* file;  // written, under the program folder
+        const char* link;  // the link the refusal names
+    };
+    const Case cases[] = {
+        {"Reports/RAD1.csv", "Reports/RAD1.csv"},
+        {"Reports/RAD1.pdf", "Reports/RAD1.pdf"},
+        {"Reports/Issued/TR-2026-0001.pdf", "Reports/Issued"},
+        {"Reports/Issued/kept.csv", "Reports/Issued"},
+        {"Linked/Issued/x.pdf", "Linked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString link = path(QStringLiteral("prog/") + c.link);
+        EXPECT_EQ(linkOnTheWay(path(QStringLiteral("prog/") + c.file)), link);
+        FileError err;
+        EXPECT_FALSE(writeFileWhole(path(QStringLiteral("prog/") + c.file), "through", &err, Links::Refuse));
+        EXPECT_EQ(err.number, ErrPathFileAccess);
+        EXPECT_EQ(err.text(), QStringLiteral("Path/File access error: %1 is a symbolic link  -  75").arg(link));
+        EXPECT_EQ(QDir(path("outside")).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
+        EXPECT_EQ(contentOf(path("outside/kept.csv")), QByteArray("the lab's own"));
+    }
+    EXPECT_TRUE(QFileInfo(path("prog/Reports/RAD1.csv")).isSymLink());
+    // a real file in real folders is written; a write that follows links still does
+    EXPECT_TRUE(linkOnTheWay(path("prog/Reports/RAD2.csv")).isEmpty());
+    EXPECT_TRUE(writeFileWhole(path("prog/Reports/RAD2.csv"), "real", nullptr, Links::Refuse));
+    EXPECT_EQ(contentOf(path("prog/Reports/RAD2.csv")), QByteArray("real"));
+    EXPECT_TRUE(writeFileWhole(path("prog/Reports/RAD1.csv"), "followed"));
+    EXPECT_EQ(contentOf(path("outside/kept.csv")), QByteArray("followed"));
+    setProgramFolder({});
+}
+
+// The temporaries a write left when it never ended are removed: only names of the writer's own pattern,
+// only regular files whose lock nobody holds (a write still going on holds it); a folder, a link, a
+// hidden file of another name and the lab's files stay.
+TEST_F(files_Io, TemporariesOfWritesThatNeverEndedAreRemovedAndNothingElse) {
+    put(path(".RAD1.pdf.tmp-Ab12Cd"), "a write killed before its rename");
+    put(path(".issued.csv.tmp-000000"), "another");
+    put(path(".RAD2.pdf.tmp-Zz99Yy"), "a write still going on");
+    const QStringList stay = {".RAD2.pdf.tmp-Zz99Yy", ".RAD3.pdf.tmp-abc", ".hidden",
+                              ".link.tmp-Ab12Cd",     ".tmp-Ab12Cd",       "RAD1.pdf",
+                              "RAD1.pdf.tmp-Ab12Cd",  "folder.tmp-Ab12Cd"};
+    for (const char* name : {".RAD3.pdf.tmp-abc", ".hidden", ".tmp-Ab12Cd", "RAD1.pdf", "RAD1.pdf.tmp-Ab12Cd"})
+        put(path(name), "the lab's");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.tmp-Ab12Cd"));
+    ASSERT_TRUE(QFile::link(path("RAD1.pdf"), path(".link.tmp-Ab12Cd")));
+    const int live = ::open(QFile::encodeName(path(".RAD2.pdf.tmp-Zz99Yy")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    const LeftTemporaries left = removeLeftTemporaries(dir_.path());
+    ::close(live);
+    EXPECT_EQ(left.removed, (QStringList{path(".RAD1.pdf.tmp-Ab12Cd"), path(".issued.csv.tmp-000000")}));
+    EXPECT_TRUE(left.left.isEmpty());
+    QStringList expected = stay;
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+    // once that write has gone too, its temporary is removed at the next tidying
+    EXPECT_EQ(removeLeftTemporaries(dir_.path()).removed, QStringList{path(".RAD2.pdf.tmp-Zz99Yy")});
+}
+
+// A file lock is held by one at a time: another lock of it waits and gives up at its time, busy; the
+// lock goes with the process that held it, also when it is killed. Never taken through a link.
+TEST_F(files_Io, AFileLockIsHeldByOneAtATimeAndGoesWithItsProcess) {
+    const QString lockPath = path(".numbers.lock");
+    {
+        FileLock first(lockPath, 0);
+        ASSERT_TRUE(first.held());
+        FileLock second(lockPath, 50);
+        EXPECT_FALSE(second.held());
+        EXPECT_TRUE(second.busy());
+    }
+    EXPECT_TRUE(FileLock(lockPath, 0).held());
+    // a child holds it and is killed: the lock is free at once
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        FileLock held(lockPath, 0);
+        const char c = held.held() ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) _exit(1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'y');
+    EXPECT_FALSE(FileLock(lockPath, 50).held()) << "the child holds it";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(FileLock(lockPath, 0).held()) << "gone with the killed child";
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(QFile::link(path("elsewhere.lock"), path("linked.lock")));
+    FileLock linked(path("linked.lock"), 0);
+    EXPECT_FALSE(linked.held());
+    EXPECT_FALSE(linked.busy());
+    EXPECT_FALSE(QFile::exists(path("elsewhere.lock")));
 }
 
 TEST_F(files_Io, WriteIntoAMissingFolderFailsWithPathNotFound) {

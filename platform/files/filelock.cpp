@@ -1,0 +1,59 @@
+#include "platform/files/filelock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace tarvo::files {
+
+namespace {
+
+// How often a lock held by another is tried again.
+constexpr auto kRetry = std::chrono::milliseconds(20);
+
+}  // namespace
+
+FileLock::FileLock(const QString& path, int waitMs) {
+    if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
+        error_ = linkRefused(link);
+        return;
+    }
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error_ = errno == ELOOP ? linkRefused(path) : fileErrorFromErrno(errno);
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            error_ = fileErrorFromErrno(errno);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            busy_ = true;
+            break;
+        }
+        std::this_thread::sleep_for(kRetry);
+    }
+    ::close(fd);
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace tarvo::files
