@@ -21,7 +21,8 @@
 // (after the same line for the paced mode) the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
 // a radiated fast and a paced calibration on a field probe slower than the settle time (its time constant
 // kSlowProbeMs), and a paced one on a probe slow only over 18.5 V/m (kRangeSlowProbe): the settling each
-// found slower than set, as its results record it, and its table against the stepped one. `slow-probe` alone runs the radiated stepped calibration and those two, nothing else.
+// found slower than set, as its results record it, and its table against the stepped one. `slow-probe`
+// alone runs the radiated stepped calibration and those three, nothing else.
 // Run by hand (minutes of real time); it is not part of the test suite.
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"

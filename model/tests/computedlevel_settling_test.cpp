@@ -4,6 +4,7 @@
 // instruments' settling holds only over the readings it was shown at, and a reading outside them that
 // came a short way is taken again from under, where a probe slower in that range shows itself.
 #include "model/computedlevel.h"
+#include "model/tests/pointactions.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,10 @@ TEST(model_ComputedLevel, TheSettlingIsShownOnlyOverTheReadingsItWasShownAt) {
     record.show(readingDb(10.0f));
     record.show(readingDb(18.2f));
     EXPECT_TRUE(record.shown());
-    for (const float shownAt : {9.9f, 10.0f, 14.0f, 18.2f, 18.4f}) EXPECT_TRUE(record.shownAt(readingDb(shownAt))) << shownAt;
-    for (const float notShownAt : {9.8f, 18.5f, 18.7f}) EXPECT_FALSE(record.shownAt(readingDb(notShownAt))) << notShownAt;
+    for (const float shownAt : {9.9f, 10.0f, 14.0f, 18.2f, 18.4f})
+        EXPECT_TRUE(record.shownAt(readingDb(shownAt))) << shownAt;
+    for (const float notShownAt : {9.8f, 18.5f, 18.7f})
+        EXPECT_FALSE(record.shownAt(readingDb(notShownAt))) << notShownAt;
     record.forget();
     EXPECT_FALSE(record.shownAt(readingDb(14.0f)));
 }
@@ -146,14 +149,7 @@ TEST(model_ComputedLevel, AReadingWhereTheSettlingIsNotShownIsTakenAgainFromUnde
         point.confirmSettling(true);
         point.shareSettling(&settling);
         ASSERT_EQ(point.firstLevel(), -20.0f);
-        ASSERT_EQ(row.readings.size(), row.actions.size());
-        for (std::size_t i = 0; i < row.readings.size(); ++i) {
-            const LevelDecision d = point.take(row.readings[i]);
-            EXPECT_EQ(d.action, row.actions[i]) << "reading " << i << ": " << actionName(d.action);
-            if (d.action == A::Set) {
-                EXPECT_LE(d.level, -20.0f) << "a level over the one that read";
-            }
-        }
+        pointtests::expectActions(point, row.readings, row.actions, -20.0f);
         if (row.shownUpTo) {
             EXPECT_TRUE(settling.shownAt(readingDb(*row.shownUpTo)));
         } else {

@@ -7,6 +7,7 @@
 // one's; over a sweep it sends fewer levels, and it gives a point back where it must. Each case prints
 // its counts.
 #include "levellingsim.h"
+#include "model/tests/pointactions.h"
 
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/benchmodel/benchmodel.h"
@@ -653,11 +654,7 @@ TEST(SlowSettling, IsShownByATellingSecondReadingAndForgottenWhenOneMoves) {
         point.confirmSettling(true);
         point.shareSettling(&settling);
         ASSERT_EQ(point.firstLevel(), -20.0f);
-        ASSERT_EQ(row.readings.size(), row.actions.size());
-        for (std::size_t i = 0; i < row.readings.size(); ++i) {
-            const LevelDecision d = point.take(row.readings[i]);
-            EXPECT_EQ(d.action, row.actions[i]) << "reading " << i << ": " << actionName(d.action);
-        }
+        model::pointtests::expectActions(point, row.readings, row.actions);
         EXPECT_EQ(settling.shown(), row.shownAfter);
     }
 }
