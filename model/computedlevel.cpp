@@ -127,6 +127,26 @@ std::optional<float> LevelMemory::predictedGainDb(int position, int point) const
     return gain;
 }
 
+std::optional<float> LevelMemory::newPositionSpreadDb(int position, int point) const {
+    if (const auto here = figures_.find(position); here != figures_.end() && before(here->second, point))
+        return std::nullopt;
+    bool measuredHere = false;                     // a position before measured this point
+    std::map<int, std::pair<float, float>> gains;  // point -> the lowest and highest gain there
+    for (auto pos = figures_.begin(); pos != figures_.lower_bound(position); ++pos) {
+        measuredHere = measuredHere || pos->second.count(point) > 0;
+        for (const auto& [i, figure] : pos->second) {
+            const float gain = figure.gainDb();
+            auto& [lowest, highest] = gains.try_emplace(i, gain, gain).first->second;
+            lowest = std::min(lowest, gain);
+            highest = std::max(highest, gain);
+        }
+    }
+    if (!measuredHere) return std::nullopt;
+    float spread = 0;
+    for (const auto& [i, range] : gains) spread = std::max(spread, range.second - range.first);
+    return spread;
+}
+
 std::optional<LevelFigure> LevelMemory::source(int position, int point) const {
     for (auto pos = figures_.lower_bound(position); pos != figures_.begin();) {
         --pos;
@@ -156,6 +176,16 @@ std::optional<float> LevelMemory::predictedForwardDbm(int position, int point, f
 std::optional<float> LevelMemory::priorGainDb(int position, int point) const {
     if (predictedGainDb(position, point)) return std::nullopt;
     return prior_.gainDb(position, point);
+}
+
+// ---- what a run has shown of its instruments' settling -----------------------------------------------------
+
+bool SettlingRecord::shownAt(float readingDb) const {
+    return span_ && readingDb >= span_->first - ShownSlackDb && readingDb <= span_->second + ShownSlackDb;
+}
+
+void SettlingRecord::show(float atDb) {
+    span_ = span_ ? std::pair{std::min(span_->first, atDb), std::max(span_->second, atDb)} : std::pair{atDb, atDb};
 }
 
 // ---- the lab's previous calibration -----------------------------------------------------------------------
@@ -212,13 +242,20 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     const bool keepsStart =
         underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
                      : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
-    if (keepsStart) return;
+    if (keepsStart) {
+        expectedDb_ = atStart;
+        return;
+    }
     startNearBand_ = fixedBand && atStart >= readingDb(band.lower) - StartNearBandDb &&
                      atStart <= readingDb(band.upper) + StartNearBandDb;
-    if (fixedBand) approach_ = atStart < readingDb(band.lower) ? Approach::FromBelow : Approach::FromAbove;
+    // a position's first point: this position may need less than the ones before, so it comes on under
+    // the band and climbs, as the stepped levelling does
+    const std::optional<float> spread = memory.newPositionSpreadDb(position, point);
+    if (fixedBand) approach_ = atStart < readingDb(band.lower) || spread ? Approach::FromBelow : Approach::FromAbove;
     predicted_ = true;
     // under a limit the prediction aims a cushion under it, and the first reading measures the rest
-    const float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
+    float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
+    if (spread) aim = std::min(aim, readingDb(band.lower) - std::max(NewPositionUnderDb, *spread));
     float top = limits_.genMaxDbm;
     if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
     first_ = std::clamp(underLimit() ? tenthsDown(aim - gainDb) : wholeTenths(aim - gainDb), limits_.genMinDbm,
@@ -276,6 +313,13 @@ float PointLevelling::slopeNow() const {
 bool PointLevelling::underLimit() const {
     const Band band = rule_.at(overshoots_);
     return band.upper <= band.lower && !(rule_.at(overshoots_ + 1) == band);
+}
+
+float PointLevelling::climbSlope(float belowAimDb, float slope) const {
+    // an amplifier's response only flattens further up: on a slope measured elsewhere a long climb comes
+    // short of the aim rather than over it
+    if (belowAimDb > LargeStepDb && !measuredSlope()) return std::max(slope, 1.0f);
+    return slope;
 }
 
 float PointLevelling::crossingReachDb() const {
@@ -358,9 +402,9 @@ void PointLevelling::expectAt(float level, float fromReadingDb, float slope) {
     expectedDb_ = fromReadingDb + slope * (level - sent_);
 }
 
-bool PointLevelling::secondReadingWanted() const {
-    return confirmSettling_ && !tried_.empty() && !(confirmedAt_ && std::fabs(*confirmedAt_ - sent_) < Half);
-}
+bool PointLevelling::confirmedHere() const { return confirmedAt_ && std::fabs(*confirmedAt_ - sent_) < Half; }
+
+bool PointLevelling::secondReadingWanted() const { return confirmSettling_ && !tried_.empty() && !confirmedHere(); }
 
 LevelDecision PointLevelling::readAfterSettling() {
     const Tried first = tried_.back();
@@ -380,11 +424,42 @@ float PointLevelling::stillShare() const {
 }
 
 bool PointLevelling::unsettled(float reading) const {
-    if (!confirmSettling_ || (confirmedAt_ && std::fabs(*confirmedAt_ - sent_) < Half)) return false;
+    if (!confirmSettling_ || confirmedHere()) return false;
     if (reading <= 0 && before_ && *before_ <= 0) return false;  // no value, as before: the climb goes on
-    if (!shared_ || !shared_->shown() || !before_) return true;
+    if (!shownHere(reading) || !before_) return true;
     if (reading <= 0 || *before_ <= 0) return true;  // a value came or went
     return std::fabs(readingDb(reading) - readingDb(*before_)) > TrustedMoveDb;
+}
+
+bool PointLevelling::shownHere(float reading) const {
+    return shared_ && shared_->shownAt(readingDb(reading)) && (!expectedDb_ || shared_->shownAt(*expectedDb_));
+}
+
+bool PointLevelling::wantsLook(float reading) const {
+    if (!confirmSettling_ || !shared_ || confirmedHere() || lookFrom_ || looks_ >= MostLooks) return false;
+    if (reading <= 0 || !before_ || *before_ <= 0 || shownHere(reading)) return false;
+    // after a long way, of the reading or of the level, the second reading tells
+    if (telling(reading) || movedDb_ >= LookUnderDb - Half) return false;
+    // a level that read over the band is not sent again
+    return reading <= rule_.at(overshoots_).upper && sent_ - LookUnderDb >= limits_.genMinDbm - Rounding;
+}
+
+LevelDecision PointLevelling::lookFromUnder() {
+    lookFrom_ = sent_;
+    ++looks_;
+    ++climbs_;  // the look's settings do not count against MostSettings
+    expectedDb_.reset();
+    return set(wholeTenths(sent_ - LookUnderDb));
+}
+
+LevelDecision PointLevelling::backFromLook(float reading, std::optional<float> forwardDbm) {
+    // the reading under, settled, measures the slope on the way back
+    tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
+    const float level = *lookFrom_;
+    lookFrom_.reset();
+    ++climbs_;
+    expectAt(level, readingDb(reading), slopeNow());
+    return set(level);
 }
 
 bool PointLevelling::stillMoving(float first, float second) const {
@@ -419,7 +494,10 @@ LevelDecision PointLevelling::confirm(float reading, std::optional<float> forwar
         return {LevelAction::SettleSlower, sent_, false, FallBackReason::None};
     }
     confirmedAt_ = sent_;
-    if (!moving && shared_ && telling(first.reading)) shared_->show();
+    if (!moving && shared_ && telling(first.reading)) {
+        shared_->show(first.readingDb);
+        shared_->show(readingDb(reading));
+    }
     return take(reading, forwardDbm);  // the settled reading stands for the first
 }
 
@@ -445,7 +523,9 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
     if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
     if (unconfirmed_) return confirm(reading, forwardDbm);
     last_ = reading;
+    if (wantsLook(reading)) return lookFromUnder();
     if (unsettled(reading)) return readAfterSettling({sent_, reading, readingDb(reading), forwardDbm});
+    if (lookFrom_) return backFromLook(reading, forwardDbm);
     const int overshootsBefore = overshoots_;
     Band band = rule_.at(overshoots_);
     float rise = 0;
@@ -485,7 +565,7 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         if (reading < band.lower && underLimit()) {
             rise = riseUnderLimit(readingDb(band.upper) - readingDb(reading), s);
         } else {
-            rise = (aimDb() - readingDb(reading)) / s;
+            rise = (aimDb() - readingDb(reading)) / climbSlope(aimDb() - readingDb(reading), s);
             // at least one tenth the way the reading asks
             rise = reading < band.lower ? std::max(rise, Tenth) : std::min(rise, -Tenth);
         }

@@ -4,9 +4,11 @@
 // reaches the band by computing each level from the measured response instead of stepping 0.1 dB at a
 // time:
 // - the first level of a point is predicted: at a new position the level the previous position reached
-//   at that frequency (moved by the gain difference the two positions showed at the previous point),
-//   else the previous point's level moved by the change of the measured gain, else (the first point of
-//   a run) the stepped levelling's start level, from which the first reading gives a measured step;
+//   at that frequency (moved by the gain difference the two positions showed at the previous point; at a
+//   position's first point, where nothing shows that difference yet, under the band by at least 6 dB or
+//   the spread the positions so far showed, from where it climbs), else the previous point's level moved
+//   by the change of the measured gain, else (the first point of a run) the stepped levelling's start
+//   level, from which the first reading gives a measured step;
 //   a point nothing of the run predicts may take its gain from the lab's previous calibration of the
 //   same grid (PriorCalibration), aiming under the band, as the bench may have changed meanwhile;
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
@@ -23,7 +25,9 @@
 //   stepped levelling's large no-value rises, which do not count against `MostSettings`, and the first
 //   reading with a value is computed on from there;
 // - each correction is the distance to the aim in dB divided by the slope measured at this point (the
-//   reading's change per dB of level), so an amplifier near compression gets the larger step it needs;
+//   reading's change per dB of level), so an amplifier near compression gets the larger step it needs; a
+//   climb of more than 3 dB on a slope not measured at the point takes the slope as at least 1, so it
+//   comes short of the band rather than over it;
 // - it gives the point back to the stepped levelling ("fall back") near saturation (a slope under
 //   `MinSlope`), when the response is not monotonic (a higher level read lower, or a reading rose more
 //   than `MaxSlope` dB per dB: a reading that jumped), when a computed level lies outside the
@@ -133,6 +137,10 @@ public:
     // this point, else from the previous points of this position; nothing before the first point of a
     // run.
     std::optional<float> predictedGainDb(int position, int point) const;
+    // A position's first point, predicted from the positions before it at that point, which says nothing
+    // of how this position differs from them: the largest gain difference the positions measured so far
+    // showed at a point they both measured (0 after one position). Nothing at any other point.
+    std::optional<float> newPositionSpreadDb(int position, int point) const;
     // The slope measured nearest before the point (this position, else the previous), else 1.
     float slopeBefore(int position, int point) const { return measuredSlopeBefore(position, point).value_or(1.0f); }
     std::optional<float> measuredSlopeBefore(int position, int point) const;
@@ -160,19 +168,29 @@ private:
 
 // ---- what a run has shown of its instruments' settling ---------------------------------------------------
 
-// Whether the run's readings have shown that its instruments settle within the settle time in use: a
+// Where the run's readings have shown that its instruments settle within the settle time in use: a
 // second reading a settle time after one that came a long way (from nothing, or by more than a probe
-// slower than the settle time could hide) found them settled. The run holds it for its whole length; a
-// longer settle time is shown anew. Until it is shown, every reading a point acts on is read a second
-// time (PointLevelling::confirmSettling).
+// slower than the settle time could hide) found them settled at the two readings' value. A probe's speed
+// may change with its range, so the settling is shown only over the readings from the lowest to the
+// highest it was shown at (and `ShownSlackDb` beyond). The run holds it for its whole length; a longer
+// settle time is shown anew. A reading where it is not shown is not used on one reading alone
+// (PointLevelling::confirmSettling).
 class SettlingRecord {
 public:
-    bool shown() const { return shown_; }
-    void show() { shown_ = true; }
-    void forget() { shown_ = false; }
+    // Shown anywhere.
+    bool shown() const { return span_.has_value(); }
+    // Shown at a reading (dB of the levelled quantity).
+    bool shownAt(float readingDb) const;
+    // A telling second reading found the instruments settled at this reading (dB).
+    void show(float atDb);
+    void forget() { span_.reset(); }
+
+    // A reading this near where the settling was shown counts as shown: a probe whose range changes
+    // there reads within this of the field it moves to, as near as a row is recorded.
+    static constexpr float ShownSlackDb = 0.1f;
 
 private:
-    bool shown_ = false;
+    std::optional<std::pair<float, float>> span_;  // the lowest and highest reading shown at, dB
 };
 
 // ---- one point -------------------------------------------------------------------------------------------
@@ -215,8 +233,9 @@ public:
 
     // With the settling on confirmation a reading is read once more at the same level a further settle
     // time on (ReadAfterSettling) before the point acts on it (accepts it, or sets a level from it):
-    // - every reading, until the run's record shows its instruments settle within the settle time (a
-    //   reading with no value after one with none excepted: the climb goes on);
+    // - every reading, until the run's record shows its instruments settle within the settle time at the
+    //   reading and at the field its level was expected to give (a reading with no value after one with
+    //   none excepted: the climb goes on);
     // - then a reading that came a long way: more than `TrustedMoveDb` from the reading before the last
     //   setting, from no value, or from where the point does not know (a position's first point);
     // - a reading the point would be accepted on where it missed its prediction by more than the band or
@@ -226,6 +245,11 @@ public:
     // where the way the first had come is known, by more than `SettledShare` of it) the instruments
     // settle slower than the settle time (SettleSlower): the point reads once more a longer settle time
     // on, and no level is set from readings still moving. Else the point goes on with the later reading.
+    // A second reading after a short way tells nothing of a probe slower in that range: a reading where
+    // the settling is not shown that came a short way is taken from under instead (at most `MostLooks`
+    // times a point): the level goes `LookUnderDb` down, is read there (and read again, as a long way),
+    // and goes back, where its reading, come a long way, is read again and shows the settling there or
+    // finds the instruments slower.
     // Off by default.
     void confirmSettling(bool on) { confirmSettling_ = on; }
     // The run's record of its instruments' settling, held across its points (none: the point's own).
@@ -277,6 +301,11 @@ public:
     // With the settling shown, a reading this near the one before the last setting has at most
     // SettledShare / (1 - SettledShare) of the way left: it is used without a second look.
     static constexpr float TrustedMoveDb = 0.5f;
+    // A reading where the settling is not shown and a second reading would not tell is taken again from
+    // this far under (a way a slower probe could not hide at a slope over 0.6), at most MostLooks times a
+    // point.
+    static constexpr float LookUnderDb = 4.0f;
+    static constexpr int MostLooks = 2;
     // A point lengthens the settle time at most this many times (from 100 ms the longest is reached).
     static constexpr int MostSlowerSettlings = 8;
     // Under a limit (a band that opens only after an overshoot) a reading this near it, with the slope
@@ -300,6 +329,9 @@ public:
     // start level by more than the largest rise one computed setting makes (the profile's), so a prior
     // that says too little of the bench's gain sends no more than a climbing step would.
     static constexpr float PriorUnderDb = 1.0f;
+    // A position's first point is predicted at least this far under the band's lower edge (further where
+    // the positions so far differed more): the positions of a uniform field may lie 6 dB apart.
+    static constexpr float NewPositionUnderDb = 6.0f;
     // A first reading this near what the previous calibration's gain says agrees with it.
     static constexpr float PriorAgreementDb = 3.0f;
 
@@ -328,6 +360,15 @@ private:
     float stillShare() const;
     // The reading may not have settled and the settling has not been shown for the way it came.
     bool unsettled(float reading) const;
+    // The run has shown its settling at the reading and at the field the level was expected to give.
+    bool shownHere(float reading) const;
+    // A second reading was taken at the level sent last.
+    bool confirmedHere() const;
+    // The reading lies where the settling is not shown and came too short a way for a second reading to
+    // tell: the point takes it again from under (lookFromUnder), and back at its level (backFromLook).
+    bool wantsLook(float reading) const;
+    LevelDecision lookFromUnder();
+    LevelDecision backFromLook(float reading, std::optional<float> forwardDbm);
     // From the first reading to the second the instruments were still moving.
     bool stillMoving(float first, float second) const;
     // A reading that came so far that a probe slower than the settle time would have moved visibly after it.
@@ -338,6 +379,9 @@ private:
     // levelling's tenth, else to a cushion under it.
     float riseUnderLimit(float belowDb, float slope) const;
     float crossingReachDb() const;
+    // The slope a rise from `belowAimDb` under the aim goes by, `slope` the one in hand: at least 1 for a
+    // climb longer than a large step on a slope not measured at this point.
+    float climbSlope(float belowAimDb, float slope) const;
     float slopeNow() const;
     bool monotonic() const;
     std::optional<float> measuredSlope() const;
@@ -370,6 +414,8 @@ private:
     std::optional<float> before_;       // the reading before the last setting (0: no value; none: unknown)
     std::optional<float> last_;         // the last reading taken
     int slower_ = 0;                    // the settle time lengthened at this point
+    int looks_ = 0;                     // readings taken again from under at this point
+    std::optional<float> lookFrom_;     // the level a look from under goes back to
     // A second reading is wanted before the reading in hand is used (confirmSettling).
     bool secondReadingWanted() const;
     // The reading in hand waits for its second reading (the last one taken: tried_'s, which gives it up).

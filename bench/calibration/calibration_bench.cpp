@@ -19,9 +19,10 @@
 //   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
 //
 // (after the same line for the paced mode) the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
-// a radiated fast calibration on a field probe slower than the settle time (its time constant
-// kSlowProbeMs): the settling it found slower than set, as its results record it, and its table against
-// the stepped one. `slow-probe` alone runs the radiated stepped calibration and those two, nothing else.
+// a radiated fast and a paced calibration on a field probe slower than the settle time (its time constant
+// kSlowProbeMs), and a paced one on a probe slow only over 18.5 V/m (kRangeSlowProbe): the settling each
+// found slower than set, as its results record it, and its table against the stepped one. `slow-probe`
+// alone runs the radiated stepped calibration and those three, nothing else.
 // Run by hand (minutes of real time); it is not part of the test suite.
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
@@ -170,15 +171,30 @@ bool runToRest(RunBench& b) {
     return forms::TimerScheduler::instance().runUntil([&b] { return b.idle() || b.paused(); }, BoundMs);
 }
 
+// A field probe slower than the settle time: its time constant, and the reading over which it is slow
+// (none: at every reading).
+struct SlowProbe {
+    int settleMs = 0;
+    std::optional<double> slowAbove;
+};
+
+// The probe's settling written into the bench file; false when it cannot be.
+bool setProbeSettling(RunBench& b, const SlowProbe& probe) {
+    const QString meter = b.meterProgram(RunKind::Calibration);
+    if (probe.settleMs > 0 && !b.testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(probe.settleMs)))
+        return false;
+    return !probe.slowAbove ||
+           b.testBench().set(meter + QStringLiteral(".settle-above"), QString::number(*probe.slowAbove));
+}
+
 // One calibration of `app` on a fresh bench, on the real clock.
-Measured calibrate(model::App app, const model::LevellingChoices& choices, int probeSettleMs = 0) {
+Measured calibrate(model::App app, const model::LevellingChoices& choices, const SlowProbe& probe = {}) {
     Measured m;
     std::unique_ptr<RunBench> b = runbenches::makeBench(app);
     b->setUp();
-    const QString probeSettling = b->meterProgram(RunKind::Calibration) + QStringLiteral(".settle-ms");
     setClock(nullptr);  // the real clock: the prescribed waits, the dwell and the answers take their time
     QElapsedTimer t;
-    if (probeSettleMs > 0 && !b->testBench().set(probeSettling, QString::number(probeSettleMs))) {
+    if (!setProbeSettling(*b, probe)) {
         m.problem = QStringLiteral("the probe's settling cannot be set");
     } else if (!chooseLevelling(app, *b, choices)) {
         m.problem = QStringLiteral("the levelling choice cannot be written");
@@ -214,24 +230,25 @@ Measured steppedCalibration(model::App app) { return calibrate(app, model::Level
 
 // The computed levelling; with `confirmedMs` the waits also go by the driver's confirmation plus that
 // settle time.
-Measured computedCalibration(model::App app, std::optional<int> confirmedMs = std::nullopt, int probeSettleMs = 0) {
+Measured computedCalibration(model::App app, std::optional<int> confirmedMs = std::nullopt,
+                             const SlowProbe& probe = {}) {
     model::LevellingChoices c;
     c.levelling = model::LevellingMethod::Computed;
     if (confirmedMs) {
         c.settling = model::SettlingMethod::Confirmed;
         c.settleMs = confirmedMs;
     }
-    return calibrate(app, c, probeSettleMs);
+    return calibrate(app, c, probe);
 }
 
 // The fast choices at the instruments' pace.
-Measured pacedCalibration(model::App app, int settleMs = kSettleMs, int probeSettleMs = 0) {
+Measured pacedCalibration(model::App app, int settleMs = kSettleMs, const SlowProbe& probe = {}) {
     model::LevellingChoices c;
     c.levelling = model::LevellingMethod::Computed;
     c.settling = model::SettlingMethod::Confirmed;
     c.settleMs = settleMs;
     c.pace = model::CalibrationPace::Instruments;
-    return calibrate(app, c, probeSettleMs);
+    return calibrate(app, c, probe);
 }
 
 // The lab projection's second settle time, for a probe and amplifier slower than kSettleMs.
@@ -239,6 +256,9 @@ constexpr int kLongerSettleMs = 300;
 
 // The field probe's time constant of the slow-probe run: three times the settle time.
 constexpr int kSlowProbeMs = 300;
+// A probe slow only in its upper range: at once up to 18.5 V/m, inside the calibration's 18-19 V/m band,
+// with 800 ms above.
+const SlowProbe kRangeSlowProbe{800, 18.5};
 
 // The largest difference of two tables at the points both have, dB.
 double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -345,16 +365,24 @@ int main(int argc, char** argv) {
     }
 
     if (stepped.count(model::App::Radiated)) {
-        const std::pair<const char*, Measured> slowRuns[] = {
-            {"fast", computedCalibration(model::App::Radiated, kSettleMs, kSlowProbeMs)},
-            {"paced", pacedCalibration(model::App::Radiated, kSettleMs, kSlowProbeMs)},
+        const SlowProbe slowProbe{kSlowProbeMs, std::nullopt};
+        struct SlowRun {
+            const char* mode;
+            const char* probe;
+            Measured measured;
         };
-        for (const auto& [mode, slow] : slowRuns) {
-            printMeasured("radiated", mode, slow);
+        const SlowRun slowRuns[] = {
+            {"fast", "a probe settling with 300 ms", computedCalibration(model::App::Radiated, kSettleMs, slowProbe)},
+            {"paced", "a probe settling with 300 ms", pacedCalibration(model::App::Radiated, kSettleMs, slowProbe)},
+            {"paced", "a probe settling at once up to 18.5 V/m and with 800 ms above",
+             pacedCalibration(model::App::Radiated, kSettleMs, kRangeSlowProbe)},
+        };
+        for (const SlowRun& run : slowRuns) {
+            const Measured& slow = run.measured;
+            printMeasured("radiated", run.mode, slow);
             std::printf(
-                "%s: a probe settling with %d ms at a settle time of %d ms: %lld events \"%s\", table within %.2f "
-                "dB of the stepped one\n",
-                mode, kSlowProbeMs, kSettleMs, static_cast<long long>(slow.slowerSettling.size()),
+                "%s: %s at a settle time of %d ms: %lld events \"%s\", table within %.2f dB of the stepped one\n",
+                run.mode, run.probe, kSettleMs, static_cast<long long>(slow.slowerSettling.size()),
                 qPrintable(slow.slowerSettling.join(QStringLiteral("\", \""))),
                 widestDifference(stepped[model::App::Radiated].tableDb, slow.tableDb));
         }

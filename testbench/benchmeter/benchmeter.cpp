@@ -128,14 +128,20 @@ meterside::Reading BenchMeter::measure() {
     // a sensor that settles reads the response to the generator's last changes by now
     std::vector<StateChange> changes;
     if (m.settleMs > 0) changes = readStateChanges(statePath);
-    auto settled = [&](const std::function<double(const GeneratorState&)>& valueOf) {
+    // the time constant toward a value, as the meter reads it (`inUnit`: V/m, or dBm of the watts it adds)
+    auto settled = [&](const std::function<double(const GeneratorState&)>& valueOf,
+                       const std::function<double(double)>& inUnit) {
+        const auto tauToward = [&](double toward) {
+            return !m.settleAbove || inUnit(toward) > *m.settleAbove ? double(m.settleMs) : 0.0;
+        };
         return changes.empty() ? valueOf(state)
-                               : settledValue(changes, benchNowMs(b, programFolder_), m.settleMs, valueOf);
+                               : settledValue(changes, benchNowMs(b, programFolder_), tauToward, valueOf);
     };
     if (m.kind == MeterKind::Field) {
         std::optional<double> e = model_->probeField(m.bench, state);
         if (e && !changes.empty())
-            e = settled([&](const GeneratorState& s) { return model_->probeField(m.bench, s).value_or(0); });
+            e = settled([&](const GeneratorState& s) { return model_->probeField(m.bench, s).value_or(0); },
+                        [](double vm) { return vm; });
         if (e) *e *= std::pow(10.0, noiseDb() / 20);
         return {fieldReply(e, m), statusOf(m)};
     }
@@ -146,10 +152,12 @@ meterside::Reading BenchMeter::measure() {
         std::optional<double> d = model_->portDbm(m.bench, p, state);
         if (d && !changes.empty()) {
             // watts settle; a port with no power reads the sensor's floor as before
-            const double w = settled([&](const GeneratorState& s) {
-                const std::optional<double> dbm = model_->portDbm(m.bench, p, s);
-                return dbm ? std::pow(10.0, *dbm / 10) : 0.0;
-            });
+            const double w = settled(
+                [&](const GeneratorState& s) {
+                    const std::optional<double> dbm = model_->portDbm(m.bench, p, s);
+                    return dbm ? std::pow(10.0, *dbm / 10) : 0.0;
+                },
+                [](double mw) { return mw > 0 ? 10 * std::log10(mw) : -200.0; });
             d = w > 0 ? std::optional<double>(10 * std::log10(w)) : std::nullopt;
         }
         if (d) *d += noiseDb();

@@ -93,6 +93,7 @@ AR313 = reverse
 #         unit = auto|nW|uW|mW|W; status = 1; reading-status = N (a refused reading: its status);
 #         silent-after = N; die-after = N (readings)
 # settle-ms = N: the sensor's time constant after each change of the generator (0: it reads at once)
+# settle-above = X: settle-ms only toward a reading above X (V/m, dBm), at once toward one at or under it
 [TarvoHx75]
 role = radiated field
 range = 0.1, 200
@@ -486,6 +487,11 @@ const QMap<QString, MeterSetter>& meterSetters() {
              if (!n || *n < 0 || *n > 60000) return false;
              m.settleMs = *n;
              return true;
+         }},
+        {"settle-above",
+         [](MeterConfig& m, const QString& v) {
+             m.settleAbove = number(v);
+             return m.settleAbove.has_value();
          }},
     };
     return setters;

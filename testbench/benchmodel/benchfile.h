@@ -62,6 +62,9 @@ struct MeterConfig {
     // The sensor settles with this time constant, ms, after each change of the generator (0: at once): a
     // reading shows what the first-order response of the generator's changes has reached by now.
     int settleMs = 0;
+    // A sensor slower in its upper range: it settles with `settleMs` only toward a reading above this (V/m,
+    // or dBm for a power meter) and at once toward one at or under it; none: every change with `settleMs`.
+    std::optional<double> settleAbove;
     // Automotive power meters answer plain dBm; the others a power with its unit.
     bool answersDbm() const { return kind == MeterKind::Power && bench == BenchKind::Automotive; }
 };

@@ -194,11 +194,22 @@ std::vector<StateChange> readStateChanges(const QString& path) {
 
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs, double tauMs,
                     const std::function<double(const GeneratorState&)>& valueOf) {
+    return settledValue(
+        changes, nowMs, [tauMs](double) { return tauMs; }, valueOf);
+}
+
+double settledValue(const std::vector<StateChange>& changes, qint64 nowMs,
+                    const std::function<double(double toward)>& tauMsToward,
+                    const std::function<double(const GeneratorState&)>& valueOf) {
     if (changes.empty()) return 0;
-    if (tauMs <= 0) return valueOf(changes.back().state);
     double at = valueOf(changes.front().state);
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const double toward = valueOf(changes[i].state);
+        const double tauMs = tauMsToward(toward);
+        if (tauMs <= 0) {
+            at = toward;
+            continue;
+        }
         const qint64 until = i + 1 < changes.size() ? changes[i + 1].timeMs : nowMs;
         const double lasted = double(std::max<qint64>(0, until - changes[i].timeMs));
         at = toward + (at - toward) * std::exp(-lasted / tauMs);

@@ -81,5 +81,10 @@ std::vector<StateChange> readStateChanges(const QString& path);
 // sensor stood at the first state's value. A time constant of 0, or no change, reads the last state's value.
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs, double tauMs,
                     const std::function<double(const GeneratorState&)>& valueOf);
+// The same for a sensor whose time constant depends on the value it moves toward (a probe slower in one of
+// its ranges): each state is approached with the time constant `tauMsToward` gives for its value.
+double settledValue(const std::vector<StateChange>& changes, qint64 nowMs,
+                    const std::function<double(double toward)>& tauMsToward,
+                    const std::function<double(const GeneratorState&)>& valueOf);
 
 }  // namespace tarvo::testbench

@@ -7,6 +7,7 @@
 // one's; over a sweep it sends fewer levels, and it gives a point back where it must. Each case prints
 // its counts.
 #include "levellingsim.h"
+#include "model/tests/pointactions.h"
 
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/benchmodel/benchmodel.h"
@@ -550,10 +551,20 @@ INSTANTIATE_TEST_SUITE_P(levelling, SlowProbes, ::testing::ValuesIn(slowCases())
            std::to_string(int(info.param.tauMs)) + "ms";
 });
 
+namespace {
+
+// The run's settling shown at the band's edges, and so over the band.
+void showOverTheBand(model::SettlingRecord& settling, const model::AcceptanceRule& rule) {
+    settling.show(model::readingDb(rule.at(0).lower));
+    settling.show(model::readingDb(rule.at(0).upper));
+}
+
+}  // namespace
+
 // At the instruments' pace of a calibration a point whose first (predicted) level reads in the band is
 // accepted on that reading where the run has shown its settling; on the confirmed settling alone a first
-// level that moved more than ConfirmedMoveDb from the previous point's is read once more a settle time on,
-// and so is every first reading before the settling is shown.
+// level that moved more than ConfirmedMoveDb from the previous point's is read once more a settle time on;
+// before the settling is shown, a first reading that came a short way is taken again from under (Set).
 TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReadingOnceTheSettlingIsShown) {
     using namespace model;
     const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
@@ -566,12 +577,11 @@ TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReadingOnceTheS
         bool paced, shown;
         LevelAction expected;
     };
-    for (const Row& row :
-         {Row{true, true, LevelAction::Accept}, Row{true, false, LevelAction::ReadAfterSettling},
-          Row{false, true, LevelAction::ReadAfterSettling}, Row{false, false, LevelAction::ReadAfterSettling}}) {
+    for (const Row& row : {Row{true, true, LevelAction::Accept}, Row{true, false, LevelAction::Set},
+                           Row{false, true, LevelAction::ReadAfterSettling}, Row{false, false, LevelAction::Set}}) {
         SCOPED_TRACE(testing::Message() << (row.paced ? "paced" : "prescribed") << (row.shown ? ", shown" : ""));
         SettlingRecord settling;
-        if (row.shown) settling.show();
+        if (row.shown) showOverTheBand(settling, rule);
         PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 2, 0.0f);
         point.confirmSettling(true);
         point.shareSettling(&settling);
@@ -580,15 +590,21 @@ TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReadingOnceTheS
         ASSERT_GT(std::fabs(point.firstLevel()), PointLevelling::ConfirmedMoveDb);
         const LevelDecision d = point.take(10.5f);
         EXPECT_EQ(d.action, row.expected) << actionName(d.action);
-        // a second reading where it stood is taken on
-        if (d.action == LevelAction::ReadAfterSettling) EXPECT_EQ(point.take(10.5f).action, LevelAction::Accept);
+        // a second reading where it stood is taken on; a level taken again from under lies 4 dB under
+        if (d.action == LevelAction::ReadAfterSettling) {
+            EXPECT_EQ(point.take(10.5f).action, LevelAction::Accept);
+        }
+        if (d.action == LevelAction::Set) {
+            EXPECT_FLOAT_EQ(d.level, wholeTenths(point.firstLevel() - PointLevelling::LookUnderDb));
+        }
     }
 }
 
 // The settling is shown by a second reading that did not move after a reading that came a long way (from no
-// value, by more than a slower probe could hide), not after a short one; a second reading that moved asks
-// for a longer settle time, reads once more then, and forgets what was shown. Readings a settle time
-// apart at a run's first points, in the band 10-11 V/m.
+// value, by more than a slower probe could hide), not after a short one: a reading that came a short way
+// where nothing is shown is taken again from under; a second reading that moved asks for a longer settle
+// time, reads once more then, and forgets what was shown. Readings a settle time apart at a run's first
+// points, in the band 10-11 V/m.
 TEST(SlowSettling, IsShownByATellingSecondReadingAndForgottenWhenOneMoves) {
     using namespace model;
     using A = LevelAction;
@@ -614,7 +630,12 @@ TEST(SlowSettling, IsShownByATellingSecondReadingAndForgottenWhenOneMoves) {
          {0, 0, 7.0f, 9.0f, 10.4f, 10.45f},
          {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::SettleSlower, A::SettleSlower, A::Accept},
          true},
-        {"a short way, settled", 10.3f, false, {10.5f, 10.5f}, {A::ReadAfterSettling, A::Accept}, false},
+        {"a short way, taken again from under",
+         10.3f,
+         false,
+         {10.5f, 6.65f, 6.65f, 10.5f, 10.5f},
+         {A::Set, A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept},
+         true},
         {"shown, a short way", 10.3f, true, {10.5f}, {A::Accept}, true},
         {"shown, a jump still moving",
          10.3f,
@@ -626,18 +647,14 @@ TEST(SlowSettling, IsShownByATellingSecondReadingAndForgottenWhenOneMoves) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SettlingRecord settling;
-        if (row.shownBefore) settling.show();
+        if (row.shownBefore) showOverTheBand(settling, rule);
         LevelMemory memory;
         if (row.previousPoint) memory.remember(1, 0, {-20.0f, readingDb(*row.previousPoint), 1.0f, std::nullopt});
         PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 1, -20.0f);
         point.confirmSettling(true);
         point.shareSettling(&settling);
         ASSERT_EQ(point.firstLevel(), -20.0f);
-        ASSERT_EQ(row.readings.size(), row.actions.size());
-        for (std::size_t i = 0; i < row.readings.size(); ++i) {
-            const LevelDecision d = point.take(row.readings[i]);
-            EXPECT_EQ(d.action, row.actions[i]) << "reading " << i << ": " << actionName(d.action);
-        }
+        model::pointtests::expectActions(point, row.readings, row.actions);
         EXPECT_EQ(settling.shown(), row.shownAfter);
     }
 }

@@ -41,6 +41,9 @@ struct SlowCase {
     // and the band its levelling accepts
     const char* fieldColumn = nullptr;
     double bandLow = 0, bandHigh = 0;
+    // a meter slower only in its upper range: it settles with `meterSettleMs` toward a reading above this,
+    // at once toward one under it
+    std::optional<double> slowAbove = std::nullopt;
 };
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -87,6 +90,9 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
     EXPECT_TRUE(bench->benchOnRunClock());
     const QString meter = bench->meterProgram(Kind::Calibration);
     EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(meterSettleMs)));
+    if (c.slowAbove) {
+        EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-above"), QString::number(*c.slowAbove)));
+    }
     testsupport::RowWatch watch(bench->testBench());
     EXPECT_TRUE(bench->start(Kind::Calibration, choices)) << bench->messages().join(" | ").toStdString();
     out.ended = bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000);
@@ -140,6 +146,7 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     // the field the bench held there, settled
     ASSERT_EQ(slow.rows.size(), slow.highestSentDb.size()) << "a row for each frequency";
     int fields = 0;
+    double widestRowDb = 0;  // the row furthest from the field the bench held there, settled
     for (std::size_t i = 0; i < slow.rows.size(); ++i) {
         const auto& [row, settled] = slow.rows[i];
         EXPECT_LE(slow.highestSentDb[i], row.point.level + kStepDb)
@@ -148,13 +155,15 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
             row.point, testsupport::pairedColumn(QLatin1String(c.fieldColumn ? c.fieldColumn : ""), "V/m", ""));
         if (!shown || !settled) continue;
         ++fields;
+        widestRowDb = std::max(widestRowDb, std::fabs(20 * std::log10(*shown / *settled)));
         EXPECT_LE(std::fabs(20 * std::log10(*shown / *settled)), kStepDb)
             << "the row at " << row.point.freq << " MHz, position " << row.point.position << " shows " << *shown
             << " V/m where the bench held " << *settled;
-        if (row.point.levelling == model::LevellingOutcome::InTolerance)
+        if (row.point.levelling == model::LevellingOutcome::InTolerance) {
             EXPECT_TRUE(*settled >= c.bandLow / kBandSlack && *settled <= c.bandHigh * kBandSlack)
                 << "the row at " << row.point.freq << " MHz, position " << row.point.position
                 << " is in tolerance where the bench held " << *settled << " V/m";
+        }
     }
     EXPECT_TRUE(!c.fieldColumn || fields == int(slow.rows.size())) << "a row without its field";
     // its report and the report's PDF state the settle time it ended with, lengthened; the PDF names its
@@ -174,9 +183,10 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
         EXPECT_TRUE(slow.pdfText.contains(deviations)) << deviations.toStdString() << "\n"
                                                        << slow.pdfText.left(1500).toStdString();
     }
-    std::printf(
-        "%s: %lld events (%s), table within %.2f dB\n", c.name, static_cast<long long>(slow.settlingEvents.size()),
-        qPrintable(slow.settlingEvents.join(QStringLiteral("; "))), widestDifference(stepped.tableDb, slow.tableDb));
+    std::printf("%s: %lld events (%s), table within %.2f dB, rows within %.2f dB of the field held\n", c.name,
+                static_cast<long long>(slow.settlingEvents.size()),
+                qPrintable(slow.settlingEvents.join(QStringLiteral("; "))),
+                widestDifference(stepped.tableDb, slow.tableDb), widestRowDb);
 }
 
 // The radiated calibration levels the field of 10 V/m x 1.8 into 18-19 V/m.
@@ -186,6 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
         SlowCase{"RadiatedPaced300ms", App::Radiated, 300, model::CalibrationPace::Instruments, "Field", 18, 19},
         SlowCase{"RadiatedPaced1500ms", App::Radiated, 1500, model::CalibrationPace::Instruments, "Field", 18, 19},
         SlowCase{"RadiatedPrescribed300ms", App::Radiated, 300, model::CalibrationPace::Prescribed, "Field", 18, 19},
+        // a probe that changes range at 18.5 V/m, inside the band, and is slow above it
+        SlowCase{"RadiatedPacedSlowAbove18V5", App::Radiated, 800, model::CalibrationPace::Instruments, "Field", 18, 19,
+                 18.5},
+        SlowCase{"RadiatedPrescribedSlowAbove18V5", App::Radiated, 800, model::CalibrationPace::Prescribed, "Field", 18,
+                 19, 18.5},
         SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments}),
     [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 

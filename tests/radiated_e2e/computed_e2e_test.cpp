@@ -11,6 +11,10 @@
 #include "platform/files/vbnum.h"
 #include "radiated/run/parts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace tarvo::radiated::e2e {
 namespace {
 
@@ -26,7 +30,22 @@ protected:
         c.levelling = model::LevellingMethod::Computed;
         return c;
     }
-    int levelsSent() const { return int(bench->simulatorCommands().filter(QStringLiteral("#SCLV ")).size()); }
+    int levelsSent() const { return int(levelsSentDbm().size()); }
+    std::vector<double> levelsSentDbm() const {
+        std::vector<double> levels;
+        for (const QString& c : bench->simulatorCommands().filter(QStringLiteral("#SCLV ")))
+            levels.push_back(c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble());
+        return levels;
+    }
+    // Of the levels sent from the `from`-th on, the pairs that take a reading again from under: a level
+    // 4 dB under the one before it, then that one again.
+    int looksFromUnder(int from) const {
+        const std::vector<double> v = levelsSentDbm();
+        int looks = 0;
+        for (std::size_t i = std::size_t(std::max(2, from + 1)); i < v.size(); ++i)
+            if (std::fabs(v[i - 1] - (v[i - 2] - 4.0)) < 0.05 && std::fabs(v[i] - v[i - 2]) < 0.05) ++looks;
+        return looks;
+    }
 
     // A calibration into the table `name`; the levels it sent.
     int calibrate(const QString& name) {
@@ -47,6 +66,7 @@ protected:
     struct TestRun {
         int levels = 0;
         std::vector<model::TracePoint> points;
+        int looks = 0;  // readings taken again from under
     };
     TestRun test() {
         store().LastCalLevel = startLevel_;  // each run climbs from the same start level
@@ -56,7 +76,9 @@ protected:
         EXPECT_TRUE(runUntilIdle());
         EXPECT_EQ(messages().last(), "Test Finished");
         const model::RunTrace& trace = model::theTrace();
-        return {levelsSent() - before, {trace.Points.begin(), trace.Points.begin() + trace.PointCount()}};
+        return {levelsSent() - before,
+                {trace.Points.begin(), trace.Points.begin() + trace.PointCount()},
+                looksFromUnder(before)};
     }
     void openClosedLoop(qint16 modIndex) {
         RadSetup r;
@@ -155,7 +177,8 @@ TEST_F(Computed, CarrierLevellingModulatesOnlyTheDwells) {
 // With "Settling = confirmed" and a settle time, the first reading of a point comes when the settle
 // time after the point's last confirmed setting has passed, not the prescribed second after its frequency,
 // and only after the point's predicted level went out: the levels and the points stay those of the
-// computed levelling with the prescribed waits.
+// computed levelling with the prescribed waits, but for the readings taken again from 4 dB under where the
+// run has not shown its probe settles yet.
 TEST_F(Computed, ConfirmedSettlingReadsAPointAfterItsSettleTime) {
     openClosedLoop(1);
     RadRunParts& parts = window->run().parts();
@@ -194,7 +217,9 @@ TEST_F(Computed, ConfirmedSettlingReadsAPointAfterItsSettleTime) {
         }
     }
     ASSERT_EQ(runs[1].points.size(), runs[0].points.size());
-    EXPECT_EQ(runs[1].levels, runs[0].levels);
+    EXPECT_EQ(runs[0].looks, 0);
+    std::printf("readings taken again from under: %d\n", runs[1].looks);
+    EXPECT_EQ(runs[1].levels - 2 * runs[1].looks, runs[0].levels);
     for (std::size_t i = 0; i < runs[0].points.size(); ++i)
         EXPECT_EQ(runs[1].points[i].GenLevel, runs[0].points[i].GenLevel) << runs[0].points[i].GenFreq;
 }

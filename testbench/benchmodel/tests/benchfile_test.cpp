@@ -196,6 +196,10 @@ TEST(testbench_GeneratorState, ASensorThatSettlesFollowsTheChangesWithItsTimeCon
     const double reached = 10 * (1 - std::exp(-0.5));
     EXPECT_NEAR(settledValue(twice, 2750, 500, value), 4 + (reached - 4) * std::exp(-1.0), 1e-9);
     EXPECT_DOUBLE_EQ(settledValue({}, 2000, 500, value), 0);
+    // slower in its upper range (above 5): up to 10 with the time constant, back down to 4 at once
+    const auto slowAbove5 = [](double toward) { return toward > 5 ? 500.0 : 0.0; };
+    EXPECT_NEAR(settledValue(step, 2500, slowAbove5, value), 10 * (1 - std::exp(-1.0)), 1e-9);
+    EXPECT_DOUBLE_EQ(settledValue(twice, 2251, slowAbove5, value), 4);
 
     const std::optional<BenchConfig> bench =
         parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = 1000\n"));
@@ -203,4 +207,10 @@ TEST(testbench_GeneratorState, ASensorThatSettlesFollowsTheChangesWithItsTimeCon
     ASSERT_TRUE(bench->meter(QStringLiteral("TarvoHx75")));
     EXPECT_EQ(bench->meter(QStringLiteral("TarvoHx75"))->settleMs, 1000);
     EXPECT_FALSE(parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = -5\n")));
+    EXPECT_FALSE(bench->meter(QStringLiteral("TarvoHx75"))->settleAbove);
+    const std::optional<BenchConfig> ranged =
+        parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = 800\nsettle-above = 18.5\n"));
+    ASSERT_TRUE(ranged);
+    EXPECT_EQ(ranged->meter(QStringLiteral("TarvoHx75"))->settleAbove, 18.5);
+    EXPECT_FALSE(parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-above = high\n")));
 }
