@@ -35,18 +35,7 @@ AutoRun::AutoRun(Form& window, driverlink::FormLinkWindow& link, AutoWindowCalls
       w_(&window),
       calls_(calls),
       ctx_(window, model::App::Automotive),
-      steps_(std::make_unique<RunSteps>(*this, link)),
-      start_(std::make_unique<RunStart>(*this)),
-      sweep_(std::make_unique<BciSweep>(*this)),
-      rows_(std::make_unique<ScanRows>(*this)),
-      stripline_(std::make_unique<StriplineRun>(*this)),
-      levelling_(std::make_unique<Levelling>(*this)),
-      points_(std::make_unique<RunPoints>(*this)),
-      calibration_(std::make_unique<Calibration>(*this)),
-      controls_(std::make_unique<ManualControls>(*this)),
-      pauseEnd_(std::make_unique<PauseAndEnd>(*this)),
-      reports_(std::make_unique<RunReports>(*this)),
-      lock_(std::make_unique<WindowLock>(*this)) {
+      parts_(std::make_unique<AutoRunParts>(*this, link)) {
     setObjectName(QStringLiteral("AutoRun"));
 }
 
@@ -59,34 +48,34 @@ void attachHandlers(AutoRun& run) {
     Form& w = run.window();
     if (auto* t = w.timer(QStringLiteral("TimerContinue"))) t->setInterval(10);
     runcore::RunContext& ctx = run.context();  // the start, the step chain, pause and continue: one step each
-    w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&run] { run.start().cmdExecClick(); }));
-    w.onGotFocus(QStringLiteral("cmdExec"), [&run](int) { run.start().cmdExecGotFocus(); });
-    w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&run] { run.pauseEnd().cmdPauseClick(); }));
+    w.onClick(QStringLiteral("cmdExec"), ctx.asStep([&run] { run.parts().start.cmdExecClick(); }));
+    w.onGotFocus(QStringLiteral("cmdExec"), [&run](int) { run.parts().start.cmdExecGotFocus(); });
+    w.onClick(QStringLiteral("cmdPause"), ctx.asStep([&run] { run.parts().pauseEnd.cmdPauseClick(); }));
     w.onClick(QStringLiteral("cmdMakePause"), ctx.asStep([&run] { run.setPause(); }));
-    w.onClick(QStringLiteral("cmdMakeExec"), ctx.asStep([&run] { run.calibration().cmdMakeExecClick(); }));
-    w.onClick(QStringLiteral("cmdRF"), [&run] { run.controls().cmdRFClick(); });
-    w.onClick(QStringLiteral("cmdMod"), [&run] { run.controls().cmdModClick(); });
-    w.onClick(QStringLiteral("cmdMeasures"), [&run] { run.controls().cmdMeasuresClick(); });
-    w.onClick(QStringLiteral("cmdCW"), [&run] { run.controls().cmdCWClick(); });
-    w.onClick(QStringLiteral("cmdFreqSpinUp"), [&run] { run.controls().stepFrequency(1); });
-    w.onClick(QStringLiteral("cmdFreqSpinDw"), [&run] { run.controls().stepFrequency(-1); });
-    w.onClick(QStringLiteral("cmdLevelSpinUp"), [&run] { run.controls().stepLevel(1); });
-    w.onClick(QStringLiteral("cmdLevelSpinDw"), [&run] { run.controls().stepLevel(-1); });
+    w.onClick(QStringLiteral("cmdMakeExec"), ctx.asStep([&run] { run.parts().calibration.cmdMakeExecClick(); }));
+    w.onClick(QStringLiteral("cmdRF"), [&run] { run.parts().controls.cmdRFClick(); });
+    w.onClick(QStringLiteral("cmdMod"), [&run] { run.parts().controls.cmdModClick(); });
+    w.onClick(QStringLiteral("cmdMeasures"), [&run] { run.parts().controls.cmdMeasuresClick(); });
+    w.onClick(QStringLiteral("cmdCW"), [&run] { run.parts().controls.cmdCWClick(); });
+    w.onClick(QStringLiteral("cmdFreqSpinUp"), [&run] { run.parts().controls.stepFrequency(1); });
+    w.onClick(QStringLiteral("cmdFreqSpinDw"), [&run] { run.parts().controls.stepFrequency(-1); });
+    w.onClick(QStringLiteral("cmdLevelSpinUp"), [&run] { run.parts().controls.stepLevel(1); });
+    w.onClick(QStringLiteral("cmdLevelSpinDw"), [&run] { run.parts().controls.stepLevel(-1); });
     // the break-point rows: a frequency entered refreshes the scan panel as well
     windows::attachBreakPointRows(
         w, [&ctx]() -> model::TestSettings& { return ctx.settings(); },
         [&run] { AutoShowScanParameters(run.window(), run.isRunOn()); });
     w.onTimer(QStringLiteral("TimerDwell"), ctx.asStep([&context = ctx, &run] {
-        if (!runcore::pacedPointStopsForInterlock(context, run)) run.sweep().TimerDwell();
+        if (!runcore::pacedPointStopsForInterlock(context, run)) run.parts().sweep.TimerDwell();
     }));
-    w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&run] { run.sweep().TimerContinue(); }));
-    w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&run] { run.levelling().TimerProbe(); }));
+    w.onTimer(QStringLiteral("TimerContinue"), ctx.asStep([&run] { run.parts().sweep.TimerContinue(); }));
+    w.onTimer(QStringLiteral("TimerProbe"), ctx.asStep([&run] { run.parts().levelling.TimerProbe(); }));
     w.onTimer(QStringLiteral("TimerLoggin"), [] {});
     w.onTimer(QStringLiteral("TimerFieldMeter"),
               [&w] { w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false); });
     w.setKeyPreview(true);
     w.onWindowKeyPress([&run](EventArgs& a) {
-        if (a.keyAscii == 32) run.controls().spaceBar();
+        if (a.keyAscii == 32) run.parts().controls.spaceBar();
     });
     runcore::EutWatch::attachControls(w, ctx);
 
@@ -96,15 +85,15 @@ void attachHandlers(AutoRun& run) {
             return QVariant();
         });
     };
-    method("EseguiScansione", ctx.asStep([&run] { run.start().EseguiScansione(); }));
-    method("AbilitaControlliAttuali", [&run] { run.start().AbilitaControlliAttuali(); });
+    method("EseguiScansione", ctx.asStep([&run] { run.parts().start.EseguiScansione(); }));
+    method("AbilitaControlliAttuali", [&run] { run.parts().start.AbilitaControlliAttuali(); });
     method("setPause", ctx.asStep([&run] { run.setPause(); }));
-    method("saveSweepCal", [&run] { run.calibration().saveSweepCal(); });
+    method("saveSweepCal", [&run] { run.parts().calibration.saveSweepCal(); });
     method("AbortTest", [&w] {
         if (auto* b = w.button(QStringLiteral("cmdExec"))) b->click();
     });
     w.registerMethod(QStringLiteral("SetStatus"), [&run](const QVariantList& args) {
-        run.steps().SetStatus(args.value(0).toString());
+        run.parts().steps.SetStatus(args.value(0).toString());
         return QVariant();
     });
 }
@@ -121,18 +110,18 @@ AutoRun* AutoRun::of(Form& window) { return window.findChild<AutoRun*>(QStringLi
 
 // ---- hooks ------------------------------------------------------------------------------------------
 
-void AutoRun::abortForExit() { pauseEnd_->abortForExit(); }
+void AutoRun::abortForExit() { parts_->pauseEnd.abortForExit(); }
 
 bool AutoRun::isTableLevelRun() const {
     const GlobalStore& g = ctx_.store();
-    return model::AutoIsTableLevelRun(g.TestMethod, steps_->calibrating(), isSet(g.CurrentProbeRun));
+    return model::AutoIsTableLevelRun(g.TestMethod, parts_->steps.calibrating(), isSet(g.CurrentProbeRun));
 }
 
-void AutoRun::endRun() { pauseEnd_->AutoEndRun(); }
+void AutoRun::endRun() { parts_->pauseEnd.AutoEndRun(); }
 
-void AutoRun::unlockControls() { lock_->AutoLockFormControls(true, ctx_.store().KeepEnabledNames); }
+void AutoRun::unlockControls() { parts_->lock.AutoLockFormControls(true, ctx_.store().KeepEnabledNames); }
 
-void AutoRun::setPause() { pauseEnd_->setPause(); }
+void AutoRun::setPause() { parts_->pauseEnd.setPause(); }
 
 void AutoRun::showReverseFrame(bool shown) { charts::ShowReverseFrame(*w_, ctx_.display(), shown); }
 

@@ -8,7 +8,7 @@
 //
 // AutoRun is a thin owner: its context (the run's only door to the link, the settings and the
 // records), its state, and one part per concern (parts.h, a file each), which it makes and the window's
-// controls and timers reach through it:
+// controls and timers reach through it (run.parts().sweep ...):
 //   steps.cpp        RunSteps: the small steps the parts share (table level, readings, break point ...)
 //   start.cpp        RunStart: the START button, the checks, EseguiScansione and StartScan
 //   sweep.cpp        BciSweep: the bulk-current-injection sweep, its dwell and step timers, the test's end
@@ -87,18 +87,7 @@ struct AutoRunState {
     quint64 Ticks = 0;      // timer ticks of the run's chain (a start's sends let them run)
 };
 
-class RunSteps;
-class RunStart;
-class BciSweep;
-class ScanRows;
-class StriplineRun;
-class Levelling;
-class RunPoints;
-class Calibration;
-class ManualControls;
-class PauseAndEnd;
-class RunReports;
-class WindowLock;
+struct AutoRunParts;
 
 class AutoRun : public QObject, public driverlink::RunHooks {
     Q_OBJECT
@@ -115,19 +104,8 @@ public:
     runcore::RunContext& context() { return ctx_; }
     AutoWindowCalls& calls() { return calls_; }
 
-    // ---- the parts (parts.h) -----------------------------------------------------------------------------
-    RunSteps& steps() { return *steps_; }
-    RunStart& start() { return *start_; }
-    BciSweep& sweep() { return *sweep_; }
-    ScanRows& rows() { return *rows_; }
-    StriplineRun& stripline() { return *stripline_; }
-    Levelling& levelling() { return *levelling_; }
-    RunPoints& points() { return *points_; }
-    Calibration& calibration() { return *calibration_; }
-    ManualControls& controls() { return *controls_; }
-    PauseAndEnd& pauseEnd() { return *pauseEnd_; }
-    RunReports& reports() { return *reports_; }
-    WindowLock& lock() { return *lock_; }
+    // the parts (parts.h), one per concern
+    AutoRunParts& parts() { return *parts_; }
 
     // ---- RunHooks (the driver link's, forwarded to the parts) ------------------------------------------------
     bool isRunOn() const override { return ctx_.isOn(); }
@@ -149,18 +127,7 @@ private:
     AutoWindowCalls& calls_;
     AutoRunState st_;
     runcore::RunContext ctx_;
-    std::unique_ptr<RunSteps> steps_;
-    std::unique_ptr<RunStart> start_;
-    std::unique_ptr<BciSweep> sweep_;
-    std::unique_ptr<ScanRows> rows_;
-    std::unique_ptr<StriplineRun> stripline_;
-    std::unique_ptr<Levelling> levelling_;
-    std::unique_ptr<RunPoints> points_;
-    std::unique_ptr<Calibration> calibration_;
-    std::unique_ptr<ManualControls> controls_;
-    std::unique_ptr<PauseAndEnd> pauseEnd_;
-    std::unique_ptr<RunReports> reports_;
-    std::unique_ptr<WindowLock> lock_;
+    std::unique_ptr<AutoRunParts> parts_;
 };
 
 // The run-control list of the automotive window (61 names, in order).

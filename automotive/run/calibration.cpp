@@ -43,7 +43,7 @@ void Calibration::clearTableStart() {
 void Calibration::moveFocusToExec() {
     if (auto* exec = w_.button(QStringLiteral("cmdExec"))) exec->setFocus();
     // Without a focus change to report (another window active), the START runs as the focus would run it.
-    if (isSet(ctx_.store().MakeTableStart)) run_.start().cmdExecGotFocus();
+    if (isSet(ctx_.store().MakeTableStart)) run_.parts().start.cmdExecGotFocus();
 }
 
 // ---- the start ------------------------------------------------------------------------------------------
@@ -107,8 +107,8 @@ void Calibration::cmdMakeExecClick() {
     g.MakingTable = kTrue;
     g.MakeTableStart = kTrue;
     g.OvershootCount = 0;
-    run_.steps().redrawChart();
-    if (!CheckInstrumentsSelected(w, method) || !run_.start().CheckInstrumentsRange(method)) {
+    run_.parts().steps.redrawChart();
+    if (!CheckInstrumentsSelected(w, method) || !run_.parts().start.CheckInstrumentsRange(method)) {
         clearTableStart();
         return;
     }
@@ -198,8 +198,8 @@ void Calibration::AutoNextPosition() {
     QString name = ctx_.settings().TableName.value();
     const bool tableWritten = AutoMakeCalibrationReport(name, false, 0);
     if (tableWritten) ctx_.settings().TableName.set(name);
-    if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
-    run_.reports().finishCalibration(reportPath_, name, -1);
+    if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
+    run_.parts().reports.finishCalibration(reportPath_, name, -1);
     if (!failed) {
         saveSweepCal();
         run_.endRun();
@@ -207,7 +207,7 @@ void Calibration::AutoNextPosition() {
     // after the end of the run, which gives the set-up of its start back
     if (!tableWritten) forgetTableNotWritten();
     if (failed) return;
-    MsgBox(QStringLiteral("Calibration Finished"), vbInformation, run_.steps().runTitle());
+    MsgBox(QStringLiteral("Calibration Finished"), vbInformation, run_.parts().steps.runTitle());
 }
 
 // A table that could not be written is in use nowhere, in the window and at the next start of the program.
@@ -244,15 +244,15 @@ void Calibration::abortCalibration() {
     for (const char* name : {"tbMakeMonitor", "lbMonitorMeas"})
         if (auto* c = w.find(QLatin1String(name)))
             c->setBackColor(RGB(background.red(), background.green(), background.blue()));
-    run_.controls().ShowFreqSpin(false);
-    run_.controls().ShowLevelSpin(false);
+    run_.parts().controls.ShowFreqSpin(false);
+    run_.parts().controls.ShowLevelSpin(false);
     w.check(QStringLiteral("cmdRF"))->setEnabled(false);
     w.check(QStringLiteral("cmdMod"))->setEnabled(false);
-    run_.controls().ShowRFState();
-    run_.controls().ShowModState();
+    run_.parts().controls.ShowRFState();
+    run_.parts().controls.ShowModState();
     w.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
     const bool tableMade = keepAbortedTable();
-    if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
+    if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
     if (!failed) run_.endRun();
     // the end of the run gives the set-up back; the table it named was never made
     if (tableMade) ctx_.settings().TableName.set(QStringLiteral("None"));
@@ -266,7 +266,7 @@ bool Calibration::keepAbortedTable() {
         return false;
     QString name = withoutNuls(ctx_.settings().TableName.value()).trimmed() + QStringLiteral("_Aborted");
     AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
-    run_.reports().finishCalibration(reportPath_, name, st_.LastPointIndex);
+    run_.parts().reports.finishCalibration(reportPath_, name, st_.LastPointIndex);
     return true;
 }
 

@@ -58,7 +58,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const std::vector<float> rows =
         model::CalGrid{v.StartFreq, v.StopFreq, v.Step, true}.points(interrupted ? std::max(lastPointIndex, 0) : -1);
     const float stop = interrupted ? rows.back() : v.StopFreq;
-    run_.steps().SetStatus(QStringLiteral("Checking && Making     TABLE"));
+    run_.parts().steps.SetStatus(QStringLiteral("Checking && Making     TABLE"));
 
     t.StartFreq = v.StartFreq;
     t.StopFreq = stop;
@@ -104,8 +104,9 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
         std::vector<double> values{rows[i], double(v.Readings[i]) / 10.0, v.ForwardDbm[i], v.ReverseDbm[i]};
         if (withNetPower) values.push_back(model::DbmDiffWatt(v.ForwardDbm[i], v.ReverseDbm[i]));
         if (bci)
-            values.push_back(
-                i < st_.CalMonitor.size() ? run_.reports().monitorReading(st_.CalMonitor[i]).value.value_or(0) : 0.0);
+            values.push_back(i < st_.CalMonitor.size()
+                                 ? run_.parts().reports.monitorReading(st_.CalMonitor[i]).value.value_or(0)
+                                 : 0.0);
         lines << model::reportRowLine(columns, values);
         const float next = i + 1 < rows.size() ? rows[i + 1] : stop;
         progress->SetValue(std::min(vb::CInt(next), qint16(last)));
@@ -128,7 +129,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
         model::showFileNotSaved(reportPath, err);
     if (tableWritten) model::tellChangeAgainstPrevious(previous, tablePath, reportPath_);
     s.TableName.set(QStringLiteral("None"));
-    run_.steps().SetStatus(QStringLiteral("Calibration finished"));
+    run_.parts().steps.SetStatus(QStringLiteral("Calibration finished"));
     return tableWritten;
 }
 

@@ -48,14 +48,14 @@ Levelling::PointInputs Levelling::pointInputs() const {
     }
     // the current window of the limit at the step's frequency, by the overshoots so far (the probe reading
     // x 50 ohm)
-    const float limitAmperes = model::LimitAt(g.LimitData, run_.steps().freqInForce()) / 1000.0f;
+    const float limitAmperes = model::LimitAt(g.LimitData, run_.parts().steps.freqInForce()) / 1000.0f;
     auto band = [&](qint16 overshoots) {
         const TargetWindow w =
             targetWindow(limitAmperes, overshoots, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
         return model::Band{w.lower, w.upper};
     };
     // the closed loop's levels stay under its forward-power limit, its first under the table level
-    if (g.testMethod() == model::TestMethod::BciClosedLoop && !run_.steps().calibrating()) {
+    if (g.testMethod() == model::TestMethod::BciClosedLoop && !run_.parts().steps.calibrating()) {
         limits.forwardLimitDbm = st_.FwdPowerLimitDbm;
         limits.firstLevelAtMostDbm = g.TableLevel;
     }
@@ -66,7 +66,7 @@ bool Levelling::beginComputedPoint() {
     GlobalStore& g = ctx_.store();
     const PointInputs in = pointInputs();
     point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, g.CurLevel);
-    runcore::openComputedPoint(ctx_, *point_, run_.steps().calibrating());
+    runcore::openComputedPoint(ctx_, *point_, run_.parts().steps.calibrating());
     handedBack_ = false;
     if (point_->firstLevel() == model::wholeTenths(g.CurLevel)) return false;
     const float from = g.CurLevel;
@@ -119,7 +119,8 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
                 g.CurLevel = d.level;
                 acceptStep(false, 0);
             }
-            if (!field && g.testMethod() == model::TestMethod::BciClosedLoop) run_.points().recordClosedLoopPoint();
+            if (!field && g.testMethod() == model::TestMethod::BciClosedLoop)
+                run_.parts().points.recordClosedLoopPoint();
             return true;
         }
         case LevelAction::EndAtPowerLimit:

@@ -67,7 +67,7 @@ void ManualControls::cmdMeasuresClick() {
         takeInstrument(*set.SelPowerMeter, {&s.PmDriver, &s.PmName, &s.PmBusType, &s.PmComPort, &s.PmBusAddr});
         g.MeasureActive = kTrue;
     }
-    run_.steps().readPowerMeter();
+    run_.parts().steps.readPowerMeter();
     if (isSet(g.ManualMeasure)) g.MeasureActive = kFalse;
     g.RunSettings = s;
     g.RunDisplay = ctx_.display();
@@ -78,8 +78,8 @@ void ManualControls::cmdMeasuresClick() {
 void ManualControls::stepFrequency(int direction) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, run_.steps().percentStep(), s.StepPercent, s.StepFreq,
-                                           s.StartFreq, s.StopFreq);
+    g.CurFreq = model::stepFrequencyByHand(g.CurFreq, direction, run_.parts().steps.percentStep(), s.StepPercent,
+                                           s.StepFreq, s.StartFreq, s.StopFreq);
     runcore::lastCommand(ctx_.link().setFreq(g.CurFreq));
 }
 

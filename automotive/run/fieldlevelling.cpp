@@ -21,13 +21,13 @@ void Levelling::FieldLevelling() {
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
     // the table making reads no field with the interlock open: the level would climb to the generator's top
-    if (g.testMethod() == model::TestMethod::MakeStriplineTable && run_.steps().stopsForInterlock()) return;
+    if (g.testMethod() == model::TestMethod::MakeStriplineTable && run_.parts().steps.stopsForInterlock()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         fieldRangeBox();
         return;
     }
     if (g.testMethod() == model::TestMethod::Stripline) {
-        const driverlink::MeterReading powers = run_.steps().readPowerMeter();
+        const driverlink::MeterReading powers = run_.parts().steps.readPowerMeter();
         if (ctx_.runEnded()) return;
         if (powers.result == driverlink::MeterReading::Result::Refused ||
             powers.result == driverlink::MeterReading::Result::OverRange) {
@@ -44,7 +44,7 @@ void Levelling::FieldLevelling() {
     if (g.testMethod() != model::TestMethod::MakeStriplineTable) return;
 
     if (g.CoarseStep != 0) {
-        if (!runcore::firstReadingCounts(ctx_, run_.steps().calibrating())) run_.steps().readFieldMeter();
+        if (!runcore::firstReadingCounts(ctx_, run_.parts().steps.calibrating())) run_.parts().steps.readFieldMeter();
         if (ctx_.runEnded()) return;
         g.CoarseStep = 0;
         w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
@@ -60,10 +60,10 @@ void Levelling::FieldLevelling() {
 // stops.
 bool Levelling::readFieldAndPower() {
     GlobalStore& g = ctx_.store();
-    g.MeasuredValue = run_.steps().readFieldMeter();
+    g.MeasuredValue = run_.parts().steps.readFieldMeter();
     if (ctx_.runEnded()) return false;
-    const driverlink::MeterReading field = run_.steps().lastFieldReading();
-    run_.steps().readPowerMeter();  // the powers beside it, on their read-outs
+    const driverlink::MeterReading field = run_.parts().steps.lastFieldReading();
+    run_.parts().steps.readPowerMeter();  // the powers beside it, on their read-outs
     if (ctx_.runEnded()) return false;
     if (runcore::useOf(field) != runcore::ReadingUse::Unusable) return true;
     runcore::stopForUnusableReading(ctx_, run_, field, true);
@@ -77,7 +77,7 @@ void Levelling::fieldStep(float m) {
     const model::TestSettings& s = ctx_.settings();
     // far too much field: 40 dB down at once, never below the generator's lowest level
     const runcore::LevellingReading taken =
-        runcore::takeLevellingReading(ctx_, run_, run_.steps().lastFieldReading(), true);
+        runcore::takeLevellingReading(ctx_, run_, run_.parts().steps.lastFieldReading(), true);
     if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
     if (taken.next != runcore::LevellingReading::Next::Level) return;
     const float target = g.TargetLevel;
@@ -110,7 +110,7 @@ void Levelling::acceptField(bool settled, float level, float m) {
     if (settled) foreColor("lbCurrLevel", vbYellow);
     foreColor("tbMakeMonitor", QBColor(15));
     ctx_.arm(runcore::StepTimer::Probe, false);
-    runcore::paceCalibrationWait(ctx_, run_.steps().calibrating());
+    runcore::paceCalibrationWait(ctx_, run_.parts().steps.calibrating());
     ctx_.arm(runcore::StepTimer::Dwell);
     rememberPoint(level, m, std::nullopt);
 }

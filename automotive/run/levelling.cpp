@@ -62,12 +62,12 @@ void Levelling::TimerProbe() {
     if (ctx_.runEnded() || ctx_.isPaused()) return;                 // a late tick levels nothing
     if (ctx_.tickBeforeSettled(runcore::StepTimer::Probe)) return;  // the last setting still settles
     // with the interlock open no current is read: the level would climb to the power limit
-    if (run_.steps().stopsForInterlock()) return;
+    if (run_.parts().steps.stopsForInterlock()) return;
     if (g.CoarseStep != 0) {
         g.CoarseStep = 0;
         w_.timer(QStringLiteral("TimerProbe"))->setInterval(ctx_.link().settledIntervalMs(fineTickMs()));
     }
-    const driverlink::MeterReading reading = run_.steps().readPowerMeter();
+    const driverlink::MeterReading reading = run_.parts().steps.readPowerMeter();
     if (ctx_.runEnded()) return;
     if (g.CurLevel > s.GenMaxLevel || g.CurLevel < s.GenMinLevel) {
         levelRangeBox();
@@ -75,15 +75,15 @@ void Levelling::TimerProbe() {
     }
     DoEventsOnce();
     if (ctx_.runEnded() || ctx_.isPaused()) return;
-    const float limitAmperes = model::LimitAt(g.LimitData, run_.steps().freqInForce()) / 1000.0f;
+    const float limitAmperes = model::LimitAt(g.LimitData, run_.parts().steps.freqInForce()) / 1000.0f;
     const bool closedLoop = g.testMethod() == model::TestMethod::BciClosedLoop;
-    if (!closedLoop && !(g.testMethod() == model::TestMethod::MakeTable && run_.steps().calibrating())) return;
+    if (!closedLoop && !(g.testMethod() == model::TestMethod::MakeTable && run_.parts().steps.calibrating())) return;
     const TargetWindow win =
         targetWindow(limitAmperes, g.OvershootCount, g.LimitData.Tolerance, toleranceOptionOf(g.LimitData));
     DoEventsOnce();
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (!takeReading(reading)) return;
-    if (levelComputed(g.MeasuredValue, run_.steps().forwardDbm())) return;
+    if (levelComputed(g.MeasuredValue, run_.parts().steps.forwardDbm())) return;
     if (closedLoop)
         closedLoopBranch(limitAmperes, win);
     else
@@ -95,7 +95,7 @@ void Levelling::TimerProbe() {
 // pauses, a calibration stops). False when the tick ends here.
 bool Levelling::takeReading(const driverlink::MeterReading& reading) {
     const runcore::LevellingReading taken =
-        runcore::takeLevellingReading(ctx_, run_, reading, run_.steps().calibrating());
+        runcore::takeLevellingReading(ctx_, run_, reading, run_.parts().steps.calibrating());
     if (taken.next == runcore::LevellingReading::Next::LevelDown) levelDownForOverRange(taken.lowerDbm);
     if (taken.next != runcore::LevellingReading::Next::Level) return false;
     ctx_.store().MeasuredValue = reading.legacy();
@@ -106,7 +106,7 @@ bool Levelling::takeReading(const driverlink::MeterReading& reading) {
 // nothing under them reaches the limit (the step stopped).
 std::optional<float> Levelling::underOverRange(float level, float limitAmperes) {
     return runcore::levelUnderOverRange(ctx_, run_, level, {limitAmperes * 1000.0f, QStringLiteral("mA")},
-                                        run_.steps().calibrating());
+                                        run_.parts().steps.calibrating());
 }
 
 // The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
@@ -130,16 +130,16 @@ void Levelling::acceptStep(bool settled, float highest) {
     foreColor("lbMonitorMeas", vbWhite);
     foreColor("tbMakeMonitor", vbWhite);
     ctx_.arm(runcore::StepTimer::Probe, false);
-    runcore::paceCalibrationWait(ctx_, run_.steps().calibrating());
+    runcore::paceCalibrationWait(ctx_, run_.parts().steps.calibrating());
     ctx_.arm(runcore::StepTimer::Dwell);
     g.OvershootCount = 0;
-    rememberPoint(g.CurLevel, g.MeasuredValue, run_.steps().forwardDbm());
+    rememberPoint(g.CurLevel, g.MeasuredValue, run_.parts().steps.forwardDbm());
     modulateForDwell();
 }
 
 void Levelling::modulateForDwell() {
     if (!ctx_.choices().carrierLevelling || ctx_.store().testMethod() != model::TestMethod::BciClosedLoop ||
-        run_.steps().calibrating())
+        run_.parts().steps.calibrating())
         return;
     runcore::goesOn(ctx_.link().setModul(1));  // the modulation sent again whole: on, its type and depth
 }
@@ -152,7 +152,7 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
     GlobalStore& g = ctx_.store();
     const float m = g.MeasuredValue;
     const float target = limitAmperes * 50.0f;
-    const float fwd = run_.steps().forwardDbm();
+    const float fwd = run_.parts().steps.forwardDbm();
     float highest = 0;
     if (m < win.lower) {
         // The rise is cut where the forward power would pass its limit; a forward power so near its
@@ -171,7 +171,7 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
         g.CurLevel = *kept;
         if (settle(g.CurLevel, &highest)) {
             acceptStep(true, highest);
-            run_.points().recordClosedLoopPoint();
+            run_.parts().points.recordClosedLoopPoint();
         } else {
             runcore::lastCommand(sendTickLevel(g.CurLevel));
         }
@@ -183,7 +183,7 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
         g.CurLevel += step.db;
         if (settle(g.CurLevel, &highest)) {
             acceptStep(true, highest);
-            run_.points().recordClosedLoopPoint();
+            run_.parts().points.recordClosedLoopPoint();
         } else {
             if (runcore::ended(sendTickLevel(g.CurLevel))) return;
             ++g.OvershootCount;
@@ -191,7 +191,7 @@ void Levelling::closedLoopBranch(float limitAmperes, const TargetWindow& win) {
         return;
     }
     acceptStep(false, 0);
-    run_.points().recordClosedLoopPoint();
+    run_.parts().points.recordClosedLoopPoint();
 }
 
 // The forward power has reached its limit: the step ends at this level (forward read-out light red).
@@ -204,9 +204,9 @@ void Levelling::stopAtPowerLimit() {
     ctx_.arm(runcore::StepTimer::Probe, false);
     ctx_.arm(runcore::StepTimer::Dwell);
     ctx_.store().OvershootCount = 0;
-    rememberPoint(ctx_.store().CurLevel, ctx_.store().MeasuredValue, run_.steps().forwardDbm());
+    rememberPoint(ctx_.store().CurLevel, ctx_.store().MeasuredValue, run_.parts().steps.forwardDbm());
     modulateForDwell();
-    run_.points().recordClosedLoopPoint();
+    run_.parts().points.recordClosedLoopPoint();
 }
 
 void Levelling::calibrationBranch(float limitAmperes, const TargetWindow& win) {
@@ -238,7 +238,7 @@ Levelling::RangeAnswer Levelling::askOnLevelOutOfRange() {
     if (runcore::ended(ctx_.link().rfOff())) return RangeAnswer::Ended;
     // the box names the meters whose readings took the level there, with their last readings
     const int answer = MsgBox(ctx_.link().withReadings(QStringLiteral("Level out of RANGE")),
-                              vbAbortRetryIgnore | vbExclamation, run_.steps().runTitle());
+                              vbAbortRetryIgnore | vbExclamation, run_.parts().steps.runTitle());
     if (ctx_.runEnded()) return RangeAnswer::Ended;
     if (answer == vbAbort) {
         runcore::noteFaultEnd(ctx_, ctx_.link().withReadings(QStringLiteral("Level out of RANGE")));

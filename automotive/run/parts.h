@@ -1,7 +1,7 @@
 #pragma once
 // The parts of AutoRun, one class per concern and a file each (the levelling and the calibration two).
 // Each takes its run's context, state and form from the owner when it is made, and reaches the other
-// parts through the owner (run_.sweep().TimerDwell() ...).
+// parts through the owner (run_.parts().sweep.TimerDwell() ...).
 #include "automotive/run/autorun.h"
 #include "automotive/run/levelrules.h"
 #include "driverlink/meterreading.h"
@@ -349,6 +349,35 @@ public:
 private:
     std::vector<QString> remembered_;
     bool locked_ = false;
+};
+
+// One object per concern, made with their owner.
+struct AutoRunParts {
+    AutoRunParts(AutoRun& run, driverlink::FormLinkWindow& link)
+        : steps(run, link),
+          start(run),
+          sweep(run),
+          rows(run),
+          stripline(run),
+          levelling(run),
+          points(run),
+          calibration(run),
+          controls(run),
+          pauseEnd(run),
+          reports(run),
+          lock(run) {}
+    RunSteps steps;
+    RunStart start;
+    BciSweep sweep;
+    ScanRows rows;
+    StriplineRun stripline;
+    Levelling levelling;
+    RunPoints points;
+    Calibration calibration;
+    ManualControls controls;
+    PauseAndEnd pauseEnd;
+    RunReports reports;
+    WindowLock lock;
 };
 
 }  // namespace tarvo::automotive

@@ -36,7 +36,7 @@ runcore::PauseRules PauseAndEnd::pauseRules() {
     rules.measureWhilePaused = false;   // no manual reading in an automotive pause
     rules.rfOnRightAfterClear = false;  // the table level of the frequency in force goes first
     rules.continueStatus = QStringLiteral("R U N    (continue) ") + kBlanks20;
-    rules.setStatus = [this](const QString& text) { run_.steps().SetStatus(text); };
+    rules.setStatus = [this](const QString& text) { run_.parts().steps.SetStatus(text); };
     rules.beforePause = [&w] {
         shell::closeWaitingUi();  // the space bar's notice
         // no step of the run goes on while the pause switches RF off: a levelling tick would read no
@@ -67,7 +67,7 @@ void PauseAndEnd::pause() {
     ctx_.notePause();
     // A CW hold has one frequency: a step would leave it (and send the sweep's start or a multi-scan CW
     // row's unset range instead). The level steps stay.
-    if (isSet(ctx_.settings().CWOn)) run_.controls().ShowFreqSpin(false);
+    if (isSet(ctx_.settings().CWOn)) run_.parts().controls.ShowFreqSpin(false);
 }
 
 void PauseAndEnd::resume() {
@@ -88,9 +88,9 @@ void PauseAndEnd::resendTableLevel() {
     GlobalStore& g = ctx_.store();
     const model::TestMethod method = g.testMethod();
     if (!run_.isTableLevelRun() && method != model::TestMethod::Stripline) return;
-    const float freq = run_.steps().freqInForce();  // a CW run's point, not the sweep's start
+    const float freq = run_.parts().steps.freqInForce();  // a CW run's point, not the sweep's start
     g.TableIndex = model::AutoTableIndexOf(g.AutoTableData, freq);
-    g.CurLevel = run_.steps().nextLevelAt(g.TableIndex);
+    g.CurLevel = run_.parts().steps.nextLevelAt(g.TableIndex);
     if (runcore::ended(ctx_.link().setFreq(freq))) return;
     // the step timer the continue arms sets the step going again: nothing of it runs before RF is on
     ctx_.arm(runcore::StepTimer::Dwell, false);
@@ -105,7 +105,7 @@ void PauseAndEnd::resendTableLevel() {
 void PauseAndEnd::abortTest() {
     // Abort: the run pauses (RF off), then the operator confirms.
     const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
-    ManualControls& controls = run_.controls();
+    ManualControls& controls = run_.parts().controls;
     if (answer == runcore::AbortAnswer::Finish) {
         controls.ShowFreqSpin(false);
         controls.ShowLevelSpin(false);
@@ -133,7 +133,7 @@ void PauseAndEnd::abortForExit() {
         ctx_.arm(t, false);
     if (runcore::ended(ctx_.link().rfOff())) return;
     if (!ctx_.isOn()) return;
-    const bool tableMade = run_.steps().calibrating() && run_.calibration().keepAbortedTable();
+    const bool tableMade = run_.parts().steps.calibrating() && run_.parts().calibration.keepAbortedTable();
     AutoEndRun();
     if (tableMade) ctx_.settings().TableName.set(QStringLiteral("None"));
 }
@@ -152,13 +152,13 @@ void PauseAndEnd::AutoEndRun() {
     runcore::clearProgressTitle(w_);
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerFieldMeter", "TimerContinue"})
         w_.setEnabled(QLatin1String(t), false);
-    run_.rows().AutoSelectScanParams(ScanRows::Row::Restore);
+    run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;
-    g.TestStartTime = run_.steps().elapsedSeconds();
+    g.TestStartTime = run_.parts().steps.elapsedSeconds();
     st_.AutoCalibrating = 0;
     if (ctx_.display().autoOption() == model::AutoMethodOption::Bci &&
         (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable))
-        if (auto* c = run_.steps().chart()) c->ApplyLimit();
+        if (auto* c = run_.parts().steps.chart()) c->ApplyLimit();
     showRunEnded();
     g.MultiScanRunning = kFalse;
     g.MeasureActive = kFalse;
@@ -170,7 +170,7 @@ void PauseAndEnd::AutoEndRun() {
     ctx_.holdsCw = false;
     st_.CwPoint = -1;
     // an abort or a fault ends the test here; a finished one closes its report after its question
-    if (how.kind != runcore::TestEndKind::Finished) run_.reports().closeTest(how);
+    if (how.kind != runcore::TestEndKind::Finished) run_.parts().reports.closeTest(how);
     ctx_.link().exitDrivers();
     ctx_.setPhase(RunPhase::Idle);
     ending_ = false;
@@ -182,12 +182,12 @@ void PauseAndEnd::showRunEnded() {
     GlobalStore& g = ctx_.store();
     w_.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
     w_.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));
-    run_.steps().SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration")
-                                                : QStringLiteral("   End Of TEST"));
+    run_.parts().steps.SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration")
+                                                      : QStringLiteral("   End Of TEST"));
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
     w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
-    run_.lock().AutoLockFormControls(true, g.KeepEnabledNames);
+    run_.parts().lock.AutoLockFormControls(true, g.KeepEnabledNames);
     AutoEnableSetupPanels(w_, true);
     for (const char* name : {"cmdPause", "cmdMakePause"}) {
         w_.button(QLatin1String(name))->setCaption(QStringLiteral("Pause"));
@@ -195,8 +195,8 @@ void PauseAndEnd::showRunEnded() {
     }
     w_.check(QStringLiteral("cmdCW"))->setEnabled(true);
     w_.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
-    run_.controls().ShowFreqSpin(false);
-    run_.controls().ShowLevelSpin(false);
+    run_.parts().controls.ShowFreqSpin(false);
+    run_.parts().controls.ShowLevelSpin(false);
     AutoShowScanParameters(w_, run_.isRunOn());
     w_.setEnabled(QStringLiteral("TimerLoggin"), false);
 }

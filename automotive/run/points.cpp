@@ -70,13 +70,13 @@ runcore::PointRecording forwardAndReverse() {
 
 bool RunPoints::PlotCurrentPoint() {
     GlobalStore& g = ctx_.store();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     const driverlink::MeterReading reading = steps.readPowerMeter();
     if (ctx_.runEnded()) return true;
     untaken_ = reading;
     if (reading.result == driverlink::MeterReading::Result::Refused || !powerReplyTaken(reading.reply)) return false;
     runcore::RecordedPoint point{steps.freqInForce(), g.CurLevel, steps.forwardDbm(), steps.reverseDbm()};
-    run_.reports().markPoint(point);
+    run_.parts().reports.markPoint(point);
     runcore::recordPoint(ctx_, point, forwardAndReverse());
     return true;
 }
@@ -87,7 +87,7 @@ void RunPoints::pauseForUnreadableMeter() { runcore::pauseForUnusableReading(ctx
 
 void RunPoints::recordClosedLoopPoint() {
     GlobalStore& g = ctx_.store();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     const float fwd = steps.forwardDbm();
     const float rev = steps.reverseDbm();
     float shown = 0, multiplier = 0.001f, current = 0;
@@ -99,7 +99,7 @@ void RunPoints::recordClosedLoopPoint() {
     const float freq = steps.freqInForce();
     runcore::RecordedPoint point{freq, g.CurLevel, fwd, rev, current};
     point.monitorInLine = shown;  // as the read-out shows it, in the unit of its range
-    run_.reports().markPoint(point);
+    run_.parts().reports.markPoint(point);
     runcore::PointRecording how;
     how.chart = runcore::PointChart::LevelCurrentFwdRev;
     how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(multiplier) + QStringLiteral("A")};
@@ -132,7 +132,7 @@ void RunPoints::recordStriplinePoint() {
     runcore::PointRecording how = forwardAndReverse();
     how.units[2] = QStringLiteral("dBm");
     runcore::RecordedPoint point{g.CurFreq, g.CurLevel, fwd, rev};
-    run_.reports().markPoint(point);
+    run_.parts().reports.markPoint(point);
     runcore::recordPoint(ctx_, point, how);
     const int i = st_.RecordBase + g.TableIndex;
     if (i < 0) return;
@@ -148,8 +148,8 @@ void RunPoints::AutoPlotMeasuredPoint(float freq, float level) {
     GlobalStore& g = ctx_.store();
     const int p = g.PointIndex - 1;
     if (p < 0 || p >= model::TablePoints) return;
-    const float fwd = run_.steps().forwardDbm();
-    const float rev = run_.steps().reverseDbm();
+    const float fwd = run_.parts().steps.forwardDbm();
+    const float rev = run_.parts().steps.reverseDbm();
     model::AutoCalVector& v = st_.AutoCalVectorData;
     v.Readings[std::size_t(p)] = model::tenthsOf(level);
     v.ForwardDbm[std::size_t(p)] = fwd;
@@ -171,7 +171,7 @@ void RunPoints::AutoPlotMeasuredPoint(float freq, float level) {
     how.toResults = false;  // its row names the current in mA or the field in V/m
     runcore::recordPoint(ctx_, point, how);
     if (std::size_t(p) < st_.CalMonitor.size()) st_.CalMonitor[std::size_t(p)] = g.MeasuredValue;
-    run_.reports().addCalibrationPoint(freq, level, fwd, rev, g.MeasuredValue);
+    run_.parts().reports.addCalibrationPoint(freq, level, fwd, rev, g.MeasuredValue);
     instrdialogs::SetGridCell(w_.grid(QStringLiteral("gridMakeTable"), kMeasureGrid), g.MeasuredValue, 1, p + 1);
     if (freq >= ctx_.settings().StopFreq) {
         charts::ClearTrace(2);

@@ -47,7 +47,7 @@ void ScanRows::AutoSelectScanParams(Row mode) {
             rowsLoaded_ = true;
             g.NewScanRow = kTrue;
             ++g.MultiScanRow;
-            run_.reports().nextRow();
+            run_.parts().reports.nextRow();
             break;
         }
     }

@@ -42,7 +42,7 @@ void RunStart::InitRunControlsList() {
 void RunStart::cmdExecClick() {
     ctx_.store().CursorOnTracePoint = kFalse;
     if (ctx_.isOn())
-        run_.pauseEnd().abortTest();
+        run_.parts().pauseEnd.abortTest();
     else
         startTest();
 }
@@ -52,7 +52,7 @@ void RunStart::cmdExecClick() {
 bool RunStart::checksBeforeStart(model::TestMethod method) {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
-    const bool calibrating = run_.steps().calibrating();
+    const bool calibrating = run_.parts().steps.calibrating();
     auto* limitBox = w_.textBox(QStringLiteral("tbLimit"));
     if (isSet(s.MultiScan)) limitBox->setText(trimmedName(ctx_.display().MsLimitFile[0]));
     if (limitBox->text().trimmed().isEmpty() && method != model::TestMethod::Stripline &&
@@ -99,20 +99,20 @@ void RunStart::startTest() {
     if (!isSet(g.MakingTable) && !runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return;
     g.AbortRequest = kFalse;
     // A START refused earlier leaves no closed loop behind (the next method may replay a table).
-    if (!run_.steps().calibrating()) g.CurrentProbeRun = kFalse;
+    if (!run_.parts().steps.calibrating()) g.CurrentProbeRun = kFalse;
     if (!checksBeforeStart(method)) return;
     if (auto* monitor = w_.label(QStringLiteral("lbMonitorMeas")); monitor && !monitor->visible())
         UpdateMonitorReadout(w_, method);
     InitRunControlsList();
     charts::HideLinMarkers(w_);
     charts::HideLogMarkers(w_);
-    if (auto* c = run_.steps().chart()) c->ShowView(0);
+    if (auto* c = run_.parts().steps.chart()) c->ShowView(0);
     run_.calls().SaveDefaultSettings();
-    if (!isSet(g.MakingTable)) run_.steps().redrawChart();
+    if (!isSet(g.MakingTable)) run_.parts().steps.redrawChart();
     w_.button(QStringLiteral("cmdMeasures"))->setEnabled(false);
     w_.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
     g.TestStartTime = float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
-    run_.steps().beginRunClock();
+    run_.parts().steps.beginRunClock();
     w_.unsetCursor();
     if (isSet(g.MakingTable)) {
         EseguiScansione();
@@ -133,7 +133,7 @@ void RunStart::startTest() {
         return;
     }
     if (isSet(s.MultiScan)) {
-        run_.steps().redrawChart();
+        run_.parts().steps.redrawChart();
     } else {
         const int answer = MsgBox(QStringLiteral("Selected Calibration Table is \"") + table +
                                       QStringLiteral("\", would you like to change it?"),
@@ -165,7 +165,7 @@ void RunStart::cmdExecGotFocus() {
 void RunStart::AbilitaControlliAttuali() {
     if (ctx_.phase() == RunPhase::Starting) ctx_.setPhase(RunPhase::Idle);
     ctx_.store().CurrentProbeRun = kFalse;
-    run_.lock().AutoLockFormControls(true, ctx_.store().KeepEnabledNames);
+    run_.parts().lock.AutoLockFormControls(true, ctx_.store().KeepEnabledNames);
 }
 
 // ---- instrument ranges ----------------------------------------------------------------------------------
@@ -292,9 +292,9 @@ void RunStart::StartScan() {
     charts::ClearTraces();  // the chart's lines begin afresh; the last run's picture stayed until now
     st_.Levelling = model::LevellingOutcome::None;
     ctx_.loadChoices();
-    run_.levelling().beginRun();
-    run_.reports().beginRun();
-    run_.rows().AutoSelectScanParams(ScanRows::Row::Save);
+    run_.parts().levelling.beginRun();
+    run_.parts().reports.beginRun();
+    run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Save);
     g.GenDriverOk = toFlag(ctx_.link().linkGenerator() != 0);
     if (isSet(g.GenDriverOk)) g.GenDriverOk = toFlag(ctx_.link().chkDev() != 0);
     if (!isSet(g.GenDriverOk)) {
@@ -303,18 +303,18 @@ void RunStart::StartScan() {
     }
     if (isSet(s.MultiScan)) {
         g.MultiScanRunning = kTrue;
-        run_.rows().AutoSelectScanParams(ScanRows::Row::Load);
+        run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Load);
     }
     ctx_.breakIndex = 0;
     // the EUT watched: it must work before any disturbance
-    if (!run_.steps().calibrating() && !ctx_.eut().startTest(ctx_)) {
+    if (!run_.parts().steps.calibrating() && !ctx_.eut().startTest(ctx_)) {
         run_.endRun();
         return;
     }
     if (g.testMethod() == model::TestMethod::Stripline || g.testMethod() == model::TestMethod::MakeStriplineTable)
-        run_.stripline().StartTest();
+        run_.parts().stripline.StartTest();
     else
-        run_.sweep().AutoStartSweep();
+        run_.parts().sweep.AutoStartSweep();
 }
 
 }  // namespace tarvo::automotive

@@ -55,7 +55,7 @@ bool StriplineRun::instrumentsRefused() {
         InstrumentFields fields;
     };
     if (!isSet(s.CWOn)) {
-        if (!isSet(g.MakingTable) && !run_.steps().findMatchingTable()) return true;
+        if (!isSet(g.MakingTable) && !run_.parts().steps.findMatchingTable()) return true;
         std::vector<Role> roles{{&set.SelGenerator,
                                  "Generator is not selected",
                                  {&s.GenDriver, &s.GenName, &s.GenBusType, &s.GenComPort, &s.GenBusAddr}},
@@ -86,8 +86,8 @@ bool StriplineRun::instrumentsRefused() {
             if (!problem.isEmpty()) problems += QStringLiteral("\r\n") + problem;
         }
         if (method == model::TestMethod::Stripline) {
-            run_.steps().redrawChart();
-            run_.steps().startOnTablePoint();
+            run_.parts().steps.redrawChart();
+            run_.parts().steps.startOnTablePoint();
         }
         if (auto* pause = w_.button(QStringLiteral("cmdPause")); pause->enabled()) pause->setFocus();
         w_.setEnabled(QStringLiteral("TimerLoggin"), true);
@@ -113,7 +113,7 @@ bool StriplineRun::instrumentsRefused() {
 void StriplineRun::StartTest() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     driverlink::DriverLink& link = ctx_.link();
     const model::TestMethod method = g.testMethod();
     steps.resetRunPosition();
@@ -123,7 +123,7 @@ void StriplineRun::StartTest() {
     // 2: the sweep must run upwards, a CW run needs its frequency
     if (startRefused()) return;
     // 3: the lock; each stripline start counts its dwell afresh
-    run_.lock().AutoLockFormControls(false, g.KeepEnabledNames);
+    run_.parts().lock.AutoLockFormControls(false, g.KeepEnabledNames);
     g.DwellTicks = 0;
     g.DwellTicksLeft = 0;
 
@@ -194,13 +194,13 @@ bool StriplineRun::holdCwPoint(bool tableRun) {
         g.TableIndex = qint16(g.testMethod() == model::TestMethod::Stripline ? k : k + 1);
         st_.CwPoint = k;
         st_.CwFreq = grid.freqAt(s.CWFreq);
-        g.CurLevel = run_.steps().nextLevelAt(k);
+        g.CurLevel = run_.parts().steps.nextLevelAt(k);
         if (runcore::ended(ctx_.link().setFreq(st_.CwFreq))) return false;
     } else if (runcore::ended(ctx_.link().setFreq(s.CWFreq))) {
         return false;
     }
     w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
-    run_.steps().SetStatus(QStringLiteral("CW MODE"));
+    run_.parts().steps.SetStatus(QStringLiteral("CW MODE"));
     ctx_.holdsCw = true;
     return true;
 }
@@ -210,7 +210,7 @@ bool StriplineRun::holdCwPoint(bool tableRun) {
 void StriplineRun::NextStep() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     if (steps.stopsForInterlock()) return;
     if (g.DwellTicksLeft > 0) {
         --g.DwellTicksLeft;
@@ -231,14 +231,14 @@ void StriplineRun::NextStep() {
     g.LogLevelText = w_.label(QStringLiteral("lbCurrLevel"))->caption();
     if (g.testMethod() == model::TestMethod::Stripline) {
         DoEventsOnce();
-        run_.points().recordStriplinePoint();
+        run_.parts().points.recordStriplinePoint();
     }
 
     g.NextFreq = g.CurFreq;
     g.CurFreq = model::nextSweepFreq(g.CurFreq, steps.percentStep(), s.StepPercent, s.StepFreq);
     ++g.PointIndex;
     // the table making keeps the level the field levelling accepted
-    if (steps.calibrating()) run_.points().AutoPlotMeasuredPoint(g.NextFreq, g.LastCalLevel);
+    if (steps.calibrating()) run_.parts().points.AutoPlotMeasuredPoint(g.NextFreq, g.LastCalLevel);
     if (run_.isTableLevelRun() && g.CurFreq <= s.StopFreq) {
         if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return;
         ctx_.arm(runcore::StepTimer::Dwell, false);
@@ -264,7 +264,7 @@ void StriplineRun::striplineLevelStep() {
     g.TableIndex = qint16(std::clamp<int>(g.TableIndex, 0, model::TablePoints - 1));
     if (t.Levels[std::size_t(g.TableIndex)] == -18884 && g.TableIndex > 0) --g.TableIndex;
     const auto i = std::size_t(g.TableIndex);
-    g.CurLevel = run_.steps().nextLevelAt(g.TableIndex);
+    g.CurLevel = run_.parts().steps.nextLevelAt(g.TableIndex);
     st_.TableNetPowerW = model::DbmDiffWatt(t.ForwardDbm[i], t.ReverseDbm[i]);
     const std::size_t wanted = std::size_t(st_.RecordBase + g.TableIndex + 1);
     if (g.StripTestValues.size() < wanted) g.StripTestValues.resize(wanted);
@@ -278,7 +278,7 @@ void StriplineRun::striplineLevelStep() {
 void StriplineRun::MultiscanTiming() {
     if (isSet(ctx_.settings().MultiScan) && ctx_.cwTimeUp()) {
         run_.endRun();
-        run_.reports().closeTest({});
+        run_.parts().reports.closeTest({});
         return;
     }
     ctx_.arm(run_.isTableLevelRun() ? runcore::StepTimer::Dwell : runcore::StepTimer::Probe);

@@ -40,7 +40,7 @@ float predictedFreq(const model::TestSettings& s, float freq) {
 void BciSweep::AutoStartSweep() {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     const model::TestMethod method = g.testMethod();
     steps.resetRunPosition();
 
@@ -58,7 +58,7 @@ void BciSweep::AutoStartSweep() {
         w_.setEnabled(QStringLiteral("TimerLoggin"), true);
     }
     AutoShowScanParameters(w_, run_.isRunOn());
-    run_.lock().AutoLockFormControls(false, g.KeepEnabledNames);
+    run_.parts().lock.AutoLockFormControls(false, g.KeepEnabledNames);
 
     // 5-6: the level of the first step, the start frequency
     firstStepLevel();
@@ -101,7 +101,7 @@ void BciSweep::AutoStartSweep() {
 // level for a closed loop (with its forward-power limit and its test values begun), the table level.
 void BciSweep::firstStepLevel() {
     GlobalStore& g = ctx_.store();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     const model::TestMethod method = g.testMethod();
     if (steps.calibrating()) {
         g.CurLevel = ctx_.link().startLevel() + 1.0f;
@@ -123,7 +123,7 @@ void BciSweep::firstStepLevel() {
 void BciSweep::holdCwPoint() {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     driverlink::DriverLink& link = ctx_.link();
     const model::TableGrid grid = model::gridOf(g.AutoTableData);
     if (!(s.CWFreq >= grid.Start && s.CWFreq <= grid.Stop && grid.Start > 0)) {
@@ -159,7 +159,7 @@ void BciSweep::TimerDwell() {
     ++st_.Ticks;
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     const model::TestMethod method = g.testMethod();
     w_.label(QStringLiteral("lbCurrLevel"))->setForeColor(vbWhite);
     if (ctx_.runEnded()) {  // a late tick after the run ended
@@ -167,7 +167,7 @@ void BciSweep::TimerDwell() {
         return;
     }
     if (method == model::TestMethod::Stripline || method == model::TestMethod::MakeStriplineTable) {
-        run_.stripline().NextStep();
+        run_.parts().stripline.NextStep();
         return;
     }
     if (run_.isTableLevelRun()) {
@@ -181,9 +181,9 @@ void BciSweep::TimerDwell() {
         }
     }
     if (!eutChecked()) return;
-    if (method == model::TestMethod::Bci && !run_.points().PlotCurrentPoint()) {
+    if (method == model::TestMethod::Bci && !run_.parts().points.PlotCurrentPoint()) {
         // nothing is stored of a reply the test cannot take; the step is played again at the continue
-        if (!ctx_.runEnded()) run_.points().pauseForUnreadableMeter();
+        if (!ctx_.runEnded()) run_.parts().points.pauseForUnreadableMeter();
         return;
     }
     if (ctx_.runEnded() || !ctx_.eut().afterPointRead(ctx_, run_)) return;
@@ -204,9 +204,9 @@ void BciSweep::TimerDwell() {
     DoEventsOnce();
     if (ctx_.runEnded()) return;
     if (steps.calibrating())
-        run_.points().AutoPlotMeasuredPoint(g.NextFreq, finishedLevel);
+        run_.parts().points.AutoPlotMeasuredPoint(g.NextFreq, finishedLevel);
     else if (isSet(g.CurrentProbeRun) && !cw)
-        run_.points().AutoStoreMeasuredLevel(finishedLevel);
+        run_.parts().points.AutoStoreMeasuredLevel(finishedLevel);
 
     if (steps.calibrating() && model::breakPointReached(s, ctx_.breakIndex, g.CurFreq))
         if (!steps.breakPoint(true)) return;
@@ -222,17 +222,18 @@ void BciSweep::TimerDwell() {
 bool BciSweep::eutChecked() {
     const GlobalStore& g = ctx_.store();
     const model::TestMethod method = g.testMethod();
-    if (run_.steps().calibrating() || (method != model::TestMethod::Bci && method != model::TestMethod::BciClosedLoop))
+    if (run_.parts().steps.calibrating() ||
+        (method != model::TestMethod::Bci && method != model::TestMethod::BciClosedLoop))
         return true;
     // what the level gives the EUT: the limit's current from the table, or the current levelled (mA)
-    const float freq = run_.steps().freqInForce();
+    const float freq = run_.parts().steps.freqInForce();
     const bool closedLoop = method == model::TestMethod::BciClosedLoop;
     const auto milliamperes = [](float probeReading) { return float(double(probeReading) / 50.0 * 1000.0); };
     const float current = closedLoop ? milliamperes(g.MeasuredValue) : model::LimitAt(g.LimitData, freq);
     runcore::HeldPoint point{freq, g.CurLevel, current, QStringLiteral("mA")};
     if (closedLoop)
         point.readQuantity = [this, milliamperes] {
-            return runcore::valueOf(run_.steps().readPowerMeter(), milliamperes);
+            return runcore::valueOf(run_.parts().steps.readPowerMeter(), milliamperes);
         };
     return ctx_.eut().pointChecked(ctx_, point);
 }
@@ -243,7 +244,7 @@ bool BciSweep::eutChecked() {
 bool BciSweep::nextTableStep(bool cw, int next) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
-    RunSteps& steps = run_.steps();
+    RunSteps& steps = run_.parts().steps;
     const model::TestMethod method = g.testMethod();
     if (method == model::TestMethod::BciClosedLoop) {
         g.TableLevel = steps.nextLevelAt(next);
@@ -280,21 +281,22 @@ void BciSweep::TimerContinue() {
         if (runcore::ended(ctx_.link().setFreq(freq))) return;
         if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
-        run_.levelling().predictNextPoint();
-        if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline) run_.stripline().striplineLevelStep();
+        run_.parts().levelling.predictNextPoint();
+        if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline)
+            run_.parts().stripline.striplineLevelStep();
         ctx_.settleFirstTick();
         return;
     }
 
     // the sweep has ended
-    if (run_.steps().calibrating()) {
-        run_.calibration().AutoNextPosition();
+    if (run_.parts().steps.calibrating()) {
+        run_.parts().calibration.AutoNextPosition();
         return;
     }
     if (isSet(s.MultiScan) && g.MultiScanRow < model::scanRowsInUse(s)) {
-        run_.rows().AutoSelectScanParams(ScanRows::Row::Load);
+        run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Load);
         if (g.testMethod() == model::TestMethod::Stripline || g.testMethod() == model::TestMethod::MakeStriplineTable)
-            run_.stripline().StartTest();
+            run_.parts().stripline.StartTest();
         else
             AutoStartSweep();
         return;
@@ -310,11 +312,11 @@ void BciSweep::finishTest() {
     if (MsgBox(QStringLiteral("Would you like to save this sweep?"), vbYesNo | vbQuestion,
                QStringLiteral("Automotive")) == vbYes)
         w_.runClick(QStringLiteral("mnuFileChilds"), 7);
-    if (auto* chart = run_.steps().chart()) chart->ReDrawGraph();
+    if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
     const model::TestMethod method = g.testMethod();
     run_.endRun();
-    run_.reports().closeTest({});
-    MsgBox(QStringLiteral("Test Finished"), vbInformation, run_.steps().runTitle());
+    run_.parts().reports.closeTest({});
+    MsgBox(QStringLiteral("Test Finished"), vbInformation, run_.parts().steps.runTitle());
     if (!isSet(g.CurrentProbeRun) && method == model::TestMethod::BciClosedLoop) {
         w_.canvas(QStringLiteral("pctSetupTable"))->setVisible(true);
         w_.canvas(QStringLiteral("pctComponents"))->setVisible(false);

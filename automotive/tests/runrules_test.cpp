@@ -200,26 +200,26 @@ TEST_F(AutomotiveRunControls, LockAndUnlockLeaveWhatWasDisabledBeforeDisabled) {
     auto* start = w.textBox(QStringLiteral("tbFreqStart"));
     depth->setEnabled(false);
     start->setEnabled(true);
-    run->lock().AutoLockFormControls(false, keep);
+    run->parts().lock.AutoLockFormControls(false, keep);
     EXPECT_FALSE(start->enabled());
     EXPECT_TRUE(w.button(QStringLiteral("cmdExec"))->enabled());       // a run control
     EXPECT_TRUE(w.label(QStringLiteral("lbGenerale"), 0)->enabled());  // the drawing's names stay readable
     EXPECT_FALSE(isSet(store().ControlsEnabled));
-    run->lock().AutoLockFormControls(true, keep);
+    run->parts().lock.AutoLockFormControls(true, keep);
     EXPECT_TRUE(start->enabled());
     EXPECT_FALSE(depth->enabled());  // disabled before the lock
     EXPECT_TRUE(isSet(store().ControlsEnabled));
     // each lock remembers afresh: a control enabled since is not disabled again by the next unlock
     depth->setEnabled(true);
-    run->lock().AutoLockFormControls(false, keep);
-    run->lock().AutoLockFormControls(true, keep);
+    run->parts().lock.AutoLockFormControls(false, keep);
+    run->parts().lock.AutoLockFormControls(true, keep);
     EXPECT_TRUE(depth->enabled());
     // timers are never touched
     auto* dwell = w.timer(QStringLiteral("TimerDwell"));
-    run->lock().AutoLockFormControls(false, keep);
+    run->parts().lock.AutoLockFormControls(false, keep);
     EXPECT_FALSE(dwell->enabled());
     dwell->setEnabled(true);
-    run->lock().AutoLockFormControls(true, keep);
+    run->parts().lock.AutoLockFormControls(true, keep);
     EXPECT_TRUE(dwell->enabled());
     dwell->setEnabled(false);
 }

@@ -332,12 +332,12 @@ TEST_F(BciRun, CarrierLevellingModulatesTheClosedLoopsDwellsOnly) {
         window->onTimer(QStringLiteral("TimerProbe"), [&] {
             ++ticks;
             if (modulated()) ++ticksModulated;
-            run().levelling().TimerProbe();
+            run().parts().levelling.TimerProbe();
         });
         window->onTimer(QStringLiteral("TimerDwell"), [&] {
             ++dwells;
             if (modulated()) ++dwellsModulated;
-            run().sweep().TimerDwell();
+            run().parts().sweep.TimerDwell();
         });
         startTest();
         ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
@@ -370,7 +370,7 @@ TEST_F(BciRun, LevellingTicksComeAtTheSettingsPeriodAndAskTheInterlockOnce) {
         const int interval = window->timer(QStringLiteral("TimerProbe"))->interval();
         const qint64 start = clock.nowMs();
         const float freq = store().CurFreq;
-        run().levelling().TimerProbe();
+        run().parts().levelling.TimerProbe();
         ticks.push_back({start, clock.nowMs(), interval, freq});
     });
     window->button(QStringLiteral("cmdMakeExec"))->click();
@@ -408,7 +408,7 @@ TEST_F(BciRun, WithConfirmedSettlingTheFirstTickOfAFrequencyComesAfterTheSettleT
     std::map<float, int> firstInterval;  // frequency -> the interval its first tick came after
     window->onTimer(QStringLiteral("TimerProbe"), [&] {
         firstInterval.emplace(store().CurFreq, window->timer(QStringLiteral("TimerProbe"))->interval());
-        run().levelling().TimerProbe();
+        run().parts().levelling.TimerProbe();
     });
     window->button(QStringLiteral("cmdMakeExec"))->click();
     ASSERT_TRUE(forms::TimerScheduler::instance().runUntil([] { return store().CurFreq > 1.4f; }, 3600 * 1000));

@@ -32,7 +32,7 @@ protected:
     // The lock of the window's run.
     static void lock(Form& w, App app) {
         if (app == App::Automotive)
-            automotive::AutoRun::of(w)->lock().AutoLockFormControls(false, automotive::automotiveRunControls());
+            automotive::AutoRun::of(w)->parts().lock.AutoLockFormControls(false, automotive::automotiveRunControls());
         else
             driverlink::LockFormControls(w, false, store().KeepEnabledNames);
         QApplication::processEvents();
