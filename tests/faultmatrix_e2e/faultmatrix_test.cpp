@@ -82,6 +82,7 @@ enum class Fault {
     Interlock,
     DiskFull,                       // the folder the run writes its file to is full at its start
     FolderReadOnly,                 // ... or read-only: the run does not start
+    FolderFullMidRun,               // the folder a calibration writes its table to fills up while it runs
     TruncatedFile,                  // the file the start reads, cut in half (a test's table, a calibration's old table)
     OperatorCloses,                 // the window closed mid-run
     SlowGenerator,                  // every answer 600 ms late (the driver waits 500 ms a try), for two points
@@ -159,6 +160,7 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
     {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
+    {App::Radiated, RunKind::Calibration, Fault::FolderFullMidRun, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kTestFinished}},
@@ -187,6 +189,7 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
     {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
+    {App::Conducted, RunKind::Calibration, Fault::FolderFullMidRun, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Conducted, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kCalibrationFinished}},
@@ -215,6 +218,7 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
     {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
+    {App::Automotive, RunKind::Calibration, Fault::FolderFullMidRun, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
@@ -239,6 +243,7 @@ const char* faultName(Fault f) {
                                   "Interlock",
                                   "DiskFull",
                                   "FolderReadOnly",
+                                  "FolderFullMidRun",
                                   "TruncatedFile",
                                   "OperatorCloses",
                                   "SlowGenerator",
@@ -266,6 +271,9 @@ std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
     }
 }
 bool isDiskFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
+// The folder the run writes its file to cannot take it, from the start or from the middle of the run: an
+// old file of the same name is laid out (and overwritten at the question) and must be kept byte for byte.
+bool fillsTheFolder(Fault f) { return isDiskFault(f) || f == Fault::FolderFullMidRun; }
 // The fault comes in the middle of the run (the others are there from its start, or come at its end).
 bool comesMidRun(Fault f) {
     return !isDiskFault(f) && f != Fault::TruncatedFile && f != Fault::InterlockAtLastPoint &&
@@ -355,6 +363,13 @@ protected:
             case Fault::GeneratorSilent:
                 ASSERT_TRUE(b.set(QStringLiteral("generator.silent"), QStringLiteral("yes")));
                 break;
+            case Fault::FolderFullMidRun: {
+                QString whyNot;
+                small_ = testbench::SmallFolder::over(b.path(writtenFolder(c.kind)), testbench::SmallFolder::Kind::Full,
+                                                      &whyNot);
+                if (!small_) GTEST_SKIP() << whyNot.toStdString();
+                break;
+            }
             case Fault::ReportsFullAndGeneratorSilent: {
                 QString whyNot;
                 small_ = testbench::SmallFolder::over(path(QStringLiteral("Reports")),
@@ -494,7 +509,7 @@ protected:
     // unfinished radiated calibration (its resume vector is what it keeps).
     void answerTheQuestions(const Cell& c) {
         ScriptedDialogs& boxes = bench_->boxes();
-        const bool overwrite = isDiskFault(c.fault);
+        const bool overwrite = fillsTheFolder(c.fault);
         const bool yesNo = c.app == App::Automotive;
         boxes.whenText(QLatin1String(kOverwrite))
             .answer(overwrite ? (yesNo ? vbYes : vbOK) : (yesNo ? vbNo : vbCancel));
@@ -605,9 +620,11 @@ protected:
     void expectBoxNamesWhatFailed(const Cell& c, const FieldAtBoxes::Box& box, const QString& writtenTo,
                                   const QString& cutFile) {
         const std::string text = box.text.simplified().toStdString();
-        if (isDiskFault(c.fault)) {
+        if (fillsTheFolder(c.fault)) {
             EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(writtenTo) + QDir::separator()))
                 << "the file is not named by its path: " << text;
+        }
+        if (isDiskFault(c.fault)) {
             EXPECT_TRUE(box.text.contains(QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(writtenTo))))
                 << "the folder is not named: " << text;
         }
@@ -750,7 +767,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     const Cell& c = GetParam();
     testbench::TestBench& b = testBench();
     const QString writtenTo = b.path(writtenFolder(c.kind));
-    if (isDiskFault(c.fault)) layOutOldWrittenFile(c);
+    if (fillsTheFolder(c.fault)) layOutOldWrittenFile(c);
     const QString cutFile = c.fault == Fault::TruncatedFile ? bench_->useStartFile(c.kind) : QString();
     ASSERT_TRUE(bench_->open(c.kind)) << bench_->messages().join(" | ").toStdString();
     if (watchesTheEut(c.fault)) {
@@ -855,15 +872,22 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         const QMap<QString, QByteArray> now = folderBytes(b.path(folder));
         for (auto it = before[folder].cbegin(); it != before[folder].cend(); ++it)
             EXPECT_EQ(now.value(it.key()), it.value()) << (folder + '/' + it.key()).toStdString() << " changed";
-        if ((isDiskFault(c.fault) && b.path(folder) == writtenTo) || startRefused(c.fault)) {
+        if ((fillsTheFolder(c.fault) && b.path(folder) == writtenTo) || startRefused(c.fault)) {
             EXPECT_EQ(now.keys(), before[folder].keys()) << "a new or partial file is left in " << folder.toStdString();
         }
     }
-    if (isDiskFault(c.fault)) {
+    if (fillsTheFolder(c.fault)) {
         EXPECT_TRUE(before[writtenFolder(c.kind)].contains(QFileInfo(bench_->writtenFile(c.kind)).fileName()))
             << "no old file of the same name was laid out";
     }
-    if (c.end != End::Paused) {
+    if (c.fault == Fault::FolderFullMidRun) {
+        // the calibration measured on after the folder filled up: its table not written, what it measured
+        // is kept where it can be made again (the radiated resume vector)
+        if (c.app == App::Radiated) {
+            EXPECT_TRUE(tempData(b.path(QStringLiteral("Temp"))).contains(QStringLiteral("OLDVECT.OVT")))
+                << "the resume vector is gone with the table not written";
+        }
+    } else if (c.end != End::Paused) {
         const QMap<QString, QByteArray> temp = tempData(b.path(QStringLiteral("Temp")));
         for (auto it = tempAtFault.cbegin(); it != tempAtFault.cend(); ++it)
             EXPECT_EQ(temp.value(it.key()), it.value())
