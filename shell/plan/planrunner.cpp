@@ -85,12 +85,6 @@ bool failedAtAPoint(const model::StepProgress& p) {
     return p.verdict == model::EutNoGo || p.verdict == model::EutChannelFailed;
 }
 
-// The text the test information's S/N holds until one is typed: no serial number.
-bool isSerialPlaceholder(const QString& text, model::App app) {
-    QString placeholder = model::defaultDisplaySetting(app).SerialNumber.value();
-    return text.trimmed() == placeholder.remove(QChar(0)).trimmed();
-}
-
 QString durationText(qint64 ms) {
     const qint64 minutes = (ms + 59999) / 60000;
     if (minutes < 60) return QStringLiteral("%1 min").arg(minutes);
@@ -299,7 +293,7 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
         info->textBox(QStringLiteral("tbTitle"))->setText(model::stepReportTitle(plan_, step));
         // the dialog's placeholder is no serial number: a plan names none
         forms::TextBox* serial = info->textBox(QStringLiteral("tbSN"));
-        if (isSerialPlaceholder(serial->text(), step.app)) serial->setText({});
+        if (model::typedInfoText(model::InfoText::SerialNumber, serial->text()).isEmpty()) serial->setText({});
         if (!plan_.eut.isEmpty()) info->textBox(QStringLiteral("tbEUT"))->setText(plan_.eut);
         if (!plan_.operatorName.isEmpty()) info->textBox(QStringLiteral("tbOperator"))->setText(plan_.operatorName);
         info->button(QStringLiteral("cmdDone"))->fire(Event::Click);
