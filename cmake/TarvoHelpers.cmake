@@ -53,17 +53,26 @@ endfunction()
 
 # tarvo_fuzz(NAME SOURCES... [DEPS ...] CORPUS dir)
 #   A libFuzzer target of the fuzz build (TARVO_BUILD_FUZZ, clang), built into build/fuzz and
-#   listed for scripts/fuzz.sh with its seed corpus folder. Nothing in other builds.
+#   listed for scripts/fuzz.sh with its seed corpus folder. In the test build the same sources are
+#   built with a replaying main (cmake/fuzzreplay.cpp) into build/fuzzreplay, and the test
+#   fuzzreplay_NAME runs every input of the seed corpus through them: an input that once broke the
+#   target stays a test.
 function(tarvo_fuzz name)
-  if(NOT TARVO_BUILD_FUZZ)
-    return()
-  endif()
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  add_dependencies(fuzz ${name})
-  set_property(GLOBAL APPEND PROPERTY TARVO_FUZZ_TARGETS "${name}|${ARG_CORPUS}")
+  if(TARVO_BUILD_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_dependencies(fuzz ${name})
+    set_property(GLOBAL APPEND PROPERTY TARVO_FUZZ_TARGETS "${name}|${ARG_CORPUS}")
+  elseif(TARVO_BUILD_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzzreplay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzreplay)
+    add_test(NAME fuzzreplay_${name} COMMAND ${name}_replay ${ARG_CORPUS})
+    set_tests_properties(fuzzreplay_${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS fuzzreplay)
+  endif()
 endfunction()

@@ -1,19 +1,37 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, address and undefined-behaviour sanitizers) in a folder of
-# their own and runs each for a bounded time and number of inputs, as many at once as the
-# machine has cores. Usage: scripts/fuzz.sh [NAME_FILTER]
-#   FUZZ_SECONDS  time per target (default 20)      FUZZ_RUNS  inputs per target at most (default 1000000)
+# Builds the fuzz targets (clang, address and undefined-behaviour sanitizers) in a folder of their own and
+# runs them, as many at once as the machine has cores. Two ways:
+#
+#   scripts/fuzz.sh [NAME_FILTER]
+#     The bounded run CI makes: every target tries the number of inputs scripts/fuzz-inputs.txt gives it,
+#     from seed FUZZ_SEED (default 1), starting from its seed corpus alone (a fresh corpus folder every
+#     time), so that every machine and every run tries the same inputs and reaches the same verdict, the
+#     same coverage and the same corpus. A target that has not tried its inputs within FUZZ_GUARD_SECONDS
+#     (default 900) fails: the time limit guards against a hang, it never decides how many inputs run.
+#
+#   scripts/fuzz.sh --explore [NAME_FILTER]
+#     A longer exploring run: every target for FUZZ_SECONDS (default 120) from FUZZ_SEED (default: the
+#     time), with a corpus kept between explorations in BUILD_DIR/explore-corpus/NAME.
+#
 #   FUZZ_BUILD_DIR  the build folder (default build-fuzz)
-# A crash, a hang (an input taking over 10 s) or a sanitizer report fails the run; the input that
-# did it is kept in BUILD_DIR/fuzz-artifacts/ (replay: BUILD_DIR/fuzz/NAME ARTIFACT).
+# A crash, a hang (an input taking over 10 s), a broken property or a sanitizer report fails the run; the
+# input that did it is kept in BUILD_DIR/fuzz-artifacts/ (replay: BUILD_DIR/fuzz/NAME ARTIFACT). Put it into
+# the target's seed corpus and the test build replays it for good (the tests fuzzreplay_NAME).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+mode=bounded
+if [ "${1:-}" = "--explore" ]; then
+  mode=explore
+  shift
+fi
 filter="${1:-}"
-seconds="${FUZZ_SECONDS:-20}"
-runs="${FUZZ_RUNS:-1000000}"
+inputs_table="$here/fuzz-inputs.txt"
+guard="${FUZZ_GUARD_SECONDS:-900}"
+seconds="${FUZZ_SECONDS:-120}"
+if [ "$mode" = bounded ]; then seed="${FUZZ_SEED:-1}"; else seed="${FUZZ_SEED:-$(date +%s)}"; fi
 jobs="$(job_count)"
 
 # -g1: line tables only, enough for a sanitizer's stack trace to name file and line, at a fraction of the
@@ -23,26 +41,83 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FL
       -DTARVO_BUILD_FUZZ=ON -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF "$(compiler_launcher)" >/dev/null
 timed "fuzz build" cmake --build "$build" --target fuzz -j "$jobs"
 
+# What may make one target's path differ between runs of the same inputs, held still: Qt's hash seed, the
+# time zone and locale, the temporary folders' place, and the addresses (no layout randomisation, where the
+# machine lets a process ask for it).
+export QT_HASH_SEED=0 TZ=UTC LC_ALL=C
+no_randomisation=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then no_randomisation=(setarch "$(uname -m)" -R); fi
+
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
-run_one() {  # name seed-corpus
-  local name="$1" seeds="$2" corpus="$build/fuzz-corpus/$1"
-  mkdir -p "$corpus"
-  local dirs=("$corpus")
-  [ -d "$seeds" ] && dirs+=("$seeds")
-  if ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$name" -seed=1 -runs="$runs" -max_total_time="$seconds" \
-       -timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
-       -artifact_prefix="$build/fuzz-artifacts/$name-" "${dirs[@]}" >"$build/fuzz-logs/$name.log" 2>&1; then
-    echo "fuzz $name: clean ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-logs/$name.log" | grep -o '[0-9]*$') inputs)"
+
+inputs_of() {  # name: the inputs the bounded run gives it
+  awk -v name="$1" '$1 !~ /^#/ && $1 == name { print $2 }' "$inputs_table"
+}
+
+# The seed inputs in the order of their paths (a folder lists its files in an order of its own), as a
+# file libFuzzer reads (-seed_inputs=@FILE).
+seed_list() {  # seeds-folder list-file
+  if [ -d "$1" ]; then
+    find "$1" -type f -print0 | LC_ALL=C sort -z | tr '\0' ',' | sed 's/,$//' >"$2"
   else
-    echo "fuzz $name: FAILED, log $build/fuzz-logs/$name.log"
-    tail -40 "$build/fuzz-logs/$name.log"
+    : >"$2"
+  fi
+}
+
+final_stats() {  # log corpus-folder: "N inputs, cov C, ft F, corpus K (digest D)"
+  local log="$1" runs cov ft corp digest
+  runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || true)
+  corp=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || true)
+  # the corpus's files are named by their content: the digest of their names tells two corpora apart
+  digest=$(find "$2" -type f -printf '%f\n' | LC_ALL=C sort | sha1sum | cut -c1-12)
+  echo "${runs:-0} inputs, cov ${cov:-0}, ft ${ft:-0}, corpus ${corp:-0} (digest $digest)"
+}
+
+run_one() {  # name seed-corpus
+  local name="$1" seeds="$2" log="$build/fuzz-logs/$1.log" corpus list limits runs
+  list="$build/fuzz-logs/$name.seeds"
+  seed_list "$seeds" "$list"
+  local common=(-seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
+                -artifact_prefix="$build/fuzz-artifacts/$name-")
+  [ -s "$list" ] && common+=(-seed_inputs=@"$list")
+  if [ "$mode" = bounded ]; then
+    runs="$(inputs_of "$name")"
+    if [ -z "$runs" ]; then
+      echo "fuzz $name: FAILED, no count of inputs for it in scripts/fuzz-inputs.txt"
+      return 1
+    fi
+    corpus="$build/fuzz-corpus/$name"
+    rm -rf "$corpus"
+    limits=(-runs="$runs" -max_total_time="$guard")
+  else
+    corpus="$build/explore-corpus/$name"
+    limits=(-runs=-1 -max_total_time="$seconds")
+  fi
+  mkdir -p "$corpus"
+  local tmp="$build/fuzz-tmp/$name"
+  rm -rf "$tmp" && mkdir -p "$tmp"
+  if TMPDIR="$tmp" ASAN_OPTIONS=detect_leaks=0 "${no_randomisation[@]}" "$build/fuzz/$name" "${common[@]}" \
+       "${limits[@]}" "$corpus" >"$log" 2>&1; then
+    local stats; stats="$(final_stats "$log" "$corpus")"
+    if [ "$mode" = bounded ] && [ "${stats%% *}" -lt "$runs" ]; then
+      echo "fuzz $name: FAILED, stopped by its time guard ($guard s) after $stats of $runs inputs; log $log"
+      return 1
+    fi
+    echo "fuzz $name: clean (seed $seed: $stats)"
+  else
+    echo "fuzz $name: FAILED (seed $seed), log $log"
+    tail -40 "$log"
     return 1
   fi
 }
-export -f run_one
-export build runs seconds
+export -f run_one seed_list inputs_of final_stats
+export build mode seed guard seconds inputs_table
+export no_randomisation_words="${no_randomisation[*]}"
 
 failed=0
 grep -v '^$' "$build/fuzz-targets.txt" | { [ -n "$filter" ] && grep -- "$filter" || cat; } |
-  tr '|' ' ' | xargs -P "$jobs" -n 2 bash -c 'run_one "$0" "$1"' || failed=1
+  tr '|' ' ' |
+  xargs -P "$jobs" -n 2 bash -c 'no_randomisation=($no_randomisation_words); run_one "$0" "$1"' || failed=1
 exit "$failed"
