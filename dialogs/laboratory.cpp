@@ -6,6 +6,7 @@
 #include "platform/forms/table.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace tarvo::setup {
@@ -79,9 +80,9 @@ void LaboratoryDialog::show(const model::LabProfile& p) {
     textBox("tbPrefix")->setText(p.reportPrefix);
     textBox("tbDecisionRule")->setText(boxText(p.decisionRule));
     QStringList signatories;
-    for (const model::Signatory& s : p.signatories) signatories << s.name + QStringLiteral(" | ") + s.function;
+    for (const model::Signatory& s : p.signatories) signatories << model::signatoryLine(s);
     textBox("tbSignatories")->setText(signatories.join(QStringLiteral("\r\n")));
-    textBox("tbChangeLimit")->setText(QString::number(p.changeLimitDb));
+    textBox("tbChangeLimit")->setText(QString::number(p.changeLimitDb, 'g', QLocale::FloatingPointShortest));
 }
 
 std::optional<model::LabProfile> LaboratoryDialog::shown() {
@@ -93,11 +94,8 @@ std::optional<model::LabProfile> LaboratoryDialog::shown() {
     p.logo = textBox("tbLogo")->text().trimmed();
     p.reportPrefix = textBox("tbPrefix")->text().trimmed();
     p.decisionRule = linesOf(textBox("tbDecisionRule")->text()).join(QLatin1Char('\n'));
-    for (const QString& line : linesOf(textBox("tbSignatories")->text())) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        p.signatories.push_back(
-            {(bar < 0 ? line : line.left(bar)).trimmed(), bar < 0 ? QString() : line.mid(bar + 1).trimmed()});
-    }
+    for (const QString& line : linesOf(textBox("tbSignatories")->text()))
+        p.signatories.push_back(model::signatoryOf(line));
     bool number = false;
     p.changeLimitDb = textBox("tbChangeLimit")->text().trimmed().toDouble(&number);
     if (!number) p.changeLimitDb = -1;  // refused below, with the rule

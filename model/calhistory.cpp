@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -59,6 +60,13 @@ std::optional<std::vector<TableLevel>> readLevels(const QString& path,
 
 QString number(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
+// The limit as the report gives it: to 0.1 dB, with more decimals only when the lab's limit has them, so
+// that the report read back (changeInReport) holds the very limit the points were judged by.
+QString limitText(double db) {
+    const QString tenths = number(db, 1);
+    return tenths.toDouble() == db ? tenths : QString::number(db, 'f', QLocale::FloatingPointShortest);
+}
+
 // "<name> <time>.<ext>" in History beside the table, a new name when one of that time is there.
 QString historyPathOf(const QFileInfo& table) {
     const QString folder = table.absolutePath() + QStringLiteral("/History");
@@ -82,7 +90,7 @@ QStringList CalibrationChange::reportLines() const {
     QStringList lines{QString(),
                       kHeading + previousWritten.toString(kTimeFormat) + QStringLiteral(" (") +
                           QDir::toNativeSeparators(previousFile) + QStringLiteral("):"),
-                      QStringLiteral("\tLimit: %1 dB").arg(number(limitDb, 1)),
+                      QStringLiteral("\tLimit: %1 dB").arg(limitText(limitDb)),
                       QStringLiteral("         Freq. MHz     Before(dBm)        Now(dBm)     Change(dB)")};
     for (const LevelChange& c : points) {
         const bool over = std::abs(c.changeDb()) > limitDb + 1e-9;
@@ -91,7 +99,7 @@ QStringList CalibrationChange::reportLines() const {
                      (over ? QStringLiteral("  *") : QString());
     }
     const std::size_t n = beyond().size();
-    lines << QStringLiteral("%1 point%2 beyond %3 dB").arg(n).arg(n == 1 ? "" : "s").arg(number(limitDb, 1));
+    lines << QStringLiteral("%1 point%2 beyond %3 dB").arg(n).arg(n == 1 ? "" : "s").arg(limitText(limitDb));
     return lines;
 }
 
@@ -129,7 +137,7 @@ std::optional<CalibrationChange> changeInReport(const QStringList& lines) {
         // a limit beyond the lab's bounds is not the lab's: the default stays
         if (const auto m = limit.match(lines[i]); m.hasMatch()) {
             const std::optional<double> db = finiteNumber(m.captured(1));
-            if (db && *db >= LabProfile::LeastChangeLimitDb && *db <= LabProfile::MostChangeLimitDb) c.limitDb = *db;
+            if (db && changeLimitTaken(*db)) c.limitDb = *db;
         }
         const auto m = row.match(lines[i]);
         if (!m.hasMatch()) continue;

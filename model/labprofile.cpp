@@ -40,27 +40,27 @@ bool prefix(const QString& v, LabProfile& p, QString& why) {
 }
 
 bool signatory(const QString& v, LabProfile& p, QString& why) {
-    const qsizetype bar = v.indexOf(QLatin1Char('|'));
-    const Signatory s{(bar < 0 ? v : v.left(bar)).trimmed(), bar < 0 ? QString() : v.mid(bar + 1).trimmed()};
+    const Signatory s = signatoryOf(v);
     if (s.name.isEmpty()) {
         why = QStringLiteral("a signatory is \"name | function\"");
         return false;
     }
-    if (!plainText(v, "signatory", why, LabProfile::MostLineChars)) return false;
+    if (!isPlainText(v)) {
+        why = QStringLiteral("the signatory holds a control character");
+        return false;
+    }
+    why = signatoryProblem(s);
+    if (!why.isEmpty()) return false;
     p.signatories.push_back(s);
     return true;
 }
 
 const QString kLimitRule = QStringLiteral("the change limit is a number of dB from 0.1 to 20");
 
-bool limitTaken(double v) {
-    return v >= LabProfile::LeastChangeLimitDb - 1e-12 && v <= LabProfile::MostChangeLimitDb + 1e-12;
-}
-
 bool changeLimit(const QString& v, LabProfile& p, QString& why) {
     bool ok = false;
     const double limit = v.toDouble(&ok);
-    if (!ok || !limitTaken(limit)) {
+    if (!ok || !changeLimitTaken(limit)) {
         why = kLimitRule;
         return false;
     }
@@ -95,12 +95,33 @@ std::vector<TextOfProfile> textsOf(const LabProfile& p) {
         texts.push_back({"line of the address", line, LabProfile::MostLineChars});
     for (const QString& line : p.decisionRule.split(QLatin1Char('\n')))
         texts.push_back({"line of the decision rule", line, LabProfile::MostLineChars});
-    for (const Signatory& s : p.signatories)
-        texts.push_back({"signatory", s.name + QStringLiteral(" | ") + s.function, LabProfile::MostLineChars});
     return texts;
 }
 
 }  // namespace
+
+bool changeLimitTaken(double db) {
+    return db >= LabProfile::LeastChangeLimitDb - 1e-12 && db <= LabProfile::MostChangeLimitDb + 1e-12;
+}
+
+Signatory signatoryOf(const QString& line) {
+    const qsizetype bar = line.indexOf(QLatin1Char('|'));
+    return {(bar < 0 ? line : line.left(bar)).trimmed(), bar < 0 ? QString() : line.mid(bar + 1).trimmed()};
+}
+
+QString signatoryLine(const Signatory& s) {
+    return s.function.isEmpty() ? s.name : s.name + QStringLiteral(" | ") + s.function;
+}
+
+QString signatoryProblem(const Signatory& s) {
+    if (s.name.trimmed().isEmpty() || s.name.contains(QLatin1Char('|')))
+        return QStringLiteral("each signatory has a name, without \"|\"");
+    QString why;
+    if (!plainText(s.name, "signatory's name", why, LabProfile::MostLineChars) ||
+        !plainText(s.function, "signatory's function", why, LabProfile::MostLineChars))
+        return why;
+    return {};
+}
 
 QString labProfilePath() { return files::programFolder() + QStringLiteral("/Laboratory.txt"); }
 
@@ -120,10 +141,9 @@ LabProfileRead readLabProfile(const QString& path) {
 
 QString labProfileProblem(const LabProfile& p) {
     if (!prefixTaken(p.reportPrefix)) return kPrefixRule.arg(LabProfile::MostPrefixChars);
-    if (!limitTaken(p.changeLimitDb)) return kLimitRule;
+    if (!changeLimitTaken(p.changeLimitDb)) return kLimitRule;
     for (const Signatory& s : p.signatories)
-        if (s.name.trimmed().isEmpty() || s.name.contains(QLatin1Char('|')))
-            return QStringLiteral("each signatory has a name, without \"|\"");
+        if (const QString why = signatoryProblem(s); !why.isEmpty()) return why;
     QString why;
     for (const TextOfProfile& t : textsOf(p))
         if (!plainText(t.text, t.what, why, t.most)) return why;
@@ -132,7 +152,7 @@ QString labProfileProblem(const LabProfile& p) {
 
 QByteArray labProfileBytes(const LabProfile& p) {
     QStringList signatories;
-    for (const Signatory& s : p.signatories) signatories << s.name + QStringLiteral(" | ") + s.function;
+    for (const Signatory& s : p.signatories) signatories << signatoryLine(s);
     return keyedTextBytes(kHeader,
                           {{"Name", p.name},
                            {"Address", p.address},

@@ -12,11 +12,12 @@
 //     Logo = Var/logo.png                      relative to the program folder, or absolute
 //     ReportPrefix = TR                        1..16 letters, digits, "-" or "_"
 //     DecisionRule = Simple acceptance ...     one line per line of the text
-//     Signatory = Jane Doe | Head of laboratory    one line per person: name | function
+//     Signatory = Jane Doe | Head of laboratory    one line per person: name | function (or the name alone)
 //     ChangeLimit = 1                          dB, 0.1..20: a calibration's point that changed more is told
 //
 // Read strictly (model/keyedtext.h): a text holding a control character, or longer than a line of the
-// report (LabProfile::MostLineChars; the logo's path MostPathChars), is refused too.
+// report (LabProfile::MostLineChars; the logo's path MostPathChars), is refused too. A signatory's name
+// and function are each such a text (each a cell of the report's table), whatever joins them in the file.
 #include "platform/files/fileio.h"
 
 #include <QString>
@@ -30,6 +31,15 @@ struct Signatory {
     QString function;
     bool operator==(const Signatory&) const = default;
 };
+
+// A signatory of a line of the file or of the dialog: the name before the first "|", the function after
+// it (none without one), each without its outer blanks.
+Signatory signatoryOf(const QString& line);
+// The signatory's line as the file and the dialog give it: "name | function", the name alone without one.
+QString signatoryLine(const Signatory& s);
+// Why the file cannot hold the signatory (no name, a "|" in it, a name or a function the reader refuses);
+// empty when it can. The reader and the writer's check both go by it.
+QString signatoryProblem(const Signatory& s);
 
 struct LabProfile {
     QString name;
@@ -45,11 +55,15 @@ struct LabProfile {
 
     static constexpr int MostPrefixChars = 16;
     // The longest text of a line (a name, an accreditation, a line of the address or of the decision rule, a
-    // signatory): one line of the report; and of the logo's path.
+    // signatory's name, a signatory's function): one line of the report; and of the logo's path.
     static constexpr int MostLineChars = 200;
     static constexpr int MostPathChars = 4096;
     static constexpr double LeastChangeLimitDb = 0.1, MostChangeLimitDb = 20;
 };
+
+// A change limit the lab may set: LeastChangeLimitDb to MostChangeLimitDb (within 1e-12 dB of them), the
+// profile's and a calibration report's read back alike.
+bool changeLimitTaken(double db);
 
 // "<program folder>/Laboratory.txt"
 QString labProfilePath();

@@ -110,7 +110,11 @@ TestFactsRead readTestFacts(const QString& path) {
 
 QByteArray testFactsBytes(const TestFacts& f) {
     std::vector<std::pair<QString, QString>> entries;
-    for (const FactKey& k : kKeys) entries.push_back({QLatin1String(k.name), f.*(k.field)});
+    for (const FactKey& k : kKeys) {
+        // a text of one line is given once: a line end in it (a box's text pasted in) is written a blank
+        const QString& v = f.*(k.field);
+        entries.push_back({QLatin1String(k.name), k.kind == Kind::Lines ? v : textLines(v).join(QLatin1Char(' '))});
+    }
     return keyedTextBytes(QStringLiteral("; Tarvo Fendra test facts"), entries);
 }
 

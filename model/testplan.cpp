@@ -327,8 +327,12 @@ std::optional<QString> planRunProblem(const PlanRead& read) {
     return std::nullopt;
 }
 
+// A value as the plan's file holds it, and as its check judges it: without outer blanks, which the reader
+// takes away.
+QString planValueWritten(const QString& v) { return v.trimmed(); }
+
 std::optional<QString> testPlanProblem(const TestPlan& plan) {
-    if (auto why = textValue(plan.title)) return QStringLiteral("Title: ") + *why;
+    if (auto why = textValue(planValueWritten(plan.title))) return QStringLiteral("Title: ") + *why;
     if (auto why = planTitleProblem(plan)) return QStringLiteral("Title: ") + *why;
     if (plan.steps.empty()) return QStringLiteral("the plan has no step");
     if (int(plan.steps.size()) > TestPlan::MostSteps)
@@ -336,7 +340,7 @@ std::optional<QString> testPlanProblem(const TestPlan& plan) {
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
         const PlanStep& s = plan.steps[i];
         for (const StepKey& k : stepKeys()) {
-            const QString v = k.write(s);
+            const QString v = planValueWritten(k.write(s));
             if (!k.required && v.isEmpty()) continue;
             if (auto why = textValue(v)) return QStringLiteral("Step %1, %2: %3").arg(i + 1).arg(k.name, *why);
         }
@@ -348,13 +352,13 @@ std::optional<QString> testPlanProblem(const TestPlan& plan) {
 QByteArray testPlanBytes(const TestPlan& plan) {
     QStringList lines{kPlanHeader};
     for (const PlanKey& k : planKeys()) {
-        const QString v = k.write(plan);
+        const QString v = planValueWritten(k.write(plan));
         if (!v.isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + v;
     }
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
         lines << QStringLiteral("[Step %1]").arg(i + 1);
         for (const StepKey& k : stepKeys()) {
-            const QString v = k.write(plan.steps[i]);
+            const QString v = planValueWritten(k.write(plan.steps[i]));
             if (!v.isEmpty()) lines << QLatin1String(k.name) + QStringLiteral(" = ") + v;
         }
     }
@@ -422,19 +426,22 @@ namespace {
 
 QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(Qt::ISODate) : QString(); }
 
-// The folder a step's report lies in, and the report of a value: a name in it (or a path in it, as
-// older states wrote it); empty for a report anywhere else.
+// The folder a step's report lies in, and the value the state holds of a report: its name in the folder.
 QString reportsFolder() { return QDir::cleanPath(files::programPath(QStringLiteral("\\Reports"))); }
-QString reportOf(const QString& value) {
-    const QString folder = reportsFolder();
-    const QString path = QDir::cleanPath(QDir::isAbsolutePath(value) ? value : folder + QLatin1Char('/') + value);
-    if (path == folder || !files::isInsideFolder(path, folder)) return {};
-    return path;
-}
 QString reportValue(const QString& report) {
     if (report.isEmpty()) return {};
     const QString folder = reportsFolder();
     return files::isInsideFolder(report, folder) ? QDir(folder).relativeFilePath(report) : report;
+}
+// The report of a value: a name in the folder (or a path in it, as older states wrote it) by the files' one
+// rule of what lies in a folder; empty for a report anywhere else, and for one whose name the state could
+// not write back as it is (blanks at its ends, which a value loses).
+QString reportOf(const QString& value) {
+    const QString folder = reportsFolder();
+    const QString path = files::pathInFolder(value, folder);
+    if (path.isEmpty() || path == folder) return {};
+    const QString written = reportValue(path);
+    return written == written.trimmed() ? path : QString();
 }
 
 // A value as the state holds it: one line, without control characters.
@@ -497,7 +504,7 @@ const std::vector<StateKey>& stateKeys() {
         {"LowestThreshold",
          [](const StepProgress& s) {
              const bool finite = s.lowestThresholdDbm && std::isfinite(*s.lowestThresholdDbm);
-             return oneValue(finite ? QString::number(*s.lowestThresholdDbm) : QString());
+             return oneValue(finite ? resultNumber(*s.lowestThresholdDbm) : QString());  // reads back the same
          },
          [](StepProgress& s, const QString& v) -> std::optional<QString> {
              bool ok = false;

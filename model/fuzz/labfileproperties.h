@@ -101,15 +101,20 @@ inline bool levelPointTaken(double mhz, double db) {
 }
 
 // The change lines of a report read back: every point's figures finite within the bounds, the limit
-// within the lab's bounds.
+// within the lab's bounds (as the profile's reader takes it, within 1e-12 dB); written as a report's
+// lines again, they read back with the same limit.
 inline QString changeBroken(const QStringList& lines) {
     const std::optional<model::CalibrationChange> c = model::changeInReport(lines);
     if (!c) return {};
-    if (!within(c->limitDb, model::LabProfile::LeastChangeLimitDb, model::LabProfile::MostChangeLimitDb))
+    if (!within(c->limitDb, model::LabProfile::LeastChangeLimitDb - 1e-12,
+                model::LabProfile::MostChangeLimitDb + 1e-12))
         return QStringLiteral("the limit %1 dB is out of bounds").arg(c->limitDb);
     for (const model::LevelChange& p : c->points)
         if (!levelPointTaken(p.freq, p.beforeDb) || !levelPointTaken(p.freq, p.nowDb))
             return QStringLiteral("the row at %1 MHz holds a figure out of bounds").arg(double(p.freq));
+    const std::optional<model::CalibrationChange> again = model::changeInReport(c->reportLines());
+    if (!again || again->limitDb != c->limitDb)
+        return QStringLiteral("written, the limit %1 dB reads back otherwise").arg(c->limitDb, 0, 'g', 17);
     return {};
 }
 

@@ -1,8 +1,8 @@
 // The state beside a test plan (Plans/*.plan.state): any bytes; a state taken holds finite figures,
 // counts not below 0, a report only inside the program's Reports folder (checked by the target's own
-// rule) and each value on one line; what
-// the program writes of it reads back and is written again to the same bytes, and a state the program
-// wrote reads back as the same state.
+// rule) and each value on one line; what the program writes of it reads back with the same reports and
+// lowest thresholds and is written again to the same bytes, and a state the program wrote reads back as
+// the same state.
 #include "fuzzfolder.h"
 #include "model/testplan.h"
 
@@ -61,6 +61,12 @@ void checkTaken(const PlanState& s, const QString& reports) {
     const PlanStateRead again = parsePlanState(written);
     if (!again.state || again.state->planKey != s.planKey || again.state->steps.size() != s.steps.size()) std::abort();
     if (planStateBytes(*again.state) != written) std::abort();
+    // each step's report and lowest threshold read back as they were taken
+    for (std::size_t i = 0; i < s.steps.size(); ++i) {
+        const StepProgress& was = s.steps[i];
+        const StepProgress& is = again.state->steps[i];
+        if (is.report != was.report || is.lowestThresholdDbm != was.lowestThresholdDbm) std::abort();
+    }
 }
 
 }  // namespace

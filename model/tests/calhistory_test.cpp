@@ -191,6 +191,25 @@ TEST_F(CalHistory, AReportReadBackSkipsAFigureThatIsNoNumberAndKeepsTheGoodRows)
     }
 }
 
+// The limit a report gives reads back as the lab's limit the points were judged by, to its last decimal
+// (one decimal as usual, more only when the lab's limit has them): the PDF marks the same points beyond it.
+TEST_F(CalHistory, TheReportsLimitReadsBackAsTheLabsLimit) {
+    for (const double limit : {1.0, 1.04, 0.15, 2.5, 12.345, 0.1 - 1e-13, 20 + 1e-13}) {
+        SCOPED_TRACE(limit);
+        CalibrationChange c;
+        c.limitDb = limit;
+        // levels in tenths of a dB, as a table holds them
+        c.points = {{10, -22, -21.9}, {10.1f, -22, -21}, {10.2f, -22, -20.9}, {10.3f, -22, -19.5}, {10.4f, -22, -9.6}};
+        const QStringList lines = c.reportLines();
+        const std::optional<CalibrationChange> back = changeInReport(lines);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->limitDb, limit) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(back->beyond().size(), c.beyond().size());
+    }
+    CalibrationChange usual;
+    EXPECT_TRUE(usual.reportLines().contains(QStringLiteral("\tLimit: 1.0 dB")));
+}
+
 // A table kept in History whose start, stop or step is no frequency (not a number, 3.9e35 MHz, 0) has no
 // levels: the calibration after it tells no change, and no frequency is converted out of range.
 TEST_F(CalHistory, AKeptTableWhoseGridIsNoFrequencyHasNoLevels) {

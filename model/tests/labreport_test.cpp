@@ -109,6 +109,24 @@ TEST_F(LabFiles, TheFactsOfATestAreKeptBesideItsReport) {
     EXPECT_TRUE(bad.problem.contains(QLatin1String("RAD1.facts line 2"))) << bad.problem.toStdString();
 }
 
+// A fact of one line is written on one line, whatever line ends came into it (a box's text pasted in): the
+// facts read back, the line ends blanks; a fact of lines keeps its lines.
+TEST_F(LabFiles, AFactOfOneLineIsWrittenOnOneLine) {
+    TestFacts f;
+    f.customer = QStringLiteral("Example Radio Ltd\nNorth branch");
+    f.testLocation = QStringLiteral("Hall 2\r\n");
+    f.performanceCriterion = QStringLiteral("A\rB");
+    f.eutDescription = QStringLiteral("Car radio\n12 V, 2 A");
+    const QString at = testFactsPath(path(QStringLiteral("Reports/RAD1.txt")));
+    ASSERT_TRUE(writeTestFacts(f, at));
+    const TestFactsRead r = readTestFacts(at);
+    EXPECT_TRUE(r.problem.isEmpty()) << r.problem.toStdString();
+    EXPECT_EQ(r.facts.customer, QStringLiteral("Example Radio Ltd North branch"));
+    EXPECT_EQ(r.facts.testLocation, QStringLiteral("Hall 2"));
+    EXPECT_EQ(r.facts.performanceCriterion, QStringLiteral("A B"));
+    EXPECT_EQ(r.facts.eutDescription, f.eutDescription);
+}
+
 // A report number read from the facts names the issued PDF's file: anything but the lab's prefix, year and
 // sequence (a path above all) refuses the facts with their line.
 TEST_F(LabFiles, AReportNumberInTheFactsIsAPlainNameOrTheFactsAreRefused) {
@@ -476,8 +494,12 @@ TEST_F(LabFiles, ATextLongerThanItsReaderTakesIsRefusedByItsLine) {
          "Laboratory.txt line 1: the text is longer than 200 characters"},
         {"an address line of 201", "Name = L\r\nAddress = " + QByteArray(201, 'a') + "\r\n", profile,
          "Laboratory.txt line 2: the line is longer than 200 characters"},
-        {"a signatory of 201", "Signatory = " + QByteArray(195, 's') + " | Head\r\n", profile,
-         "Laboratory.txt line 1: the signatory is longer than 200 characters"},
+        // a signatory's name and function are each a cell of the report: each bounded, not the line
+        {"a signatory's line of 202", "Signatory = " + QByteArray(195, 's') + " | Head\r\n", profile, ""},
+        {"a signatory's name of 201", "Signatory = " + QByteArray(201, 's') + " | Head\r\n", profile,
+         "Laboratory.txt line 1: the signatory's name is longer than 200 characters"},
+        {"a signatory's function of 201", "Signatory = Jane | " + QByteArray(201, 'f') + "\r\n", profile,
+         "Laboratory.txt line 1: the signatory's function is longer than 200 characters"},
         {"a logo's path of 4096", "Logo = /" + QByteArray(4095, 'l') + "\r\n", profile, ""},
         {"a logo's path of 4097", "Logo = /" + QByteArray(4096, 'l') + "\r\n", profile,
          "Laboratory.txt line 1: the text is longer than 4096 characters"},
@@ -500,6 +522,46 @@ TEST_F(LabFiles, ATextLongerThanItsReaderTakesIsRefusedByItsLine) {
     EXPECT_EQ(budgetTitleProblem(QString(201, QLatin1Char('t'))),
               QStringLiteral("the title is longer than 200 characters"));
     EXPECT_TRUE(budgetTitleProblem(QString(200, QLatin1Char('t'))).isEmpty());
+}
+
+// A signatory the reader takes is written on a line the reader takes again, the same: a name of 199 or 200
+// characters and no function (written without a "|"), 199 accented letters, a name and an empty function,
+// a name and a function joined by a bare "|" in 200 characters, a name and a function of 200 each. Each is
+// a seed of the profile's fuzz target as well (the corpus holds these very bytes).
+TEST_F(LabFiles, ASignatoryTheReaderTakesIsWrittenOnALineItTakesAgain) {
+    struct Case {
+        const char* seed;
+        QString line;
+        Signatory taken;
+    };
+    const QString n199(199, QLatin1Char('n')), n200(200, QLatin1Char('n')), f200(200, QLatin1Char('f'));
+    const QString accented(199, QChar(0x00e9));
+    const Case cases[] = {
+        {"signatory-name-199", n199, {n199, {}}},
+        {"signatory-name-200", n200, {n200, {}}},
+        {"signatory-accented-199", accented, {accented, {}}},
+        {"signatory-empty-function", n199 + QStringLiteral(" |"), {n199, {}}},
+        {"signatory-bare-bar-200",
+         QString(100, QLatin1Char('n')) + QStringLiteral("|") + QString(99, QLatin1Char('f')),
+         {QString(100, QLatin1Char('n')), QString(99, QLatin1Char('f'))}},
+        {"signatory-name-and-function-200-each", n200 + QStringLiteral(" | ") + f200, {n200, f200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const QByteArray bytes = (QStringLiteral("Signatory = ") + c.line + QStringLiteral("\r\n")).toUtf8();
+        QFile seed(QStringLiteral(TARVO_MODEL_FUZZ_CORPUS "/labprofile/") + QLatin1String(c.seed));
+        ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+        EXPECT_EQ(seed.readAll(), bytes);
+        const LabProfileRead read = parseLabProfile(bytes, QStringLiteral("Laboratory.txt"));
+        ASSERT_TRUE(read.problem.isEmpty()) << read.problem.toStdString();
+        ASSERT_EQ(read.profile.signatories, std::vector<Signatory>{c.taken});
+        EXPECT_TRUE(labProfileProblem(read.profile).isEmpty());
+        ASSERT_TRUE(writeLabProfile(read.profile));
+        const LabProfileRead again = readLabProfile();
+        EXPECT_TRUE(again.problem.isEmpty()) << again.problem.toStdString();
+        EXPECT_EQ(again.profile, read.profile);
+        EXPECT_EQ(fuzzing::labProfileBroken(bytes).toStdString(), "");
+    }
 }
 
 // A triangular contribution is taken with its divisor sqrt 6 (written to 4 decimals, or 2.45); each

@@ -111,6 +111,16 @@ TEST(TestPlanFile, APlanTheFileWouldRefuseIsToldBeforeItIsWritten) {
     EXPECT_TRUE(testPlanProblem(p)->contains(QStringLiteral("Step 1, Title")));
     p.steps[0].title = QStringLiteral("t");
     EXPECT_FALSE(testPlanProblem(p));
+    // judged as the file holds it, without outer blanks: blanks alone are no title, and a table of blanks none
+    p.steps[0].title = QStringLiteral("   ");
+    EXPECT_TRUE(testPlanProblem(p));
+    p.steps[0].title = QStringLiteral(" t ");
+    p.steps[0].table = QStringLiteral("  ");
+    EXPECT_FALSE(testPlanProblem(p));
+    const PlanRead back = parseTestPlan(testPlanBytes(p), QStringLiteral("back.plan"));
+    ASSERT_TRUE(back.plan) << back.problem.toStdString();
+    EXPECT_EQ(back.plan->steps[0].title, QStringLiteral("t"));
+    EXPECT_EQ(back.plan->steps[0].table, QString());
 }
 
 // A step's report is "<plan title> - <step title>": the longest its files take is read, one more letter is
@@ -320,20 +330,36 @@ TEST_F(PlanStateFile, AReportIsTakenOnlyInsideTheReportsFolderAndEachValueIsWrit
         {QStringLiteral("../Elsewhere/other.txt"), {}},
         {QStringLiteral("/etc/passwd"), {}},
         {QStringLiteral(".."), {}},
+        {QStringLiteral("sub\\c.txt"), reports(QStringLiteral("sub/c.txt"))},
+        // a path that begins with ":" is one of Qt's resources to Qt, no file of the lab
+        {QStringLiteral(":/1txt"), {}},
+        {QStringLiteral(":."), {}},
+        {QStringLiteral(":a.txt"), {}},
+        // a name the state would write without its blanks, and so read back as another (or none)
+        {QStringLiteral("./ .."), {}},
+        {reports(QStringLiteral(" a.txt")), {}},
+        {QStringLiteral("sub/ c.txt"), reports(QStringLiteral("sub/ c.txt"))},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
         PlanState s = stoppedState();
         writeState(withLine(planStateBytes(s), "Report = ", "Report = " + c.value.toUtf8()));
         QString problem;
         const std::optional<PlanState> read = readPlanState(statePath, plan, &problem);
-        ASSERT_TRUE(read) << c.value.toStdString() << ": " << problem.toStdString();
-        EXPECT_EQ(read->steps[0].report, c.report) << c.value.toStdString();
+        ASSERT_TRUE(read) << problem.toStdString();
+        EXPECT_EQ(read->steps[0].report, c.report);
+        // written again, the step has the same report
+        writeState(planStateBytes(*read));
+        const std::optional<PlanState> again = readPlanState(statePath, plan, &problem);
+        ASSERT_TRUE(again) << problem.toStdString();
+        EXPECT_EQ(again->steps[0].report, c.report);
     }
     // the report by its name in the folder; a fault's text of several lines on one
     PlanState s = stoppedState();
     s.steps[1].state = StepState::Failed;
     s.steps[1].ended = s.steps[1].started;
     s.steps[1].why = QStringLiteral("The generator did not answer.\r\nCheck its cable.");
+    s.steps[0].lowestThresholdDbm = -12.345678f;  // to its last digit
     const QByteArray bytes = planStateBytes(s);
     EXPECT_TRUE(bytes.contains("\r\nReport = a.txt\r\n")) << bytes.toStdString();
     writeState(bytes);

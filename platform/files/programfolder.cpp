@@ -139,14 +139,17 @@ bool isSameOrBelow(const QString& path, const QString& folder) {
 
 }  // namespace
 
-bool isInsideFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty()) return false;
+QString pathInFolder(const QString& path, const QString& folder) {
+    const auto resource = [](const QString& p) { return p.startsWith(QLatin1Char(':')); };
+    if (path.isEmpty() || folder.isEmpty() || resource(path) || resource(folder)) return {};
     const QString base = QDir::cleanPath(QFileInfo(withSlashes(folder)).absoluteFilePath());
     QString target = withSlashes(path);
     if (!target.startsWith(QLatin1Char('/'))) target = base + QLatin1Char('/') + target;
     target = QDir::cleanPath(target);
-    if (!isSameOrBelow(target, base)) return false;
-    return isSameOrBelow(canonicalPrefix(target), canonicalPrefix(base));
+    if (!isSameOrBelow(target, base) || !isSameOrBelow(canonicalPrefix(target), canonicalPrefix(base))) return {};
+    return target;
 }
+
+bool isInsideFolder(const QString& path, const QString& folder) { return !pathInFolder(path, folder).isEmpty(); }
 
 }  // namespace tarvo::files

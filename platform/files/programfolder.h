@@ -24,7 +24,12 @@ QString programPath(const QString& backslashPath);
 // The same component-wise rule for any absolute path ("\" counts as a separator).
 QString resolveNoCase(const QString& absolutePath);
 
-// True when `path`, after cleaning "." and "..", lies inside `folder` (or is it).
+// The path `path` names inside `folder` (or the folder itself): an absolute one ("/..." or "\...") as it
+// stands, any other from the folder, "\" a separator, cleaned of "." and ".."; empty when it lies
+// outside the folder (a link on the way that points out of it counts). Nothing that begins with ":" (Qt's
+// name of its resources, which no file of the lab is) lies in a folder, nor is one.
+QString pathInFolder(const QString& path, const QString& folder);
+// pathInFolder names a path.
 bool isInsideFolder(const QString& path, const QString& folder);
 
 }  // namespace tarvo::files

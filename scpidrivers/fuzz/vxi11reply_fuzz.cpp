@@ -2,7 +2,10 @@
 // (in pieces) by the client's record stream, each whole record decoded as the reply to a device_read,
 // a create_link and a GETPORT. Nothing is held past the bounds: a record over the bound is refused
 // before its bytes are taken, a read reply's data never passes MaxReplyBytes whatever it claims, and
-// every refusal says why. The records taken are the same however the bytes are split into pieces.
+// every refusal says why. The records taken are the same however the bytes are split into pieces, and
+// they are those the record marking makes of the bytes (the target's own reading of it): under the
+// client's bound, and under a bound of 0 to 127 bytes that an input reaches (the client's, 66,560
+// bytes, is beyond any input), refused at the first header that claims more than the bound.
 //
 // And a well-formed read reply made of the input (written here word by word, as the instrument would):
 // its error and reason from bytes 0-7, a verifier of byte 8's length, fragments of 1 + byte 9 bytes
@@ -13,9 +16,11 @@
 #include <QList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "scpidrivers/link/vxi11protocol.h"
@@ -34,7 +39,6 @@ void check(bool holds, const char* what) {
 }
 
 void decodeEach(const QByteArray& record) {
-    check(record.size() <= MaxReplyRecordBytes, "a record over the bound was taken");
     ReadReply read;
     const ReplyCheck r = decodeReply(record, Xid, xdrReadReply, &read);
     check(read.data.size() <= MaxReplyBytes, "a read reply holds more data than the bound");
@@ -66,10 +70,11 @@ struct Taken {
     }
 };
 
-// The bytes fed in pieces of the sizes `pieces` gives in turn, the records taken after each; the bounds
-// checked as they come.
-Taken takeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& pieces) {
-    RecordStream stream;
+// The bytes fed in pieces of the sizes `pieces` gives in turn to a stream that takes records of at most
+// `most` bytes, the records taken after each; the bounds checked as they come.
+Taken takeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& pieces,
+                   qsizetype most = MaxReplyRecordBytes) {
+    RecordStream stream(most);
     Taken t;
     qsizetype piece = 0;
     for (qsizetype at = 0, turn = 0; at < bytes.size(); at += piece, ++turn) {
@@ -77,9 +82,11 @@ Taken takeInPieces(const QByteArray& bytes, const std::vector<qsizetype>& pieces
         const bool taken = stream.feed(bytes.constData() + at, std::min(piece, bytes.size() - at));
         check(taken == !stream.refused(), "feed() and refused() disagree");
         check(!stream.refused() || !stream.why().isEmpty(), "the stream refused without why");
-        while (const std::optional<QByteArray> record = stream.next()) t.records << *record;
-        check(stream.bytesCome() <= MaxReplyRecordBytes + 4 * (stream.fragmentsCome() + 1),
-              "more bytes held than the bound");
+        while (const std::optional<QByteArray> record = stream.next()) {
+            check(record->size() <= most, "a record over the bound was taken");
+            t.records << *record;
+        }
+        check(stream.bytesCome() <= most + 4 * (stream.fragmentsCome() + 1), "more bytes held than the bound");
     }
     t.refused = stream.refused();
     t.why = stream.why();
@@ -94,7 +101,7 @@ quint32 wordAt(const QByteArray& bytes, qsizetype at) {
     word.resize(4, '\0');
     return qFromBigEndian<quint32>(word.constData());
 }
-quint8 byteAt(const QByteArray& bytes, qsizetype at) { return at < bytes.size() ? quint8(bytes[at]) : 0; }
+quint8 byteAt(const QByteArray& bytes, qsizetype at) { return at >= 0 && at < bytes.size() ? quint8(bytes[at]) : 0; }
 
 void putWord(QByteArray& out, quint32 word) {
     char w[4];
@@ -106,6 +113,50 @@ void putOpaque(QByteArray& out, const QByteArray& bytes) {
     putWord(out, quint32(bytes.size()));
     out += bytes;
     out.append((4 - bytes.size() % 4) % 4, '\0');
+}
+
+// What a stream bounded to `most` bytes a record must make of the bytes, by the record marking alone (a
+// rule of the target's own, never the stream's): the records, and whether a fragment's header claims more
+// than the bound for its record, whatever fragment of it that is, so that the stream is refused at once,
+// before any of that fragment's bytes.
+struct Marked {
+    QList<QByteArray> records;
+    bool refused = false;
+};
+Marked byMarking(const QByteArray& bytes, qsizetype most) {
+    Marked m;
+    QByteArray record;
+    for (qsizetype at = 0; at + 4 <= bytes.size();) {
+        const quint32 header = wordAt(bytes, at);
+        const qsizetype length = qsizetype(header & ~LastFragment);
+        at += 4;
+        if (record.size() + length > most) {
+            m.refused = true;
+            break;
+        }
+        if (at + length > bytes.size()) break;  // the fragment's bytes have not all come
+        record += bytes.mid(at, length);
+        at += length;
+        if (header & LastFragment) m.records << std::exchange(record, {});
+    }
+    return m;
+}
+
+// The stream takes what the marking makes of the bytes, under the client's bound and under a bound small
+// enough for an input to reach (0 to 127 bytes, by the input's last byte): a fragment over the bound is
+// refused at once whether it is its record's last or not, the records before it taken.
+void takesWhatTheMarkingMakes(const QByteArray& bytes, const Taken& whole) {
+    const Marked bounded = byMarking(bytes, MaxReplyRecordBytes);
+    check(whole.records == bounded.records && whole.refused == bounded.refused,
+          "the stream took other records than its marking makes");
+    const qsizetype small = byteAt(bytes, bytes.size() - 1) % 128;
+    const Marked marked = byMarking(bytes, small);
+    for (const std::vector<qsizetype>& pieces : {std::vector<qsizetype>{std::max<qsizetype>(bytes.size(), 1)}, {1}}) {
+        const Taken t = takeInPieces(bytes, pieces, small);
+        check(t.refused == marked.refused,
+              "a record over a small bound was not refused at its header, or one within it was");
+        check(t.records == marked.records, "under a small bound the stream took other records than its marking makes");
+    }
 }
 
 // An accepted device_read reply to Xid: REPLY, MSG_ACCEPTED, an AUTH_NONE verifier, SUCCESS, the results.
@@ -158,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const Taken whole = takeInPieces(bytes, {std::max<qsizetype>(bytes.size(), 1)});
     for (const QByteArray& record : whole.records) decodeEach(record);
+    takesWhatTheMarkingMakes(bytes, whole);
     // the connection's pieces: headers and records split anywhere, in pieces of one size or of the sizes
     // the input's first bytes give
     std::vector<qsizetype> uneven;

@@ -352,17 +352,21 @@ TEST(scpi_Vxi11Records, RecordsComeWholeFromFragmentsInAnyPieces) {
     }
 }
 
+// Whatever fragment of its record it is, the last or one before it.
 TEST(scpi_Vxi11Records, ARecordOverTheBoundIsRefusedOnItsFragmentsHeaderAlone) {
-    vxi11::RecordStream records(100);
-    const QByteArray start = fragment(QByteArray(60, 'x'), false);
-    ASSERT_TRUE(records.feed(start.constData(), start.size()));
-    QByteArray header(4, '\0');
-    qToBigEndian<quint32>(vxi11::LastFragment | 41u, header.data());  // 60 + 41 > 100: no byte of it is awaited
-    EXPECT_FALSE(records.feed(header.constData(), header.size()));
-    EXPECT_TRUE(records.refused());
-    EXPECT_EQ(records.why(), "a reply record of more than 100 bytes (a fragment of 41 bytes)");
-    EXPECT_FALSE(records.next());
-    EXPECT_FALSE(records.feed("more", 4)) << "nothing is taken once refused";
+    for (const quint32 last : {vxi11::LastFragment, 0u}) {
+        SCOPED_TRACE(last);
+        vxi11::RecordStream records(100);
+        const QByteArray start = fragment(QByteArray(60, 'x'), false);
+        ASSERT_TRUE(records.feed(start.constData(), start.size()));
+        QByteArray header(4, '\0');
+        qToBigEndian<quint32>(last | 41u, header.data());  // 60 + 41 > 100: no byte of it is awaited
+        EXPECT_FALSE(records.feed(header.constData(), header.size()));
+        EXPECT_TRUE(records.refused());
+        EXPECT_EQ(records.why(), "a reply record of more than 100 bytes (a fragment of 41 bytes)");
+        EXPECT_FALSE(records.next());
+        EXPECT_FALSE(records.feed("more", 4)) << "nothing is taken once refused";
+    }
 }
 
 TEST(scpi_Vxi11Records, AReadReplyClaimingMoreThanTheBoundIsRefusedBeforeAnythingIsAllocated) {

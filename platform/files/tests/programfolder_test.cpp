@@ -74,19 +74,38 @@ TEST_F(files_ProgramFolder, ResolveTakesBackslashesAsSeparators) {
     EXPECT_EQ(resolveNoCase(root_ + "\\calibrations\\"), under("Calibrations/"));
 }
 
+// What lies in a folder, by one rule: the path it names there (relative ones from the folder, "\" a
+// separator, cleaned), none outside it; nothing that begins with ":" (Qt's resources) lies in a folder.
 TEST_F(files_ProgramFolder, InsideFolderAfterCleaning) {
     makeFolder("Var");
     ASSERT_TRUE(QFile::link("/etc", under("Var/escape")));
     struct Case {
         QString path;
-        bool inside;
+        QString in;  // empty: not in the folder
     };
     const Case cases[] = {
-        {under("Var/a.tst"), true},          {root_, true},    {"Var/a.tst", true},    {"Var\\..\\b.txt", true},
-        {under("Var/../../x"), false},       {"..\\x", false}, {root_ + "x/y", false}, {"/etc/passwd", false},
-        {under("Var/escape/passwd"), false}, {"", false},
+        {under("Var/a.tst"), under("Var/a.tst")},
+        {root_, root_},
+        {"Var/a.tst", under("Var/a.tst")},
+        {"Var\\..\\b.txt", under("b.txt")},
+        {"\\Var\\a.tst", ""},  // absolute: the root's Var, not the folder's
+        {"a/:b", under("a/:b")},
+        {under("Var/../../x"), ""},
+        {"..\\x", ""},
+        {root_ + "x/y", ""},
+        {"/etc/passwd", ""},
+        {under("Var/escape/passwd"), ""},
+        {"", ""},
+        {":/1txt", ""},
+        {":.", ""},
+        {":x", ""},
+        {":\\Var", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(isInsideFolder(c.path, root_), c.inside) << c.path.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathInFolder(c.path, root_), c.in) << c.path.toStdString();
+        EXPECT_EQ(isInsideFolder(c.path, root_), !c.in.isEmpty()) << c.path.toStdString();
+    }
+    EXPECT_EQ(pathInFolder("a", ":/x"), QString());
 }
 
 TEST(files_ProgramFolderDefault, IsTheExecutablesFolder) {
