@@ -46,8 +46,9 @@ std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps) {
     std::vector<TestSpan> spans;
     for (int i = 0; i < std::max(sweeps, 1); ++i)
         spans.push_back(spanOf(s.CWOn != 0, s.CWFreq, s.StartFreq, s.StopFreq,
-                               sweeps == 2 ? kSweepLabels[i] : sweeps > 2 ? QStringLiteral("sweep %1").arg(i + 1)
-                                                                          : QString()));
+                               sweeps == 2  ? kSweepLabels[i]
+                               : sweeps > 2 ? QStringLiteral("sweep %1").arg(i + 1)
+                                            : QString()));
     return spans;
 }
 

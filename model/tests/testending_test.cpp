@@ -1,9 +1,9 @@
 // How a test ended, from its results: the parts of its range it did not test when it stopped short (the rest
 // of a sweep, of a multi-scan row and the rows after it, a second sweep), and the rule that such a test
 // states no conformity and names the range it left untested among its deviations.
+#include "model/testending.h"
 #include "model/levellingchoices.h"
 #include "model/results.h"
-#include "model/testending.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,9 @@ TEST(model_TestEnding, WhatATestThatStoppedShortDidNotTest) {
         {"the first of two sweeps", sweepSpans(singleSweep(10, 30), 2), 0, 12.5f,
          "12.500 MHz to 30.000 MHz (first sweep), 10.000 MHz to 30.000 MHz (second sweep)"},
         {"the second sweep", sweepSpans(singleSweep(10, 30), 2), 1, 12.5f, "12.500 MHz to 30.000 MHz (second sweep)"},
-        {"the first row", rowSpans(threeRows()), 0, 150, "150.000 MHz to 200.000 MHz (row 1), 900.000 MHz (row 2), "
-                                                         "1000.000 MHz to 2000.000 MHz (row 3)"},
+        {"the first row", rowSpans(threeRows()), 0, 150,
+         "150.000 MHz to 200.000 MHz (row 1), 900.000 MHz (row 2), "
+         "1000.000 MHz to 2000.000 MHz (row 3)"},
         {"a CW row", rowSpans(threeRows()), 1, 900, "900.000 MHz (row 2), 1000.000 MHz to 2000.000 MHz (row 3)"},
         {"the last row", rowSpans(threeRows()), 2, 1500, "1500.000 MHz to 2000.000 MHz (row 3)"},
         {"no spans known", {}, 0, 112.568f, ""},
@@ -65,7 +66,8 @@ RunResults endedWith(const QString& how, const QString& untested = {}) {
     r.begin();
     LevellingChoices computed;
     computed.levelling = LevellingMethod::Computed;
-    r.addEvent({.at = {}, .kind = kLevellingEvent, .freq = {}, .level = {}, .text = levellingStatementLine(computed, false)});
+    r.addEvent(
+        {.at = {}, .kind = kLevellingEvent, .freq = {}, .level = {}, .text = levellingStatementLine(computed, false)});
     r.addPoint({.at = {}, .freq = 80, .level = -10, .readings = {}});
     if (!untested.isEmpty())
         r.addEvent({.at = {}, .kind = kNotTestedEvent, .freq = 112.568f, .level = {}, .text = untested});
@@ -83,7 +85,8 @@ TEST(model_TestEnding, ATestStoppedShortStatesNoConformityAndNamesTheRangeNotTes
         QStringList deviations;
     };
     const Case cases[] = {
-        {"aborted", endedWith("Test aborted by the operator at 112.568 MHz", "112.568 MHz to 200.000 MHz"),
+        {"aborted",
+         endedWith("Test aborted by the operator at 112.568 MHz", "112.568 MHz to 200.000 MHz"),
          "the test did not run to its end. Test aborted by the operator at 112.568 MHz. Not tested: 112.568 MHz to "
          "200.000 MHz.",
          {"Levelling: computed", "Not tested: 112.568 MHz to 200.000 MHz (the test did not run to its end)"}},

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include "monitor/instrumentchannel.h"
 #include "monitor/tests/processes.h"
@@ -350,6 +351,14 @@ TEST_F(monitor_InstrumentChannel, TwoChannelsNeverShareADriver) {
     EXPECT_EQ(second->check(Point).verdict, Verdict::Go) << "a closed checker's driver name is free again";
 }
 
+// A value as expected: none where none is, else within a billionth of it.
+::testing::AssertionResult sameValue(std::optional<double> got, std::optional<double> want) {
+    if (got.has_value() != want.has_value() || (got && std::fabs(*got - *want) > 1e-9 * std::fabs(*want)))
+        return ::testing::AssertionFailure() << "the value " << (got ? std::to_string(*got) : "none") << ", not "
+                                             << (want ? std::to_string(*want) : "none");
+    return ::testing::AssertionSuccess();
+}
+
 TEST(monitor_InstrumentUnits, AReadingInTheChannelsUnit) {
     struct Case {
         double reading;
@@ -393,10 +402,7 @@ TEST(monitor_InstrumentUnits, AReadingInTheChannelsUnit) {
     for (const Case& c : cases) {
         const std::optional<double> v =
             valueInUnit(c.reading, QString::fromUtf8(c.unit), QString::fromUtf8(c.channelUnit));
-        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.unit << " in " << c.channelUnit;
-        if (v) {
-            EXPECT_NEAR(*v, *c.value, 1e-9 * std::fabs(*c.value)) << c.unit << " in " << c.channelUnit;
-        }
+        EXPECT_TRUE(sameValue(v, c.value)) << c.unit << " in " << c.channelUnit;
     }
 }
 
@@ -427,10 +433,7 @@ TEST(monitor_InstrumentUnits, AReadingInAnotherUnitIsNeverTaken) {
         channel.unit = QString::fromUtf8(c.channelUnit);
         const ChannelResult r = driverAnswer(channel, QStringLiteral("1"), QString::fromUtf8(c.text));
         EXPECT_EQ(r.verdict, c.verdict) << c.text << ": " << r.said.toStdString();
-        ASSERT_EQ(r.value.has_value(), c.value.has_value()) << c.text;
-        if (r.value) {
-            EXPECT_NEAR(*r.value, *c.value, 1e-9 * std::fabs(*c.value)) << c.text;
-        }
+        EXPECT_TRUE(sameValue(r.value, c.value)) << c.text;
         EXPECT_EQ(r.said, QString::fromUtf8(c.said)) << c.text;
     }
 }

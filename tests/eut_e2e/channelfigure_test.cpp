@@ -93,7 +93,8 @@ TEST_P(ChannelFigure, IsOneFigureInTheResultsTheReportAndThePdf) {
     ASSERT_FALSE(pdf.isEmpty());
     const QString layout = pdfreadback::tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
     const QString nogoTable = layout.mid(layout.lastIndexOf(QStringLiteral("NOGO points\n")));
-    const QRegularExpression cell(QStringLiteral("\\s") + QRegularExpression::escape(figure) + QStringLiteral("(\\s|$)"));
+    const QRegularExpression cell(QStringLiteral("\\s") + QRegularExpression::escape(figure) +
+                                  QStringLiteral("(\\s|$)"));
     EXPECT_EQ(nogoTable.count(cell), nogo) << nogoTable.toStdString();
     EXPECT_EQ(layout.count(QStringLiteral("\"Supply\" ") + figure + QStringLiteral(" V")), nogo)
         << "the report's lines in the PDF";

@@ -116,9 +116,9 @@ TEST_P(EndedShort, ThePdfStatesNoConformityAndSaysWhereTheTestEndedAndWhatItDidN
     ASSERT_TRUE(generator);
     ASSERT_LT(generator->freqMhz, stopFrequency(c.app) - 0.5) << "the test reached its last frequency";
     const QString endedAt = mhz(generator->freqMhz);
-    const QString untested = QStringLiteral("Not tested: ") + endedAt + QStringLiteral(" to ") +
-                             mhz(stopFrequency(c.app));
-    const char* how = c.ending == Ending::Abort   ? "Test aborted by the operator at "
+    const QString untested =
+        QStringLiteral("Not tested: ") + endedAt + QStringLiteral(" to ") + mhz(stopFrequency(c.app));
+    const char* how = c.ending == Ending::Abort      ? "Test aborted by the operator at "
                       : c.ending == Ending::PlanEnds ? "Test ended by the unattended plan at "
                                                      : "Test stopped by a fault at ";
 
