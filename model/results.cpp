@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <string_view>
 
 namespace tarvo::model {
 
@@ -264,10 +266,29 @@ RunResults& theResults() {
 
 QString resultNumber(float value) {
     if (!std::isfinite(value)) return {};
+    // the fewest significant digits that read back as the value, written out without an exponent: a float
+    // of 1e20 is "100000000000000000000", never the float's exact 100000002004087734272
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (ec != std::errc()) return {};
-    return QString::fromLatin1(buffer, int(end - buffer));
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    const std::size_t e = text.find('e');
+    const bool negative = text.front() == '-';
+    std::string digits;  // "d.ddd" without its point
+    for (const char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    // the point stands after digit exponent + 1: zeros added either side where the digits do not reach
+    const int point = exponent + 1;
+    std::string out = negative ? "-" : "";
+    if (point <= 0)
+        out += "0." + std::string(std::size_t(-point), '0') + digits;
+    else if (point >= int(digits.size()))
+        out += digits + std::string(std::size_t(point - int(digits.size())), '0');
+    else
+        out += digits.substr(0, std::size_t(point)) + '.' + digits.substr(std::size_t(point));
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QByteArray csvRow(const QStringList& fields) {

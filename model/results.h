@@ -181,8 +181,10 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error = 
 // when there is no such file (`why` empty) or it cannot be taken (`why` says why, for "was not read:").
 bool readResultsFile(const QString& path, RunResults& out, QString* why = nullptr);
 
-// The number text of a value in a results file: the shortest text that reads back as the same
-// single-precision value, "." decimals, no exponent; empty for a value that is not a number.
+// The number text of a value in a results file: the fewest significant digits that read back as the same
+// single-precision value, "." decimals, no exponent ("100000000000000000000" for a float of 1e20, not its
+// exact 100000002004087734272); empty for a value that is not a number. The one text of a figure the
+// results keep, wherever the report, its PDF or the results file state it.
 QString resultNumber(float value);
 // One row of RFC 4180 fields: a field holding a comma, a double quote, CR or LF is quoted and its
 // quotes doubled. Without the line end.

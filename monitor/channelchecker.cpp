@@ -6,12 +6,37 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace tarvo::monitor {
 
 namespace {
 
 constexpr qsizetype SaidLength = 160;
+
+// The SI prefixes a unit may carry, each by its case.
+struct Prefix {
+    const char* text;  // UTF-8
+    double factor;
+};
+const Prefix Prefixes[] = {{"", 1},     {"G", 1e9},       {"M", 1e6},       {"k", 1e3},  {"K", 1e3},  {"m", 1e-3},
+                           {"u", 1e-6}, {"\u00b5", 1e-6}, {"\u03bc", 1e-6}, {"n", 1e-9}, {"p", 1e-12}};
+
+// A unit read as a prefix and the unit after it.
+struct PrefixedUnit {
+    double factor;
+    QString base;
+};
+
+// Every way `unit` reads as a prefix (or none) and a unit after it: "mV" is "mV" or milli "V".
+std::vector<PrefixedUnit> readingsOf(const QString& unit) {
+    std::vector<PrefixedUnit> out;
+    for (const Prefix& p : Prefixes) {
+        const QString prefix = QString::fromUtf8(p.text);
+        if (unit.size() > prefix.size() && unit.startsWith(prefix)) out.push_back({p.factor, unit.mid(prefix.size())});
+    }
+    return out;
+}
 
 // The first line of `text` that holds more than blanks, its control characters as blanks, cut to `most`
 // characters ("..." at its end when cut).
@@ -55,6 +80,19 @@ ChannelResult judgedValue(const model::MonitorChannel& channel, double value, co
     const QString reason = QStringLiteral(": no finite number") +
                            (channel.unit.isEmpty() ? QString() : QStringLiteral(" in ") + channel.unit);
     return {Verdict::NoGo, std::nullopt, oneLineWith(said, reason)};
+}
+
+std::optional<double> valueInUnit(double value, const QString& unit, const QString& channelUnit) {
+    if (channelUnit.isEmpty() || unit == channelUnit) return value;
+    // the two read with the same unit after their prefixes; the shortest such unit, so that a prefix is
+    // read as one wherever it can be ("MV" and "mV" are mega and milli volt, not one unit in two cases)
+    std::optional<PrefixedUnit> written, channels;
+    for (const PrefixedUnit& w : readingsOf(unit))
+        for (const PrefixedUnit& c : readingsOf(channelUnit))
+            if (w.base.compare(c.base, Qt::CaseInsensitive) == 0 && (!written || w.base.size() < written->base.size()))
+                written = w, channels = c;
+    if (!written) return std::nullopt;
+    return value * written->factor / channels->factor;
 }
 
 QString oneLine(const QString& text) { return firstLine(text, SaidLength); }

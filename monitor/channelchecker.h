@@ -55,6 +55,14 @@ bool finiteValue(double value);
 // however long `said` was).
 ChannelResult judgedValue(const model::MonitorChannel& channel, double value, const QString& said);
 
+// A value written in `unit` ("12.000 mV", "80000123 Hz") as a value in the channel's unit: the same unit,
+// or the same unit with another SI prefix on either ("mV" for a channel in V: times 0.001; "Hz" for one in
+// MHz ...). A prefix's case is its meaning: "m" milli, "M" mega ("MV" is never "mV"); "u", "µ" and
+// "μ" micro; the unit after it is taken without regard to case ("a" for "A", "HZ" for "Hz"). An empty
+// channel unit takes the value as it is. Nothing for a unit that is not the channel's ("V/m" for V, "A"
+// for V) or none written for a channel with a unit.
+std::optional<double> valueInUnit(double value, const QString& unit, const QString& channelUnit);
+
 // A text made fit for `said`: its first line that holds more than blanks, control characters as blanks,
 // at most 160 characters.
 QString oneLine(const QString& text);

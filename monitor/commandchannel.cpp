@@ -35,6 +35,38 @@ QString firstWords(const ProgramRun& run) {
     return {};
 }
 
+// Where the decimal number at the start of `t` ends (0: it holds none): "12.03 V" 5, "12e" 2, "1E+2x" 4.
+qsizetype numberEnd(const QByteArray& t) {
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    qsizetype digits = 0;
+    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        const qsizetype first = j;
+        while (j < t.size() && isDigit(t[j])) ++j;
+        if (j > first) i = j;  // else "12e" is 12 and a word
+    }
+    return i;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A piece of the program's line as a reason quotes it: on one line, at most 24 characters.
+QString quoted(const QByteArray& piece) {
+    constexpr qsizetype Most = 24;
+    const QString text = oneLine(QString::fromUtf8(piece));
+    return QLatin1Char('"') + (text.size() > Most ? text.left(Most - 3) + QStringLiteral("...") : text) +
+           QLatin1Char('"');
+}
+
+
 QString statusText(const ProgramRun& run, int timeLimitMs) {
     switch (run.end) {
         case ProgramRun::End::NotStarted: return run.problem;
@@ -60,33 +92,47 @@ QList<QPair<QByteArray, QByteArray>> checkEnvironment(const CheckPoint& point) {
             {"TARVO_APP", appWord(point.app)}};
 }
 
+
 std::optional<double> leadingNumber(const QByteArray& line) {
     const QByteArray t = line.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    qsizetype digits = 0;
-    while (i < t.size() && isDigit(t[i])) ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && isDigit(t[i])) ++i, ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        qsizetype j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-        const qsizetype first = j;
-        while (j < t.size() && isDigit(t[j])) ++j;
-        if (j > first) i = j;  // else "12e" is 12 and a word
-    }
     bool ok = false;
-    const double value = t.left(i).toDouble(&ok);
+    const double value = t.left(numberEnd(t)).toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
+WrittenValue writtenValue(const QByteArray& line, const QString& channelUnit) {
+    const QByteArray t = line.trimmed();
+    const qsizetype end = numberEnd(t);
+    WrittenValue w;
+    w.number = leadingNumber(t);
+    if (!w.number) return w;
+    // "13,900": a decimal comma, never read as 13
+    if (end + 1 < t.size() && t[end] == ',' && isDigit(t[end + 1])) {
+        qsizetype last = end + 1;
+        while (last < t.size() && isDigit(t[last])) ++last;
+        w.problem = QStringLiteral("its number %1 has a decimal comma, not a decimal point").arg(quoted(t.left(last)));
+        return w;
+    }
+    // its unit: the word right after the number
+    qsizetype from = end;
+    while (from < t.size() && isBlank(t[from])) ++from;
+    qsizetype to = from;
+    while (to < t.size() && !isBlank(t[to])) ++to;
+    const QByteArray unit = t.mid(from, to - from);
+    if (unit.isEmpty() || channelUnit.isEmpty()) {
+        w.value = w.number;
+        return w;
+    }
+    w.value = valueInUnit(*w.number, QString::fromUtf8(unit), channelUnit);
+    if (!w.value) w.problem = QStringLiteral("its unit %1 is not the channel's %2").arg(quoted(unit), channelUnit);
+    return w;
+}
+
 ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramRun& run) {
     ChannelResult r;
-    r.value = leadingNumber(firstLine(run.output));
+    const WrittenValue written = writtenValue(firstLine(run.output), channel.unit);
+    r.value = written.value;
     r.said = statusText(run, channel.timeLimitMs);
     if (run.end == ProgramRun::End::Exited || run.end == ProgramRun::End::Signalled) {
         const QString words = firstWords(run);
@@ -96,6 +142,10 @@ ChannelResult commandResult(const model::MonitorChannel& channel, const ProgramR
     if (run.end != ProgramRun::End::Exited || (run.code != 0 && run.code != 1)) {
         r.verdict = Verdict::Failed;
         if (r.value && !finiteValue(*r.value)) r.value.reset();  // a number no result can hold is none
+    } else if (!written.problem.isEmpty()) {
+        // a value the channel cannot take: the program's NOGO stands, its GO does not
+        r.verdict = run.code == 1 ? Verdict::NoGo : Verdict::Failed;
+        r.said = oneLineWith(r.said, QStringLiteral(" (") + written.problem + QLatin1Char(')'));
     } else if (r.value && !finiteValue(*r.value)) {
         r = judgedValue(channel, *r.value, r.said);  // NOGO, whatever the exit status said
     } else if (run.code == 1) {

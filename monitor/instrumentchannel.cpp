@@ -35,25 +35,9 @@ void releaseDriver(const QString& name) {
     claims.remove(name.toUpper());
 }
 
-struct Prefix {
-    const char* text;
-    double factor;
-};
-const Prefix Prefixes[] = {{"G", 1e9},  {"M", 1e6},  {"k", 1e3},       {"K", 1e3},
-                           {"m", 1e-3}, {"u", 1e-6}, {"\u00b5", 1e-6}, {"n", 1e-9}};
-
 ChannelResult failed(const QString& said) { return {Verdict::Failed, std::nullopt, oneLine(said)}; }
 
 }  // namespace
-
-std::optional<double> valueInUnit(double reading, const QString& unit, const QString& channelUnit) {
-    if (channelUnit.isEmpty() || channelUnit.compare(unit, Qt::CaseInsensitive) == 0) return reading;
-    if (unit.isEmpty() || !channelUnit.endsWith(unit, Qt::CaseInsensitive)) return std::nullopt;
-    const QString prefix = channelUnit.left(channelUnit.size() - unit.size());
-    for (const Prefix& p : Prefixes)
-        if (prefix == QString::fromUtf8(p.text)) return reading / p.factor;
-    return std::nullopt;
-}
 
 bool readingCame(const QString& status) { return status.trimmed() == QLatin1String("1"); }
 

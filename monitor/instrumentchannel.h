@@ -61,11 +61,6 @@ private:
     bool claimed_ = false;  // the driver's name is this checker's
 };
 
-// A reading in `unit` ("V", "Hz", ...) as a value in the channel's unit: the same unit (without regard
-// to case), or it with an SI prefix ("mA" for "A": times 1000; "MHz", "kHz", "uA", "mV" ...); an empty
-// channel unit takes the reading as it is. Nothing for a unit that is not the reading's.
-std::optional<double> valueInUnit(double reading, const QString& unit, const QString& channelUnit);
-
 // Whether a driver's status (TxtOK) says a reading came: "1".
 bool readingCame(const QString& status);
 // What the driver's answer gives the channel: its status (TxtOK) and, with status 1, its reading

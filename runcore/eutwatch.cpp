@@ -41,6 +41,12 @@ const QString kFigureFormat = QStringLiteral("0.0##");
 QString numberText(double v) { return model::fixedDecimal(vb::Format(v, kFigureFormat)); }
 // A figure the results keep as the report's line gives it.
 float figureAsShown(double v) { return model::asShown(v, kFigureFormat); }
+// A channel's value as the results keep it, to the thousandth; the results file, the report's lines and the
+// PDF all write it as the results file does (model::resultNumber), one figure in the three.
+float channelFigure(double v) {
+    const float shown = figureAsShown(v);
+    return std::isfinite(shown) ? shown : float(v);
+}
 
 // A channel and what it gave: `"Supply" 0.4 V`, `"Supply": EUT fault`, `"Supply" failed: no end within 5000 ms`.
 QString channelSaid(const model::MonitorChannel& channel, const monitor::ChannelResult& r) {
@@ -48,7 +54,7 @@ QString channelSaid(const model::MonitorChannel& channel, const monitor::Channel
     if (r.verdict == monitor::Verdict::Failed) name += QStringLiteral(" failed");
     if (r.verdict != monitor::Verdict::Failed && r.value && monitor::finiteValue(*r.value)) {
         const QString unit = channel.unit.isEmpty() ? QString() : QLatin1Char(' ') + channel.unit;
-        return name + QLatin1Char(' ') + numberText(*r.value) + unit;
+        return name + QLatin1Char(' ') + model::resultNumber(channelFigure(*r.value)) + unit;
     }
     return r.said.isEmpty() ? name : name + QStringLiteral(": ") + r.said;
 }
@@ -169,7 +175,7 @@ EutWatch::Checked EutWatch::checkAll(const RunContext& ctx, float freqMhz, float
         }
         const bool finite = r.value && monitor::finiteValue(*r.value);
         out.result.channels.push_back(
-            {channel.name, channel.unit, finite ? std::optional<float>(float(*r.value)) : std::nullopt});
+            {channel.name, channel.unit, finite ? std::optional<float>(channelFigure(*r.value)) : std::nullopt});
         if (r.verdict == monitor::Verdict::NoGo && checkers_[i]) out.measuredNoGo = true;
         if (r.verdict == monitor::Verdict::Go || out.verdict == monitor::Verdict::Failed) continue;
         if (r.verdict == monitor::Verdict::Failed || out.verdict == monitor::Verdict::Go) {

@@ -11,6 +11,7 @@
 #include "model/computedlevel.h"
 #include "model/displaysetting.h"
 #include "model/levellingchoices.h"
+#include "model/testending.h"
 #include "model/testsettings.h"
 #include "runcore/eutwatch.h"
 #include "runcore/runphase.h"
@@ -20,6 +21,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 #include <optional>
 
@@ -186,6 +188,9 @@ public:
     // The test's report waits for its end lines: set when a test (not a calibration) begins its results,
     // cleared when the end writes them or takes back a header the test never used (runend.h).
     bool testReportOpen = false;
+    // The parts of the test's range in the order it takes them (its sweep, its rows), set when a test
+    // begins its results: what it did not test, when it ends short of its last frequency (runend.h).
+    std::vector<model::TestSpan> testSpans;
     // A paced calibration wait holds the dwell timer (calibrationpace.h): the timer's own interval and
     // the one the wait set.
     struct PacedDwell {

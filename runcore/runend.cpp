@@ -1,6 +1,7 @@
 #include "runcore/runend.h"
 
 #include "driverlink/replies.h"
+#include "model/testending.h"
 #include "model/textfiles.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
@@ -94,8 +95,11 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     if (!ctx.eut().nogoLines().isEmpty())
         model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
     ctx.eut().end();
-    addResultEventAtGenerator(ctx, QStringLiteral("End"), line.isEmpty() ? QStringLiteral("Test finished") : line,
-                              endsAt);
+    if (end.kind != TestEndKind::Finished)
+        addResultEventAtGenerator(ctx, model::kNotTestedEvent,
+                                  model::untestedText(ctx.testSpans, ctx.progress().pass(), frequencyAsSent(endsAt)),
+                                  endsAt);
+    addResultEventAtGenerator(ctx, model::kEndEvent, line.isEmpty() ? model::kTestFinished : line, endsAt);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);
     shell::lastRun().endLine = line;

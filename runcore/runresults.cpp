@@ -39,6 +39,13 @@ bool recordedAnything(const model::RunResults& results) {
     return !results.points().empty() || results.events().size() > 1;
 }
 
+// The parts of a test's range its passes take: the multi-scan rows, or its sweep once for each pass (a
+// second sweep); none for a calibration.
+std::vector<model::TestSpan> testSpansOf(const RunContext& ctx, PassKind kind, int passes) {
+    if (!ctx.testReportOpen) return {};
+    return kind == PassKind::Row ? model::rowSpans(ctx.settings()) : model::sweepSpans(ctx.settings(), passes);
+}
+
 ResultPointWatcher& pointWatcher() {
     static ResultPointWatcher watcher;
     return watcher;
@@ -48,6 +55,7 @@ ResultPointWatcher& pointWatcher() {
 
 void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
+    ctx.testSpans = testSpansOf(ctx, kind, int(passes.size()));
     ctx.endNoted.reset();
     model::theResults().begin();
     model::theResults().addEvent(

@@ -1,7 +1,7 @@
 #include "shell/pdfreport.h"
 
-#include "model/levellingchoices.h"
 #include "model/modelmessages.h"
+#include "model/testending.h"
 #include "shell/calchange.h"
 #include "shell/pdfpages.h"
 #include "store/processstate.h"
@@ -287,7 +287,12 @@ private:
 QString reportFileText(const QString& path) { return files::readTextLines(path).join(QLatin1Char('\n')); }
 
 QStringList runDeviationsOf(const PdfReport& report) {
-    return report.results ? model::levellingDeviations(*report.results) : QStringList();
+    return report.results ? model::runDeviations(*report.results) : QStringList();
+}
+
+QString endedShortOf(const PdfReport& report) {
+    const std::optional<model::TestEnding> ending = report.results ? model::endedShort(*report.results) : std::nullopt;
+    return ending ? ending->text() : QString();
 }
 
 void readResultsFileOf(PdfReport& report) {
@@ -333,7 +338,8 @@ void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<
     if (report.lab && !report.lab->logo.isNull()) pages.logo(report.lab->logo);
     pages.title(report.title);
     if (report.lab)
-        for (const ReportBlock& b : leadingBlocks(*report.lab, runDeviationsOf(report))) drawBlock(pages, b);
+        for (const ReportBlock& b : leadingBlocks(*report.lab, runDeviationsOf(report), endedShortOf(report)))
+            drawBlock(pages, b);
     if (!report.reportText.isEmpty()) pages.fixedText(report.reportText);
     if (!report.chart.isNull()) {
         pages.newPage(QPageLayout::Landscape);

@@ -52,8 +52,12 @@ QString reportFileText(const QString& path);
 // gives no table and says why in `resultsProblem`.
 void readResultsFileOf(PdfReport& report);
 // What the run of a report did otherwise than its method prescribes, from its results: its levelling
-// choices other than the prescribed ones, the settle time it ended with (model::levellingDeviations).
+// choices other than the prescribed ones, the settle time it ended with, the range a test that did not
+// run to its end left untested (model::runDeviations).
 QStringList runDeviationsOf(const PdfReport& report);
+// How the test of a report ended when it did not run to its end (model::TestEnding::text); empty when it
+// did, or its results are not read.
+QString endedShortOf(const PdfReport& report);
 
 // The PDF document (A4, 300 dpi): the title, with a lab report its items (shell/testreport.h), and the
 // report text; the chart across a landscape page of

@@ -1,6 +1,7 @@
 #include "shell/testreport.h"
 
 #include "model/reportnumber.h"
+#include "model/testending.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 
@@ -101,7 +102,8 @@ QString criterionOf(const LabReport& r) {
 
 }  // namespace
 
-std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations) {
+std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations,
+                                       const QString& endedShort) {
     const model::TestFacts& f = r.facts;
     QString number = r.reportNumber.isEmpty() ? QStringLiteral("none given") : r.reportNumber;
     if (!f.amends.isEmpty()) number += QStringLiteral(" (amends report %1, which it replaces)").arg(f.amends);
@@ -134,6 +136,12 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
             {QStringLiteral("Operator"), orNotStated(f.operatorName)},
         };
         items.insert(items.end(), test.begin(), test.end());
+        if (!endedShort.isEmpty()) {
+            const auto dateOfTest = std::find_if(items.begin(), items.end(), [](const auto& item) {
+                return item.first == QLatin1String("Date of test");
+            });
+            items.insert(dateOfTest + 1, {QStringLiteral("How the test ended"), endedShort});
+        }
     } else {
         items.push_back({QStringLiteral("Date of issue"), orNotStated(r.issueDate)});
         items.push_back({QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)});
@@ -151,6 +159,8 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
 }
 
 QString conformityStatement(const LabReport& r, const model::RunResults* results) {
+    if (const QString why = results ? model::noConformityWhy(*results) : QString(); !why.isEmpty())
+        return QStringLiteral("No statement of conformity: ") + why;
     const bool watched = results && std::any_of(results->points().begin(), results->points().end(),
                                                 [](const model::ResultPoint& p) { return p.eut.has_value(); });
     if (!watched)

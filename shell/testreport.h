@@ -51,16 +51,19 @@ struct ReportBlock {
 // The lab and the report's items at the head of the first page: the report's number (and the report
 // it amends), the lab, the customer, the method, the item, the dates, the conditions and deviations,
 // the calibration the test used, the statement that the results relate only to the item tested.
-// `runDeviations`: the run's own deviations from the method (model::levellingDeviations), stated after
-// those typed.
-std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations = {});
+// `runDeviations`: the run's own deviations from the method (model::runDeviations), stated after
+// those typed. `endedShort`: how a test that did not run to its end ended and what it did not test
+// (model::TestEnding::text), stated as "How the test ended"; empty for a test that ran to its end.
+std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& runDeviations = {},
+                                       const QString& endedShort = {});
 // After the run's tables: the statement of conformity with its decision rule (a test), the measurement
 // uncertainty with its budget, the signature block, and "End of report". `noStatementWhy`: the points are
 // not all known (a plan's step not done or not read), the statement says so in place of a verdict.
 std::vector<ReportBlock> closingBlocks(const LabReport& r, const model::RunResults* results,
                                        const QString& noStatementWhy = {});
 
-// "PASS: ...", "FAIL: ...", "No statement of conformity: ..." from the EUT's verdicts at the points.
+// "PASS: ...", "FAIL: ...", "No statement of conformity: ..." from the EUT's verdicts at the points; no
+// statement for a test that did not run to its end (model::noConformityWhy).
 QString conformityStatement(const LabReport& r, const model::RunResults* results);
 
 // The budget's table: each contribution with its value, distribution, divisor, sensitivity and standard

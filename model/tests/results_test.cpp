@@ -209,6 +209,11 @@ TEST(model_Results, NumbersReadBackAsTheSameSingle) {
                           {1e-5f, "0.00001"},
                           {1234.567f, "1234.567"},
                           {0.0f, "0"},
+                          {-0.0f, "-0"},
+                          {1e20f, "100000000000000000000"},
+                          {-123456789.0f, "-123456790"},
+                          {3.4e38f, "340000000000000000000000000000000000000"},
+                          {1.5e-7f, "0.00000015"},
                           {std::numeric_limits<float>::quiet_NaN(), ""},
                           {std::numeric_limits<float>::infinity(), ""}};
     GermanLocale german;

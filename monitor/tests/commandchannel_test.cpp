@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include "monitor/commandchannel.h"
 #include "monitor/tests/processes.h"
 #include "platform/files/fileio.h"
@@ -191,6 +193,62 @@ TEST_P(monitor_CommandVerdicts, TheExitStatusAndTheFirstLineDecide) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, monitor_CommandVerdicts, ::testing::ValuesIn(VerdictCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A check program's value in the channel's unit, through the program itself: the word after the number is
+// its unit; the channel's with another prefix is converted (a prefix's case is its meaning), another unit
+// or a decimal comma is never taken as a number in the channel's unit: no value, a GO fails (a NOGO stays
+// NOGO), saying why.
+TEST(monitor_CommandChannel, AValueIsTakenOnlyInTheChannelsUnit) {
+    const struct {
+        const char* line;
+        const char* unit;  // the channel's, GO within 11..13
+        const char* exitStatus;
+        Verdict verdict;
+        std::optional<double> value;
+        const char* why;  // at the end of what is said
+    } cases[] = {
+        {"12.000 V", "V", "0", Verdict::Go, 12, ""},
+        {"12.000", "V", "0", Verdict::Go, 12, ""},
+        {"12.000 V supply ok", "V", "0", Verdict::Go, 12, ""},
+        {"12000mV", "V", "0", Verdict::Go, 12, ""},
+        {"0.012 kV", "V", "0", Verdict::Go, 12, ""},
+        {"12.000 mV", "V", "0", Verdict::NoGo, 0.012, ""},
+        {"12.000 mV", "V", "1", Verdict::NoGo, 0.012, ""},
+        {"12.000 v", "V", "0", Verdict::Go, 12, ""},
+        {"12 MV", "mV", "0", Verdict::NoGo, 12e9, ""},
+        {"12 \u00b5A", "uA", "0", Verdict::Go, 12, ""},
+        {"12 \u03bcA", "\u00b5A", "0", Verdict::Go, 12, ""},
+        {"12.000 V/m", "V", "0", Verdict::Failed, std::nullopt, " (its unit \"V/m\" is not the channel's V)"},
+        {"12.000 V/m", "V", "1", Verdict::NoGo, std::nullopt, " (its unit \"V/m\" is not the channel's V)"},
+        {"12.000 A", "V", "0", Verdict::Failed, std::nullopt, " (its unit \"A\" is not the channel's V)"},
+        {"12.000 supply", "V", "0", Verdict::Failed, std::nullopt, " (its unit \"supply\" is not the channel's V)"},
+        {"13,900 V", "V", "0", Verdict::Failed, std::nullopt,
+         " (its number \"13,900\" has a decimal comma, not a decimal point)"},
+        {"12,5", "", "0", Verdict::Failed, std::nullopt,
+         " (its number \"12,5\" has a decimal comma, not a decimal point)"},
+        {"12, 13", "V", "0", Verdict::Failed, std::nullopt, " (its unit \",\" is not the channel's V)"},
+        {"12.5 V/m", "", "0", Verdict::Go, 12.5, ""},
+        {"99999999999999999999 V", "V", "0", Verdict::NoGo, 1e20, ""},
+        {"nan V", "V", "0", Verdict::Failed, std::nullopt, " (no number on the first line of its output)"},
+        {"1e400 V", "V", "0", Verdict::Failed, std::nullopt, " (no number on the first line of its output)"},
+    };
+    for (const auto& c : cases) {
+        model::MonitorChannel channel =
+            commandChannel({QStringLiteral("exit"), QLatin1String(c.exitStatus), QString::fromUtf8(c.line)});
+        channel.criterion = model::Criterion::Window;
+        channel.low = 11;
+        channel.high = 13;
+        channel.unit = QString::fromUtf8(c.unit);
+        const ChannelResult r = checkOnce(channel);
+        const std::string name = std::string(c.line) + " on a channel in " + c.unit;
+        EXPECT_STREQ(verdictName(r.verdict), verdictName(c.verdict)) << name << ": " << r.said.toStdString();
+        ASSERT_EQ(r.value.has_value(), c.value.has_value()) << name << ": " << r.said.toStdString();
+        if (r.value) {
+            EXPECT_NEAR(*r.value, *c.value, 1e-12 * std::abs(*c.value)) << name;
+        }
+        EXPECT_TRUE(r.said.endsWith(QString::fromUtf8(c.why))) << name << ": " << r.said.toStdString();
+    }
+}
 
 // However long the program's first line, what is said of it stays one line of at most 160 characters and
 // its reason is never cut off: a value no result can hold, a criterion without a number.

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include "monitor/instrumentchannel.h"
 #include "monitor/tests/processes.h"
@@ -350,6 +351,14 @@ TEST_F(monitor_InstrumentChannel, TwoChannelsNeverShareADriver) {
     EXPECT_EQ(second->check(Point).verdict, Verdict::Go) << "a closed checker's driver name is free again";
 }
 
+// A value as expected: none where none is, else within a billionth of it.
+::testing::AssertionResult sameValue(std::optional<double> got, std::optional<double> want) {
+    if (got.has_value() != want.has_value() || (got && std::fabs(*got - *want) > 1e-9 * std::fabs(*want)))
+        return ::testing::AssertionFailure() << "the value " << (got ? std::to_string(*got) : "none") << ", not "
+                                             << (want ? std::to_string(*want) : "none");
+    return ::testing::AssertionSuccess();
+}
+
 TEST(monitor_InstrumentUnits, AReadingInTheChannelsUnit) {
     struct Case {
         double reading;
@@ -358,17 +367,74 @@ TEST(monitor_InstrumentUnits, AReadingInTheChannelsUnit) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {0.025, "A", "mA", 25},   {0.025, "A", "A", 0.025}, {0.025, "A", "", 0.025}, {80e6, "Hz", "MHz", 80},
-        {80e6, "Hz", "kHz", 8e4}, {80e6, "Hz", "hz", 80e6}, {2e-5, "A", "uA", 20},   {2e-5, "A", "\u00b5A", 20},
-        {12, "V", "mA", {}},      {12, "V", "Hz", {}},      {12, "V", "xV", {}},     {12, "", "V", {}},
+        {0.025, "A", "mA", 25},
+        {0.025, "A", "A", 0.025},
+        {0.025, "A", "", 0.025},
+        {80e6, "Hz", "MHz", 80},
+        {80e6, "Hz", "kHz", 8e4},
+        {80e6, "Hz", "hz", 80e6},
+        {2e-5, "A", "uA", 20},
+        {2e-5, "A", "\u00b5A", 20},
+        {12, "V", "mA", {}},
+        {12, "V", "Hz", {}},
+        {12, "V", "xV", {}},
+        {12, "", "V", {}},
+        // a prefix's case is its meaning: mega is never milli; the unit after it is taken whatever its case
+        {12, "MV", "mV", 12e9},
+        {12, "mV", "MV", 12e-9},
+        {12, "mV", "V", 0.012},
+        {12, "mV", "mv", 12},
+        {1, "MHz", "mHz", 1e9},
+        {1, "KHZ", "kHz", 1},
+        {1, "kHZ", "Hz", 1000},
+        {12, "a", "A", 12},
+        // micro three ways
+        {25, "\u03bcA", "uA", 25},
+        {25, "\u00b5A", "\u03bcA", 25},
+        {25, "uA", "mA", 0.025},
+        // a prefix alone is a unit: millimetres in metres
+        {12, "mm", "m", 0.012},
+        {12, "m", "mm", 12000},
+        {12, "V/m", "V", {}},
+        {12, "dBuV", "V", {}},
+        {12, "V", "dBuV", {}},
     };
     for (const Case& c : cases) {
         const std::optional<double> v =
             valueInUnit(c.reading, QString::fromUtf8(c.unit), QString::fromUtf8(c.channelUnit));
-        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.channelUnit;
-        if (v) {
-            EXPECT_NEAR(*v, *c.value, 1e-9 * std::fabs(*c.value)) << c.channelUnit;
-        }
+        EXPECT_TRUE(sameValue(v, c.value)) << c.unit << " in " << c.channelUnit;
+    }
+}
+
+// The driver's reading judged in the channel's unit: mega volts are never milli volts, and a reading in
+// another unit or with a decimal comma is no value: the check fails, saying why.
+TEST(monitor_InstrumentUnits, AReadingInAnotherUnitIsNeverTaken) {
+    const struct {
+        const char* text;
+        const char* channelUnit;  // GO within 11..13
+        Verdict verdict;
+        std::optional<double> value;
+        const char* said;
+    } cases[] = {
+        {"12.000 mV", "mV", Verdict::Go, 12, "12.000 mV"},
+        {"12.000 MV", "mV", Verdict::NoGo, 12e9, "12.000 MV"},
+        {"0.012 V", "mV", Verdict::Go, 12, "0.012 V"},
+        {"12 \u03bcA", "\u00b5A", Verdict::Go, 12, "12 \u03bcA"},
+        {"12.000 V/m", "V", Verdict::Failed, std::nullopt, "the reading \"12.000 V/m\" is not in V"},
+        {"13,900 V", "V", Verdict::Failed, std::nullopt, "the reading \"13,900 V\" is no number"},
+    };
+    for (const auto& c : cases) {
+        model::MonitorChannel channel;
+        channel.name = QStringLiteral("Supply");
+        channel.kind = model::ChannelKind::Instrument;
+        channel.criterion = model::Criterion::Window;
+        channel.low = 11;
+        channel.high = 13;
+        channel.unit = QString::fromUtf8(c.channelUnit);
+        const ChannelResult r = driverAnswer(channel, QStringLiteral("1"), QString::fromUtf8(c.text));
+        EXPECT_EQ(r.verdict, c.verdict) << c.text << ": " << r.said.toStdString();
+        EXPECT_TRUE(sameValue(r.value, c.value)) << c.text;
+        EXPECT_EQ(r.said, QString::fromUtf8(c.said)) << c.text;
     }
 }
 

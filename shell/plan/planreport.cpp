@@ -2,6 +2,7 @@
 
 #include "model/modelmessages.h"
 #include "model/results.h"
+#include "model/testending.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "shell/pdfpages.h"
@@ -158,6 +159,10 @@ QString noPlanStatementWhy(const model::TestPlan& plan, const model::PlanState& 
                        "the points of %1 cannot be read from its results, so the plan's points are not all known.")
                 .arg(step);
     }
+    for (const StepSection& s : sections)
+        if (const QString why = s.report.results ? model::noConformityWhy(*s.report.results) : QString();
+            !why.isEmpty())
+            return QStringLiteral("in %1 %2").arg(stepName(s.step), why);
     if (std::none_of(sections.begin(), sections.end(), watchedTheEut)) return {};
     for (const StepSection& s : sections)
         if (!watchedTheEut(s))

@@ -9,6 +9,7 @@
 #include "model/labprofile.h"
 #include "model/levellingchoices.h"
 #include "model/reportnumber.h"
+#include "model/testending.h"
 #include "model/testfacts.h"
 #include "model/uncertainty.h"
 #include "pdfreadback.h"
@@ -757,7 +758,7 @@ TEST_F(PdfReportTest, TheReadmesAccountOfTheIso17025ItemsIsWhatAnIssuedReportHol
 }
 
 // The statement of conformity from the EUT's verdicts: a pass, a channel that failed, a run that did not
-// watch the EUT.
+// watch the EUT, a test that did not run to its end (whatever its points showed).
 TEST_F(PdfReportTest, TheStatementOfConformityFollowsTheVerdicts) {
     LabReport lab;
     lab.facts.performanceCriterion = "B";
@@ -774,8 +775,26 @@ TEST_F(PdfReportTest, TheStatementOfConformityFollowsTheVerdicts) {
         const char* said;
     };
     const model::RunResults unwatched = someResults();
+    // a test aborted at 112.568 MHz of 80-200 MHz, every point it reached GO; and one that finished
+    model::RunResults aborted = pass;
+    aborted.addEvent({.at = {},
+                      .kind = model::kNotTestedEvent,
+                      .freq = 112.568f,
+                      .level = {},
+                      .text = QStringLiteral("112.568 MHz to 200.000 MHz")});
+    aborted.addEvent({.at = {},
+                      .kind = model::kEndEvent,
+                      .freq = 112.568f,
+                      .level = {},
+                      .text = QStringLiteral("Test aborted by the operator at 112.568 MHz")});
+    model::RunResults finished = pass;
+    finished.addEvent({.at = {}, .kind = model::kEndEvent, .freq = 200, .level = {}, .text = model::kTestFinished});
     const Case cases[] = {
         {&pass, "PASS: the EUT meets performance criterion B: no NOGO point at any of the 1 points tested."},
+        {&finished, "PASS: the EUT meets performance criterion B: no NOGO point at any of the 1 points tested."},
+        {&aborted,
+         "No statement of conformity: the test did not run to its end. Test aborted by the operator at 112.568 MHz. "
+         "Not tested: 112.568 MHz to 200.000 MHz."},
         {&failed, "No statement of conformity: at 1 point a monitor channel failed (the first at 90 MHz)"},
         {&unwatched, "No statement of conformity: the EUT's behaviour was not monitored"},
         {nullptr, "No statement of conformity: the EUT's behaviour was not monitored"},

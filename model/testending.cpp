@@ -1,0 +1,100 @@
+#include "model/testending.h"
+
+#include "model/levellingchoices.h"
+#include "model/results.h"
+#include "model/runsteps.h"
+
+#include <algorithm>
+
+namespace tarvo::model {
+
+namespace {
+
+// A frequency to the kHz, as the generator is sent it and the end event names it.
+QString mhzText(float mhz) { return QString::number(double(mhz), 'f', 3) + QStringLiteral(" MHz"); }
+
+TestSpan spanOf(bool cw, float cwMhz, float startMhz, float stopMhz, const QString& label) {
+    return cw ? TestSpan{cwMhz, cwMhz, label} : TestSpan{startMhz, stopMhz, label};
+}
+
+bool within(const TestSpan& s, float mhz) {
+    return std::min(s.startMhz, s.stopMhz) <= mhz && mhz <= std::max(s.startMhz, s.stopMhz);
+}
+
+QString spanText(float from, const TestSpan& s) {
+    QString text = from == s.stopMhz ? mhzText(from) : mhzText(from) + QStringLiteral(" to ") + mhzText(s.stopMhz);
+    return s.label.isEmpty() ? text : text + QStringLiteral(" (") + s.label + QLatin1Char(')');
+}
+
+// A text as a sentence: a full stop after it unless it has one.
+QString sentence(const QString& text) {
+    const QString t = text.trimmed();
+    return t.endsWith(QLatin1Char('.')) ? t : t + QLatin1Char('.');
+}
+
+const ResultEvent* lastEvent(const RunResults& results, const QString& kind) {
+    const std::vector<ResultEvent>& events = results.events();
+    const auto found =
+        std::find_if(events.rbegin(), events.rend(), [&](const ResultEvent& e) { return e.kind == kind; });
+    return found == events.rend() ? nullptr : &*found;
+}
+
+}  // namespace
+
+std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps) {
+    static const QString kSweepLabels[] = {QStringLiteral("first sweep"), QStringLiteral("second sweep")};
+    std::vector<TestSpan> spans;
+    for (int i = 0; i < std::max(sweeps, 1); ++i)
+        spans.push_back(spanOf(s.CWOn != 0, s.CWFreq, s.StartFreq, s.StopFreq,
+                               sweeps == 2  ? kSweepLabels[i]
+                               : sweeps > 2 ? QStringLiteral("sweep %1").arg(i + 1)
+                                            : QString()));
+    return spans;
+}
+
+std::vector<TestSpan> rowSpans(const TestSettings& s) {
+    std::vector<TestSpan> spans;
+    for (int row = 0; row < scanRowsInUse(s); ++row) {
+        const auto i = std::size_t(row);
+        spans.push_back(spanOf(s.MsCWOn[i] != 0, s.MsCWFreq[i], s.MsStartFreq[i], s.MsStopFreq[i],
+                               QStringLiteral("row %1").arg(row + 1)));
+    }
+    return spans;
+}
+
+QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz) {
+    if (spans.empty()) return {};
+    const std::size_t at = std::size_t(std::clamp(current, 0, int(spans.size()) - 1));
+    // the span the test stood in from where it stood (all of it when it stood elsewhere), then the rest
+    QStringList parts{spanText(within(spans[at], endMhz) ? endMhz : spans[at].startMhz, spans[at])};
+    for (std::size_t i = at + 1; i < spans.size(); ++i) parts << spanText(spans[i].startMhz, spans[i]);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TestEnding::text() const {
+    const QString said = sentence(how);
+    return untested.isEmpty() ? said : said + QStringLiteral(" Not tested: ") + untested + QLatin1Char('.');
+}
+
+std::optional<TestEnding> endedShort(const RunResults& results) {
+    const ResultEvent* end = lastEvent(results, kEndEvent);
+    if (!end || end->text.trimmed() == kTestFinished) return std::nullopt;
+    const ResultEvent* untested = lastEvent(results, kNotTestedEvent);
+    return TestEnding{end->text.trimmed(), end->freq, untested ? untested->text.trimmed() : QString()};
+}
+
+QString noConformityWhy(const RunResults& results) {
+    const std::optional<TestEnding> ending = endedShort(results);
+    return ending ? QStringLiteral("the test did not run to its end. ") + ending->text() : QString();
+}
+
+QStringList runDeviations(const RunResults& results) {
+    QStringList deviations = levellingDeviations(results);
+    if (const std::optional<TestEnding> ending = endedShort(results))
+        deviations << (ending->untested.isEmpty()
+                           ? QStringLiteral("The test did not run to its end: ") + ending->how
+                           : QStringLiteral("Not tested: %1 (the test did not run to its end)").arg(ending->untested));
+    return deviations;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,71 @@
+#pragma once
+// How a test ended, as its results keep it: the end event ("End": "Test finished", or how and where the
+// test stopped short of its last frequency) and, for a test that stopped short, the part of its range it
+// did not test ("Not tested", just before the end). A test that did not run to its end states no
+// conformity: what was not tested was not tested at all, so no verdict over the range can be given. The
+// PDF's first page then says how and where the test ended and what it did not test, and its deviations
+// from the method name that part of the range.
+//
+//   std::vector<model::TestSpan> spans = model::sweepSpans(settings, 1);   // the run starts
+//   results.addEvent({.kind = model::kNotTestedEvent, .text = model::untestedText(spans, 0, 112.568f)});
+//   if (std::optional<model::TestEnding> e = model::endedShort(results)) ... e->text() ...
+#include "model/testsettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::model {
+
+class RunResults;
+
+inline const QString kEndEvent = QStringLiteral("End");
+inline const QString kNotTestedEvent = QStringLiteral("Not tested");
+// The end event's text of a test that ran to its end.
+inline const QString kTestFinished = QStringLiteral("Test finished");
+
+// A part of a test's frequency range: a sweep from its start to its stop, or a CW frequency (start and
+// stop alike); `label` names it among several ("row 2", "second sweep"), empty for a test's one sweep.
+struct TestSpan {
+    float startMhz = 0, stopMhz = 0;
+    QString label;
+    bool operator==(const TestSpan&) const = default;
+};
+
+// The spans of a single-scan test: its sweep (or CW frequency) `sweeps` times ("first sweep", "second
+// sweep" when it sweeps twice).
+std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps);
+// The spans of a multi-scan test: each row in use, in the order the run takes them ("row 1" ...).
+std::vector<TestSpan> rowSpans(const TestSettings& s);
+
+// What a test did not test when it ended at `endMhz` in span `current` (from 0): the rest of that span
+// from `endMhz` on, and every span after it: "112.568 MHz to 200.000 MHz"; "45.000 MHz to 80.000 MHz (row
+// 1), 80.000 MHz to 200.000 MHz (row 2)". Empty without spans.
+QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz);
+
+// How a test that did not run to its end ended.
+struct TestEnding {
+    QString how;                 // the end event's text: "Test aborted by the operator at 112.568 MHz"
+    std::optional<float> atMhz;  // where it stood
+    QString untested;            // "112.568 MHz to 200.000 MHz" (empty: the results do not say)
+    // "Test aborted by the operator at 112.568 MHz. Not tested: 112.568 MHz to 200.000 MHz."
+    QString text() const;
+};
+// How the test of these results stopped short of its last frequency (aborted, stopped by a fault or a
+// failed EUT channel, ended by the unattended plan); none for one that ran to its end, or results that
+// name no end (a calibration's).
+std::optional<TestEnding> endedShort(const RunResults& results);
+
+// Why the results allow no statement of conformity over the test's range: the test did not run to its
+// end ("the test did not run to its end. Test aborted by the operator at ... Not tested: ..."); empty when
+// nothing of the test's end stands against one.
+QString noConformityWhy(const RunResults& results);
+
+// The deviations from the prescribed method the run of these results made: its levelling choices
+// (levellingDeviations) and, for a test that did not run to its end, the range it did not test ("Not
+// tested: 112.568 MHz to 200.000 MHz (the test did not run to its end)").
+QStringList runDeviations(const RunResults& results);
+
+}  // namespace tarvo::model

@@ -1,0 +1,122 @@
+// How a test ended, from its results: the parts of its range it did not test when it stopped short (the rest
+// of a sweep, of a multi-scan row and the rows after it, a second sweep), and the rule that such a test
+// states no conformity and names the range it left untested among its deviations.
+#include "model/testending.h"
+#include "model/levellingchoices.h"
+#include "model/results.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace tarvo::model {
+namespace {
+
+TestSettings singleSweep(float start, float stop) {
+    TestSettings s;
+    s.StartFreq = start;
+    s.StopFreq = stop;
+    return s;
+}
+
+// Three multi-scan rows: 80-200 MHz, CW at 900 MHz, 1000-2000 MHz.
+TestSettings threeRows() {
+    TestSettings s = singleSweep(80, 200);
+    s.MultiScan = 1;
+    s.MsRowCount = 3;
+    s.MsStartFreq = {80, 0, 1000};
+    s.MsStopFreq = {200, 0, 2000};
+    s.MsCWOn = {0, 1, 0};
+    s.MsCWFreq = {0, 900, 0};
+    return s;
+}
+
+TEST(model_TestEnding, WhatATestThatStoppedShortDidNotTest) {
+    TestSettings cw = singleSweep(80, 200);
+    cw.CWOn = 1;
+    cw.CWFreq = 433.92f;
+    struct Case {
+        const char* name;
+        std::vector<TestSpan> spans;
+        int current;
+        float endMhz;
+        const char* untested;
+    };
+    const Case cases[] = {
+        {"a sweep", sweepSpans(singleSweep(80, 200), 1), 0, 112.568f, "112.568 MHz to 200.000 MHz"},
+        {"a sweep at its last frequency", sweepSpans(singleSweep(80, 200), 1), 0, 200, "200.000 MHz"},
+        {"a sweep before its first frequency went out", sweepSpans(singleSweep(80, 200), 1), 0, 0,
+         "80.000 MHz to 200.000 MHz"},
+        {"a CW test", sweepSpans(cw, 1), 0, 433.92f, "433.920 MHz"},
+        {"the first of two sweeps", sweepSpans(singleSweep(10, 30), 2), 0, 12.5f,
+         "12.500 MHz to 30.000 MHz (first sweep), 10.000 MHz to 30.000 MHz (second sweep)"},
+        {"the second sweep", sweepSpans(singleSweep(10, 30), 2), 1, 12.5f, "12.500 MHz to 30.000 MHz (second sweep)"},
+        {"the first row", rowSpans(threeRows()), 0, 150,
+         "150.000 MHz to 200.000 MHz (row 1), 900.000 MHz (row 2), "
+         "1000.000 MHz to 2000.000 MHz (row 3)"},
+        {"a CW row", rowSpans(threeRows()), 1, 900, "900.000 MHz (row 2), 1000.000 MHz to 2000.000 MHz (row 3)"},
+        {"the last row", rowSpans(threeRows()), 2, 1500, "1500.000 MHz to 2000.000 MHz (row 3)"},
+        {"no spans known", {}, 0, 112.568f, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(untestedText(c.spans, c.current, c.endMhz), c.untested) << c.name;
+}
+
+RunResults endedWith(const QString& how, const QString& untested = {}) {
+    RunResults r;
+    r.begin();
+    LevellingChoices computed;
+    computed.levelling = LevellingMethod::Computed;
+    r.addEvent(
+        {.at = {}, .kind = kLevellingEvent, .freq = {}, .level = {}, .text = levellingStatementLine(computed, false)});
+    r.addPoint({.at = {}, .freq = 80, .level = -10, .readings = {}});
+    if (!untested.isEmpty())
+        r.addEvent({.at = {}, .kind = kNotTestedEvent, .freq = 112.568f, .level = {}, .text = untested});
+    r.addEvent({.at = {}, .kind = kEndEvent, .freq = 112.568f, .level = {}, .text = how});
+    return r;
+}
+
+// A test stopped short states no conformity and names what it did not test, from the results in memory
+// and from its results file read back alike; one that ran to its end, or results that name no end, do not.
+TEST(model_TestEnding, ATestStoppedShortStatesNoConformityAndNamesTheRangeNotTested) {
+    struct Case {
+        const char* name;
+        RunResults results;
+        const char* why;
+        QStringList deviations;
+    };
+    const Case cases[] = {
+        {"aborted",
+         endedWith("Test aborted by the operator at 112.568 MHz", "112.568 MHz to 200.000 MHz"),
+         "the test did not run to its end. Test aborted by the operator at 112.568 MHz. Not tested: 112.568 MHz to "
+         "200.000 MHz.",
+         {"Levelling: computed", "Not tested: 112.568 MHz to 200.000 MHz (the test did not run to its end)"}},
+        {"a failed channel",
+         endedWith("Test stopped by a fault at 112.568 MHz: The EUT monitor \"Supply\" failed: exit status 0: nan V "
+                   "(no number on the first line of its output). The test is stopped.",
+                   "112.568 MHz to 200.000 MHz"),
+         "the test did not run to its end. Test stopped by a fault at 112.568 MHz: The EUT monitor \"Supply\" "
+         "failed: exit status 0: nan V (no number on the first line of its output). The test is stopped. Not "
+         "tested: 112.568 MHz to 200.000 MHz.",
+         {"Levelling: computed", "Not tested: 112.568 MHz to 200.000 MHz (the test did not run to its end)"}},
+        {"ended by the plan, the range not kept",
+         endedWith("Test ended by the unattended plan at 112.568 MHz: no operator to continue"),
+         "the test did not run to its end. Test ended by the unattended plan at 112.568 MHz: no operator to continue.",
+         {"Levelling: computed",
+          "The test did not run to its end: Test ended by the unattended plan at 112.568 MHz: no operator to "
+          "continue"}},
+        {"finished", endedWith(kTestFinished), "", {"Levelling: computed"}},
+        {"no end named", RunResults{}, "", {}},
+    };
+    for (const Case& c : cases) {
+        RunResults read;
+        ASSERT_TRUE(parseResultsCsv(resultsCsv(c.results), read)) << c.name;
+        for (const RunResults* r : std::array<const RunResults*, 2>{&c.results, &read}) {
+            EXPECT_EQ(noConformityWhy(*r), QLatin1String(c.why)) << c.name;
+            EXPECT_EQ(runDeviations(*r), c.deviations) << c.name;
+            EXPECT_EQ(endedShort(*r).has_value(), QLatin1String(c.why) != QLatin1String("")) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvo::model
