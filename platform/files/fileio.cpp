@@ -179,8 +179,9 @@ QString linkOnTheWay(const QString& path) {
 }
 
 FileError linkRefused(const QString& link) {
-    return {ErrPathFileAccess, QStringLiteral("%1: %2 is a symbolic link")
-                                   .arg(fileErrorDescription(ErrPathFileAccess), QDir::toNativeSeparators(link))};
+    const QString shown = QDir::toNativeSeparators(link);
+    return {ErrPathFileAccess,
+            QStringLiteral("%1: %2 is a symbolic link").arg(fileErrorDescription(ErrPathFileAccess), shown), shown};
 }
 
 QString FileError::text() const { return description + QStringLiteral("  -  ") + QString::number(number); }

@@ -15,6 +15,7 @@ namespace tarvo::files {
 struct FileError {
     int number = 0;
     QString description;
+    QString link = {};  // the symbolic link a write refused (linkRefused); empty for another failure
     // "Disk full  -  61"
     QString text() const;
 };

@@ -40,10 +40,10 @@ private:
 
 // A file's folder opened for a write into it, and the file's name there.
 struct FileFolder {
-    Descriptor folder;      // not open: the error given says why
-    QString folderPath;     // the folder, as messages name it
-    QString fileName;       // the file's name in it
-    QByteArray name;        // ... in the bytes the file system sees
+    Descriptor folder;          // not open: the error given says why
+    QString folderPath;         // the folder, as messages name it
+    QString fileName;           // the file's name in it
+    QByteArray name;            // ... in the bytes the file system sees
     bool refusesLinks = false;  // a link at the name is refused, not followed
 
     bool open() const { return folder.open(); }
