@@ -97,8 +97,9 @@ enum class Fault {
     EutFailingAtStart,  // its supply out of its window before any disturbance
     // a symbolic link laid before START where the test would write a file of the title the test information
     // names, to a place outside the program folder:
-    LinkAtResults,  // at its results, to a file of the lab's
-    LinkAtFacts,    // at its facts, dangling (to a file not there yet)
+    LinkAtResults,        // at its results, to a file of the lab's
+    LinkAtFacts,          // at its facts, dangling (to a file not there yet)
+    ReportsLinkedMidRun,  // a calibration's report folder swapped for a link to a folder outside, mid-run
 };
 
 enum class End { Idle, Paused, Closed };
@@ -241,6 +242,10 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
     {App::Automotive, RunKind::Test, Fault::LinkAtResults, kDoesNotStart, End::Idle, {kTableQuestions}},
     {App::Automotive, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
+    // a calibration's report folder swapped for a link mid-run: its report is not written there
+    {App::Radiated, RunKind::Calibration, Fault::ReportsLinkedMidRun, kNotSaved, End::Idle, {kPositions, kTestFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::ReportsLinkedMidRun, "cannot be written", End::Idle, {kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::ReportsLinkedMidRun, kNotSaved, End::Idle, {kSaveSweep, kCalibrationFinished}},
 };
 // clang-format on
 
@@ -267,7 +272,8 @@ const char* faultName(Fault f) {
                                   "EutLatchedSkip",
                                   "EutFailingAtStart",
                                   "LinkAtResults",
-                                  "LinkAtFacts"};
+                                  "LinkAtFacts",
+                                  "ReportsLinkedMidRun"};
     return names[int(f)];
 }
 std::string cellName(const Cell& c) {
@@ -359,6 +365,7 @@ protected:
         watch_.reset();
         small_.reset();
         var_.reset();
+        putReportsBack();
         if (bench_) bench_->tearDown();
     }
 
@@ -426,6 +433,10 @@ protected:
                 ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), flatCurve(*now->exposure / 2)));
                 break;
             }
+            case Fault::ReportsLinkedMidRun:
+                ASSERT_TRUE(QDir().rename(path(QStringLiteral("Reports")), path(QStringLiteral("Reports.aside"))));
+                ASSERT_TRUE(QFile::link(outside_.path(), path(QStringLiteral("Reports"))));
+                break;
             case Fault::VarReadOnly: {
                 QString whyNot;
                 var_ = testbench::SmallFolder::over(path(QStringLiteral("Var")), testbench::SmallFolder::Kind::ReadOnly,
@@ -448,6 +459,13 @@ protected:
         if (c.fault == Fault::SlowGenerator) {
             ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QStringLiteral("no")));
         }
+        if (c.fault == Fault::ReportsLinkedMidRun) putReportsBack();
+    }
+    // The reports' folder back in the place of the link a row laid there.
+    void putReportsBack() {
+        if (!bench_ || !QFileInfo(path(QStringLiteral("Reports"))).isSymLink()) return;
+        QFile::remove(path(QStringLiteral("Reports")));
+        QDir().rename(path(QStringLiteral("Reports.aside")), path(QStringLiteral("Reports")));
     }
     // The EUT watched beside the settings file the window has open, by one channel "Supply" (V, GO within
     // 11..13 V): the multimeter on its supply, or the bench's check program (behind a wrapper that hangs
@@ -519,11 +537,13 @@ protected:
                                                                                  : QStringLiteral("new.facts"));
         ASSERT_TRUE(QFile::link(target, linkLaid(c)));
     }
-    // Outside the program folder, the lab's file as it was and nothing more.
-    ::testing::AssertionResult nothingWrittenOutside() const {
+    // Outside the program folder, the lab's file as it was (a row that laid one) and nothing more.
+    ::testing::AssertionResult nothingWrittenOutside(const Cell& c) const {
         const QStringList there = QDir(outside_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        if (there != QStringList{QStringLiteral("lab.csv")})
+        const QStringList laid = laysALink(c.fault) ? QStringList{QStringLiteral("lab.csv")} : QStringList();
+        if (there != laid)
             return ::testing::AssertionFailure() << "outside the program folder: " << there.join(' ').toStdString();
+        if (laid.isEmpty()) return ::testing::AssertionSuccess();
         QFile lab(outside_.filePath(QStringLiteral("lab.csv")));
         if (!lab.open(QIODevice::ReadOnly) || lab.readAll() != kLabsOwn)
             return ::testing::AssertionFailure() << "the lab's file outside was written";
@@ -672,9 +692,9 @@ protected:
             EXPECT_TRUE(box.text.contains(QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(writtenTo))))
                 << "the folder is not named: " << text;
         }
-        if (laysALink(c.fault)) {
-            EXPECT_TRUE(
-                box.text.contains(QDir::toNativeSeparators(linkLaid(c)) + QStringLiteral(" is a symbolic link")))
+        if (laysALink(c.fault) || c.fault == Fault::ReportsLinkedMidRun) {
+            const QString link = laysALink(c.fault) ? linkLaid(c) : path(QStringLiteral("Reports"));
+            EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(link) + QStringLiteral(" is a symbolic link")))
                 << "the link is not named: " << text;
         }
         if (c.fault == Fault::TruncatedFile) {
@@ -884,6 +904,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         ASSERT_TRUE(bench_->closeWindow()) << "the window stays open: " << shown();
     } else {
         ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << shown();
+        if (c.fault == Fault::ReportsLinkedMidRun) putReportsBack();  // the folder as it was, for the checks
     }
 
     // RF off while every box after the fault was open, and at the generator now
@@ -919,10 +940,8 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         EXPECT_TRUE(bench_->rfNeverOn()) << "RF was switched on";
     }
     if (watchesTheEut(c.fault)) expectTheEutsRowsKept(c, one);
-    if (laysALink(c.fault)) {
-        EXPECT_TRUE(nothingWrittenOutside());
-        EXPECT_TRUE(QFileInfo(linkLaid(c)).isSymLink()) << "the link was taken away";
-    }
+    if (laysALink(c.fault) || c.fault == Fault::ReportsLinkedMidRun) EXPECT_TRUE(nothingWrittenOutside(c));
+    if (laysALink(c.fault)) EXPECT_TRUE(QFileInfo(linkLaid(c)).isSymLink()) << "the link was taken away";
 
     // every file there before is intact; a folder that could not be written, or a start that was
     // refused, leaves nothing new; Temp holds what it held at the fault
@@ -945,7 +964,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
             EXPECT_TRUE(tempData(b.path(QStringLiteral("Temp"))).contains(QStringLiteral("OLDVECT.OVT")))
                 << "the resume vector is gone with the table not written";
         }
-    } else if (c.end != End::Paused) {
+    } else if (c.end != End::Paused && c.fault != Fault::ReportsLinkedMidRun) {  // that one ran on to its end
         const QMap<QString, QByteArray> temp = tempData(b.path(QStringLiteral("Temp")));
         for (auto it = tempAtFault.cbegin(); it != tempAtFault.cend(); ++it)
             EXPECT_EQ(temp.value(it.key()), it.value())

@@ -326,9 +326,6 @@ TEST_F(PlanProgram, KilledBeforeItsReportWasWholeTheNextStartMakesItWithoutRunni
     EXPECT_TRUE(errors.contains(QStringLiteral("has run to its end"))) << errors.toStdString();
 }
 
-// A plan stopped part way (its report of the steps so far made), resumed and killed after its last step
-// before its report was whole makes the report at its next start: the report its state had made is not
-// the resumed run's.
 // Killed at the rename of its state after its report's PDF was put in place, the plan leaves its state's
 // temporary beside it; the next start removes it (saying so on the standard error) and makes the report from
 // the finished step, its state whole again.
@@ -405,6 +402,9 @@ TEST_F(PlanProgram, ALinkWhereThePlanWouldWriteStopsItBeforeAnythingRuns) {
     }
 }
 
+// A plan stopped part way (its report of the steps so far made), resumed and killed after its last step
+// before its report was whole makes the report at its next start: the report its state had made is not
+// the resumed run's.
 TEST_F(PlanProgram, AResumedPlanKilledBeforeItsReportWasWholeMakesItAtItsNextStart) {
     const QString file = writePlan(2);
     plan.steps[1].prompt = QStringLiteral("Turn the EUT");  // unattended, the prompt stops the plan before step 2
