@@ -291,6 +291,8 @@ std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
 }
 bool isDiskFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
 bool laysALink(Fault f) { return f == Fault::LinkAtResults || f == Fault::LinkAtFacts; }
+// A link to a place outside the program folder is met: laid before START, or swapped in mid-run.
+bool meetsALink(Fault f) { return laysALink(f) || f == Fault::ReportsLinkedMidRun; }
 // The folder the run writes its file to cannot take it, from the start or from the middle of the run: an
 // old file of the same name is laid out (and overwritten at the question) and must be kept byte for byte.
 bool fillsTheFolder(Fault f) { return isDiskFault(f) || f == Fault::FolderFullMidRun; }
@@ -355,18 +357,28 @@ QString dipAt(double mhz, double value) {
         .arg(mhz * 1.002);
 }
 
-class FaultMatrix : public ::testing::TestWithParam<Cell> {
+// A folder swapped for a symbolic link to `outside`: the folder renamed aside ("<folder>.aside"), the link
+// laid in its name.
+::testing::AssertionResult swapForALink(const QString& folder, const QString& outside) {
+    if (!QDir().rename(folder, folder + QStringLiteral(".aside")))
+        return ::testing::AssertionFailure() << "cannot put " << folder.toStdString() << " aside";
+    if (!QFile::link(outside, folder))
+        return ::testing::AssertionFailure() << "no link laid at " << folder.toStdString();
+    return ::testing::AssertionSuccess();
+}
+// ... and put back in the place of the link; nothing when no link is there.
+void putBackForTheLink(const QString& folder) {
+    if (!QFileInfo(folder).isSymLink()) return;
+    QFile::remove(folder);
+    QDir().rename(folder + QStringLiteral(".aside"), folder);
+}
+
+class FaultMatrix : public runbenches::WholeRunCases<Cell> {
 protected:
-    void SetUp() override {
-        bench_ = runbenches::makeBench(GetParam().app);
-        bench_->setUp();
-    }
-    void TearDown() override {
-        watch_.reset();
+    void letGo() override {
         small_.reset();
         var_.reset();
-        putReportsBack();
-        if (bench_) bench_->tearDown();
+        putBackForTheLink(path(QStringLiteral("Reports")));
     }
 
     testbench::TestBench& testBench() { return bench_->testBench(); }
@@ -434,8 +446,7 @@ protected:
                 break;
             }
             case Fault::ReportsLinkedMidRun:
-                ASSERT_TRUE(QDir().rename(path(QStringLiteral("Reports")), path(QStringLiteral("Reports.aside"))));
-                ASSERT_TRUE(QFile::link(outside_.path(), path(QStringLiteral("Reports"))));
+                ASSERT_TRUE(swapForALink(path(QStringLiteral("Reports")), outside_.path()));
                 break;
             case Fault::VarReadOnly: {
                 QString whyNot;
@@ -459,13 +470,7 @@ protected:
         if (c.fault == Fault::SlowGenerator) {
             ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QStringLiteral("no")));
         }
-        if (c.fault == Fault::ReportsLinkedMidRun) putReportsBack();
-    }
-    // The reports' folder back in the place of the link a row laid there.
-    void putReportsBack() {
-        if (!bench_ || !QFileInfo(path(QStringLiteral("Reports"))).isSymLink()) return;
-        QFile::remove(path(QStringLiteral("Reports")));
-        QDir().rename(path(QStringLiteral("Reports.aside")), path(QStringLiteral("Reports")));
+        if (c.fault == Fault::ReportsLinkedMidRun) putBackForTheLink(path(QStringLiteral("Reports")));
     }
     // The EUT watched beside the settings file the window has open, by one channel "Supply" (V, GO within
     // 11..13 V): the multimeter on its supply, or the bench's check program (behind a wrapper that hangs
@@ -692,7 +697,7 @@ protected:
             EXPECT_TRUE(box.text.contains(QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(writtenTo))))
                 << "the folder is not named: " << text;
         }
-        if (laysALink(c.fault) || c.fault == Fault::ReportsLinkedMidRun) {
+        if (meetsALink(c.fault)) {
             const QString link = laysALink(c.fault) ? linkLaid(c) : path(QStringLiteral("Reports"));
             EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(link) + QStringLiteral(" is a symbolic link")))
                 << "the link is not named: " << text;
@@ -826,8 +831,6 @@ protected:
     qsizetype commandsAtFloorBox_ = 0;          // the generator's commands when the floor's box was last open
     static constexpr int kSlowPoints = 2;       // the points measured with the slow generator
 
-    std::unique_ptr<RunBench> bench_;
-    std::optional<FieldAtBoxes> watch_;
     std::unique_ptr<testbench::SmallFolder> small_, var_;
     QTemporaryDir outside_;  // a place outside the program folder a link of the row names
     QStringList needs_;
@@ -904,7 +907,8 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         ASSERT_TRUE(bench_->closeWindow()) << "the window stays open: " << shown();
     } else {
         ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << shown();
-        if (c.fault == Fault::ReportsLinkedMidRun) putReportsBack();  // the folder as it was, for the checks
+        // the folder as it was, for the checks
+        if (c.fault == Fault::ReportsLinkedMidRun) putBackForTheLink(path(QStringLiteral("Reports")));
     }
 
     // RF off while every box after the fault was open, and at the generator now
@@ -940,8 +944,12 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         EXPECT_TRUE(bench_->rfNeverOn()) << "RF was switched on";
     }
     if (watchesTheEut(c.fault)) expectTheEutsRowsKept(c, one);
-    if (laysALink(c.fault) || c.fault == Fault::ReportsLinkedMidRun) EXPECT_TRUE(nothingWrittenOutside(c));
-    if (laysALink(c.fault)) EXPECT_TRUE(QFileInfo(linkLaid(c)).isSymLink()) << "the link was taken away";
+    if (meetsALink(c.fault)) {
+        EXPECT_TRUE(nothingWrittenOutside(c));
+    }
+    if (laysALink(c.fault)) {
+        EXPECT_TRUE(QFileInfo(linkLaid(c)).isSymLink()) << "the link was taken away";
+    }
 
     // every file there before is intact; a folder that could not be written, or a start that was
     // refused, leaves nothing new; Temp holds what it held at the fault
@@ -1010,17 +1018,11 @@ std::string reportCaseName(const ReportCase& c) {
 }
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << reportCaseName(c); }
 
-class ReportLinesMidRun : public ::testing::TestWithParam<ReportCase> {
+class ReportLinesMidRun : public runbenches::WholeRunCases<ReportCase> {
 protected:
-    void SetUp() override {
-        bench_ = runbenches::makeBench(GetParam().app);
-        bench_->setUp();
-    }
-    void TearDown() override {
-        watch_.reset();
+    void letGo() override {
         small_.reset();
-        putBack();
-        if (bench_) bench_->tearDown();
+        putBackForTheLink(reports());
     }
     QString path(const QString& relative) { return bench_->testBench().path(relative); }
     QString reports() { return path(QStringLiteral("Reports")); }
@@ -1035,8 +1037,7 @@ protected:
             if (!small_) GTEST_SKIP() << whyNot.toStdString();
             return;
         }
-        ASSERT_TRUE(QDir().rename(reports(), reports() + QStringLiteral(".aside")));
-        ASSERT_TRUE(QFile::link(outside_.path(), reports()));
+        ASSERT_TRUE(swapForALink(reports(), outside_.path()));
     }
     // ... and is freed.
     void free(ReportFolderFault fault) {
@@ -1044,18 +1045,11 @@ protected:
             ASSERT_TRUE(small_->free());
             return;
         }
-        putBack();
-    }
-    void putBack() {
-        if (!QFileInfo(reports()).isSymLink()) return;
-        QFile::remove(reports());
-        QDir().rename(reports() + QStringLiteral(".aside"), reports());
+        putBackForTheLink(reports());
     }
     // The boxes holding `part`.
     QStringList boxesHolding(const char* part) const { return watch_->texts().filter(QLatin1String(part)); }
 
-    std::unique_ptr<RunBench> bench_;
-    std::optional<FieldAtBoxes> watch_;
     std::unique_ptr<testbench::SmallFolder> small_;
     QTemporaryDir outside_;
 };
