@@ -119,9 +119,8 @@ void UncertaintyDialog::ok() {
         return;
     }
     const QString path = model::uncertaintyBudgetPath(app_);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     files::FileError err;
-    if (!model::writeUncertaintyBudget(*b, path, &err)) {
+    if (!files::makeFolder(QFileInfo(path).absolutePath(), &err) || !model::writeUncertaintyBudget(*b, path, &err)) {
         MsgBox(QStringLiteral("The uncertainty budget cannot be written to %1: %2").arg(path, err.text()),
                vbOKOnly | vbCritical);
         return;

@@ -176,12 +176,9 @@ bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError
     const QFileInfo table(files::resolveNoCase(tablePath));
     if (!table.isFile()) return true;
     const QString path = historyPathOf(table);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (err) *err = files::makeFileError(files::ErrPathFileAccess);
-        return false;
-    }
+    if (!files::makeFolder(QFileInfo(path).absolutePath(), err)) return false;
     // a second name for the same bytes: the table written next replaces its own name only
-    if (::link(QFile::encodeName(table.absoluteFilePath()).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!files::addSecondName(table.absoluteFilePath(), path)) {
         const std::optional<QByteArray> bytes = files::readFileWhole(table.absoluteFilePath(), err);
         if (!bytes || !files::writeFileWhole(path, *bytes, err)) return false;
     }
@@ -196,7 +193,7 @@ bool saveKeeping(const QString& tablePath, const T& table, QString* kept, files:
     QString copy;
     if (!keepPreviousTable(tablePath, &copy, err)) return false;
     if (!save(tablePath, table, err)) {
-        if (!copy.isEmpty()) QFile::remove(copy);  // the previous table is still in its place
+        if (!copy.isEmpty()) files::removeFile(copy);  // the previous table is still in its place
         return false;
     }
     if (kept) *kept = copy;

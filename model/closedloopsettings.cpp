@@ -42,7 +42,7 @@ bool writeClosedLoopSettings(const QString& programFolder, const QStringList& in
     const QDir folder(programFolder);
     const QString settings = folder.filePath(ClosedLoopSettingsFile);
     files::FileError err;
-    if (!folder.mkpath(QStringLiteral("Var")) ||
+    if (!files::makeFolder(folder.filePath(QStringLiteral("Var")), &err) ||
         !writeRecordFile(folder.filePath(ClosedLoopDisplayFile), closedLoopDisplay(instrumentNames), &err) ||
         !writeSettingsFile(settings, closedLoopSettings(), &err)) {
         if (error) *error = settings + QStringLiteral(": ") + err.text();

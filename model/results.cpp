@@ -1,6 +1,7 @@
 #include "model/results.h"
 
 #include "model/modelmessages.h"
+#include "platform/files/programfolder.h"
 #include "platform/forms/clock.h"
 
 #include <QFile>
@@ -459,6 +460,10 @@ QString reportFileName(const QString& title) {
     name.replace(QChar(0), QLatin1Char('_'));
     if (!name.toLower().contains(QLatin1String(".txt"))) name += QStringLiteral(".txt");
     return name;
+}
+
+QString reportPathOf(const QString& title) {
+    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + reportFileName(title);
 }
 
 QStringList reportFileNames(const QString& title) {

@@ -195,6 +195,8 @@ bool parseCsv(const QString& text, std::vector<QStringList>& rows);
 // The report file a test's title names in "Reports": the separators "/" and "\" and NUL become "_", so
 // the report always stays in Reports, and ".txt" is appended unless the lower-cased title holds ".txt".
 QString reportFileName(const QString& title);
+// The report a test's title names: "<program folder>/Reports/<reportFileName>".
+QString reportPathOf(const QString& title);
 // The files a title names beside each other in "Reports": the report, its PDF, its results and its facts.
 QStringList reportFileNames(const QString& title);
 // Why a title cannot name a test's files, in the operator's words with the most it may have ("it takes

@@ -21,10 +21,7 @@ void CountdownWait(const std::function<void()>& addOneToProgress, qint32 seconds
     }
 }
 
-void DeleteFileIfAny(const QString& path) {
-    const QString resolved = files::resolveNoCase(path);
-    if (QFileInfo(resolved).isFile()) QFile::remove(resolved);
-}
+void DeleteFileIfAny(const QString& path) { files::removeFile(path); }
 
 namespace {
 

@@ -280,7 +280,7 @@ void layOutExampleBudgets() {
     for (const App app : kApps) {
         const QString path = uncertaintyBudgetPath(app);
         if (QFileInfo::exists(files::resolveNoCase(path))) continue;
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        files::makeFolder(QFileInfo(path).absolutePath());
         writeUncertaintyBudget(exampleBudget(app), path);
     }
 }

@@ -3,12 +3,7 @@
 #include "model/displaysetting.h"
 #include "model/results.h"
 #include "model/testsettings.h"
-#include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
-#include "platform/forms/dialogs.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace tarvo::runcore {
 
@@ -23,19 +18,6 @@ std::vector<RunFile> defaultFiles(const RunContext& ctx) {
         {QStringLiteral("the window's display settings"), files::programPath(model::defaultDisplayFile(ctx.app()))}};
 }
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-QString refusalText(const RunFiles& run, const RunFile& file, const files::FileError& err) {
-    const QString folder = file.inFolder ? file.path : QFileInfo(file.path).absolutePath();
-    const QString written = file.inFolder ? file.what : QStringLiteral("%1 \"%2\"").arg(file.what, native(file.path));
-    return QStringLiteral(
-               "The %1 does not start: %2 cannot be written in the folder \"%3\": %4.\r\n"
-               "What it measures could not be kept: make room in the folder, or make it writable, "
-               "then start again.")
-        .arg(run.calibration ? QStringLiteral("calibration") : QStringLiteral("test"), written, native(folder),
-             err.text());
-}
-
 }  // namespace
 
 RunFiles testFiles(const RunContext& ctx) {
@@ -46,13 +28,7 @@ RunFiles testFiles(const RunContext& ctx) {
         run.files.push_back({QStringLiteral("its report"), reportsFolder(), true});
         return run;
     }
-    const QString report = reportsFolder() + QLatin1Char('/') + model::reportFileName(title.trimmed());
-    run.files.push_back({QStringLiteral("its report"), report});
-    // the results and the facts are never written through a link
-    run.files.push_back({QStringLiteral("its results"), model::fileBesideReport(report, QStringLiteral("csv")), false,
-                         files::Links::Refuse});
-    run.files.push_back({QStringLiteral("its facts"), model::fileBesideReport(report, QStringLiteral("facts")), false,
-                         files::Links::Refuse});
+    for (RunFile& f : model::reportFilesOf(model::reportPathOf(title.trimmed()))) run.files.push_back(std::move(f));
     return run;
 }
 
@@ -65,14 +41,7 @@ RunFiles calibrationFiles(const RunContext& ctx, const QString& tablePath, std::
 }
 
 bool runFilesWritable(const RunContext& ctx, const RunFiles& run) {
-    for (const RunFile& file : run.files) {
-        files::FileError err;
-        const QString probe = file.inFolder ? file.path + QStringLiteral("/probe") : file.path;
-        if (files::canWriteWhole(probe, &err, file.links)) continue;
-        MsgBox(refusalText(run, file, err), vbOKOnly | vbExclamation, ctx.messageTitle());
-        return false;
-    }
-    return true;
+    return model::filesWritable(run.calibration, run.files, ctx.messageTitle());
 }
 
 }  // namespace tarvo::runcore

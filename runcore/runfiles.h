@@ -1,13 +1,14 @@
 #pragma once
-// The files a run writes, looked at before it starts: a test or a calibration whose files cannot be
-// written (a full disk, a read-only folder, a name its folder does not take) does not start, so the field
-// never goes on for a run whose measurements could not be kept. One box names the first file that cannot
-// be written, its folder and why; each run's start calls it in one line, before its own boxes and before
-// it writes anything.
+// The files a run writes, looked at before it starts (model/filestowrite.h): a test or a calibration whose
+// files cannot be written (a full disk, a read-only folder, a name its folder does not take, a symbolic link
+// on the way under the program folder) does not start, so the field never goes on for a run whose
+// measurements could not be kept. One box names the first file that cannot be written, its folder and why;
+// each run's start calls it in one line, before its own boxes and before it writes anything. The title
+// typed in the test information is looked at again when it is done (shell/infodialog.cpp).
 //
 //   if (!runcore::runFilesWritable(ctx_, runcore::testFiles(ctx_))) return refuse();
 //   if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, tablePath))) return refuse();
-#include "platform/files/fileio.h"
+#include "model/filestowrite.h"
 #include "runcore/runcontext.h"
 
 #include <QString>
@@ -16,12 +17,7 @@
 
 namespace tarvo::runcore {
 
-struct RunFile {
-    QString what;  // as the box names it: "its level table"
-    QString path;  // the file; a folder when its name is not known yet (`inFolder`)
-    bool inFolder = false;
-    files::Links links = files::Links::Follow;  // as the file's writer takes a link on its way
-};
+using RunFile = model::FileToWrite;
 
 struct RunFiles {
     bool calibration = false;

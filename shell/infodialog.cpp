@@ -1,5 +1,6 @@
 #include "shell/infodialog.h"
 
+#include "model/filestowrite.h"
 #include "model/instruments.h"
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
@@ -320,9 +321,7 @@ QString uniformityOf(const QString& table) {
 
 }  // namespace
 
-QString InfoDialog::reportPathOf(const QString& title) {
-    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + model::reportFileName(title);
-}
+QString InfoDialog::reportPathOf(const QString& title) { return model::reportPathOf(title); }
 
 void InfoDialog::showFacts(const model::TestFacts& f) {
     for (const FactBox& b : kFactBoxes)
@@ -398,7 +397,15 @@ void InfoDialog::Done() {
                vbOKOnly | vbExclamation);
         return;
     }
-    store().TestLogFile = reportPathOf(textBox("tbTitle")->text());
+    // the files of the title typed here, looked at as the START looked at those of the title typed before:
+    // a test whose report, results or facts cannot be written (a link on the way too) does not start
+    const QString report = reportPathOf(textBox("tbTitle")->text());
+    if (!model::filesWritable(false, model::reportFilesOf(report))) {
+        storeEntries();
+        Abort();
+        return;
+    }
+    store().TestLogFile = report;
     // the facts of this test beside its report: a new test, so a new report number when its PDF is made
     const bool written = writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
     storeEntries();

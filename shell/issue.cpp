@@ -273,8 +273,8 @@ void accountForReportNumbersAtStart() {
     for (const QString& p : problems) std::fprintf(stderr, "Tarvo Fendra: %s\n", qPrintable(p));
 }
 
-void removeLeftTemporariesAtStart() {
-    for (const QString& folder : {files::programPath(QStringLiteral("\\Reports")), issuedFolder()}) {
+void removeLeftTemporariesAtStart(const QStringList& folders) {
+    for (const QString& folder : folders) {
         const files::LeftTemporaries left = files::removeLeftTemporaries(folder);
         for (const QString& path : left.removed)
             std::fprintf(stderr, "Tarvo Fendra: removed %s, left by a write that never ended\n",
@@ -364,8 +364,8 @@ Issued issueAccounted(const ReportToIssue& report, const QString& asked) {
     }
     // 2. the issued PDF, whole
     const QByteArray bytes = report.pdfBytes(lab);
-    QDir().mkpath(issuedFolder());
-    if (bytes.isEmpty() || !files::writeFileWhole(pdf, bytes, &err, files::Links::Refuse)) {
+    if (bytes.isEmpty() || !files::makeFolder(issuedFolder(), &err) ||
+        !files::writeFileWhole(pdf, bytes, &err, files::Links::Refuse)) {
         if (bytes.isEmpty()) err = files::makeFileError(files::ErrDeviceIO);
         out.problem = fileProblem(QStringLiteral("The issued PDF"), pdf, err) +
                       QStringLiteral("; its number %1 is void (%2) and not used again")

@@ -97,10 +97,11 @@ Accounted accountForReportNumbers();
 // refuses, saying it in its box).
 void accountForReportNumbersAtStart();
 
-// At the program's start: the temporary files of writes that never ended (the program killed or the power
-// lost mid-write) in "Reports" and "Reports/Issued" are removed, each named on the standard error (as is
-// one that cannot be removed). A write still going on, another program's on a shared folder, is left.
-void removeLeftTemporariesAtStart();
+// At a start (the program's: every folder it writes, shell/startup.h writtenFolders; a plan's: its own
+// folder): the temporary files of writes that never ended (the program killed or the power lost mid-write)
+// in `folders` are removed, each named on the standard error (as is one that cannot be removed). A write
+// still going on, another program's on a shared folder, is left.
+void removeLeftTemporariesAtStart(const QStringList& folders);
 
 // The SHA-256 of the bytes, lower-case hex.
 QString sha256Of(const QByteArray& bytes);

@@ -233,7 +233,7 @@ void Launcher::start() {
     s.FormWidthCorrection = 140;
     createWorkingFolders();
     model::layOutExampleBudgets();  // the lab replaces their values with its own
-    removeLeftTemporariesAtStart();
+    removeLeftTemporariesAtStart(writtenFolders());
     accountForReportNumbersAtStart();
     readCommandLine();
     setCaption(launcherCaption(programVersion(), showRevision_));

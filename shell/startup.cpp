@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 
 #include <QDir>
@@ -106,12 +107,20 @@ const QStringList& workingFolders() {
     return folders;
 }
 
+QStringList writtenFolders() {
+    static const char* const kBelow[] = {"Reports/Issued", "Calibrations/History", "Plans"};
+    QStringList folders;
+    for (const QString& folder : workingFolders()) folders << files::programPath(QStringLiteral("\\") + folder);
+    for (const char* folder : kBelow) folders << files::programPath(QLatin1String(folder));
+    return folders;
+}
+
 QStringList createWorkingFolders() {
     QStringList created;
     for (const QString& folder : workingFolders()) {
         const QString path = files::programPath(QStringLiteral("\\") + folder);
         if (QFileInfo(path).isDir()) continue;
-        if (QDir().mkpath(path)) created << folder;
+        if (files::makeFolder(path)) created << folder;
     }
     return created;
 }

@@ -56,6 +56,10 @@ QString aboutCaption(const ProgramVersion& version);
 // The working folders under the program folder, in the order the start creates them.
 const QStringList& workingFolders();
 
+// The folders under the program folder the program writes files whole in: the working folders and those
+// below them it writes to (the issued reports, the tables' history, the test plans), in that order.
+QStringList writtenFolders();
+
 // Creates each working folder that is missing (an existing folder is found without regard to
 // letter case). Returns the folders created, in order; a folder that cannot be made is skipped.
 QStringList createWorkingFolders();

@@ -86,9 +86,9 @@ bool confirmAndEraseTable(const QString& path, const QString& name, const QStrin
     const QString question = QStringLiteral("Are You Sure you ") + lineBreak + QStringLiteral("  want to ERASE IT") +
                              lineBreak + QStringLiteral("    FROM Disk  ?");
     if (MsgBox(question, vbOKCancel | vbQuestion, name) != vbOK) return false;
-    const QString target = files::resolveNoCase(path);
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        model::showFileFailure(files::makeFileError(files::ErrPermissionDenied), target);
+    files::FileError err;
+    if (!files::removeFile(path, &err)) {
+        model::showFileFailure(err, files::resolveNoCase(path));
         return false;
     }
     return true;

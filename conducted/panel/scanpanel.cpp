@@ -218,9 +218,6 @@ bool CondShowTableData(Form& w, const model::CondTable& table, const QString& na
     return differences > 0;
 }
 
-void CondDeleteFileIfAny(const QString& path) {
-    const QString found = files::resolveNoCase(path);
-    if (QFileInfo::exists(found)) QFile::remove(found);
-}
+void CondDeleteFileIfAny(const QString& path) { files::removeFile(path); }
 
 }  // namespace tarvo::conducted

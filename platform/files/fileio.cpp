@@ -1,13 +1,16 @@
 #include "platform/files/fileio.h"
 
+#include "platform/files/folderway.h"
 #include "platform/files/programfolder.h"
 #include "platform/files/textcodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -42,12 +45,6 @@ void clear(FileError* err) {
 }
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
-
-QString absoluteResolved(const QString& path) {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return resolveNoCase(QFileInfo(p).absoluteFilePath());
-}
 
 bool isFolder(const QString& path) {
     struct stat st;
@@ -84,15 +81,6 @@ bool writeAll(int fd, const char* data, qsizetype len) {
     return true;
 }
 
-// Follows a symbolic link to the file it names, so that the rename replaces
-// that file and not the link.
-QString followLink(const QString& target) {
-    const QFileInfo info(target);
-    if (!info.isSymLink()) return target;
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
-
 bool isLink(const QString& path) {
     struct stat st;
     return ::lstat(nativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -117,49 +105,59 @@ private:
     int fd_;
 };
 
-// The temporary file a whole write of a file goes through, opened in the file's folder.
+// A new temporary of the writer's own pattern in the folder, as mkstemp makes one but relative to the
+// folder's descriptor: never a name that was there (O_EXCL), never through a link.
+Descriptor makeTemporaryIn(int folder, const QString& fileName, QByteArray* name) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray pattern = nativePath(temporaryNameOf(fileName));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray tried = pattern;
+        for (qsizetype i = tried.size() - 6; i < tried.size(); ++i)
+            tried[i] = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const int fd = ::openat(folder, tried.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *name = tried;
+            return Descriptor(fd);
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// The temporary file a whole write of a file goes through, made in the file's folder as folderway.h opens
+// it: every step of the write is made relative to that folder's descriptor.
 struct Temporary {
-    int fd = -1;  // -1: none (the error says why)
-    QByteArray name;
-    QString target;  // the file it becomes
+    FileFolder place;
+    Descriptor file;  // not open: none (the error says why)
+    QByteArray name;  // its name in the folder
     bool exists = false;
     struct stat existing {};
 };
 
-// The temporary file for a whole write of `path`, when the write may replace what is there: no link on
-// its way that `links` refuses, its folder is there, and a file there is a regular file that may be
-// written (a read-only file stays as it is, as an open for writing would refuse it).
+// The temporary file for a whole write of `path`, when the write may replace what is there: its folder is
+// there, no link on its way or at the file that the write refuses, and a file there is a regular file that
+// may be written (a read-only file stays as it is, as an open for writing would refuse it).
 Temporary temporaryBeside(const QString& path, Links links, FileError* err) {
     Temporary t;
-    if (path.isEmpty()) {
-        report(err, makeFileError(ErrPathNotFound));
+    t.place = fileFolderOf(path, links, err);
+    if (!t.place.open()) return t;
+    const int folder = t.place.fd();
+    const char* name = t.place.name.constData();
+    t.exists = ::fstatat(folder, name, &t.existing, t.place.refusesLinks ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+    if (t.exists && S_ISLNK(t.existing.st_mode)) {
+        report(err, linkRefused(t.place.filePath()));
         return t;
     }
-    if (links == Links::Refuse) {
-        if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
-            report(err, linkRefused(link));
-            return t;
-        }
-    }
-    t.target = links == Links::Follow ? followLink(absoluteResolved(path)) : absoluteResolved(path);
-    const QFileInfo info(t.target);
-    if (!isFolder(info.absolutePath())) {
-        report(err, makeFileError(ErrPathNotFound));
-        return t;
-    }
-    const QByteArray target = nativePath(t.target);
-    t.exists = ::stat(target.constData(), &t.existing) == 0;
     if (t.exists && !S_ISREG(t.existing.st_mode)) {
         report(err, makeFileError(ErrPathFileAccess));
         return t;
     }
-    if (t.exists && ::access(target.constData(), W_OK) != 0) {
+    if (t.exists && ::faccessat(folder, name, W_OK, 0) != 0) {
         report(err, fileErrorFromErrno(errno));
         return t;
     }
-    t.name = nativePath(info.absolutePath() + QLatin1Char('/') + temporaryNameOf(info.fileName()));
-    t.fd = ::mkstemp(t.name.data());
-    if (t.fd < 0) report(err, fileErrorFromErrno(errno));
+    t.file = makeTemporaryIn(folder, t.place.fileName, &t.name);
+    if (!t.file.open()) report(err, fileErrorFromErrno(errno));
     return t;
 }
 
@@ -181,8 +179,9 @@ QString linkOnTheWay(const QString& path) {
 }
 
 FileError linkRefused(const QString& link) {
-    return {ErrPathFileAccess, QStringLiteral("%1: %2 is a symbolic link")
-                                   .arg(fileErrorDescription(ErrPathFileAccess), QDir::toNativeSeparators(link))};
+    const QString shown = QDir::toNativeSeparators(link);
+    return {ErrPathFileAccess,
+            QStringLiteral("%1: %2 is a symbolic link").arg(fileErrorDescription(ErrPathFileAccess), shown), shown};
 }
 
 QString FileError::text() const { return description + QStringLiteral("  -  ") + QString::number(number); }
@@ -214,36 +213,30 @@ FileError fileErrorFromErrno(int errnoValue) {
 
 bool writeFileWhole(const QString& path, const QByteArray& bytes, FileError* err, Links links) {
     clear(err);
-    const Temporary temp = temporaryBeside(path, links, err);
-    if (temp.fd < 0) return false;
-    const int fd = temp.fd;
+    Temporary temp = temporaryBeside(path, links, err);
+    if (!temp.file.open()) return false;
+    const int folder = temp.place.fd();
+    const int fd = temp.file.fd();
     // held through the rename: a start tidying the folder leaves this temporary alone meanwhile
     const TemporaryLock lock(fd);
-    const QString& target = temp.target;
-    const QString folder = QFileInfo(target).absolutePath();
     const mode_t mode = temp.exists ? (temp.existing.st_mode & 07777) : newFileMode();
     ::fchmod(fd, mode);  // a file system that keeps no modes is no failure
     bool ok = writeAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     int failure = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
+    if (::close(temp.file.release()) != 0 && ok) {
         ok = false;
         failure = errno;
     }
-    if (ok && ::rename(temp.name.constData(), nativePath(target).constData()) != 0) {
+    if (ok && ::renameat(folder, temp.name.constData(), folder, temp.place.name.constData()) != 0) {
         ok = false;
         failure = errno;
     }
     if (!ok) {
-        ::unlink(temp.name.constData());
+        ::unlinkat(folder, temp.name.constData(), 0);
         report(err, fileErrorFromErrno(failure));
         return false;
     }
-    // Make the rename itself durable.
-    const int dirFd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ::fsync(folder);  // the rename itself made durable
     return true;
 }
 
@@ -255,14 +248,14 @@ bool nameFitsWholeWrite(const QString& fileName) {
 
 bool canWriteWhole(const QString& path, FileError* err, Links links) {
     clear(err);
-    const Temporary temp = temporaryBeside(path, links, err);
-    if (temp.fd < 0) return false;
-    const TemporaryLock lock(temp.fd);  // a start tidying the folder leaves it alone meanwhile
+    Temporary temp = temporaryBeside(path, links, err);
+    if (!temp.file.open()) return false;
+    const TemporaryLock lock(temp.file.fd());  // a start tidying the folder leaves it alone meanwhile
     static const QByteArray page(ProbeBytes, ' ');
-    const bool ok = writeAll(temp.fd, page.constData(), page.size()) && ::fsync(temp.fd) == 0;
+    const bool ok = writeAll(temp.file.fd(), page.constData(), page.size()) && ::fsync(temp.file.fd()) == 0;
     const int failure = ok ? 0 : errno;
-    ::close(temp.fd);
-    ::unlink(temp.name.constData());
+    ::close(temp.file.release());
+    ::unlinkat(temp.place.fd(), temp.name.constData(), 0);
     if (!ok) report(err, fileErrorFromErrno(failure));
     return ok;
 }
@@ -363,24 +356,44 @@ QStringList splitTextLines(const QByteArray& content) {
     return lines;
 }
 
+namespace {
+
+// The names in an open folder, in byte order.
+QList<QByteArray> namesIn(int folder) {
+    QList<QByteArray> names;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) names << QByteArray(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
 LeftTemporaries removeLeftTemporaries(const QString& folder) {
     LeftTemporaries out;
-    if (!linkOnTheWay(folder).isEmpty()) return out;  // a folder of somewhere else
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    const Descriptor dir = openFolderRefusingLinks(folder, nullptr);
+    if (!dir.open()) return out;  // not there, or reached through a link: a folder of somewhere else
+    for (const QByteArray& native : namesIn(dir.fd())) {
+        const QString name = QFile::decodeName(native);
         if (!isTemporaryName(name)) continue;
-        const QString path = dir.filePath(name);
-        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;  // a link, or gone meanwhile
+        const QString path = QDir(folder).filePath(name);
+        const Descriptor file(::openat(dir.fd(), native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!file.open()) continue;  // a link, or gone meanwhile
         struct stat st;
         // its lock free: the write that made it has ended without its rename
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (::unlink(nativePath(path).constData()) == 0)
+        if (::fstat(file.fd(), &st) == 0 && S_ISREG(st.st_mode) && ::flock(file.fd(), LOCK_EX | LOCK_NB) == 0) {
+            if (::unlinkat(dir.fd(), native.constData(), 0) == 0)
                 out.removed << path;
             else if (errno != ENOENT)
                 out.left << path;
         }
-        ::close(fd);
     }
     return out;
 }
@@ -394,21 +407,42 @@ bool writeTextLines(const QString& path, const QStringList& lines, FileError* er
     return writeFileWhole(path, content, err);
 }
 
+namespace {
+
+// The file a line is appended to, opened in its folder as folderway.h opens it (never through a link under
+// the program folder): created when absent (`created` says so).
+Descriptor openToAppend(const FileFolder& place, bool* created, FileError* err) {
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (place.refusesLinks ? O_NOFOLLOW : 0);
+    const char* name = place.name.constData();
+    *created = false;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 2; ++attempt) {
+        fd = ::openat(place.fd(), name, flags);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = ::openat(place.fd(), name, flags | O_CREAT | O_EXCL, 0666);
+        *created = fd >= 0;
+        if (fd < 0 && errno != EEXIST) break;  // EEXIST: made meanwhile by another, opened as it is
+    }
+    if (fd >= 0) return Descriptor(fd);
+    const int failure = errno;
+    struct stat st;
+    if (place.refusesLinks && ::fstatat(place.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        report(err, linkRefused(place.filePath()));
+    else
+        report(err, fileErrorFromErrno(failure));
+    return {};
+}
+
+}  // namespace
+
 bool appendTextLine(const QString& path, const QString& line, FileError* err) {
     clear(err);
-    if (path.isEmpty()) {
-        report(err, makeFileError(ErrPathNotFound));
-        return false;
-    }
-    const QString target = absoluteResolved(path);
-    const QByteArray native = nativePath(target);
-    struct stat existing;
-    const bool existed = ::stat(native.constData(), &existing) == 0;
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        report(err, fileErrorFromErrno(errno));
-        return false;
-    }
+    const FileFolder place = fileFolderOf(path, Links::Follow, err);
+    if (!place.open()) return false;
+    bool created = false;
+    Descriptor file = openToAppend(place, &created, err);
+    if (!file.open()) return false;
+    const int fd = file.fd();
     // The size before the line: a line that cannot be written whole is taken back, and a file this
     // append created goes again, so a full disk leaves no empty or half-written file.
     struct stat before;
@@ -419,13 +453,45 @@ bool appendTextLine(const QString& path, const QString& line, FileError* err) {
     if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) {
         // the old size could not be restored: what is there stays, the failure is told all the same
     }
-    if (::close(fd) != 0 && ok) {
+    if (::close(file.release()) != 0 && ok) {
         ok = false;
         failure = errno;
     }
-    if (!ok && !existed) ::unlink(native.constData());
+    if (!ok && created) ::unlinkat(place.fd(), place.name.constData(), 0);
     if (!ok) report(err, fileErrorFromErrno(failure));
     return ok;
+}
+
+bool removeFile(const QString& path, FileError* err) {
+    clear(err);
+    FileError reached;
+    const FileFolder place = fileFolderOf(path, Links::Follow, &reached, false);
+    if (!place.open()) {
+        if (reached.number == ErrPathNotFound) return true;  // no folder, no file
+        report(err, reached);
+        return false;
+    }
+    struct stat st;
+    if (::fstatat(place.fd(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (S_ISDIR(st.st_mode)) {
+        report(err, makeFileError(ErrPathFileAccess));
+        return false;
+    }
+    if (::unlinkat(place.fd(), place.name.constData(), 0) == 0 || errno == ENOENT) return true;
+    report(err, fileErrorFromErrno(errno));
+    return false;
+}
+
+bool addSecondName(const QString& file, const QString& secondName, FileError* err) {
+    clear(err);
+    const FileFolder from = fileFolderOf(file, Links::Follow, err, false);
+    if (!from.open()) return false;
+    const FileFolder to = fileFolderOf(secondName, Links::Follow, err, false);
+    if (!to.open()) return false;
+    // a name already there, a link too, is never written through: the call fails
+    if (::linkat(from.fd(), from.name.constData(), to.fd(), to.name.constData(), 0) == 0) return true;
+    report(err, fileErrorFromErrno(errno));
+    return false;
 }
 
 }  // namespace tarvo::files

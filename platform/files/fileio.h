@@ -15,6 +15,7 @@ namespace tarvo::files {
 struct FileError {
     int number = 0;
     QString description;
+    QString link = {};  // the symbolic link a write refused (linkRefused); empty for another failure
     // "Disk full  -  61"
     QString text() const;
 };
@@ -37,14 +38,17 @@ FileError makeFileError(int number);
 // -> 70, ENOENT/ENOTDIR -> 76, EIO -> 57, anything else -> 75).
 FileError fileErrorFromErrno(int errnoValue);
 
-// Whether a write may go through a symbolic link. Follow: a link names the file written (a lab's own
-// file kept elsewhere). Refuse: neither the file nor a folder on the way to it may be a link, dangling or
-// not (the folders from the program folder down to the file's; outside the program folder its own
-// folder): such a write is refused (ErrPathFileAccess, the description naming the link) and nothing is
-// written anywhere.
+// Whether a write may go through a symbolic link. A write under the program folder never does, whatever
+// it asks: the folders from the program folder down to the file's are opened one at a time without
+// following a link, and the file is written relative to its folder's descriptor (platform/files/folderway.h),
+// so a folder swapped for a link between a look and the write sends no byte elsewhere; a link on the way
+// or at the file is refused (ErrPathFileAccess, the description naming the link) and nothing is written
+// anywhere. Outside the program folder, Follow: a link names the file written (a lab's own file kept
+// elsewhere on purpose); Refuse: neither the file nor its own folder may be a link.
 enum class Links { Follow, Refuse };
 
-// The first symbolic link Links::Refuse finds on the way to `path`, from the top down; empty when none.
+// The first symbolic link a write refusing links finds on the way to `path` now, from the top down; empty
+// when none. A look for a message: the writes themselves never rely on it.
 QString linkOnTheWay(const QString& path);
 // The refusal of a write through `link`: "Path/File access error: <link> is a symbolic link".
 FileError linkRefused(const QString& link);
@@ -107,7 +111,22 @@ QStringList splitTextLines(const QByteArray& content);
 // Windows-1252 with CR LF after every line, written whole.
 bool writeTextLines(const QString& path, const QStringList& lines, FileError* err = nullptr);
 
-// Appends one Windows-1252 line with CR LF; creates the file when absent.
+// Appends one Windows-1252 line with CR LF; creates the file when absent. Under the program folder never
+// through a link (the file opened relative to its folder's descriptor, O_NOFOLLOW), as a whole write.
 bool appendTextLine(const QString& path, const QString& line, FileError* err = nullptr);
+
+// Makes `folder` and the folders missing on its way (as mkdir -p): under the program folder one at a time
+// from the program folder down, never through a link (refused as a write refuses it); outside, the path as
+// given. True when the folder is there.
+bool makeFolder(const QString& folder, FileError* err = nullptr);
+
+// Removes the file at `path` (found without case): a link there is taken away itself, never what it
+// names; under the program folder never through a link on the way. True when no file is there now; a
+// folder at `path` is not removed (ErrPathFileAccess).
+bool removeFile(const QString& path, FileError* err = nullptr);
+
+// Gives the file at `file` a second name `secondName` (a hard link: the same bytes), both reached as a
+// write reaches them; a name already there is never written over.
+bool addSecondName(const QString& file, const QString& secondName, FileError* err = nullptr);
 
 }  // namespace tarvo::files

@@ -1,7 +1,6 @@
 #include "platform/files/filelock.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/files/folderway.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,14 +22,11 @@ constexpr auto kRetry = std::chrono::milliseconds(20);
 }  // namespace
 
 FileLock::FileLock(const QString& path, int waitMs) {
-    if (const QString link = linkOnTheWay(path); !link.isEmpty()) {
-        error_ = linkRefused(link);
-        return;
-    }
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const FileFolder place = fileFolderOf(path, Links::Refuse, &error_);
+    if (!place.open()) return;
+    const int fd = ::openat(place.fd(), place.name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error_ = errno == ELOOP ? linkRefused(path) : fileErrorFromErrno(errno);
+        error_ = errno == ELOOP ? linkRefused(place.filePath()) : fileErrorFromErrno(errno);
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));

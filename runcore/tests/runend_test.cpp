@@ -79,20 +79,7 @@ void expectRfOffAtBreakAndFieldOffAfter(const FieldAtBoxes& watch, const QString
     }
 }
 
-class RunEnd : public ::testing::TestWithParam<EndCase> {
-protected:
-    void SetUp() override {
-        bench_ = runbenches::makeBench(GetParam().app);
-        bench_->setUp();
-    }
-    void TearDown() override {
-        watch_.reset();
-        bench_->tearDown();
-    }
-
-    std::unique_ptr<RunBench> bench_;
-    std::optional<FieldAtBoxes> watch_;
-};
+class RunEnd : public runbenches::WholeRunCases<EndCase> {};
 
 TEST_P(RunEnd, FieldOffBeforeEveryBoxOfTheEndAndNoTimerAfter) {
     const EndCase& c = GetParam();

@@ -3,6 +3,7 @@
 #include "model/modelmessages.h"
 #include "model/results.h"
 #include "model/testending.h"
+#include "model/testfacts.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "shell/pdfpages.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace tarvo::shell {
 
@@ -82,9 +84,7 @@ QString resultsFileOf(const model::StepProgress& p) {
 }
 
 // "Reports/<plan title>.txt": the name the plan's files take, as a run's files take its report's.
-QString planReportBase(const model::TestPlan& plan) {
-    return files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') + model::reportFileName(plan.title);
-}
+QString planReportBase(const model::TestPlan& plan) { return model::reportPathOf(plan.title); }
 
 // "2 (The run ended without its report.; ...)": what ended each earlier try of a step retried.
 QString retriesText(const model::StepProgress& p) {
@@ -310,6 +310,24 @@ void startPlanReportAnew(const model::TestPlan& plan) {
         return;
     kept.facts.reportNumber.clear();
     model::writeTestFacts(kept.facts, factsPath);
+}
+
+std::optional<QString> planFilesProblem(const model::TestPlan& plan, const QString& planPath, int first) {
+    for (int i = std::max(0, first); i < int(plan.steps.size()); ++i) {
+        const model::PlanStep& step = plan.steps[std::size_t(i)];
+        const QString report = model::reportPathOf(model::stepReportTitle(plan, step));
+        if (const std::optional<model::Unwritable> u = model::firstUnwritable(model::reportFilesOf(report)))
+            return QStringLiteral("step %1 (\"%2\"): %3").arg(i + 1).arg(step.title, model::cannotBeWrittenText(*u));
+    }
+    const QString base = planReportBase(plan);
+    const std::vector<model::FileToWrite> own{
+        {QStringLiteral("its state"), model::planStatePath(planPath)},
+        {QStringLiteral("its report"), planPdfPath(plan)},
+        {QStringLiteral("its results"), model::fileBesideReport(base, QStringLiteral("csv"))},
+        {QStringLiteral("its facts"), model::testFactsPath(base)}};
+    if (const std::optional<model::Unwritable> u = model::firstUnwritable(own))
+        return QStringLiteral("the plan \"%1\": %2").arg(plan.title, model::cannotBeWrittenText(*u));
+    return std::nullopt;
 }
 
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell) {

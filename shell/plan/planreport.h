@@ -5,6 +5,7 @@
 // PDF has it, the statement and signatures last; beside it "Reports/<plan title>.csv", the results of the
 // whole plan with the step in the first columns. Both written whole. Each step's own report, results
 // file, facts and PDF stay as the run left them.
+#include "model/filestowrite.h"
 #include "model/testplan.h"
 #include "shell/issue.h"
 #include "shell/testreport.h"
@@ -39,5 +40,12 @@ ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanSt
 // Writes both; the PDF's path, or empty when it was not written (told on the standard error and, with
 // `tell`, to the operator by the file's path).
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell = false);
+
+// The files a plan's run from step `first` (0-based) will write that cannot be written now (a full or
+// read-only folder, a symbolic link on the way): each step's report, results and facts by the step's
+// title, then the plan's state beside it and its own report, results and facts. The first told by its step
+// or by the plan; none when each can. A plan is looked at whole before anything of it runs, as a run's
+// start looks at its files (model/filestowrite.h).
+std::optional<QString> planFilesProblem(const model::TestPlan& plan, const QString& planPath, int first);
 
 }  // namespace tarvo::shell

@@ -139,6 +139,8 @@ QString PlanRunner::progressText() const {
 }
 
 void PlanRunner::start(int first) {
+    // a state killed mid-write left its temporary beside the plan, wherever the plan is kept
+    removeLeftTemporariesAtStart({QFileInfo(planPath_).absolutePath()});
     dialogs_ = std::make_unique<PlanDialogs>(options_.noPrompts, options_.tellOnStderr);
     running_ = true;
     ended_ = false;
@@ -442,6 +444,13 @@ PlanArguments takePlanArguments(QStringList& arguments) {
 
 int planExitStatus() { return g_startupStatus; }
 
+std::optional<QString> planCannotRun(const model::PlanRead& read, const QString& planPath, int first) {
+    if (!read.plan) return read.problem;
+    if (first < int(read.plan->steps.size()))
+        if (std::optional<QString> problem = model::planRunProblem(read)) return problem;
+    return planFilesProblem(*read.plan, planPath, first);
+}
+
 namespace {
 
 constexpr int kOnTop = vbSystemModal;  // a plan's question comes on top of every window
@@ -548,8 +557,7 @@ void runPlanAtStartup(const PlanArguments& arguments) {
     }
     const int first = start.first;
     const bool stepsToRun = first < int(read.plan->steps.size());
-    // every step checked before anything runs: a later step that cannot run stops none half way
-    if (const std::optional<QString> problem = stepsToRun ? model::planRunProblem(read) : std::nullopt) {
+    if (const std::optional<QString> problem = planCannotRun(read, path, first)) {
         refuse(*problem);
         return;
     }

@@ -272,9 +272,8 @@ bool PlanWindow::savePlan(const QString& path) {
         MsgBox(QStringLiteral("The plan cannot be saved: ") + *problem, vbExclamation, QStringLiteral("Test plan"));
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
     files::FileError err;
-    if (!model::writeTestPlan(path, plan_, &err)) {
+    if (!files::makeFolder(QFileInfo(path).absolutePath(), &err) || !model::writeTestPlan(path, plan_, &err)) {
         model::showFileNotSaved(path, err);
         return false;
     }
@@ -311,11 +310,9 @@ bool PlanWindow::runPlan() {
     model::PlanState state;
     const int first = planStart(plan_, path, state, true).first;
     if (first < 0) return false;
-    // every step checked, by its line in the plan as saved, before anything runs (when a step is to run:
-    // a plan whose steps have all run makes only its report)
-    const bool stepsToRun = first < int(plan_.steps.size());
-    if (const std::optional<QString> problem =
-            stepsToRun ? model::planRunProblem(model::readTestPlan(path)) : std::nullopt) {
+    // every step checked, by its line in the plan as saved, and every file its run writes, before anything
+    // runs
+    if (const std::optional<QString> problem = planCannotRun(model::readTestPlan(path), path, first)) {
         MsgBox(*problem + QStringLiteral("\r\nNothing of the plan runs."), vbExclamation | vbSystemModal,
                QStringLiteral("Test plan"));
         return false;

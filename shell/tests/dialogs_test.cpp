@@ -11,6 +11,7 @@
 #include "shell/pdfreport.h"
 #include "shell/progresswindow.h"
 #include "shell/tests/pdfreadback.h"
+#include "testbench/fixture/smallfolder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,6 +31,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <functional>
+#include <iostream>
+#include <memory>
 
 using namespace tarvo;
 using namespace tarvo::shell;
@@ -151,21 +156,69 @@ TEST_F(InfoTest, shell_TitleCannotLeaveReports) {
     EXPECT_TRUE(files::isInsideFolder(store().TestLogFile, path("Reports")));
 }
 
-// A report whose header cannot be written (the disk full under it) is told by its path, and the test does
-// not start: the window is given back as Abort gives it, no run measures what could not be kept.
-TEST_F(InfoTest, shell_FullDiskOnTheReportIsToldAndTheTestDoesNotStart) {
-    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::link("/dev/full", path("Reports/Full.txt")));
-    store().RadDisplay.TitleName.set("Full");
-    dialogs.setDefaultAnswer(vbNo);  // keep the old file
-    prepared()->Done();
-    bool told = false;
-    for (const auto& r : dialogs.recordsOf("MsgBox"))
-        told = told || (r.text.contains("Disk full") && r.text.contains(path("Reports/Full.txt")));
-    EXPECT_TRUE(told);
-    EXPECT_EQ(caller->calls(), QStringList{"AbilitaControlliAttuali"});
-    EXPECT_EQ(store().RadDisplay.TitleName.trimmed(), "Full");
-    EXPECT_FALSE(QFile::exists(path("Reports/Full.facts")));
+// A title whose report's files cannot be written is told by the file's path where it is done, and the test
+// does not start: the window is given back as Abort gives it, the title kept, nothing written (through a
+// link neither), no run measures what could not be kept. The folder full; a symbolic link at the report,
+// at its results or (dangling) at its facts, or at the reports' folder; and a folder with room for the
+// header alone, whose facts cannot be written after it (the header taken back).
+TEST_F(InfoTest, shell_AReportThatCannotBeWrittenIsToldAndTheTestDoesNotStart) {
+    const QString outside = dir.path() + "/Outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeFile(outside + "/lab.txt", "the lab's own\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        const char* told;   // the box says it
+        const char* named;  // ... naming this file of the program folder
+        bool smallFolder;   // Reports a tmpfs: full, or with room for one page
+    };
+    std::unique_ptr<testbench::SmallFolder> small;
+    auto over = [&](testbench::SmallFolder::Kind kind, int pages) {
+        QString whyNot;
+        small = testbench::SmallFolder::over(path("Reports"), kind, &whyNot, pages);
+        if (!small) std::cerr << "not tried: " << whyNot.toStdString() << "\n";
+    };
+    const Case cases[] = {
+        {"the folder full", [&] { over(testbench::SmallFolder::Kind::Full, 0); }, "Disk full", "Reports/Full.txt",
+         true},
+        {"a link at the report", [&] { QFile::link(outside + "/lab.txt", path("Reports/Full.txt")); },
+         "is a symbolic link", "Reports/Full.txt", false},
+        {"a link at its results", [&] { QFile::link(outside + "/lab.txt", path("Reports/Full.csv")); },
+         "is a symbolic link", "Reports/Full.csv", false},
+        {"a dangling link at its facts", [&] { QFile::link(outside + "/new.facts", path("Reports/Full.facts")); },
+         "is a symbolic link", "Reports/Full.facts", false},
+        {"the reports' folder a link",
+         [&] {
+             QDir(path("Reports")).removeRecursively();
+             QFile::link(outside, path("Reports"));
+         },
+         "is a symbolic link", "Reports", false},
+        {"room for the header alone", [&] { over(testbench::SmallFolder::Kind::Room, 1); }, "Disk full",
+         "Reports/Full.facts", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.lay();
+        if (c.smallFolder && !small) continue;
+        dialogs.clearRecords();
+        const qsizetype callsBefore = caller->calls().size();
+        store().RadDisplay.TitleName.set("Full");
+        dialogs.setDefaultAnswer(vbYes);  // the old file started anew, as an unattended plan answers
+        prepared()->Done();
+        bool told = false;
+        for (const auto& r : dialogs.recordsOf("MsgBox"))
+            told = told || (r.text.contains(QLatin1String(c.told)) && r.text.contains(path(c.named)));
+        EXPECT_TRUE(told) << dialogs.last().text.toStdString();
+        EXPECT_EQ(caller->calls().mid(callsBefore), QStringList{"AbilitaControlliAttuali"});
+        EXPECT_EQ(store().RadDisplay.TitleName.trimmed(), "Full");
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{"lab.txt"});
+        EXPECT_EQ(readAll(outside + "/lab.txt"), QByteArray("the lab's own\r\n"));
+        EXPECT_TRUE(QDir(path("Reports")).entryList({"Full.*"}, QDir::Files | QDir::NoSymLinks).isEmpty());
+        small.reset();
+        QFile::remove(path("Reports"));  // a link the case laid
+        QDir(path("Reports")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(path("Reports")));
+    }
 }
 
 // A title whose report's files the file system would not take (255 bytes a name, the report's facts the

@@ -961,16 +961,10 @@ TEST_F(PdfReportTest, KilledWhileIssuingNoNumberIsIssuedTwice) {
 
 // ---- a kill during an issue, accounted for -------------------------------------------------------------
 
-// The child's renames put each file it writes in place; the one that would put the file whose path holds
-// TARVO_KILL_BEFORE in place kills the program there instead (SIGKILL), as a kill or a power cut at that
-// moment does: the file stays as it was. With TARVO_SLOW_RENAME_MS each rename takes that long first (a
-// slow or network disk).
-extern "C" int rename(const char* from, const char* to) noexcept {
-    const char* killBefore = std::getenv("TARVO_KILL_BEFORE");
-    if (killBefore && *killBefore && std::strstr(to, killBefore)) ::raise(SIGKILL);
-    if (const char* slow = std::getenv("TARVO_SLOW_RENAME_MS")) ::usleep(useconds_t(std::atoi(slow)) * 1000);
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
-}
+// The child's renames put each file it writes in place (tests/support/killbeforerename.cpp, preloaded);
+// the one that would put the file whose path holds TARVO_KILL_BEFORE in place kills the program there
+// instead (SIGKILL), as a kill or a power cut at that moment does: the file stays as it was. With
+// TARVO_SLOW_RENAME_MS each rename takes that long first (a slow or network disk).
 
 namespace {
 
@@ -981,6 +975,7 @@ QString fileText(const QString& path) { return QString::fromUtf8(files::readFile
 void startChild(QProcess& child, const char* test, const std::vector<std::pair<const char*, QString>>& variables) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LD_PRELOAD", QStringLiteral(TARVO_KILL_BEFORE_RENAME));
     for (const auto& [name, value] : variables) env.insert(name, value);
     child.setProcessEnvironment(env);
     child.start(QFile::symLinkTarget("/proc/self/exe"), {QStringLiteral("--gtest_filter=PdfReportTest.") + test});

@@ -95,6 +95,11 @@ enum class Fault {
     EutLatchedAbort,    // it latches up mid-run: a threshold search still failing at its floor, answered Abort
     EutLatchedSkip,     // ... answered Ignore (skip the frequency) once the operator has reset the EUT
     EutFailingAtStart,  // its supply out of its window before any disturbance
+    // a symbolic link laid before START where the test would write a file of the title the test information
+    // names, to a place outside the program folder:
+    LinkAtResults,        // at its results, to a file of the lab's
+    LinkAtFacts,          // at its facts, dangling (to a file not there yet)
+    ReportsLinkedMidRun,  // a calibration's report folder swapped for a link to a folder outside, mid-run
 };
 
 enum class End { Idle, Paused, Closed };
@@ -230,6 +235,17 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
     {App::Automotive, RunKind::Test, Fault::EutLatchedAbort, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
     {App::Automotive, RunKind::Test, Fault::EutLatchedSkip, kEutAtFloor, End::Idle, {kSaveSweep, kTestFinished}},
+    // a link where the test would write its results or its facts: the test does not start
+    {App::Radiated, RunKind::Test, Fault::LinkAtResults, kDoesNotStart, End::Idle, {kTableQuestions}},
+    {App::Radiated, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
+    {App::Conducted, RunKind::Test, Fault::LinkAtResults, kDoesNotStart, End::Idle, {kTableQuestions}},
+    {App::Conducted, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
+    {App::Automotive, RunKind::Test, Fault::LinkAtResults, kDoesNotStart, End::Idle, {kTableQuestions}},
+    {App::Automotive, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
+    // a calibration's report folder swapped for a link mid-run: its report is not written there
+    {App::Radiated, RunKind::Calibration, Fault::ReportsLinkedMidRun, kNotSaved, End::Idle, {kPositions, kTestFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::ReportsLinkedMidRun, "cannot be written", End::Idle, {kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::ReportsLinkedMidRun, kNotSaved, End::Idle, {kSaveSweep, kCalibrationFinished}},
 };
 // clang-format on
 
@@ -254,7 +270,10 @@ const char* faultName(Fault f) {
                                   "EutCommandHung",
                                   "EutLatchedAbort",
                                   "EutLatchedSkip",
-                                  "EutFailingAtStart"};
+                                  "EutFailingAtStart",
+                                  "LinkAtResults",
+                                  "LinkAtFacts",
+                                  "ReportsLinkedMidRun"};
     return names[int(f)];
 }
 std::string cellName(const Cell& c) {
@@ -271,18 +290,23 @@ std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
     }
 }
 bool isDiskFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
+bool laysALink(Fault f) { return f == Fault::LinkAtResults || f == Fault::LinkAtFacts; }
+// A link to a place outside the program folder is met: laid before START, or swapped in mid-run.
+bool meetsALink(Fault f) { return laysALink(f) || f == Fault::ReportsLinkedMidRun; }
 // The folder the run writes its file to cannot take it, from the start or from the middle of the run: an
 // old file of the same name is laid out (and overwritten at the question) and must be kept byte for byte.
 bool fillsTheFolder(Fault f) { return isDiskFault(f) || f == Fault::FolderFullMidRun; }
 // The fault comes in the middle of the run (the others are there from its start, or come at its end).
 bool comesMidRun(Fault f) {
-    return !isDiskFault(f) && f != Fault::TruncatedFile && f != Fault::InterlockAtLastPoint &&
+    return !isDiskFault(f) && !laysALink(f) && f != Fault::TruncatedFile && f != Fault::InterlockAtLastPoint &&
            f != Fault::EutFailingAtStart;
 }
 bool watchesTheEut(Fault f) { return f >= Fault::EutInstrumentLost && f <= Fault::EutFailingAtStart; }
 bool eutLatches(Fault f) { return f == Fault::EutLatchedAbort || f == Fault::EutLatchedSkip; }
 // The start stops before RF is ever on.
-bool startRefused(Fault f) { return f == Fault::TruncatedFile || f == Fault::EutFailingAtStart || isDiskFault(f); }
+bool startRefused(Fault f) {
+    return f == Fault::TruncatedFile || f == Fault::EutFailingAtStart || isDiskFault(f) || laysALink(f);
+}
 bool generatorSilent(Fault f) { return f == Fault::GeneratorSilent || f == Fault::ReportsFullAndGeneratorSilent; }
 bool generatorFault(Fault f) { return generatorSilent(f) || f == Fault::GeneratorRefuses || f == Fault::SlowGenerator; }
 bool closes(Fault f) { return f == Fault::OperatorCloses || f == Fault::VarReadOnly; }
@@ -333,17 +357,28 @@ QString dipAt(double mhz, double value) {
         .arg(mhz * 1.002);
 }
 
-class FaultMatrix : public ::testing::TestWithParam<Cell> {
+// A folder swapped for a symbolic link to `outside`: the folder renamed aside ("<folder>.aside"), the link
+// laid in its name.
+::testing::AssertionResult swapForALink(const QString& folder, const QString& outside) {
+    if (!QDir().rename(folder, folder + QStringLiteral(".aside")))
+        return ::testing::AssertionFailure() << "cannot put " << folder.toStdString() << " aside";
+    if (!QFile::link(outside, folder))
+        return ::testing::AssertionFailure() << "no link laid at " << folder.toStdString();
+    return ::testing::AssertionSuccess();
+}
+// ... and put back in the place of the link; nothing when no link is there.
+void putBackForTheLink(const QString& folder) {
+    if (!QFileInfo(folder).isSymLink()) return;
+    QFile::remove(folder);
+    QDir().rename(folder + QStringLiteral(".aside"), folder);
+}
+
+class FaultMatrix : public runbenches::WholeRunCases<Cell> {
 protected:
-    void SetUp() override {
-        bench_ = runbenches::makeBench(GetParam().app);
-        bench_->setUp();
-    }
-    void TearDown() override {
-        watch_.reset();
+    void letGo() override {
         small_.reset();
         var_.reset();
-        if (bench_) bench_->tearDown();
+        putBackForTheLink(path(QStringLiteral("Reports")));
     }
 
     testbench::TestBench& testBench() { return bench_->testBench(); }
@@ -410,6 +445,9 @@ protected:
                 ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), flatCurve(*now->exposure / 2)));
                 break;
             }
+            case Fault::ReportsLinkedMidRun:
+                ASSERT_TRUE(swapForALink(path(QStringLiteral("Reports")), outside_.path()));
+                break;
             case Fault::VarReadOnly: {
                 QString whyNot;
                 var_ = testbench::SmallFolder::over(path(QStringLiteral("Var")), testbench::SmallFolder::Kind::ReadOnly,
@@ -432,6 +470,7 @@ protected:
         if (c.fault == Fault::SlowGenerator) {
             ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QStringLiteral("no")));
         }
+        if (c.fault == Fault::ReportsLinkedMidRun) putBackForTheLink(path(QStringLiteral("Reports")));
     }
     // The EUT watched beside the settings file the window has open, by one channel "Supply" (V, GO within
     // 11..13 V): the multimeter on its supply, or the bench's check program (behind a wrapper that hangs
@@ -486,6 +525,36 @@ protected:
             if (cmd.startsWith(QLatin1String("#SCFR "))) ++steps;
         return testBench().set(QStringLiteral("generator.interlock-at-step"), QString::number(steps + 1));
     }
+
+    // Where the row lays its link: beside the report the test information names, its results or its facts.
+    QString linkLaid(const Cell& c) {
+        return path(model::fileBesideReport(bench_->writtenFile(RunKind::Test),
+                                            QLatin1String(c.fault == Fault::LinkAtResults ? "csv" : "facts")));
+    }
+    // The link to a place outside the program folder, a file of the lab's there (results) or none (facts).
+    void layLink(const Cell& c) {
+        ASSERT_TRUE(outside_.isValid());
+        QFile lab(outside_.filePath(QStringLiteral("lab.csv")));
+        ASSERT_TRUE(lab.open(QIODevice::WriteOnly));
+        lab.write(kLabsOwn);
+        lab.close();
+        const QString target = outside_.filePath(c.fault == Fault::LinkAtResults ? QStringLiteral("lab.csv")
+                                                                                 : QStringLiteral("new.facts"));
+        ASSERT_TRUE(QFile::link(target, linkLaid(c)));
+    }
+    // Outside the program folder, the lab's file as it was (a row that laid one) and nothing more.
+    ::testing::AssertionResult nothingWrittenOutside(const Cell& c) const {
+        const QStringList there = QDir(outside_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList laid = laysALink(c.fault) ? QStringList{QStringLiteral("lab.csv")} : QStringList();
+        if (there != laid)
+            return ::testing::AssertionFailure() << "outside the program folder: " << there.join(' ').toStdString();
+        if (laid.isEmpty()) return ::testing::AssertionSuccess();
+        QFile lab(outside_.filePath(QStringLiteral("lab.csv")));
+        if (!lab.open(QIODevice::ReadOnly) || lab.readAll() != kLabsOwn)
+            return ::testing::AssertionFailure() << "the lab's file outside was written";
+        return ::testing::AssertionSuccess();
+    }
+    static constexpr const char* kLabsOwn = "the lab's own, kept outside the program folder\r\n";
 
     // Cuts a file to its first half, as a copy broken off or a full disk leaves it.
     static void cutInHalf(const QString& file) {
@@ -628,6 +697,11 @@ protected:
             EXPECT_TRUE(box.text.contains(QStringLiteral("the folder \"%1\"").arg(QDir::toNativeSeparators(writtenTo))))
                 << "the folder is not named: " << text;
         }
+        if (meetsALink(c.fault)) {
+            const QString link = laysALink(c.fault) ? linkLaid(c) : path(QStringLiteral("Reports"));
+            EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(link) + QStringLiteral(" is a symbolic link")))
+                << "the link is not named: " << text;
+        }
         if (c.fault == Fault::TruncatedFile) {
             const QString name = QFileInfo(cutFile).completeBaseName();
             EXPECT_TRUE((box.text + ' ' + box.title).contains(name, Qt::CaseInsensitive))
@@ -757,9 +831,8 @@ protected:
     qsizetype commandsAtFloorBox_ = 0;          // the generator's commands when the floor's box was last open
     static constexpr int kSlowPoints = 2;       // the points measured with the slow generator
 
-    std::unique_ptr<RunBench> bench_;
-    std::optional<FieldAtBoxes> watch_;
     std::unique_ptr<testbench::SmallFolder> small_, var_;
+    QTemporaryDir outside_;  // a place outside the program folder a link of the row names
     QStringList needs_;
 };
 
@@ -775,6 +848,10 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         if (HasFatalFailure()) return;
     }
     if (!cutFile.isEmpty()) cutInHalf(b.path(cutFile));
+    if (laysALink(c.fault)) {
+        layLink(c);
+        if (HasFatalFailure()) return;
+    }
     if (const auto small = smallFolderFromTheStart(c.fault)) {
         QString whyNot;
         small_ = testbench::SmallFolder::over(writtenTo, *small, &whyNot);
@@ -787,7 +864,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     for (const QString& folder : kept) before.insert(folder, folderBytes(b.path(folder)));
     QMap<QString, QByteArray> tempAtFault;  // Temp as the fault left it: a refused start, as it was
 
-    if (c.fault == Fault::TruncatedFile || isDiskFault(c.fault)) {
+    if (c.fault == Fault::TruncatedFile || isDiskFault(c.fault) || laysALink(c.fault)) {
         tempAtFault = tempData(b.path(QStringLiteral("Temp")));
         EXPECT_FALSE(bench_->begin(c.kind)) << "the run started: " << shown();
     } else if (c.fault == Fault::EutFailingAtStart) {
@@ -830,6 +907,8 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         ASSERT_TRUE(bench_->closeWindow()) << "the window stays open: " << shown();
     } else {
         ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << shown();
+        // the folder as it was, for the checks
+        if (c.fault == Fault::ReportsLinkedMidRun) putBackForTheLink(path(QStringLiteral("Reports")));
     }
 
     // RF off while every box after the fault was open, and at the generator now
@@ -865,6 +944,12 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         EXPECT_TRUE(bench_->rfNeverOn()) << "RF was switched on";
     }
     if (watchesTheEut(c.fault)) expectTheEutsRowsKept(c, one);
+    if (meetsALink(c.fault)) {
+        EXPECT_TRUE(nothingWrittenOutside(c));
+    }
+    if (laysALink(c.fault)) {
+        EXPECT_TRUE(QFileInfo(linkLaid(c)).isSymLink()) << "the link was taken away";
+    }
 
     // every file there before is intact; a folder that could not be written, or a start that was
     // refused, leaves nothing new; Temp holds what it held at the fault
@@ -887,7 +972,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
             EXPECT_TRUE(tempData(b.path(QStringLiteral("Temp"))).contains(QStringLiteral("OLDVECT.OVT")))
                 << "the resume vector is gone with the table not written";
         }
-    } else if (c.end != End::Paused) {
+    } else if (c.end != End::Paused && c.fault != Fault::ReportsLinkedMidRun) {  // that one ran on to its end
         const QMap<QString, QByteArray> temp = tempData(b.path(QStringLiteral("Temp")));
         for (auto it = tempAtFault.cbegin(); it != tempAtFault.cend(); ++it)
             EXPECT_EQ(temp.value(it.key()), it.value())
@@ -913,6 +998,121 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(kCells),
                          [](const ::testing::TestParamInfo<Cell>& i) { return cellName(i.param); });
+
+// ---- a report's lines when its folder fails mid-run ---------------------------------------------------
+
+// The folder of a test's report fails while the test runs: it fills up (a small tmpfs laid over it, full),
+// or it is swapped for a symbolic link to a folder outside the program folder. The operator, the test
+// paused, saves a note in the event log, which the run appends to the report: the line cannot be written,
+// and one box says so by the report's path. The folder is then freed (the filler gone, the folder put back)
+// and the test continued to its end, which adds its own lines: none is written after the one that failed
+// (the report as the box left it), no other box tells it again, nothing is written outside.
+enum class ReportFolderFault { Fills, SwappedForALink };
+
+struct ReportCase {
+    App app;
+    ReportFolderFault fault;
+};
+std::string reportCaseName(const ReportCase& c) {
+    return std::string(appName(c.app)) + (c.fault == ReportFolderFault::Fills ? "Fills" : "SwappedForALink");
+}
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << reportCaseName(c); }
+
+class ReportLinesMidRun : public runbenches::WholeRunCases<ReportCase> {
+protected:
+    void letGo() override {
+        small_.reset();
+        putBackForTheLink(reports());
+    }
+    QString path(const QString& relative) { return bench_->testBench().path(relative); }
+    QString reports() { return path(QStringLiteral("Reports")); }
+    std::string shown() const {
+        return watch_ ? watch_->texts().join(QStringLiteral(" | ")).simplified().toStdString() : std::string();
+    }
+    // The folder fails: full, or aside with a link to the folder outside in its name.
+    void fail(ReportFolderFault fault) {
+        if (fault == ReportFolderFault::Fills) {
+            QString whyNot;
+            small_ = testbench::SmallFolder::over(reports(), testbench::SmallFolder::Kind::Full, &whyNot);
+            if (!small_) GTEST_SKIP() << whyNot.toStdString();
+            return;
+        }
+        ASSERT_TRUE(swapForALink(reports(), outside_.path()));
+    }
+    // ... and is freed.
+    void free(ReportFolderFault fault) {
+        if (fault == ReportFolderFault::Fills) {
+            ASSERT_TRUE(small_->free());
+            return;
+        }
+        putBackForTheLink(reports());
+    }
+    // The boxes holding `part`.
+    QStringList boxesHolding(const char* part) const { return watch_->texts().filter(QLatin1String(part)); }
+
+    std::unique_ptr<testbench::SmallFolder> small_;
+    QTemporaryDir outside_;
+};
+
+TEST_P(ReportLinesMidRun, OneBoxAndNoLineWrittenAfterIt) {
+    const ReportCase& c = GetParam();
+    ASSERT_TRUE(bench_->open(RunKind::Test)) << bench_->messages().join(" | ").toStdString();
+    watch_.emplace(bench_->boxes(), bench_->testBench());
+    bench_->boxes().whenText(QLatin1String(kSaveSweep)).answer(vbNo);
+    ASSERT_TRUE(bench_->begin(RunKind::Test)) << shown();
+    ASSERT_TRUE(bench_->runToFault(RunKind::Test)) << shown();
+    const QString report = path(bench_->writtenFile(RunKind::Test));
+    ASSERT_TRUE(QFileInfo::exists(report));
+
+    // the operator pauses the test: its event log opens
+    bench_->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+    ASSERT_TRUE(bench_->runUntil([this] { return bench_->paused() || bench_->idle(); })) << shown();
+    ASSERT_TRUE(bench_->paused()) << shown();
+    shell::EventLogWindow* log = shell::existingLogUi();
+    ASSERT_TRUE(log && log->isVisible()) << "no event log at the pause";
+
+    fail(c.fault);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const qsizetype from = watch_->boxes().size();
+    // a note longer than any room left in the report's last page
+    log->textBox(QStringLiteral("tbCommentLog"))->setText(QString(6000, QLatin1Char('n')));
+    log->button(QStringLiteral("cmdSave"))->fire(Event::Click);
+    const QStringList told = watch_->texts().mid(from).filter(QLatin1String(kNotSaved));
+    ASSERT_EQ(told.size(), 1) << "the line that failed was not told once: " << shown();
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(report))) << told.first().toStdString();
+    EXPECT_FALSE(watch_->boxes()[watch_->texts().indexOf(told.first())].rfOn) << "RF on while the box was open";
+
+    free(c.fault);
+    if (HasFatalFailure()) return;
+    QFile atBox(report);
+    ASSERT_TRUE(atBox.open(QIODevice::ReadOnly));
+    const QByteArray reportAtBox = atBox.readAll();
+    atBox.close();
+    // the test goes on to its end, which adds its lines to the report
+    bench_->continueRun(RunKind::Test);
+    ASSERT_TRUE(bench_->runToRest()) << shown();
+    EXPECT_TRUE(bench_->idle()) << shown();
+
+    EXPECT_EQ(boxesHolding(kNotSaved).size(), 1) << shown();
+    QFile atEnd(report);
+    ASSERT_TRUE(atEnd.open(QIODevice::ReadOnly));
+    const QByteArray reportAtEnd = atEnd.readAll();
+    EXPECT_EQ(reportAtEnd.size(), reportAtBox.size())
+        << "lines written after the one that failed: " << reportAtEnd.mid(reportAtBox.size()).left(300).toStdString();
+    EXPECT_EQ(reportAtEnd, reportAtBox);
+    EXPECT_TRUE(QDir(outside_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "written outside the program folder";
+    EXPECT_TRUE(bench_->usable()) << shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportLinesMidRun,
+                         ::testing::Values(ReportCase{App::Radiated, ReportFolderFault::Fills},
+                                           ReportCase{App::Radiated, ReportFolderFault::SwappedForALink},
+                                           ReportCase{App::Conducted, ReportFolderFault::Fills},
+                                           ReportCase{App::Conducted, ReportFolderFault::SwappedForALink},
+                                           ReportCase{App::Automotive, ReportFolderFault::Fills},
+                                           ReportCase{App::Automotive, ReportFolderFault::SwappedForALink}),
+                         [](const ::testing::TestParamInfo<ReportCase>& i) { return reportCaseName(i.param); });
 
 // ---- the program killed mid-run ----------------------------------------------------------------------
 

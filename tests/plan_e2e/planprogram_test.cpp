@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -323,6 +324,82 @@ TEST_F(PlanProgram, KilledBeforeItsReportWasWholeTheNextStartMakesItWithoutRunni
     start(planFile);
     EXPECT_EQ(exitCode(), 2) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("has run to its end"))) << errors.toStdString();
+}
+
+// Killed at the rename of its state after its report's PDF was put in place, the plan leaves its state's
+// temporary beside it; the next start removes it (saying so on the standard error) and makes the report from
+// the finished step, its state whole again.
+TEST_F(PlanProgram, AStateKilledMidWriteAfterItsPdfLeavesNoTemporaryAfterTheNextStart) {
+    const QString planFile = writePlan(1);
+    start(planFile, QStringLiteral("/unattended.plan.state"), QStringLiteral("/Unattended.pdf"));
+    ASSERT_TRUE(program.waitForFinished(240000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit)
+        << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    const QString plans = path(QStringLiteral("Plans"));
+    const QStringList left = temporariesIn(plans, QStringLiteral(".unattended.plan.state."));
+    ASSERT_EQ(left.size(), 1) << "the kill left no temporary of the state";
+    ASSERT_TRUE(exists(QStringLiteral("Reports/Unattended.pdf")));
+
+    start(planFile);
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(temporariesIn(plans, QStringLiteral(".")), QStringList());
+    EXPECT_TRUE(errors.contains(QStringLiteral("removed %1, left by a write that never ended")
+                                    .arg(QDir::toNativeSeparators(plans + QLatin1Char('/') + left.first()))))
+        << errors.toStdString();
+    const std::optional<model::PlanState> made = state();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->reportMade);
+}
+
+// A symbolic link where a plan's run would write a file, laid before the plan starts, stops the plan
+// before anything of it runs: at a step's results or facts (a new title's, the first step's or a later
+// one's), at the reports' folder, at the plan's state or its own report. The program says which link on
+// the standard error and ends with status 2; the generator hears nothing, nothing of the plan is written
+// and the files outside stay as they were.
+TEST_F(PlanProgram, ALinkWhereThePlanWouldWriteStopsItBeforeAnythingRuns) {
+    QTemporaryDir outsideDir;
+    const QString outside = outsideDir.path();
+    {
+        QFile lab(outside + QStringLiteral("/lab.csv"));
+        ASSERT_TRUE(lab.open(QIODevice::WriteOnly));
+        lab.write("the lab's own\r\n");
+    }
+    const QString planFile = writePlan(2);
+    struct Case {
+        const char* name;
+        QString link;    // where the link is laid, relative to the program folder
+        QString target;  // what it names, outside
+    };
+    const Case cases[] = {
+        {"step 1's results", model::fileBesideReport(report(0), QStringLiteral("csv")), outside + "/lab.csv"},
+        {"step 2's facts, dangling", model::fileBesideReport(report(1), QStringLiteral("facts")),
+         outside + "/new.facts"},
+        {"the plan's state", QStringLiteral("Plans/unattended.plan.state"), outside + "/new.state"},
+        {"the plan's report", QStringLiteral("Reports/Unattended.pdf"), outside + "/new.pdf"},
+        {"the reports' folder", QStringLiteral("Reports"), outside},
+    };
+    const int before = commandCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = path(c.link);
+        if (c.link == QLatin1String("Reports")) ASSERT_TRUE(QDir(link).removeRecursively());
+        ASSERT_TRUE(QFile::link(c.target, link));
+        errors.clear();
+        start(planFile);
+        EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("%1 is a symbolic link").arg(QDir::toNativeSeparators(link))))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("nothing runs"))) << errors.toStdString();
+        EXPECT_EQ(commandCount(), before);  // the generator heard nothing
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lab.csv")});
+        QFile lab(outside + QStringLiteral("/lab.csv"));
+        EXPECT_TRUE(lab.open(QIODevice::ReadOnly));
+        EXPECT_EQ(lab.readAll(), QByteArray("the lab's own\r\n"));
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Reports"))));
+        EXPECT_FALSE(exists(report(0)));
+        EXPECT_FALSE(exists(QStringLiteral("Plans/unattended.plan.state")));
+    }
 }
 
 // A plan stopped part way (its report of the steps so far made), resumed and killed after its last step

@@ -20,6 +20,7 @@
 #include "shell/infodialog.h"
 #include "store/store.h"
 #include "tests/support/benchview.h"
+#include "tests/support/fieldatboxes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvo::runbenches {
@@ -109,6 +111,28 @@ std::unique_ptr<RunBench> makeConductedBench();
 std::unique_ptr<RunBench> makeAutomotiveBench();
 std::unique_ptr<RunBench> makeBench(App app);
 const char* appName(App app);
+
+// A table of whole-run cases, each run on the bench of its case's application (`app`): the bench set up
+// before the case; after it the watch of its boxes and what the case laid beside the bench (`letGo`) taken
+// away before the bench goes.
+template <class Case>
+class WholeRunCases : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        bench_ = makeBench(this->GetParam().app);
+        bench_->setUp();
+    }
+    void TearDown() override {
+        watch_.reset();
+        if (!bench_) return;
+        letGo();
+        bench_->tearDown();
+    }
+    virtual void letGo() {}
+
+    std::unique_ptr<RunBench> bench_;
+    std::optional<testsupport::FieldAtBoxes> watch_;
+};
 
 // An application's whole-run bench seen through the seam: what every bench does alike.
 template <class AppBench>

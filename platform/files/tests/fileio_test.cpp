@@ -17,12 +17,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace tarvo::files;
 
@@ -113,10 +115,31 @@ TEST_F(files_Io, WriteThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(contentOf(path("real.tst")), QByteArray("new"));
 }
 
-// A write that refuses links writes nothing through one: not through a link at the file (to a file or
-// dangling), nor into a linked folder on the way from the program folder; the refusal names the link, and
-// a look whether the file can be written finds it first.
-TEST_F(files_Io, AWriteRefusingLinksWritesNothingThroughALinkedFileOrFolder) {
+// The writes of the program, each by its own function.
+struct Writer {
+    const char* name;
+    std::function<bool(const QString& path, FileError* err)> write;
+};
+const Writer kWriters[] = {
+    {"a whole write", [](const QString& p, FileError* e) { return writeFileWhole(p, "through", e); }},
+    {"a whole write refusing links",
+     [](const QString& p, FileError* e) { return writeFileWhole(p, "through", e, Links::Refuse); }},
+    {"a look before a run", [](const QString& p, FileError* e) { return canWriteWhole(p, e); }},
+    {"a line appended", [](const QString& p, FileError* e) { return appendTextLine(p, "through", e); }},
+    {"text lines", [](const QString& p, FileError* e) { return writeTextLines(p, {"through"}, e); }},
+    {"a lock",
+     [](const QString& p, FileError* e) {
+         FileLock lock(p, 0);
+         *e = lock.error();
+         return lock.held();
+     }},
+};
+
+// No write under the program folder goes through a link, whatever it asks: not through a link at the file
+// (to a file or dangling), nor into a linked folder on the way from the program folder; the refusal names
+// the link, nothing is written outside and the link stays. A real file in real folders is written, and
+// outside the program folder a write that follows links still does.
+TEST_F(files_Io, NoWriteUnderTheProgramFolderGoesThroughALinkedFileOrFolder) {
     ASSERT_TRUE(QDir(dir_.path()).mkpath("prog/Reports"));
     ASSERT_TRUE(QDir(dir_.path()).mkpath("outside"));
     put(path("outside/kept.csv"), "the lab's own");
@@ -135,29 +158,94 @@ TEST_F(files_Io, AWriteRefusingLinksWritesNothingThroughALinkedFileOrFolder) {
         {"Reports/Issued/TR-2026-0001.pdf", "Reports/Issued"},
         {"Reports/Issued/kept.csv", "Reports/Issued"},
         {"Linked/Issued/x.pdf", "Linked"},
+        {"linked/ISSUED/X.pdf", "Linked"},  // found without case
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const QString link = path(QStringLiteral("prog/") + c.link);
-        EXPECT_EQ(linkOnTheWay(path(QStringLiteral("prog/") + c.file)), link);
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ": " + c.file);
+            const QString link = path(QStringLiteral("prog/") + c.link);
+            EXPECT_EQ(linkOnTheWay(path(QStringLiteral("prog/") + c.file)), link);
+            FileError err;
+            EXPECT_FALSE(w.write(path(QStringLiteral("prog/") + c.file), &err));
+            EXPECT_EQ(err.text(), QStringLiteral("Path/File access error: %1 is a symbolic link  -  75").arg(link));
+            EXPECT_EQ(QDir(path("outside")).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
+            EXPECT_EQ(contentOf(path("outside/kept.csv")), QByteArray("the lab's own"));
+        }
+        SCOPED_TRACE(w.name);
+        EXPECT_TRUE(QFileInfo(path("prog/Reports/RAD1.csv")).isSymLink());
         FileError err;
-        EXPECT_FALSE(writeFileWhole(path(QStringLiteral("prog/") + c.file), "through", &err, Links::Refuse));
-        EXPECT_EQ(err.number, ErrPathFileAccess);
-        EXPECT_EQ(err.text(), QStringLiteral("Path/File access error: %1 is a symbolic link  -  75").arg(link));
-        FileError found;  // the look before a run meets the same refusal
-        EXPECT_FALSE(canWriteWhole(path(QStringLiteral("prog/") + c.file), &found, Links::Refuse));
-        EXPECT_EQ(found.text(), err.text());
-        EXPECT_EQ(QDir(path("outside")).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
-        EXPECT_EQ(contentOf(path("outside/kept.csv")), QByteArray("the lab's own"));
+        EXPECT_TRUE(w.write(path("prog/Reports/RAD2.csv"), &err)) << err.text().toStdString();
     }
-    EXPECT_TRUE(QFileInfo(path("prog/Reports/RAD1.csv")).isSymLink());
-    // a real file in real folders is written; a write that follows links still does
-    EXPECT_TRUE(linkOnTheWay(path("prog/Reports/RAD2.csv")).isEmpty());
-    EXPECT_TRUE(writeFileWhole(path("prog/Reports/RAD2.csv"), "real", nullptr, Links::Refuse));
-    EXPECT_EQ(contentOf(path("prog/Reports/RAD2.csv")), QByteArray("real"));
-    EXPECT_TRUE(writeFileWhole(path("prog/Reports/RAD1.csv"), "followed"));
-    EXPECT_EQ(contentOf(path("outside/kept.csv")), QByteArray("followed"));
+    FileError made;  // a folder is never made through a link either
+    EXPECT_FALSE(makeFolder(path("prog/Linked/New"), &made));
+    EXPECT_EQ(made.text(), linkRefused(path("prog/Linked")).text());
+    EXPECT_FALSE(QFileInfo::exists(path("outside/New")));
+    EXPECT_TRUE(makeFolder(path("prog/Reports/New/Deeper")));
+    EXPECT_TRUE(QFileInfo(path("prog/Reports/New/Deeper")).isDir());
+    // a removal takes the link away, never what it names nor a file past a linked folder
+    put(path("outside/x.pdf"), "the lab's");
+    EXPECT_FALSE(removeFile(path("prog/Linked/x.pdf")));
+    EXPECT_TRUE(removeFile(path("prog/Reports/RAD1.csv")));
+    EXPECT_FALSE(QFileInfo(path("prog/Reports/RAD1.csv")).isSymLink());
+    EXPECT_EQ(QDir(path("outside")).entryList(QDir::Files), (QStringList{"kept.csv", "x.pdf"}));
     setProgramFolder({});
+    // outside the program folder a link at the file names the file written
+    EXPECT_TRUE(writeFileWhole(path("prog/Reports/RAD1.pdf"), "followed"));
+    EXPECT_EQ(contentOf(path("outside/new.pdf")), QByteArray("followed"));
+}
+
+// A folder swapped for a link to a folder outside, again and again, while the program writes into it: no
+// write said to be written lands outside, no temporary is left there, and the writes that found the folder
+// in place are there whole. The swap renames the real folder aside and puts the link in its name, then
+// puts the folder back, as fast as it can, on a thread of its own.
+TEST_F(files_Io, AFolderSwappedForALinkDuringTheWritesSendsNoByteOutside) {
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("prog/Reports/Issued"));
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("outside"));
+    setProgramFolder(path("prog"));
+    const QByteArray issued = QFile::encodeName(path("prog/Reports/Issued"));
+    const QByteArray aside = QFile::encodeName(path("prog/Reports/Issued.aside"));
+    const QByteArray linkAside = QFile::encodeName(path("prog/Reports/Issued.link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(path("outside")).constData(), linkAside.constData()), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop) {
+            // the folder aside, the link in its name; then the link aside, the folder back
+            if (::rename(issued.constData(), aside.constData()) != 0) continue;
+            ::rename(linkAside.constData(), issued.constData());
+            ::rename(issued.constData(), linkAside.constData());
+            ::rename(aside.constData(), issued.constData());
+            ++swaps;
+        }
+    });
+    constexpr int kWrites = 2000;
+    QStringList written;
+    int appended = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        const QString name = QStringLiteral("TR-%1.pdf").arg(i, 4, 10, QLatin1Char('0'));
+        if (writeFileWhole(path("prog/Reports/Issued/") + name, name.toLatin1(), nullptr, Links::Refuse))
+            written << name;
+        if (appendTextLine(path("prog/Reports/Issued/issued.csv"), name)) ++appended;
+    }
+    stop = true;
+    swapper.join();
+    setProgramFolder({});
+    ASSERT_GT(swaps.load(), 100) << "the folder was hardly swapped";
+    const QStringList outside =
+        QDir(path("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(outside.isEmpty()) << outside.size() << " written outside through the link: "
+                                   << outside.mid(0, 5).join(' ').toStdString();
+    EXPECT_GT(written.size(), 0);
+    EXPECT_LT(written.size(), kWrites) << "no write met the link";
+    const QString folder = path("prog/Reports/Issued");
+    ASSERT_FALSE(QFileInfo(folder).isSymLink());
+    QStringList missing;
+    for (const QString& name : written)
+        if (contentOf(folder + '/' + name) != name.toLatin1()) missing << name;
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " said to be written are not in the folder: "
+                                   << missing.mid(0, 5).join(' ').toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp-")).isEmpty());
+    EXPECT_EQ(readTextLines(folder + QStringLiteral("/issued.csv")).size(), appended);
 }
 
 // The temporaries a write left when it never ended are removed: only names of the writer's own pattern,

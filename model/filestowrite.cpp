@@ -1,0 +1,60 @@
+#include "model/filestowrite.h"
+
+#include "model/results.h"
+#include "model/testfacts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tarvo::model {
+
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// What the operator does about it: a link is put away, a folder given room or made writable.
+QString remedyText(const files::FileError& err) {
+    if (!err.link.isEmpty())
+        return QStringLiteral(
+            "What it measures would be written elsewhere: put a real folder or file in the place of the link, "
+            "then start again.");
+    return QStringLiteral(
+        "What it measures could not be kept: make room in the folder, or make it writable, then start again.");
+}
+
+}  // namespace
+
+std::vector<FileToWrite> reportFilesOf(const QString& reportPath) {
+    // the results and the facts are written beside the report, under its name
+    return {{QStringLiteral("its report"), reportPath},
+            {QStringLiteral("its results"), fileBesideReport(reportPath, QStringLiteral("csv"))},
+            {QStringLiteral("its facts"), testFactsPath(reportPath)}};
+}
+
+std::optional<Unwritable> firstUnwritable(const std::vector<FileToWrite>& files) {
+    for (const FileToWrite& file : files) {
+        files::FileError err;
+        const QString probe = file.inFolder ? file.path + QStringLiteral("/probe") : file.path;
+        if (!files::canWriteWhole(probe, &err, file.links)) return Unwritable{file, err};
+    }
+    return std::nullopt;
+}
+
+QString cannotBeWrittenText(const Unwritable& u) {
+    const FileToWrite& file = u.file;
+    const QString folder = file.inFolder ? file.path : QFileInfo(file.path).absolutePath();
+    const QString written = file.inFolder ? file.what : QStringLiteral("%1 \"%2\"").arg(file.what, native(file.path));
+    return QStringLiteral("%1 cannot be written in the folder \"%2\": %3").arg(written, native(folder), u.error.text());
+}
+
+bool filesWritable(bool calibration, const std::vector<FileToWrite>& files, const QString& messageTitle) {
+    const std::optional<Unwritable> first = firstUnwritable(files);
+    if (!first) return true;
+    MsgBox(QStringLiteral("The %1 does not start: %2.\r\n%3")
+               .arg(calibration ? QStringLiteral("calibration") : QStringLiteral("test"), cannotBeWrittenText(*first),
+                    remedyText(first->error)),
+           vbOKOnly | vbExclamation, messageTitle);
+    return false;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,46 @@
+#pragma once
+// The files a run will write, looked at before anything of it happens: a test or a calibration whose files
+// cannot be written now (a full disk, a read-only folder, a name its folder does not take, a symbolic link
+// on the way under the program folder) does not start, so the field never goes on for a run whose
+// measurements could not be kept. Each file is probed as its write would make it (files::canWriteWhole:
+// a page written under its temporary name in its folder, then removed). The runs' starts
+// (runcore/runfiles.h), the test information's Done (the title typed there) and a plan's start (every step's
+// title) call it in one line.
+//
+//   if (!model::filesWritable(false, model::reportFilesOf(reportPath))) return refuse();
+#include "platform/files/fileio.h"
+#include "platform/forms/dialogs.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tarvo::model {
+
+struct FileToWrite {
+    QString what;  // as a refusal names it: "its level table"
+    QString path;  // the file; a folder when its name is not known yet (`inFolder`)
+    bool inFolder = false;
+    files::Links links = files::Links::Follow;  // as the file's writer takes a link on its way
+};
+
+// A test's files by its report's path: the report, its results and its facts beside it.
+std::vector<FileToWrite> reportFilesOf(const QString& reportPath);
+
+// The first of `files` that cannot be written whole now and why; none when each can.
+struct Unwritable {
+    FileToWrite file;
+    files::FileError error;
+};
+std::optional<Unwritable> firstUnwritable(const std::vector<FileToWrite>& files);
+
+// "its results "<path>" cannot be written in the folder "<folder>": <error>"
+QString cannotBeWrittenText(const Unwritable& u);
+
+// True when each file can be written whole now; else one box naming the first that cannot, its folder and
+// why ("The test does not start: ..."), and false: the run does not start.
+bool filesWritable(bool calibration, const std::vector<FileToWrite>& files,
+                   const QString& messageTitle = DefaultMsgTitle);
+
+}  // namespace tarvo::model
