@@ -55,13 +55,27 @@ bool copyProgramFolder(const QString& from, const QString& to) {
 }
 
 // Every file under `folder`, by its path below it, with its bytes.
-QMap<QString, QByteArray> filesUnder(const QString& folder) {
-    QMap<QString, QByteArray> found;
+using Files = QMap<QString, QByteArray>;
+Files filesUnder(const QString& folder) {
+    Files found;
     for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = it.next();
         found.insert(QDir(folder).relativeFilePath(file), files::readFileWhole(file).value_or(QByteArray()));
     }
     return found;
+}
+
+// The files under `folder` are those of `before`, byte for byte; else the files written, added or gone.
+::testing::AssertionResult unchangedUnder(const QString& folder, const Files& before) {
+    const Files now = filesUnder(folder);
+    QStringList changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!before.contains(it.key()) || before.value(it.key()) != it.value()) changed << it.key();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key())) changed << it.key() + QStringLiteral(" (gone)");
+    if (changed.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "written in " << folder.toStdString() << ": "
+                                         << changed.join(QStringLiteral(", ")).toStdString();
 }
 
 // The calibration's time a *.WHL report's first line gives ("... Date: 12-15-2026   Time: 08:17:03").
@@ -145,13 +159,13 @@ TEST_P(TableFolders, ACopiedProgramFolderCalibratesIntoItsOwnCalibrationsFolder)
         << made->report.toStdString();
 
     makeSecondStation();
-    const QMap<QString, QByteArray> firstStation = filesUnder(calibrationsOf(first_));
+    const Files firstStation = filesUnder(calibrationsOf(first_));
     const QByteArray copied = files::readFileWhole(tableIn(second_.path())).value_or(QByteArray());
     ASSERT_FALSE(copied.isEmpty());
     model::setTableFolder(settings(), storedTableFolder());  // as the copy's program reads its settings
     ASSERT_TRUE(calibrate());
     EXPECT_EQ(b.messages().filter(kQuestion).size(), 0);
-    EXPECT_EQ(filesUnder(calibrationsOf(first_)), firstStation) << "the first station's tables untouched";
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), firstStation)) << "the first station's tables untouched";
     ASSERT_TRUE(QFileInfo::exists(tableIn(second_.path())));
     EXPECT_TRUE(QFileInfo::exists(model::calibrationRecordPath(calibrationsOf(second_.path()))));
     const QStringList kept = QDir(calibrationsOf(second_.path()) + QStringLiteral("/History"))
@@ -174,8 +188,8 @@ TEST_P(TableFolders, ATableFolderInAnotherProgramFolderIsAskedAboutFirst) {
     makeSecondStation();
     const QString elsewhere = calibrationsOf(first_) + QLatin1Char('/');
     settings().TablePath.set(elsewhere);
-    QMap<QString, QByteArray> firstStation = filesUnder(calibrationsOf(first_));
-    QMap<QString, QByteArray> secondStation = filesUnder(calibrationsOf(second_.path()));
+    const Files firstStation = filesUnder(calibrationsOf(first_));
+    Files secondStation = filesUnder(calibrationsOf(second_.path()));
 
     int commands = generatorCommands();
     b.boxes().whenText(kQuestion).answer(vbCancel).times(1);
@@ -186,14 +200,15 @@ TEST_P(TableFolders, ATableFolderInAnotherProgramFolderIsAskedAboutFirst) {
     EXPECT_TRUE(asked.front().contains(QDir::toNativeSeparators(first_))) << asked.front().toStdString();
     EXPECT_TRUE(asked.front().contains(QDir::toNativeSeparators(second_.path()))) << asked.front().toStdString();
     EXPECT_FALSE(rfOnSince(commands));
-    EXPECT_EQ(filesUnder(calibrationsOf(first_)), firstStation);
-    EXPECT_EQ(filesUnder(calibrationsOf(second_.path())), secondStation);
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), firstStation));
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(second_.path()), secondStation));
     EXPECT_EQ(settings().TablePath.trimmed(), elsewhere);
 
     b.boxes().whenText(kQuestion).answer(vbNo).times(1);
     ASSERT_TRUE(calibrate());
     EXPECT_EQ(b.messages().filter(kQuestion).size(), 2);
-    EXPECT_EQ(filesUnder(calibrationsOf(first_)), firstStation) << "nothing written in the other program's folder";
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), firstStation))
+        << "nothing written in the other program's folder";
     EXPECT_TRUE(QFileInfo::exists(tableIn(second_.path())));
     EXPECT_TRUE(QFileInfo::exists(model::calibrationRecordPath(calibrationsOf(second_.path()))));
     EXPECT_EQ(settings().TablePath.trimmed(), QStringLiteral("Calibrations\\"));
@@ -203,7 +218,7 @@ TEST_P(TableFolders, ATableFolderInAnotherProgramFolderIsAskedAboutFirst) {
     b.boxes().whenText(kQuestion).answer(vbYes).times(1);
     ASSERT_TRUE(calibrate());
     EXPECT_EQ(b.messages().filter(kQuestion).size(), 3);
-    EXPECT_EQ(filesUnder(calibrationsOf(second_.path())), secondStation);
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(second_.path()), secondStation));
     EXPECT_TRUE(QFileInfo::exists(tableIn(first_)));
     EXPECT_TRUE(QFileInfo::exists(model::calibrationRecordPath(calibrationsOf(first_))));
     EXPECT_EQ(settings().TablePath.trimmed(), elsewhere);
