@@ -9,6 +9,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -67,10 +68,60 @@ QString limitText(double db) {
     return tenths.toDouble() == db ? tenths : QString::number(db, 'f', QLocale::FloatingPointShortest);
 }
 
-// "<name> <time>.<ext>" in History beside the table, a new name when one of that time is there.
+// ---- the record of calibrations ----------------------------------------------------------------------------
+
+const QString kRecordName = QStringLiteral("Calibrations.txt");
+const QString kRecordHeading = QStringLiteral(
+    "; Tarvo Fendra calibrations, a line each: made (yyyy-MM-dd HH:mm:ss), table, report, "
+    "SHA-256 of the table's bytes (tab between them)");
+const QString kMadeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString contentKey(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString recordLine(const CalibrationMade& made, const QString& table, const QString& key) {
+    return QStringList{made.when.toString(kMadeFormat), table, made.report, key}.join(QLatin1Char('\t'));
+}
+
+// The calibration a line of the record holds, when it is one of the table of content `key`.
+std::optional<CalibrationMade> entryOf(const QString& line, const QString& key) {
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() != 4 || fields[3] != key) return std::nullopt;
+    const QDateTime when = QDateTime::fromString(fields[0], kMadeFormat);
+    if (!when.isValid()) return std::nullopt;
+    return CalibrationMade{when, fields[2]};
+}
+
+// The last calibration of the table of content `key` a record holds.
+std::optional<CalibrationMade> lastEntryOf(const QString& recordPath, const QString& key) {
+    bool ok = false;
+    const QStringList lines = files::readTextLines(recordPath, &ok);
+    if (!ok) return std::nullopt;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (std::optional<CalibrationMade> made = entryOf(*line, key)) return made;
+    return std::nullopt;
+}
+
+// Enters the calibration that wrote the table at `tablePath` in the record beside it.
+bool recordCalibration(const QString& tablePath, const CalibrationMade& made, QString* recordPath,
+                       files::FileError* err) {
+    const QFileInfo table(files::resolveNoCase(tablePath));
+    *recordPath = calibrationRecordPath(table.absolutePath());
+    const std::optional<QByteArray> bytes = files::readFileWhole(table.absoluteFilePath(), err);
+    if (!bytes) return false;
+    if (!files::makeFolder(QFileInfo(*recordPath).absolutePath(), err)) return false;
+    if (!QFileInfo::exists(*recordPath) && !files::appendTextLine(*recordPath, kRecordHeading, err)) return false;
+    return files::appendTextLine(*recordPath, recordLine(made, table.fileName(), contentKey(*bytes)), err);
+}
+
+// "<name> <time>.<ext>" in History beside the table, a new name when one of that time is there: the time
+// of the calibration that made it, else its file's.
 QString historyPathOf(const QFileInfo& table) {
     const QString folder = table.absolutePath() + QStringLiteral("/History");
-    const QString stem = table.completeBaseName() + QLatin1Char(' ') + table.lastModified().toString(kFileTimeFormat);
+    const std::optional<CalibrationMade> made = calibrationOfTable(table.absoluteFilePath());
+    const QDateTime when = made ? made->when : table.lastModified();
+    const QString stem = table.completeBaseName() + QLatin1Char(' ') + when.toString(kFileTimeFormat);
     QString path = folder + QLatin1Char('/') + stem + QLatin1Char('.') + table.suffix();
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder + QLatin1Char('/') + stem + QStringLiteral(" (%1).").arg(n) + table.suffix();
@@ -78,6 +129,26 @@ QString historyPathOf(const QFileInfo& table) {
 }
 
 }  // namespace
+
+QString calibrationRecordPath(const QString& tableFolder) {
+    QString folder = tableFolder;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return files::resolveNoCase(folder + QStringLiteral("History/") + kRecordName);
+}
+
+std::optional<CalibrationMade> calibrationOfTable(const QString& tablePath) {
+    const QFileInfo table(files::resolveNoCase(tablePath));
+    if (!table.isFile()) return std::nullopt;
+    const std::optional<QByteArray> bytes = files::readFileWhole(table.absoluteFilePath());
+    if (!bytes) return std::nullopt;
+    const QString key = contentKey(*bytes);
+    QStringList records{calibrationRecordPath(table.absolutePath())};
+    const QString programs = calibrationRecordPath(files::programPath(QStringLiteral("\\Calibrations")));
+    if (!records.contains(programs)) records << programs;
+    for (const QString& record : records)
+        if (std::optional<CalibrationMade> made = lastEntryOf(record, key)) return made;
+    return std::nullopt;
+}
 
 std::vector<LevelChange> CalibrationChange::beyond() const {
     std::vector<LevelChange> out;
@@ -189,7 +260,8 @@ bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError
 namespace {
 
 template <class T, class Save>
-bool saveKeeping(const QString& tablePath, const T& table, QString* kept, files::FileError* err, Save save) {
+bool saveKeeping(const QString& tablePath, const T& table, const CalibrationMade& made, QString* kept,
+                 files::FileError* err, Save save) {
     QString copy;
     if (!keepPreviousTable(tablePath, &copy, err)) return false;
     if (!save(tablePath, table, err)) {
@@ -197,21 +269,27 @@ bool saveKeeping(const QString& tablePath, const T& table, QString* kept, files:
         return false;
     }
     if (kept) *kept = copy;
+    QString record;
+    files::FileError recordErr;
+    if (!recordCalibration(tablePath, made, &record, &recordErr)) showFileNotSaved(record, recordErr);
     return true;
 }
 
 }  // namespace
 
-bool saveCalibrationTable(const QString& tablePath, const RadTable& table, QString* kept, files::FileError* err) {
-    return saveKeeping(tablePath, table, kept, err, RadSaveTableFile);
+bool saveCalibrationTable(const QString& tablePath, const RadTable& table, const CalibrationMade& made, QString* kept,
+                          files::FileError* err) {
+    return saveKeeping(tablePath, table, made, kept, err, RadSaveTableFile);
 }
 
-bool saveCalibrationTable(const QString& tablePath, const CondTable& table, QString* kept, files::FileError* err) {
-    return saveKeeping(tablePath, table, kept, err, CondSaveTableFile);
+bool saveCalibrationTable(const QString& tablePath, const CondTable& table, const CalibrationMade& made, QString* kept,
+                          files::FileError* err) {
+    return saveKeeping(tablePath, table, made, kept, err, CondSaveTableFile);
 }
 
-bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, QString* kept, files::FileError* err) {
-    return saveKeeping(tablePath, table, kept, err, AutoSaveTableFile);
+bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, const CalibrationMade& made, QString* kept,
+                          files::FileError* err) {
+    return saveKeeping(tablePath, table, made, kept, err, AutoSaveTableFile);
 }
 
 std::optional<CalibrationChange> tellChangeAgainstPrevious(const QString& keptPath, const QString& tablePath,

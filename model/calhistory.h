@@ -8,8 +8,14 @@
 // calibration of 2026-12-01 10:05 by more than 1 dB: check cables, amplifier and antenna". A damaged
 // cable, a failing amplifier or a moved antenna is found the day it happens, not at the next audit.
 //
+// Each table a calibration writes is also entered in the record of calibrations beside the kept tables
+// ("History/Calibrations.txt"): when the calibration was made, the table's file, its report and the
+// SHA-256 of the table's bytes. A test's report states the calibration it used by that date, found by the
+// table's content, so a table copied or renamed later (a file's time is the time of the copy) still
+// names the calibration that made it.
+//
 //   QString kept;
-//   if (!model::saveCalibrationTable(tablePath, t, &kept, &err)) ...   // instead of RadSaveTableFile
+//   if (!model::saveCalibrationTable(tablePath, t, {when, reportName}, &kept, &err)) ... // not RadSaveTableFile
 //   model::tellChangeAgainstPrevious(kept, tablePath, reportPath);
 #include "platform/files/fileio.h"
 
@@ -69,19 +75,37 @@ CalibrationChange compareLevels(const std::vector<TableLevel>& before, const std
 std::optional<std::vector<TableLevel>> tableLevelsOf(const QString& tablePath);
 
 // Keeps the table at `tablePath` in "History" beside it before a calibration writes over it: a hard
-// link (no room taken), else a copy. True when there is no table there or it is kept (`kept` names the
-// copy; empty when there was none); false with the error when it could not be kept.
+// link (no room taken), else a copy, named by the time of the calibration that made it (the file's time
+// when no calibration of it is recorded). True when there is no table there or it is kept (`kept` names
+// the copy; empty when there was none); false with the error when it could not be kept.
 bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError* err = nullptr);
 
+// A calibration as the record of calibrations holds it.
+struct CalibrationMade {
+    QDateTime when;  // when the calibration was made (its report's time)
+    QString report;  // its report's file name in Reports ("" none)
+};
+// The record of calibrations of the tables in `tableFolder`: "<tableFolder>/History/Calibrations.txt".
+QString calibrationRecordPath(const QString& tableFolder);
+// The calibration that made the table at `tablePath`, by its bytes: the last entry of the record beside
+// it (or of the program's Calibrations folder) holding the same content; none when no calibration of
+// these bytes is recorded (a table made before the record was kept, edited by hand, copied from a
+// folder that keeps no record).
+std::optional<CalibrationMade> calibrationOfTable(const QString& tablePath);
+
 // A calibration's table written whole over the previous one, which is kept first (keepPreviousTable;
-// `kept` names the copy). A table that could not be kept is not written over; a write that fails leaves
-// the previous table where it was and no copy of it behind.
+// `kept` names the copy), then entered in the record of calibrations with `made` (a record that cannot
+// be written is told by its path; the table stays written). A table that could not be kept is not
+// written over; a write that fails leaves the previous table where it was and no copy of it behind.
 struct RadTable;
 struct CondTable;
 struct AutoTable;
-bool saveCalibrationTable(const QString& tablePath, const RadTable& table, QString* kept, files::FileError* err);
-bool saveCalibrationTable(const QString& tablePath, const CondTable& table, QString* kept, files::FileError* err);
-bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, QString* kept, files::FileError* err);
+bool saveCalibrationTable(const QString& tablePath, const RadTable& table, const CalibrationMade& made, QString* kept,
+                          files::FileError* err);
+bool saveCalibrationTable(const QString& tablePath, const CondTable& table, const CalibrationMade& made, QString* kept,
+                          files::FileError* err);
+bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, const CalibrationMade& made, QString* kept,
+                          files::FileError* err);
 
 // After a calibration wrote its table at `tablePath`: when a previous one was kept, the change lines go
 // into the report (written whole; a report that cannot be read or written is told by its path) and the

@@ -42,7 +42,9 @@ const FactKey kKeys[] = {
     {"Application", &TestFacts::application, Kind::Text},
     {"Standard", &TestFacts::standard, Kind::Text},
     {"CalibrationTable", &TestFacts::calibrationTable, Kind::Text},
-    {"CalibrationDate", &TestFacts::calibrationDate, Kind::Text},
+    {"CalibrationMade", &TestFacts::calibrationMade, Kind::Text},
+    // the table file's time: the only date the facts of a test kept before the record of calibrations
+    {"CalibrationDate", &TestFacts::calibrationFileDate, Kind::Text},
     {"CalibrationUniformity", &TestFacts::calibrationUniformity, Kind::Text},
     {"CalibrationReport", &TestFacts::calibrationReport, Kind::Text},
     {"ReportNumber", &TestFacts::reportNumber, Kind::ReportNumber},

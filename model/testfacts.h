@@ -40,9 +40,12 @@ struct TestFacts {
     QString application;            // "radiated", "conducted", "automotive"
     QString standard;               // the standard the settings name
     QString calibrationTable;       // the level table the test replays ("CAL4.FAC"), empty: none
-    QString calibrationDate;        // when that table was written, yyyy-MM-dd HH:mm
+    QString calibrationMade;        // when the calibration that made it was made, yyyy-MM-dd HH:mm; empty:
+                                    // not recorded (model/calhistory.h)
+    QString calibrationFileDate;    // the table file's time, yyyy-MM-dd HH:mm (its copy's, when copied)
     QString calibrationUniformity;  // its uniformity, when the calibration that made it was the last run
-    QString calibrationReport;      // the newest calibration report of that table ("CAL4 <date> <time>.WHL")
+    QString calibrationReport;      // the report of the calibration that made it ("CAL4 <date> <time>.WHL");
+                                    // with no calibration recorded, the newest calibration report of its name
     // the report
     QString reportNumber;  // given when its first PDF is made; read only as a plain name (model/reportnumber.h)
     QString amends;        // the issued report this one replaces; the same

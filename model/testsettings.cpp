@@ -2,6 +2,7 @@
 
 #include "platform/files/programfolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -129,7 +130,7 @@ void setDefaultSettings(App app, TestSettings& s, const QString& displayFile, co
     else
         setCondAutoDefaults(app, s);
     s.DisplayFile.set(displayFile.left(40));
-    s.TablePath.set(tablePath);
+    setTableFolder(s, tablePath);
 }
 
 QString defaultSettingsFile(App app) {
@@ -213,8 +214,25 @@ QString defaultTablePath() {
     return folder;
 }
 
+QString storedTableFolder(const QString& folder) {
+    QString absolute = folder.trimmed();
+    if (!absolute.startsWith(QLatin1Char('/'))) return absolute;  // the record's own form already, or none
+    absolute.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString program = QDir::cleanPath(files::programFolder());
+    if (!files::isInsideFolder(absolute, program))
+        return absolute.endsWith(QLatin1Char('/')) ? absolute : absolute + QLatin1Char('/');
+    QString relative = QDir(program).relativeFilePath(QDir::cleanPath(absolute));
+    if (relative.isEmpty()) relative = QStringLiteral(".");  // the program folder itself
+    relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return relative + QLatin1Char('\\');
+}
+
+void setTableFolder(TestSettings& s, const QString& folder) { s.TablePath.set(storedTableFolder(folder)); }
+
 QString tableFolderOf(const TestSettings& s) {
     QString folder = s.TablePath.trimmed();
+    // the record's own form of a folder in the program folder ("Calibrations\", or "\Calibrations\")
+    if (!folder.isEmpty() && !folder.startsWith(QLatin1Char('/'))) folder = files::programPath(folder);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (folder.isEmpty() || !QFileInfo(files::resolveNoCase(folder)).isDir()) return defaultTablePath();
     folder = files::resolveNoCase(folder);

@@ -175,7 +175,7 @@ void TestSettings::fields(Io& io) {
 // The values an application's default procedure puts in the record before it
 // looks for its default file. Fields the application leaves alone stay as they
 // are. `displayFile` is the application's display-file path ("\Var\...");
-// `tablePath` the table folder (program folder + "Calibrations/").
+// `tablePath` the table folder (program folder + "Calibrations/"), stored as storedTableFolder says.
 void setDefaultSettings(App app, TestSettings& s, const QString& displayFile, const QString& tablePath);
 
 // The default settings files: "\Var\RadDefault.tst", "\Var\CondDefault.TSC",
@@ -210,9 +210,16 @@ bool writeSettingsFile(const QString& path, const TestSettings& s, files::FileEr
 
 // The program folder's level-table folder, "<program folder>/Calibrations/".
 QString defaultTablePath();
-// The level-table folder the settings name: TablePath without padding, "\"
-// read as a separator, ending in "/". A folder that does not exist (a path
-// written on another system) is the program folder's Calibrations folder.
+// A table folder as the settings record keeps it in TablePath: a folder inside the program folder
+// relative to it, in the backslash form ending in "\" ("Calibrations\", "Tables\Mine\"), so a program
+// folder copied elsewhere names its own tables; a folder outside it absolute, ending in "/". A text
+// not starting with "/" is taken as the record's own form already and kept.
+QString storedTableFolder(const QString& folder);
+// Makes `folder` the settings' table folder, stored as storedTableFolder says.
+void setTableFolder(TestSettings& s, const QString& folder);
+// The level-table folder the settings name, absolute and ending in "/": TablePath without padding,
+// "\" read as a separator, a path not starting with "/" taken under the program folder. A folder that
+// does not exist (a path written on another system) is the program folder's Calibrations folder.
 QString tableFolderOf(const TestSettings& s);
 
 // The power-reading factor of the radiated run: 10^(Attenuation/10).

@@ -1,6 +1,7 @@
 #include "shell/infodialog.h"
 
 #include "model/filestowrite.h"
+#include "model/calhistory.h"
 #include "model/instruments.h"
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
@@ -297,17 +298,36 @@ QFileInfo tableFileOf(model::App app, const model::TestSettings& s, const QStrin
     return QFileInfo(files::resolveNoCase(model::tableFolderOf(s) + name));
 }
 
-// When the level table was written: its file's time, "yyyy-MM-dd HH:mm"; empty when it is not there.
+const QString kFactsTime = QStringLiteral("yyyy-MM-dd HH:mm");
+
+// The level table's file's time, "yyyy-MM-dd HH:mm" (a copy's is the time it was copied); empty when it
+// is not there.
 QString tableDate(const QFileInfo& file) {
-    return file.isFile() ? file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    return file.isFile() ? file.lastModified().toString(kFactsTime) : QString();
 }
 
-// The newest calibration report of a table ("CAL4 <date> <time>.WHL" for "CAL4.FAC"), by its time.
-QString calibrationReportOf(const QString& table) {
+QString reportsFolder() { return files::programPath(QStringLiteral("\\Reports")); }
+
+// The newest calibration report of a table's name ("CAL4 <date> <time>.WHL" for "CAL4.FAC"), by its time.
+QString newestReportOfName(const QString& table) {
     const QString stem = QFileInfo(table).completeBaseName();
-    const QFileInfoList reports = QDir(files::programPath(QStringLiteral("\\Reports")))
-                                      .entryInfoList({stem + QStringLiteral(" *.WHL")}, QDir::Files, QDir::Time);
+    const QFileInfoList reports =
+        QDir(reportsFolder()).entryInfoList({stem + QStringLiteral(" *.WHL")}, QDir::Files, QDir::Time);
     return reports.isEmpty() ? QString() : reports.first().fileName();
+}
+
+// The calibration the table came from, as the record of calibrations holds it: when it was made and its
+// report (named only while it is in Reports). With none recorded, the newest report of its name.
+void statePastCalibration(const QFileInfo& table, model::TestFacts& f) {
+    const std::optional<model::CalibrationMade> made = model::calibrationOfTable(table.absoluteFilePath());
+    if (!made) {
+        f.calibrationReport = newestReportOfName(table.fileName());
+        return;
+    }
+    f.calibrationMade = made->when.toString(kFactsTime);
+    if (!made->report.isEmpty() &&
+        QFileInfo(files::resolveNoCase(reportsFolder() + QLatin1Char('/') + made->report)).isFile())
+        f.calibrationReport = made->report;
 }
 
 // The uniformity of the table, when the last run was the calibration that made it.
@@ -348,9 +368,9 @@ model::TestFacts InfoDialog::facts() const {
     if (!isNone(table)) {
         const QFileInfo file = tableFileOf(app_, settings_, table);
         f.calibrationTable = file.fileName();
-        f.calibrationDate = tableDate(file);
+        f.calibrationFileDate = tableDate(file);
         f.calibrationUniformity = uniformityOf(f.calibrationTable);
-        f.calibrationReport = calibrationReportOf(f.calibrationTable);
+        statePastCalibration(file, f);
     }
     return f;
 }

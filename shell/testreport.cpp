@@ -67,12 +67,20 @@ QString joined(const QStringList& texts) {
     return given.isEmpty() ? kNotStated : given.join(QStringLiteral(", "));
 }
 
-// The level table a test replayed: its name and date, its uniformity, the report of its calibration.
+// The level table a test replayed: its name and the date of the calibration that made it (where that
+// is not recorded, its file's date, said to be that), its uniformity, the report of its calibration.
 QString calibrationText(const model::TestFacts& f) {
-    if (f.calibrationTable.trimmed().isEmpty()) return QStringLiteral("none (levelled in closed loop)");
-    QStringList parts{QStringLiteral("%1 of %2").arg(f.calibrationTable.trimmed(), orNotStated(f.calibrationDate))};
+    const QString table = f.calibrationTable.trimmed();
+    if (table.isEmpty()) return QStringLiteral("none (levelled in closed loop)");
+    const bool made = !f.calibrationMade.isEmpty();
+    QStringList parts{made || f.calibrationFileDate.isEmpty()
+                          ? QStringLiteral("%1 of %2").arg(table, orNotStated(f.calibrationMade))
+                          : QStringLiteral("%1, file dated %2 (when it was calibrated is not recorded)")
+                                .arg(table, f.calibrationFileDate)};
     if (!f.calibrationUniformity.isEmpty()) parts << f.calibrationUniformity;
-    if (!f.calibrationReport.isEmpty()) parts << QStringLiteral("its report ") + f.calibrationReport;
+    if (!f.calibrationReport.isEmpty())
+        parts << (made ? QStringLiteral("its report ") : QStringLiteral("the newest calibration report of its name ")) +
+                     f.calibrationReport;
     return parts.join(QStringLiteral("; "));
 }
 

@@ -180,7 +180,7 @@ bool saveAsPair(const SettingsInUse& inUse, const QString& settingsPath, const Q
 
 void settleTablePath(model::TestSettings& settings) {
     const QString folder = withoutNuls(settings.TablePath.value()).trimmed();
-    settings.TablePath.set(folder.isEmpty() ? model::defaultTablePath() : folder);
+    model::setTableFolder(settings, folder.isEmpty() ? model::defaultTablePath() : folder);
 }
 
 QString settleTableName(model::TestSettings& settings) {

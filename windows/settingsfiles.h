@@ -131,7 +131,8 @@ bool saveAsPair(const SettingsInUse& inUse, const QString& settingsPath, const Q
 
 // ---- the texts of a record, settled before they are shown --------------------------------------
 
-// The table folder without NULs and blanks; an empty one becomes the default table folder.
+// The table folder without NULs and blanks, a folder inside the program folder kept relative to it
+// (model::storedTableFolder); an empty one becomes the default table folder.
 void settleTablePath(model::TestSettings& settings);
 
 // The table name without its NULs, stored so; the answer is the name to show (no padding).

@@ -74,7 +74,7 @@ bool TableFileEditor::takeIntoUse(const ChosenTable& file, bool fromLoadTableFil
     // the same file becomes the table in use
     if (rules_.readTableInUse(file)) {
         s.TableName.set(model::StripExtension(file.name));
-        s.TablePath.set(file.folder);
+        model::setTableFolder(s, file.folder);
         if (!fromLoadTableFile)
             if (auto* makeFile = w_.textBox(QStringLiteral("tbMakeFile")))
                 makeFile->setText(s.TableName.value().trimmed());

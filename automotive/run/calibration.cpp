@@ -18,6 +18,7 @@
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
+#include "runcore/tablefolder.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,7 +85,10 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
     }
     const QString ext =
         method == model::TestMethod::MakeStriplineTable ? model::AutoStripTableExt : model::AutoBciTableExt;
-    const QString path = files::resolveNoCase(model::tableFolderOf(s) + name + QLatin1Char('.') + ext);
+    const QString agreed =
+        runcore::agreedCalibrationTable(ctx_, model::tableFolderOf(s) + name + QLatin1Char('.') + ext);
+    if (agreed.isEmpty()) return true;
+    const QString path = files::resolveNoCase(agreed);
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, path))) return true;
     return QFileInfo(path).isFile() && MsgBox(text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") +
                                                   QStringLiteral(" Overwrite it?"),

@@ -14,6 +14,7 @@
 #include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -121,7 +122,8 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
     QString previous;  // the table this calibration replaces, kept to compare against
-    const bool tableWritten = model::saveCalibrationTable(tablePath, t, &previous, &err);
+    const bool tableWritten =
+        model::saveCalibrationTable(tablePath, t, {now, QFileInfo(reportPath).fileName()}, &previous, &err);
     if (!tableWritten) model::showFileNotSaved(tablePath, err);
     if (files::writeTextLines(reportPath, lines + runcore::calibrationChoicesLines(ctx_), &err))
         reportPath_ = reportPath;

@@ -5,6 +5,10 @@
 #include "model/limitrecord.h"
 #include "shell/infodialog.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 using namespace tarvo;
 using namespace tarvo::automotive;
 using tarvo::automotive::testing::AutomotiveWindowTest;
@@ -252,6 +256,38 @@ TEST_F(AutomotiveEditor, automotive_LoadAndBrowseAndTheTableSettings) {
     EXPECT_EQ(dialogs.last().text, "TABLE cannot be loaded");
     EXPECT_EQ(settings().TableName.trimmed(), "T80");
     EXPECT_EQ(table().StartFreq, 80.0f);
+}
+
+// The folder of a table browsed (Load & Browse, and the test-information dialog's browse) is kept in the
+// settings relative to the program folder when it lies in it, absolute when it lies outside.
+TEST_F(AutomotiveEditor, automotive_TheBrowsedTablesFolderIsKeptRelativeToTheProgramFolder) {
+    VurizorMainUi& w = openEditor();
+    writeTable("T80.A4T", fullTable(30));
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::copy(path("Calibrations/T80.A4T"), outside.path() + "/T81.A4T"));
+    struct Case {
+        QString chosen;
+        QString stored;
+        bool fromInformation;
+    };
+    const Case cases[] = {
+        {path("Calibrations/T80.A4T"), "Calibrations\\", false},
+        {outside.path() + "/T81.A4T", outside.path() + "/", false},
+        {path("Calibrations/T80.A4T"), "Calibrations\\", true},
+        {outside.path() + "/T81.A4T", outside.path() + "/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        settings().TablePath.set("/somewhere/else/");
+        dialogs.queueFile(c.chosen);
+        dialogs.queueAnswer(vbNo);  // the table's settings not taken over
+        if (c.fromInformation)
+            w.loadTableFile(true);
+        else
+            w.button("cmdEditLoadBrowse")->operatorClick();
+        EXPECT_EQ(settings().TablePath.trimmed(), c.stored);
+        EXPECT_EQ(model::tableFolderOf(settings()), QFileInfo(c.chosen).absolutePath() + "/");
+    }
 }
 
 TEST_F(AutomotiveEditor, automotive_LoadTableFileByName) {

@@ -322,7 +322,7 @@ void TableEditor::loadOrSaveTable(bool save) {
     const bool differs = AutoShowTableData(w_, g.AutoTableEdit, stem);
     if (model::AutoReadTableFile(folder, fileName, g.AutoTableData)) {
         g.AutoSettings.TableName.set(stem);
-        g.AutoSettings.TablePath.set(folder);
+        model::setTableFolder(g.AutoSettings, folder);
         w_.textBox(QStringLiteral("tbMakeFile"))->setText(stem.trimmed());
     }
     FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
@@ -363,7 +363,7 @@ bool TableEditor::loadTableFile(bool browse) {
     if (browse || !w_.textBox(QStringLiteral("tbMakeFile"))->text().isEmpty()) {
         if (model::AutoReadTableFile(folder, fileName, g.AutoTableData)) {
             s.TableName.set(stem);
-            s.TablePath.set(folder);
+            model::setTableFolder(s, folder);
         }
         FillMakeTableGrid(kTableGrid, kLevelColumnWidth);
     }

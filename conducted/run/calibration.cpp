@@ -14,6 +14,7 @@
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "runcore/tablefolder.h"
 #include "store/store.h"
 
 #include <QFileInfo>
@@ -85,7 +86,9 @@ void Calibration::startCalibration() {
     state().TableBeforeCalibration = s.TableName.value();
     state().CalTableNotWritten = false;
     s.TableName.set(text);
-    const QString file = model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt;
+    const QString file = runcore::agreedCalibrationTable(
+        ctx_, model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt);
+    if (file.isEmpty()) return giveTableNameBack();
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file))) return giveTableNameBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(

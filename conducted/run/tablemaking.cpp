@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace tarvo::conducted {
 
@@ -60,11 +61,12 @@ struct Saved {
 
 // Saves the table, then the report: the table first, so a report that fails loses no table.
 Saved saveTableAndReport(const QString& tablePath, const model::CondTable& table, const QStringList& reportLines,
-                         const QString& reportPath) {
+                         const QString& reportPath, const QDateTime& when) {
     Saved saved;
     files::FileError err;
     QString previous;  // the table this calibration replaces, kept to compare against
-    saved.table = model::saveCalibrationTable(tablePath, table, &previous, &err);
+    saved.table =
+        model::saveCalibrationTable(tablePath, table, {when, QFileInfo(reportPath).fileName()}, &previous, &err);
     if (!saved.table) tellFailure(QStringLiteral("The table"), tablePath, err);
     files::FileError reportErr;
     saved.report = files::writeTextLines(reportPath, reportLines, &reportErr);
@@ -122,7 +124,7 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
     const Saved saved = saveTableAndReport(tablePathFor(s, name), g.CondTableData,
-                                           image.lines + runcore::calibrationChoicesLines(ctx_), reportPath_);
+                                           image.lines + runcore::calibrationChoicesLines(ctx_), reportPath_, when);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)
@@ -144,7 +146,7 @@ bool TableMaking::CondWriteTableReport(const QString& newName, const QString& so
         model::condCorrectedTableReport(table, sourceName, s.TestLevel, s.GenMinLevel, when);
     showRowsProgress(image.rowFreqs, table.StartFreq, table.StopFreq);
     // the corrected table is what matters: a report that cannot be written has been named already
-    return saveTableAndReport(tablePathFor(s, newName), table, image.lines, reportPathFor(newName, when)).table;
+    return saveTableAndReport(tablePathFor(s, newName), table, image.lines, reportPathFor(newName, when), when).table;
 }
 
 // The table a calibration made, with the powers it measured at each row, for its results: the rows up

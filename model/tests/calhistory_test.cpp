@@ -47,19 +47,23 @@ protected:
     QString tablePath() const { return path(QStringLiteral("Calibrations/tabc_10.FCT")); }
     QString reportPath() const { return path(QStringLiteral("Reports/tabc_10 14-12-2026 10_00_00.WHL")); }
     // A calibration as the runs make one: keep the previous table, write the new, write the report, tell.
-    std::optional<CalibrationChange> calibrate(const CondTable& t) {
+    std::optional<CalibrationChange> calibrate(const CondTable& t, const QDateTime& made = kMade) {
         QString kept;
         files::FileError err;
-        EXPECT_TRUE(saveCalibrationTable(tablePath(), t, &kept, &err)) << err.text().toStdString();
+        EXPECT_TRUE(saveCalibrationTable(tablePath(), t, {made, QFileInfo(reportPath()).fileName()}, &kept, &err))
+            << err.text().toStdString();
         EXPECT_TRUE(files::writeTextLines(reportPath(), ownLines));
         return tellChangeAgainstPrevious(kept, tablePath(), reportPath());
     }
+    // The tables kept in History (not its record of calibrations).
     QStringList history() const {
         QStringList names;
-        for (QDirIterator it(path(QStringLiteral("Calibrations/History")), QDir::Files); it.hasNext();)
+        for (QDirIterator it(path(QStringLiteral("Calibrations/History")), {QStringLiteral("*.FCT")}, QDir::Files);
+             it.hasNext();)
             names << QFileInfo(it.next()).fileName();
         return names;
     }
+    static inline const QDateTime kMade{QDate(2026, 12, 14), QTime(10, 0)};
     const QStringList ownLines = {QStringLiteral("Calibration of tabc_10"), QStringLiteral("   10.000   -22.0")};
 };
 
@@ -137,14 +141,63 @@ TEST_F(CalHistory, APointThatFellIsToldAsOneThatRose) {
 
 TEST_F(CalHistory, ATableThatCannotBeKeptIsNotWrittenOver) {
     ASSERT_FALSE(calibrate(table()).has_value());
+    ASSERT_TRUE(QDir(path(QStringLiteral("Calibrations/History"))).removeRecursively());
     putFile(QStringLiteral("Calibrations/History"), "a file where the folder would be");
     QString kept;
     files::FileError err;
     const QByteArray before = files::readFileWhole(tablePath()).value_or(QByteArray());
-    EXPECT_FALSE(saveCalibrationTable(tablePath(), table({1}, 3), &kept, &err));
+    EXPECT_FALSE(saveCalibrationTable(tablePath(), table({1}, 3), {kMade, {}}, &kept, &err));
     EXPECT_TRUE(kept.isEmpty());
     EXPECT_NE(err.number, 0);
     EXPECT_EQ(files::readFileWhole(tablePath()), before) << "the previous table as it was";
+}
+
+// Each calibration is entered in the record beside the kept tables by the table's content: the table
+// copied later (a file's time is the time of the copy), or under another name, still names the
+// calibration that made it and its report; a table whose bytes no calibration wrote names none. The
+// table a calibration replaces is kept under the time it was made, and the change is told against that
+// calibration, not against the time its file was copied.
+TEST_F(CalHistory, EachCalibrationIsRecordedByItsContentAndKeptByTheTimeItWasMade) {
+    const QDateTime made(QDate(2026, 12, 15), QTime(8, 17, 3));
+    ASSERT_FALSE(calibrate(table(), made).has_value());
+    const QString record = path(QStringLiteral("Calibrations/History/Calibrations.txt"));
+    ASSERT_EQ(calibrationRecordPath(path(QStringLiteral("Calibrations"))), record);
+    const QStringList lines = files::readTextLines(record);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("; Tarvo Fendra calibrations")));
+    const QStringList fields = lines[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 4);
+    EXPECT_EQ(fields.mid(0, 3), (QStringList{QStringLiteral("2026-12-15 08:17:03"), QStringLiteral("tabc_10.FCT"),
+                                             QFileInfo(reportPath()).fileName()}));
+    EXPECT_EQ(fields[3].size(), 64);
+
+    // copied at 08:41, over itself and as another name: the calibration of 08:17 either way
+    QFile(tablePath()).copy(path(QStringLiteral("Calibrations/copy.FCT")));
+    for (const QString& copy : {tablePath(), path(QStringLiteral("Calibrations/copy.FCT"))}) {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(8, 41)), QFileDevice::FileModificationTime));
+        f.close();
+        const std::optional<CalibrationMade> of = calibrationOfTable(copy);
+        ASSERT_TRUE(of.has_value()) << copy.toStdString();
+        EXPECT_EQ(of->when, made);
+        EXPECT_EQ(of->report, QFileInfo(reportPath()).fileName());
+    }
+    // bytes no calibration wrote: none
+    ASSERT_TRUE(CondSaveTableFile(path(QStringLiteral("Calibrations/edited.FCT")), table({2}, 0.5)));
+    EXPECT_FALSE(calibrationOfTable(path(QStringLiteral("Calibrations/edited.FCT"))).has_value());
+    EXPECT_FALSE(calibrationOfTable(path(QStringLiteral("Calibrations/none.FCT"))).has_value());
+
+    // the next calibration keeps the table of 08:17 under that time and tells the change against it
+    const std::optional<CalibrationChange> c = calibrate(table({4}, 2), QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(history(), QStringList{QStringLiteral("tabc_10 2026-12-15 081703.FCT")});
+    EXPECT_EQ(c->previousWritten, QDateTime(QDate(2026, 12, 15), QTime(8, 17, 3)));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(
+        boxes.last().text.startsWith(QStringLiteral("1 point differs from the calibration of 2026-12-15 08:17")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(files::readTextLines(record).size(), 3);
 }
 
 }  // namespace

@@ -476,6 +476,12 @@ TEST_F(model_RecordFiles, TableFolderOfTheSettings) {
         {path("Tables/Mine/"), path("Tables/Mine/")},
         {path("Tables/Mine"), path("Tables/Mine/")},
         {path("tables/MINE/"), path("Tables/Mine/")},
+        // the record's own form of a folder in the program folder, and the spec's form of it
+        {"Tables\\Mine\\", path("Tables/Mine/")},
+        {"\\Tables\\Mine\\", path("Tables/Mine/")},
+        {"Calibrations\\", calibrations},
+        {".\\", path("")},
+        {"Tables\\Gone\\", calibrations},
         {"C:\\Tarvo\\Calibrations\\", calibrations},
         {"", calibrations},
     };
@@ -484,6 +490,46 @@ TEST_F(model_RecordFiles, TableFolderOfTheSettings) {
         EXPECT_EQ(tableFolderOf(s), c.folder) << c.stored.toStdString();
     }
     EXPECT_EQ(defaultTablePath(), calibrations);
+}
+
+// A table folder inside the program folder is kept relative to it, so a program folder copied elsewhere
+// names its own tables; a folder outside it stays absolute; the record's form read back names the folder.
+TEST_F(model_RecordFiles, TheTableFolderIsKeptRelativeToTheProgramFolder) {
+    QDir(path("")).mkpath("Tables/Mine");
+    QTemporaryDir outside;
+    struct Case {
+        QString folder;
+        QString stored;
+    };
+    const Case cases[] = {
+        {path("Calibrations/"), "Calibrations\\"},
+        {path("Calibrations"), "Calibrations\\"},
+        {path("Tables/Mine/"), "Tables\\Mine\\"},
+        {path("Tables/./Mine/../Mine"), "Tables\\Mine\\"},
+        {path(""), ".\\"},
+        {outside.path(), outside.path() + "/"},
+        {outside.path() + "/", outside.path() + "/"},
+        {"/elsewhere/Calibrations/", "/elsewhere/Calibrations/"},
+        {"Calibrations\\", "Calibrations\\"},  // already the record's form
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        TestSettings s;
+        setTableFolder(s, c.folder);
+        EXPECT_EQ(s.TablePath.trimmed(), c.stored) << c.folder.toStdString();
+        if (c.folder.startsWith(QLatin1Char('/')) && QFileInfo(c.folder).isDir())
+            EXPECT_EQ(QDir::cleanPath(tableFolderOf(s)), QDir::cleanPath(c.folder)) << c.folder.toStdString();
+    }
+    // the defaults name the program's Calibrations folder in the record's form
+    TestSettings d;
+    setDefaultSettings(App::Conducted, d, "\\Var\\CondDisplaySetting.cid", defaultTablePath());
+    EXPECT_EQ(d.TablePath.trimmed(), "Calibrations\\");
+    // the same record read in a copy of the folder names the copy's folder
+    QTemporaryDir copy;
+    QDir(copy.path()).mkpath("Calibrations");
+    files::setProgramFolder(copy.path());
+    EXPECT_EQ(tableFolderOf(d), copy.path() + "/Calibrations/");
+    files::setProgramFolder(path(""));
 }
 
 TEST_F(model_RecordFiles, DisplayReaderCodes) {

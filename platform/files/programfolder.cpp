@@ -151,5 +151,29 @@ QString pathInFolder(const QString& path, const QString& folder) {
 }
 
 bool isInsideFolder(const QString& path, const QString& folder) { return !pathInFolder(path, folder).isEmpty(); }
+namespace {
+
+bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+}  // namespace
+
+bool holdsProgramLayout(const QString& folder) {
+    const QString at = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    if (!isFolder(resolveNoCase(at + QStringLiteral("Var")))) return false;
+    const QFileInfo program(resolveNoCase(at + QStringLiteral("TarvoFendra")));
+    return (program.isFile() && program.isExecutable()) || isFolder(resolveNoCase(at + QStringLiteral("Calibrations")));
+}
+
+QString otherProgramFolderOf(const QString& path) {
+    QString at = withSlashes(path);
+    if (!at.startsWith(QLatin1Char('/')) || isInsideFolder(at, programFolder())) return {};
+    for (at = QDir::cleanPath(at); at != QLatin1String("/"); at = QFileInfo(at).path()) {
+        if (!holdsProgramLayout(at)) continue;
+        // the running program reached by another spelling (a link on the way) is no other
+        if (QFileInfo(at).canonicalFilePath() == QFileInfo(programFolder()).canonicalFilePath()) return {};
+        return at;
+    }
+    return {};
+}
 
 }  // namespace tarvo::files

@@ -32,4 +32,13 @@ QString pathInFolder(const QString& path, const QString& folder);
 // pathInFolder names a path.
 bool isInsideFolder(const QString& path, const QString& folder);
 
+// Whether `folder` holds the program's layout: a "Var" folder beside the "TarvoFendra" program or
+// beside a "Calibrations" folder (names matched without case).
+bool holdsProgramLayout(const QString& folder);
+
+// The program folder other than the running one that `path` lies in: the nearest folder from `path`
+// up that holds the program's layout. Empty when `path` lies in the running program's folder or in no
+// program folder. A program folder copied from another keeps naming the other's folders in its records.
+QString otherProgramFolderOf(const QString& path);
+
 }  // namespace tarvo::files

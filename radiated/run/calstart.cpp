@@ -16,6 +16,7 @@
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
+#include "runcore/tablefolder.h"
 #include "store/store.h"
 
 #include <QFileInfo>
@@ -61,7 +62,9 @@ bool CalibrationStart::calibrationRefused() {
         return true;
     }
     s.TablePath.set(s.TablePath.trimmed());
-    const QString table = s.TablePath.trimmed() + name.trimmed() + QStringLiteral(".Fac");
+    const QString table =
+        runcore::agreedCalibrationTable(ctx_, model::tableFolderOf(s) + name.trimmed() + QStringLiteral(".Fac"));
+    if (table.isEmpty()) return true;
     if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, table, {resumeVectorFile()}))) return true;
     const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {

@@ -23,6 +23,7 @@
 #include "store/store.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace tarvo::radiated {
 
@@ -132,9 +133,9 @@ bool TableMaking::makeTable(bool constantField, int positions) {
     t.Kind = v.Kind;
     t.Comment.set(w_.text(QStringLiteral("tbMakeComment")).left(80));
     files::FileError err;
-    const QString tablePath = s.TablePath.trimmed() + s.TableName.trimmed() + QStringLiteral(".FAC");
+    const QString tablePath = model::tableFolderOf(s) + s.TableName.trimmed() + QStringLiteral(".FAC");
     QString previous;  // the table this calibration replaces, kept to compare against
-    if (!model::saveCalibrationTable(tablePath, t, &previous, &err)) {
+    if (!model::saveCalibrationTable(tablePath, t, {when, QFileInfo(reportPath).fileName()}, &previous, &err)) {
         model::showFileNotSaved(tablePath, err);
         return tableNotWritten();
     }

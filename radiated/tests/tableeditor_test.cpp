@@ -5,6 +5,10 @@
 #include "radiated/tests/radtest.h"
 #include "shell/infodialog.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 namespace tarvo::radiated::testing {
 namespace {
 
@@ -233,6 +237,32 @@ TEST_F(RadTableTest, LoadAndBrowseTakesTheTablesSettingsOverWhenAsked) {
     // the table in use kept its own header
     EXPECT_EQ(store().RadTableData.StartFreq, 100.0f);
     EXPECT_EQ(result(w).textMatrix(1, 1), "-20.0");
+}
+
+// The folder of a table browsed is kept in the settings relative to the program folder when it lies in
+// it (a copy of the program folder then names its own tables), absolute when it lies outside.
+TEST_F(RadTableTest, TheBrowsedTablesFolderIsKeptRelativeToTheProgramFolder) {
+    writeTable("T3.FAC", 100, 900, 2, true, 3);
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::copy(path("Calibrations/T3.FAC"), outside.path() + "/T5.FAC"));
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    struct Case {
+        QString chosen;
+        QString stored;
+    };
+    const Case cases[] = {
+        {path("Calibrations/T3.FAC"), "Calibrations\\"},
+        {outside.path() + "/T5.FAC", outside.path() + "/"},
+    };
+    for (const Case& c : cases) {
+        dialogs.queueFile(c.chosen);
+        dialogs.whenText("Would you like to use this setting for the test?").answer(vbNo);
+        click(w, "cmdEditLoadBrowse");
+        const model::TestSettings& s = store().RadSettings;
+        EXPECT_EQ(s.TablePath.trimmed(), c.stored) << c.chosen.toStdString();
+        EXPECT_EQ(model::tableFolderOf(s), QFileInfo(c.chosen).absolutePath() + "/") << c.chosen.toStdString();
+    }
 }
 
 TEST_F(RadTableTest, LoadAndBrowseOfAShortFileStops) {

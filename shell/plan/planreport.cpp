@@ -109,7 +109,8 @@ model::TestFacts planFacts(const model::TestPlan& plan, const model::PlanState& 
             tables << s.calibrationTable.trimmed();
     if (tables.size() > 1) {  // each step's own table and its date stand in its section
         f.calibrationTable = tables.join(QStringLiteral(", "));
-        f.calibrationDate.clear();
+        f.calibrationMade.clear();
+        f.calibrationFileDate.clear();
         f.calibrationUniformity.clear();
         f.calibrationReport.clear();
     }

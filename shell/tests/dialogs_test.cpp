@@ -1,7 +1,9 @@
 // The shared dialogs: test information and report header, event log, editor; and the program itself.
 #include "guitest.h"
 
+#include "model/calhistory.h"
 #include "model/instruments.h"
+#include "model/radtable.h"
 #include "model/testfacts.h"
 #include "platform/files/textcodec.h"
 #include "shell/editor.h"
@@ -557,7 +559,8 @@ TEST_F(InfoTest, shell_TheTestsOwnFactsAreKeptBesideItsReport) {
     EXPECT_EQ(f.application, "radiated");
     EXPECT_EQ(f.standard, "IEC 61000-4-3");
     EXPECT_EQ(f.calibrationTable, "CAL4.FAC");
-    EXPECT_FALSE(f.calibrationDate.isEmpty());
+    EXPECT_FALSE(f.calibrationFileDate.isEmpty());
+    EXPECT_TRUE(f.calibrationMade.isEmpty()) << "no calibration of that table is recorded";
     EXPECT_EQ(f.calibrationUniformity, "1 of 2 frequencies uniform within 6 dB (at least 3 of 4 positions)");
     EXPECT_EQ(f.calibrationReport, "CAL4 09-12-2026 16_40_00.WHL");
     EXPECT_TRUE(f.reportNumber.isEmpty()) << "a number is given with the first PDF";
@@ -683,31 +686,77 @@ TEST_F(InfoTest, shell_EachAmbientValueStatesOneUnitTheSameInTheDialogTheReportA
     }
 }
 
-// The calibration a test used is named in the PDF by its file and the date it was written, whether the
-// settings name the table as the windows keep it (without its extension) or with it.
-TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndDate) {
+namespace {
+
+void setFileTime(const QString& file, const QDateTime& when) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+// The calibration a test used is named in the PDF by its file and the date the calibration that made it
+// was made, found by the table's content in the record of calibrations: a table made at 08:17 and copied
+// at 08:41 (its file's time), under its own name or another, is stated "of 08:17" with its report. A table
+// no calibration of which is recorded is stated by its file's date, said to be that. The settings name
+// the table as the windows keep it (without its extension) or with it.
+TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     store().RadSettings.StandardMode = -1;
     QDir().mkpath(path("Calibrations"));
-    writeFile(path("Calibrations/CAL4.FAC"), QByteArray(3503, '\0'));
-    QFile table(path("Calibrations/CAL4.FAC"));
-    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(table.setFileTime(QDateTime(QDate(2026, 12, 9), QTime(16, 40)), QFileDevice::FileModificationTime));
-    table.close();
-    for (const char* named : {"CAL4", "cal4.fac"}) {
-        store().RadSettings.TableName.set(QLatin1String(named));
+    // CAL4, made by a calibration at 08:17:03, then copied at 08:41 over itself and as CAL5
+    model::RadTable t;
+    t.StartFreq = 80;
+    t.StopFreq = 84;
+    t.Step = 1;
+    t.StepInPercent = -1;
+    t.Level = 10;
+    t.Kind.set("RAD");
+    t.Words.fill(model::encodeTableWord(-12.3));
+    const QDateTime made(QDate(2026, 12, 15), QTime(8, 17, 3));
+    const QString report = "CAL4 12_15_2026 08_17_03.WHL";
+    writeFile(path("Reports/" + report), "Calibration\r\n");
+    QString kept;
+    ASSERT_TRUE(model::saveCalibrationTable(path("Calibrations/CAL4.FAC"), t, {made, report}, &kept, nullptr));
+    const QDateTime copied(QDate(2026, 12, 15), QTime(8, 41));
+    ASSERT_TRUE(QFile::copy(path("Calibrations/CAL4.FAC"), path("Calibrations/CAL5.FAC")));
+    setFileTime(path("Calibrations/CAL4.FAC"), copied);
+    setFileTime(path("Calibrations/CAL5.FAC"), copied);
+    // CAL6, laid there by hand: no calibration of it recorded
+    writeFile(path("Calibrations/CAL6.FAC"), QByteArray(3503, '\0'));
+    setFileTime(path("Calibrations/CAL6.FAC"), QDateTime(QDate(2026, 12, 9), QTime(16, 40)));
+    struct Case {
+        const char* named;
+        const char* file;
+        const char* made;
+        const char* fileDate;
+        const char* stated;
+    };
+    const Case cases[] = {
+        {"CAL4", "CAL4.FAC", "2026-12-15 08:17", "2026-12-15 08:41",
+         "Calibration used CAL4.FAC of 2026-12-15 08:17; its report CAL4 12_15_2026 08_17_03.WHL"},
+        {"cal5.fac", "CAL5.FAC", "2026-12-15 08:17", "2026-12-15 08:41",
+         "Calibration used CAL5.FAC of 2026-12-15 08:17; its report CAL4 12_15_2026 08_17_03.WHL"},
+        {"CAL6", "CAL6.FAC", "", "2026-12-09 16:40",
+         "Calibration used CAL6.FAC, file dated 2026-12-09 16:40 (when it was calibrated is not recorded)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        store().RadSettings.TableName.set(QLatin1String(c.named));
         InfoDialog* d = prepared();
-        d->textBox("tbTitle")->setText(QStringLiteral("Test %1").arg(QLatin1String(named)));
+        d->textBox("tbTitle")->setText(QStringLiteral("Test %1").arg(QLatin1String(c.named)));
         d->Done();
-        const QString report = path(QStringLiteral("Reports/Test %1.txt").arg(QLatin1String(named)));
-        const model::TestFacts f = model::readTestFacts(model::testFactsPath(report)).facts;
-        EXPECT_EQ(f.calibrationTable, "CAL4.FAC") << named;
-        EXPECT_EQ(f.calibrationDate, "2026-12-09 16:40") << named;
-        const QString pdf = savePdfReportOf(report);
+        const QString testReport = path(QStringLiteral("Reports/Test %1.txt").arg(QLatin1String(c.named)));
+        const model::TestFacts f = model::readTestFacts(model::testFactsPath(testReport)).facts;
+        EXPECT_EQ(f.calibrationTable, c.file);
+        EXPECT_EQ(f.calibrationMade, c.made);
+        EXPECT_EQ(f.calibrationFileDate, c.fileDate);
+        const QString pdf = savePdfReportOf(testReport);
         ASSERT_FALSE(pdf.isEmpty());
         const QString text = pdfreadback::tool("pdftotext", {pdf, "-"}).simplified();
-        EXPECT_TRUE(text.contains("Calibration used CAL4.FAC of 2026-12-09 16:40")) << named << "\n"
-                                                                                    << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.stated))) << text.toStdString();
+        EXPECT_FALSE(text.contains("of 2026-12-15 08:41")) << text.toStdString();
     }
 }
 

@@ -591,7 +591,7 @@ void layOutSignedTest(const QString& folder, const model::RunResults& results) {
     f.humidity = "45";
     f.pressure = "1013";
     f.calibrationTable = "CAL4.FAC";
-    f.calibrationDate = "2026-12-09 16:40";
+    f.calibrationMade = "2026-12-09 16:40";
     f.calibrationUniformity = "101 of 101 frequencies uniform within 6 dB (at least 12 of 16 positions)";
     f.calibrationReport = "CAL4 09-12-2026 16_40_00.WHL";
     f.operatorName = "M. Rossi";

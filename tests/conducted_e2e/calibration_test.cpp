@@ -450,13 +450,15 @@ TEST_F(CondCalibrationAgainstTheLast, ACableLossRaisedAtThreeFrequenciesIsListed
         EXPECT_TRUE(marked[qsizetype(i)].trimmed().startsWith(QString::number(raised[i], 'f', 3)))
             << marked[qsizetype(i)].toStdString();
     EXPECT_EQ(report.last(), "3 points beyond 1.0 dB");
-    EXPECT_EQ(QDir(path("Calibrations/History")).entryList(QDir::Files).size(), 1);
+    // the tables kept in History, beside its record of calibrations
+    const auto kept = [&] { return QDir(path("Calibrations/History")).entryList({"*.FCT"}, QDir::Files).size(); };
+    EXPECT_EQ(kept(), 1);
 
     // the bench unchanged since: none
     const QStringList third = calibrateAgain();
     EXPECT_TRUE(third.filter("from the calibration of").isEmpty()) << third.join(" / ").toStdString();
     EXPECT_EQ(newestReport().last(), "0 points beyond 1.0 dB");
-    EXPECT_EQ(QDir(path("Calibrations/History")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(kept(), 2);
 }
 
 }  // namespace

@@ -386,7 +386,8 @@ TEST_F(PlanRuns, AStepPausedForANogoWithNoOperatorIsEndedByThePlanWhereTheEutFai
 }
 
 // A plan's PDF states what each step's report states: the calibration the step used by its table's file
-// and the date it was written, and the lab's uncertainty budget refused by the reader named with its
+// and its file's date (the table laid there, no calibration of it recorded), and the lab's uncertainty
+// budget refused by the reader named with its
 // file, line and why (never "no budget is kept" while one is there).
 TEST_F(PlanRuns, ThePlansPdfNamesTheCalibrationUsedAndARefusedBudget) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
@@ -407,7 +408,7 @@ TEST_F(PlanRuns, ThePlansPdfNamesTheCalibrationUsedAndARefusedBudget) {
                                 .lastModified()
                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     for (const QString& said :
-         {QStringLiteral("Calibration used TA.FAC of ") + written, QStringLiteral("No uncertainty is stated"),
+         {QStringLiteral("Calibration used TA.FAC, file dated ") + written, QStringLiteral("No uncertainty is stated"),
           QStringLiteral("Radiated.budget line 2: the divisor \"2\" contradicts the distribution triangular")})
         EXPECT_TRUE(text.contains(said)) << said.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("No uncertainty budget is kept")));

@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, ResultsOfAWholeRun, ::testing::ValuesIn(kCases),
 
 // A test from a level table, through each window as a lab starts it (the conducted window's Setups tab
 // never clicked): the PDF's items name the method, the application's standard, and the calibration used
-// by the table's file and the date it was written.
+// by the table's file; the table was laid there, not made by a calibration the folder recorded, so its
+// date is its file's, said to be that.
 struct FromTable {
     model::App app;
     const char* standard;
@@ -258,7 +259,7 @@ TEST_P(WhatATestFromATableStates, ItsMethodAndTheCalibrationUsedByFileAndDate) {
     const QString text = tool("pdftotext", {pdf, "-"}).simplified();
     const QString method = QStringLiteral("Method (settings: %1)").arg(QLatin1String(GetParam().standard));
     EXPECT_TRUE(text.contains(method)) << method.toStdString() << "\n" << text.left(1500).toStdString();
-    const QString used = QStringLiteral("Calibration used %1 of %2")
+    const QString used = QStringLiteral("Calibration used %1, file dated %2 (when it was calibrated is not recorded)")
                              .arg(table.fileName(), table.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     EXPECT_TRUE(text.contains(used)) << used.toStdString() << "\n" << text.left(1500).toStdString();
 }

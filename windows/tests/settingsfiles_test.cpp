@@ -248,7 +248,7 @@ TEST_F(SettingsFilesTest, RecordTextsAreSettledBeforeTheyAreShown) {
     const QString nul(QChar(0));
     struct Case {
         QString stored;
-        QString tablePath;  // after settleTablePath ("" the default table folder)
+        QString tablePath;  // after settleTablePath ("" the default table folder, in the record's form)
         QString tableName;  // settleTableName's answer
         QString amplifier;  // settleAmplifierName's answer
     };
@@ -269,11 +269,23 @@ TEST_F(SettingsFilesTest, RecordTextsAreSettledBeforeTheyAreShown) {
         s.TableName.set(c.stored);
         d.AmplifierName.set(c.stored);
         settleTablePath(s);
-        EXPECT_EQ(s.TablePath.trimmed(), c.tablePath.isEmpty() ? model::defaultTablePath() : c.tablePath);
+        EXPECT_EQ(s.TablePath.trimmed(), c.tablePath.isEmpty() ? QStringLiteral("Calibrations\\") : c.tablePath);
         EXPECT_EQ(settleTableName(s), c.tableName);
         EXPECT_FALSE(s.TableName.value().contains(nul)) << "the name is stored without its NULs";
         EXPECT_EQ(settleAmplifierName(d), c.amplifier);
         EXPECT_EQ(d.AmplifierName.trimmed().remove(nul), c.amplifier) << "an empty name is stored as the default";
+    }
+    // a folder inside the program folder, as a record written with its absolute path names it: kept
+    // relative to the program folder; one outside it as it is
+    const struct {
+        QString stored, settled;
+    } folders[] = {{path(QStringLiteral("Tables/Mine/")), QStringLiteral("Tables\\Mine\\")},
+                   {QStringLiteral("/elsewhere/Tables/"), QStringLiteral("/elsewhere/Tables/")}};
+    for (const auto& f : folders) {
+        model::TestSettings s;
+        s.TablePath.set(f.stored);
+        settleTablePath(s);
+        EXPECT_EQ(s.TablePath.trimmed(), f.settled);
     }
 }
 

@@ -108,6 +108,53 @@ TEST_F(files_ProgramFolder, InsideFolderAfterCleaning) {
     EXPECT_EQ(pathInFolder("a", ":/x"), QString());
 }
 
+// A folder of another program folder: the nearest folder up from it holding the program's layout (Var/
+// beside the TarvoFendra program or beside Calibrations/), when that is not the running program's folder.
+TEST_F(files_ProgramFolder, AnotherProgramFolderIsKnownByItsLayout) {
+    QTemporaryDir others;
+    const QString top = QFileInfo(others.path()).canonicalFilePath();
+    const auto lay = [&](const QString& rel, const QStringList& entries) {
+        for (const QString& e : entries) {
+            if (e.endsWith('/')) {
+                ASSERT_TRUE(QDir(top).mkpath(rel + "/" + e));
+                continue;
+            }
+            QFile f(top + "/" + rel + "/" + e);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+    };
+    lay("StationA", {"Var/", "Calibrations/Old/", "TarvoFendra"});
+    lay("StationB", {"var/", "CALIBRATIONS/"});         // copied without the program, names in another case
+    lay("StationC", {"Var/", "Tables/"});               // no program, no Calibrations: no program folder
+    lay("Shared", {"Calibrations/"});                   // a lab's table folder: no program folder
+    lay("StationA/Nested", {"Var/", "Calibrations/"});  // a program folder inside another
+    makeFolder("Var");
+    makeFolder("Calibrations");
+    struct Case {
+        QString path;
+        QString other;
+    };
+    const Case cases[] = {
+        {top + "/StationA/Calibrations/", top + "/StationA"},
+        {top + "/StationA/Calibrations/Old", top + "/StationA"},
+        {top + "/StationA/Calibrations/Not/Made/Yet", top + "/StationA"},
+        {top + "\\StationA\\Calibrations\\", top + "/StationA"},
+        {top + "/StationA", top + "/StationA"},
+        {top + "/StationA/Nested/Calibrations", top + "/StationA/Nested"},
+        {top + "/StationB/CALIBRATIONS", top + "/StationB"},
+        {top + "/StationC/Tables", ""},
+        {top + "/Shared/Calibrations/", ""},
+        {under("Calibrations/"), ""},  // the running program's own
+        {root_, ""},
+        {"Calibrations\\", ""},  // not an absolute path: the program's own
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(otherProgramFolderOf(c.path), c.other) << c.path.toStdString();
+    EXPECT_TRUE(holdsProgramLayout(root_));
+    EXPECT_FALSE(holdsProgramLayout(top + "/Shared"));
+}
+
 TEST(files_ProgramFolderDefault, IsTheExecutablesFolder) {
     setProgramFolder(QString());
     EXPECT_EQ(QFileInfo(programFolder()).canonicalFilePath(),

@@ -1,0 +1,281 @@
+// Where a calibration writes its level table and what a test states of the calibration it used, on the
+// simulated bench through the applications' windows. A second station made by copying a program folder
+// calibrates into its own Calibrations folder (the settings keep a table folder inside the program folder
+// relative to it), each of the three applications; a table folder inside another program folder is asked
+// about before anything is written there (Cancel: nothing starts; No: this program's folder; Yes: that
+// one). A test from a table copied after its calibration states the date the calibration was made, not
+// the date of the copy.
+#include "model/calhistory.h"
+#include "model/testsettings.h"
+#include "platform/files/fileio.h"
+#include "platform/files/programfolder.h"
+#include "shell/infodialog.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
+#include "testbench/fixture/testbench.h"
+#include "tests/radiated_e2e/radbench.h"
+#include "tests/runbenches/runbench.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+using model::App;
+using runbenches::RunBench;
+using runbenches::RunKind;
+
+const QString kQuestion = QStringLiteral("is inside another program folder");
+
+// A program folder copied as a lab makes a second station: every folder and file, the programs as hard
+// links (they are not changed), the data copied.
+bool copyProgramFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!copyProgramFolder(entry.filePath(), target)) return false;
+            continue;
+        }
+        const bool program = entry.isExecutable() && ::link(QFile::encodeName(entry.filePath()).constData(),
+                                                            QFile::encodeName(target).constData()) == 0;
+        if (!program && !QFile::copy(entry.filePath(), target)) return false;
+    }
+    return true;
+}
+
+// Every file under `folder`, by its path below it, with its bytes.
+using Files = QMap<QString, QByteArray>;
+Files filesUnder(const QString& folder) {
+    Files found;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        found.insert(QDir(folder).relativeFilePath(file), files::readFileWhole(file).value_or(QByteArray()));
+    }
+    return found;
+}
+
+// The files under `folder` are those of `before`, byte for byte; else the files written, added or gone.
+::testing::AssertionResult unchangedUnder(const QString& folder, const Files& before) {
+    const Files now = filesUnder(folder);
+    QStringList changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!before.contains(it.key()) || before.value(it.key()) != it.value()) changed << it.key();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!now.contains(it.key())) changed << it.key() + QStringLiteral(" (gone)");
+    if (changed.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "written in " << folder.toStdString() << ": "
+                                         << changed.join(QStringLiteral(", ")).toStdString();
+}
+
+// The calibration's time a *.WHL report's first line gives ("... Date: 12-15-2026   Time: 08:17:03").
+QDateTime reportTime(const QString& report) {
+    static const QRegularExpression at(QStringLiteral("Date: (\\d\\d-\\d\\d-\\d{4}) +Time: (\\d\\d:\\d\\d:\\d\\d)"));
+    const auto m = at.match(files::readTextLines(report).value(0));
+    return m.hasMatch() ? QDateTime::fromString(m.captured(1) + QLatin1Char(' ') + m.captured(2),
+                                                QStringLiteral("MM-dd-yyyy HH:mm:ss"))
+                        : QDateTime();
+}
+
+class TableFolders : public ::testing::TestWithParam<App> {
+protected:
+    void SetUp() override {
+        bench_ = runbenches::makeBench(GetParam());
+        bench_->setUp();
+        first_ = files::programFolder();
+        ASSERT_TRUE(second_.isValid());
+    }
+    void TearDown() override {
+        if (bench_) bench_->tearDown();
+    }
+    model::TestSettings& settings() const { return shell::settingsOf(GetParam()); }
+    // The table the calibration makes, in a program folder.
+    QString tableIn(const QString& folder) const {
+        return folder + QLatin1Char('/') + bench_->writtenFile(RunKind::Calibration);
+    }
+    QString calibrationsOf(const QString& folder) const { return folder + QStringLiteral("/Calibrations"); }
+    // The second station: the first's program folder copied, the program running from the copy. The
+    // bench's one simulated generator publishes its state in the first folder, and the test moves the
+    // probe in the first folder's bench file: the copy's meter programs read both there.
+    void makeSecondStation() {
+        testbench::TestBench& bench = bench_->testBench();
+        ASSERT_TRUE(bench.set(QStringLiteral("generator.state"), bench.path(bench.config().statePath)));
+        ASSERT_TRUE(copyProgramFolder(first_, second_.path()));
+        const QString benchFile = second_.path() + QLatin1Char('/') + testbench::BenchFilePath;
+        ASSERT_TRUE(QFile::remove(benchFile));
+        ASSERT_TRUE(QFile::link(bench.benchFile(), benchFile));
+        files::setProgramFolder(second_.path());
+    }
+    // The table folder the window's settings take from the program folder's default settings file, as the
+    // program reads it at its start.
+    QString storedTableFolder() const {
+        model::TestSettings s;
+        const QString file = files::programPath(model::defaultSettingsFile(GetParam()));
+        EXPECT_EQ(model::readSettingsFile(GetParam(), file, s), model::SettingsRead::Ok) << file.toStdString();
+        return s.TablePath.trimmed();
+    }
+    // The operator's calibration from the window, run to its end.
+    ::testing::AssertionResult calibrate() {
+        RunBench& b = *bench_;
+        if (!b.begin(RunKind::Calibration))
+            return ::testing::AssertionFailure() << "no start: " << b.messages().join(" | ").toStdString();
+        if (!b.runToRest() || !b.idle())
+            return ::testing::AssertionFailure() << "not at rest: " << b.messages().join(" | ").toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    int generatorCommands() const { return int(bench_->testBench().simulatorCommands().size()); }
+    bool rfOnSince(int commands) const {
+        return !bench_->testBench().simulatorCommands().mid(commands).filter(QStringLiteral("#SRFO ON")).isEmpty();
+    }
+
+    std::unique_ptr<RunBench> bench_;
+    QString first_;
+    QTemporaryDir second_;
+};
+
+// The first station calibrates: its settings keep "Calibrations\", and the calibration is recorded by its
+// report's time. The folder copied to a second station: the copy's calibration writes its table, the
+// previous table kept in History and the record of calibrations in the copy's Calibrations folder; the
+// first station's Calibrations folder is untouched.
+TEST_P(TableFolders, ACopiedProgramFolderCalibratesIntoItsOwnCalibrationsFolder) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    ASSERT_TRUE(calibrate());
+    EXPECT_EQ(storedTableFolder(), QStringLiteral("Calibrations\\"));
+    // the calibration recorded by the table's content, at its report's time
+    const std::optional<model::CalibrationMade> made = model::calibrationOfTable(tableIn(first_));
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->when, reportTime(first_ + QStringLiteral("/Reports/") + made->report))
+        << made->report.toStdString();
+
+    makeSecondStation();
+    const Files firstStation = filesUnder(calibrationsOf(first_));
+    const QByteArray copied = files::readFileWhole(tableIn(second_.path())).value_or(QByteArray());
+    ASSERT_FALSE(copied.isEmpty());
+    model::setTableFolder(settings(), storedTableFolder());  // as the copy's program reads its settings
+    ASSERT_TRUE(calibrate());
+    EXPECT_EQ(b.messages().filter(kQuestion).size(), 0);
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), firstStation)) << "the first station's tables untouched";
+    ASSERT_TRUE(QFileInfo::exists(tableIn(second_.path())));
+    EXPECT_TRUE(QFileInfo::exists(model::calibrationRecordPath(calibrationsOf(second_.path()))));
+    const QStringList kept = QDir(calibrationsOf(second_.path()) + QStringLiteral("/History"))
+                                 .entryList({QFileInfo(tableIn(first_)).completeBaseName() + QStringLiteral(" *")});
+    ASSERT_EQ(kept.size(), 1) << "the copy's previous table kept in the copy's History: "
+                              << filesUnder(calibrationsOf(second_.path())).keys().join(" | ").toStdString() << "\n"
+                              << b.messages().join(" | ").toStdString();
+    EXPECT_EQ(files::readFileWhole(calibrationsOf(second_.path()) + QStringLiteral("/History/") + kept.front()),
+              copied);
+    EXPECT_EQ(storedTableFolder(), QStringLiteral("Calibrations\\"));
+}
+
+// The second station's settings name the first station's table folder by its absolute path (a record
+// written before the folder was copied): each calibration asks first. Cancel: nothing starts, nothing is
+// written in either folder. No: the table is made in this program's folder, which becomes the table
+// folder. Yes: in the other program's folder.
+TEST_P(TableFolders, ATableFolderInAnotherProgramFolderIsAskedAboutFirst) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    makeSecondStation();
+    const QString elsewhere = calibrationsOf(first_) + QLatin1Char('/');
+    settings().TablePath.set(elsewhere);
+    const Files firstStation = filesUnder(calibrationsOf(first_));
+    Files secondStation = filesUnder(calibrationsOf(second_.path()));
+
+    int commands = generatorCommands();
+    b.boxes().whenText(kQuestion).answer(vbCancel).times(1);
+    EXPECT_FALSE(b.begin(RunKind::Calibration));
+    EXPECT_TRUE(b.idle());
+    const QStringList asked = b.messages().filter(kQuestion);
+    ASSERT_EQ(asked.size(), 1) << b.messages().join(" | ").toStdString();
+    EXPECT_TRUE(asked.front().contains(QDir::toNativeSeparators(first_))) << asked.front().toStdString();
+    EXPECT_TRUE(asked.front().contains(QDir::toNativeSeparators(second_.path()))) << asked.front().toStdString();
+    EXPECT_FALSE(rfOnSince(commands));
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), firstStation));
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(second_.path()), secondStation));
+    EXPECT_EQ(settings().TablePath.trimmed(), elsewhere);
+
+    b.boxes().whenText(kQuestion).answer(vbNo).times(1);
+    ASSERT_TRUE(calibrate());
+    EXPECT_EQ(b.messages().filter(kQuestion).size(), 2);
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), firstStation))
+        << "nothing written in the other program's folder";
+    EXPECT_TRUE(QFileInfo::exists(tableIn(second_.path())));
+    EXPECT_TRUE(QFileInfo::exists(model::calibrationRecordPath(calibrationsOf(second_.path()))));
+    EXPECT_EQ(settings().TablePath.trimmed(), QStringLiteral("Calibrations\\"));
+
+    settings().TablePath.set(elsewhere);
+    secondStation = filesUnder(calibrationsOf(second_.path()));
+    b.boxes().whenText(kQuestion).answer(vbYes).times(1);
+    ASSERT_TRUE(calibrate());
+    EXPECT_EQ(b.messages().filter(kQuestion).size(), 3);
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(second_.path()), secondStation));
+    EXPECT_TRUE(QFileInfo::exists(tableIn(first_)));
+    EXPECT_TRUE(QFileInfo::exists(model::calibrationRecordPath(calibrationsOf(first_))));
+    EXPECT_EQ(settings().TablePath.trimmed(), elsewhere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, TableFolders, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const auto& info) { return std::string(runbenches::appName(info.param)); });
+
+// ---- the calibration a test used ------------------------------------------------------------------------------
+
+using CalibrationUsed = radiated::e2e::RadBench;
+
+// A four-position calibration CALX from the window, its table copied 24 minutes later as CALY (the copy's
+// file dated then), a test from CALY: the PDF states CALY by the date the calibration was made, with its
+// report, not by the date of the copy.
+TEST_F(CalibrationUsed, ATestFromACopiedTableStatesTheDateItsCalibrationWasMade) {
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    radiated::e2e::RadSetup r;
+    r.stop = 84;
+    r.positions = 4;
+    writeSettings(r);
+    open();
+    chooseBench(true);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("CALX"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runUntilIdle());
+    const QStringList reports = QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("CALX *.WHL")});
+    ASSERT_EQ(reports.size(), 1) << messages().join(" | ").toStdString();
+    const QDateTime made = reportTime(path(QStringLiteral("Reports/") + reports.front()));
+    ASSERT_TRUE(made.isValid());
+
+    ASSERT_TRUE(
+        QFile::copy(path(QStringLiteral("Calibrations/CALX.FAC")), path(QStringLiteral("Calibrations/CALY.FAC"))));
+    const QDateTime copied = made.addSecs(24 * 60);
+    {
+        QFile copy(path(QStringLiteral("Calibrations/CALY.FAC")));
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.setFileTime(copied, QFileDevice::FileModificationTime));
+    }
+    model::TestSettings& s = store().RadSettings;
+    s.TableName.set(QStringLiteral("CALY"));
+    s.StandardMode = -1;
+    const int finished = count(QStringLiteral("Test Finished"));
+    startKeepingTable();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(count(QStringLiteral("Test Finished")), finished + 1) << messages().join(" | ").toStdString();
+
+    const QString pdf = shell::savePdfReportOf(shell::lastRun().reportPath);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    const QString minute = QStringLiteral("yyyy-MM-dd HH:mm");
+    const QString stated = QStringLiteral("Calibration used CALY.FAC of ") + made.toString(minute);
+    EXPECT_TRUE(text.contains(stated)) << stated.toStdString() << "\n" << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("its report ") + reports.front())) << text.left(2000).toStdString();
+    EXPECT_FALSE(text.contains(copied.toString(minute))) << text.left(2000).toStdString();
+}
+
+}  // namespace
+}  // namespace tarvo
