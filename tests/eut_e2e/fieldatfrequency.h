@@ -49,10 +49,14 @@ inline std::optional<double> lastLevelAt(const QStringList& commands, double mhz
 }
 
 // What the generator held at `mhz` with RF on, over every time it held it: the level it had each time it
-// came to hold it (the frequency sent with RF on, or RF on there), the highest, and the last before it left
-// (or holds still).
+// came to hold it (the frequency sent with RF on, or RF on there) and the first level sent to it after that
+// while it held it, the highest, and the last before it left (or holds still).
 struct HeldThere {
-    std::vector<double> arrivals;
+    struct Arrival {
+        double level;
+        std::optional<double> nextSent;
+    };
+    std::vector<Arrival> arrivals;
     std::optional<double> highest, leaving;
 };
 
@@ -62,11 +66,16 @@ inline HeldThere heldThere(const QStringList& commands, double mhz) {
     bool rf = false, holding = false;
     for (const QString& c : commands) {
         const std::optional<double> n = commandNumber(c);
+        const bool levelSent = c.startsWith(QLatin1String("#SCLV")) && n;
         if (c.startsWith(QLatin1String("#SCFR")) && n) freq = n;
-        if (c.startsWith(QLatin1String("#SCLV")) && n) level = n;
+        if (levelSent) level = n;
         if (c.startsWith(QLatin1String("#SRFO"))) rf = c.startsWith(QLatin1String("#SRFO ON"));
         const bool now = rf && level && freq && sameFrequencyAsSent(*freq, mhz);
-        if (now && !holding) held.arrivals.push_back(*level);
+        if (now && !holding) {
+            held.arrivals.push_back({*level, std::nullopt});
+        } else if (now && levelSent && !held.arrivals.back().nextSent) {
+            held.arrivals.back().nextSent = level;
+        }
         if (now) {
             held.highest = std::max(held.highest.value_or(*level), *level);
             held.leaving = level;

@@ -3,7 +3,9 @@
 // - with the EUT watched no frequency ever gets more than its own point's level: over a table that falls
 //   and one that rises from the point the EUT is weak at, after a GO, a NOGO recorded, a threshold
 //   searched, a frequency skipped at the search's floor and a pause for the NOGO continued, and in the
-//   automotive closed loop, each frequency comes in at no more than its level and is left at no more;
+//   closed loops that start each point under its level (the automotive one, the conducted one on its
+//   current probe started 6 dB under), each frequency comes in at no more than its level, never at the
+//   previous point's level with its own lower start after it, and is left at no more;
 //   without the EUT watched each frequency comes in at its own level (the next level goes out before it);
 // - a pause (the operator's button during a dwell, a NOGO that pauses) takes the field off before anything
 //   of the next point goes out, the point dwelt at read and recorded first: the generator holds that
@@ -38,6 +40,8 @@ using runcore::RunPhase;
 
 // How far each odd point of a table lies over its level as the bench lays it out (or under it).
 constexpr double kStepUpDb = 4;
+// How far under its table level a closed loop starts each point where the lab chooses it.
+constexpr int kClosedLoopStartUnderDb = 6;
 
 // The generator as the simulator holds it now.
 testbench::GeneratorState generatorNow(levellings::LevellingBench& b) {
@@ -47,8 +51,8 @@ testbench::GeneratorState generatorNow(levellings::LevellingBench& b) {
 // ---- no frequency over its own point's level ---------------------------------------------------------------
 
 // The table's step from the point the EUT is weak at (the fourth, an odd one) to the next: falling (each odd
-// point kStepUpDb over its level) or rising (each odd point kStepUpDb under it); the automotive closed loop
-// starts each point 6 dB under its table level and levels it on the bench as it finds it.
+// point kStepUpDb over its level) or rising (each odd point kStepUpDb under it); a closed loop starts each
+// point 6 dB under its table level and levels it on the bench as it finds it.
 enum class Slope { Falling, Rising, Levelled };
 // What the run does at the weak point: no EUT watched; the EUT watched and working everywhere; its NOGO
 // recorded; its threshold searched; the search's floor box answered Ignore; a pause for the NOGO continued.
@@ -96,7 +100,17 @@ const StepCase kSteps[] = {
     {"AutomotiveBciTableRisingIgnore", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::Ignore},
     {"AutomotiveBciTableFallingContinue", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::Continue},
     {"AutomotiveBciTableRisingContinue", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::Continue},
+    {"ConductedCurrentProbeClosedLoopGo", App::Conducted, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Go},
+    {"ConductedCurrentProbeClosedLoopNogo", App::Conducted, Kind::ClosedLoop, Slope::Levelled,
+     AtWeakPoint::NogoRecorded},
+    {"ConductedCurrentProbeClosedLoopSearch", App::Conducted, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Search},
+    {"ConductedCurrentProbeClosedLoopIgnore", App::Conducted, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Ignore},
+    {"ConductedCurrentProbeClosedLoopContinue", App::Conducted, Kind::ClosedLoop, Slope::Levelled,
+     AtWeakPoint::Continue},
+    {"AutomotiveBciClosedLoopGo", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Go},
+    {"AutomotiveBciClosedLoopNogo", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::NogoRecorded},
     {"AutomotiveBciClosedLoopSearch", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Search},
+    {"AutomotiveBciClosedLoopIgnore", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Ignore},
     {"AutomotiveBciClosedLoopContinue", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Continue},
 };
 
@@ -162,6 +176,7 @@ QString mhz(float f) { return QString::number(f, 'f', 3) + QStringLiteral(" MHz"
 TEST_P(NextPoint, NoFrequencyGetsMoreThanItsOwnPointsLevel) {
     const StepCase& c = GetParam();
     bench->tableStepUpDb = c.slope == Slope::Rising ? -kStepUpDb : kStepUpDb;
+    bench->closedLoopStartUnderDb = kClosedLoopStartUnderDb;
     watch(c.event);
     ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
     ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
@@ -174,7 +189,7 @@ TEST_P(NextPoint, NoFrequencyGetsMoreThanItsOwnPointsLevel) {
 
     const std::vector<model::ResultPoint> rows = model::theResults().points();
     ASSERT_GE(rows.size(), std::size_t(kWeakPoint + 3));
-    const QStringList commands = bench->testBench().simulatorCommands();
+    const QStringList commands = bench->testBench().simulatorCommands().mid(bench->commandsBeforeRun);
     QStringList over;
     for (const model::ResultPoint& row : rows) {
         const HeldThere held = heldThere(commands, row.freq);
@@ -183,18 +198,26 @@ TEST_P(NextPoint, NoFrequencyGetsMoreThanItsOwnPointsLevel) {
         if (c.event == AtWeakPoint::Unwatched) {
             // the meter reads the point held, then the next point's level goes out, then its frequency: each
             // frequency comes in at its own level
-            if (std::abs(held.arrivals.front() - row.level) > 0.05)
-                over
-                    << mhz(row.freq) +
-                           QStringLiteral(" came in at %1 dBm, its level %2").arg(held.arrivals.front()).arg(row.level);
+            if (std::abs(held.arrivals.front().level - row.level) > 0.05)
+                over << mhz(row.freq) + QStringLiteral(" came in at %1 dBm, its level %2")
+                                            .arg(held.arrivals.front().level)
+                                            .arg(row.level);
             continue;
         }
         // a frequency comes in at no more than its level and is left at no more (a lower next level goes out
         // before the next frequency, a higher one after it); a table's point is never over it in between
         // (a closed loop's levelling may pass over its level while it levels)
-        for (double arrival : held.arrivals)
-            if (above(arrival))
-                over << mhz(row.freq) + QStringLiteral(" came in at %1 dBm over its %2").arg(arrival).arg(row.level);
+        for (const HeldThere::Arrival& arrival : held.arrivals)
+            if (above(arrival.level))
+                over << mhz(row.freq) +
+                            QStringLiteral(" came in at %1 dBm over its %2").arg(arrival.level).arg(row.level);
+        // a closed loop's point starts under its level: the frequency comes in at that start, never at the
+        // previous point's level with a lower start after it
+        const HeldThere::Arrival& first = held.arrivals.front();
+        if (c.kind == Kind::ClosedLoop && first.nextSent && *first.nextSent < first.level - 0.05)
+            over << mhz(row.freq) + QStringLiteral(" came in at %1 dBm, then its start %2 dBm")
+                                        .arg(first.level)
+                                        .arg(*first.nextSent);
         if (above(*held.leaving))
             over << mhz(row.freq) + QStringLiteral(" left at %1 dBm over its %2").arg(*held.leaving).arg(row.level);
         if (c.kind == Kind::TableTest && above(*held.highest))
