@@ -246,7 +246,10 @@ void EutWatch::failChannel(RunContext& ctx, const QString& channel) {
         ctx.messageTitle(), QStringLiteral("The EUT monitor ") + channel + QStringLiteral(".\r\nThe test is stopped."));
 }
 
-std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, float freqMhz, float levelDbm) {
+std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, driverlink::RunHooks& run, float freqMhz,
+                                                     float levelDbm) {
+    // the operator's Pause is taken before the step, RF off first; the continue puts the level held back
+    if (!pauseWithinStep(ctx, run)) return std::nullopt;
     const RunContext::StepMark step = ctx.mark();
     if (ended(ctx.link().setLevel(levelDbm)) || ctx.runEnded(step)) return std::nullopt;
     if (!ctx.link().rfIsOn() && (ended(ctx.link().rfOn()) || ctx.runEnded(step))) return std::nullopt;
@@ -263,21 +266,22 @@ std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, float freq
     return c;
 }
 
-EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, const HeldPoint& point, Checked& found) {
+EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
+                                           Checked& found) {
     // the search's levels arm no levelling (a closed loop's level sends arm it) and no tick of the run
     // comes between them
     const RunContext::HeldTimers held(ctx);
     const bool levelling = ctx.armed(StepTimer::Probe);
     ctx.progress().beginSearch();
-    const Search search = searchFrom(ctx, point, found.nogoChannel, found.result);
+    const Search search = searchFrom(ctx, run, point, found.nogoChannel, found.result);
     ctx.progress().endSearch();
     if (ctx.isOn()) showProgress(ctx.form(), ctx.progress());
     if (!levelling && ctx.isOn()) ctx.arm(StepTimer::Probe, false);
     return search;
 }
 
-EutWatch::Search EutWatch::searchFrom(RunContext& ctx, const HeldPoint& point, const QString& nogoChannel,
-                                      model::EutResult& result) {
+EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point,
+                                      const QString& nogoChannel, model::EutResult& result) {
     const float top = point.levelDbm;
     const float floor = float(double(top) - monitoring_.floorDb);
     float lastNoGo = top;
@@ -286,7 +290,7 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, const HeldPoint& point, c
     // down in steps until every channel is GO again, never below the floor
     for (float level = top; !go;) {
         const float next = std::max(float(double(level) - monitoring_.searchStepDb), floor);
-        const std::optional<Checked> c = checkedAt(ctx, point.freqMhz, next);
+        const std::optional<Checked> c = checkedAt(ctx, run, point.freqMhz, next);
         if (!c) return Search::Ended;
         if (c->verdict == monitor::Verdict::Go) {
             go = next;
@@ -324,7 +328,7 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, const HeldPoint& point, c
     float levelNow = lastGo;
     for (float up = float(double(lastGo) + monitoring_.fineStepDb); up < lastNoGo - BelowLimitDb;
          up = float(double(up) + monitoring_.fineStepDb)) {
-        const std::optional<Checked> c = checkedAt(ctx, point.freqMhz, up);
+        const std::optional<Checked> c = checkedAt(ctx, run, point.freqMhz, up);
         if (!c) return Search::Ended;
         levelNow = up;
         if (c->verdict != monitor::Verdict::Go) break;
@@ -417,7 +421,7 @@ bool EutWatch::afterPointRead(RunContext& ctx, driverlink::RunHooks& run) {
 }
 
 bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
-    const Search search = searchThreshold(ctx, due.point, due.found);
+    const Search search = searchThreshold(ctx, run, due.point, due.found);
     switch (search) {
         case Search::Ended: keepAgain(due.point, due.found.result); return false;
         case Search::Aborted:
@@ -442,13 +446,25 @@ bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
     return true;
 }
 
+bool EutWatch::underLevelHeld(const RunContext& ctx, float dbm) {
+    const std::optional<float> held = ctx.link().lastSentLevel();
+    return held && levelAsSent(dbm) < levelAsSent(*held);
+}
+
 driverlink::Outcome EutWatch::nextPointLevel(RunContext& ctx, float dbm) {
-    if (!on() && !pauseAsked(ctx)) return ctx.link().setLevel(dbm);
+    if (!pauseAsked(ctx) && (!on() || underLevelHeld(ctx, dbm))) return ctx.link().setLevel(dbm);
     keptLevel_ = dbm;
     return ctx.link().askInterlockAsLevel();
 }
 
-driverlink::Outcome EutWatch::afterNextFrequency(RunContext& ctx) {
+driverlink::Outcome EutWatch::nextFrequency(RunContext& ctx, float mhz) {
+    // a kept level under the level held goes first (a continue may have put the point's level back on)
+    if (keptLevel_ && underLevelHeld(ctx, *keptLevel_))
+        if (const driverlink::Outcome sent =
+                ctx.link().setLevelInterlockAsked(*std::exchange(keptLevel_, std::nullopt));
+            ended(sent))
+            return sent;
+    if (const driverlink::Outcome sent = ctx.link().setFreq(mhz); ended(sent)) return sent;
     if (heldDown_ && sameFrequency(ctx.link().lastSentFrequency(), heldDown_->freqMhz))
         return driverlink::Outcome::Done;
     heldDown_.reset();

@@ -6,11 +6,13 @@
 // recorded and the run goes on, or the run pauses as the Pause button pauses it (RF off before any other
 // command of the generator), or the level where the EUT starts to fail is searched: down in steps until
 // every channel is GO again (after the recovery time, RF on at the lower level), then up in fine steps to
-// the last GO level, never above the point's level nor below the floor. The search and the field off of
+// the last GO level, never above the point's level nor below the floor; the operator's Pause is taken
+// before the search's next step (RF off first) and the search goes on from where it was at the Continue
+// (runcontrols.h pauseWithinStep). The search and the field off of
 // a pause come once the point held has been read (its row keeps its own level and readings); after them
 // the field at that frequency stays at the threshold found (or the least level, or off). While the EUT is
-// watched the next point's level goes out only after the next frequency, so the EUT checked at a
-// frequency never gets more there than the level it was checked at. After a NOGO the EUT is checked
+// watched no frequency gets more than its own point's level: a next level under the level held goes out
+// before the next frequency, a higher one after it. After a NOGO the EUT is checked
 // again only once its recovery time has passed since the field left the point it failed at. A channel
 // that fails (its instrument lost, its program hung) is a bench fault as a meter's: RF off, one box
 // naming the channel and what it said, the run ended with its points.
@@ -19,8 +21,8 @@
 //   if (!ctx_.eut().pointChecked(ctx_, {freq, level, quantity, unit})) return;        // a dwell's end
 //   ... the point held read ...
 //   if (!ctx_.eut().afterPointRead(ctx_, run_)) return;                           // before the next point
-//   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // kept, or sent
-//   if (ended(ctx_.link().setFreq(f)) || ended(ctx_.eut().afterNextFrequency(ctx_))) return;
+//   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // sent, or kept
+//   if (ended(ctx_.eut().nextFrequency(ctx_, f))) return;                          // with the level kept
 #include "driverlink/hooks.h"
 #include "driverlink/meterreading.h"
 #include "model/app.h"
@@ -105,18 +107,21 @@ public:
     // has gone out yet: a NOGO is handled as chosen, the threshold searched or the field taken off for
     // the pause. False when the step stops here (the run ended, Abort at the floor).
     bool afterPointRead(RunContext& ctx, driverlink::RunHooks& run);
-    // The next point's level, due at the frequency held (a run that watches no EUT calls it too): sent
-    // now only when no EUT is watched and no pause is asked (runcore::pauseAsked); else kept for
-    // afterNextFrequency, the interlock asked in its place as the level would have asked it.
+    // The next point's level, due at the frequency held (a run that watches no EUT calls it too). With no
+    // EUT watched it goes out now, before the next frequency. With the EUT watched no frequency ever gets
+    // more than its own point's level: a level under the level held goes out now (at the frequency just
+    // checked it is under what was checked there), any other is kept for nextFrequency, the interlock
+    // asked in its place as the level would have asked it. Once a pause is asked every level is kept.
     [[nodiscard]] driverlink::Outcome nextPointLevel(RunContext& ctx, float dbm);
-    // The next point's frequency has gone out: the level kept for it goes out now; the EUT's recovery
-    // after a NOGO counts from here.
-    [[nodiscard]] driverlink::Outcome afterNextFrequency(RunContext& ctx);
+    // The next point's frequency goes out, and with it the level kept for it: before it when that level is
+    // under the level held (a continue may have put the point's level back on), else after it. The EUT's
+    // recovery after a NOGO counts from here.
+    [[nodiscard]] driverlink::Outcome nextFrequency(RunContext& ctx, float mhz);
     // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
     bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }
     // While a pause a NOGO asked for lasts: the frequency where the EUT failed.
     std::optional<float> nogoPauseFrequency() const { return nogoPauseAt_; }
-    // The run continues after a pause: a level kept for after the next frequency becomes the level the
+    // The run continues after a pause: a level kept for the next frequency becomes the level the
     // continue left in force (the table's at the frequency in force, the point taken back, a level
     // stepped by hand).
     void continued(const RunContext& ctx);
@@ -155,8 +160,9 @@ private:
     enum class Search { Found, Skipped, Aborted, Ended };
     // The search at a NOGO point (`found`: its check; the threshold goes into its result). The field is
     // left at the threshold found (Found) or at the generator's least level (Skipped).
-    Search searchThreshold(RunContext& ctx, const HeldPoint& point, Checked& found);
-    Search searchFrom(RunContext& ctx, const HeldPoint& point, const QString& nogoChannel, model::EutResult& result);
+    Search searchThreshold(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, Checked& found);
+    Search searchFrom(RunContext& ctx, driverlink::RunHooks& run, const HeldPoint& point, const QString& nogoChannel,
+                      model::EutResult& result);
     // The search's end at `lastGo` (the level set last: `levelNow`): the field there, the threshold and its
     // quantity into `result`. False when the run ended.
     bool endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo, float levelNow, model::EutResult& result);
@@ -165,9 +171,9 @@ private:
     // Waits what is left of the EUT's recovery time (the step's timers held). False when the run ended.
     bool awaitRecovery(RunContext& ctx);
     bool recovering() const;
-    // One step of a search: the level set (RF on), the recovery time waited, every channel checked. None
-    // when the run ended there (a failed channel told).
-    std::optional<Checked> checkedAt(RunContext& ctx, float freqMhz, float levelDbm);
+    // One step of a search: a pause asked taken first (the step waits in it), the level set (RF on), the
+    // recovery time waited, every channel checked. None when the run ended there (a failed channel told).
+    std::optional<Checked> checkedAt(RunContext& ctx, driverlink::RunHooks& run, float freqMhz, float levelDbm);
     void failChannel(RunContext& ctx, const QString& channel);
     // The point's result on the last row when that row is the point's and has none yet (false: not).
     // The results' last row when it is the point's (at its frequency as sent), else none.
@@ -180,6 +186,8 @@ private:
     void keepAsRow(const HeldPoint& point, const model::EutResult& result);
     // The report's line of a NOGO point (with its threshold once one was found).
     static QString nogoLine(const HeldPoint& point, const Checked& c);
+    // `dbm` (as sent) lies under the level the generator was sent last.
+    static bool underLevelHeld(const RunContext& ctx, float dbm);
     // What a check in the dwell found that the dwell's end check did not: a worse verdict counts.
     void takeDwellFinding(float freqMhz, Checked& atEnd);
     void showControls(bool on);
@@ -196,7 +204,7 @@ private:
     QString pauseBox_;
     std::optional<Due> due_;
     std::optional<HeldDown> heldDown_;
-    std::optional<float> keptLevel_;     // the next point's level, for after its frequency
+    std::optional<float> keptLevel_;     // the next point's level, for its frequency
     bool recoveryDue_ = false;           // the EUT failed at the point held: it recovers from the next frequency
     qint64 recoveredAtMs_ = 0;           // no check before (the link's clock)
     std::optional<float> nogoPauseAt_;   // a pause for a NOGO: where the EUT failed

@@ -217,6 +217,17 @@ public:
         QString overRangeMeter;                // the meter that read over range there
     };
     PointReadings pointReadings;
+    // A pause taken within a step that lets events run between its own sends (a threshold search,
+    // runcontrols.h pauseWithinStep): the field the step held and the run's frequency and level in force,
+    // which the continue puts back whatever the operator stepped by hand, and whether the operator has
+    // continued.
+    struct StepPause {
+        float freqMhz = 0;
+        std::optional<float> levelDbm;
+        float curFreq = 0, curLevel = 0;
+        bool continued = false;
+    };
+    std::optional<StepPause> stepPause;
 
 private:
     void enterStep();

@@ -4,6 +4,7 @@
 #include "driverlink/replies.h"
 #include "model/numtext.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
@@ -33,6 +34,23 @@ QString heldLevelText(const RunContext& ctx) {
 
 void status(const PauseRules& rules, const QString& text) {
     if (rules.setStatus) rules.setStatus(text);
+}
+
+// How often a step paused within looks whether the operator has continued (the window's events run
+// between).
+constexpr double kStepPausePollMs = 50;
+
+// The frequency and level a step paused within held, sent again with RF off (the operator may have
+// switched it on in the pause), and the run's frequency and level in force as they were. False when the
+// run ended.
+bool stepFieldBack(RunContext& ctx) {
+    const RunContext::StepPause& held = *ctx.stepPause;
+    ctx.store().CurFreq = held.curFreq;
+    ctx.store().CurLevel = held.curLevel;
+    const RunContext::StepMark step = ctx.mark();
+    if (ctx.link().rfIsOn() && (ended(ctx.link().rfOff()) || ctx.runEnded(step))) return false;
+    if (ended(ctx.link().setFreq(held.freqMhz)) || ctx.runEnded(step)) return false;
+    return !held.levelDbm || (!ended(ctx.link().setLevel(*held.levelDbm)) && !ctx.runEnded(step));
 }
 
 }  // namespace
@@ -112,6 +130,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     driverlink::DriverLink* link = rules.link;
     const RunContext::StepMark step = ctx.mark();
     auto ended = [&] { return ctx.runEnded(step); };
+    const bool intoStep = ctx.stepPause.has_value();
     // An open interlock is told once (by the query itself) and the run stays paused: the operator
     // closes the interlock and continues again.
     if (link && interlockRefusesContinue(ctx)) return false;
@@ -122,11 +141,14 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     // would switch RF off again while the continue waits for the generator.
     w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
     if (link && link->genClear() == driverlink::Outcome::RunEnded) return false;
-    if (rules.afterClear) {
+    // a step paused within gets its own field back, whatever the operator sent by hand in the pause
+    const bool rfOnNow = rules.rfOnRightAfterClear && !intoStep;
+    if (intoStep && !stepFieldBack(ctx)) return false;
+    if (rules.afterClear && !intoStep) {
         rules.afterClear();
         if (ended()) return false;
     }
-    if (rules.rfOnRightAfterClear && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
+    if (rfOnNow && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     g.TestPaused = kFalse;
     w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
     w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
@@ -137,8 +159,8 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     showLevelSpin(w, false);
     w.setEnabled(QStringLiteral("cmdRF"), false);
     w.setEnabled(QStringLiteral("cmdMod"), false);
-    if (!rules.rfOnRightAfterClear) {
-        if (rules.resumeBeforeRf) rules.resumeBeforeRf();
+    if (!rfOnNow) {
+        if (rules.resumeBeforeRf && !intoStep) rules.resumeBeforeRf();
         if (ended()) return false;
         if (link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     }
@@ -152,11 +174,33 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
         w.setEnabled(QStringLiteral("TimerLoggin"), true);
         if (rules.blanksMonitorAtContinue) w.setCaption(QStringLiteral("lbMonitorMeas"), QStringLiteral("-----"));
     }
-    w.setEnabled(QStringLiteral("TimerContinue"), true);
+    if (!intoStep) w.setEnabled(QStringLiteral("TimerContinue"), true);
     g.PauseRequest = kFalse;
     g.FwdRevTooLow = kFalse;  // the alarm that paused the run has been seen
-    ctx.eut().continued(ctx);
+    if (!intoStep) ctx.eut().continued(ctx);
     noteResultsContinued(ctx);
+    if (!intoStep) return true;
+    ctx.stepPause->continued = true;
+    return false;
+}
+
+bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run) {
+    if (!pauseAsked(ctx)) return true;
+    const RunContext::StepMark step = ctx.mark();
+    const RunPhase stepping = ctx.phase();
+    ctx.stepPause = RunContext::StepPause{.freqMhz = ctx.link().lastSentFrequency(),
+                                          .levelDbm = ctx.link().lastSentLevel(),
+                                          .curFreq = ctx.store().CurFreq,
+                                          .curLevel = ctx.store().CurLevel};
+    run.setPause();
+    // the operator has the bench until the Continue (continueRun) or the end of the run
+    while (ctx.isPaused() && !ctx.stepPause->continued && !ctx.runEnded(step)) {
+        Wait(kStepPausePollMs);
+        DoEventsOnce();
+    }
+    ctx.stepPause.reset();
+    if (ctx.runEnded(step)) return false;
+    ctx.setPhase(stepping);  // the continue left the run to the step
     return true;
 }
 

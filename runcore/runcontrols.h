@@ -52,15 +52,26 @@ void pauseRun(RunContext& ctx, const PauseRules& rules);
 // Continues a paused run. An interlock still open is told once and the run stays paused (false; the
 // pause button offered to continue later); a generator failure that ends the run stops the continue
 // there (false: ctx.runEnded tells). A continue closes the pause's event log still open (nothing
-// written) and clears the pause request and the forward-reverse alarm.
+// written) and clears the pause request and the forward-reverse alarm. A pause taken within a step
+// (pauseWithinStep) is continued into that step: its frequency and level go back out before RF on
+// instead of what the run's rules send, no step timer is armed, and false tells the run that the step
+// goes on from there rather than the run.
 bool continueRun(RunContext& ctx, const PauseRules& rules);
+// A pause asked during a step that lets events run between its own sends (a threshold search): taken
+// there, before the step's next send, as the run's Pause takes it (`run`'s setPause: RF off first, the
+// Pause row and the event log at the frequency and level held); the step waits in it. The operator's
+// Continue sends that frequency and level again, RF on, and the step goes on where it was (true; at once
+// when no pause is asked). False when the run ended in the pause (Abort Test, a failure).
+bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run);
 
 // A pause is asked (the Pause button, a NOGO that pauses the test, the forward-reverse alarm): a run
 // takes it once the point held has been read, before anything of the next point goes out (its level is
-// kept for after its frequency, and the frequency waits for the continue).
+// kept for its frequency, and the frequency waits for the continue); a threshold search takes it before
+// its next step (pauseWithinStep).
 bool pauseAsked(const RunContext& ctx);
 
-// The Pause button of a test: a press asks for a pause, taken at the end of the dwell. In a pause the
+// The Pause button of a test: a press asks for a pause, taken once the point dwelt at is read (or before
+// a search's next step). In a pause the
 // button reads "Continue" and a press continues the run (`run`'s setPause).
 void pressPause(const RunContext& ctx, driverlink::RunHooks& run);
 // The operator's Abort Test of a test under way, paused or not: "Sure you want to FINISH?" asked with RF

@@ -278,8 +278,7 @@ void BciSweep::TimerContinue() {
         }
         // the frequency held (the table point of a CW run from its table), or the next one
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
-        if (runcore::ended(ctx_.link().setFreq(freq))) return;
-        if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return;
+        if (runcore::ended(ctx_.eut().nextFrequency(ctx_, freq))) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
         run_.parts().levelling.predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline)

@@ -66,6 +66,9 @@ struct CondRunState {
     float CurrentDivisor = 1.0f;      // divisor of the current axis's full scale, into the trace's header
     // How the levelling of the step in hand ended (for its results row).
     model::LevellingOutcome StepLevelling = model::LevellingOutcome::None;
+    // A test paused with its point read and recorded and its next level kept: the continue goes on with the
+    // next frequency.
+    bool NextFrequencyDue = false;
 };
 
 // Where a conducted run stands: the phase the three runs share (its context keeps it). A CW run holds

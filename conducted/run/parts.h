@@ -82,6 +82,7 @@ private:
     void startCwHold();
     void cwHoldTick();
     void retakeStepAfterInterlock(float finished);
+    void sendNextStep(runcore::RunContext::StepMark endings);
     void breakPoint(bool calibrating);
     // The level of table point k in dB (an empty point: the generator's minimum).
     float tableLevelAt(int k) const;

@@ -58,6 +58,7 @@ void StepEngine::CondStartSweep() {
     const bool calibrating = g.CondCalibrating != 0;
     setPhase(RunPhase::Stepping);
     ctx_.holdsCw = false;
+    state().NextFrequencyDue = false;
     const runcore::RunContext::StepMark endings = ctx_.mark();
     // 1. the level table of the run, and the start on its grid
     if (!calibrating && !takeSweepTable()) return;
@@ -182,7 +183,9 @@ void StepEngine::dwellTick() {
     if (phase() != RunPhase::Dwelling) return;  // no step of a run to end
     if (auto* level = w_.find(QStringLiteral("lbCurrLevel"))) level->setBackColor(vbWhite);
     if (!eutChecked()) return;
-    if (isSet(ctx_.store().PauseRequest)) {
+    // a calibration pauses at the dwell's end; a test's point, dwelt with RF on, is read and recorded
+    // first (continueTick pauses once it is)
+    if (ctx_.store().CondCalibrating != 0 && isSet(ctx_.store().PauseRequest)) {
         run_.setPause();
         return;
     }
@@ -226,6 +229,11 @@ void StepEngine::continueTick() {
     DoEventsOnce();
     if (ctx_.runEnded(endings) || phase() != RunPhase::Stepping) return;
     const bool calibrating = g.CondCalibrating != 0;
+    // a continue after a pause the step took with its point read: on with the next frequency
+    if (std::exchange(state().NextFrequencyDue, false)) {
+        sendNextStep(endings);
+        return;
+    }
     const float finished = g.CurLevel;
     // 2. a test step: its point, the next level, a break point
     if (!calibrating) {
@@ -282,13 +290,24 @@ void StepEngine::continueTick() {
     }
     // 7. the last step stands on the stop
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
-    // 8. - 9.
+    // a test's pause asked: taken now, its point read and recorded, nothing of the next point sent
+    if (!calibrating && runcore::pauseAsked(ctx_)) {
+        state().NextFrequencyDue = true;
+        run_.setPause();
+        return;
+    }
+    sendNextStep(endings);
+}
+
+// 8. - 9. The next step's frequency (with its level, as the EUT watch orders them), or the sweep's end.
+void StepEngine::sendNextStep(runcore::RunContext::StepMark endings) {
+    GlobalStore& g = ctx_.store();
+    const model::TestSettings& s = ctx_.settings();
     if (g.NextFreq < s.StopFreq) {
         if (!isSet(g.CurrentProbeRun) && runcore::ended(ctx_.link().setModul(0))) return;
         if (ctx_.runEnded(endings)) return;
         const float f = s.CWOn ? s.CWFreq : g.CurFreq;
-        if (runcore::ended(ctx_.link().setFreq(f, false))) return;
-        if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_)) || ctx_.runEnded(endings)) return;
+        if (runcore::ended(ctx_.eut().nextFrequency(ctx_, f)) || ctx_.runEnded(endings)) return;
         if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
         ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
         ctx_.settleFirstTick();

@@ -77,8 +77,8 @@ bool StepEngine::eutChecked() {
 }
 
 // The point held of a table run: the meter reads the point held first, then the next point's level goes
-// out (or waits for the next frequency, which follows in stepToNextFrequency), then the point is recorded
-// with its reading.
+// out (or is kept for the next frequency, which follows in stepToNextFrequency), then the point is
+// recorded with its reading.
 // False when the step stops here (the interlock took it back, or the run ended).
 bool StepEngine::recordTablePoint(runcore::RunContext::StepMark step) {
     GlobalStore& g = ctx_.store();
@@ -145,8 +145,7 @@ bool StepEngine::stepToNextFrequency(runcore::RunContext::StepMark step, bool ta
     ++g.PointIndex;
     if (state().CalPosition != 0) parts().positions.RadStoreCalPoint(g.NextFreq);
     if (tableRun && g.CurFreq <= s.StopFreq && !runcore::pauseAsked(ctx_)) {
-        if (runcore::ended(ctx_.link().setFreq(g.CurFreq))) return false;
-        if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return false;
+        if (runcore::ended(ctx_.eut().nextFrequency(ctx_, g.CurFreq))) return false;
         setTimer("TimerDwell", false);
         setTimer("TimerContinue", false);
     }
@@ -279,8 +278,7 @@ void StepEngine::timerContinueTick() {
             if (runcore::ended(link.setFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
-            if (runcore::ended(link.setFreq(g.CurFreq))) return;
-            if (runcore::ended(ctx_.eut().afterNextFrequency(ctx_))) return;
+            if (runcore::ended(ctx_.eut().nextFrequency(ctx_, g.CurFreq))) return;
             parts().levelling.sendPointStartLevel();
             ctx_.settleFirstTick();
         }

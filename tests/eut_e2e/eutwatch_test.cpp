@@ -8,6 +8,8 @@
 // - at the floor, Retry (the EUT reset) searches again from the point's level and Ignore skips the
 //   frequency with the field at the least level: the field there never goes back above what the search
 //   left, the next point's level goes out at the next frequency, the row keeps its own level and readings;
+// - the operator's Pause during a search is taken before its next step, RF off first, at the level held;
+//   the continue puts that level back and the search goes on from where it was;
 // - "pause" pauses the run with RF off and one box naming the channel; the continue goes on; the field
 //   goes off before any other command, the pause and the end name where the EUT failed and who ended it;
 // - the operator's "EUT fault" (F9, the run panel's button) marks the point held NOGO with the comment typed;
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +225,88 @@ TEST_P(EutWatched, APauseForANogoTakesTheFieldOffFirstAndNamesWhereTheEutFailed)
     EXPECT_TRUE(report().contains(endLine)) << report().right(400).toStdString();
     ASSERT_TRUE(eventAt(QStringLiteral("End")));
     EXPECT_TRUE(sameFrequencyAsSent(failedAt, *eventAt(QStringLiteral("End"))));
+}
+
+// The operator's Pause pressed while the search's first step is checked: RF goes off before the search's
+// next step, and the run pauses at the level held (its Pause row there). The operator steps the frequency
+// and the level by hand; the Continue sends the search's frequency and level again, RF on, and the search
+// goes on from where it was: its next step under that level, to the threshold it finds without a pause.
+TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOnFromThere) {
+    const RunCase& c = GetParam();
+    eut->weak = {2};
+    eut->belowDb = 6.3;  // four steps down and three fine steps up
+    bench->monitoring = supplyWatched(model::OnNogo::ThresholdSearch);
+    const double stepDb = bench->monitoring.searchStepDb;
+    // the operator: Pause during the search's first step; in the pause, what the bench holds, then Continue
+    std::optional<testbench::GeneratorState> inPause;
+    std::optional<model::ResultEvent> pauseRow;
+    int continuedAt = -1;  // the generator's commands then
+    QTimer hand;
+    hand.setInterval(0);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        // the pause taken whole: its row written
+        if (bench->phase() != RunPhase::Paused || !isSet(store().TestPaused)) return;
+        hand.stop();
+        inPause = bench->testBench().generatorState();
+        for (const model::ResultEvent& e : model::theResults().events())
+            if (e.kind == QLatin1String("Pause")) pauseRow = e;
+        // the operator steps the frequency and the level by hand, then continues
+        bench->form().find(QStringLiteral("cmdFreqSpinUp"))->fire(Event::Click);
+        bench->form().find(QStringLiteral("cmdLevelSpinUp"))->fire(Event::Click);
+        continuedAt = int(bench->testBench().simulatorCommands().size());
+        bench->continueRun();
+    });
+    int weakChecks = 0;
+    int pressedAt = -1;  // the generator's commands then
+    eut->afterCheck = [&] {
+        if (eut->thresholds().empty() || ++weakChecks != 2) return;
+        pressedAt = int(bench->testBench().simulatorCommands().size());
+        bench->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+        hand.start();
+    };
+    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const auto [freq, threshold] = *eut->thresholds().begin();
+    const double held = threshold + eut->belowDb - stepDb;  // the search's first step
+    ASSERT_GE(pressedAt, 0) << "no search";
+    ASSERT_TRUE(inPause) << "no pause: " << boxes();
+
+    // RF off before the search's next step
+    const QStringList commands = bench->testBench().simulatorCommands();
+    ASSERT_GT(commands.size(), pressedAt);
+    EXPECT_TRUE(commands[pressedAt].startsWith(QLatin1String("#SRFO OFF")))
+        << "after the press: " << commands.mid(pressedAt, 4).join(QStringLiteral(", ")).toStdString();
+    // the pause at the level held, its row there
+    EXPECT_FALSE(inPause->rfOn);
+    EXPECT_TRUE(sameFrequencyAsSent(inPause->freqMhz, freq)) << inPause->freqMhz << " MHz";
+    EXPECT_NEAR(inPause->levelDbm, held, 0.05);
+    ASSERT_TRUE(pauseRow && pauseRow->freq && pauseRow->level);
+    EXPECT_TRUE(sameFrequencyAsSent(*pauseRow->freq, freq)) << *pauseRow->freq << " MHz";
+    EXPECT_NEAR(*pauseRow->level, held, 0.05);
+    // the continue: RF on again at the frequency and level held (the operator's steps undone), then the
+    // search's next step
+    qsizetype rfOn = -1;
+    for (qsizetype i = continuedAt; i < commands.size() && rfOn < 0; ++i)
+        if (commands[i].startsWith(QLatin1String("#SRFO ON"))) rfOn = i;
+    ASSERT_GT(rfOn, continuedAt) << "RF never on again";
+    std::optional<double> freqBefore, before, after;
+    for (qsizetype i = 0; i < rfOn; ++i) {
+        if (commands[i].startsWith(QLatin1String("#SCFR"))) freqBefore = commandNumber(commands[i]);
+        if (commands[i].startsWith(QLatin1String("#SCLV"))) before = commandNumber(commands[i]);
+    }
+    for (qsizetype i = rfOn; i < commands.size() && !after; ++i)
+        if (commands[i].startsWith(QLatin1String("#SCLV"))) after = commandNumber(commands[i]);
+    ASSERT_TRUE(freqBefore && before && after);
+    EXPECT_TRUE(sameFrequencyAsSent(*freqBefore, freq)) << "RF came on at " << *freqBefore << " MHz";
+    EXPECT_NEAR(*before, held, 0.05) << "the level RF came on at";
+    EXPECT_NEAR(*after, held - stepDb, 0.05) << "the search's next step";
+    // its threshold, as a search without a pause finds it
+    const std::optional<model::ResultPoint> row = rowAt(freq);
+    ASSERT_TRUE(row && row->eut && row->eut->thresholdDbm) << freq << " MHz";
+    EXPECT_LE(*row->eut->thresholdDbm, threshold + 0.06);
+    EXPECT_GE(*row->eut->thresholdDbm, threshold - 0.5 - 0.06);
+    EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
 }
 
 TEST_P(EutWatched, AnEutNotWorkingBeforeAnyDisturbanceStopsTheStartRfNeverOn) {

@@ -45,7 +45,30 @@ public:
     std::set<float> failedAt;
     std::map<float, int> commandsAtFirstFailure;
 
+    // Called after each check (an operator acting while the run checks the EUT).
+    std::function<void()> afterCheck;
+
     monitor::ChannelResult check() {
+        const monitor::ChannelResult result = verdict();
+        if (afterCheck) afterCheck();
+        return result;
+    }
+
+    // A checker of this EUT, for the run's channel.
+    std::unique_ptr<monitor::ChannelChecker> checker() {
+        class Channel final : public monitor::ChannelChecker {
+        public:
+            explicit Channel(FakeEut& eut) : eut_(eut) {}
+            monitor::ChannelResult check(const monitor::CheckPoint&) override { return eut_.check(); }
+
+        private:
+            FakeEut& eut_;
+        };
+        return std::make_unique<Channel>(*this);
+    }
+
+private:
+    monitor::ChannelResult verdict() {
         ++checks_;
         if (failAfterChecks >= 0 && checks_ > failAfterChecks)
             return {monitor::Verdict::Failed, std::nullopt, QStringLiteral("no end within 5000 ms")};
@@ -63,21 +86,6 @@ public:
         if (t != thresholds_.end() && (deadUntilReset || g->levelDbm > t->second + 1e-3)) return failing(freq);
         return working();
     }
-
-    // A checker of this EUT, for the run's channel.
-    std::unique_ptr<monitor::ChannelChecker> checker() {
-        class Channel final : public monitor::ChannelChecker {
-        public:
-            explicit Channel(FakeEut& eut) : eut_(eut) {}
-            monitor::ChannelResult check(const monitor::CheckPoint&) override { return eut_.check(); }
-
-        private:
-            FakeEut& eut_;
-        };
-        return std::make_unique<Channel>(*this);
-    }
-
-private:
     monitor::ChannelResult working() { return {monitor::Verdict::Go, 12.0, QStringLiteral("12.0")}; }
     monitor::ChannelResult failing(float freq) {
         failedAt.insert(freq);

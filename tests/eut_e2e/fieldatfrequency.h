@@ -2,12 +2,15 @@
 // What the generator was told at one frequency, read from the simulator's commands ("#SCFR 88.2*",
 // "#SCLV -10.0 ...", "#SRFO OFF*"): the commands from the frequency's command up to the next command of
 // another frequency (a frequency sent again goes on with it). A test asks what the field there did after
-// the EUT failed: the level it was left at, and whether RF went off before anything else.
+// the EUT failed: the level it was left at, and whether RF went off before anything else; and what the
+// generator held there with RF on, whenever it held it.
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace tarvo::eut {
 
@@ -43,6 +46,43 @@ inline std::optional<double> lastLevelAt(const QStringList& commands, double mhz
     for (const QString& c : commandsAt(commands, mhz))
         if (c.startsWith(QLatin1String("#SCLV"))) level = commandNumber(c);
     return level;
+}
+
+// What the generator held at `mhz` with RF on, over every time it held it: the level it had each time it
+// came to hold it (the frequency sent with RF on, or RF on there) and the first level sent to it after that
+// while it held it, the highest, and the last before it left (or holds still).
+struct HeldThere {
+    struct Arrival {
+        double level;
+        std::optional<double> nextSent;
+    };
+    std::vector<Arrival> arrivals;
+    std::optional<double> highest, leaving;
+};
+
+inline HeldThere heldThere(const QStringList& commands, double mhz) {
+    HeldThere held;
+    std::optional<double> freq, level;
+    bool rf = false, holding = false;
+    for (const QString& c : commands) {
+        const std::optional<double> n = commandNumber(c);
+        const bool levelSent = c.startsWith(QLatin1String("#SCLV")) && n;
+        if (c.startsWith(QLatin1String("#SCFR")) && n) freq = n;
+        if (levelSent) level = n;
+        if (c.startsWith(QLatin1String("#SRFO"))) rf = c.startsWith(QLatin1String("#SRFO ON"));
+        const bool now = rf && level && freq && sameFrequencyAsSent(*freq, mhz);
+        if (now && !holding) {
+            held.arrivals.push_back({*level, std::nullopt});
+        } else if (now && levelSent && !held.arrivals.back().nextSent) {
+            held.arrivals.back().nextSent = level;
+        }
+        if (now) {
+            held.highest = std::max(held.highest.value_or(*level), *level);
+            held.leaving = level;
+        }
+        holding = now;
+    }
+    return held;
 }
 
 }  // namespace tarvo::eut

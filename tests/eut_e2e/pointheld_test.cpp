@@ -1,13 +1,16 @@
-// What the generator holds once a point's dwell has ended, through the tests of the three applications on
-// the simulated bench (the real windows, the real TarvoQ51 on the generator simulator), their tables
-// stepped up at every odd point so the level rises from each even point to the next:
-// - with the EUT watched, the next point's level goes out only after the next frequency: the last level
-//   the generator held at each row's frequency is the row's own, and the bench's EUT, whose threshold at
-//   the first frequency lies within the table's rise to the second point and which recovers only after
-//   the next dwell, is failed nowhere;
+// What the generator holds between the points of the tests of the three applications on the simulated
+// bench (the real windows, the real TarvoQ51 on the generator simulator), read from its command log:
+// - with the EUT watched no frequency ever gets more than its own point's level: over a table that falls
+//   and one that rises from the point the EUT is weak at, after a GO, a NOGO recorded, a threshold
+//   searched, a frequency skipped at the search's floor and a pause for the NOGO continued, and in the
+//   closed loops that start each point under its level (the automotive one, the conducted one on its
+//   current probe started 6 dB under), each frequency comes in at no more than its level, never at the
+//   previous point's level with its own lower start after it, and is left at no more;
+//   without the EUT watched each frequency comes in at its own level (the next level goes out before it);
 // - a pause (the operator's button during a dwell, a NOGO that pauses) takes the field off before anything
-//   of the next point goes out: the generator holds the point dwelt at, and the pause's row, its event log
-//   and the end of a test aborted there give that point's frequency and level.
+//   of the next point goes out, the point dwelt at read and recorded first: the generator holds that
+//   point, and its row, the pause's row, its event log and the end of a test aborted there give its
+//   frequency and level.
 #include "driverlink/replies.h"
 #include "fakeeut.h"
 #include "fieldatfrequency.h"
@@ -18,14 +21,9 @@
 #include "shell/eventlog.h"
 #include "shell/pdfreport.h"
 #include "store/store.h"
-#include "testbench/benchmodel/benchmodel.h"
-#include "testbench/benchmodel/eut.h"
 #include "tests/levellings_e2e/levellingbench.h"
-#include "tests/support/eutchannels.h"
 
 #include <gtest/gtest.h>
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -39,113 +37,200 @@ namespace {
 using levellings::Kind;
 using model::App;
 using runcore::RunPhase;
-using testbench::EutQuantity;
 
-// The rise from each even point of a table to the next.
+// How far each odd point of a table lies over its level as the bench lays it out (or under it).
 constexpr double kStepUpDb = 4;
+// How far under its table level a closed loop starts each point where the lab chooses it.
+constexpr int kClosedLoopStartUnderDb = 6;
 
 // The generator as the simulator holds it now.
 testbench::GeneratorState generatorNow(levellings::LevellingBench& b) {
     return b.testBench().generatorState().value_or(testbench::GeneratorState{});
 }
 
-// ---- the next point's level after its frequency ------------------------------------------------------------
+// ---- no frequency over its own point's level ---------------------------------------------------------------
 
-struct WatchedCase {
+// The table's step from the point the EUT is weak at (the fourth, an odd one) to the next: falling (each odd
+// point kStepUpDb over its level) or rising (each odd point kStepUpDb under it); a closed loop starts each
+// point 6 dB under its table level and levels it on the bench as it finds it.
+enum class Slope { Falling, Rising, Levelled };
+// What the run does at the weak point: no EUT watched; the EUT watched and working everywhere; its NOGO
+// recorded; its threshold searched; the search's floor box answered Ignore; a pause for the NOGO continued.
+enum class AtWeakPoint { Unwatched, Go, NogoRecorded, Search, Ignore, Continue };
+
+struct StepCase {
     const char* name;
     App app;
     Kind kind;
-    EutQuantity what;
-    const char* quantity;  // the bench file's word
+    Slope slope;
+    AtWeakPoint event;
 };
 
-const WatchedCase kWatched[] = {
-    {"RadiatedTable", App::Radiated, Kind::TableTest, EutQuantity::Field, "field"},
-    {"ConductedTable", App::Conducted, Kind::TableTest, EutQuantity::Voltage, "voltage"},
-    {"AutomotiveBciTable", App::Automotive, Kind::TableTest, EutQuantity::Current, "current"},
-    {"ConductedClosedLoop", App::Conducted, Kind::ClosedLoop, EutQuantity::Voltage, "voltage"},
-    {"AutomotiveBciClosedLoop", App::Automotive, Kind::ClosedLoop, EutQuantity::Current, "current"},
+const StepCase kSteps[] = {
+    {"RadiatedTableUnwatched", App::Radiated, Kind::TableTest, Slope::Falling, AtWeakPoint::Unwatched},
+    {"ConductedTableUnwatched", App::Conducted, Kind::TableTest, Slope::Falling, AtWeakPoint::Unwatched},
+    {"AutomotiveBciTableUnwatched", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::Unwatched},
+    {"RadiatedTableFallingGo", App::Radiated, Kind::TableTest, Slope::Falling, AtWeakPoint::Go},
+    {"RadiatedTableRisingGo", App::Radiated, Kind::TableTest, Slope::Rising, AtWeakPoint::Go},
+    {"RadiatedTableFallingNogo", App::Radiated, Kind::TableTest, Slope::Falling, AtWeakPoint::NogoRecorded},
+    {"RadiatedTableRisingNogo", App::Radiated, Kind::TableTest, Slope::Rising, AtWeakPoint::NogoRecorded},
+    {"RadiatedTableFallingSearch", App::Radiated, Kind::TableTest, Slope::Falling, AtWeakPoint::Search},
+    {"RadiatedTableRisingSearch", App::Radiated, Kind::TableTest, Slope::Rising, AtWeakPoint::Search},
+    {"RadiatedTableFallingIgnore", App::Radiated, Kind::TableTest, Slope::Falling, AtWeakPoint::Ignore},
+    {"RadiatedTableRisingIgnore", App::Radiated, Kind::TableTest, Slope::Rising, AtWeakPoint::Ignore},
+    {"RadiatedTableFallingContinue", App::Radiated, Kind::TableTest, Slope::Falling, AtWeakPoint::Continue},
+    {"RadiatedTableRisingContinue", App::Radiated, Kind::TableTest, Slope::Rising, AtWeakPoint::Continue},
+    {"ConductedTableFallingGo", App::Conducted, Kind::TableTest, Slope::Falling, AtWeakPoint::Go},
+    {"ConductedTableRisingGo", App::Conducted, Kind::TableTest, Slope::Rising, AtWeakPoint::Go},
+    {"ConductedTableFallingNogo", App::Conducted, Kind::TableTest, Slope::Falling, AtWeakPoint::NogoRecorded},
+    {"ConductedTableRisingNogo", App::Conducted, Kind::TableTest, Slope::Rising, AtWeakPoint::NogoRecorded},
+    {"ConductedTableFallingSearch", App::Conducted, Kind::TableTest, Slope::Falling, AtWeakPoint::Search},
+    {"ConductedTableRisingSearch", App::Conducted, Kind::TableTest, Slope::Rising, AtWeakPoint::Search},
+    {"ConductedTableFallingIgnore", App::Conducted, Kind::TableTest, Slope::Falling, AtWeakPoint::Ignore},
+    {"ConductedTableRisingIgnore", App::Conducted, Kind::TableTest, Slope::Rising, AtWeakPoint::Ignore},
+    {"ConductedTableFallingContinue", App::Conducted, Kind::TableTest, Slope::Falling, AtWeakPoint::Continue},
+    {"ConductedTableRisingContinue", App::Conducted, Kind::TableTest, Slope::Rising, AtWeakPoint::Continue},
+    {"AutomotiveBciTableFallingGo", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::Go},
+    {"AutomotiveBciTableRisingGo", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::Go},
+    {"AutomotiveBciTableFallingNogo", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::NogoRecorded},
+    {"AutomotiveBciTableRisingNogo", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::NogoRecorded},
+    {"AutomotiveBciTableFallingSearch", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::Search},
+    {"AutomotiveBciTableRisingSearch", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::Search},
+    {"AutomotiveBciTableFallingIgnore", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::Ignore},
+    {"AutomotiveBciTableRisingIgnore", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::Ignore},
+    {"AutomotiveBciTableFallingContinue", App::Automotive, Kind::TableTest, Slope::Falling, AtWeakPoint::Continue},
+    {"AutomotiveBciTableRisingContinue", App::Automotive, Kind::TableTest, Slope::Rising, AtWeakPoint::Continue},
+    {"ConductedCurrentProbeClosedLoopGo", App::Conducted, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Go},
+    {"ConductedCurrentProbeClosedLoopNogo", App::Conducted, Kind::ClosedLoop, Slope::Levelled,
+     AtWeakPoint::NogoRecorded},
+    {"ConductedCurrentProbeClosedLoopSearch", App::Conducted, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Search},
+    {"ConductedCurrentProbeClosedLoopIgnore", App::Conducted, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Ignore},
+    {"ConductedCurrentProbeClosedLoopContinue", App::Conducted, Kind::ClosedLoop, Slope::Levelled,
+     AtWeakPoint::Continue},
+    {"AutomotiveBciClosedLoopGo", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Go},
+    {"AutomotiveBciClosedLoopNogo", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::NogoRecorded},
+    {"AutomotiveBciClosedLoopSearch", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Search},
+    {"AutomotiveBciClosedLoopIgnore", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Ignore},
+    {"AutomotiveBciClosedLoopContinue", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Continue},
 };
 
-void PrintTo(const WatchedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class NextPoint : public levellings::OnBench<WatchedCase> {};
-
-// A curve far over anything the bench gives, but for a narrow notch at `mhz` down to `threshold`.
-QString curveNotchedAt(double mhz, double threshold) {
-    const double high = 1e6, w = mhz * 0.002;
-    return QStringLiteral("0.1:%1, %2:%1, %3:%4, %5:%4, %6:%1, 10000:%1")
-        .arg(high)
-        .arg(mhz - 2 * w)
-        .arg(mhz - w)
-        .arg(threshold)
-        .arg(mhz + w)
-        .arg(mhz + 2 * w);
-}
-
-// The level the generator held when it last left `mhz` for another frequency (or holds there still): the
-// last level it was sent before that, also one sent before the frequency itself.
-std::optional<double> levelLeavingFrequency(const QStringList& commands, double mhz) {
-    std::optional<double> level, leaving;
-    bool holding = false;
-    for (const QString& c : commands) {
-        const std::optional<double> n = commandNumber(c);
-        if (c.startsWith(QLatin1String("#SCLV"))) level = n;
-        if (!c.startsWith(QLatin1String("#SCFR")) || !n) continue;
-        const bool here = sameFrequencyAsSent(*n, mhz);
-        if (holding && !here) leaving = level;
-        holding = here;
+class NextPoint : public WithFakeEut<StepCase> {
+protected:
+    // The EUT and its monitoring as the case has them at its weak point.
+    void watch(AtWeakPoint event) {
+        if (event == AtWeakPoint::Unwatched) return;
+        if (event != AtWeakPoint::Go) eut->weak = {kWeakPoint};
+        // a threshold the search finds under the point's level and over a falling table's next point
+        eut->belowDb = kStepUpDb / 2 - 0.5;
+        eut->deadUntilReset = event == AtWeakPoint::Ignore;
+        const model::OnNogo onNogo = event == AtWeakPoint::Search || event == AtWeakPoint::Ignore
+                                         ? model::OnNogo::ThresholdSearch
+                                     : event == AtWeakPoint::Continue ? model::OnNogo::Pause
+                                                                      : model::OnNogo::Record;
+        bench->monitoring = supplyWatched(onNogo);
+        bench->monitoring.recoveryMs = 0;
+        bench->boxes()
+            .whenText(QStringLiteral("The EUT still fails at"))
+            .whileOpen([this] { eut->reset(); })
+            .answer(vbIgnore)
+            .times(1);
     }
-    return holding ? level : leaving;
-}
+    // The case's event happened at the weak point.
+    ::testing::AssertionResult eventSeen(AtWeakPoint event) const {
+        const auto events = [](const QString& kind) {
+            const std::vector<model::ResultEvent> all = model::theResults().events();
+            return std::count_if(all.begin(), all.end(), [&](const model::ResultEvent& e) { return e.kind == kind; });
+        };
+        const std::vector<model::ResultPoint> rows = model::theResults().points();
+        const long nogo = std::count_if(rows.begin(), rows.end(), [](const model::ResultPoint& r) {
+            return r.eut && r.eut->verdict == QLatin1String("NOGO");
+        });
+        const long thresholds = std::count_if(rows.begin(), rows.end(),
+                                              [](const model::ResultPoint& r) { return r.eut && r.eut->thresholdDbm; });
+        const int floorBoxes = int(bench->messages().filter(QStringLiteral("The EUT still fails at")).size());
+        bool seen = true;
+        switch (event) {
+            case AtWeakPoint::Unwatched:
+                seen = std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r.eut; });
+                break;
+            case AtWeakPoint::Go: seen = nogo == 0; break;
+            case AtWeakPoint::NogoRecorded: seen = nogo == 1 && thresholds == 0; break;
+            case AtWeakPoint::Search: seen = nogo == 1 && thresholds == 1; break;
+            case AtWeakPoint::Ignore: seen = nogo == 1 && thresholds == 0 && floorBoxes == 1; break;
+            case AtWeakPoint::Continue:
+                seen = nogo == 1 && events(QStringLiteral("Pause")) == 1 && events(QStringLiteral("Continue")) == 1;
+                break;
+        }
+        if (seen) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << nogo << " NOGO rows, " << thresholds << " thresholds, " << floorBoxes
+                                             << " floor boxes; boxes: " << boxes();
+    }
+    static constexpr int kWeakPoint = 3;
+};
 
-TEST_P(NextPoint, WithTheEutWatchedTheNextFrequencyGoesOutBeforeItsLevel) {
-    const WatchedCase& c = GetParam();
-    testbench::TestBench& b = bench->testBench();
-    bench->tableStepUpDb = kStepUpDb;
-    ASSERT_TRUE(bench->benchOnRunClock());  // the EUT's recovery counts the run's clock
-    ASSERT_TRUE(b.set(QStringLiteral("eut.quantity"), QLatin1String(c.quantity)));
-    ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), curveNotchedAt(1, 1e6)));
-    ASSERT_TRUE(b.set(QStringLiteral("eut.recovery-ms"), QStringLiteral("3000")));
-    bench->monitoring = testsupport::checkProgramMonitoring(b);
-    bench->monitoring.onNogo = model::OnNogo::Record;
-    bench->monitoring.recoveryMs = 3000;
+// A row's frequency in the failure lines.
+QString mhz(float f) { return QString::number(f, 'f', 3) + QStringLiteral(" MHz"); }
+
+TEST_P(NextPoint, NoFrequencyGetsMoreThanItsOwnPointsLevel) {
+    const StepCase& c = GetParam();
+    bench->tableStepUpDb = c.slope == Slope::Rising ? -kStepUpDb : kStepUpDb;
+    bench->closedLoopStartUnderDb = kClosedLoopStartUnderDb;
+    watch(c.event);
     ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
-    ASSERT_TRUE(bench->runUntil([&] { return generatorNow(*bench).rfOn || atRest(); })) << boxes();
-    ASSERT_TRUE(generatorNow(*bench).rfOn) << boxes();
-    if (c.kind == Kind::TableTest) {
-        // the EUT works at the first point's level, and fails 2 dB over it: within the rise to the second
-        const testbench::GeneratorState first = generatorNow(*bench);
-        const double threshold =
-            testbench::eutExposure(b.model(), c.what, first.freqMhz, first.levelDbm + kStepUpDb / 2);
-        ASSERT_TRUE(b.set(QStringLiteral("eut.susceptibility"), curveNotchedAt(first.freqMhz, threshold)));
+    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+    if (c.event == AtWeakPoint::Continue) {
+        ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+        bench->continueRun();
     }
     ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+    ASSERT_TRUE(eventSeen(c.event));
 
     const std::vector<model::ResultPoint> rows = model::theResults().points();
-    ASSERT_GE(rows.size(), 4u);
-    const QStringList commands = b.simulatorCommands();
-    QStringList failed, nextLevelHere;
+    ASSERT_GE(rows.size(), std::size_t(kWeakPoint + 3));
+    const QStringList commands = bench->testBench().simulatorCommands().mid(bench->commandsBeforeRun);
+    QStringList over;
     for (const model::ResultPoint& row : rows) {
-        ASSERT_TRUE(row.eut) << row.freq << " MHz: a row without the EUT's verdict";
-        if (row.eut->verdict != QLatin1String("GO")) failed << model::resultNumber(row.freq);
-        // after the point was checked nothing more went out at its frequency: its level was the last
-        const std::optional<double> last = levelLeavingFrequency(commands, row.freq);
-        ASSERT_TRUE(last) << row.freq << " MHz";
-        if (std::abs(*last - row.level) > 0.05)
-            nextLevelHere << QStringLiteral("%1 MHz: %2 dBm after its %3").arg(row.freq).arg(*last).arg(row.level);
+        const HeldThere held = heldThere(commands, row.freq);
+        ASSERT_FALSE(held.arrivals.empty()) << row.freq << " MHz never held with RF on";
+        const auto above = [&](double level) { return level > row.level + 0.05; };
+        if (c.event == AtWeakPoint::Unwatched) {
+            // the meter reads the point held, then the next point's level goes out, then its frequency: each
+            // frequency comes in at its own level
+            if (std::abs(held.arrivals.front().level - row.level) > 0.05)
+                over << mhz(row.freq) + QStringLiteral(" came in at %1 dBm, its level %2")
+                                            .arg(held.arrivals.front().level)
+                                            .arg(row.level);
+            continue;
+        }
+        // a frequency comes in at no more than its level and is left at no more (a lower next level goes out
+        // before the next frequency, a higher one after it); a table's point is never over it in between
+        // (a closed loop's levelling may pass over its level while it levels)
+        for (const HeldThere::Arrival& arrival : held.arrivals)
+            if (above(arrival.level))
+                over << mhz(row.freq) +
+                            QStringLiteral(" came in at %1 dBm over its %2").arg(arrival.level).arg(row.level);
+        // a closed loop's point starts under its level: the frequency comes in at that start, never at the
+        // previous point's level with a lower start after it
+        const HeldThere::Arrival& first = held.arrivals.front();
+        if (c.kind == Kind::ClosedLoop && first.nextSent && *first.nextSent < first.level - 0.05)
+            over << mhz(row.freq) + QStringLiteral(" came in at %1 dBm, then its start %2 dBm")
+                                        .arg(first.level)
+                                        .arg(*first.nextSent);
+        if (above(*held.leaving))
+            over << mhz(row.freq) + QStringLiteral(" left at %1 dBm over its %2").arg(*held.leaving).arg(row.level);
+        if (c.kind == Kind::TableTest && above(*held.highest))
+            over << mhz(row.freq) + QStringLiteral(" held %1 dBm over its %2").arg(*held.highest).arg(row.level);
     }
-    EXPECT_TRUE(failed.isEmpty()) << "the EUT failed at " << failed.join(QStringLiteral(", ")).toStdString()
-                                  << " MHz, where it never got more than the level it was checked at";
-    EXPECT_TRUE(nextLevelHere.isEmpty()) << nextLevelHere.size() << " of " << rows.size()
-                                         << " points had the next point's level at their frequency: "
-                                         << nextLevelHere.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(over.isEmpty()) << over.size() << " of " << rows.size()
+                                << " points: " << over.join(QStringLiteral("; ")).toStdString();
+    // the EUT never got more than a point's own level: it failed at its weak point alone
+    EXPECT_LE(eut->failedAt.size(), c.event == AtWeakPoint::Go || c.event == AtWeakPoint::Unwatched ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tests, NextPoint, ::testing::ValuesIn(kWatched),
-                         [](const ::testing::TestParamInfo<WatchedCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Tests, NextPoint, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 // ---- the point a pause holds -----------------------------------------------------------------------------------
 
@@ -241,15 +326,15 @@ TEST_P(PointHeld, APauseTakesTheFieldOffAtThePointDweltAtAndGivesItsFrequencyAnd
     };
     EXPECT_TRUE(sameAsHeld("the event log", number(shown.freq), number(shown.level), *dwelt))
         << shown.freq.toStdString() << ", " << shown.level.toStdString();
-    // a point the run pauses at before it reads it (the conducted run) has no readings yet: none shows
+    // the point dwelt at with RF on was read and recorded before the pause: its row, at its own level, with
+    // its readings
     const std::vector<model::ResultPoint> rows = model::theResults().points();
-    const bool read = std::any_of(rows.begin(), rows.end(), [&](const model::ResultPoint& row) {
-        return sameFrequencyAsSent(row.freq, dwelt->freqMhz);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const model::ResultPoint& r) {
+        return sameFrequencyAsSent(r.freq, dwelt->freqMhz);
     });
-    if (!read) {
-        EXPECT_EQ(shown.forward, QStringLiteral("-----")) << "another point's reading";
-        EXPECT_EQ(shown.reverse, QStringLiteral("-----")) << "another point's reading";
-    }
+    ASSERT_NE(row, rows.end()) << "the point dwelt at, " << dwelt->freqMhz << " MHz, has no row";
+    EXPECT_TRUE(sameAsHeld("its row", row->freq, row->level, *dwelt));
+    EXPECT_FALSE(row->readings.empty()) << "its row has no readings";
 
     // the test aborted in the pause ends at that point
     bench->boxes().whenText(QStringLiteral("Sure you want ")).answer(vbOK);

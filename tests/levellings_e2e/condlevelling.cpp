@@ -24,6 +24,10 @@ public:
             levellings::stepUpOddPoints(t.Levels, tableStepUpDb);
             if (!model::CondSaveTableFile(path(QStringLiteral("Calibrations/tabc_10.FCT")), t)) return false;
         }
+        if (closedLoopStartUnderDb > 0) {
+            cpMode = 1;  // each point's start this far under its table level
+            cpStep = qint16(closedLoopStartUnderDb);
+        }
         openOnBench();
         if (which == Kind::ClosedLoop) {
             calibrate();  // with the choices off: the table the closed loop levels under
@@ -39,6 +43,7 @@ public:
         }
         if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
         if (which == Kind::ClosedLoop) {
+            commandsBeforeRun = testBench().simulatorCommands().size();
             startTest(1);
         } else if (which == Kind::TableTest) {
             dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);

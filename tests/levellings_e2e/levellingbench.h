@@ -46,6 +46,11 @@ public:
     // A test from the table: each odd point of its level table this many dB over its level as the bench
     // lays it out (0: none), so the level rises from every even point to the next.
     double tableStepUpDb = 0;
+    // A closed-loop test starts each point this many dB under its table level where the application lets
+    // the lab choose its start (the conducted current probe's start mode; 0: the bench's own start).
+    int closedLoopStartUnderDb = 0;
+    // How many commands the generator had before the run started (a bench that calibrates first).
+    qsizetype commandsBeforeRun = 0;
     // The levelling choices and the monitoring written beside the settings file in use (the monitoring only
     // when on); false when one could not be written.
     bool writeRunFiles(const QString& settingsPath, const model::LevellingChoices& choices) const {
