@@ -90,6 +90,12 @@ public:
     bool interlockAskedAhead() const { return interlockAskedAtMs_.has_value(); }
     // The last interlock question, level or RF on found the interlock open and told the operator.
     bool interlockReported() const;
+    // The answer of a question asked before now says nothing of the interlock since (a reading may have
+    // been taken across an opening after it): the next checkILok() asks anew.
+    void forgetInterlockAnswer() { interlockAskedAtMs_.reset(); }
+    // How many times RF went off (an RF off sent, whatever moved it: a pause, an interlock opening, an
+    // end): a reading taken before one is no reading of the field after it.
+    int rfOffs() const { return rfOffs_; }
     Outcome rfOn();
     Outcome rfOff();  // "OFF", then its status: unacknowledged is a failure
     Outcome modOn();
@@ -364,6 +370,7 @@ private:
     std::optional<QString> unattendedEnding_;
     bool switchingRfOn_ = false;  // an RF on is under way
     bool overlapInterlock_ = false;
+    int rfOffs_ = 0;                            // RF offs sent (rfOffs())
     std::optional<qint64> interlockAskedAtMs_;  // the question poked ahead, its answer not yet taken
     bool rfOffUnconfirmed_ = false;             // the last RF off inside the error routine was not acknowledged
     // The generator's last device check did not get through to its instrument, and the generator has

@@ -559,6 +559,7 @@ Outcome DriverLink::rfOff() {
 
 void DriverLink::switchRfOff() {
     const int exits = exitsTold_;
+    ++rfOffs_;
     interlockAskedAtMs_.reset();  // an answer asked before RF off says nothing of the interlock after it
     waitMs(traits_.rfOffBeforeMs);
     const bool sent = isSet(store().GenDriverOk);

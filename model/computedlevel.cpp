@@ -127,24 +127,11 @@ std::optional<float> LevelMemory::predictedGainDb(int position, int point) const
     return gain;
 }
 
-std::optional<float> LevelMemory::newPositionSpreadDb(int position, int point) const {
-    if (const auto here = figures_.find(position); here != figures_.end() && before(here->second, point))
-        return std::nullopt;
-    bool measuredHere = false;                     // a position before measured this point
-    std::map<int, std::pair<float, float>> gains;  // point -> the lowest and highest gain there
-    for (auto pos = figures_.begin(); pos != figures_.lower_bound(position); ++pos) {
-        measuredHere = measuredHere || pos->second.count(point) > 0;
-        for (const auto& [i, figure] : pos->second) {
-            const float gain = figure.gainDb();
-            auto& [lowest, highest] = gains.try_emplace(i, gain, gain).first->second;
-            lowest = std::min(lowest, gain);
-            highest = std::max(highest, gain);
-        }
-    }
-    if (!measuredHere) return std::nullopt;
-    float spread = 0;
-    for (const auto& [i, range] : gains) spread = std::max(spread, range.second - range.first);
-    return spread;
+bool LevelMemory::opensPosition(int position, int point) const {
+    if (const auto here = figures_.find(position); here != figures_.end() && before(here->second, point)) return false;
+    for (auto pos = figures_.begin(); pos != figures_.lower_bound(position); ++pos)
+        if (pos->second.count(point) > 0) return true;
+    return false;
 }
 
 std::optional<LevelFigure> LevelMemory::source(int position, int point) const {
@@ -176,16 +163,6 @@ std::optional<float> LevelMemory::predictedForwardDbm(int position, int point, f
 std::optional<float> LevelMemory::priorGainDb(int position, int point) const {
     if (predictedGainDb(position, point)) return std::nullopt;
     return prior_.gainDb(position, point);
-}
-
-// ---- what a run has shown of its instruments' settling -----------------------------------------------------
-
-bool SettlingRecord::shownAt(float readingDb) const {
-    return span_ && readingDb >= span_->first - ShownSlackDb && readingDb <= span_->second + ShownSlackDb;
-}
-
-void SettlingRecord::show(float atDb) {
-    span_ = span_ ? std::pair{std::min(span_->first, atDb), std::max(span_->second, atDb)} : std::pair{atDb, atDb};
 }
 
 // ---- the lab's previous calibration -----------------------------------------------------------------------
@@ -226,7 +203,7 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
     }
     sent_ = first_;
     // the probe comes to the point from the previous point's reading; to a position's first point from
-    // where it stood when RF went off, which the point does not know
+    // no field, RF off while the probe was placed
     if (const std::optional<LevelFigure> previous = memory.previousAt(position, point))
         before_ = float(std::pow(10.0, double(previous->readingDb) / 20.0));
     last_ = before_;
@@ -242,20 +219,18 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     const bool keepsStart =
         underLimit() ? atStart <= readingDb(band.upper) && atStart >= readingDb(band.upper) - crossingReachDb()
                      : fixedBand && atStart >= readingDb(band.lower) && atStart <= readingDb(band.upper);
-    if (keepsStart) {
-        expectedDb_ = atStart;
-        return;
-    }
+    if (keepsStart) return;
     startNearBand_ = fixedBand && atStart >= readingDb(band.lower) - StartNearBandDb &&
                      atStart <= readingDb(band.upper) + StartNearBandDb;
-    // a position's first point: this position may need less than the ones before, so it comes on under
-    // the band and climbs, as the stepped levelling does
-    const std::optional<float> spread = memory.newPositionSpreadDb(position, point);
-    if (fixedBand) approach_ = atStart < readingDb(band.lower) || spread ? Approach::FromBelow : Approach::FromAbove;
+    // a position's first point: this position may need far less than the ones before, so it comes on
+    // well under the band and climbs, as the stepped levelling does
+    const bool opensPosition = memory.opensPosition(position, point);
+    if (fixedBand)
+        approach_ = atStart < readingDb(band.lower) || opensPosition ? Approach::FromBelow : Approach::FromAbove;
     predicted_ = true;
     // under a limit the prediction aims a cushion under it, and the first reading measures the rest
     float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
-    if (spread) aim = std::min(aim, readingDb(band.lower) - std::max(NewPositionUnderDb, *spread));
+    if (opensPosition) aim = std::min(aim, readingDb(band.lower) - PositionStartUnderDb);
     float top = limits_.genMaxDbm;
     if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
     first_ = std::clamp(underLimit() ? tenthsDown(aim - gainDb) : wholeTenths(aim - gainDb), limits_.genMinDbm,
@@ -267,12 +242,10 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
             first_ = std::max(limits_.genMinDbm, tenthsDown(first_ - (*fwd - *limits_.forwardLimitDbm)));
     }
     if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
-    expectedDb_ = first_ + gainDb;
-    movedDb_ = std::fabs(first_ - steppedStartDbm);
+    if (opensPosition) first_ = std::min(first_, steppedStartDbm);
 }
 
-void PointLevelling::acceptFirstReading(bool on) {
-    acceptFirstReading_ = on;
+void PointLevelling::instrumentsPace(bool on) {
     // at this pace the reading at the start level comes with the point's first settle time, which counts:
     // a start predicted to read near the band is read first, as the stepped levelling reads it, so a
     // prediction a few tenths off does not take the point elsewhere in the band
@@ -280,8 +253,6 @@ void PointLevelling::acceptFirstReading(bool on) {
     first_ = sent_ = steppedStart_;
     predicted_ = false;
     approach_ = Approach::Unknown;
-    expectedDb_.reset();
-    movedDb_ = 0;
 }
 
 void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {
@@ -294,8 +265,6 @@ void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {
     priorGainDb_ = gainDb;
     if (rule_.at(1) == band && band.upper > band.lower) approach_ = Approach::FromBelow;
     predicted_ = true;
-    expectedDb_ = first_ + gainDb;
-    movedDb_ = std::fabs(first_ - steppedStartDbm);
 }
 
 float PointLevelling::highestFirstLevel() const {
@@ -398,112 +367,59 @@ LevelDecision PointLevelling::finish(LevelAction action, float level, FallBackRe
     return {action, level, false, reason};
 }
 
-void PointLevelling::expectAt(float level, float fromReadingDb, float slope) {
-    expectedDb_ = fromReadingDb + slope * (level - sent_);
+LevelDecision PointLevelling::hold(float reading, std::optional<float> forwardDbm, LevelAction action) {
+    held_ = Tried{sent_, reading, readingDb(reading), forwardDbm};
+    return {action, sent_, false, FallBackReason::None};
 }
 
-bool PointLevelling::confirmedHere() const { return confirmedAt_ && std::fabs(*confirmedAt_ - sent_) < Half; }
+namespace {
 
-bool PointLevelling::secondReadingWanted() const { return confirmSettling_ && !tried_.empty() && !confirmedHere(); }
+// The share of a reading `db` dB is.
+float shareOfDb(float db) { return float(std::pow(10.0, double(db) / 20.0) - 1.0); }
 
-LevelDecision PointLevelling::readAfterSettling() {
-    const Tried first = tried_.back();
-    tried_.pop_back();
-    return readAfterSettling(first);
-}
-
-LevelDecision PointLevelling::readAfterSettling(const Tried& first) {
-    unconfirmed_ = first;
-    return {LevelAction::ReadAfterSettling, sent_, false, FallBackReason::None};
-}
+}  // namespace
 
 float PointLevelling::stillShare() const {
     const Band band = rule_.at(overshoots_);
     const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
-    return float(std::pow(10.0, double(std::min(StillDb, widthDb / 2)) / 20.0) - 1.0);
+    return shareOfDb(std::min(StillDb, widthDb / 2));
 }
 
-bool PointLevelling::unsettled(float reading) const {
-    if (!confirmSettling_ || confirmedHere()) return false;
-    if (reading <= 0 && before_ && *before_ <= 0) return false;  // no value, as before: the climb goes on
-    if (!shownHere(reading) || !before_) return true;
-    if (reading <= 0 || *before_ <= 0) return true;  // a value came or went
-    return std::fabs(readingDb(reading) - readingDb(*before_)) > TrustedMoveDb;
-}
-
-bool PointLevelling::shownHere(float reading) const {
-    return shared_ && shared_->shownAt(readingDb(reading)) && (!expectedDb_ || shared_->shownAt(*expectedDb_));
-}
-
-bool PointLevelling::wantsLook(float reading) const {
-    if (!confirmSettling_ || !shared_ || confirmedHere() || lookFrom_ || looks_ >= MostLooks) return false;
-    if (reading <= 0 || !before_ || *before_ <= 0 || shownHere(reading)) return false;
-    // after a long way, of the reading or of the level, the second reading tells
-    if (telling(reading) || movedDb_ >= LookUnderDb - Half) return false;
-    // a level that read over the band is not sent again
-    return reading <= rule_.at(overshoots_).upper && sent_ - LookUnderDb >= limits_.genMinDbm - Rounding;
-}
-
-LevelDecision PointLevelling::lookFromUnder() {
-    lookFrom_ = sent_;
-    ++looks_;
-    ++climbs_;  // the look's settings do not count against MostSettings
-    expectedDb_.reset();
-    return set(wholeTenths(sent_ - LookUnderDb));
-}
-
-LevelDecision PointLevelling::backFromLook(float reading, std::optional<float> forwardDbm) {
-    // the reading under, settled, measures the slope on the way back
-    tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
-    const float level = *lookFrom_;
-    lookFrom_.reset();
-    ++climbs_;
-    expectAt(level, readingDb(reading), slopeNow());
-    return set(level);
-}
+float PointLevelling::confirmShare() const { return shareOfDb(ConfirmDb); }
 
 bool PointLevelling::stillMoving(float first, float second) const {
     if (first <= 0 || second <= 0) return (first > 0) != (second > 0);  // a value came or went
     const float moved = std::fabs(second - first);
-    if (moved <= stillShare() * std::min(first, second)) return false;
-    // from where it is not known, any move is the instruments still moving
-    return !before_ || moved > SettledShare * std::fabs(first - *before_);
+    const float least = std::min(first, second);
+    if (moved <= confirmShare() * least) return false;
+    if (moved > stillShare() * least) return true;
+    return moved > SettledShare * std::fabs(first - before_);
 }
 
-bool PointLevelling::telling(float reading) const {
-    if (reading <= 0 || !before_) return false;
-    return *before_ <= 0 || SettledShare * std::fabs(reading - *before_) >= stillShare() * reading;
+std::optional<LevelDecision> PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
+    const Tried first = *held_;
+    held_.reset();
+    if (!stillMoving(first.reading, reading) || slower_ >= MostSlowerSettlings) return std::nullopt;
+    // the readings so far were taken before the instruments had settled: the point starts again at this
+    // level, once the later reading has had its own second one, a longer settle time on
+    ++slower_;
+    tried_.clear();
+    approach_ = Approach::Unknown;
+    climbs_ = settings_ - 1;
+    return hold(reading, forwardDbm ? forwardDbm : first.forwardDbm, LevelAction::SettleSlower);
 }
 
-LevelDecision PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
-    const Tried first = *unconfirmed_;
-    unconfirmed_.reset();
-    last_ = reading;
-    if (!forwardDbm) forwardDbm = first.forwardDbm;
-    const bool moving = stillMoving(first.reading, reading);
-    if (moving && slower_ < MostSlowerSettlings) {
-        // the readings so far were taken before the instruments had settled: the point starts again at
-        // this level, once the later reading has had its own second one, a longer settle time on
-        ++slower_;
-        tried_.clear();
-        approach_ = Approach::Unknown;
-        expectedDb_.reset();
-        climbs_ = settings_ - 1;
-        if (shared_) shared_->forget();
-        unconfirmed_ = Tried{sent_, reading, readingDb(reading), forwardDbm};
-        return {LevelAction::SettleSlower, sent_, false, FallBackReason::None};
-    }
-    confirmedAt_ = sent_;
-    if (!moving && shared_ && telling(first.reading)) {
-        shared_->show(first.readingDb);
-        shared_->show(readingDb(reading));
-    }
-    return take(reading, forwardDbm);  // the settled reading stands for the first
+void PointLevelling::rfWentOff() {
+    held_.reset();
+    before_ = last_ = 0;
+}
+
+bool PointLevelling::valueWent(float reading) const {
+    return reading == 0 && (last_ > 0 || (held_ && held_->reading > 0));
 }
 
 LevelDecision PointLevelling::set(float level) {
     const bool large = std::fabs(level - sent_) >= LargeStepDb - Half;
-    movedDb_ = std::fabs(level - sent_);
     before_ = last_;
     sent_ = level;
     ++settings_;
@@ -518,15 +434,21 @@ void PointLevelling::checkPrior(float reading) {
 
 LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDbm) {
     if (done_) return {LevelAction::FallBack, sent_, false, FallBackReason::NoConvergence};
-    checkPrior(reading);
     // over range or a failure: the stepped levelling's own paths
-    if (reading < 0) return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
-    if (unconfirmed_) return confirm(reading, forwardDbm);
+    if (reading < 0) {
+        checkPrior(reading);
+        return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
+    }
+    if (confirmSettling_) {
+        if (!held_) return hold(reading, forwardDbm, LevelAction::ReadAfterSettling);
+        if (const std::optional<LevelDecision> slower = confirm(reading, forwardDbm)) return *slower;
+    }
+    return act(reading, forwardDbm);
+}
+
+LevelDecision PointLevelling::act(float reading, std::optional<float> forwardDbm) {
+    checkPrior(reading);
     last_ = reading;
-    if (wantsLook(reading)) return lookFromUnder();
-    if (unsettled(reading)) return readAfterSettling({sent_, reading, readingDb(reading), forwardDbm});
-    if (lookFrom_) return backFromLook(reading, forwardDbm);
-    const int overshootsBefore = overshoots_;
     Band band = rule_.at(overshoots_);
     float rise = 0;
     if (reading == 0) {
@@ -534,32 +456,24 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         ++climbs_;
     } else {
         tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
-        if (band.holds(reading)) {
-            const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
-            const bool missed = expectedDb_ && std::fabs(readingDb(reading) - *expectedDb_) > widthDb;
-            const bool firstReading = acceptFirstReading_ && settings_ == 1 && tried_.size() == 1;
-            if (secondReadingWanted() && !firstReading && (missed || movedDb_ > ConfirmedMoveDb))
-                return readAfterSettling();
-            return finish(LevelAction::Accept, sent_);
-        }
+        if (band.holds(reading)) return finish(LevelAction::Accept, sent_);
         if (approach_ == Approach::Unknown)
             approach_ = reading < band.lower ? Approach::FromBelow : Approach::FromAbove;
         if (reading > band.upper) {
             ++overshoots_;
             const Band opened = rule_.at(overshoots_);
-            if (!(opened == band) && opened.holds(reading)) return {LevelAction::ReadAgain, sent_, false, {}};
+            // the band opened with this reading: the stepped levelling reads once more, which a confirmed
+            // reading has done already
+            if (!(opened == band) && opened.holds(reading))
+                return confirmSettling_ ? finish(LevelAction::Accept, sent_)
+                                        : LevelDecision{LevelAction::ReadAgain, sent_};
             band = opened;
         }
         if (const std::optional<float> higher = pairAbove(band))
             return finish(LevelAction::AcceptHigherOfPair, *higher);
-        // what looks like saturation or a response that is not monotonic may be a probe still moving
         const std::optional<float> slope = measuredSlope();
         const float s = slope.value_or(slopeHint_);
         const bool notMonotonic = !monotonic() || (slope && *slope > MaxSlope);
-        if ((notMonotonic || s < MinSlope) && secondReadingWanted()) {
-            overshoots_ = overshootsBefore;  // the second reading is judged afresh
-            return readAfterSettling();
-        }
         if (notMonotonic) return finish(LevelAction::FallBack, sent_, FallBackReason::NotMonotonic);
         if (s < MinSlope) return finish(LevelAction::FallBack, sent_, FallBackReason::NearSaturation);
         if (reading < band.lower && underLimit()) {
@@ -592,10 +506,6 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
     });
     if ((triedLevel(next) && !backIntoBand) || settings_ - climbs_ >= MostSettings)
         return finish(LevelAction::FallBack, sent_, FallBackReason::NoConvergence);
-    if (reading > 0)
-        expectAt(next, readingDb(reading), slopeNow());
-    else
-        expectedDb_.reset();
     return set(next);
 }
 

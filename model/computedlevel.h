@@ -3,12 +3,13 @@
 // computed", off by default). It accepts a point by the band and rule the stepped levelling uses, but it
 // reaches the band by computing each level from the measured response instead of stepping 0.1 dB at a
 // time:
-// - the first level of a point is predicted: at a new position the level the previous position reached
-//   at that frequency (moved by the gain difference the two positions showed at the previous point; at a
-//   position's first point, where nothing shows that difference yet, under the band by at least 6 dB or
-//   the spread the positions so far showed, from where it climbs), else the previous point's level moved
-//   by the change of the measured gain, else (the first point of a run) the stepped levelling's start
-//   level, from which the first reading gives a measured step;
+// - the first level of a point is predicted: at a new position from the level the previous position
+//   reached at that frequency (moved by the gain difference the two positions showed at the previous
+//   point; at a position's first point, where nothing shows how this position differs, 20 dB under the
+//   band by the previous position's gain and never above the stepped levelling's start, from where it
+//   climbs), else the previous point's level moved by the change of the measured gain, else (the first
+//   point of a run) the stepped levelling's start level, from which the first reading gives a measured
+//   step;
 //   a point nothing of the run predicts may take its gain from the lab's previous calibration of the
 //   same grid (PriorCalibration), aiming under the band, as the bench may have changed meanwhile;
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
@@ -138,9 +139,8 @@ public:
     // run.
     std::optional<float> predictedGainDb(int position, int point) const;
     // A position's first point, predicted from the positions before it at that point, which says nothing
-    // of how this position differs from them: the largest gain difference the positions measured so far
-    // showed at a point they both measured (0 after one position). Nothing at any other point.
-    std::optional<float> newPositionSpreadDb(int position, int point) const;
+    // of how this position differs from them.
+    bool opensPosition(int position, int point) const;
     // The slope measured nearest before the point (this position, else the previous), else 1.
     float slopeBefore(int position, int point) const { return measuredSlopeBefore(position, point).value_or(1.0f); }
     std::optional<float> measuredSlopeBefore(int position, int point) const;
@@ -166,38 +166,12 @@ private:
     PriorCalibration prior_;
 };
 
-// ---- what a run has shown of its instruments' settling ---------------------------------------------------
-
-// Where the run's readings have shown that its instruments settle within the settle time in use: a
-// second reading a settle time after one that came a long way (from nothing, or by more than a probe
-// slower than the settle time could hide) found them settled at the two readings' value. A probe's speed
-// may change with its range, so the settling is shown only over the readings from the lowest to the
-// highest it was shown at (and `ShownSlackDb` beyond). The run holds it for its whole length; a longer
-// settle time is shown anew. A reading where it is not shown is not used on one reading alone
-// (PointLevelling::confirmSettling).
-class SettlingRecord {
-public:
-    // Shown anywhere.
-    bool shown() const { return span_.has_value(); }
-    // Shown at a reading (dB of the levelled quantity).
-    bool shownAt(float readingDb) const;
-    // A telling second reading found the instruments settled at this reading (dB).
-    void show(float atDb);
-    void forget() { span_.reset(); }
-
-    // A reading this near where the settling was shown counts as shown: a probe whose range changes
-    // there reads within this of the field it moves to, as near as a row is recorded.
-    static constexpr float ShownSlackDb = 0.1f;
-
-private:
-    std::optional<std::pair<float, float>> span_;  // the lowest and highest reading shown at, dB
-};
-
 // ---- one point -------------------------------------------------------------------------------------------
 
 enum class LevelAction {
     Set,                 // send `level` and read again
-    ReadAgain,           // the band opened with this reading: read once more at the same level
+    ReadAgain,           // the band opened with this reading: read once more at the same level (a reading the
+                         // next confirmed is accepted in the band it opened at once)
     Accept,              // the reading lies in the band: the point is levelled at `level`
     AcceptHigherOfPair,  // two levels one tenth apart read below and above the band: the higher, as the
                          // stepped levelling settles on it
@@ -231,35 +205,28 @@ public:
     PointLevelling(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits, const LevelMemory& memory,
                    int position, int point, float steppedStartDbm);
 
-    // With the settling on confirmation a reading is read once more at the same level a further settle
-    // time on (ReadAfterSettling) before the point acts on it (accepts it, or sets a level from it):
-    // - every reading, until the run's record shows its instruments settle within the settle time at the
-    //   reading and at the field its level was expected to give (a reading with no value after one with
-    //   none excepted: the climb goes on);
-    // - then a reading that came a long way: more than `TrustedMoveDb` from the reading before the last
-    //   setting, from no value, or from where the point does not know (a position's first point);
-    // - a reading the point would be accepted on where it missed its prediction by more than the band or
-    //   followed a level change of more than `ConfirmedMoveDb`, and a reading that would give the point
-    //   back as near saturation or not monotonic (what a probe that is still moving looks like).
-    // Where the second reading moved (by more than `StillDb`, or half the band where that is less, and,
-    // where the way the first had come is known, by more than `SettledShare` of it) the instruments
-    // settle slower than the settle time (SettleSlower): the point reads once more a longer settle time
-    // on, and no level is set from readings still moving. Else the point goes on with the later reading.
-    // A second reading after a short way tells nothing of a probe slower in that range: a reading where
-    // the settling is not shown that came a short way is taken from under instead (at most `MostLooks`
-    // times a point): the level goes `LookUnderDb` down, is read there (and read again, as a long way),
-    // and goes back, where its reading, come a long way, is read again and shows the settling there or
-    // finds the instruments slower.
+    // With the settling on confirmation no level is set and no point accepted (nor given back) on a
+    // reading that the next one, a settle time on at the same level, has not confirmed: every reading, a
+    // reading with no value too, waits for its second (ReadAfterSettling), and the point acts on the later
+    // of two that agree, whatever the probe did before, wherever the reading lies and however it came.
+    // Two agree where the second moved by no more than `ConfirmDb`, or by no more than `SettledShare` of
+    // the way the first had come since the reading before the last setting and no more than `StillDb` (or
+    // half the band, where that is less). Where the second reading moved the instruments settle slower than
+    // the settle time (SettleSlower): the readings so far are forgotten, and the point reads once more a
+    // longer settle time on, which in turn waits for its own second. A point's first reading comes from the
+    // previous point's at the same position, else from no field (RF was off while the probe was placed).
     // Off by default.
     void confirmSettling(bool on) { confirmSettling_ = on; }
-    // The run's record of its instruments' settling, held across its points (none: the point's own).
-    void shareSettling(SettlingRecord* record) { shared_ = record; }
-    // The instruments' pace of a calibration (before the first reading): the first level of the point
-    // reading in the band is accepted on that one reading where the run has shown its settling and the
-    // reading came no long way, even where the level moved or the reading missed its prediction; and a
-    // stepped start level predicted to read within `StartNearBandDb` of a fixed band is the first level.
-    // Off by default.
-    void acceptFirstReading(bool on);
+    // RF went off since the point's last reading (an interlock opening, a pause): a reading waiting for its
+    // second is dropped, as evidence of nothing, and the next reading comes from no field.
+    void rfWentOff();
+    // A reading with no value where the point's last reading, or the one it holds, had one: what RF cut
+    // by an interlock opening looks like (the run asks before it lets the point take it).
+    bool valueWent(float reading) const;
+    // The instruments' pace of a calibration (before the first reading): a stepped start level predicted to
+    // read within `StartNearBandDb` of a fixed band is the first level, read as the stepped levelling reads
+    // it. Off by default.
+    void instrumentsPace(bool on);
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -291,21 +258,14 @@ public:
     // A reading this far (dB) under an earlier one at a lower level is a response that is not monotonic.
     static constexpr float JitterDb = 0.05f;
     static constexpr int MostSettings = 8;
-    static constexpr float ConfirmedMoveDb = 1.0f;
-    // A second reading a settle time on moved where it differs from the first by more than this (or half
-    // the band, where that is less) and by more than this share of the way the first had come since the
-    // reading before the last setting: a probe whose response has that much of a change left after one
-    // settle time.
-    static constexpr float StillDb = 0.2f;
+    // A second reading a settle time on confirms the first where it moved by no more than ConfirmDb (a
+    // first-order probe that moved that little in a settle time had at most about ten times as much left
+    // after a short way, and no more than the way), or by no more than SettledShare of the way the first
+    // had come (the probe had at most a ninth of that move left) and no more than StillDb (or half the
+    // band, where that is less).
+    static constexpr float ConfirmDb = 0.01f;
     static constexpr float SettledShare = 0.1f;
-    // With the settling shown, a reading this near the one before the last setting has at most
-    // SettledShare / (1 - SettledShare) of the way left: it is used without a second look.
-    static constexpr float TrustedMoveDb = 0.5f;
-    // A reading where the settling is not shown and a second reading would not tell is taken again from
-    // this far under (a way a slower probe could not hide at a slope over 0.6), at most MostLooks times a
-    // point.
-    static constexpr float LookUnderDb = 4.0f;
-    static constexpr int MostLooks = 2;
+    static constexpr float StillDb = 0.2f;
     // A point lengthens the settle time at most this many times (from 100 ms the longest is reached).
     static constexpr int MostSlowerSettlings = 8;
     // Under a limit (a band that opens only after an overshoot) a reading this near it, with the slope
@@ -329,9 +289,11 @@ public:
     // start level by more than the largest rise one computed setting makes (the profile's), so a prior
     // that says too little of the bench's gain sends no more than a climbing step would.
     static constexpr float PriorUnderDb = 1.0f;
-    // A position's first point is predicted at least this far under the band's lower edge (further where
-    // the positions so far differed more): the positions of a uniform field may lie 6 dB apart.
-    static constexpr float NewPositionUnderDb = 6.0f;
+    // A position's first point comes on this far under the band's lower edge by the gain of the position
+    // before (the stepped levelling's own distance under the level it last reached), and never above the
+    // stepped levelling's start: no position of a field that is uniform to the standards' 6 dB puts it over
+    // its band, and the computed climb from there takes one setting where the steps take many.
+    static constexpr float PositionStartUnderDb = 20.0f;
     // A first reading this near what the previous calibration's gain says agrees with it.
     static constexpr float PriorAgreementDb = 3.0f;
 
@@ -351,28 +313,18 @@ private:
     LevelDecision finish(LevelAction action, float level, FallBackReason reason = FallBackReason::None);
     LevelDecision set(float level);
     float aimDb() const;
-    // The reading expected at a level from the last reading and the slope (dB).
-    void expectAt(float level, float fromReadingDb, float slope);
-    // The second reading, a further settle time on: the point goes on with it, or reads again a longer settle
-    // time on (SettleSlower).
-    LevelDecision confirm(float reading, std::optional<float> forwardDbm);
-    // The share of a reading by which a second one may differ from it and not have moved.
+    // The point acts on a reading (confirmed, where the settling is on confirmation).
+    LevelDecision act(float reading, std::optional<float> forwardDbm);
+    // The second reading, a further settle time on, of the reading held: nothing where the two agree (the
+    // point acts on the second), else SettleSlower with the second held in turn.
+    std::optional<LevelDecision> confirm(float reading, std::optional<float> forwardDbm);
+    // The reading waits for the next one at the same level.
+    LevelDecision hold(float reading, std::optional<float> forwardDbm, LevelAction action);
+    // The share of a reading by which a second one may differ from it at most and agree, and at least.
     float stillShare() const;
-    // The reading may not have settled and the settling has not been shown for the way it came.
-    bool unsettled(float reading) const;
-    // The run has shown its settling at the reading and at the field the level was expected to give.
-    bool shownHere(float reading) const;
-    // A second reading was taken at the level sent last.
-    bool confirmedHere() const;
-    // The reading lies where the settling is not shown and came too short a way for a second reading to
-    // tell: the point takes it again from under (lookFromUnder), and back at its level (backFromLook).
-    bool wantsLook(float reading) const;
-    LevelDecision lookFromUnder();
-    LevelDecision backFromLook(float reading, std::optional<float> forwardDbm);
+    float confirmShare() const;
     // From the first reading to the second the instruments were still moving.
     bool stillMoving(float first, float second) const;
-    // A reading that came so far that a probe slower than the settle time would have moved visibly after it.
-    bool telling(float reading) const;
     // The band's single value is a limit the levelling crosses by one step only (the band opens then).
     bool underLimit() const;
     // The rise from a reading `belowDb` under the limit at slope `slope`: within a step of it the stepped
@@ -402,25 +354,13 @@ private:
     int settings_ = 1;
     int climbs_ = 0;  // settings that rose on a reading with no value (and those before a slower settling)
     bool confirmSettling_ = false;
-    bool acceptFirstReading_ = false;
-    SettlingRecord* shared_ = nullptr;
     std::optional<float> priorGainDb_;  // the previous calibration's gain the first level came from, until checked
     bool priorDisagrees_ = false;
     void checkPrior(float reading);
-    std::optional<float> expectedDb_;   // the reading the level sent last was expected to give
-    std::optional<Tried> unconfirmed_;  // a reading waiting for its second reading
-    std::optional<float> confirmedAt_;  // the level a second reading was taken at
-    float movedDb_ = 0;                 // the last level change
-    std::optional<float> before_;       // the reading before the last setting (0: no value; none: unknown)
-    std::optional<float> last_;         // the last reading taken
-    int slower_ = 0;                    // the settle time lengthened at this point
-    int looks_ = 0;                     // readings taken again from under at this point
-    std::optional<float> lookFrom_;     // the level a look from under goes back to
-    // A second reading is wanted before the reading in hand is used (confirmSettling).
-    bool secondReadingWanted() const;
-    // The reading in hand waits for its second reading (the last one taken: tried_'s, which gives it up).
-    LevelDecision readAfterSettling();
-    LevelDecision readAfterSettling(const Tried& first);
+    std::optional<Tried> held_;  // a reading waiting for its second
+    float before_ = 0;           // the reading before the last setting (0: no value, or no field)
+    float last_ = 0;             // the last reading acted on
+    int slower_ = 0;             // the settle time lengthened at this point
     int overshoots_ = 0;
     bool done_ = false;
     std::vector<Tried> tried_;

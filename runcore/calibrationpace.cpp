@@ -27,7 +27,7 @@ bool pacePoint(RunContext& ctx, bool calibrating) {
 
 void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calibrating) {
     confirmSettling(ctx, point);
-    point.acceptFirstReading(pacePoint(ctx, calibrating));
+    point.instrumentsPace(pacePoint(ctx, calibrating));
 }
 
 void paceCalibrationWait(RunContext& ctx, bool calibrating) {

@@ -1,10 +1,10 @@
 #pragma once
 // The instruments' pace of a calibration ("CalibrationPace = instruments" in the levelling choices, taken
 // only with the computed levelling on the confirmed settling): a levelled calibration point waits for its
-// field the settle time after the last confirmed setting in place of the dwell, and a point whose first
-// computed level reads in the band is accepted on that one reading (the reading after a new frequency
-// is not thrown away, and the computed levelling takes no second look for settling). A test keeps its dwell whatever the
-// choice.
+// field the settle time after the last confirmed setting in place of the dwell, and the reading after a new
+// frequency is not thrown away: it comes a settle time after the point's last confirmed setting, and the
+// next reading, a settle time on, confirms it (slowsettling.h), so a point whose first computed level
+// reads in the band is recorded on those two readings. A test keeps its dwell whatever the choice.
 //   runcore::openComputedPoint(ctx_, *point_, calibrating);  // as a computed point opens
 //   runcore::paceCalibrationWait(ctx_, calibrating);  // then the run arms its dwell timer as ever
 //   w.onTimer("TimerDwell", ctx.asStep([&] { if (!runcore::pacedPointStopsForInterlock(ctx, run)) steps.dwellTick(); }));
@@ -20,7 +20,8 @@ bool pacedCalibration(const RunContext& ctx, bool calibrating);
 // as prescribed. True when the point is paced.
 bool pacePoint(RunContext& ctx, bool calibrating);
 // A point of the computed levelling opens: it confirms its settling as the run does (slowsettling.h)
-// and, paced, counts its first reading (pacePoint), in that order, since the pace may change its first level.
+// and takes the run's pace (pacePoint; model::PointLevelling::instrumentsPace, which may change its first
+// level).
 void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calibrating);
 // A levelled point's wait before it is recorded, right before the run arms its dwell timer: in a paced
 // calibration the timer's interval becomes what is left of the settle time after the last confirmed
@@ -28,7 +29,7 @@ void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calib
 void paceCalibrationWait(RunContext& ctx, bool calibrating);
 // The first reading after a new frequency, which the levelling otherwise throws away (the driver link
 // marks it: CoarseStep 1), counts in a paced calibration: it comes a settle time after the point's last
-// confirmed setting, so a first level in the band is accepted on that one reading.
+// confirmed setting, so a first level in the band is accepted once the next reading confirms it.
 bool firstReadingCounts(const RunContext& ctx, bool calibrating);
 // The dwell timer back at its own interval after a paced wait (at its tick, and at a run's start), unless
 // something set it anew meanwhile.

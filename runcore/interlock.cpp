@@ -55,6 +55,11 @@ void pauseStepForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     pauseUnlessPaused(run);
 }
 
+bool readingStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
+    ctx.link().forgetInterlockAnswer();
+    return stepStopsForInterlock(ctx, run);
+}
+
 bool pacedPointStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run) {
     endPacedWait(ctx);
     return ctx.link().interlockAskedAhead() && stepStopsForInterlock(ctx, run);

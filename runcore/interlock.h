@@ -25,6 +25,11 @@ bool interlockReported(const RunContext& ctx);
 // stops there: paused, or the run ended on the way.
 bool stepStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run);
 
+// A reading the levelling would act on may have been taken across an interlock opening that the answer
+// in hand, asked before it, did not know (a value went, a second reading moved): the interlock is asked
+// anew (stepStopsForInterlock). True when the step stops there.
+bool readingStopsForInterlock(RunContext& ctx, driverlink::RunHooks& run);
+
 // The dwell tick of a point, before it records the point: a paced wait ends (endPacedWait), and the
 // answer of the interlock question asked after the point's last setting (a calibration at the
 // instruments' pace), not taken yet, is taken now: an open interlock stops the point unrecorded

@@ -44,7 +44,7 @@ void RunContext::loadChoices() {
     const model::ChoicesRead read = model::readLevellingChoices(model::levellingChoicesPath(settingsFilePath()));
     choices_ = read.choices;
     link().setSettling(driverlink::Settling::of(choices_));
-    settling = {};
+    rfOffsSeen = link().rfOffs();
     link().setInterlockOverlap(false);  // a run asks the interlock as prescribed until a paced point opens
     pointReadings = {};                 // a new run: no point read yet
     // the start loading them is a step already

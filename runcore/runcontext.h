@@ -198,9 +198,8 @@ public:
         int pacedMs = 0;
     };
     std::optional<PacedDwell> pacedDwell;
-    // What the run's readings have shown of its instruments' settling at the settle time in use
-    // (slowsettling.h); a run starts without it.
-    model::SettlingRecord settling;
+    // The link's count of RF offs when the computed levelling last took a reading (slowsettling.h).
+    int rfOffsSeen = 0;
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;

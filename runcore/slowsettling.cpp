@@ -2,6 +2,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "runcore/interlock.h"
 #include "runcore/runresults.h"
 
 #include <algorithm>
@@ -23,16 +24,24 @@ bool confirmsSettling(const RunContext& ctx) {
     return ctx.choices().levelling == model::LevellingMethod::Computed && ctx.link().settling().onConfirmation();
 }
 
-void confirmSettling(RunContext& ctx, model::PointLevelling& point) {
-    point.confirmSettling(confirmsSettling(ctx));
-    point.shareSettling(&ctx.settling);
+void confirmSettling(RunContext& ctx, model::PointLevelling& point) { point.confirmSettling(confirmsSettling(ctx)); }
+
+std::optional<model::LevelDecision> pointTakes(RunContext& ctx, driverlink::RunHooks& run, model::PointLevelling& point,
+                                               float reading, std::optional<float> forwardDbm) {
+    if (ctx.rfOffsSeen != ctx.link().rfOffs()) {
+        ctx.rfOffsSeen = ctx.link().rfOffs();
+        point.rfWentOff();
+    }
+    if (point.valueWent(reading) && readingStopsForInterlock(ctx, run)) return std::nullopt;
+    return point.take(reading, forwardDbm);
 }
 
 void readAfterSettleTime(RunContext& ctx, StepTimer timer) {
     armIn(ctx, timer, ctx.link().settling().settleMs.value_or(0));
 }
 
-void settleSlower(RunContext& ctx, StepTimer timer) {
+void settleSlower(RunContext& ctx, driverlink::RunHooks& run, StepTimer timer) {
+    if (readingStopsForInterlock(ctx, run)) return;
     const int was = ctx.link().settling().settleMs.value_or(0);
     const int now = std::min(model::LevellingChoices::MostSettleMs, std::max(MinSlowerMs, was * 2));
     ctx.link().lengthenSettleTime(now);

@@ -1,26 +1,37 @@
 #pragma once
-// A probe that has not settled is not trusted silently. With the computed levelling on confirmed settling a
-// reading a point acts on is read once more a further settle time on (model::PointLevelling::
-// confirmSettling) until the run has shown that its instruments settle within the settle time at that
-// reading (a probe may slow where its range changes; a reading that came a short way is taken again from
-// under first), and after that where it came a long way (a position's first point, a jump) or missed its
-// prediction. Where the second reading moved the instruments settle slower than the settle time: it is
-// doubled for the rest of the run, the results record it ("settling slower than set: 100 ms -> 200 ms"),
-// the point reads once more the new settle time on, and no level is set from readings still moving.
+// A probe that has not settled is not trusted. With the computed levelling on confirmed settling no level is
+// set and no point recorded on a reading that the next one, a settle time on, has not confirmed
+// (model::PointLevelling::confirmSettling), whatever the probe did earlier in the run. Where the second
+// reading moved the instruments settle slower than the settle time: it is doubled for the rest of the run,
+// the results record it ("settling slower than set: 100 ms -> 200 ms"), and the point reads once more the
+// new settle time on. A reading taken across RF off is no evidence of settling: a reading the point holds
+// is dropped when RF went off since (a pause, an interlock opening), and a reading that lost its value or
+// moved is first checked against the interlock, asked anew: open, the step is taken back for the continue
+// and nothing is lengthened.
 //   runcore::confirmSettling(ctx, point);  // as a point opens (calibrationpace.h openComputedPoint)
+//   const std::optional<model::LevelDecision> d = runcore::pointTakes(ctx_, run_, *point_, reading);
+#include "driverlink/hooks.h"
 #include "runcore/runcontext.h"
+
+#include <optional>
 
 namespace tarvo::runcore {
 
 // The run's computed levelling confirms its points' settling: computed levelling on confirmed settling.
 bool confirmsSettling(const RunContext& ctx);
-// A point of the run's computed levelling confirms its settling as the run does, on the run's record of it.
+// A point of the run's computed levelling confirms its settling as the run does.
 void confirmSettling(RunContext& ctx, model::PointLevelling& point);
+// The point takes its levelling's reading (and the forward power read with it): RF gone off since the
+// point's last reading drops the reading it holds; a reading with no value where the point had one is
+// first checked against the interlock (readingStopsForInterlock). Nothing when the step stopped there.
+std::optional<model::LevelDecision> pointTakes(RunContext& ctx, driverlink::RunHooks& run, model::PointLevelling& point,
+                                               float reading, std::optional<float> forwardDbm = std::nullopt);
 // The levelling reads again, with no new setting, a whole settle time from now.
 void readAfterSettleTime(RunContext& ctx, StepTimer timer);
-// The settle time doubled (at least 100 ms, at most model::LevellingChoices::MostSettleMs) for the rest of the run, the
-// event in the results, and the levelling's next reading a whole new settle time from now.
-void settleSlower(RunContext& ctx, StepTimer timer);
+// A second reading moved: unless the interlock, asked anew, was open (the step then stops for it), the
+// settle time doubled (at least 100 ms, at most model::LevellingChoices::MostSettleMs) for the rest of the
+// run, the event in the results, and the levelling's next reading a whole new settle time from now.
+void settleSlower(RunContext& ctx, driverlink::RunHooks& run, StepTimer timer);
 // The levelling choices a calibration's report ends with (model::levellingReportLines), its settle time the
 // one the run ended with, said lengthened when its instruments settled slower.
 QStringList calibrationChoicesLines(const RunContext& ctx);

@@ -93,7 +93,9 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
         runcore::lastCommand(sendTickLevel(g.CurLevel));
         return true;
     }
-    const model::LevelDecision d = point_->take(m, fwdDbm);
+    const std::optional<model::LevelDecision> taken = runcore::pointTakes(ctx_, run_, *point_, m, fwdDbm);
+    if (!taken) return true;  // the step stopped for the interlock
+    const model::LevelDecision& d = *taken;
     const bool field = what == model::Levelled::StriplineField;
     using model::LevelAction;
     switch (d.action) {
@@ -106,7 +108,7 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
         }
         case LevelAction::ReadAgain: ctx_.arm(runcore::StepTimer::Probe); return true;
         case LevelAction::ReadAfterSettling: runcore::readAfterSettleTime(ctx_, runcore::StepTimer::Probe); return true;
-        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, runcore::StepTimer::Probe); return true;
+        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, run_, runcore::StepTimer::Probe); return true;
         case LevelAction::Accept:
         case LevelAction::AcceptAtCeiling:
         case LevelAction::AcceptHigherOfPair: {

@@ -5,7 +5,7 @@
 //   computed  "Levelling = computed" alone;
 //   fast      "Levelling = computed" with "Settling = confirmed" and a settle time of kSettleMs;
 //   paced     fast with "CalibrationPace = instruments" (each point waits the settle time in place of the
-//             dwell, a first computed level in the band is accepted on that reading).
+//             dwell, the first reading after a new frequency counts, confirmed by the next).
 // Per application it prints the time, the points and the settings and readings a point of each mode,
 // and the seconds a point of each kind (a position's first point; steady points with no, one or more
 // level settings); then the projection of a lab's radiated calibration (16 positions, 80 MHz-6 GHz, 1 %)
@@ -18,11 +18,12 @@
 //
 //   calibration speed-up: radiated R.Rx, conducted C.Cx, automotive A.Ax (tables within D.DD dB)
 //
-// (after the same line for the paced mode) the stepped time over the fast time, and the largest difference between the two modes' tables. Before it,
-// a radiated fast and a paced calibration on a field probe slower than the settle time (its time constant
-// kSlowProbeMs), and a paced one on a probe slow only over 18.5 V/m (kRangeSlowProbe): the settling each
-// found slower than set, as its results record it, and its table against the stepped one. `slow-probe`
-// alone runs the radiated stepped calibration and those three, nothing else.
+// (after the same line for the paced mode) the stepped time over the fast time, and the largest difference
+// between the two modes' tables. Before it, a radiated fast and a paced calibration on a field probe slower
+// than the settle time (its time constant kSlowProbeMs), a paced one on a probe slow only over 18.5 V/m
+// (kRangeSlowProbe) and a paced one on a probe that turns slow partway through (kTurningSlowProbe): the
+// settling each found slower than set, as its results record it, and its table against the stepped one.
+// `slow-probe` alone runs the radiated stepped calibration and those four, nothing else.
 // Run by hand (minutes of real time); it is not part of the test suite.
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
@@ -171,17 +172,21 @@ bool runToRest(RunBench& b) {
     return forms::TimerScheduler::instance().runUntil([&b] { return b.idle() || b.paused(); }, BoundMs);
 }
 
-// A field probe slower than the settle time: its time constant, and the reading over which it is slow
-// (none: at every reading).
+// A field probe slower than the settle time: its time constant, the reading over which it is slow (none: at
+// every reading), and the readings it takes at once before it turns slow (none: it is slow from the first).
 struct SlowProbe {
     int settleMs = 0;
     std::optional<double> slowAbove;
+    std::optional<int> quickReadings;
 };
 
 // The probe's settling written into the bench file; false when it cannot be.
 bool setProbeSettling(RunBench& b, const SlowProbe& probe) {
     const QString meter = b.meterProgram(RunKind::Calibration);
     if (probe.settleMs > 0 && !b.testBench().set(meter + QStringLiteral(".settle-ms"), QString::number(probe.settleMs)))
+        return false;
+    if (probe.quickReadings &&
+        !b.testBench().set(meter + QStringLiteral(".settle-after"), QString::number(*probe.quickReadings)))
         return false;
     return !probe.slowAbove ||
            b.testBench().set(meter + QStringLiteral(".settle-above"), QString::number(*probe.slowAbove));
@@ -259,6 +264,9 @@ constexpr int kSlowProbeMs = 300;
 // A probe slow only in its upper range: at once up to 18.5 V/m, inside the calibration's 18-19 V/m band,
 // with 800 ms above.
 const SlowProbe kRangeSlowProbe{800, 18.5};
+// A probe that turns slow partway through (one that slows as it warms): at once for its first 75 readings,
+// inside the second position, with 800 ms after.
+const SlowProbe kTurningSlowProbe{800, std::nullopt, 75};
 
 // The largest difference of two tables at the points both have, dB.
 double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -376,6 +384,8 @@ int main(int argc, char** argv) {
             {"paced", "a probe settling with 300 ms", pacedCalibration(model::App::Radiated, kSettleMs, slowProbe)},
             {"paced", "a probe settling at once up to 18.5 V/m and with 800 ms above",
              pacedCalibration(model::App::Radiated, kSettleMs, kRangeSlowProbe)},
+            {"paced", "a probe settling at once for 75 readings and with 800 ms after",
+             pacedCalibration(model::App::Radiated, kSettleMs, kTurningSlowProbe)},
         };
         for (const SlowRun& run : slowRuns) {
             const Measured& slow = run.measured;

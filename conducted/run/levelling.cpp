@@ -243,7 +243,9 @@ bool Levelling::computedTick(float reading) {
     }
     model::PointLevelling* point = computed_.point();
     if (!point) return false;
-    const model::LevelDecision d = point->take(reading);
+    const std::optional<model::LevelDecision> taken = runcore::pointTakes(ctx_, run_, *point, reading);
+    if (!taken) return true;  // the step stopped for the interlock
+    const model::LevelDecision& d = *taken;
     const auto sendAccepted = [&] {
         if (d.level == model::wholeTenths(g.CurLevel)) return true;
         g.CurLevel = d.level;
@@ -260,7 +262,7 @@ bool Levelling::computedTick(float reading) {
             return true;
         case LevelAction::ReadAgain: w_.setEnabled(QStringLiteral("TimerProbe"), true); return true;
         case LevelAction::ReadAfterSettling: runcore::readAfterSettleTime(ctx_, runcore::StepTimer::Probe); return true;
-        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, runcore::StepTimer::Probe); return true;
+        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, run_, runcore::StepTimer::Probe); return true;
         case LevelAction::Accept:
         case LevelAction::AcceptHigherOfPair:
         case LevelAction::AcceptAtCeiling: {

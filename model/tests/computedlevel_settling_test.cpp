@@ -1,14 +1,15 @@
-// Where the computed levelling may put RF and which readings it takes on trust: a position's first point
-// comes on under its band by at least 6 dB or the spread the positions so far showed, and a long climb
-// on a slope measured elsewhere comes short of the band rather than over it; the run's record of its
-// instruments' settling holds only over the readings it was shown at, and a reading outside them that
-// came a short way is taken again from under, where a probe slower in that range shows itself.
+// Where the computed levelling may put RF and which readings it acts on: a position's first point comes on
+// 20 dB under its band by the previous position's gain, never above the stepped levelling's start, and a
+// long climb on a slope measured elsewhere comes short of the band rather than over it; with the settling
+// on confirmation no reading is acted on that the next, a settle time on, has not confirmed, whatever the
+// probe did before and however the reading came, and a reading held across RF off is dropped.
 #include "model/computedlevel.h"
 #include "model/tests/pointactions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,23 +35,25 @@ PointLevelling pointAt(const LevelMemory& memory, int position, int point, float
 
 }  // namespace
 
-// Position 1 took a gain of 50 dB, position 2 of 57 dB (7 dB apart); each next position's first level lies
-// under the band's lower edge, at the positions' gain before it, by 6 dB or the 7 dB spread; a later point
-// of the position is predicted from its own previous point and aims into the band.
-TEST(model_ComputedLevel, APositionsFirstPointIsPredictedUnderTheBandByAtLeastTheSpreadSoFar) {
+// Position 1 took a gain of 50 dB, position 2 of 57 dB (7 dB apart). A next position's first level lies 20
+// dB under the band's lower edge at the previous position's gain, or at the stepped start where that is
+// lower; a later point of the position is predicted from its own previous point and aims into the band.
+TEST(model_ComputedLevel, APositionsFirstPointComesOnWhereNoPositionPutsItOverTheBand) {
     LevelMemory memory;
     levelPosition(memory, 1, 50.0f);
     struct Row {
         const char* name;
         int position, point;
-        float gainDb;         // the gain of the position the prediction comes from
-        float underEdgeDb;    // at least this under the lower edge
-        bool inBand = false;  // predicted into the band instead
+        float gainDb;             // the gain of the position the prediction comes from
+        float steppedStart;       // the stepped levelling's start there
+        std::optional<float> at;  // the first level where it is not the 20 dB under (dBm)
+        bool inBand = false;      // predicted into the band instead
     };
     const Row rows[] = {
-        {"position 2 after one position", 2, 0, 50.0f, 6.0f},
-        {"position 3 after positions 7 dB apart", 3, 0, 57.0f, 7.0f},
-        {"position 3, its second point", 3, 1, 57.0f, 0, true},
+        {"position 2 after one position", 2, 0, 50.0f, kSteppedStart},
+        {"position 3 after positions 7 dB apart", 3, 0, 57.0f, kSteppedStart},
+        {"position 3, a stepped start lower still", 3, 0, 57.0f, -60.0f, -60.0f},
+        {"position 3, its second point", 3, 1, 57.0f, kSteppedStart, std::nullopt, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -58,102 +61,109 @@ TEST(model_ComputedLevel, APositionsFirstPointIsPredictedUnderTheBandByAtLeastTh
             levelPosition(memory, 2, 57.0f);
             if (row.point == 1) memory.remember(3, 0, {readingDb(18.4f) - 57.0f, readingDb(18.4f), 1.0f, std::nullopt});
         }
-        const PointLevelling point = pointAt(memory, row.position, row.point);
+        const PointLevelling point = pointAt(memory, row.position, row.point, row.steppedStart);
         ASSERT_TRUE(point.predicted());
-        const float predictedField = point.firstLevel() + row.gainDb;
         if (row.inBand) {
-            EXPECT_TRUE(kBand.holds(fieldAt(point.firstLevel(), row.gainDb))) << predictedField;
+            EXPECT_TRUE(kBand.holds(fieldAt(point.firstLevel(), row.gainDb))) << point.firstLevel();
         } else {
-            EXPECT_LE(predictedField, readingDb(kBand.lower) - row.underEdgeDb + 0.05f);
-            EXPECT_GT(point.firstLevel(), kSteppedStart);  // still above the stepped start's climb
+            const float expected = row.at.value_or(
+                wholeTenths(readingDb(kBand.lower) - PointLevelling::PositionStartUnderDb - row.gainDb));
+            EXPECT_FLOAT_EQ(point.firstLevel(), expected);
+            EXPECT_LE(point.firstLevel(), row.steppedStart);
         }
     }
 }
 
-// A position that needs 2.3 dB less than the one before (its gain 2.3 dB higher), a bench whose slope is
-// 1 where the slope measured at the positions before was 0.7: the point comes on under the band and
-// climbs into it, no reading over the band's top on the way.
-TEST(model_ComputedLevel, APositionNeedingLessComesOnUnderTheBandAndClimbsIntoIt) {
+// A position that needs 7.8 dB less than the one before (its gain 7.8 dB higher, more than the 7 dB the
+// positions so far differed), a bench whose slope is 1 where the slope measured at the positions before
+// was 0.7: the point comes on under the band and climbs into it, no reading over the band's top on the way.
+TEST(model_ComputedLevel, APositionNeedingLessThanAnySoFarComesOnUnderTheBandAndClimbsIntoIt) {
     LevelMemory memory;
-    for (int point = 0; point < 3; ++point)
+    for (int point = 0; point < 3; ++point) {
         memory.remember(1, point, {readingDb(18.4f) - 50.0f, readingDb(18.4f), 0.7f, std::nullopt});
-    PointLevelling point = pointAt(memory, 2, 0);
+        memory.remember(2, point, {readingDb(18.4f) - 57.0f, readingDb(18.4f), 0.7f, std::nullopt});
+    }
+    PointLevelling point = pointAt(memory, 3, 0);
     float level = point.firstLevel();
     float highest = 0;
     for (int i = 0; i < 12 && !point.done(); ++i) {
-        const float field = fieldAt(level, 52.3f);
+        const float field = fieldAt(level, 64.8f);
         highest = std::max(highest, field);
         const LevelDecision d = point.take(field);
         if (d.action == LevelAction::Set) level = d.level;
     }
     ASSERT_TRUE(point.done());
-    EXPECT_TRUE(kBand.holds(fieldAt(point.figure().levelDbm, 52.3f))) << point.figure().levelDbm;
+    EXPECT_TRUE(kBand.holds(fieldAt(point.figure().levelDbm, 64.8f))) << point.figure().levelDbm;
     EXPECT_LE(highest, kBand.upper) << "a level sent over the band's top";
     EXPECT_GE(point.settings(), 2) << "the first level was not under the band";
 }
 
-// The record holds the readings from the lowest to the highest it was shown at, and 0.1 dB beyond.
-TEST(model_ComputedLevel, TheSettlingIsShownOnlyOverTheReadingsItWasShownAt) {
-    SettlingRecord record;
-    EXPECT_FALSE(record.shown());
-    EXPECT_FALSE(record.shownAt(readingDb(18.2f)));
-    record.show(readingDb(10.0f));
-    record.show(readingDb(18.2f));
-    EXPECT_TRUE(record.shown());
-    for (const float shownAt : {9.9f, 10.0f, 14.0f, 18.2f, 18.4f})
-        EXPECT_TRUE(record.shownAt(readingDb(shownAt))) << shownAt;
-    for (const float notShownAt : {9.8f, 18.5f, 18.7f})
-        EXPECT_FALSE(record.shownAt(readingDb(notShownAt))) << notShownAt;
-    record.forget();
-    EXPECT_FALSE(record.shownAt(readingDb(14.0f)));
-}
-
-// The settling shown from 10 to 18.3 V/m; the point before read 18.3 V/m at the level this point keeps.
-// A reading of 18.35 V/m where 18.7 V/m were expected (a probe slower over 18.5 V/m, gone a tenth of the
-// way) is not taken: the level goes 4 dB down and is read twice there, goes back and is read twice; a
-// probe settled there shows its settling up to there and the point is accepted, a probe still moving asks
-// for a longer settle time. A reading where the settling was shown is taken at once.
-TEST(model_ComputedLevel, AReadingWhereTheSettlingIsNotShownIsTakenAgainFromUnder) {
+// With the settling on confirmation every reading waits for the next one at its level, a settle time on,
+// and the point acts on the later of two that agree; where the second moved, the settle time is longer and
+// the later reading waits for its own second. A point of the band 10-11 V/m kept at -20 dBm, the previous
+// point at the position read 10.3 V/m there (or, where there is none, RF came on from no field).
+TEST(model_ComputedLevel, NoReadingIsActedOnThatTheNextHasNotConfirmed) {
     using A = LevelAction;
+    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
     struct Row {
         const char* name;
-        float expected;               // the field the point's level gives, V/m
-        std::vector<float> readings;  // a settle time apart
+        bool previousPoint;  // the point before at the position read 10.3 V/m
+        std::vector<float> readings;
         std::vector<LevelAction> actions;
-        std::optional<float> shownUpTo;  // V/m, after; none: the record forgotten
     };
-    const float under = 18.7f * std::pow(10.0f, -PointLevelling::LookUnderDb / 20.0f);
     const Row rows[] = {
-        {"where it was shown", 18.3f, {18.3f}, {A::Accept}, 18.3f},
-        {"over it, the probe settled there",
-         18.7f,
-         {18.35f, under, under, 18.7f, 18.7f},
-         {A::Set, A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept},
-         18.7f},
-        {"over it, the probe slower there",
-         18.7f,
-         {18.35f, under, under, 14.0f, 14.6f},
-         {A::Set, A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::SettleSlower},
-         std::nullopt},
+        {"in the band, confirmed", true, {10.5f, 10.5f}, {A::ReadAfterSettling, A::Accept}},
+        // a probe that turned slow: 0.03 dB on, a short way that a record of earlier settling would trust
+        {"in the band, creeping a short way on",
+         true,
+         {10.4f, 10.43f, 10.47f, 10.47f},
+         {A::ReadAfterSettling, A::SettleSlower, A::SettleSlower, A::Accept}},
+        {"in the band on a reading still rising",
+         true,
+         {10.5f, 10.9f, 10.95f},
+         {A::ReadAfterSettling, A::SettleSlower, A::Accept}},
+        {"under the band, a step and the band",
+         true,
+         {9.0f, 9.0f, 10.5f, 10.5f},
+         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept}},
+        {"a climb from no value",
+         false,
+         {0, 0, 10.5f, 10.5f},
+         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept}},
+        // a probe of 20 ms at a settle time of 100 ms: 0.06 dB left of a way from no field
+        {"the rest of a long way", false, {10.43f, 10.5f}, {A::ReadAfterSettling, A::Accept}},
+        {"a value gone", true, {10.5f, 0}, {A::ReadAfterSettling, A::SettleSlower}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SettlingRecord settling;
-        settling.show(readingDb(10.0f));
-        settling.show(readingDb(18.3f));
-        // points 0 and 1 at -20 dBm, the gain rising so that point 2 keeps -20 dBm and expects `expected`
         LevelMemory memory;
-        memory.remember(1, 0, {-20.0f, readingDb(18.3f * 18.3f / row.expected), 1.0f, std::nullopt});
-        memory.remember(1, 1, {-20.0f, readingDb(18.3f), 1.0f, std::nullopt});
-        PointLevelling point = pointAt(memory, 1, 2, -20.0f);
+        if (row.previousPoint) memory.remember(1, 0, {-20.0f, readingDb(10.3f), 1.0f, std::nullopt});
+        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, row.previousPoint ? 1 : 0,
+                             -20.0f);
         point.confirmSettling(true);
-        point.shareSettling(&settling);
         ASSERT_EQ(point.firstLevel(), -20.0f);
-        pointtests::expectActions(point, row.readings, row.actions, -20.0f);
-        if (row.shownUpTo) {
-            EXPECT_TRUE(settling.shownAt(readingDb(*row.shownUpTo)));
-        } else {
-            EXPECT_FALSE(settling.shown());
-        }
+        pointtests::expectActions(point, row.readings, row.actions);
     }
+}
+
+// RF went off while a reading waited for its second (an interlock opening, a pause): the reading is dropped,
+// and the next after the replay waits for its own second. A reading with no value where the point had one
+// is what RF cut looks like; at a climb from no value it is not.
+TEST(model_ComputedLevel, AReadingHeldAcrossRfOffIsDropped) {
+    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
+    LevelMemory memory;
+    memory.remember(1, 0, {-20.0f, readingDb(10.3f), 1.0f, std::nullopt});
+    PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 1, -20.0f);
+    point.confirmSettling(true);
+    EXPECT_TRUE(point.valueWent(0)) << "the previous point read a value";
+    EXPECT_EQ(point.take(10.5f).action, LevelAction::ReadAfterSettling);
+    point.rfWentOff();
+    EXPECT_FALSE(point.valueWent(0)) << "RF came on from no field";
+    EXPECT_EQ(point.take(10.5f).action, LevelAction::ReadAfterSettling);
+    EXPECT_TRUE(point.valueWent(0));
+    EXPECT_EQ(point.take(10.5f).action, LevelAction::Accept);
+
+    PointLevelling first(Levelled::RadiatedField, rule, LevelLimits{}, LevelMemory{}, 1, 0, -20.0f);
+    first.confirmSettling(true);
+    EXPECT_FALSE(first.valueWent(0)) << "a run's first point climbs from no value";
 }

@@ -112,7 +112,9 @@ bool FieldLevelling::computedTick(float reading) {
         return false;
     }
     if (reading > 0) g.TargetLevel = levellingTarget(ctx_.settings(), isSet(g.MakingTable));
-    const model::LevelDecision d = point_->take(reading);
+    const std::optional<model::LevelDecision> taken = runcore::pointTakes(ctx_, run_, *point_, reading);
+    if (!taken) return true;  // the step stopped for the interlock
+    const model::LevelDecision& d = *taken;
     if (point_->priorDisagrees()) dropPrevious();
     using model::LevelAction;
     switch (d.action) {
@@ -127,7 +129,7 @@ bool FieldLevelling::computedTick(float reading) {
             return true;
         case LevelAction::ReadAgain: setTimer("TimerProbe", true); return true;
         case LevelAction::ReadAfterSettling: runcore::readAfterSettleTime(ctx_, runcore::StepTimer::Probe); return true;
-        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, runcore::StepTimer::Probe); return true;
+        case LevelAction::SettleSlower: runcore::settleSlower(ctx_, run_, runcore::StepTimer::Probe); return true;
         case LevelAction::Accept:
         case LevelAction::AcceptHigherOfPair:
         case LevelAction::AcceptAtCeiling: {

@@ -128,14 +128,18 @@ meterside::Reading BenchMeter::measure() {
     // a sensor that settles reads the response to the generator's last changes by now
     std::vector<StateChange> changes;
     if (m.settleMs > 0) changes = readStateChanges(statePath);
+    // one that turns slow does so with the reading after its quick ones: the changes before it it took at once
+    const qint64 nowMs = m.settleMs > 0 ? benchNowMs(b, programFolder_) : 0;
+    if (m.settleAfter >= 0 && readings_ > m.settleAfter && !slowSinceMs_) slowSinceMs_ = nowMs;
+    const bool turnsSlow = m.settleAfter >= 0;
     // the time constant toward a value, as the meter reads it (`inUnit`: V/m, or dBm of the watts it adds)
     auto settled = [&](const std::function<double(const GeneratorState&)>& valueOf,
                        const std::function<double(double)>& inUnit) {
-        const auto tauToward = [&](double toward) {
+        const auto tauToward = [&](double toward, qint64 sinceMs) {
+            if (turnsSlow && (!slowSinceMs_ || sinceMs < *slowSinceMs_)) return 0.0;
             return !m.settleAbove || inUnit(toward) > *m.settleAbove ? double(m.settleMs) : 0.0;
         };
-        return changes.empty() ? valueOf(state)
-                               : settledValue(changes, benchNowMs(b, programFolder_), tauToward, valueOf);
+        return changes.empty() ? valueOf(state) : settledValue(changes, nowMs, tauToward, valueOf);
     };
     if (m.kind == MeterKind::Field) {
         std::optional<double> e = model_->probeField(m.bench, state);

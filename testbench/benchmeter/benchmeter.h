@@ -62,7 +62,8 @@ private:
     MeterConfig fallback_;
     QByteArray benchBytes_;
     int readings_ = 0;
-    GeneratorState measuredFrom_;  // the generator of the last reading
+    std::optional<qint64> slowSinceMs_;  // a sensor that turned slow (settle-after): since its reading then
+    GeneratorState measuredFrom_;        // the generator of the last reading
     std::mt19937 noise_;
 };
 

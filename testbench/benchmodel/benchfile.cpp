@@ -25,6 +25,7 @@ const char* const DefaultBench =
 state = Temp/generator.state
 # faults: silent = yes | silent-after = N (commands) | interlock-at-step = N (the N-th frequency)
 #         interlock-at-level = N (the N-th level)
+#         interlock-after-query = N (right after the N-th interlock query was answered shut)
 #         refuse = CFR,CLV (answered SERR) | reply-delay-ms = N (every answer N ms late)
 # clock = Temp/bench.clock   # the bench's time from a test's clock written there (none: the real clock)
 
@@ -94,6 +95,7 @@ AR313 = reverse
 #         silent-after = N; die-after = N (readings)
 # settle-ms = N: the sensor's time constant after each change of the generator (0: it reads at once)
 # settle-above = X: settle-ms only toward a reading above X (V/m, dBm), at once toward one at or under it
+# settle-after = N: at once for its first N readings, settle-ms from the next on (a probe turning slow)
 [TarvoHx75]
 role = radiated field
 range = 0.1, 200
@@ -349,6 +351,8 @@ const QMap<QString, QMap<QString, Setter>>& sectionSetters() {
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtStep); }},
              {"interlock-at-level",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAtLevel); }},
+             {"interlock-after-query",
+              [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.interlockAfterQuery); }},
              {"reply-delay-ms",
               [](BenchConfig& c, const QString& v) { return take(count(v), c.generator.replyDelayMs); }},
              {"refuse",
@@ -493,6 +497,7 @@ const QMap<QString, MeterSetter>& meterSetters() {
              m.settleAbove = number(v);
              return m.settleAbove.has_value();
          }},
+        {"settle-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.settleAfter); }},
     };
     return setters;
 }

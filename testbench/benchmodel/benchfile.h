@@ -65,6 +65,10 @@ struct MeterConfig {
     // A sensor slower in its upper range: it settles with `settleMs` only toward a reading above this (V/m,
     // or dBm for a power meter) and at once toward one at or under it; none: every change with `settleMs`.
     std::optional<double> settleAbove;
+    // A sensor that turns slow partway through (one that slows as it warms, a battery probe dropping its
+    // rate): it reads at once for this many readings and settles with `settleMs` from the next on; -1: from
+    // the first.
+    int settleAfter = -1;
     // Automotive power meters answer plain dBm; the others a power with its unit.
     bool answersDbm() const { return kind == MeterKind::Power && bench == BenchKind::Automotive; }
 };
@@ -74,8 +78,10 @@ struct GeneratorFaults {
     int silentAfter = -1;       // commands answered before it stops answering (-1: never)
     int interlockAtStep = -1;   // the n-th frequency command trips the interlock (-1: never)
     int interlockAtLevel = -1;  // the n-th level command trips the interlock (-1: never)
-    QSet<QByteArray> refuse;    // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
-    int replyDelayMs = -1;      // a slow generator: every answer this late (-1: as the simulator was started)
+    // the interlock opens right after the n-th interlock query was answered shut (-1: never)
+    int interlockAfterQuery = -1;
+    QSet<QByteArray> refuse;  // keys answered "KEY=SERR*" ("CFR", "CLV", ...)
+    int replyDelayMs = -1;    // a slow generator: every answer this late (-1: as the simulator was started)
 };
 
 // The quantity a simulated EUT takes in, and its susceptibility curve's unit.

@@ -195,17 +195,17 @@ std::vector<StateChange> readStateChanges(const QString& path) {
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs, double tauMs,
                     const std::function<double(const GeneratorState&)>& valueOf) {
     return settledValue(
-        changes, nowMs, [tauMs](double) { return tauMs; }, valueOf);
+        changes, nowMs, [tauMs](double, qint64) { return tauMs; }, valueOf);
 }
 
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs,
-                    const std::function<double(double toward)>& tauMsToward,
+                    const std::function<double(double toward, qint64 sinceMs)>& tauMsToward,
                     const std::function<double(const GeneratorState&)>& valueOf) {
     if (changes.empty()) return 0;
     double at = valueOf(changes.front().state);
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const double toward = valueOf(changes[i].state);
-        const double tauMs = tauMsToward(toward);
+        const double tauMs = tauMsToward(toward, changes[i].timeMs);
         if (tauMs <= 0) {
             at = toward;
             continue;

@@ -82,9 +82,10 @@ std::vector<StateChange> readStateChanges(const QString& path);
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs, double tauMs,
                     const std::function<double(const GeneratorState&)>& valueOf);
 // The same for a sensor whose time constant depends on the value it moves toward (a probe slower in one of
-// its ranges): each state is approached with the time constant `tauMsToward` gives for its value.
+// its ranges) or on when it began to (a probe that turns slow): each state is approached with the time
+// constant `tauMsToward` gives for its value and the time it began.
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs,
-                    const std::function<double(double toward)>& tauMsToward,
+                    const std::function<double(double toward, qint64 sinceMs)>& tauMsToward,
                     const std::function<double(const GeneratorState&)>& valueOf);
 
 }  // namespace tarvo::testbench

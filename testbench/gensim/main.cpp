@@ -169,6 +169,7 @@ public:
         options.silentAfter = f.silentAfter >= 0 ? f.silentAfter : base_.silentAfter;
         options.interlockAtStep = f.interlockAtStep >= 0 ? f.interlockAtStep : base_.interlockAtStep;
         options.interlockAtLevel = f.interlockAtLevel >= 0 ? f.interlockAtLevel : base_.interlockAtLevel;
+        options.interlockAfterQuery = f.interlockAfterQuery >= 0 ? f.interlockAfterQuery : base_.interlockAfterQuery;
         options.refuse = base_.refuse + f.refuse;
         delayMs_ = f.replyDelayMs;
         bench_ = *bench;

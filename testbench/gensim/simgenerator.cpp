@@ -59,12 +59,14 @@ QByteArray SimGenerator::feed(const QByteArray& bytes) {
     return out;
 }
 
-// Open from the n-th frequency or level on (also when the fault is set after it, the door opened during
-// a hold: RF drops), closed again once the fault is taken away (the door shut).
+// Open from the n-th frequency or level on, or right after the n-th user-port query (also when the fault
+// is set after it, the door opened during a hold: RF drops), closed again once the fault is taken away
+// (the door shut).
 bool SimGenerator::followInterlockFault() {
     const bool atStep = options_.interlockAtStep > 0 && frequencySettings_ >= options_.interlockAtStep;
     const bool atLevel = options_.interlockAtLevel > 0 && levelSettings_ >= options_.interlockAtLevel;
-    const bool open = atStep || atLevel;
+    const bool afterQuery = options_.interlockAfterQuery > 0 && userPortQueries_ >= options_.interlockAfterQuery;
+    const bool open = atStep || atLevel || afterQuery;
     if (open == state_.interlock) return false;
     state_.interlock = open;
     if (open) state_.rfOn = false;
@@ -147,6 +149,8 @@ QByteArray SimGenerator::query(const QByteArray& body) {
     if (key == "UPP") {
         if (!options_.userPortText.isEmpty()) return "UPP=" + options_.userPortText + "*";
         const int port = state_.interlock ? options_.userPort | 8 : options_.userPort;  // bit 3: interlock open
+        ++userPortQueries_;
+        followInterlockFault();  // a door that opens right after this answer
         return "UPP=" + QByteArray::number(port).rightJustified(2, '0') + "*";
     }
     return {};

@@ -22,6 +22,9 @@ struct SimOptions {
     int silentAfter = -1;         // commands answered before it stops answering for good (-1: never)
     int interlockAtStep = -1;     // the n-th frequency setting trips the interlock (-1: never)
     int interlockAtLevel = -1;    // the n-th level setting trips the interlock (-1: never)
+    // the interlock opens right after the n-th user-port query was answered shut (-1: never): a reading
+    // taken after that answer meets RF cut
+    int interlockAfterQuery = -1;
     // The instrument's range: a frequency or level outside it is refused ("KEY=SERR*").
     double minFreqMhz = 0.009, maxFreqMhz = 1000;
     double minLevelDbm = -107, maxLevelDbm = 10;
@@ -68,6 +71,7 @@ private:
     int answered_ = 0;           // commands answered so far
     int frequencySettings_ = 0;  // frequency settings taken so far
     int levelSettings_ = 0;      // level settings taken so far
+    int userPortQueries_ = 0;    // user-port (interlock) queries answered so far
     bool uploading_ = false;
     int uploadScan_ = -1;
     int pagesDone_ = 0;

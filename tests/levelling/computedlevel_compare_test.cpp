@@ -7,7 +7,6 @@
 // one's; over a sweep it sends fewer levels, and it gives a point back where it must. Each case prints
 // its counts.
 #include "levellingsim.h"
-#include "model/tests/pointactions.h"
 
 #include "testbench/benchmodel/benchfile.h"
 #include "testbench/benchmodel/benchmodel.h"
@@ -422,7 +421,8 @@ namespace {
 
 // A probe slower than the settle time: each reading comes one settle time after the one before, and the
 // probe has moved only part of the way to what the level held gives (a first-order response with the
-// time constant `tauMs`). The computed levelling confirming its points' settling reads a point that
+// time constant `tauMs`; a probe that turns slow partway through settles in 20 ms for its first
+// `quickReadings` readings). The computed levelling confirming its points' settling reads a point that
 // missed its prediction once more, finds the probe still moving, and asks for a doubled settle time, so its
 // table stays within a tenth of a dB of the stepped table of a settled probe; without it the table is
 // off, silently.
@@ -432,7 +432,8 @@ struct SlowProbe {
     Bench bench;
 };
 
-SlowProbe slowProbe(double tauMs, bool confirm, const Application& app = kApplications[0], bool paced = false) {
+SlowProbe slowProbe(double tauMs, bool confirm, const Application& app = kApplications[0], bool paced = false,
+                    int quickReadings = 0) {
     SlowProbe sp;
     sp.bench = benchOf({&app, Shape::Sloped});
     sp.bench.setup.positions = 1;
@@ -446,12 +447,15 @@ SlowProbe slowProbe(double tauMs, bool confirm, const Application& app = kApplic
         ++*slower;
     };
     auto probe = std::make_shared<std::optional<float>>();
+    auto readings = std::make_shared<int>(0);
     const Response bare = sp.bench.response;
-    sp.bench.response = [bare, probe, settle, tauMs](int position, int point, float level, int readingNo) {
+    sp.bench.response = [bare, probe, settle, tauMs, quickReadings, readings](int position, int point, float level,
+                                                                              int readingNo) {
         Reading r = bare(position, point, level, readingNo);
         if (readingNo == 0) return r;  // the settled value the test compares with
         const float settled = r.value;
-        if (*probe && tauMs > 0) r.value = settled + (**probe - settled) * float(std::exp(-*settle / tauMs));
+        const double tau = ++*readings > quickReadings ? tauMs : 20.0;
+        if (*probe && tau > 0) r.value = settled + (**probe - settled) * float(std::exp(-*settle / tau));
         *probe = r.value;
         r.value = float(std::round(double(r.value) * 1000.0) / 1000.0);
         return r;
@@ -508,11 +512,14 @@ struct SlowCase {
     const Application* app;
     bool paced;
     double tauMs;
+    int quickReadings = 0;  // a probe that turns slow after this many readings
+    std::string name() const {
+        return std::string(app->name) + (paced ? "Paced" : "Prescribed") + std::to_string(int(tauMs)) + "ms" +
+               (quickReadings > 0 ? "After" + std::to_string(quickReadings) : std::string());
+    }
 };
 
-void PrintTo(const SlowCase& c, std::ostream* os) {
-    *os << c.app->name << (c.paced ? " paced " : " prescribed ") << c.tauMs << " ms";
-}
+void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name(); }
 
 class SlowProbes : public ::testing::TestWithParam<SlowCase> {};
 
@@ -522,7 +529,7 @@ TEST_P(SlowProbes, AreFoundAndNoPointIsAcceptedOnAReadingStillMoving) {
     steady.setup.positions = 1;
     steady.setup.points = 12;
     const SweepResult stepped = steppedSweep(steady.setup, steady.response);
-    SlowProbe sp = slowProbe(c.tauMs, true, *c.app, c.paced);
+    SlowProbe sp = slowProbe(c.tauMs, true, *c.app, c.paced, c.quickReadings);
     const SweepResult computed = computedSweep(sp.bench.setup, sp.bench.response);
     for (int i = 0; i < steady.setup.points; ++i) {
         const PointResult& p = computed.points[0][std::size_t(i)];
@@ -542,119 +549,11 @@ std::vector<SlowCase> slowCases() {
     std::vector<SlowCase> out;
     for (const Application* app : {&kApplications[0], &kApplications[2], &kApplications[6]})
         for (const bool paced : {false, true})
-            for (const double tau : {10.0, 300.0, 1500.0}) out.push_back({app, paced, tau});
+            for (const SlowCase& c : {SlowCase{app, paced, 10.0}, SlowCase{app, paced, 300.0},
+                                      SlowCase{app, paced, 1500.0}, SlowCase{app, paced, 800.0, 12}})
+                out.push_back(c);
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(levelling, SlowProbes, ::testing::ValuesIn(slowCases()), [](const auto& info) {
-    return std::string(info.param.app->name) + (info.param.paced ? "Paced" : "Prescribed") +
-           std::to_string(int(info.param.tauMs)) + "ms";
-});
-
-namespace {
-
-// The run's settling shown at the band's edges, and so over the band.
-void showOverTheBand(model::SettlingRecord& settling, const model::AcceptanceRule& rule) {
-    settling.show(model::readingDb(rule.at(0).lower));
-    settling.show(model::readingDb(rule.at(0).upper));
-}
-
-}  // namespace
-
-// At the instruments' pace of a calibration a point whose first (predicted) level reads in the band is
-// accepted on that reading where the run has shown its settling; on the confirmed settling alone a first
-// level that moved more than ConfirmedMoveDb from the previous point's is read once more a settle time on;
-// before the settling is shown, a first reading that came a short way is taken again from under (Set).
-TEST(InstrumentsPace, AFirstLevelReadingInTheBandIsAcceptedOnThatReadingOnceTheSettlingIsShown) {
-    using namespace model;
-    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
-    LevelMemory memory;  // the gain rose 1 dB from the first point to the second: 2 dB more are predicted
-    memory.remember(1, 0, {0.0f, readingDb(10.2f), 1.0f, std::nullopt});
-    memory.remember(1, 1, {-1.0f, readingDb(10.2f), 1.0f, std::nullopt});
-    // the stepped levelling would start at 0 dBm, 1.4 dB above the predicted level; the reading is 0.25 dB
-    // from the previous point's
-    struct Row {
-        bool paced, shown;
-        LevelAction expected;
-    };
-    for (const Row& row : {Row{true, true, LevelAction::Accept}, Row{true, false, LevelAction::Set},
-                           Row{false, true, LevelAction::ReadAfterSettling}, Row{false, false, LevelAction::Set}}) {
-        SCOPED_TRACE(testing::Message() << (row.paced ? "paced" : "prescribed") << (row.shown ? ", shown" : ""));
-        SettlingRecord settling;
-        if (row.shown) showOverTheBand(settling, rule);
-        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 2, 0.0f);
-        point.confirmSettling(true);
-        point.shareSettling(&settling);
-        point.acceptFirstReading(row.paced);
-        ASSERT_TRUE(point.predicted());
-        ASSERT_GT(std::fabs(point.firstLevel()), PointLevelling::ConfirmedMoveDb);
-        const LevelDecision d = point.take(10.5f);
-        EXPECT_EQ(d.action, row.expected) << actionName(d.action);
-        // a second reading where it stood is taken on; a level taken again from under lies 4 dB under
-        if (d.action == LevelAction::ReadAfterSettling) {
-            EXPECT_EQ(point.take(10.5f).action, LevelAction::Accept);
-        }
-        if (d.action == LevelAction::Set) {
-            EXPECT_FLOAT_EQ(d.level, wholeTenths(point.firstLevel() - PointLevelling::LookUnderDb));
-        }
-    }
-}
-
-// The settling is shown by a second reading that did not move after a reading that came a long way (from no
-// value, by more than a slower probe could hide), not after a short one: a reading that came a short way
-// where nothing is shown is taken again from under; a second reading that moved asks for a longer settle
-// time, reads once more then, and forgets what was shown. Readings a settle time apart at a run's first
-// points, in the band 10-11 V/m.
-TEST(SlowSettling, IsShownByATellingSecondReadingAndForgottenWhenOneMoves) {
-    using namespace model;
-    using A = LevelAction;
-    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
-    struct Row {
-        const char* name;
-        std::optional<float> previousPoint;  // the reading the point before left (at the same level)
-        bool shownBefore;
-        std::vector<float> readings;
-        std::vector<LevelAction> actions;
-        bool shownAfter;
-    };
-    const Row rows[] = {
-        {"from no value, settled",
-         std::nullopt,
-         false,
-         {0, 0, 10.5f, 10.5f},
-         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept},
-         true},
-        {"from no value, still rising",
-         std::nullopt,
-         false,
-         {0, 0, 7.0f, 9.0f, 10.4f, 10.45f},
-         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::SettleSlower, A::SettleSlower, A::Accept},
-         true},
-        {"a short way, taken again from under",
-         10.3f,
-         false,
-         {10.5f, 6.65f, 6.65f, 10.5f, 10.5f},
-         {A::Set, A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::Accept},
-         true},
-        {"shown, a short way", 10.3f, true, {10.5f}, {A::Accept}, true},
-        {"shown, a jump still moving",
-         10.3f,
-         true,
-         {14.0f, 12.0f, 11.8f},
-         {A::ReadAfterSettling, A::SettleSlower, A::Set},
-         false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        SettlingRecord settling;
-        if (row.shownBefore) showOverTheBand(settling, rule);
-        LevelMemory memory;
-        if (row.previousPoint) memory.remember(1, 0, {-20.0f, readingDb(*row.previousPoint), 1.0f, std::nullopt});
-        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 1, -20.0f);
-        point.confirmSettling(true);
-        point.shareSettling(&settling);
-        ASSERT_EQ(point.firstLevel(), -20.0f);
-        model::pointtests::expectActions(point, row.readings, row.actions);
-        EXPECT_EQ(settling.shown(), row.shownAfter);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(levelling, SlowProbes, ::testing::ValuesIn(slowCases()),
+                         [](const auto& info) { return info.param.name(); });

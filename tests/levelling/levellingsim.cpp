@@ -357,12 +357,10 @@ SweepResult steppedSweep(const Setup& s, const Response& response) {
 
 SweepResult computedSweep(const Setup& s, const Response& response) {
     model::LevelMemory memory;
-    model::SettlingRecord settling;  // the run's, across its points
     return sweep(s, response, [&](PointRun& p, SteppedState& st, float start) {
         model::PointLevelling point(s.levelled, s.rule(), s.limits(p.point), memory, p.position, p.point, start);
         point.confirmSettling(s.confirmSettling);
-        point.shareSettling(&settling);
-        point.acceptFirstReading(s.confirmSettling && s.paced);
+        point.instrumentsPace(s.confirmSettling && s.paced);
         if (point.firstLevel() != p.atGen) p.send(point.firstLevel());
         for (;;) {
             const Reading x = p.read();

@@ -70,10 +70,10 @@ struct Setup {
     // forward-power limit in dBm (automotive closed loop)
     std::function<float(int point)> tableLevel;
     std::function<float(int point)> forwardLimitDbm;
-    // The computed levelling reads an accepted point again where it missed its prediction
-    // (PointLevelling::confirmSettling), and this is told when it asks for a slower settling.
+    // The computed levelling acts on no reading the next has not confirmed (PointLevelling::
+    // confirmSettling), and this is told when it asks for a slower settling.
     bool confirmSettling = false;
-    // ... at the instruments' pace of a calibration (PointLevelling::acceptFirstReading).
+    // ... at the instruments' pace of a calibration (PointLevelling::instrumentsPace).
     bool paced = false;
     std::function<void()> slowerSettling;
     model::AcceptanceRule rule() const;

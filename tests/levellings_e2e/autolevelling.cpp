@@ -69,7 +69,7 @@ public:
         return powerColumns(QStringLiteral("TarvoM42DUAL"), 0.0051);
     }
     void continueRun() override {
-        shell::existingLogUi()->CloseLog();
+        shell::closeEventLog();  // a test's pause opens the event log; a calibration's has none
         window->button(QStringLiteral("cmdPause"))->click();
     }
 };

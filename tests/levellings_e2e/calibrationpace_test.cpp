@@ -1,10 +1,9 @@
 // The instruments' pace of a calibration ("CalibrationPace = instruments"), through the windows of the
 // three applications on the simulated bench: beside the computed levelling on the confirmed settling it
 // takes fewer readings and less clock time for the same points than the same choices at the prescribed
-// pace (each point waits the settle time after its last confirmed setting in place of the dwell, and a
-// point whose first computed level reads in the band is accepted on that reading once the run has shown
-// its instruments settle), and its table agrees with the stepped levelling's within a tenth of a dB, also
-// on a response with a ripple. Run again under the same name, a radiated calibration's first point starts
+// pace (each point waits the settle time after its last confirmed setting in place of the dwell, and the
+// first reading after a new frequency counts, confirmed by the next), and its table agrees with the stepped
+// levelling's within a tenth of a dB, also on a response with a ripple or one that creeps. Run again under the same name, a radiated calibration's first point starts
 // from the level the previous calibration reached there, and from a damaged previous vector no further
 // above its stepped start than one computed climb.
 #include "levellingbench.h"
@@ -31,6 +30,8 @@ constexpr int kSettleMs = 100;
 // What one calibration took.
 struct Calibrated {
     int points = 0;    // frequencies set
+    int levels = 0;    // levels set
+    int dips = 0;      // points whose levels went down more than 1 dB and came up again
     int readings = 0;  // readings the meter program answered
     qint64 clockMs = 0;
     std::vector<double> tableDb;
@@ -38,20 +39,48 @@ struct Calibrated {
 
 model::LevellingChoices fast(model::CalibrationPace pace) { return fastChoices(pace, kSettleMs); }
 
+// The points (the level in force at a frequency "#SCFR" and the levels "#SCLV <dBm>*" sent before the next)
+// whose levels went more than 1 dB under an earlier level of the point and came back over it by more than
+// 1 dB.
+int dips(const QStringList& commands) {
+    int found = 0;
+    std::vector<double> levels;
+    const auto dipped = [&] {
+        for (std::size_t j = 1; j + 1 < levels.size(); ++j) {
+            const bool under = *std::max_element(levels.begin(), levels.begin() + std::ptrdiff_t(j)) > levels[j] + 1;
+            const bool back = *std::max_element(levels.begin() + std::ptrdiff_t(j) + 1, levels.end()) > levels[j] + 1;
+            if (under && back) return true;
+        }
+        return false;
+    };
+    for (const QString& c : commands) {
+        if (c.startsWith(QLatin1String("#SCFR "))) {
+            found += dipped() ? 1 : 0;
+            levels.erase(levels.begin(), levels.end() - std::min<std::ptrdiff_t>(1, std::ssize(levels)));
+        }
+        if (c.startsWith(QLatin1String("#SCLV ")))
+            levels.push_back(c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble());
+    }
+    return found + (dipped() ? 1 : 0);
+}
+
 // A response with a ripple over frequency (a coupling device's, an antenna's), as a bench curve ("MHz:dB,
-// ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid.
+// ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid,
+// the whole creeping `creepDbPerPoint` from each point to the next.
 struct Ripple {
     const char* key = nullptr;  // the bench file's curve
     double startMhz = 0, stopMhz = 0, stepPercent = 0;
     double baseDb = 0, amplitudeDb = 0;
     int periodPoints = 1;
+    double creepDbPerPoint = 0;
     QString curve() const {
         QStringList points;
         double mhz = startMhz;
         for (int k = 0; mhz <= stopMhz * 1.0001; ++k, mhz *= 1 + stepPercent / 100)
             points << QStringLiteral("%1:%2")
                           .arg(mhz, 0, 'f', 4)
-                          .arg(baseDb + amplitudeDb * std::sin(2 * M_PI * k / periodPoints), 0, 'f', 3);
+                          .arg(baseDb + creepDbPerPoint * k + amplitudeDb * std::sin(2 * M_PI * k / periodPoints), 0,
+                               'f', 3);
         return points.join(QStringLiteral(", "));
     }
 };
@@ -100,6 +129,9 @@ protected:
         const QStringList commands = bench->testBench().simulatorCommands();
         c.points = int(std::count_if(commands.begin(), commands.end(),
                                      [](const QString& l) { return l.startsWith(QLatin1String("#SCFR ")); }));
+        c.levels = int(std::count_if(commands.begin(), commands.end(),
+                                     [](const QString& l) { return l.startsWith(QLatin1String("#SCLV ")); }));
+        c.dips = dips(commands);
         c.readings = int(bench->testBench().meterReadings(bench->meterProgram(GetParam().kind)).size());
         c.tableDb = bench->calibrationTableDb(GetParam().kind);
         const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
@@ -210,6 +242,34 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, RippledResponse,
                                                     Ripple{"conducted.insertion-loss", 10, 30, 1, 6, 0.3, 6}},
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration, true,
                                                     Ripple{"automotive.injection-loss", 1, 400, 10, 12, 0.3, 6}}),
+                         [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// On a response that creeps from point to point (a coupling device's loss falling 0.14 dB a point: the reading
+// rises through the band for 14 points, then stays at its top) the paced calibration levels as the stepped
+// one does: the stepped table, no more levels than the steps send, and no point taken down and up again to
+// check its probe where the reading creeps on.
+class CreepingResponse : public PaceBench {};
+
+TEST_P(CreepingResponse, ThePacedCalibrationLevelsAsTheStepsDo) {
+    benchValues = {{QLatin1String(GetParam().ripple.key), GetParam().ripple.curve()}};
+    const Calibrated stepped = calibrate(model::LevellingChoices{});
+    const Calibrated paced = calibrate(fast(model::CalibrationPace::Instruments));
+    ASSERT_FALSE(stepped.tableDb.empty());
+    ASSERT_FALSE(paced.tableDb.empty());
+    EXPECT_LE(widestDifference(stepped.tableDb, paced.tableDb), 0.1 + 1e-6);
+    EXPECT_LE(paced.levels, stepped.levels);
+    EXPECT_EQ(paced.dips, 0) << "points taken down and up again";
+    std::printf(
+        "%s creeping: stepped %d levels %d readings %lld ms, paced %d levels %d readings %lld ms (%d points dipped), "
+        "table within %.2f dB\n",
+        GetParam().name, stepped.levels, stepped.readings, static_cast<long long>(stepped.clockMs), paced.levels,
+        paced.readings, static_cast<long long>(paced.clockMs), paced.dips,
+        widestDifference(stepped.tableDb, paced.tableDb));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrations, CreepingResponse,
+                         ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, false,
+                                                    Ripple{"conducted.insertion-loss", 10, 30, 1, 6, 0, 1, -0.14}}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 // A test keeps its dwell and its readings whatever the pace: a closed loop at the instruments' pace takes

@@ -68,7 +68,7 @@ public:
     std::vector<testsupport::RowColumn> closedLoopColumns() const override { return meterColumns(); }
     std::vector<testsupport::RowColumn> tableTestColumns() const override { return meterColumns(); }
     void continueRun() override {
-        shell::existingLogUi()->CloseLog();
+        shell::closeEventLog();  // a test's pause opens the event log; a calibration's has none
         click(QStringLiteral("cmdPause"));
     }
 };

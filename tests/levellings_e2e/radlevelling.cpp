@@ -57,7 +57,9 @@ public:
                                          QStringLiteral("TarvoM42Pair"), 1, testsupport::ReplyAs::Dbm)};
     }
     void continueRun() override {
-        shell::existingLogUi()->button(QStringLiteral("cmdSave"))->fire(Event::Click);
+        // a test's pause opens the event log, saved before the continue; a calibration's has none
+        if (shell::EventLogWindow* log = shell::existingLogUi())
+            if (auto* save = log->button(QStringLiteral("cmdSave"))) save->fire(Event::Click);
         click(QStringLiteral("cmdPause"));
     }
     float generatorMinimum() const override { return store().RadSettings.GenMinLevel; }

@@ -1,8 +1,10 @@
 // A meter slower than the settle time of the confirmed settling, through the windows on the simulated bench:
 // the bench's meter program settles with a time constant (`settle-ms`) on the test's clock, three times the
-// settle time and more. The computed levelling finds it slower (the results name it), takes no reading it
-// has not seen settle, sets no level from readings still moving, and makes the stepped table of a meter
-// that settles at once; at the instruments' pace and at the prescribed one.
+// settle time and more, in its upper range only, or from partway through the run on (`settle-after`). The
+// computed levelling finds it slower (the results name it), records no row and sets no level on a reading
+// that the next, a settle time on at the same setting, has not confirmed, and makes the stepped table of a
+// meter that settles at once; at the instruments' pace and at the prescribed one. A reading taken across
+// an interlock opening is no sign of a slower probe.
 #include "levellingbench.h"
 
 #include "model/results.h"
@@ -11,6 +13,8 @@
 #include "shell/tests/pdfreadback.h"
 #include "testbench/benchmodel/benchmodel.h"
 #include "tests/support/rowsagree.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -44,10 +48,18 @@ struct SlowCase {
     // a meter slower only in its upper range: it settles with `meterSettleMs` toward a reading above this,
     // at once toward one under it
     std::optional<double> slowAbove = std::nullopt;
+    // a meter that turns slow partway through: at once for this many readings, `meterSettleMs` after
+    std::optional<int> quickReadings = std::nullopt;
 };
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
 model::LevellingChoices fast(model::CalibrationPace pace) { return fastChoices(pace, kSettleMs); }
+
+// The readings a meter took at one setting of the generator, one after the other.
+struct ReadingsAt {
+    testbench::GeneratorState state;
+    int readings = 0;
+};
 
 // One calibration on a fresh bench whose programs keep the test's clock.
 struct Calibration {
@@ -58,11 +70,52 @@ struct Calibration {
     std::vector<double> highestSentDb;
     // the rows with their readings, and the field the bench held, settled, at each (V/m), where it has one
     std::vector<std::pair<testsupport::PairedRow, std::optional<double>>> rows;
+    // the meter's readings, a run for each setting of the generator they were taken at
+    std::vector<ReadingsAt> readingRuns;
     bool ended = false;
     // with `withPdf`: the lines of its report (*.WHL) and the text of that report's PDF
     QStringList reportLines;
     QString pdfText;
 };
+
+std::vector<ReadingsAt> readingRuns(const QList<testbench::BenchReading>& readings) {
+    std::vector<ReadingsAt> runs;
+    for (const testbench::BenchReading& r : readings) {
+        if (runs.empty() || runs.back().state.sequence != r.generator.sequence) runs.push_back({r.generator, 0});
+        ++runs.back().readings;
+    }
+    return runs;
+}
+
+// The frequency and calibration position of the n-th reading (from 1) of the runs: a sweep that begins
+// again is the next position.
+std::pair<double, int> whereReading(const std::vector<ReadingsAt>& runs, int n) {
+    double mhz = 0;
+    int position = 0;
+    for (const ReadingsAt& r : runs) {
+        if (!r.state.hasSignal()) continue;
+        if (r.state.freqMhz < mhz || position == 0) ++position;
+        mhz = r.state.freqMhz;
+        if ((n -= r.readings) <= 0) break;
+    }
+    return {mhz, position};
+}
+
+// Where the levelling stepped the level on the readings of one setting (the next run of readings is at
+// another level of the same frequency, RF on at both) with fewer than two readings there: a level stepped
+// on a reading no second one confirmed. Each such setting, described.
+QStringList levelsSteppedOnOneReading(const std::vector<ReadingsAt>& runs) {
+    QStringList found;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const testbench::GeneratorState& from = runs[i - 1].state;
+        const testbench::GeneratorState& to = runs[i].state;
+        if (!from.hasSignal() || !to.hasSignal() || from.freqMhz != to.freqMhz || from.levelDbm == to.levelDbm)
+            continue;
+        if (runs[i - 1].readings < 2)
+            found << QStringLiteral("%1 dBm -> %2 dBm at %3 MHz").arg(from.levelDbm).arg(to.levelDbm).arg(from.freqMhz);
+    }
+    return found;
+}
 
 // Of the levels ("#SCLV <dBm> dBm*") sent between each frequency ("#SCFR <MHz>*") and the next, the highest
 // after the first (the start or the predicted level: those after it come from the point's readings), in
@@ -93,6 +146,9 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
     if (c.slowAbove) {
         EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-above"), QString::number(*c.slowAbove)));
     }
+    if (c.quickReadings) {
+        EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-after"), QString::number(*c.quickReadings)));
+    }
     testsupport::RowWatch watch(bench->testBench());
     EXPECT_TRUE(bench->start(Kind::Calibration, choices)) << bench->messages().join(" | ").toStdString();
     out.ended = bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000);
@@ -102,6 +158,7 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
     for (const model::ResultEvent& e : model::theResults().events())
         if (e.kind == QLatin1String("Settling")) out.settlingEvents << e.text;
     out.highestSentDb = highestLevelsByPoint(bench->testBench().simulatorCommands());
+    out.readingRuns = readingRuns(bench->testBench().meterReadings(meter));
     const testsupport::RowColumn column = testsupport::pairedColumn(
         QLatin1String(c.fieldColumn ? c.fieldColumn : ""), QStringLiteral("V/m"), c.fieldColumn ? meter : QString());
     testbench::BenchConfig config = bench->testBench().config();
@@ -144,6 +201,18 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     EXPECT_LE(widestDifference(stepped.tableDb, slow.tableDb), kStepDb);
     // readings still rising never take a level past the one its point is recorded at; each field row holds
     // the field the bench held there, settled
+    // no level stepped and no row recorded on a reading that the next, at the same setting, did not confirm
+    const QStringList oneReadingSteps = levelsSteppedOnOneReading(slow.readingRuns);
+    EXPECT_TRUE(oneReadingSteps.isEmpty())
+        << "levels stepped on one reading: " << oneReadingSteps.join(", ").toStdString();
+    for (const auto& [row, settled] : slow.rows) {
+        const auto at = std::find_if(slow.readingRuns.begin(), slow.readingRuns.end(), [&](const ReadingsAt& r) {
+            return row.held && r.state.sequence == row.held->sequence;
+        });
+        EXPECT_TRUE(at != slow.readingRuns.end() && at->readings >= 2)
+            << "the row at " << row.point.freq << " MHz, position " << row.point.position
+            << " was recorded on one reading";
+    }
     ASSERT_EQ(slow.rows.size(), slow.highestSentDb.size()) << "a row for each frequency";
     int fields = 0;
     double widestRowDb = 0;  // the row furthest from the field the bench held there, settled
@@ -187,6 +256,11 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
                 static_cast<long long>(slow.settlingEvents.size()),
                 qPrintable(slow.settlingEvents.join(QStringLiteral("; "))),
                 widestDifference(stepped.tableDb, slow.tableDb), widestRowDb);
+    if (c.quickReadings) {
+        const auto [mhz, position] = whereReading(slow.readingRuns, *c.quickReadings + 1);
+        std::printf("%s: the probe turned slow at its reading %d, %.3f MHz of position %d\n", c.name,
+                    *c.quickReadings + 1, mhz, position);
+    }
 }
 
 // The radiated calibration levels the field of 10 V/m x 1.8 into 18-19 V/m.
@@ -201,8 +275,113 @@ INSTANTIATE_TEST_SUITE_P(
                  18.5},
         SlowCase{"RadiatedPrescribedSlowAbove18V5", App::Radiated, 800, model::CalibrationPace::Prescribed, "Field", 18,
                  19, 18.5},
+        // a probe that settles at once for its first 75 readings and with 800 ms after (one that slows as it
+        // warms), turning slow inside position 2
+        SlowCase{"RadiatedPacedTurningSlow", App::Radiated, 800, model::CalibrationPace::Instruments, "Field", 18, 19,
+                 std::nullopt, 75},
+        SlowCase{"RadiatedPrescribedTurningSlow", App::Radiated, 800, model::CalibrationPace::Prescribed, "Field", 18,
+                 19, std::nullopt, 75},
         SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments}),
     [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+
+// ---- a reading across an interlock opening ------------------------------------------------------------
+
+// The door opens right after the interlock question asked before a point's second reading was answered
+// shut (the simulated generator cuts RF as it opens), so that reading meets no field. With a meter that
+// settles at once the run stops for the interlock (told once) and lengthens nothing; the door shut and the
+// run continued, the point is read again and the calibration makes the stepped table.
+struct DoorCase {
+    const char* name;
+    App app;
+    model::CalibrationPace pace;
+};
+void PrintTo(const DoorCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadingAcrossAnInterlockOpening : public ::testing::TestWithParam<DoorCase> {
+protected:
+    static QList<testbench::BenchReading> readings(LevellingBench& b) {
+        return b.testBench().meterReadings(b.meterProgram(Kind::Calibration));
+    }
+    // A calibration of the case on a fresh bench, to its end: its table, and its readings.
+    std::pair<std::vector<double>, QList<testbench::BenchReading>> cleanRun(const model::LevellingChoices& choices) {
+        std::unique_ptr<LevellingBench> b = makeBench(GetParam().app);
+        b->setUp();
+        EXPECT_TRUE(b->start(Kind::Calibration, choices));
+        EXPECT_TRUE(b->runUntil([&] { return b->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000));
+        std::pair<std::vector<double>, QList<testbench::BenchReading>> out{b->calibrationTableDb(Kind::Calibration),
+                                                                           readings(*b)};
+        b->tearDown();
+        return out;
+    }
+};
+
+// A setting of the generator (its sequence number) at which the levelling read at least twice, each with a
+// value, a third of the way through the readings or later; none where there is none.
+std::optional<quint64> settingReadTwice(const QList<testbench::BenchReading>& readings) {
+    const auto valued = [](const testbench::BenchReading& r) {
+        const std::optional<double> v = testsupport::replyPiece(r.reply, 0, testsupport::ReplyAs::Number);
+        return v && *v != 0;
+    };
+    for (qsizetype i = std::max<qsizetype>(1, readings.size() / 3); i + 1 < readings.size(); ++i) {
+        const quint64 at = readings[i].generator.sequence;
+        if (readings[i - 1].generator.sequence != at && readings[i + 1].generator.sequence == at &&
+            valued(readings[i]) && valued(readings[i + 1]))
+            return at;
+    }
+    return std::nullopt;
+}
+
+TEST_P(ReadingAcrossAnInterlockOpening, IsNoEvidenceOfSlowerSettling) {
+    const model::LevellingChoices choices = fast(GetParam().pace);
+    const std::vector<double> stepped = cleanRun(model::LevellingChoices{}).first;
+    // the setting whose second reading the door is opened before, found on a clean run (the bench gives the
+    // same run each time)
+    const std::optional<quint64> setting = settingReadTwice(cleanRun(choices).second);
+    ASSERT_TRUE(setting.has_value()) << "no setting read twice";
+
+    std::unique_ptr<LevellingBench> bench = makeBench(GetParam().app);
+    bench->setUp();
+    const auto down = qScopeGuard([&] { bench->tearDown(); });
+    const auto boxes = [&] { return bench->messages().join(QStringLiteral(" | ")).toStdString(); };
+    const auto atRest = [&] { return bench->phase() == RunPhase::Idle || bench->phase() == RunPhase::Paused; };
+    const auto readAtSetting = [&] {
+        const QList<testbench::BenchReading> r = readings(*bench);
+        return !r.isEmpty() && r.back().generator.sequence == *setting;
+    };
+    ASSERT_TRUE(bench->start(Kind::Calibration, choices)) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] { return readAtSetting() || atRest(); }, 12LL * 3600 * 1000));
+    ASSERT_TRUE(readAtSetting()) << "the run did not come to the setting";
+    const qsizetype first = readings(*bench).size();
+    const QStringList sent = bench->testBench().simulatorCommands();
+    const auto questions =
+        std::count_if(sent.begin(), sent.end(), [](const QString& c) { return c.startsWith(QLatin1String("#?UPP")); });
+    ASSERT_TRUE(
+        bench->testBench().set(QStringLiteral("generator.interlock-after-query"), QString::number(questions + 1)));
+    ASSERT_TRUE(bench->runUntil(atRest, 12LL * 3600 * 1000)) << boxes();
+    ASSERT_EQ(bench->phase(), RunPhase::Paused) << "the run did not stop for the interlock: " << boxes();
+    const QList<testbench::BenchReading> taken = readings(*bench);
+    ASSERT_GT(taken.size(), first);
+    EXPECT_TRUE(taken[first].generator.interlock) << "the second reading met the door shut: the case shows nothing";
+
+    ASSERT_TRUE(bench->testBench().set(QStringLiteral("generator.interlock-after-query"), QStringLiteral("0")));
+    bench->continueRun();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000)) << boxes();
+
+    QStringList slower;
+    for (const model::ResultEvent& e : model::theResults().events())
+        if (e.kind == model::kSettlingEvent) slower << e.text;
+    EXPECT_TRUE(slower.isEmpty()) << slower.join(" | ").toStdString();
+    EXPECT_EQ(bench->messages().filter(QStringLiteral("Interlock was activated")).size(), 1) << boxes();
+    EXPECT_LE(widestDifference(stepped, bench->calibrationTableDb(Kind::Calibration)), kStepDb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calibrations, ReadingAcrossAnInterlockOpening,
+    ::testing::Values(DoorCase{"RadiatedPaced", App::Radiated, model::CalibrationPace::Instruments},
+                      DoorCase{"RadiatedPrescribed", App::Radiated, model::CalibrationPace::Prescribed},
+                      DoorCase{"ConductedPaced", App::Conducted, model::CalibrationPace::Instruments},
+                      DoorCase{"AutomotivePaced", App::Automotive, model::CalibrationPace::Instruments}),
+    [](const ::testing::TestParamInfo<DoorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvo::levellings

@@ -197,9 +197,13 @@ TEST(testbench_GeneratorState, ASensorThatSettlesFollowsTheChangesWithItsTimeCon
     EXPECT_NEAR(settledValue(twice, 2750, 500, value), 4 + (reached - 4) * std::exp(-1.0), 1e-9);
     EXPECT_DOUBLE_EQ(settledValue({}, 2000, 500, value), 0);
     // slower in its upper range (above 5): up to 10 with the time constant, back down to 4 at once
-    const auto slowAbove5 = [](double toward) { return toward > 5 ? 500.0 : 0.0; };
+    const auto slowAbove5 = [](double toward, qint64) { return toward > 5 ? 500.0 : 0.0; };
     EXPECT_NEAR(settledValue(step, 2500, slowAbove5, value), 10 * (1 - std::exp(-1.0)), 1e-9);
     EXPECT_DOUBLE_EQ(settledValue(twice, 2251, slowAbove5, value), 4);
+    // turning slow at 2100: the step at 2000 was taken at once, the one at 2250 with the time constant
+    const auto slowFrom2100 = [](double, qint64 since) { return since >= 2100 ? 500.0 : 0.0; };
+    EXPECT_DOUBLE_EQ(settledValue(step, 2500, slowFrom2100, value), 10);
+    EXPECT_NEAR(settledValue(twice, 2750, slowFrom2100, value), 4 + 6 * std::exp(-1.0), 1e-9);
 
     const std::optional<BenchConfig> bench =
         parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = 1000\n"));
@@ -208,6 +212,11 @@ TEST(testbench_GeneratorState, ASensorThatSettlesFollowsTheChangesWithItsTimeCon
     EXPECT_EQ(bench->meter(QStringLiteral("TarvoHx75"))->settleMs, 1000);
     EXPECT_FALSE(parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = -5\n")));
     EXPECT_FALSE(bench->meter(QStringLiteral("TarvoHx75"))->settleAbove);
+    EXPECT_EQ(bench->meter(QStringLiteral("TarvoHx75"))->settleAfter, -1);
+    const std::optional<BenchConfig> turning =
+        parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = 800\nsettle-after = 75\n"));
+    ASSERT_TRUE(turning && turning->meter(QStringLiteral("TarvoHx75")));
+    EXPECT_EQ(turning->meter(QStringLiteral("TarvoHx75"))->settleAfter, 75);
     const std::optional<BenchConfig> ranged =
         parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-ms = 800\nsettle-above = 18.5\n"));
     ASSERT_TRUE(ranged);

@@ -71,27 +71,31 @@ TEST(testbench_SimGenerator, InterlockOpensAtTheNthFrequencyAndKeepsRfOff) {
     EXPECT_FALSE(generator.state().rfOn);
 }
 
-// The door opens as the n-th frequency or the n-th level goes out (the setting is taken, RF is cut), or
-// between two commands once its fault is set.
+// The door opens as the n-th frequency or the n-th level goes out (the setting is taken, RF is cut), right
+// after the n-th interlock query was answered shut, or between two commands once its fault is set.
 TEST(testbench_SimGenerator, InterlockOpensWithTheSettingItsFaultNamesOrBetweenCommands) {
     struct Case {
         const char* name;
-        int atStep, atLevel;
+        int atStep, atLevel, afterQuery;
         const char* before;  // sent with RF on: the interlock stays shut
         const char* opening;
+        const char* answered;  // the opening's answer ends so
     } cases[] = {
-        {"third frequency", 3, -1, "#SCFR 80*#SCLV -20.0 dBm*#SCFR 81*#SCLV -19.0 dBm*", "#SCFR 82*"},
-        {"third level", -1, 3, "#SCFR 80*#SCLV -20.0 dBm*#SCFR 81*#SCLV -19.0 dBm*", "#SCLV -18.0 dBm*"},
+        {"third frequency", 3, -1, -1, "#SCFR 80*#SCLV -20.0 dBm*#SCFR 81*#SCLV -19.0 dBm*", "#SCFR 82*", "OK*"},
+        {"third level", -1, 3, -1, "#SCFR 80*#SCLV -20.0 dBm*#SCFR 81*#SCLV -19.0 dBm*", "#SCLV -18.0 dBm*", "OK*"},
+        {"after the second query", -1, -1, 2, "#SCFR 80*#?UPP*#SCLV -20.0 dBm*", "#?UPP*", "=00*"},
     };
     for (const Case& c : cases) {
         SimOptions options;
         options.interlockAtStep = c.atStep;
         options.interlockAtLevel = c.atLevel;
+        options.interlockAfterQuery = c.afterQuery;
         SimGenerator generator(options);
         generator.feed("#SRFO ON*");
         generator.feed(c.before);
         EXPECT_TRUE(generator.state().hasSignal()) << c.name;
-        EXPECT_EQ(generator.feed(c.opening).right(3), QByteArray("OK*")) << c.name << ": the setting is taken";
+        EXPECT_EQ(generator.feed(c.opening).right(qsizetype(qstrlen(c.answered))), QByteArray(c.answered))
+            << c.name << ": the setting is taken, the query answered shut";
         EXPECT_TRUE(generator.state().interlock) << c.name;
         EXPECT_FALSE(generator.state().rfOn) << c.name;
         EXPECT_EQ(generator.feed("#?UPP*"), QByteArray("UPP=08*")) << c.name;
