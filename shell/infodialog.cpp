@@ -1,7 +1,7 @@
 #include "shell/infodialog.h"
 
-#include "model/filestowrite.h"
 #include "model/calhistory.h"
+#include "model/filestowrite.h"
 #include "model/instruments.h"
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"

@@ -110,8 +110,9 @@ TEST_P(EndedShort, ThePdfStatesNoConformityAndSaysWhereTheTestEndedAndWhatItDidN
             driverlink::driverLink(c.app).endRunUnattended(QStringLiteral("no operator to continue"));
     }
     ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
-    if (c.ending == Ending::ChannelFails)
+    if (c.ending == Ending::ChannelFails) {
         ASSERT_EQ(bench->messages().filter(QStringLiteral("The EUT monitor \"Supply\" failed")).size(), 1) << boxes();
+    }
     const std::optional<testbench::GeneratorState> generator = bench->testBench().generatorState();
     ASSERT_TRUE(generator);
     ASSERT_LT(generator->freqMhz, stopFrequency(c.app) - 0.5) << "the test reached its last frequency";

@@ -122,8 +122,9 @@ TEST_P(SettleTime, AClosedLoopRecordsEveryPointWithItsFieldAndEnds) {
                                << model::levellingText(row.point.levelling).toStdString() << ")";
     }
     EXPECT_GT(levelled, 0) << "no levelled point recorded";
-    if (c.app == App::Automotive && c.fast)
+    if (c.app == App::Automotive && c.fast) {
         EXPECT_LE(worstOverLimitDb(), LimitStepDb) << "the current passed its limit";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ClosedLoops, SettleTime, ::testing::ValuesIn(settleCases()),
