@@ -32,7 +32,7 @@ charts::WindowChart* RunSteps::chart() const { return charts::WindowChart::of(w_
 void RunSteps::redrawChart() {
     if (auto* c = chart()) {
         c->SetGraphYScale();
-        c->ChangeFrequency();
+        c->drawForRun();
     }
 }
 

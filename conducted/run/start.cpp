@@ -200,7 +200,7 @@ void RunStart::showChartForSweep() {
     calls().ShowMainPanel(1);
     if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
         chart->SetGraphYScale();
-        chart->ChangeFrequency();
+        chart->drawForRun();
     }
     windows::ShowBreakPoints(w_, ctx_.settings());
 }

@@ -161,7 +161,7 @@ void RunStart::EseguiScansione() {
     setPhase(RunPhase::Starting);
     // 1. the chart
     run_.calls().ShowMainPanel(1);
-    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->ChangeFrequency();
+    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->drawForRun();
     // 2. manual controls off
     parts().manual.manualControlsOff();
     setTimer("TimerFieldMeter", false);
