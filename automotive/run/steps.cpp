@@ -98,15 +98,6 @@ bool RunSteps::breakPoint(bool sendStartLevel) {
 
 bool RunSteps::stopsForInterlock() { return runcore::stepStopsForInterlock(ctx_, run_); }
 
-// ---- the run's clock ------------------------------------------------------------------------------------------
-
-void RunSteps::beginRunClock() { st_.RunStartMs = Clock::instance().nowMs(); }
-
-float RunSteps::elapsedSeconds() const {
-    // The monotonic clock: a run that passes midnight keeps its elapsed time.
-    return float(Clock::instance().nowMs() - st_.RunStartMs) / 1000.0f;
-}
-
 // ---- the start of a sweep or a stripline test -------------------------------------------------------------
 
 namespace {

@@ -17,17 +17,14 @@
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
-#include <QTime>
-
 namespace tarvo::radiated {
 
 namespace {
-
-float timeOfDaySeconds() { return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0); }
 
 bool isNoTable(const model::TestSettings& s) {
     const QString name = s.TableName.trimmed();
@@ -58,7 +55,7 @@ void RunStart::startRun() {
     charts::HideLogMarkers(w_);
     charts::ClearTraces();
     run_.calls().SaveDefaultSettings();
-    g.TestStartTime = timeOfDaySeconds();
+    shell::beginTestTime();
     if (isSet(g.MakingTable)) {
         EseguiScansione();
         return;
