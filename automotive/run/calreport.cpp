@@ -48,7 +48,11 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const model::AutoCalVector& v = st_.AutoCalVectorData;
     const bool bci = g.testMethod() == model::TestMethod::MakeTable;
     const bool withNetPower = g.testMethod() == model::TestMethod::MakeStriplineTable;
+    // the table holds what this calibration made, nothing of the table loaded before it (a stripline's
+    // names no injection device and no current limit; a point not measured is empty)
     model::AutoTable& t = g.AutoTableData;
+    t = model::AutoTable{};
+    model::AutoClearTableArray(t);
 
     // the automotive grid always steps in percent
     const QDateTime now = QDateTime::currentDateTime();
