@@ -527,6 +527,9 @@ TEST_F(charts_Window, TheLegendNamesTheTracesDrawn) {
         {"ReplayPointAuto current",
          [&] { ReplayPointAuto(w, 100, -10, -5, -6, 12, UnitCurrent, false); },
          {"Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)", "Current"}},
+        {"ReplayPoint field (the forward as a field in slot 1)",
+         [&] { ReplayPoint(w, 100, -10, 12, -6, 3, UnitField, false); },
+         {"Generator level (dBm)", "Forward (V/m)", "Reverse (dBm)", "Monitor"}},
     };
     for (const Case& c : cases) {
         draw(false, 80, 1000);
