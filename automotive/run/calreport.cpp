@@ -67,10 +67,9 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     t.StartFreq = v.StartFreq;
     t.StopFreq = stop;
     t.Step = v.Step;
-    if (bci)
-        t.LimitName.set(s.LimitFile.value());
-    else
-        t.TestLevel = s.TestLevel;
+    // the level of the settings it was made at, as the window's blank table holds it; a BCI table its limit
+    t.TestLevel = s.TestLevel;
+    if (bci) t.LimitName.set(s.LimitFile.value());
 
     QStringList lines;
     lines << model::calReportTitleLine(ctx_.display().autoOption() == model::AutoMethodOption::Bci
