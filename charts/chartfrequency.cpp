@@ -9,6 +9,8 @@
 #include "platform/forms/form.h"
 #include "store/store.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace tarvo::charts {
@@ -86,6 +88,11 @@ void WindowChart::ChangeFrequency() {
         if (rows_.limit == LimitRoutine::LimitTable && unitKind == UnitCurrent) ApplyLimit();
     }
     SetUnitDisplay(g.TestMethod);
+}
+
+void WindowChart::drawForRun() {
+    const QScopedValueRollback<Flag> shown(store().MainFormActive, kTrue);
+    ChangeFrequency();
 }
 
 void WindowChart::redrawChart() {

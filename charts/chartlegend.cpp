@@ -31,6 +31,7 @@ constexpr TraceName kTraceNames[] = {
     {LegendTrace::Voltage, "Voltage (V)"},
     {LegendTrace::Current, "Current"},
     {LegendTrace::Monitor, "Monitor"},
+    {LegendTrace::ForwardField, "Forward (V/m)"},
 };
 
 const QString kLimitName = QStringLiteral("Limit");

@@ -18,7 +18,7 @@ class Form;
 namespace tarvo::charts {
 
 // "Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)", "Field (V/m)", "Voltage (V)", "Current",
-// "Monitor"; "" for None.
+// "Monitor", "Forward (V/m)"; "" for None.
 QString legendName(LegendTrace trace);
 
 struct LegendEntry {

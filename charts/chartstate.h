@@ -21,8 +21,9 @@ enum UnitKind : qint16 {
 
 inline constexpr int kTraceSlots = 4;
 
-// What a trace slot holds as it was last drawn (the chart's legend names it).
-enum class LegendTrace { None, Level, Forward, Reverse, Field, Voltage, Current, Monitor };
+// What a trace slot holds as it was last drawn (the chart's legend names it). ForwardField: the forward
+// power read as the field it gives (V/m), not a field measured.
+enum class LegendTrace { None, Level, Forward, Reverse, Field, Voltage, Current, Monitor, ForwardField };
 
 // The legend: the trace of each slot, whether a limit line is drawn, and whether the EUT's NOGO marks
 // and its threshold trace are (eutmarks.h).

@@ -777,10 +777,10 @@ void PlotPointVM3(Form& window, float f, float level, float field, float fwd, fl
     extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
-void PlotPointVM2(Form& window, float f, float level, float field, float rev) {
+void PlotPointVM2(Form& window, float f, float level, float forwardField, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 1, f, fieldOnMain(field), LegendTrace::Field);
+    extend(window, isLog, 1, f, fieldOnMain(forwardField), LegendTrace::ForwardField);
     extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
@@ -830,7 +830,7 @@ ReplaySlots replaySlots(bool automotive, qint16 unitKind, float fwd, float mon) 
         case UnitDbm: return {true, fwd, mon};
         case UnitField:
             return automotive ? ReplaySlots{true, fwd, fieldOnMain(mon), T::Forward, T::Field}
-                              : ReplaySlots{true, fieldOnMain(fwd), mon, T::Field, T::Monitor};
+                              : ReplaySlots{true, fieldOnMain(fwd), mon, T::ForwardField, T::Monitor};
         case UnitVoltage:
             return automotive ? ReplaySlots{} : ReplaySlots{true, fwd, voltageOnMain(mon), T::Forward, T::Voltage};
         case UnitCurrent: return {true, fwd, currentOnMain(mon), T::Forward, T::Current};

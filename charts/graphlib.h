@@ -114,7 +114,7 @@ void ExtendLinTrace(Form& window, int slot, const std::array<model::TraceStyle, 
 //   PlotPointN   0 = level, forward / reverse by n; nothing at all when level is 0
 //   PlotPointVM  0 = level, 3 = field
 //   PlotPointVM3 0 = level, 3 = field, 1 = fwd, 2 = rev
-//   PlotPointVM2 0 = level, 1 = field, 2 = rev
+//   PlotPointVM2 0 = level, 1 = the forward as the field it gives, 2 = rev
 //   PlotPoint3   0 = level, 1 = fwd, 2 = rev
 //   PlotPointVN  0 = level, 3 = voltage, forward / reverse by n
 //   PlotPointA3  0 = level, 3 = current, 1 = fwd, 2 = rev
@@ -123,7 +123,7 @@ void PlotPoint(Form& window, float f, float level);
 void PlotPointN(Form& window, float f, float level, qint16 n, float fwd, float rev);
 void PlotPointVM(Form& window, float f, float level, float field);
 void PlotPointVM3(Form& window, float f, float level, float field, float fwd, float rev);
-void PlotPointVM2(Form& window, float f, float level, float field, float rev);
+void PlotPointVM2(Form& window, float f, float level, float forwardField, float rev);
 void PlotPoint3(Form& window, float f, float level, float fwd, float rev);
 void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd, float rev);
 void PlotPointA3(Form& window, float f, float level, float current, float fwd, float rev);

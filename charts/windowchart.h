@@ -67,6 +67,11 @@ public:
     float graphStopFreq() const { return graphStopFreq_; }
     // ChangeFrequency and the limit line the window draws after it.
     void redrawChart();
+    // The chart a run draws for itself (its start, a calibration's next position, a second sweep):
+    // ChangeFrequency whichever window is the active one then (the test information just closing, a box
+    // just answered), so nothing drawn before it stays on the run's chart. The picture of a run is kept
+    // until the next run draws its own.
+    void drawForRun();
 
     // ---- cursor, markers and the running point ------------------------------------------------------
     void SetCursorOnPoint(int index);

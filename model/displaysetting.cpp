@@ -108,4 +108,9 @@ QString typedInfoText(InfoText which, const QString& text) {
     return typed.compare(infoPlaceholder(which), Qt::CaseInsensitive) == 0 ? QString() : typed;
 }
 
+QString statedInfoText(InfoText which, const QString& text) {
+    const QString typed = typedInfoText(which, text);
+    return typed.isEmpty() ? QStringLiteral("not stated") : typed;
+}
+
 }  // namespace tarvo::model

@@ -156,5 +156,7 @@ QString infoPlaceholder(InfoText which);
 // What was typed for it: the text trimmed, empty when it still is the placeholder (in any case): a fact
 // never states a placeholder.
 QString typedInfoText(InfoText which, const QString& text);
+// What a report states for it: the text typed, or "not stated" when nothing was typed over the placeholder.
+QString statedInfoText(InfoText which, const QString& text);
 
 }  // namespace tarvo::model

@@ -151,6 +151,10 @@ ReportCounterRead parseReportCounter(const QByteArray& bytes, const QString& sou
 }
 
 ReportCounterRead readReportCounter(const QString& counterPath) {
+    // a counter reached through a link holds no number of this folder's: it is not read
+    if (const QString link = files::linkOnTheWay(counterPath); !link.isEmpty())
+        return {
+            {}, true, QStringLiteral("%1: %2").arg(files::resolveNoCase(counterPath), files::linkRefused(link).text())};
     QString problem;
     bool missing = false;
     const std::optional<QByteArray> bytes = readKeyedFile(counterPath, problem, &missing);

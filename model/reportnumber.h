@@ -65,6 +65,8 @@ struct ReportCounterRead {
 // The counter of the file's bytes: both keys, each within its bounds, and its line end (a counter
 // written whole always ends with one: anything less was cut).
 ReportCounterRead parseReportCounter(const QByteArray& bytes, const QString& source);
+// The counter file's. One reached through a symbolic link (at the file or a folder on its way) is not
+// read: it may hold numbers another folder gave, so it gives no number and accounts for none.
 ReportCounterRead readReportCounter(const QString& counterPath = reportCounterPath());
 QByteArray reportCounterBytes(const ReportCounter& c);
 

@@ -8,6 +8,7 @@
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
+#include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
 #include "store/store.h"
 
@@ -80,9 +81,16 @@ namespace {
 [[maybe_unused]] const bool kInstrumentEventsLogged = (driverlink::setEventLog(logInstrumentEvent), true);
 }  // namespace
 
+namespace {
+constexpr double kDaySeconds = 86400.0;
+// The clock's seconds within a day: a float holds them to a hundredth of a second.
+double testClockSeconds() { return std::fmod(double(Clock::instance().nowMs()) / 1000.0, kDaySeconds); }
+}  // namespace
+
+void beginTestTime() { store().TestStartTime = float(testClockSeconds()); }
+
 float elapsedSinceStart(float startSeconds) {
-    const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-    return float(std::fmod(std::fmod(now - startSeconds, 86400.0) + 86400.0, 86400.0));
+    return float(std::fmod(std::fmod(testClockSeconds() - startSeconds, kDaySeconds) + kDaySeconds, kDaySeconds));
 }
 
 QString transferImpedanceText(const QString& forward, const QString& monitor) {

@@ -26,7 +26,11 @@ QString transferImpedanceText(const QString& forward, const QString& monitor);
 // The automotive test-values block: "Test values:", the heading row and one row per test frequency,
 // each line ending with CR LF (the append adds one line end more).
 QString testValuesText(qint16 standardPart);
-// Elapsed seconds since a time-of-day start in seconds, through midnight.
+// The test's own time, counted on the program's replaceable clock: beginTestTime() stamps the store's
+// TestStartTime as the test begins (its information given, its sweep about to start), so that the time
+// spent in the questions and the dialog before is none of the test's; elapsedSinceStart() is the time
+// since such a stamp (a day at most), as its event blocks and its end line state it.
+void beginTestTime();
 float elapsedSinceStart(float startSeconds);
 
 // An instrument event of the running test, one line (a fault the driver link cured by a resend): appended

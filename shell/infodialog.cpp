@@ -12,6 +12,7 @@
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
+#include "shell/eventlog.h"
 #include "shell/pdfreport.h"
 #include "shell/testreport.h"
 #include "store/processstate.h"
@@ -440,6 +441,7 @@ void InfoDialog::Done() {
     finished_ = true;
     close();
     if (g_info == this) g_info = nullptr;
+    beginTestTime();  // the test's own time begins with its sweep, not at START
     if (caller) caller->callMethod(QStringLiteral("EseguiScansione"));
 }
 

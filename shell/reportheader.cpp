@@ -1,5 +1,6 @@
 #include "shell/reportheader.h"
 
+#include "model/displaysetting.h"
 #include "model/testfacts.h"
 #include "platform/files/vbnum.h"
 
@@ -16,8 +17,10 @@ QString L(const QString& s, int n) { return vb::LSetK(s, n); }
 QString R(const QString& s, int n) { return vb::RSetK(s, n); }
 
 // One of the header's four lines of what the operator typed: its label in 23 characters, then the text
-// whole, blank-padded to 15 characters when it is shorter.
-QString typedLine(const QString& label, const QString& typed) { return L(label, 23) + typed.leftJustified(15) + CRLF; }
+// whole, blank-padded to 15 characters when it is shorter; a box left at its placeholder states nothing.
+QString typedLine(const QString& label, model::InfoText which, const QString& text) {
+    return L(label, 23) + model::statedInfoText(which, text).leftJustified(15) + CRLF;
+}
 
 // A fixed text as stored in the record; a never-set (NUL) byte shows as a blank.
 QString fieldText(const files::FixedText& t) {
@@ -222,10 +225,10 @@ QString composeReportHeader(const ReportContext& c, const ReportEntries& e) {
     QString out = fieldText(s.StandardName) + QStringLiteral("   -   T a r v o  Fendra ") + CRLF + CRLF;
     out += QStringLiteral("Date: ") + e.date + CRLF;
     out += QStringLiteral("Time: ") + e.time + CRLF + CRLF;
-    out += typedLine(QStringLiteral("Company name:"), e.company);
-    out += typedLine(QStringLiteral("E.U.T. name:"), e.eut);
-    out += typedLine(QStringLiteral("E.U.T. S/N:"), e.serial);
-    out += typedLine(QStringLiteral("Operator:"), e.operatorName) + CRLF;
+    out += typedLine(QStringLiteral("Company name:"), model::InfoText::Company, e.company);
+    out += typedLine(QStringLiteral("E.U.T. name:"), model::InfoText::Eut, e.eut);
+    out += typedLine(QStringLiteral("E.U.T. S/N:"), model::InfoText::SerialNumber, e.serial);
+    out += typedLine(QStringLiteral("Operator:"), model::InfoText::Operator, e.operatorName) + CRLF;
     if (c.app == model::App::Automotive) {
         out += L(QStringLiteral("Test type:"), 23) + L(automotiveTestType(c.testMethod), 60) + CRLF + CRLF;
         out += QStringLiteral("Test equipment: ") + CRLF;

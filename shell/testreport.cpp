@@ -103,6 +103,11 @@ QString firstFrequencyOf(const model::RunResults& results, const QString& verdic
     return {};
 }
 
+// A draft is not issued: it has no date of issue.
+QString issueDateText(const LabReport& r) {
+    return r.issued ? orNotStated(r.issueDate) : QStringLiteral("none: a draft is not issued");
+}
+
 QString criterionOf(const LabReport& r) {
     const QString c = r.facts.performanceCriterion.trimmed();
     return c.isEmpty() ? QStringLiteral("the performance criterion") : QStringLiteral("performance criterion ") + c;
@@ -136,7 +141,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
             {QStringLiteral("Condition on receipt"), orNotStated(oneLine(f.eutCondition))},
             {QStringLiteral("Date of receipt"), orNotStated(f.receiptDate)},
             {QStringLiteral("Date of test"), orNotStated((f.testDate + QLatin1Char(' ') + f.testTime).trimmed())},
-            {QStringLiteral("Date of issue"), orNotStated(r.issueDate)},
+            {QStringLiteral("Date of issue"), issueDateText(r)},
             {QStringLiteral("Environmental conditions"), ambientText(f)},
             {QStringLiteral("Performance criterion applied"), orNotStated(f.performanceCriterion)},
             {QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)},
@@ -151,7 +156,7 @@ std::vector<ReportBlock> leadingBlocks(const LabReport& r, const QStringList& ru
             items.insert(dateOfTest + 1, {QStringLiteral("How the test ended"), endedShort});
         }
     } else {
-        items.push_back({QStringLiteral("Date of issue"), orNotStated(r.issueDate)});
+        items.push_back({QStringLiteral("Date of issue"), issueDateText(r)});
         items.push_back({QStringLiteral("Deviations from the method"), deviationsText(f, runDeviations)});
     }
     ReportBlock head{
@@ -287,7 +292,6 @@ std::optional<model::App> applicationOf(const QString& word) {
 LabReport labReportOf(const QString& reportPath, model::App app, bool calibration) {
     LabReport r;
     r.calibration = calibration;
-    r.issueDate = QDate::currentDate().toString(Qt::ISODate);
     const model::LabProfileRead lab = model::readLabProfile();
     r.lab = lab.profile;
     if (!lab.problem.isEmpty()) r.problems << lab.problem;

@@ -29,7 +29,7 @@ struct LabReport {
     QImage logo;  // null: none
     model::TestFacts facts;
     QString reportNumber;  // empty: none could be given (`problems` says why)
-    QString issueDate;     // yyyy-MM-dd: the day the PDF is made, or the day it was issued
+    QString issueDate;     // yyyy-MM-dd: the day it was issued (a draft has none)
     bool calibration = false;
     bool issued = false;  // made by Issue: the issued report; else a draft
     model::App app = model::App::Radiated;

@@ -152,7 +152,7 @@ struct GlobalStore : StoreRecords {
     Flag TableCorrected = kFalse;  // a closed-loop sweep changed a level of the table in use
     Flag MeterUnitFault = kFalse;  // a meter reply carried no expected unit
     float PmAttFactor = 0;
-    float TestStartTime = 0;       // seconds at START; elapsed seconds after the end
+    float TestStartTime = 0;       // the test clock's seconds as the test began; elapsed seconds after the end
     float TestStartTimeSaved = 0;  // the start time a run's end kept (a second sweep counts on from it)
     float DwellEndTime = 0;
     qint16 DwellTicks = 0;

@@ -80,11 +80,10 @@ struct AutoRunState {
     model::AutoCalVector AutoCalVectorData;
     std::vector<float> CalMonitor;  // the current (mA) or field (V/m) a calibration measured at each point
     model::AutoTable AutoTableCopy;
-    int RecordBase = 0;     // first BciTestValues record of the multi-scan row being run
-    int CwPoint = -1;       // the table point a CW run holds (its level, limits and records); -1 a sweep
-    float CwFreq = 0;       // and its frequency
-    qint64 RunStartMs = 0;  // the monotonic clock at the START
-    quint64 Ticks = 0;      // timer ticks of the run's chain (a start's sends let them run)
+    int RecordBase = 0;  // first BciTestValues record of the multi-scan row being run
+    int CwPoint = -1;    // the table point a CW run holds (its level, limits and records); -1 a sweep
+    float CwFreq = 0;    // and its frequency
+    quint64 Ticks = 0;   // timer ticks of the run's chain (a start's sends let them run)
 };
 
 struct AutoRunParts;

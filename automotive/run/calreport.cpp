@@ -49,7 +49,11 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     const model::AutoCalVector& v = st_.AutoCalVectorData;
     const bool bci = g.testMethod() == model::TestMethod::MakeTable;
     const bool withNetPower = g.testMethod() == model::TestMethod::MakeStriplineTable;
+    // the table holds what this calibration made, nothing of the table loaded before it (a stripline's
+    // names no injection device and no current limit; a point not measured is empty)
     model::AutoTable& t = g.AutoTableData;
+    t = model::AutoTable{};
+    model::AutoClearTableArray(t);
 
     // the automotive grid always steps in percent
     const QDateTime now = QDateTime::currentDateTime();
@@ -64,10 +68,9 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     t.StartFreq = v.StartFreq;
     t.StopFreq = stop;
     t.Step = v.Step;
-    if (bci)
-        t.LimitName.set(s.LimitFile.value());
-    else
-        t.TestLevel = s.TestLevel;
+    // the level of the settings it was made at, as the window's blank table holds it; a BCI table its limit
+    t.TestLevel = s.TestLevel;
+    if (bci) t.LimitName.set(s.LimitFile.value());
 
     QStringList lines;
     lines << model::calReportTitleLine(ctx_.display().autoOption() == model::AutoMethodOption::Bci

@@ -61,8 +61,6 @@ public:
     // last level sent, or told now by a query. The run pauses there with RF off. True when the caller
     // stops: paused, or the run ended on the way.
     bool stopsForInterlock();
-    void beginRunClock();
-    float elapsedSeconds() const;
     // The automotive run's message title ("ISO 11452_4" or "ISO 11452_5").
     QString runTitle() const;
     void SetStatus(const QString& text);

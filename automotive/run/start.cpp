@@ -14,10 +14,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "runcore/runfiles.h"
+#include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
-
-#include <QTime>
 
 #include <algorithm>
 
@@ -111,8 +110,7 @@ void RunStart::startTest() {
     if (!isSet(g.MakingTable)) run_.parts().steps.redrawChart();
     w_.button(QStringLiteral("cmdMeasures"))->setEnabled(false);
     w_.timer(QStringLiteral("TimerFieldMeter"))->setEnabled(false);
-    g.TestStartTime = float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
-    run_.parts().steps.beginRunClock();
+    shell::beginTestTime();
     w_.unsetCursor();
     if (isSet(g.MakingTable)) {
         EseguiScansione();

@@ -32,7 +32,7 @@ charts::WindowChart* RunSteps::chart() const { return charts::WindowChart::of(w_
 void RunSteps::redrawChart() {
     if (auto* c = chart()) {
         c->SetGraphYScale();
-        c->ChangeFrequency();
+        c->drawForRun();
     }
 }
 
@@ -97,15 +97,6 @@ bool RunSteps::breakPoint(bool sendStartLevel) {
 }
 
 bool RunSteps::stopsForInterlock() { return runcore::stepStopsForInterlock(ctx_, run_); }
-
-// ---- the run's clock ------------------------------------------------------------------------------------------
-
-void RunSteps::beginRunClock() { st_.RunStartMs = Clock::instance().nowMs(); }
-
-float RunSteps::elapsedSeconds() const {
-    // The monotonic clock: a run that passes midnight keeps its elapsed time.
-    return float(Clock::instance().nowMs() - st_.RunStartMs) / 1000.0f;
-}
 
 // ---- the start of a sweep or a stripline test -------------------------------------------------------------
 

@@ -518,15 +518,18 @@ TEST_F(charts_Window, TheLegendNamesTheTracesDrawn) {
          [&] { PlotPoint3(w, 100, -10, -5, -6); },
          {"Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)"}},
         {"PlotPointVM", [&] { PlotPointVM(w, 100, -10, 12); }, {"Generator level (dBm)", "Field (V/m)"}},
-        {"PlotPointVM2 (field in slot 1)",
+        {"PlotPointVM2 (the forward as a field in slot 1)",
          [&] { PlotPointVM2(w, 100, -10, 12, -6); },
-         {"Generator level (dBm)", "Field (V/m)", "Reverse (dBm)"}},
+         {"Generator level (dBm)", "Forward (V/m)", "Reverse (dBm)"}},
         {"PlotPointAN",
          [&] { PlotPointAN(w, 100, -10, 6, 1, -5, -6); },
          {"Generator level (dBm)", "Forward (dBm)", "Current"}},
         {"ReplayPointAuto current",
          [&] { ReplayPointAuto(w, 100, -10, -5, -6, 12, UnitCurrent, false); },
          {"Generator level (dBm)", "Forward (dBm)", "Reverse (dBm)", "Current"}},
+        {"ReplayPoint field (the forward as a field in slot 1)",
+         [&] { ReplayPoint(w, 100, -10, 12, -6, 3, UnitField, false); },
+         {"Generator level (dBm)", "Forward (V/m)", "Reverse (dBm)", "Monitor"}},
     };
     for (const Case& c : cases) {
         draw(false, 80, 1000);

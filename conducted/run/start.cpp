@@ -24,8 +24,6 @@
 #include "store/store.h"
 #include "windows/breakpointrows.h"
 
-#include <QTime>
-
 namespace tarvo::conducted {
 
 namespace {
@@ -59,8 +57,6 @@ int sweepPoints(const model::TestSettings& s) {
 runcore::ProgressPass sweepPass(const model::TestSettings& s, float dwellMs) {
     return {sweepPoints(s), qint64(dwellMs)};
 }
-
-float secondsOfDay() { return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0); }
 
 bool visibleControl(Form& w, const char* name) {
     const forms::Control* c = w.find(QLatin1String(name));
@@ -161,7 +157,7 @@ void RunStart::startTest() {
     charts::HideLinMarkers(w_);
     charts::HideLogMarkers(w_);
     // 8.
-    g.TestStartTime = secondsOfDay();
+    shell::beginTestTime();
     // 9. a calibration made its own checks
     if (isSet(g.MakingTable)) {
         EseguiScansione();
@@ -200,7 +196,7 @@ void RunStart::showChartForSweep() {
     calls().ShowMainPanel(1);
     if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
         chart->SetGraphYScale();
-        chart->ChangeFrequency();
+        chart->drawForRun();
     }
     windows::ShowBreakPoints(w_, ctx_.settings());
 }

@@ -156,7 +156,7 @@ void CalibrationPositions::nextPosition() {
     if (runcore::ended(link.rfOn())) return;
     if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
         chart->SetGraphYScale();
-        chart->ChangeFrequency();
+        chart->drawForRun();
     }
     ctx_.link().waitSettled(1000);  // the probe settles at the first point
     r.ClearTracesPending = true;

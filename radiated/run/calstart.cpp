@@ -168,7 +168,7 @@ void CalibrationStart::startCalibration() {
     state().CalPointCount = 1;
     charts::SetVMRefLevel(w_, s.TestLevel * CalFieldFactor);
     g.TargetLevel = levellingTarget(s, true);
-    if (chart) chart->ChangeFrequency();
+    if (chart) chart->drawForRun();
     parts().resume.ResumeUnfinishedTable();
 }
 

@@ -21,20 +21,14 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
-#include <QTime>
 
-#include <cmath>
+#include <algorithm>
 
 namespace tarvo::radiated {
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-
-float elapsedSeconds(float start) {
-    const double now = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-    return float(std::fmod(std::fmod(now - double(start), 86400.0) + 86400.0, 86400.0));
-}
 
 }  // namespace
 
@@ -135,7 +129,7 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
     if (nextRow(stopRows)) return;
     runcore::clearProgressTitle(w_);
-    g.TestStartTime = elapsedSeconds(g.TestStartTime);
+    g.TestStartTime = shell::elapsedSinceStart(g.TestStartTime);
     MsgBox(QStringLiteral("Test Finished"), vbInformation | vbOKOnly, g.RunMsgTitle);
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();

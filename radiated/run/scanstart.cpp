@@ -149,7 +149,7 @@ bool ScanStart::checkMethodInstruments(bool tableRun) {
         if (g.MultiScanRow == 0) {
             if (charts::WindowChart* chart = charts::WindowChart::of(w_)) {
                 chart->SetGraphYScale();
-                chart->ChangeFrequency();
+                chart->drawForRun();
             }
         } else {
             charts::ClearTraces();

@@ -17,17 +17,14 @@
 #include "runcore/runend.h"
 #include "runcore/runfiles.h"
 #include "runcore/runresults.h"
+#include "shell/eventlog.h"
 #include "shell/infodialog.h"
 #include "shell/progresswindow.h"
 #include "store/store.h"
 
-#include <QTime>
-
 namespace tarvo::radiated {
 
 namespace {
-
-float timeOfDaySeconds() { return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0); }
 
 bool isNoTable(const model::TestSettings& s) {
     const QString name = s.TableName.trimmed();
@@ -58,7 +55,7 @@ void RunStart::startRun() {
     charts::HideLogMarkers(w_);
     charts::ClearTraces();
     run_.calls().SaveDefaultSettings();
-    g.TestStartTime = timeOfDaySeconds();
+    shell::beginTestTime();
     if (isSet(g.MakingTable)) {
         EseguiScansione();
         return;
@@ -161,7 +158,7 @@ void RunStart::EseguiScansione() {
     setPhase(RunPhase::Starting);
     // 1. the chart
     run_.calls().ShowMainPanel(1);
-    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->ChangeFrequency();
+    if (charts::WindowChart* chart = charts::WindowChart::of(w_)) chart->drawForRun();
     // 2. manual controls off
     parts().manual.manualControlsOff();
     setTimer("TimerFieldMeter", false);

@@ -282,6 +282,8 @@ bool PlanRunner::startRun(const model::PlanStep& step, QString& why) {
                   .arg(QDir::toNativeSeparators(settings), dialogs_->lastBoxText());
         return false;
     }
+    // the start looks at the files of the report this step writes, named by the step's own title
+    displayOf(step.app).TitleName.set(model::stepReportTitle(plan_, step));
     runsAtStart_ = lastRun().runsEnded;
     forms::Control* start = window->findOptional(QStringLiteral("cmdExec"));
     if (!start) {

@@ -605,17 +605,18 @@ TEST_F(InfoTest, shell_TheHeaderNamesWhatWasTypedWholeAsThePdfDoes) {
     EXPECT_EQ(store().RadDisplay.SerialNumber.trimmed(), QString("Body control module 4711-0815").left(20).trimmed());
 }
 
-// The dialog's placeholders are no facts: on a fresh program ("Operator name", "E.U.T. name", "Serial
-// Number" in its boxes) a test whose title alone was typed states its item, identification and operator
-// as not stated in its facts and its PDF's items, in any case of the placeholder; the report's header (in
-// its file and in the PDF's text of it) keeps the boxes' texts as they stood.
+// The dialog's placeholders are no facts: on a fresh program ("Company name", "Operator name", "E.U.T.
+// name", "Serial Number" in its boxes) a test whose title alone was typed states its item, identification
+// and operator as not stated in its facts and its PDF's items, in any case of the placeholder; the report's
+// header, in its file and in the PDF's text of it, states the company, the item, its serial number and the
+// operator as not stated too, and never a placeholder.
 TEST_F(InfoTest, shell_APlaceholderNeverTypedIsNotStated) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     store().RadDisplay = model::defaultDisplaySetting(App::Radiated);
     for (const char* title : {"Fresh", "Shouted"}) {
         InfoDialog* d = prepared();
         if (QLatin1String(title) == QLatin1String("Shouted"))
-            for (const char* box : {"tbEUT", "tbSN", "tbOperator"})
+            for (const char* box : {"tbCompany", "tbEUT", "tbSN", "tbOperator"})
                 d->textBox(QLatin1String(box))->setText(d->textBox(QLatin1String(box))->text().toUpper() + "  ");
         d->textBox("tbTitle")->setText(QLatin1String(title));
         const QString header = composeReportHeader(d->context(), d->entries());
@@ -634,6 +635,17 @@ TEST_F(InfoTest, shell_APlaceholderNeverTypedIsNotStated) {
         for (const char* placeholder : {"Item tested E.U.T. name", "S/N Serial Number", "Operator Operator name"})
             EXPECT_FALSE(text.contains(QLatin1String(placeholder), Qt::CaseInsensitive))
                 << title << ": " << placeholder;
+        // the header's four lines, in the report and in the PDF's text of it
+        const QStringList reportLines = files::readTextLines(report);
+        QStringList pdfLines = pdfreadback::tool("pdftotext", {"-layout", pdf, "-"}).split('\n');
+        for (QString& line : pdfLines) line = line.simplified();
+        for (const char* label : {"Company name:", "E.U.T. name:", "E.U.T. S/N:", "Operator:"}) {
+            const QString stated = QLatin1String(label) + " not stated";
+            EXPECT_EQ(reportLines.filter(QLatin1String(label)).value(0).simplified().toStdString(),
+                      stated.toStdString())
+                << title;
+            EXPECT_TRUE(pdfLines.contains(stated)) << title << ": " << label;
+        }
         store().RadDisplay = model::defaultDisplaySetting(App::Radiated);
     }
 }

@@ -817,14 +817,19 @@ TEST_F(PdfReportTest, AnIssuedReportIsRegisteredAndALaterChangeAmendsIt) {
     const std::optional<QByteArray> pdf = files::readFileWhole(first.pdfPath);
     ASSERT_TRUE(pdf.has_value());
     EXPECT_EQ(first.sha256, QString::fromLatin1(QCryptographicHash::hash(*pdf, QCryptographicHash::Sha256).toHex()));
-    EXPECT_TRUE(tool("pdftotext", {first.pdfPath, "-"}).simplified().contains("Status issued"));
+    const QString issuedText = tool("pdftotext", {first.pdfPath, "-"}).simplified();
+    EXPECT_TRUE(issuedText.contains("Status issued"));
+    EXPECT_TRUE(issuedText.contains("Date of issue " + QDate::currentDate().toString(Qt::ISODate)))
+        << issuedText.toStdString();
     EXPECT_FALSE(model::readTestFacts(path("Reports/RAD1.facts")).facts.issued.isEmpty());
 
-    // the report made again is a new report amending the issued one; the issued PDF stays as it was
+    // the report made again is a new report amending the issued one, a draft with no date of issue; the
+    // issued PDF stays as it was
     const QString again = savePdfReportOf(path("Reports/RAD1.txt"));
     const QString text = tool("pdftotext", {again, "-"}).simplified();
     EXPECT_TRUE(text.contains("NEL-" + year + "-0002 (amends report NEL-" + year + "-0001")) << text.toStdString();
     EXPECT_TRUE(text.contains("Status draft, not issued"));
+    EXPECT_TRUE(text.contains("Date of issue none: a draft is not issued")) << text.toStdString();
     EXPECT_EQ(files::readFileWhole(first.pdfPath), pdf);
     const Issued second = issueReport(path("Reports/RAD1.txt"));
     ASSERT_TRUE(second.problem.isEmpty()) << second.problem.toStdString();
@@ -1214,6 +1219,20 @@ TEST_F(PdfReportTest, IssueWhileAnotherProgramHoldsTheNumbersSaysSoAndSpendsNoth
 
 // ---- no write through a link ---------------------------------------------------------------------------
 
+// A signed test's program folder (the program's folder while it lives) and a folder beside it, outside the
+// program folder, where a link planted in it leads.
+struct FolderWithOutside {
+    QTemporaryDir lab;
+    const QString program = lab.path() + "/program";
+    const QString outside = lab.path() + "/outside";
+    FolderWithOutside() {
+        QDir().mkpath(program + "/Reports");
+        QDir().mkpath(outside);
+        files::setProgramFolder(program);
+        layOutSignedTest(program, someResults());
+    }
+};
+
 // A link planted under Reports (at Reports itself, at Reports/Issued, at the register, a dangling one at
 // the counter or at a report's PDF) is never written through: the issue or the PDF is refused with a box
 // naming the link, and nothing outside the program folder is written or changed.
@@ -1234,12 +1253,8 @@ TEST_F(PdfReportTest, TheIssuedPdfTheRegisterTheCounterAndAReportsPdfAreNeverWri
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir lab;
-        const QString program = lab.path() + "/program", outside = lab.path() + "/outside";
-        QDir().mkpath(program + "/Reports");
-        QDir().mkpath(outside);
-        files::setProgramFolder(program);
-        layOutSignedTest(program, someResults());
+        const FolderWithOutside folders;
+        const QString &program = folders.program, &outside = folders.outside;
         const QString target = outside + (*c.target ? "/" + QString::fromLatin1(c.target) : QString());
         if (QString(c.link) == "Reports") {  // the whole folder moved out, a link left in its place
             ASSERT_TRUE(QDir().rename(program + "/Reports", target));
@@ -1278,6 +1293,37 @@ TEST_F(PdfReportTest, TheIssuedPdfTheRegisterTheCounterAndAReportsPdfAreNeverWri
             << "written outside the program folder";
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
+}
+
+// A counter that is a link to a file outside holding "Last = 7" holds no number this folder gave: it is not
+// read. The program's start and the Issue account for none of its numbers (the register lists no void
+// number), the Issue is refused naming the link before it promises any number, and nothing outside changes.
+TEST_F(PdfReportTest, ACounterLinkedToAFileOutsideGivesNoNumberAndVoidsNone) {
+    const FolderWithOutside folders;
+    const QString &program = folders.program, &outside = folders.outside;
+    const QByteArray counter = model::reportCounterBytes({QDate::currentDate().year(), 7});
+    ASSERT_TRUE(files::writeFileWhole(outside + "/ReportNumber.txt", counter));
+    const QString link = program + "/Reports/ReportNumber.txt";
+    ASSERT_TRUE(QFile::link(outside + "/ReportNumber.txt", link));
+
+    const Accounted atStart = accountForReportNumbers();
+    EXPECT_TRUE(atStart.voided.isEmpty()) << atStart.voided.join(", ").toStdString();
+    EXPECT_TRUE(atStart.factsProblems.join('\n').contains(link + " is a symbolic link"))
+        << atStart.factsProblems.join('\n').toStdString();
+
+    Launcher launcher({});
+    lastRun().reportPath = program + "/Reports/RAD1.txt";
+    dialogs.clearRecords();
+    dialogs.setDefaultAnswer(vbOK);
+    EXPECT_FALSE(issueLastRun());
+    ASSERT_EQ(dialogs.count("MsgBox"), 1) << "refused at once: no number is promised";
+    const QString said = dialogs.last().text;
+    EXPECT_TRUE(said.contains(link + " is a symbolic link")) << said.toStdString();
+    EXPECT_FALSE(said.contains("NEL-")) << said.toStdString();
+    const QString registered = QFile::exists(issuedRegisterPath()) ? fileText(issuedRegisterPath()) : QString();
+    EXPECT_FALSE(registered.contains("NEL-")) << registered.toStdString();
+    EXPECT_EQ(*files::readFileWhole(outside + "/ReportNumber.txt"), counter);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 // ---- Issue asks first ---------------------------------------------------------------------------------

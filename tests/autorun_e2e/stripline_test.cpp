@@ -144,6 +144,41 @@ TEST_F(StriplineRun, TestReplaysTheTableAndRecordsTheTestValues) {
     EXPECT_FALSE(rfOnAtSimulator());
 }
 
+// A stripline has no injection device: after a bulk-current-injection test (its table, made with the BCI
+// probe, loaded, the probe still chosen on Devices) the stripline calibration's table names no device and
+// no limit of that table, and the stripline test from it asks "No device registered in this table,
+// continue anyway ?" before it runs.
+TEST_F(StriplineRun, AfterABciTestTheStriplineTableNamesNoDeviceAndItsTestAsksAboutIt) {
+    bciTestSetUp(2);
+    startTest();
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(texts().last(), QStringLiteral("Test Finished")) << texts().join(" | ").toStdString();
+
+    striplineSettings();
+    choose(kDualMeter, kStripProbe);
+    store().AutoDisplay.AutoGridNames[3].set(kBciDevice);  // the BCI probe stays chosen on Devices
+    window->initDevCPGrid();
+    ASSERT_TRUE(model::instruments().SelDevice);
+    window->option(QStringLiteral("optTable"), 1)->operatorClick();
+    window->SetUpTable();
+    window->button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    ASSERT_TRUE(runToEnd());
+    const model::AutoTable t = readTable();
+    EXPECT_EQ(t.Device.trimmed(), QString());
+    EXPECT_EQ(t.LimitName.trimmed(), QString());
+    EXPECT_FLOAT_EQ(t.TestLevel, 100);
+
+    striplineSettings();
+    store().AutoSettings.TableName.set(QStringLiteral("tab_100"));
+    dialogs.clearRecords();
+    startTest();
+    EXPECT_EQ(texts().count(QStringLiteral("No device registered in this table, continue anyway ?")), 1)
+        << texts().join(" | ").toStdString();
+    EXPECT_TRUE(run().isRunOn()) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(runToEnd());
+}
+
 TEST_F(StriplineRun, StartAboveStopIsRefusedWithNothingSentAndTheWindowUnlocked) {
     calibrate();
     striplineSettings();

@@ -11,6 +11,7 @@
 #include "model/results.h"
 #include "model/testfacts.h"
 #include "model/testplan.h"
+#include "platform/files/fileio.h"
 #include "shell/issue.h"
 #include "shell/launcher.h"
 #include "shell/plan/plandialogs.h"
@@ -19,6 +20,7 @@
 #include "shell/plan/planrunner.h"
 #include "shell/plan/planwindow.h"
 #include "shell/tests/pdfreadback.h"
+#include "testbench/fixture/smallfolder.h"
 #include "windows/settingsfiles.h"
 
 #include <QDate>
@@ -342,6 +344,28 @@ TEST_F(PlanRuns, AStepWhoseStartFailedOnASilentGeneratorIsToldByTheFaultItsBoxSh
     EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
 }
 
+// A step whose report cannot be written (its folder read-only) is refused at its START, before RF: the
+// refusal names the step's own report, by the title the plan gives it, not the title typed last.
+TEST_F(PlanRuns, AStepWhoseReportCannotBeWrittenIsRefusedAtItsStartNamingItsOwnReport) {
+    const QString s = stepSettings(QStringLiteral("Short"), 80, 81);
+    const TestPlan p =
+        planOf({{model::App::Radiated, model::PlanRun::Test, s, QStringLiteral("TA"), QStringLiteral("a"), {}}});
+    QString whyNot;
+    const auto readOnly =
+        testbench::SmallFolder::over(path(QStringLiteral("Reports")), testbench::SmallFolder::Kind::ReadOnly, &whyNot);
+    if (!readOnly) GTEST_SKIP() << whyNot.toStdString();
+    startPlan(p, true, QStringLiteral("readonly"));
+    ASSERT_TRUE(runPlanToEnd());
+    const model::StepProgress& step = runner->state().steps[0];
+    EXPECT_EQ(step.state, StepState::Failed);
+    EXPECT_TRUE(step.why.contains(QStringLiteral("The test does not start")) &&
+                step.why.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(report(p, 0)))))
+        << step.why.toStdString();
+    EXPECT_FALSE(step.why.contains(QStringLiteral("Title name"))) << step.why.toStdString();
+    EXPECT_TRUE(generatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty());
+    EXPECT_EQ(runner->exitStatus(), shell::PlanFailed);
+}
+
 // Unattended, a step whose EUT monitoring pauses at a NOGO: no operator continues it, the plan ends the
 // run. RF went off before any other command after the EUT failed, and the step's report and its end event
 // say the plan ended the test, at the frequency where the EUT failed.
@@ -517,6 +541,13 @@ TEST_F(PlanRuns, APlansReportHasOneNumberOnEveryPageAndItsStepsSpendNoneNorState
         EXPECT_TRUE(read.facts.reportNumber.isEmpty()) << i << ": " << read.facts.reportNumber.toStdString();
         EXPECT_TRUE(read.facts.serialNumber.isEmpty()) << i << ": " << read.facts.serialNumber.toStdString();
         facts << QDir(bench->folder()).relativeFilePath(stepFacts);
+        // the step's header states what the plan gives and nothing the dialog's placeholders say
+        QStringList header = files::readTextLines(report(p, i)).mid(0, 12);
+        for (QString& line : header) line = line.simplified();
+        for (const char* line :
+             {"Company name: not stated", "E.U.T. name: Controller X", "E.U.T. S/N: not stated", "Operator: J. Smith"})
+            EXPECT_TRUE(header.contains(QLatin1String(line))) << i << ": " << line << "\n"
+                                                              << header.join('\n').toStdString();
     }
     const testsupport::FileSnapshot stepFacts = snapshot(facts);
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";

@@ -223,6 +223,16 @@ protected:
         if (fieldMeter) choose(2, QStringLiteral("BENCH FIELD PROBE"));
         if (powerMeter) choose(1, QStringLiteral("BENCH COUPLER PAIR"));
     }
+    // A closed-loop test (801-3-84, no table) from 80 MHz to `stop` in 1 % steps at 10 V/m, the window open
+    // with the bench's generator and field probe chosen.
+    void openClosedLoopTest(float stop) {
+        RadSetup r;
+        r.tableStandard = false;
+        r.stop = stop;
+        writeSettings(r);
+        open();
+        chooseBench(false);
+    }
     // The operator opens the calibration panel: the table tab, "Make automatic table".
     void openCalibrationPanel() {
         window->tabStrip(QStringLiteral("SSTMain"))->setTab(0);

@@ -84,12 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A test refused after the test information, before RF was ever on (its generator's driver program is
 // missing, so its check fails): the header Done wrote is taken back, no report holds a header alone.
 TEST_F(RunControls, ATestRefusedAfterTheTestInformationLeavesNoReport) {
-    RadSetup r;
-    r.tableStandard = false;
-    r.stop = 110;
-    writeSettings(r);
-    open();
-    chooseBench(false);
+    openClosedLoopTest(110);
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("Generators/TarvoQ51"))));
     click(QStringLiteral("cmdExec"));
     infoDone();
@@ -99,15 +94,35 @@ TEST_F(RunControls, ATestRefusedAfterTheTestInformationLeavesNoReport) {
     expectUnlockedIdle(*window);
 }
 
+// The report states the test's own time: from its sweep's begin (the information given) to its end, not
+// the minutes the operator spent in the test-information dialog after START.
+TEST_F(RunControls, TheReportsElapsedTimeIsTheTestsOwnNotTheTimeTheInformationTook) {
+    openClosedLoopTest(90);
+    click(QStringLiteral("cmdExec"));
+    shell::InfoDialog* info = shell::existingInfoUi();
+    ASSERT_NE(info, nullptr) << messages().join('|').toStdString();
+    clock.advance(105 * 1000);  // the operator types the test's information
+    info->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("RAD1"));
+    const qint64 began = clock.nowMs();
+    qint64 ended = -1;
+    dialogs.whenText(QStringLiteral("Test Finished")).whileOpen([&] { ended = clock.nowMs(); });
+    infoDone();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_GT(ended, began) << messages().join('|').toStdString();
+    const QStringList end =
+        files::readTextLines(path(QStringLiteral("Reports/RAD1.txt"))).filter(QStringLiteral("End Test - Time: "));
+    ASSERT_EQ(end.size(), 1);
+    const QStringList hms = end.first().section(QStringLiteral("Elapsed Time: "), 1).trimmed().split(':');
+    ASSERT_EQ(hms.size(), 3) << end.first().toStdString();
+    const int stated = hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt();
+    EXPECT_NEAR(stated, (ended - began) / 1000.0, 1.0) << end.first().toStdString();
+    EXPECT_LT(stated, 105) << end.first().toStdString();
+}
+
 // ---- pause, break point, start delay ------------------------------------------------------------------
 
 TEST_F(RunControls, PauseAtTheEndOfADwellThenTheEventLogContinuesIt) {
-    RadSetup r;
-    r.tableStandard = false;
-    r.stop = 110;
-    writeSettings(r);
-    open();
-    chooseBench(false);
+    openClosedLoopTest(110);
     // a start delay of 5 s, counted on the clock without letting anything run
     window->check(QStringLiteral("chkStartDelay"), 0) ? window->check(QStringLiteral("chkStartDelay"), 0)->setValue(1)
                                                       : window->check(QStringLiteral("chkStartDelay"))->setValue(1);
@@ -199,12 +214,7 @@ TEST_F(RunControls, MultiScanRowsRunOneAfterTheOtherWithABreakBetween) {
 }
 
 TEST_F(RunControls, MeasurementLogOfTheReportGoesToTempWithTheLogSwitch) {
-    RadSetup r;
-    r.tableStandard = false;
-    r.stop = 90;
-    writeSettings(r);
-    open();
-    chooseBench(false);
+    openClosedLoopTest(90);
     model::DebugLogOn = true;
     click(QStringLiteral("cmdExec"));
     shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("My txt test"));

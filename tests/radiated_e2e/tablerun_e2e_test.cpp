@@ -3,10 +3,13 @@
 // path. (The interlock during a sweep, a calibration and a CW hold: runcore/tests/interlock_test.cpp.)
 #include "radbench.h"
 
+#include "charts/chartlegend.h"
 #include "model/leveltables.h"
 #include "model/tracefile.h"
 #include "platform/files/fileio.h"
+#include "platform/forms/units.h"
 #include "shell/eventlog.h"
+#include "shell/pdfreport.h"
 #include "tests/support/rowsagree.h"
 
 #include <cmath>
@@ -14,12 +17,66 @@
 namespace tarvo::radiated::e2e {
 namespace {
 
+// The window's own boxes: typed into, then left.
+void typeInto(AerixMainUi& w, const QString& name, const QString& text) {
+    auto* box = w.textBox(name);
+    ASSERT_NE(box, nullptr) << name.toStdString();
+    box->fire(Event::GotFocus);
+    box->setText(text);
+    box->fire(Event::LostFocus);
+}
+
 class TableRuns : public RadBench {
 protected:
     // Lets the window's timers run for `ms` of fake time.
     void idleFor(qint64 ms) {
         const qint64 until = clock.nowMs() + ms;
         runUntil([this, until] { return clock.nowMs() >= until; }, ms + 1000);
+    }
+
+    // On the demo's defaults, as a lab starts: "4 Points - 100%", 80 to 200 MHz in 5 % steps with a dwell
+    // of 100 ms, and the calibration CAL4 over its four positions (the probe moved at each prompt).
+    void calibrateCal4() {
+        open();
+        ASSERT_NE(window->option(QStringLiteral("optRad"), 1), nullptr);
+        window->option(QStringLiteral("optRad"), 1)->setValue(true);
+        click(QStringLiteral("optRad"), 1);
+        const model::InstrumentSet& set = model::instruments();
+        ASSERT_TRUE(set.SelGenerator && set.SelFieldMeter && set.SelPowerMeter);
+        EXPECT_EQ(set.SelGenerator->InstrName, "BENCH Q51");
+        EXPECT_EQ(set.SelFieldMeter->InstrName, "BENCH FIELD PROBE");
+        EXPECT_EQ(set.SelPowerMeter->InstrName, "BENCH COUPLER PAIR");
+        typeInto(*window, QStringLiteral("tbFreqStart"), QStringLiteral("80"));
+        typeInto(*window, QStringLiteral("tbFreqStop"), QStringLiteral("200"));
+        typeInto(*window, QStringLiteral("tbFreqStep"), QStringLiteral("5"));
+        typeInto(*window, QStringLiteral("tbDwell"), QStringLiteral("100"));
+        const model::TestSettings& s = store().RadSettings;
+        EXPECT_EQ(s.StartFreq, 80);
+        EXPECT_EQ(s.StopFreq, 200);
+        EXPECT_TRUE(s.StepInPercent);
+        EXPECT_EQ(s.StepPercent, 5);
+        EXPECT_EQ(s.Dwell, 100);
+        openCalibrationPanel();
+        setText(QStringLiteral("tbMakeFile"), QStringLiteral("CAL4"));
+        click(QStringLiteral("cmdMakeExec"));
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(moves.size(), 4) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
+        ASSERT_EQ(sizeOf(QStringLiteral("Calibrations/CAL4.FAC")), 3503);
+    }
+    // The test from CAL4: START, the modulation warning, CAL4.FAC, the information with `title` typed in
+    // its dialog (then the active window), Done.
+    void startTestFromCal4(const QString& title) {
+        dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
+        dialogs.queueFile(path(QStringLiteral("Calibrations/CAL4.FAC")));
+        click(QStringLiteral("cmdExec"));
+        shell::InfoDialog* info = shell::existingInfoUi();
+        ASSERT_NE(info, nullptr) << messages().join('|').toStdString();
+        QApplication::setActiveWindow(info->window());
+        QApplication::processEvents();
+        EXPECT_FALSE(isSet(store().MainFormActive)) << "the dialog is the active window";
+        info->textBox(QStringLiteral("tbTitle"))->setText(title);
+        infoDone();
     }
 };
 
@@ -200,54 +257,11 @@ INSTANTIATE_TEST_SUITE_P(Holds, CwWithATable,
 
 // ---- the demo bench as a person drives it ------------------------------------------------------------
 
-// The window's own boxes: typed into, then left.
-void typeInto(AerixMainUi& w, const QString& name, const QString& text) {
-    auto* box = w.textBox(name);
-    ASSERT_NE(box, nullptr) << name.toStdString();
-    box->fire(Event::GotFocus);
-    box->setText(text);
-    box->fire(Event::LostFocus);
-}
-
 TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
-    open();  // the defaults the program folder holds
-    // Setups: "4 Points - 100%"; Components: the bench's generator, field probe and coupler pair are
-    // chosen at the first start (row 1 of each list)
-    ASSERT_NE(window->option(QStringLiteral("optRad"), 1), nullptr);
-    window->option(QStringLiteral("optRad"), 1)->setValue(true);
-    click(QStringLiteral("optRad"), 1);
-    const model::InstrumentSet& set = model::instruments();
-    ASSERT_TRUE(set.SelGenerator && set.SelFieldMeter && set.SelPowerMeter);
-    EXPECT_EQ(set.SelGenerator->InstrName, "BENCH Q51");
-    EXPECT_EQ(set.SelFieldMeter->InstrName, "BENCH FIELD PROBE");
-    EXPECT_EQ(set.SelPowerMeter->InstrName, "BENCH COUPLER PAIR");
-    // Settings: 80 to 200 MHz in 5 % steps, a dwell of 100 ms
-    typeInto(*window, QStringLiteral("tbFreqStart"), QStringLiteral("80"));
-    typeInto(*window, QStringLiteral("tbFreqStop"), QStringLiteral("200"));
-    typeInto(*window, QStringLiteral("tbFreqStep"), QStringLiteral("5"));
-    typeInto(*window, QStringLiteral("tbDwell"), QStringLiteral("100"));
-    const model::TestSettings& s = store().RadSettings;
-    EXPECT_EQ(s.StartFreq, 80);
-    EXPECT_EQ(s.StopFreq, 200);
-    EXPECT_TRUE(s.StepInPercent);
-    EXPECT_EQ(s.StepPercent, 5);
-    EXPECT_EQ(s.Dwell, 100);
-    // Setup table: "Make automatic table", the name CAL4, Start Cal; the probe moved at each prompt
-    openCalibrationPanel();
-    setText(QStringLiteral("tbMakeFile"), QStringLiteral("CAL4"));
-    click(QStringLiteral("cmdMakeExec"));
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(moves.size(), 4) << messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
-    ASSERT_EQ(sizeOf(QStringLiteral("Calibrations/CAL4.FAC")), 3503);
-
-    // the test: START, the modulation warning, CAL4.FAC, the information, Done
-    dialogs.whenText(QStringLiteral("Warning, the modulation is off.")).answer(vbYes);
-    dialogs.queueFile(path(QStringLiteral("Calibrations/CAL4.FAC")));
-    click(QStringLiteral("cmdExec"));
-    ASSERT_NE(shell::existingInfoUi(), nullptr) << messages().join('|').toStdString();
-    shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(QStringLiteral("DEMO RUN"));
-    infoDone();
+    calibrateCal4();
+    ASSERT_FALSE(HasFatalFailure());
+    startTestFromCal4(QStringLiteral("DEMO RUN"));
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(runUntilIdle()) << phaseName(phase()) << " " << messages().join('|').toStdString();
     EXPECT_EQ(messages().last(), "Test Finished");
     EXPECT_EQ(count(QStringLiteral("comunication error")), 0) << messages().join('|').toStdString();
@@ -279,6 +293,49 @@ TEST_F(TableRuns, DemoBenchCalibrateThenTestFromTheWindow) {
         EXPECT_GT(points[k]->Forward, -9999) << k;  // the coupler pair read each point
     }
     EXPECT_NEAR(points.last()->GenFreq, 200, 0.001);
+}
+
+// The chart of a test after a calibration (CAL4, its field levelled to 18 V/m, in V/m on its own trace)
+// holds the test's traces alone: from its start, when nothing of it is drawn yet, to its end, and in the
+// picture its report takes. The calibration's picture stays on the window until the test starts. The test
+// reads its forward power as the field it gives, named for what it is: "Forward (V/m)".
+TEST_F(TableRuns, ATestsChartAndItsReportHoldOnlyItsOwnTracesAfterACalibration) {
+    calibrateCal4();
+    ASSERT_FALSE(HasFatalFailure());
+    const model::DisplaySetting& d = store().RadDisplay;
+    const QColor fieldTrace = vbColorToQColor(d.TraceStyles[3].Color);
+    auto legendNames = [] {
+        QStringList names;
+        for (const charts::LegendEntry& e : charts::legendEntries()) names << e.name;
+        return names;
+    };
+    auto fieldPixels = [&fieldTrace](const QImage& picture) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) n += picture.pixelColor(x, y) == fieldTrace ? 1 : 0;
+        return n;
+    };
+    // the calibration's picture is kept until the next start
+    EXPECT_TRUE(legendNames().contains(QStringLiteral("Field (V/m)"))) << legendNames().join('|').toStdString();
+    EXPECT_GT(fieldPixels(charts::chartPicture(*window)), 0);
+
+    startTestFromCal4(QStringLiteral("RAD1"));
+    ASSERT_FALSE(HasFatalFailure());
+    // started: nothing of the calibration on the chart
+    EXPECT_FALSE(legendNames().contains(QStringLiteral("Field (V/m)"))) << legendNames().join('|').toStdString();
+    EXPECT_EQ(fieldPixels(charts::chartPicture(*window)), 0);
+    screenshot(QStringLiteral("radiated_chart_at_test_start.png"));
+    ASSERT_TRUE(runUntilIdle()) << phaseName(phase()) << " " << messages().join('|').toStdString();
+    EXPECT_EQ(messages().last(), "Test Finished");
+    screenshot(QStringLiteral("radiated_chart_test_after_calibration.png"));
+
+    // ended: its own traces, the forward read as a field named so, and the report's picture the same
+    EXPECT_EQ(legendNames(), (QStringList{QStringLiteral("Generator level (dBm)"), QStringLiteral("Forward (V/m)"),
+                                          QStringLiteral("Reverse (dBm)")}));
+    EXPECT_EQ(fieldPixels(charts::chartPicture(*window)), 0);
+    ASSERT_FALSE(shell::lastRun().chart.isNull());
+    EXPECT_EQ(fieldPixels(shell::lastRun().chart), 0);
+    EXPECT_TRUE(shell::lastRun().reportPath.endsWith(QStringLiteral("RAD1.txt")));
 }
 
 }  // namespace
