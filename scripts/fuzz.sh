@@ -90,7 +90,10 @@ run_one() {  # name seed-corpus
     fi
     corpus="$build/fuzz-corpus/$name"
     rm -rf "$corpus"
-    limits=(-runs="$runs" -max_total_time="$guard")
+    # -use_cmp=0: the values the code compared (the table libFuzzer mutates from) hold addresses, and an
+    # address moves with the length of a path or an argument, with the machine and its load; a run that
+    # mutates from them takes another path on another machine. The exploring run keeps them.
+    limits=(-runs="$runs" -max_total_time="$guard" -use_cmp=0)
   else
     corpus="$build/explore-corpus/$name"
     limits=(-runs=-1 -max_total_time="$seconds")
