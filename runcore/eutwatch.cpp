@@ -475,6 +475,15 @@ driverlink::Outcome EutWatch::nextFrequency(RunContext& ctx, float mhz) {
     return driverlink::Outcome::Done;
 }
 
+driverlink::Outcome EutWatch::nextFrequencyFromUnder(RunContext& ctx, float mhz, float underDb) {
+    if (on() && underDb > 0) {
+        float& start = ctx.store().CurLevel;
+        start = std::max(ctx.settings().GenMinLevel, levelAsSent(start - underDb));
+        if (const driverlink::Outcome sent = nextPointLevel(ctx, start); ended(sent)) return sent;
+    }
+    return nextFrequency(ctx, mhz);
+}
+
 void EutWatch::continued(const RunContext& ctx) {
     nogoPauseAt_.reset();
     if (keptLevel_) keptLevel_ = ctx.store().CurLevel;

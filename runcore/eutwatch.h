@@ -23,6 +23,7 @@
 //   if (!ctx_.eut().afterPointRead(ctx_, run_)) return;                           // before the next point
 //   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // sent, or kept
 //   if (ended(ctx_.eut().nextFrequency(ctx_, f))) return;                          // with the level kept
+//   if (ended(ctx_.eut().nextFrequencyFromUnder(ctx_, f, underDb))) return;         // a closed loop's
 #include "driverlink/hooks.h"
 #include "driverlink/meterreading.h"
 #include "model/app.h"
@@ -117,6 +118,13 @@ public:
     // under the level held (a continue may have put the point's level back on), else after it. The EUT's
     // recovery after a NOGO counts from here.
     [[nodiscard]] driverlink::Outcome nextFrequency(RunContext& ctx, float mhz);
+    // The next frequency of a closed loop, whose levelling finds the point's level there from the level in
+    // force (the store's CurLevel, the level of the point just checked). With no EUT watched it goes out as
+    // nextFrequency sends it, at that level. With the EUT watched the level in force first becomes one
+    // `underDb` under it (never under the generator's least) and goes out as nextPointLevel sends a next
+    // level: the frequency comes in under the level of the point before and the levelling climbs from there
+    // to the point's own level, never over it on the way in.
+    [[nodiscard]] driverlink::Outcome nextFrequencyFromUnder(RunContext& ctx, float mhz, float underDb);
     // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
     bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }
     // While a pause a NOGO asked for lasts: the frequency where the EUT failed.

@@ -53,9 +53,14 @@ void FieldLevelling::forgetPoints() {
     handedBack_ = false;
 }
 
+bool FieldLevelling::levelsTestPoints() const {
+    return run_.state().CalPosition == 0 && !isSet(ctx_.store().MakingTable) && !run_.isTableLevelRun();
+}
+
+float FieldLevelling::startUnderDb() const { return levelsTestPoints() ? PointStartUnderDb : 0; }
+
 bool FieldLevelling::levelsOnCarrier() const {
-    return ctx_.choices().carrierLevelling && run_.state().CalPosition == 0 && !isSet(ctx_.store().MakingTable) &&
-           !run_.isTableLevelRun() && ctx_.settings().ModIndex != 0;
+    return ctx_.choices().carrierLevelling && levelsTestPoints() && ctx_.settings().ModIndex != 0;
 }
 
 int FieldLevelling::positionOfPoint() const { return std::max<int>(1, run_.state().CalPosition); }

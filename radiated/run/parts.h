@@ -126,6 +126,9 @@ public:
     float firstPointLevel(float steppedStartDbm) { return pointStartLevel(positionOfPoint(), steppedStartDbm); }
     // The frequency of the next point went out: its predicted level after it.
     void sendPointStartLevel();
+    // How far under the level of the point before a closed-loop test's next point starts while the EUT is
+    // watched (0: a calibration's or a table run's, at that level).
+    float startUnderDb() const;
     // A closed-loop test with the choice "CarrierLevelling = on" and a modulation: each point is
     // levelled with the modulation off and dwells with it on.
     bool levelsOnCarrier() const;
@@ -139,6 +142,8 @@ private:
     bool modulateForDwell();
     bool computing() const { return computedOn_; }
     int positionOfPoint() const;
+    // The run levels the points of a closed-loop test (not a calibration's, nor a table run's).
+    bool levelsTestPoints() const;
     bool openPoint(int position, float steppedStartDbm);
     void rememberPoint(float level, float reading);
 

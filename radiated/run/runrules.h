@@ -18,6 +18,10 @@ inline constexpr double CoarseRatio = 1.4125;
 // A coarse step is at most this many dB either way.
 inline constexpr float CoarseLimitDb = 5.0f;
 inline constexpr float FineStepDb = 0.1f;
+// With the EUT watched a closed-loop test's next frequency comes in this far under the level of the point
+// before, and the levelling climbs to its own level: one coarse step, the largest it takes, brings it back
+// to the band from under wherever the field there differs little from the point before.
+inline constexpr float PointStartUnderDb = CoarseLimitDb;
 // A calibration drives the field to this many times the test level.
 inline constexpr float CalFieldFactor = 1.8f;
 

@@ -278,7 +278,8 @@ void StepEngine::timerContinueTick() {
             if (runcore::ended(link.setFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
-            if (runcore::ended(ctx_.eut().nextFrequency(ctx_, g.CurFreq))) return;
+            if (runcore::ended(ctx_.eut().nextFrequencyFromUnder(ctx_, g.CurFreq, parts().levelling.startUnderDb())))
+                return;
             parts().levelling.sendPointStartLevel();
             ctx_.settleFirstTick();
         }

@@ -4,8 +4,9 @@
 //   and one that rises from the point the EUT is weak at, after a GO, a NOGO recorded, a threshold
 //   searched, a frequency skipped at the search's floor and a pause for the NOGO continued, and in the
 //   closed loops that start each point under its level (the automotive one, the conducted one on its
-//   current probe started 6 dB under), each frequency comes in at no more than its level, never at the
-//   previous point's level with its own lower start after it, and is left at no more;
+//   current probe started 6 dB under, the radiated one on its field probe started under the level of the
+//   point before), each frequency comes in at no more than its level, never at the previous point's level
+//   with its own lower start after it, and is left at no more;
 //   without the EUT watched each frequency comes in at its own level (the next level goes out before it);
 // - a pause (the operator's button during a dwell, a NOGO that pauses) takes the field off before anything
 //   of the next point goes out, the point dwelt at read and recorded first: the generator holds that
@@ -52,7 +53,8 @@ testbench::GeneratorState generatorNow(levellings::LevellingBench& b) {
 
 // The table's step from the point the EUT is weak at (the fourth, an odd one) to the next: falling (each odd
 // point kStepUpDb over its level) or rising (each odd point kStepUpDb under it); a closed loop starts each
-// point 6 dB under its table level and levels it on the bench as it finds it.
+// point under its level (6 dB under its table level, or under the level of the point before where it
+// levels the field without a table) and levels it on the bench as it finds it.
 enum class Slope { Falling, Rising, Levelled };
 // What the run does at the weak point: no EUT watched; the EUT watched and working everywhere; its NOGO
 // recorded; its threshold searched; the search's floor box answered Ignore; a pause for the NOGO continued.
@@ -112,6 +114,11 @@ const StepCase kSteps[] = {
     {"AutomotiveBciClosedLoopSearch", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Search},
     {"AutomotiveBciClosedLoopIgnore", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Ignore},
     {"AutomotiveBciClosedLoopContinue", App::Automotive, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Continue},
+    {"RadiatedFieldClosedLoopGo", App::Radiated, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Go},
+    {"RadiatedFieldClosedLoopNogo", App::Radiated, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::NogoRecorded},
+    {"RadiatedFieldClosedLoopSearch", App::Radiated, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Search},
+    {"RadiatedFieldClosedLoopIgnore", App::Radiated, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Ignore},
+    {"RadiatedFieldClosedLoopContinue", App::Radiated, Kind::ClosedLoop, Slope::Levelled, AtWeakPoint::Continue},
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }

@@ -1,0 +1,83 @@
+// What the start of each point under its level costs a radiated closed-loop test (801-3-84, 80-100 MHz in
+// 1 % steps, 1 s dwell, the field probe TarvoHx75) on the simulated bench: the real window, the real
+// TarvoQ51 on the generator simulator, the fake clock. With the EUT watched (an EUT that always works) each
+// new frequency comes in under the level of the point before and the levelling climbs to its own level;
+// without monitoring it comes in at the level of the point before. For the stepped and the computed
+// levelling, the counters give the clock time a point takes after the first (its levelling and its dwell)
+// and the level commands it sends; the iteration time is the real time of the whole run.
+#include "model/levellingchoices.h"
+#include "model/results.h"
+#include "runcore/eutwatch.h"
+#include "tests/eut_e2e/fakeeut.h"
+#include "tests/levellings_e2e/levellingbench.h"
+#include "tests/support/wholerunbench.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tarvo;
+
+namespace {
+
+struct PointCost {
+    double clockSeconds = 0;  // a point after the first, its levelling and its dwell
+    double levels = 0;        // the level commands a point after the first sends
+    int points = 0;
+    bool ended = false;
+};
+
+// One closed-loop test on a fresh bench: the first point levelled from the run's start level, then the rest.
+PointCost closedLoopTest(bool computed, bool eutWatched) {
+    PointCost cost;
+    std::unique_ptr<levellings::LevellingBench> b = levellings::makeRadiatedBench();
+    b->setUp();
+    eut::FakeEut working(b->testBench());  // weak nowhere: it works at every check
+    runcore::EutWatch::setCheckerFactory([&working](const model::MonitorChannel&) { return working.checker(); });
+    if (eutWatched) b->monitoring = eut::supplyWatched(model::OnNogo::Record);
+    model::LevellingChoices choices;
+    if (computed) choices.levelling = model::LevellingMethod::Computed;
+    if (b->start(levellings::Kind::ClosedLoop, choices) &&
+        b->runUntil([] { return !model::theResults().points().empty(); })) {
+        const qint64 firstAt = b->nowMs();
+        const qsizetype firstLevels = b->testBench().simulatorCommands().filter(QStringLiteral("#SCLV ")).size();
+        cost.ended = b->runUntil([&b] { return b->phase() == runcore::RunPhase::Idle; });
+        cost.points = int(model::theResults().points().size());
+        const qsizetype levels = b->testBench().simulatorCommands().filter(QStringLiteral("#SCLV ")).size();
+        if (cost.points > 1) {
+            cost.clockSeconds = double(b->nowMs() - firstAt) / 1000.0 / (cost.points - 1);
+            cost.levels = double(levels - firstLevels) / (cost.points - 1);
+        }
+    }
+    runcore::EutWatch::setCheckerFactory({});
+    b->tearDown();
+    return cost;
+}
+
+// Args: the computed levelling (0: stepped), the EUT watched (0: no monitoring).
+void BM_RadiatedClosedLoopPoint(benchmark::State& state) {
+    testsupport::ensureApplication();
+    PointCost cost;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        cost = closedLoopTest(state.range(0) != 0, state.range(1) != 0);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    if (!cost.ended || cost.points < 2) state.SkipWithError("the closed-loop test did not run to its end");
+    state.counters["points"] = cost.points;
+    state.counters["clock_s_per_point"] = cost.clockSeconds;
+    state.counters["levels_per_point"] = cost.levels;
+}
+BENCHMARK(BM_RadiatedClosedLoopPoint)
+    ->ArgNames({"computed", "eut"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
