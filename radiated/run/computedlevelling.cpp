@@ -90,15 +90,19 @@ float FieldLevelling::pointStartLevel(int position, float steppedStartDbm) {
     return point_->firstLevel();
 }
 
-void FieldLevelling::sendPointStartLevel() {
-    if (!computing() || run_.isTableLevelRun() || ctx_.runEnded()) return;
+std::optional<float> FieldLevelling::nextPointStart() {
+    if (!computing() || run_.isTableLevelRun() || ctx_.runEnded()) return std::nullopt;
     // the later positions of a constant-power calibration replay the first position's levels
-    if (!ctx_.settings().CalMethod && state().CalPosition > 1) return;
+    if (!ctx_.settings().CalMethod && state().CalPosition > 1) return std::nullopt;
+    return pointStartLevel(positionOfPoint(), ctx_.store().CurLevel);
+}
+
+void FieldLevelling::sendPointStartLevel() {
     GlobalStore& g = ctx_.store();
-    const float first = pointStartLevel(positionOfPoint(), g.CurLevel);
-    if (first == model::wholeTenths(g.CurLevel)) return;
-    g.CurLevel = first;
-    runcore::lastCommand(ctx_.link().setLevel(first));
+    const std::optional<float> first = nextPointStart();
+    if (!first || *first == model::wholeTenths(g.CurLevel)) return;
+    g.CurLevel = *first;
+    runcore::lastCommand(ctx_.link().setLevel(*first));
 }
 
 bool FieldLevelling::computedTick(float reading) {

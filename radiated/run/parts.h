@@ -126,6 +126,9 @@ public:
     float firstPointLevel(float steppedStartDbm) { return pointStartLevel(positionOfPoint(), steppedStartDbm); }
     // The frequency of the next point went out: its predicted level after it.
     void sendPointStartLevel();
+    // The level the computed levelling starts the next point at (its point opened); nothing where it does
+    // not level the point.
+    std::optional<float> nextPointStart();
     // How far under the level of the point before a closed-loop test's next point starts while the EUT is
     // watched (0: a calibration's or a table run's, at that level).
     float startUnderDb() const;

@@ -10,6 +10,7 @@
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
 #include "runcore/breakpoint.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -278,9 +279,15 @@ void StepEngine::timerContinueTick() {
             if (runcore::ended(link.setFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
-            if (runcore::ended(ctx_.eut().nextFrequencyFromUnder(ctx_, g.CurFreq, parts().levelling.startUnderDb())))
-                return;
-            parts().levelling.sendPointStartLevel();
+            if (r.CalPosition > 0) {
+                if (runcore::ended(runcore::sendPointWithStart(ctx_, g.CurFreq, parts().levelling.nextPointStart())))
+                    return;
+            } else {
+                if (runcore::ended(
+                        ctx_.eut().nextFrequencyFromUnder(ctx_, g.CurFreq, parts().levelling.startUnderDb())))
+                    return;
+                parts().levelling.sendPointStartLevel();
+            }
             ctx_.settleFirstTick();
         }
     } else {
