@@ -293,9 +293,9 @@ public:
     // the point there.
     static constexpr float StartNearBandDb = 0.5f;
     // A predicted first level shows the stepped levelling ends there where its reading, moved by this share
-    // of one generator step (by the slope measured before), leaves the band: a slope up to a quarter
-    // flatter here (an amplifier nearer compression) still leaves it by the whole step, and a reading
-    // that lands on the band's edge one step on is not taken for one beyond it.
+    // of one generator step (by the slope measured before), leaves the band: the slope here may be a
+    // little flatter than before (an amplifier nearer compression), and a reading that would land on the
+    // band's edge one step on is not taken for one beyond it.
     static constexpr float ProvenStepShare = 0.95f;
     // A first level predicted from the lab's previous calibration aims this far under the band's lower
     // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped

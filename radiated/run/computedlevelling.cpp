@@ -97,12 +97,15 @@ std::optional<float> FieldLevelling::nextPointStart() {
     return pointStartLevel(positionOfPoint(), ctx_.store().CurLevel);
 }
 
-void FieldLevelling::sendPointStartLevel() {
+driverlink::Outcome FieldLevelling::sendNextPoint(float mhz) {
+    if (state().CalPosition > 0) return runcore::sendPointWithStart(ctx_, mhz, nextPointStart());
+    const driverlink::Outcome sent = ctx_.eut().nextFrequencyFromUnder(ctx_, mhz, startUnderDb());
+    if (runcore::ended(sent)) return sent;
     GlobalStore& g = ctx_.store();
     const std::optional<float> first = nextPointStart();
-    if (!first || *first == model::wholeTenths(g.CurLevel)) return;
+    if (!first || *first == model::wholeTenths(g.CurLevel)) return sent;
     g.CurLevel = *first;
-    runcore::lastCommand(ctx_.link().setLevel(*first));
+    return ctx_.link().setLevel(*first);
 }
 
 bool FieldLevelling::computedTick(float reading) {

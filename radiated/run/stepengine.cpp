@@ -10,7 +10,6 @@
 #include "radiated/run/parts.h"
 #include "radiated/run/runrules.h"
 #include "runcore/breakpoint.h"
-#include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontrols.h"
@@ -279,15 +278,7 @@ void StepEngine::timerContinueTick() {
             if (runcore::ended(link.setFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
-            if (r.CalPosition > 0) {
-                if (runcore::ended(runcore::sendPointWithStart(ctx_, g.CurFreq, parts().levelling.nextPointStart())))
-                    return;
-            } else {
-                if (runcore::ended(
-                        ctx_.eut().nextFrequencyFromUnder(ctx_, g.CurFreq, parts().levelling.startUnderDb())))
-                    return;
-                parts().levelling.sendPointStartLevel();
-            }
+            if (runcore::ended(parts().levelling.sendNextPoint(g.CurFreq))) return;
             ctx_.settleFirstTick();
         }
     } else {
