@@ -246,13 +246,24 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
 }
 
 void PointLevelling::instrumentsPace(bool on) {
-    // at this pace the reading at the start level comes with the point's first settle time, which counts:
-    // a start predicted to read near the band is read first, as the stepped levelling reads it, so a
-    // prediction a few tenths off does not take the point elsewhere in the band
+    // at this pace a level costs a reading and its confirmation: the prediction goes out with the point,
+    // and its reading shows whether it is where the stepped levelling ends, so a prediction a few tenths
+    // off does not take the point elsewhere in the band
     if (!on || !startNearBand_ || settings_ != 1 || !tried_.empty()) return;
-    first_ = sent_ = steppedStart_;
-    predicted_ = false;
-    approach_ = Approach::Unknown;
+    proveFirst_ = std::fabs(first_ - steppedStart_) >= Half;
+}
+
+bool PointLevelling::provesSteppedEnd(float reading) const {
+    const Band band = rule_.at(0);
+    if (!band.holds(reading)) return false;
+    const float step = ProvenStepShare * Tenth * slopeNow();
+    if (first_ < steppedStart_) return readingDb(reading) + step > readingDb(band.upper);
+    return readingDb(reading) - step < readingDb(band.lower);
+}
+
+bool PointLevelling::onSteppedWay(float reading) const {
+    const Band band = rule_.at(0);
+    return first_ < steppedStart_ ? reading > band.upper : reading < band.lower;
 }
 
 void PointLevelling::predictFromPrior(float gainDb, float steppedStartDbm) {
@@ -404,6 +415,7 @@ std::optional<LevelDecision> PointLevelling::confirm(float reading, std::optiona
     // level, once the later reading has had its own second one, a longer settle time on
     ++slower_;
     tried_.clear();
+    confirmsFrom_ = 0;
     approach_ = Approach::Unknown;
     climbs_ = settings_ - 1;
     return hold(reading, forwardDbm ? forwardDbm : first.forwardDbm, LevelAction::SettleSlower);
@@ -412,6 +424,14 @@ std::optional<LevelDecision> PointLevelling::confirm(float reading, std::optiona
 void PointLevelling::rfWentOff() {
     held_.reset();
     before_ = last_ = 0;
+    confirmsFrom_ = tried_.size();
+}
+
+bool PointLevelling::agreesWithConfirmed(float reading) const {
+    if (reading <= 0) return false;
+    for (std::size_t i = confirmsFrom_; i < tried_.size(); ++i)
+        if (std::fabs(tried_[i].level - sent_) < Half && !stillMoving(tried_[i].reading, reading)) return true;
+    return false;
 }
 
 bool PointLevelling::valueWent(float reading) const {
@@ -440,8 +460,11 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
     }
     if (confirmSettling_) {
-        if (!held_) return hold(reading, forwardDbm, LevelAction::ReadAfterSettling);
-        if (const std::optional<LevelDecision> slower = confirm(reading, forwardDbm)) return *slower;
+        if (held_) {
+            if (const std::optional<LevelDecision> slower = confirm(reading, forwardDbm)) return *slower;
+        } else if (!agreesWithConfirmed(reading)) {
+            return hold(reading, forwardDbm, LevelAction::ReadAfterSettling);
+        }
     }
     return act(reading, forwardDbm);
 }
@@ -454,8 +477,11 @@ LevelDecision PointLevelling::act(float reading, std::optional<float> forwardDbm
     if (reading == 0) {
         rise = profile_.noReadingStepDb;  // no value: the stepped levelling's large rise, until it reads
         ++climbs_;
+        proveFirst_ = false;  // the climb leaves the predicted level
     } else {
         tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
+        if (std::exchange(proveFirst_, false) && !provesSteppedEnd(reading) && !onSteppedWay(reading))
+            return set(steppedStart_);
         if (band.holds(reading)) return finish(LevelAction::Accept, sent_);
         if (approach_ == Approach::Unknown)
             approach_ = reading < band.lower ? Approach::FromBelow : Approach::FromAbove;

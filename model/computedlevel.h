@@ -15,9 +15,10 @@
 // - it aims where the stepped levelling would end, so the two make the same table within a tenth of a
 //   dB: half a generator step inside the edge of the band the stepped levelling comes from (the lower
 //   edge from below, the upper from above; a band that opens after an overshoot from above), and at the
-//   stepped levelling's own start level when that is predicted to read in the band (at the instruments'
-//   pace also near it: a prediction a few tenths off would take the point elsewhere in a wide band), and
-//   its reading decides, as the stepped levelling's does;
+//   stepped levelling's own start level when that is predicted to read in the band, and its reading
+//   decides, as the stepped levelling's does (at the instruments' pace a start predicted near the band
+//   keeps the prediction only where its reading shows the steps end there too, else it reads the start:
+//   a prediction a few tenths off would take the point elsewhere in a wide band);
 // - a band that opens only after an overshoot has a limit at its single value (the automotive current,
 //   the conducted probe's current): the levelling comes up under it with a cushion that shrinks as it
 //   nears it and, from near it, passes it by the fewest tenths that do, so no level it sends puts the
@@ -208,8 +209,10 @@ public:
     // With the settling on confirmation no level is set and no point accepted (nor given back) on a
     // reading that the next one, a settle time on at the same level, has not confirmed: every reading, a
     // reading with no value too, waits for its second (ReadAfterSettling), and the point acts on the later
-    // of two that agree, whatever the probe did before, wherever the reading lies and however it came.
-    // Two agree where the second moved by no more than `ConfirmDb`, or by no more than `SettledShare` of
+    // of two that agree, whatever the probe did before, wherever the reading lies and however it came. A
+    // reading at a level the point came back to has its second in the confirmed reading taken there
+    // before, with RF on since (agreesWithConfirmed): where the two agree it is acted on at once, else it
+    // waits for its own second. Two agree where the second moved by no more than `ConfirmDb`, or by no more than `SettledShare` of
     // the way the first had come since the reading before the last setting and no more than `StillDb` (or
     // half the band, where that is less). Where the second reading moved the instruments settle slower than
     // the settle time (SettleSlower): the readings so far are forgotten, and the point reads once more a
@@ -218,14 +221,19 @@ public:
     // Off by default.
     void confirmSettling(bool on) { confirmSettling_ = on; }
     // RF went off since the point's last reading (an interlock opening, a pause): a reading waiting for its
-    // second is dropped, as evidence of nothing, and the next reading comes from no field.
+    // second is dropped, as evidence of nothing, no reading before confirms one after, and the next reading
+    // comes from no field.
     void rfWentOff();
     // A reading with no value where the point's last reading, or the one it holds, had one: what RF cut
     // by an interlock opening looks like (the run asks before it lets the point take it).
     bool valueWent(float reading) const;
-    // The instruments' pace of a calibration (before the first reading): a stepped start level predicted to
-    // read within `StartNearBandDb` of a fixed band is the first level, read as the stepped levelling reads
-    // it. Off by default.
+    // The instruments' pace of a calibration (before the first reading), where every level costs two
+    // readings a settle time apart: a point whose stepped start is predicted to read within
+    // `StartNearBandDb` of a fixed band keeps its predicted first level only where the first reading acted
+    // on there shows the stepped levelling would end at it too (provesSteppedEnd); a reading that does not,
+    // unless it lies out of the band on the side the steps come from (the steps pass that level on their
+    // way), sends the point to its stepped start, read as the stepped levelling reads it, and levelled on
+    // from there. Off by default.
     void instrumentsPace(bool on);
 
     // The level to send first.
@@ -279,10 +287,16 @@ public:
     static constexpr float PredictedCushionDb = 0.15f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
-    // At the instruments' pace a stepped start level predicted to read this near a fixed band (outside
-    // it) is read first, as the stepped levelling reads it: the prediction of a response with a ripple may
-    // be a few tenths off.
+    // At the instruments' pace a predicted first level whose stepped start should read this near a fixed
+    // band (outside it) has to show that the stepped levelling ends there too, else the stepped start is
+    // read: the prediction of a response with a ripple may be a few tenths off, and a wide band would keep
+    // the point there.
     static constexpr float StartNearBandDb = 0.5f;
+    // A predicted first level shows the stepped levelling ends there where its reading, moved by this share
+    // of one generator step (by the slope measured before), leaves the band: the slope here may be a
+    // little flatter than before (an amplifier nearer compression), and a reading that would land on the
+    // band's edge one step on is not taken for one beyond it.
+    static constexpr float ProvenStepShare = 0.95f;
     // A first level predicted from the lab's previous calibration aims this far under the band's lower
     // edge (a cable or an amplifier may have changed since): it comes up from below, as the stepped
     // levelling does, and the first reading's correction does the rest. It is never above the stepped
@@ -318,6 +332,10 @@ private:
     // The second reading, a further settle time on, of the reading held: nothing where the two agree (the
     // point acts on the second), else SettleSlower with the second held in turn.
     std::optional<LevelDecision> confirm(float reading, std::optional<float> forwardDbm);
+    // A reading at a level the point read and confirmed before (a level it came back to), RF on since,
+    // that agrees with that confirmed reading: the two, at the same level and a settle time or more apart,
+    // are a confirmed pair, and the point acts on this one at once.
+    bool agreesWithConfirmed(float reading) const;
     // The reading waits for the next one at the same level.
     LevelDecision hold(float reading, std::optional<float> forwardDbm, LevelAction action);
     // The share of a reading by which a second one may differ from it at most and agree, and at least.
@@ -345,6 +363,14 @@ private:
     LevelLimits limits_;
     float steppedStart_ = 0;
     bool startNearBand_ = false;  // the stepped start is predicted to read near the fixed band
+    bool proveFirst_ = false;     // the first reading acted on must show the stepped levelling ends at it
+    // The reading at the predicted first level shows the stepped levelling, from its start, ends at that
+    // level: in the band, and one generator step on toward the start (by the slope measured before) it
+    // would be out of the band on the side the steps come from.
+    bool provesSteppedEnd(float reading) const;
+    // The reading at the predicted first level leaves the point on the stepped levelling's way: out of the
+    // band on the side its steps come from, which they pass on their way to the band.
+    bool onSteppedWay(float reading) const;
     float first_ = 0;
     bool predicted_ = false;
     float slopeHint_ = 1;
@@ -363,7 +389,8 @@ private:
     int slower_ = 0;             // the settle time lengthened at this point
     int overshoots_ = 0;
     bool done_ = false;
-    std::vector<Tried> tried_;
+    std::vector<Tried> tried_;      // the readings acted on: each the later of a confirmed pair, where confirming
+    std::size_t confirmsFrom_ = 0;  // the first of them taken since RF last went off
     std::optional<LevelFigure> accepted_;
 };
 

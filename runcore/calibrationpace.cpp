@@ -2,10 +2,12 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "runcore/outcome.h"
 #include "runcore/slowsettling.h"
 #include "store/store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarvo::runcore {
 
@@ -44,6 +46,44 @@ void paceCalibrationWait(RunContext& ctx, bool calibrating) {
 
 bool firstReadingCounts(const RunContext& ctx, bool calibrating) {
     return ctx.store().CoarseStep == 1 && pacedCalibration(ctx, calibrating);
+}
+
+namespace {
+
+std::optional<RunContext::AcceptedAt> settingInForce(const RunContext& ctx) {
+    const std::optional<float> level = ctx.link().lastSentLevel();
+    if (!level) return std::nullopt;
+    return RunContext::AcceptedAt{ctx.link().lastSentFrequency(), model::wholeTenths(*level), ctx.link().rfOffs()};
+}
+
+bool acceptsAtLevelRead(const model::PointLevelling& point, const model::LevelDecision& decision) {
+    const bool accepts =
+        decision.action == model::LevelAction::Accept || decision.action == model::LevelAction::AcceptAtCeiling;
+    return accepts && model::wholeTenths(decision.level) == model::wholeTenths(point.levelSent());
+}
+
+}  // namespace
+
+void noteAcceptance(RunContext& ctx, const model::PointLevelling& point, const model::LevelDecision& decision) {
+    ctx.acceptedAt = acceptsAtLevelRead(point, decision) ? settingInForce(ctx) : std::nullopt;
+}
+
+bool rowReadingInHand(RunContext& ctx, bool calibrating) {
+    const std::optional<RunContext::AcceptedAt> accepted = std::exchange(ctx.acceptedAt, std::nullopt);
+    return accepted && pacedCalibration(ctx, calibrating) && accepted == settingInForce(ctx);
+}
+
+driverlink::Outcome sendPointWithStart(RunContext& ctx, float mhz, std::optional<float> startDbm) {
+    float& held = ctx.store().CurLevel;
+    const bool moves = startDbm && *startDbm != model::wholeTenths(held);
+    const bool lower = moves && *startDbm < held;
+    if (lower) {
+        held = *startDbm;
+        if (const driverlink::Outcome sent = ctx.link().setLevel(held); ended(sent)) return sent;
+    }
+    if (const driverlink::Outcome sent = ctx.eut().nextFrequency(ctx, mhz); ended(sent) || !moves || lower) return sent;
+    held = *startDbm;
+    return ctx.link().setLevel(held);
 }
 
 void endPacedWait(RunContext& ctx) {

@@ -45,6 +45,7 @@ void RunContext::loadChoices() {
     choices_ = read.choices;
     link().setSettling(driverlink::Settling::of(choices_));
     rfOffsSeen = link().rfOffs();
+    acceptedAt.reset();
     link().setInterlockOverlap(false);  // a run asks the interlock as prescribed until a paced point opens
     pointReadings = {};                 // a new run: no point read yet
     // the start loading them is a step already

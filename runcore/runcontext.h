@@ -200,6 +200,15 @@ public:
     std::optional<PacedDwell> pacedDwell;
     // The link's count of RF offs when the computed levelling last took a reading (slowsettling.h).
     int rfOffsSeen = 0;
+    // The setting (frequency, level, the link's count of RF offs) at which the computed levelling last
+    // accepted a point on a reading taken there (calibrationpace.h rowReadingInHand).
+    struct AcceptedAt {
+        float freqMhz = 0;
+        float levelDbm = 0;
+        int rfOffs = 0;
+        bool operator==(const AcceptedAt&) const = default;
+    };
+    std::optional<AcceptedAt> acceptedAt;
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;

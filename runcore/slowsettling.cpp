@@ -2,6 +2,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/runresults.h"
 
@@ -33,7 +34,9 @@ std::optional<model::LevelDecision> pointTakes(RunContext& ctx, driverlink::RunH
         point.rfWentOff();
     }
     if (point.valueWent(reading) && readingStopsForInterlock(ctx, run)) return std::nullopt;
-    return point.take(reading, forwardDbm);
+    const model::LevelDecision decision = point.take(reading, forwardDbm);
+    noteAcceptance(ctx, point, decision);
+    return decision;
 }
 
 void readAfterSettleTime(RunContext& ctx, StepTimer timer) {

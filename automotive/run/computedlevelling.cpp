@@ -62,26 +62,38 @@ Levelling::PointInputs Levelling::pointInputs() const {
     return {model::Levelled::AutomotiveCurrent, {band(0), band(1), band(4)}, limits};
 }
 
-bool Levelling::beginComputedPoint() {
-    GlobalStore& g = ctx_.store();
+float Levelling::openComputedPoint() {
+    const float held = ctx_.store().CurLevel;
     const PointInputs in = pointInputs();
-    point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, g.CurLevel);
+    point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, held);
     runcore::openComputedPoint(ctx_, *point_, run_.parts().steps.calibrating());
     handedBack_ = false;
-    if (point_->firstLevel() == model::wholeTenths(g.CurLevel)) return false;
-    const float from = g.CurLevel;
-    g.CurLevel = point_->firstLevel();
-    applyStep({g.CurLevel - from, std::abs(g.CurLevel - from) >= 3.0f});
+    const float first = point_->firstLevel();
+    if (first != model::wholeTenths(held)) applyStep({first - held, std::abs(first - held) >= 3.0f});
+    return first;
+}
+
+bool Levelling::beginComputedPoint() {
+    GlobalStore& g = ctx_.store();
+    const float first = openComputedPoint();
+    if (first == model::wholeTenths(g.CurLevel)) return false;
+    g.CurLevel = first;
     return true;
 }
 
+bool Levelling::predictsPoints(model::TestMethod method) const {
+    return computing() && !run_.isTableLevelRun() && ctx_.store().testMethod() == method;
+}
+
+std::optional<float> Levelling::calibrationPointStart() {
+    if (!predictsPoints(model::TestMethod::MakeTable) && !predictsPoints(model::TestMethod::MakeStriplineTable))
+        return std::nullopt;
+    return openComputedPoint();
+}
+
 void Levelling::predictNextPoint() {
-    if (!computing() || run_.isTableLevelRun()) return;
-    const model::TestMethod method = ctx_.store().testMethod();
-    if (method != model::TestMethod::MakeTable && method != model::TestMethod::BciClosedLoop &&
-        method != model::TestMethod::MakeStriplineTable)
-        return;
-    if (beginComputedPoint()) runcore::lastCommand(ctx_.link().setLevel(ctx_.store().CurLevel));
+    if (predictsPoints(model::TestMethod::BciClosedLoop) && beginComputedPoint())
+        runcore::lastCommand(ctx_.link().setLevel(ctx_.store().CurLevel));
 }
 
 bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {

@@ -160,9 +160,13 @@ public:
     void FieldLevelling();
     // A run starts: the computed levelling has no point in hand and nothing to predict from.
     void beginRun();
-    // The sweep has set the next frequency: with the computed levelling the point's predicted level goes
-    // out now, so the first tick reads there.
+    // The sweep has set the next frequency: with the computed levelling a closed loop's predicted level
+    // goes out now, so the first tick reads there.
     void predictNextPoint();
+    // A calibration's next point, before its frequency goes out: with the computed levelling its point
+    // opened and its predicted level, which goes out with the frequency (runcore::sendPointWithStart);
+    // nothing where the steps level it.
+    std::optional<float> calibrationPointStart();
 
 private:
     // The reading in g.MeasuredValue, taken, against the limit's target window.
@@ -196,6 +200,11 @@ private:
     // The computed levelling of the point in force begins: its first level predicted; false when the
     // level in force is that level already.
     bool beginComputedPoint();
+    // The point of the computed levelling opens at the level in force: its first level (a step to it shown
+    // and timed as a step), not yet sent.
+    float openComputedPoint();
+    // The computed levelling predicts the points of the run, of test method `method`.
+    bool predictsPoints(model::TestMethod method) const;
     // What the point levels, the band it is accepted in and where its levels may go (the store's step).
     struct PointInputs {
         model::Levelled what;

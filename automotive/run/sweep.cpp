@@ -12,6 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/units.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
 #include "runcore/runend.h"
@@ -278,7 +279,8 @@ void BciSweep::TimerContinue() {
         }
         // the frequency held (the table point of a CW run from its table), or the next one
         const float freq = isSet(s.CWOn) ? (st_.CwPoint >= 0 ? st_.CwFreq : s.CWFreq) : g.CurFreq;
-        if (runcore::ended(ctx_.eut().nextFrequency(ctx_, freq))) return;
+        const std::optional<float> start = run_.parts().levelling.calibrationPointStart();
+        if (runcore::ended(runcore::sendPointWithStart(ctx_, freq, start))) return;
         ctx_.followSend(run_.isTableLevelRun());  // the send armed the dwell or the levelling
         run_.parts().levelling.predictNextPoint();
         if (!isSet(s.CWOn) && g.testMethod() == model::TestMethod::Stripline)

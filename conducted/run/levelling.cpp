@@ -229,6 +229,12 @@ bool Levelling::startComputedPoint() {
     return true;
 }
 
+std::optional<float> Levelling::calibrationPointStart() {
+    GlobalStore& g = ctx_.store();
+    if (!computedOn_ || g.CondCalibrating == 0 || !startComputedPoint()) return std::nullopt;
+    return computed_.point()->firstLevel();
+}
+
 bool Levelling::computedTick(float reading) {
     GlobalStore& g = ctx_.store();
     const bool probe = g.CondCalibrating == 0;

@@ -97,6 +97,9 @@ public:
     void begin();
     void probeTick();
     void SetNextLevel(float level);
+    // A calibration's next point opens with its frequency: the computed levelling's first level, which
+    // goes out with the frequency (runcore::sendPointWithStart); nothing where the steps level it.
+    std::optional<float> calibrationPointStart();
 
 private:
     void acceptStep(bool settled, model::LevellingOutcome outcome = model::LevellingOutcome::InTolerance);

@@ -17,6 +17,7 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/units.h"
 #include "runcore/breakpoint.h"
+#include "runcore/calibrationpace.h"
 #include "runcore/firstdwell.h"
 #include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
@@ -269,12 +270,14 @@ void StepEngine::continueTick() {
     if (calibrating) {
         float first = 0, second = 0;
         if (g.CalMeterKind == 1 || g.CalMeterKind == 2) {
-            const driverlink::MeterReading reading = ctx_.link().powerMeterReading(false);  // recorded as shown
-            if (ctx_.runEnded(endings)) return;
-            if (!reading.forward.isShown()) {
-                // the step's forward power could not be read: its point is not made of stale read-outs
-                runcore::stopForUnusableReading(ctx_, run_, reading, true);
-                return;
+            if (!runcore::rowReadingInHand(ctx_, calibrating) || !ctx_.link().readouts().forward.isShown()) {
+                const driverlink::MeterReading reading = ctx_.link().powerMeterReading(false);  // recorded as shown
+                if (ctx_.runEnded(endings)) return;
+                if (!reading.forward.isShown()) {
+                    // the step's forward power could not be read: its point is not made of stale read-outs
+                    runcore::stopForUnusableReading(ctx_, run_, reading, true);
+                    return;
+                }
             }
             first = ctx_.link().readouts().forward.shown;
             if (g.CalMeterKind == 2) second = ctx_.link().readouts().reverse.shown;
@@ -307,7 +310,8 @@ void StepEngine::sendNextStep(runcore::RunContext::StepMark endings) {
         if (!isSet(g.CurrentProbeRun) && runcore::ended(ctx_.link().setModul(0))) return;
         if (ctx_.runEnded(endings)) return;
         const float f = s.CWOn ? s.CWFreq : g.CurFreq;
-        if (runcore::ended(ctx_.eut().nextFrequency(ctx_, f)) || ctx_.runEnded(endings)) return;
+        const std::optional<float> start = run_.parts().levelling.calibrationPointStart();
+        if (runcore::ended(runcore::sendPointWithStart(ctx_, f, start)) || ctx_.runEnded(endings)) return;
         if (!run_.isTableLevelRun()) model::ResetLevelWindow();  // the settle rule looks at this step's levels only
         ctx_.followSend(run_.isTableLevelRun());                 // the frequency send armed the dwell or the levelling
         ctx_.settleFirstTick();

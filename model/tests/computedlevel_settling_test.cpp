@@ -167,3 +167,82 @@ TEST(model_ComputedLevel, AReadingHeldAcrossRfOffIsDropped) {
     first.confirmSettling(true);
     EXPECT_FALSE(first.valueWent(0)) << "a run's first point climbs from no value";
 }
+
+// At the instruments' pace a point whose stepped start should read just over the band (the previous points
+// read 10.8 and 10.95 V/m at -20 dBm, rising: 11.1 V/m is predicted there, the band 10-11 V/m) starts at
+// its predicted level, one tenth under, and keeps it where the confirmed reading there shows the steps end
+// there too: in the band, and one step up over it. A reading deeper in the band, or under it, sends the
+// point to its stepped start, read as the steps read it; a reading over the band is on the steps' own way
+// down, and the point is levelled on from it. At the prescribed pace the prediction stands on any reading
+// in the band.
+TEST(model_ComputedLevel, AtTheInstrumentsPaceAPredictedLevelStandsWhereItsReadingShowsTheStepsEndThere) {
+    using A = LevelAction;
+    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
+    LevelMemory memory;
+    memory.remember(1, 0, {-20.0f, readingDb(10.8f), 1.0f, std::nullopt});
+    memory.remember(1, 1, {-20.0f, readingDb(10.95f), 1.0f, std::nullopt});
+    struct Row {
+        const char* name;
+        bool paced;
+        float reading;                    // at the predicted level, and its confirmation
+        LevelAction action;               // on the confirmed reading
+        std::optional<float> setTo = {};  // the level it sets (nothing: any under the predicted one)
+    };
+    const Row rows[] = {
+        {"in the band, one step up over it", true, 10.95f, A::Accept},
+        {"in the band, one step up still in it", true, 10.85f, A::Set, -20.0f},
+        // one step up by the slope measured before it would just pass the top; a slope a little flatter
+        // here would leave it on the top, where the steps stop
+        {"in the band, one step up barely over it", true, 10.876f, A::Set, -20.0f},
+        {"under the band", true, 9.9f, A::Set, -20.0f},
+        {"over the band, on the steps' way down", true, 11.2f, A::Set},
+        {"in the band at the prescribed pace", false, 10.85f, A::Accept},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 2, -20.0f);
+        point.confirmSettling(true);
+        point.instrumentsPace(row.paced);
+        ASSERT_FLOAT_EQ(point.firstLevel(), -20.1f);
+        EXPECT_EQ(point.take(row.reading).action, A::ReadAfterSettling);
+        const LevelDecision d = point.take(row.reading);
+        EXPECT_EQ(d.action, row.action) << actionName(d.action);
+        if (d.action != A::Set) continue;
+        if (row.setTo)
+            EXPECT_FLOAT_EQ(d.level, *row.setTo);
+        else
+            EXPECT_LT(d.level, -20.1f);
+    }
+}
+
+// A point that comes back to a level it read and confirmed before (under the probe current's limit of 10,
+// one tenth over it, and back into the band the overshoot opened) acts at once on a reading there that
+// agrees with the confirmed one: the two, at the same level and a settle time or more apart, are a
+// confirmed pair. A reading that moved from it waits for its own second, and so does any after RF went off.
+TEST(model_ComputedLevel, AReadingAtALevelComeBackToIsConfirmedByTheOneConfirmedThereBefore) {
+    using A = LevelAction;
+    const AcceptanceRule rule{{10.0f, 10.0f}, {9.5f, 10.0f}, {9.0f, 10.0f}};
+    struct Row {
+        const char* name;
+        bool rfOffBeforeComingBack;
+        std::vector<float> back;  // the readings at the level come back to
+        std::vector<LevelAction> actions;
+    };
+    const Row rows[] = {
+        {"agrees", false, {9.9f}, {A::Accept}},
+        {"moved", false, {9.95f, 9.95f}, {A::ReadAfterSettling, A::Accept}},
+        {"RF off since", true, {9.9f, 9.9f}, {A::ReadAfterSettling, A::Accept}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PointLevelling point(Levelled::ConductedProbeCurrent, rule, LevelLimits{}, LevelMemory{}, 1, 0, -20.0f);
+        point.confirmSettling(true);
+        pointtests::expectActions(point, {9.9f, 9.9f, 10.02f}, {A::ReadAfterSettling, A::Set, A::ReadAfterSettling});
+        const LevelDecision down = point.take(10.02f);
+        ASSERT_EQ(down.action, A::Set);
+        ASSERT_FLOAT_EQ(down.level, -20.0f) << "not back at the level read first";
+        if (row.rfOffBeforeComingBack) point.rfWentOff();
+        pointtests::expectActions(point, row.back, row.actions);
+        EXPECT_FLOAT_EQ(point.figure().levelDbm, -20.0f);
+    }
+}

@@ -90,15 +90,22 @@ float FieldLevelling::pointStartLevel(int position, float steppedStartDbm) {
     return point_->firstLevel();
 }
 
-void FieldLevelling::sendPointStartLevel() {
-    if (!computing() || run_.isTableLevelRun() || ctx_.runEnded()) return;
+std::optional<float> FieldLevelling::nextPointStart() {
+    if (!computing() || run_.isTableLevelRun() || ctx_.runEnded()) return std::nullopt;
     // the later positions of a constant-power calibration replay the first position's levels
-    if (!ctx_.settings().CalMethod && state().CalPosition > 1) return;
+    if (!ctx_.settings().CalMethod && state().CalPosition > 1) return std::nullopt;
+    return pointStartLevel(positionOfPoint(), ctx_.store().CurLevel);
+}
+
+driverlink::Outcome FieldLevelling::sendNextPoint(float mhz) {
+    if (state().CalPosition > 0) return runcore::sendPointWithStart(ctx_, mhz, nextPointStart());
+    const driverlink::Outcome sent = ctx_.eut().nextFrequencyFromUnder(ctx_, mhz, startUnderDb());
+    if (runcore::ended(sent)) return sent;
     GlobalStore& g = ctx_.store();
-    const float first = pointStartLevel(positionOfPoint(), g.CurLevel);
-    if (first == model::wholeTenths(g.CurLevel)) return;
-    g.CurLevel = first;
-    runcore::lastCommand(ctx_.link().setLevel(first));
+    const std::optional<float> first = nextPointStart();
+    if (!first || *first == model::wholeTenths(g.CurLevel)) return sent;
+    g.CurLevel = *first;
+    return ctx_.link().setLevel(*first);
 }
 
 bool FieldLevelling::computedTick(float reading) {

@@ -124,11 +124,11 @@ public:
     // The level the first point of a levelled sweep starts at (its frequency set): as pointStartLevel, at
     // the calibration position in hand.
     float firstPointLevel(float steppedStartDbm) { return pointStartLevel(positionOfPoint(), steppedStartDbm); }
-    // The frequency of the next point went out: its predicted level after it.
-    void sendPointStartLevel();
-    // How far under the level of the point before a closed-loop test's next point starts while the EUT is
-    // watched (0: a calibration's or a table run's, at that level).
-    float startUnderDb() const;
+    // The next point of a levelled sweep goes out at `mhz`. A calibration's: its frequency with the
+    // computed levelling's predicted level, a lower level before the frequency and a higher one after it
+    // (runcore::sendPointWithStart). A test's: its frequency, brought in under the level of the point
+    // before while the EUT is watched (startUnderDb), then its predicted level.
+    [[nodiscard]] driverlink::Outcome sendNextPoint(float mhz);
     // A closed-loop test with the choice "CarrierLevelling = on" and a modulation: each point is
     // levelled with the modulation off and dwells with it on.
     bool levelsOnCarrier() const;
@@ -144,6 +144,12 @@ private:
     int positionOfPoint() const;
     // The run levels the points of a closed-loop test (not a calibration's, nor a table run's).
     bool levelsTestPoints() const;
+    // How far under the level of the point before a closed-loop test's next point starts while the EUT is
+    // watched (0: a calibration's or a table run's, at that level).
+    float startUnderDb() const;
+    // The level the computed levelling starts the next point at (its point opened); nothing where it does
+    // not level the point.
+    std::optional<float> nextPointStart();
     bool openPoint(int position, float steppedStartDbm);
     void rememberPoint(float level, float reading);
 

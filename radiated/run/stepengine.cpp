@@ -278,9 +278,7 @@ void StepEngine::timerContinueTick() {
             if (runcore::ended(link.setFreq(s.CWFreq))) return;
         } else {
             ++r.CalPointCount;
-            if (runcore::ended(ctx_.eut().nextFrequencyFromUnder(ctx_, g.CurFreq, parts().levelling.startUnderDb())))
-                return;
-            parts().levelling.sendPointStartLevel();
+            if (runcore::ended(parts().levelling.sendNextPoint(g.CurFreq))) return;
             ctx_.settleFirstTick();
         }
     } else {

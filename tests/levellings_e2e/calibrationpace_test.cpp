@@ -2,8 +2,9 @@
 // three applications on the simulated bench: beside the computed levelling on the confirmed settling it
 // takes fewer readings and less clock time for the same points than the same choices at the prescribed
 // pace (each point waits the settle time after its last confirmed setting in place of the dwell, and the
-// first reading after a new frequency counts, confirmed by the next), and its table agrees with the stepped
-// levelling's within a tenth of a dB, also on a response with a ripple or one that creeps. Run again under the same name, a radiated calibration's first point starts
+// first reading after a new frequency counts, confirmed by the next; a conducted row is recorded on the
+// reading its point was accepted on), and its table agrees with the stepped levelling's within a tenth of a
+// dB, also on a response with a ripple or one that creeps. Run again under the same name, a radiated calibration's first point starts
 // from the level the previous calibration reached there, and from a damaged previous vector no further
 // above its stepped start than one computed climb.
 #include "levellingbench.h"
@@ -29,10 +30,11 @@ constexpr int kSettleMs = 100;
 
 // What one calibration took.
 struct Calibrated {
-    int points = 0;    // frequencies set
-    int levels = 0;    // levels set
-    int dips = 0;      // points whose levels went down more than 1 dB and came up again
-    int readings = 0;  // readings the meter program answered
+    int points = 0;     // frequencies set
+    int levels = 0;     // levels set
+    int dips = 0;       // points whose levels went down more than 1 dB and came up again
+    int readings = 0;   // readings the meter program answered
+    int readTwice = 0;  // points the meter read exactly twice
     qint64 clockMs = 0;
     std::vector<double> tableDb;
 };
@@ -64,6 +66,18 @@ int dips(const QStringList& commands) {
     return found + (dipped() ? 1 : 0);
 }
 
+// The points (the runs of readings at one generator frequency) the meter read exactly twice.
+int pointsReadTwice(const QList<testbench::BenchReading>& readings) {
+    int found = 0;
+    for (qsizetype i = 0; i < readings.size();) {
+        qsizetype j = i;
+        while (j < readings.size() && readings[j].generator.freqMhz == readings[i].generator.freqMhz) ++j;
+        found += j - i == 2 ? 1 : 0;
+        i = j;
+    }
+    return found;
+}
+
 // A response with a ripple over frequency (a coupling device's, an antenna's), as a bench curve ("MHz:dB,
 // ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid,
 // the whole creeping `creepDbPerPoint` from each point to the next.
@@ -89,9 +103,11 @@ struct PaceCase {
     const char* name;
     App app;
     Kind kind = Kind::Calibration;
-    // the levelling throws the first reading after a new frequency away, where the pace counts it (the
-    // field probes); the others read each point once already and gain the dwell's time alone
-    bool throwsFirstReadingAway = true;
+    // the pace saves readings as well as time: the field probes' first reading after a new frequency,
+    // which the levelling throws away otherwise, counts, and the conducted row is recorded on the reading
+    // its point was accepted on; the automotive BCI calibration reads each point once already and gains
+    // the dwell's time alone
+    bool readsLess = true;
     Ripple ripple = {};  // RippledResponse: the curve rippled
 };
 void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.name; }
@@ -132,7 +148,10 @@ protected:
         c.levels = int(std::count_if(commands.begin(), commands.end(),
                                      [](const QString& l) { return l.startsWith(QLatin1String("#SCLV ")); }));
         c.dips = dips(commands);
-        c.readings = int(bench->testBench().meterReadings(bench->meterProgram(GetParam().kind)).size());
+        const QList<testbench::BenchReading> readings =
+            bench->testBench().meterReadings(bench->meterProgram(GetParam().kind));
+        c.readings = int(readings.size());
+        c.readTwice = pointsReadTwice(readings);
         c.tableDb = bench->calibrationTableDb(GetParam().kind);
         const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
         EXPECT_TRUE(!calibrating || !c.tableDb.empty()) << "no table: " << boxes();
@@ -196,7 +215,7 @@ TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
     ASSERT_FALSE(paced.tableDb.empty());
     ASSERT_GT(paced.points, 0);
     EXPECT_EQ(paced.points, prescribed.points) << "the same points";
-    if (GetParam().throwsFirstReadingAway)
+    if (GetParam().readsLess)
         EXPECT_LT(paced.readings, prescribed.readings);
     else
         EXPECT_LE(paced.readings, prescribed.readings);
@@ -211,8 +230,7 @@ TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
-                         ::testing::Values(PaceCase{"Radiated", App::Radiated},
-                                           PaceCase{"Conducted", App::Conducted, Kind::Calibration, false},
+                         ::testing::Values(PaceCase{"Radiated", App::Radiated}, PaceCase{"Conducted", App::Conducted},
                                            PaceCase{"Automotive", App::Automotive, Kind::Calibration, false},
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
@@ -238,7 +256,7 @@ TEST_P(RippledResponse, ThePacedCalibrationMakesTheSteppedTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, RippledResponse,
-                         ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, false,
+                         ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, true,
                                                     Ripple{"conducted.insertion-loss", 10, 30, 1, 6, 0.3, 6}},
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration, true,
                                                     Ripple{"automotive.injection-loss", 1, 400, 10, 12, 0.3, 6}}),
@@ -247,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, RippledResponse,
 // On a response that creeps from point to point (a coupling device's loss falling 0.14 dB a point: the reading
 // rises through the band for 14 points, then stays at its top) the paced calibration levels as the stepped
 // one does: the stepped table, no more levels than the steps send, and no point taken down and up again to
-// check its probe where the reading creeps on.
+// check its probe where the reading creeps on. It reads no more than the steps do: a point whose predicted
+// level shows by its reading that the steps end there too goes out with its frequency and is recorded on
+// that reading and the one that confirmed it, nine points in ten; the others read their stepped start.
 class CreepingResponse : public PaceBench {};
 
 TEST_P(CreepingResponse, ThePacedCalibrationLevelsAsTheStepsDo) {
@@ -259,16 +279,18 @@ TEST_P(CreepingResponse, ThePacedCalibrationLevelsAsTheStepsDo) {
     EXPECT_LE(widestDifference(stepped.tableDb, paced.tableDb), 0.1 + 1e-6);
     EXPECT_LE(paced.levels, stepped.levels);
     EXPECT_EQ(paced.dips, 0) << "points taken down and up again";
+    EXPECT_LE(paced.readings, stepped.readings);
+    EXPECT_GE(paced.readTwice * 10, paced.points * 9) << "points read more than a level and its confirmation";
     std::printf(
-        "%s creeping: stepped %d levels %d readings %lld ms, paced %d levels %d readings %lld ms (%d points dipped), "
-        "table within %.2f dB\n",
+        "%s creeping: stepped %d levels %d readings %lld ms, paced %d levels %d readings %lld ms (%d of %d points "
+        "read twice, %d dipped), table within %.2f dB\n",
         GetParam().name, stepped.levels, stepped.readings, static_cast<long long>(stepped.clockMs), paced.levels,
-        paced.readings, static_cast<long long>(paced.clockMs), paced.dips,
+        paced.readings, static_cast<long long>(paced.clockMs), paced.readTwice, paced.points, paced.dips,
         widestDifference(stepped.tableDb, paced.tableDb));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, CreepingResponse,
-                         ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, false,
+                         ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, true,
                                                     Ripple{"conducted.insertion-loss", 10, 30, 1, 6, 0, 1, -0.14}}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 

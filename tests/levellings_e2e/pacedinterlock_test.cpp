@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -120,8 +121,9 @@ TEST_P(PacedInterlock, AnInterlockOpenedMidCalibrationStopsThePointWhereItOpened
 
 // Where the door opens (the simulated generator takes the setting and cuts RF, as a generator does): with
 // the second level of the run (the first point's climb); with a frequency whose point sends its first
-// level right after it (a predicted one); with the last level of a point, the one it is recorded at. The
-// last two are found on a run of the case without the door: the bench gives the same run each time.
+// level right after it (a predicted one); with the last level of a point, the one it is recorded at (not
+// the next point's lower first level, which goes out before the next frequency). The last two are found
+// on a run of the case without the door: the bench gives the same run each time.
 enum class Opening { InTheClimb, AtAPredictedPoint, AtAPointsLastLevel };
 
 struct DoorCase {
@@ -155,6 +157,17 @@ QString nextSetting(const QStringList& commands, int i) {
 }
 
 double frequencyOf(const QString& command) { return command.mid(6).remove(QLatin1Char('*')).toDouble(); }
+double levelOf(const QString& command) {
+    return command.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
+}
+
+// A point of the results was recorded at `dbm` at the frequency `mhz`.
+bool recordedAt(double mhz, double dbm) {
+    const auto& points = model::theResults().points();
+    return std::any_of(points.begin(), points.end(), [&](const model::ResultPoint& p) {
+        return std::fabs(p.freq - mhz) < 1e-3 && std::fabs(p.level - dbm) < 0.05;
+    });
+}
 
 // What the bench showed when the interlock box was up.
 struct AtTheBox {
@@ -168,8 +181,8 @@ protected:
     bool opensAtAFrequency() const { return GetParam().opening == Opening::AtAPredictedPoint; }
     bool (*openingKind() const)(const QString&) { return opensAtAFrequency() ? isFrequency : isLevel; }
     // The setting of the opening's kind the door opens with (counted from the run's first), from the
-    // commands after the run's start (`from`); a point's last level sent after its last reading comes
-    // before one the point was read at.
+    // commands after the run's start (`from`) and the points the run recorded; a point's last level sent
+    // after its last reading comes before one the point was read at.
     std::optional<int> doorSetting(const QStringList& sent, int from) const {
         bool (*kind)(const QString&) = openingKind();
         int seen = countOf(sent.mid(0, from), kind);
@@ -178,10 +191,13 @@ protected:
         for (const auto& r : readings()) readAt.insert(r.generator.sequence);
         quint64 settings = countOf(sent.mid(0, from), isSetting);
         std::optional<int> found;
+        double mhz = 0;
         for (int i = from; i < sent.size(); ++i) {
             if (isSetting(sent[i])) ++settings;
+            if (isFrequency(sent[i])) mhz = frequencyOf(sent[i]);
             if (!kind(sent[i]) || ++seen < 3) continue;
             const QString next = nextSetting(sent, i);
+            if (!opensAtAFrequency() && !recordedAt(mhz, levelOf(sent[i]))) continue;
             if (opensAtAFrequency() ? isLevel(next) : isFrequency(next)) {
                 if (opensAtAFrequency() || !readAt.contains(settings)) return seen;
                 if (!found) found = seen;
