@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -35,6 +36,7 @@ struct Calibrated {
     int dips = 0;       // points whose levels went down more than 1 dB and came up again
     int readings = 0;   // readings the meter program answered
     int readTwice = 0;  // points the meter read exactly twice
+    int overRead = 0;   // levels a frequency got over the highest it was read at
     qint64 clockMs = 0;
     std::vector<double> tableDb;
 };
@@ -64,6 +66,31 @@ int dips(const QStringList& commands) {
             levels.push_back(c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble());
     }
     return found + (dipped() ? 1 : 0);
+}
+
+// The levels "#SCLV <dBm>*" that went out at a frequency "#SCFR <MHz>*" higher than the highest level the
+// meter read that frequency at: a level never read there is the next point's, and it went out before that
+// point's frequency where it gives the point just recorded more than it was read at.
+int levelsOverWhatWasRead(const QStringList& commands, const QList<testbench::BenchReading>& readings) {
+    const auto kHz = [](double mhz) { return qRound64(mhz * 1000); };
+    std::map<qint64, double> highestRead;
+    for (const testbench::BenchReading& r : readings) {
+        if (!r.generator.hasSignal()) continue;
+        auto [at, added] = highestRead.emplace(kHz(r.generator.freqMhz), r.generator.levelDbm);
+        if (!added) at->second = std::max(at->second, r.generator.levelDbm);
+    }
+    const auto valueOf = [](const QString& c) {
+        return c.mid(6).section(QLatin1Char(' '), 0, 0).remove('*').toDouble();
+    };
+    int found = 0;
+    qint64 at = 0;
+    for (const QString& c : commands) {
+        if (c.startsWith(QLatin1String("#SCFR "))) at = kHz(valueOf(c));
+        if (!c.startsWith(QLatin1String("#SCLV "))) continue;
+        const auto read = highestRead.find(at);
+        if (read != highestRead.end() && valueOf(c) > read->second + 1e-6) ++found;
+    }
+    return found;
 }
 
 // The points (the runs of readings at one generator frequency) the meter read exactly twice.
@@ -152,6 +179,8 @@ protected:
             bench->testBench().meterReadings(bench->meterProgram(GetParam().kind));
         c.readings = int(readings.size());
         c.readTwice = pointsReadTwice(readings);
+        c.overRead = levelsOverWhatWasRead(commands, readings);
+        EXPECT_EQ(c.overRead, 0) << "levels sent at a frequency over the highest it was read at";
         c.tableDb = bench->calibrationTableDb(GetParam().kind);
         const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
         EXPECT_TRUE(!calibrating || !c.tableDb.empty()) << "no table: " << boxes();
@@ -236,9 +265,12 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 // On a response with a ripple over frequency the paced calibration still makes the stepped table: at its
-// pace a start level predicted to read near the band is read first, as the stepped levelling reads it, rather
-// than moved on a prediction a few tenths off (in the conducted calibration's wide band such a prediction
-// would keep the point that far from the level the stepped levelling keeps).
+// pace a predicted first level whose stepped start should read near the band stands only where its reading
+// shows the steps end there too, else the stepped start is read, rather than a point moved on a prediction a
+// few tenths off (in the conducted calibration's wide band such a prediction would keep the point that far
+// from the level the stepped levelling keeps). Where the ripple turns, the next point's start goes out
+// before its frequency where lower and after it where higher: no frequency gets a level over the highest
+// it was read at (every run of these cases is checked for that).
 class RippledResponse : public PaceBench {};
 
 TEST_P(RippledResponse, ThePacedCalibrationMakesTheSteppedTable) {
