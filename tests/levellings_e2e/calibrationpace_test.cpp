@@ -62,8 +62,7 @@ int dips(const QStringList& commands) {
             found += dipped() ? 1 : 0;
             levels.erase(levels.begin(), levels.end() - std::min<std::ptrdiff_t>(1, std::ssize(levels)));
         }
-        if (c.startsWith(QLatin1String("#SCLV ")))
-            levels.push_back(c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble());
+        if (c.startsWith(QLatin1String("#SCLV "))) levels.push_back(commandValue(c));
     }
     return found + (dipped() ? 1 : 0);
 }
@@ -79,16 +78,13 @@ int levelsOverWhatWasRead(const QStringList& commands, const QList<testbench::Be
         auto [at, added] = highestRead.emplace(kHz(r.generator.freqMhz), r.generator.levelDbm);
         if (!added) at->second = std::max(at->second, r.generator.levelDbm);
     }
-    const auto valueOf = [](const QString& c) {
-        return c.mid(6).section(QLatin1Char(' '), 0, 0).remove('*').toDouble();
-    };
     int found = 0;
     qint64 at = 0;
     for (const QString& c : commands) {
-        if (c.startsWith(QLatin1String("#SCFR "))) at = kHz(valueOf(c));
+        if (c.startsWith(QLatin1String("#SCFR "))) at = kHz(commandValue(c));
         if (!c.startsWith(QLatin1String("#SCLV "))) continue;
         const auto read = highestRead.find(at);
-        if (read != highestRead.end() && valueOf(c) > read->second + 1e-6) ++found;
+        if (read != highestRead.end() && commandValue(c) > read->second + 1e-6) ++found;
     }
     return found;
 }
@@ -195,7 +191,7 @@ protected:
         highestOutputDbm = -200;
         double mhz = 0;
         for (const QString& c : commands) {
-            const double value = c.mid(6).remove(QLatin1Char('*')).toDouble();
+            const double value = commandValue(c);
             if (c.startsWith(QLatin1String("#SCFR "))) mhz = value;
             if (!c.startsWith(QLatin1String("#SCLV ")) || mhz <= 0) continue;
             const double out = model.amplifierOutDbm(mhz, value);
@@ -438,7 +434,7 @@ std::vector<double> firstPointLevels(const QStringList& commands, int from) {
     for (int i = from; i < commands.size() && frequencies < 2; ++i) {
         if (commands[i].startsWith(QLatin1String("#SCFR "))) ++frequencies;
         if (frequencies == 1 && commands[i].startsWith(QLatin1String("#SCLV ")))
-            levels.push_back(commands[i].mid(6).section(QLatin1Char(' '), 0, 0).toDouble());
+            levels.push_back(commandValue(commands[i]));
     }
     return levels;
 }

@@ -114,6 +114,12 @@ inline model::LevellingChoices fastChoices(model::CalibrationPace pace, int sett
     return c;
 }
 
+// The value of a generator command as the simulator logged it: "#SCFR 80.000*" its MHz, "#SCLV -10.0 dBm*"
+// its dBm.
+inline double commandValue(const QString& command) {
+    return command.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
+}
+
 // The largest difference of two tables at the points both have, dB.
 inline double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {
     double widest = 0;

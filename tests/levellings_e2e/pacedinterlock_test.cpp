@@ -156,10 +156,6 @@ QString nextSetting(const QStringList& commands, int i) {
     return {};
 }
 
-double frequencyOf(const QString& command) { return command.mid(6).remove(QLatin1Char('*')).toDouble(); }
-double levelOf(const QString& command) {
-    return command.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
-}
 
 // A point of the results was recorded at `dbm` at the frequency `mhz`.
 bool recordedAt(double mhz, double dbm) {
@@ -194,10 +190,10 @@ protected:
         double mhz = 0;
         for (int i = from; i < sent.size(); ++i) {
             if (isSetting(sent[i])) ++settings;
-            if (isFrequency(sent[i])) mhz = frequencyOf(sent[i]);
+            if (isFrequency(sent[i])) mhz = commandValue(sent[i]);
             if (!kind(sent[i]) || ++seen < 3) continue;
             const QString next = nextSetting(sent, i);
-            if (!opensAtAFrequency() && !recordedAt(mhz, levelOf(sent[i]))) continue;
+            if (!opensAtAFrequency() && !recordedAt(mhz, commandValue(sent[i]))) continue;
             if (opensAtAFrequency() ? isLevel(next) : isFrequency(next)) {
                 if (opensAtAFrequency() || !readAt.contains(settings)) return seen;
                 if (!found) found = seen;
@@ -276,7 +272,7 @@ TEST_P(DoorOpened, StopsThePointWithRfOffBeforeTheBoxAndNoLevelOrReadingAfterIt)
     const auto& points = model::theResults().points();
     EXPECT_EQ(int(points.size()), box.pointsRecorded);
     if (!points.empty()) {
-        EXPECT_NE(points.back().freq, float(frequencyOf(frequencies.last())));
+        EXPECT_NE(points.back().freq, float(commandValue(frequencies.last())));
     }
     EXPECT_EQ(countOf(commands().mid(opening + 1), isLevel), 0) << "a level sent in the pause";
     EXPECT_FALSE(bench->testBench().generatorState()->rfOn);

@@ -45,15 +45,14 @@ std::vector<FieldSent> fieldsSentWithRfOn(const QStringList& commands, const tes
     double mhz = 0, dbm = -200;
     int position = 0;
     bool rfOn = false;
-    auto valueOf = [](const QString& c) { return c.mid(6).section(QLatin1Char(' '), 0, 0).remove('*').toDouble(); };
     for (const QString& c : commands) {
         bool sent = false;
         if (c.startsWith(QLatin1String("#SCFR "))) {
-            const double next = valueOf(c);
+            const double next = commandValue(c);
             if (next <= mhz || position == 0) ++position;
             mhz = next;
         } else if (c.startsWith(QLatin1String("#SCLV "))) {
-            dbm = valueOf(c);
+            dbm = commandValue(c);
             sent = rfOn;
         } else if (c.startsWith(QLatin1String("#SRFO "))) {
             rfOn = c.startsWith(QLatin1String("#SRFO ON"));

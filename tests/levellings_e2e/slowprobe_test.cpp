@@ -129,7 +129,7 @@ std::vector<double> highestLevelsByPoint(const QStringList& commands) {
             levels = 0;
         }
         if (!c.startsWith(QLatin1String("#SCLV ")) || highest.empty() || ++levels == 1) continue;
-        const double dbm = c.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
+        const double dbm = commandValue(c);
         highest.back() = std::max(highest.back(), dbm);
     }
     return highest;
