@@ -1,7 +1,9 @@
 #include "model/filestowrite.h"
 
+#include "model/reportnumber.h"
 #include "model/results.h"
 #include "model/testfacts.h"
+#include "platform/files/programfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +24,15 @@ QString remedyText(const files::FileError& err) {
         "What it measures could not be kept: make room in the folder, or make it writable, then start again.");
 }
 
+// The folder a probe of `file` writes in: the file's own, or for a folder its writer makes when it is not
+// there (nothing at its name, not even a link), the folder it would be made in.
+QString probedFolder(const FileToWrite& file) {
+    const QString resolved = files::resolveNoCase(file.path);
+    const QFileInfo there(resolved);
+    if (file.madeIfMissing && !there.exists() && !there.isSymLink()) return there.absolutePath();
+    return file.path;
+}
+
 }  // namespace
 
 std::vector<FileToWrite> reportFilesOf(const QString& reportPath) {
@@ -31,10 +42,23 @@ std::vector<FileToWrite> reportFilesOf(const QString& reportPath) {
             {QStringLiteral("its facts"), testFactsPath(reportPath)}};
 }
 
+std::vector<FileToWrite> issueFilesOf(const QString& reportPath, bool givesNumber) {
+    // each written whole, never through a link
+    const files::Links refused = files::Links::Refuse;
+    std::vector<FileToWrite> files{
+        {QStringLiteral("its facts"), testFactsPath(reportPath), false, refused},
+        {QStringLiteral("the register of issued reports"), issuedRegisterPath(), false, refused},
+        {QStringLiteral("the issued PDF"), issuedReportsFolder(), true, refused, true},
+    };
+    if (givesNumber)
+        files.push_back({QStringLiteral("the report-number counter"), reportCounterPath(), false, refused});
+    return files;
+}
+
 std::optional<Unwritable> firstUnwritable(const std::vector<FileToWrite>& files) {
     for (const FileToWrite& file : files) {
         files::FileError err;
-        const QString probe = file.inFolder ? file.path + QStringLiteral("/probe") : file.path;
+        const QString probe = file.inFolder ? probedFolder(file) + QStringLiteral("/probe") : file.path;
         if (!files::canWriteWhole(probe, &err, file.links)) return Unwritable{file, err};
     }
     return std::nullopt;

@@ -4,8 +4,8 @@
 // on the way under the program folder) does not start, so the field never goes on for a run whose
 // measurements could not be kept. Each file is probed as its write would make it (files::canWriteWhole:
 // a page written under its temporary name in its folder, then removed). The runs' starts
-// (runcore/runfiles.h), the test information's Done (the title typed there) and a plan's start (every step's
-// title) call it in one line.
+// (runcore/runfiles.h), the test information's Done (the title typed there), a plan's start (every step's
+// title) and an issue, before it promises a number (shell/issue.h), call it in one line.
 //
 //   if (!model::filesWritable(false, model::reportFilesOf(reportPath))) return refuse();
 #include "platform/files/fileio.h"
@@ -23,10 +23,18 @@ struct FileToWrite {
     QString path;  // the file; a folder when its name is not known yet (`inFolder`)
     bool inFolder = false;
     files::Links links = files::Links::Follow;  // as the file's writer takes a link on its way
+    // `inFolder`: the writer makes the folder when it is not there, so a folder not there (no link either) is
+    // looked at in the folder it would be made in
+    bool madeIfMissing = false;
 };
 
 // A test's files by its report's path: the report, its results and its facts beside it.
 std::vector<FileToWrite> reportFilesOf(const QString& reportPath);
+
+// The files an issue of the report at `reportPath` writes: the facts that keep its number, the register of
+// issued reports, the folder of the issued PDFs (made when not there) and, when the issue gives the report a
+// new number, the counter of the report numbers.
+std::vector<FileToWrite> issueFilesOf(const QString& reportPath, bool givesNumber);
 
 // The first of `files` that cannot be written whole now and why; none when each can.
 struct Unwritable {

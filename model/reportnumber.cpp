@@ -139,6 +139,8 @@ int reportNumbersWaitMs() { return g_waitMs; }
 void setReportNumbersWaitMs(int ms) { g_waitMs = ms; }
 
 QString reportCounterPath() { return files::programPath(QStringLiteral("\\Reports\\ReportNumber.txt")); }
+QString issuedRegisterPath() { return files::programPath(QStringLiteral("\\Reports\\issued.csv")); }
+QString issuedReportsFolder() { return files::programPath(QStringLiteral("\\Reports\\Issued")); }
 
 ReportCounterRead parseReportCounter(const QByteArray& bytes, const QString& source) {
     Keys k;

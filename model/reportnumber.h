@@ -18,6 +18,10 @@ namespace tarvo::model {
 
 // "<program folder>/Reports/ReportNumber.txt"
 QString reportCounterPath();
+// "<program folder>/Reports/issued.csv", the register of issued reports, and "<program folder>/Reports/Issued",
+// the folder of their frozen PDFs (shell/issue.h).
+QString issuedRegisterPath();
+QString issuedReportsFolder();
 
 // The report numbers are given and registered by one program at a time, also by two programs on one
 // shared program folder: the counter, the register of issued reports and the facts that keep a number

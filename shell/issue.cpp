@@ -1,5 +1,6 @@
 #include "shell/issue.h"
 
+#include "model/filestowrite.h"
 #include "model/labprofile.h"
 #include "model/reportnumber.h"
 #include "model/testfacts.h"
@@ -228,8 +229,8 @@ void voidAfterFailedPdf(const QString& number, const QString& why, const QString
 
 }  // namespace
 
-QString issuedRegisterPath() { return files::programPath(QStringLiteral("\\Reports\\issued.csv")); }
-QString issuedFolder() { return files::programPath(QStringLiteral("\\Reports\\Issued")); }
+QString issuedRegisterPath() { return model::issuedRegisterPath(); }
+QString issuedFolder() { return model::issuedReportsFolder(); }
 
 QString sha256Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -285,10 +286,17 @@ void removeLeftTemporariesAtStart(const QStringList& folders) {
     }
 }
 
+namespace {
+
+// The number a report's draft holds, which its issue takes (none: the issue gives it the counter's next).
+QString draftNumberOf(const model::TestFacts& facts) { return facts.issued.isEmpty() ? facts.reportNumber : QString(); }
+
+}  // namespace
+
 NumberTaken numberIssueTakes(const QString& reportPath) {
     const model::TestFactsRead facts = model::readTestFacts(model::testFactsPath(reportPath));
     if (!facts.problem.isEmpty()) return {{}, facts.problem};
-    if (!facts.facts.reportNumber.isEmpty() && facts.facts.issued.isEmpty()) return {facts.facts.reportNumber, {}};
+    if (const QString draft = draftNumberOf(facts.facts); !draft.isEmpty()) return {draft, {}};
     const model::ReportNumber next =
         model::peekReportNumber(model::readLabProfile().profile.reportPrefix, QDate::currentDate().year());
     return {next.number, next.problem};
@@ -311,6 +319,16 @@ QString linkRefusingTheIssue(const QString& pdf) {
                 .arg(link, QDir::toNativeSeparators(issuedRegisterPath()));
     }
     return {};
+}
+
+// Why the issue of `report` cannot write one of its files now (a link at the register or at Issued, a full
+// or read-only folder), looked at before any number is promised or given; empty when each can be written.
+QString issueFilesProblem(const ReportToIssue& report) {
+    const model::TestFactsRead facts = model::readTestFacts(model::testFactsPath(report.reportPath));
+    const bool givesNumber = facts.problem.isEmpty() && draftNumberOf(facts.facts).isEmpty();
+    const std::optional<model::Unwritable> u =
+        model::firstUnwritable(model::issueFilesOf(report.reportPath, givesNumber));
+    return u ? model::cannotBeWrittenText(*u) + QLatin1Char('.') : QString();
 }
 
 // issueReport once the numbers given are accounted for, under their lock.
@@ -389,9 +407,11 @@ Issued issueAccounted(const ReportToIssue& report, const QString& asked) {
     return out;
 }
 
-// The numbers given accounted for, under their lock: why not, empty when they are.
-QString numbersAccountedFor(const model::ReportNumbersLock& lock) {
+// Why the issue of `report` cannot go on now, under the lock of the numbers: a file it writes that cannot be
+// written, or numbers given that cannot be accounted for; empty when it can.
+QString issueCannotGoOn(const ReportToIssue& report, const model::ReportNumbersLock& lock) {
     if (!lock.held()) return lock.problem();
+    if (const QString problem = issueFilesProblem(report); !problem.isEmpty()) return problem;
     return accountForReportNumbers().problem;
 }
 
@@ -416,7 +436,7 @@ ReportToIssue runReportToIssue(const QString& reportPath) {
 
 Issued issueReport(const ReportToIssue& report, const QString& asked) {
     const model::ReportNumbersLock lock;  // from the accounting to the register's row
-    if (const QString problem = numbersAccountedFor(lock); !problem.isEmpty())
+    if (const QString problem = issueCannotGoOn(report, lock); !problem.isEmpty())
         return {{}, {}, {}, notIssuedText(report.shownPath) + problem};
     return issueAccounted(report, asked);
 }
@@ -427,9 +447,11 @@ Issued issueReport(const QString& reportPath, const QString& asked) {
 
 QString issueReportAndTell(const ReportToIssue& report) {
     NumberTaken takes;
-    {  // the number it takes now; the lock is not held while the operator answers
+    // the number it takes now, once every file it writes was looked at; the lock is not held while the
+    // operator answers
+    {
         const model::ReportNumbersLock lock;
-        const QString problem = numbersAccountedFor(lock);
+        const QString problem = issueCannotGoOn(report, lock);
         takes = problem.isEmpty() ? numberIssueTakes(report.reportPath) : NumberTaken{{}, problem};
     }
     if (takes.number.isEmpty()) {

@@ -16,7 +16,9 @@
 // number given to the register's row, so two programs on one shared program folder never give one number
 // twice; one that cannot take it in time says so and spends nothing. The issued PDF, the register and the
 // counter are never written through a symbolic link: a link at them, or at "Reports" or "Reports/Issued",
-// refuses the issue, naming it.
+// refuses the issue, naming it. Every file an issue writes (model::issueFilesOf) is looked at before the
+// number is promised (the question) and again before it is given: one that cannot be written (a link, a full
+// or read-only folder) refuses the issue at once, the number neither promised nor counted.
 #include "shell/pdfreport.h"
 
 #include <QString>

@@ -1326,6 +1326,65 @@ TEST_F(PdfReportTest, ACounterLinkedToAFileOutsideGivesNoNumberAndVoidsNone) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
+// Issue looks at every file it writes before it promises a number: a link at the register, at Reports/Issued
+// (to a file or folder outside, or dangling) or at the report's facts refuses File > "Issue the report of the
+// last run" in one box naming the link, with no question and no number: the counter (none yet: it would give
+// "NEL-<year>-0001") and the report's facts stay as they were, and nothing outside is written.
+TEST_F(PdfReportTest, IssueLooksAtEveryFileItWritesBeforeItPromisesANumber) {
+    enum class Target { File, Folder, None };
+    struct Case {
+        const char* link;    // under the program folder
+        const char* target;  // under the folder outside it
+        Target kind;
+    };
+    const Case cases[] = {
+        {"Reports/issued.csv", "issued.csv", Target::File}, {"Reports/issued.csv", "issued.csv", Target::None},
+        {"Reports/Issued", "Issued", Target::Folder},       {"Reports/Issued", "Issued", Target::None},
+        {"Reports/RAD1.facts", "RAD1.facts", Target::File},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + (c.kind == Target::None ? ", dangling" : ""));
+        const FolderWithOutside folders;
+        const QString &program = folders.program, &outside = folders.outside;
+        const QString link = program + "/" + c.link, target = outside + "/" + c.target;
+        const QString counterPath = program + "/Reports/ReportNumber.txt";
+        if (QFile::exists(link)) {
+            ASSERT_TRUE(QFile::rename(link, target));  // the lab's file moved out, a link left in its place
+        } else if (c.kind == Target::File) {
+            ASSERT_TRUE(files::writeFileWhole(target, "the lab's own file\r\n"));
+        } else if (c.kind == Target::Folder) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
+        ASSERT_TRUE(QFile::link(target, link));
+        const auto kept = [&] {
+            QStringList found{fileText(counterPath)};
+            QDirIterator it(outside, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                found << f + ": " + fileText(f);
+            }
+            found.sort();
+            return found;
+        };
+        const QStringList before = kept();
+
+        Launcher launcher({});
+        lastRun().reportPath = program + "/Reports/RAD1.txt";
+        dialogs.clearRecords();
+        dialogs.setDefaultAnswer(vbOK);
+        launcher.menu("mnuIssue")->click();
+        EXPECT_EQ(dialogs.count("MsgBox"), 1)
+            << "asked before the files were looked at: " << dialogs.records().front().text.toStdString();
+        const QString said = dialogs.last().text;
+        EXPECT_TRUE(said.startsWith("The report " + program + "/Reports/RAD1.txt is not issued")) << said.toStdString();
+        EXPECT_TRUE(said.contains(link + " is a symbolic link")) << said.toStdString();
+        EXPECT_FALSE(said.contains("NEL-")) << "a number promised: " << said.toStdString();
+        EXPECT_EQ(kept(), before) << "a number counted, or a file outside written";
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
 // ---- Issue asks first ---------------------------------------------------------------------------------
 
 // File > "Issue the report of the last run" asks first, naming the report, its title and the number it
