@@ -1047,7 +1047,9 @@ TEST_F(PdfReportTest, AKillDuringAnIssueIsAccountedForAtTheNextStartOrIssue) {
         const auto registerRows = [&] {
             std::vector<QStringList> rows;
             const std::optional<QByteArray> bytes = files::readFileWhole(at("Reports/issued.csv"));
-            if (bytes) EXPECT_TRUE(model::parseCsv(QString::fromUtf8(*bytes).remove(QChar(0xFEFF)), rows));
+            if (bytes) {
+                EXPECT_TRUE(model::parseCsv(QString::fromUtf8(*bytes).remove(QChar(0xFEFF)), rows));
+            }
             return rows;
         };
         if (c.next == Next::Start) {
@@ -1231,6 +1233,18 @@ struct FolderWithOutside {
         files::setProgramFolder(program);
         layOutSignedTest(program, someResults());
     }
+    // Every file and folder outside, each with what it holds.
+    QStringList outsideNow() const {
+        QStringList found;
+        QDirIterator it(outside, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            found << f + ": " + fileText(f);
+        }
+        found.sort();
+        return found;
+    }
 };
 
 // A link planted under Reports (at Reports itself, at Reports/Issued, at the register, a dangling one at
@@ -1263,18 +1277,7 @@ TEST_F(PdfReportTest, TheIssuedPdfTheRegisterTheCounterAndAReportsPdfAreNeverWri
         }
         const QString link = program + "/" + c.link;
         ASSERT_TRUE(QFile::link(target, link));
-        const auto outsideNow = [&] {
-            QStringList found;
-            QDirIterator it(outside, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                found << f + ": " + fileText(f);
-            }
-            found.sort();
-            return found;
-        };
-        const QStringList before = outsideNow();
+        const QStringList before = folders.outsideNow();
 
         Launcher launcher({});
         lastRun().reportPath = program + "/Reports/RAD1.txt";
@@ -1289,7 +1292,7 @@ TEST_F(PdfReportTest, TheIssuedPdfTheRegisterTheCounterAndAReportsPdfAreNeverWri
         ASSERT_GE(dialogs.count("MsgBox"), 1);
         const QString said = dialogs.last().text;
         EXPECT_TRUE(said.contains(link + " is a symbolic link")) << said.toStdString();
-        EXPECT_EQ(outsideNow().join('\n').toStdString(), before.join('\n').toStdString())
+        EXPECT_EQ(folders.outsideNow().join('\n').toStdString(), before.join('\n').toStdString())
             << "written outside the program folder";
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
@@ -1356,17 +1359,7 @@ TEST_F(PdfReportTest, IssueLooksAtEveryFileItWritesBeforeItPromisesANumber) {
             ASSERT_TRUE(QDir().mkpath(target));
         }
         ASSERT_TRUE(QFile::link(target, link));
-        const auto kept = [&] {
-            QStringList found{fileText(counterPath)};
-            QDirIterator it(outside, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                found << f + ": " + fileText(f);
-            }
-            found.sort();
-            return found;
-        };
+        const auto kept = [&] { return QStringList{fileText(counterPath)} + folders.outsideNow(); };
         const QStringList before = kept();
 
         Launcher launcher({});
