@@ -59,6 +59,10 @@ inline const QString EutChannelFailed = QStringLiteral("channel failed");
 inline const QString kThresholdRead = QStringLiteral("Threshold");
 inline const QString kThresholdScaled = QStringLiteral("Threshold scaled from the table");
 
+// The event of a file of the run that was not written whole (a report whose line failed keeps the lines
+// before it alone): which file, and why.
+inline const QString kNotWrittenEvent = QStringLiteral("Not written");
+
 // The EUT's behaviour at a point, when the run watched it.
 // (Every member has its initializer, so a row written with some of them leaves the rest empty.)
 struct EutResult {

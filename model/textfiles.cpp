@@ -36,21 +36,25 @@ bool askStartAnew() {
 
 namespace {
 
-// The file whose last append failed: the operator was told, and nothing more is added to it (no report
-// without its header or with a gap) until a new start of the file (an append that asks).
-QString& failedAppendPath() {
-    static QString path;
-    return path;
+// The file whose last append failed and why: the operator was told, and nothing more is added to it (no
+// report without its header or with a gap) until a new start of the file (an append that asks).
+struct FailedAppend {
+    QString path;
+    QString why;
+};
+FailedAppend& failedAppend() {
+    static FailedAppend failed;
+    return failed;
 }
 
 }  // namespace
 
 qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     const QString resolved = files::resolveNoCase(path);
-    QString& failed = failedAppendPath();
+    FailedAppend& failed = failedAppend();
     if (ask)
-        failed.clear();
-    else if (!failed.isEmpty() && resolved == failed)
+        failed = {};
+    else if (!failed.path.isEmpty() && resolved == failed.path)
         return AppendFailed;
     files::FileError err;
     bool ok;
@@ -59,15 +63,17 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     else
         ok = files::appendTextLine(resolved, text, &err);
     if (ok) return AppendOk;
-    failed = resolved;
+    failed = {resolved, err.text()};
     MsgBox(fileNotSavedText(resolved, err), vbOKOnly, DefaultMsgTitle);
     return AppendFailed;
 }
 
 bool AppendGivenUp(const QString& path) {
-    const QString& failed = failedAppendPath();
+    const QString& failed = failedAppend().path;
     return !failed.isEmpty() && files::resolveNoCase(path) == failed;
 }
+
+QString appendGivenUpWhy(const QString& path) { return AppendGivenUp(path) ? failedAppend().why : QString(); }
 
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask) {
     if (DebugLogOn) AppendToFile(path, text, ask);

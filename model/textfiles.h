@@ -29,6 +29,8 @@ constexpr qint16 AppendFailed = -300;
 qint16 AppendToFile(const QString& path, const QString& text, bool ask);
 // An append to `path` failed and was told: nothing more goes into it until it is started anew.
 bool AppendGivenUp(const QString& path);
+// Why the appends to `path` were given up, as its box told it ("Disk full  -  61"); empty when they were not.
+QString appendGivenUpWhy(const QString& path);
 // AppendToFile while DebugLogOn; always 0.
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask);
 

@@ -2,13 +2,16 @@
 
 #include "charts/chartlegend.h"
 #include "driverlink/replies.h"
+#include "model/modelmessages.h"
 #include "model/numtext.h"
 #include "model/textfiles.h"
+#include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
 #include "shell/pdfreport.h"
 #include "store/store.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tarvo::runcore {
@@ -137,10 +140,41 @@ void noteResultsContinued(RunContext& ctx) {
     showRunProgress(ctx);
 }
 
+namespace {
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The results file of the run, written whole beside its report: its path, or empty when the run recorded
+// nothing or the file could not be written (then named in `lost`, and told in its box unless the report
+// itself was never written: its box told the reason already, and this file fails for the same one).
+QString writeResultsBeside(const QString& reportPath, bool reportWritten, QStringList& lost) {
+    const model::RunResults& results = model::theResults();
+    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) return {};
+    const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
+    files::FileError err;
+    if (model::writeResultsCsv(results, path, &err)) return path;
+    lost << QStringLiteral("its results \"%1\" could not be written (%2)").arg(native(path), err.text());
+    if (reportWritten)
+        MsgBox(model::fileNotSavedText(path, err) +
+                   QStringLiteral("\r\nWhat the run measured is kept until the next run ends: File > \"PDF report "
+                                  "of the last run\" makes its PDF once the folder takes it."),
+               vbOKOnly | vbExclamation, DefaultMsgTitle);
+    return {};
+}
+
+}  // namespace
+
 QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::LevelTable> levelTable) {
-    // A report whose appends were given up has told the operator why (a full disk, a folder that takes
-    // nothing): no results file goes beside it, and it is no report to make a PDF of.
-    if (model::AppendGivenUp(reportPath)) reportPath.clear();
+    // A report whose appends were given up (its box told why: a full disk, a link laid at it) keeps what it
+    // holds, and the run keeps the rest of its files: its results go beside it and it stays the last run's
+    // report for the PDF. Its loss is said in the results and named among the run's lost files.
+    QStringList lost;
+    const QString reportLostWhy = model::appendGivenUpWhy(reportPath);
+    if (!reportLostWhy.isEmpty()) {
+        lost << QStringLiteral("its report \"%1\" lost its lines from the one that could not be written (%2)")
+                    .arg(native(reportPath), reportLostWhy);
+        addResultEventAtGenerator(ctx, model::kNotWrittenEvent, lost.last());
+    }
     if (ctx.progress().begun()) {
         ctx.progress().finish();
         showRunProgress(ctx);
@@ -155,13 +189,10 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     last.levelTable = std::move(levelTable);
     last.endLine.clear();
     ++last.runsEnded;
-    const model::RunResults& results = model::theResults();
-    if (reportPath.isEmpty() || !results.begun() || !recordedAnything(results)) return {};
-    const QString path = model::fileBesideReport(reportPath, QStringLiteral("csv"));
-    // A report that could not be written has told the operator why (a full disk, a folder that takes
-    // nothing): the results file beside it fails for the same reason and is not told a second time.
-    if (!QFileInfo::exists(reportPath)) return model::writeResultsCsv(results, path) ? path : QString();
-    return model::saveResultsCsv(results, path) ? path : QString();
+    const bool reportWritten = !reportLostWhy.isEmpty() || QFileInfo::exists(reportPath);
+    const QString path = writeResultsBeside(reportPath, reportWritten, lost);
+    last.lostFiles = lost;
+    return path;
 }
 
 QString monitorName(const QString& unit) {

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -93,6 +94,10 @@ struct LastRun {
     // for the next).
     QString endLine;
     int runsEnded = 0;
+    // The files of the run that could not be written whole, each as a plan's step names it ("its report
+    // \"/lab/Reports/RAD1.txt\" lost its lines from the one that could not be written (Disk full  -  61)");
+    // none when every file was written.
+    QStringList lostFiles;
     bool ended() const { return !reportPath.isEmpty(); }
 };
 LastRun& lastRun();

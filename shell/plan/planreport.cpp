@@ -209,9 +209,11 @@ QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::Pla
         const QString run =
             QStringLiteral("%1 (%2 %3)").arg(step.title, model::planAppWord(step.app), model::planRunWord(step.run));
         const bool counted = done && p.verdict != model::StepNotMonitored;
+        // a failed step says what ended it (a fault, a file of its run not written)
+        const bool failed = p.state == model::StepState::Failed && !p.why.isEmpty();
         rows << QStringList{QString::number(i + 1),
                             run,
-                            stepVerdict(p),
+                            failed ? stepVerdict(p) + QStringLiteral(": ") + p.why : stepVerdict(p),
                             counted ? QString::number(p.nogoPoints) : QString(),
                             p.lowestThresholdDbm ? model::resultNumber(*p.lowestThresholdDbm) : QString(),
                             retriesText(p)};

@@ -17,12 +17,13 @@ namespace tarvo::shell {
 
 // "Reports/<plan title>.pdf" (absolute).
 QString planPdfPath(const model::TestPlan& plan);
-// The summary's rows: step, run, verdict, NOGO points, lowest threshold.
+// The summary's rows: step, run, verdict (a failed step's with what ended it: a fault, a file of its run not
+// written), NOGO points, lowest threshold.
 QStringList planSummaryHeadings();
 QList<QStringList> planSummaryRows(const model::TestPlan& plan, const model::PlanState& state);
-// The whole plan's results: "Step", "Step title" and "Step verdict" (as the summary states it), then
-// every column the steps' results files have (by heading, in the order first met), one row per row of
-// each step's file.
+// The whole plan's results: "Step", "Step title" and "Step verdict" (as the summary states it, a failed step
+// without what ended it), then every column the steps' results files have (by heading, in the order first
+// met), one row per row of each step's file.
 QByteArray planResultsCsv(const model::TestPlan& plan, const model::PlanState& state);
 // The plan's report, one report whatever its steps: its number on every page's foot with "Page x of y",
 // the lab's items on its cover, each step's run as a section (which gives no number of its own and

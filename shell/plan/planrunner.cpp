@@ -342,9 +342,15 @@ void PlanRunner::stepEnded() {
         stepFailed(QStringLiteral("The run ended without its report."));
         return;
     }
-    if (!last.endLine.isEmpty() || !pausedWhy_.isEmpty()) {
+    // a run ended by a fault, or one that lost a file of its own, is no step done: its report is kept for
+    // the plan's report, and the failure names what ended it and each file lost
+    QStringList failed;
+    if (!last.endLine.isEmpty() || !pausedWhy_.isEmpty()) failed << (pausedWhy_.isEmpty() ? last.endLine : pausedWhy_);
+    if (!last.lostFiles.isEmpty())
+        failed << QStringLiteral("The run did not write all its files: ") + last.lostFiles.join(QStringLiteral("; "));
+    if (!failed.isEmpty()) {
         progress().report = last.reportPath;
-        stepFailed(pausedWhy_.isEmpty() ? last.endLine : pausedWhy_);
+        stepFailed(failed.join(QStringLiteral("; ")));
         return;
     }
     model::StepProgress& p = progress();

@@ -21,6 +21,7 @@
 #include "model/eutmonitoring.h"
 #include "model/results.h"
 #include "shell/infodialog.h"
+#include "shell/pdfreport.h"
 #include "tests/runbenches/runbench.h"
 #include "tests/support/eutchannels.h"
 #include "tests/support/fieldatboxes.h"
@@ -45,6 +46,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <ostream>
@@ -1049,6 +1051,28 @@ protected:
     }
     // The boxes holding `part`.
     QStringList boxesHolding(const char* part) const { return watch_->texts().filter(QLatin1String(part)); }
+    // What the test measured is kept whatever befell its report: its results file beside it, whole, with
+    // every point and an event saying which file lost lines, and the run is the last run (File > "PDF report
+    // of the last run" makes its PDF), its report named as the file it lost.
+    void expectMeasuredKeptBeside(const QString& report) {
+        model::RunResults kept;
+        QString why;
+        ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), kept, &why))
+            << "no results file beside the report: " << why.toStdString();
+        EXPECT_GT(kept.points().size(), std::size_t(3));
+        EXPECT_EQ(kept.points().size(), model::theResults().points().size());
+        const QString named = QDir::toNativeSeparators(report);
+        const auto saysLost = [&](const model::ResultEvent& e) {
+            return e.kind == model::kNotWrittenEvent && e.text.contains(named);
+        };
+        EXPECT_TRUE(std::any_of(kept.events().begin(), kept.events().end(), saysLost))
+            << "the results do not say which file lost lines";
+        const shell::LastRun& last = shell::lastRun();
+        EXPECT_TRUE(last.ended()) << "no run ended for the PDF report of the last run";
+        EXPECT_EQ(QFileInfo(last.reportPath).absoluteFilePath(), QFileInfo(report).absoluteFilePath());
+        ASSERT_EQ(last.lostFiles.size(), 1) << last.lostFiles.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(last.lostFiles.first().contains(named)) << last.lostFiles.first().toStdString();
+    }
 
     std::unique_ptr<testbench::SmallFolder> small_;
     QTemporaryDir outside_;
@@ -1103,6 +1127,7 @@ TEST_P(ReportLinesMidRun, OneBoxAndNoLineWrittenAfterIt) {
     EXPECT_TRUE(QDir(outside_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
         << "written outside the program folder";
     EXPECT_TRUE(bench_->usable()) << shown();
+    expectMeasuredKeptBeside(report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ReportLinesMidRun,

@@ -10,6 +10,7 @@
 
 #include "model/eutmonitoring.h"
 #include "model/reportnumber.h"
+#include "model/results.h"
 #include "model/testfacts.h"
 #include "model/testplan.h"
 #include "shell/tests/pdfreadback.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 namespace tarvo::radiated::e2e {
@@ -182,6 +184,58 @@ TEST_F(PlanProgram, ABenchFaultInAStepWithNoPromptsEndsTheProgramWithStatus2Afte
     ASSERT_TRUE(s);
     EXPECT_EQ(s->steps[1].state, StepState::Failed);
     EXPECT_TRUE(errors.contains(QStringLiteral("step 2 failed"))) << errors.toStdString();
+}
+
+// A link laid at a step's report while its test runs (the lab moved the report to a share and linked it
+// back): the report takes no line more (nothing is written through the link), yet what the step measured
+// is kept, its results file whole beside the report saying which file lost lines. The step is not done:
+// its line on the standard error names the report it lost, the plan's report has the step's section and
+// its summary names the lost report, and the program ends with status 2. The copy outside stays as it was.
+TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDone) {
+    model::TestSettings longer = store().RadSettings;
+    longer.Dwell = 1000;  // a few seconds of sweep to lay the link in
+    ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
+    start(writePlan(1, {}, {QStringLiteral("Var/Longer.tst")}));
+    const QString txt = path(report(0));
+    QElapsedTimer waited;
+    waited.start();
+    while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
+           program.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(exists(report(0)) && rfOnAtSimulator()) << "the step's test never ran";
+    QTemporaryDir share;
+    const QString moved = share.path() + QStringLiteral("/moved.txt");
+    ASSERT_TRUE(QFile::rename(txt, moved));
+    ASSERT_TRUE(QFile::link(moved, txt));
+    const QByteArray movedBytes = *files::readFileWhole(moved);
+
+    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+    const QString named = QDir::toNativeSeparators(txt);
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("step 1 failed: The run did not write all its files: its report \"") + named))
+        << errors.toStdString();
+    const std::optional<model::PlanState> s = state();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->steps[0].state, StepState::Failed);
+    EXPECT_TRUE(s->steps[0].why.contains(named)) << s->steps[0].why.toStdString();
+    // what the step measured, kept beside its report
+    model::RunResults kept;
+    QString why;
+    ASSERT_TRUE(model::readResultsFile(path(model::fileBesideReport(report(0), QStringLiteral("csv"))), kept, &why))
+        << why.toStdString();
+    EXPECT_GT(kept.points().size(), std::size_t(1));
+    EXPECT_TRUE(std::any_of(kept.events().begin(), kept.events().end(), [&](const model::ResultEvent& e) {
+        return e.kind == model::kNotWrittenEvent && e.text.contains(named);
+    }));
+    EXPECT_EQ(*files::readFileWhole(moved), movedBytes) << "written through the link";
+    EXPECT_TRUE(QFileInfo(txt).isSymLink());
+    EXPECT_FALSE(rfOnAtSimulator());
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"),
+                                           {path(QStringLiteral("Reports/Unattended.pdf")), QStringLiteral("-")})
+                             .simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Step 1: Unattended - step 1"))) << "no section of the step";
+    EXPECT_TRUE(text.contains(QStringLiteral("failed: The run did not write all its files"))) << text.toStdString();
 }
 
 TEST_F(PlanProgram, APlanWithABadLineIsRefusedByItsLineNumberAndNothingRuns) {
@@ -382,7 +436,9 @@ TEST_F(PlanProgram, ALinkWhereThePlanWouldWriteStopsItBeforeAnythingRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString link = path(c.link);
-        if (c.link == QLatin1String("Reports")) ASSERT_TRUE(QDir(link).removeRecursively());
+        if (c.link == QLatin1String("Reports")) {
+            ASSERT_TRUE(QDir(link).removeRecursively());
+        }
         ASSERT_TRUE(QFile::link(c.target, link));
         errors.clear();
         start(planFile);
