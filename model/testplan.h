@@ -83,7 +83,9 @@ struct PlanRead {
 // The text of a plan file; `source` names it in a problem.
 PlanRead parseTestPlan(const QByteArray& bytes, const QString& source);
 PlanRead readTestPlan(const QString& path);
-// What in a plan the file would refuse ("Step 3: no title"); none when it can be written.
+// What in a plan its reader would refuse, by the reader's own rule of each key ("EUT: it is longer than 200
+// characters", "Step 3, Title: it is empty"), or the file written refused as it is read back; none when the
+// plan's file opens again.
 std::optional<QString> testPlanProblem(const TestPlan& plan);
 QByteArray testPlanBytes(const TestPlan& plan);
 // The path of a file a plan names: as given when absolute, else in the program folder.
