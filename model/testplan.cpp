@@ -304,14 +304,13 @@ PlanRead readTestPlan(const QString& path) {
     return parseTestPlan(*bytes, found);
 }
 
-QString planFilePath(const QString& given) {
-    if (QDir::isAbsolutePath(given)) return given;
-    return QDir(files::programFolder()).filePath(given);
-}
+QString planFilePath(const QString& given) { return files::labPath(given); }
 
 std::optional<QString> planStepProblem(const PlanStep& step) {
     if (step.run != PlanRun::Test)
         return QStringLiteral("a plan runs tests: a calibration is to be run by hand before the plan");
+    if (const QString why = files::labPathProblem(step.settings); !why.isEmpty())
+        return QStringLiteral("the settings file ") + why;
     const QString settings = planFilePath(step.settings);
     if (!QFileInfo(files::resolveNoCase(settings)).isFile())
         return QStringLiteral("the settings file %1 is not there").arg(QDir::toNativeSeparators(settings));

@@ -12,7 +12,7 @@
 //     [Step 1]                                [Step 1] .. [Step 200], in order
 //     Application = radiated                  radiated | conducted | automotive
 //     Run = test                              test | calibration
-//     Settings = Var/Front.tst                absolute, or relative to the program folder
+//     Settings = Var/Front.tst                absolute, or relative to the program folder (never ":...")
 //     Table = TA                              optional: the level table the run takes
 //     Title = front, horizontal               the step's report: "<plan title> - <step title>"
 //     Prompt = Turn the EUT so ...            optional: asked before the step
@@ -88,7 +88,8 @@ PlanRead readTestPlan(const QString& path);
 // plan's file opens again.
 std::optional<QString> testPlanProblem(const TestPlan& plan);
 QByteArray testPlanBytes(const TestPlan& plan);
-// The path of a file a plan names: as given when absolute, else in the program folder.
+// The path of a file a plan names (files::labPath): as given when absolute, else in the program folder; none
+// for a text beginning with ":".
 QString planFilePath(const QString& given);
 // Why the step cannot run ("the settings file ... is not there", "it is a calibration ..."); none when it
 // can. Every step is checked before a plan runs, so that nothing runs of a plan a later step would stop.

@@ -1,6 +1,7 @@
 // The plan window on its own: its Save writes only a plan its reader opens again (an entry of the plan or of
 // a step the reader would refuse, longer than it takes or with a control character in it, is refused with
-// the reader's own reason, and the plan's file on disk stays as it was).
+// the reader's own reason, and the plan's file on disk stays as it was); its Run checks every step's
+// settings file first, and a text beginning with ":" (the name of one of Qt's resources) is no file.
 #include "shell/plan/planwindow.h"
 #include "model/testplan.h"
 #include "platform/files/fileio.h"
@@ -79,6 +80,36 @@ TEST_F(PlanWindowSave, AnEntryTheReaderRefusesIsRefusedWithItsReasonAndTheFileKe
             EXPECT_EQ(files::readFileWhole(file).value_or(QByteArray()), good) << what;
         }
     EXPECT_TRUE(model::readTestPlan(file).plan.has_value());
+}
+
+// A step's settings file named as one of the program's own resources (":/..." that Qt opens) is no file of
+// the lab's: the plan read from its file is refused before anything runs, by the file's line, and Run says
+// so; a settings file in the program folder passes.
+TEST_F(PlanWindowSave, ASettingsFileBeginningWithAColonIsNoFileAndThePlanDoesNotRun) {
+    const QString resource = QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png");
+    ASSERT_TRUE(QFileInfo(resource).isFile()) << "the resource the test names is in Qt";
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Var"))));
+    ASSERT_TRUE(files::writeFileWhole(path(QStringLiteral("Var/Strip.tsa")), QByteArray(1865, ' ')));
+    PlanWindow w;
+    w.fillFromTemplate(model::PlanTemplate::Iso11452_5, {QStringLiteral("Var/Strip.tsa")});
+    ASSERT_TRUE(w.savePlan(file));
+    ASSERT_FALSE(model::planRunProblem(model::readTestPlan(file))) << "the program folder's settings file passes";
+
+    w.list(QStringLiteral("lstSteps"))->setListIndex(0);
+    w.textBox(QStringLiteral("tbSettings"))->setText(resource);
+    w.button(QStringLiteral("cmdApply"))->fire(Event::Click);
+    ASSERT_TRUE(w.savePlan(file));
+    const std::optional<QString> problem = model::planRunProblem(model::readTestPlan(file));
+    ASSERT_TRUE(problem.has_value()) << "a resource passed the check before Run";
+    EXPECT_TRUE(problem->contains(QStringLiteral("good.plan, line 7: step 1 (\"stripline\"): the settings file \"") +
+                                  resource + QStringLiteral("\" names no file")))
+        << problem->toStdString();
+    dialogs.clearRecords();
+    EXPECT_FALSE(w.runPlan());
+    EXPECT_EQ(w.runner(), nullptr);
+    ASSERT_EQ(boxes().size(), 1) << boxes().join('|').toStdString();
+    EXPECT_TRUE(boxes().front().contains(*problem)) << boxes().front().toStdString();
+    EXPECT_TRUE(boxes().front().contains(QStringLiteral("Nothing of the plan runs.")));
 }
 
 }  // namespace
