@@ -4,6 +4,7 @@
 
 #include "model/limitrecord.h"
 #include "shell/infodialog.h"
+#include "tests/support/unkeptfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,9 +260,8 @@ TEST_F(AutomotiveEditor, automotive_LoadAndBrowseAndTheTableSettings) {
     EXPECT_EQ(table().StartFreq, 80.0f);
 }
 
-// A table chosen in a folder the settings cannot keep (a letter outside Windows-1252, a name holding "\") is
-// refused where it is chosen, with the reason: by Load & Browse, by the test information's browse and by
-// Save. Nothing is taken or written: the table in use, its name and its folder stay.
+// A table chosen in a folder the settings cannot keep (testsupport::unkeptTableFolders) is refused where it
+// is chosen, with the reason: by Load & Browse, by the test information's browse and by Save. Nothing is taken or written: the table in use, its name and its folder stay.
 TEST_F(AutomotiveEditor, automotive_ATableFolderTheSettingsCannotKeepIsRefusedWhereItIsChosen) {
     VurizorMainUi& w = openEditor();
     writeTable("T80.A4T", fullTable(30));
@@ -272,17 +272,8 @@ TEST_F(AutomotiveEditor, automotive_ATableFolderTheSettingsCannotKeepIsRefusedWh
     const model::TestSettings before = settings();
     const float inUse = table().StartFreq;
     QTemporaryDir outside;
-    const QString top = QFileInfo(outside.path()).canonicalFilePath();
-    struct Case {
-        QString folder;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {top + QStringLiteral("/\u0141\u00f3d\u017a"), "which has no \"\u0141\""},
-        {top + "/a\\b", "reads as a separator"},
-    };
     enum class Way { LoadAndBrowse, FromInformation, Save };
-    for (const Case& c : cases) {
+    for (const testsupport::UnkeptFolder& c : testsupport::unkeptTableFolders(outside.path(), path(""))) {
         ASSERT_TRUE(QDir().mkpath(c.folder));
         ASSERT_TRUE(QFile::copy(path("Calibrations/T80.A4T"), c.folder + "/T81.A4T"));
         for (const Way way : {Way::LoadAndBrowse, Way::FromInformation, Way::Save}) {

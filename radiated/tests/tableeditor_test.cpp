@@ -4,6 +4,7 @@
 #include "model/leveltables.h"
 #include "radiated/tests/radtest.h"
 #include "shell/infodialog.h"
+#include "tests/support/unkeptfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,17 +274,6 @@ TEST_F(RadTableTest, TheBrowsedTablesFolderIsKeptRelativeToTheProgramFolder) {
 TEST_F(RadTableTest, ATableFolderTheSettingsCannotKeepIsRefusedWhereItIsChosen) {
     writeTable("T3.FAC", 100, 900, 2, true, 3);
     QTemporaryDir outside;
-    const QString top = QFileInfo(outside.path()).canonicalFilePath();
-    struct Case {
-        QString folder;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {top + QStringLiteral("/\u0141\u00f3d\u017a"), "which has no \"\u0141\""},
-        {top + "/" + QString(251 - top.size() - 1, 'd'), "251 characters long"},  // the field holds 250 and its "/"
-        {top + "/a\\b", "reads as a separator"},
-        {path(" Tables"), "begins or ends with a blank"},
-    };
     AerixMainUi& w = open();
     tableOption(w, 0);
     dialogs.queueFile(path("Calibrations/T3.FAC"));
@@ -292,7 +282,7 @@ TEST_F(RadTableTest, ATableFolderTheSettingsCannotKeepIsRefusedWhereItIsChosen) 
     ASSERT_EQ(store().RadSettings.TablePath.trimmed(), "Calibrations\\");
     const model::TestSettings before = store().RadSettings;
     const float inUse = store().RadTableData.StartFreq;
-    for (const Case& c : cases) {
+    for (const testsupport::UnkeptFolder& c : testsupport::unkeptTableFolders(outside.path(), path(""))) {
         ASSERT_TRUE(QDir().mkpath(c.folder)) << c.folder.toStdString();
         ASSERT_TRUE(QFile::copy(path("Calibrations/T3.FAC"), c.folder + "/T5.FAC"));
         for (const char* button : {"cmdEditLoadBrowse", "cmdEditSave"}) {
