@@ -274,6 +274,8 @@ Found channelProblem(const EutMonitoring& m, int i) {
         if (c.program.trimmed().isEmpty()) return problem({"Program"}, QStringLiteral("it names no program"));
         if (!isPlainText(c.program))
             return problem({"Program"}, QStringLiteral("the program holds a control character"));
+        if (const QString why = files::labPathProblem(c.program); !why.isEmpty())
+            return problem({"Program"}, QStringLiteral("the program ") + why);
         if (c.program.size() > MonitorChannel::MostPathChars)
             return problem(
                 {"Program"},

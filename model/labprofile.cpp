@@ -3,7 +3,6 @@
 #include "model/keyedtext.h"
 #include "platform/files/programfolder.h"
 
-#include <QDir>
 #include <QLocale>
 
 namespace tarvo::model {
@@ -170,9 +169,8 @@ bool writeLabProfile(const LabProfile& p, const QString& path, files::FileError*
 }
 
 QString labLogoPath(const LabProfile& p) {
-    if (p.logo.trimmed().isEmpty()) return {};
-    const QString path = QDir::isAbsolutePath(p.logo) ? p.logo : files::programFolder() + QLatin1Char('/') + p.logo;
-    return files::resolveNoCase(QDir::cleanPath(path));
+    const QString path = files::labPath(p.logo.trimmed());
+    return path.isEmpty() ? QString() : files::resolveNoCase(path);
 }
 
 }  // namespace tarvo::model

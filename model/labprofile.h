@@ -9,7 +9,7 @@
 //     Address = 1 Test Street                  one line per line of the address
 //     AccreditationBody = National accreditation body
 //     AccreditationNumber = D-PL-12345
-//     Logo = Var/logo.png                      relative to the program folder, or absolute
+//     Logo = Var/logo.png                      relative to the program folder, or absolute; ":..." is none
 //     ReportPrefix = TR                        1..16 letters, digits, "-" or "_"
 //     DecisionRule = Simple acceptance ...     one line per line of the text
 //     Signatory = Jane Doe | Head of laboratory    one line per person: name | function (or the name alone)
@@ -81,7 +81,8 @@ QString labProfileProblem(const LabProfile& p);
 QByteArray labProfileBytes(const LabProfile& p);
 bool writeLabProfile(const LabProfile& p, const QString& path = labProfilePath(), files::FileError* err = nullptr);
 
-// The logo's file, resolved in the program folder; empty when the profile names none.
+// The logo's file (files::labPath: absolute, or in the program folder), found without case; empty when the
+// profile names none, or names no file (files::labPathProblem says why).
 QString labLogoPath(const LabProfile& p);
 
 }  // namespace tarvo::model

@@ -1,9 +1,11 @@
 #include "model/modelmessages.h"
 
 #include "model/levelling.h"
+#include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tarvo::model {
 
@@ -37,6 +39,15 @@ void showLimitNotFound() { MsgBox(QStringLiteral("File not found."), vbOKOnly | 
 
 void showTableNotLoaded(const QString& shownName) {
     MsgBox(QStringLiteral("TABLE cannot be loaded"), vbOKOnly | vbCritical, QStringLiteral("FILE ") + shownName);
+}
+
+bool tableFolderThere(const QString& folder) {
+    if (QFileInfo(files::resolveNoCase(folder)).isDir()) return true;
+    MsgBox(QStringLiteral("The table folder \"%1\" is not there: no table is taken from another folder.\r\n"
+                          "Choose the table again, or give its folder back.")
+               .arg(QDir::toNativeSeparators(folder)),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
+    return false;
 }
 
 void showProbeNotFound(const QString& path) {

@@ -30,6 +30,9 @@ void showLimitNotFound();
 // "TABLE cannot be loaded" critical, title "FILE " + the name given (a level
 // table that is missing or shorter than its record).
 void showTableNotLoaded(const QString& shownName);
+// True when the table folder the settings name (model::tableFolderOf) is there; else one box naming it,
+// saying no table is taken from another folder, and false: nothing is read in its place.
+bool tableFolderThere(const QString& folder);
 // "File " + the path trimmed and in capitals + " not found", exclamation,
 // title "Loading probe".
 void showProbeNotFound(const QString& path);

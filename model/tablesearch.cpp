@@ -204,9 +204,11 @@ bool findLevelTable(const TableSearchRules& rules, TestSettings& s, const TableA
     QString folder, fileName;
     if (named) {
         folder = folderWithSlash(rules.NamedFolder);
+        if (!tableFolderThere(folder)) return false;
         fileName = s.TableName.trimmed() + QLatin1Char('.') + rules.Extension;
     } else {
         folder = folderWithSlash(rules.SearchFolder);
+        if (!tableFolderThere(folder)) return false;
         fileName = searchFolder(rules, s, table);
         if (fileName.isEmpty()) return false;
     }

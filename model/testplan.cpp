@@ -166,6 +166,19 @@ const std::vector<StepKey>& stepKeys() {
     return keys;
 }
 
+// A value of the plan's own keys taken into `plan` as the reader takes it: the key's rule, and a title that
+// names its report's files. The reader and the check before a plan is written both go by it.
+std::optional<QString> takePlanValue(TestPlan& plan, const PlanKey& k, const QString& value) {
+    if (auto why = k.read(plan, value)) return why;
+    return k.name == std::string_view("Title") ? planTitleProblem(plan) : std::nullopt;
+}
+// A value of a step's keys taken into `step` of `plan` as the reader takes it; a step's title names its
+// report's files together with the plan's.
+std::optional<QString> takeStepValue(const TestPlan& plan, PlanStep& step, const StepKey& k, const QString& value) {
+    if (auto why = k.read(step, value)) return why;
+    return k.name == std::string_view("Title") ? stepTitleProblem(plan, step) : std::nullopt;
+}
+
 // Reads a plan's lines one by one; the first line it cannot take ends the read.
 class PlanReader {
 public:
@@ -205,16 +218,11 @@ public:
     }
 
 private:
-    // A value taken into the step read last; a title that names its report's files together with the plan's.
+    // A value taken into the step read last, or into the plan.
     std::optional<QString> stepValue(const StepKey& k, const QString& value) {
-        PlanStep& step = plan_.steps.back();
-        if (auto why = k.read(step, value)) return why;
-        return k.name == std::string_view("Title") ? stepTitleProblem(plan_, step) : std::nullopt;
+        return takeStepValue(plan_, plan_.steps.back(), k, value);
     }
-    std::optional<QString> planValue(const PlanKey& k, const QString& value) {
-        if (auto why = k.read(plan_, value)) return why;
-        return k.name == std::string_view("Title") ? planTitleProblem(plan_) : std::nullopt;
-    }
+    std::optional<QString> planValue(const PlanKey& k, const QString& value) { return takePlanValue(plan_, k, value); }
 
     std::optional<QString> section(int number, const QString& line) {
         const int n = sectionNumber(line, QStringLiteral("Step"));
@@ -296,14 +304,13 @@ PlanRead readTestPlan(const QString& path) {
     return parseTestPlan(*bytes, found);
 }
 
-QString planFilePath(const QString& given) {
-    if (QDir::isAbsolutePath(given)) return given;
-    return QDir(files::programFolder()).filePath(given);
-}
+QString planFilePath(const QString& given) { return files::labPath(given); }
 
 std::optional<QString> planStepProblem(const PlanStep& step) {
     if (step.run != PlanRun::Test)
         return QStringLiteral("a plan runs tests: a calibration is to be run by hand before the plan");
+    if (const QString why = files::labPathProblem(step.settings); !why.isEmpty())
+        return QStringLiteral("the settings file ") + why;
     const QString settings = planFilePath(step.settings);
     if (!QFileInfo(files::resolveNoCase(settings)).isFile())
         return QStringLiteral("the settings file %1 is not there").arg(QDir::toNativeSeparators(settings));
@@ -332,20 +339,28 @@ std::optional<QString> planRunProblem(const PlanRead& read) {
 QString planValueWritten(const QString& v) { return v.trimmed(); }
 
 std::optional<QString> testPlanProblem(const TestPlan& plan) {
-    if (auto why = textValue(planValueWritten(plan.title))) return QStringLiteral("Title: ") + *why;
-    if (auto why = planTitleProblem(plan)) return QStringLiteral("Title: ") + *why;
+    // every value as the file would hold it, taken by the reader's own rule of its key
+    TestPlan taken;
+    for (const PlanKey& k : planKeys()) {
+        const QString v = planValueWritten(k.write(plan));
+        if (!k.required && v.isEmpty()) continue;
+        if (auto why = takePlanValue(taken, k, v)) return QStringLiteral("%1: %2").arg(QLatin1String(k.name), *why);
+    }
     if (plan.steps.empty()) return QStringLiteral("the plan has no step");
     if (int(plan.steps.size()) > TestPlan::MostSteps)
         return QStringLiteral("a plan has at most %1 steps").arg(TestPlan::MostSteps);
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
-        const PlanStep& s = plan.steps[i];
+        PlanStep step;
         for (const StepKey& k : stepKeys()) {
-            const QString v = planValueWritten(k.write(s));
+            const QString v = planValueWritten(k.write(plan.steps[i]));
             if (!k.required && v.isEmpty()) continue;
-            if (auto why = textValue(v)) return QStringLiteral("Step %1, %2: %3").arg(i + 1).arg(k.name, *why);
+            if (auto why = takeStepValue(taken, step, k, v))
+                return QStringLiteral("Step %1, %2: %3").arg(i + 1).arg(QLatin1String(k.name), *why);
         }
-        if (auto why = stepTitleProblem(plan, s)) return QStringLiteral("Step %1, Title: %2").arg(i + 1).arg(*why);
     }
+    // and the file read back whole is the plan
+    const PlanRead back = parseTestPlan(testPlanBytes(plan), QStringLiteral("the plan's file"));
+    if (!back.plan) return back.problem;
     return std::nullopt;
 }
 

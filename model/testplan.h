@@ -12,7 +12,7 @@
 //     [Step 1]                                [Step 1] .. [Step 200], in order
 //     Application = radiated                  radiated | conducted | automotive
 //     Run = test                              test | calibration
-//     Settings = Var/Front.tst                absolute, or relative to the program folder
+//     Settings = Var/Front.tst                absolute, or relative to the program folder (never ":...")
 //     Table = TA                              optional: the level table the run takes
 //     Title = front, horizontal               the step's report: "<plan title> - <step title>"
 //     Prompt = Turn the EUT so ...            optional: asked before the step
@@ -83,10 +83,13 @@ struct PlanRead {
 // The text of a plan file; `source` names it in a problem.
 PlanRead parseTestPlan(const QByteArray& bytes, const QString& source);
 PlanRead readTestPlan(const QString& path);
-// What in a plan the file would refuse ("Step 3: no title"); none when it can be written.
+// What in a plan its reader would refuse, by the reader's own rule of each key ("EUT: it is longer than 200
+// characters", "Step 3, Title: it is empty"), or the file written refused as it is read back; none when the
+// plan's file opens again.
 std::optional<QString> testPlanProblem(const TestPlan& plan);
 QByteArray testPlanBytes(const TestPlan& plan);
-// The path of a file a plan names: as given when absolute, else in the program folder.
+// The path of a file a plan names (files::labPath): as given when absolute, else in the program folder; none
+// for a text beginning with ":".
 QString planFilePath(const QString& given);
 // Why the step cannot run ("the settings file ... is not there", "it is a calibration ..."); none when it
 // can. Every step is checked before a plan runs, so that nothing runs of a plan a later step would stop.

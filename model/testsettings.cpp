@@ -1,6 +1,7 @@
 #include "model/testsettings.h"
 
 #include "platform/files/programfolder.h"
+#include "platform/files/textcodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -229,15 +230,66 @@ QString storedTableFolder(const QString& folder) {
 
 void setTableFolder(TestSettings& s, const QString& folder) { s.TablePath.set(storedTableFolder(folder)); }
 
-QString tableFolderOf(const TestSettings& s) {
-    QString folder = s.TablePath.trimmed();
-    // the record's own form of a folder in the program folder ("Calibrations\", or "\Calibrations\")
-    if (!folder.isEmpty() && !folder.startsWith(QLatin1Char('/'))) folder = files::programPath(folder);
+namespace {
+
+// The folder a TablePath text names, absolute and ending in "/", found without case: the record's own form of
+// a folder in the program folder ("Calibrations\", or "\Calibrations\") under it, "\" a separator; empty
+// for none.
+QString folderNamedBy(const QString& stored) {
+    if (stored.isEmpty()) return {};
+    QString folder = stored.startsWith(QLatin1Char('/')) ? stored : files::programPath(stored);
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (folder.isEmpty() || !QFileInfo(files::resolveNoCase(folder)).isDir()) return defaultTablePath();
     folder = files::resolveNoCase(folder);
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     return folder;
+}
+
+// The first letter of `text` the record's code page has no letter for ("Ł"); empty when it has all.
+QString letterNotHeld(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) != QLatin1Char('?') && files::charToCp1252(text.at(i)) == '?')
+            return text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
+    return {};
+}
+
+// Where a folder is: its canonical path when it is there (a link on the way followed), else its path cleaned.
+// "\" is a letter here, as in a path the file dialog gives.
+QString placeOf(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+bool nameWithOuterBlank(const QString& folder) {
+    const QStringList names = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return std::any_of(names.begin(), names.end(), [](const QString& n) { return n != n.trimmed(); });
+}
+
+}  // namespace
+
+QString tableFolderOf(const TestSettings& s) {
+    const QString folder = folderNamedBy(s.TablePath.trimmed());
+    return folder.isEmpty() ? defaultTablePath() : folder;
+}
+
+QString tableFolderProblem(const QString& folder) {
+    const QString chosen = QDir::cleanPath(folder) + QLatin1Char('/');
+    decltype(TestSettings::TablePath) field;
+    field.set(storedTableFolder(chosen));
+    const QString readBack = folderNamedBy(field.trimmed());
+    if (placeOf(readBack) == placeOf(chosen)) return {};
+    if (const QString letter = letterNotHeld(chosen); !letter.isEmpty())
+        return QStringLiteral("the settings file holds its letters in Windows-1252, which has no \"%1\"").arg(letter);
+    // the closing separator is the one the reader puts back
+    const qsizetype stored = files::toCp1252(storedTableFolder(chosen)).size() - 1;
+    if (stored > field.width())
+        return QStringLiteral("it is %1 characters long in the settings file, which holds %2")
+            .arg(stored)
+            .arg(field.width());
+    if (chosen.contains(QLatin1Char('\\')))
+        return QStringLiteral("a name in it holds \"\\\", which the settings file reads as a separator");
+    if (nameWithOuterBlank(chosen))
+        return QStringLiteral("a name in it begins or ends with a blank, which the settings file drops");
+    return QStringLiteral("the settings file would read it back as \"%1\"").arg(readBack);
 }
 
 double powerReadingFactor(const TestSettings& s) { return std::pow(10.0, double(s.Attenuation) / 10.0); }

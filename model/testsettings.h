@@ -218,9 +218,15 @@ QString storedTableFolder(const QString& folder);
 // Makes `folder` the settings' table folder, stored as storedTableFolder says.
 void setTableFolder(TestSettings& s, const QString& folder);
 // The level-table folder the settings name, absolute and ending in "/": TablePath without padding,
-// "\" read as a separator, a path not starting with "/" taken under the program folder. A folder that
-// does not exist (a path written on another system) is the program folder's Calibrations folder.
+// "\" read as a separator, a path not starting with "/" taken under the program folder; none named, the
+// program folder's Calibrations folder. A folder that is not there (a path written on another system, a
+// drive not mounted) stays the one named, never another: who reads a table there says it is not
+// (tableFolderThere), so no table of the same name is taken from another folder.
 QString tableFolderOf(const TestSettings& s);
+// Why the settings record cannot keep `folder` (absolute) as its table folder: read back, TablePath would
+// name another folder (a letter outside Windows-1252, longer than the field, a "\" in a name, a name that
+// begins or ends with a blank). Empty when it reads back as `folder` itself.
+QString tableFolderProblem(const QString& folder);
 
 // The power-reading factor of the radiated run: 10^(Attenuation/10).
 double powerReadingFactor(const TestSettings& s);

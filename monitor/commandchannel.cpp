@@ -1,6 +1,5 @@
 #include "monitor/commandchannel.h"
 
-#include <QDir>
 
 #include <cmath>
 #include <cstring>
@@ -162,12 +161,16 @@ CommandChecker::CommandChecker(model::MonitorChannel channel, QString programFol
     : channel_(std::move(channel)), programFolder_(std::move(programFolder)) {}
 
 QString CommandChecker::programPath() const {
-    const QString program = channel_.program;
-    if (program.isEmpty() || QDir::isAbsolutePath(program)) return program;
-    return files::resolveNoCase(QDir(programFolder_).absoluteFilePath(program));
+    const QString program = files::pathFrom(channel_.program, programFolder_);
+    return program.isEmpty() ? QString() : files::resolveNoCase(program);
 }
 
 ChannelResult CommandChecker::check(const CheckPoint& point) {
+    if (const QString why = files::labPathProblem(channel_.program); !why.isEmpty()) {
+        ProgramRun none;  // not started: nothing of the working folder's or of the program's own is run
+        none.problem = QStringLiteral("The program ") + why;
+        return commandResult(channel_, none);
+    }
     return commandResult(
         channel_, runProgram({programPath(), channel_.arguments, checkEnvironment(point), channel_.timeLimitMs}));
 }

@@ -27,8 +27,8 @@ public:
 
     ChannelResult check(const CheckPoint& point) override;
 
-    // The program's path as it is run: an absolute one as given, a relative one in the program folder
-    // (found without regard to case).
+    // The program's path as it is run (files::pathFrom): an absolute one as given, a relative one in the
+    // program folder, found without regard to case; none for a text beginning with ":", which is never run.
     QString programPath() const;
 
 private:

@@ -296,6 +296,8 @@ LabReport labReportOf(const QString& reportPath, model::App app, bool calibratio
     r.lab = lab.profile;
     if (!lab.problem.isEmpty()) r.problems << lab.problem;
     const QString logo = model::labLogoPath(r.lab);
+    if (const QString why = files::labPathProblem(r.lab.logo.trimmed()); !why.isEmpty())
+        r.problems << QStringLiteral("The logo %1.").arg(why);
     if (!logo.isEmpty()) {
         if (const std::optional<QByteArray> bytes = files::readFileWhole(logo)) r.logo = QImage::fromData(*bytes);
         if (r.logo.isNull()) r.problems << QStringLiteral("The logo %1 is not an image the program reads.").arg(logo);

@@ -2,11 +2,13 @@
 
 #include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "windows/boxtext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -76,6 +78,16 @@ void takeTableSweepAndLevel(const Form& w, const char* levelUnit, bool levelTake
 }
 
 void tellNoTableSelected() { MsgBox(QStringLiteral("No file table selected"), vbExclamation, DefaultMsgTitle); }
+
+bool tableFolderKept(const QString& folder) {
+    const QString why = model::tableFolderProblem(folder);
+    if (why.isEmpty()) return true;
+    MsgBox(QStringLiteral("The table folder \"%1\" cannot be kept in the settings: %2.\r\n"
+                          "No table is taken from it: choose a table in another folder.")
+               .arg(QDir::toNativeSeparators(folder), why),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
+    return false;
+}
 
 bool confirmClearTable(const QString& lineBreak) {
     return MsgBox(QStringLiteral("Are You Sure you ") + lineBreak + QStringLiteral("  want to Clear TABLE  ?"),

@@ -35,6 +35,9 @@ inline const QString kAutomotiveQuestionBreak = QStringLiteral("\r\n");
 
 // Tells that no table file was chosen in the file dialog.
 void tellNoTableSelected();
+// True when the settings can keep `folder` as their table folder (model::tableFolderProblem); else one box
+// naming the folder and why, and false: no table is taken from it, nor saved in it.
+bool tableFolderKept(const QString& folder);
 // Asks whether the table in use is to be cleared. True for OK.
 bool confirmClearTable(const QString& lineBreak = kQuestionBreak);
 // Asks whether a table file is to be erased from the disk and erases it; a file still there afterwards is

@@ -58,6 +58,8 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     file.path = accepted ? d.FileName : QString();
     file.name = accepted ? d.FileTitle : QString();
     file.folder = folderOfChoice(file.path, file.name);
+    // a table taken into use names its folder in the settings: a folder they cannot keep is refused here
+    if (choice != Choice::Erase && file.complete() && !tableFolderKept(file.folder)) file.refused = true;
     return file;
 }
 
@@ -103,6 +105,10 @@ bool TableFileEditor::loadTableFile(bool browse) {
         if (auto* edit = w_.option(QStringLiteral("optTable"), 0)) edit->setValue(true);
         rules_.showEditPage();
         file = chooseFile(Choice::Load);
+        if (file.refused) {
+            showMainTab(kMeasureTab);
+            return false;
+        }
         if (!file.complete()) {
             if (file.name.isEmpty()) {
                 tellNoTableSelected();
@@ -120,6 +126,7 @@ bool TableFileEditor::loadTableFile(bool browse) {
             model::showTableNotLoaded(rules_.notLoadedShowsFolder ? file.folder + file.name : file.name);
             return false;
         }
+        if (!model::tableFolderThere(file.folder)) return false;
     }
     if (!takeIntoUse(file, true, !browse)) return false;
     if (browse) {
@@ -163,6 +170,7 @@ void TableFileEditor::remove() {
 
 void TableFileEditor::loadAndBrowse() {
     const ChosenTable file = chooseFile(Choice::Load);
+    if (file.refused) return;
     if (!file.complete()) {
         tellNoTableSelected();
         return;
@@ -172,6 +180,7 @@ void TableFileEditor::loadAndBrowse() {
 
 void TableFileEditor::save() {
     const ChosenTable file = chooseFile(Choice::Save);
+    if (file.refused) return;  // nothing written
     if (!file.complete()) {
         tellNoTableSelected();
         return;

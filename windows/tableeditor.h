@@ -20,9 +20,10 @@ namespace tarvo::windows {
 
 // A table file as the file dialog answered it.
 struct ChosenTable {
-    QString folder;  // the path up to the file name
-    QString name;    // the file name with its extension
-    QString path;    // the whole path
+    QString folder;        // the path up to the file name
+    QString name;          // the file name with its extension
+    QString path;          // the whole path
+    bool refused = false;  // chosen in a folder the settings cannot keep (told): nothing is taken or written
     // Both a path and a name: the operator chose a file.
     bool complete() const { return !path.isEmpty() && !name.isEmpty(); }
 };

@@ -4,7 +4,9 @@
 
 #include "model/limitrecord.h"
 #include "shell/infodialog.h"
+#include "tests/support/unkeptfolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -256,6 +258,42 @@ TEST_F(AutomotiveEditor, automotive_LoadAndBrowseAndTheTableSettings) {
     EXPECT_EQ(dialogs.last().text, "TABLE cannot be loaded");
     EXPECT_EQ(settings().TableName.trimmed(), "T80");
     EXPECT_EQ(table().StartFreq, 80.0f);
+}
+
+// A table chosen in a folder the settings cannot keep (testsupport::unkeptTableFolders) is refused where it
+// is chosen, with the reason: by Load & Browse, by the test information's browse and by Save. Nothing is taken or written: the table in use, its name and its folder stay.
+TEST_F(AutomotiveEditor, automotive_ATableFolderTheSettingsCannotKeepIsRefusedWhereItIsChosen) {
+    VurizorMainUi& w = openEditor();
+    writeTable("T80.A4T", fullTable(30));
+    dialogs.queueFile(path("Calibrations/T80.A4T"));
+    dialogs.queueAnswer(vbNo);  // the table's settings not taken over
+    w.button("cmdEditLoadBrowse")->operatorClick();
+    ASSERT_EQ(settings().TablePath.trimmed(), "Calibrations\\");
+    const model::TestSettings before = settings();
+    const float inUse = table().StartFreq;
+    QTemporaryDir outside;
+    enum class Way { LoadAndBrowse, FromInformation, Save };
+    for (const testsupport::UnkeptFolder& c : testsupport::unkeptTableFolders(outside.path(), path(""))) {
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        ASSERT_TRUE(QFile::copy(path("Calibrations/T80.A4T"), c.folder + "/T81.A4T"));
+        for (const Way way : {Way::LoadAndBrowse, Way::FromInformation, Way::Save}) {
+            SCOPED_TRACE(c.folder.toStdString() + ", way " + std::to_string(int(way)));
+            dialogs.clearRecords();
+            dialogs.queueFile(c.folder + (way == Way::Save ? "/T82.A4T" : "/T81.A4T"));
+            if (way == Way::FromInformation)
+                EXPECT_FALSE(w.loadTableFile(true));
+            else
+                w.button(way == Way::Save ? "cmdEditSave" : "cmdEditLoadBrowse")->operatorClick();
+            const QList<ScriptedDialogs::Record> boxes = dialogs.recordsOf("MsgBox");
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(c.folder))) << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.reason))) << boxes[0].text.toStdString();
+            EXPECT_EQ(settings().TablePath, before.TablePath);
+            EXPECT_EQ(settings().TableName, before.TableName);
+            EXPECT_EQ(table().StartFreq, inUse);
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.folder + "/T82.A4T")) << "nothing saved there";
+    }
 }
 
 // The folder of a table browsed (Load & Browse, and the test-information dialog's browse) is kept in the

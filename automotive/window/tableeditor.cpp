@@ -308,6 +308,7 @@ void TableEditor::loadOrSaveTable(bool save) {
     const QString fileName = QFileInfo(path).fileName();
     const QString stem = model::StripExtension(fileName);
     if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return;
+    if (!windows::tableFolderKept(folderOf(path))) return;  // nothing written, nothing taken
     if (save) {
         files::FileError err;
         if (!model::AutoSaveTableFile(path, g.AutoTableData, &err)) {
@@ -352,9 +353,14 @@ bool TableEditor::loadTableFile(bool browse) {
         }
         folder = folderOf(d.FileName);
         fileName = QFileInfo(d.FileName).fileName();
+        if (!windows::tableFolderKept(folder)) {
+            w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
+            return false;
+        }
     } else {
         folder = model::tableFolderOf(s);
         fileName = tableNameOf(s) + QLatin1Char('.') + tableExtension(standard);
+        if (!model::tableFolderThere(folder)) return false;
     }
     const QString stem = model::StripExtension(fileName);
     if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return false;

@@ -203,6 +203,8 @@ TEST(gendriver_BusLayer, WrongPortMapLineLeavesEveryPortUnusableAndNamesTheLine)
         {"no name", "=/dev/ttyUSB0\n", "line 1:"},
         {"no device", "COM2=/dev/pts/1\r\nCOM1=\r\n", "line 2: COM1 names no device"},
         {"named twice", "COM1=/dev/a\nCOM2=/dev/c\ncom1=/dev/b\n", "line 3: COM1 is named again (first on line 1)"},
+        {"a resource's name", "COM2=/dev/pts/1\r\nCOM1=:/tty\r\n",
+         "line 2: COM1's device \":/tty\" names no file: a path that begins with \":\" is none"},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {

@@ -183,6 +183,8 @@ TEST(model_EutMonitoring, ReadStrictlyABadFileIsOffAndNamesItsLine) {
         {"Model missing", with(12, "Model = "), 12, "Channel 1: it names no model file"},
         {"Model a path", with(12, "Model = /etc/passwd"), 12, "Channel 1: the model is a file name"},
         {"Program missing", with(21, "Program ="), 21, "Channel 2: it names no program"},
+        {"Program a resource", with(21, "Program = :/check.sh"), 21,
+         "Channel 2: the program \":/check.sh\" names no file: a path that begins with \":\" is none"},
         {"TimeLimit under", with(13, "TimeLimit = 99"), 13,
          "Channel 1: the time limit is a whole number of ms from 100 to 60000"},
         {"TimeLimit over", with(24, "TimeLimit = 60001"), 24, "Channel 2: the time limit is a whole number of ms"},

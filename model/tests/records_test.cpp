@@ -481,8 +481,10 @@ TEST_F(model_RecordFiles, TableFolderOfTheSettings) {
         {"\\Tables\\Mine\\", path("Tables/Mine/")},
         {"Calibrations\\", calibrations},
         {".\\", path("")},
-        {"Tables\\Gone\\", calibrations},
-        {"C:\\Tarvo\\Calibrations\\", calibrations},
+        // a folder that is not there stays the one named, never the Calibrations folder in its place
+        {"Tables\\Gone\\", path("Tables/Gone/")},
+        {"/media/stick/Tables/", "/media/stick/Tables/"},
+        {"C:\\Tarvo\\Calibrations\\", path("C:/Tarvo/Calibrations/")},
         {"", calibrations},
     };
     for (const Case& c : cases) {
@@ -530,6 +532,41 @@ TEST_F(model_RecordFiles, TheTableFolderIsKeptRelativeToTheProgramFolder) {
     files::setProgramFolder(copy.path());
     EXPECT_EQ(tableFolderOf(d), copy.path() + "/Calibrations/");
     files::setProgramFolder(path(""));
+}
+
+// A folder the record keeps is one its TablePath reads back as the same folder: a Windows-1252 letter, a
+// path of 250 characters (the field; the reader puts the closing "/" back), a blank inside a name. One the
+// record would read as another is refused with the reason: a letter outside the code page, 251 characters,
+// a "\" in a name, a name in the program folder beginning with a blank.
+TEST_F(model_RecordFiles, AFolderTheTablePathCannotReadBackIsRefusedWithItsReason) {
+    QTemporaryDir outside;
+    const QString top = QFileInfo(outside.path()).canonicalFilePath();
+    const auto longest = [&](int chars) { return top + "/" + QString(chars - top.size() - 1, 'd'); };
+    struct Case {
+        QString folder;
+        const char* reason;  // empty: kept
+    };
+    const Case cases[] = {
+        {path("Calibrations"), ""},
+        {top + QStringLiteral("/Caf\u00e9 Tables"), ""},
+        {top + "/Tables ", ""},
+        {longest(250), ""},
+        {longest(251), "it is 251 characters long in the settings file, which holds 250"},
+        {top + QStringLiteral("/\u0141\u00f3d\u017a"), "Windows-1252, which has no \"\u0141\""},
+        {top + "/a\\b", "a name in it holds \"\\\", which the settings file reads as a separator"},
+        {path(" Tables"), "a name in it begins or ends with a blank"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(c.folder)) << c.folder.toStdString();
+        const QString why = tableFolderProblem(c.folder);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.folder.toStdString() << ": " << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), !*c.reason) << c.folder.toStdString() << ": " << why.toStdString();
+        if (!why.isEmpty()) continue;
+        TestSettings s;  // kept: the record names the folder itself
+        setTableFolder(s, c.folder + "/");
+        EXPECT_EQ(QFileInfo(tableFolderOf(s)).canonicalFilePath(), QFileInfo(c.folder).canonicalFilePath())
+            << c.folder.toStdString();
+    }
 }
 
 TEST_F(model_RecordFiles, DisplayReaderCodes) {

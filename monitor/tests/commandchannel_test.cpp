@@ -314,6 +314,48 @@ TEST(monitor_CommandChannel, ARelativeProgramIsFoundInTheProgramFolder) {
     EXPECT_FALSE(makeChecker(channel)) << "the run asks the operator";
 }
 
+// A program the monitoring file names is never one of the working folder's: a relative path starts in the
+// program folder, and a text beginning with ":" names no program at all (it is not run, and said so), however
+// the working folder is laid out.
+TEST(monitor_CommandChannel, AProgramIsNeverTakenFromTheWorkingFolder) {
+    QTemporaryDir program, working;
+    QDir().mkpath(program.filePath(QStringLiteral("Checks")));
+    ASSERT_TRUE(QFile::link(CheckProgram, program.filePath(QStringLiteral("Checks/check.sh"))));
+    // the working folder holds a program under each name, which marks that it ran
+    const QString marker = working.filePath(QStringLiteral("ran"));
+    const QByteArray script = "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\nexit 0\n";
+    for (const QString& name : {QStringLiteral("Checks/check.sh"), QStringLiteral(":/check.sh")}) {
+        const QString file = working.path() + QLatin1Char('/') + name;  // not filePath: ":/..." is a resource to it
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path())) << file.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write(script);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    struct Case {
+        const char* program;
+        Verdict verdict;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Checks/check.sh", Verdict::NoGo, "exit status 1"},  // the program folder's, which says NOGO
+        {":/check.sh", Verdict::Failed,
+         "The program \":/check.sh\" names no file: a path that begins with \":\" is none"},
+    };
+    for (const Case& c : cases) {
+        model::MonitorChannel channel = commandChannel({QStringLiteral("exit"), QStringLiteral("1")});
+        channel.program = QLatin1String(c.program);
+        const ChannelResult r = CommandChecker(channel, program.path()).check(Point);
+        EXPECT_STREQ(verdictName(r.verdict), verdictName(c.verdict)) << c.program << ": " << r.said.toStdString();
+        EXPECT_EQ(r.said, QLatin1String(c.said)) << c.program;
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "a program of the working folder ran";
+}
+
 // Each argument arrives as one argument, byte for byte: nothing a shell would read in it is read.
 TEST(monitor_CommandChannel, ArgumentsArriveLiterallyAndNoShellRuns) {
     QTemporaryDir dir;

@@ -132,6 +132,15 @@ QString canonicalPrefix(const QString& cleanAbsolute) {
     return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
 }
 
+// A text that begins with ":", Qt's name of its resources: no file of the lab is one.
+bool namesNoFile(const QString& path) { return path.startsWith(QLatin1Char(':')); }
+
+// The folder a relative path starts at, absolute and cleaned; empty for none.
+QString folderBase(const QString& folder) {
+    if (folder.isEmpty() || namesNoFile(folder)) return {};
+    return QDir::cleanPath(QFileInfo(withSlashes(folder)).absoluteFilePath());
+}
+
 bool isSameOrBelow(const QString& path, const QString& folder) {
     if (folder == QLatin1String("/")) return true;
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
@@ -139,13 +148,28 @@ bool isSameOrBelow(const QString& path, const QString& folder) {
 
 }  // namespace
 
-QString pathInFolder(const QString& path, const QString& folder) {
-    const auto resource = [](const QString& p) { return p.startsWith(QLatin1Char(':')); };
-    if (path.isEmpty() || folder.isEmpty() || resource(path) || resource(folder)) return {};
-    const QString base = QDir::cleanPath(QFileInfo(withSlashes(folder)).absoluteFilePath());
+QString pathFrom(const QString& path, const QString& folder) {
+    if (path.isEmpty() || namesNoFile(path)) return {};
     QString target = withSlashes(path);
-    if (!target.startsWith(QLatin1Char('/'))) target = base + QLatin1Char('/') + target;
-    target = QDir::cleanPath(target);
+    if (!target.startsWith(QLatin1Char('/'))) {
+        const QString base = folderBase(folder);
+        if (base.isEmpty()) return {};
+        target = base + QLatin1Char('/') + target;
+    }
+    return QDir::cleanPath(target);
+}
+
+QString labPath(const QString& path) { return pathFrom(path, programFolder()); }
+
+QString labPathProblem(const QString& path) {
+    if (!namesNoFile(path)) return {};
+    return QStringLiteral("\"%1\" names no file: a path that begins with \":\" is none").arg(path);
+}
+
+QString pathInFolder(const QString& path, const QString& folder) {
+    const QString base = folderBase(folder);
+    const QString target = pathFrom(path, base);
+    if (base.isEmpty() || target.isEmpty()) return {};
     if (!isSameOrBelow(target, base) || !isSameOrBelow(canonicalPrefix(target), canonicalPrefix(base))) return {};
     return target;
 }

@@ -24,10 +24,20 @@ QString programPath(const QString& backslashPath);
 // The same component-wise rule for any absolute path ("\" counts as a separator).
 QString resolveNoCase(const QString& absolutePath);
 
-// The path `path` names inside `folder` (or the folder itself): an absolute one ("/..." or "\...") as it
-// stands, any other from the folder, "\" a separator, cleaned of "." and ".."; empty when it lies
-// outside the folder (a link on the way that points out of it counts). Nothing that begins with ":" (Qt's
-// name of its resources, which no file of the lab is) lies in a folder, nor is one.
+// The path `path` names from `folder`: an absolute one ("/..." or "\...") as it stands, any other from the
+// folder, "\" a separator, cleaned of "." and "..". Empty for an empty path, and for anything that begins
+// with ":" (Qt's name of its resources, which no file of the lab is): such a text names no file, nor does a
+// folder so named hold one. The one rule of every path a lab's file holds.
+QString pathFrom(const QString& path, const QString& folder);
+// A path a lab's file holds (the lab profile's logo, a monitoring file's program, a plan's settings file):
+// pathFrom the program folder.
+QString labPath(const QString& path);
+// Why a path a lab's file gives names no file by pathFrom's rule ("\":/logo.png\" names no file: ..."); empty
+// when it names one (or is empty: the file gives none).
+QString labPathProblem(const QString& path);
+
+// The path `path` names inside `folder` (or the folder itself), by pathFrom's rule; empty when it lies
+// outside the folder (a link on the way that points out of it counts) or names nothing.
 QString pathInFolder(const QString& path, const QString& folder);
 // pathInFolder names a path.
 bool isInsideFolder(const QString& path, const QString& folder);

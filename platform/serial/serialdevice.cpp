@@ -1,5 +1,7 @@
 #include "platform/serial/serialdevice.h"
 
+#include "platform/files/programfolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,9 +206,12 @@ PortLookup lookUpComPort(int comPort, const QString& iniPath) {
         if (seenOnLine.contains(n))
             return {{},
                     where + QStringLiteral("COM%1 is named again (first on line %2)").arg(n).arg(seenOnLine.value(n))};
+        // a relative path starts at the file's own folder; a text beginning with ":" names no device
+        const QString path = files::pathFrom(value, QFileInfo(iniPath).absolutePath());
+        if (path.isEmpty())
+            return {{}, where + QStringLiteral("COM%1's device %2").arg(n).arg(files::labPathProblem(value))};
         seenOnLine.insert(n, lineNumber);
-        if (n == comPort)  // a relative path starts at the file's own folder
-            device = QFileInfo(value).isRelative() ? QFileInfo(iniPath).dir().filePath(value) : value;
+        if (n == comPort) device = path;
     }
     return {device.isEmpty() ? fallback : device, {}};
 }

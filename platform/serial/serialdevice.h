@@ -62,7 +62,8 @@ private:
 
 // The device that COM port n stands for, from the port map `Var/ComPorts.ini`: lines
 // "COMn=device" ("COM1=/dev/ttyUSB0"; the name matches without regard to case; a relative device
-// path starts at the folder of the file), blank lines, comments starting with ";" or "#" and
+// path starts at the folder of the file, "\" a separator, and nothing beginning with ":" names a device:
+// files::pathFrom), blank lines, comments starting with ";" or "#" and
 // "[section]" lines. Without a map (an empty iniPath or no file) or without a line for n, the
 // port is /dev/ttyS<n-1>. A map that cannot be read, or that holds any other line, a line for a
 // port without a device or a port named twice, names no device at all: commands must never go

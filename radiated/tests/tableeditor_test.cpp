@@ -4,7 +4,9 @@
 #include "model/leveltables.h"
 #include "radiated/tests/radtest.h"
 #include "shell/infodialog.h"
+#include "tests/support/unkeptfolders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -262,6 +264,43 @@ TEST_F(RadTableTest, TheBrowsedTablesFolderIsKeptRelativeToTheProgramFolder) {
         const model::TestSettings& s = store().RadSettings;
         EXPECT_EQ(s.TablePath.trimmed(), c.stored) << c.chosen.toStdString();
         EXPECT_EQ(model::tableFolderOf(s), QFileInfo(c.chosen).absolutePath() + "/") << c.chosen.toStdString();
+    }
+}
+
+// A table chosen in a folder the settings cannot keep (read back, their table folder would name another
+// folder) is refused where it is chosen, Load & Browse and Save alike, with the reason: a letter outside
+// Windows-1252, a path longer than the record's field, a name holding "\", a name in the program folder
+// beginning with a blank. Nothing is taken or written: the table in use, its name and its folder stay.
+TEST_F(RadTableTest, ATableFolderTheSettingsCannotKeepIsRefusedWhereItIsChosen) {
+    writeTable("T3.FAC", 100, 900, 2, true, 3);
+    QTemporaryDir outside;
+    AerixMainUi& w = open();
+    tableOption(w, 0);
+    dialogs.queueFile(path("Calibrations/T3.FAC"));
+    dialogs.whenText("Would you like to use this setting for the test?").answer(vbNo);
+    click(w, "cmdEditLoadBrowse");
+    ASSERT_EQ(store().RadSettings.TablePath.trimmed(), "Calibrations\\");
+    const model::TestSettings before = store().RadSettings;
+    const float inUse = store().RadTableData.StartFreq;
+    for (const testsupport::UnkeptFolder& c : testsupport::unkeptTableFolders(outside.path(), path(""))) {
+        ASSERT_TRUE(QDir().mkpath(c.folder)) << c.folder.toStdString();
+        ASSERT_TRUE(QFile::copy(path("Calibrations/T3.FAC"), c.folder + "/T5.FAC"));
+        for (const char* button : {"cmdEditLoadBrowse", "cmdEditSave"}) {
+            const std::string what = c.folder.toStdString() + ", " + button;
+            const QString chosen = c.folder + (button == std::string("cmdEditSave") ? "/T6.FAC" : "/T5.FAC");
+            dialogs.clearRecords();
+            dialogs.queueFile(chosen);
+            click(w, button);
+            const QList<ScriptedDialogs::Record> boxes = dialogs.recordsOf("MsgBox");
+            ASSERT_EQ(boxes.size(), 1) << what;
+            EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(c.folder))) << what;
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.reason)))
+                << what << ": " << boxes[0].text.toStdString();
+            EXPECT_EQ(store().RadSettings.TablePath, before.TablePath) << what;
+            EXPECT_EQ(store().RadSettings.TableName, before.TableName) << what;
+            EXPECT_EQ(store().RadTableData.StartFreq, inUse) << what;
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.folder + "/T6.FAC")) << "nothing saved in " << c.folder.toStdString();
     }
 }
 

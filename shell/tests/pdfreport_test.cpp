@@ -22,6 +22,7 @@
 #include "testbench/fixture/smallfolder.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -1549,3 +1550,66 @@ TEST_F(PdfReportTest, ALevelTableWithoutItsSpreadHasNoSpreadColumn) {
     EXPECT_TRUE(text.contains("Positions kept")) << text.toStdString();
     EXPECT_FALSE(text.contains("Spread")) << text.toStdString();
 }
+
+namespace {
+
+using LabLogo = shell::testing::ShellGuiTest;
+
+// The profile's logo is a file of the lab's: a relative path in the program folder, whatever folder the
+// program was started from, and a text beginning with ":" names no file at all (said with the report).
+TEST_F(LabLogo, TheLogoIsTheProgramFoldersFileNeverTheWorkingFolders) {
+    auto png = [](QColor colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QTemporaryDir working;
+    for (const QString& name : {QStringLiteral("Var/logo.png"), QStringLiteral(":/logo.png")}) {
+        const QString file = working.path() + '/' + name;  // not filePath: ":/..." is a resource to it
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write(png(Qt::red));
+    }
+    ASSERT_TRUE(QDir().mkpath(path("Var")));
+    ASSERT_TRUE(QDir().mkpath(path("Reports")));
+    ASSERT_TRUE(files::writeFileWhole(path("Var/logo.png"), png(Qt::green)));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    struct Case {
+        const char* logo;
+        QColor seen;  // invalid: no logo
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"Var/logo.png", Qt::green, nullptr},
+        {":/logo.png", QColor(), "The logo \":/logo.png\" names no file"},
+    };
+    for (const Case& c : cases) {
+        model::LabProfile lab;
+        lab.name = "Nordlicht EMC Laboratory";
+        lab.logo = QString::fromUtf8(c.logo);
+        ASSERT_TRUE(model::writeLabProfile(lab));
+        const LabReport r = labReportOf(path("Reports/RAD1.txt"), model::App::Radiated, false);
+        if (c.seen.isValid()) {
+            ASSERT_FALSE(r.logo.isNull()) << c.logo;
+            EXPECT_EQ(r.logo.pixelColor(0, 0), c.seen) << c.logo;
+        } else {
+            EXPECT_TRUE(r.logo.isNull()) << c.logo << ": read from the working folder";
+        }
+        const QStringList told = r.problems.filter(QStringLiteral("logo"));
+        if (c.problem) {
+            ASSERT_EQ(told.size(), 1) << c.logo;
+            EXPECT_TRUE(told.front().startsWith(QString::fromUtf8(c.problem))) << told.front().toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+        }
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
+}
+
+}  // namespace

@@ -224,6 +224,49 @@ TEST_P(TableFolders, ATableFolderInAnotherProgramFolderIsAskedAboutFirst) {
     EXPECT_EQ(settings().TablePath.trimmed(), elsewhere);
 }
 
+// The table folder the settings name is not there (a stick taken out, a share not mounted) while the
+// Calibrations folder holds a table of the same name: a test's START says the folder is not there and the
+// test does not start (RF never on, no report), and no table is taken from the Calibrations folder in its
+// place.
+TEST_P(TableFolders, ATestFromATableFolderThatIsNotThereIsToldAndTakesNoOtherTable) {
+    RunBench& b = *bench_;
+    const QString table = b.useStartFile(RunKind::Test);
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(QFileInfo::exists(files::programPath(table))) << table.toStdString();
+    QTemporaryDir stick;
+    const QString gone = QFileInfo(stick.path()).canonicalFilePath() + QStringLiteral("/Tables/");
+    settings().TablePath.set(gone);
+    const int commands = generatorCommands();
+    EXPECT_FALSE(b.begin(RunKind::Test));
+    EXPECT_TRUE(b.idle());
+    const QStringList said = b.messages().filter(QStringLiteral("is not there"));
+    ASSERT_EQ(said.size(), 1) << b.messages().join(" | ").toStdString();
+    EXPECT_TRUE(said.front().contains(QDir::toNativeSeparators(gone))) << said.front().toStdString();
+    EXPECT_FALSE(rfOnSince(commands));
+    EXPECT_FALSE(QFileInfo::exists(files::programPath(b.writtenFile(RunKind::Test)))) << "no report";
+    EXPECT_EQ(settings().TablePath.trimmed(), gone);
+}
+
+// A calibration whose table folder is not there does not start: its box names the folder it cannot write its
+// table in, and no table is made in the Calibrations folder in its place.
+TEST_P(TableFolders, ACalibrationIntoATableFolderThatIsNotThereIsToldAndMakesNoOtherTable) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    QTemporaryDir stick;
+    const QString gone = QFileInfo(stick.path()).canonicalFilePath() + QStringLiteral("/Tables");
+    settings().TablePath.set(gone + QLatin1Char('/'));
+    const Files calibrations = filesUnder(calibrationsOf(first_));
+    const int commands = generatorCommands();
+    EXPECT_FALSE(b.begin(RunKind::Calibration));
+    EXPECT_TRUE(b.idle());
+    const QStringList said = b.messages().filter(QStringLiteral("cannot be written"));
+    ASSERT_EQ(said.size(), 1) << b.messages().join(" | ").toStdString();
+    EXPECT_TRUE(said.front().contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(gone))))
+        << said.front().toStdString();
+    EXPECT_FALSE(rfOnSince(commands));
+    EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), calibrations));
+}
+
 INSTANTIATE_TEST_SUITE_P(Applications, TableFolders, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const auto& info) { return std::string(runbenches::appName(info.param)); });
 

@@ -108,6 +108,36 @@ TEST_F(files_ProgramFolder, InsideFolderAfterCleaning) {
     EXPECT_EQ(pathInFolder("a", ":/x"), QString());
 }
 
+// Every path a lab's file holds, by one rule: an absolute one as it stands, a relative one from the folder
+// ("\" a separator, cleaned), nothing that begins with ":" (Qt's resources), wherever the program runs from.
+TEST_F(files_ProgramFolder, ALabsPathIsAbsoluteOrInTheFolderAndNeverAResource) {
+    struct Case {
+        QString path;
+        QString names;  // empty: no file
+    };
+    const Case cases[] = {
+        {"/opt/lab/check", "/opt/lab/check"},
+        {"/opt/lab/../bin/check", "/opt/bin/check"},
+        {"\\opt\\lab\\check", "/opt/lab/check"},
+        {"Var/logo.png", under("Var/logo.png")},
+        {"Var\\logo.png", under("Var/logo.png")},
+        {"../Temp/generator.pty", QFileInfo(root_).path() + "/Temp/generator.pty"},
+        {"a/:b", under("a/:b")},
+        {":/logo.png", ""},
+        {":logo.png", ""},
+        {":\\Var\\logo.png", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathFrom(c.path, root_), c.names) << c.path.toStdString();
+        EXPECT_EQ(labPath(c.path), c.names) << c.path.toStdString();
+        EXPECT_EQ(labPathProblem(c.path).isEmpty(), !c.names.isEmpty() || c.path.isEmpty()) << c.path.toStdString();
+    }
+    EXPECT_EQ(pathFrom("Var/logo.png", ""), QString());  // no folder: a relative path names nothing
+    EXPECT_EQ(pathFrom("Var/logo.png", ":/x"), QString());
+    EXPECT_EQ(pathFrom("/opt/check", ""), "/opt/check");
+}
+
 // A folder of another program folder: the nearest folder up from it holding the program's layout (Var/
 // beside the TarvoFendra program or beside Calibrations/), when that is not the running program's folder.
 TEST_F(files_ProgramFolder, AnotherProgramFolderIsKnownByItsLayout) {
