@@ -107,6 +107,7 @@ void WindowChart::showCurrentReference(float current) {
 void WindowChart::SetGraphYScale() {
     Form& w = *form_;
     const model::DisplaySetting& d = display();
+    chart().CurrentUnit = model::UnitPrefixOf(factor()) + QLatin1Char('A');
     switch (rows_.scales) {
         case ScalePreset::Radiated: {
             const float field = isSet(store().MakingTable) ? d.VMRef * kTableFieldFactor : d.VMRef;

@@ -152,6 +152,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     shell::LastRun& last = shell::lastRun();
     last.reportPath = reportPath;
     last.chart = charts::chartPicture(ctx.form());
+    last.chartLines = charts::chartStatement();
     last.levelTable = std::move(levelTable);
     last.endLine.clear();
     ++last.runsEnded;
