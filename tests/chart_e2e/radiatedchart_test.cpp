@@ -1,7 +1,12 @@
 // What the radiated window's chart and its report draw is what was measured, on the demo's bench (the
 // real TarvoQ51 on the generator simulator, the bench's meter programs), the window opened from the
-// launcher and worked with the operator's hands: a test from the table reads its forward power as the
-// field it gives, far above the field axis: the legend and the PDF say it lies above the chart.
+// launcher and worked with the operator's hands:
+// - a closed-loop test from the demo's 801-3-84 settings file (File > Open setting) draws its field on the
+//   scale its field axis reads, at the values its results hold, whatever the window did before: opened
+//   afresh, a calibration just made, or a test from that calibration's table; the PDF's chart page states
+//   the axis as its labels read and the field's values as the results hold them;
+// - a test from the table reads its forward power as the field it gives, far above the field axis: the
+//   legend and the PDF say it lies above the chart.
 #include "tests/chart_e2e/chartread.h"
 #include "tests/readme_e2e/radiatedsteps.h"
 
@@ -14,6 +19,13 @@ namespace {
 
 using namespace tarvo::readme;
 using namespace tarvo::chartread;
+
+enum class Before { FreshWindow, Calibration, TestFromTheCalibration };
+
+struct ClosedLoopCase {
+    const char* name;
+    Before before;
+};
 
 class RadiatedChart : public RadiatedSteps {
 protected:
@@ -50,6 +62,20 @@ protected:
         informationDone(boxes, title);
         ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
     }
+    // File > Open setting 801-3-84.TST, the probe at position 1, Stop 100, the test titled `title`.
+    void closedLoopTest(const QString& title) {
+        dialogs.queueFile(path(QStringLiteral("Var/801-3-84.TST")));
+        ASSERT_TRUE(chooseMenu(*window, QStringLiteral("File"), QStringLiteral("Open setting")));
+        ASSERT_EQ(store().RadSettings.StandardMode, 0) << "the closed loop, no table";
+        ASSERT_TRUE(bench->set(QStringLiteral("radiated.probe-position"), QStringLiteral("1")));
+        ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
+        typeBeside(*window, QStringLiteral("Stop"), QStringLiteral("100"));
+        ASSERT_EQ(store().RadSettings.StopFreq, 100);
+        ASSERT_TRUE(clickTab(*window, QStringLiteral("Measure")));
+        ASSERT_TRUE(clickButton(*window, QStringLiteral("Start Test")));
+        informationDone(boxes, title);
+        ASSERT_TRUE(runUntilIdle()) << boxes.all().toStdString();
+    }
     // The test ended; the operator is back in the window.
     void finished(const QString& title) {
         EXPECT_EQ(boxes.shown(QStringLiteral("Test Finished")), 1) << boxes.all().toStdString();
@@ -75,6 +101,65 @@ protected:
         return std::nullopt;
     }
 };
+
+class ClosedLoopChart : public RadiatedChart, public ::testing::WithParamInterface<ClosedLoopCase> {};
+
+TEST_P(ClosedLoopChart, DrawsTheFieldOnTheScaleItsAxisReadsAtTheValuesItsResultsHold) {
+    open();
+    backInTheWindow();
+    if (GetParam().before != Before::FreshWindow) {
+        calibrate();
+        ASSERT_FALSE(HasFatalFailure());
+        dialogs.clearRecords();
+        backInTheWindow();
+    }
+    if (GetParam().before == Before::TestFromTheCalibration) {
+        testFromTheTable(QStringLiteral("RAD1"));
+        ASSERT_FALSE(HasFatalFailure());
+        finished(QStringLiteral("RAD1"));
+    }
+    closedLoopTest(QStringLiteral("RAD2"));
+    ASSERT_FALSE(HasFatalFailure());
+    finished(QStringLiteral("RAD2"));
+    screenshot(QStringLiteral("radiated_closed_loop_chart_") + QLatin1String(GetParam().name) + QStringLiteral(".png"));
+
+    // the field axis as its labels read: a scale, not eleven zeros
+    const Axis axis = axisOf(*window, QStringLiteral("lbGrVmY"));
+    EXPECT_GT(axis.top, axis.bottom) << axis.labels.join(' ').toStdString();
+    // the field drawn where the results say it was measured (10 to 11 V/m: the level and its tolerance)
+    const std::vector<double> measured = resultValues(QStringLiteral("Field"), QStringLiteral("V/m"));
+    ASSERT_GE(measured.size(), 5u);
+    const std::vector<double> drawn = drawnValues(*window, store().RadDisplay.TraceStyles[3].Color, axis);
+    ASSERT_GT(drawn.size(), 50u) << "the field trace is on the chart";
+    EXPECT_NEAR(median(drawn), median(measured), 0.25) << axis.labels.join(' ').toStdString();
+    const auto [least, most] = std::minmax_element(measured.begin(), measured.end());
+    const auto [lowest, highest] = std::minmax_element(drawn.begin(), drawn.end());
+    EXPECT_GT(*lowest, *least - 0.25) << axis.labels.join(' ').toStdString();
+    EXPECT_LT(*highest, *most + 0.25) << axis.labels.join(' ').toStdString();
+    const std::optional<charts::LegendEntry> field = legendEntry(QStringLiteral("Field (V/m)"));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->offChart.isEmpty()) << field->offChart.toStdString();
+
+    // the report's chart page: the axis as its labels read, the field as its results hold it
+    const QString text = pdfText();
+    if (text.isEmpty()) GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    const std::optional<Range> statedAxisEnds = statedAxis(text, QStringLiteral("field"), QStringLiteral("V/m"));
+    ASSERT_TRUE(statedAxisEnds) << text.left(2000).toStdString();
+    EXPECT_EQ(statedAxisEnds->least, axis.bottom);
+    EXPECT_EQ(statedAxisEnds->most, axis.top);
+    const std::optional<Range> stated = statedRange(text, QStringLiteral("Field (V/m)"), QStringLiteral("V/m"));
+    ASSERT_TRUE(stated) << text.left(2000).toStdString();
+    EXPECT_NEAR(stated->least, *least, 0.011);
+    EXPECT_NEAR(stated->most, *most, 0.011);
+    EXPECT_TRUE(stated->rest.isEmpty()) << stated->rest.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Radiated, ClosedLoopChart,
+                         ::testing::Values(ClosedLoopCase{"InAFreshWindow", Before::FreshWindow},
+                                           ClosedLoopCase{"AfterACalibration", Before::Calibration},
+                                           ClosedLoopCase{"AfterATestFromTheCalibration",
+                                                          Before::TestFromTheCalibration}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The test from the table reads its forward power as the field it gives at the antenna's distance (the
 // calibration left "Measures Power/field" on V/m), some 33 to 47 V/m over a field axis of the test level:
