@@ -107,6 +107,18 @@ void WindowChart::showCurrentReference(float current) {
 void WindowChart::SetGraphYScale() {
     Form& w = *form_;
     const model::DisplaySetting& d = display();
+    applyScales();
+    setTextOf(w, QStringLiteral("tbReference"), numberText(d.RefLevel));
+    QStringList spans;
+    for (int s = 10; s <= 120; s += 10) spans << QString::number(s);
+    refill(w, QStringLiteral("cbRange"), spans);
+    setTextOf(w, QStringLiteral("cbRange"), numberText(d.LevelSpan));
+}
+
+void WindowChart::applyScales() {
+    Form& w = *form_;
+    const model::DisplaySetting& d = display();
+    chart().CurrentUnit = model::UnitPrefixOf(factor()) + QLatin1Char('A');
     switch (rows_.scales) {
         case ScalePreset::Radiated: {
             const float field = isSet(store().MakingTable) ? d.VMRef * kTableFieldFactor : d.VMRef;
@@ -126,11 +138,6 @@ void WindowChart::SetGraphYScale() {
             break;
         }
     }
-    setTextOf(w, QStringLiteral("tbReference"), numberText(d.RefLevel));
-    QStringList spans;
-    for (int s = 10; s <= 120; s += 10) spans << QString::number(s);
-    refill(w, QStringLiteral("cbRange"), spans);
-    setTextOf(w, QStringLiteral("cbRange"), numberText(d.LevelSpan));
 }
 
 // ==== commits ======================================================================================

@@ -44,8 +44,20 @@ float WindowChart::GetMaxStopFreq() const {
 }
 
 void WindowChart::ChangeFrequency() {
+    const bool blankRunFrame = runFrame_ && !chart().Frame.tracesDrawn;
+    if (isSet(store().MainFormActive)) {
+        runFrame_ = blankRunFrame;
+        drawFrame();
+    } else if (blankRunFrame) {
+        drawForRun();
+    }
+}
+
+// The frame on the window's settings, its scales taken from the display record: the axes read the
+// scales the traces are drawn on, whatever changed the record since the last frame (a settings file
+// opened, a calibration's field before a test).
+void WindowChart::drawFrame() {
     GlobalStore& g = store();
-    if (!isSet(g.MainFormActive)) return;
     Form& w = *form_;
     if (settings().MultiScan != 0) {
         graphStartFreq_ = GetMinStartFreq();
@@ -84,6 +96,7 @@ void WindowChart::ChangeFrequency() {
     }
     const auto& drawn = rows_.drawnUnitKinds;
     if (drawn.empty() || std::find(drawn.begin(), drawn.end(), unitKind) != drawn.end()) {
+        applyScales();
         DrawChart(w, isLog ? -1 : 0, g.ChartWidth, g.ChartHeight, graphStartFreq_, graphStopFreq_, unitKind, display());
         if (rows_.limit == LimitRoutine::LimitTable && unitKind == UnitCurrent) ApplyLimit();
     }
@@ -92,7 +105,8 @@ void WindowChart::ChangeFrequency() {
 
 void WindowChart::drawForRun() {
     const QScopedValueRollback<Flag> shown(store().MainFormActive, kTrue);
-    ChangeFrequency();
+    drawFrame();
+    runFrame_ = true;
 }
 
 void WindowChart::redrawChart() {

@@ -1,6 +1,8 @@
 #include "charts/chartlegend.h"
 
 #include "charts/eutmarks.h"
+#include "model/numtext.h"
+#include "platform/files/vbnum.h"
 
 #include "platform/forms/canvas.h"
 #include "platform/forms/form.h"
@@ -12,27 +14,71 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvo::charts {
 
 namespace {
 
+// What the chart calls each trace, and the unit of its values (the current's is its axis').
+enum class TraceUnit { None, Dbm, Field, Volt, CurrentAxis };
+
 struct TraceName {
     LegendTrace trace;
     const char* name;
+    TraceUnit unit;
 };
 
 constexpr TraceName kTraceNames[] = {
-    {LegendTrace::None, ""},
-    {LegendTrace::Level, "Generator level (dBm)"},
-    {LegendTrace::Forward, "Forward (dBm)"},
-    {LegendTrace::Reverse, "Reverse (dBm)"},
-    {LegendTrace::Field, "Field (V/m)"},
-    {LegendTrace::Voltage, "Voltage (V)"},
-    {LegendTrace::Current, "Current"},
-    {LegendTrace::Monitor, "Monitor"},
-    {LegendTrace::ForwardField, "Forward (V/m)"},
+    {LegendTrace::None, "", TraceUnit::None},
+    {LegendTrace::Level, "Generator level (dBm)", TraceUnit::Dbm},
+    {LegendTrace::Forward, "Forward (dBm)", TraceUnit::Dbm},
+    {LegendTrace::Reverse, "Reverse (dBm)", TraceUnit::Dbm},
+    {LegendTrace::Field, "Field (V/m)", TraceUnit::Field},
+    {LegendTrace::Voltage, "Voltage (V)", TraceUnit::Volt},
+    {LegendTrace::Current, "Current", TraceUnit::CurrentAxis},
+    {LegendTrace::Monitor, "Monitor", TraceUnit::None},
+    {LegendTrace::ForwardField, "Forward (V/m)", TraceUnit::Field},
 };
+
+const TraceName& traceNameOf(LegendTrace trace) {
+    for (const TraceName& n : kTraceNames)
+        if (n.trace == trace) return n;
+    return kTraceNames[0];
+}
+
+QString unitText(TraceUnit unit) {
+    switch (unit) {
+        case TraceUnit::Dbm: return QStringLiteral("dBm");
+        case TraceUnit::Field: return QStringLiteral("V/m");
+        case TraceUnit::Volt: return QStringLiteral("V");
+        case TraceUnit::CurrentAxis: return chart().Frame.secondUnit;
+        case TraceUnit::None: break;
+    }
+    return {};
+}
+
+// Where a trace's points lie off the chart, in the legend's words; empty when all are on it.
+QString offChartText(const TracePlacement& p) {
+    if (p.above == 0 && p.below == 0) return {};
+    const QString where = p.above && p.below ? QStringLiteral("above and below the chart")
+                          : p.above          ? QStringLiteral("above the chart")
+                                             : QStringLiteral("below the chart");
+    return p.on > 0 ? QStringLiteral("partly ") + where : where;
+}
+
+// A value as the chart's statement gives it, "." as the decimal point: a level in dBm to the tenth, as the
+// generator is sent it and the power meters' read-outs show it; a field, a voltage or a current, and an
+// axis' end, with at most two decimals.
+QString valueText(float value, TraceUnit unit = TraceUnit::None) {
+    const QString pattern = unit == TraceUnit::Dbm ? QStringLiteral("##0.0") : QStringLiteral("##0.0#");
+    return model::fixedDecimal(vb::FormatSingle(value, pattern));
+}
+
+// An entry's text in the legend's picture: its name, and where it lies off the chart.
+QString entryText(const LegendEntry& e) {
+    return e.offChart.isEmpty() ? e.name : e.name + QStringLiteral(" (") + e.offChart + QLatin1Char(')');
+}
 
 const QString kLimitName = QStringLiteral("Limit");
 const QString kEutNogoName = QStringLiteral("EUT NOGO");
@@ -82,19 +128,16 @@ void redrawLegend(Form& w) {
 
 }  // namespace
 
-QString legendName(LegendTrace trace) {
-    for (const TraceName& n : kTraceNames)
-        if (n.trace == trace) return QLatin1String(n.name);
-    return {};
-}
+QString legendName(LegendTrace trace) { return QLatin1String(traceNameOf(trace).name); }
 
 std::vector<LegendEntry> legendEntries() {
     const ChartState& s = chart();
     std::vector<LegendEntry> entries;
-    for (int slot = 0; slot < kTraceSlots; ++slot) {
-        const LegendTrace t = s.Legend.traces[std::size_t(slot)];
+    for (std::size_t slot = 0; slot < kTraceSlots; ++slot) {
+        const LegendTrace t = s.Legend.traces[slot];
         if (t != LegendTrace::None)
-            entries.push_back({legendName(t), s.ChartDisplay.TraceStyles[std::size_t(slot)].Color});
+            entries.push_back(
+                {legendName(t), s.ChartDisplay.TraceStyles[slot].Color, offChartText(s.Legend.placements[slot])});
     }
     if (s.Legend.limit) entries.push_back({kLimitName, s.ChartDisplay.LimitColor});
     if (s.Legend.eutNogo) entries.push_back({kEutNogoName, kEutNogoColor});
@@ -108,7 +151,7 @@ QImage legendPicture(const std::vector<LegendEntry>& entries, int height, qint64
     const QFontMetrics metrics(font);
     int width = 0;
     for (const LegendEntry& e : entries)
-        width += (width ? kEntryGap : 0) + kSampleLength + kSampleGap + metrics.horizontalAdvance(e.name);
+        width += (width ? kEntryGap : 0) + kSampleLength + kSampleGap + metrics.horizontalAdvance(entryText(e));
     QImage picture(width + 2, height, QImage::Format_RGB32);
     picture.fill(vbColorToQColor(background));
     QPainter p(&picture);
@@ -121,8 +164,9 @@ QImage legendPicture(const std::vector<LegendEntry>& entries, int height, qint64
         p.drawLine(x, middle, x + kSampleLength, middle);
         x += kSampleLength + kSampleGap;
         p.setPen(vbColorToQColor(kLegendText));
-        const int textWidth = metrics.horizontalAdvance(e.name);
-        p.drawText(QRect(x, 0, textWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter, e.name);
+        const QString text = entryText(e);
+        const int textWidth = metrics.horizontalAdvance(text);
+        p.drawText(QRect(x, 0, textWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter, text);
         x += textWidth + kEntryGap;
     }
     return picture;
@@ -133,7 +177,24 @@ void noteLegendTrace(Form& window, int slot, LegendTrace trace) {
     LegendTrace& held = chart().Legend.traces[std::size_t(slot)];
     if (held == trace) return;
     held = trace;
+    chart().Legend.placements[std::size_t(slot)] = TracePlacement{};
     redrawLegend(window);
+}
+
+void noteLegendPoint(Form& window, int slot, float value, float own) {
+    if (slot < 0 || slot >= kTraceSlots || !std::isfinite(value) || !std::isfinite(own)) return;
+    const ChartFrame& frame = chart().Frame;
+    TracePlacement& p = chart().Legend.placements[std::size_t(slot)];
+    const QString before = offChartText(p);
+    p.least = p.drawn() ? std::min(p.least, own) : own;
+    p.most = p.drawn() ? std::max(p.most, own) : own;
+    if (frame.drawn && value > frame.level.top)
+        ++p.above;
+    else if (frame.drawn && value < frame.level.bottom)
+        ++p.below;
+    else
+        ++p.on;
+    if (offChartText(p) != before) redrawLegend(window);
 }
 
 void noteLegendLimit(Form& window) {
@@ -157,6 +218,41 @@ void resetLegend(Form& window, const GridGeometry& grid) {
     box->setScaleMode(forms::Canvas::ScaleMode::Pixels);
     box->move(grid.x0, std::max(0, grid.y0 - kLegendHeight - kGapAboveGrid), box->width(), kLegendHeight);
     box->setVisible(false);
+}
+
+QStringList chartStatement() {
+    const ChartState& s = chart();
+    const ChartFrame& frame = s.Frame;
+    if (!frame.drawn) return {};
+    const QString to = QStringLiteral(" to ");
+    QStringList lines;
+    lines << QStringLiteral("Frequency axis: ") + plainFrequencyText(frame.startFreq) + to +
+                 plainFrequencyText(frame.stopFreq) + QStringLiteral(" MHz, ") +
+                 (frame.isLog ? QStringLiteral("logarithmic") : QStringLiteral("linear"));
+    QString axes = QStringLiteral("Level axis: ") + valueText(frame.level.bottom) + to + valueText(frame.level.top) +
+                   QStringLiteral(" dBm");
+    if (!frame.secondQuantity.isEmpty())
+        axes += QStringLiteral("; ") + frame.secondQuantity + QStringLiteral(" axis: ") +
+                valueText(frame.second.bottom) + to + valueText(frame.second.top) + QLatin1Char(' ') + frame.secondUnit;
+    lines << axes;
+    for (std::size_t slot = 0; slot < kTraceSlots; ++slot) {
+        const LegendTrace t = s.Legend.traces[slot];
+        if (t == LegendTrace::None) continue;
+        const TracePlacement& p = s.Legend.placements[slot];
+        QString line = legendName(t);
+        if (p.drawn()) {
+            const TraceUnit own = traceNameOf(t).unit;
+            const QString unit = unitText(own);
+            line += QStringLiteral(": ") + valueText(p.least, own) + to + valueText(p.most, own);
+            if (!unit.isEmpty()) line += QLatin1Char(' ') + unit;
+            if (const QString off = offChartText(p); !off.isEmpty()) line += QStringLiteral(", ") + off;
+        }
+        lines << line;
+    }
+    if (s.Legend.limit) lines << kLimitName;
+    if (s.Legend.eutNogo) lines << kEutNogoName;
+    if (s.Legend.eutThreshold) lines << kEutThresholdName;
+    return lines;
 }
 
 QImage chartPicture(Form& window) {

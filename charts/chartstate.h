@@ -25,10 +25,23 @@ inline constexpr int kTraceSlots = 4;
 // power read as the field it gives (V/m), not a field measured.
 enum class LegendTrace { None, Level, Forward, Reverse, Field, Voltage, Current, Monitor, ForwardField };
 
-// The legend: the trace of each slot, whether a limit line is drawn, and whether the EUT's NOGO marks
-// and its threshold trace are (eutmarks.h).
+// Where the points of a trace slot fell on the chart frame drawn last: how many lay above its top edge,
+// below its bottom edge or on the grid, and the least and greatest value drawn, in the trace's own unit
+// (dBm, V/m, V or the current axis' unit), as the run gave them.
+struct TracePlacement {
+    int above = 0;
+    int below = 0;
+    int on = 0;
+    float least = 0;
+    float most = 0;
+    bool drawn() const { return above + below + on > 0; }
+};
+
+// The legend: the trace of each slot and where its points fell, whether a limit line is drawn, and
+// whether the EUT's NOGO marks and its threshold trace are (eutmarks.h).
 struct LegendState {
     std::array<LegendTrace, kTraceSlots> traces{};
+    std::array<TracePlacement, kTraceSlots> placements{};
     bool limit = false;
     bool eutNogo = false;
     bool eutThreshold = false;
@@ -42,6 +55,22 @@ struct TraceMemory {
     std::array<float, kTraceSlots> LinPrevY{};
     std::array<float, kTraceSlots> LogPrevX{};
     std::array<float, kTraceSlots> LogPrevY{};
+};
+
+// The chart frame drawn last (DrawChart), as its labels read: the frequency range, the main level axis
+// and the second axis of its unit kind (V/m, V or current; none for UnitDbm), and whether a trace has
+// been drawn on it since.
+struct ChartFrame {
+    bool drawn = false;
+    bool isLog = false;
+    float startFreq = 0;
+    float stopFreq = 0;
+    qint16 unitKind = UnitDbm;
+    LevelScale level;
+    LevelScale second;
+    QString secondUnit;      // "V/m", "V", the current axis' unit; empty for UnitDbm
+    QString secondQuantity;  // "field", "voltage", "current"
+    bool tracesDrawn = false;
 };
 
 struct ChartState {
@@ -65,6 +94,9 @@ struct ChartState {
     LevelScale V;
     LevelScale A;
 
+    // The unit of the current axis' numbers as the window's range gives it ("mA", "A").
+    QString CurrentUnit = QStringLiteral("mA");
+
     // Frequency increment of stepped limit segments, MHz.
     float XStep = 0;
 
@@ -73,6 +105,7 @@ struct ChartState {
 
     TraceMemory Traces;
     LegendState Legend;
+    ChartFrame Frame;
 };
 
 // The one chart state of the program.

@@ -23,14 +23,15 @@ inline constexpr qint64 kEutNogoColor = 0x8C8C00;       // RGB(0, 140, 140)
 inline constexpr qint64 kEutThresholdColor = 0x008CFF;  // RGB(255, 140, 0)
 
 // A NOGO point of the EUT: a mark on the chart at its frequency and the generator level held (dBm axis),
-// in a colour of its own (red), drawn over the traces; the legend gains "EUT NOGO" once one is drawn.
+// in a colour of its own (dark cyan), drawn over the traces; the legend gains "EUT NOGO" once one is drawn.
 void markNogo(Form& window, float freqMhz, float levelDbm);
 // The level searched at a NOGO point where the EUT works again: a dot of the threshold trace (dBm axis),
 // joined to the threshold before it when `joinsPrevious` (the NOGO points follow each other with no point
 // between them that passed; lin or log axis as the chart shows), else the trace breaks there; the legend
 // gains "EUT threshold".
 void addThreshold(Form& window, float freqMhz, float thresholdDbm, bool joinsPrevious = true);
-// A run begins: no marks, no threshold trace, their legend entries gone.
+// A run begins (a test or a calibration: runcore::beginResults calls it): no marks, no threshold trace,
+// their legend entries gone.
 void clearEutMarks(Form& window);
 
 // What a new chart frame calls once it is drawn: the window's marks shown again in the new scale and

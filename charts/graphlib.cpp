@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tarvo::charts {
@@ -274,22 +275,49 @@ void writeLabels(Form& w, const QString& name, const AxisLabels& labels) {
     }
 }
 
+// The second level axis a unit kind labels: its scale, the unit of its numbers and what it measures;
+// none for levels in dBm only.
+struct SecondAxis {
+    LevelScale scale;
+    QString unit;
+    QString quantity;
+};
+std::optional<SecondAxis> secondAxisOf(qint16 unitKind) {
+    const ChartState& s = chart();
+    switch (unitKind) {
+        case UnitField:
+        case UnitFieldMonitor: return SecondAxis{s.VM, QStringLiteral("V/m"), QStringLiteral("field")};
+        case UnitVoltage: return SecondAxis{s.V, QStringLiteral("V"), QStringLiteral("voltage")};
+        case UnitCurrent: return SecondAxis{s.A, s.CurrentUnit, QStringLiteral("current")};
+        default: return std::nullopt;
+    }
+}
+
 // Both level axes; `mainPattern` is "##0.00" on the linear chart and "##0.0#" on the other.
 void labelLevelAxes(Form& w, qint16 unitKind, const QString& mainPattern) {
     const ChartState& s = chart();
-    const QString second = QStringLiteral("##0.0#");
-    const QString right = QStringLiteral("lbGrVmY");
-    switch (unitKind) {
-        case UnitField:
-        case UnitFieldMonitor:
-            writeLabels(w, right, levelAxisLabels(s.VM.top, s.VM.bottom, s.VM.ref, second));
-            ShowUnitIcon(w, QStringLiteral("Vm.bmp"));
-            break;
-        case UnitVoltage: writeLabels(w, right, levelAxisLabels(s.V.top, s.V.bottom, s.V.ref, second)); break;
-        case UnitCurrent: writeLabels(w, right, levelAxisLabels(s.A.top, s.A.bottom, s.A.ref, second)); break;
-        default: break;
+    if (const std::optional<SecondAxis> second = secondAxisOf(unitKind)) {
+        const LevelScale& scale = second->scale;
+        writeLabels(w, QStringLiteral("lbGrVmY"),
+                    levelAxisLabels(scale.top, scale.bottom, scale.ref, QStringLiteral("##0.0#")));
     }
+    if (unitKind == UnitField || unitKind == UnitFieldMonitor) ShowUnitIcon(w, QStringLiteral("Vm.bmp"));
     writeLabels(w, QStringLiteral("lbGrY"), levelAxisLabels(s.Level.top, s.Level.bottom, s.Level.ref, mainPattern));
+}
+
+// The frame just drawn, as its labels read.
+void recordFrame(bool isLog, float startFreq, float stopFreq, qint16 unitKind) {
+    ChartState& s = chart();
+    const std::optional<SecondAxis> second = secondAxisOf(unitKind);
+    s.Frame = ChartFrame{.drawn = true,
+                         .isLog = isLog,
+                         .startFreq = startFreq,
+                         .stopFreq = stopFreq,
+                         .unitKind = unitKind,
+                         .level = s.Level,
+                         .second = second ? second->scale : LevelScale{},
+                         .secondUnit = second ? second->unit : QString(),
+                         .secondQuantity = second ? second->quantity : QString()};
 }
 
 void drawLinearChart(Form& w, const GridGeometry& g, float start, float stop, qint16 unitKind,
@@ -359,14 +387,22 @@ float fieldOnMain(float v) { return onMainScale(v, chart().VM); }
 float voltageOnMain(float v) { return onMainScale(v, chart().V); }
 float currentOnMain(float v) { return onMainScale(v, chart().A); }
 
-// Extends a slot and names what it holds in the legend.
-void extend(Form& w, bool isLog, int slot, float f, float value, LegendTrace trace) {
+// Extends a slot with a value of the main scale (`own`: the same value in the trace's own unit), names
+// what it holds in the legend and notes where the point fell on the frame.
+void extend(Form& w, bool isLog, int slot, float f, float value, LegendTrace trace, float own) {
+    chart().Frame.tracesDrawn = true;
     noteLegendTrace(w, slot, trace);
+    noteLegendPoint(w, slot, value, own);
     const auto& styles = chart().ChartDisplay.TraceStyles;
     if (isLog)
         ExtendLogTrace(w, slot, styles, f, value);
     else
         ExtendLinTrace(w, slot, styles, f, value);
+}
+
+// A trace of the main scale (dBm): its own unit is the axis'.
+void extend(Form& w, bool isLog, int slot, float f, float value, LegendTrace trace) {
+    extend(w, isLog, slot, f, value, trace, value);
 }
 
 // Cursor to f on the chart the window shows; returns whether that is the logarithmic one.
@@ -444,6 +480,7 @@ void DrawChart(Form& window, qint16 axisType, qint32 chartWidth, qint32 chartHei
         drawLinearChart(window, g, startFreq, stopFreq, unitKind, display);
     else
         drawLogarithmicChart(window, g, startFreq, stopFreq, unitKind, display);
+    recordFrame(axisType != 0, startFreq, stopFreq, unitKind);
     redrawEutMarks(window);  // kept with the window until a run clears them
 }
 
@@ -766,13 +803,13 @@ void PlotPointN(Form& window, float f, float level, qint16 n, float fwd, float r
 void PlotPointVM(Form& window, float f, float level, float field) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 3, f, fieldOnMain(field), LegendTrace::Field);
+    extend(window, isLog, 3, f, fieldOnMain(field), LegendTrace::Field, field);
 }
 
 void PlotPointVM3(Form& window, float f, float level, float field, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 3, f, fieldOnMain(field), LegendTrace::Field);
+    extend(window, isLog, 3, f, fieldOnMain(field), LegendTrace::Field, field);
     extend(window, isLog, 1, f, fwd, LegendTrace::Forward);
     extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
@@ -780,7 +817,7 @@ void PlotPointVM3(Form& window, float f, float level, float field, float fwd, fl
 void PlotPointVM2(Form& window, float f, float level, float forwardField, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 1, f, fieldOnMain(forwardField), LegendTrace::ForwardField);
+    extend(window, isLog, 1, f, fieldOnMain(forwardField), LegendTrace::ForwardField, forwardField);
     extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
 
@@ -794,14 +831,14 @@ void PlotPoint3(Form& window, float f, float level, float fwd, float rev) {
 void PlotPointVN(Form& window, float f, float level, float voltage, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 3, f, voltageOnMain(voltage), LegendTrace::Voltage);
+    extend(window, isLog, 3, f, voltageOnMain(voltage), LegendTrace::Voltage, voltage);
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
 void PlotPointA3(Form& window, float f, float level, float current, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 3, f, currentOnMain(current), LegendTrace::Current);
+    extend(window, isLog, 3, f, currentOnMain(current), LegendTrace::Current, current);
     extend(window, isLog, 1, f, fwd, LegendTrace::Forward);
     extend(window, isLog, 2, f, rev, LegendTrace::Reverse);
 }
@@ -809,7 +846,7 @@ void PlotPointA3(Form& window, float f, float level, float current, float fwd, f
 void PlotPointAN(Form& window, float f, float level, float current, qint16 n, float fwd, float rev) {
     const bool isLog = cursorTo(window, f);
     extend(window, isLog, 0, f, level, LegendTrace::Level);
-    extend(window, isLog, 3, f, currentOnMain(current), LegendTrace::Current);
+    extend(window, isLog, 3, f, currentOnMain(current), LegendTrace::Current, current);
     extendPowers(window, isLog, f, n, fwd, rev);
 }
 
@@ -849,9 +886,9 @@ void replay(Form& w, bool automotive, float f, float level, float fwd, float rev
         return;
     }
     if (level > kBreakValue) extend(w, isLog, 0, f, level, LegendTrace::Level);
-    if (fwd > kBreakValue) extend(w, isLog, 1, f, mapped.slot1, mapped.trace1);
+    if (fwd > kBreakValue) extend(w, isLog, 1, f, mapped.slot1, mapped.trace1, fwd);
     if (rev > kBreakValue) extend(w, isLog, 2, f, rev, LegendTrace::Reverse);
-    if (mon > kBreakValue) extend(w, isLog, 3, f, mapped.slot3, mapped.trace3);
+    if (mon > kBreakValue) extend(w, isLog, 3, f, mapped.slot3, mapped.trace3, mon);
 }
 
 }  // namespace

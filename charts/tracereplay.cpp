@@ -48,6 +48,7 @@ const char* unitIconFile(qint16 unitKind) {
 }
 
 void applyTraceScales(Form& w, const model::TraceHeader& h, qint16 appKind) {
+    chart().CurrentUnit = model::UnitPrefixOf(unitFactorOf(h)) + QLatin1Char('A');
     const float aSpan = h.ASpan / unitFactorOf(h);
     const float aRef = aSpan / 10 * h.RefDivision;
     switch (appKind) {

@@ -69,8 +69,10 @@ public:
     void redrawChart();
     // The chart a run draws for itself (its start, a calibration's next position, a second sweep):
     // ChangeFrequency whichever window is the active one then (the test information just closing, a box
-    // just answered), so nothing drawn before it stays on the run's chart. The picture of a run is kept
-    // until the next run draws its own.
+    // just answered), so nothing drawn before it stays on the run's chart. Until the run draws its first
+    // point there, a scale changed meanwhile (the unit the run shows, its test level's range) draws that
+    // frame again, whichever window is active: the run's traces go on the scale its axes read. The
+    // picture of a run is kept until the next run draws its own.
     void drawForRun();
 
     // ---- cursor, markers and the running point ------------------------------------------------------
@@ -120,10 +122,13 @@ private:
     void commitReference();
     void unitOptionClick();
     void moveReference(int index);
+    // The chart's scales from the display record (and the test level while a table is made).
+    void applyScales();
     float& factor();
     void showCurrentReference(float current);
 
     // frequency axis (chartfrequency.cpp)
+    void drawFrame();
     void axisOptionClick(bool log);
     void toggleView();
     void showScanParameters();
@@ -162,6 +167,7 @@ private:
     float graphStopFreq_ = 0;
     qint16 cursorPoint_ = 0;
     bool levelPending_ = false;  // a frequency change met a blank level
+    bool runFrame_ = false;      // the frame shown is one a run drew for itself (drawForRun)
     float currentFreq_ = 0;
     float plotFreq_ = 0;
     float plotLevel_ = 0;

@@ -94,7 +94,6 @@ bool EutWatch::begin(RunContext& ctx) {
     end();
     window_ = &ctx.form();
     dwellFinding_.reset();
-    charts::clearEutMarks(ctx.form());  // the last test's marks go with its chart
     nogoLines_.clear();
     pending_.reset();
     pauseBox_.clear();

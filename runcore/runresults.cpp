@@ -1,6 +1,7 @@
 #include "runcore/runresults.h"
 
 #include "charts/chartlegend.h"
+#include "charts/eutmarks.h"
 #include "driverlink/replies.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -60,6 +61,7 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testReportOpen = !isSet(ctx.store().MakingTable);
     ctx.testSpans = testSpansOf(ctx, kind, int(passes.size()));
     ctx.endNoted.reset();
+    charts::clearEutMarks(ctx.form());  // a run, a calibration too, begins without the last test's EUT marks
     model::theResults().begin();
     model::theResults().addEvent(
         {.kind = model::kLevellingEvent, .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
@@ -186,6 +188,7 @@ QString finishResults(RunContext& ctx, QString reportPath, std::optional<model::
     shell::LastRun& last = shell::lastRun();
     last.reportPath = reportPath;
     last.chart = charts::chartPicture(ctx.form());
+    last.chartLines = charts::chartStatement();
     last.levelTable = std::move(levelTable);
     last.endLine.clear();
     ++last.runsEnded;

@@ -345,6 +345,7 @@ void drawReportOn(pdf::Pages& pages, const PdfReport& report, const std::vector<
         pages.newPage(QPageLayout::Landscape);
         pages.heading(QStringLiteral("Chart"));
         pages.picture(report.chart);
+        for (const QString& line : report.chartLines) pages.paragraph(line);
     }
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
@@ -513,6 +514,7 @@ PdfReport sectionReportOf(const QString& reportPath, ResultsFileRead read) {
     if (isCalibrationReport(reportPath)) r.change = model::changeInReport(r.reportText.split(QLatin1Char('\n')));
     if (lastRunsReport) {
         r.chart = last.chart;
+        r.chartLines = last.chartLines;
         r.levelTable = last.levelTable;
         r.results = std::make_shared<const model::RunResults>(model::theResults());
         return r;

@@ -26,9 +26,10 @@
 namespace tarvo::shell {
 
 struct PdfReport {
-    QString title;                                     // the first line of the first page
-    QString reportText;                                // the report file's text (header, settings, events)
-    QImage chart;                                      // the chart as drawn; a null image: no chart page
+    QString title;           // the first line of the first page
+    QString reportText;      // the report file's text (header, settings, events)
+    QImage chart;            // the chart as drawn; a null image: no chart page
+    QStringList chartLines;  // the chart in words (its axes, its traces' values), after its picture
     std::shared_ptr<const model::RunResults> results;  // none: no results table
     // An earlier run's results file, read when the PDF is made unless `results` is set
     // (readResultsFileOf).
@@ -88,6 +89,7 @@ void drawReportBlocks(pdf::Pages& pages, const std::vector<ReportBlock>& blocks)
 struct LastRun {
     QString reportPath;
     QImage chart;
+    QStringList chartLines;  // charts::chartStatement() at the run's end
     std::optional<model::LevelTable> levelTable;
     // How the test ended: empty when it ran to its end, else its report's last line ("Test stopped by a
     // fault at 123.456 MHz: ..."); and how many runs have ended since the program started (a plan waits

@@ -568,6 +568,98 @@ TEST_F(charts_Window, TheLegendNamesTheTracesDrawn) {
     EXPECT_FALSE(box->visible());
 }
 
+// A trace the legend names lies where the chart shows it, or its entry says where it lies off the chart
+// (above the grid's top, below its bottom, in part): the bulk-current-injection forward over a 40 dBm top,
+// the forward read as a field over the field axis. The statement beside the chart in a report gives the
+// axes as labelled and each trace's values in its own unit, with the same words.
+TEST_F(charts_Window, ALegendEntrySaysWhereItsTraceLiesOffTheChart) {
+    Form& w = *window;
+    struct Entry {
+        QString name;
+        QString offChart;
+    };
+    struct Case {
+        const char* name;
+        qint16 unitKind;
+        std::function<void()> plot;
+        std::vector<Entry> entries;
+    };
+    // the level axis -60..40 dBm, the field axis -2..18 V/m
+    const std::vector<Case> cases = {
+        {"PowersOverTheTop",
+         UnitDbm,
+         [&] {
+             PlotPoint3(w, 100, -20, 46.6f, 40.5f);
+             PlotPoint3(w, 200, -18, 45, 38);
+         },
+         {{"Generator level (dBm)", ""},
+          {"Forward (dBm)", "above the chart"},
+          {"Reverse (dBm)", "partly above the chart"}}},
+        {"UnderTheBottom",
+         UnitDbm,
+         [&] { PlotPoint3(w, 100, -70, -10, -80); },
+         {{"Generator level (dBm)", "below the chart"}, {"Forward (dBm)", ""}, {"Reverse (dBm)", "below the chart"}}},
+        {"BothWaysAndOnIt",
+         UnitDbm,
+         [&] {
+             PlotPoint(w, 100, -70);
+             PlotPoint(w, 200, 50);
+             PlotPoint(w, 300, -10);
+         },
+         {{"Generator level (dBm)", "partly above and below the chart"}}},
+        {"OnTheEdges",
+         UnitDbm,
+         [&] {
+             PlotPoint(w, 100, 40);
+             PlotPoint(w, 200, -60);
+         },
+         {{"Generator level (dBm)", ""}}},
+        {"TheForwardAsAFieldOverTheFieldAxis",
+         UnitField,
+         [&] {
+             PlotPointVM2(w, 100, -20, 32.9f, -30);
+             PlotPointVM2(w, 200, -18, 46.8f, -28);
+             PlotPointVM(w, 200, -18, 10.5f);
+         },
+         {{"Generator level (dBm)", ""},
+          {"Forward (V/m)", "above the chart"},
+          {"Reverse (dBm)", ""},
+          {"Field (V/m)", ""}}},
+    };
+    for (const Case& c : cases) {
+        ApplyRadScales(w, 0, 6, 100, 10, 20);
+        draw(false, 80, 1000, c.unitKind);
+        c.plot();
+        std::vector<Entry> entries;
+        for (const LegendEntry& e : legendEntries()) entries.push_back({e.name, e.offChart});
+        ASSERT_EQ(entries.size(), c.entries.size()) << c.name;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].name.toStdString(), c.entries[i].name.toStdString()) << c.name;
+            EXPECT_EQ(entries[i].offChart.toStdString(), c.entries[i].offChart.toStdString())
+                << c.name << " " << c.entries[i].name.toStdString();
+        }
+    }
+    // the statement of the last: the axes as labelled, each trace from its least to its greatest value
+    EXPECT_EQ(
+        chartStatement().join('\n').toStdString(),
+        QStringList({"Frequency axis: 80 to 1000 MHz, linear",
+                     "Level axis: -60.0 to 40.0 dBm; field axis: -2.0 to 18.0 V/m",
+                     "Generator level (dBm): -20.0 to -18.0 dBm", "Forward (V/m): 32.9 to 46.8 V/m, above the chart",
+                     "Reverse (dBm): -30.0 to -28.0 dBm", "Field (V/m): 10.5 to 10.5 V/m"})
+            .join('\n')
+            .toStdString());
+    // the legend's picture writes it beside the name
+    const std::vector<LegendEntry> marked = legendEntries();
+    std::vector<LegendEntry> unmarked = marked;
+    for (LegendEntry& e : unmarked) e.offChart.clear();
+    EXPECT_GT(legendPicture(marked, 16, 0xFFFFFF).width(), legendPicture(unmarked, 16, 0xFFFFFF).width());
+    // a new frame starts afresh
+    draw(false, 80, 1000, UnitField);
+    PlotPointVM2(w, 100, -20, 10, -30);
+    ASSERT_EQ(legendEntries().size(), 3u);
+    EXPECT_TRUE(legendEntries()[1].offChart.isEmpty());
+}
+
 // A one-letter unit beside the second level axis stands upright: "V" turned a quarter reads as ">",
 // "A" as a sideways tent. Read from the icons the program folder holds: the top row of a standing "V"
 // is its widest, the bottom row of a standing "A".

@@ -106,6 +106,53 @@ TEST_F(charts_FrequencyAxis, NothingChangesWhileTheWindowIsNotActive) {
     EXPECT_FLOAT_EQ(chart().graphStopFreq(), 1000);
 }
 
+namespace {
+
+// The field axis as its labels read, top to bottom, and the label at its reference (dark red).
+QStringList fieldLabels(Form& w) {
+    QStringList captions;
+    for (int i = 0; i < 11; ++i) captions << w.find(QStringLiteral("lbGrVmY"), i)->caption();
+    return captions;
+}
+QString fieldReferenceLabel(Form& w) {
+    for (int i = 0; i < 11; ++i)
+        if (w.find(QStringLiteral("lbGrVmY"), i)->foreColor() == kReferenceLabelColor)
+            return w.find(QStringLiteral("lbGrVmY"), i)->caption();
+    return {};
+}
+
+}  // namespace
+
+// The axes read the scales the traces are drawn on. A frame takes its scales from the display record in
+// use (a settings file opened gave it another field axis); the frame a run draws for itself is drawn
+// again when a scale changes before the run's first point (the unit and the level range the run's start
+// sets while the test information closes, another window active); once the run drew on it, its picture
+// stays as drawn.
+TEST_F(charts_FrequencyAxis, TheAxesReadTheScalesTheTracesAreDrawnOn) {
+    open(App::Radiated);
+    click("optdBm", 1);  // V/m: the field axis of the test level, 10 V/m
+    display().VMRef = 20;
+    display().VMSpan = 30;
+    chart().ChangeFrequency();
+    EXPECT_EQ(fieldReferenceLabel(w()), "20.0") << fieldLabels(w()).join(' ').toStdString();
+    EXPECT_FLOAT_EQ(charts::chart().VM.ref, 20);
+
+    store().MainFormActive = kFalse;
+    chart().SetGraphYScale();  // as a run's start draws its frame
+    chart().drawForRun();
+    EXPECT_EQ(fieldReferenceLabel(w()), "20.0");
+    chart().SetLevelRangeList(10);
+    EXPECT_EQ(fieldReferenceLabel(w()), "10.0") << fieldLabels(w()).join(' ').toStdString();
+    EXPECT_EQ(charts::chart().Frame.second.ref, charts::chart().VM.ref);
+    EXPECT_EQ(charts::chart().Frame.second.span, charts::chart().VM.span);
+
+    PlotPointVM(w(), 100, -20, 10.5f);
+    const QStringList drawn = fieldLabels(w());
+    chart().SetLevelRangeList(3);
+    EXPECT_EQ(fieldLabels(w()), drawn);
+    EXPECT_EQ(charts::chart().Traces.LinPrevX[3], 100) << "the run's trace stays on its chart";
+}
+
 TEST_F(charts_FrequencyAxis, AutomotiveLimitStepFollowsTheChartWidth) {
     open(App::Automotive);
     w().textBox("tbFreqStart")->setText("0.15");

@@ -21,9 +21,7 @@ public:
                 break;
             case Kind::Calibration:
                 open();
-                bciSettings();
-                choose(kTerMeter);
-                window->option(QStringLiteral("optTable"), 1)->operatorClick();  // method 4
+                calibrationSettings();
                 break;
             case Kind::StriplineCalibration:
                 open();
@@ -39,6 +37,17 @@ public:
         else
             window->button(QStringLiteral("cmdMakeExec"))->click();
         return run().isRunOn();
+    }
+    bool calibrateInTheOpenWindow() override {
+        calibrationSettings();
+        window->button(QStringLiteral("cmdMakeExec"))->click();
+        return run().isRunOn();
+    }
+    // The bulk-current-injection calibration chosen in the window (method 4) on the TER meter.
+    void calibrationSettings() {
+        bciSettings();
+        choose(kTerMeter);
+        window->option(QStringLiteral("optTable"), 1)->operatorClick();
     }
     // The table's odd points stepped up as asked; false when it could not be read or written.
     bool stepUpTable(const QString& name) {

@@ -49,12 +49,19 @@ public:
             dialogs.whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
             startTest(0);
         } else {
-            window->tabStrip(QStringLiteral("SSTMain"))->setTab(0);
-            window->option(QStringLiteral("optTable"), 1)->setValue(true);
-            click(QStringLiteral("optTable"), 1);
-            click(QStringLiteral("cmdMakeExec"));
+            startCalibration();
         }
         return !idle();
+    }
+    bool calibrateInTheOpenWindow() override {
+        startCalibration();
+        return !idle();
+    }
+    void startCalibration() {
+        window->tabStrip(QStringLiteral("SSTMain"))->setTab(0);
+        window->option(QStringLiteral("optTable"), 1)->setValue(true);
+        click(QStringLiteral("optTable"), 1);
+        click(QStringLiteral("cmdMakeExec"));
     }
     std::vector<double> calibrationTableDb(Kind) override {
         model::CondTable t;

@@ -34,6 +34,9 @@ public:
     // Opens the window on the bench, writes `choices` beside its settings file and starts a run levelled
     // as `which`; false when the run is not on.
     virtual bool start(Kind which, const model::LevellingChoices& choices) = 0;
+    // Starts the bench's calibration (as Kind::Calibration) in the window a run before left open, as the
+    // operator presses Start Cal after a test; false when it is not on.
+    virtual bool calibrateInTheOpenWindow() = 0;
     // The bench's meter program (its section in the bench file) the levelling reads.
     virtual QString meterProgram(Kind which) const = 0;
     // The levels of the table a calibration of the bench (Kind::Calibration, StriplineCalibration) wrote,

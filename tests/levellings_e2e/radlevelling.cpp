@@ -25,14 +25,24 @@ public:
         open();
         chooseBench(tableRun);
         if (!writeRunFiles(window->run().context().settingsFilePath(), choices)) return false;
-        if (calibration) {
-            openCalibrationPanel();
-            setText(QStringLiteral("tbMakeFile"), QStringLiteral("MATRIX"));
-            click(QStringLiteral("cmdMakeExec"));
-        } else {
+        if (calibration)
+            startCalibration();
+        else
             startKeepingTable();
-        }
         return !idle();
+    }
+    bool calibrateInTheOpenWindow() override {
+        auto* stop = window->textBox(QStringLiteral("tbFreqStop"));
+        if (!stop) return false;
+        stop->setText(QStringLiteral("84"));  // the calibration's own range
+        stop->fire(Event::LostFocus);
+        startCalibration();
+        return !idle();
+    }
+    void startCalibration() {
+        openCalibrationPanel();
+        setText(QStringLiteral("tbMakeFile"), QStringLiteral("MATRIX"));
+        click(QStringLiteral("cmdMakeExec"));
     }
     // The flat table of a test, its odd points stepped up as asked.
     void writeTestTable(const QString& name) {
