@@ -93,8 +93,8 @@ final_stats() {  # log corpus-folder: "N inputs, cov C, ft F, corpus K (digest D
   echo "${runs:-0} inputs, cov ${cov:-0}, ft ${ft:-0}, corpus ${corp:-0} (digest $digest)"
 }
 
-# take_place NAME: waits for the lock on the target's folder (held on the caller's lock_fd until the caller
-# closes it or ends) and makes the folder fresh; says why when it cannot.
+# take_place NAME: waits for the lock on the target's folder (held on the caller's lock_fd until the shell
+# that runs the target ends) and makes the folder fresh; says why when it cannot.
 take_place() {
   local name="$1" lock="$places/$1.lock" wait=$((guard + 120))
   if [ -L "$lock" ] || { [ ! -e "$lock" ] && ! (umask 0 && : >>"$lock"); } || ! exec {lock_fd}<"$lock"; then
@@ -112,18 +112,24 @@ take_place() {
 }
 
 run_one() {  # name seed-corpus
-  local name="$1" seeds="$2" log="$build/fuzz-logs/$1.log" corpus list limits runs
-  list="$build/fuzz-logs/$name.seeds"
-  seed_list "$seeds" "$list"
-  local common=(-seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
-                -artifact_prefix="$build/fuzz-artifacts/$name-")
-  [ -s "$list" ] && common+=(-seed_inputs=@"$list")
+  local name="$1" seeds="$2" log="$build/fuzz-logs/$1.log" corpus list limits runs place lock_fd= ran=0
   if [ "$mode" = bounded ]; then
     runs="$(inputs_of "$name")"
     if [ -z "$runs" ]; then
       echo "fuzz $name: FAILED, no count of inputs for it in scripts/fuzz-inputs.txt"
       return 1
     fi
+    place="$places/$name"
+    take_place "$name" || return 1
+  else
+    place="$(mktemp -d "$places/explore-$name.XXXXXX")"
+  fi
+  list="$build/fuzz-logs/$name.seeds"
+  seed_list "$seeds" "$list"
+  local common=(-seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
+                -artifact_prefix="$build/fuzz-artifacts/$name-")
+  [ -s "$list" ] && common+=(-seed_inputs=@"$list")
+  if [ "$mode" = bounded ]; then
     corpus="$build/fuzz-corpus/$name"
     rm -rf "$corpus"
     # -use_cmp=0: the values the code compared (the table libFuzzer mutates from) hold addresses, and an
@@ -135,19 +141,11 @@ run_one() {  # name seed-corpus
     limits=(-runs=-1 -max_total_time="$seconds")
   fi
   mkdir -p "$corpus"
-  local place lock_fd= ran=0
-  if [ "$mode" = bounded ]; then
-    place="$places/$name"
-    take_place "$name" || return 1
-  else
-    place="$(mktemp -d "$places/explore-$name.XXXXXX")"
-  fi
   mkdir "$place/program" "$place/tmp" &&
     (cd "$place" && TARVO_FUZZ_FOLDER="$place/program" TMPDIR="$place/tmp" ASAN_OPTIONS=detect_leaks=0 \
        "${no_randomisation[@]}" "$build/fuzz/$name" "${common[@]}" "${limits[@]}" "$corpus" >"$log" 2>&1) ||
     ran=$?
   rm -rf "$place"
-  [ -n "$lock_fd" ] && exec {lock_fd}<&-
   if [ "$ran" -eq 0 ]; then
     local stats; stats="$(final_stats "$log" "$corpus")"
     if [ "$mode" = bounded ] && [ "${stats%% *}" -lt "$runs" ]; then
