@@ -14,6 +14,8 @@
 #     time), with a corpus kept between explorations in BUILD_DIR/explore-corpus/NAME.
 #
 #   FUZZ_BUILD_DIR  the build folder (default build-fuzz)
+# Every target runs in a folder of its own under /tmp/tarvo-fuzz (its working, program and temporary
+# folder), made fresh for it and removed after: in the bounded run the same path on every machine.
 # A crash, a hang (an input taking over 10 s), a broken property or a sanitizer report fails the run; the
 # input that did it is kept in BUILD_DIR/fuzz-artifacts/ (replay: BUILD_DIR/fuzz/NAME ARTIFACT). Put it into
 # the target's seed corpus and the test build replays it for good (the tests fuzzreplay_NAME).
@@ -22,6 +24,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 source "$here/setup.sh"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac  # the targets run in a folder of their own
 mode=bounded
 if [ "${1:-}" = "--explore" ]; then
   mode=explore
@@ -42,13 +45,28 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FL
 timed "fuzz build" cmake --build "$build" --target fuzz -j "$jobs"
 
 # What may make one target's path differ between runs of the same inputs, held still: Qt's hash seed, the
-# time zone and locale, the temporary folders' place, and the addresses (no layout randomisation, where the
-# machine lets a process ask for it).
+# time zone and locale, the folders a target sees (below), and the addresses (no layout randomisation,
+# where the machine lets a process ask for it).
 export QT_HASH_SEED=0 TZ=UTC LC_ALL=C
 no_randomisation=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then no_randomisation=(setarch "$(uname -m)" -R); fi
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
+
+# The folder a target runs in: its working folder, its program folder (program/, the folder the target
+# takes from TARVO_FUZZ_FOLDER) and its temporary folder (tmp/). In the bounded run it is the same path on
+# every machine, $places/NAME, never one under the checkout: a path's length and depth steer a target
+# (a loop over its characters or its folders runs once more for each, and the fuzzer keeps an input that
+# makes a loop run a new number of times), so a checkout 10 folders deep tried other inputs than one 3
+# deep. Two runs on one machine take a target's folder in turn (a lock beside it, NAME.lock, held while
+# the target runs); it is made fresh for the target and removed after. The exploring run, bound to no
+# inputs, takes a fresh folder of a name of its own and waits for no one.
+places=/tmp/tarvo-fuzz
+if [ ! -e "$places" ]; then (umask 0 && mkdir -p -m 1777 "$places") 2>/dev/null || true; fi
+if [ -L "$places" ] || [ ! -d "$places" ] || [ ! -w "$places" ]; then
+  echo "fuzz: $places is not a folder this user may write in (a link, a file, or another user's); remove it" >&2
+  exit 1
+fi
 
 inputs_of() {  # name: the inputs the bounded run gives it
   awk -v name="$1" '$1 !~ /^#/ && $1 == name { print $2 }' "$inputs_table"
@@ -75,19 +93,43 @@ final_stats() {  # log corpus-folder: "N inputs, cov C, ft F, corpus K (digest D
   echo "${runs:-0} inputs, cov ${cov:-0}, ft ${ft:-0}, corpus ${corp:-0} (digest $digest)"
 }
 
+# take_place NAME: waits for the lock on the target's folder (held on the caller's lock_fd until the shell
+# that runs the target ends) and makes the folder fresh; says why when it cannot.
+take_place() {
+  local name="$1" lock="$places/$1.lock" wait=$((guard + 120))
+  if [ -L "$lock" ] || { [ ! -e "$lock" ] && ! (umask 0 && : >>"$lock"); } || ! exec {lock_fd}<"$lock"; then
+    echo "fuzz $name: FAILED, cannot open the lock $lock of its folder"
+    return 1
+  fi
+  if ! flock -w "$wait" "$lock_fd"; then
+    echo "fuzz $name: FAILED, its folder $places/$name stayed taken by another run for $wait s"
+    return 1
+  fi
+  if ! rm -rf "$places/$name" || ! mkdir "$places/$name"; then
+    echo "fuzz $name: FAILED, cannot make its folder $places/$name fresh (left by another user's run?)"
+    return 1
+  fi
+}
+
 run_one() {  # name seed-corpus
-  local name="$1" seeds="$2" log="$build/fuzz-logs/$1.log" corpus list limits runs
-  list="$build/fuzz-logs/$name.seeds"
-  seed_list "$seeds" "$list"
-  local common=(-seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
-                -artifact_prefix="$build/fuzz-artifacts/$name-")
-  [ -s "$list" ] && common+=(-seed_inputs=@"$list")
+  local name="$1" seeds="$2" log="$build/fuzz-logs/$1.log" corpus list limits runs place lock_fd= ran=0
   if [ "$mode" = bounded ]; then
     runs="$(inputs_of "$name")"
     if [ -z "$runs" ]; then
       echo "fuzz $name: FAILED, no count of inputs for it in scripts/fuzz-inputs.txt"
       return 1
     fi
+    place="$places/$name"
+    take_place "$name" || return 1
+  else
+    place="$(mktemp -d "$places/explore-$name.XXXXXX")"
+  fi
+  list="$build/fuzz-logs/$name.seeds"
+  seed_list "$seeds" "$list"
+  local common=(-seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
+                -artifact_prefix="$build/fuzz-artifacts/$name-")
+  [ -s "$list" ] && common+=(-seed_inputs=@"$list")
+  if [ "$mode" = bounded ]; then
     corpus="$build/fuzz-corpus/$name"
     rm -rf "$corpus"
     # -use_cmp=0: the values the code compared (the table libFuzzer mutates from) hold addresses, and an
@@ -99,10 +141,12 @@ run_one() {  # name seed-corpus
     limits=(-runs=-1 -max_total_time="$seconds")
   fi
   mkdir -p "$corpus"
-  local tmp="$build/fuzz-tmp/$name"
-  rm -rf "$tmp" && mkdir -p "$tmp"
-  if TMPDIR="$tmp" ASAN_OPTIONS=detect_leaks=0 "${no_randomisation[@]}" "$build/fuzz/$name" "${common[@]}" \
-       "${limits[@]}" "$corpus" >"$log" 2>&1; then
+  mkdir "$place/program" "$place/tmp" &&
+    (cd "$place" && TARVO_FUZZ_FOLDER="$place/program" TMPDIR="$place/tmp" ASAN_OPTIONS=detect_leaks=0 \
+       "${no_randomisation[@]}" "$build/fuzz/$name" "${common[@]}" "${limits[@]}" "$corpus" >"$log" 2>&1) ||
+    ran=$?
+  rm -rf "$place"
+  if [ "$ran" -eq 0 ]; then
     local stats; stats="$(final_stats "$log" "$corpus")"
     if [ "$mode" = bounded ] && [ "${stats%% *}" -lt "$runs" ]; then
       echo "fuzz $name: FAILED, stopped by its time guard ($guard s) after $stats of $runs inputs; log $log"
@@ -115,8 +159,8 @@ run_one() {  # name seed-corpus
     return 1
   fi
 }
-export -f run_one seed_list inputs_of final_stats
-export build mode seed guard seconds inputs_table
+export -f run_one seed_list inputs_of final_stats take_place
+export build mode seed guard seconds inputs_table places
 export no_randomisation_words="${no_randomisation[*]}"
 
 failed=0

@@ -1,9 +1,10 @@
 // The port map Var/ComPorts.ini: any bytes. A port is either a device or a fault, never both,
 // and a map that names a fault for one port names none of its devices.
+#include "cmake/fuzztargetfolder.h"
 #include "gendriver/serialdevice.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +12,7 @@
 using namespace tarvo::gendriver;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("ComPorts.ini"));
+    static const QString ini = QDir(tarvo::fuzzing::fuzzTargetFolder()).filePath(QStringLiteral("ComPorts.ini"));
     {
         QFile f(ini);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;

@@ -1,7 +1,8 @@
 #pragma once
-// What the record and list fuzz targets share: a program folder of their own for the run, a
-// scripted dialog service (a reader's message never waits for anyone), and the file an input
-// stands for.
+// What the record and list fuzz targets share: a program folder of their own for the run (the
+// target's folder, cmake/fuzztargetfolder.h), a scripted dialog service (a reader's message never
+// waits for anyone), and the file an input stands for.
+#include "cmake/fuzztargetfolder.h"
 #include "platform/files/fileio.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
@@ -9,7 +10,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace tarvo::fuzzing {
 class FuzzFolder {
 public:
     // The folder by its canonical path, so that a target may tell by the path alone what lies in it.
-    FuzzFolder() : path_(QFileInfo(dir_.path()).canonicalFilePath()) {
+    FuzzFolder() : path_(QFileInfo(fuzzTargetFolder()).canonicalFilePath()) {
         files::setProgramFolder(path_);
         QDir(path_).mkpath(QStringLiteral("Var"));
         setDialogService(&dialogs_);
@@ -38,7 +38,6 @@ public:
     QString path() const { return path_; }
 
 private:
-    QTemporaryDir dir_;
     QString path_;
     ScriptedDialogs dialogs_;
 };
