@@ -325,24 +325,22 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
     EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
 }
 
-// The operator's Abort Test pressed as the search's first step is checked: heard before the search's next
-// step goes out (RF off before anything else), or, pressed as that step's level goes out, during its wait
-// for the EUT's recovery at that level (RF off then, not once the recovery time is over); the question
-// asked with RF off.
+// The operator's Abort Test pressed while a step of the search waits the EUT's recovery time at its level
+// (its level sent, 100 ms of the run's clock on): heard then, RF off before anything else and the
+// question asked with RF off, not once that recovery time is over.
 struct AbortInSearch {
     qint64 pressedAtMs = -1;  // the run's clock when the operator pressed
-    qint64 askedAtMs = -1;    // ... when the question opened
+    qint64 heardAtMs = -1;    // ... when the program heard it
     std::optional<testbench::GeneratorState> atQuestion;
     int commandsAtPress = -1;
 };
 constexpr int kSearchRecoveryMs = 3000;
+constexpr qint64 kPressIntoTheWaitMs = 100;
 
 class AbortDuringSearch : public EutWatched {
 protected:
-    // Where the press comes.
-    enum class Press { BetweenSteps, InTheStepsWait };
     // The EUT weak at the third frequency, its search under way, the Abort answered `answer`; the run ends.
-    AbortInSearch abortWhileSearching(int answer, Press press) {
+    AbortInSearch abortWhileSearching(int answer) {
         eut->weak = {2};
         eut->belowDb = 6.3;  // four steps down and three fine steps up
         bench->monitoring = supplyWatched(model::OnNogo::ThresholdSearch);
@@ -350,27 +348,31 @@ protected:
         AbortInSearch seen;
         bench->boxes()
             .whenText(QStringLiteral("Sure you want "))
-            .whileOpen([&] {
-                seen.askedAtMs = bench->nowMs();
-                seen.atQuestion = bench->testBench().generatorState();
-            })
+            .whileOpen([&] { seen.atQuestion = bench->testBench().generatorState(); })
             .answer(answer)
             .times(1);
         bench->boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
-        // the operator's hand: the press posted at once, or once the next step's level has gone out
+        // the operator's hand, wherever the program lets events run: once the search's next step has sent
+        // its level it presses kPressIntoTheWaitMs later, heard as soon as the program lets it be
+        int levelsAtCheck = -1;
+        std::optional<qint64> levelSentAt;
         QTimer hand;
         hand.setInterval(0);
         QObject::connect(&hand, &QTimer::timeout, [&] {
-            const QStringList since = bench->testBench().simulatorCommands().mid(seen.commandsAtPress);
-            if (press == Press::InTheStepsWait && since.filter(QStringLiteral("#SCLV")).isEmpty()) return;
+            const QStringList commands = bench->testBench().simulatorCommands();
+            if (!levelSentAt && commands.filter(QStringLiteral("#SCLV")).size() > levelsAtCheck)
+                levelSentAt = bench->nowMs();
+            if (!levelSentAt || bench->nowMs() < *levelSentAt + kPressIntoTheWaitMs) return;
             hand.stop();
+            seen.pressedAtMs = *levelSentAt + kPressIntoTheWaitMs;
+            seen.heardAtMs = bench->nowMs();
+            seen.commandsAtPress = int(commands.size());
             bench->form().find(QStringLiteral("cmdExec"))->fire(Event::Click);
         });
         int weakChecks = 0;
         eut->afterCheck = [&] {
             if (eut->thresholds().empty() || ++weakChecks != 2) return;
-            seen.pressedAtMs = bench->nowMs();
-            seen.commandsAtPress = int(bench->testBench().simulatorCommands().size());
+            levelsAtCheck = int(bench->testBench().simulatorCommands().filter(QStringLiteral("#SCLV")).size());
             hand.start();
         };
         EXPECT_TRUE(bench->start(GetParam().kind, {})) << boxes();
@@ -378,31 +380,28 @@ protected:
         eut->afterCheck = nullptr;
         return seen;
     }
-    // The press heard at once: RF off before anything else goes to the generator (pressed between the
-    // steps), or right after the step's level (pressed as it goes out), and the question asked with RF off
-    // within the step's recovery time.
-    ::testing::AssertionResult heardAtOnce(const AbortInSearch& seen, Press press) const {
+    // The press heard within a pass of the program's waits, RF off before anything else, the question
+    // asked with RF off.
+    ::testing::AssertionResult heardAtOnce(const AbortInSearch& seen) const {
         if (seen.pressedAtMs < 0) return ::testing::AssertionFailure() << "no search";
-        if (seen.askedAtMs < 0 || !seen.atQuestion) return ::testing::AssertionFailure() << "no question: " << boxes();
+        if (seen.heardAtMs - seen.pressedAtMs >= kSearchRecoveryMs / 10)
+            return ::testing::AssertionFailure()
+                   << "heard " << seen.heardAtMs - seen.pressedAtMs << " ms after the press (the step's recovery is "
+                   << kSearchRecoveryMs << " ms)";
+        if (!seen.atQuestion) return ::testing::AssertionFailure() << "no question: " << boxes();
         if (seen.atQuestion->rfOn) return ::testing::AssertionFailure() << "RF on while the question waits";
         const QStringList after = bench->testBench().simulatorCommands().mid(seen.commandsAtPress);
         const QStringList sent = after.filter(QRegularExpression(QStringLiteral("^#S")));  // settings, not queries
-        const int rfOff = press == Press::BetweenSteps ? 0 : 1;
-        if (sent.size() <= rfOff || !sent[rfOff].startsWith(QLatin1String("#SRFO OFF")) ||
-            (rfOff == 1 && !sent[0].startsWith(QLatin1String("#SCLV"))))
+        if (sent.isEmpty() || !sent.first().startsWith(QLatin1String("#SRFO OFF")))
             return ::testing::AssertionFailure()
                    << "after the press: " << sent.mid(0, 4).join(QStringLiteral(", ")).toStdString();
-        const qint64 took = seen.askedAtMs - seen.pressedAtMs;
-        if (took >= kSearchRecoveryMs)
-            return ::testing::AssertionFailure()
-                   << "asked " << took << " ms after the press (the step's recovery is " << kSearchRecoveryMs << " ms)";
         return ::testing::AssertionSuccess();
     }
 };
 
 TEST_P(AbortDuringSearch, FinishedTheTestEndsThereRfOffFirst) {
-    const AbortInSearch seen = abortWhileSearching(vbOK, Press::BetweenSteps);
-    ASSERT_TRUE(heardAtOnce(seen, Press::BetweenSteps));
+    const AbortInSearch seen = abortWhileSearching(vbOK);
+    ASSERT_TRUE(heardAtOnce(seen));
     ASSERT_EQ(eut->thresholds().size(), 1u);
     const float freq = eut->thresholds().begin()->first;
     EXPECT_EQ(shell::lastRun().endLine,
@@ -413,11 +412,11 @@ TEST_P(AbortDuringSearch, FinishedTheTestEndsThereRfOffFirst) {
         << after.join(QStringLiteral(", ")).toStdString();
 }
 
-// Pressed during a step's wait and declined, the search takes that step again at its own level (RF on) and
-// finds the threshold it finds without an Abort; the EUT fails nowhere else.
+// Declined, the search takes that step again at its own level (RF on) and finds the threshold it finds
+// without an Abort; the EUT fails nowhere else.
 TEST_P(AbortDuringSearch, DeclinedTheSearchTakesItsStepAgainAndFindsItsThreshold) {
-    const AbortInSearch seen = abortWhileSearching(vbCancel, Press::InTheStepsWait);
-    ASSERT_TRUE(heardAtOnce(seen, Press::InTheStepsWait));
+    const AbortInSearch seen = abortWhileSearching(vbCancel);
+    ASSERT_TRUE(heardAtOnce(seen));
     ASSERT_EQ(eut->thresholds().size(), 1u);
     const auto [freq, threshold] = *eut->thresholds().begin();
     const std::optional<model::ResultPoint> row = rowAt(freq);
