@@ -5,11 +5,14 @@
 // Each new frequency comes in 5 dB under the level of the point before; after the rise, 3 dB over its own
 // level. It is read at once there, the level comes down at once, and the EUT is checked once its recovery
 // time has passed since: no point is NOGO, and at no frequency does the probe read the field over the EUT's
-// curve more than that once. With the stepped levelling and with the computed one (whose first level,
-// predicted from the points before, would climb straight back over it).
+// curve more than that once, and the signed PDF states the EUT meets its criterion. With the stepped
+// levelling and with the computed one (whose first level, predicted from the points before, would climb
+// straight back over it).
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "model/runsteps.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "testbench/fixture/testbench.h"
 #include "tests/eut_e2e/fieldatfrequency.h"
 #include "tests/levellings_e2e/levellingbench.h"
@@ -129,6 +132,15 @@ TEST_P(ClosedLoopStart, NoFrequencyStaysOverItsOwnLevelWhereTheFieldPerDbmRoseBe
         if (row.eut->verdict != QLatin1String("GO")) nogo << QString::number(row.freq) + QStringLiteral(" MHz");
     }
     EXPECT_TRUE(nogo.isEmpty()) << "NOGO at " << nogo.join(QStringLiteral(", ")).toStdString();
+    // the signed PDF: a pass, no NOGO point
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
+    const QString report = shell::lastRun().reportPath;
+    ASSERT_FALSE(report.isEmpty()) << boxes();
+    const QString pdf = shell::savePdfReportOf(report);
+    ASSERT_FALSE(pdf.isEmpty()) << boxes();
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, "-"}).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("PASS: the EUT meets"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("FAIL:"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tests, ClosedLoopStart, ::testing::ValuesIn(kStarts),
