@@ -247,16 +247,23 @@ void EutWatch::failChannel(RunContext& ctx, const QString& channel) {
 
 std::optional<EutWatch::Checked> EutWatch::checkedAt(RunContext& ctx, driverlink::RunHooks& run, float freqMhz,
                                                      float levelDbm) {
-    // the operator's Pause is taken before the step, RF off first; the continue puts the level held back
-    if (!pauseWithinStep(ctx, run)) return std::nullopt;
-    const RunContext::StepMark step = ctx.mark();
-    if (ended(ctx.link().setLevel(levelDbm)) || ctx.runEnded(step)) return std::nullopt;
-    if (!ctx.link().rfIsOn() && (ended(ctx.link().rfOn()) || ctx.runEnded(step))) return std::nullopt;
     ctx.progress().searchStep();
     showProgress(ctx.form(), ctx.progress());
-    driverlink::services().wait(monitoring_.recoveryMs);
-    DoEventsOnce();  // the operator's Abort is heard between the steps
-    if (ctx.runEnded(step)) return std::nullopt;
+    const RunContext::StepMark step = ctx.mark();
+    for (;;) {
+        // the operator heard before the step's level goes out (an Abort takes RF off at once); the
+        // operator's Pause is taken before the step, RF off first; the continue of either brings this
+        // step's level on, never the level held (which may have failed)
+        ctx.stepLevelDbm = levelDbm;
+        if (!waitHearingOperator(ctx, 0) || !pauseWithinStep(ctx, run, levelDbm)) return std::nullopt;
+        if (ended(ctx.link().setLevel(levelDbm)) || ctx.runEnded(step)) return std::nullopt;
+        if (!ctx.link().rfIsOn() && (ended(ctx.link().rfOn()) || ctx.runEnded(step))) return std::nullopt;
+        // the EUT's recovery at this level, the operator heard all along (an Abort takes RF off at once);
+        // RF off meanwhile (an Abort declined) takes the step again
+        const int rfOffs = ctx.link().rfOffs();
+        if (!waitHearingOperator(ctx, monitoring_.recoveryMs) || ctx.runEnded(step)) return std::nullopt;
+        if (ctx.link().rfOffs() == rfOffs && !ctx.isPaused()) break;
+    }
     Checked c = checkAll(ctx, freqMhz, levelDbm, false);
     if (c.verdict == monitor::Verdict::Failed) {
         failChannel(ctx, c.nogoChannel);
@@ -270,6 +277,7 @@ EutWatch::Search EutWatch::searchThreshold(RunContext& ctx, driverlink::RunHooks
     // the search's levels arm no levelling (a closed loop's level sends arm it) and no tick of the run
     // comes between them
     const RunContext::HeldTimers held(ctx);
+    const StepTakingPauses ownPauses(ctx);  // the operator's Pause and Abort within the search
     const bool levelling = ctx.armed(StepTimer::Probe);
     ctx.progress().beginSearch();
     const Search search = searchFrom(ctx, run, point, found.nogoChannel, found.result);
@@ -370,6 +378,10 @@ bool EutWatch::awaitRecovery(RunContext& ctx) {
 
 bool EutWatch::recovering() const { return driverlink::services().nowMs() < recoveredAtMs_; }
 
+void EutWatch::fieldStoodOver() {
+    if (on()) recoveredAtMs_ = std::max(recoveredAtMs_, driverlink::services().nowMs() + monitoring_.recoveryMs);
+}
+
 bool EutWatch::pointChecked(RunContext& ctx, const HeldPoint& point) {
     if (!on()) return true;
     if (!awaitRecovery(ctx)) return false;
@@ -457,8 +469,19 @@ driverlink::Outcome EutWatch::nextPointLevel(RunContext& ctx, float dbm) {
 }
 
 driverlink::Outcome EutWatch::nextFrequency(RunContext& ctx, float mhz) {
-    // a kept level under the level held goes first (a continue may have put the point's level back on)
-    if (keptLevel_ && underLevelHeld(ctx, *keptLevel_))
+    const driverlink::Outcome sent = nextPointSent(ctx, mhz);
+    // a continue left RF off at the point it had read: on again now, with the next point out
+    if (ended(sent) || !std::exchange(ctx.rfWithNextPoint, false)) return sent;
+    const driverlink::Outcome on = ctx.link().rfIsOn() ? sent : ctx.link().rfOn();
+    ShowRFState(ctx.form());
+    return on;
+}
+
+driverlink::Outcome EutWatch::nextPointSent(RunContext& ctx, float mhz) {
+    // a kept level under the level held goes first (a continue may have put the point's level back on);
+    // with RF off (a continue leaves it to the next point) the frequency goes first, so that a link that
+    // follows every level with RF on (the automotive one) brings it on at the next point
+    if (ctx.link().rfIsOn() && keptLevel_ && underLevelHeld(ctx, *keptLevel_))
         if (const driverlink::Outcome sent =
                 ctx.link().setLevelInterlockAsked(*std::exchange(keptLevel_, std::nullopt));
             ended(sent))

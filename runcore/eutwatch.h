@@ -7,13 +7,16 @@
 // command of the generator), or the level where the EUT starts to fail is searched: down in steps until
 // every channel is GO again (after the recovery time, RF on at the lower level), then up in fine steps to
 // the last GO level, never above the point's level nor below the floor; the operator's Pause is taken
-// before the search's next step (RF off first) and the search goes on from where it was at the Continue
-// (runcontrols.h pauseWithinStep). The search and the field off of
+// before the search's next step (RF off first) and the search goes on from where it was at the Continue,
+// which sends the step's next level before RF on, never the level that failed (runcontrols.h
+// pauseWithinStep); the operator's Abort is heard during a step's recovery wait, RF off at once, and
+// declined the step is taken again at its own level. The search and the field off of
 // a pause come once the point held has been read (its row keeps its own level and readings); after them
 // the field at that frequency stays at the threshold found (or the least level, or off). While the EUT is
 // watched no frequency gets more than its own point's level: a next level under the level held goes out
 // before the next frequency, a higher one after it. After a NOGO the EUT is checked
-// again only once its recovery time has passed since the field left the point it failed at. A channel
+// again only once its recovery time has passed since the field left the point it failed at, and so it is
+// after a field that stood over its point's level at a closed loop's new frequency. A channel
 // that fails (its instrument lost, its program hung) is a bench fault as a meter's: RF off, one box
 // naming the channel and what it said, the run ended with its points.
 //
@@ -116,7 +119,8 @@ public:
     [[nodiscard]] driverlink::Outcome nextPointLevel(RunContext& ctx, float dbm);
     // The next point's frequency goes out, and with it the level kept for it: before it when that level is
     // under the level held (a continue may have put the point's level back on), else after it. The EUT's
-    // recovery after a NOGO counts from here.
+    // recovery after a NOGO counts from here. After the continue of a pause taken with its point read
+    // (runcontrols.h pauseWithPointRead), RF comes on here, once the point is out.
     [[nodiscard]] driverlink::Outcome nextFrequency(RunContext& ctx, float mhz);
     // The next frequency of a closed loop, whose levelling finds the point's level there from the level in
     // force (the store's CurLevel, the level of the point just checked). With no EUT watched it goes out as
@@ -127,6 +131,13 @@ public:
     [[nodiscard]] driverlink::Outcome nextFrequencyFromUnder(RunContext& ctx, float mhz, float underDb);
     // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
     bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }
+    // The field at the point held has another level since the point was read (a search left it at the
+    // threshold it found, or at the generator's least).
+    bool fieldMovedAfterReading() const { return heldDown_ && heldDown_->mostDbm; }
+    // The field at the point held stood over the point's level and has come down (a closed loop's first
+    // reading at a new frequency found it over its window): the EUT is checked once its recovery time has
+    // passed since, so that what that moment did to it is not taken for the point's verdict.
+    void fieldStoodOver();
     // While a pause a NOGO asked for lasts: the frequency where the EUT failed.
     std::optional<float> nogoPauseFrequency() const { return nogoPauseAt_; }
     // The run continues after a pause: a level kept for the next frequency becomes the level the
@@ -180,7 +191,8 @@ private:
     bool awaitRecovery(RunContext& ctx);
     bool recovering() const;
     // One step of a search: a pause asked taken first (the step waits in it), the level set (RF on), the
-    // recovery time waited, every channel checked. None when the run ended there (a failed channel told).
+    // recovery time waited with the operator heard (RF off meanwhile: the step again), every channel
+    // checked. None when the run ended there (a failed channel told).
     std::optional<Checked> checkedAt(RunContext& ctx, driverlink::RunHooks& run, float freqMhz, float levelDbm);
     void failChannel(RunContext& ctx, const QString& channel);
     // The point's result on the last row when that row is the point's and has none yet (false: not).
@@ -194,6 +206,8 @@ private:
     void keepAsRow(const HeldPoint& point, const model::EutResult& result);
     // The report's line of a NOGO point (with its threshold once one was found).
     static QString nogoLine(const HeldPoint& point, const Checked& c);
+    // nextFrequency's sends: the frequency and the level kept for it.
+    driverlink::Outcome nextPointSent(RunContext& ctx, float mhz);
     // `dbm` (as sent) lies under the level the generator was sent last.
     static bool underLevelHeld(const RunContext& ctx, float dbm);
     // What a check in the dwell found that the dwell's end check did not: a worse verdict counts.

@@ -48,6 +48,8 @@ void RunContext::loadChoices() {
     acceptedAt.reset();
     link().setInterlockOverlap(false);  // a run asks the interlock as prescribed until a paced point opens
     pointReadings = {};                 // a new run: no point read yet
+    rfWithNextPoint = false;
+    stepPause.reset();
     // the start loading them is a step already
     if (stepDepth_ > 0 && !holdingTimers_ && link().settling().onConfirmation()) holdStepTimers(true);
     if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);

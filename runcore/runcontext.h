@@ -226,16 +226,28 @@ public:
     };
     PointReadings pointReadings;
     // A pause taken within a step that lets events run between its own sends (a threshold search,
-    // runcontrols.h pauseWithinStep): the field the step held and the run's frequency and level in force,
-    // which the continue puts back whatever the operator stepped by hand, and whether the operator has
-    // continued.
+    // runcontrols.h pauseWithinStep): the step's frequency and the level its next send sets, which the
+    // continue sends before RF on whatever the operator stepped by hand (never the level held at the
+    // pause: a search's level that failed), the run's frequency and level in force, the phase the step
+    // ran in, and whether the operator has continued.
     struct StepPause {
         float freqMhz = 0;
         std::optional<float> levelDbm;
         float curFreq = 0, curLevel = 0;
+        RunPhase phase = RunPhase::Idle;
         bool continued = false;
     };
     std::optional<StepPause> stepPause;
+    // Such a step is under way (runcontrols.h StepTakingPauses): a pause, and the Abort Test's pause for
+    // its question, are the step's own; the level the step holds or sends next, which the continue of
+    // such a pause brings back (never a level the step has left, which a search may have found failing).
+    bool stepTakesPauses = false;
+    std::optional<float> stepLevelDbm;
+    // A test paused once the point held was read, before anything of the next point went out
+    // (runcontrols.h pauseWithPointRead): its continue leaves RF off, and the next point's frequency
+    // (EutWatch::nextFrequency) brings it back on, so no point already read gets its field again.
+    // Forgotten at a run's start (loadChoices).
+    bool rfWithNextPoint = false;
 
 private:
     void enterStep();

@@ -13,6 +13,9 @@
 #include "shell/eventlog.h"
 #include "store/store.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarvo::runcore {
 
 namespace {
@@ -40,9 +43,8 @@ void status(const PauseRules& rules, const QString& text) {
 // between).
 constexpr double kStepPausePollMs = 50;
 
-// The frequency and level a step paused within held, sent again with RF off (the operator may have
-// switched it on in the pause), and the run's frequency and level in force as they were. False when the
-// run ended.
+// The step's frequency and the level of its next send, sent with RF off (the operator may have switched
+// it on in the pause), and the run's frequency and level in force as they were. False when the run ended.
 bool stepFieldBack(RunContext& ctx) {
     const RunContext::StepPause& held = *ctx.stepPause;
     ctx.store().CurFreq = held.curFreq;
@@ -52,6 +54,20 @@ bool stepFieldBack(RunContext& ctx) {
     if (ended(ctx.link().setFreq(held.freqMhz)) || ctx.runEnded(step)) return false;
     return !held.levelDbm || (!ended(ctx.link().setLevel(*held.levelDbm)) && !ctx.runEnded(step));
 }
+
+// The pause for the Abort Test's question, taken within a step that takes its own pauses: the step's
+// frequency and the level it holds (the step is played again once it goes on).
+RunContext::StepPause stepPauseHere(const RunContext& ctx, std::optional<float> nextLevelDbm) {
+    return {.freqMhz = ctx.link().lastSentFrequency(),
+            .levelDbm = nextLevelDbm,
+            .curFreq = ctx.store().CurFreq,
+            .curLevel = ctx.store().CurLevel,
+            .phase = ctx.phase()};
+}
+
+// The readings the event log was given are the point's at the level the generator holds: the field has
+// not moved since the point was read (a search's step, its threshold or least level left at the point).
+bool readingsAtLevelHeld(const RunContext& ctx) { return !ctx.stepPause && !ctx.eut().fieldMovedAfterReading(); }
 
 }  // namespace
 
@@ -92,7 +108,8 @@ void pauseRun(RunContext& ctx, const PauseRules& rules) {
         rules.prepareEventLog();
         // the event log names the point the run is paused at, which it may not have recorded yet
         if (shell::EventLogWindow* log = shell::existingLogUi())
-            log->showPointHeld(driverlink::frequencyText(pausedAtFrequency(ctx)), heldLevelText(ctx));
+            log->showPointHeld(driverlink::frequencyText(pausedAtFrequency(ctx)), heldLevelText(ctx),
+                               readingsAtLevelHeld(ctx));
     }
     // A failed RF off has ended the run and told the operator: the pause goes no further, the window
     // stays as the end of the run left it.
@@ -131,6 +148,8 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     const RunContext::StepMark step = ctx.mark();
     auto ended = [&] { return ctx.runEnded(step); };
     const bool intoStep = ctx.stepPause.has_value();
+    // the point held was read before the pause: RF comes back with the next point, not on this one
+    const bool rfWithNextPoint = ctx.rfWithNextPoint && !intoStep;
     // An open interlock is told once (by the query itself) and the run stays paused: the operator
     // closes the interlock and continues again.
     if (link && interlockRefusesContinue(ctx)) return false;
@@ -141,8 +160,10 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     // would switch RF off again while the continue waits for the generator.
     w.setEnabled(QStringLiteral("TimerFieldMeter"), false);
     if (link && link->genClear() == driverlink::Outcome::RunEnded) return false;
+    // an RF the operator switched on in the pause goes off again at the point already read
+    if (rfWithNextPoint && link && link->rfIsOn() && (runcore::ended(link->rfOff()) || ended())) return false;
     // a step paused within gets its own field back, whatever the operator sent by hand in the pause
-    const bool rfOnNow = rules.rfOnRightAfterClear && !intoStep;
+    const bool rfOnNow = rules.rfOnRightAfterClear && !intoStep && !rfWithNextPoint;
     if (intoStep && !stepFieldBack(ctx)) return false;
     if (rules.afterClear && !intoStep) {
         rules.afterClear();
@@ -162,7 +183,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     if (!rfOnNow) {
         if (rules.resumeBeforeRf && !intoStep) rules.resumeBeforeRf();
         if (ended()) return false;
-        if (link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
+        if (!rfWithNextPoint && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     }
     ShowRFState(w);
     ShowModState(w);
@@ -184,17 +205,20 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     return false;
 }
 
-bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run) {
-    if (!pauseAsked(ctx)) return true;
+bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run, float nextLevelDbm) {
+    // a pause the Abort Test's question took within the step, whose continue the interlock refused
+    const bool pausedAlready = ctx.isPaused() && ctx.stepPause && !ctx.stepPause->continued;
+    if (!pausedAlready && !pauseAsked(ctx)) return true;
     const RunContext::StepMark step = ctx.mark();
-    const RunPhase stepping = ctx.phase();
-    ctx.stepPause = RunContext::StepPause{.freqMhz = ctx.link().lastSentFrequency(),
-                                          .levelDbm = ctx.link().lastSentLevel(),
-                                          .curFreq = ctx.store().CurFreq,
-                                          .curLevel = ctx.store().CurLevel};
-    run.setPause();
+    if (pausedAlready) {
+        ctx.stepPause->levelDbm = nextLevelDbm;
+    } else {
+        ctx.stepPause = stepPauseHere(ctx, nextLevelDbm);
+        run.setPause();
+    }
+    const RunPhase stepping = ctx.stepPause ? ctx.stepPause->phase : ctx.phase();
     // the operator has the bench until the Continue (continueRun) or the end of the run
-    while (ctx.isPaused() && !ctx.stepPause->continued && !ctx.runEnded(step)) {
+    while (ctx.isPaused() && ctx.stepPause && !ctx.stepPause->continued && !ctx.runEnded(step)) {
         Wait(kStepPausePollMs);
         DoEventsOnce();
     }
@@ -202,6 +226,23 @@ bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run) {
     if (ctx.runEnded(step)) return false;
     ctx.setPhase(stepping);  // the continue left the run to the step
     return true;
+}
+
+bool waitHearingOperator(RunContext& ctx, double ms) {
+    const RunContext::StepMark step = ctx.mark();
+    const qint64 until = driverlink::services().nowMs() + qint64(std::ceil(ms));
+    for (;;) {
+        DoEventsOnce();  // the operator's Abort is heard now, RF off at once
+        if (ctx.runEnded(step)) return false;
+        const qint64 left = until - driverlink::services().nowMs();
+        if (left <= 0) return true;
+        driverlink::services().wait(double(std::min<qint64>(left, qint64(kStepPausePollMs))));
+    }
+}
+
+void pauseWithPointRead(RunContext& ctx, driverlink::RunHooks& run) {
+    ctx.rfWithNextPoint = true;
+    run.setPause();
 }
 
 bool pauseAsked(const RunContext& ctx) {
@@ -220,22 +261,34 @@ AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run) {
     GlobalStore& g = ctx.store();
     g.AbortRequest = kTrue;
     const bool pausedForQuestion = !ctx.isPaused();
+    // within a step that takes its own pauses (a search) the pause for the question is the step's: its
+    // continue gives the step its frequency and level back, and the step goes on
+    const bool stepsOwn = pausedForQuestion && ctx.stepTakesPauses && !ctx.stepPause;
+    if (stepsOwn) ctx.stepPause = stepPauseHere(ctx, ctx.stepLevelDbm ? ctx.stepLevelDbm : ctx.link().lastSentLevel());
     if (pausedForQuestion) run.setPause();
     const RunContext::StepMark step = ctx.mark();
     // a run the pause's or the RF off's commands ended is over already: nothing left to confirm
     if (ended(ctx.link().rfOff()) || ctx.runEnded(step)) {
         g.AbortRequest = kFalse;
+        if (stepsOwn) ctx.stepPause.reset();
         return AbortAnswer::Ended;
     }
     const int answer =
         MsgBox(QStringLiteral("Sure you want \r   to FINISH?"), vbOKCancel | vbQuestion, DefaultMsgTitle);
-    if (ctx.runEnded(step)) return AbortAnswer::Ended;
-    if (answer == vbOK) {
+    if (ctx.runEnded(step) || answer == vbOK) {
+        if (stepsOwn) ctx.stepPause.reset();  // the step ends with the run
+        if (ctx.runEnded(step)) return AbortAnswer::Ended;
         noteOperatorAbort(ctx);
         return AbortAnswer::Finish;
     }
     g.AbortRequest = kFalse;
     if (pausedForQuestion && ctx.isPaused()) run.setPause();
+    // the step's own pause continued: the run is the step's again (a continue the interlock refused
+    // leaves the step waiting in the pause, pauseWithinStep)
+    if (stepsOwn && ctx.stepPause && ctx.stepPause->continued) {
+        ctx.setPhase(ctx.stepPause->phase);
+        ctx.stepPause.reset();
+    }
     return AbortAnswer::Declined;
 }
 

@@ -52,17 +52,46 @@ void pauseRun(RunContext& ctx, const PauseRules& rules);
 // Continues a paused run. An interlock still open is told once and the run stays paused (false; the
 // pause button offered to continue later); a generator failure that ends the run stops the continue
 // there (false: ctx.runEnded tells). A continue closes the pause's event log still open (nothing
-// written) and clears the pause request and the forward-reverse alarm. A pause taken within a step
-// (pauseWithinStep) is continued into that step: its frequency and level go back out before RF on
-// instead of what the run's rules send, no step timer is armed, and false tells the run that the step
-// goes on from there rather than the run.
+// written) and clears the pause request and the forward-reverse alarm. A pause taken once the point held
+// was read (pauseWithPointRead) leaves RF off (switched off again where the operator left it on): the
+// next point's frequency brings it back on (EutWatch::nextFrequency), never the point already read. A
+// pause taken within a step (pauseWithinStep) is continued into that step: its frequency and the level
+// its next send sets go out before RF on instead of what the run's rules send (never the level held at
+// the pause, which a search may have found failing), no step timer is armed, and false tells the run that
+// the step goes on from there rather than the run.
 bool continueRun(RunContext& ctx, const PauseRules& rules);
 // A pause asked during a step that lets events run between its own sends (a threshold search): taken
 // there, before the step's next send, as the run's Pause takes it (`run`'s setPause: RF off first, the
 // Pause row and the event log at the frequency and level held); the step waits in it. The operator's
-// Continue sends that frequency and level again, RF on, and the step goes on where it was (true; at once
-// when no pause is asked). False when the run ended in the pause (Abort Test, a failure).
-bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run);
+// Continue sends the step's frequency and `nextLevelDbm`, the level of the step's next send, then RF on,
+// and the step goes on where it was (true; at once when no pause is asked). A step the Abort Test's
+// question paused, whose continue the interlock refused, waits here in that pause too. False when the run
+// ended in the pause (Abort Test, a failure).
+bool pauseWithinStep(RunContext& ctx, driverlink::RunHooks& run, float nextLevelDbm);
+// Such a step under way, while it lives: a pause is taken within it (pauseWithinStep), and the Abort
+// Test's question pauses it as its own pause, so that a declined Abort gives the step its own frequency and
+// level back (RF on: RunContext::stepLevelDbm, which the step keeps up to date) and the step goes on.
+class StepTakingPauses {
+public:
+    explicit StepTakingPauses(RunContext& ctx) : ctx_(ctx), was_(std::exchange(ctx.stepTakesPauses, true)) {}
+    ~StepTakingPauses() {
+        ctx_.stepTakesPauses = was_;
+        ctx_.stepLevelDbm.reset();
+    }
+    StepTakingPauses(const StepTakingPauses&) = delete;
+    StepTakingPauses& operator=(const StepTakingPauses&) = delete;
+
+private:
+    RunContext& ctx_;
+    bool was_;
+};
+// A wait of `ms` within a step that holds RF on (a search's recovery at its level): the operator's
+// controls are heard all along (the Abort Test takes RF off at once, not once the wait is over). False
+// when the run ended meanwhile.
+bool waitHearingOperator(RunContext& ctx, double ms);
+// A test's pause asked (pauseAsked) taken once the point held has been read and before anything of the
+// next point has gone out (`run`'s setPause): its continue brings RF back on with the next point only.
+void pauseWithPointRead(RunContext& ctx, driverlink::RunHooks& run);
 
 // A pause is asked (the Pause button, a NOGO that pauses the test, the forward-reverse alarm): a run
 // takes it once the point held has been read, before anything of the next point goes out (its level is

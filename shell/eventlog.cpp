@@ -27,6 +27,9 @@ QPointer<EventLogWindow> g_log;
 const QString CRLF = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 const QString kMissing = QStringLiteral("-----");
+// A level text and the generator's tenth of a dB name the same level within this (half a tenth, and the
+// text's own rounding).
+constexpr float kSameLevelDb = 0.0505f;
 
 QString valueLine(const QString& label, const QString& value) {
     return TAB + vb::LSetK(label, 24) + vb::RSetK(value, 14) + CRLF;
@@ -231,11 +234,17 @@ void EventLogWindow::init(Form* caller, model::App app, const QString& note) {
     textBox("tbCommentLog")->setText(note.isEmpty() ? QStringLiteral("Note: ") : note);
 }
 
-void EventLogWindow::showPointHeld(const QString& freq, const QString& level) {
-    const std::optional<float> given = numberOfReadout(textBox("tbFreq")->text());
-    const std::optional<float> held = numberOfReadout(freq);
+void EventLogWindow::showPointHeld(const QString& freq, const QString& level, bool readingsAtLevelHeld) {
+    const std::optional<float> givenFreq = numberOfReadout(textBox("tbFreq")->text());
+    const std::optional<float> heldFreq = numberOfReadout(freq);
+    const std::optional<float> givenLevel = numberOfReadout(textBox("tbLev")->text());
+    const std::optional<float> heldLevel = numberOfReadout(level);
     textBox("tbFreq")->setText(freq);
-    if (given && held && std::abs(*given - *held) < 0.0005f * std::max(1.0f, *held)) return;
+    const bool sameFreq =
+        givenFreq && heldFreq && std::abs(*givenFreq - *heldFreq) < 0.0005f * std::max(1.0f, *heldFreq);
+    // the level the log was given, with its two decimals, against the tenth the generator holds
+    const bool sameLevel = givenLevel && heldLevel && std::abs(*givenLevel - *heldLevel) <= kSameLevelDb;
+    if (sameFreq && sameLevel && readingsAtLevelHeld) return;
     textBox("tbLev")->setText(level);
     for (const char* reading : {"tbFwd", "tbRev", "tbFld"}) textBox(reading)->setText(kMissing);
 }

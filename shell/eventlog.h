@@ -48,8 +48,10 @@ public:
     void InitLogginAuto(Form* caller, const QString& note);
     // The point the event names, as the generator holds it ("80.800 MHz", "-30.0 dBm"): the run's pause
     // puts the point it holds in place of the last point it recorded. Readings the log was given of
-    // another frequency (a run that pauses before it reads the point held) are not the point's: none shows.
-    void showPointHeld(const QString& freq, const QString& level);
+    // another frequency or another level (a run that pauses before it reads the point held, a search that
+    // holds a level of its own at the point, `readingsAtLevelHeld` false) are not the generator's: the
+    // log shows the level held, and no reading.
+    void showPointHeld(const QString& freq, const QString& level, bool readingsAtLevelHeld = true);
     void PrintTableCond(const QString& text);
     void printVurizorTestData();
     // The end block of a test; `howEnded` (a test that did not run to its end: aborted, stopped by a

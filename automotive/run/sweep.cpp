@@ -15,6 +15,7 @@
 #include "runcore/calibrationpace.h"
 #include "runcore/firstdwell.h"
 #include "runcore/outcome.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 
 namespace tarvo::automotive {
@@ -212,10 +213,12 @@ void BciSweep::TimerDwell() {
     if (steps.calibrating() && model::breakPointReached(s, ctx_.breakIndex, g.CurFreq))
         if (!steps.breakPoint(true)) return;
     if (g.CurFreq > s.StopFreq) g.CurFreq = s.StopFreq;
-    if (isSet(g.PauseRequest))
+    if (!isSet(g.PauseRequest))
+        ctx_.arm(runcore::StepTimer::Continue);
+    else if (steps.calibrating())
         run_.setPause();
     else
-        ctx_.arm(runcore::StepTimer::Continue);
+        runcore::pauseWithPointRead(ctx_, run_);  // a test's point is read: RF comes back with the next point
 }
 
 // The EUT checked at the point held, before the point is read and the next level goes out (a test's

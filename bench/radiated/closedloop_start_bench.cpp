@@ -3,8 +3,9 @@
 // TarvoQ51 on the generator simulator, the fake clock. With the EUT watched (an EUT that always works) each
 // new frequency comes in under the level of the point before and the levelling climbs to its own level;
 // without monitoring it comes in at the level of the point before. For the stepped and the computed
-// levelling, the counters give the clock time a point takes after the first (its levelling and its dwell)
-// and the level commands it sends; the iteration time is the real time of the whole run.
+// levelling, the counters give the clock time a point takes after the first (its levelling and its dwell),
+// the level commands it sends and the probe's readings it takes (with the EUT watched, one of them at once
+// at its new frequency); the iteration time is the real time of the whole run.
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "runcore/eutwatch.h"
@@ -25,6 +26,7 @@ namespace {
 struct PointCost {
     double clockSeconds = 0;  // a point after the first, its levelling and its dwell
     double levels = 0;        // the level commands a point after the first sends
+    double readings = 0;      // the probe's readings a point after the first takes
     int points = 0;
     bool ended = false;
 };
@@ -43,12 +45,16 @@ PointCost closedLoopTest(bool computed, bool eutWatched) {
         b->runUntil([] { return !model::theResults().points().empty(); })) {
         const qint64 firstAt = b->nowMs();
         const qsizetype firstLevels = b->testBench().simulatorCommands().filter(QStringLiteral("#SCLV ")).size();
+        const QString probe = b->meterProgram(levellings::Kind::ClosedLoop);
+        const qsizetype firstReadings = b->testBench().meterReadings(probe).size();
         cost.ended = b->runUntil([&b] { return b->phase() == runcore::RunPhase::Idle; });
         cost.points = int(model::theResults().points().size());
         const qsizetype levels = b->testBench().simulatorCommands().filter(QStringLiteral("#SCLV ")).size();
+        const qsizetype readings = b->testBench().meterReadings(probe).size();
         if (cost.points > 1) {
             cost.clockSeconds = double(b->nowMs() - firstAt) / 1000.0 / (cost.points - 1);
             cost.levels = double(levels - firstLevels) / (cost.points - 1);
+            cost.readings = double(readings - firstReadings) / (cost.points - 1);
         }
     }
     runcore::EutWatch::setCheckerFactory({});
@@ -70,6 +76,7 @@ void BM_RadiatedClosedLoopPoint(benchmark::State& state) {
     state.counters["points"] = cost.points;
     state.counters["clock_s_per_point"] = cost.clockSeconds;
     state.counters["levels_per_point"] = cost.levels;
+    state.counters["readings_per_point"] = cost.readings;
 }
 BENCHMARK(BM_RadiatedClosedLoopPoint)
     ->ArgNames({"computed", "eut"})

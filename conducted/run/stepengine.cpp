@@ -21,6 +21,7 @@
 #include "runcore/firstdwell.h"
 #include "runcore/interlock.h"
 #include "runcore/recordpoint.h"
+#include "runcore/runcontrols.h"
 #include "runcore/runend.h"
 #include "runcore/unusablereading.h"
 #include "shell/eventlog.h"
@@ -296,7 +297,7 @@ void StepEngine::continueTick() {
     // a test's pause asked: taken now, its point read and recorded, nothing of the next point sent
     if (!calibrating && runcore::pauseAsked(ctx_)) {
         state().NextFrequencyDue = true;
-        run_.setPause();
+        runcore::pauseWithPointRead(ctx_, run_);  // RF comes back with the next point
         return;
     }
     sendNextStep(endings);

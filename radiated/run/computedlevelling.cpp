@@ -73,7 +73,11 @@ bool FieldLevelling::openPoint(int position, float steppedStartDbm) {
     if (point_ && position == pointPosition_ && g.PointIndex == pointIndex_ && g.CurFreq == pointFreq_) return false;
     const float target = levellingTarget(s, isSet(g.MakingTable));
     const float upper = float(double(target) + double(levellingTolerance(s)));
-    const model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
+    model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
+    // with the EUT watched a test point's level rises only on readings taken at its frequency: its
+    // predicted first level goes no higher than the level it came in at (a prediction from the points
+    // before does not know how the field per dBm changed since)
+    if (levelsTestPoints() && ctx_.eut().on()) limits.firstLevelAtMostDbm = steppedStartDbm;
     point_.emplace(model::Levelled::RadiatedField, model::AcceptanceRule::fixed({target, upper}), limits, memory_,
                    position, g.PointIndex, model::wholeTenths(steppedStartDbm));
     runcore::openComputedPoint(ctx_, *point_, state().CalPosition > 0);
@@ -101,6 +105,7 @@ driverlink::Outcome FieldLevelling::sendNextPoint(float mhz) {
     if (state().CalPosition > 0) return runcore::sendPointWithStart(ctx_, mhz, nextPointStart());
     const driverlink::Outcome sent = ctx_.eut().nextFrequencyFromUnder(ctx_, mhz, startUnderDb());
     if (runcore::ended(sent)) return sent;
+    if (const driverlink::Outcome read = readAtArrival(); runcore::ended(read)) return read;
     GlobalStore& g = ctx_.store();
     const std::optional<float> first = nextPointStart();
     if (!first || *first == model::wholeTenths(g.CurLevel)) return sent;

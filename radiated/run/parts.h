@@ -127,7 +127,8 @@ public:
     // The next point of a levelled sweep goes out at `mhz`. A calibration's: its frequency with the
     // computed levelling's predicted level, a lower level before the frequency and a higher one after it
     // (runcore::sendPointWithStart). A test's: its frequency, brought in under the level of the point
-    // before while the EUT is watched (startUnderDb), then its predicted level.
+    // before while the EUT is watched (startUnderDb) and read there at once (readAtArrival), then its
+    // predicted level (with the EUT watched, never over the level it came in at).
     [[nodiscard]] driverlink::Outcome sendNextPoint(float mhz);
     // A closed-loop test with the choice "CarrierLevelling = on" and a modulation: each point is
     // levelled with the modulation off and dwells with it on.
@@ -135,6 +136,9 @@ public:
 
 private:
     float correction(float reading, float target);
+    // With the EUT watched, a test point's first reading at its new frequency, taken at once: a field over
+    // the point's window there brings the level down at once (levelling.cpp).
+    [[nodiscard]] driverlink::Outcome readAtArrival();
     void levelOutOfRange();
     void settleAt(float level, model::LevellingOutcome outcome);
     // The computed levelling's turn with a reading; false when the stepped tick takes it.

@@ -57,7 +57,11 @@ void StepEngine::timerDwellTick() {
     }
     if (!stepToNextFrequency(step, tableRun)) return;
     if (runcore::pauseAsked(ctx_)) {
-        run_.setPause();
+        // a test's point is read: RF comes back with the next point
+        if (r.CalPosition == 0 && !isSet(g.MakingTable))
+            runcore::pauseWithPointRead(ctx_, run_);
+        else
+            run_.setPause();
         return;
     }
     setTimer("TimerContinue", true);

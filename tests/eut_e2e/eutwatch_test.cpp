@@ -8,8 +8,12 @@
 // - at the floor, Retry (the EUT reset) searches again from the point's level and Ignore skips the
 //   frequency with the field at the least level: the field there never goes back above what the search
 //   left, the next point's level goes out at the next frequency, the row keeps its own level and readings;
-// - the operator's Pause during a search is taken before its next step, RF off first, at the level held;
-//   the continue puts that level back and the search goes on from where it was;
+// - the operator's Pause during a search is taken before its next step, RF off first, at the level held,
+//   which its event log shows with no reading (the point's readings were taken at the point's level); the
+//   continue sends the search's next level, then RF on (the level held, which failed, never comes back),
+//   and the search goes on from where it was;
+// - the operator's Abort during a search is heard at once, not once the step's recovery time is over: RF
+//   off before the question; declined, the step is taken again at its own level and the search goes on;
 // - "pause" pauses the run with RF off and one box naming the channel; the continue goes on; the field
 //   goes off before any other command, the pause and the end name where the EUT failed and who ended it;
 // - the operator's "EUT fault" (F9, the run panel's button) marks the point held NOGO with the comment typed;
@@ -34,6 +38,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -228,9 +233,10 @@ TEST_P(EutWatched, APauseForANogoTakesTheFieldOffFirstAndNamesWhereTheEutFailed)
 }
 
 // The operator's Pause pressed while the search's first step is checked: RF goes off before the search's
-// next step, and the run pauses at the level held (its Pause row there). The operator steps the frequency
-// and the level by hand; the Continue sends the search's frequency and level again, RF on, and the search
-// goes on from where it was: its next step under that level, to the threshold it finds without a pause.
+// next step, and the run pauses at the level held (its Pause row there, its event log showing that level
+// and no reading). The operator steps the frequency and the level by hand; the Continue sends the search's
+// frequency and its next step's level, then RF on (the level held, at which the EUT failed, never comes
+// back), and the search goes on from where it was, to the threshold it finds without a pause.
 TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOnFromThere) {
     const RunCase& c = GetParam();
     eut->weak = {2};
@@ -240,7 +246,8 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
     // the operator: Pause during the search's first step; in the pause, what the bench holds, then Continue
     std::optional<testbench::GeneratorState> inPause;
     std::optional<model::ResultEvent> pauseRow;
-    int continuedAt = -1;  // the generator's commands then
+    std::optional<shell::EventReadings> logged;  // what the pause's event log shows
+    int continuedAt = -1;                        // the generator's commands then
     QTimer hand;
     hand.setInterval(0);
     QObject::connect(&hand, &QTimer::timeout, [&] {
@@ -250,6 +257,7 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
         inPause = bench->testBench().generatorState();
         for (const model::ResultEvent& e : model::theResults().events())
             if (e.kind == QLatin1String("Pause")) pauseRow = e;
+        if (shell::EventLogWindow* log = shell::existingLogUi()) logged = log->readings();
         // the operator steps the frequency and the level by hand, then continues
         bench->form().find(QStringLiteral("cmdFreqSpinUp"))->fire(Event::Click);
         bench->form().find(QStringLiteral("cmdLevelSpinUp"))->fire(Event::Click);
@@ -284,8 +292,13 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
     ASSERT_TRUE(pauseRow && pauseRow->freq && pauseRow->level);
     EXPECT_TRUE(sameFrequencyAsSent(*pauseRow->freq, freq)) << *pauseRow->freq << " MHz";
     EXPECT_NEAR(*pauseRow->level, held, 0.05);
-    // the continue: RF on again at the frequency and level held (the operator's steps undone), then the
-    // search's next step
+    // the event log: the level the generator holds, no reading (the point's were taken at its own level)
+    ASSERT_TRUE(logged) << "no event log in the pause";
+    EXPECT_NEAR(logged->level.section(QLatin1Char(' '), 0, 0).toDouble(), held, 0.05) << logged->level.toStdString();
+    for (const QString& reading : {logged->forward, logged->reverse, logged->field})
+        EXPECT_EQ(reading, QStringLiteral("-----")) << "a reading not taken at the level held";
+    // the continue: the frequency held and the search's next step (the operator's steps undone), then RF on;
+    // the level held, which failed, never again with RF on
     qsizetype rfOn = -1;
     for (qsizetype i = continuedAt; i < commands.size() && rfOn < 0; ++i)
         if (commands[i].startsWith(QLatin1String("#SRFO ON"))) rfOn = i;
@@ -297,10 +310,13 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
     }
     for (qsizetype i = rfOn; i < commands.size() && !after; ++i)
         if (commands[i].startsWith(QLatin1String("#SCLV"))) after = commandNumber(commands[i]);
-    ASSERT_TRUE(freqBefore && before && after);
+    ASSERT_TRUE(freqBefore && before);
     EXPECT_TRUE(sameFrequencyAsSent(*freqBefore, freq)) << "RF came on at " << *freqBefore << " MHz";
-    EXPECT_NEAR(*before, held, 0.05) << "the level RF came on at";
-    EXPECT_NEAR(*after, held - stepDb, 0.05) << "the search's next step";
+    EXPECT_NEAR(*before, held - stepDb, 0.05) << "the level RF came on at: not the search's next step";
+    if (after) EXPECT_LE(*after, held - stepDb + 0.05) << "a level over the search's next step after the continue";
+    const HeldThere sinceContinue = heldThere(commands.mid(continuedAt), freq);
+    ASSERT_TRUE(sinceContinue.highest);
+    EXPECT_LT(*sinceContinue.highest, held - 0.05) << "the level that failed with RF on again after the continue";
     // its threshold, as a search without a pause finds it
     const std::optional<model::ResultPoint> row = rowAt(freq);
     ASSERT_TRUE(row && row->eut && row->eut->thresholdDbm) << freq << " MHz";
@@ -308,6 +324,112 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
     EXPECT_GE(*row->eut->thresholdDbm, threshold - 0.5 - 0.06);
     EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
 }
+
+// The operator's Abort Test pressed while a step of the search waits the EUT's recovery time at its level
+// (its level sent, 100 ms of the run's clock on): heard then, RF off before anything else and the
+// question asked with RF off, not once that recovery time is over.
+struct AbortInSearch {
+    qint64 pressedAtMs = -1;  // the run's clock when the operator pressed
+    qint64 heardAtMs = -1;    // ... when the program heard it
+    std::optional<testbench::GeneratorState> atQuestion;
+    int commandsAtPress = -1;
+};
+constexpr int kSearchRecoveryMs = 3000;
+constexpr qint64 kPressIntoTheWaitMs = 100;
+
+class AbortDuringSearch : public EutWatched {
+protected:
+    // The EUT weak at the third frequency, its search under way, the Abort answered `answer`; the run ends.
+    AbortInSearch abortWhileSearching(int answer) {
+        eut->weak = {2};
+        eut->belowDb = 6.3;  // four steps down and three fine steps up
+        bench->monitoring = supplyWatched(model::OnNogo::ThresholdSearch);
+        bench->monitoring.recoveryMs = kSearchRecoveryMs;
+        AbortInSearch seen;
+        bench->boxes()
+            .whenText(QStringLiteral("Sure you want "))
+            .whileOpen([&] { seen.atQuestion = bench->testBench().generatorState(); })
+            .answer(answer)
+            .times(1);
+        bench->boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+        // the operator's hand, wherever the program lets events run: once the search's next step has sent
+        // its level it presses kPressIntoTheWaitMs later, heard as soon as the program lets it be
+        int levelsAtCheck = -1;
+        std::optional<qint64> levelSentAt;
+        QTimer hand;
+        hand.setInterval(0);
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            const QStringList commands = bench->testBench().simulatorCommands();
+            if (!levelSentAt && commands.filter(QStringLiteral("#SCLV")).size() > levelsAtCheck)
+                levelSentAt = bench->nowMs();
+            if (!levelSentAt || bench->nowMs() < *levelSentAt + kPressIntoTheWaitMs) return;
+            hand.stop();
+            seen.pressedAtMs = *levelSentAt + kPressIntoTheWaitMs;
+            seen.heardAtMs = bench->nowMs();
+            seen.commandsAtPress = int(commands.size());
+            bench->form().find(QStringLiteral("cmdExec"))->fire(Event::Click);
+        });
+        int weakChecks = 0;
+        eut->afterCheck = [&] {
+            if (eut->thresholds().empty() || ++weakChecks != 2) return;
+            levelsAtCheck = int(bench->testBench().simulatorCommands().filter(QStringLiteral("#SCLV")).size());
+            hand.start();
+        };
+        EXPECT_TRUE(bench->start(GetParam().kind, {})) << boxes();
+        EXPECT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+        eut->afterCheck = nullptr;
+        return seen;
+    }
+    // The press heard within a pass of the program's waits, RF off before anything else, the question
+    // asked with RF off.
+    ::testing::AssertionResult heardAtOnce(const AbortInSearch& seen) const {
+        if (seen.pressedAtMs < 0) return ::testing::AssertionFailure() << "no search";
+        if (seen.heardAtMs - seen.pressedAtMs >= kSearchRecoveryMs / 10)
+            return ::testing::AssertionFailure()
+                   << "heard " << seen.heardAtMs - seen.pressedAtMs << " ms after the press (the step's recovery is "
+                   << kSearchRecoveryMs << " ms)";
+        if (!seen.atQuestion) return ::testing::AssertionFailure() << "no question: " << boxes();
+        if (seen.atQuestion->rfOn) return ::testing::AssertionFailure() << "RF on while the question waits";
+        const QStringList after = bench->testBench().simulatorCommands().mid(seen.commandsAtPress);
+        const QStringList sent = after.filter(QRegularExpression(QStringLiteral("^#S")));  // settings, not queries
+        if (sent.isEmpty() || !sent.first().startsWith(QLatin1String("#SRFO OFF")))
+            return ::testing::AssertionFailure()
+                   << "after the press: " << sent.mid(0, 4).join(QStringLiteral(", ")).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(AbortDuringSearch, FinishedTheTestEndsThereRfOffFirst) {
+    const AbortInSearch seen = abortWhileSearching(vbOK);
+    ASSERT_TRUE(heardAtOnce(seen));
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const float freq = eut->thresholds().begin()->first;
+    EXPECT_EQ(shell::lastRun().endLine,
+              QStringLiteral("Test aborted by the operator at ") + driverlink::frequencyText(freq));
+    // after the press RF never came on again
+    const QStringList after = bench->testBench().simulatorCommands().mid(seen.commandsAtPress);
+    EXPECT_TRUE(after.filter(QRegularExpression(QStringLiteral("^#SRFO ON"))).isEmpty())
+        << after.join(QStringLiteral(", ")).toStdString();
+}
+
+// Declined, the search takes that step again at its own level (RF on) and finds the threshold it finds
+// without an Abort; the EUT fails nowhere else.
+TEST_P(AbortDuringSearch, DeclinedTheSearchTakesItsStepAgainAndFindsItsThreshold) {
+    const AbortInSearch seen = abortWhileSearching(vbCancel);
+    ASSERT_TRUE(heardAtOnce(seen));
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const auto [freq, threshold] = *eut->thresholds().begin();
+    const std::optional<model::ResultPoint> row = rowAt(freq);
+    ASSERT_TRUE(row && row->eut && row->eut->thresholdDbm) << freq << " MHz: " << boxes();
+    EXPECT_LE(*row->eut->thresholdDbm, threshold + 0.06);
+    EXPECT_GE(*row->eut->thresholdDbm, threshold - 0.5 - 0.06);
+    EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
+    EXPECT_FALSE(shell::lastRun().endLine.startsWith(QStringLiteral("Test aborted")))
+        << shell::lastRun().endLine.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tests, AbortDuringSearch, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST_P(EutWatched, AnEutNotWorkingBeforeAnyDisturbanceStopsTheStartRfNeverOn) {
     const RunCase& c = GetParam();

@@ -11,7 +11,10 @@
 // - a pause (the operator's button during a dwell, a NOGO that pauses) takes the field off before anything
 //   of the next point goes out, the point dwelt at read and recorded first: the generator holds that
 //   point, and its row, the pause's row, its event log and the end of a test aborted there give its
-//   frequency and level.
+//   frequency and level;
+// - the continue of such a pause, taken with its point read, brings RF back on only with the next point
+//   (its frequency out first): the point already read never gets its field again, from a table or in a
+//   closed loop, in the three applications.
 #include "driverlink/replies.h"
 #include "fakeeut.h"
 #include "fieldatfrequency.h"
@@ -25,6 +28,8 @@
 #include "tests/levellings_e2e/levellingbench.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -359,6 +364,67 @@ TEST_P(PointHeld, APauseTakesTheFieldOffAtThePointDweltAtAndGivesItsFrequencyAnd
 
 INSTANTIATE_TEST_SUITE_P(Tests, PointHeld, ::testing::ValuesIn(kPauses),
                          [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+// ---- the continue of a pause taken with its point read -------------------------------------------------------
+
+struct ContinueCase {
+    const char* name;
+    App app;
+    Kind kind;
+};
+
+const ContinueCase kContinues[] = {
+    {"RadiatedTable", App::Radiated, Kind::TableTest},
+    {"ConductedTable", App::Conducted, Kind::TableTest},
+    {"AutomotiveBciTable", App::Automotive, Kind::TableTest},
+    {"RadiatedFieldClosedLoop", App::Radiated, Kind::ClosedLoop},
+    {"ConductedCurrentProbeClosedLoop", App::Conducted, Kind::ClosedLoop},
+    {"AutomotiveBciClosedLoop", App::Automotive, Kind::ClosedLoop},
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
+
+class ContinueAfterPointRead : public WithFakeEut<ContinueCase> {};
+
+// The operator's Pause during the fourth point's dwell: the point is read and recorded, RF goes off. The
+// Continue sends the next point, and RF comes on only then: at no time after the continue does the
+// generator hold the point already read with RF on, and the test goes on to its end, a row a point.
+TEST_P(ContinueAfterPointRead, RfComesBackOnlyWithTheNextPoint) {
+    const ContinueCase& c = GetParam();
+    ASSERT_TRUE(bench->start(c.kind, {})) << boxes();
+    const auto dwelling = [&] {
+        return model::theResults().points().size() >= 3u && bench->phase() == RunPhase::Dwelling;
+    };
+    ASSERT_TRUE(bench->runUntil([&] { return dwelling() || atRest(); })) << boxes();
+    ASSERT_TRUE(dwelling()) << boxes();
+    const testbench::GeneratorState dwelt = generatorNow(*bench);
+    bench->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    ASSERT_FALSE(generatorNow(*bench).rfOn);
+    const qsizetype continuedAt = bench->testBench().simulatorCommands().size();
+    const std::size_t rowsInPause = model::theResults().points().size();
+    bench->continueRun();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+
+    const QStringList commands = bench->testBench().simulatorCommands().mid(continuedAt);
+    const qsizetype on = commands.indexOf(QRegularExpression(QStringLiteral("#SRFO ON.*")));
+    ASSERT_GE(on, 0) << "RF never on again after the continue";
+    std::optional<double> freqAtOn;
+    for (qsizetype i = 0; i < on; ++i)
+        if (commands[i].startsWith(QLatin1String("#SCFR"))) freqAtOn = commandNumber(commands[i]);
+    EXPECT_TRUE(freqAtOn && !sameFrequencyAsSent(*freqAtOn, dwelt.freqMhz))
+        << "RF on again at " << freqAtOn.value_or(dwelt.freqMhz) << " MHz, the point already read (" << dwelt.freqMhz
+        << " MHz): " << commands.mid(0, on + 1).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(heldThere(commands, dwelt.freqMhz).arrivals.empty())
+        << dwelt.freqMhz << " MHz, the point already read, held with RF on after the continue";
+    EXPECT_GT(model::theResults().points().size(), rowsInPause) << "no point after the continue";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tests, ContinueAfterPointRead, ::testing::ValuesIn(kContinues),
+                         [](const ::testing::TestParamInfo<ContinueCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tarvo::eut

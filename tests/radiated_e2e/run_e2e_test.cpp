@@ -153,9 +153,12 @@ TEST_F(RunControls, PauseAtTheEndOfADwellThenTheEventLogContinuesIt) {
     ASSERT_NE(log, nullptr);
     log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved: the run stays paused
     EXPECT_EQ(phase(), RunPhase::Paused);
-    click(QStringLiteral("cmdPause"));  // the continue: the run goes on
+    const double readAt = bench->generatorState()->freqMhz;  // the point read before the pause
+    click(QStringLiteral("cmdPause"));                       // the continue: the run goes on
     EXPECT_EQ(caption(QStringLiteral("cmdPause")), "Pause");
-    EXPECT_FALSE(rfLastOff());
+    // RF back on with the next point, never on the point already read
+    ASSERT_TRUE(runUntil([this] { return !rfLastOff(); }));
+    EXPECT_GT(bench->generatorState()->freqMhz, readAt + 0.001);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_TRUE(rfOffAtBreak);
     EXPECT_EQ(count(QStringLiteral("Look at the EUT")), 1);

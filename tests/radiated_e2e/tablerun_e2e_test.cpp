@@ -149,8 +149,9 @@ TEST_F(TableRuns, MultiScanRowsEachReplayTheirOwnTable) {
 
 // ---- a pause in a table test ------------------------------------------------------------------------
 
-// The operator steps the level down by hand in a pause; the continue sends the table level of the
-// frequency in force again, before RF goes on.
+// The operator steps the level down by hand in a pause taken once its point was read; after the continue
+// RF comes back on with the next point, at that point's table level (the level stepped by hand never with
+// RF on).
 TEST_F(TableRuns, AContinueSendsTheTableLevelAgainBeforeRfOn) {
     RadSetup r;
     r.tableName = QStringLiteral("TA");
@@ -166,20 +167,22 @@ TEST_F(TableRuns, AContinueSendsTheTableLevelAgainBeforeRfOn) {
     ASSERT_TRUE(runUntil([this] { return phase() == RunPhase::Paused; })) << messages().join('|').toStdString();
     click(QStringLiteral("cmdLevelSpinDw"));
     click(QStringLiteral("cmdLevelSpinDw"));
-    const double freq = store().CurFreq;
-    const double tableLevel = ta.Words[std::size_t(model::RadTableIndexOf(ta, float(freq)))] / 10.0;
+    const double readAt = bench->generatorState()->freqMhz;  // the point read before the pause
     const qsizetype before = generatorCommands().size();
     shell::EventLogWindow* log = shell::existingLogUi();
     ASSERT_NE(log, nullptr);
     log->button(QStringLiteral("cmdSave"))->fire(Event::Click);  // the entry saved
     click(QStringLiteral("cmdPause"));                           // the continue: the run goes on
+    ASSERT_TRUE(runUntil([this] { return bench->generatorState() && bench->generatorState()->rfOn; }));
     const QStringList continued = generatorCommands().mid(before);
     const qsizetype rfOn = continued.indexOf(QRegularExpression(QStringLiteral("#SRFO ON.*")));
     ASSERT_GE(rfOn, 0) << continued.join('|').toStdString();
     const QStringList levels = continued.mid(0, rfOn).filter(QStringLiteral("#SCLV "));
     ASSERT_FALSE(levels.isEmpty()) << continued.join('|').toStdString();
+    const double next = bench->generatorState()->freqMhz;  // RF on at the next point, not the one read
+    EXPECT_GT(next, readAt + 0.001);
+    const double tableLevel = ta.Words[std::size_t(model::RadTableIndexOf(ta, float(next)))] / 10.0;
     EXPECT_NEAR(levels.last().mid(6).section(QLatin1Char(' '), 0, 0).toDouble(), tableLevel, 0.001);
-    EXPECT_NEAR(bench->generatorState()->freqMhz, freq, 0.001);  // the frequency in force kept
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(count(QStringLiteral("Test Finished")), 1) << messages().join('|').toStdString();
 }
