@@ -479,7 +479,8 @@ TEST_F(Faults, AResumeVectorThatCannotBeWrittenEndsTheCalibrationThere) {
 }
 
 // A calibration whose table could not be made for a file it could not write (the table itself, or the
-// report it is made with) leaves no table in use: the settings name none, in the window and at the next
+// report it is made with) says so in its one box and in its report (when one is there), and leaves no
+// table in use: the settings name none, in the window and at the next
 // start of the program, so the next test asks for its table instead of replaying the table named before
 // or an older file of the same name (which stays byte for byte) without a word.
 struct UnwrittenTable {
@@ -512,6 +513,14 @@ TEST_P(TableNotMade, LeavesNoTableInUseForTheNextTest) {
         ASSERT_TRUE(runUntilIdle());
     }
     EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
+    // the box says the table was not made, and no report gives its levels: none is there, or it says so
+    const QString notMade = QStringLiteral("The level table \"%1\" was not made.")
+                                .arg(QDir::toNativeSeparators(path(QStringLiteral("Calibrations/NOTMADE.FAC"))));
+    EXPECT_EQ(count(notMade), 1) << messages().join('|').toStdString();
+    for (const QString& report : QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("NOTMADE *.WHL")})) {
+        const QStringList lines = files::readTextLines(path(QStringLiteral("Reports/") + report));
+        EXPECT_TRUE(!lines.isEmpty() && lines.last() == notMade) << report.toStdString();
+    }
     EXPECT_EQ(fileBytes(table), older) << "the older table stays as it was";
     EXPECT_EQ(store().RadSettings.TableName.trimmed(), "None");
     EXPECT_EQ(window->frame(QStringLiteral("frTable"), 1)->caption().trimmed(), "None");
