@@ -42,13 +42,8 @@ TEST_F(StriplineWalkthrough, TheSweepTypedAgainAndATableNamingNoDevice) {
     EXPECT_FLOAT_EQ(s.StepPercent, 1);
     EXPECT_EQ((model::CalGrid{s.StartFreq, s.StopFreq, s.StepPercent, true}.points().size()), 846u);
     readme.says(QStringLiteral("on Settings type Start 1, Stop 180, Step 5 again"));
-    ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
-    typeBeside(*window, QStringLiteral("Start"), QStringLiteral("1"));
-    typeBeside(*window, QStringLiteral("Stop"), QStringLiteral("180"));
-    typeBeside(*window, QStringLiteral("Step"), QStringLiteral("5"));
-    EXPECT_EQ(s.StartFreq, 1);
-    EXPECT_EQ(s.StopFreq, 180);
-    EXPECT_EQ(s.StepPercent, 5);
+    typeTheSweep();
+    ASSERT_FALSE(HasFatalFailure());
     readme.says(QStringLiteral("on Components double-click BENCH STRIPLINE PROBE on Field Meters"));
     doubleClickInstrument(*window, QStringLiteral("Field Meters"), 2, kStripProbe);
     ASSERT_TRUE(model::instruments().SelFieldMeter);
