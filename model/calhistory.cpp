@@ -6,6 +6,7 @@
 #include "model/numtext.h"
 #include "model/runsteps.h"
 #include "platform/files/programfolder.h"
+#include "platform/files/textcodec.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
 
@@ -16,7 +17,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -73,7 +76,8 @@ QString limitText(double db) {
 const QString kRecordName = QStringLiteral("Calibrations.txt");
 const QString kRecordHeading = QStringLiteral(
     "; Tarvo Fendra calibrations, a line each: made (yyyy-MM-dd HH:mm:ss), table, report, "
-    "SHA-256 of the table's bytes (tab between them)");
+    "SHA-256 of the table's bytes (tab between them; in a name \\\\ \\t \\r \\n and \\u{hex} stand for a "
+    "backslash, a tab, a line end and a character outside Windows-1252)");
 const QString kMadeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString contentKey(const QByteArray& bytes) {
@@ -81,16 +85,18 @@ QString contentKey(const QByteArray& bytes) {
 }
 
 QString recordLine(const CalibrationMade& made, const QString& table, const QString& key) {
-    return QStringList{made.when.toString(kMadeFormat), table, made.report, key}.join(QLatin1Char('\t'));
+    return QStringList{made.when.toString(kMadeFormat), recordField(table), recordField(made.report), key}.join(
+        QLatin1Char('\t'));
 }
 
-// The calibration a line of the record holds, when it is one of the table of content `key`.
+// The calibration a line of the record holds, when it is one of the table of content `key`; an aborted
+// calibration's table (entered by a record of before) is none.
 std::optional<CalibrationMade> entryOf(const QString& line, const QString& key) {
     const QStringList fields = line.split(QLatin1Char('\t'));
     if (fields.size() != 4 || fields[3] != key) return std::nullopt;
     const QDateTime when = QDateTime::fromString(fields[0], kMadeFormat);
-    if (!when.isValid()) return std::nullopt;
-    return CalibrationMade{when, fields[2]};
+    if (!when.isValid() || isAbortedTableName(textOfRecordField(fields[1]))) return std::nullopt;
+    return CalibrationMade{when, textOfRecordField(fields[2])};
 }
 
 // The last calibration of the table of content `key` a record holds.
@@ -128,12 +134,80 @@ QString historyPathOf(const QFileInfo& table) {
     return path;
 }
 
+// The escapes of a record's field: a character written as a backslash and a letter.
+struct Escape {
+    char16_t character;
+    char letter;
+};
+constexpr Escape kEscapes[] = {{u'\\', '\\'}, {u'\t', 't'}, {u'\r', 'r'}, {u'\n', 'n'}};
+
+// A character a field of the record holds as it is: one the code page holds, not a control character.
+bool writtenAsItIs(char32_t c) {
+    if (c < 0x20 || c == 0x7F || c > 0xFFFF) return false;
+    const QChar q{char16_t(c)};
+    return q == QLatin1Char('?') || files::charToCp1252(q) != '?';
+}
+
 }  // namespace
 
-QString calibrationRecordPath(const QString& tableFolder) {
+QString recordField(const QString& text) {
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const auto escape =
+            std::find_if(std::begin(kEscapes), std::end(kEscapes), [c](const Escape& e) { return e.character == c; });
+        if (escape != std::end(kEscapes)) {
+            out += QLatin1Char('\\');
+            out += QLatin1Char(escape->letter);
+        } else if (writtenAsItIs(c))
+            out += QChar(char16_t(c));
+        else
+            out += QStringLiteral("\\u{%1}").arg(uint(c), 0, 16);
+    }
+    return out;
+}
+
+QString textOfRecordField(const QString& field) {
+    static const QRegularExpression escape(QStringLiteral("\\\\(?:u\\{([0-9a-fA-F]{1,6})\\}|(.))"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(field); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += field.mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        if (m.hasCaptured(1)) {
+            const char32_t c = m.captured(1).toUInt(nullptr, 16);
+            if (c > QChar::LastValidCodePoint || QChar::isSurrogate(c))
+                out += m.captured(0);
+            else
+                out += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        const QChar letter = m.captured(2).front();
+        const auto known = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                        [letter](const Escape& e) { return QLatin1Char(e.letter) == letter; });
+        out += known != std::end(kEscapes) ? QString(QChar(known->character)) : m.captured(0);
+    }
+    return out + field.mid(from);
+}
+
+QString abortedTableName(const QString& name) { return name + QStringLiteral("_Aborted"); }
+
+bool isAbortedTableName(const QString& name) {
+    QString stem = name.trimmed();
+    const QString ext = QFileInfo(stem).suffix();
+    for (const QString& table : {RadTableExt, CondTableExt, AutoBciTableExt, AutoStripTableExt})
+        if (!ext.isEmpty() && ext.compare(table, Qt::CaseInsensitive) == 0) stem.chop(ext.size() + 1);
+    return stem.endsWith(QStringLiteral("_Aborted"), Qt::CaseInsensitive);
+}
+
+QString historyFolderOf(const QString& tableFolder) {
     QString folder = tableFolder;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return files::resolveNoCase(folder + QStringLiteral("History/") + kRecordName);
+    return files::resolveNoCase(folder + QStringLiteral("History"));
+}
+
+QString calibrationRecordPath(const QString& tableFolder) {
+    return files::resolveNoCase(historyFolderOf(tableFolder) + QLatin1Char('/') + kRecordName);
 }
 
 std::optional<CalibrationMade> calibrationOfTable(const QString& tablePath) {
@@ -262,12 +336,15 @@ namespace {
 template <class T, class Save>
 bool saveKeeping(const QString& tablePath, const T& table, const CalibrationMade& made, QString* kept,
                  files::FileError* err, Save save) {
+    if (kept) kept->clear();
     QString copy;
     if (!keepPreviousTable(tablePath, &copy, err)) return false;
     if (!save(tablePath, table, err)) {
         if (!copy.isEmpty()) files::removeFile(copy);  // the previous table is still in its place
         return false;
     }
+    // the points an aborted calibration measured are no calibration: nothing to record or compare
+    if (made.end == CalibrationEnd::Aborted) return true;
     if (kept) *kept = copy;
     QString record;
     files::FileError recordErr;
@@ -317,6 +394,31 @@ std::optional<CalibrationChange> tellChangeAgainstPrevious(const QString& keptPa
     const QString box = c.boxText();
     if (!box.isEmpty()) MsgBox(box, vbOKOnly | vbExclamation, QStringLiteral("Calibration"));
     return c;
+}
+
+// ---- a table that was not made ------------------------------------------------------------------------------
+
+QString tableNotMadeText(const QString& tablePath) {
+    return QStringLiteral("The level table \"%1\" was not made.").arg(QDir::toNativeSeparators(tablePath));
+}
+
+bool reportTableNotMade(const QString& reportPath, const QString& tablePath) {
+    if (reportPath.isEmpty() || !QFileInfo(files::resolveNoCase(reportPath)).isFile()) return true;
+    bool read = false;
+    QStringList lines = files::readTextLines(reportPath, &read);
+    if (read) {
+        lines << QString() << tableNotMadeText(tablePath);
+        if (files::writeTextLines(reportPath, lines)) return true;
+    }
+    // a report that cannot say it gives no levels of a table that does not exist
+    return files::removeFile(reportPath) && !QFileInfo::exists(files::resolveNoCase(reportPath));
+}
+
+void tellTableNotMade(const QString& tablePath, const QString& failedPath, const files::FileError& err,
+                      const QString& reportPath) {
+    reportTableNotMade(reportPath, tablePath);
+    MsgBox(fileNotSavedText(failedPath, err) + QStringLiteral("\r\n") + tableNotMadeText(tablePath),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
 }
 
 }  // namespace tarvo::model

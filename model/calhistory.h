@@ -80,23 +80,45 @@ std::optional<std::vector<TableLevel>> tableLevelsOf(const QString& tablePath);
 // the copy; empty when there was none); false with the error when it could not be kept.
 bool keepPreviousTable(const QString& tablePath, QString* kept, files::FileError* err = nullptr);
 
+// How a calibration that wrote a table ended: it measured its whole sweep (every position), or it was
+// aborted (by the operator, a fault or an exit) and its table holds the points measured so far.
+enum class CalibrationEnd { Completed, Aborted };
+
 // A calibration as the record of calibrations holds it.
 struct CalibrationMade {
-    QDateTime when;  // when the calibration was made (its report's time)
-    QString report;  // its report's file name in Reports ("" none)
+    QDateTime when;                                  // when the calibration was made (its report's time)
+    QString report;                                  // its report's file name in Reports ("" none)
+    CalibrationEnd end = CalibrationEnd::Completed;  // an aborted calibration's table is never recorded
 };
+
+// The name of the table a calibration aborted makes of the points it measured: "<name>_Aborted".
+QString abortedTableName(const QString& name);
+// Whether a table's name ("CAL4_Aborted", "CAL4_Aborted.FCT") is an aborted calibration's, whatever its case.
+bool isAbortedTableName(const QString& name);
+// The folder that keeps the previous tables of `tableFolder` and their record: "<tableFolder>/History".
+QString historyFolderOf(const QString& tableFolder);
 // The record of calibrations of the tables in `tableFolder`: "<tableFolder>/History/Calibrations.txt".
 QString calibrationRecordPath(const QString& tableFolder);
 // The calibration that made the table at `tablePath`, by its bytes: the last entry of the record beside
 // it (or of the program's Calibrations folder) holding the same content; none when no calibration of
 // these bytes is recorded (a table made before the record was kept, edited by hand, copied from a
-// folder that keeps no record).
+// folder that keeps no record, an aborted calibration's table, also one a record of before entered).
 std::optional<CalibrationMade> calibrationOfTable(const QString& tablePath);
+
+// A field of a line of the record as it is written: the record is Windows-1252 with a tab between the
+// fields, so a backslash, a tab, a line end, any other control character and a character the code page
+// does not hold are written as escapes ("\\", "\t", "\r", "\n", "\u{141}"); every name is found again
+// as it was. A line written before these escapes holds no backslash and reads as it was written.
+QString recordField(const QString& text);
+// ... and the text of a field read back; an escape it does not know stays as it stands.
+QString textOfRecordField(const QString& field);
 
 // A calibration's table written whole over the previous one, which is kept first (keepPreviousTable;
 // `kept` names the copy), then entered in the record of calibrations with `made` (a record that cannot
 // be written is told by its path; the table stays written). A table that could not be kept is not
-// written over; a write that fails leaves the previous table where it was and no copy of it behind.
+// written over; a write that fails leaves the previous table where it was and no copy of it behind. An
+// aborted calibration's table (`made.end`) is kept and written as any, but it is not entered in the
+// record and `kept` stays empty: it is compared with no calibration.
 struct RadTable;
 struct CondTable;
 struct AutoTable;
@@ -112,5 +134,22 @@ bool saveCalibrationTable(const QString& tablePath, const AutoTable& table, cons
 // box tells the points beyond the lab's limit. The comparison, or none when there was no previous table.
 std::optional<CalibrationChange> tellChangeAgainstPrevious(const QString& keptPath, const QString& tablePath,
                                                            const QString& reportPath);
+
+// ---- a table that was not made ------------------------------------------------------------------------------
+
+// "The level table "<path>" was not made.": the line a calibration's report ends with, and the box says,
+// when its table could not be made.
+QString tableNotMadeText(const QString& tablePath);
+
+// A calibration's report (`reportPath`, written already; empty or not there: none) whose table was not made
+// says so in a last line (written whole); a report that cannot take the line is removed, so that no report
+// gives the levels of a table that does not exist. True when the report says so or is not there.
+bool reportTableNotMade(const QString& reportPath, const QString& tablePath);
+
+// A calibration's table that could not be made, told: its report says so (reportTableNotMade) and one box
+// names the file that could not be written (the table, or a file it is made with: its report, its log,
+// its vector), why, and that the table was not made.
+void tellTableNotMade(const QString& tablePath, const QString& failedPath, const files::FileError& err,
+                      const QString& reportPath);
 
 }  // namespace tarvo::model

@@ -1,10 +1,12 @@
 #include "model/filestowrite.h"
 
+#include "model/calhistory.h"
 #include "model/reportnumber.h"
 #include "model/results.h"
 #include "model/testfacts.h"
 #include "platform/files/programfolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -52,6 +54,21 @@ std::vector<FileToWrite> issueFilesOf(const QString& reportPath, bool givesNumbe
     };
     if (givesNumber)
         files.push_back({QStringLiteral("the report-number counter"), reportCounterPath(), false, refused});
+    return files;
+}
+
+std::vector<FileToWrite> calibrationTableFilesOf(const QString& tablePath) {
+    std::vector<FileToWrite> files{{QStringLiteral("its level table"), tablePath}};
+    const QFileInfo table(files::resolveNoCase(tablePath));
+    const QFileInfo history(historyFolderOf(table.absolutePath()));
+    if (!history.exists() && !history.isSymLink()) return files;
+    // named as the copy of a table of this moment would be: its name as long as the one kept at the end
+    if (table.exists() || table.isSymLink())
+        files.push_back({QStringLiteral("the copy of the table it replaces"),
+                         history.filePath() + QLatin1Char('/') + table.completeBaseName() +
+                             QDateTime::currentDateTime().toString(QStringLiteral(" yyyy-MM-dd HHmmss.")) +
+                             table.suffix()});
+    files.push_back({QStringLiteral("its record of calibrations"), calibrationRecordPath(table.absolutePath())});
     return files;
 }
 

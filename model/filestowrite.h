@@ -36,6 +36,11 @@ std::vector<FileToWrite> reportFilesOf(const QString& reportPath);
 // new number, the counter of the report numbers.
 std::vector<FileToWrite> issueFilesOf(const QString& reportPath, bool givesNumber);
 
+// A calibration's files by its level table's path: the table, and in History beside it the copy of the
+// table it replaces (when one is there) and the record of calibrations it is entered in. A History that is
+// not there yet is made in the table's folder at the end, so that folder's look stands for it.
+std::vector<FileToWrite> calibrationTableFilesOf(const QString& tablePath);
+
 // The first of `files` that cannot be written whole now and why; none when each can.
 struct Unwritable {
     FileToWrite file;

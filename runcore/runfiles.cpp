@@ -34,7 +34,7 @@ RunFiles testFiles(const RunContext& ctx) {
 
 RunFiles calibrationFiles(const RunContext& ctx, const QString& tablePath, std::vector<RunFile> more) {
     RunFiles run{true, defaultFiles(ctx)};
-    run.files.push_back({QStringLiteral("its level table"), tablePath});
+    for (RunFile& f : model::calibrationTableFilesOf(tablePath)) run.files.push_back(std::move(f));
     run.files.push_back({QStringLiteral("its report"), reportsFolder(), true});
     for (RunFile& f : more) run.files.push_back(std::move(f));
     return run;

@@ -28,8 +28,9 @@ struct RunFiles {
 // and its report with the results and facts beside it, by the title typed last (none typed yet: the
 // reports' folder).
 RunFiles testFiles(const RunContext& ctx);
-// A calibration's: the default files, its level table, its report's folder, and its own (`more`: the
-// radiated resume vector).
+// A calibration's: the default files, its level table with the copy of the table it replaces and the
+// record of calibrations in History beside it (model::calibrationTableFilesOf), its report's folder, and
+// its own (`more`: the radiated resume vector, calibration vector and table log).
 RunFiles calibrationFiles(const RunContext& ctx, const QString& tablePath, std::vector<RunFile> more = {});
 
 // True when each file can be written whole now (files::canWriteWhole); else one box naming the first that

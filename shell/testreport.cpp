@@ -1,5 +1,6 @@
 #include "shell/testreport.h"
 
+#include "model/calhistory.h"
 #include "model/reportnumber.h"
 #include "model/testending.h"
 #include "platform/files/fileio.h"
@@ -68,12 +69,16 @@ QString joined(const QStringList& texts) {
 }
 
 // The level table a test replayed: its name and the date of the calibration that made it (where that
-// is not recorded, its file's date, said to be that), its uniformity, the report of its calibration.
+// is not recorded, its file's date, said to be that; an aborted calibration's table, said to be one), its
+// uniformity, the report of its calibration.
 QString calibrationText(const model::TestFacts& f) {
     const QString table = f.calibrationTable.trimmed();
     if (table.isEmpty()) return QStringLiteral("none (levelled in closed loop)");
     const bool made = !f.calibrationMade.isEmpty();
-    QStringList parts{made || f.calibrationFileDate.isEmpty()
+    QStringList parts{model::isAbortedTableName(table)
+                          ? QStringLiteral("%1, the table of an aborted calibration, file dated %2")
+                                .arg(table, orNotStated(f.calibrationFileDate))
+                      : made || f.calibrationFileDate.isEmpty()
                           ? QStringLiteral("%1 of %2").arg(table, orNotStated(f.calibrationMade))
                           : QStringLiteral("%1, file dated %2 (when it was calibrated is not recorded)")
                                 .arg(table, f.calibrationFileDate)};

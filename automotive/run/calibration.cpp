@@ -6,6 +6,7 @@
 #include "automotive/panel/autopanel.h"
 #include "automotive/run/parts.h"
 #include "charts/windowchart.h"
+#include "model/calhistory.h"
 #include "model/levelling.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
@@ -203,7 +204,7 @@ void Calibration::AutoNextPosition() {
     const bool tableWritten = AutoMakeCalibrationReport(name, false, 0);
     if (tableWritten) ctx_.settings().TableName.set(name);
     if (auto* chart = run_.parts().steps.chart()) chart->ReDrawGraph();
-    run_.parts().reports.finishCalibration(reportPath_, name, -1);
+    run_.parts().reports.finishCalibration(reportPath_, name, -1, tableWritten);
     if (!failed) {
         saveSweepCal();
         run_.endRun();
@@ -268,9 +269,9 @@ bool Calibration::keepAbortedTable() {
     if ((g.testMethod() != model::TestMethod::MakeTable && g.testMethod() != model::TestMethod::MakeStriplineTable) ||
         st_.LastPointIndex < 0)
         return false;
-    QString name = withoutNuls(ctx_.settings().TableName.value()).trimmed() + QStringLiteral("_Aborted");
-    AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
-    run_.parts().reports.finishCalibration(reportPath_, name, st_.LastPointIndex);
+    QString name = model::abortedTableName(withoutNuls(ctx_.settings().TableName.value()).trimmed());
+    const bool written = AutoMakeCalibrationReport(name, true, st_.LastPointIndex);
+    run_.parts().reports.finishCalibration(reportPath_, name, st_.LastPointIndex, written);
     return true;
 }
 

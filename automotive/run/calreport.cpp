@@ -120,19 +120,24 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) t.Comment.set(comment->text());
     if (bci) t.Device.set(v.Device.value());
 
-    // The table is saved whatever becomes of the report, and both failures are told.
+    // The table is saved whatever becomes of the report, and both failures are told; a table not made is
+    // said so in its report.
     const QString ext = withNetPower ? model::AutoStripTableExt : model::AutoBciTableExt;
     const QString tablePath = model::tableFolderOf(s) + name.trimmed() + QLatin1Char('.') + ext;
     files::FileError err;
     QString previous;  // the table this calibration replaces, kept to compare against
+    const model::CalibrationEnd end = interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed;
     const bool tableWritten =
-        model::saveCalibrationTable(tablePath, t, {now, QFileInfo(reportPath).fileName()}, &previous, &err);
-    if (!tableWritten) model::showFileNotSaved(tablePath, err);
-    if (files::writeTextLines(reportPath, lines + runcore::calibrationChoicesLines(ctx_), &err))
+        model::saveCalibrationTable(tablePath, t, {now, QFileInfo(reportPath).fileName(), end}, &previous, &err);
+    files::FileError reportErr;
+    if (files::writeTextLines(reportPath, lines + runcore::calibrationChoicesLines(ctx_), &reportErr))
         reportPath_ = reportPath;
     else
-        model::showFileNotSaved(reportPath, err);
-    if (tableWritten) model::tellChangeAgainstPrevious(previous, tablePath, reportPath_);
+        model::showFileNotSaved(reportPath, reportErr);
+    if (tableWritten)
+        model::tellChangeAgainstPrevious(previous, tablePath, reportPath_);
+    else
+        model::tellTableNotMade(tablePath, tablePath, err, reportPath_);
     s.TableName.set(QStringLiteral("None"));
     run_.parts().steps.SetStatus(QStringLiteral("Calibration finished"));
     return tableWritten;

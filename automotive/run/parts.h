@@ -336,7 +336,8 @@ public:
     // A test's end, after RF off (a finished test after its questions): the test values and the end
     // block closing its report, the results beside it (runcore::closeTestReport).
     void closeTest(const runcore::TestEnd& how);
-    void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex);
+    // A calibration's results; its table (`tableMade`) for the last run's PDF.
+    void finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex, bool tableMade);
     // A calibration point's current (mA) or field (V/m) as the results and the report state it: the
     // current as its read-out gave it.
     model::ResultReading monitorReading(float monitor) const;

@@ -76,7 +76,13 @@ void RunReports::closeTest(const runcore::TestEnd& how) {
     runcore::closeTestReport(ctx_, how);
 }
 
-void RunReports::finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex) {
+void RunReports::finishCalibration(const QString& reportPath, const QString& tableName, int lastPointIndex,
+                                   bool tableMade) {
+    // the results of a table not made give no table (the last run's PDF, a test's uniformity)
+    if (!tableMade) {
+        runcore::finishResults(ctx_, reportPath, std::nullopt);
+        return;
+    }
     const model::AutoCalVector& v = st_.AutoCalVectorData;
     model::LevelTable table;
     table.name = tableName;

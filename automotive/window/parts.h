@@ -164,6 +164,7 @@ private:
     void applyTableSettings(bool currentLimitLook);
     void cmdMakeFileClick();
     void optTableClick(int index);
+    void offerComment();
     void optMultiscanClick();
     VurizorMainUi& w_;
 };

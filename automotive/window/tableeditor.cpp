@@ -443,9 +443,21 @@ void TableEditor::applyTableSettings(bool limitAlso) {
 void TableEditor::SetUpTable() {
     GlobalStore& g = store();
     w_.textBox(QStringLiteral("tbMakeFile"))->setText(proposedTableName(g.AutoSettings, g.AutoDisplay.MethodOption));
+    offerComment();
+}
+
+// The comment offered for the table to make: a BCI table's names the injection device chosen. A stripline
+// has none, so its table's names none: a comment offered for a BCI table before ("Table Automatic
+// DEVICE=...") is offered without its device; a comment the operator typed stays.
+void TableEditor::offerComment() {
+    const QString devicePrefix = QStringLiteral("Table Automatic DEVICE=");
+    auto* comment = w_.textBox(QStringLiteral("tbMakeComment"));
+    if (w_.option(QStringLiteral("optStripLineAuto"))->value()) {
+        if (comment->text().startsWith(devicePrefix)) comment->setText(QStringLiteral("Table Automatic"));
+        return;
+    }
     if (const model::InstrumentPtr& device = model::instruments().SelDevice)
-        w_.textBox(QStringLiteral("tbMakeComment"))
-            ->setText(QStringLiteral("Table Automatic DEVICE=") + device->InstrName);
+        comment->setText(devicePrefix + device->InstrName);
 }
 
 void TableEditor::cmdMakeFileClick() {
@@ -504,6 +516,8 @@ void TableEditor::optTableClick(int index) {
         g.setTestMethod(model::TestMethod::MakeStriplineTable);
         w_.SetTestType(6);
         w_.textBox(QStringLiteral("tbMakeMonitor"))->setText(QStringLiteral("----- V/m"));
+        // the stripline's own name and comment, not those offered for a BCI table before
+        SetUpTable();
     } else {
         g.setTestMethod(model::TestMethod::MakeTable);
         w_.SetTestType(4);

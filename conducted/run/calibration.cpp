@@ -5,6 +5,7 @@
 #include "conducted/panel/condpanel.h"
 #include "conducted/run/conductedrun.h"
 #include "instrdialogs/formops.h"
+#include "model/calhistory.h"
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -89,7 +90,10 @@ void Calibration::startCalibration() {
     const QString file = runcore::agreedCalibrationTable(
         ctx_, model::tableFolderOf(s) + text.trimmed() + QLatin1Char('.') + model::CondTableExt);
     if (file.isEmpty()) return giveTableNameBack();
-    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file))) return giveTableNameBack();
+    std::vector<runcore::RunFile> saturation;
+    if (ctx_.display().SatTest != 0)
+        saturation.push_back({QStringLiteral("its saturation test's figures"), saturationFile()});
+    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, file, saturation))) return giveTableNameBack();
     if (QFileInfo::exists(files::resolveNoCase(file))) {
         const int answer = MsgBox(
             text + QStringLiteral("  allready exists !   ") + QStringLiteral("\r\n") + QStringLiteral(" Overwrite it?"),
@@ -172,7 +176,7 @@ bool Calibration::makeAbortedTable() {
     GlobalStore& g = ctx_.store();
     QString name = ctx_.settings().TableName.value();
     name.remove(QChar(0));
-    name = name.trimmed() + QStringLiteral("_Aborted");
+    name = model::abortedTableName(name.trimmed());
     // nothing measured yet: no table at all
     if (g.LastPointIndex < 0) return false;
     const bool made = run_.parts().tables.CondMakeCalibrationReport(name, true, g.LastPointIndex);
@@ -201,7 +205,10 @@ void Calibration::CondNextPosition() {
 
 void Calibration::finishCalibrationResults(const QString& name, int lastIndex) {
     const TableMaking& tables = run_.parts().tables;
-    runcore::finishResults(ctx_, tables.lastReportPath(), tables.levelTable(name, lastIndex));
+    // the results of a table not made give no table (the last run's PDF, a test's uniformity)
+    runcore::finishResults(
+        ctx_, tables.lastReportPath(),
+        state().CalTableNotWritten ? std::nullopt : std::optional(tables.levelTable(name, lastIndex)));
 }
 
 void Calibration::giveTableNameBack() { ctx_.settings().TableName.set(state().TableBeforeCalibration); }

@@ -222,6 +222,9 @@ private:
 };
 
 // The amplifier saturation test after a calibration.
+// The file the saturation test appends each point's figures to: "\Temp\CondVx Saturation Test.txt".
+QString saturationFile();
+
 class SaturationTest : public RunPart {
 public:
     using RunPart::RunPart;

@@ -23,8 +23,6 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 const QString kBlanks20(20, QLatin1Char(' '));
 
-QString resultsPath() { return files::programPath(QStringLiteral("\\Temp\\CondVx Saturation Test.txt")); }
-
 QString number(double value) { return vb::RSetK(vb::Format(value, QStringLiteral("##0.00")), 10); }
 
 QString pointLine(const QString& freq, const QString& pc, const QString& pt, const QString& diff) {
@@ -32,6 +30,8 @@ QString pointLine(const QString& freq, const QString& pc, const QString& pt, con
 }
 
 }  // namespace
+
+QString saturationFile() { return files::programPath(QStringLiteral("\\Temp\\CondVx Saturation Test.txt")); }
 
 bool SaturationTest::CondSaturationTest() {
     GlobalStore& g = ctx_.store();
@@ -48,7 +48,7 @@ bool SaturationTest::CondSaturationTest() {
     waiting->showForm();
     g.SatTestRunning = kTrue;
 
-    const QString path = resultsPath();
+    const QString path = saturationFile();
     const QDateTime now = QDateTime::currentDateTime();
     model::AppendToFile(path,
                         vb::LSetK(ctx_.settings().TableName.value(), 50) + QStringLiteral(": Saturation test - ") +
@@ -134,14 +134,14 @@ bool SaturationTest::CondSaturationPoint(float freq, float level) {
     if (higher > ctx_.settings().GenMaxLevel) {
         // the generator's maximum is never exceeded: the point fails unmeasured
         const QString none = vb::RSetK(QStringLiteral("-----"), 10);
-        model::AppendToFile(resultsPath(), pointLine(f, none, number(pt), none), false);
+        model::AppendToFile(saturationFile(), pointLine(f, none, number(pt), none), false);
         return false;
     }
     if (runcore::ended(ctx_.link().setLevel(higher))) return false;
     const float pc = ctx_.link().powerMeterReading(true).legacy();
     if (ctx_.failureToldSince(endings)) return false;
     const float d = static_cast<float>(double(pc) - double(pt));
-    model::AppendToFile(resultsPath(), pointLine(f, number(pc), number(pt), number(d)), false);
+    model::AppendToFile(saturationFile(), pointLine(f, number(pc), number(pt), number(d)), false);
     return saturationPointPasses(pt, pc);
 }
 

@@ -59,19 +59,23 @@ struct Saved {
     bool report = false;
 };
 
-// Saves the table, then the report: the table first, so a report that fails loses no table.
+// Saves the table, then the report: the table first, so a report that fails loses no table; a table
+// that could not be made is told, and its report says so.
 Saved saveTableAndReport(const QString& tablePath, const model::CondTable& table, const QStringList& reportLines,
-                         const QString& reportPath, const QDateTime& when) {
+                         const QString& reportPath, const QDateTime& when,
+                         model::CalibrationEnd end = model::CalibrationEnd::Completed) {
     Saved saved;
     files::FileError err;
     QString previous;  // the table this calibration replaces, kept to compare against
     saved.table =
-        model::saveCalibrationTable(tablePath, table, {when, QFileInfo(reportPath).fileName()}, &previous, &err);
-    if (!saved.table) tellFailure(QStringLiteral("The table"), tablePath, err);
+        model::saveCalibrationTable(tablePath, table, {when, QFileInfo(reportPath).fileName(), end}, &previous, &err);
     files::FileError reportErr;
     saved.report = files::writeTextLines(reportPath, reportLines, &reportErr);
     if (!saved.report) tellFailure(QStringLiteral("The calibration report"), reportPath, reportErr);
-    if (saved.table) model::tellChangeAgainstPrevious(previous, tablePath, saved.report ? reportPath : QString());
+    if (saved.table)
+        model::tellChangeAgainstPrevious(previous, tablePath, saved.report ? reportPath : QString());
+    else
+        model::tellTableNotMade(tablePath, tablePath, err, saved.report ? reportPath : QString());
     return saved;
 }
 
@@ -123,8 +127,9 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     if (!interrupted && ctx_.display().SatTest != 0) offerSaturationTest();
     if (auto* comment = w_.textBox(QStringLiteral("tbMakeComment"))) g.CondTableData.Comment.set(comment->text());
     reportPath_ = reportPathFor(name, when);
-    const Saved saved = saveTableAndReport(tablePathFor(s, name), g.CondTableData,
-                                           image.lines + runcore::calibrationChoicesLines(ctx_), reportPath_, when);
+    const Saved saved = saveTableAndReport(
+        tablePathFor(s, name), g.CondTableData, image.lines + runcore::calibrationChoicesLines(ctx_), reportPath_, when,
+        interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
     if (saved.table)

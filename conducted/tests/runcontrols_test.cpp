@@ -191,8 +191,10 @@ TEST_P(CondUnwrittenTable, IsNotReplayedByTheNextTest) {
         ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
     }
     const QString tablePath = path("Calibrations/") + QString::fromLatin1(c.made) + ".FCT";
-    EXPECT_EQ(messages().filter("The table \"" + tablePath + "\" cannot be written").size(), 1)
-        << messages().join(" / ").toStdString();
+    const QStringList told = messages().filter("The file \"" + tablePath + "\" could not be written and was not saved");
+    ASSERT_EQ(told.size(), 1) << messages().join(" / ").toStdString();
+    EXPECT_TRUE(told.front().contains("The level table \"" + tablePath + "\" was not made."))
+        << told.front().toStdString();
     EXPECT_EQ(fileBytes("Calibrations/tabc_10.FCT"), oldTable) << "the old table stays as it was";
     EXPECT_EQ(store().CondSettings.TableName.trimmed(), "None");
     EXPECT_EQ(caption("frTable", 1).trimmed(), "None");

@@ -9,9 +9,11 @@
 #include "platform/files/fileio.h"
 #include "testsupport.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
@@ -294,3 +296,119 @@ TEST_F(CalHistory, AKeptTableWhoseGridIsNoFrequencyHasNoLevels) {
     }
     EXPECT_EQ(boxes.count(), 0);
 }
+
+namespace {
+
+// The record names every table and report as they are, whatever their names hold: a tab, a line end, a
+// backslash, a letter the code page has not, a character beyond the plane of the code page. Each
+// calibration is found again by its table's content, with its report's name as it is on disk, and each
+// entry stays one line of four fields written in the code page. A line a record of before wrote (no
+// escape in it) reads as it was written.
+TEST_F(CalHistory, TheRecordFindsAndWritesEveryNameAsItIs) {
+    const QString names[] = {
+        QStringLiteral("tab\tname"),         QStringLiteral("cr\rname"), QStringLiteral("lf\nname"),
+        QStringLiteral("back\\slash"),       QStringLiteral("Łódź"),     QStringLiteral("chart \U0001F4C8"),
+        QStringLiteral("Zürich 25% \\u{41}")};
+    int day = 1;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        // a table of its own bytes, named after the name where a file name may hold it
+        const QString table = path(QStringLiteral("Calibrations/tabc_%1.FCT").arg(day));
+        const QString report = name + QStringLiteral(" 14-12-2026 10_00_00.WHL");
+        const QDateTime made(QDate(2026, 12, day), QTime(10, 0));
+        QString kept;
+        files::FileError err;
+        ASSERT_TRUE(saveCalibrationTable(table, this->table({day}, 2), {made, report}, &kept, &err))
+            << err.text().toStdString();
+        const std::optional<CalibrationMade> found = calibrationOfTable(table);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->when, made);
+        EXPECT_EQ(found->report, report);
+        EXPECT_EQ(textOfRecordField(recordField(name)), name);
+        ++day;
+    }
+    const QByteArray record = fileBytes(QStringLiteral("Calibrations/History/Calibrations.txt"));
+    EXPECT_FALSE(record.contains('?')) << "a letter written as \"?\"";
+    const QStringList lines = files::readTextLines(path(QStringLiteral("Calibrations/History/Calibrations.txt")));
+    ASSERT_EQ(lines.size(), 1 + int(std::size(names)));
+    for (const QString& line : lines.mid(1)) EXPECT_EQ(line.split(QLatin1Char('\t')).size(), 4) << line.toStdString();
+
+    // a line of a record of before: its names as they stand
+    const QByteArray key =
+        QCryptographicHash::hash(fileBytes(QStringLiteral("Calibrations/tabc_1.FCT")), QCryptographicHash::Sha256)
+            .toHex();
+    putFile(QStringLiteral("Calibrations/History/Calibrations.txt"),
+            "; Tarvo Fendra calibrations\r\n2026-11-02 09:15:00\ttabc_1.FCT\tCAL 50% 11_02_2026 09_15_00.WHL\t" + key +
+                "\r\n");
+    const std::optional<CalibrationMade> old = calibrationOfTable(path(QStringLiteral("Calibrations/tabc_1.FCT")));
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(old->report, QStringLiteral("CAL 50% 11_02_2026 09_15_00.WHL"));
+}
+
+// A table an aborted calibration made (the points it measured so far) is written whole, the table of its
+// name before it kept, but it is not entered in the record of calibrations and is compared with nothing;
+// an entry of such a table a record of before holds names no calibration either.
+TEST_F(CalHistory, AnAbortedCalibrationsTableIsNotRecorded) {
+    ASSERT_FALSE(calibrate(table()).has_value());
+    const QString aborted = path(QStringLiteral("Calibrations/tabc_10_Aborted.FCT"));
+    const QString record = path(QStringLiteral("Calibrations/History/Calibrations.txt"));
+    const QStringList recordBefore = files::readTextLines(record);
+    for (int run = 0; run < 2; ++run) {
+        QString kept = QStringLiteral("not cleared");
+        files::FileError err;
+        ASSERT_TRUE(saveCalibrationTable(aborted, table({run}, 3),
+                                         {kMade.addDays(run), QStringLiteral("r.WHL"), CalibrationEnd::Aborted}, &kept,
+                                         &err));
+        EXPECT_TRUE(kept.isEmpty()) << "compared with " << kept.toStdString();
+        const auto written = std::make_unique<CondTable>();
+        EXPECT_TRUE(
+            CondReadTableFile(path(QStringLiteral("Calibrations/")), QStringLiteral("tabc_10_Aborted.FCT"), *written));
+        EXPECT_FALSE(calibrationOfTable(aborted).has_value());
+        EXPECT_EQ(files::readTextLines(record), recordBefore);
+    }
+    EXPECT_EQ(history().filter(QStringLiteral("tabc_10_Aborted ")).size(), 1) << "the aborted table before it kept";
+    EXPECT_EQ(boxes.count(), 0);
+
+    // a record of before entered it
+    const QByteArray key = QCryptographicHash::hash(fileBytes(QStringLiteral("Calibrations/tabc_10_Aborted.FCT")),
+                                                    QCryptographicHash::Sha256)
+                               .toHex();
+    ASSERT_TRUE(files::appendTextLine(
+        record, QStringLiteral("2026-12-15 10:00:00\ttabc_10_Aborted.FCT\tr.WHL\t") + QString::fromLatin1(key)));
+    EXPECT_FALSE(calibrationOfTable(aborted).has_value());
+    for (const char* name : {"CAL4_Aborted", "cal4_aborted.fct", "tab_50_Aborted.A5T", "X_ABORTED.FAC"})
+        EXPECT_TRUE(isAbortedTableName(QLatin1String(name))) << name;
+    for (const char* name : {"CAL4", "Aborted", "CAL4_Aborted2.FCT", "CAL4_Aborted.txt", "CAL4_Aborted copy.FCT"})
+        EXPECT_FALSE(isAbortedTableName(QLatin1String(name))) << name;
+}
+
+// A calibration whose table was not made: the one box names the file that failed and says the table was
+// not made; its report says so in its last line, or, when the report cannot take the line, it is gone.
+TEST_F(CalHistory, ATableNotMadeIsToldAndItsReportSaysSo) {
+    const QString table = path(QStringLiteral("Calibrations/CAL4.FCT"));
+    ASSERT_TRUE(files::writeTextLines(reportPath(), ownLines));
+    files::FileError err{61, QStringLiteral("Disk full")};
+    tellTableNotMade(table, table, err, reportPath());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(table) + QStringLiteral("\" could not be written")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(tableNotMadeText(table)));
+    EXPECT_EQ(files::readTextLines(reportPath()), ownLines + QStringList({QString(), tableNotMadeText(table)}));
+
+    // a report the line cannot be written to (a link laid at it: under the program folder nothing is
+    // written through one) is taken away, what the link names left as it was
+    QTemporaryDir outside;
+    const QString lab = outside.filePath(QStringLiteral("lab.WHL"));
+    ASSERT_TRUE(files::writeTextLines(lab, ownLines));
+    const QString linked = path(QStringLiteral("Reports/CAL5 14-12-2026 10_00_00.WHL"));
+    ASSERT_TRUE(QFile::link(lab, linked));
+    EXPECT_TRUE(reportTableNotMade(linked, table));
+    EXPECT_FALSE(QFileInfo(linked).isSymLink() || QFileInfo::exists(linked));
+    EXPECT_EQ(files::readTextLines(lab), ownLines);
+    // no report: nothing to say
+    EXPECT_TRUE(reportTableNotMade({}, table));
+    EXPECT_TRUE(reportTableNotMade(path(QStringLiteral("Reports/none.WHL")), table));
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+}  // namespace

@@ -82,7 +82,8 @@ void CalibrationPositions::RadStoreCalPoint(float freq) {
 
 void CalibrationPositions::makeTableAnyway() {
     ShowFillingStatus(state().CalPosition - 1);
-    parts().tables.makeTableFromVector();
+    // the positions not measured are filled with copies: no calibration to record
+    parts().tables.makeTableFromVector(model::CalibrationEnd::Aborted);
 }
 
 // ---- the end of a position ---------------------------------------------------------------------------
@@ -211,7 +212,7 @@ void CalibrationPositions::lastPosition() {
     const float testLevel = ctx_.settings().TestLevel;
     parts().pauseEnd.RadEndRun(true);
     setPhase(RunPhase::MakingTable);
-    parts().tables.makeTableFromVector();
+    parts().tables.makeTableFromVector(model::CalibrationEnd::Completed);
     w_.setText(QStringLiteral("cbLimit"), levelText(testLevel));
     InitGridEUT(w_, ctx_.settings().Positions);
     setPhase(RunPhase::Idle);

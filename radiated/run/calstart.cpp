@@ -3,6 +3,7 @@
 #include "charts/graphlib.h"
 #include "charts/windowchart.h"
 #include "driverlink/storesettings.h"
+#include "model/calvector.h"
 #include "model/levelling.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
@@ -11,6 +12,7 @@
 #include "platform/forms/form.h"
 #include "radiated/panel/radpanel.h"
 #include "radiated/run/parts.h"
+#include "radiated/run/previouscalibration.h"
 #include "radiated/run/runrules.h"
 #include "radiated/run/tablemaking.h"
 #include "runcore/outcome.h"
@@ -27,9 +29,20 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// The vector a calibration writes after each position, to be resumed from.
-runcore::RunFile resumeVectorFile() {
-    return {QStringLiteral("its resume vector"), files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"))};
+// The files of its own a calibration writes in Temp: the vector it writes after each position, to be
+// resumed from, the vector and the log its table is made with, each vector with its levels, and the
+// figures of its saturation test.
+std::vector<runcore::RunFile> radiatedCalibrationFiles(const model::TestSettings& s, bool saturationTest) {
+    const QString resume = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
+    const QString vector = calibrationVectorPath(s);
+    std::vector<runcore::RunFile> files{
+        {QStringLiteral("its resume vector"), resume},
+        {QStringLiteral("its resume vector's levels"), model::calLevelsPath(resume)},
+        {QStringLiteral("its calibration vector"), vector},
+        {QStringLiteral("its calibration vector's levels"), model::calLevelsPath(vector)},
+        {QStringLiteral("its table log"), files::programPath(QStringLiteral("\\Temp\\TABLE.LOG"))}};
+    if (saturationTest) files.push_back({QStringLiteral("its saturation test's figures"), saturationFile()});
+    return files;
 }
 
 }  // namespace
@@ -65,7 +78,9 @@ bool CalibrationStart::calibrationRefused() {
     const QString table =
         runcore::agreedCalibrationTable(ctx_, model::tableFolderOf(s) + name.trimmed() + QStringLiteral(".Fac"));
     if (table.isEmpty()) return true;
-    if (!runcore::runFilesWritable(ctx_, runcore::calibrationFiles(ctx_, table, {resumeVectorFile()}))) return true;
+    if (!runcore::runFilesWritable(
+            ctx_, runcore::calibrationFiles(ctx_, table, radiatedCalibrationFiles(s, ctx_.display().SatTest != 0))))
+        return true;
     const QString existing = files::resolveNoCase(table);
     if (QFileInfo(existing).isFile()) {
         const int answer =

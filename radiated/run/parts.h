@@ -1,9 +1,11 @@
 #pragma once
 // The parts of RadRun, one class per file; each takes the run's context from its owner and reaches the
 // other parts through it (run.parts()). The owner forwards the window's calls and the link's hooks.
+#include "model/calhistory.h"
 #include "model/computedlevel.h"
 #include "model/instruments.h"
 #include "radiated/run/radiatedrun.h"
+#include "radiated/run/tablemaking.h"
 #include "runcore/recordpoint.h"
 #include "runcore/runcontrols.h"
 #include "runcore/runend.h"
@@ -247,15 +249,23 @@ private:
 class TableMaking : RunPart {
 public:
     explicit TableMaking(RadRun& run) : RunPart(run) {}
-    bool RadMakeTable(int positions);
-    bool RadMakeTableConstPower(int positions);
+    // The table of a calibration that measured its every position (Completed) or was aborted and made
+    // anyway: an aborted calibration's table is not entered in the record of calibrations.
+    bool RadMakeTable(int positions, model::CalibrationEnd end);
+    bool RadMakeTableConstPower(int positions, model::CalibrationEnd end);
     // The table of the vector, which is written first: a vector that cannot be written makes no table.
-    void makeTableFromVector();
+    void makeTableFromVector(model::CalibrationEnd end);
 
 private:
-    bool makeTable(bool constantField, int positions);
-    bool tableNotWritten();
+    bool makeTable(bool constantField, int positions, model::CalibrationEnd end);
+    bool tableWanted(const TableCheck& check, bool saturationPassed, bool constantField);
+    bool saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels, const QString& reportPath,
+                   const QDateTime& when, model::CalibrationEnd end);
+    bool tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath = {});
 };
+
+// The file the saturation test appends each point's figures to: "\Temp\Saturation Test.txt".
+QString saturationFile();
 
 // The amplifier saturation test on the bench: one point, and the whole grid (saturation.cpp).
 class SaturationTest : RunPart {

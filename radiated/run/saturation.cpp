@@ -18,11 +18,11 @@ namespace tarvo::radiated {
 
 namespace {
 
-QString saturationFile() { return files::programPath(QStringLiteral("\\Temp\\Saturation Test.txt")); }
-
 const QString Blanks20 = QString(20, QLatin1Char(' '));
 
 }  // namespace
+
+QString saturationFile() { return files::programPath(QStringLiteral("\\Temp\\Saturation Test.txt")); }
 
 bool SaturationTest::RadSaturationPoint(float freq, float level) {
     driverlink::DriverLink& gen = ctx_.link();

@@ -31,36 +31,51 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-bool writeLines(const QString& path, const QStringList& lines) {
+// A file that could not be written, and why.
+struct WriteFailure {
+    QString path;
     files::FileError err;
-    if (files::writeTextLines(path, lines, &err)) return true;
-    model::showFileNotSaved(path, err);
-    return false;
+};
+
+// Writes each file whole, in turn: the first that could not be written (none: each was).
+std::optional<WriteFailure> writeEach(const std::vector<std::pair<QString, QStringList>>& texts) {
+    for (const auto& [path, lines] : texts) {
+        files::FileError err;
+        if (!files::writeTextLines(path, lines, &err)) return WriteFailure{path, err};
+    }
+    return std::nullopt;
+}
+
+// The table a calibration of these settings makes.
+QString tablePathOf(const model::TestSettings& s) {
+    return model::tableFolderOf(s) + s.TableName.trimmed() + QStringLiteral(".FAC");
 }
 
 }  // namespace
 
-bool TableMaking::RadMakeTable(int positions) { return makeTable(true, positions); }
+bool TableMaking::RadMakeTable(int positions, model::CalibrationEnd end) { return makeTable(true, positions, end); }
 
-bool TableMaking::RadMakeTableConstPower(int positions) { return makeTable(false, positions); }
+bool TableMaking::RadMakeTableConstPower(int positions, model::CalibrationEnd end) {
+    return makeTable(false, positions, end);
+}
 
-void TableMaking::makeTableFromVector() {
+void TableMaking::makeTableFromVector(model::CalibrationEnd end) {
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     const QString path = calibrationVectorPath(s);
     files::FileError err;
-    if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err)) {
-        model::showFileNotSaved(path, err);
-        tableNotWritten();
+    QString failed;
+    if (!model::RadSaveCalVector(path, g.RadCalVectorData, g.RadCalLevelsData, &err, &failed)) {
+        tableNotWritten(failed.isEmpty() ? path : failed, err);
         return;
     }
     if (s.CalMethod)
-        RadMakeTable(s.Positions);
+        RadMakeTable(s.Positions, end);
     else
-        RadMakeTableConstPower(s.Positions);
+        RadMakeTableConstPower(s.Positions, end);
 }
 
-bool TableMaking::makeTable(bool constantField, int positions) {
+bool TableMaking::makeTable(bool constantField, int positions, model::CalibrationEnd end) {
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::RadCalVector& v = g.RadCalVectorData;
@@ -74,10 +89,13 @@ bool TableMaking::makeTable(bool constantField, int positions) {
     const int measured = state().FirstPositionPoints;
     if (measured <= 0) return false;
     const TableCheck check = constantField ? checkConstantField(v, positions) : checkConstantPower(v, positions);
-    // Both files are opened new at once: a report that cannot be written stops the table here.
-    if (!writeLines(reportPath, reportHeader(check, s, when, 2)) ||
-        !writeLines(logPath, reportHeader(check, s, when, 3)))
-        return tableNotWritten();
+    // Both files are opened new at once: a report that cannot be written stops the table here, and no
+    // report is left with its header alone.
+    if (const std::optional<WriteFailure> failed =
+            writeEach({{reportPath, reportHeader(check, s, when, 2)}, {logPath, reportHeader(check, s, when, 3)}})) {
+        model::DeleteFileIfAny(reportPath);
+        return tableNotWritten(failed->path, failed->err);
+    }
     run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
     logTableStart(constantField);
     for (int i = 0; i < int(check.points.size()); ++i) {
@@ -101,29 +119,56 @@ bool TableMaking::makeTable(bool constantField, int positions) {
         tableLevels.push_back(int(tableLevels.size()) < measured ? qint16(p.level - CalToTestLevelTenths)
                                                                  : model::TableWordEmpty);
     const ReportTexts texts = calibrationReports(check, v, g.RadCalLevelsData, s, tableLevels, when);
-    if (!writeLines(reportPath, texts.report + runcore::calibrationChoicesLines(ctx_)) ||
-        !writeLines(logPath, texts.tableLog)) {
-        // no report is left with its header alone: the files opened above go
+    if (const std::optional<WriteFailure> failed = writeEach(
+            {{reportPath, texts.report + runcore::calibrationChoicesLines(ctx_)}, {logPath, texts.tableLog}})) {
+        // the files opened above go
         model::DeleteFileIfAny(reportPath);
         model::DeleteFileIfAny(logPath);
-        return tableNotWritten();
+        return tableNotWritten(failed->path, failed->err);
     }
-    runcore::finishResults(ctx_, reportPath, levelTableOf(check, v, tableLevels, s.TableName.trimmed()));
-    if (check.anyFailed()) {
-        const QString text =
-            (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")
-                              : QStringLiteral("At ")) +
-            QStringLiteral("one or more frequencies were found ") + QChar(13) +
-            QStringLiteral("            more than ") + QString::number(check.discards) + QStringLiteral(" points out") +
-            QChar(13) + QStringLiteral("      Look at the file ~") + QStringLiteral("\\Temp\\TABLE.LOG") +
-            QStringLiteral("~") + QChar(13) + QStringLiteral("            Make table anyway ?");
-        if (MsgBox(text, vbYesNo | vbExclamation,
-                   constantField ? QStringLiteral("Calibrate") : QStringLiteral("Calibration Table")) != vbYes)
-            return false;
-    } else {
+    // the results of a table not made give no table (the last run's PDF, a test's uniformity)
+    model::LevelTable table = levelTableOf(check, v, tableLevels, s.TableName.trimmed());
+    const bool wanted = tableWanted(check, saturationPassed, constantField);
+    if (!wanted) model::reportTableNotMade(reportPath, tablePathOf(s));
+    const bool made = wanted && saveTable(v, tableLevels, reportPath, when, end);
+    runcore::finishResults(ctx_, reportPath, made ? std::optional(std::move(table)) : std::nullopt);
+    if (!made) return false;
+    run_.calls().SetPosGridsTable(2);
+    instrdialogs::FillMakeTableGrid(w_, g.RadTableData, int(check.points.size()));
+    const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
+    model::DeleteFileIfAny(oldVector);
+    model::DeleteFileIfAny(model::calLevelsPath(oldVector));
+    if (constantField) s.TableName.set(QStringLiteral("None"));
+    ctx_.link().exitDrivers();
+    return true;
+}
+
+// A table with failed points is made only when the operator wants it (its report then says it was not);
+// else the table log goes, as the report holds what it tells.
+bool TableMaking::tableWanted(const TableCheck& check, bool saturationPassed, bool constantField) {
+    const QString logPath = files::programPath(QStringLiteral("\\Temp\\TABLE.LOG"));
+    if (!check.anyFailed()) {
         model::DeleteFileIfAny(logPath);
+        return true;
     }
-    model::RadTable& t = g.RadTableData;
+    const QString text =
+        (saturationPassed ? QStringLiteral("Saturation's test passed,") + CrLf + QStringLiteral(" but at ")
+                          : QStringLiteral("At ")) +
+        QStringLiteral("one or more frequencies were found ") + QChar(13) + QStringLiteral("            more than ") +
+        QString::number(check.discards) + QStringLiteral(" points out") + QChar(13) +
+        QStringLiteral("      Look at the file ~") + QStringLiteral("\\Temp\\TABLE.LOG") + QStringLiteral("~") +
+        QChar(13) + QStringLiteral("            Make table anyway ?");
+    return MsgBox(text, vbYesNo | vbExclamation,
+                  constantField ? QStringLiteral("Calibrate") : QStringLiteral("Calibration Table")) == vbYes;
+}
+
+// The table written whole, the table it replaces kept and, for a calibration that measured its every
+// position, entered in the record of calibrations; true when it was. A table not written is told in one box,
+// and its report says so.
+bool TableMaking::saveTable(const model::RadCalVector& v, const std::vector<qint16>& tableLevels,
+                            const QString& reportPath, const QDateTime& when, model::CalibrationEnd end) {
+    model::TestSettings& s = ctx_.settings();
+    model::RadTable& t = ctx_.store().RadTableData;
     for (int i = 0; i < int(tableLevels.size()); ++i) t.Words[std::size_t(i)] = tableLevels[std::size_t(i)];
     t.StartFreq = v.StartFreq;
     t.StopFreq = v.StopFreq;
@@ -133,26 +178,21 @@ bool TableMaking::makeTable(bool constantField, int positions) {
     t.Kind = v.Kind;
     t.Comment.set(w_.text(QStringLiteral("tbMakeComment")).left(80));
     files::FileError err;
-    const QString tablePath = model::tableFolderOf(s) + s.TableName.trimmed() + QStringLiteral(".FAC");
+    const QString tablePath = tablePathOf(s);
     QString previous;  // the table this calibration replaces, kept to compare against
-    if (!model::saveCalibrationTable(tablePath, t, {when, QFileInfo(reportPath).fileName()}, &previous, &err)) {
-        model::showFileNotSaved(tablePath, err);
-        return tableNotWritten();
+    if (!model::saveCalibrationTable(tablePath, t, {when, QFileInfo(reportPath).fileName(), end}, &previous, &err)) {
+        tableNotWritten(tablePath, err, reportPath);
+        return false;
     }
     model::tellChangeAgainstPrevious(previous, tablePath, reportPath);
-    run_.calls().SetPosGridsTable(2);
-    instrdialogs::FillMakeTableGrid(w_, t, int(check.points.size()));
-    const QString oldVector = files::programPath(QStringLiteral("\\Temp\\OLDVECT.OVT"));
-    model::DeleteFileIfAny(oldVector);
-    model::DeleteFileIfAny(model::calLevelsPath(oldVector));
-    if (constantField) s.TableName.set(QStringLiteral("None"));
-    ctx_.link().exitDrivers();
     return true;
 }
 
 // A table that could not be written (nor the files it is made with) is in use nowhere, in the window and
-// at the next start of the program; false, as the table was not made.
-bool TableMaking::tableNotWritten() {
+// at the next start of the program; the box names the file that failed and says the table was not made,
+// and its report (when one is there) says so. False, as the table was not made.
+bool TableMaking::tableNotWritten(const QString& failedPath, const files::FileError& err, const QString& reportPath) {
+    model::tellTableNotMade(tablePathOf(ctx_.settings()), failedPath, err, reportPath);
     runcore::forgetTableNotWritten(ctx_.settings());
     RadShowTableName(w_);
     run_.calls().SaveDefaultSettings();

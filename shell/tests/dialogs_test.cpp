@@ -711,8 +711,9 @@ void setFileTime(const QString& file, const QDateTime& when) {
 // The calibration a test used is named in the PDF by its file and the date the calibration that made it
 // was made, found by the table's content in the record of calibrations: a table made at 08:17 and copied
 // at 08:41 (its file's time), under its own name or another, is stated "of 08:17" with its report. A table
-// no calibration of which is recorded is stated by its file's date, said to be that. The settings name
-// the table as the windows keep it (without its extension) or with it.
+// no calibration of which is recorded is stated by its file's date, said to be that; an aborted
+// calibration's table is said to be one. The settings name the table as the windows
+// keep it (without its extension) or with it.
 TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     store().RadSettings.StandardMode = -1;
@@ -738,6 +739,15 @@ TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
     // CAL6, laid there by hand: no calibration of it recorded
     writeFile(path("Calibrations/CAL6.FAC"), QByteArray(3503, '\0'));
     setFileTime(path("Calibrations/CAL6.FAC"), QDateTime(QDate(2026, 12, 9), QTime(16, 40)));
+    // CAL4_Aborted, the points of a calibration of CAL4 aborted at 09:02: no calibration
+    t.Words.fill(model::encodeTableWord(-11.7));
+    const QString abortedReport = "CAL4_Aborted 12_15_2026 09_02_10.WHL";
+    writeFile(path("Reports/" + abortedReport), "Calibration\r\n");
+    ASSERT_TRUE(model::saveCalibrationTable(
+        path("Calibrations/CAL4_Aborted.FAC"), t,
+        {QDateTime(QDate(2026, 12, 15), QTime(9, 2, 10)), abortedReport, model::CalibrationEnd::Aborted}, &kept,
+        nullptr));
+    setFileTime(path("Calibrations/CAL4_Aborted.FAC"), QDateTime(QDate(2026, 12, 15), QTime(9, 2)));
     struct Case {
         const char* named;
         const char* file;
@@ -752,6 +762,9 @@ TEST_F(InfoTest, shell_TheCalibrationUsedIsNamedByItsFileAndTheDateItWasMade) {
          "Calibration used CAL5.FAC of 2026-12-15 08:17; its report CAL4 12_15_2026 08_17_03.WHL"},
         {"CAL6", "CAL6.FAC", "", "2026-12-09 16:40",
          "Calibration used CAL6.FAC, file dated 2026-12-09 16:40 (when it was calibrated is not recorded)"},
+        {"CAL4_Aborted", "CAL4_Aborted.FAC", "", "2026-12-15 09:02",
+         "Calibration used CAL4_Aborted.FAC, the table of an aborted calibration, file dated 2026-12-15 09:02; the "
+         "newest calibration report of its name CAL4_Aborted 12_15_2026 09_02_10.WHL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);

@@ -3,6 +3,8 @@
 // counts the test's own points.
 #include "tests/conducted_e2e/benchrun.h"
 
+#include <QTemporaryDir>
+
 namespace tarvo::conducted::testing {
 namespace {
 
@@ -127,6 +129,39 @@ TEST_F(CondSaturation, AMeterLostAtTheFirstReadingLeavesRfOff) {
     EXPECT_EQ(bench->generatorState()->rfOn, false);
     EXPECT_EQ(count("Amplifer not suitable for testing.\r\nSee \\Temp\\CondVx Saturation Test.txt for detail."), 1);
     EXPECT_EQ(QFileInfo(path("Calibrations/tabc_10.FCT")).size(), 3525) << "the table is saved all the same";
+}
+
+// The file the saturation test writes its figures to is looked at by the calibration's START: a symbolic
+// link laid there, to a file of the lab's outside the program folder, refuses the start in one box naming the
+// link; RF is never on, no table is written and the lab's file stays as it was.
+TEST_F(CondSaturation, ALinkAtItsFiguresRefusesTheCalibrationsStart) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString lab = outside.filePath("lab.txt");
+    const QByteArray labsOwn = "the lab's own\r\n";
+    {
+        QFile f(lab);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(labsOwn);
+    }
+    const QString link = path("Temp/CondVx Saturation Test.txt");
+    ASSERT_TRUE(QFile::link(lab, link));
+    openOnBench();
+    window->tabStrip("SSTMain")->setTab(0);
+    window->option("optTable", 1)->setValue(true);
+    click("optTable", 1);
+    click("cmdMakeExec");
+    ASSERT_TRUE(runUntil([&] { return phase() == RunPhase::Idle; })) << messages().join(" / ").toStdString();
+    const QStringList refused = messages().filter("does not start: ");
+    ASSERT_EQ(refused.size(), 1) << messages().join(" / ").toStdString();
+    EXPECT_TRUE(refused.front().contains(QDir::toNativeSeparators(link) + " is a symbolic link"))
+        << refused.front().toStdString();
+    EXPECT_FALSE(bench->simulatorCommands().contains("#SRFO ON*"));
+    EXPECT_FALSE(QFileInfo::exists(path("Calibrations/tabc_10.FCT")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+    QFile f(lab);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), labsOwn);
 }
 
 }  // namespace

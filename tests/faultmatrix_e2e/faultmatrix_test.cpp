@@ -102,6 +102,10 @@ enum class Fault {
     LinkAtResults,        // at its results, to a file of the lab's
     LinkAtFacts,          // at its facts, dangling (to a file not there yet)
     ReportsLinkedMidRun,  // a calibration's report folder swapped for a link to a folder outside, mid-run
+    // a symbolic link laid before START at the History folder beside the calibration's table (where the
+    // table it replaces is kept and the calibration recorded), to a folder outside the program folder
+    LinkAtHistory,
+    CalibrationsLinkedMidRun,  // a calibration's table folder swapped for a link to a folder outside, mid-run
 };
 
 enum class End { Idle, Paused, Closed };
@@ -120,6 +124,8 @@ constexpr const char* kNotSaved = "could not be written and was not saved";
 // A run whose files cannot be written from its start does not start.
 constexpr const char* kDoesNotStart = "does not start: ";
 constexpr const char* kTableCut = "TABLE cannot be loaded";
+// A calibration whose table could not be made says so, in its box and in its report.
+constexpr const char* kTableNotMade = "was not made";
 constexpr const char* kInterlock = "Interlock";
 constexpr const char* kGarbage = "#?*@!";  // what the bench's meters answer in their garbage form
 // A reading the run cannot take: a test pauses on it, a calibration stops.
@@ -167,7 +173,7 @@ const Cell kCells[] = {
     {App::Radiated, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
     {App::Radiated, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
-    {App::Radiated, RunKind::Calibration, Fault::FolderFullMidRun, kNotSaved, End::Idle, {kOverwrite, kPositions, kTestFinished}},
+    {App::Radiated, RunKind::Calibration, Fault::FolderFullMidRun, kTableNotMade, End::Idle, {kOverwrite, kPositions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Radiated, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions, kTestFinished}},
     {App::Radiated, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kTestFinished}},
@@ -196,7 +202,7 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
     {App::Conducted, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
-    {App::Conducted, RunKind::Calibration, Fault::FolderFullMidRun, "cannot be written", End::Idle, {kOverwrite, kCalibrationFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::FolderFullMidRun, kTableNotMade, End::Idle, {kOverwrite, kCalibrationFinished}},
     {App::Conducted, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Conducted, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Conducted, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kCalibrationFinished}},
@@ -225,7 +231,7 @@ const Cell kCells[] = {
     {App::Automotive, RunKind::Calibration, Fault::Interlock, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::DiskFull, kDoesNotStart},
     {App::Automotive, RunKind::Calibration, Fault::FolderReadOnly, kDoesNotStart},
-    {App::Automotive, RunKind::Calibration, Fault::FolderFullMidRun, kNotSaved, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::FolderFullMidRun, kTableNotMade, End::Idle, {kOverwrite, kSaveSweep, kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::TruncatedFile, kOverwrite},
     {App::Automotive, RunKind::Calibration, Fault::OperatorCloses, "", End::Closed, {kExitQuestions}},
     {App::Automotive, RunKind::Calibration, Fault::InterlockAtLastPoint, kInterlock, End::Paused, {kSaveSweep, kCalibrationFinished}},
@@ -244,10 +250,19 @@ const Cell kCells[] = {
     {App::Conducted, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
     {App::Automotive, RunKind::Test, Fault::LinkAtResults, kDoesNotStart, End::Idle, {kTableQuestions}},
     {App::Automotive, RunKind::Test, Fault::LinkAtFacts, kDoesNotStart, End::Idle, {kTableQuestions}},
-    // a calibration's report folder swapped for a link mid-run: its report is not written there
-    {App::Radiated, RunKind::Calibration, Fault::ReportsLinkedMidRun, kNotSaved, End::Idle, {kPositions, kTestFinished}},
+    // a calibration's report folder swapped for a link mid-run: its report is not written there (the radiated
+    // table, made after its report, not made either)
+    {App::Radiated, RunKind::Calibration, Fault::ReportsLinkedMidRun, kTableNotMade, End::Idle, {kPositions, kTestFinished}},
     {App::Conducted, RunKind::Calibration, Fault::ReportsLinkedMidRun, "cannot be written", End::Idle, {kCalibrationFinished}},
     {App::Automotive, RunKind::Calibration, Fault::ReportsLinkedMidRun, kNotSaved, End::Idle, {kSaveSweep, kCalibrationFinished}},
+    // a link at the History folder the calibration keeps its tables and its record in: it does not start
+    {App::Radiated, RunKind::Calibration, Fault::LinkAtHistory, kDoesNotStart},
+    {App::Conducted, RunKind::Calibration, Fault::LinkAtHistory, kDoesNotStart},
+    {App::Automotive, RunKind::Calibration, Fault::LinkAtHistory, kDoesNotStart},
+    // a calibration's table folder swapped for a link mid-run: the table is not made, and that is said
+    {App::Radiated, RunKind::Calibration, Fault::CalibrationsLinkedMidRun, kTableNotMade, End::Idle, {kPositions, kTestFinished}},
+    {App::Conducted, RunKind::Calibration, Fault::CalibrationsLinkedMidRun, kTableNotMade, End::Idle, {kCalibrationFinished}},
+    {App::Automotive, RunKind::Calibration, Fault::CalibrationsLinkedMidRun, kTableNotMade, End::Idle, {kSaveSweep, kCalibrationFinished}},
 };
 // clang-format on
 
@@ -275,7 +290,9 @@ const char* faultName(Fault f) {
                                   "EutFailingAtStart",
                                   "LinkAtResults",
                                   "LinkAtFacts",
-                                  "ReportsLinkedMidRun"};
+                                  "ReportsLinkedMidRun",
+                                  "LinkAtHistory",
+                                  "CalibrationsLinkedMidRun"};
     return names[int(f)];
 }
 std::string cellName(const Cell& c) {
@@ -292,9 +309,17 @@ std::optional<testbench::SmallFolder::Kind> smallFolderFromTheStart(Fault f) {
     }
 }
 bool isDiskFault(Fault f) { return f == Fault::DiskFull || f == Fault::FolderReadOnly; }
-bool laysALink(Fault f) { return f == Fault::LinkAtResults || f == Fault::LinkAtFacts; }
+bool laysALink(Fault f) { return f == Fault::LinkAtResults || f == Fault::LinkAtFacts || f == Fault::LinkAtHistory; }
+// A folder of the run swapped for a link mid-run: the folder it names.
+std::optional<QString> folderLinkedMidRun(Fault f) {
+    if (f == Fault::ReportsLinkedMidRun) return QStringLiteral("Reports");
+    if (f == Fault::CalibrationsLinkedMidRun) return QStringLiteral("Calibrations");
+    return std::nullopt;
+}
 // A link to a place outside the program folder is met: laid before START, or swapped in mid-run.
-bool meetsALink(Fault f) { return laysALink(f) || f == Fault::ReportsLinkedMidRun; }
+bool meetsALink(Fault f) { return laysALink(f) || folderLinkedMidRun(f); }
+// The folder a calibration writes its table to fails mid-run: the table is not made.
+bool tableFolderFailsMidRun(Fault f) { return f == Fault::FolderFullMidRun || f == Fault::CalibrationsLinkedMidRun; }
 // The folder the run writes its file to cannot take it, from the start or from the middle of the run: an
 // old file of the same name is laid out (and overwritten at the question) and must be kept byte for byte.
 bool fillsTheFolder(Fault f) { return isDiskFault(f) || f == Fault::FolderFullMidRun; }
@@ -381,6 +406,7 @@ protected:
         small_.reset();
         var_.reset();
         putBackForTheLink(path(QStringLiteral("Reports")));
+        putBackForTheLink(path(QStringLiteral("Calibrations")));
     }
 
     testbench::TestBench& testBench() { return bench_->testBench(); }
@@ -448,7 +474,8 @@ protected:
                 break;
             }
             case Fault::ReportsLinkedMidRun:
-                ASSERT_TRUE(swapForALink(path(QStringLiteral("Reports")), outside_.path()));
+            case Fault::CalibrationsLinkedMidRun:
+                ASSERT_TRUE(swapForALink(path(*folderLinkedMidRun(c.fault)), outside_.path()));
                 break;
             case Fault::VarReadOnly: {
                 QString whyNot;
@@ -472,7 +499,7 @@ protected:
         if (c.fault == Fault::SlowGenerator) {
             ASSERT_TRUE(b.set(QStringLiteral("generator.reply-delay-ms"), QStringLiteral("no")));
         }
-        if (c.fault == Fault::ReportsLinkedMidRun) putBackForTheLink(path(QStringLiteral("Reports")));
+        if (const std::optional<QString> folder = folderLinkedMidRun(c.fault)) putBackForTheLink(path(*folder));
     }
     // The EUT watched beside the settings file the window has open, by one channel "Supply" (V, GO within
     // 11..13 V): the multimeter on its supply, or the bench's check program (behind a wrapper that hangs
@@ -528,14 +555,25 @@ protected:
         return testBench().set(QStringLiteral("generator.interlock-at-step"), QString::number(steps + 1));
     }
 
-    // Where the row lays its link: beside the report the test information names, its results or its facts.
+    // Where the row lays its link: beside the report the test information names, its results or its facts;
+    // the History folder beside the calibration's table.
     QString linkLaid(const Cell& c) {
+        if (c.fault == Fault::LinkAtHistory) return path(QStringLiteral("Calibrations/History"));
         return path(model::fileBesideReport(bench_->writtenFile(RunKind::Test),
                                             QLatin1String(c.fault == Fault::LinkAtResults ? "csv" : "facts")));
     }
-    // The link to a place outside the program folder, a file of the lab's there (results) or none (facts).
+    // The link to a place outside the program folder, a file of the lab's there (results) or none (facts),
+    // the folder outside itself (History: a History there before is put aside).
     void layLink(const Cell& c) {
         ASSERT_TRUE(outside_.isValid());
+        if (c.fault == Fault::LinkAtHistory) {
+            const QString history = linkLaid(c);
+            if (QFileInfo::exists(history)) {
+                ASSERT_TRUE(QDir().rename(history, history + QStringLiteral(".aside")));
+            }
+            ASSERT_TRUE(QFile::link(outside_.path(), history));
+            return;
+        }
         QFile lab(outside_.filePath(QStringLiteral("lab.csv")));
         ASSERT_TRUE(lab.open(QIODevice::WriteOnly));
         lab.write(kLabsOwn);
@@ -546,8 +584,12 @@ protected:
     }
     // Outside the program folder, the lab's file as it was (a row that laid one) and nothing more.
     ::testing::AssertionResult nothingWrittenOutside(const Cell& c) const {
-        const QStringList there = QDir(outside_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        const QStringList laid = laysALink(c.fault) ? QStringList{QStringLiteral("lab.csv")} : QStringList();
+        const QStringList there =
+            QDir(outside_.path())
+                .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QStringList laid = laysALink(c.fault) && c.fault != Fault::LinkAtHistory
+                                     ? QStringList{QStringLiteral("lab.csv")}
+                                     : QStringList();
         if (there != laid)
             return ::testing::AssertionFailure() << "outside the program folder: " << there.join(' ').toStdString();
         if (laid.isEmpty()) return ::testing::AssertionSuccess();
@@ -557,6 +599,31 @@ protected:
         return ::testing::AssertionSuccess();
     }
     static constexpr const char* kLabsOwn = "the lab's own, kept outside the program folder\r\n";
+
+    // Every calibration report the row left in Reports (not there before) is of a table the calibration
+    // wrote (its name begins with the table's, and the table is new or changed), or says that its table was
+    // not made: no report gives the levels of a table that does not exist.
+    ::testing::AssertionResult reportsOfTablesMade(const QMap<QString, QByteArray>& reportsBefore,
+                                                   const QMap<QString, QByteArray>& tablesBefore) {
+        const QMap<QString, QByteArray> tables = folderBytes(path(QStringLiteral("Calibrations")));
+        QStringList made;
+        for (auto t = tables.cbegin(); t != tables.cend(); ++t)
+            if (tablesBefore.value(t.key()) != t.value()) made << QFileInfo(t.key()).completeBaseName();
+        const QMap<QString, QByteArray> reports = folderBytes(path(QStringLiteral("Reports")));
+        for (auto r = reports.cbegin(); r != reports.cend(); ++r) {
+            if (reportsBefore.contains(r.key()) || !r.key().endsWith(QLatin1String(".WHL"), Qt::CaseInsensitive))
+                continue;
+            const bool ofATableMade = std::any_of(made.cbegin(), made.cend(), [&](const QString& table) {
+                return r.key().startsWith(table + QLatin1Char(' '));
+            });
+            if (!ofATableMade && !r.value().contains(kTableNotMade))
+                return ::testing::AssertionFailure()
+                       << "the report " << r.key().toStdString()
+                       << " gives the levels of a table that was not made (tables written: "
+                       << made.join(QStringLiteral(", ")).toStdString() << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     // Cuts a file to its first half, as a copy broken off or a full disk leaves it.
     static void cutInHalf(const QString& file) {
@@ -700,7 +767,7 @@ protected:
                 << "the folder is not named: " << text;
         }
         if (meetsALink(c.fault)) {
-            const QString link = laysALink(c.fault) ? linkLaid(c) : path(QStringLiteral("Reports"));
+            const QString link = laysALink(c.fault) ? linkLaid(c) : path(*folderLinkedMidRun(c.fault));
             EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(link) + QStringLiteral(" is a symbolic link")))
                 << "the link is not named: " << text;
         }
@@ -910,7 +977,7 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
     } else {
         ASSERT_TRUE(bench_->runToRest()) << "no rest within the bound: " << shown();
         // the folder as it was, for the checks
-        if (c.fault == Fault::ReportsLinkedMidRun) putBackForTheLink(path(QStringLiteral("Reports")));
+        if (const std::optional<QString> folder = folderLinkedMidRun(c.fault)) putBackForTheLink(path(*folder));
     }
 
     // RF off while every box after the fault was open, and at the generator now
@@ -959,22 +1026,26 @@ TEST_P(FaultMatrix, RfOffOneBoxNamingItNothingLostWindowUsable) {
         const QMap<QString, QByteArray> now = folderBytes(b.path(folder));
         for (auto it = before[folder].cbegin(); it != before[folder].cend(); ++it)
             EXPECT_EQ(now.value(it.key()), it.value()) << (folder + '/' + it.key()).toStdString() << " changed";
-        if ((fillsTheFolder(c.fault) && b.path(folder) == writtenTo) || startRefused(c.fault)) {
+        if (((fillsTheFolder(c.fault) || tableFolderFailsMidRun(c.fault)) && b.path(folder) == writtenTo) ||
+            startRefused(c.fault)) {
             EXPECT_EQ(now.keys(), before[folder].keys()) << "a new or partial file is left in " << folder.toStdString();
         }
+    }
+    if (c.kind == RunKind::Calibration) {
+        EXPECT_TRUE(reportsOfTablesMade(before[QStringLiteral("Reports")], before[QStringLiteral("Calibrations")]));
     }
     if (fillsTheFolder(c.fault)) {
         EXPECT_TRUE(before[writtenFolder(c.kind)].contains(QFileInfo(bench_->writtenFile(c.kind)).fileName()))
             << "no old file of the same name was laid out";
     }
-    if (c.fault == Fault::FolderFullMidRun) {
+    if (tableFolderFailsMidRun(c.fault)) {
         // the calibration measured on after the folder filled up: its table not written, what it measured
         // is kept where it can be made again (the radiated resume vector)
         if (c.app == App::Radiated) {
             EXPECT_TRUE(tempData(b.path(QStringLiteral("Temp"))).contains(QStringLiteral("OLDVECT.OVT")))
                 << "the resume vector is gone with the table not written";
         }
-    } else if (c.end != End::Paused && c.fault != Fault::ReportsLinkedMidRun) {  // that one ran on to its end
+    } else if (c.end != End::Paused && !folderLinkedMidRun(c.fault)) {  // that one ran on to its end
         const QMap<QString, QByteArray> temp = tempData(b.path(QStringLiteral("Temp")));
         for (auto it = tempAtFault.cbegin(); it != tempAtFault.cend(); ++it)
             EXPECT_EQ(temp.value(it.key()), it.value())

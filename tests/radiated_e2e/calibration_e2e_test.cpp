@@ -237,5 +237,32 @@ TEST_F(Calibration, ClosedLoopTestLevelsEveryPointIntoTheWindow) {
     }
 }
 
+// A bench whose second position takes 10 dB more field than the others: no point of a four-position
+// calibration is uniform.
+class NonUniformCalibration : public RadBench {
+protected:
+    QString benchText() const override { return LinearBench + QStringLiteral("[radiated]\nspread = 0, 10, 0, 0\n"); }
+};
+
+// The operator answers No to "Make table anyway ?" for a calibration whose points are not uniform: no table
+// is made, and its report, which gives the levels the table would have held, ends saying so; the last
+// run's results give no level table (its PDF shows none).
+TEST_F(NonUniformCalibration, ATableNotWantedIsSaidNotMadeInItsReport) {
+    dialogs.whenText(QStringLiteral("Make table anyway ?")).answer(vbNo);
+    startFourPositionCalibration(QStringLiteral("NONUNI"));
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(messages().filter(QStringLiteral("Make table anyway ?")).size(), 1)
+        << messages().join('\n').toStdString();
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/NONUNI.FAC")));
+    const QStringList reports = QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("NONUNI *.WHL")});
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList report = files::readTextLines(path(QStringLiteral("Reports/") + reports.first()));
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(report.last(), QStringLiteral("The level table \"%1\" was not made.")
+                                 .arg(QDir::toNativeSeparators(path(QStringLiteral("Calibrations/NONUNI.FAC")))))
+        << report.last().toStdString();
+    EXPECT_FALSE(shell::lastRun().levelTable.has_value());
+}
+
 }  // namespace
 }  // namespace tarvo::radiated::e2e

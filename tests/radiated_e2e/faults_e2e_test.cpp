@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -478,8 +479,65 @@ TEST_F(Faults, AResumeVectorThatCannotBeWrittenEndsTheCalibrationThere) {
     expectIdleWindow(*window);
 }
 
+// A calibration's START looks at each file it writes in Temp as at its table: a symbolic link laid at one of
+// them, to a file of the lab's outside the program folder, refuses the start in one box naming the link, before
+// any position; RF is never on, no table or report is written and the lab's file stays as it was.
+struct LinkedTempFile {
+    const char* name;
+    const char* file;     // under the program folder
+    bool saturationTest;  // a saturation test follows the calibration
+};
+
+class TempFileLinked : public RadBench, public ::testing::WithParamInterface<LinkedTempFile> {};
+
+TEST_P(TempFileLinked, RefusesTheCalibrationsStart) {
+    const LinkedTempFile& c = GetParam();
+    RadSetup r = smallCalibration();
+    r.saturationTest = c.saturationTest;
+    writeSettings(r);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString lab = outside.filePath(QStringLiteral("lab.txt"));
+    const QByteArray labsOwn = "the lab's own\r\n";
+    {
+        QFile f(lab);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(labsOwn);
+    }
+    const QString link = path(QString::fromLatin1(c.file));
+    ASSERT_TRUE(QFile::link(lab, link));
+    open();
+    chooseBench(false);
+    openCalibrationPanel();
+    setText(QStringLiteral("tbMakeFile"), QStringLiteral("LINKED"));
+    click(QStringLiteral("cmdMakeExec"));
+    ASSERT_TRUE(runUntilIdle());
+    const QStringList refused = messages().filter(QStringLiteral("does not start: "));
+    ASSERT_EQ(refused.size(), 1) << messages().join('|').toStdString();
+    EXPECT_TRUE(refused.front().contains(QDir::toNativeSeparators(link) + QStringLiteral(" is a symbolic link")))
+        << refused.front().toStdString();
+    EXPECT_TRUE(moves.empty()) << "a position was asked for";
+    EXPECT_TRUE(generatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty());
+    EXPECT_FALSE(exists(QStringLiteral("Calibrations/LINKED.FAC")));
+    EXPECT_TRUE(QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("LINKED *")}).isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays";
+    QFile f(lab);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), labsOwn);
+    expectIdleWindow(*window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temp, TempFileLinked,
+                         ::testing::Values(LinkedTempFile{"ResumeVectorLevels", "Temp/OLDVECT.OVT.lev", false},
+                                           LinkedTempFile{"CalibrationVector", "Temp/tab_10.VEC", false},
+                                           LinkedTempFile{"CalibrationVectorLevels", "Temp/tab_10.VEC.lev", false},
+                                           LinkedTempFile{"TableLog", "Temp/TABLE.LOG", false},
+                                           LinkedTempFile{"SaturationFigures", "Temp/Saturation Test.txt", true}),
+                         [](const ::testing::TestParamInfo<LinkedTempFile>& info) { return info.param.name; });
+
 // A calibration whose table could not be made for a file it could not write (the table itself, or the
-// report it is made with) leaves no table in use: the settings name none, in the window and at the next
+// report it is made with) says so in its one box and in its report (when one is there), and leaves no
+// table in use: the settings name none, in the window and at the next
 // start of the program, so the next test asks for its table instead of replaying the table named before
 // or an older file of the same name (which stays byte for byte) without a word.
 struct UnwrittenTable {
@@ -512,6 +570,14 @@ TEST_P(TableNotMade, LeavesNoTableInUseForTheNextTest) {
         ASSERT_TRUE(runUntilIdle());
     }
     EXPECT_EQ(count(QStringLiteral("could not be written and was not saved")), 1) << messages().join('|').toStdString();
+    // the box says the table was not made, and no report gives its levels: none is there, or it says so
+    const QString notMade = QStringLiteral("The level table \"%1\" was not made.")
+                                .arg(QDir::toNativeSeparators(path(QStringLiteral("Calibrations/NOTMADE.FAC"))));
+    EXPECT_EQ(count(notMade), 1) << messages().join('|').toStdString();
+    for (const QString& report : QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("NOTMADE *.WHL")})) {
+        const QStringList lines = files::readTextLines(path(QStringLiteral("Reports/") + report));
+        EXPECT_TRUE(!lines.isEmpty() && lines.last() == notMade) << report.toStdString();
+    }
     EXPECT_EQ(fileBytes(table), older) << "the older table stays as it was";
     EXPECT_EQ(store().RadSettings.TableName.trimmed(), "None");
     EXPECT_EQ(window->frame(QStringLiteral("frTable"), 1)->caption().trimmed(), "None");

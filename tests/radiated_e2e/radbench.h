@@ -240,6 +240,19 @@ protected:
         click(QStringLiteral("optTable"), 1);
         QApplication::processEvents();
     }
+    // The window opened on the bench and the operator's four-position calibration of 80-84 MHz, of the table
+    // `name`, started from the calibration panel.
+    void startFourPositionCalibration(const QString& name) {
+        RadSetup r;
+        r.stop = 84;
+        r.positions = 4;
+        writeSettings(r);
+        open();
+        chooseBench(true);
+        openCalibrationPanel();
+        setText(QStringLiteral("tbMakeFile"), name);
+        click(QStringLiteral("cmdMakeExec"));
+    }
     void click(const QString& name, int index = -1) {
         auto* c = window->find(name, index);
         ASSERT_NE(c, nullptr) << name.toStdString();

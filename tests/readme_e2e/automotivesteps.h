@@ -29,6 +29,19 @@ protected:
     }
     bool idle() { return run().phase() == RunPhase::Idle; }
 
+    // The walkthrough's sweep typed on Settings: Start 1, Stop 180, Step 5 (MHz, MHz, %).
+    void typeTheSweep() {
+        using namespace tarvo::readme;
+        ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
+        typeBeside(*window, QStringLiteral("Start"), QStringLiteral("1"));
+        typeBeside(*window, QStringLiteral("Stop"), QStringLiteral("180"));
+        typeBeside(*window, QStringLiteral("Step"), QStringLiteral("5"));
+        const model::TestSettings& s = store().AutoSettings;
+        EXPECT_EQ(s.StartFreq, 1);
+        EXPECT_EQ(s.StopFreq, 180);
+        EXPECT_EQ(s.StepPercent, 5);
+    }
+
     // Steps 1-4 of the automotive walkthrough: the window, the limit, the sweep and the calibration.
     void calibrateOnTheLimit(readme::Walkthrough& readme) {
         using namespace tarvo::readme;
@@ -66,14 +79,8 @@ protected:
         EXPECT_EQ(store().LimitData.LimitName.trimmed(), "BENCH100");
 
         readme.says(QStringLiteral("on Settings type Start 1, Stop 180, Step 5"));
-        ASSERT_TRUE(clickTab(*window, QStringLiteral("Settings")));
-        typeBeside(*window, QStringLiteral("Start"), QStringLiteral("1"));
-        typeBeside(*window, QStringLiteral("Stop"), QStringLiteral("180"));
-        typeBeside(*window, QStringLiteral("Step"), QStringLiteral("5"));
-        const model::TestSettings& s = store().AutoSettings;
-        EXPECT_EQ(s.StartFreq, 1);
-        EXPECT_EQ(s.StopFreq, 180);
-        EXPECT_EQ(s.StepPercent, 5);
+        typeTheSweep();
+        if (HasFatalFailure()) return;
 
         readme.says(QStringLiteral("on the \"Setup table\" tab choose \"Make automatic table\""));
         ASSERT_TRUE(clickTab(*window, QStringLiteral("Setup table")));

@@ -267,6 +267,36 @@ TEST_P(TableFolders, ACalibrationIntoATableFolderThatIsNotThereIsToldAndMakesNoO
     EXPECT_TRUE(unchangedUnder(calibrationsOf(first_), calibrations));
 }
 
+// A calibration the operator aborts mid-run makes the table of the points it measured (the conducted and
+// automotive "_Aborted" table, the radiated table made anyway from the positions finished), but no
+// calibration is entered in the record for it: the record stands as the finished calibration before it left
+// it, and no table the abort wrote names a calibration that made it.
+TEST_P(TableFolders, AnAbortedCalibrationIsNotRecorded) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Calibration));
+    ASSERT_TRUE(calibrate());
+    const QString record = model::calibrationRecordPath(calibrationsOf(first_));
+    const QStringList recorded = files::readTextLines(record);
+    ASSERT_EQ(recorded.size(), 2) << "the finished calibration recorded";
+    const Files before = filesUnder(calibrationsOf(first_));
+
+    ASSERT_TRUE(b.begin(RunKind::Calibration)) << b.messages().join(" | ").toStdString();
+    ASSERT_TRUE(b.runToFault(RunKind::Calibration)) << b.messages().join(" | ").toStdString();
+    b.abortByOperator(RunKind::Calibration);
+    ASSERT_TRUE(b.runToRest() && b.idle()) << b.messages().join(" | ").toStdString();
+
+    EXPECT_EQ(files::readTextLines(record), recorded);
+    QStringList written;
+    for (const QString& name : QDir(calibrationsOf(first_)).entryList(QDir::Files)) {
+        const QString table = calibrationsOf(first_) + QLatin1Char('/') + name;
+        if (before.value(name) == files::readFileWhole(table).value_or(QByteArray())) continue;
+        written << name;
+        EXPECT_FALSE(model::calibrationOfTable(table).has_value()) << name.toStdString() << " stated as calibrated";
+    }
+    EXPECT_EQ(written.size(), 1) << "the aborted calibration's table: " << written.join(" | ").toStdString() << "\n"
+                                 << b.messages().join(" | ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Applications, TableFolders, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const auto& info) { return std::string(runbenches::appName(info.param)); });
 
@@ -279,15 +309,7 @@ using CalibrationUsed = radiated::e2e::RadBench;
 // report, not by the date of the copy.
 TEST_F(CalibrationUsed, ATestFromACopiedTableStatesTheDateItsCalibrationWasMade) {
     if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
-    radiated::e2e::RadSetup r;
-    r.stop = 84;
-    r.positions = 4;
-    writeSettings(r);
-    open();
-    chooseBench(true);
-    openCalibrationPanel();
-    setText(QStringLiteral("tbMakeFile"), QStringLiteral("CALX"));
-    click(QStringLiteral("cmdMakeExec"));
+    startFourPositionCalibration(QStringLiteral("CALX"));
     ASSERT_TRUE(runUntilIdle());
     const QStringList reports = QDir(path(QStringLiteral("Reports"))).entryList({QStringLiteral("CALX *.WHL")});
     ASSERT_EQ(reports.size(), 1) << messages().join(" | ").toStdString();
