@@ -85,10 +85,16 @@ float frequencyAsSent(float mhz) { return model::numberShown(driverlink::frequen
 
 void watchResultPoints(ResultPointWatcher watcher) { pointWatcher() = std::move(watcher); }
 
+int sweepOfPoint(const RunContext& ctx) {
+    const RunProgress& p = ctx.progress();
+    return p.begun() && p.kind() == PassKind::Sweep && p.passes() > 1 ? p.pass() + 1 : 0;
+}
+
 void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     if (!model::theResults().begun()) return;
     point.freq = frequencyAsSent(point.freq);
     point.level = levelAsSent(point.level);
+    point.sweep = sweepOfPoint(ctx);
     if (pointWatcher()) pointWatcher()(point);
     model::theResults().addPoint(std::move(point));
     if (!ctx.progress().begun()) return;

@@ -37,8 +37,12 @@ void stagePointDone(RunContext& ctx);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
 // A measured point: added to the results and counted as done, its frequency and level as the generator
-// was sent them (frequencyAsSent, levelAsSent). Nothing before beginResults.
+// was sent them (frequencyAsSent, levelAsSent), in the sweep it was measured in (sweepOfPoint). Nothing
+// before beginResults.
 void addResultPoint(RunContext& ctx, model::ResultPoint point);
+// The sweep a point measured now belongs to: in a test that sweeps its range twice (a conducted test on
+// the current probe, then from its corrected table) the first or the second, from 1; else 0.
+int sweepOfPoint(const RunContext& ctx);
 // An event at the run's current frequency (or at `freqMhz`) and level (as sent): "Pause", "Continue",
 // "Break point 2" ...
 void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
