@@ -402,9 +402,10 @@ TEST_P(ProgressReadout, WholeTextBesideTheSidePanelAtTheOpeningAndTheSmallestSiz
     EXPECT_TRUE(b.runToRest());
 }
 
-// What the read-out shows from the START to the third point: before the first point no time left,
-// after it the time left; and between two points the elapsed time moves on, nothing recorded meanwhile.
-TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTheFirstPointGivesThePace) {
+// What the read-out shows from the START to the third point: before the second point no time left (the
+// time to the first holds the start's own work), after it the time left; and between two points the
+// elapsed time moves on, nothing recorded meanwhile.
+TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTwoPointsGiveThePace) {
     bench_ = benchFor(GetParam());
     RunBench& b = *bench_;
     ASSERT_TRUE(b.open(RunKind::Test));
@@ -425,7 +426,7 @@ TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTheFirstPointGivesTh
     int moved = 0;  // read-outs that changed with no point recorded since the one before
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Shown& s = shown[i];
-        EXPECT_EQ(s.text.contains(QStringLiteral("left")), s.points > 0)
+        EXPECT_EQ(s.text.contains(QStringLiteral("left")), s.points > 1)
             << "with " << s.points << " points: \"" << s.text.toStdString() << '"';
         if (i > 0 && shown[i - 1].points == s.points) ++moved;
     }
