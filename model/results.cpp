@@ -1,6 +1,7 @@
 #include "model/results.h"
 
 #include "model/modelmessages.h"
+#include "model/runtimes.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/clock.h"
 
@@ -197,18 +198,20 @@ QStringList EutColumns::headings() const {
 
 // ---- the record ---------------------------------------------------------------------------------------------
 
-void RunResults::begin() {
+void RunResults::begin(std::optional<qint64> startMs) {
     *this = RunResults{};
-    startTime_ = QDateTime::currentDateTime();
-    startMs_ = Clock::instance().nowMs();
+    startMs_ = startMs.value_or(Clock::instance().nowMs());
+    startTime_ = startMs ? runTimes().timeAt(*startMs) : QDateTime::fromMSecsSinceEpoch(Clock::instance().wallMs());
     begun_ = true;
 }
 
-ResultTime RunResults::now() const {
+ResultTime RunResults::timeAt(qint64 clockMs) const {
     if (!begun_) return {QDateTime::currentDateTime(), 0};
-    const qint64 ms = Clock::instance().nowMs() - startMs_;
+    const qint64 ms = clockMs - startMs_;
     return {startTime_.addMSecs(ms), double(ms) / 1000.0};
 }
+
+ResultTime RunResults::now() const { return timeAt(Clock::instance().nowMs()); }
 
 void RunResults::stampUnset(ResultTime& at) const {
     const ResultTime stamp = now();

@@ -118,8 +118,12 @@ struct EutColumns {
 
 class RunResults {
 public:
-    // Starts anew with no entries; elapsed times count from now.
-    void begin();
+    // Starts anew with no entries; elapsed times count from `startMs` on the program's clock (a run's: the
+    // beginning of its time, model::runTimes, each entry then in the wall clock's time its times are told
+    // in), else from now.
+    void begin(std::optional<qint64> startMs = std::nullopt);
+    // The time of an entry at a reading of the program's clock (the run's end, stated at its moment).
+    ResultTime timeAt(qint64 clockMs) const;
     // Appends an entry; one without its time gets the time of now.
     void addPoint(ResultPoint point);
     void addEvent(ResultEvent event);

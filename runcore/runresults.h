@@ -51,6 +51,10 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = 
 // level when none was sent), whatever the run's records hold by now ("End").
 void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
                                std::optional<float> freqMhz = std::nullopt);
+// An event of the run's end ("Not tested", "End"), as addResultEventAtGenerator at `freqMhz`, at the moment
+// the run's time stopped (runend.h endRunTime; now when it has not): the elapsed time the end's row gives is
+// the one its report states.
+void addRunEndEvent(RunContext& ctx, const QString& kind, const QString& text, float freqMhz);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
 // the point held, whether or not the run has recorded it yet (nothing of the next point goes out before a
 // pause); in a pause for a NOGO, the frequency where the EUT failed.

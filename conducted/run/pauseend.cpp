@@ -154,7 +154,7 @@ void PauseAndEnd::AskSecondSweep() {
         return;
     }
     g.SecondSweep = kTrue;
-    g.TestStartTime = g.TestStartTimeSaved;
+    runcore::runTimeGoesOn(ctx_);  // the test time keeps counting from the first START
     run_.parts().start.showChartForSweep();
     run_.parts().start.InitRunControlsList();
     model::ResetTrace(model::theTrace());
@@ -198,7 +198,7 @@ void PauseAndEnd::CondEndRun() {
     // 5. - 7.
     if (!isSet(g.MakingTable)) run_.parts().steps.CondSelectScanParams(100);
     g.TestStartTimeSaved = g.TestStartTime;
-    g.TestStartTime = shell::elapsedSinceStart(g.TestStartTime);
+    runcore::endRunTime(ctx_);
     g.CondCalibrating = 0;
     // 8. - 9.
     run_.SetStatus(isSet(g.CurrentProbeRun) ? QStringLiteral("Restarting TEST") : QStringLiteral("   End Of TEST"));
