@@ -116,9 +116,11 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     if (!ctx.eut().nogoLines().isEmpty())
         model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
     ctx.eut().end();
-    if (end.kind != TestEndKind::Finished)
-        addRunEndEvent(ctx, model::kNotTestedEvent,
-                       model::untestedText(ctx.testSpans, ctx.progress().pass(), frequencyAsSent(endsAt)), endsAt);
+    const QString untested =
+        end.kind == TestEndKind::Finished
+            ? QString()
+            : model::untestedText(ctx.testSpans, ctx.progress().pass(), frequencyAsSent(endsAt), model::theResults());
+    if (!untested.isEmpty()) addRunEndEvent(ctx, model::kNotTestedEvent, untested, endsAt);
     addRunEndEvent(ctx, model::kEndEvent, line.isEmpty() ? model::kTestFinished : line, endsAt);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);

@@ -9,11 +9,16 @@
 // - a pause: the event log names the frequency the run is paused at, as the generator holds it;
 // - the progress read-out shows its whole text beside the side panel, at the size the window opens at
 //   and at its smallest; its elapsed time moves on from the START while no point is recorded, and it
-//   tells no time left before the first point has given the run's pace.
+//   tells no time left before two points have given the run's pace;
+// - a test aborted in a pause, at the point held, which has its row: its untested range begins above it.
 #include "tests/runbenches/runbench.h"
 
 #include "model/results.h"
+#include "model/testending.h"
 #include "platform/forms/units.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
+#include "store/store.h"
 #include "testbench/benchmodel/generatorstate.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +330,65 @@ TEST_P(Pause, EventLogNamesTheFrequencyHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apps, Pause, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const ::testing::TestParamInfo<App>& i) { return std::string(appName(i.param)); });
+
+// ---- a test aborted in a pause, at a point measured whole -------------------------------------------------
+
+float stopFrequency(App app) {
+    switch (app) {
+        case App::Radiated: return store().RadSettings.StopFreq;
+        case App::Conducted: return store().CondSettings.StopFreq;
+        case App::Automotive: return store().AutoSettings.StopFreq;
+    }
+    return 0;
+}
+
+class AbortedInAPause : public Pause {};
+
+// The operator's pause is taken once the point dwelt at is read: that point has its row, and the generator
+// holds it. Aborted there, the test did not test what comes after that point: its results and the PDF's
+// first page name the untested range from above it, not from it.
+TEST_P(AbortedInAPause, TheUntestedRangeBeginsAboveThePointHeldWhichHasItsRow) {
+    bench_ = benchFor(GetParam());
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
+    ASSERT_TRUE(b.runUntil([&b] { return pointsRecorded() >= kPoints || b.idle(); }));
+    ASSERT_FALSE(b.idle());
+    b.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+    ASSERT_TRUE(b.runUntil([&b] { return b.paused() || b.idle(); }));
+    ASSERT_TRUE(b.paused()) << b.messages().join(" | ").toStdString();
+    const std::optional<double> held = generatorFrequency(b);
+    ASSERT_TRUE(held.has_value());
+    const std::vector<model::ResultPoint>& points = model::theResults().points();
+    ASSERT_TRUE(std::any_of(points.begin(), points.end(),
+                            [&](const model::ResultPoint& p) { return std::abs(p.freq - *held) < 0.0005; }))
+        << "the point held, " << *held << " MHz, has no row";
+    const QString expected = QStringLiteral("above ") + frequencyText(*held) + QStringLiteral(" to ") +
+                             frequencyText(stopFrequency(GetParam()));
+    b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+    b.abortByOperator(RunKind::Test);
+    ASSERT_TRUE(b.runToRest());
+    ASSERT_TRUE(b.idle()) << b.messages().join(" | ").toStdString();
+
+    const QString report = b.testBench().path(b.writtenFile(RunKind::Test));
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), read));
+    const std::optional<model::TestEnding> ending = model::endedShort(read);
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->untested, expected);
+    if (!pdfreadback::havePoppler()) return;
+    const QString pdf = shell::savePdfReportOf(report);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString firstPage =
+        pdfreadback::tool(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf, "-"})
+            .simplified();
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Not tested: ") + expected)) << firstPage.toStdString();
+    EXPECT_FALSE(firstPage.contains(QStringLiteral("Not tested: ") + frequencyText(*held)))
+        << "the point held, measured whole, stated not tested: " << firstPage.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Apps, AbortedInAPause, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const ::testing::TestParamInfo<App>& i) { return std::string(appName(i.param)); });
 
 // ---- the progress read-out ---------------------------------------------------------------------------------
