@@ -161,7 +161,9 @@ void PauseAndEnd::AskSecondSweep() {
     charts::HideMarkers(w_);
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell2Step));
     if (isSet(g.TableCorrected)) shell::LogUi()->PrintTableCond(tableShown);
-    ArrangeMeasureFrames(w_, model::TestMethod::Conducted);
+    // the probe stays on the line: the monitor reads the current in this sweep too, and its read-out, its
+    // trace and its rows keep it
+    ArrangeMeasureFrames(w_, model::TestMethod::ConductedProbe);
     auto shown = [this](const char* name) {
         const forms::Control* c = w_.find(QLatin1String(name));
         return toFlag(c && c->visible());
@@ -169,7 +171,7 @@ void PauseAndEnd::AskSecondSweep() {
     g.TraceHasLevel = shown("lbCurrLevel");
     g.TraceHasForward = shown("lbFwdMeas");
     g.TraceHasReverse = shown("lbRevMeas");
-    g.TraceHasMonitor = kFalse;
+    g.TraceHasMonitor = shown("lbMonitorMeas");
     setPhase(RunPhase::Starting);
     run_.parts().start.StartScan();
 }
