@@ -107,7 +107,8 @@ TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
     for (const Case& c : cases) {
         RunResults results;
         results.begin();
-        for (const Row& r : c.rows) results.addPoint({.freq = r.mhz, .level = -10, .row = r.row, .sweep = r.sweep});
+        for (const Row& r : c.rows)
+            results.addPoint({.at = {}, .freq = r.mhz, .level = -10, .readings = {}, .row = r.row, .sweep = r.sweep});
         EXPECT_EQ(untestedText(c.spans, c.current, c.endMhz, results), QLatin1String(c.untested)) << c.name;
     }
 }

@@ -18,6 +18,7 @@
 #include "runcore/runresults.h"
 #include "shell/pdfreport.h"
 #include "shell/tests/pdfreadback.h"
+#include "tests/support/fieldatboxes.h"
 
 #include <gtest/gtest.h>
 
@@ -68,22 +69,12 @@ QString captured(const QString& text, const QString& pattern) {
     return QRegularExpression(pattern).match(text).captured(1);
 }
 
-std::unique_ptr<RunBench> benchFor(App app, RunKind kind) {
-    std::unique_ptr<RunBench> b = runbenches::makeBench(app);
-    b->setUp();
-    if (app == App::Radiated && kind == RunKind::Test) b->useStartFile(RunKind::Test);
-    return b;
-}
-
 // The operator, in front of the bench's scripted boxes: a box whose text holds one of `texts` stands open
 // `ms` of the clock before it is answered as the script answers it; the wall time the first of them opened.
-class SlowReader : public DialogService {
+class SlowReader : public testsupport::DialogsInFront {
 public:
     SlowReader(ScriptedDialogs& answers, QStringList texts, qint64 ms)
-        : answers_(answers), texts_(std::move(texts)), ms_(ms) {
-        setDialogService(this);
-    }
-    ~SlowReader() override { setDialogService(&answers_); }
+        : DialogsInFront(answers), texts_(std::move(texts)), ms_(ms) {}
     QDateTime firstOpened() const { return first_; }
 
     int MsgBox(const QString& text, int style, const QString& title) override {
@@ -94,17 +85,8 @@ public:
         }
         return answers_.MsgBox(text, style, title);
     }
-    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
-                     bool* cancelled) override {
-        return answers_.InputBox(prompt, title, defaultText, cancelled);
-    }
-    bool showOpen(CommonDialog& d) override { return answers_.showOpen(d); }
-    bool showSave(CommonDialog& d) override { return answers_.showSave(d); }
-    bool showColor(CommonDialog& d) override { return answers_.showColor(d); }
-    bool showPrinter(CommonDialog& d) override { return answers_.showPrinter(d); }
 
 private:
-    ScriptedDialogs& answers_;
     QStringList texts_;
     qint64 ms_;
     QDateTime first_;
@@ -122,7 +104,7 @@ protected:
 };
 
 TEST_P(ReportTimes, ATestIsDatedAtItsDoneAndItsElapsedTimeIsOneFigureToItsEnd) {
-    bench_ = benchFor(GetParam(), RunKind::Test);
+    bench_ = runbenches::benchOfRun(GetParam(), RunKind::Test);
     RunBench& b = *bench_;
     ASSERT_TRUE(b.open(RunKind::Test));
     QDateTime opened, done;
@@ -220,7 +202,7 @@ protected:
 // (and the table's history, which takes the same time) is named by the calibration's end, its last point.
 TEST_P(CalibrationReportTime, IsTheTimeTheCalibrationEnded) {
     const CalibrationCase& c = GetParam();
-    bench_ = benchFor(c.app, RunKind::Calibration);
+    bench_ = runbenches::benchOfRun(c.app, RunKind::Calibration);
     RunBench& b = *bench_;
     ASSERT_TRUE(b.open(RunKind::Calibration));
     QDateTime lastPoint;

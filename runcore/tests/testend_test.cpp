@@ -16,9 +16,9 @@
 #include "model/results.h"
 #include "model/testending.h"
 #include "platform/forms/units.h"
+#include "shell/infodialog.h"
 #include "shell/pdfreport.h"
 #include "shell/tests/pdfreadback.h"
-#include "store/store.h"
 #include "testbench/benchmodel/generatorstate.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +86,7 @@ std::optional<double> generatorFrequency(RunBench& b) {
     return ::testing::AssertionSuccess();
 }
 
-// The bench of a run of this kind, set up: a radiated test runs from its level table (the coupler pair
-// read at each point), the others as their bench lays them out.
-std::unique_ptr<RunBench> benchFor(App app, RunKind kind = RunKind::Test) {
-    std::unique_ptr<RunBench> b = runbenches::makeBench(app);
-    b->setUp();
-    if (app == App::Radiated && kind == RunKind::Test) b->useStartFile(RunKind::Test);
-    return b;
-}
+std::unique_ptr<RunBench> benchFor(App app, RunKind kind = RunKind::Test) { return runbenches::benchOfRun(app, kind); }
 
 // The meter whose death stops a run of this kind.
 QString meterOfRun(App app, RunKind kind, const RunBench& b) {
@@ -295,23 +288,31 @@ protected:
     void TearDown() override {
         if (bench_) bench_->tearDown();
     }
+    // A test of the case's application, paused by the operator after its first points; where the
+    // generator stands in the pause (none: it did not get there).
+    std::optional<double> pausedAfterItsPoints() {
+        bench_ = benchFor(GetParam());
+        RunBench& b = *bench_;
+        if (!b.open(RunKind::Test) || !b.begin(RunKind::Test)) {
+            ADD_FAILURE() << "the test did not start: " << b.messages().join(" | ").toStdString();
+            return std::nullopt;
+        }
+        EXPECT_TRUE(b.runUntil([&b] { return pointsRecorded() >= kPoints || b.idle(); }));
+        if (b.idle()) return std::nullopt;
+        b.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+        EXPECT_TRUE(b.runUntil([&b] { return b.paused() || b.idle(); }));
+        EXPECT_TRUE(b.paused()) << b.messages().join(" | ").toStdString();
+        return b.paused() ? generatorFrequency(b) : std::nullopt;
+    }
     std::unique_ptr<RunBench> bench_;
 };
 
 // The operator's pause, taken where the run takes it: the event log's frequency is the one the generator
 // holds, and the event block the report gets says so.
 TEST_P(Pause, EventLogNamesTheFrequencyHeld) {
-    bench_ = benchFor(GetParam());
-    RunBench& b = *bench_;
-    ASSERT_TRUE(b.open(RunKind::Test));
-    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
-    ASSERT_TRUE(b.runUntil([&b] { return pointsRecorded() >= kPoints || b.idle(); }));
-    ASSERT_FALSE(b.idle());
-    b.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
-    ASSERT_TRUE(b.runUntil([&b] { return b.paused() || b.idle(); }));
-    ASSERT_TRUE(b.paused()) << b.messages().join(" | ").toStdString();
-    const std::optional<double> held = generatorFrequency(b);
+    const std::optional<double> held = pausedAfterItsPoints();
     ASSERT_TRUE(held.has_value());
+    RunBench& b = *bench_;
     shell::EventLogWindow* log = shell::existingLogUi();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->textBox(QStringLiteral("tbFreq"))->text(), frequencyText(*held));
@@ -334,38 +335,21 @@ INSTANTIATE_TEST_SUITE_P(Apps, Pause, ::testing::Values(App::Radiated, App::Cond
 
 // ---- a test aborted in a pause, at a point measured whole -------------------------------------------------
 
-float stopFrequency(App app) {
-    switch (app) {
-        case App::Radiated: return store().RadSettings.StopFreq;
-        case App::Conducted: return store().CondSettings.StopFreq;
-        case App::Automotive: return store().AutoSettings.StopFreq;
-    }
-    return 0;
-}
-
 class AbortedInAPause : public Pause {};
 
 // The operator's pause is taken once the point dwelt at is read: that point has its row, and the generator
 // holds it. Aborted there, the test did not test what comes after that point: its results and the PDF's
 // first page name the untested range from above it, not from it.
 TEST_P(AbortedInAPause, TheUntestedRangeBeginsAboveThePointHeldWhichHasItsRow) {
-    bench_ = benchFor(GetParam());
-    RunBench& b = *bench_;
-    ASSERT_TRUE(b.open(RunKind::Test));
-    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
-    ASSERT_TRUE(b.runUntil([&b] { return pointsRecorded() >= kPoints || b.idle(); }));
-    ASSERT_FALSE(b.idle());
-    b.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
-    ASSERT_TRUE(b.runUntil([&b] { return b.paused() || b.idle(); }));
-    ASSERT_TRUE(b.paused()) << b.messages().join(" | ").toStdString();
-    const std::optional<double> held = generatorFrequency(b);
+    const std::optional<double> held = pausedAfterItsPoints();
     ASSERT_TRUE(held.has_value());
+    RunBench& b = *bench_;
     const std::vector<model::ResultPoint>& points = model::theResults().points();
     ASSERT_TRUE(std::any_of(points.begin(), points.end(),
                             [&](const model::ResultPoint& p) { return std::abs(p.freq - *held) < 0.0005; }))
         << "the point held, " << *held << " MHz, has no row";
     const QString expected = QStringLiteral("above ") + frequencyText(*held) + QStringLiteral(" to ") +
-                             frequencyText(stopFrequency(GetParam()));
+                             frequencyText(shell::settingsOf(GetParam()).StopFreq);
     b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
     b.abortByOperator(RunKind::Test);
     ASSERT_TRUE(b.runToRest());

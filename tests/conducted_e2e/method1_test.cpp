@@ -24,6 +24,21 @@ protected:
         stop = 30;
         dwell2 = 1700;
     }
+    // The table made on the jig, then the test's set-up on another load, the monitor sensor on the current
+    // probe, whose coupling grows over the band; the questions of its end answered: the sweep not saved, the
+    // corrected table saved as tabc_10_cp, the second sweep as `secondSweep` says.
+    void probeTestAfterCalibration(int secondSweep) {
+        openOnBench();
+        calibrate();
+        EXPECT_TRUE(bench->set("conducted.eut-impedance", "10"));
+        EXPECT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
+        EXPECT_TRUE(bench->set("conducted.monitor", "probe"));
+        choose(4, "BENCHCP");
+        dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
+        dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+        dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
+        dialogs.whenText("Would you like to start the second sweep").answer(secondSweep);
+    }
 };
 
 TEST_F(CondMethod1, LevelsOnTheProbeSavesTheCorrectedTableAndReplaysIt) {
@@ -109,17 +124,8 @@ TEST_F(CondMethod1, LevelsOnTheProbeSavesTheCorrectedTableAndReplaysIt) {
 // (in the results file too, and in the PDF's results table), and the second sweep, which reads the current
 // on the probe as the first did, records it in its rows and draws it on the chart's current scale.
 TEST_F(CondMethod1, EachRowSaysItsSweepAndTheSecondSweepRecordsTheCurrentItReads) {
-    openOnBench();
-    calibrate();
+    probeTestAfterCalibration(vbYes);
     const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
-    ASSERT_TRUE(bench->set("conducted.eut-impedance", "10"));
-    ASSERT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
-    ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
-    choose(4, "BENCHCP");
-    dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
-    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
-    dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
-    dialogs.whenText("Would you like to start the second sweep").answer(vbYes);
     // the monitor's read-out as each row of the second sweep is recorded
     QStringList monitorShown;
     runcore::watchResultPoints([&](const model::ResultPoint& p) {
@@ -183,17 +189,8 @@ TEST_F(CondMethod1, EachRowSaysItsSweepAndTheSecondSweepRecordsTheCurrentItReads
 // generator held when it was accepted: the level its corrected table keeps for that row, the frequency
 // of the row as the frequency read-out shows it.
 TEST_F(CondMethod1, EachAcceptedPointIsRecordedAtTheFrequencyAndLevelItWasAcceptedAt) {
-    openOnBench();
-    calibrate();
+    probeTestAfterCalibration(vbNo);
     const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
-    ASSERT_TRUE(bench->set("conducted.eut-impedance", "10"));
-    ASSERT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
-    ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
-    choose(4, "BENCHCP");
-    dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
-    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
-    dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
-    dialogs.whenText("Would you like to start the second sweep").answer(vbNo);
     testsupport::RowWatch watched(*bench);
     startTest(1);
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();

@@ -108,6 +108,10 @@ public:
     bool rfNeverOn() { return testBench().simulatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty(); }
 };
 
+// The bench of a run of this kind, set up: a radiated test runs from its level table (the coupler pair
+// read at each point), the others as their bench lays them out.
+std::unique_ptr<RunBench> benchOfRun(App app, RunKind kind);
+
 std::unique_ptr<RunBench> makeRadiatedBench();
 std::unique_ptr<RunBench> makeConductedBench();
 std::unique_ptr<RunBench> makeAutomotiveBench();
