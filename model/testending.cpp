@@ -45,6 +45,9 @@ const ResultEvent* lastEvent(const RunResults& results, const QString& kind) {
     return found == events.rend() ? nullptr : &*found;
 }
 
+// A row whose EUT monitor failed there tells nothing of the EUT at that frequency: it was not tested.
+bool eutToldAt(const ResultPoint& p) { return !p.eut || p.eut->verdict != EutChannelFailed; }
+
 }  // namespace
 
 std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps) {
@@ -76,7 +79,7 @@ std::vector<TestSpan> rowSpans(const TestSettings& s) {
 bool recordedIn(const RunResults& results, const TestSpan& span, float mhz) {
     const std::vector<ResultPoint>& points = results.points();
     return std::any_of(points.begin(), points.end(), [&](const ResultPoint& p) {
-        return p.position == 0 && p.row == span.row && p.sweep == span.sweep && sameKhz(p.freq, mhz);
+        return p.position == 0 && p.row == span.row && p.sweep == span.sweep && sameKhz(p.freq, mhz) && eutToldAt(p);
     });
 }
 

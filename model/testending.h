@@ -48,7 +48,8 @@ std::vector<TestSpan> rowSpans(const TestSettings& s);
 // point was measured whole) is no part of it: the rest begins above it ("above 112.568 MHz to 200.000
 // MHz"), and a span measured to its stop has no rest. Empty without spans, or when nothing is left.
 QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz, const RunResults& results);
-// Whether the results hold a row of `span` at `mhz` (to the kHz the generator is sent).
+// Whether the results hold a row of `span` at `mhz` (to the kHz the generator is sent) that tells the EUT's
+// state there: a row where its monitor failed does not, so that frequency was not tested.
 bool recordedIn(const RunResults& results, const TestSpan& span, float mhz);
 
 // How a test that did not run to its end ended.

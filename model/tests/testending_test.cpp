@@ -65,11 +65,13 @@ TEST(model_TestEnding, WhatATestThatStoppedShortDidNotTest) {
 
 // A point measured whole (its row in the results) is tested: the untested range begins above the last
 // frequency recorded where the test stood, in the span (sweep, multi-scan row) it stood in; a span measured
-// to its stop leaves nothing.
+// to its stop leaves nothing. A row where the EUT's monitor failed tells nothing of the EUT there: that
+// frequency was not tested.
 TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
     struct Row {
         float mhz;
         int row = 0, sweep = 0;
+        const char* eut = nullptr;  // the row's EUT verdict (none: the EUT not watched)
     };
     struct Case {
         const char* name;
@@ -100,6 +102,10 @@ TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
          "10.000 MHz to 30.000 MHz (second sweep)"},
         {"a row measured to its stop", rowSpans(threeRows()), 0, 200, {{200, 1}},
          "900.000 MHz (row 2), 1000.000 MHz to 2000.000 MHz (row 3)"},
+        {"the EUT told GO at the point", sweepSpans(singleSweep(0.15f, 400), 1), 0, 1.331f,
+         {{1.319f, 0, 0, "GO"}, {1.331f, 0, 0, "GO"}}, "above 1.331 MHz to 400.000 MHz"},
+        {"the EUT's monitor failed at the point", sweepSpans(singleSweep(0.15f, 400), 1), 0, 1.331f,
+         {{1.319f, 0, 0, "GO"}, {1.331f, 0, 0, "channel failed"}}, "1.331 MHz to 400.000 MHz"},
         {"another row's point at the frequency", rowSpans(threeRows()), 2, 1500, {{1500, 1}},
          "1500.000 MHz to 2000.000 MHz (row 3)"},
     };
@@ -107,8 +113,11 @@ TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
     for (const Case& c : cases) {
         RunResults results;
         results.begin();
-        for (const Row& r : c.rows)
-            results.addPoint({.at = {}, .freq = r.mhz, .level = -10, .readings = {}, .row = r.row, .sweep = r.sweep});
+        for (const Row& r : c.rows) {
+            ResultPoint p{.at = {}, .freq = r.mhz, .level = -10, .readings = {}, .row = r.row, .sweep = r.sweep};
+            if (r.eut) p.eut = EutResult{.verdict = QLatin1String(r.eut)};
+            results.addPoint(std::move(p));
+        }
         EXPECT_EQ(untestedText(c.spans, c.current, c.endMhz, results), QLatin1String(c.untested)) << c.name;
     }
 }
