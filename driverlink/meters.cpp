@@ -287,7 +287,9 @@ MeterReading DriverLink::conductedPowerReading(bool wantForwardDbm) {
         const double v = std::sqrt(50.0 * monitor * pmAttFactor()) * (s.envImp150 ? 6.0 : 2.0);
         r.monitor = Readout::words(model::CondFormatVoltage(static_cast<float>(v)), v, QStringLiteral("V"));
         result = v;
-    } else if (isSet(store().CurrentProbeRun)) {
+    } else if (isSet(store().CurrentProbeRun) || (isSet(store().SecondSweep) && isSet(store().MeasureActive))) {
+        // a test on the current probe, in its levelled sweep and in the second from its corrected table:
+        // the monitor reads the probe
         const double v = std::sqrt(50.0 * monitor * pmAttFactor());
         const double x =
             150.0 * v / std::pow(10.0, model::CondProbeFactorAt(store().ProbeData, store().CurFreq) / 20.0);

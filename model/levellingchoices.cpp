@@ -14,6 +14,8 @@ namespace tarvo::model {
 namespace {
 
 const QString kPrescribed = QStringLiteral("prescribed");
+// How a "Settling" event found at the longest settle time ends.
+const QString kBeyondLongest = QStringLiteral("the longest settle time the program gives: the instruments need more");
 
 // One key of the file: its name, how its value is read into the choices (false: a value it does not
 // take) and how it is written (empty: the line is left out, so a file with the choice off reads as it did
@@ -80,6 +82,8 @@ const Key kKeys[] = {
      }},
 };
 
+bool isSettleTime(const Key& k) { return qstrcmp(k.name, "SettleTime") == 0; }
+
 const Key* keyNamed(const QString& name) {
     for (const Key& k : kKeys)
         if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) return &k;
@@ -144,19 +148,41 @@ QStringList levellingChoicesLines(const LevellingChoices& choices) {
     return lines;
 }
 
+namespace {
+
+// What a settle time is stated with after its value: how the run's instruments made it what it ended at.
+QString settlingNote(const LevellingChoices& choices, const SettlingEnded& ended, bool lengthened) {
+    const int longest = LevellingChoices::MostSettleMs;
+    if (lengthened && ended.neededMore)
+        return QStringLiteral(
+                   " (lengthened from %1 ms: the instruments settled slower, and needed more than %2 ms, "
+                   "the longest settle time the program gives)")
+            .arg(*choices.settleMs)
+            .arg(longest);
+    if (lengthened)
+        return QStringLiteral(" (lengthened from %1 ms: the instruments settled slower)").arg(*choices.settleMs);
+    if (ended.neededMore)
+        return QStringLiteral(" (the instruments needed more: %1 ms is the longest settle time the program gives)")
+            .arg(longest);
+    return {};
+}
+
+}  // namespace
+
 std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration,
-                                             std::optional<int> endedSettleMs) {
-    LevellingChoices ended = choices;
-    const bool lengthened = choices.settleMs && endedSettleMs && *endedSettleMs != *choices.settleMs;
-    if (lengthened) ended.settleMs = endedSettleMs;
+                                             const SettlingEnded& ended) {
+    LevellingChoices ran = choices;
+    const bool lengthened = choices.settleMs && ended.settleMs && *ended.settleMs != *choices.settleMs;
+    if (lengthened) ran.settleMs = ended.settleMs;
+    const bool neededMore = choices.settleMs && ended.neededMore;
     std::vector<StatedChoice> stated;
     for (const Key& k : kKeys) {
         if (k.calibrationOnly && !calibration) continue;
-        QString value = k.write(ended);
+        QString value = k.write(ran);
         if (value.isEmpty()) value = kPrescribed;  // a choice the file leaves out is the prescribed one
         if (value != kPrescribed) value += QLatin1String(k.unit);
-        if (lengthened && k.write(ended) != k.write(choices))
-            value += QStringLiteral(" (lengthened from %1 ms: the instruments settled slower)").arg(*choices.settleMs);
+        if (isSettleTime(k) && (lengthened || neededMore))
+            value += settlingNote(choices, {ran.settleMs, neededMore}, lengthened);
         stated.emplace_back(QLatin1String(k.stated), value);
     }
     return stated;
@@ -169,15 +195,19 @@ QString levellingStatementLine(const LevellingChoices& choices, bool calibration
     return items.join(QStringLiteral("; "));
 }
 
-QStringList levellingReportLines(const LevellingChoices& choices, bool calibration, std::optional<int> endedSettleMs) {
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration, const SettlingEnded& ended) {
     QStringList lines{QString(), QStringLiteral("Levelling choices:")};
-    for (const auto& [label, value] : levellingStatement(choices, calibration, endedSettleMs))
+    for (const auto& [label, value] : levellingStatement(choices, calibration, ended))
         lines << QLatin1Char('\t') + label + QStringLiteral(": ") + value;
     return lines;
 }
 
 QString slowerSettlingText(int fromMs, int toMs) {
     return QStringLiteral("settling slower than set: %1 ms -> %2 ms").arg(fromMs).arg(toMs);
+}
+
+QString settlingBeyondLongestText(int ms) {
+    return QStringLiteral("settling slower than %1 ms, ").arg(ms) + kBeyondLongest;
 }
 
 namespace {
@@ -210,14 +240,22 @@ std::optional<int> settleTimeAfter(const QString& event) {
 
 }  // namespace
 
+SettlingEnded settlingEndedOf(const RunResults& results) {
+    SettlingEnded ended;
+    for (const ResultEvent& e : results.events()) {
+        if (e.kind != kSettlingEvent) continue;
+        if (const std::optional<int> after = settleTimeAfter(e.text)) ended.settleMs = after;
+        if (e.text.endsWith(kBeyondLongest)) ended.neededMore = true;
+    }
+    return ended;
+}
+
 QStringList levellingDeviations(const RunResults& results) {
     std::optional<std::pair<LevellingChoices, bool>> stated;
-    std::optional<int> ended;
-    for (const ResultEvent& e : results.events()) {
+    for (const ResultEvent& e : results.events())
         if (e.kind == kLevellingEvent && !stated) stated = choicesStated(e.text);
-        if (const std::optional<int> after = settleTimeAfter(e.text); e.kind == kSettlingEvent && after) ended = after;
-    }
     if (!stated) return {};
+    const SettlingEnded ended = settlingEndedOf(results);
     const auto& [choices, calibration] = *stated;
     const std::vector<StatedChoice> prescribed = levellingStatement(LevellingChoices{}, calibration);
     const std::vector<StatedChoice> ran = levellingStatement(choices, calibration, ended);

@@ -77,21 +77,32 @@ QStringList levellingChoicesLines(const LevellingChoices& choices);
 // instruments settled slower than set; the settle time is then that one, said lengthened ("6400 ms
 // (lengthened from 100 ms: the instruments settled slower)").
 using StatedChoice = std::pair<QString, QString>;
+// How a run's settling ended: the settle time it ended with, and whether its instruments needed more than
+// the longest settle time the program gives (found slower than it; the settle time could not be lengthened).
+// The settle time is then stated with that said ("10000 ms (the instruments needed more: 10000 ms is the
+// longest settle time the program gives)").
+struct SettlingEnded {
+    std::optional<int> settleMs;
+    bool neededMore = false;
+};
 std::vector<StatedChoice> levellingStatement(const LevellingChoices& choices, bool calibration,
-                                             std::optional<int> endedSettleMs = std::nullopt);
+                                             const SettlingEnded& ended = {});
 // The same on one line: "Levelling: stepped; Settling: prescribed; ...".
 QString levellingStatementLine(const LevellingChoices& choices, bool calibration);
 // The lines a calibration's report gives them after its own: an empty line, "Levelling choices:", then
 // TAB "Levelling: stepped" ... a line each.
-QStringList levellingReportLines(const LevellingChoices& choices, bool calibration,
-                                 std::optional<int> endedSettleMs = std::nullopt);
+QStringList levellingReportLines(const LevellingChoices& choices, bool calibration, const SettlingEnded& ended = {});
 
 // The events a run's results keep of its levelling: its choices first ("Levelling", the statement on one
 // line), and each time its instruments were found settling slower than the settle time ("Settling",
-// "settling slower than set: 100 ms -> 200 ms").
+// "settling slower than set: 100 ms -> 200 ms"; at the longest settle time, which cannot be lengthened,
+// "settling slower than 10000 ms, the longest settle time the program gives: the instruments need more").
 inline const QString kLevellingEvent = QStringLiteral("Levelling");
 inline const QString kSettlingEvent = QStringLiteral("Settling");
 QString slowerSettlingText(int fromMs, int toMs);
+QString settlingBeyondLongestText(int ms);
+// How the settling of the run of these results ended, as its "Settling" events say.
+SettlingEnded settlingEndedOf(const RunResults& results);
 // The deviations from the prescribed method a run's results show: each choice its levelling event states
 // other than the prescribed one ("Levelling: computed", "Calibration pace: instruments" ...), the settle
 // time as the run ended with it. None for a run with every choice prescribed, or whose results name none.

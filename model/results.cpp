@@ -1,6 +1,7 @@
 #include "model/results.h"
 
 #include "model/modelmessages.h"
+#include "model/runtimes.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/clock.h"
 
@@ -33,10 +34,21 @@ constexpr LevellingName kLevellingNames[] = {
     {LevellingOutcome::CurrentLimit, "current limit"},
 };
 
-// The columns before the readings and after them.
-const QStringList kLeadingHeadings = {
-    QStringLiteral("Time"),     QStringLiteral("Elapsed (s)"),     QStringLiteral("Row"),
-    QStringLiteral("Position"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Generator level (dBm)")};
+// The columns before the readings and after them; the fields a row has there, in that order.
+const QStringList kLeadingHeadings = {QStringLiteral("Time"),
+                                      QStringLiteral("Elapsed (s)"),
+                                      QStringLiteral("Sweep"),
+                                      QStringLiteral("Row"),
+                                      QStringLiteral("Position"),
+                                      QStringLiteral("Frequency (MHz)"),
+                                      QStringLiteral("Generator level (dBm)")};
+enum Leading { kTimeField, kElapsedField, kSweepField, kRowField, kPositionField, kFreqField, kLevelField };
+// The columns of a file written before the sweep had its own (each row then of a single sweep).
+const QStringList kLeadingHeadingsWithoutSweep = [] {
+    QStringList h = kLeadingHeadings;
+    h.removeAt(kSweepField);
+    return h;
+}();
 const QStringList kTrailingHeadings = {QStringLiteral("Levelling"), QStringLiteral("Event"), QStringLiteral("Note")};
 // The EUT columns: the verdict first, the channels, then these.
 const QString kEutHeading = QStringLiteral("EUT");
@@ -89,7 +101,8 @@ QStringList eutFields(const std::optional<EutResult>& e, const EutColumns& colum
 QStringList pointFields(const ResultPoint& p, const std::vector<ReadingColumn>& columns,
                         const std::optional<EutColumns>& eut) {
     QStringList f = timeFields(p.at);
-    f << countText(p.row) << countText(p.position) << resultNumber(p.freq) << resultNumber(p.level);
+    f << countText(p.sweep) << countText(p.row) << countText(p.position) << resultNumber(p.freq)
+      << resultNumber(p.level);
     for (const ReadingColumn& c : columns) f << valueIn(p.readings, c);
     if (eut) f << eutFields(p.eut, *eut);
     f << levellingText(p.levelling) << QString() << QString();
@@ -99,7 +112,7 @@ QStringList pointFields(const ResultPoint& p, const std::vector<ReadingColumn>& 
 QStringList eventFields(const ResultEvent& e, const std::vector<ReadingColumn>& columns,
                         const std::optional<EutColumns>& eut) {
     QStringList f = timeFields(e.at);
-    f << QString() << QString() << optionalNumber(e.freq) << optionalNumber(e.level);
+    f << QString() << QString() << QString() << optionalNumber(e.freq) << optionalNumber(e.level);
     for (qsizetype i = 0; i < qsizetype(columns.size()) + eutWidth(eut); ++i) f << QString();
     f << QString() << e.kind << e.text;
     return f;
@@ -185,18 +198,20 @@ QStringList EutColumns::headings() const {
 
 // ---- the record ---------------------------------------------------------------------------------------------
 
-void RunResults::begin() {
+void RunResults::begin(std::optional<qint64> startMs) {
     *this = RunResults{};
-    startTime_ = QDateTime::currentDateTime();
-    startMs_ = Clock::instance().nowMs();
+    startMs_ = startMs.value_or(Clock::instance().nowMs());
+    startTime_ = startMs ? runTimes().timeAt(*startMs) : QDateTime::fromMSecsSinceEpoch(Clock::instance().wallMs());
     begun_ = true;
 }
 
-ResultTime RunResults::now() const {
+ResultTime RunResults::timeAt(qint64 clockMs) const {
     if (!begun_) return {QDateTime::currentDateTime(), 0};
-    const qint64 ms = Clock::instance().nowMs() - startMs_;
+    const qint64 ms = clockMs - startMs_;
     return {startTime_.addMSecs(ms), double(ms) / 1000.0};
 }
+
+ResultTime RunResults::now() const { return timeAt(Clock::instance().nowMs()); }
 
 void RunResults::stampUnset(ResultTime& at) const {
     const ResultTime stamp = now();
@@ -383,7 +398,14 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
     std::vector<QStringList> rows;
     if (!parseCsv(QString::fromUtf8(content), rows)) return fail(QStringLiteral("a quoted field never ends"));
     if (rows.empty()) return fail(QStringLiteral("no header row"));
-    const QStringList& head = rows.front();
+    QStringList head = rows.front();
+    // a file without the sweep's column reads as one whose rows name no sweep
+    const bool withoutSweep = head.mid(0, kLeadingHeadingsWithoutSweep.size()) == kLeadingHeadingsWithoutSweep;
+    const auto sweepAdded = [withoutSweep](QStringList fields, const QString& sweep = QString()) {
+        if (withoutSweep && fields.size() > kSweepField) fields.insert(kSweepField, sweep);
+        return fields;
+    };
+    head = sweepAdded(head, kLeadingHeadings[kSweepField]);
     const qsizetype fixed = kLeadingHeadings.size() + kTrailingHeadings.size();
     if (head.size() < fixed || head.mid(0, kLeadingHeadings.size()) != kLeadingHeadings ||
         head.mid(head.size() - kTrailingHeadings.size()) != kTrailingHeadings)
@@ -405,21 +427,25 @@ bool parseResultsCsv(const QByteArray& bytes, RunResults& out, QString* error) {
 
     RunResults results;
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const QStringList& f = rows[r];
-        if (f.size() != head.size())
-            return fail(
-                QStringLiteral("row %1 has %2 fields, the header %3").arg(r + 1).arg(f.size()).arg(head.size()));
-        const ResultTime at = timeOf(f[0], f[1]);
+        if (rows[r].size() != rows.front().size())
+            return fail(QStringLiteral("row %1 has %2 fields, the header %3")
+                            .arg(r + 1)
+                            .arg(rows[r].size())
+                            .arg(rows.front().size()));
+        const QStringList f = sweepAdded(rows[r]);
+        const ResultTime at = timeOf(f[kTimeField], f[kElapsedField]);
         if (!f[levelling + 1].isEmpty()) {
-            results.addEvent({at, f[levelling + 1], numberOf(f[4]), numberOf(f[5]), f[levelling + 2]});
+            results.addEvent(
+                {at, f[levelling + 1], numberOf(f[kFreqField]), numberOf(f[kLevelField]), f[levelling + 2]});
             continue;
         }
         ResultPoint p;
         p.at = at;
-        p.row = f[2].toInt();
-        p.position = f[3].toInt();
-        p.freq = numberOf(f[4]).value_or(0);
-        p.level = numberOf(f[5]).value_or(0);
+        p.sweep = f[kSweepField].toInt();
+        p.row = f[kRowField].toInt();
+        p.position = f[kPositionField].toInt();
+        p.freq = numberOf(f[kFreqField]).value_or(0);
+        p.level = numberOf(f[kLevelField]).value_or(0);
         for (std::size_t c = 0; c < columns.size(); ++c)
             if (const auto v = numberOf(f[first + qsizetype(c)]))
                 p.readings.push_back({columns[c].name, columns[c].unit, v});

@@ -1,9 +1,9 @@
 #pragma once
 // What a run measured, kept for the lab: one row per recorded point (its time, frequency, generator
-// level, every reading with its unit, how the levelling ended, the multi-scan row, the calibration
-// position; when the run watched the EUT, its verdict, each monitor channel's value, the operator's
-// comment and the threshold searched) and the run's events, each at its time. Written beside the run's
-// report as a results file
+// level, every reading with its unit, how the levelling ended, the sweep of a test that sweeps twice,
+// the multi-scan row, the calibration position; when the run watched the EUT, its verdict, each monitor
+// channel's value, the operator's comment and the threshold searched) and the run's events, each at its
+// time. Written beside the run's report as a results file
 // ("Reports/Title.csv": UTF-8, one header row, RFC 4180 quoting, "." decimals whatever the locale),
 // whole, as every file. The PDF report reads the same record.
 //
@@ -87,6 +87,7 @@ struct ResultPoint {
     int row = 0;                     // multi-scan row, from 1 (0: a single scan)
     int position = 0;                // calibration position, from 1 (0: a test)
     std::optional<EutResult> eut{};  // none: the run did not watch the EUT here
+    int sweep = 0;                   // the sweep of a test that sweeps its range twice, from 1 (0: one sweep)
     bool operator==(const ResultPoint&) const = default;
 };
 
@@ -121,8 +122,12 @@ struct EutColumns {
 
 class RunResults {
 public:
-    // Starts anew with no entries; elapsed times count from now.
-    void begin();
+    // Starts anew with no entries; elapsed times count from `startMs` on the program's clock (a run's: the
+    // beginning of its time, model::runTimes, each entry then in the wall clock's time its times are told
+    // in), else from now.
+    void begin(std::optional<qint64> startMs = std::nullopt);
+    // The time of an entry at a reading of the program's clock (the run's end, stated at its moment).
+    ResultTime timeAt(qint64 clockMs) const;
     // Appends an entry; one without its time gets the time of now.
     void addPoint(ResultPoint point);
     void addEvent(ResultEvent event);
@@ -170,8 +175,9 @@ RunResults& theResults();
 
 // ---- the results file ---------------------------------------------------------------------------------
 
-// The fixed columns, then one per reading column, the EUT columns when there are, then "Levelling",
-// "Event", "Note".
+// The fixed columns ("Time", "Elapsed (s)", "Sweep", "Row", "Position", "Frequency (MHz)", "Generator level
+// (dBm)"), then one per reading column, the EUT columns when there are, then "Levelling", "Event", "Note".
+// A file written before the "Sweep" column reads back as one of a single sweep.
 QStringList resultsCsvHeadings(const std::vector<ReadingColumn>& readings,
                                const std::optional<EutColumns>& eut = std::nullopt);
 // The whole file: UTF-8 with its byte-order mark (spreadsheets then read the note's letters right),

@@ -5,6 +5,7 @@
 #include "model/runsteps.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvo::model {
 
@@ -21,10 +22,15 @@ bool within(const TestSpan& s, float mhz) {
     return std::min(s.startMhz, s.stopMhz) <= mhz && mhz <= std::max(s.startMhz, s.stopMhz);
 }
 
-QString spanText(float from, const TestSpan& s) {
-    QString text = from == s.stopMhz ? mhzText(from) : mhzText(from) + QStringLiteral(" to ") + mhzText(s.stopMhz);
+// The span from `from` on (`above`: from above it, `from` itself measured) to its stop.
+QString spanText(float from, const TestSpan& s, bool above = false) {
+    const QString first = above ? QStringLiteral("above ") + mhzText(from) : mhzText(from);
+    QString text = from == s.stopMhz && !above ? first : first + QStringLiteral(" to ") + mhzText(s.stopMhz);
     return s.label.isEmpty() ? text : text + QStringLiteral(" (") + s.label + QLatin1Char(')');
 }
+
+// Two frequencies the same to the kHz the generator is sent.
+bool sameKhz(float a, float b) { return std::abs(double(a) - double(b)) < 0.0005; }
 
 // A text as a sentence: a full stop after it unless it has one.
 QString sentence(const QString& text) {
@@ -39,16 +45,22 @@ const ResultEvent* lastEvent(const RunResults& results, const QString& kind) {
     return found == events.rend() ? nullptr : &*found;
 }
 
+// A row whose EUT monitor failed there tells nothing of the EUT at that frequency: it was not tested.
+bool eutToldAt(const ResultPoint& p) { return !p.eut || p.eut->verdict != EutChannelFailed; }
+
 }  // namespace
 
 std::vector<TestSpan> sweepSpans(const TestSettings& s, int sweeps) {
     static const QString kSweepLabels[] = {QStringLiteral("first sweep"), QStringLiteral("second sweep")};
     std::vector<TestSpan> spans;
-    for (int i = 0; i < std::max(sweeps, 1); ++i)
-        spans.push_back(spanOf(s.CWOn != 0, s.CWFreq, s.StartFreq, s.StopFreq,
+    for (int i = 0; i < std::max(sweeps, 1); ++i) {
+        TestSpan span = spanOf(s.CWOn != 0, s.CWFreq, s.StartFreq, s.StopFreq,
                                sweeps == 2  ? kSweepLabels[i]
                                : sweeps > 2 ? QStringLiteral("sweep %1").arg(i + 1)
-                                            : QString()));
+                                            : QString());
+        span.sweep = sweeps > 1 ? i + 1 : 0;
+        spans.push_back(span);
+    }
     return spans;
 }
 
@@ -56,17 +68,35 @@ std::vector<TestSpan> rowSpans(const TestSettings& s) {
     std::vector<TestSpan> spans;
     for (int row = 0; row < scanRowsInUse(s); ++row) {
         const auto i = std::size_t(row);
-        spans.push_back(spanOf(s.MsCWOn[i] != 0, s.MsCWFreq[i], s.MsStartFreq[i], s.MsStopFreq[i],
-                               QStringLiteral("row %1").arg(row + 1)));
+        TestSpan span = spanOf(s.MsCWOn[i] != 0, s.MsCWFreq[i], s.MsStartFreq[i], s.MsStopFreq[i],
+                               QStringLiteral("row %1").arg(row + 1));
+        span.row = row + 1;
+        spans.push_back(span);
     }
     return spans;
 }
 
-QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz) {
+bool recordedIn(const RunResults& results, const TestSpan& span, float mhz) {
+    const std::vector<ResultPoint>& points = results.points();
+    return std::any_of(points.begin(), points.end(), [&](const ResultPoint& p) {
+        return p.position == 0 && p.row == span.row && p.sweep == span.sweep && sameKhz(p.freq, mhz) && eutToldAt(p);
+    });
+}
+
+QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz, const RunResults& results) {
     if (spans.empty()) return {};
     const std::size_t at = std::size_t(std::clamp(current, 0, int(spans.size()) - 1));
-    // the span the test stood in from where it stood (all of it when it stood elsewhere), then the rest
-    QStringList parts{spanText(within(spans[at], endMhz) ? endMhz : spans[at].startMhz, spans[at])};
+    const TestSpan& standing = spans[at];
+    // the span the test stood in from where it stood (all of it when it stood elsewhere): from above that
+    // frequency when its point has its row, nothing when that row is the span's last; then the spans after it
+    QStringList parts;
+    if (!within(standing, endMhz)) {
+        parts << spanText(standing.startMhz, standing);
+    } else if (!recordedIn(results, standing, endMhz)) {
+        parts << spanText(endMhz, standing);
+    } else if (!sameKhz(endMhz, standing.stopMhz)) {
+        parts << spanText(endMhz, standing, true);
+    }
     for (std::size_t i = at + 1; i < spans.size(); ++i) parts << spanText(spans[i].startMhz, spans[i]);
     return parts.join(QStringLiteral(", "));
 }

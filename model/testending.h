@@ -7,7 +7,7 @@
 // from the method name that part of the range.
 //
 //   std::vector<model::TestSpan> spans = model::sweepSpans(settings, 1);   // the run starts
-//   results.addEvent({.kind = model::kNotTestedEvent, .text = model::untestedText(spans, 0, 112.568f)});
+//   results.addEvent({.kind = model::kNotTestedEvent, .text = model::untestedText(spans, 0, 112.568f, results)});
 //   if (std::optional<model::TestEnding> e = model::endedShort(results)) ... e->text() ...
 #include "model/testsettings.h"
 
@@ -27,10 +27,12 @@ inline const QString kNotTestedEvent = QStringLiteral("Not tested");
 inline const QString kTestFinished = QStringLiteral("Test finished");
 
 // A part of a test's frequency range: a sweep from its start to its stop, or a CW frequency (start and
-// stop alike); `label` names it among several ("row 2", "second sweep"), empty for a test's one sweep.
+// stop alike); `label` names it among several ("row 2", "second sweep"), empty for a test's one sweep;
+// `row` and `sweep` are what the results' rows of its points hold (ResultPoint::row, ::sweep).
 struct TestSpan {
     float startMhz = 0, stopMhz = 0;
     QString label;
+    int row = 0, sweep = 0;
     bool operator==(const TestSpan&) const = default;
 };
 
@@ -42,8 +44,13 @@ std::vector<TestSpan> rowSpans(const TestSettings& s);
 
 // What a test did not test when it ended at `endMhz` in span `current` (from 0): the rest of that span
 // from `endMhz` on, and every span after it: "112.568 MHz to 200.000 MHz"; "45.000 MHz to 80.000 MHz (row
-// 1), 80.000 MHz to 200.000 MHz (row 2)". Empty without spans.
-QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz);
+// 1), 80.000 MHz to 200.000 MHz (row 2)". A frequency that has its row in the results (recordedIn: its
+// point was measured whole) is no part of it: the rest begins above it ("above 112.568 MHz to 200.000
+// MHz"), and a span measured to its stop has no rest. Empty without spans, or when nothing is left.
+QString untestedText(const std::vector<TestSpan>& spans, int current, float endMhz, const RunResults& results);
+// Whether the results hold a row of `span` at `mhz` (to the kHz the generator is sent) that tells the EUT's
+// state there: a row where its monitor failed does not, so that frequency was not tested.
+bool recordedIn(const RunResults& results, const TestSpan& span, float mhz);
 
 // How a test that did not run to its end ended.
 struct TestEnding {

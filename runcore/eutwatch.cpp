@@ -569,6 +569,7 @@ void EutWatch::keepAsRow(const HeldPoint& point, const model::EutResult& result)
     row.freq = frequencyAsSent(point.freqMhz);
     row.level = levelAsSent(point.levelDbm);
     row.row = last ? last->row : 0;
+    row.sweep = last ? last->sweep : 0;
     row.eut = result;
     results.addPoint(std::move(row));
 }

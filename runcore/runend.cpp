@@ -1,6 +1,8 @@
 #include "runcore/runend.h"
 
 #include "driverlink/replies.h"
+#include "model/results.h"
+#include "model/runtimes.h"
 #include "model/testending.h"
 #include "model/textfiles.h"
 #include "runcore/outcome.h"
@@ -14,9 +16,28 @@
 
 namespace tarvo::runcore {
 
+// ---- the run's time -------------------------------------------------------------------------------------
+
+void endRunTime(RunContext& ctx) {
+    shell::endTestTime();
+    ctx.progress().stopTime(model::runTimes().endMs());
+}
+
+void runTimeGoesOn(RunContext& ctx) {
+    shell::testTimeGoesOn();
+    ctx.progress().timeGoesOn();
+}
+
+QDateTime runEndTime(RunContext& ctx) {
+    if (!model::runTimes().ended()) endRunTime(ctx);
+    return model::runTimes().endTime();
+}
+
 driverlink::Outcome fieldOffFirst(RunContext& ctx) {
     driverlink::DriverLink& link = ctx.link();
-    if (ended(link.rfOff())) return driverlink::Outcome::RunEnded;
+    const driverlink::Outcome rf = link.rfOff();
+    endRunTime(ctx);  // the run ends with its RF off, before anything of its end
+    if (ended(rf)) return driverlink::Outcome::RunEnded;
     return link.modOff();
 }
 
@@ -95,11 +116,12 @@ void closeTestReport(RunContext& ctx, const TestEnd& end) {
     if (!ctx.eut().nogoLines().isEmpty())
         model::AppendToFile(ctx.store().TestLogFile, ctx.eut().nogoLines().join(QStringLiteral("\r\n")), false);
     ctx.eut().end();
-    if (end.kind != TestEndKind::Finished)
-        addResultEventAtGenerator(ctx, model::kNotTestedEvent,
-                                  model::untestedText(ctx.testSpans, ctx.progress().pass(), frequencyAsSent(endsAt)),
-                                  endsAt);
-    addResultEventAtGenerator(ctx, model::kEndEvent, line.isEmpty() ? model::kTestFinished : line, endsAt);
+    const QString untested =
+        end.kind == TestEndKind::Finished
+            ? QString()
+            : model::untestedText(ctx.testSpans, ctx.progress().pass(), frequencyAsSent(endsAt), model::theResults());
+    if (!untested.isEmpty()) addRunEndEvent(ctx, model::kNotTestedEvent, untested, endsAt);
+    addRunEndEvent(ctx, model::kEndEvent, line.isEmpty() ? model::kTestFinished : line, endsAt);
     if (end.kind != TestEndKind::Finished) ctx.progress().stop();
     finishResults(ctx, ctx.store().TestLogFile);
     shell::lastRun().endLine = line;

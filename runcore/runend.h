@@ -19,15 +19,32 @@
 #include "model/testsettings.h"
 #include "runcore/runcontext.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace tarvo::runcore {
 
-// RF off (the generator confirms it by its status) and modulation off, through the run's driver link.
-// RunEnded when a command failed: the communication-error routine has told the operator and ended the
-// run. An end under way goes on whatever it answers (goesOn: the end ends nothing twice); an end that
-// would go on to the next row or a question stops there.
+// RF off (the generator confirms it by its status) and modulation off, through the run's driver link;
+// the run's time stops with the RF off (endRunTime). RunEnded when a command failed: the
+// communication-error routine has told the operator and ended the run. An end under way goes on whatever
+// it answers (goesOn: the end ends nothing twice); an end that would go on to the next row or a question
+// stops there (a run that goes on to its next row takes its time up again: runTimeGoesOn).
 [[nodiscard]] driverlink::Outcome fieldOffFirst(RunContext& ctx);
+
+// ---- the run's time ------------------------------------------------------------------------------------
+
+// The run's time stops: at each end of a run where its RF goes off (fieldOffFirst), before any box,
+// question, table or report of its end. The elapsed time its report's end line states (the store's
+// TestStartTime, shell::endTestTime), its progress's and its results' end are this one moment; a call
+// after the first changes nothing (model::runTimes) but leaves the elapsed seconds in TestStartTime, as the
+// runs' ends do where they end.
+void endRunTime(RunContext& ctx);
+// The run's time runs on from its beginning: a second sweep after the first's end, the next multi-scan row
+// after the RF off of the row before.
+void runTimeGoesOn(RunContext& ctx);
+// The time the run ended, in the wall clock's time: what a calibration's report and table are named by.
+// A run whose end has not stopped its time yet (a table made before the window is given back) ends it now.
+QDateTime runEndTime(RunContext& ctx);
 
 // A table the calibration could not write (the operator was told by its path) is in use nowhere: the
 // settings name no table ("None"), so the next test asks for its table instead of replaying the one

@@ -1,5 +1,6 @@
 #include "runcore/runprogress.h"
 
+#include "model/runtimes.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
@@ -17,33 +18,36 @@ namespace tarvo::runcore {
 
 qint64 RunProgress::nowMs() const { return Clock::instance().nowMs(); }
 
-void RunProgress::begin(PassKind kind, std::vector<ProgressPass> passes) {
+void RunProgress::begin(PassKind kind, std::vector<ProgressPass> passes, std::optional<qint64> startMs) {
     *this = RunProgress{};
     begun_ = true;
     kind_ = kind;
     passes_ = std::move(passes);
-    startMs_ = nowMs();
+    startMs_ = startMs.value_or(nowMs());
 }
 
 void RunProgress::startPass(int index) {
     if (!begun_ || finished_) return;
     pass_ = std::clamp(index, 0, std::max(0, passes() - 1));
     pointInPass_ = 0;
-    lastPointActiveMs_ = -1;
 }
 
 void RunProgress::pointDone() {
     if (!begun_ || finished_ || pointInPass_ >= pointsInPass()) return;
-    const qint64 active = paceMs();
-    const qint64 dwellMs = passes_[std::size_t(pass_)].dwellMs;
+    const qint64 pace = paceMs();
+    // what this point took beyond its dwell since the point before: in its pass, what a point takes; the
+    // first of a pass after another, that and the move to its pass
     if (lastPointActiveMs_ >= 0) {
-        overheadSumMs_ += active - lastPointActiveMs_ - dwellMs;
-        ++samples_;
-    } else if (measured_ == 0) {
-        firstOverheadMs_ = active - dwellMs;
+        const qint64 beyondDwell = pace - lastPointActiveMs_ - passes_[std::size_t(pass_)].dwellMs;
+        if (pointInPass_ == 0) {
+            moveSumMs_ += beyondDwell;
+            ++moves_;
+        } else {
+            overheadSumMs_ += beyondDwell;
+            ++samples_;
+        }
     }
-    ++measured_;
-    lastPointActiveMs_ = active;
+    lastPointActiveMs_ = pace;
     ++pointInPass_;
 }
 
@@ -77,7 +81,7 @@ void RunProgress::finish() {
     if (!begun_ || finished_) return;
     endSearch();
     resume();
-    endMs_ = nowMs();
+    if (!timeStopped_) endMs_ = nowMs();
     finished_ = true;
     pass_ = std::max(0, passes() - 1);
     pointInPass_ = pointsInPass();
@@ -87,9 +91,21 @@ void RunProgress::stop() {
     if (!begun_ || finished_) return;
     endSearch();
     resume();
-    endMs_ = nowMs();
+    if (!timeStopped_) endMs_ = nowMs();
     finished_ = true;
     stopped_ = true;
+}
+
+void RunProgress::stopTime(qint64 atMs) {
+    if (!begun_ || finished_ || timeStopped_) return;
+    endSearch();
+    resume();
+    endMs_ = atMs >= startMs_ ? atMs : nowMs();  // an end before this progress began (a stage after the run's)
+    timeStopped_ = true;
+}
+
+void RunProgress::timeGoesOn() {
+    if (!finished_) timeStopped_ = false;
 }
 
 int RunProgress::pointsInPass() const { return passes_.empty() ? 0 : passes_[std::size_t(pass_)].points; }
@@ -114,7 +130,7 @@ int RunProgress::percent() const {
 
 qint64 RunProgress::elapsedMs() const {
     if (!begun_) return 0;
-    return (finished_ ? endMs_ : nowMs()) - startMs_;
+    return std::max<qint64>(0, (finished_ || timeStopped_ ? endMs_ : nowMs()) - startMs_);
 }
 
 qint64 RunProgress::activeMs() const {
@@ -126,18 +142,23 @@ qint64 RunProgress::searchMs() const { return searchSumMs_ + (searching() ? acti
 
 qint64 RunProgress::paceMs() const { return activeMs() - searchMs(); }
 
+qint64 RunProgress::moveMs() const { return moves_ ? std::max<qint64>(0, moveSumMs_ / moves_ - overheadMs()) : 0; }
+
 qint64 RunProgress::pointMs(int pass) const {
     return std::max<qint64>(0, passes_[std::size_t(pass)].dwellMs + overheadMs());
 }
 
 std::optional<qint64> RunProgress::remainingMs() const {
     if (!begun_ || total() <= 0 || stopped_) return std::nullopt;
-    if (finished_) return 0;
-    if (measured_ == 0) return std::nullopt;  // no pace yet: a point's dwell alone would promise too little
+    if (finished_ || done() >= total()) return 0;
+    if (timeStopped_) return std::nullopt;  // ended short of its total: nothing is left to come
+    // no pace yet (one point or none): a point's dwell alone would promise too little, and the time to the
+    // first point holds the start's own work
+    if (samples_ + moves_ == 0) return std::nullopt;
     qint64 left = qint64(std::max(0, pointsInPass() - pointInPass_)) * pointMs(pass_);
     int pointsLeft = std::max(0, pointsInPass() - pointInPass_);
     for (int i = pass_ + 1; i < passes(); ++i) {
-        left += qint64(passes_[std::size_t(i)].points) * pointMs(i);
+        left += qint64(passes_[std::size_t(i)].points) * pointMs(i) + moveMs();
         pointsLeft += passes_[std::size_t(i)].points;
     }
     // the points left search as often and as long as the points done did
@@ -148,7 +169,7 @@ std::optional<qint64> RunProgress::remainingMs() const {
 // ---- the texts ------------------------------------------------------------------------------------------------
 
 QString durationText(qint64 ms) {
-    const qint64 s = std::max<qint64>(0, (ms + 500) / 1000);
+    const qint64 s = model::RunTimes::wholeSeconds(ms);  // the one figure of a time, as the report states it
     const qint64 hours = s / 3600, minutes = s / 60 % 60, seconds = s % 60;
     const QLatin1Char zero('0');
     if (hours == 0) return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, zero);

@@ -1,10 +1,12 @@
 #pragma once
 // How far a run has come: points done of the total, the time since it began and the time left,
-// estimated from each point's dwell and the pace the run has shown so far (what a point takes beyond
-// its dwell: levelling, readings, the exchange); nothing is estimated before the first point gives a
-// pace. A calibration counts per position, a multi-scan run per row; each is a pass with its own points
-// and dwell. The amplifier saturation test after a calibration counts its own points. Everything reads
-// the replaceable clock.
+// estimated from each point's dwell and the pace of the points measured so far: what a point took beyond
+// its dwell from the point before (levelling, readings, the exchange), and what the move to a new position
+// or row took (the operator moving the probe, the new pass's start), once for each pass to come. Nothing is
+// estimated before two points give a pace, so the start's own work (drivers started, instruments checked)
+// is no point's. A calibration counts per position, a multi-scan run per row; each is a pass with its own
+// points and dwell. The amplifier saturation test after a calibration counts its own points. Everything
+// reads the replaceable clock.
 //
 //   RunProgress& p = ...;                                    // kept with the run
 //   p.begin(PassKind::Position, {{101, 1000}, {101, 1000}}); // two positions of 101 points, 1 s dwell
@@ -31,8 +33,9 @@ struct ProgressPass {
 
 class RunProgress {
 public:
-    // A run of these passes begins now, in its first pass.
-    void begin(PassKind kind, std::vector<ProgressPass> passes);
+    // A run of these passes begins, in its first pass: its time counts from `startMs` on the clock (the
+    // run's own time, model::runTimes), else from now.
+    void begin(PassKind kind, std::vector<ProgressPass> passes, std::optional<qint64> startMs = std::nullopt);
     // The run moves on to pass `index` (from 0): a new position or row. The passes before it count as
     // done whole.
     void startPass(int index);
@@ -54,10 +57,15 @@ public:
     // The run ended before its total (aborted, stopped by a fault): the time stops, the points stay as
     // counted and nothing is left to estimate.
     void stop();
+    // The run's time stopped at `atMs` on the clock (its end, before the boxes of its end): the elapsed
+    // time stays at that figure whatever comes after (finish, stop); timeGoesOn takes it back (a second
+    // sweep counts on from the same beginning).
+    void stopTime(qint64 atMs);
+    void timeGoesOn();
 
     bool begun() const { return begun_; }
     // The time runs on: begun, neither finished nor stopped, not paused.
-    bool running() const { return begun_ && !finished_ && pausedAtMs_ < 0; }
+    bool running() const { return begun_ && !finished_ && !timeStopped_ && pausedAtMs_ < 0; }
     PassKind kind() const { return kind_; }
     int pass() const { return pass_; }  // from 0
     int passes() const { return int(passes_.size()); }
@@ -68,13 +76,15 @@ public:
     // Whole percent of the total, rounded down: 100 only once everything is done.
     int percent() const;
     qint64 elapsedMs() const;
-    // The time the points not yet measured will take; none before the first point has given a pace,
-    // without points or once the run has stopped short of its total.
+    // The time the points not yet measured will take; none before two points have given a pace, without
+    // points or once the run has stopped short of its total.
     std::optional<qint64> remainingMs() const;
-    // What a point takes beyond its dwell, as measured between consecutive points of a pass; until two
-    // points of a pass are measured, what the first point took beyond its dwell since the run began (0
-    // before it).
-    qint64 overheadMs() const { return samples_ ? overheadSumMs_ / samples_ : firstOverheadMs_; }
+    // What a point takes beyond its dwell: the mean, over the points measured after another of their pass,
+    // of the time from that one beyond their own dwell (the pauses and the threshold searches not); 0 before.
+    qint64 overheadMs() const { return samples_ ? overheadSumMs_ / samples_ : 0; }
+    // What the move to a new pass takes beyond a point: the mean, over the first points of a pass measured
+    // after a point of the pass before, of their time from it beyond a point's; 0 before one.
+    qint64 moveMs() const;
 
 private:
     qint64 nowMs() const;
@@ -89,17 +99,18 @@ private:
     int pass_ = 0;
     int pointInPass_ = 0;
     bool finished_ = false;
-    bool stopped_ = false;  // ended before the total (stop)
+    bool stopped_ = false;      // ended before the total (stop)
+    bool timeStopped_ = false;  // the run's time stopped at endMs_ (stopTime)
     qint64 startMs_ = 0, endMs_ = 0;
     qint64 pausedMs_ = 0, pausedAtMs_ = -1;
-    qint64 lastPointActiveMs_ = -1;  // the active time at the pass's last point (-1: none in this pass)
+    qint64 lastPointActiveMs_ = -1;  // the pace time at the last point measured (-1: none yet)
     qint64 overheadSumMs_ = 0;
     qint64 samples_ = 0;
-    qint64 firstOverheadMs_ = 0;  // the first point's time beyond its dwell, from the run's beginning
-    qint64 searchStartMs_ = -1;   // the active time the search on began at (-1: none on)
-    qint64 searchSumMs_ = 0;      // the searches ended
+    qint64 moveSumMs_ = 0;  // the first points of passes, measured after the pass before: beyond their dwell
+    qint64 moves_ = 0;
+    qint64 searchStartMs_ = -1;  // the active time the search on began at (-1: none on)
+    qint64 searchSumMs_ = 0;     // the searches ended
     int searchSteps_ = 0;
-    int measured_ = 0;  // the points measured since the run began (a resumed run begins past some)
 };
 
 // "Point 45 of 101", "Position 3 of 16, point 45 of 101", "Row 2 of 3, point 10 of 50", "Saturation test,

@@ -5,10 +5,12 @@
 #include "driverlink/replies.h"
 #include "model/modelmessages.h"
 #include "model/numtext.h"
+#include "model/runtimes.h"
 #include "model/textfiles.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
 #include "runcore/recordpoint.h"
+#include "shell/eventlog.h"
 #include "shell/pdfreport.h"
 #include "store/store.h"
 
@@ -31,9 +33,10 @@ void tickProgress(RunContext& ctx) {
     showRunProgress(ctx);
 }
 
-void beginProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
+void beginProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes,
+                   std::optional<qint64> startMs = std::nullopt) {
     ctx.form().onTimer(QStringLiteral("TimerProgress"), [&ctx] { tickProgress(ctx); });
-    ctx.progress().begin(kind, std::move(passes));
+    ctx.progress().begin(kind, std::move(passes), startMs);
     showRunProgress(ctx);
 }
 
@@ -62,10 +65,15 @@ void beginResults(RunContext& ctx, PassKind kind, std::vector<ProgressPass> pass
     ctx.testSpans = testSpansOf(ctx, kind, int(passes.size()));
     ctx.endNoted.reset();
     charts::clearEutMarks(ctx.form());  // a run, a calibration too, begins without the last test's EUT marks
-    model::theResults().begin();
-    model::theResults().addEvent(
-        {.kind = model::kLevellingEvent, .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
-    beginProgress(ctx, kind, std::move(passes));
+    // the run's own time, begun at its START or its information's Done (an ended one is an earlier run's)
+    if (!model::runTimes().begun() || model::runTimes().ended()) shell::beginTestTime();
+    model::theResults().begin(model::runTimes().startMs());
+    model::theResults().addEvent({.at = {},
+                                  .kind = model::kLevellingEvent,
+                                  .freq = {},
+                                  .level = {},
+                                  .text = model::levellingStatementLine(ctx.choices(), !ctx.testReportOpen)});
+    beginProgress(ctx, kind, std::move(passes), model::runTimes().startMs());
 }
 
 void beginStageProgress(RunContext& ctx, PassKind kind, std::vector<ProgressPass> passes) {
@@ -90,10 +98,16 @@ float frequencyAsSent(float mhz) { return model::numberShown(driverlink::frequen
 
 void watchResultPoints(ResultPointWatcher watcher) { pointWatcher() = std::move(watcher); }
 
+int sweepOfPoint(const RunContext& ctx) {
+    const RunProgress& p = ctx.progress();
+    return p.begun() && p.kind() == PassKind::Sweep && p.passes() > 1 ? p.pass() + 1 : 0;
+}
+
 void addResultPoint(RunContext& ctx, model::ResultPoint point) {
     if (!model::theResults().begun()) return;
     point.freq = frequencyAsSent(point.freq);
     point.level = levelAsSent(point.level);
+    point.sweep = sweepOfPoint(ctx);
     if (pointWatcher()) pointWatcher()(point);
     model::theResults().addPoint(std::move(point));
     if (!ctx.progress().begun()) return;
@@ -103,9 +117,10 @@ void addResultPoint(RunContext& ctx, model::ResultPoint point) {
 
 namespace {
 
-void addEventAt(const QString& kind, const QString& text, float freqMhz, std::optional<float> levelDbm) {
+void addEventAt(const QString& kind, const QString& text, float freqMhz, std::optional<float> levelDbm,
+                model::ResultTime at = {}) {
     if (!model::theResults().begun()) return;
-    model::theResults().addEvent({.at = {},
+    model::theResults().addEvent({.at = at,
                                   .kind = kind,
                                   .freq = frequencyAsSent(freqMhz),
                                   .level = levelDbm ? std::optional<float>(levelAsSent(*levelDbm)) : std::nullopt,
@@ -122,6 +137,12 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text, s
 void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
                                std::optional<float> freqMhz) {
     addEventAt(kind, text, freqMhz.value_or(ctx.link().lastSentFrequency()), ctx.link().lastSentLevel());
+}
+
+void addRunEndEvent(RunContext& ctx, const QString& kind, const QString& text, float freqMhz) {
+    const model::RunTimes& times = model::runTimes();
+    addEventAt(kind, text, freqMhz, ctx.link().lastSentLevel(),
+               times.ended() ? model::theResults().timeAt(times.endMs()) : model::ResultTime{});
 }
 
 float pausedAtFrequency(const RunContext& ctx) {

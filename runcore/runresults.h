@@ -37,8 +37,12 @@ void stagePointDone(RunContext& ctx);
 // The run moves on to pass `index` (from 0): a new calibration position or multi-scan row.
 void nextResultPass(RunContext& ctx, int index);
 // A measured point: added to the results and counted as done, its frequency and level as the generator
-// was sent them (frequencyAsSent, levelAsSent). Nothing before beginResults.
+// was sent them (frequencyAsSent, levelAsSent), in the sweep it was measured in (sweepOfPoint). Nothing
+// before beginResults.
 void addResultPoint(RunContext& ctx, model::ResultPoint point);
+// The sweep a point measured now belongs to: in a test that sweeps its range twice (a conducted test on
+// the current probe, then from its corrected table) the first or the second, from 1; else 0.
+int sweepOfPoint(const RunContext& ctx);
 // An event at the run's current frequency (or at `freqMhz`) and level (as sent): "Pause", "Continue",
 // "Break point 2" ...
 void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = {},
@@ -47,6 +51,10 @@ void addResultEvent(RunContext& ctx, const QString& kind, const QString& text = 
 // level when none was sent), whatever the run's records hold by now ("End").
 void addResultEventAtGenerator(RunContext& ctx, const QString& kind, const QString& text,
                                std::optional<float> freqMhz = std::nullopt);
+// An event of the run's end ("Not tested", "End"), as addResultEventAtGenerator at `freqMhz`, at the moment
+// the run's time stopped (runend.h endRunTime; now when it has not): the elapsed time the end's row gives is
+// the one its report states.
+void addRunEndEvent(RunContext& ctx, const QString& kind, const QString& text, float freqMhz);
 // The frequency a pause holds: the one the generator was last sent (the read-out lbCurrFreq), which is
 // the point held, whether or not the run has recorded it yet (nothing of the next point goes out before a
 // pause); in a pause for a NOGO, the frequency where the EUT failed.

@@ -46,6 +46,13 @@ void readAfterSettleTime(RunContext& ctx, StepTimer timer) {
 void settleSlower(RunContext& ctx, driverlink::RunHooks& run, StepTimer timer) {
     if (readingStopsForInterlock(ctx, run)) return;
     const int was = ctx.link().settling().settleMs.value_or(0);
+    if (was >= model::LevellingChoices::MostSettleMs) {
+        // nothing longer to give: the instruments need more than the program can wait, and the point reads
+        // again a whole settle time on
+        addResultEvent(ctx, model::kSettlingEvent, model::settlingBeyondLongestText(was));
+        armIn(ctx, timer, was);
+        return;
+    }
     const int now = std::min(model::LevellingChoices::MostSettleMs, std::max(MinSlowerMs, was * 2));
     ctx.link().lengthenSettleTime(now);
     addResultEvent(ctx, model::kSettlingEvent, model::slowerSettlingText(was, now));
@@ -53,7 +60,8 @@ void settleSlower(RunContext& ctx, driverlink::RunHooks& run, StepTimer timer) {
 }
 
 QStringList calibrationChoicesLines(const RunContext& ctx) {
-    return model::levellingReportLines(ctx.choices(), true, ctx.link().settling().settleMs);
+    return model::levellingReportLines(
+        ctx.choices(), true, {ctx.link().settling().settleMs, model::settlingEndedOf(model::theResults()).neededMore});
 }
 
 }  // namespace tarvo::runcore

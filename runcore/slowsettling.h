@@ -30,10 +30,13 @@ std::optional<model::LevelDecision> pointTakes(RunContext& ctx, driverlink::RunH
 void readAfterSettleTime(RunContext& ctx, StepTimer timer);
 // A second reading moved: unless the interlock, asked anew, was open (the step then stops for it), the
 // settle time doubled (at least 100 ms, at most model::LevellingChoices::MostSettleMs) for the rest of the
-// run, the event in the results, and the levelling's next reading a whole new settle time from now.
+// run, the event in the results, and the levelling's next reading a whole new settle time from now. A settle
+// time at that most is not lengthened: the event says the instruments need more than the program gives
+// (model::settlingBeyondLongestText), and the next reading comes that settle time on.
 void settleSlower(RunContext& ctx, driverlink::RunHooks& run, StepTimer timer);
 // The levelling choices a calibration's report ends with (model::levellingReportLines), its settle time the
-// one the run ended with, said lengthened when its instruments settled slower.
+// one the run ended with, said lengthened when its instruments settled slower, and said too short when they
+// needed more than the longest.
 QStringList calibrationChoicesLines(const RunContext& ctx);
 
 }  // namespace tarvo::runcore

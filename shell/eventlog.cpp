@@ -5,14 +5,13 @@
 #include "model/conversions.h"
 #include "model/numtext.h"
 #include "model/results.h"
+#include "model/runtimes.h"
 #include "model/textfiles.h"
 #include "model/tracefile.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
 #include "store/store.h"
-
-#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +37,9 @@ QString valueLine(const QString& label, const QString& value) {
 bool hasReading(const QString& box) { return !box.isEmpty() && box != kMissing; }
 bool isMissingMark(const QString& box) { return !box.isEmpty() && box.contains(kMissing); }
 
-QString timeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+QString timeOfDayText(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+// The time of day now, on the run's clock (model::runTimes).
+QString timeOfDay() { return timeOfDayText(model::runTimes().now()); }
 
 QString pointText(QString text) {
     model::FixDecimal(text);
@@ -86,11 +87,25 @@ namespace {
 
 namespace {
 constexpr double kDaySeconds = 86400.0;
-// The clock's seconds within a day: a float holds them to a hundredth of a second.
-double testClockSeconds() { return std::fmod(double(Clock::instance().nowMs()) / 1000.0, kDaySeconds); }
+// A reading of the clock in seconds within a day: a float holds them to a hundredth of a second.
+double clockSecondsOfDay(qint64 clockMs) { return std::fmod(double(clockMs) / 1000.0, kDaySeconds); }
+double testClockSeconds() { return clockSecondsOfDay(Clock::instance().nowMs()); }
 }  // namespace
 
-void beginTestTime() { store().TestStartTime = float(testClockSeconds()); }
+void beginTestTime() {
+    model::runTimes().begin();
+    store().TestStartTime = float(clockSecondsOfDay(model::runTimes().startMs()));
+}
+
+void endTestTime() {
+    model::runTimes().end();
+    store().TestStartTime = float(model::runTimes().elapsedSeconds());
+}
+
+void testTimeGoesOn() {
+    model::runTimes().goOn();
+    store().TestStartTime = float(clockSecondsOfDay(model::runTimes().startMs()));
+}
 
 float elapsedSinceStart(float startSeconds) {
     return float(std::fmod(std::fmod(testClockSeconds() - startSeconds, kDaySeconds) + kDaySeconds, kDaySeconds));
@@ -258,7 +273,7 @@ void EventLogWindow::Save() {
     GlobalStore& s = store();
     const int k = ++s.LogEventCount;
     const QString t = timeOfDay();
-    const QString h = model::SecondsToHms(elapsedSinceStart(s.TestStartTime));
+    const QString h = model::SecondsToHms(float(model::runTimes().elapsedSeconds()));
     const EventReadings r = readings();
     const QString note = textBox("tbCommentLog")->text();
     const QString block = eventBlockText(app_, s.TestMethod, k, t, h, r, note);
@@ -266,7 +281,8 @@ void EventLogWindow::Save() {
     model::AppendToFile(s.TestLogFile, block, false);
     model::AddTraceEvent(model::theTrace(), pointText(r.freq), pointText(r.level), pointText(r.forward),
                          pointText(r.reverse), pointText(r.field), note, h);
-    model::theResults().addEvent({.kind = QStringLiteral("Event log %1").arg(k),
+    model::theResults().addEvent({.at = {},
+                                  .kind = QStringLiteral("Event log %1").arg(k),
                                   .freq = numberOfReadout(r.freq),
                                   .level = numberOfReadout(r.level),
                                   .text = note});
@@ -320,7 +336,8 @@ void EventLogWindow::printVurizorTestData() {
 void EventLogWindow::EndTestLog(Form*, const QString& howEnded) {
     const GlobalStore& s = store();
     QString block = s.LogEventCount == 0 ? QStringLiteral(" ") + CRLF : QString();
-    block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDay() +
+    // the time the test ended (its RF off, before the boxes of its end), and the elapsed time it ended with
+    block += QStringLiteral("End Test") + QStringLiteral(" - Time: ") + timeOfDayText(model::runTimes().endTime()) +
              QStringLiteral(" - Elapsed Time: ") + model::SecondsToHms(s.TestStartTime) + CRLF;
     if (!howEnded.isEmpty()) block += howEnded + CRLF;
     block += QString(70, QLatin1Char('-'));

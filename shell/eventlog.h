@@ -26,11 +26,16 @@ QString transferImpedanceText(const QString& forward, const QString& monitor);
 // The automotive test-values block: "Test values:", the heading row and one row per test frequency,
 // each line ending with CR LF (the append adds one line end more).
 QString testValuesText(qint16 standardPart);
-// The test's own time, counted on the program's replaceable clock: beginTestTime() stamps the store's
-// TestStartTime as the test begins (its information given, its sweep about to start), so that the time
-// spent in the questions and the dialog before is none of the test's; elapsedSinceStart() is the time
-// since such a stamp (a day at most), as its event blocks and its end line state it.
+// The test's own time, counted on the program's replaceable clock (model::runTimes): beginTestTime()
+// begins it and stamps the store's TestStartTime as the test begins (its information given, its sweep
+// about to start), so that the time spent in the questions and the dialog before is none of the test's;
+// endTestTime() stops it as the run ends (its RF off, before any box of its end) and leaves the elapsed
+// seconds in TestStartTime, the figure its report's end line and its progress state; testTimeGoesOn()
+// takes that end back (a second sweep counts on from the first's beginning). elapsedSinceStart() is the
+// time since such a stamp (a day at most), as its event blocks state it.
 void beginTestTime();
+void endTestTime();
+void testTimeGoesOn();
 float elapsedSinceStart(float startSeconds);
 
 // An instrument event of the running test, one line (a fault the driver link cured by a resend): appended

@@ -7,6 +7,7 @@
 #include "model/leveltables.h"
 #include "model/modelmessages.h"
 #include "model/results.h"
+#include "model/runtimes.h"
 #include "model/testfacts.h"
 #include "model/textfiles.h"
 #include "platform/files/fileio.h"
@@ -199,8 +200,7 @@ InfoDialog::InfoDialog(QWidget* parent) : Form(QStringLiteral("InfoUi"), parent)
         on(name, Event::GotFocus, [this, name](EventArgs&) { textBox(name)->selectAll(); });
     }
     onLoad([this] {
-        textBox("tbDate")->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-        textBox("tbTime")->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        showTestTime(model::runTimes().now());
         setClientSizeTwips(13740 + store().FormWidthCorrection, 7755);
     });
     load();
@@ -353,7 +353,7 @@ void InfoDialog::showFacts(const model::TestFacts& f) {
 model::TestFacts InfoDialog::facts() const {
     model::TestFacts f;
     for (const FactBox& b : kFactBoxes) f.*(b.field) = factText(textBox(QLatin1String(b.box))->text());
-    f.testDate = QDate::currentDate().toString(Qt::ISODate);
+    f.testDate = testDate_.toString(Qt::ISODate);
     f.testTime = textBox("tbTime")->text();
     // a box still holding its placeholder states nothing
     f.eut = model::typedInfoText(model::InfoText::Eut, textBox("tbEUT")->text());
@@ -427,6 +427,10 @@ void InfoDialog::Done() {
         return;
     }
     store().TestLogFile = report;
+    // the test's own time begins with its sweep, not at START: the date and time of the test its header and
+    // its facts state
+    beginTestTime();
+    showTestTime(model::runTimes().startTime());
     // the facts of this test beside its report: a new test, so a new report number when its PDF is made
     const bool written = writeReportHeader(store().TestLogFile, composeReportHeader(context(), entries()), facts());
     storeEntries();
@@ -441,8 +445,13 @@ void InfoDialog::Done() {
     finished_ = true;
     close();
     if (g_info == this) g_info = nullptr;
-    beginTestTime();  // the test's own time begins with its sweep, not at START
     if (caller) caller->callMethod(QStringLiteral("EseguiScansione"));
+}
+
+void InfoDialog::showTestTime(const QDateTime& time) {
+    testDate_ = time.date();
+    textBox("tbDate")->setText(QLocale().toString(time.date(), QLocale::ShortFormat));
+    textBox("tbTime")->setText(time.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void InfoDialog::storeEntries() {

@@ -8,6 +8,8 @@
 #include "platform/forms/form.h"
 #include "shell/reportheader.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QPointer>
 
 namespace tarvo::shell {
@@ -38,6 +40,8 @@ public:
     static QString reportPathOf(const QString& title);
 
 private:
+    // The date and time of the test in its boxes (and its facts): the dialog's opening, then its Done.
+    void showTestTime(const QDateTime& time);
     void storeEntries();
     void finishAbort();
     QPointer<Form> caller_;
@@ -45,6 +49,7 @@ private:
     model::App app_ = model::App::Radiated;
     bool initialised_ = false;
     bool finished_ = false;
+    QDate testDate_;
 };
 
 // The header Done writes belongs to a test once the generator is told RF on. A test that ends before

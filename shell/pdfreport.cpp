@@ -50,15 +50,18 @@ struct Section {
 
 bool watched(const model::ResultPoint& p) { return p.eut.has_value(); }
 
-// The results table: the row and position columns only when a point has one (a multi-scan test, a
-// calibration over positions); the frequency led every part of a table too wide for any page.
+// The results table: the sweep, row and position columns only when a point has one (a test that sweeps
+// twice, a multi-scan test, a calibration over positions); the frequency led every part of a table too wide
+// for any page.
 pdf::Table resultsTable(const model::RunResults& results) {
     const std::vector<model::ResultPoint>& points = results.points();
+    const bool sweeps = std::any_of(points.begin(), points.end(), [](const auto& p) { return p.sweep > 0; });
     const bool rows = std::any_of(points.begin(), points.end(), [](const auto& p) { return p.row > 0; });
     const bool positions = std::any_of(points.begin(), points.end(), [](const auto& p) { return p.position > 0; });
     const std::vector<model::ReadingColumn> readings = results.readingColumns();
     pdf::Table t;
     t.columns.push_back({QStringLiteral("Elapsed (s)")});
+    if (sweeps) t.columns.push_back({QStringLiteral("Sweep")});
     if (rows) t.columns.push_back({QStringLiteral("Row")});
     if (positions) t.columns.push_back({QStringLiteral("Position")});
     t.keyColumn = int(t.columns.size());
@@ -72,6 +75,7 @@ pdf::Table resultsTable(const model::RunResults& results) {
     t.rows.reserve(points.size());
     for (const model::ResultPoint& p : points) {
         QStringList r = {elapsedText(p.at)};
+        if (sweeps) r << countText(p.sweep);
         if (rows) r << countText(p.row);
         if (positions) r << countText(p.position);
         r << model::resultNumber(p.freq) << model::resultNumber(p.level);

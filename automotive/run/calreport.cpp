@@ -11,6 +11,7 @@
 #include "platform/files/programfolder.h"
 #include "platform/files/vbnum.h"
 #include "platform/forms/dialogs.h"
+#include "runcore/runend.h"
 #include "runcore/slowsettling.h"
 #include "shell/progresswindow.h"
 
@@ -56,7 +57,7 @@ bool Calibration::AutoMakeCalibrationReport(QString& name, bool interrupted, int
     model::AutoClearTableArray(t);
 
     // the automotive grid always steps in percent
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = runcore::runEndTime(ctx_);  // named by the time the calibration ended
     const QString reportPath = files::programPath(
         QStringLiteral("\\Reports\\") +
         model::calReportFileName(name, model::shortDateText(now.date()), systemTimeText(now.time())));

@@ -154,7 +154,7 @@ void PauseAndEnd::AutoEndRun() {
         w_.setEnabled(QLatin1String(t), false);
     run_.parts().rows.AutoSelectScanParams(ScanRows::Row::Restore);
     st_.TestStartTimeSaved = g.TestStartTime;
-    g.TestStartTime = shell::elapsedSinceStart(g.TestStartTime);
+    runcore::endRunTime(ctx_);
     st_.AutoCalibrating = 0;
     if (ctx_.display().autoOption() == model::AutoMethodOption::Bci &&
         (method == model::TestMethod::BciClosedLoop || method == model::TestMethod::MakeTable))

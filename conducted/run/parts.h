@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tarvo {
 class Form;
 }
@@ -185,6 +187,11 @@ public:
 
 private:
     runcore::PointRecording withPowerMeter() const;
+    struct CurrentShown {
+        float value = 0;  // in `unit`
+        QString unit;     // the chart's current range's: "mA", "A"
+    };
+    std::optional<CurrentShown> currentShown() const;
     driverlink::MeterReading untaken_;  // the test step's last reading, which pauseForUnreadableMeter names
 };
 

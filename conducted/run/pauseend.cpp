@@ -154,14 +154,16 @@ void PauseAndEnd::AskSecondSweep() {
         return;
     }
     g.SecondSweep = kTrue;
-    g.TestStartTime = g.TestStartTimeSaved;
+    runcore::runTimeGoesOn(ctx_);  // the test time keeps counting from the first START
     run_.parts().start.showChartForSweep();
     run_.parts().start.InitRunControlsList();
     model::ResetTrace(model::theTrace());
     charts::HideMarkers(w_);
     if (auto* dwell = w_.timer(QStringLiteral("TimerDwell"))) dwell->setInterval(vb::CLng(s.Dwell2Step));
     if (isSet(g.TableCorrected)) shell::LogUi()->PrintTableCond(tableShown);
-    ArrangeMeasureFrames(w_, model::TestMethod::Conducted);
+    // the probe stays on the line: the monitor reads the current in this sweep too, and its read-out, its
+    // trace and its rows keep it
+    ArrangeMeasureFrames(w_, model::TestMethod::ConductedProbe);
     auto shown = [this](const char* name) {
         const forms::Control* c = w_.find(QLatin1String(name));
         return toFlag(c && c->visible());
@@ -169,7 +171,7 @@ void PauseAndEnd::AskSecondSweep() {
     g.TraceHasLevel = shown("lbCurrLevel");
     g.TraceHasForward = shown("lbFwdMeas");
     g.TraceHasReverse = shown("lbRevMeas");
-    g.TraceHasMonitor = kFalse;
+    g.TraceHasMonitor = shown("lbMonitorMeas");
     setPhase(RunPhase::Starting);
     run_.parts().start.StartScan();
 }
@@ -198,7 +200,7 @@ void PauseAndEnd::CondEndRun() {
     // 5. - 7.
     if (!isSet(g.MakingTable)) run_.parts().steps.CondSelectScanParams(100);
     g.TestStartTimeSaved = g.TestStartTime;
-    g.TestStartTime = shell::elapsedSinceStart(g.TestStartTime);
+    runcore::endRunTime(ctx_);
     g.CondCalibrating = 0;
     // 8. - 9.
     run_.SetStatus(isSet(g.CurrentProbeRun) ? QStringLiteral("Restarting TEST") : QStringLiteral("   End Of TEST"));

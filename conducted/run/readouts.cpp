@@ -42,8 +42,28 @@ bool PointReadouts::ShowFwdRevReadouts(float freq, float level) {
     runcore::PointRecording how = withPowerMeter();
     if (!plain && !isSet(g.FirstSweepDone)) how.chart = runcore::PointChart::None;
     how.toTrace = how.toReadingLine = plain;
+    // the second sweep of a test on the current probe reads the current as the first did: it records it
+    if (isSet(g.SecondSweep)) {
+        if (const std::optional<CurrentShown> current = currentShown()) {
+            point.monitor = current->value;
+            how.chart = runcore::PointChart::LevelCurrentPowers;
+            how.units[2] = current->unit;
+        }
+    }
     runcore::recordPoint(ctx_, point, how);
     return true;
+}
+
+// The current the monitor read-out shows, in the unit of the chart's current range; none when the
+// monitor shows no current (not read yet, a voltage: no monitor reading).
+std::optional<PointReadouts::CurrentShown> PointReadouts::currentShown() const {
+    const driverlink::Readout monitor = ctx_.link().readouts().monitor;
+    if (!monitor.isShown() || monitor.unit != QLatin1String("A")) return std::nullopt;
+    const charts::WindowChart* chart = charts::WindowChart::of(w_);
+    const float rangeFactor = chart ? chart->currentRangeFactor() : 1.0f;
+    const float k = rangeFactor / model::UnitFactorIn(monitor.text);
+    return CurrentShown{static_cast<float>(double(monitor.shown) / double(k)),
+                        model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
 }
 
 // A test step read from the power meter: the level, and forward and reverse as the meter kind has them.
@@ -66,13 +86,9 @@ void PointReadouts::UpdateReadouts() {
     GlobalStore& g = ctx_.store();
     if (!isSet(g.MeasureActive)) return;
     driverlink::DriverLink& link = ctx_.link();
-    const driverlink::Readout monitor = link.readouts().monitor;
     // a monitor not read yet, or showing a voltage (no monitor reading: "000 V"), makes no current point
-    if (!monitor.isShown() || monitor.unit == QLatin1String("V") || ctx_.isPaused()) return;
-    const float p = model::UnitFactorIn(monitor.text);
-    const charts::WindowChart* chart = charts::WindowChart::of(w_);
-    const float rangeFactor = chart ? chart->currentRangeFactor() : 1.0f;
-    const float k = rangeFactor / p;
+    const std::optional<CurrentShown> current = currentShown();
+    if (!current || ctx_.isPaused()) return;
     runcore::RecordedPoint point;
     const runcore::RunContext::StepMark endings = ctx_.mark();
     if (g.CalMeterKind >= 1) {
@@ -86,7 +102,7 @@ void PointReadouts::UpdateReadouts() {
         point.forward = link.readouts().forward.shown;
         if (g.CalMeterKind == 2) point.reverse = link.readouts().reverse.shown;
     }
-    point.monitor = static_cast<float>(double(monitor.shown) / double(k));
+    point.monitor = current->value;
     point.freq = model::asShown(link.lastSentFrequency(), QStringLiteral("####0.000"));
     point.level = model::asShown(g.CurLevel, QStringLiteral("##.0"));
     point.levelling = state().StepLevelling;
@@ -95,7 +111,7 @@ void PointReadouts::UpdateReadouts() {
     how.chart = runcore::PointChart::LevelCurrentPowers;
     how.powers = g.CalMeterKind;
     // the value is in the unit of the current range: so is the unit of the line
-    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), model::UnitPrefixOf(rangeFactor) + QStringLiteral("A")};
+    how.units = {QStringLiteral("dBm"), QStringLiteral("dBm"), current->unit};
     runcore::recordPoint(ctx_, point, how);
 }
 

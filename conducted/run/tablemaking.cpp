@@ -116,7 +116,7 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
     model::TestSettings& s = ctx_.settings();
     reportPath_.clear();
     if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return false;
-    const QDateTime when = QDateTime::currentDateTime();
+    const QDateTime when = runcore::runEndTime(ctx_);  // named by the time the calibration ended
     run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
     model::CondTable table = g.CondTableData;
     const model::CondReportImage image = model::condCalibrationReport(g.CondCalVectorData, table, s.TestLevel,
@@ -144,7 +144,7 @@ bool TableMaking::CondWriteTableReport(const QString& newName, const QString& so
     GlobalStore& g = ctx_.store();
     const model::TestSettings& s = ctx_.settings();
     if (!model::isSafeFileStem(newName.trimmed())) return false;
-    const QDateTime when = QDateTime::currentDateTime();
+    const QDateTime when = runcore::runEndTime(ctx_);  // the sweep that corrected it ended then
     run_.SetStatus(QStringLiteral("Checking && Making     TABLE"));
     const model::CondTable& table = g.CondTableData;
     const model::CondReportImage image =

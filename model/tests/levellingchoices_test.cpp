@@ -186,6 +186,8 @@ TEST(model_LevellingChoices, TheDeviationsAreTheChoicesOtherThanPrescribedAndThe
     paced.settling = SettlingMethod::Confirmed;
     paced.settleMs = 100;
     paced.pace = CalibrationPace::Instruments;
+    LevellingChoices longest = paced;
+    longest.settleMs = LevellingChoices::MostSettleMs;
     struct Case {
         const char* name;
         LevellingChoices choices;
@@ -208,6 +210,23 @@ TEST(model_LevellingChoices, TheDeviationsAreTheChoicesOtherThanPrescribedAndThe
          {"Levelling: computed", "Settling: confirmed",
           "Settle time: 6400 ms (lengthened from 100 ms: the instruments settled slower)",
           "Calibration pace: instruments"}},
+        // found slower at the longest settle time, which nothing lengthens: no lengthening is stated, but that
+        // the instruments needed more
+        {"PacedCalibrationAtTheLongestSettleTime",
+         longest,
+         true,
+         {10000, 10000},
+         {"Levelling: computed", "Settling: confirmed",
+          "Settle time: 10000 ms (the instruments needed more: 10000 ms is the longest settle time the program gives)",
+          "Calibration pace: instruments"}},
+        {"PacedCalibrationLengthenedToTheLongestAndSlowerStill",
+         paced,
+         true,
+         {200, 400, 800, 1600, 3200, 6400, 10000, 10000},
+         {"Levelling: computed", "Settling: confirmed",
+          "Settle time: 10000 ms (lengthened from 100 ms: the instruments settled slower, and needed more than 10000 "
+          "ms, the longest settle time the program gives)",
+          "Calibration pace: instruments"}},
     };
     for (const Case& c : cases) {
         RunResults results;
@@ -215,7 +234,12 @@ TEST(model_LevellingChoices, TheDeviationsAreTheChoicesOtherThanPrescribedAndThe
         results.addEvent({{}, kLevellingEvent, {}, {}, levellingStatementLine(c.choices, c.calibration)});
         int was = c.choices.settleMs.value_or(0);
         for (int now : c.lengthenedTo) {
-            results.addEvent({{}, kSettlingEvent, {}, {}, slowerSettlingText(was, now)});
+            // a settle time that stays where it was is the longest: the event says the instruments need more
+            results.addEvent({{},
+                              kSettlingEvent,
+                              {},
+                              {},
+                              now == was ? settlingBeyondLongestText(was) : slowerSettlingText(was, now)});
             was = now;
         }
         // as the results file keeps them

@@ -60,13 +60,13 @@ TEST(model_Results, RowsAndEventsToTheBytesOfTheFile) {
 
     const QByteArray expected =
         kBom +
-        "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),Field (V/m),"
+        "Time,Elapsed (s),Sweep,Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),Field (V/m),"
         "Reverse (dBm),Levelling,Event,Note\r\n"
-        "2026-10-12 09:05:00,0.500,1,,80,-12.3,30.25,10,,in tolerance,,\r\n"
-        "2026-10-12 09:05:04,4.000,2,3,80.8,-12.1,,,20.5,generator limit,,\r\n"
-        "2026-10-12 09:05:04,4.000,,,,,,,,,Pause,Temperatur 23 \xC2\xB0"
+        "2026-10-12 09:05:00,0.500,,1,,80,-12.3,30.25,10,,in tolerance,,\r\n"
+        "2026-10-12 09:05:04,4.000,,2,3,80.8,-12.1,,,20.5,generator limit,,\r\n"
+        "2026-10-12 09:05:04,4.000,,,,,,,,,,Pause,Temperatur 23 \xC2\xB0"
         "C\r\n"
-        "2026-10-12 09:05:09,9.000,,,80.8,-12.1,,,,,Event log 1,\"Note: cable \"\"B\"\", moved\r\nthen fixed\"\r\n";
+        "2026-10-12 09:05:09,9.000,,,,80.8,-12.1,,,,,Event log 1,\"Note: cable \"\"B\"\", moved\r\nthen fixed\"\r\n";
     EXPECT_EQ(resultsCsv(r), expected);
 
     // a run that did not watch the EUT writes these bytes whatever its monitoring record says, and
@@ -108,13 +108,14 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
     const RunResults r = watchedRun();
     const QByteArray expected =
         kBom +
-        "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),EUT,Supply (V),Display,"
+        "Time,Elapsed (s),Sweep,Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),EUT,Supply "
+        "(V),Display,"
         "Threshold (dBm),Threshold below (dB),Threshold (V/m),Comment,Levelling,Event,Note\r\n"
-        "2026-10-12 09:05:00,0.500,,,80,-12.5,30.25,GO,12.125,,,,,,,,\r\n"
-        "2026-10-12 09:05:02,2.000,,,80,-12.5,,,,,,,,,,Pause,NOGO\r\n"
-        "2026-10-12 09:05:04,4.000,,,80.8,-12.25,30.5,NOGO,0.375,,-18.75,6.5,4.75,\"display flickers, "
+        "2026-10-12 09:05:00,0.500,,,,80,-12.5,30.25,GO,12.125,,,,,,,,\r\n"
+        "2026-10-12 09:05:02,2.000,,,,80,-12.5,,,,,,,,,,Pause,NOGO\r\n"
+        "2026-10-12 09:05:04,4.000,,,,80.8,-12.25,30.5,NOGO,0.375,,-18.75,6.5,4.75,\"display flickers, "
         "\"\"badly\"\"\",,,\r\n"
-        "2026-10-12 09:05:06,6.000,,,81.6,-12,30,,,,,,,,,,\r\n";
+        "2026-10-12 09:05:06,6.000,,,,81.6,-12,30,,,,,,,,,,\r\n";
     EXPECT_EQ(resultsCsv(r), expected);
 
     RunResults back;
@@ -151,10 +152,11 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
     EXPECT_EQ(back.points()[1].eut->thresholdQuantity->name, kThresholdScaled);
 
     // a reading that happens to be called "EUT", without the threshold columns after it, stays a reading
-    const QByteArray reading = kBom +
-                               "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),EUT,Forward (dBm),"
-                               "Threshold (dBm),Field (V/m),Threshold,Comment,Levelling,Event,Note\r\n"
-                               "2026-10-12 09:05:00,0.500,,,80,-12.5,3,,,,,4,,,\r\n";
+    const QByteArray reading =
+        kBom +
+        "Time,Elapsed (s),Sweep,Row,Position,Frequency (MHz),Generator level (dBm),EUT,Forward (dBm),"
+        "Threshold (dBm),Field (V/m),Threshold,Comment,Levelling,Event,Note\r\n"
+        "2026-10-12 09:05:00,0.500,,,,80,-12.5,3,,,,,4,,,\r\n";
     ASSERT_TRUE(parseResultsCsv(reading, back, &why)) << why.toStdString();
     EXPECT_FALSE(back.eutColumns());
     EXPECT_EQ(back.points()[0].readings, (std::vector<ResultReading>{{"EUT", "", 3.0f}, {"Comment", "", 4.0f}}));
@@ -170,8 +172,9 @@ TEST(model_Results, TheMonitoringOfTheRunIsClearedByItsBegin) {
 }
 
 TEST(model_Results, AnEmptyRunIsTheHeaderRowAlone) {
-    EXPECT_EQ(resultsCsv(RunResults{}),
-              kBom + "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Levelling,Event,Note\r\n");
+    EXPECT_EQ(
+        resultsCsv(RunResults{}),
+        kBom + "Time,Elapsed (s),Sweep,Row,Position,Frequency (MHz),Generator level (dBm),Levelling,Event,Note\r\n");
 }
 
 TEST(model_Results, EntriesAreStampedByTheProgramsClock) {
@@ -267,6 +270,40 @@ TEST(model_Results, TheFileReadsBack) {
         EXPECT_FALSE(parseResultsCsv(bytes, untouched, &why)) << bytes.toStdString();
         EXPECT_EQ(untouched, r);
     }
+}
+
+// Each row says which sweep of a test that sweeps twice it was measured in, and reads back so; a file
+// written before the sweep had its column reads as one of a single sweep, every row and event kept.
+TEST(model_Results, EachRowSaysItsSweepAndAFileWithoutTheColumnReadsBack) {
+    RunResults r;
+    r.addPoint({.at = at(1, 1.0), .freq = 30, .level = -10, .readings = {{"Current", "mA", 62.5f}}, .sweep = 1});
+    r.addEvent({at(2, 2.0), "Continue", 10, -11, ""});
+    r.addPoint({.at = at(3, 3.0), .freq = 10, .level = -11, .readings = {{"Current", "mA", 60.25f}}, .sweep = 2});
+    const QByteArray csv = resultsCsv(r);
+    EXPECT_TRUE(csv.contains("\r\n2026-10-12 09:05:01,1.000,1,,,30,-10,62.5,,,\r\n")) << csv.constData();
+    EXPECT_TRUE(csv.contains("\r\n2026-10-12 09:05:03,3.000,2,,,10,-11,60.25,,,\r\n")) << csv.constData();
+    RunResults back;
+    QString why;
+    ASSERT_TRUE(parseResultsCsv(csv, back, &why)) << why.toStdString();
+    EXPECT_EQ(back, r);
+
+    const QByteArray withoutSweep =
+        kBom +
+        "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Forward (dBm),Levelling,Event,Note\r\n"
+        "2026-10-12 09:05:00,0.500,1,,80,-12.3,30.25,in tolerance,,\r\n"
+        "2026-10-12 09:05:04,4.000,2,3,80.8,-12.1,,generator limit,,\r\n"
+        "2026-10-12 09:05:09,9.000,,,80.8,-12.1,,,End,Test finished\r\n";
+    ASSERT_TRUE(parseResultsCsv(withoutSweep, back, &why)) << why.toStdString();
+    ASSERT_EQ(back.points().size(), 2u);
+    EXPECT_EQ(back.points()[0].row, 1);
+    EXPECT_EQ(back.points()[1].position, 3);
+    EXPECT_EQ(back.points()[1].freq, 80.8f);
+    EXPECT_EQ(back.points()[0].readings, (std::vector<ResultReading>{{"Forward", "dBm", 30.25f}}));
+    EXPECT_EQ(back.points()[1].levelling, LevellingOutcome::GeneratorLimit);
+    for (const ResultPoint& p : back.points()) EXPECT_EQ(p.sweep, 0);
+    ASSERT_EQ(back.events().size(), 1u);
+    EXPECT_EQ(back.events()[0].kind, "End");
+    EXPECT_EQ(back.events()[0].freq, 80.8f);
 }
 
 TEST(model_Results, TheFileBesideAReport) {

@@ -58,7 +58,68 @@ TEST(model_TestEnding, WhatATestThatStoppedShortDidNotTest) {
         {"the last row", rowSpans(threeRows()), 2, 1500, "1500.000 MHz to 2000.000 MHz (row 3)"},
         {"no spans known", {}, 0, 112.568f, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(untestedText(c.spans, c.current, c.endMhz), c.untested) << c.name;
+    const RunResults nothingRecorded;
+    for (const Case& c : cases)
+        EXPECT_EQ(untestedText(c.spans, c.current, c.endMhz, nothingRecorded), c.untested) << c.name;
+}
+
+// A point measured whole (its row in the results) is tested: the untested range begins above the last
+// frequency recorded where the test stood, in the span (sweep, multi-scan row) it stood in; a span measured
+// to its stop leaves nothing. A row where the EUT's monitor failed tells nothing of the EUT there: that
+// frequency was not tested.
+TEST(model_TestEnding, TheUntestedRangeBeginsAfterTheLastPointRecorded) {
+    struct Row {
+        float mhz;
+        int row = 0, sweep = 0;
+        const char* eut = nullptr;  // the row's EUT verdict (none: the EUT not watched)
+    };
+    struct Case {
+        const char* name;
+        std::vector<TestSpan> spans;
+        int current;
+        float endMhz;
+        std::vector<Row> rows;
+        const char* untested;
+    };
+    TestSettings cw = singleSweep(80, 200);
+    cw.CWOn = 1;
+    cw.CWFreq = 433.92f;
+    // clang-format off
+    const Case cases[] = {
+        {"ended at a point with its row", sweepSpans(singleSweep(0.15f, 200), 1), 0, 1.216f, {{1.204f}, {1.216f}},
+         "above 1.216 MHz to 200.000 MHz"},
+        {"ended at a point without its row", sweepSpans(singleSweep(0.15f, 200), 1), 0, 1.228f, {{1.204f}, {1.216f}},
+         "1.228 MHz to 200.000 MHz"},
+        {"the frequency as sent: a row at the kHz", sweepSpans(singleSweep(80, 200), 1), 0, 112.5683f, {{112.568f}},
+         "above 112.568 MHz to 200.000 MHz"},
+        {"the last point recorded", sweepSpans(singleSweep(80, 200), 1), 0, 200, {{200}}, ""},
+        {"a CW test held whole", sweepSpans(cw, 1), 0, 433.92f, {{433.92f}}, ""},
+        {"the first sweep's row is not the second's", sweepSpans(singleSweep(10, 30), 2), 1, 12.5f, {{12.5f, 0, 1}},
+         "12.500 MHz to 30.000 MHz (second sweep)"},
+        {"the second sweep's own row", sweepSpans(singleSweep(10, 30), 2), 1, 12.5f, {{12.5f, 0, 1}, {12.5f, 0, 2}},
+         "above 12.500 MHz to 30.000 MHz (second sweep)"},
+        {"the first sweep ended at its stop", sweepSpans(singleSweep(10, 30), 2), 0, 30, {{30, 0, 1}},
+         "10.000 MHz to 30.000 MHz (second sweep)"},
+        {"a row measured to its stop", rowSpans(threeRows()), 0, 200, {{200, 1}},
+         "900.000 MHz (row 2), 1000.000 MHz to 2000.000 MHz (row 3)"},
+        {"the EUT told GO at the point", sweepSpans(singleSweep(0.15f, 400), 1), 0, 1.331f,
+         {{1.319f, 0, 0, "GO"}, {1.331f, 0, 0, "GO"}}, "above 1.331 MHz to 400.000 MHz"},
+        {"the EUT's monitor failed at the point", sweepSpans(singleSweep(0.15f, 400), 1), 0, 1.331f,
+         {{1.319f, 0, 0, "GO"}, {1.331f, 0, 0, "channel failed"}}, "1.331 MHz to 400.000 MHz"},
+        {"another row's point at the frequency", rowSpans(threeRows()), 2, 1500, {{1500, 1}},
+         "1500.000 MHz to 2000.000 MHz (row 3)"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        RunResults results;
+        results.begin();
+        for (const Row& r : c.rows) {
+            ResultPoint p{.at = {}, .freq = r.mhz, .level = -10, .readings = {}, .row = r.row, .sweep = r.sweep};
+            if (r.eut) p.eut = EutResult{.verdict = QLatin1String(r.eut)};
+            results.addPoint(std::move(p));
+        }
+        EXPECT_EQ(untestedText(c.spans, c.current, c.endMhz, results), QLatin1String(c.untested)) << c.name;
+    }
 }
 
 RunResults endedWith(const QString& how, const QString& untested = {}) {

@@ -4,6 +4,7 @@
 #include "platform/forms/timers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,10 @@ qint64 Clock::nowNs() const { return monotonic().nsecsElapsed(); }
 void Clock::sleepMs(qint64 ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+qint64 Clock::wallMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+FakeClock::FakeClock(qint64 startMs) : now_(startMs), wallAtZeroMs_(QDateTime::currentMSecsSinceEpoch() - startMs) {}
 
 void FakeClock::sleepMs(qint64 ms) {
     if (ms > 0) now_ += ms;

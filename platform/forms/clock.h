@@ -21,16 +21,20 @@ public:
     // Sleeps without processing any event.
     virtual void sleepMs(qint64 ms);
     virtual bool isFake() const { return false; }
+    // The wall clock's time now, milliseconds since the epoch (what a report states as the time of day).
+    virtual qint64 wallMs() const;
 };
 
-// Time moves only when somebody sleeps on it or a test advances it.
+// Time moves only when somebody sleeps on it or a test advances it; its wall clock moves with it, from the
+// wall clock's time as it was made.
 class FakeClock : public Clock {
 public:
-    explicit FakeClock(qint64 startMs = 1000000) : now_(startMs) {}
+    explicit FakeClock(qint64 startMs = 1000000);
     qint64 nowMs() const override { return now_; }
     qint64 nowNs() const override { return now_ * 1000000; }
     void sleepMs(qint64 ms) override;  // advances at once
     bool isFake() const override { return true; }
+    qint64 wallMs() const override { return wallAtZeroMs_ + now_; }
     void advance(qint64 ms);  // moves time on; due timers fire on the next event pass
     void setNow(qint64 ms);
     // Told the time after each move (a test showing its clock to the bench's processes); empty: nobody.
@@ -41,6 +45,7 @@ private:
         if (moved_) moved_(now_);
     }
     qint64 now_;
+    qint64 wallAtZeroMs_;  // the wall clock's time, less the start
     std::function<void(qint64)> moved_;
 };
 

@@ -127,9 +127,12 @@ void PauseAndEnd::RadEndRun(bool stopRows) {
     runcore::goesOn(runcore::fieldOffFirst(ctx_));
     runcore::takeBackReportOfTestNeverOn(ctx_);
     if (auto* rev = w_.find(QStringLiteral("lbRevMeas"))) rev->setBackColor(0xFFFFFF);
-    if (nextRow(stopRows)) return;
+    if (nextRow(stopRows)) {
+        runcore::runTimeGoesOn(ctx_);  // the next row: the run goes on
+        return;
+    }
     runcore::clearProgressTitle(w_);
-    g.TestStartTime = shell::elapsedSinceStart(g.TestStartTime);
+    runcore::endRunTime(ctx_);  // before the box: the time its report and its progress state
     MsgBox(QStringLiteral("Test Finished"), vbInformation | vbOKOnly, g.RunMsgTitle);
     if (!isSet(g.MakingTable)) {
         if (model::DebugLogOn) writeMeasurementLog();

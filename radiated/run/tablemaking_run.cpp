@@ -79,7 +79,7 @@ bool TableMaking::makeTable(bool constantField, int positions, model::Calibratio
     GlobalStore& g = ctx_.store();
     model::TestSettings& s = ctx_.settings();
     const model::RadCalVector& v = g.RadCalVectorData;
-    const QDateTime when = QDateTime::currentDateTime();
+    const QDateTime when = runcore::runEndTime(ctx_);  // named by the time the calibration ended
     const QString reportPath = files::programPath(QStringLiteral("\\Reports")) + QLatin1Char('/') +
                                calibrationReportName(s.TableName.value(), constantField, when);
     const QString logPath = files::programPath(QStringLiteral("\\Temp\\TABLE.LOG"));

@@ -61,19 +61,54 @@ TEST_F(RunProgressTest, ASweepCountsItsPointsAndEstimatesFromDwellAndPace) {
     EXPECT_EQ(progressTimes(p), "100%   elapsed 1:15   left 0:00");
 }
 
-// Before its first point a run tells the time since its start and no time left; the first point gives
-// the pace (what it took beyond its dwell since the start) until two points of a pass measure it.
-TEST_F(RunProgressTest, TheFirstPointGivesThePace) {
+// Before its second point a run tells the time since its start and no time left: the time to its first
+// point holds the start's own work (drivers started, instruments checked), which no point left will take;
+// the second point gives the pace.
+TEST_F(RunProgressTest, TheStartsOwnWorkIsNoPointsPace) {
     RunProgress p;
     p.begin(PassKind::Sweep, {{20, 400}});
     clock.advance(61000);
     EXPECT_EQ(progressText(p), "Point 0 of 20   0%   elapsed 1:01");
     point(p, 1000);  // 62 s from the start to the first point
-    EXPECT_EQ(p.overheadMs(), 62000 - 400);
-    EXPECT_EQ(p.remainingMs(), 19 * 62000);
+    EXPECT_EQ(p.remainingMs(), std::nullopt);
+    EXPECT_EQ(progressText(p), "Point 1 of 20   5%   elapsed 1:02");
     point(p, 1000);  // between two points: 600 ms beyond the dwell
     EXPECT_EQ(p.overheadMs(), 600);
     EXPECT_EQ(p.remainingMs(), 18 * 1000);
+}
+
+// A calibration over positions whose start takes a minute and whose operator takes 20 s to move the probe
+// between positions: from its second point on, the time left is what the points measured so far took, a
+// point's pace for each point and a move for each position to come; from the first move on it meets the
+// run's end to within a point.
+TEST_F(RunProgressTest, TheTimeLeftComesFromThePointsMeasuredAndMeetsTheEnd) {
+    constexpr int kPositions = 4, kPoints = 25;
+    constexpr qint64 kDwell = 1000, kBeyond = 300, kMove = 20000, kStart = 60000;
+    RunProgress p;
+    p.begin(PassKind::Position, std::vector<ProgressPass>(kPositions, {kPoints, kDwell}));
+    clock.advance(kStart);
+    std::vector<std::pair<qint64, std::optional<qint64>>> estimates;  // at each point: the time, the time left
+    for (int position = 0; position < kPositions; ++position) {
+        if (position > 0) {
+            p.startPass(position);
+            clock.advance(kMove);
+        }
+        for (int i = 0; i < kPoints; ++i) {
+            point(p, kDwell + kBeyond);
+            estimates.emplace_back(clock.nowMs(), p.remainingMs());
+        }
+    }
+    const qint64 end = clock.nowMs();
+    EXPECT_EQ(estimates.front().second, std::nullopt) << "after the first point";
+    for (std::size_t i = 1; i < estimates.size(); ++i) {
+        const auto& [at, left] = estimates[i];
+        ASSERT_TRUE(left.has_value()) << "point " << i + 1;
+        const qint64 actual = end - at;
+        // before the first move nothing says what a move takes
+        const qint64 slack = i < std::size_t(kPoints) ? qint64(kPositions - 1) * kMove : kDwell + kBeyond;
+        EXPECT_LE(std::abs(*left - actual), slack)
+            << "point " << i + 1 << ": left " << *left << " ms, the end " << actual << " ms on";
+    }
 }
 
 // A run ended before its total (an abort, a fault) keeps what it counted: no 100 %, no time left, and
@@ -128,21 +163,22 @@ TEST_F(RunProgressTest, PositionsAndRowsArePasses) {
          {{5, 1000}, {5, 1000}, {5, 1000}, {5, 1000}},
          "Position 2 of 4, point 2 of 5",
          35,
-         (3 + 5 + 5) * 1200},
+         (3 + 5 + 5) * 1200 + 2 * 5000},
         // a CW row is one point held for its hold time
-        {PassKind::Row, {{4, 1000}, {4, 500}, {1, 30000}}, "Row 2 of 3, point 2 of 4", 66, 2 * 700 + 30200},
+        {PassKind::Row, {{4, 1000}, {4, 500}, {1, 30000}}, "Row 2 of 3, point 2 of 4", 66, 2 * 700 + 30200 + 5000},
     };
     for (const Case& c : cases) {
         RunProgress p;
         p.begin(c.kind, c.passes);
         for (int i = 0; i < c.passes[0].points; ++i) point(p, c.passes[0].dwellMs + 200);
         p.startPass(1);
-        clock.advance(5000);  // moving the probe: no pace between passes
+        clock.advance(5000);  // moving the probe: no point's pace, the move to each pass to come
         point(p, c.passes[1].dwellMs + 200);
         point(p, c.passes[1].dwellMs + 200);
         EXPECT_EQ(progressWhere(p), QLatin1String(c.where));
         EXPECT_EQ(p.percent(), c.percent) << c.where;
         EXPECT_EQ(p.overheadMs(), 200) << c.where;
+        EXPECT_EQ(p.moveMs(), 5000) << c.where;
         EXPECT_EQ(p.remainingMs(), c.leftMs) << c.where;
     }
 }
@@ -170,15 +206,16 @@ TEST_F(RunProgressTest, TheReadOutOnTheChartAndInTheTitle) {
     RunProgress p;
     p.begin(PassKind::Sweep, {{4, 1000}});
     point(p, 1000);
+    point(p, 1000);
     showProgress(window, p);
-    EXPECT_EQ(label->caption(), "Point 1 of 4   25%   elapsed 0:01   left 0:03");
+    EXPECT_EQ(label->caption(), "Point 2 of 4   50%   elapsed 0:02   left 0:02");
     EXPECT_TRUE(label->visible());
     const QRect at = label->widget()->geometry();
     const int chartWidth = window.find("pctGraph")->widget()->width();
     EXPECT_LE(at.right(), chartWidth);
     EXPECT_GE(at.width(), label->widget()->fontMetrics().horizontalAdvance(label->caption()));
-    EXPECT_EQ(window.windowTitle(), "25% - Radiated Immunity");
-    for (int i = 0; i < 3; ++i) point(p, 1000);
+    EXPECT_EQ(window.windowTitle(), "50% - Radiated Immunity");
+    for (int i = 0; i < 2; ++i) point(p, 1000);
     p.finish();
     showProgress(window, p);
     EXPECT_EQ(window.windowTitle(), "100% - Radiated Immunity");

@@ -9,11 +9,16 @@
 // - a pause: the event log names the frequency the run is paused at, as the generator holds it;
 // - the progress read-out shows its whole text beside the side panel, at the size the window opens at
 //   and at its smallest; its elapsed time moves on from the START while no point is recorded, and it
-//   tells no time left before the first point has given the run's pace.
+//   tells no time left before two points have given the run's pace;
+// - a test aborted in a pause, at the point held, which has its row: its untested range begins above it.
 #include "tests/runbenches/runbench.h"
 
 #include "model/results.h"
+#include "model/testending.h"
 #include "platform/forms/units.h"
+#include "shell/infodialog.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "testbench/benchmodel/generatorstate.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +86,7 @@ std::optional<double> generatorFrequency(RunBench& b) {
     return ::testing::AssertionSuccess();
 }
 
-// The bench of a run of this kind, set up: a radiated test runs from its level table (the coupler pair
-// read at each point), the others as their bench lays them out.
-std::unique_ptr<RunBench> benchFor(App app, RunKind kind = RunKind::Test) {
-    std::unique_ptr<RunBench> b = runbenches::makeBench(app);
-    b->setUp();
-    if (app == App::Radiated && kind == RunKind::Test) b->useStartFile(RunKind::Test);
-    return b;
-}
+std::unique_ptr<RunBench> benchFor(App app, RunKind kind = RunKind::Test) { return runbenches::benchOfRun(app, kind); }
 
 // The meter whose death stops a run of this kind.
 QString meterOfRun(App app, RunKind kind, const RunBench& b) {
@@ -290,23 +288,31 @@ protected:
     void TearDown() override {
         if (bench_) bench_->tearDown();
     }
+    // A test of the case's application, paused by the operator after its first points; where the
+    // generator stands in the pause (none: it did not get there).
+    std::optional<double> pausedAfterItsPoints() {
+        bench_ = benchFor(GetParam());
+        RunBench& b = *bench_;
+        if (!b.open(RunKind::Test) || !b.begin(RunKind::Test)) {
+            ADD_FAILURE() << "the test did not start: " << b.messages().join(" | ").toStdString();
+            return std::nullopt;
+        }
+        EXPECT_TRUE(b.runUntil([&b] { return pointsRecorded() >= kPoints || b.idle(); }));
+        if (b.idle()) return std::nullopt;
+        b.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+        EXPECT_TRUE(b.runUntil([&b] { return b.paused() || b.idle(); }));
+        EXPECT_TRUE(b.paused()) << b.messages().join(" | ").toStdString();
+        return b.paused() ? generatorFrequency(b) : std::nullopt;
+    }
     std::unique_ptr<RunBench> bench_;
 };
 
 // The operator's pause, taken where the run takes it: the event log's frequency is the one the generator
 // holds, and the event block the report gets says so.
 TEST_P(Pause, EventLogNamesTheFrequencyHeld) {
-    bench_ = benchFor(GetParam());
-    RunBench& b = *bench_;
-    ASSERT_TRUE(b.open(RunKind::Test));
-    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
-    ASSERT_TRUE(b.runUntil([&b] { return pointsRecorded() >= kPoints || b.idle(); }));
-    ASSERT_FALSE(b.idle());
-    b.form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
-    ASSERT_TRUE(b.runUntil([&b] { return b.paused() || b.idle(); }));
-    ASSERT_TRUE(b.paused()) << b.messages().join(" | ").toStdString();
-    const std::optional<double> held = generatorFrequency(b);
+    const std::optional<double> held = pausedAfterItsPoints();
     ASSERT_TRUE(held.has_value());
+    RunBench& b = *bench_;
     shell::EventLogWindow* log = shell::existingLogUi();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->textBox(QStringLiteral("tbFreq"))->text(), frequencyText(*held));
@@ -325,6 +331,48 @@ TEST_P(Pause, EventLogNamesTheFrequencyHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apps, Pause, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const ::testing::TestParamInfo<App>& i) { return std::string(appName(i.param)); });
+
+// ---- a test aborted in a pause, at a point measured whole -------------------------------------------------
+
+class AbortedInAPause : public Pause {};
+
+// The operator's pause is taken once the point dwelt at is read: that point has its row, and the generator
+// holds it. Aborted there, the test did not test what comes after that point: its results and the PDF's
+// first page name the untested range from above it, not from it.
+TEST_P(AbortedInAPause, TheUntestedRangeBeginsAboveThePointHeldWhichHasItsRow) {
+    const std::optional<double> held = pausedAfterItsPoints();
+    ASSERT_TRUE(held.has_value());
+    RunBench& b = *bench_;
+    const std::vector<model::ResultPoint>& points = model::theResults().points();
+    ASSERT_TRUE(std::any_of(points.begin(), points.end(),
+                            [&](const model::ResultPoint& p) { return std::abs(p.freq - *held) < 0.0005; }))
+        << "the point held, " << *held << " MHz, has no row";
+    const QString expected = QStringLiteral("above ") + frequencyText(*held) + QStringLiteral(" to ") +
+                             frequencyText(shell::settingsOf(GetParam()).StopFreq);
+    b.boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+    b.abortByOperator(RunKind::Test);
+    ASSERT_TRUE(b.runToRest());
+    ASSERT_TRUE(b.idle()) << b.messages().join(" | ").toStdString();
+
+    const QString report = b.testBench().path(b.writtenFile(RunKind::Test));
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), read));
+    const std::optional<model::TestEnding> ending = model::endedShort(read);
+    ASSERT_TRUE(ending.has_value());
+    EXPECT_EQ(ending->untested, expected);
+    if (!pdfreadback::havePoppler()) return;
+    const QString pdf = shell::savePdfReportOf(report);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString firstPage =
+        pdfreadback::tool(QStringLiteral("pdftotext"), {QStringLiteral("-l"), QStringLiteral("1"), pdf, "-"})
+            .simplified();
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Not tested: ") + expected)) << firstPage.toStdString();
+    EXPECT_FALSE(firstPage.contains(QStringLiteral("Not tested: ") + frequencyText(*held)))
+        << "the point held, measured whole, stated not tested: " << firstPage.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Apps, AbortedInAPause, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const ::testing::TestParamInfo<App>& i) { return std::string(appName(i.param)); });
 
 // ---- the progress read-out ---------------------------------------------------------------------------------
@@ -402,9 +450,10 @@ TEST_P(ProgressReadout, WholeTextBesideTheSidePanelAtTheOpeningAndTheSmallestSiz
     EXPECT_TRUE(b.runToRest());
 }
 
-// What the read-out shows from the START to the third point: before the first point no time left,
-// after it the time left; and between two points the elapsed time moves on, nothing recorded meanwhile.
-TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTheFirstPointGivesThePace) {
+// What the read-out shows from the START to the third point: before the second point no time left (the
+// time to the first holds the start's own work), after it the time left; and between two points the
+// elapsed time moves on, nothing recorded meanwhile.
+TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTwoPointsGiveThePace) {
     bench_ = benchFor(GetParam());
     RunBench& b = *bench_;
     ASSERT_TRUE(b.open(RunKind::Test));
@@ -425,7 +474,7 @@ TEST_P(ProgressReadout, ElapsedTicksFromTheStartLeftOnlyOnceTheFirstPointGivesTh
     int moved = 0;  // read-outs that changed with no point recorded since the one before
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Shown& s = shown[i];
-        EXPECT_EQ(s.text.contains(QStringLiteral("left")), s.points > 0)
+        EXPECT_EQ(s.text.contains(QStringLiteral("left")), s.points > 1)
             << "with " << s.points << " points: \"" << s.text.toStdString() << '"';
         if (i > 0 && shown[i - 1].points == s.points) ++moved;
     }

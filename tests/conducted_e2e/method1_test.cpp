@@ -1,9 +1,14 @@
 // A conducted test levelled on the current-monitoring probe, on the simulated bench through the
 // window: a table made on the jig, then the test on another load with the monitor on the probe, its
 // corrected table and the second sweep that replays it.
+#include "charts/chartstate.h"
 #include "conducted/panel/condpanel.h"
 #include "model/numtext.h"
+#include "model/results.h"
 #include "model/tracefile.h"
+#include "runcore/runresults.h"
+#include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "tests/conducted_e2e/benchrun.h"
 
 #include <algorithm>
@@ -18,6 +23,21 @@ protected:
         start = 10;
         stop = 30;
         dwell2 = 1700;
+    }
+    // The table made on the jig, then the test's set-up on another load, the monitor sensor on the current
+    // probe, whose coupling grows over the band; the questions of its end answered: the sweep not saved, the
+    // corrected table saved as tabc_10_cp, the second sweep as `secondSweep` says.
+    void probeTestAfterCalibration(int secondSweep) {
+        openOnBench();
+        calibrate();
+        EXPECT_TRUE(bench->set("conducted.eut-impedance", "10"));
+        EXPECT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
+        EXPECT_TRUE(bench->set("conducted.monitor", "probe"));
+        choose(4, "BENCHCP");
+        dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
+        dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
+        dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
+        dialogs.whenText("Would you like to start the second sweep").answer(secondSweep);
     }
 };
 
@@ -100,21 +120,77 @@ TEST_F(CondMethod1, LevelsOnTheProbeSavesTheCorrectedTableAndReplaysIt) {
     saveChart("conducted-method1-second-sweep");
 }
 
+// The test's two sweeps are told apart, row by row: every row of its results says which sweep it belongs to
+// (in the results file too, and in the PDF's results table), and the second sweep, which reads the current
+// on the probe as the first did, records it in its rows and draws it on the chart's current scale.
+TEST_F(CondMethod1, EachRowSaysItsSweepAndTheSecondSweepRecordsTheCurrentItReads) {
+    probeTestAfterCalibration(vbYes);
+    const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
+    // the monitor's read-out as each row of the second sweep is recorded
+    QStringList monitorShown;
+    runcore::watchResultPoints([&](const model::ResultPoint& p) {
+        const forms::Control* monitor = window->find("lbMonitorMeas");
+        if (p.sweep == 2)
+            monitorShown << (monitor && monitor->visible() ? monitor->caption() : QStringLiteral("hidden"));
+    });
+    startTest(1);
+    ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();
+    runcore::watchResultPoints({});
+    EXPECT_EQ(count("Test Finished"), 1);
+
+    const std::vector<model::ResultPoint>& points = model::theResults().points();
+    std::vector<const model::ResultPoint*> first, second;
+    for (const model::ResultPoint& p : points) {
+        EXPECT_TRUE(p.sweep == 1 || p.sweep == 2) << p.freq << " MHz: sweep " << p.sweep;
+        (p.sweep == 2 ? second : first).push_back(&p);
+    }
+    EXPECT_GT(first.size(), 0u);
+    ASSERT_EQ(second.size(), rows.size()) << "a row for each step of the second sweep";
+    // the first sweep's rows all come before the second's
+    EXPECT_TRUE(
+        std::is_sorted(points.begin(), points.end(),
+                       [](const model::ResultPoint& a, const model::ResultPoint& b) { return a.sweep < b.sweep; }));
+    const auto current = [](const model::ResultPoint& p) -> std::optional<float> {
+        for (const model::ResultReading& r : p.readings)
+            if (r.name == QLatin1String("Current") && r.unit == QLatin1String("mA")) return r.value;
+        return std::nullopt;
+    };
+    for (const model::ResultPoint* p : second) {
+        const std::optional<float> ma = current(*p);
+        ASSERT_TRUE(ma.has_value()) << p->freq << " MHz: the second sweep's row has no current";
+        EXPECT_GT(*ma, 0.0f) << p->freq << " MHz";
+    }
+    for (const model::ResultPoint* p : first) EXPECT_TRUE(current(*p).has_value()) << p->freq << " MHz";
+
+    // the results file and the PDF keep the sweep of each row
+    const QString report = shell::lastRun().reportPath;
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(report, QStringLiteral("csv")), read));
+    ASSERT_EQ(read.points().size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(read.points()[i].sweep, points[i].sweep);
+    if (pdfreadback::havePoppler()) {
+        const QString pdf = shell::savePdfReportOf(report);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, "-"}).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Results Elapsed Sweep Frequency"))) << text.left(3000).toStdString();
+    }
+
+    // the chart: the second sweep draws its current, on the current scale the chart shows
+    const charts::ChartState& chart = charts::chart();
+    EXPECT_EQ(chart.Legend.traces[3], charts::LegendTrace::Current);
+    EXPECT_TRUE(chart.Traces.LinPrevX[3] != 0 || chart.Traces.LogPrevX[3] != 0)
+        << "no current point of the second sweep on the chart";
+    // and its read-out shows the current it reads
+    ASSERT_EQ(monitorShown.size(), qsizetype(rows.size()));
+    for (const QString& shown : monitorShown) EXPECT_TRUE(shown.endsWith(QLatin1String("A"))) << shown.toStdString();
+}
+
 // Each point the closed-loop sweep accepts in its window is recorded at the frequency and level the
 // generator held when it was accepted: the level its corrected table keeps for that row, the frequency
 // of the row as the frequency read-out shows it.
 TEST_F(CondMethod1, EachAcceptedPointIsRecordedAtTheFrequencyAndLevelItWasAcceptedAt) {
-    openOnBench();
-    calibrate();
+    probeTestAfterCalibration(vbNo);
     const std::vector<float> rows = model::CalGrid{10, 30, 1, true}.points();
-    ASSERT_TRUE(bench->set("conducted.eut-impedance", "10"));
-    ASSERT_TRUE(bench->set("conducted.current-probe", "10:0.5, 30:1.5"));
-    ASSERT_TRUE(bench->set("conducted.monitor", "probe"));
-    choose(4, "BENCHCP");
-    dialogs.whenText("Warning, the modulation is off.").answer(vbYes);
-    dialogs.whenText("Would you like to save this sweep?").answer(vbNo);
-    dialogs.whenTitle("Save FILE TABLE as").file(path("Calibrations/tabc_10_cp.Fct"));
-    dialogs.whenText("Would you like to start the second sweep").answer(vbNo);
     testsupport::RowWatch watched(*bench);
     startTest(1);
     ASSERT_TRUE(runUntil([&] { return idle(); })) << messages().join(" / ").toStdString();

@@ -284,6 +284,31 @@ INSTANTIATE_TEST_SUITE_P(
         SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments}),
     [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
+// ---- slower than the longest settle time ------------------------------------------------------------
+
+// A calibration whose settle time is the longest the program gives, on a probe slower still: nothing
+// lengthens it, so its results, its report and its PDF never say it was lengthened ("10000 ms -> 10000 ms");
+// they say the instruments needed more than the program can give.
+TEST(SlowerThanTheLongestSettleTime, IsSaidToNeedMoreNotLengthened) {
+    const SlowCase c{"ConductedPacedAtTheLongest", App::Conducted, 4000, model::CalibrationPace::Instruments};
+    const int longest = model::LevellingChoices::MostSettleMs;
+    const Calibration slow = calibrate(c, fastChoices(c.pace, longest), c.meterSettleMs, pdfreadback::havePoppler());
+    ASSERT_TRUE(slow.ended) << "the calibration did not end: " << slow.boxes.join(" | ").toStdString();
+    ASSERT_FALSE(slow.settlingEvents.isEmpty()) << "the probe was never found slower";
+    for (const QString& e : slow.settlingEvents) EXPECT_EQ(e, model::settlingBeyondLongestText(longest));
+    if (!pdfreadback::havePoppler()) return;
+    const QString settle = QStringLiteral(
+                               "Settle time: %1 ms (the instruments needed more: %1 ms is the longest settle time the "
+                               "program gives)")
+                               .arg(longest);
+    EXPECT_TRUE(slow.reportLines.contains(QLatin1Char('\t') + settle))
+        << slow.reportLines.mid(slow.reportLines.indexOf(QStringLiteral("Levelling choices:")))
+               .join(" | ")
+               .toStdString();
+    EXPECT_TRUE(slow.pdfText.contains(settle)) << slow.pdfText.left(1500).toStdString();
+    EXPECT_FALSE(slow.pdfText.contains(QStringLiteral("lengthened"))) << slow.pdfText.left(1500).toStdString();
+}
+
 // ---- a reading across an interlock opening ------------------------------------------------------------
 
 // The door opens right after the interlock question asked before a point's second reading was answered

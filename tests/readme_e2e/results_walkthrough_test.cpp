@@ -54,11 +54,13 @@ TEST_F(ResultsWalkthrough, TheResultsFileAndItsFactsSayWhatTheReadmeSays) {
     const QList<QStringList> rows = csvRows(bytes);
     ASSERT_GE(rows.size(), 3);
     readme.says(QStringLiteral(
-        "one header row: \"Time\", \"Elapsed (s)\", \"Row\", \"Position\", \"Frequency (MHz)\", \"Generator level "
+        "one header row: \"Time\", \"Elapsed (s)\", \"Sweep\", \"Row\", \"Position\", \"Frequency (MHz)\", "
+        "\"Generator level "
         "(dBm)\", "
         "a column for each reading (\"Field (V/m)\" here, the probe's), \"Levelling\", \"Event\" and \"Note\""));
-    EXPECT_EQ(rows.first().join(','),
-              "Time,Elapsed (s),Row,Position,Frequency (MHz),Generator level (dBm),Field (V/m),Levelling,Event,Note");
+    EXPECT_EQ(
+        rows.first().join(','),
+        "Time,Elapsed (s),Sweep,Row,Position,Frequency (MHz),Generator level (dBm),Field (V/m),Levelling,Event,Note");
     readme.says(
         QStringLiteral("Each point is a row with its frequency, level, reading and how its levelling ended "
                        "(\"in tolerance\"); each event is a row named in \"Event\", the first \"Levelling\" (the "
@@ -66,19 +68,20 @@ TEST_F(ResultsWalkthrough, TheResultsFileAndItsFactsSayWhatTheReadmeSays) {
     const std::vector<model::ResultPoint>& points = model::theResults().points();
     ASSERT_EQ(points.size(), 6u);  // 80 MHz x 1.05^0..4, then 100
     ASSERT_EQ(rows.size(), 1 + 1 + 6 + 1) << "the levelling choices, the points, then the end";
-    EXPECT_EQ(rows[1][8], "Levelling");
-    EXPECT_TRUE(rows[1][9].startsWith("Levelling: ")) << rows[1].join(',').toStdString();
+    EXPECT_EQ(rows[1][9], "Levelling");
+    EXPECT_TRUE(rows[1][10].startsWith("Levelling: ")) << rows[1].join(',').toStdString();
     for (int i = 0; i < 6; ++i) {
         const QStringList& r = rows[2 + i];
-        EXPECT_NEAR(r[4].toDouble(), points[std::size_t(i)].freq, 0.0005) << r.join(',').toStdString();
-        EXPECT_NEAR(r[5].toDouble(), points[std::size_t(i)].level, 0.05) << r.join(',').toStdString();
-        EXPECT_NEAR(r[6].toDouble(), 10.5, 0.55) << r.join(',').toStdString();
-        EXPECT_EQ(r[7], "in tolerance");
-        EXPECT_TRUE(r[8].isEmpty());
-        for (const QString& cell : r.mid(4, 3)) EXPECT_FALSE(cell.contains(',')) << "a \".\" decimal";
+        EXPECT_TRUE(r[2].isEmpty()) << "a test of one sweep";
+        EXPECT_NEAR(r[5].toDouble(), points[std::size_t(i)].freq, 0.0005) << r.join(',').toStdString();
+        EXPECT_NEAR(r[6].toDouble(), points[std::size_t(i)].level, 0.05) << r.join(',').toStdString();
+        EXPECT_NEAR(r[7].toDouble(), 10.5, 0.55) << r.join(',').toStdString();
+        EXPECT_EQ(r[8], "in tolerance");
+        EXPECT_TRUE(r[9].isEmpty());
+        for (const QString& cell : r.mid(5, 3)) EXPECT_FALSE(cell.contains(',')) << "a \".\" decimal";
     }
-    EXPECT_TRUE(rows.last()[7].isEmpty());
-    EXPECT_EQ(rows.last()[8], "End");
+    EXPECT_TRUE(rows.last()[8].isEmpty());
+    EXPECT_EQ(rows.last()[9], "End");
 
     readme.says(
         QStringLiteral("`Reports/RAD5.facts` beside it is text, a comment line and then one \"Key = value\" a line"));
@@ -122,7 +125,7 @@ TEST_F(ResultsWalkthrough, TheResultsFileAndItsFactsSayWhatTheReadmeSays) {
             if (line.startsWith(QLatin1String(key) + QLatin1String(" = "))) expected << line;
     ASSERT_EQ(expected.size(), 4);
     readme.says(QStringLiteral("then \"Frequency (MHz),Generator level (dBm),Field (V/m)\" and the first two points"));
-    for (int r : {0, 2, 3}) expected << rows[r].mid(4, 3).join(',');  // the header and the points, no event
+    for (int r : {0, 2, 3}) expected << rows[r].mid(5, 3).join(',');  // the header and the points, no event
     EXPECT_EQ(printed, expected);
 }
 

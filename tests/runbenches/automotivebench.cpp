@@ -64,7 +64,10 @@ public:
             dialogs.whenText(QStringLiteral("Selected Calibration Table is")).answer(vbNo);
             dialogs.whenText(QStringLiteral("Table settings are")).answer(vbNo);
             window->button(QStringLiteral("cmdExec"))->click();
-            if (infoOpen()) answerInfo();
+            if (infoOpen()) {
+                fillingInInformation();
+                answerInfo();
+            }
         } else {
             window->button(QStringLiteral("cmdMakeExec"))->click();
         }

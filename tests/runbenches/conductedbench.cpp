@@ -66,7 +66,10 @@ public:
             store().TestMethod = 0;
             dialogs.whenText("Selected Calibration Table is").answer(vbNo);
             click("cmdExec");
-            if (infoOpen()) doneInInfo();
+            if (infoOpen()) {
+                fillingInInformation();
+                doneInInfo();
+            }
         }
         return !idle();
     }

@@ -64,6 +64,7 @@ public:
             dialogs.whenText(QStringLiteral("Would you like to use this setting for the test?")).answer(vbNo);
             click(QStringLiteral("cmdExec"));
             if (infoOpen()) {
+                fillingInInformation();
                 shell::existingInfoUi()->textBox(QStringLiteral("tbTitle"))->setText(kReportTitle);
                 infoDone();
             }

@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,8 +61,9 @@ public:
     // Lays the run out, opens the window and chooses the bench's instruments; false when it did not open.
     virtual bool open(RunKind kind) = 0;
     // The operator's start of the run (its questions about the table answered no: keep it); whether the
-    // run is on.
+    // run is on. A test's information dialog gets `whileInformationOpen` run before its Done, when set.
     virtual bool begin(RunKind kind) = 0;
+    std::function<void()> whileInformationOpen;
     // Runs the window's timers until the run has measured `points` points, or is over.
     virtual bool runToPoint(int points) = 0;
     // Runs the window's timers until the run is at rest, idle or paused (false: still on after the bound).
@@ -105,6 +107,10 @@ public:
     // The generator was never told to switch RF on.
     bool rfNeverOn() { return testBench().simulatorCommands().filter(QStringLiteral("#SRFO ON")).isEmpty(); }
 };
+
+// The bench of a run of this kind, set up: a radiated test runs from its level table (the coupler pair
+// read at each point), the others as their bench lays them out.
+std::unique_ptr<RunBench> benchOfRun(App app, RunKind kind);
 
 std::unique_ptr<RunBench> makeRadiatedBench();
 std::unique_ptr<RunBench> makeConductedBench();
@@ -179,6 +185,10 @@ protected:
     }
     // The test-information dialog a START opens, when it did (a refused START opens none).
     static bool infoOpen() { return shell::existingInfoUi() && shell::existingInfoUi()->isVisible(); }
+    // What the case does while the operator fills the dialog in, before its Done.
+    void fillingInInformation() {
+        if (this->whileInformationOpen) this->whileInformationOpen();
+    }
     // The operator's way out of the event log of a paused test before the continue (its Save, in most
     // windows).
     virtual void leaveEventLog(shell::EventLogWindow& log) {

@@ -30,7 +30,30 @@ inline bool rfToldOff(const QStringList& commands) {
     return off > on || on < 0;
 }
 
-class FieldAtBoxes : public DialogService {
+// A dialog service standing in front of a test's scripted boxes, which answer every dialog; one that
+// derives from it watches or holds the message boxes on their way.
+class DialogsInFront : public DialogService {
+public:
+    explicit DialogsInFront(ScriptedDialogs& answers) : answers_(answers) { setDialogService(this); }
+    ~DialogsInFront() override { setDialogService(&answers_); }
+
+    int MsgBox(const QString& text, int style, const QString& title) override {
+        return answers_.MsgBox(text, style, title);
+    }
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                     bool* cancelled) override {
+        return answers_.InputBox(prompt, title, defaultText, cancelled);
+    }
+    bool showOpen(CommonDialog& d) override { return answers_.showOpen(d); }
+    bool showSave(CommonDialog& d) override { return answers_.showSave(d); }
+    bool showColor(CommonDialog& d) override { return answers_.showColor(d); }
+    bool showPrinter(CommonDialog& d) override { return answers_.showPrinter(d); }
+
+protected:
+    ScriptedDialogs& answers_;
+};
+
+class FieldAtBoxes : public DialogsInFront {
 public:
     struct Box {
         QString text;
@@ -40,10 +63,8 @@ public:
         bool rfToldOff = false;  // the simulator's log: the last RF command it received was RF off
     };
 
-    FieldAtBoxes(ScriptedDialogs& answers, const testbench::TestBench& bench) : answers_(answers), bench_(bench) {
-        setDialogService(this);
-    }
-    ~FieldAtBoxes() override { setDialogService(&answers_); }
+    FieldAtBoxes(ScriptedDialogs& answers, const testbench::TestBench& bench)
+        : DialogsInFront(answers), bench_(bench) {}
 
     const QList<Box>& boxes() const { return boxes_; }
     QStringList texts() const {
@@ -58,17 +79,8 @@ public:
             {text, title, state && state->rfOn, state && state->modOn, rfToldOff(bench_.simulatorCommands())});
         return answers_.MsgBox(text, style, title);
     }
-    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText,
-                     bool* cancelled) override {
-        return answers_.InputBox(prompt, title, defaultText, cancelled);
-    }
-    bool showOpen(CommonDialog& d) override { return answers_.showOpen(d); }
-    bool showSave(CommonDialog& d) override { return answers_.showSave(d); }
-    bool showColor(CommonDialog& d) override { return answers_.showColor(d); }
-    bool showPrinter(CommonDialog& d) override { return answers_.showPrinter(d); }
 
 private:
-    ScriptedDialogs& answers_;
     const testbench::TestBench& bench_;
     QList<Box> boxes_;
 };
