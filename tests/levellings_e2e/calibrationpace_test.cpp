@@ -132,12 +132,12 @@ protected:
             bench->testBench().meterReadings(bench->meterProgram(GetParam().kind));
         c.readings = int(readings.size());
         c.readTwice = pointsReadTwice(readings);
-        const QStringList over = levelsOverWhatWasRead(commands, readings);
+        const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
+        const QStringList over = levelsOverWhatWasRead(commands, readings, calibrating);
         c.overRead = int(over.size());
         EXPECT_TRUE(over.isEmpty()) << "a frequency got a level over the highest it was read at: "
                                     << over.join(QStringLiteral("; ")).toStdString();
         c.tableDb = bench->calibrationTableDb(GetParam().kind);
-        const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
         EXPECT_TRUE(!calibrating || !c.tableDb.empty()) << "no table: " << boxes();
         takeHighestOutput(bench->testBench().model(), commands);
         bench->tearDown();

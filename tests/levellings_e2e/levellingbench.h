@@ -127,7 +127,10 @@ inline double commandValue(const QString& command) {
 // described: a level "#SCLV <dBm>*" sent at a frequency, the level in force when a frequency "#SCFR <MHz>*"
 // went out with RF on, and the level in force when RF came on ("#SRFO ON*"). A level never read at a
 // frequency is another point's: a lower next start goes out before its frequency, a higher one after it.
-inline QStringList levelsOverWhatWasRead(const QStringList& commands, const QList<testbench::BenchReading>& readings) {
+// Without `atFrequencies` the frequencies are not looked at (a test's closed loop takes its level on to the
+// next frequency, where its start rule holds).
+inline QStringList levelsOverWhatWasRead(const QStringList& commands, const QList<testbench::BenchReading>& readings,
+                                         bool atFrequencies = true) {
     const auto kHz = [](double mhz) { return qRound64(mhz * 1000); };
     std::map<qint64, double> highestRead;
     for (const testbench::BenchReading& r : readings) {
@@ -143,7 +146,7 @@ inline QStringList levelsOverWhatWasRead(const QStringList& commands, const QLis
         bool gives = false;
         if (c.startsWith(QLatin1String("#SCFR "))) {
             mhz = commandValue(c);
-            gives = rfOn;
+            gives = rfOn && atFrequencies;
         } else if (c.startsWith(QLatin1String("#SCLV "))) {
             level = commandValue(c);
             gives = true;
