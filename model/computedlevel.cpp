@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace tarvo::model {
@@ -85,12 +86,11 @@ std::optional<LevelFigure> LevelMemory::at(int position, int point) const {
 
 namespace {
 
-// The nearest point before `point` that a position has, with its index.
-std::optional<std::pair<int, LevelFigure>> before(const std::map<int, LevelFigure>& points, int point) {
+// The nearest point before `point` that a position has, with its index; none at its first.
+const std::pair<const int, LevelFigure>* before(const std::map<int, LevelFigure>& points, int point) {
     auto it = points.lower_bound(point);
-    if (it == points.begin()) return std::nullopt;
-    --it;
-    return *it;
+    if (it == points.begin()) return nullptr;
+    return &*std::prev(it);
 }
 
 }  // namespace
@@ -98,14 +98,13 @@ std::optional<std::pair<int, LevelFigure>> before(const std::map<int, LevelFigur
 std::optional<LevelFigure> LevelMemory::previousAt(int position, int point) const {
     const auto here = figures_.find(position);
     if (here == figures_.end()) return std::nullopt;
-    if (const auto previous = before(here->second, point)) return previous->second;
+    if (const auto* previous = before(here->second, point)) return previous->second;
     return std::nullopt;
 }
 
 std::optional<float> LevelMemory::predictedGainDb(int position, int point) const {
     const auto here = figures_.find(position);
-    const std::optional<std::pair<int, LevelFigure>> previous =
-        here == figures_.end() ? std::nullopt : before(here->second, point);
+    const std::pair<const int, LevelFigure>* previous = here == figures_.end() ? nullptr : before(here->second, point);
     // a new position: the previous position at this frequency, moved by the gain difference the two
     // positions showed at the previous point
     for (auto pos = figures_.lower_bound(position); pos != figures_.begin();) {
@@ -122,7 +121,7 @@ std::optional<float> LevelMemory::predictedGainDb(int position, int point) const
     if (!previous) return std::nullopt;
     // along the sweep: the previous point's gain and the change it showed from the point before it
     float gain = previous->second.gainDb();
-    if (const auto earlier = before(here->second, previous->first))
+    if (const auto* earlier = before(here->second, previous->first))
         gain += std::clamp(previous->second.gainDb() - earlier->second.gainDb(), -MostTrendDb, MostTrendDb);
     return gain;
 }
@@ -229,27 +228,51 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
         approach_ = atStart < readingDb(band.lower) || opensPosition ? Approach::FromBelow : Approach::FromAbove;
     predicted_ = true;
     // under a limit the prediction aims a cushion under it, and the first reading measures the rest
-    float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
-    if (opensPosition) aim = std::min(aim, readingDb(band.lower) - PositionStartUnderDb);
+    const float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
+    first_ = firstLevelFor(aim, gainDb, memory, position, point, steppedStartDbm, opensPosition);
+    // at the instruments' pace a point under a limit the steps end under aims where they end (pacedLimit)
+    if (endsUnderLimit() && !opensPosition)
+        pacedFirst_ = firstLevelFor(readingDb(band.upper) - PacedLimitCushionDb, gainDb, memory, position, point,
+                                    steppedStartDbm, false);
+}
+
+float PointLevelling::firstLevelFor(float aim, float gainDb, const LevelMemory& memory, int position, int point,
+                                    float steppedStartDbm, bool opensPosition) const {
+    if (opensPosition) aim = std::min(aim, readingDb(rule_.at(0).lower) - PositionStartUnderDb);
     float top = limits_.genMaxDbm;
     if (limits_.ceilingDbm) top = std::min(top, *limits_.ceilingDbm);
-    first_ = std::clamp(underLimit() ? tenthsDown(aim - gainDb) : wholeTenths(aim - gainDb), limits_.genMinDbm,
-                        tenthsDown(top));
+    float first = std::clamp(underLimit() ? tenthsDown(aim - gainDb) : wholeTenths(aim - gainDb), limits_.genMinDbm,
+                             tenthsDown(top));
     // the predicted level stays under the forward-power limit as the source point's forward power says
     if (limits_.forwardLimitDbm) {
-        const std::optional<float> fwd = memory.predictedForwardDbm(position, point, first_);
+        const std::optional<float> fwd = memory.predictedForwardDbm(position, point, first);
         if (fwd && *fwd > *limits_.forwardLimitDbm)
-            first_ = std::max(limits_.genMinDbm, tenthsDown(first_ - (*fwd - *limits_.forwardLimitDbm)));
+            first = std::max(limits_.genMinDbm, tenthsDown(first - (*fwd - *limits_.forwardLimitDbm)));
     }
-    if (limits_.firstLevelAtMostDbm) first_ = std::min(first_, tenthsDown(*limits_.firstLevelAtMostDbm));
-    if (opensPosition) first_ = std::min(first_, steppedStartDbm);
+    if (limits_.firstLevelAtMostDbm) first = std::min(first, tenthsDown(*limits_.firstLevelAtMostDbm));
+    if (opensPosition) first = std::min(first, steppedStartDbm);
+    return first;
+}
+
+bool PointLevelling::endsUnderLimit() const {
+    const Band band = rule_.at(0);
+    return band.upper <= band.lower && !(rule_.at(1) == band) && rule_.at(1).upper <= band.upper;
+}
+
+bool PointLevelling::provesEndUnderLimit(float reading) const {
+    const float limit = rule_.at(0).upper;
+    if (overshoots_ > 0 || reading > limit || !rule_.at(1).holds(reading)) return false;
+    return readingDb(reading) + ProvenStepShare * Tenth * slopeNow() > readingDb(limit);
 }
 
 void PointLevelling::instrumentsPace(bool on) {
     // at this pace a level costs a reading and its confirmation: the prediction goes out with the point,
     // and its reading shows whether it is where the stepped levelling ends, so a prediction a few tenths
     // off does not take the point elsewhere in the band
-    if (!on || !startNearBand_ || settings_ != 1 || !tried_.empty()) return;
+    if (!on || settings_ != 1 || !tried_.empty()) return;
+    pacedLimit_ = endsUnderLimit();
+    if (pacedFirst_) first_ = sent_ = *pacedFirst_;
+    if (!startNearBand_) return;
     proveFirst_ = std::fabs(first_ - steppedStart_) >= Half;
 }
 
@@ -390,27 +413,25 @@ float shareOfDb(float db) { return float(std::pow(10.0, double(db) / 20.0) - 1.0
 
 }  // namespace
 
-float PointLevelling::stillShare() const {
-    const Band band = rule_.at(overshoots_);
-    const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
-    return shareOfDb(std::min(StillDb, widthDb / 2));
-}
-
-float PointLevelling::confirmShare() const { return shareOfDb(ConfirmDb); }
-
-bool PointLevelling::stillMoving(float first, float second) const {
+bool stillSettling(float first, float second, float before, const Band& band) {
     if (first <= 0 || second <= 0) return (first > 0) != (second > 0);  // a value came or went
     const float moved = std::fabs(second - first);
     const float least = std::min(first, second);
-    if (moved <= confirmShare() * least) return false;
-    if (moved > stillShare() * least) return true;
-    return moved > SettledShare * std::fabs(first - before_);
+    const float widthDb = std::max(Tenth, readingDb(band.upper) - readingDb(band.lower));
+    if (moved > shareOfDb(std::min(PointLevelling::StillDb, widthDb / 2)) * least) return true;
+    const float way = first - before;
+    if (moved <= PointLevelling::SettledShare * std::fabs(way)) return false;
+    // a small move: a last digit, noise, or a probe far slower than the settle time still on its way
+    const bool onItsWay = (second - first) * way > 0;
+    return moved > shareOfDb(PointLevelling::ConfirmDb) * least ||
+           (onItsWay && moved > PointLevelling::FloorShare * std::fabs(way));
 }
 
-std::optional<LevelDecision> PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
-    const Tried first = *held_;
-    held_.reset();
-    if (!stillMoving(first.reading, reading) || slower_ >= MostSlowerSettlings) return std::nullopt;
+bool PointLevelling::stillMoving(float first, float second) const {
+    return stillSettling(first, second, before_, rule_.at(overshoots_));
+}
+
+LevelDecision PointLevelling::settleSlower(float reading, std::optional<float> forwardDbm) {
     // the readings so far were taken before the instruments had settled: the point starts again at this
     // level, once the later reading has had its own second one, a longer settle time on
     ++slower_;
@@ -418,7 +439,28 @@ std::optional<LevelDecision> PointLevelling::confirm(float reading, std::optiona
     confirmsFrom_ = 0;
     approach_ = Approach::Unknown;
     climbs_ = settings_ - 1;
-    return hold(reading, forwardDbm ? forwardDbm : first.forwardDbm, LevelAction::SettleSlower);
+    return hold(reading, forwardDbm, LevelAction::SettleSlower);
+}
+
+std::optional<LevelDecision> PointLevelling::confirm(float reading, std::optional<float> forwardDbm) {
+    const Tried first = *held_;
+    held_.reset();
+    if (!stillMoving(first.reading, reading) || slower_ >= MostSlowerSettlings) return std::nullopt;
+    return settleSlower(reading, forwardDbm ? forwardDbm : first.forwardDbm);
+}
+
+std::optional<LevelDecision> PointLevelling::takeUnshown(float reading, std::optional<float> forwardDbm) {
+    // past the most such readings the setting changes nothing the probe shows
+    if (reading <= 0 || unshown_ >= MostUnshownReadings) return std::nullopt;
+    if (showsNothingOfSetting(reading)) {
+        // the probe may still hold its output from before the setting: this reading is no reading of it
+        ++unshown_;
+        held_.reset();
+        return LevelDecision{LevelAction::ReadAfterSettling, sent_, false, FallBackReason::None};
+    }
+    if (std::exchange(unshown_, 0) == 0 || slower_ >= MostSlowerSettlings) return std::nullopt;
+    // the setting showed later than the settle time: this first reading of it waits for its own second
+    return settleSlower(reading, forwardDbm);
 }
 
 void PointLevelling::rfWentOff() {
@@ -441,6 +483,8 @@ bool PointLevelling::valueWent(float reading) const {
 LevelDecision PointLevelling::set(float level) {
     const bool large = std::fabs(level - sent_) >= LargeStepDb - Half;
     before_ = last_;
+    shown_ = lastTaken_;
+    unshown_ = 0;
     sent_ = level;
     ++settings_;
     return {LevelAction::Set, level, large, FallBackReason::None};
@@ -460,6 +504,9 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         return finish(LevelAction::FallBack, sent_, FallBackReason::NoValue);
     }
     if (confirmSettling_) {
+        const std::optional<LevelDecision> unshown = takeUnshown(reading, forwardDbm);
+        lastTaken_ = reading;
+        if (unshown) return *unshown;
         if (held_) {
             if (const std::optional<LevelDecision> slower = confirm(reading, forwardDbm)) return *slower;
         } else if (!agreesWithConfirmed(reading)) {
@@ -482,7 +529,8 @@ LevelDecision PointLevelling::act(float reading, std::optional<float> forwardDbm
         tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
         if (std::exchange(proveFirst_, false) && !provesSteppedEnd(reading) && !onSteppedWay(reading))
             return set(steppedStart_);
-        if (band.holds(reading)) return finish(LevelAction::Accept, sent_);
+        if (band.holds(reading) || (pacedLimit_ && provesEndUnderLimit(reading)))
+            return finish(LevelAction::Accept, sent_);
         if (approach_ == Approach::Unknown)
             approach_ = reading < band.lower ? Approach::FromBelow : Approach::FromAbove;
         if (reading > band.upper) {
@@ -533,6 +581,71 @@ LevelDecision PointLevelling::act(float reading, std::optional<float> forwardDbm
     if ((triedLevel(next) && !backIntoBand) || settings_ - climbs_ >= MostSettings)
         return finish(LevelAction::FallBack, sent_, FallBackReason::NoConvergence);
     return set(next);
+}
+
+// ---- the points of a run --------------------------------------------------------------------------------------
+
+PointLevelling& ComputedPoints::open(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits,
+                                     int position, int point, float steppedStartDbm) {
+    handedBack_ = false;
+    return point_.emplace(levelled, rule, limits, memory_, position, point, steppedStartDbm);
+}
+
+void ComputedPoints::remember(int position, int point, float levelDbm, float reading, std::optional<float> forwardDbm) {
+    LevelFigure figure{levelDbm, readingDb(reading), 0, forwardDbm};
+    if (point_ && !handedBack_ && point_->done() && point_->figure().levelDbm == levelDbm) figure = point_->figure();
+    memory_.remember(position, point, figure);
+    drop(false);
+}
+
+// ---- the stepped levelling's readings confirmed ------------------------------------------------------------
+
+void SteppedSettling::newSetting(const Setting& setting) {
+    const bool rfWentOff = setting_ && setting.rfOffs != setting_->rfOffs;
+    setting_ = setting;
+    held_.reset();
+    confirmed_.reset();
+    before_ = rfWentOff ? 0 : last_;  // after RF off the probe comes from no field
+    unshown_ = 0;
+    slower_ = 0;
+}
+
+SteppedSettling::Verdict SteppedSettling::take(const Setting& setting, float reading, float shown, const Band& band) {
+    if (!setting_ || !(*setting_ == setting)) newSetting(setting);
+    if (std::exchange(confirmed_, std::nullopt) == reading) {
+        last_ = reading;
+        return Verdict::Use;
+    }
+    if (reading > 0 && unshown_ < PointLevelling::MostUnshownReadings) {
+        if (shown > 0 && reading == shown) {
+            ++unshown_;
+            held_.reset();
+            return Verdict::ReadAgain;
+        }
+        if (std::exchange(unshown_, 0) > 0 && slower_ < PointLevelling::MostSlowerSettlings) {
+            ++slower_;
+            held_ = reading;
+            return Verdict::SettleSlower;
+        }
+    }
+    if (!held_) {
+        held_ = reading;
+        return Verdict::ReadAgain;
+    }
+    const float first = *std::exchange(held_, std::nullopt);
+    if (stillSettling(first, reading, before_, band) && slower_ < PointLevelling::MostSlowerSettlings) {
+        ++slower_;
+        held_ = reading;
+        return Verdict::SettleSlower;
+    }
+    last_ = reading;
+    return Verdict::Use;
+}
+
+void SteppedSettling::confirmed(const Setting& setting, float reading) {
+    if (!setting_ || !(*setting_ == setting)) newSetting(setting);
+    held_.reset();
+    confirmed_ = reading;
 }
 
 LevelFigure PointLevelling::figure() const {

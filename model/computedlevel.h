@@ -227,6 +227,15 @@ public:
     // A reading with no value where the point's last reading, or the one it holds, had one: what RF cut
     // by an interlock opening looks like (the run asks before it lets the point take it).
     bool valueWent(float reading) const;
+    // What the probe showed before the frequency and level in force (the run's last reading at another, 0:
+    // none; the run gives it with each reading, the point keeps it across its own settings): with the
+    // settling on confirmation a reading that is still that one, to its last digit, shows nothing of the
+    // setting in force. A probe that holds its output between updates
+    // shows the value from before until it updates, so such a reading is not acted on, nor does it confirm
+    // another: the point reads again a settle time on (ReadAfterSettling), and where a later reading at the
+    // setting shows it the probe took longer than the settle time (SettleSlower). After `MostUnshownReadings`
+    // such readings the setting is taken to change nothing the probe shows (the same field to its last digit).
+    void probeShowed(float reading) { shown_ = reading; }
     // The instruments' pace of a calibration (before the first reading), where every level costs two
     // readings a settle time apart: a point whose stepped start is predicted to read within
     // `StartNearBandDb` of a fixed band keeps its predicted first level only where the first reading acted
@@ -266,14 +275,22 @@ public:
     // A reading this far (dB) under an earlier one at a lower level is a response that is not monotonic.
     static constexpr float JitterDb = 0.05f;
     static constexpr int MostSettings = 8;
-    // A second reading a settle time on confirms the first where it moved by no more than ConfirmDb (a
-    // first-order probe that moved that little in a settle time had at most about ten times as much left
-    // after a short way, and no more than the way), or by no more than SettledShare of the way the first
-    // had come (the probe had at most a ninth of that move left) and no more than StillDb (or half the
-    // band, where that is less).
+    // A second reading a settle time on confirms the first where it moved by no more than StillDb (or half
+    // the band, where that is less) and either by no more than SettledShare of the way the first had come
+    // since the reading before the setting (a first-order probe had at most a ninth of that move left), or
+    // by no more than ConfirmDb where it did not move on by more than FloorShare of that way: a first-order
+    // probe that moves on by at most half its last move has at most as much left as it moved, while one
+    // moving on by nearly all of it (a probe far slower than the settle time, however small its steps) may
+    // have any amount left. A second reading that moved back against the way (noise, a last digit) agrees
+    // within ConfirmDb.
     static constexpr float ConfirmDb = 0.01f;
     static constexpr float SettledShare = 0.1f;
+    static constexpr float FloorShare = 0.5f;
     static constexpr float StillDb = 0.2f;
+    // Readings that still show the value from before a setting (probeShowed) before the setting is taken to
+    // change nothing the probe shows: a probe that updates its output up to nine settle times apart shows a
+    // setting within them.
+    static constexpr int MostUnshownReadings = 8;
     // A point lengthens the settle time at most this many times (from 100 ms the longest is reached).
     static constexpr int MostSlowerSettlings = 8;
     // Under a limit (a band that opens only after an overshoot) a reading this near it, with the slope
@@ -285,6 +302,11 @@ public:
     static constexpr float MeasuredCrossingReachDb = 2.0f;
     static constexpr float LimitCushionShare = 0.15f;
     static constexpr float PredictedCushionDb = 0.15f;
+    // At the instruments' pace, where the steps end at the highest tenth under a limit (the band the
+    // overshoot opens tops at it), a predicted first level aims this far under the limit, where they end,
+    // and a reading that proves they end there is accepted without crossing the limit: the crossing and the
+    // way back cost two more levels and their readings, each confirmed by a second.
+    static constexpr float PacedLimitCushionDb = 0.03f;
     // The aim lies this many generator steps (of the reading, by the slope) inside the band's edge.
     static constexpr float EdgeSteps = 0.5f;
     // At the instruments' pace a predicted first level whose stepped start should read this near a fixed
@@ -321,6 +343,15 @@ private:
     };
     // The first level from the run's own figures (predicted gain `gainDb`), or from the previous calibration.
     void predictFromRun(const LevelMemory& memory, int position, int point, float gainDb, float steppedStartDbm);
+    // The first level that aims a reading at `aim` (dB) at the predicted gain, within the limits.
+    float firstLevelFor(float aim, float gainDb, const LevelMemory& memory, int position, int point,
+                        float steppedStartDbm, bool opensPosition) const;
+    // Under a limit the steps cross by one step and come back under (the band the overshoot opens tops at the
+    // limit): they end at the highest tenth that reads at or under it.
+    bool endsUnderLimit() const;
+    // A reading before any overshoot shows the steps end at its level: at or under the limit, in the band
+    // the overshoot would open, and one generator step up (by ProvenStepShare of the slope) over the limit.
+    bool provesEndUnderLimit(float reading) const;
     void predictFromPrior(float gainDb, float steppedStartDbm);
     // The highest first level the limits allow.
     float highestFirstLevel() const;
@@ -338,10 +369,17 @@ private:
     bool agreesWithConfirmed(float reading) const;
     // The reading waits for the next one at the same level.
     LevelDecision hold(float reading, std::optional<float> forwardDbm, LevelAction action);
-    // The share of a reading by which a second one may differ from it at most and agree, and at least.
-    float stillShare() const;
-    float confirmShare() const;
-    // From the first reading to the second the instruments were still moving.
+    // The instruments settle slower than the settle time: the readings so far are forgotten, and `reading`
+    // waits for its own second a longer settle time on.
+    LevelDecision settleSlower(float reading, std::optional<float> forwardDbm);
+    // The reading is still what the probe showed before the setting in force (probeShowed): it shows
+    // nothing of that setting.
+    bool showsNothingOfSetting(float reading) const { return shown_ > 0 && reading == shown_; }
+    // A reading with a value at the setting in force, as the settling on confirmation takes it: nothing
+    // where the point goes on to the pair's rule, else what the point does (a reading showing nothing of the
+    // setting read again, or the first reading that shows it after such readings: the probe slower).
+    std::optional<LevelDecision> takeUnshown(float reading, std::optional<float> forwardDbm);
+    // From the first reading to the second the instruments were still moving (stillSettling).
     bool stillMoving(float first, float second) const;
     // The band's single value is a limit the levelling crosses by one step only (the band opens then).
     bool underLimit() const;
@@ -362,8 +400,11 @@ private:
     AcceptanceRule rule_;
     LevelLimits limits_;
     float steppedStart_ = 0;
-    bool startNearBand_ = false;  // the stepped start is predicted to read near the fixed band
-    bool proveFirst_ = false;     // the first reading acted on must show the stepped levelling ends at it
+    bool startNearBand_ = false;       // the stepped start is predicted to read near the fixed band
+    bool proveFirst_ = false;          // the first reading acted on must show the stepped levelling ends at it
+    std::optional<float> pacedFirst_;  // the first level aimed where the steps end under a limit
+    bool pacedLimit_ = false;          // at the instruments' pace: a reading that proves the end under the
+                                       // limit is accepted without the crossing (provesEndUnderLimit)
     // The reading at the predicted first level shows the stepped levelling, from its start, ends at that
     // level: in the band, and one generator step on toward the start (by the slope measured before) it
     // would be out of the band on the side the steps come from.
@@ -386,12 +427,102 @@ private:
     std::optional<Tried> held_;  // a reading waiting for its second
     float before_ = 0;           // the reading before the last setting (0: no value, or no field)
     float last_ = 0;             // the last reading acted on
+    float shown_ = 0;            // what the probe showed before the setting in force (0: not known)
+    float lastTaken_ = 0;        // the last reading taken, acted on or not
+    int unshown_ = 0;            // readings at the setting in force that still showed `shown_`
     int slower_ = 0;             // the settle time lengthened at this point
     int overshoots_ = 0;
     bool done_ = false;
     std::vector<Tried> tried_;      // the readings acted on: each the later of a confirmed pair, where confirming
     std::size_t confirmsFrom_ = 0;  // the first of them taken since RF last went off
     std::optional<LevelFigure> accepted_;
+};
+
+// ---- the points of a run ---------------------------------------------------------------------------------
+
+// The computed levelling's points of one run: what the points levelled so far measured, and the point in
+// hand, until the stepped levelling takes it on (handed back) or it is remembered.
+class ComputedPoints {
+public:
+    // A run starts: nothing measured yet, no point in hand.
+    void begin() {
+        memory_.clear();
+        point_.reset();
+        handedBack_ = false;
+    }
+    // The point `point` at `position` opens, its stepped levelling starting at `steppedStartDbm`: its first
+    // level is predicted from the points remembered.
+    PointLevelling& open(Levelled levelled, const AcceptanceRule& rule, const LevelLimits& limits, int position,
+                         int point, float steppedStartDbm);
+    // The point in hand while the computed levelling levels it; none once handed back.
+    PointLevelling* inHand() { return point_ && !handedBack_ ? &*point_ : nullptr; }
+    bool handedBack() const { return handedBack_; }
+    // The stepped levelling takes the point on from the level sent last.
+    void handBack() { handedBack_ = true; }
+    // No point in hand: the level in force is none of the computed levelling's (a level the generator could
+    // not give, the 40 dB down after an over range).
+    void drop(bool handedBack) {
+        point_.reset();
+        handedBack_ = handedBack;
+    }
+    // The point at `position`/`point` ended at `levelDbm` reading `reading` (and the forward power read with
+    // it): what the next points predict from, the point's own figure (with its measured slope) where the
+    // computed levelling accepted it at that level. No point is in hand after it.
+    void remember(int position, int point, float levelDbm, float reading, std::optional<float> forwardDbm);
+
+private:
+    LevelMemory memory_;
+    std::optional<PointLevelling> point_;
+    bool handedBack_ = false;
+};
+
+// Two readings at one setting of the generator, a settle time apart: the probe was still on its way at the
+// first (the rule of PointLevelling::confirmSettling), `before` the reading before the setting (0: none, or
+// no field), `band` the band the point is accepted in (half its width bounds StillDb).
+bool stillSettling(float first, float second, float before, const Band& band);
+
+// ---- the stepped levelling's readings confirmed ----------------------------------------------------------
+
+// Where the computed levelling on the confirmed settling gave a point back to the stepped levelling, the
+// steps take their readings by the same rules (PointLevelling::confirmSettling): a reading is used only
+// where the next one, a settle time on at the same setting, agrees with it (stillSettling), and where it
+// shows the setting (a reading that is still what the probe showed before the setting is read again, up to
+// PointLevelling::MostUnshownReadings times); where the second moved, or the setting showed only after such
+// readings, the instruments settle slower than the settle time and the later reading waits for its own
+// second.
+class SteppedSettling {
+public:
+    // A setting of the generator: its frequency, its level and the RF offs the link counted before it.
+    struct Setting {
+        float freqMhz = 0;
+        float levelDbm = 0;
+        int rfOffs = 0;
+        bool operator==(const Setting&) const = default;
+    };
+    enum class Verdict {
+        Use,          // the reading is confirmed: the steps act on it
+        ReadAgain,    // the next reading, a settle time on, confirms it (or shows the setting)
+        SettleSlower  // the instruments settle slower: the next reading a longer settle time on
+    };
+    // A reading (0: no value) at `setting` of a point accepted in `band`, the probe having shown `shown`
+    // before the frequency and level of the setting (0: nothing known).
+    Verdict take(const Setting& setting, float reading, float shown, const Band& band);
+    // The computed levelling acted on `reading` at `setting`, confirmed, and gave the point to the steps:
+    // they act on it as it is.
+    void confirmed(const Setting& setting, float reading);
+    // A new run: nothing read yet.
+    void clear() { *this = {}; }
+
+private:
+    // A reading at another setting than the last.
+    void newSetting(const Setting& setting);
+    std::optional<Setting> setting_;
+    std::optional<float> held_;       // a reading waiting for its second
+    std::optional<float> confirmed_;  // a reading the computed levelling confirmed, for the steps to use
+    float before_ = 0;                // the last reading acted on before the setting
+    float last_ = 0;                  // the last reading acted on
+    int unshown_ = 0;                 // readings at the setting that still showed what the probe showed before
+    int slower_ = 0;                  // times the settle time was lengthened at the setting
 };
 
 // A level as the generator takes it: the nearest whole tenth of a dB.

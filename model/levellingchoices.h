@@ -52,6 +52,7 @@ struct LevellingChoices {
                (levelling == LevellingMethod::Computed && settling == SettlingMethod::Confirmed);
     }
     bool instrumentsPace() const { return pace == CalibrationPace::Instruments && paceAllowed(); }
+    bool computed() const { return levelling == LevellingMethod::Computed; }
     bool allOff() const { return *this == LevellingChoices{}; }
     bool operator==(const LevellingChoices&) const = default;
 

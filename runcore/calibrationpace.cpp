@@ -50,12 +50,6 @@ bool firstReadingCounts(const RunContext& ctx, bool calibrating) {
 
 namespace {
 
-std::optional<RunContext::AcceptedAt> settingInForce(const RunContext& ctx) {
-    const std::optional<float> level = ctx.link().lastSentLevel();
-    if (!level) return std::nullopt;
-    return RunContext::AcceptedAt{ctx.link().lastSentFrequency(), model::wholeTenths(*level), ctx.link().rfOffs()};
-}
-
 bool acceptsAtLevelRead(const model::PointLevelling& point, const model::LevelDecision& decision) {
     const bool accepts =
         decision.action == model::LevelAction::Accept || decision.action == model::LevelAction::AcceptAtCeiling;

@@ -46,6 +46,9 @@ void RunContext::loadChoices() {
     link().setSettling(driverlink::Settling::of(choices_));
     rfOffsSeen = link().rfOffs();
     acceptedAt.reset();
+    lastLevelledReading = shownBeforeSetting = 0;
+    lastReadingSetting.reset();
+    steppedSettling.clear();
     link().setInterlockOverlap(false);  // a run asks the interlock as prescribed until a paced point opens
     pointReadings = {};                 // a new run: no point read yet
     rfWithNextPoint = false;

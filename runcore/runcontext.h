@@ -21,6 +21,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <optional>
@@ -202,13 +203,18 @@ public:
     int rfOffsSeen = 0;
     // The setting (frequency, level, the link's count of RF offs) at which the computed levelling last
     // accepted a point on a reading taken there (calibrationpace.h rowReadingInHand).
-    struct AcceptedAt {
-        float freqMhz = 0;
-        float levelDbm = 0;
-        int rfOffs = 0;
-        bool operator==(const AcceptedAt&) const = default;
-    };
+    using AcceptedAt = model::SteppedSettling::Setting;
     std::optional<AcceptedAt> acceptedAt;
+    // What the probe of the run's levelling showed (slowsettling.h noteLevelledReading): its last reading of
+    // the levelled quantity (0: no value, or none yet) and the frequency and level it was taken at, and the
+    // last reading taken before the frequency and level in force, which a probe that holds its output
+    // between updates still shows until it updates.
+    float lastLevelledReading = 0;
+    std::optional<std::pair<float, float>> lastReadingSetting;
+    float shownBeforeSetting = 0;
+    // The stepped levelling's readings, confirmed where the computed levelling on the confirmed settling gave
+    // a point to the steps (slowsettling.h steppedReadingSettled).
+    model::SteppedSettling steppedSettling;
     // How the run is ending, when something other than its last point ends it (runend.h noteOperatorAbort,
     // noteFaultEnd): taken by the end.
     std::optional<TestEnd> endNoted;

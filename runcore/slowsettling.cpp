@@ -22,7 +22,7 @@ void armIn(RunContext& ctx, StepTimer timer, int ms) {
 }  // namespace
 
 bool confirmsSettling(const RunContext& ctx) {
-    return ctx.choices().levelling == model::LevellingMethod::Computed && ctx.link().settling().onConfirmation();
+    return ctx.choices().computed() && ctx.link().settling().onConfirmation();
 }
 
 void confirmSettling(RunContext& ctx, model::PointLevelling& point) { point.confirmSettling(confirmsSettling(ctx)); }
@@ -34,13 +34,46 @@ std::optional<model::LevelDecision> pointTakes(RunContext& ctx, driverlink::RunH
         point.rfWentOff();
     }
     if (point.valueWent(reading) && readingStopsForInterlock(ctx, run)) return std::nullopt;
+    point.probeShowed(ctx.shownBeforeSetting);
     const model::LevelDecision decision = point.take(reading, forwardDbm);
     noteAcceptance(ctx, point, decision);
+    const std::optional<RunContext::AcceptedAt> setting = settingInForce(ctx);
+    if (decision.action == model::LevelAction::FallBack && reading >= 0 && setting)
+        ctx.steppedSettling.confirmed(*setting, reading);  // the steps take the point on from this reading
     return decision;
 }
 
 void readAfterSettleTime(RunContext& ctx, StepTimer timer) {
     armIn(ctx, timer, ctx.link().settling().settleMs.value_or(0));
+}
+
+void noteLevelledReading(RunContext& ctx, float reading) {
+    // RF off and on again at a frequency and level gives the field it gave before: no setting of its own
+    const std::pair<float, float> setting{ctx.link().lastSentFrequency(),
+                                          model::wholeTenths(ctx.link().lastSentLevel().value_or(0))};
+    if (ctx.lastReadingSetting != setting) {
+        ctx.shownBeforeSetting = ctx.lastLevelledReading;
+        ctx.lastReadingSetting = setting;
+    }
+    ctx.lastLevelledReading = reading;
+}
+
+std::optional<RunContext::AcceptedAt> settingInForce(const RunContext& ctx) {
+    const std::optional<float> level = ctx.link().lastSentLevel();
+    if (!level) return std::nullopt;
+    return RunContext::AcceptedAt{ctx.link().lastSentFrequency(), model::wholeTenths(*level), ctx.link().rfOffs()};
+}
+
+bool steppedReadingSettled(RunContext& ctx, driverlink::RunHooks& run, float reading, const model::Band& band,
+                           StepTimer timer) {
+    const std::optional<RunContext::AcceptedAt> setting = settingInForce(ctx);
+    if (!confirmsSettling(ctx) || !setting) return true;
+    switch (ctx.steppedSettling.take(*setting, reading, ctx.shownBeforeSetting, band)) {
+        case model::SteppedSettling::Verdict::Use: return true;
+        case model::SteppedSettling::Verdict::ReadAgain: readAfterSettleTime(ctx, timer); return false;
+        case model::SteppedSettling::Verdict::SettleSlower: settleSlower(ctx, run, timer); return false;
+    }
+    return true;
 }
 
 void settleSlower(RunContext& ctx, driverlink::RunHooks& run, StepTimer timer) {

@@ -26,8 +26,23 @@ void confirmSettling(RunContext& ctx, model::PointLevelling& point);
 // first checked against the interlock (readingStopsForInterlock). Nothing when the step stopped there.
 std::optional<model::LevelDecision> pointTakes(RunContext& ctx, driverlink::RunHooks& run, model::PointLevelling& point,
                                                float reading, std::optional<float> forwardDbm = std::nullopt);
+// The levelling read `reading` of its quantity (0: no value) at the frequency and level in force: what the
+// probe shows, and what it showed before that frequency and level (RunContext::shownBeforeSetting), which the
+// confirmed settling does not take for a reading of them (model::PointLevelling::probeShowed).
+void noteLevelledReading(RunContext& ctx, float reading);
 // The levelling reads again, with no new setting, a whole settle time from now.
 void readAfterSettleTime(RunContext& ctx, StepTimer timer);
+// The setting of the generator in force (the frequency and level the link sent last, its count of RF offs);
+// nothing before a level went out.
+std::optional<RunContext::AcceptedAt> settingInForce(const RunContext& ctx);
+// The stepped levelling's turn with its reading `reading` (0: no value) of a point accepted in `band`: with
+// the computed levelling on the confirmed settling (where it gave the point to the steps) the steps act on
+// no reading that the next, a settle time on at the same setting, has not confirmed, nor on one that shows
+// nothing of the setting (model::SteppedSettling); the reading the computed levelling gave the point back on
+// is confirmed already. False when the tick stops here: the levelling reads again a settle time on, or a
+// longer one (settleSlower), or the step stopped for the interlock.
+bool steppedReadingSettled(RunContext& ctx, driverlink::RunHooks& run, float reading, const model::Band& band,
+                           StepTimer timer);
 // A second reading moved: unless the interlock, asked anew, was open (the step then stops for it), the
 // settle time doubled (at least 100 ms, at most model::LevellingChoices::MostSettleMs) for the rest of the
 // run, the event in the results, and the levelling's next reading a whole new settle time from now. A settle

@@ -3,6 +3,7 @@
 #include "platform/forms/dialogs.h"
 #include "runcore/outcome.h"
 #include "runcore/runresults.h"
+#include "runcore/slowsettling.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ LevellingReading takeLevellingReading(RunContext& ctx, driverlink::RunHooks& run
                                       const driverlink::MeterReading& reading, bool calibration, bool levelKept) {
     using Next = LevellingReading::Next;
     noteLevelRead(ctx, useOf(reading), reading.meter);
+    noteLevelledReading(ctx, useOf(reading) == ReadingUse::Value ? reading.legacy() : 0);
     switch (useOf(reading)) {
         case ReadingUse::Ended: return {Next::Stop};
         case ReadingUse::Value: return {Next::Level};

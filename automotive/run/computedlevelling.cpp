@@ -17,25 +17,20 @@ namespace {
 // One calibration position in an automotive run.
 constexpr int kPosition = 1;
 
+// The computed levelling predicts the points of the run, of test method `method`.
+bool predictsPoints(const AutoRun& run, const runcore::RunContext& ctx, model::TestMethod method) {
+    return ctx.choices().computed() && !run.isTableLevelRun() && ctx.store().testMethod() == method;
+}
+
 }  // namespace
 
 void Levelling::beginRun() {
-    point_.reset();
-    memory_.clear();
+    computed_.begin();
     pointNo_ = 0;
-    handedBack_ = false;
 }
 
-bool Levelling::computing() const { return ctx_.choices().levelling == model::LevellingMethod::Computed; }
-
 void Levelling::rememberPoint(float level, float m, std::optional<float> fwdDbm) {
-    if (!computing()) return;
-    model::LevelFigure figure{level, model::readingDb(m), 0, fwdDbm};
-    // a point the computed levelling accepted at the level it holds leaves its measured slope too
-    if (point_ && point_->done() && point_->figure().levelDbm == level) figure = point_->figure();
-    memory_.remember(kPosition, pointNo_, figure);
-    point_.reset();
-    handedBack_ = false;
+    if (ctx_.choices().computed()) computed_.remember(kPosition, pointNo_, level, m, fwdDbm);
 }
 
 Levelling::PointInputs Levelling::pointInputs() const {
@@ -65,47 +60,44 @@ Levelling::PointInputs Levelling::pointInputs() const {
 float Levelling::openComputedPoint() {
     const float held = ctx_.store().CurLevel;
     const PointInputs in = pointInputs();
-    point_.emplace(in.what, in.rule, in.limits, memory_, kPosition, ++pointNo_, held);
-    runcore::openComputedPoint(ctx_, *point_, run_.parts().steps.calibrating());
-    handedBack_ = false;
-    const float first = point_->firstLevel();
+    model::PointLevelling& point = computed_.open(in.what, in.rule, in.limits, kPosition, ++pointNo_, held);
+    runcore::openComputedPoint(ctx_, point, run_.parts().steps.calibrating());
+    const float first = point.firstLevel();
     if (first != model::wholeTenths(held)) applyStep({first - held, std::abs(first - held) >= 3.0f});
     return first;
 }
 
-bool Levelling::beginComputedPoint() {
-    GlobalStore& g = ctx_.store();
-    const float first = openComputedPoint();
-    if (first == model::wholeTenths(g.CurLevel)) return false;
-    g.CurLevel = first;
-    return true;
-}
-
-bool Levelling::predictsPoints(model::TestMethod method) const {
-    return computing() && !run_.isTableLevelRun() && ctx_.store().testMethod() == method;
-}
-
 std::optional<float> Levelling::calibrationPointStart() {
-    if (!predictsPoints(model::TestMethod::MakeTable) && !predictsPoints(model::TestMethod::MakeStriplineTable))
+    if (!predictsPoints(run_, ctx_, model::TestMethod::MakeTable) &&
+        !predictsPoints(run_, ctx_, model::TestMethod::MakeStriplineTable))
         return std::nullopt;
     return openComputedPoint();
 }
 
 void Levelling::predictNextPoint() {
-    if (predictsPoints(model::TestMethod::BciClosedLoop) && beginComputedPoint())
-        runcore::lastCommand(ctx_.link().setLevel(ctx_.store().CurLevel));
+    if (!predictsPoints(run_, ctx_, model::TestMethod::BciClosedLoop)) return;
+    GlobalStore& g = ctx_.store();
+    const float first = openComputedPoint();
+    if (first == model::wholeTenths(g.CurLevel)) return;
+    g.CurLevel = first;
+    runcore::lastCommand(ctx_.link().setLevel(first));
 }
 
 bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
-    if (!computing() || handedBack_) return false;
+    if (!ctx_.choices().computed() || computed_.handedBack()) return false;
     GlobalStore& g = ctx_.store();
     const model::Levelled what = pointInputs().what;
-    if (!point_ && beginComputedPoint()) {
-        // the predicted level goes out; the reading at the stepped start level is not needed
-        runcore::lastCommand(sendTickLevel(g.CurLevel));
-        return true;
+    if (!computed_.inHand()) {
+        const float first = openComputedPoint();
+        if (first != model::wholeTenths(g.CurLevel)) {
+            // the predicted level goes out; the reading at the stepped start level is not needed
+            g.CurLevel = first;
+            runcore::lastCommand(sendTickLevel(first));
+            return true;
+        }
     }
-    const std::optional<model::LevelDecision> taken = runcore::pointTakes(ctx_, run_, *point_, m, fwdDbm);
+    model::PointLevelling& point = *computed_.inHand();
+    const std::optional<model::LevelDecision> taken = runcore::pointTakes(ctx_, run_, point, m, fwdDbm);
     if (!taken) return true;  // the step stopped for the interlock
     const model::LevelDecision& d = *taken;
     const bool field = what == model::Levelled::StriplineField;
@@ -144,9 +136,8 @@ bool Levelling::levelComputed(float m, std::optional<float> fwdDbm) {
         case LevelAction::FallBack:
             // the stepped tick takes the point on from the level sent last, with the overshoots so far
             g.CurLevel = d.level;
-            g.OvershootCount = qint16(point_->overshoots());
-            point_.reset();
-            handedBack_ = true;
+            g.OvershootCount = qint16(point.overshoots());
+            computed_.drop(true);
             return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "platform/forms/units.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
+#include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
 
 #include <algorithm>
@@ -82,6 +83,8 @@ void Levelling::fieldStep(float m) {
     if (taken.next != runcore::LevellingReading::Next::Level) return;
     const float target = g.TargetLevel;
     if (levelComputed(m, std::nullopt)) return;
+    const model::Band window{target, float(double(target) + double(s.Toller))};
+    if (!runcore::steppedReadingSettled(ctx_, run_, m, window, runcore::StepTimer::Probe)) return;
     float highest = 0;
     auto accept = [&](bool settled) { acceptField(settled, settled ? highest : g.CurLevel, m); };
     if (m < target || m > target + s.Toller) {

@@ -10,6 +10,7 @@
 #include "platform/forms/units.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/outcome.h"
+#include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
 
 #include <cmath>
@@ -84,6 +85,8 @@ void Levelling::TimerProbe() {
     if (ctx_.runEnded() || ctx_.isPaused()) return;
     if (!takeReading(reading)) return;
     if (levelComputed(g.MeasuredValue, run_.parts().steps.forwardDbm())) return;
+    if (!runcore::steppedReadingSettled(ctx_, run_, g.MeasuredValue, {win.lower, win.upper}, runcore::StepTimer::Probe))
+        return;
     if (closedLoop)
         closedLoopBranch(limitAmperes, win);
     else
@@ -112,8 +115,7 @@ std::optional<float> Levelling::underOverRange(float level, float limitAmperes) 
 // The level 40 dB down after a reading over range, a coarse step: the stepped levelling takes the point on.
 void Levelling::levelDownForOverRange(float level) {
     GlobalStore& g = ctx_.store();
-    point_.reset();
-    handedBack_ = true;
+    computed_.drop(true);
     applyStep({level - g.CurLevel, true});
     g.CurLevel = level;
     runcore::lastCommand(sendTickLevel(level));
@@ -252,8 +254,7 @@ Levelling::RangeAnswer Levelling::askOnLevelOutOfRange() {
 void Levelling::dwellAtLevel(float level) {
     GlobalStore& g = ctx_.store();
     st_.Levelling = model::LevellingOutcome::GeneratorLimit;
-    point_.reset();  // nothing to predict from a level the generator could not give
-    handedBack_ = false;
+    computed_.drop(false);  // nothing to predict from a level the generator could not give
     g.CurLevel = level;
     if (runcore::ended(ctx_.link().setLevel(g.CurLevel))) return;
     if (runcore::ended(ctx_.link().rfOn())) return;

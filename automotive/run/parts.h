@@ -192,19 +192,13 @@ private:
     void foreColor(const char* name, qint64 color);
 
     // the computed levelling (computedlevelling.cpp), with the choice "Levelling = computed"
-    bool computing() const;
     // The tick's reading `m` (and the forward power read with it) to the point's computed levelling:
     // true when it handled the tick, false when the stepped tick goes on with it (the computed levelling
     // gave the point back, or the choice is off).
     bool levelComputed(float m, std::optional<float> fwdDbm);
-    // The computed levelling of the point in force begins: its first level predicted; false when the
-    // level in force is that level already.
-    bool beginComputedPoint();
     // The point of the computed levelling opens at the level in force: its first level (a step to it shown
     // and timed as a step), not yet sent.
     float openComputedPoint();
-    // The computed levelling predicts the points of the run, of test method `method`.
-    bool predictsPoints(model::TestMethod method) const;
     // What the point levels, the band it is accepted in and where its levels may go (the store's step).
     struct PointInputs {
         model::Levelled what;
@@ -219,10 +213,8 @@ private:
     // With the choice "CarrierLevelling = on" a closed loop levels the unmodulated carrier and dwells
     // with the modulation on.
     void modulateForDwell();
-    std::optional<model::PointLevelling> point_;  // the point the computed levelling has in hand
-    model::LevelMemory memory_;
-    int pointNo_ = 0;          // points the computed levelling began in this run
-    bool handedBack_ = false;  // the point went to the stepped levelling
+    model::ComputedPoints computed_;
+    int pointNo_ = 0;  // points the computed levelling began in this run
 };
 
 // The points a step records: a plain test step's, a closed-loop step's (with its test values), a

@@ -81,6 +81,10 @@ void Levelling::probeTick() {
     if (phase() != RunPhase::Levelling || ctx_.runEnded(endings)) return;
     if (!takeReading(reading)) return;
     if (computedOn_ && computedTick(g.MeasuredValue)) return;
+    const float t = s.TestLevel;
+    const model::Band window = g.CondCalibrating != 0 ? model::Band{t, float(double(t) + double(s.Toller))}
+                                                      : model::Band{currentProbeTarget(t, g.OvershootCount), t};
+    if (!runcore::steppedReadingSettled(ctx_, run_, g.MeasuredValue, window, runcore::StepTimer::Probe)) return;
     if (g.CondCalibrating != 0)
         calibrationTick(g.MeasuredValue);
     else if (isSet(g.CurrentProbeRun))

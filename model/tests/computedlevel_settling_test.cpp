@@ -50,8 +50,8 @@ TEST(model_ComputedLevel, APositionsFirstPointComesOnWhereNoPositionPutsItOverTh
         bool inBand = false;      // predicted into the band instead
     };
     const Row rows[] = {
-        {"position 2 after one position", 2, 0, 50.0f, kSteppedStart},
-        {"position 3 after positions 7 dB apart", 3, 0, 57.0f, kSteppedStart},
+        {"position 2 after one position", 2, 0, 50.0f, kSteppedStart, std::nullopt},
+        {"position 3 after positions 7 dB apart", 3, 0, 57.0f, kSteppedStart, std::nullopt},
         {"position 3, a stepped start lower still", 3, 0, 57.0f, -60.0f, -60.0f},
         {"position 3, its second point", 3, 1, 57.0f, kSteppedStart, std::nullopt, true},
     };
@@ -133,6 +133,12 @@ TEST(model_ComputedLevel, NoReadingIsActedOnThatTheNextHasNotConfirmed) {
         // a probe of 20 ms at a settle time of 100 ms: 0.06 dB left of a way from no field
         {"the rest of a long way", false, {10.43f, 10.5f}, {A::ReadAfterSettling, A::Accept}},
         {"a value gone", true, {10.5f, 0}, {A::ReadAfterSettling, A::SettleSlower}},
+        // a probe of 3 s at a settle time of 100 ms, 10.3 -> 10.4 V/m: 0.003 dB a settle time, nearly all the
+        // way it had come, however small (a floor of 0.01 dB took the second for settled)
+        {"a probe far slower than the settle time",
+         true,
+         {10.3033f, 10.3065f, 10.3125f},
+         {A::ReadAfterSettling, A::SettleSlower, A::SettleSlower}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -144,6 +150,91 @@ TEST(model_ComputedLevel, NoReadingIsActedOnThatTheNextHasNotConfirmed) {
         ASSERT_EQ(point.firstLevel(), -20.0f);
         pointtests::expectActions(point, row.readings, row.actions);
     }
+}
+
+// A probe that holds its output between updates shows the value from before a setting until it updates: a
+// reading that is still what the probe showed before the setting in force (the previous point's 10.3 V/m,
+// or the reading before the point's own step) is no reading of it, nor does it confirm another; the point
+// reads again, and the reading that shows the setting after such readings comes later than the settle
+// time (SettleSlower). Where the readings stay at that value through MostUnshownReadings the setting is
+// taken to change nothing the probe shows.
+TEST(model_ComputedLevel, AReadingThatStillShowsTheValueFromBeforeTheSettingIsNoReadingOfIt) {
+    using A = LevelAction;
+    const AcceptanceRule rule = AcceptanceRule::fixed({10.0f, 11.0f});
+    constexpr int Most = PointLevelling::MostUnshownReadings;
+    struct Row {
+        const char* name;
+        std::vector<float> readings;
+        std::vector<LevelAction> actions;
+    };
+    const auto unshown = [](int n) { return std::vector<LevelAction>(std::size_t(n), A::ReadAfterSettling); };
+    const auto concat = [](std::vector<LevelAction> a, const std::vector<LevelAction>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Row rows[] = {
+        {"held over the new frequency, then shown",
+         {10.3f, 10.3f, 10.5f, 10.5f},
+         concat(unshown(2), {A::SettleSlower, A::Accept})},
+        {"shown at once", {10.5f, 10.5f}, {A::ReadAfterSettling, A::Accept}},
+        {"under the band, its step held, then shown",
+         {9.0f, 9.0f, 9.0f, 10.5f, 10.5f},
+         {A::ReadAfterSettling, A::Set, A::ReadAfterSettling, A::SettleSlower, A::Accept}},
+        {"the same field to the last digit", std::vector<float>(std::size_t(Most) + 2, 10.3f),
+         concat(unshown(Most + 1), {A::Accept})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LevelMemory memory;
+        memory.remember(1, 0, {-20.0f, readingDb(10.3f), 1.0f, std::nullopt});
+        PointLevelling point(Levelled::RadiatedField, rule, LevelLimits{}, memory, 1, 1, -20.0f);
+        point.confirmSettling(true);
+        point.probeShowed(10.3f);
+        pointtests::expectActions(point, row.readings, row.actions);
+    }
+}
+
+// The stepped levelling's readings where the computed levelling gave a point to the steps: used on the later
+// of two at one setting that agree, never on one that still shows the value from before the setting, and
+// the reading the computed levelling gave the point back on as it is; a setting that showed late, or a
+// second that moved, settles slower.
+TEST(model_ComputedLevel, TheStepsActOnNoReadingTheNextHasNotConfirmed) {
+    using V = SteppedSettling::Verdict;
+    const Band band{10.0f, 11.0f};
+    const SteppedSettling::Setting at{80.0f, -20.0f, 0}, next{80.0f, -19.9f, 0}, afterRfOff{80.0f, -19.9f, 1};
+    struct Take {
+        SteppedSettling::Setting setting;
+        float reading;
+        float shown;  // what the probe showed before the frequency and level of the setting
+        V verdict;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Take> takes;
+    };
+    const Row rows[] = {
+        {"a pair that agrees", {{at, 9.5f, 0, V::ReadAgain}, {at, 9.5f, 0, V::Use}}},
+        {"a second that moved", {{at, 9.5f, 0, V::ReadAgain}, {at, 9.8f, 0, V::SettleSlower}, {at, 9.8f, 0, V::Use}}},
+        {"a step held, then shown",
+         {{at, 9.5f, 0, V::ReadAgain},
+          {at, 9.5f, 0, V::Use},
+          {next, 9.5f, 9.5f, V::ReadAgain},
+          {next, 9.6f, 9.5f, V::SettleSlower},
+          {next, 9.6f, 9.5f, V::Use}}},
+        {"RF off between the pair", {{at, 9.5f, 0, V::ReadAgain}, {afterRfOff, 9.5f, 0, V::ReadAgain}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SteppedSettling steps;
+        for (std::size_t i = 0; i < row.takes.size(); ++i) {
+            const Take& t = row.takes[i];
+            EXPECT_EQ(steps.take(t.setting, t.reading, t.shown, band), t.verdict) << "reading " << i;
+        }
+    }
+    SteppedSettling handedOver;
+    handedOver.confirmed(at, 9.5f);
+    EXPECT_EQ(handedOver.take(at, 9.5f, 0, band), V::Use) << "the reading the computed levelling confirmed";
+    EXPECT_EQ(handedOver.take(next, 9.5f, 9.5f, band), V::ReadAgain) << "the step not shown yet";
 }
 
 // RF went off while a reading waited for its second (an interlock opening, a pause): the reading is dropped,

@@ -10,6 +10,7 @@
 #include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
 #include "runcore/outcome.h"
+#include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
 #include "store/store.h"
 
@@ -73,6 +74,8 @@ void FieldLevelling::timerProbeTick() {
     }
     if (computedTick(m)) return;
     const float target = levellingTarget(s, isSet(g.MakingTable));
+    const model::Band window{target, float(double(target) + double(tolerance))};
+    if (!runcore::steppedReadingSettled(ctx_, run_, m, window, runcore::StepTimer::Probe)) return;
     float settled = 0;
     if (m < g.TargetLevel) {
         const std::optional<float> next = runcore::levelUnderOverRange(

@@ -125,13 +125,18 @@ meterside::Reading BenchMeter::measure() {
     const QString statePath = QDir(programFolder_).filePath(b.statePath);
     const GeneratorState state = readState(statePath).value_or(GeneratorState{});
     measuredFrom_ = state;
-    // a sensor that settles reads the response to the generator's last changes by now
+    // a sensor that settles, or that holds its output between updates, reads the generator's last changes
+    const bool follows = m.settleMs > 0 || m.updateMs > 0;
     std::vector<StateChange> changes;
-    if (m.settleMs > 0) changes = readStateChanges(statePath);
+    if (follows) changes = readStateChanges(statePath);
     // one that turns slow does so with the reading after its quick ones: the changes before it it took at once
-    const qint64 nowMs = m.settleMs > 0 ? benchNowMs(b, programFolder_) : 0;
+    const qint64 nowMs = follows ? benchNowMs(b, programFolder_) : 0;
     if (m.settleAfter >= 0 && readings_ > m.settleAfter && !slowSinceMs_) slowSinceMs_ = nowMs;
     const bool turnsSlow = m.settleAfter >= 0;
+    // one that updates its output every `updateMs` shows what it stood at when it last updated
+    const qint64 sampledMs = m.updateMs > 0 ? nowMs - nowMs % m.updateMs : nowMs;
+    if (m.updateMs > 0) changes = changesUntil(std::move(changes), sampledMs);
+    const GeneratorState& sampled = changes.empty() ? state : changes.back().state;
     // the time constant toward a value, as the meter reads it (`inUnit`: V/m, or dBm of the watts it adds)
     auto settled = [&](const std::function<double(const GeneratorState&)>& valueOf,
                        const std::function<double(double)>& inUnit) {
@@ -139,10 +144,10 @@ meterside::Reading BenchMeter::measure() {
             if (turnsSlow && (!slowSinceMs_ || sinceMs < *slowSinceMs_)) return 0.0;
             return !m.settleAbove || inUnit(toward) > *m.settleAbove ? double(m.settleMs) : 0.0;
         };
-        return changes.empty() ? valueOf(state) : settledValue(changes, nowMs, tauToward, valueOf);
+        return changes.empty() ? valueOf(sampled) : settledValue(changes, sampledMs, tauToward, valueOf);
     };
     if (m.kind == MeterKind::Field) {
-        std::optional<double> e = model_->probeField(m.bench, state);
+        std::optional<double> e = model_->probeField(m.bench, sampled);
         if (e && !changes.empty())
             e = settled([&](const GeneratorState& s) { return model_->probeField(m.bench, s).value_or(0); },
                         [](double vm) { return vm; });
@@ -153,7 +158,7 @@ meterside::Reading BenchMeter::measure() {
     if (!ports) return {meterside::SensorNotFoundText, QStringLiteral("2")};
     QList<std::optional<double>> levels;
     for (Port p : *ports) {
-        std::optional<double> d = model_->portDbm(m.bench, p, state);
+        std::optional<double> d = model_->portDbm(m.bench, p, sampled);
         if (d && !changes.empty()) {
             // watts settle; a port with no power reads the sensor's floor as before
             const double w = settled(

@@ -96,6 +96,7 @@ AR313 = reverse
 # settle-ms = N: the sensor's time constant after each change of the generator (0: it reads at once)
 # settle-above = X: settle-ms only toward a reading above X (V/m, dBm), at once toward one at or under it
 # settle-after = N: at once for its first N readings, settle-ms from the next on (a probe turning slow)
+# update-ms = N: the sensor's output is updated every N ms and held in between (0: it follows at once)
 [TarvoHx75]
 role = radiated field
 range = 0.1, 200
@@ -186,6 +187,14 @@ std::optional<int> count(const QString& text) {
     const int v = t.toInt(&ok);
     if (!ok || v < -1) return std::nullopt;
     return v;
+}
+
+// A time of a meter's sensor (its time constant, its update period): 0 to 60000 ms.
+bool takeSensorMs(const QString& text, int& ms) {
+    const std::optional<int> n = count(text);
+    if (!n || *n < 0 || *n > 60000) return false;
+    ms = *n;
+    return true;
 }
 
 std::optional<bool> yesNo(const QString& text) {
@@ -485,19 +494,14 @@ const QMap<QString, MeterSetter>& meterSetters() {
          }},
         {"silent-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.silentAfter); }},
         {"die-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.dieAfter); }},
-        {"settle-ms",
-         [](MeterConfig& m, const QString& v) {
-             const std::optional<int> n = count(v);
-             if (!n || *n < 0 || *n > 60000) return false;
-             m.settleMs = *n;
-             return true;
-         }},
+        {"settle-ms", [](MeterConfig& m, const QString& v) { return takeSensorMs(v, m.settleMs); }},
         {"settle-above",
          [](MeterConfig& m, const QString& v) {
              m.settleAbove = number(v);
              return m.settleAbove.has_value();
          }},
         {"settle-after", [](MeterConfig& m, const QString& v) { return take(count(v), m.settleAfter); }},
+        {"update-ms", [](MeterConfig& m, const QString& v) { return takeSensorMs(v, m.updateMs); }},
     };
     return setters;
 }

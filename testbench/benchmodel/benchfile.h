@@ -69,6 +69,10 @@ struct MeterConfig {
     // rate): it reads at once for this many readings and settles with `settleMs` from the next on; -1: from
     // the first.
     int settleAfter = -1;
+    // A sensor that updates its output only every this many ms of the bench's clock and holds it in between
+    // (a probe sampling at a slow rate): a reading shows what the sensor stood at when it last updated, at
+    // the last whole multiple of the period; 0: it follows at once.
+    int updateMs = 0;
     // Automotive power meters answer plain dBm; the others a power with its unit.
     bool answersDbm() const { return kind == MeterKind::Power && bench == BenchKind::Automotive; }
 };

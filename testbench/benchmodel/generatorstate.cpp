@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -190,6 +191,13 @@ std::vector<StateChange> readStateChanges(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return parseStateChanges(file.read(PublishedBytesMost));
+}
+
+std::vector<StateChange> changesUntil(std::vector<StateChange> changes, qint64 ms) {
+    const auto later =
+        std::find_if(changes.begin(), changes.end(), [ms](const StateChange& c) { return c.timeMs > ms; });
+    changes.erase(later == changes.begin() && later != changes.end() ? later + 1 : later, changes.end());
+    return changes;
 }
 
 double settledValue(const std::vector<StateChange>& changes, qint64 nowMs, double tauMs,

@@ -75,6 +75,10 @@ QByteArray publishedText(const std::deque<StateChange>& changes);
 std::vector<StateChange> parseStateChanges(const QByteArray& text);
 std::vector<StateChange> readStateChanges(const QString& path);
 
+// The changes a sensor had seen at `ms` (one that holds its output between updates, at its last update):
+// those at or before it; the first alone where every change came after it (the sensor stood at its value).
+std::vector<StateChange> changesUntil(std::vector<StateChange> changes, qint64 ms);
+
 // What a sensor with the time constant `tauMs` reads at `nowMs` after the generator's `changes` (oldest
 // first): each state's value (`valueOf`, in a quantity that adds linearly: volts per metre, watts) is
 // approached exponentially from where the sensor stood when the state began; before the first change the

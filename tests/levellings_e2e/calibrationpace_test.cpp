@@ -36,7 +36,7 @@ struct Calibrated {
     int dips = 0;       // points whose levels went down more than 1 dB and came up again
     int readings = 0;   // readings the meter program answered
     int readTwice = 0;  // points the meter read exactly twice
-    int overRead = 0;   // levels a frequency got over the highest it was read at
+    int overRead = 0;   // settings that gave a frequency a level over the highest it was read at
     qint64 clockMs = 0;
     std::vector<double> tableDb;
 };
@@ -67,28 +67,6 @@ int dips(const QStringList& commands) {
     return found + (dipped() ? 1 : 0);
 }
 
-// The levels "#SCLV <dBm>*" that went out at a frequency "#SCFR <MHz>*" higher than the highest level the
-// meter read that frequency at: a level never read there is the next point's, and it went out before that
-// point's frequency where it gives the point just recorded more than it was read at.
-int levelsOverWhatWasRead(const QStringList& commands, const QList<testbench::BenchReading>& readings) {
-    const auto kHz = [](double mhz) { return qRound64(mhz * 1000); };
-    std::map<qint64, double> highestRead;
-    for (const testbench::BenchReading& r : readings) {
-        if (!r.generator.hasSignal()) continue;
-        auto [at, added] = highestRead.emplace(kHz(r.generator.freqMhz), r.generator.levelDbm);
-        if (!added) at->second = std::max(at->second, r.generator.levelDbm);
-    }
-    int found = 0;
-    qint64 at = 0;
-    for (const QString& c : commands) {
-        if (c.startsWith(QLatin1String("#SCFR "))) at = kHz(commandValue(c));
-        if (!c.startsWith(QLatin1String("#SCLV "))) continue;
-        const auto read = highestRead.find(at);
-        if (read != highestRead.end() && commandValue(c) > read->second + 1e-6) ++found;
-    }
-    return found;
-}
-
 // The points (the runs of readings at one generator frequency) the meter read exactly twice.
 int pointsReadTwice(const QList<testbench::BenchReading>& readings) {
     int found = 0;
@@ -100,27 +78,6 @@ int pointsReadTwice(const QList<testbench::BenchReading>& readings) {
     }
     return found;
 }
-
-// A response with a ripple over frequency (a coupling device's, an antenna's), as a bench curve ("MHz:dB,
-// ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid,
-// the whole creeping `creepDbPerPoint` from each point to the next.
-struct Ripple {
-    const char* key = nullptr;  // the bench file's curve
-    double startMhz = 0, stopMhz = 0, stepPercent = 0;
-    double baseDb = 0, amplitudeDb = 0;
-    int periodPoints = 1;
-    double creepDbPerPoint = 0;
-    QString curve() const {
-        QStringList points;
-        double mhz = startMhz;
-        for (int k = 0; mhz <= stopMhz * 1.0001; ++k, mhz *= 1 + stepPercent / 100)
-            points << QStringLiteral("%1:%2")
-                          .arg(mhz, 0, 'f', 4)
-                          .arg(baseDb + creepDbPerPoint * k + amplitudeDb * std::sin(2 * M_PI * k / periodPoints), 0,
-                               'f', 3);
-        return points.join(QStringLiteral(", "));
-    }
-};
 
 struct PaceCase {
     const char* name;
@@ -175,10 +132,12 @@ protected:
             bench->testBench().meterReadings(bench->meterProgram(GetParam().kind));
         c.readings = int(readings.size());
         c.readTwice = pointsReadTwice(readings);
-        c.overRead = levelsOverWhatWasRead(commands, readings);
-        EXPECT_EQ(c.overRead, 0) << "levels sent at a frequency over the highest it was read at";
-        c.tableDb = bench->calibrationTableDb(GetParam().kind);
         const bool calibrating = GetParam().kind == Kind::Calibration || GetParam().kind == Kind::StriplineCalibration;
+        const QStringList over = levelsOverWhatWasRead(commands, readings, calibrating);
+        c.overRead = int(over.size());
+        EXPECT_TRUE(over.isEmpty()) << "a frequency got a level over the highest it was read at: "
+                                    << over.join(QStringLiteral("; ")).toStdString();
+        c.tableDb = bench->calibrationTableDb(GetParam().kind);
         EXPECT_TRUE(!calibrating || !c.tableDb.empty()) << "no table: " << boxes();
         takeHighestOutput(bench->testBench().model(), commands);
         bench->tearDown();
@@ -256,7 +215,7 @@ TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
                          ::testing::Values(PaceCase{"Radiated", App::Radiated}, PaceCase{"Conducted", App::Conducted},
-                                           PaceCase{"Automotive", App::Automotive, Kind::Calibration, false},
+                                           PaceCase{"Automotive", App::Automotive, Kind::Calibration},
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
@@ -321,6 +280,35 @@ INSTANTIATE_TEST_SUITE_P(Calibrations, CreepingResponse,
                          ::testing::Values(PaceCase{"Conducted", App::Conducted, Kind::Calibration, true,
                                                     Ripple{"conducted.insertion-loss", 10, 30, 1, 6, 0, 1, -0.14}}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+// A paced conducted row is recorded on the confirmed reading its point was accepted on only where RF stayed
+// on since: the operator's Pause, taken at the end of the point's wait (RF off), between the point's
+// acceptance and its row, makes the row read the meter again once the Continue has the field back on.
+TEST(PacedConductedRow, PausedBetweenItsAcceptanceAndItsRowIsReadAgainWithTheFieldOn) {
+    std::unique_ptr<LevellingBench> bench = makeBench(App::Conducted);
+    bench->setUp();
+    const auto boxes = [&] { return bench->messages().join(QStringLiteral(" | ")).toStdString(); };
+    const auto readings = [&] { return bench->testBench().meterReadings(bench->meterProgram(Kind::Calibration)); };
+    ASSERT_TRUE(bench->start(Kind::Calibration, fast(model::CalibrationPace::Instruments))) << boxes();
+    ASSERT_TRUE(bench->runUntil([&] { return readings().size() >= 40; }, 12LL * 3600 * 1000)) << boxes();
+    bench->continueRun();  // the Pause button: the calibration pauses at the end of the point's wait
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Paused || bench->phase() == RunPhase::Idle; },
+                                12LL * 3600 * 1000))
+        << boxes();
+    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+    ASSERT_FALSE(bench->testBench().generatorState()->rfOn) << "the pause left RF on";
+    const double pausedAt = bench->testBench().generatorState()->freqMhz;
+    const qsizetype from = readings().size();
+    bench->continueRun();
+    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000)) << boxes();
+    const QList<testbench::BenchReading> after = readings().mid(from);
+    const auto rowReadings = std::count_if(after.begin(), after.end(), [&](const testbench::BenchReading& r) {
+        return r.generator.freqMhz == pausedAt && r.generator.hasSignal();
+    });
+    EXPECT_GE(rowReadings, 1) << "the row at " << pausedAt << " MHz was recorded on a reading from before RF went off";
+    EXPECT_FALSE(bench->calibrationTableDb(Kind::Calibration).empty()) << boxes();
+    bench->tearDown();
+}
 
 // A test keeps its dwell and its readings whatever the pace: a closed loop at the instruments' pace takes
 // the readings and the clock time it takes at the prescribed pace.

@@ -8,6 +8,7 @@
 #include "model/levellingchoices.h"
 #include "model/leveltables.h"
 #include "shell/eventlog.h"
+#include "testbench/benchmodel/benchmodel.h"
 #include "tests/support/benchview.h"
 #include "tests/support/rowsagree.h"
 
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,106 @@ inline model::LevellingChoices fastChoices(model::CalibrationPace pace, int sett
 inline double commandValue(const QString& command) {
     return command.mid(6).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('*')).toDouble();
 }
+
+// The settings that gave a frequency more than the highest level the meter read it at (with RF on), each
+// described: a level "#SCLV <dBm>*" sent at a frequency, the level in force when a frequency "#SCFR <MHz>*"
+// went out with RF on, and the level in force when RF came on ("#SRFO ON*"). A level never read at a
+// frequency is another point's: a lower next start goes out before its frequency, a higher one after it.
+// Without `atFrequencies` the frequencies are not looked at (a test's closed loop takes its level on to the
+// next frequency, where its start rule holds).
+inline QStringList levelsOverWhatWasRead(const QStringList& commands, const QList<testbench::BenchReading>& readings,
+                                         bool atFrequencies = true) {
+    const auto kHz = [](double mhz) { return qRound64(mhz * 1000); };
+    std::map<qint64, double> highestRead;
+    for (const testbench::BenchReading& r : readings) {
+        if (!r.generator.hasSignal()) continue;
+        auto [at, added] = highestRead.emplace(kHz(r.generator.freqMhz), r.generator.levelDbm);
+        if (!added) at->second = std::max(at->second, r.generator.levelDbm);
+    }
+    QStringList over;
+    double mhz = 0;
+    std::optional<double> level;
+    bool rfOn = false;
+    for (const QString& c : commands) {
+        bool gives = false;
+        if (c.startsWith(QLatin1String("#SCFR "))) {
+            mhz = commandValue(c);
+            gives = rfOn && atFrequencies;
+        } else if (c.startsWith(QLatin1String("#SCLV "))) {
+            level = commandValue(c);
+            gives = true;
+        } else if (c.startsWith(QLatin1String("#SRFO "))) {
+            rfOn = c.startsWith(QLatin1String("#SRFO ON"));
+            gives = rfOn;
+        }
+        if (!gives || !level) continue;
+        const auto read = highestRead.find(kHz(mhz));
+        if (read != highestRead.end() && *level > read->second + 1e-6)
+            over << QStringLiteral("%1 at %2 MHz: %3 dBm in force, read at %4 dBm at most")
+                        .arg(c.trimmed())
+                        .arg(mhz, 0, 'f', 3)
+                        .arg(*level, 0, 'f', 1)
+                        .arg(read->second, 0, 'f', 1);
+    }
+    return over;
+}
+
+// A setting that gave the field with RF on (a level, a frequency, RF switched on), and the field the bench
+// gives there, at the probe's calibration position then.
+struct FieldSent {
+    QString command;
+    double mhz = 0, dbm = 0;
+    int position = 1;
+    double field = 0;
+};
+
+// The generator's commands replayed ("#SCFR <MHz>*", "#SCLV <dBm>*", "#SRFO ON*" / "#SRFO OFF*"): each level
+// sent, each frequency sent and each RF on while RF was on, with the field at the probe's position then (a
+// sweep that begins again is the next position).
+inline std::vector<FieldSent> fieldsSentWithRfOn(const QStringList& commands, const testbench::BenchModel& model) {
+    std::vector<FieldSent> out;
+    double mhz = 0, dbm = -200;
+    int position = 0;
+    bool rfOn = false;
+    for (const QString& c : commands) {
+        bool sent = false;
+        if (c.startsWith(QLatin1String("#SCFR "))) {
+            const double next = commandValue(c);
+            if (next <= mhz || position == 0) ++position;
+            mhz = next;
+            sent = rfOn;
+        } else if (c.startsWith(QLatin1String("#SCLV "))) {
+            dbm = commandValue(c);
+            sent = rfOn;
+        } else if (c.startsWith(QLatin1String("#SRFO "))) {
+            rfOn = c.startsWith(QLatin1String("#SRFO ON"));
+            sent = rfOn;
+        }
+        if (sent && mhz > 0) out.push_back({c, mhz, dbm, position, model.radiatedField(mhz, dbm, position)});
+    }
+    return out;
+}
+
+// A response with a ripple over frequency (a coupling device's, an antenna's), as a bench curve ("MHz:dB,
+// ..."): `amplitudeDb` up and down around `baseDb` over `periodPoints` points of the calibration's grid,
+// the whole creeping `creepDbPerPoint` from each point to the next.
+struct Ripple {
+    const char* key = nullptr;  // the bench file's curve
+    double startMhz = 0, stopMhz = 0, stepPercent = 0;
+    double baseDb = 0, amplitudeDb = 0;
+    int periodPoints = 1;
+    double creepDbPerPoint = 0;
+    QString curve() const {
+        QStringList points;
+        double mhz = startMhz;
+        for (int k = 0; mhz <= stopMhz * 1.0001; ++k, mhz *= 1 + stepPercent / 100)
+            points << QStringLiteral("%1:%2")
+                          .arg(mhz, 0, 'f', 4)
+                          .arg(baseDb + creepDbPerPoint * k + amplitudeDb * std::sin(2 * M_PI * k / periodPoints), 0,
+                               'f', 3);
+        return points.join(QStringLiteral(", "));
+    }
+};
 
 // The largest difference of two tables at the points both have, dB.
 inline double widestDifference(const std::vector<double>& a, const std::vector<double>& b) {

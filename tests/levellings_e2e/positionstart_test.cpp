@@ -6,8 +6,6 @@
 // probe's position then, lies over the band's top; and the table is still the stepped one.
 #include "levellingbench.h"
 
-#include "testbench/benchmodel/benchmodel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,40 +26,6 @@ constexpr double kBandTop = 19.0;
 constexpr double kTopSlack = 1.0023;  // 0.02 dB
 // A table, and each level sent against the table's, agree within the generator's step.
 constexpr double kStepDb = 0.1 + 1e-6;
-
-// A level (or RF switched on) that went out with RF on, and the field the bench gives there.
-struct FieldSent {
-    QString command;
-    double mhz = 0, dbm = 0;
-    int position = 1;
-    double field = 0;
-};
-
-// The generator's commands replayed ("#SCFR <MHz>*", "#SCLV <dBm>*", "#SRFO ON*" / "#SRFO OFF*"): each level
-// sent, and each RF on, while RF was on, with the field at the probe's position then (a sweep that begins
-// again is the next position).
-std::vector<FieldSent> fieldsSentWithRfOn(const QStringList& commands, const testbench::BenchModel& model) {
-    std::vector<FieldSent> out;
-    double mhz = 0, dbm = -200;
-    int position = 0;
-    bool rfOn = false;
-    for (const QString& c : commands) {
-        bool sent = false;
-        if (c.startsWith(QLatin1String("#SCFR "))) {
-            const double next = commandValue(c);
-            if (next <= mhz || position == 0) ++position;
-            mhz = next;
-        } else if (c.startsWith(QLatin1String("#SCLV "))) {
-            dbm = commandValue(c);
-            sent = rfOn;
-        } else if (c.startsWith(QLatin1String("#SRFO "))) {
-            rfOn = c.startsWith(QLatin1String("#SRFO ON"));
-            sent = rfOn;
-        }
-        if (sent && mhz > 0) out.push_back({c, mhz, dbm, position, model.radiatedField(mhz, dbm, position)});
-    }
-    return out;
-}
 
 struct Calibrated {
     std::vector<FieldSent> sent;

@@ -1,10 +1,13 @@
 // A meter slower than the settle time of the confirmed settling, through the windows on the simulated bench:
 // the bench's meter program settles with a time constant (`settle-ms`) on the test's clock, three times the
-// settle time and more, in its upper range only, or from partway through the run on (`settle-after`). The
-// computed levelling finds it slower (the results name it), records no row and sets no level on a reading
-// that the next, a settle time on at the same setting, has not confirmed, and makes the stepped table of a
-// meter that settles at once; at the instruments' pace and at the prescribed one. A reading taken across
-// an interlock opening is no sign of a slower probe.
+// settle time and more, in its upper range only, or from partway through the run on (`settle-after`), or it
+// updates its output only every 500 ms and holds it in between (`update-ms`), on a bench whose field steps
+// 0.35 dB from point to point. The computed levelling finds it slower (the results name it), records no row
+// and sets no level on a reading that the next, a settle time on at the same setting, has not confirmed or
+// that still shows the value from before the setting (the stepped levelling it gives a point back to, too),
+// sends RF over no point's band, and makes the stepped table of a meter that settles at once; at the
+// instruments' pace and at the prescribed one. A reading taken across an interlock opening is no sign of a
+// slower probe.
 #include "levellingbench.h"
 
 #include "model/results.h"
@@ -50,10 +53,18 @@ struct SlowCase {
     std::optional<double> slowAbove = std::nullopt;
     // a meter that turns slow partway through: at once for this many readings, `meterSettleMs` after
     std::optional<int> quickReadings = std::nullopt;
+    // a meter that updates its output only every this many ms and holds it in between (0: it follows)
+    int updateMs = 0;
+    // a bench whose field steps 0.35 dB up from each point of the grid to the next (its antenna's gain)
+    bool fieldSteps = false;
 };
 void PrintTo(const SlowCase& c, std::ostream* os) { *os << c.name; }
 
 model::LevellingChoices fast(model::CalibrationPace pace) { return fastChoices(pace, kSettleMs); }
+
+// An antenna whose gain climbs 0.7 dB a point of the radiated calibration's grid (80-84 MHz in 1 %): the
+// field steps 0.35 dB up from each point to the next at the same level.
+const Ripple kSteppingAntenna{"radiated.antenna-gain", 80, 84, 1, 1.0, 0, 1, 0.7};
 
 // The readings a meter took at one setting of the generator, one after the other.
 struct ReadingsAt {
@@ -72,6 +83,8 @@ struct Calibration {
     std::vector<std::pair<testsupport::PairedRow, std::optional<double>>> rows;
     // the meter's readings, a run for each setting of the generator they were taken at
     std::vector<ReadingsAt> readingRuns;
+    // every setting that gave the field with RF on, with the field the bench gave there
+    std::vector<FieldSent> sent;
     bool ended = false;
     // with `withPdf`: the lines of its report (*.WHL) and the text of that report's PDF
     QStringList reportLines;
@@ -135,8 +148,9 @@ std::vector<double> highestLevelsByPoint(const QStringList& commands) {
     return highest;
 }
 
-Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices, int meterSettleMs,
-                      bool withPdf = false) {
+// The meter as the case has it (`slowMeter`), else one that settles at once.
+Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices, bool slowMeter, bool withPdf = false) {
+    const int meterSettleMs = slowMeter ? c.meterSettleMs : 0;
     Calibration out;
     std::unique_ptr<LevellingBench> bench = makeBench(c.app);
     bench->setUp();
@@ -149,6 +163,12 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
     if (c.quickReadings) {
         EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".settle-after"), QString::number(*c.quickReadings)));
     }
+    if (slowMeter) {
+        EXPECT_TRUE(bench->testBench().set(meter + QStringLiteral(".update-ms"), QString::number(c.updateMs)));
+    }
+    if (c.fieldSteps) {
+        EXPECT_TRUE(bench->testBench().set(QStringLiteral("radiated.antenna-gain"), kSteppingAntenna.curve()));
+    }
     testsupport::RowWatch watch(bench->testBench());
     EXPECT_TRUE(bench->start(Kind::Calibration, choices)) << bench->messages().join(" | ").toStdString();
     out.ended = bench->runUntil([&] { return bench->phase() == RunPhase::Idle; }, 12LL * 3600 * 1000);
@@ -159,6 +179,7 @@ Calibration calibrate(const SlowCase& c, const model::LevellingChoices& choices,
         if (e.kind == QLatin1String("Settling")) out.settlingEvents << e.text;
     out.highestSentDb = highestLevelsByPoint(bench->testBench().simulatorCommands());
     out.readingRuns = readingRuns(bench->testBench().meterReadings(meter));
+    out.sent = fieldsSentWithRfOn(bench->testBench().simulatorCommands(), bench->testBench().model());
     const testsupport::RowColumn column = testsupport::pairedColumn(
         QLatin1String(c.fieldColumn ? c.fieldColumn : ""), QStringLiteral("V/m"), c.fieldColumn ? meter : QString());
     testbench::BenchConfig config = bench->testBench().config();
@@ -185,9 +206,9 @@ class SlowMeter : public ::testing::TestWithParam<SlowCase> {};
 TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     const SlowCase& c = GetParam();
     // the stepped table, and the paths of the same choices, on a meter that settles at once
-    const Calibration stepped = calibrate(c, model::LevellingChoices{}, 0);
-    const Calibration prompt = calibrate(c, fast(c.pace), 0);
-    const Calibration slow = calibrate(c, fast(c.pace), c.meterSettleMs, pdfreadback::havePoppler());
+    const Calibration stepped = calibrate(c, model::LevellingChoices{}, false);
+    const Calibration prompt = calibrate(c, fast(c.pace), false);
+    const Calibration slow = calibrate(c, fast(c.pace), true, pdfreadback::havePoppler());
     ASSERT_TRUE(slow.ended) << "the calibration did not end: " << slow.boxes.join(" | ").toStdString();
     ASSERT_FALSE(stepped.tableDb.empty());
     ASSERT_FALSE(slow.tableDb.empty()) << slow.boxes.join(" | ").toStdString();
@@ -235,6 +256,16 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
         }
     }
     EXPECT_TRUE(!c.fieldColumn || fields == int(slow.rows.size())) << "a row without its field";
+    // RF never over a point's band: no setting gave the probe's position more field than the band's top (on
+    // a bench whose field steps from point to point, no level and no RF on: a frequency goes out with the
+    // level in force, and the second point of a sweep knows no step yet)
+    double highestSent = 0;
+    for (const FieldSent& f : c.fieldColumn ? slow.sent : std::vector<FieldSent>{}) {
+        if (c.fieldSteps && f.command.startsWith(QLatin1String("#SCFR "))) continue;
+        highestSent = std::max(highestSent, f.field);
+        EXPECT_LE(f.field, c.bandHigh * kBandSlack) << f.command.toStdString() << " at " << f.mhz << " MHz, position "
+                                                    << f.position << " gave " << f.field << " V/m";
+    }
     // its report and the report's PDF state the settle time it ended with, lengthened; the PDF names its
     // choices as deviations from the method
     if (!slow.settlingEvents.isEmpty() && pdfreadback::havePoppler()) {
@@ -252,10 +283,11 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
         EXPECT_TRUE(slow.pdfText.contains(deviations)) << deviations.toStdString() << "\n"
                                                        << slow.pdfText.left(1500).toStdString();
     }
-    std::printf("%s: %lld events (%s), table within %.2f dB, rows within %.2f dB of the field held\n", c.name,
-                static_cast<long long>(slow.settlingEvents.size()),
-                qPrintable(slow.settlingEvents.join(QStringLiteral("; "))),
-                widestDifference(stepped.tableDb, slow.tableDb), widestRowDb);
+    std::printf(
+        "%s: %lld events (%s), table within %.2f dB, rows within %.2f dB of the field held, at most %.2f V/m sent\n",
+        c.name, static_cast<long long>(slow.settlingEvents.size()),
+        qPrintable(slow.settlingEvents.join(QStringLiteral("; "))), widestDifference(stepped.tableDb, slow.tableDb),
+        widestRowDb, highestSent);
     if (c.quickReadings) {
         const auto [mhz, position] = whereReading(slow.readingRuns, *c.quickReadings + 1);
         std::printf("%s: the probe turned slow at its reading %d, %.3f MHz of position %d\n", c.name,
@@ -281,7 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, 75},
         SlowCase{"RadiatedPrescribedTurningSlow", App::Radiated, 800, model::CalibrationPace::Prescribed, "Field", 18,
                  19, std::nullopt, 75},
-        SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments}),
+        SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments},
+        // on a bench whose field steps 0.35 dB from point to point: a probe that updates its output every
+        // 500 ms and holds it in between, and one that turns 3 s slow inside position 1
+        SlowCase{"RadiatedPrescribedHolding500ms", App::Radiated, 0, model::CalibrationPace::Prescribed, "Field", 18,
+                 19, std::nullopt, std::nullopt, 500, true},
+        SlowCase{"RadiatedPacedTurning3sSlow", App::Radiated, 3000, model::CalibrationPace::Instruments, "Field", 18,
+                 19, std::nullopt, 10, 0, true}),
     [](const ::testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 // ---- slower than the longest settle time ------------------------------------------------------------

@@ -185,6 +185,39 @@ TEST_F(testbench_MeterProgram, AProbeThatSettlesReadsPartOfTheWayAfterAChange) {
     EXPECT_NEAR(field(), after, 0.006);
 }
 
+// A probe that holds its output between updates (update-ms) shows what it stood at when it last updated,
+// at the last whole multiple of its period on the bench's clock: a level raised after that update reads
+// the old field until the next one; with a time constant as well (settle-ms), the update shows how far the
+// sensor had come by then.
+TEST_F(testbench_MeterProgram, AProbeThatHoldsItsOutputShowsItsLastUpdate) {
+    const QString statePath = bench->path(bench->config().statePath);
+    const QString clockFile = bench->path(QStringLiteral("Temp/bench.clock"));
+    ASSERT_TRUE(bench->set("generator.clock", "Temp/bench.clock"));
+    const BenchModel m = bench->model();
+    const double before = m.radiatedField(80.5, -16, 1), after = m.radiatedField(80.5, -10, 1);
+    StatePublisher publisher(statePath);
+    ASSERT_TRUE(publisher.publish(GeneratorState{80.5, -16, true, false, 1, 80, false, 1}, 9000));
+    ASSERT_TRUE(publisher.publish(GeneratorState{80.5, -10, true, false, 1, 80, false, 2}, 10100));
+    ASSERT_TRUE(bench->set("TarvoHx75.update-ms", "500"));
+    exchange::Link link;
+    start("Field Meters/TarvoHx75", " /BUS=RS232; COM=2 ", link);
+    auto fieldAt = [&](qint64 ms) {
+        EXPECT_TRUE(publishBenchClock(clockFile, ms));
+        return ask(link, "GETVALUE 80.500").section(' ', 0, 0).toDouble();
+    };
+    EXPECT_NEAR(fieldAt(10250), before, 0.006) << "updated at 10000, before the level went up";
+    EXPECT_NEAR(fieldAt(10499), before, 0.006);
+    EXPECT_NEAR(fieldAt(10500), after, 0.006);
+    // updated every 500 ms with a time constant of 400 ms: at 10500 it had come 400 ms of the way
+    ASSERT_TRUE(bench->set("TarvoHx75.settle-ms", "400"));
+    const double partWay = after + (before - after) * std::exp(-1.0);
+    EXPECT_NEAR(fieldAt(10250), before, 0.006);
+    EXPECT_NEAR(fieldAt(10600), partWay, 0.01);
+    EXPECT_NEAR(fieldAt(10999), partWay, 0.01);
+    ASSERT_TRUE(bench->set("TarvoHx75.update-ms", "0"));
+    EXPECT_NEAR(fieldAt(10600), after + (before - after) * std::exp(-1.25), 0.01);
+}
+
 // Each reading is logged with the generator the meter read it from (level, frequency, RF, modulation):
 // a test pairs a run's rows with the readings that made them (tests/support/rowsagree.h).
 TEST_F(testbench_MeterProgram, LogsEachReadingWithTheGeneratorItWasMadeFrom) {

@@ -223,3 +223,24 @@ TEST(testbench_GeneratorState, ASensorThatSettlesFollowsTheChangesWithItsTimeCon
     EXPECT_EQ(ranged->meter(QStringLiteral("TarvoHx75"))->settleAbove, 18.5);
     EXPECT_FALSE(parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nsettle-above = high\n")));
 }
+
+// A meter that holds its output between updates (its section's "update-ms") sees the changes up to its last
+// update: those at or before it, or the first alone where all came after it.
+TEST(testbench_GeneratorState, ASensorThatHoldsItsOutputSeesTheChangesUpToItsLastUpdate) {
+    auto at = [](qint64 ms) {
+        GeneratorState s;
+        s.sequence = quint64(ms);
+        return StateChange{ms, s};
+    };
+    const std::vector<StateChange> changes{at(1000), at(2000), at(2500)};
+    EXPECT_EQ(changesUntil(changes, 2499), (std::vector<StateChange>{at(1000), at(2000)}));
+    EXPECT_EQ(changesUntil(changes, 2500), changes);
+    EXPECT_EQ(changesUntil(changes, 999), std::vector<StateChange>{at(1000)});
+    EXPECT_TRUE(changesUntil({}, 999).empty());
+    const std::optional<BenchConfig> bench =
+        parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nupdate-ms = 500\n"));
+    ASSERT_TRUE(bench && bench->meter(QStringLiteral("TarvoHx75")));
+    EXPECT_EQ(bench->meter(QStringLiteral("TarvoHx75"))->updateMs, 500);
+    EXPECT_EQ(bench->meter(QStringLiteral("TarvoHx75"))->settleMs, 0);
+    EXPECT_FALSE(parseBench(QStringLiteral("[TarvoHx75]\nrole = radiated field\nupdate-ms = 70000\n")));
+}
