@@ -92,7 +92,8 @@ void RunReports::finishCalibration(const QString& reportPath, const QString& tab
                                 .level = float(v.Readings[i]) / 10.0f,
                                 .readings = {{QStringLiteral("Forward"), QStringLiteral("dBm"), v.ForwardDbm[i]},
                                              {QStringLiteral("Reverse"), QStringLiteral("dBm"), v.ReverseDbm[i]},
-                                             monitorReading(st_.CalMonitor[i])}});
+                                             monitorReading(st_.CalMonitor[i])},
+                                .spreadDb = std::nullopt});
     }
     runcore::finishResults(ctx_, reportPath, table);
 }

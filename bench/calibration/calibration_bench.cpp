@@ -263,7 +263,7 @@ constexpr int kLongerSettleMs = 300;
 constexpr int kSlowProbeMs = 300;
 // A probe slow only in its upper range: at once up to 18.5 V/m, inside the calibration's 18-19 V/m band,
 // with 800 ms above.
-const SlowProbe kRangeSlowProbe{800, 18.5};
+const SlowProbe kRangeSlowProbe{800, 18.5, std::nullopt};
 // A probe that turns slow partway through (one that slows as it warms): at once for its first 75 readings,
 // inside the second position, with 800 ms after.
 const SlowProbe kTurningSlowProbe{800, std::nullopt, 75};
@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
     }
 
     if (stepped.count(model::App::Radiated)) {
-        const SlowProbe slowProbe{kSlowProbeMs, std::nullopt};
+        const SlowProbe slowProbe{kSlowProbeMs, std::nullopt, std::nullopt};
         struct SlowRun {
             const char* mode;
             const char* probe;

@@ -391,7 +391,9 @@ TEST_P(driverlink_ReadingsAsValues, EachMeterRoleReadsAsAValue) {
         const MeterReading r = c.read(*link);
         EXPECT_EQ(r.result, c.result);
         EXPECT_NEAR(r.legacy(), c.result == Result::Value ? c.value : r.legacy(), 1e-3);
-        if (c.result == Result::Value) EXPECT_NEAR(r.value, c.value, 1e-3);
+        if (c.result == Result::Value) {
+            EXPECT_NEAR(r.value, c.value, 1e-3);
+        }
         const ShownReadouts& now = link->readouts();
         const std::map<QString, std::pair<const Readout*, const Readout*>> readouts{
             {"lbFwdMeas", {&r.forward, &now.forward}},

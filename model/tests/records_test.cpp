@@ -519,8 +519,9 @@ TEST_F(model_RecordFiles, TheTableFolderIsKeptRelativeToTheProgramFolder) {
         TestSettings s;
         setTableFolder(s, c.folder);
         EXPECT_EQ(s.TablePath.trimmed(), c.stored) << c.folder.toStdString();
-        if (c.folder.startsWith(QLatin1Char('/')) && QFileInfo(c.folder).isDir())
+        if (c.folder.startsWith(QLatin1Char('/')) && QFileInfo(c.folder).isDir()) {
             EXPECT_EQ(QDir::cleanPath(tableFolderOf(s)), QDir::cleanPath(c.folder)) << c.folder.toStdString();
+        }
     }
     // the defaults name the program's Calibrations folder in the record's form
     TestSettings d;

@@ -184,10 +184,10 @@ TEST(model_Results, EntriesAreStampedByTheProgramsClock) {
     r.begin();
     const QDateTime start = QDateTime::currentDateTime();
     clock.advance(1500);
-    r.addPoint({.freq = 150});
+    r.addPoint({.at = {}, .freq = 150, .readings = {}});
     clock.advance(2000);
-    r.addEvent({.kind = "Pause"});
-    r.addPoint({.at = at(0, 0.25), .freq = 160});  // a time given is kept
+    r.addEvent({.at = {}, .kind = "Pause", .freq = {}, .level = {}, .text = {}});
+    r.addPoint({.at = at(0, 0.25), .freq = 160, .readings = {}});  // a time given is kept
     setClock(nullptr);
 
     ASSERT_EQ(r.points().size(), 2u);
@@ -222,7 +222,9 @@ TEST(model_Results, NumbersReadBackAsTheSameSingle) {
     GermanLocale german;
     for (const Case& c : cases) {
         EXPECT_EQ(resultNumber(c.value), QLatin1String(c.text)) << c.text;
-        if (std::isfinite(c.value)) EXPECT_EQ(resultNumber(c.value).toFloat(), c.value) << c.text;
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(resultNumber(c.value).toFloat(), c.value) << c.text;
+        }
     }
 }
 
@@ -244,7 +246,9 @@ TEST(model_Results, CsvFieldsAndRows) {
     for (const Case& c : cases) {
         std::vector<QStringList> rows;
         EXPECT_EQ(parseCsv(QString::fromUtf8(c.text), rows), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(rows, c.rows) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(rows, c.rows) << c.text;
+        }
     }
     EXPECT_EQ(csvRow({"plain", "with,comma", "with \"quote\"", "", "line\nend"}),
               QByteArray("plain,\"with,comma\",\"with \"\"quote\"\"\",,\"line\nend\""));
@@ -322,7 +326,7 @@ TEST(model_Results, UniformityOfACalibration) {
     t.points = {{80, -10, {}, 3.2f, 16, 16, true}, {81, -9, {}, 5.9f, 12, 16, true}, {82, -8, {}, 7.5f, 11, 16, false}};
     EXPECT_EQ(uniformitySummary(t), "2 of 3 frequencies uniform within 6 dB (at least 11 of 16 positions)");
     LevelTable single;
-    single.points = {{80, -10, {{"Forward", "dBm", 30}}}};
+    single.points = {{80, -10, {{"Forward", "dBm", 30}}, std::nullopt}};
     EXPECT_EQ(uniformitySummary(single), "");
 }
 

@@ -600,7 +600,9 @@ TEST_F(InfoTest, shell_TheHeaderNamesWhatWasTypedWholeAsThePdfDoes) {
     for (const Typed& t : typed) {
         EXPECT_TRUE(lines.contains(QLatin1String(t.headerLabel) + ' ' + t.text)) << t.headerLabel << "\n"
                                                                                  << lines.join('\n').toStdString();
-        if (t.pdfItem) EXPECT_TRUE(text.contains(QLatin1String(t.pdfItem) + ' ' + t.text)) << t.pdfItem;
+        if (t.pdfItem) {
+            EXPECT_TRUE(text.contains(QLatin1String(t.pdfItem) + ' ' + t.text)) << t.pdfItem;
+        }
     }
     EXPECT_EQ(store().RadDisplay.SerialNumber.trimmed(), QString("Body control module 4711-0815").left(20).trimmed());
 }

@@ -69,9 +69,15 @@ TEST_F(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutADisplay) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const Answer a = run(c.arguments);
         EXPECT_EQ(a.exitCode, c.exitCode) << a.err.toStdString();
-        if (*c.onStdout) EXPECT_TRUE(a.out.contains(QString::fromUtf8(c.onStdout))) << a.out.toStdString();
-        if (*c.onStderr) EXPECT_TRUE(a.err.contains(QString::fromUtf8(c.onStderr))) << a.err.toStdString();
-        if (c.exitCode == 0) EXPECT_TRUE(a.err.isEmpty()) << a.err.toStdString();
+        if (*c.onStdout) {
+            EXPECT_TRUE(a.out.contains(QString::fromUtf8(c.onStdout))) << a.out.toStdString();
+        }
+        if (*c.onStderr) {
+            EXPECT_TRUE(a.err.contains(QString::fromUtf8(c.onStderr))) << a.err.toStdString();
+        }
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(a.err.isEmpty()) << a.err.toStdString();
+        }
     }
     // nothing of a start: no working folders laid out beside the program
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Reports"))));

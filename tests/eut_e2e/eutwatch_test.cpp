@@ -313,7 +313,9 @@ TEST_P(EutWatched, APauseDuringASearchIsTakenBeforeItsNextStepAndTheSearchGoesOn
     ASSERT_TRUE(freqBefore && before);
     EXPECT_TRUE(sameFrequencyAsSent(*freqBefore, freq)) << "RF came on at " << *freqBefore << " MHz";
     EXPECT_NEAR(*before, held - stepDb, 0.05) << "the level RF came on at: not the search's next step";
-    if (after) EXPECT_LE(*after, held - stepDb + 0.05) << "a level over the search's next step after the continue";
+    if (after) {
+        EXPECT_LE(*after, held - stepDb + 0.05) << "a level over the search's next step after the continue";
+    }
     const HeldThere sinceContinue = heldThere(commands.mid(continuedAt), freq);
     ASSERT_TRUE(sinceContinue.highest);
     EXPECT_LT(*sinceContinue.highest, held - 0.05) << "the level that failed with RF on again after the continue";

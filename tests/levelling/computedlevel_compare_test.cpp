@@ -280,9 +280,12 @@ TEST_P(ComputedLevelling, AcceptsTheSameBandWithinTheLimitsInFewerSettings) {
             if (co.ending == Ending::OutOfRange) ++outOfRange;
             // never past the generator's range or the forward-power limit
             EXPECT_LE(co.highestLevel, s.genMaxDbm + 1e-3f) << at;
-            if (s.stepped == Stepped::AutomotiveClosedLoop)
+            if (s.stepped == Stepped::AutomotiveClosedLoop) {
                 EXPECT_LE(co.highestForward, s.forwardLimitDbm(i) + 1e-3f) << at;
-            if (s.stepped == Stepped::ConductedProbe) EXPECT_LE(co.highestLevel, s.tableLevel(i) + 1e-3f) << at;
+            }
+            if (s.stepped == Stepped::ConductedProbe) {
+                EXPECT_LE(co.highestLevel, s.tableLevel(i) + 1e-3f) << at;
+            }
             ASSERT_NE(co.ending, Ending::Stuck) << at;
             if (i == b.jumpPoint) {
                 // the meter's jump may end either the same way or in the band at another level
@@ -290,14 +293,18 @@ TEST_P(ComputedLevelling, AcceptsTheSameBandWithinTheLimitsInFewerSettings) {
                 continue;
             }
             EXPECT_EQ(endingKind(co.ending), endingKind(st.ending)) << at;
-            if (co.ending == Ending::InBand) EXPECT_TRUE(rule.at(co.overshoots).holds(co.reading)) << at;
+            if (co.ending == Ending::InBand) {
+                EXPECT_TRUE(rule.at(co.overshoots).holds(co.reading)) << at;
+            }
             if (accepted(co.ending) && accepted(st.ending)) {
                 // the table keeps whole tenths
                 const float d = std::fabs(co.level - model::wholeTenths(st.level));
                 widest = std::max(widest, d);
                 // where the response is straight both end at the same edge of the band; where it bends
                 // (a resonance, compression) both lie in the band, which may be wider in level
-                if (straight(c.shape)) EXPECT_LE(d, 0.1f + 1e-3f) << at;
+                if (straight(c.shape)) {
+                    EXPECT_LE(d, 0.1f + 1e-3f) << at;
+                }
             }
         }
     }
@@ -312,7 +319,9 @@ TEST_P(ComputedLevelling, AcceptsTheSameBandWithinTheLimitsInFewerSettings) {
         // a point costs its settings and its readings; the conducted probe starts at its table level
         // as the stepped one, where a point is most often levelled at once
         EXPECT_LE(computed.settings() + computed.readings(), stepped.settings() + stepped.readings());
-        if (s.stepped != Stepped::ConductedProbe) EXPECT_LE(computed.settings(), stepped.settings());
+        if (s.stepped != Stepped::ConductedProbe) {
+            EXPECT_LE(computed.settings(), stepped.settings());
+        }
     }
     std::string why;
     for (const auto& [reason, n] : reasons) why += " " + reason + " " + std::to_string(n);

@@ -235,7 +235,7 @@ void steppedTicks(const Setup& s, PointRun& p, SteppedState& st) {
 // 20 dB under the last level (at least 1 dB over the generator's lowest, plus the 1 dB of the position
 // change), the conducted and automotive calibrations 1 dB over the start level, the closed loops from
 // their table level; later points of a calibration go on from the level the point before kept.
-float steppedStart(const Setup& s, int point, std::optional<float> previous, float lastKept) {
+float steppedStart(const Setup& s, int point, const std::optional<float>& previous, float lastKept) {
     switch (s.stepped) {
         case Stepped::ConductedProbe: return s.tableLevel(point);  // the probe mode "N"
         case Stepped::AutomotiveClosedLoop: return s.tableLevel(point) - 6.0f;
@@ -324,7 +324,9 @@ model::AcceptanceRule Setup::rule() const {
 }
 
 model::LevelLimits Setup::limits(int point) const {
-    model::LevelLimits l{genMinDbm, genMaxDbm, std::nullopt, std::nullopt};
+    model::LevelLimits l;
+    l.genMinDbm = genMinDbm;
+    l.genMaxDbm = genMaxDbm;
     if (stepped == Stepped::ConductedProbe) l.ceilingDbm = tableLevel(point);
     if (stepped == Stepped::AutomotiveClosedLoop) {
         l.forwardLimitDbm = forwardLimitDbm(point);

@@ -269,9 +269,18 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     // its report and the report's PDF state the settle time it ended with, lengthened; the PDF names its
     // choices as deviations from the method
     if (!slow.settlingEvents.isEmpty() && pdfreadback::havePoppler()) {
-        const QString settle = QStringLiteral("Settle time: %1 (lengthened from %2 ms: the instruments settled slower)")
-                                   .arg(slow.settlingEvents.last().section(QStringLiteral("-> "), 1))
-                                   .arg(kSettleMs);
+        // the settle time the last lengthening reached; at the longest the program gives, said to be too short
+        const QStringList lengthenings = slow.settlingEvents.filter(QStringLiteral("-> "));
+        ASSERT_FALSE(lengthenings.isEmpty()) << slow.settlingEvents.join(" | ").toStdString();
+        const QString reached = lengthenings.last().section(QStringLiteral("-> "), 1);
+        const bool neededMore = !slow.settlingEvents.filter(QStringLiteral("the instruments need more")).isEmpty();
+        const QString settle =
+            QStringLiteral("Settle time: %1 (lengthened from %2 ms: the instruments settled slower%3)")
+                .arg(reached)
+                .arg(kSettleMs)
+                .arg(neededMore ? QStringLiteral(", and needed more than %1, the longest settle time the program gives")
+                                      .arg(reached)
+                                : QString());
         EXPECT_TRUE(slow.reportLines.contains(QLatin1Char('\t') + settle))
             << slow.reportLines.mid(slow.reportLines.indexOf(QStringLiteral("Levelling choices:")))
                    .join(" | ")

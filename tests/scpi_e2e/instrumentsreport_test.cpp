@@ -94,7 +94,9 @@ protected:
         const QString problem = installScpiBench(*bench, {instrument}, carrier);
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         const QString model = path(instrument.folder + QLatin1Char('/') + instrument.driverName + ".scpi");
-        if (!connection.isEmpty()) ASSERT_TRUE(reconnect(model, connection));
+        if (!connection.isEmpty()) {
+            ASSERT_TRUE(reconnect(model, connection));
+        }
         if (carrier == Carrier::Vxi11) {
             QByteArray text = files::readFileWhole(model).value_or(QByteArray());
             ASSERT_TRUE(files::writeFileWhole(model, text + "device = inst9\n"));
