@@ -230,7 +230,7 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     // under a limit the prediction aims a cushion under it, and the first reading measures the rest
     const float aim = underLimit() ? readingDb(band.upper) - PredictedCushionDb : aimDb();
     first_ = firstLevelFor(aim, gainDb, memory, position, point, steppedStartDbm, opensPosition);
-    // at the instruments' pace a point under a limit the steps end under aims where they end (pacedLimit)
+    // on the confirmed settling a point under a limit the steps end under aims where they end (limitEndProven)
     if (endsUnderLimit() && !opensPosition)
         pacedFirst_ = firstLevelFor(readingDb(band.upper) - PacedLimitCushionDb, gainDb, memory, position, point,
                                     steppedStartDbm, false);
@@ -269,11 +269,15 @@ void PointLevelling::instrumentsPace(bool on) {
     // at this pace a level costs a reading and its confirmation: the prediction goes out with the point,
     // and its reading shows whether it is where the stepped levelling ends, so a prediction a few tenths
     // off does not take the point elsewhere in the band
+    if (!on || settings_ != 1 || !tried_.empty() || !startNearBand_) return;
+    proveFirst_ = std::fabs(first_ - steppedStart_) >= Half;
+}
+
+void PointLevelling::limitEndProven(bool on) {
+    // the crossing and the way back cost two more levels, each read twice
     if (!on || settings_ != 1 || !tried_.empty()) return;
     pacedLimit_ = endsUnderLimit();
     if (pacedFirst_) first_ = sent_ = *pacedFirst_;
-    if (!startNearBand_) return;
-    proveFirst_ = std::fabs(first_ - steppedStart_) >= Half;
 }
 
 bool PointLevelling::provesSteppedEnd(float reading) const {

@@ -244,6 +244,11 @@ public:
     // way), sends the point to its stepped start, read as the stepped levelling reads it, and levelled on
     // from there. Off by default.
     void instrumentsPace(bool on);
+    // A calibration's point under a limit its steps end under, with the settling on confirmation (where every
+    // level costs two readings a settle time apart, at either pace): its predicted first level aims
+    // `PacedLimitCushionDb` under the limit, where the steps end, and a reading that shows they end there is
+    // accepted without the crossing (provesEndUnderLimit). Before instrumentsPace; off by default.
+    void limitEndProven(bool on);
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -403,7 +408,7 @@ private:
     bool startNearBand_ = false;       // the stepped start is predicted to read near the fixed band
     bool proveFirst_ = false;          // the first reading acted on must show the stepped levelling ends at it
     std::optional<float> pacedFirst_;  // the first level aimed where the steps end under a limit
-    bool pacedLimit_ = false;          // at the instruments' pace: a reading that proves the end under the
+    bool pacedLimit_ = false;          // on the confirmed settling: a reading that proves the end under the
                                        // limit is accepted without the crossing (provesEndUnderLimit)
     // The reading at the predicted first level shows the stepped levelling, from its start, ends at that
     // level: in the band, and one generator step on toward the start (by the slope measured before) it

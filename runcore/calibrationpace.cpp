@@ -29,6 +29,7 @@ bool pacePoint(RunContext& ctx, bool calibrating) {
 
 void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calibrating) {
     confirmSettling(ctx, point);
+    point.limitEndProven(calibrating && confirmsSettling(ctx));
     point.instrumentsPace(pacePoint(ctx, calibrating));
 }
 

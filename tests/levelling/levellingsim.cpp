@@ -362,6 +362,7 @@ SweepResult computedSweep(const Setup& s, const Response& response) {
     return sweep(s, response, [&](PointRun& p, SteppedState& st, float start) {
         model::PointLevelling point(s.levelled, s.rule(), s.limits(p.point), memory, p.position, p.point, start);
         point.confirmSettling(s.confirmSettling);
+        point.limitEndProven(s.confirmSettling && s.paced);
         point.instrumentsPace(s.confirmSettling && s.paced);
         if (point.firstLevel() != p.atGen) p.send(point.firstLevel());
         for (;;) {

@@ -215,7 +215,7 @@ TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
 
 INSTANTIATE_TEST_SUITE_P(Calibrations, CalibrationPace,
                          ::testing::Values(PaceCase{"Radiated", App::Radiated}, PaceCase{"Conducted", App::Conducted},
-                                           PaceCase{"Automotive", App::Automotive, Kind::Calibration},
+                                           PaceCase{"Automotive", App::Automotive, Kind::Calibration, false},
                                            PaceCase{"Stripline", App::Automotive, Kind::StriplineCalibration}),
                          [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 

@@ -70,6 +70,7 @@ const Ripple kSteppingAntenna{"radiated.antenna-gain", 80, 84, 1, 1.0, 0, 1, 0.7
 struct ReadingsAt {
     testbench::GeneratorState state;
     int readings = 0;
+    QString lastReply;  // what the last of them read
 };
 
 // One calibration on a fresh bench whose programs keep the test's clock.
@@ -94,8 +95,9 @@ struct Calibration {
 std::vector<ReadingsAt> readingRuns(const QList<testbench::BenchReading>& readings) {
     std::vector<ReadingsAt> runs;
     for (const testbench::BenchReading& r : readings) {
-        if (runs.empty() || runs.back().state.sequence != r.generator.sequence) runs.push_back({r.generator, 0});
+        if (runs.empty() || runs.back().state.sequence != r.generator.sequence) runs.push_back({r.generator, 0, {}});
         ++runs.back().readings;
+        runs.back().lastReply = r.reply;
     }
     return runs;
 }
@@ -112,6 +114,22 @@ std::pair<double, int> whereReading(const std::vector<ReadingsAt>& runs, int n) 
         if ((n -= r.readings) <= 0) break;
     }
     return {mhz, position};
+}
+
+// The reading a row was recorded on (the runs' `at`) is confirmed: the next reading, a settle time on at the
+// same setting, read the same, or it is one reading at a level its point came back to, with RF on since,
+// that shows the setting (it is not what the probe showed at the setting before) and reads what two readings
+// read there before.
+bool rowReadingConfirmed(const std::vector<ReadingsAt>& runs, std::size_t at) {
+    if (runs[at].readings >= 2) return true;
+    if (at == 0 || runs[at - 1].lastReply == runs[at].lastReply) return false;
+    for (std::size_t i = at; i-- > 0;) {
+        const testbench::GeneratorState& s = runs[i].state;
+        if (!s.hasSignal() || s.freqMhz != runs[at].state.freqMhz) return false;
+        if (s.levelDbm == runs[at].state.levelDbm && runs[i].readings >= 2 && runs[i].lastReply == runs[at].lastReply)
+            return true;
+    }
+    return false;
 }
 
 // Where the levelling stepped the level on the readings of one setting (the next run of readings is at
@@ -223,6 +241,7 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     // readings still rising never take a level past the one its point is recorded at; each field row holds
     // the field the bench held there, settled
     // no level stepped and no row recorded on a reading that the next, at the same setting, did not confirm
+    // (a row at a level its point came back to may rest on a fresh reading of what was confirmed there)
     const QStringList oneReadingSteps = levelsSteppedOnOneReading(slow.readingRuns);
     EXPECT_TRUE(oneReadingSteps.isEmpty())
         << "levels stepped on one reading: " << oneReadingSteps.join(", ").toStdString();
@@ -230,7 +249,8 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
         const auto at = std::find_if(slow.readingRuns.begin(), slow.readingRuns.end(), [&](const ReadingsAt& r) {
             return row.held && r.state.sequence == row.held->sequence;
         });
-        EXPECT_TRUE(at != slow.readingRuns.end() && at->readings >= 2)
+        EXPECT_TRUE(at != slow.readingRuns.end() &&
+                    rowReadingConfirmed(slow.readingRuns, std::size_t(at - slow.readingRuns.begin())))
             << "the row at " << row.point.freq << " MHz, position " << row.point.position
             << " was recorded on one reading";
     }
@@ -324,8 +344,13 @@ INSTANTIATE_TEST_SUITE_P(
                  19, std::nullopt, 75},
         SlowCase{"ConductedPaced300ms", App::Conducted, 300, model::CalibrationPace::Instruments},
         // on a bench whose field steps 0.35 dB from point to point: a probe that updates its output every
-        // 500 ms and holds it in between, and one that turns 3 s slow inside position 1
+        // 500 ms and holds it in between (at both paces, and settling with 300 ms as well), and one that turns
+        // 3 s slow inside position 1
         SlowCase{"RadiatedPrescribedHolding500ms", App::Radiated, 0, model::CalibrationPace::Prescribed, "Field", 18,
+                 19, std::nullopt, std::nullopt, 500, true},
+        SlowCase{"RadiatedPacedHolding500ms", App::Radiated, 0, model::CalibrationPace::Instruments, "Field", 18, 19,
+                 std::nullopt, std::nullopt, 500, true},
+        SlowCase{"RadiatedPacedHoldingAndSlow", App::Radiated, 300, model::CalibrationPace::Instruments, "Field", 18,
                  19, std::nullopt, std::nullopt, 500, true},
         SlowCase{"RadiatedPacedTurning3sSlow", App::Radiated, 3000, model::CalibrationPace::Instruments, "Field", 18,
                  19, std::nullopt, 10, 0, true}),
