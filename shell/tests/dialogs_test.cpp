@@ -6,6 +6,7 @@
 #include "model/radtable.h"
 #include "model/testfacts.h"
 #include "platform/files/textcodec.h"
+#include "platform/forms/clock.h"
 #include "shell/editor.h"
 #include "shell/eventlog.h"
 #include "shell/infodialog.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -85,6 +87,10 @@ protected:
 }  // namespace
 
 TEST_F(InfoTest, shell_DoneWritesTheHeaderAndStartsTheTest) {
+    // the header states the time of the Done: a clock that stands still, so the one composed here is that
+    FakeClock clock;
+    setClock(&clock);
+    const auto realClock = qScopeGuard([] { setClock(nullptr); });
     InfoDialog* d = prepared();
     d->textBox("tbCompany")->setText("A company name longer than fifteen");
     const QString header = composeReportHeader(d->context(), d->entries());

@@ -10,6 +10,7 @@
 // slower probe.
 #include "levellingbench.h"
 
+#include "model/computedlevel.h"
 #include "model/results.h"
 #include "platform/files/fileio.h"
 #include "shell/pdfreport.h"
@@ -116,17 +117,25 @@ std::pair<double, int> whereReading(const std::vector<ReadingsAt>& runs, int n) 
     return {mhz, position};
 }
 
+// Two readings agree as the confirmed settling takes them: within its ConfirmDb.
+bool readingsAgree(const QString& a, const QString& b) {
+    const std::optional<double> x = testsupport::replyPiece(a, 0, testsupport::ReplyAs::Number);
+    const std::optional<double> y = testsupport::replyPiece(b, 0, testsupport::ReplyAs::Number);
+    return x && y && *x > 0 && *y > 0 && std::fabs(20 * std::log10(*x / *y)) <= model::PointLevelling::ConfirmDb + 1e-6;
+}
+
 // The reading a row was recorded on (the runs' `at`) is confirmed: the next reading, a settle time on at the
-// same setting, read the same, or it is one reading at a level its point came back to, with RF on since,
-// that shows the setting (it is not what the probe showed at the setting before) and reads what two readings
-// read there before.
+// same setting, read it too, or it is one reading at a level its point came back to, with RF on since,
+// that shows the setting (it is not what the probe showed at the setting before) and agrees with the last
+// of two readings taken there before.
 bool rowReadingConfirmed(const std::vector<ReadingsAt>& runs, std::size_t at) {
     if (runs[at].readings >= 2) return true;
     if (at == 0 || runs[at - 1].lastReply == runs[at].lastReply) return false;
     for (std::size_t i = at; i-- > 0;) {
         const testbench::GeneratorState& s = runs[i].state;
         if (!s.hasSignal() || s.freqMhz != runs[at].state.freqMhz) return false;
-        if (s.levelDbm == runs[at].state.levelDbm && runs[i].readings >= 2 && runs[i].lastReply == runs[at].lastReply)
+        if (s.levelDbm == runs[at].state.levelDbm && runs[i].readings >= 2 &&
+            readingsAgree(runs[i].lastReply, runs[at].lastReply))
             return true;
     }
     return false;
