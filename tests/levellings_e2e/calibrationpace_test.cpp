@@ -199,10 +199,13 @@ TEST_P(CalibrationPace, TakesFewerReadingsAndLessTimeForTheSteppedTable) {
     ASSERT_FALSE(paced.tableDb.empty());
     ASSERT_GT(paced.points, 0);
     EXPECT_EQ(paced.points, prescribed.points) << "the same points";
-    if (GetParam().readsLess)
+    if (GetParam().readsLess) {
         EXPECT_LT(paced.readings, prescribed.readings);
-    else
+    } else {
         EXPECT_LE(paced.readings, prescribed.readings);
+        // on the confirmed settling a point ends under its limit the same way at either pace
+        EXPECT_EQ(paced.levels, prescribed.levels);
+    }
     EXPECT_LT(paced.clockMs, prescribed.clockMs);
     EXPECT_LE(widestDifference(stepped.tableDb, paced.tableDb), 0.1 + 1e-6);
     std::printf(
