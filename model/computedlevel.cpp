@@ -232,8 +232,8 @@ void PointLevelling::predictFromRun(const LevelMemory& memory, int position, int
     first_ = firstLevelFor(aim, gainDb, memory, position, point, steppedStartDbm, opensPosition);
     // on the confirmed settling a point under a limit the steps end under aims where they end (limitEndProven)
     if (endsUnderLimit() && !opensPosition)
-        pacedFirst_ = firstLevelFor(readingDb(band.upper) - PacedLimitCushionDb, gainDb, memory, position, point,
-                                    steppedStartDbm, false);
+        limitEndFirst_ = firstLevelFor(readingDb(band.upper) - PacedLimitCushionDb, gainDb, memory, position, point,
+                                       steppedStartDbm, false);
 }
 
 float PointLevelling::firstLevelFor(float aim, float gainDb, const LevelMemory& memory, int position, int point,
@@ -276,8 +276,8 @@ void PointLevelling::instrumentsPace(bool on) {
 void PointLevelling::limitEndProven(bool on) {
     // the crossing and the way back cost two more levels, each read twice
     if (!on || settings_ != 1 || !tried_.empty()) return;
-    pacedLimit_ = endsUnderLimit();
-    if (pacedFirst_) first_ = sent_ = *pacedFirst_;
+    limitEndProven_ = endsUnderLimit();
+    if (limitEndFirst_) first_ = sent_ = *limitEndFirst_;
 }
 
 bool PointLevelling::provesSteppedEnd(float reading) const {
@@ -533,7 +533,7 @@ LevelDecision PointLevelling::act(float reading, std::optional<float> forwardDbm
         tried_.push_back({sent_, reading, readingDb(reading), forwardDbm});
         if (std::exchange(proveFirst_, false) && !provesSteppedEnd(reading) && !onSteppedWay(reading))
             return set(steppedStart_);
-        if (band.holds(reading) || (pacedLimit_ && provesEndUnderLimit(reading)))
+        if (band.holds(reading) || (limitEndProven_ && provesEndUnderLimit(reading)))
             return finish(LevelAction::Accept, sent_);
         if (approach_ == Approach::Unknown)
             approach_ = reading < band.lower ? Approach::FromBelow : Approach::FromAbove;

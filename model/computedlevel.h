@@ -405,11 +405,11 @@ private:
     AcceptanceRule rule_;
     LevelLimits limits_;
     float steppedStart_ = 0;
-    bool startNearBand_ = false;       // the stepped start is predicted to read near the fixed band
-    bool proveFirst_ = false;          // the first reading acted on must show the stepped levelling ends at it
-    std::optional<float> pacedFirst_;  // the first level aimed where the steps end under a limit
-    bool pacedLimit_ = false;          // on the confirmed settling: a reading that proves the end under the
-                                       // limit is accepted without the crossing (provesEndUnderLimit)
+    bool startNearBand_ = false;          // the stepped start is predicted to read near the fixed band
+    bool proveFirst_ = false;             // the first reading acted on must show the stepped levelling ends at it
+    std::optional<float> limitEndFirst_;  // the first level aimed where the steps end under a limit
+    bool limitEndProven_ = false;         // on the confirmed settling: a reading that proves the end under the
+                                          // limit is accepted without the crossing (provesEndUnderLimit)
     // The reading at the predicted first level shows the stepped levelling, from its start, ends at that
     // level: in the band, and one generator step on toward the start (by the slope measured before) it
     // would be out of the band on the side the steps come from.
