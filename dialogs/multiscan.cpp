@@ -312,6 +312,7 @@ void MultiScanDialog::applyModulation(int row, qint16 index, bool takeFocus) {
 
 void MultiScanDialog::tableChosen(int row) {
     const QString name = combo("ComboTable", row)->text();
+    if (!name.trimmed().isEmpty() && !model::acceptTableName(name.trimmed())) return FillTableLists();
     settings().MsTableName[size_t(row)].set(name);
     if (profile_.tableChoice != TableChoice::NameOnly) ShowRowTableStep(name, row);
 }

@@ -1,6 +1,7 @@
 #include "model/modelmessages.h"
 
 #include "model/levelling.h"
+#include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 #include "platform/forms/dialogs.h"
 
@@ -32,6 +33,17 @@ void showBadName(const QString& what, const QString& name) {
 bool acceptFileStem(const QString& what, const QString& name) {
     if (isSafeFileStem(name)) return true;
     showBadName(what, name);
+    return false;
+}
+
+bool acceptTableName(const QString& name) {
+    if (!acceptFileStem(QStringLiteral("Table"), name)) return false;
+    const QString why = tableNameProblem(name);
+    if (why.isEmpty()) return true;
+    MsgBox(QStringLiteral("The table name \"%1\" cannot be kept in the settings: %2.\r\n"
+                          "No table is taken, saved or made under it: name the table so the settings keep it.")
+               .arg(name, why),
+           vbOKOnly | vbExclamation, DefaultMsgTitle);
     return false;
 }
 

@@ -22,6 +22,10 @@ void showBadName(const QString& what, const QString& name);
 // True when `name` can name a table, limit, calibration or sweep file;
 // otherwise shows showBadName and answers false.
 bool acceptFileStem(const QString& what, const QString& name);
+// True when `name` (without its extension) can name a level table and the settings keep it as it is
+// (acceptFileStem, tableNameProblem); otherwise one box saying why, and false: no table is taken, saved or
+// made under the name, so a test never runs on a table named by the settings' cut of it.
+bool acceptTableName(const QString& name);
 
 // "File not found." critical, title "Tarvo Fendra" (a limit table that is
 // missing or not exactly one record long).

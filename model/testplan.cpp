@@ -2,6 +2,7 @@
 
 #include "model/keyedtext.h"
 #include "model/results.h"
+#include "model/testsettings.h"
 #include "platform/files/programfolder.h"
 
 #include <QCryptographicHash>
@@ -159,7 +160,16 @@ const std::vector<StepKey>& stepKeys() {
              return std::nullopt;
          }},
         {"Settings", true, [](const PlanStep& s) { return s.settings; }, stepText(&PlanStep::settings)},
-        {"Table", false, [](const PlanStep& s) { return s.table; }, stepText(&PlanStep::table)},
+        {"Table", false, [](const PlanStep& s) { return s.table; },
+         [](PlanStep& s, const QString& v) -> std::optional<QString> {
+             if (auto why = textValue(v)) return why;
+             // the run names its table in the settings: by a name they keep as it is, or the test would
+             // run on the table their cut of it names
+             if (const QString why = tableNameProblem(QFileInfo(v).completeBaseName()); !why.isEmpty())
+                 return QStringLiteral("the settings cannot keep the table's name: ") + why;
+             s.table = v;
+             return std::nullopt;
+         }},
         {"Title", true, [](const PlanStep& s) { return s.title; }, stepText(&PlanStep::title)},
         {"Prompt", false, [](const PlanStep& s) { return s.prompt; }, stepText(&PlanStep::prompt)},
     };

@@ -259,6 +259,21 @@ QString placeOf(const QString& folder) {
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
+// Why a field cannot keep `text`'s letters: the first one outside Windows-1252; empty when it holds all.
+QString lettersProblem(const QString& text) {
+    const QString letter = letterNotHeld(text);
+    if (letter.isEmpty()) return {};
+    return QStringLiteral("the settings file holds its letters in Windows-1252, which has no \"%1\"").arg(letter);
+}
+
+// Why a field of `width` bytes cannot keep a text of `stored` bytes; empty when it fits.
+QString lengthProblem(qsizetype stored, int width) {
+    if (stored <= width) return {};
+    return QStringLiteral("it is %1 characters long in the settings file, which holds %2").arg(stored).arg(width);
+}
+
+const QString kOuterBlank = QStringLiteral("begins or ends with a blank, which the settings file drops");
+
 bool nameWithOuterBlank(const QString& folder) {
     const QStringList names = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return std::any_of(names.begin(), names.end(), [](const QString& n) { return n != n.trimmed(); });
@@ -277,18 +292,27 @@ QString tableFolderProblem(const QString& folder) {
     field.set(storedTableFolder(chosen));
     const QString readBack = folderNamedBy(field.trimmed());
     if (placeOf(readBack) == placeOf(chosen)) return {};
-    if (const QString letter = letterNotHeld(chosen); !letter.isEmpty())
-        return QStringLiteral("the settings file holds its letters in Windows-1252, which has no \"%1\"").arg(letter);
+    if (QString why = lettersProblem(chosen); !why.isEmpty()) return why;
     // the closing separator is the one the reader puts back
-    const qsizetype stored = files::toCp1252(storedTableFolder(chosen)).size() - 1;
-    if (stored > field.width())
-        return QStringLiteral("it is %1 characters long in the settings file, which holds %2")
-            .arg(stored)
-            .arg(field.width());
+    if (QString why = lengthProblem(files::toCp1252(storedTableFolder(chosen)).size() - 1, field.width());
+        !why.isEmpty())
+        return why;
     if (chosen.contains(QLatin1Char('\\')))
         return QStringLiteral("a name in it holds \"\\\", which the settings file reads as a separator");
     if (nameWithOuterBlank(chosen))
-        return QStringLiteral("a name in it begins or ends with a blank, which the settings file drops");
+        return QStringLiteral("a name in it ") + kOuterBlank;
+    return QStringLiteral("the settings file would read it back as \"%1\"").arg(readBack);
+}
+
+QString tableNameProblem(const QString& name) {
+    decltype(TestSettings::TableName) field;
+    field.set(name);
+    // as the table is looked for by its stored name: NULs and outer blanks dropped
+    const QString readBack = field.value().remove(QChar(0)).trimmed();
+    if (readBack == name) return {};
+    if (QString why = lettersProblem(name); !why.isEmpty()) return why;
+    if (QString why = lengthProblem(files::toCp1252(name).size(), field.width()); !why.isEmpty()) return why;
+    if (name != name.trimmed()) return QStringLiteral("it ") + kOuterBlank;
     return QStringLiteral("the settings file would read it back as \"%1\"").arg(readBack);
 }
 

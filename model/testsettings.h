@@ -227,6 +227,11 @@ QString tableFolderOf(const TestSettings& s);
 // name another folder (a letter outside Windows-1252, longer than the field, a "\" in a name, a name that
 // begins or ends with a blank). Empty when it reads back as `folder` itself.
 QString tableFolderProblem(const QString& folder);
+// Why the settings record cannot keep `name` (a table file's name without its extension) as its table's
+// name: read back, TableName would name another table (a letter outside Windows-1252, longer than the
+// field, a name that begins or ends with a blank). Empty when it reads back as `name` itself. The table
+// folder's rule, for the name: a table the record cannot name is not chosen, saved or made under it.
+QString tableNameProblem(const QString& name);
 
 // The power-reading factor of the radiated run: 10^(Attenuation/10).
 double powerReadingFactor(const TestSettings& s);

@@ -168,12 +168,9 @@ void storeAmplifierName(Form& window, model::DisplaySetting& display) {
 void storeTableName(const Form& window, model::TestSettings& settings) {
     auto* box = window.textBox(QStringLiteral("tbMakeFile"));
     if (!box) return;
-    // a table name is a file name in the table folder: none that leaves it
+    // a table name is a file name in the table folder, kept in the settings as it is
     const QString name = box->text();
-    if (!name.trimmed().isEmpty() && !model::isSafeFileStem(name.trimmed())) {
-        model::showBadName(QStringLiteral("Table"), name);
-        return;
-    }
+    if (!name.trimmed().isEmpty() && !model::acceptTableName(name.trimmed())) return;
     settings.TableName.set(name);
 }
 

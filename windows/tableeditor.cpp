@@ -58,8 +58,9 @@ ChosenTable TableFileEditor::chooseFile(Choice choice) {
     file.path = accepted ? d.FileName : QString();
     file.name = accepted ? d.FileTitle : QString();
     file.folder = folderOfChoice(file.path, file.name);
-    // a table taken into use names its folder in the settings: a folder they cannot keep is refused here
-    if (choice != Choice::Erase && file.complete() && !tableFolderKept(file.folder)) file.refused = true;
+    // a table taken into use names its folder and itself in the settings: what they cannot keep is refused here
+    if (choice != Choice::Erase && file.complete())
+        file.refused = !tableFolderKept(file.folder) || !model::acceptTableName(model::StripExtension(file.name));
     return file;
 }
 

@@ -61,7 +61,7 @@ bool Calibration::calibrationRefused(model::TestMethod method, const QString& te
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly);
         return true;
     }
-    if (!model::acceptFileStem(QStringLiteral("Table"), name)) return true;
+    if (!model::acceptTableName(name)) return true;
     if (method == model::TestMethod::MakeTable) {
         auto refuse = [&w](const char* message) {
             w.runClick(QStringLiteral("mnuView"), 0);

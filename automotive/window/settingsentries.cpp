@@ -177,7 +177,7 @@ void SettingsEntries::tableName() {
     // A table name must name a file in the table folder: no folder parts.
     const QString text = boxText(w_, "tbMakeFile");
     const QString stem = text.trimmed();
-    if (!stem.isEmpty() && !model::acceptFileStem(QStringLiteral("Table"), stem)) return;
+    if (!stem.isEmpty() && !model::acceptTableName(stem)) return;
     settings().TableName.set(text);
 }
 

@@ -307,7 +307,7 @@ void TableEditor::loadOrSaveTable(bool save) {
     const QString path = d.FileName;
     const QString fileName = QFileInfo(path).fileName();
     const QString stem = model::StripExtension(fileName);
-    if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return;
+    if (!model::acceptTableName(stem)) return;
     if (!windows::tableFolderKept(folderOf(path))) return;  // nothing written, nothing taken
     if (save) {
         files::FileError err;
@@ -363,7 +363,7 @@ bool TableEditor::loadTableFile(bool browse) {
         if (!model::tableFolderThere(folder)) return false;
     }
     const QString stem = model::StripExtension(fileName);
-    if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return false;
+    if (!model::acceptTableName(stem)) return false;
     if (!model::AutoReadTableFile(folder, fileName, g.AutoTableEdit)) return false;
     const bool differs = AutoShowTableData(w_, g.AutoTableEdit, stem);
     if (browse || !w_.textBox(QStringLiteral("tbMakeFile"))->text().isEmpty()) {
@@ -484,7 +484,7 @@ void TableEditor::cmdMakeFileClick() {
         MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
         return;
     }
-    if (!model::acceptFileStem(QStringLiteral("Table"), stem)) return;
+    if (!model::acceptTableName(stem)) return;
     name->setText(stem + QStringLiteral("  "));
 }
 

@@ -61,7 +61,7 @@ void Calibration::makeFileClick() {
         MsgBox(QStringLiteral("Files cannot have the same name"), vbInformation, DefaultMsgTitle);
         return;
     }
-    if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return;
+    if (!model::acceptTableName(name.trimmed())) return;
     setTextOf(w_, "tbMakeFile", name.trimmed() + QStringLiteral("  "));
 }
 
@@ -82,7 +82,7 @@ void Calibration::startCalibration() {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly, DefaultMsgTitle);
         return;
     }
-    if (!model::acceptFileStem(QStringLiteral("Table"), text.trimmed())) return;
+    if (!model::acceptTableName(text.trimmed())) return;
     // a start refused or cancelled keeps the table the settings named
     state().TableBeforeCalibration = s.TableName.value();
     state().CalTableNotWritten = false;

@@ -181,7 +181,7 @@ void RunStart::startTest() {
                                       QStringLiteral("\", would you like to change it?"),
                                   vbYesNo, DefaultMsgTitle);
         if (answer == vbYes) {
-            calls().loadTableFile(true);
+            if (!calls().loadTableFile(true)) endEarly();  // a table refused: no test, the window given back
             return;
         }
         if (!calls().loadTableFile(false)) return endEarly();

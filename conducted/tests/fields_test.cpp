@@ -210,10 +210,14 @@ TEST_F(CondWindowTest, TableNameCannotLeaveTheTableFolder) {
     focusOn(w, "cmdMakeExec");
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(cond().TableName.trimmed(), "None");
+    // a name longer than the settings keep would name the table of its first 50 letters: refused, with why
     const QString sixty = QString(60, QLatin1Char('T'));
     typeInto(w, "tbMakeFile", sixty);
     focusOn(w, "cmdMakeExec");
-    EXPECT_EQ(cond().TableName.value(), sixty.left(50));
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages().back().contains("it is 60 characters long in the settings file, which holds 50"))
+        << messages().back().toStdString();
+    EXPECT_EQ(cond().TableName.trimmed(), "None");
     EXPECT_EQ(text(w, "tbMakeFile"), sixty) << "the box keeps the whole text";
 }
 

@@ -570,6 +570,32 @@ TEST_F(model_RecordFiles, AFolderTheTablePathCannotReadBackIsRefusedWithItsReaso
     }
 }
 
+// A table's name the record keeps is one its TableName reads back as that name: 50 Windows-1252 letters, a
+// "?" that is the name's own. One it would read as another table's is refused with the reason: 51 letters
+// (the first 50 another table's name), a letter outside the code page (kept as "?"), an outer blank.
+TEST_F(model_RecordFiles, ATableNameTheRecordCannotReadBackIsRefusedWithItsReason) {
+    struct Case {
+        QString name;
+        const char* reason;  // empty: kept
+    };
+    const Case cases[] = {
+        {"TA", ""},
+        {QString(50, 'x'), ""},
+        {QStringLiteral("Caf\u00e9 3 V-m?"), ""},
+        {QString(50, 'x') + "y", "it is 51 characters long in the settings file, which holds 50"},
+        {QStringLiteral("\u0141\u00f3d\u017a"), "Windows-1252, which has no \"\u0141\""},
+        {" TA", "it begins or ends with a blank"},
+    };
+    for (const Case& c : cases) {
+        const QString why = tableNameProblem(c.name);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << c.name.toStdString() << ": " << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), !*c.reason) << c.name.toStdString() << ": " << why.toStdString();
+        TestSettings s;
+        s.TableName.set(c.name);
+        EXPECT_EQ(s.TableName.trimmed() == c.name, why.isEmpty()) << c.name.toStdString();
+    }
+}
+
 TEST_F(model_RecordFiles, DisplayReaderCodes) {
     const DisplaySetting d = sampleDisplay();
     ASSERT_EQ(SaveDisplaySetting("\\Var\\RadDisplaySetting.rid", d), 0);

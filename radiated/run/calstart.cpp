@@ -68,7 +68,7 @@ bool CalibrationStart::calibrationRefused() {
         MsgBox(QStringLiteral("No table name selected"), vbOKOnly, DefaultMsgTitle);
         return true;
     }
-    if (!model::acceptFileStem(QStringLiteral("Table"), name.trimmed())) return true;
+    if (!model::acceptTableName(name.trimmed())) return true;
     if (!sweepFitsTable(s)) {
         MsgBox(QStringLiteral("Too many STEPs!") + CrLf + QStringLiteral("Reduce the RANGE or increase STEP value"),
                vbCritical, DefaultMsgTitle);

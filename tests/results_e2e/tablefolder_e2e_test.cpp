@@ -4,7 +4,10 @@
 // relative to it), each of the three applications; a table folder inside another program folder is asked
 // about before anything is written there (Cancel: nothing starts; No: this program's folder; Yes: that
 // one). A test from a table copied after its calibration states the date the calibration was made, not
-// the date of the copy.
+// the date of the copy. A table's name the settings cannot keep as it is (longer than their 50 letters, a
+// letter outside Windows-1252) is refused with its reason where the window takes it: chosen at START, saved
+// by the table editor, typed as the table's name; the test then runs on the table the settings named, never
+// on another table their cut of the name would name.
 #include "model/calhistory.h"
 #include "model/testsettings.h"
 #include "platform/files/fileio.h"
@@ -298,6 +301,106 @@ TEST_P(TableFolders, AnAbortedCalibrationIsNotRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Applications, TableFolders, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
+                         [](const auto& info) { return std::string(runbenches::appName(info.param)); });
+
+// ---- a table's name the settings cannot keep ------------------------------------------------------------------
+
+// Two tables of one 50-letter stem: the settings would keep the longer one's name as the shorter one's. And a
+// name with a letter Windows-1252 has not, which they would keep with "?".
+const QString kStem = QStringLiteral("Front face, horizontal, 80-1000 MHz, 1 kHz AM 80 %");
+const QString kLonger = kStem + QStringLiteral(" 3 V-m");
+const QString kPolish = QStringLiteral("Komora \u0141\u00f3d\u017a");
+
+struct RefusedName {
+    QString name;
+    const char* reason;
+};
+const RefusedName kRefusedNames[] = {
+    {kLonger, "it is 56 characters long in the settings file, which holds 50"},
+    {kPolish, "Windows-1252, which has no \"\u0141\""},
+};
+
+class TableNames : public ::testing::TestWithParam<App> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kStem.size(), 50);
+        bench_ = runbenches::makeBench(GetParam());
+        bench_->setUp();
+        const QString table = files::programPath(bench_->useStartFile(RunKind::Test));
+        ASSERT_TRUE(bench_->open(RunKind::Test));
+        kept_ = settings().TableName.trimmed();
+        ASSERT_FALSE(kept_.isEmpty());
+        // the short one of the stem is another table (15 dB more) the cut name would name
+        extension_ = QLatin1Char('.') + QFileInfo(table).suffix();
+        for (const QString& name : {kStem, kLonger, kPolish})
+            ASSERT_TRUE(QFile::copy(table, tablePath(name))) << name.toStdString();
+    }
+    void TearDown() override {
+        if (bench_) bench_->tearDown();
+    }
+    model::TestSettings& settings() const { return shell::settingsOf(GetParam()); }
+    QString tablePath(const QString& name) const {
+        return files::programPath(QStringLiteral("\\Calibrations")) + QLatin1Char('/') + name + extension_;
+    }
+    // The name was refused with its reason, once since `boxes` boxes, and the settings still name the table
+    // they named.
+    void expectRefused(const RefusedName& c, int boxes, const char* where) {
+        const QStringList said = bench_->messages().mid(boxes).filter(
+            QStringLiteral("The table name \"%1\" cannot be kept in the settings").arg(c.name));
+        ASSERT_EQ(said.size(), 1) << where << ": " << bench_->messages().mid(boxes).join(" | ").toStdString();
+        EXPECT_TRUE(said.front().contains(QString::fromUtf8(c.reason))) << where << ": " << said.front().toStdString();
+        EXPECT_EQ(settings().TableName.trimmed(), kept_) << where;
+    }
+    bool rfOnSince(int commands) const {
+        return !bench_->testBench().simulatorCommands().mid(commands).filter(QStringLiteral("#SRFO ON")).isEmpty();
+    }
+
+    std::unique_ptr<RunBench> bench_;
+    QString kept_, extension_;
+};
+
+// START's "would you like to change it?" answered Yes and the table of each name chosen in the file dialog:
+// refused with the reason, RF never on, the window usable, the table the settings named kept. A START that
+// keeps the table then runs on that table.
+TEST_P(TableNames, ATableChosenAtStartUnderANameTheSettingsCannotKeepIsRefused) {
+    RunBench& b = *bench_;
+    const int commands = int(b.testBench().simulatorCommands().size());
+    const int names = int(std::size(kRefusedNames));
+    b.boxes().whenText(QStringLiteral("would you like to change it?")).answer(vbYes).times(names);
+    for (const RefusedName& c : kRefusedNames) {
+        const int boxes = int(b.messages().size());
+        b.boxes().queueFile(tablePath(c.name));
+        b.begin(RunKind::Test);
+        expectRefused(c, boxes, "chosen at START");
+        EXPECT_TRUE(b.usable()) << b.messages().join(" | ").toStdString();
+    }
+    EXPECT_FALSE(rfOnSince(commands));
+    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
+    EXPECT_EQ(settings().TableName.trimmed(), kept_);
+}
+
+// The table editor's Save under each name: refused with the reason, no file written, the settings naming
+// the table they named. The table's name typed for the table to make: refused the same.
+TEST_P(TableNames, ATableSavedOrNamedUnderANameTheSettingsCannotKeepIsRefused) {
+    RunBench& b = *bench_;
+    for (const RefusedName& c : kRefusedNames) {
+        ASSERT_TRUE(QFile::remove(tablePath(c.name)));
+        int boxes = int(b.messages().size());
+        b.boxes().queueFile(tablePath(c.name));
+        b.form().runClick(QStringLiteral("cmdEditSave"));
+        expectRefused(c, boxes, "saved");
+        EXPECT_FALSE(QFileInfo::exists(tablePath(c.name))) << "written under the name refused";
+
+        boxes = int(b.messages().size());
+        forms::TextBox* name = b.form().textBox(QStringLiteral("tbMakeFile"));
+        ASSERT_NE(name, nullptr);
+        name->setText(c.name);
+        b.form().runLostFocus(QStringLiteral("tbMakeFile"));
+        expectRefused(c, boxes, "typed as the table's name");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, TableNames, ::testing::Values(App::Radiated, App::Conducted, App::Automotive),
                          [](const auto& info) { return std::string(runbenches::appName(info.param)); });
 
 // ---- the calibration a test used ------------------------------------------------------------------------------
