@@ -173,7 +173,7 @@ void RunStart::startTest() {
     if (tableNeeded && (tableName.isEmpty() || tableName.toUpper() == QLatin1String("NONE"))) {
         MsgBox(QStringLiteral("No Calibration Table selected, please select it before to continue."), vbOKOnly,
                DefaultMsgTitle);
-        calls().loadTableFile(true);  // goes on to the test-information dialog itself
+        if (!calls().loadTableFile(true)) endEarly();  // else it goes on to the test-information dialog itself
         return;
     }
     if (!s.MultiScan) {

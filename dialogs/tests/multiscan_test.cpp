@@ -664,6 +664,27 @@ TEST_P(MultiScanPerApp, AMissingOrShortTableLeavesStepAndUnit) {
     }
 }
 
+// Two tables of one 50-letter stem: a row's table named by the longer one would be the shorter one once
+// stored. Choosing it is refused with the reason, and the row keeps the table it named.
+TEST_P(MultiScanPerApp, ARowsTableNamedLongerThanTheSettingsKeepIsRefused) {
+    const App a = GetParam();
+    const QString ext = a == App::Radiated ? "FAC" : a == App::Conducted ? "FCT" : "A4T";
+    store().TableExt = ext;
+    const QString stem(50, QLatin1Char('T'));
+    for (const QString& name : {stem, stem + " 3 V-m"}) writeFile(path("Calibrations/" + name + "." + ext), {});
+    shell::settingsOf(a).StandardMode = 1;
+    shell::settingsOf(a).MsTableName[0].set("None");
+    open(a);
+    const int longer = int(d->combo("ComboTable", 0)->items().indexOf(stem + " 3 V-m"));
+    ASSERT_GE(longer, 0) << d->combo("ComboTable", 0)->items().join(" | ").toStdString();
+    dialogs.clearRecords();
+    d->combo("ComboTable", 0)->operatorSelect(longer);
+    ASSERT_EQ(dialogs.count("MsgBox"), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("it is 56 characters long in the settings file, which holds 50"))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(rec().MsTableName[0].trimmed(), "None");
+}
+
 // ---- the whole-table check --------------------------------------------------------------------------
 
 struct CheckCase {

@@ -360,8 +360,8 @@ protected:
 };
 
 // START's "would you like to change it?" answered Yes and the table of each name chosen in the file dialog:
-// refused with the reason, RF never on, the window usable, the table the settings named kept. A START that
-// keeps the table then runs on that table.
+// refused with the reason, RF never on, the window usable, the table the settings named kept; the same when
+// no table is named and START asks for one. A START that keeps the table then runs on that table.
 TEST_P(TableNames, ATableChosenAtStartUnderANameTheSettingsCannotKeepIsRefused) {
     RunBench& b = *bench_;
     const int commands = int(b.testBench().simulatorCommands().size());
@@ -374,7 +374,16 @@ TEST_P(TableNames, ATableChosenAtStartUnderANameTheSettingsCannotKeepIsRefused) 
         expectRefused(c, boxes, "chosen at START");
         EXPECT_TRUE(b.usable()) << b.messages().join(" | ").toStdString();
     }
+    // with no table named START asks for one in the file dialog: a name refused there gives the window back too
+    settings().TableName.set(QStringLiteral("None"));
+    const int boxes = int(b.messages().size());
+    b.boxes().queueFile(tablePath(kLonger));
+    b.begin(RunKind::Test);
+    EXPECT_EQ(b.messages().mid(boxes).filter(QStringLiteral("cannot be kept in the settings")).size(), 1)
+        << b.messages().mid(boxes).join(" | ").toStdString();
+    EXPECT_TRUE(b.usable()) << b.messages().join(" | ").toStdString();
     EXPECT_FALSE(rfOnSince(commands));
+    settings().TableName.set(kept_);
     ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
     EXPECT_EQ(settings().TableName.trimmed(), kept_);
 }
