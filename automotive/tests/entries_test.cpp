@@ -112,7 +112,12 @@ TEST_F(AutomotiveWindowTest, automotive_TextBoxesAndTheStartDelay) {
     enterAndLeave(w, "tbAmpliGain", "20,5 dB");
     EXPECT_EQ(store().AutoDisplay.AmplifierName.trimmed(), "20.5 dB");
     EXPECT_EQ(w.label("lbAmpliGain")->caption(), "20.5 dB");
+    // a name longer than the settings keep would name the table of its first 50 letters: refused, with why
     enterAndLeave(w, "tbMakeFile", QString(60, 'T'));
+    EXPECT_TRUE(dialogs.last().text.contains("it is 60 characters long in the settings file, which holds 50"))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(settings().TableName.trimmed(), "None");
+    enterAndLeave(w, "tbMakeFile", QString(50, 'T'));
     EXPECT_EQ(settings().TableName.value(), QString(50, 'T'));
     // a table name is a file in the table folder: no folder parts
     enterAndLeave(w, "tbMakeFile", "../x");
