@@ -13,7 +13,8 @@
 //     Application = radiated                  radiated | conducted | automotive
 //     Run = test                              test | calibration
 //     Settings = Var/Front.tst                absolute, or relative to the program folder (never ":...")
-//     Table = TA                              optional: the level table the run takes
+//     Table = TA                              optional: the level table the run takes, by a name the
+//                                             settings keep as it is (model::tableNameProblem)
 //     Title = front, horizontal               the step's report: "<plan title> - <step title>"
 //     Prompt = Turn the EUT so ...            optional: asked before the step
 //
