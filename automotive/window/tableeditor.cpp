@@ -353,7 +353,7 @@ bool TableEditor::loadTableFile(bool browse) {
         }
         folder = folderOf(d.FileName);
         fileName = QFileInfo(d.FileName).fileName();
-        if (!windows::tableFolderKept(folder)) {
+        if (!windows::tableFolderKept(folder) || !model::acceptTableName(model::StripExtension(fileName))) {
             w_.tabStrip(QStringLiteral("SSTMain"))->setTab(1);
             return false;
         }
