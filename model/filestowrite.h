@@ -8,6 +8,10 @@
 // title) and an issue, before it promises a number (shell/issue.h), call it in one line.
 //
 //   if (!model::filesWritable(false, model::reportFilesOf(reportPath))) return refuse();
+//
+// A run holds the files it writes against every other program on the program folder while it runs
+// (FilesHeld): a file another program's run holds is one that cannot be written now, named as such.
+#include "model/app.h"
 #include "platform/files/fileio.h"
 #include "platform/forms/dialogs.h"
 
@@ -41,19 +45,64 @@ std::vector<FileToWrite> issueFilesOf(const QString& reportPath, bool givesNumbe
 // not there yet is made in the table's folder at the end, so that folder's look stands for it.
 std::vector<FileToWrite> calibrationTableFilesOf(const QString& tablePath);
 
-// The first of `files` that cannot be written whole now and why; none when each can.
+// The first of `files` that cannot be written whole now and why; none when each can. A file another
+// program holds (FilesHeld) is one: `heldBy` names the lock it holds.
 struct Unwritable {
     FileToWrite file;
     files::FileError error;
+    QString heldBy;  // the lock file another program holds; empty for a file that cannot be written
 };
 std::optional<Unwritable> firstUnwritable(const std::vector<FileToWrite>& files);
 
-// "its results "<path>" cannot be written in the folder "<folder>": <error>"
+// "its results "<path>" cannot be written in the folder "<folder>": <error>", or for a file held
+// "its results "<path>" is held by another program running on this folder (its lock "<lock>")"
 QString cannotBeWrittenText(const Unwritable& u);
 
 // True when each file can be written whole now; else one box naming the first that cannot, its folder and
 // why ("The test does not start: ..."), and false: the run does not start.
 bool filesWritable(bool calibration, const std::vector<FileToWrite>& files,
                    const QString& messageTitle = DefaultMsgTitle);
+
+// ---- the files a run holds ------------------------------------------------------------------------------
+
+// The files a run writes are held while it runs, so that two programs on one program folder never write
+// each other's: the same plan started twice, a window test and a plan step of the same title. Each file is
+// held by the lock file ".<name>.lock" beside it, named by the file's name without its suffix in small
+// letters (a report, its results and its facts share one; files::FileLock: held by the process, gone with
+// it, a kill too). A file this program holds already is taken again as the same lock. Taken on the GUI
+// thread only.
+//
+//   model::FilesHeld held(model::reportFilesOf(report));
+//   if (!held.held()) ... model::cannotBeWrittenText(*held.refused())
+class FilesHeld {
+public:
+    FilesHeld() = default;
+    // Takes every file's lock, or none: the first another program holds is refused(). A file whose lock
+    // cannot be made (a read-only folder) is not held: its own write cannot be made there either.
+    explicit FilesHeld(const std::vector<FileToWrite>& files);
+    ~FilesHeld();
+    FilesHeld(FilesHeld&& other) noexcept;
+    FilesHeld& operator=(FilesHeld&& other) noexcept;
+    FilesHeld(const FilesHeld&) = delete;
+    FilesHeld& operator=(const FilesHeld&) = delete;
+
+    bool held() const { return !refused_; }
+    const std::optional<Unwritable>& refused() const { return refused_; }
+
+private:
+    void letGo();
+    std::vector<QString> locks_;
+    std::optional<Unwritable> refused_;
+};
+
+// The lock file that holds `path`: ".<name without its suffix, in small letters>.lock" beside it.
+QString holdingLockOf(const QString& path);
+
+// A window's test holds its report, results and facts from its test information's Done until the run is
+// back at rest (runcore::RunContext::setPhase): filesWritable, then the files held for the window's
+// application; false (one box naming the file, nothing held) when one cannot be written or is held by
+// another program. A test of the window before is let go first.
+bool holdRunFiles(App app, const std::vector<FileToWrite>& files, const QString& messageTitle = DefaultMsgTitle);
+void letGoRunFiles(App app);
 
 }  // namespace tarvo::model

@@ -7,8 +7,11 @@
 #include "platform/forms/clock.h"
 #include "platform/forms/dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace tarvo::model {
 
@@ -47,15 +50,48 @@ FailedAppend& failedAppend() {
     return failed;
 }
 
+// The file whose beginning its appends keep (a test's report, from its header on) and the bytes it began
+// with: a file that no longer begins with them has lost lines (removed, or replaced, while its run was
+// on), as one whose append failed has.
+struct Beginning {
+    QString path;
+    QByteArray bytes;
+};
+Beginning& watchedBeginning() {
+    static Beginning watched;
+    return watched;
+}
+
+// Why the file begun no longer holds its beginning; empty when it does, or was not begun here.
+QString lostBeginning(const QString& resolved) {
+    const Beginning& begun = watchedBeginning();
+    // a link on its way is refused by the append itself, and told as such
+    if (begun.path.isEmpty() || begun.path != resolved || !files::linkOnTheWay(resolved).isEmpty()) return {};
+    if (!QFileInfo(resolved).isFile() && !QFileInfo(resolved).isSymLink())
+        return QStringLiteral("it is no longer there: removed while its run was on");
+    const std::optional<QByteArray> start = files::readFileStart(resolved, begun.bytes.size());
+    if (start == std::optional<QByteArray>(begun.bytes)) return {};
+    return QStringLiteral("it no longer begins with its first lines: replaced while its run was on");
+}
+
 }  // namespace
 
 qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     const QString resolved = files::resolveNoCase(path);
     FailedAppend& failed = failedAppend();
-    if (ask)
+    if (ask) {
         failed = {};
-    else if (!failed.path.isEmpty() && resolved == failed.path)
+        if (watchedBeginning().path == resolved) watchedBeginning() = {};
+    } else if (!failed.path.isEmpty() && resolved == failed.path) {
         return AppendFailed;
+    } else if (const QString lost = lostBeginning(resolved); !lost.isEmpty()) {
+        // nothing more goes into it: a report begun again with its last lines only would pass for whole
+        failed = {resolved, lost};
+        MsgBox(QStringLiteral("The file \"%1\" lost its lines: %2.\r\nNothing more is written to it.")
+                   .arg(QDir::toNativeSeparators(resolved), lost),
+               vbOKOnly | vbExclamation, DefaultMsgTitle);
+        return AppendFailed;
+    }
     files::FileError err;
     bool ok;
     if (ask && QFileInfo(resolved).isFile() && askStartAnew())
@@ -68,12 +104,20 @@ qint16 AppendToFile(const QString& path, const QString& text, bool ask) {
     return AppendFailed;
 }
 
+void keepBeginning(const QString& path) {
+    const QString resolved = files::resolveNoCase(path);
+    const std::optional<QByteArray> bytes = files::readFileWhole(resolved);
+    watchedBeginning() = bytes ? Beginning{resolved, *bytes} : Beginning{};
+}
+
 bool AppendGivenUp(const QString& path) {
     const QString& failed = failedAppend().path;
     return !failed.isEmpty() && files::resolveNoCase(path) == failed;
 }
 
-QString appendGivenUpWhy(const QString& path) { return AppendGivenUp(path) ? failedAppend().why : QString(); }
+QString appendGivenUpWhy(const QString& path) {
+    return AppendGivenUp(path) ? failedAppend().why : lostBeginning(files::resolveNoCase(path));
+}
 
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask) {
     if (DebugLogOn) AppendToFile(path, text, ask);

@@ -25,11 +25,18 @@ constexpr qint16 AppendFailed = -300;
 // Appends `text` as one CR LF line (the file is created when absent). With
 // `ask` and an existing file, asks "Would you like to cancel the old file?";
 // Yes starts the file anew with this line. A failure shows "description  -
-// number" and answers -300.
+// number" and answers -300. The file whose beginning is kept (keepBeginning)
+// that no longer begins so (removed or replaced since) has lost lines: the
+// append is a failure, told in one box naming the file, and nothing more goes
+// into it.
 qint16 AppendToFile(const QString& path, const QString& text, bool ask);
+// The file `path` as it is now (a test's report with its header) is the beginning its appends keep, until
+// an append that asks starts it anew or another file's beginning is kept.
+void keepBeginning(const QString& path);
 // An append to `path` failed and was told: nothing more goes into it until it is started anew.
 bool AppendGivenUp(const QString& path);
-// Why the appends to `path` were given up, as its box told it ("Disk full  -  61"); empty when they were not.
+// Why the appends to `path` were given up, as its box told it ("Disk full  -  61"), or why it lost its
+// beginning (removed or replaced since keepBeginning); empty when neither.
 QString appendGivenUpWhy(const QString& path);
 // AppendToFile while DebugLogOn; always 0.
 qint16 DebugAppendToFile(const QString& path, const QString& text, bool ask);

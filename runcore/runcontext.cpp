@@ -1,6 +1,7 @@
 #include "runcore/runcontext.h"
 
 #include "driverlink/procedures.h"
+#include "model/filestowrite.h"
 #include "platform/forms/clock.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
@@ -56,6 +57,11 @@ void RunContext::loadChoices() {
     // the start loading them is a step already
     if (stepDepth_ > 0 && !holdingTimers_ && link().settling().onConfirmation()) holdStepTimers(true);
     if (!read.problem.isEmpty()) MsgBox(read.problem, vbOKOnly | vbExclamation);
+}
+
+void RunContext::setPhase(RunPhase phase) {
+    phase_ = phase;
+    if (phase == RunPhase::Idle) model::letGoRunFiles(app_);
 }
 
 void RunContext::startCwTime(qint32 seconds) { cwDeadlineMs = Clock::instance().nowMs() + qint64(seconds) * 1000; }

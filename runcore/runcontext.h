@@ -92,7 +92,8 @@ public:
 
     // ---- the phase --------------------------------------------------------------------------------------
     RunPhase phase() const { return phase_; }
-    void setPhase(RunPhase phase) { phase_ = phase; }
+    // A run back at rest (Idle) lets go the files its test held (model::holdRunFiles).
+    void setPhase(RunPhase phase);
     // The run is under way (runIsOn of the phase): the driver link's RunHooks::isRunOn, and what a
     // START / Abort button decides by (its caption only shows it).
     bool isOn() const { return runIsOn(phase_); }

@@ -80,6 +80,7 @@ bool writeReportHeader(const QString& path, const QString& header, const model::
     }
     pendingHeader() = PendingHeader{};
     if (model::AppendToFile(path, header, true) != model::AppendOk) return false;
+    model::keepBeginning(path);  // a report that loses its header from now on has lost lines
     const bool factsWritten = writeFactsBeside(path, facts, was);
     if (was.path.isEmpty()) return factsWritten;
     const std::optional<QByteArray> after = files::readFileWhole(resolved);
@@ -419,9 +420,10 @@ void InfoDialog::Done() {
         return;
     }
     // the files of the title typed here, looked at as the START looked at those of the title typed before:
-    // a test whose report, results or facts cannot be written (a link on the way too) does not start
+    // a test whose report, results or facts cannot be written (a link on the way too, another program's
+    // run holding them) does not start; they are held until the run is back at rest
     const QString report = reportPathOf(textBox("tbTitle")->text());
-    if (!model::filesWritable(false, model::reportFilesOf(report))) {
+    if (!model::holdRunFiles(app_, model::reportFilesOf(report))) {
         storeEntries();
         Abort();
         return;
@@ -436,6 +438,7 @@ void InfoDialog::Done() {
     storeEntries();
     if (!written) {  // told by the file's path: a test whose report cannot be kept does not start
         takeBackReportHeader();
+        model::letGoRunFiles(app_);
         Abort();
         return;
     }
@@ -508,6 +511,7 @@ void takeBackReportHeader() {
         files::writeFileWhole(was.path, *was.before);
     else
         model::DeleteFileIfAny(was.path);
+    model::keepBeginning(was.path);  // the report as it was, or none
     if (was.factsPath.isEmpty()) return;
     if (was.factsBefore)
         files::writeFileWhole(was.factsPath, *was.factsBefore);

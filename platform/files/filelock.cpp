@@ -21,8 +21,8 @@ constexpr auto kRetry = std::chrono::milliseconds(20);
 
 }  // namespace
 
-FileLock::FileLock(const QString& path, int waitMs) {
-    const FileFolder place = fileFolderOf(path, Links::Refuse, &error_);
+FileLock::FileLock(const QString& path, int waitMs, Links links) {
+    const FileFolder place = fileFolderOf(path, links, &error_);
     if (!place.open()) return;
     const int fd = ::openat(place.fd(), place.name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -46,6 +46,16 @@ FileLock::FileLock(const QString& path, int waitMs) {
         std::this_thread::sleep_for(kRetry);
     }
     ::close(fd);
+}
+
+bool FileLock::heldNow(const QString& path, Links links) {
+    FileError err;
+    const FileFolder place = fileFolderOf(path, links, &err);
+    if (!place.open()) return false;
+    const Descriptor fd(::openat(place.fd(), place.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.open()) return false;
+    if (::flock(fd.fd(), LOCK_SH | LOCK_NB) == 0) return false;  // let go as the descriptor closes
+    return errno == EWOULDBLOCK;
 }
 
 FileLock::~FileLock() {

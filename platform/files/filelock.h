@@ -13,9 +13,9 @@ namespace tarvo::files {
 
 class FileLock {
 public:
-    // Takes the lock of `path` (the file made when missing, never through a symbolic link: not at it nor
-    // at a folder on the way, as Links::Refuse), waiting up to `waitMs` while another holds it.
-    FileLock(const QString& path, int waitMs);
+    // Takes the lock of `path` (the file made when missing, never through a symbolic link at it; a folder
+    // on the way as `links` takes it, Refuse: none), waiting up to `waitMs` while another holds it.
+    FileLock(const QString& path, int waitMs, Links links = Links::Refuse);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -24,6 +24,11 @@ public:
     // Not held: another held it all the time waited (busy), or the file cannot be opened (`error`).
     bool busy() const { return busy_; }
     const FileError& error() const { return error_; }
+
+    // Whether a FileLock of `path` is held now (by another program, or another FileLock of this one): a
+    // look that takes it shared for a moment, so two looks never stand in each other's way. A lock file not
+    // there is held by none; nothing is made.
+    static bool heldNow(const QString& path, Links links = Links::Refuse);
 
 private:
     int fd_ = -1;

@@ -315,21 +315,27 @@ void startPlanReportAnew(const model::TestPlan& plan) {
     model::writeTestFacts(kept.facts, factsPath);
 }
 
-std::optional<QString> planFilesProblem(const model::TestPlan& plan, const QString& planPath, int first) {
+std::vector<model::FileToWrite> planFilesOf(const model::TestPlan& plan, const QString& planPath, int first) {
+    const QString base = planReportBase(plan);
+    const QString own = QStringLiteral("the plan \"%1\": ").arg(plan.title);
+    std::vector<model::FileToWrite> files{{own + QStringLiteral("its state"), model::planStatePath(planPath)}};
     for (int i = std::max(0, first); i < int(plan.steps.size()); ++i) {
         const model::PlanStep& step = plan.steps[std::size_t(i)];
-        const QString report = model::reportPathOf(model::stepReportTitle(plan, step));
-        if (const std::optional<model::Unwritable> u = model::firstUnwritable(model::reportFilesOf(report)))
-            return QStringLiteral("step %1 (\"%2\"): %3").arg(i + 1).arg(step.title, model::cannotBeWrittenText(*u));
+        const QString of = QStringLiteral("step %1 (\"%2\"): ").arg(i + 1).arg(step.title);
+        for (model::FileToWrite& f : model::reportFilesOf(model::reportPathOf(model::stepReportTitle(plan, step)))) {
+            f.what.prepend(of);
+            files.push_back(std::move(f));
+        }
     }
-    const QString base = planReportBase(plan);
-    const std::vector<model::FileToWrite> own{
-        {QStringLiteral("its state"), model::planStatePath(planPath)},
-        {QStringLiteral("its report"), planPdfPath(plan)},
-        {QStringLiteral("its results"), model::fileBesideReport(base, QStringLiteral("csv"))},
-        {QStringLiteral("its facts"), model::testFactsPath(base)}};
-    if (const std::optional<model::Unwritable> u = model::firstUnwritable(own))
-        return QStringLiteral("the plan \"%1\": %2").arg(plan.title, model::cannotBeWrittenText(*u));
+    files.push_back({own + QStringLiteral("its report"), planPdfPath(plan)});
+    files.push_back({own + QStringLiteral("its results"), model::fileBesideReport(base, QStringLiteral("csv"))});
+    files.push_back({own + QStringLiteral("its facts"), model::testFactsPath(base)});
+    return files;
+}
+
+std::optional<QString> planFilesProblem(const model::TestPlan& plan, const QString& planPath, int first) {
+    if (const std::optional<model::Unwritable> u = model::firstUnwritable(planFilesOf(plan, planPath, first)))
+        return model::cannotBeWrittenText(*u);
     return std::nullopt;
 }
 

@@ -42,11 +42,14 @@ ReportToIssue planReportToIssue(const model::TestPlan& plan, const model::PlanSt
 // `tell`, to the operator by the file's path).
 QString writePlanReport(const model::TestPlan& plan, const model::PlanState& state, bool tell = false);
 
-// The files a plan's run from step `first` (0-based) will write that cannot be written now (a full or
-// read-only folder, a symbolic link on the way): each step's report, results and facts by the step's
-// title, then the plan's state beside it and its own report, results and facts. The first told by its step
-// or by the plan; none when each can. A plan is looked at whole before anything of it runs, as a run's
-// start looks at its files (model/filestowrite.h).
+// The files a plan's run from step `first` (0-based) will write: the plan's state beside it, each step's
+// report, results and facts by the step's title, then its own report, results and facts, each named by
+// its step ("step 2 (\"front\"): its report") or by the plan ("the plan \"X\": its state"). The plan's run
+// holds them all while it runs (model::FilesHeld).
+std::vector<model::FileToWrite> planFilesOf(const model::TestPlan& plan, const QString& planPath, int first);
+// The first of them that cannot be written now (a full or read-only folder, a symbolic link on the way,
+// another program's run holding it), told by its step or by the plan; none when each can. A plan is looked
+// at whole before anything of it runs, as a run's start looks at its files (model/filestowrite.h).
 std::optional<QString> planFilesProblem(const model::TestPlan& plan, const QString& planPath, int first);
 
 }  // namespace tarvo::shell

@@ -139,13 +139,18 @@ QString PlanRunner::progressText() const {
 }
 
 void PlanRunner::start(int first) {
+    ended_ = false;
+    stopped_ = false;
+    begun_ = false;
+    held_ = model::FilesHeld(planFilesOf(plan_, planPath_, first));
+    if (!held_.held()) {
+        refuseStart(model::cannotBeWrittenText(*held_.refused()));
+        return;
+    }
     // a state killed mid-write left its temporary beside the plan, wherever the plan is kept
     removeLeftTemporariesAtStart({QFileInfo(planPath_).absolutePath()});
     dialogs_ = std::make_unique<PlanDialogs>(options_.noPrompts, options_.tellOnStderr);
     running_ = true;
-    ended_ = false;
-    stopped_ = false;
-    begun_ = false;
     anew_ = !state_.begun();
     current_ = std::max(0, first);
     if (current_ < int(plan_.steps.size()))
@@ -154,6 +159,17 @@ void PlanRunner::start(int first) {
                  .arg(plan_.steps.size())
                  .arg(current_ + 1));
     nextStep();
+}
+
+void PlanRunner::refuseStart(const QString& why) {
+    tell(why + QStringLiteral(": nothing runs"));
+    if (!options_.noPrompts)
+        MsgBox(why + QStringLiteral("\r\nNothing of the plan runs."), vbExclamation | vbSystemModal,
+               QStringLiteral("Test plan"));
+    stopped_ = true;
+    ended_ = true;
+    emit changed();
+    emit finished(exitStatus());
 }
 
 void PlanRunner::nextStep() {
@@ -408,6 +424,7 @@ void PlanRunner::finish(bool stopped) {
     tell(QStringLiteral("plan %1, exit status %2")
              .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("ended"))
              .arg(exitStatus()));
+    held_ = model::FilesHeld();
     emit changed();
     emit finished(exitStatus());
 }

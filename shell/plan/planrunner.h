@@ -15,6 +15,7 @@
 //   auto* runner = new shell::PlanRunner(path, plan, state, {});
 //   runner->start(state.firstNotDone());
 //   ... runner->ended(), runner->exitStatus()
+#include "model/filestowrite.h"
 #include "model/testplan.h"
 #include "platform/forms/form.h"
 #include "shell/plan/planquestion.h"
@@ -48,7 +49,9 @@ public:
                QObject* parent = nullptr);
     ~PlanRunner() override;
 
-    // Runs the plan from step `first` (0-based); the steps before keep their state.
+    // Runs the plan from step `first` (0-based); the steps before keep their state. The files of its run
+    // (planFilesOf) are held until it ends: when another program holds one, nothing of the plan runs and
+    // nothing is written, its end (PlanFailed) naming the file.
     void start(int first);
     bool running() const { return running_; }
     bool ended() const { return ended_; }
@@ -71,6 +74,8 @@ signals:
     void finished(int exitStatus);
 
 private:
+    // Another program holds a file of the run: nothing runs, told by `why`.
+    void refuseStart(const QString& why);
     void nextStep();
     void ask(const QString& text, const QStringList& buttons, std::function<void(int answer)> then);
     // A prompt's or a fault's question answered: the step (again), the step skipped, or the plan stopped.
@@ -109,6 +114,7 @@ private:
     qint64 stepsDoneMs_ = 0;  // the time of the steps run this session, for the time left
     int stepsTimed_ = 0;
     QString pdfPath_;
+    model::FilesHeld held_;  // the files of this run, held against other programs until its end
 };
 
 // Where a plan starts, by the state stored beside it. None (or every step waiting): at its first step. A

@@ -1122,6 +1122,16 @@ protected:
     }
     // The boxes holding `part`.
     QStringList boxesHolding(const char* part) const { return watch_->texts().filter(QLatin1String(part)); }
+    // The test begun, its boxes watched, and run to its third point: its `report` there.
+    void testUnderWay(QString& report) {
+        ASSERT_TRUE(bench_->open(RunKind::Test)) << bench_->messages().join(" | ").toStdString();
+        watch_.emplace(bench_->boxes(), bench_->testBench());
+        bench_->boxes().whenText(QLatin1String(kSaveSweep)).answer(vbNo);
+        ASSERT_TRUE(bench_->begin(RunKind::Test)) << shown();
+        ASSERT_TRUE(bench_->runToFault(RunKind::Test)) << shown();
+        report = path(bench_->writtenFile(RunKind::Test));
+        ASSERT_TRUE(QFileInfo::exists(report));
+    }
     // What the test measured is kept whatever befell its report: its results file beside it, whole, with
     // every point and an event saying which file lost lines, and the run is the last run (File > "PDF report
     // of the last run" makes its PDF), its report named as the file it lost.
@@ -1151,13 +1161,9 @@ protected:
 
 TEST_P(ReportLinesMidRun, OneBoxAndNoLineWrittenAfterIt) {
     const ReportCase& c = GetParam();
-    ASSERT_TRUE(bench_->open(RunKind::Test)) << bench_->messages().join(" | ").toStdString();
-    watch_.emplace(bench_->boxes(), bench_->testBench());
-    bench_->boxes().whenText(QLatin1String(kSaveSweep)).answer(vbNo);
-    ASSERT_TRUE(bench_->begin(RunKind::Test)) << shown();
-    ASSERT_TRUE(bench_->runToFault(RunKind::Test)) << shown();
-    const QString report = path(bench_->writtenFile(RunKind::Test));
-    ASSERT_TRUE(QFileInfo::exists(report));
+    QString report;
+    testUnderWay(report);
+    if (HasFatalFailure()) return;
 
     // the operator pauses the test: its event log opens
     bench_->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
@@ -1209,6 +1215,35 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportLinesMidRun,
                                            ReportCase{App::Automotive, ReportFolderFault::Fills},
                                            ReportCase{App::Automotive, ReportFolderFault::SwappedForALink}),
                          [](const ::testing::TestParamInfo<ReportCase>& i) { return reportCaseName(i.param); });
+
+// The report removed while the test runs (a lab's clean-up of the Reports folder at the wrong moment): the
+// report is not begun again with the test's end lines only, one box says by its path that it lost its
+// lines, and what the test measured is kept beside it as for a line that failed.
+class ReportRemovedMidRun : public ReportLinesMidRun {};
+
+TEST_P(ReportRemovedMidRun, IsNotBegunAgainAndOneBoxNamesIt) {
+    QString report;
+    testUnderWay(report);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QFile::remove(report));
+
+    ASSERT_TRUE(bench_->runToRest()) << shown();
+    EXPECT_TRUE(bench_->idle()) << shown();
+    const QStringList told = boxesHolding("lost its lines");
+    ASSERT_EQ(told.size(), 1) << shown();
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(report))) << told.first().toStdString();
+    EXPECT_FALSE(watch_->boxes()[watch_->texts().indexOf(told.first())].rfOn) << "RF on while the box was open";
+    EXPECT_FALSE(QFileInfo::exists(report)) << "the report was begun again with its end lines";
+    expectMeasuredKeptBeside(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportRemovedMidRun,
+                         ::testing::Values(ReportCase{App::Radiated, ReportFolderFault::Fills},
+                                           ReportCase{App::Conducted, ReportFolderFault::Fills},
+                                           ReportCase{App::Automotive, ReportFolderFault::Fills}),
+                         [](const ::testing::TestParamInfo<ReportCase>& i) {
+                             return std::string(appName(i.param.app));
+                         });
 
 // ---- the program killed mid-run ----------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "model/results.h"
 #include "model/testfacts.h"
 #include "model/testplan.h"
+#include "shell/infodialog.h"
 #include "shell/tests/pdfreadback.h"
 #include "windows/settingsfiles.h"
 
@@ -106,17 +107,44 @@ protected:
     // holds that).
     void start(const QString& planFile, const QString& killBefore = {}, const QString& killAfter = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (!killBefore.isEmpty()) {
             env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVO_KILL_BEFORE_RENAME));
             env.insert(QStringLiteral("TARVO_KILL_BEFORE"), killBefore);
             env.insert(QStringLiteral("TARVO_KILL_AFTER"), killAfter);
         }
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(bench->folder());
-        program.start(path(QStringLiteral("TarvoFendra")),
-                      {QStringLiteral("--plan"), planFile, QStringLiteral("--no-prompts")});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        launch(program, planFile, env);
+    }
+    // The program `p` on the plan, unattended, offscreen, in the bench's folder.
+    void launch(QProcess& p, const QString& planFile,
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(bench->folder());
+        p.start(path(QStringLiteral("TarvoFendra")),
+                {QStringLiteral("--plan"), planFile, QStringLiteral("--no-prompts")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    // A settings file whose sweep takes a few seconds: time to act while its test runs.
+    QString longerSettings() {
+        model::TestSettings longer = store().RadSettings;
+        longer.Dwell = 1000;
+        EXPECT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
+        return QStringLiteral("Var/Longer.tst");
+    }
+    // Waits until the program's first step is on: its report there and the generator's RF on.
+    bool waitForStepOn() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
+               program.state() == QProcess::Running)
+            QThread::msleep(20);
+        return exists(report(0)) && rfOnAtSimulator();
+    }
+    // The report of one run: its header and its end lines once each.
+    void expectOneRunIn(const QString& reportFile) {
+        const QByteArray bytes = fileBytes(reportFile);
+        EXPECT_EQ(bytes.count("Generator:"), 1) << bytes.toStdString();
+        EXPECT_EQ(bytes.count("Elapsed Time:"), 1) << bytes.toStdString();
     }
     // Waits for the program's end; its exit code, -1 when it did not end within the bound.
     int exitCode(int boundMs = 240000) {
@@ -186,56 +214,164 @@ TEST_F(PlanProgram, ABenchFaultInAStepWithNoPromptsEndsTheProgramWithStatus2Afte
     EXPECT_TRUE(errors.contains(QStringLiteral("step 2 failed"))) << errors.toStdString();
 }
 
-// A link laid at a step's report while its test runs (the lab moved the report to a share and linked it
-// back): the report takes no line more (nothing is written through the link), yet what the step measured
-// is kept, its results file whole beside the report saying which file lost lines. The step is not done:
-// its line on the standard error names the report it lost, the plan's report has the step's section and
-// its summary names the lost report, and the program ends with status 2. The copy outside stays as it was.
+// A step's report lost while its test runs: a link laid at it (the lab moved the report to a share and
+// linked it back), or the report removed. The report takes no line more (nothing is written through the
+// link; a report removed is not begun again with its end lines only), yet what the step measured is kept,
+// its results file whole beside the report saying which file lost lines. The step is not done: its line
+// on the standard error names the report it lost, the plan's summary names the lost report (and its report
+// has the step's section when its report is there), and the program ends with status 2. A copy moved
+// outside stays as it was.
 TEST_F(PlanProgram, AStepWhoseReportLostItsLinesMidRunKeepsItsResultsAndIsNotDone) {
-    model::TestSettings longer = store().RadSettings;
-    longer.Dwell = 1000;  // a few seconds of sweep to lay the link in
-    ASSERT_TRUE(model::RadSaveTestSettings(path(QStringLiteral("Var/Longer.tst")), longer));
-    start(writePlan(1, {}, {QStringLiteral("Var/Longer.tst")}));
-    const QString txt = path(report(0));
-    QElapsedTimer waited;
-    waited.start();
-    while (!(exists(report(0)) && rfOnAtSimulator()) && waited.elapsed() < 120000 &&
-           program.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(exists(report(0)) && rfOnAtSimulator()) << "the step's test never ran";
-    QTemporaryDir share;
-    const QString moved = share.path() + QStringLiteral("/moved.txt");
-    ASSERT_TRUE(QFile::rename(txt, moved));
-    ASSERT_TRUE(QFile::link(moved, txt));
-    const QByteArray movedBytes = *files::readFileWhole(moved);
+    struct Case {
+        const char* name;
+        bool linked;  // false: removed
+    };
+    const Case cases[] = {{"a link laid at it", true}, {"removed", false}};
+    const QString planFile = writePlan(1, {}, {longerSettings()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : {report(0), model::fileBesideReport(report(0), QStringLiteral("csv")),
+                                 model::planStatePath(QStringLiteral("Plans/unattended.plan"))})
+            QFile::remove(path(f));
+        errors.clear();
+        start(planFile);
+        const QString txt = path(report(0));
+        ASSERT_TRUE(waitForStepOn()) << "the step's test never ran";
+        QTemporaryDir share;
+        const QString moved = share.path() + QStringLiteral("/moved.txt");
+        if (c.linked) {
+            ASSERT_TRUE(QFile::rename(txt, moved));
+            ASSERT_TRUE(QFile::link(moved, txt));
+        } else {
+            ASSERT_TRUE(QFile::remove(txt));
+        }
+        const std::optional<QByteArray> movedBytes = files::readFileWhole(moved);
 
-    EXPECT_EQ(exitCode(), 2) << errors.toStdString();
-    const QString named = QDir::toNativeSeparators(txt);
-    EXPECT_TRUE(
-        errors.contains(QStringLiteral("step 1 failed: The run did not write all its files: its report \"") + named))
-        << errors.toStdString();
+        EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+        const QString named = QDir::toNativeSeparators(txt);
+        EXPECT_TRUE(errors.contains(
+            QStringLiteral("step 1 failed: The run did not write all its files: its report \"") + named))
+            << errors.toStdString();
+        const std::optional<model::PlanState> s = state();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->steps[0].state, StepState::Failed);
+        EXPECT_TRUE(s->steps[0].why.contains(named)) << s->steps[0].why.toStdString();
+        // what the step measured, kept beside its report
+        model::RunResults kept;
+        QString why;
+        ASSERT_TRUE(model::readResultsFile(path(model::fileBesideReport(report(0), QStringLiteral("csv"))), kept, &why))
+            << why.toStdString();
+        EXPECT_GT(kept.points().size(), std::size_t(1));
+        EXPECT_TRUE(std::any_of(kept.events().begin(), kept.events().end(), [&](const model::ResultEvent& e) {
+            return e.kind == model::kNotWrittenEvent && e.text.contains(named);
+        }));
+        if (c.linked) {
+            EXPECT_EQ(files::readFileWhole(moved), movedBytes) << "written through the link";
+            EXPECT_TRUE(QFileInfo(txt).isSymLink());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(txt)) << "begun again: " << fileBytes(report(0)).toStdString();
+        }
+        EXPECT_FALSE(rfOnAtSimulator());
+        if (!pdfreadback::havePoppler()) continue;
+        const QString text = pdfreadback::tool(QStringLiteral("pdftotext"),
+                                               {path(QStringLiteral("Reports/Unattended.pdf")), QStringLiteral("-")})
+                                 .simplified();
+        // a report removed has no section: the summary says why
+        if (c.linked)
+            EXPECT_TRUE(text.contains(QStringLiteral("Step 1: Unattended - step 1"))) << "no section of the step";
+        EXPECT_TRUE(text.contains(QStringLiteral("failed: The run did not write all its files"))) << text.toStdString();
+    }
+}
+
+// ---- two programs on one program folder ----------------------------------------------------------------
+
+// The same plan started twice on one folder: the second program is refused before anything of it runs
+// (no window, no RF), its line naming the plan's state the first holds, and ends with status 2; the first
+// runs on to its end with status 0, its step's report holding its own header and end lines once each, its
+// results every point it measured.
+TEST_F(PlanProgram, TheSamePlanStartedTwiceOnOneFolderIsRefusedBeforeRfNamingTheStateTheFirstHolds) {
+    const QString planFile = writePlan(1, {}, {longerSettings()});
+    start(planFile);
+    ASSERT_TRUE(waitForStepOn()) << "the first program's step never ran";
+
+    QProcess second;
+    launch(second, planFile);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QString told = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 2) << told.toStdString();
+    const QString stateFile =
+        QDir::toNativeSeparators(path(model::planStatePath(QStringLiteral("Plans/unattended.plan"))));
+    EXPECT_TRUE(told.contains(
+        QStringLiteral("its state \"%1\" is held by another program running on this folder").arg(stateFile)))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral(": starts"))) << told.toStdString();
+
+    EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+    expectOneRunIn(report(0));
     const std::optional<model::PlanState> s = state();
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->steps[0].state, StepState::Failed);
-    EXPECT_TRUE(s->steps[0].why.contains(named)) << s->steps[0].why.toStdString();
-    // what the step measured, kept beside its report
-    model::RunResults kept;
-    QString why;
-    ASSERT_TRUE(model::readResultsFile(path(model::fileBesideReport(report(0), QStringLiteral("csv"))), kept, &why))
-        << why.toStdString();
-    EXPECT_GT(kept.points().size(), std::size_t(1));
-    EXPECT_TRUE(std::any_of(kept.events().begin(), kept.events().end(), [&](const model::ResultEvent& e) {
-        return e.kind == model::kNotWrittenEvent && e.text.contains(named);
-    }));
-    EXPECT_EQ(*files::readFileWhole(moved), movedBytes) << "written through the link";
-    EXPECT_TRUE(QFileInfo(txt).isSymLink());
-    EXPECT_FALSE(rfOnAtSimulator());
-    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "pdftotext is not installed";
-    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"),
-                                           {path(QStringLiteral("Reports/Unattended.pdf")), QStringLiteral("-")})
-                             .simplified();
-    EXPECT_TRUE(text.contains(QStringLiteral("Step 1: Unattended - step 1"))) << "no section of the step";
-    EXPECT_TRUE(text.contains(QStringLiteral("failed: The run did not write all its files"))) << text.toStdString();
+    EXPECT_EQ(s->steps[0].state, StepState::Done);
+}
+
+// A window test and a plan step of the same title, each on its own program on one folder: whichever runs
+// first holds the report, results and facts of that title, and the other does not start, before RF, told
+// by the file it would have written (the plan by its line and status 2, the window by its box). The run
+// that holds them ends whole: its report holds its header and end lines once each, its results every point.
+TEST_F(PlanProgram, AWindowTestAndAPlanStepOfOneTitleNeverWriteEachOthersFiles) {
+    const QString planFile = writePlan(1, {}, {longerSettings()});
+    const QString title = model::stepReportTitle(plan, plan.steps[0]);
+    const QString named = QDir::toNativeSeparators(path(report(0)));
+    const QString held =
+        QStringLiteral("its report \"%1\" is held by another program running on this folder").arg(named);
+    open();
+
+    {
+        SCOPED_TRACE("the window's test first");
+        dialogs.whenText(QStringLiteral("would you like to change it?")).answer(vbNo);
+        dialogs.whenText(QStringLiteral("Would you like to use this setting for the test?")).answer(vbNo);
+        click(QStringLiteral("cmdExec"));
+        shell::InfoDialog* info = shell::existingInfoUi();
+        ASSERT_NE(info, nullptr) << messages().join(QStringLiteral(" | ")).toStdString();
+        info->textBox(QStringLiteral("tbTitle"))->setText(title);
+        infoDone();
+        ASSERT_TRUE(runUntil([this] { return store().PointIndex >= 3 || idle(); }));
+        ASSERT_FALSE(idle()) << messages().join(QStringLiteral(" | ")).toStdString();
+        const int commands = commandCount();
+        start(planFile);
+        EXPECT_EQ(exitCode(), 2) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("step 1 (\"step 1\"): ") + held)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains(QStringLiteral(": starts"))) << errors.toStdString();
+        EXPECT_EQ(commandCount(), commands) << "the plan's program spoke to the generator";
+        ASSERT_TRUE(runUntil([this] { return idle(); }));
+        expectOneRunIn(report(0));
+        model::RunResults kept;
+        QString why;
+        ASSERT_TRUE(model::readResultsFile(path(model::fileBesideReport(report(0), QStringLiteral("csv"))), kept, &why))
+            << why.toStdString();
+        EXPECT_EQ(kept.points().size(), model::theResults().points().size());
+    }
+    {
+        SCOPED_TRACE("the plan's step first");
+        errors.clear();
+        for (const QString& f :
+             {report(0), model::fileBesideReport(report(0), QStringLiteral("csv")), model::testFactsPath(report(0)),
+              model::planStatePath(QStringLiteral("Plans/unattended.plan"))})
+            QFile::remove(path(f));
+        start(planFile);
+        ASSERT_TRUE(waitForStepOn()) << "the plan's step never ran";
+        const int boxes = int(messages().size());
+        store().RadDisplay.TitleName.set(title);
+        click(QStringLiteral("cmdExec"));
+        const QStringList told = messages().mid(boxes);
+        ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("The test does not start: ") + held))
+            << told.first().toStdString();
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(shell::existingInfoUi(), nullptr) << "the test information was asked for";
+        EXPECT_EQ(exitCode(), 0) << errors.toStdString();
+        expectOneRunIn(report(0));
+    }
 }
 
 TEST_F(PlanProgram, APlanWithABadLineIsRefusedByItsLineNumberAndNothingRuns) {
