@@ -57,13 +57,19 @@ endfunction()
 #   built with a replaying main (cmake/fuzzreplay.cpp) into build/fuzzreplay, and the test
 #   fuzzreplay_NAME runs every input of the seed corpus through them: an input that once broke the
 #   target stays a test.
+#   Each input of a target is bounded by its CPU time (cmake/fuzzcpulimit.cpp, linked in front of the
+#   target's entry point; built without coverage).
+if(TARVO_BUILD_FUZZ)
+  add_library(tarvo_fuzz_cpulimit OBJECT ${PROJECT_SOURCE_DIR}/cmake/fuzzcpulimit.cpp)
+  target_compile_options(tarvo_fuzz_cpulimit PRIVATE -fno-sanitize=fuzzer-no-link)
+endif()
 function(tarvo_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   if(TARVO_BUILD_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} tarvo_fuzz_cpulimit)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer -Wl,--wrap=LLVMFuzzerTestOneInput)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     add_dependencies(fuzz ${name})
     set_property(GLOBAL APPEND PROPERTY TARVO_FUZZ_TARGETS "${name}|${ARG_CORPUS}")
