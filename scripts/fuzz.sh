@@ -134,6 +134,21 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then no_randomisation=(setarch "$(
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
 
+# The CPU-time bound's own check: an input that never ends must end as a hang within the bound (1 s here).
+check_cpu_bound() {
+  local input log="$build/fuzz-logs/cpu-bound-check.log"
+  input="$(mktemp)"
+  printf 'spin' >"$input"
+  TARVO_FUZZ_CPU_SECONDS=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 "$build/fuzz/fuzz_cpulimit_check" "$input" \
+    >"$log" 2>&1 || true
+  rm -f "$input"
+  if ! grep -q '^==tarvo-fuzz== HANG' "$log"; then
+    echo "fuzz: FAILED, an input that never ends was not ended by the CPU-time bound; log $log"
+    return 1
+  fi
+}
+check_cpu_bound
+
 # The folder a target runs in: its working folder, its program folder (program/, the folder the target
 # takes from TARVO_FUZZ_FOLDER) and its temporary folder (tmp/). In the bounded run it is the same path on
 # every machine, $places/NAME, never one under the checkout: a path's length and depth steer a target
