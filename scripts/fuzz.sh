@@ -13,12 +13,19 @@
 #     A longer exploring run: every target for FUZZ_SECONDS (default 120) from FUZZ_SEED (default: the
 #     time), with a corpus kept between explorations in BUILD_DIR/explore-corpus/NAME.
 #
+#   scripts/fuzz.sh --check-lines
+#     The script's own check (a ctest entry): the lines of the targets file reach each target whole, its
+#     seeds folder's path with its blanks, quotes and non-ASCII letters, and the filter picks by name.
+#
 #   FUZZ_BUILD_DIR  the build folder (default build-fuzz)
 # Every target runs in a folder of its own under /tmp/tarvo-fuzz (its working, program and temporary
 # folder), made fresh for it and removed after: in the bounded run the same path on every machine.
-# A crash, a hang (an input taking over 10 s), a broken property or a sanitizer report fails the run; the
-# input that did it is kept in BUILD_DIR/fuzz-artifacts/ (replay: BUILD_DIR/fuzz/NAME ARTIFACT). Put it into
-# the target's seed corpus and the test build replays it for good (the tests fuzzreplay_NAME).
+# A crash, a hang, a broken property or a sanitizer report fails the run; the input that did it is kept in
+# BUILD_DIR/fuzz-artifacts/ (replay: BUILD_DIR/fuzz/NAME ARTIFACT). Put it into the target's seed corpus and
+# the test build replays it for good (the tests fuzzreplay_NAME). An input is bounded by the work it does:
+# one that runs FUZZ_CPU_SECONDS (default 30) of CPU time is a hang (cmake/fuzzcpulimit.cpp), whatever the
+# machine's load; one that waits FUZZ_STUCK_SECONDS (default 300) on the wall is stuck (libFuzzer's
+# -timeout). Each target's log ends with the most CPU time one of its inputs took.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -33,9 +40,83 @@ fi
 filter="${1:-}"
 inputs_table="$here/fuzz-inputs.txt"
 guard="${FUZZ_GUARD_SECONDS:-900}"
+cpu_bound="${FUZZ_CPU_SECONDS:-30}"
+stuck="${FUZZ_STUCK_SECONDS:-300}"
 seconds="${FUZZ_SECONDS:-120}"
 if [ "$mode" = bounded ]; then seed="${FUZZ_SEED:-1}"; else seed="${FUZZ_SEED:-$(date +%s)}"; fi
 jobs="$(job_count)"
+
+# The seed inputs in the order of their paths (a folder lists its files in an order of its own), as a
+# file libFuzzer reads (-seed_inputs=@FILE).
+seed_list() {  # seeds-folder list-file
+  if [ -d "$1" ]; then
+    find "$1" -type f -print0 | LC_ALL=C sort -z | tr '\0' ',' | sed 's/,$//' >"$2"
+  else
+    : >"$2"
+  fi
+}
+
+# The targets file holds a line NAME|SEEDS-FOLDER a target. Each target goes to run_one as two arguments,
+# passed on as NUL-ended records: a folder's path may hold blanks, quotes or any letter, and is never
+# split or read as shell words. The filter picks targets by their names, never by their folders' paths.
+target_records() {  # targets-file filter
+  local line name
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] || continue
+    name="${line%%|*}"
+    if [ -n "$2" ] && ! printf '%s\n' "$name" | grep -q -- "$2"; then continue; fi
+    printf '%s\0%s\0' "$name" "${line#*|}"
+  done <"$1"
+}
+run_targets() {  # targets-file filter: every target it picks through run_one, $jobs at once
+  if [ -z "$(target_records "$1" "$2" | head -c1 | tr -d '\0')" ]; then
+    echo "fuzz: no target's name matches '$2'" >&2
+    return 1
+  fi
+  target_records "$1" "$2" |
+    xargs -0 -r -n 2 -P "$jobs" bash -c 'no_randomisation=($no_randomisation_words); run_one "$0" "$1"'
+}
+
+# The check of the above: targets whose seeds folders lie in a folder named with a blank, both quotes and
+# a non-ASCII letter, each handed over by a stand-in for run_one that lists its seeds as the run would.
+check_target_lines() {
+  local scratch folder got want status=0
+  scratch="$(mktemp -d)"
+  folder="$scratch/it's a \"tést\" folder"
+  mkdir -p "$folder/seeds one" "$folder/seeds two"
+  printf 'a' >"$folder/seeds one/seed a"
+  printf 'b' >"$folder/seeds one/seed'b"
+  printf 'c' >"$folder/seeds two/seed c"
+  printf '%s\n' "one_fuzz|$folder/seeds one" "two_fuzz|$folder/seeds two" "" "three_fuzz|$folder/none" \
+    >"$scratch/targets.txt"
+  run_one() {  # name seeds-folder: what the run would give the target
+    local list; list="$(mktemp)"
+    seed_list "$2" "$list"
+    echo "$1 <${2#"$check_folder"/}> $(tr ',' '\n' <"$list" | sed "s|^$check_folder/||" | paste -sd '+')"
+    rm -f "$list"
+  }
+  export -f run_one seed_list
+  export check_folder="$folder" no_randomisation_words=""
+  expect() {  # filter wanted-lines...
+    local filter="$1"; shift
+    got="$(run_targets "$scratch/targets.txt" "$filter" 2>&1 | LC_ALL=C sort)" || true
+    want="$(printf '%s\n' "$@")"
+    if [ "$got" != "$want" ]; then
+      printf 'fuzz --check-lines: filter "%s" gave\n%s\ninstead of\n%s\n' "$filter" "$got" "$want"
+      status=1
+    fi
+  }
+  expect "" "one_fuzz <seeds one> seeds one/seed a+seeds one/seed'b" "three_fuzz <none> " "two_fuzz <seeds two> seeds two/seed c"
+  expect "two" "two_fuzz <seeds two> seeds two/seed c"
+  expect "seeds" "fuzz: no target's name matches 'seeds'"
+  rm -rf "$scratch"
+  [ "$status" -ne 0 ] || echo "fuzz --check-lines: every target line reached its target whole"
+  return "$status"
+}
+if [ "$filter" = "--check-lines" ]; then
+  check_target_lines
+  exit
+fi
 
 # -g1: line tables only, enough for a sanitizer's stack trace to name file and line, at a fraction of the
 # full debug information's compile and link time
@@ -52,6 +133,21 @@ no_randomisation=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then no_randomisation=(setarch "$(uname -m)" -R); fi
 
 mkdir -p "$build/fuzz-artifacts" "$build/fuzz-logs"
+
+# The CPU-time bound's own check: an input that never ends must end as a hang within the bound (1 s here).
+check_cpu_bound() {
+  local input log="$build/fuzz-logs/cpu-bound-check.log"
+  input="$(mktemp)"
+  printf 'spin' >"$input"
+  TARVO_FUZZ_CPU_SECONDS=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 "$build/fuzz/fuzz_cpulimit_check" "$input" \
+    >"$log" 2>&1 || true
+  rm -f "$input"
+  if ! grep -q '^==tarvo-fuzz== HANG' "$log"; then
+    echo "fuzz: FAILED, an input that never ends was not ended by the CPU-time bound; log $log"
+    return 1
+  fi
+}
+check_cpu_bound
 
 # The folder a target runs in: its working folder, its program folder (program/, the folder the target
 # takes from TARVO_FUZZ_FOLDER) and its temporary folder (tmp/). In the bounded run it is the same path on
@@ -70,16 +166,6 @@ fi
 
 inputs_of() {  # name: the inputs the bounded run gives it
   awk -v name="$1" '$1 !~ /^#/ && $1 == name { print $2 }' "$inputs_table"
-}
-
-# The seed inputs in the order of their paths (a folder lists its files in an order of its own), as a
-# file libFuzzer reads (-seed_inputs=@FILE).
-seed_list() {  # seeds-folder list-file
-  if [ -d "$1" ]; then
-    find "$1" -type f -print0 | LC_ALL=C sort -z | tr '\0' ',' | sed 's/,$//' >"$2"
-  else
-    : >"$2"
-  fi
 }
 
 final_stats() {  # log corpus-folder: "N inputs, cov C, ft F, corpus K (digest D)"
@@ -126,7 +212,7 @@ run_one() {  # name seed-corpus
   fi
   list="$build/fuzz-logs/$name.seeds"
   seed_list "$seeds" "$list"
-  local common=(-seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
+  local common=(-seed="$seed" -timeout="$stuck" -rss_limit_mb=2048 -max_len=4096 -reload=0 -print_final_stats=1
                 -artifact_prefix="$build/fuzz-artifacts/$name-")
   [ -s "$list" ] && common+=(-seed_inputs=@"$list")
   if [ "$mode" = bounded ]; then
@@ -143,6 +229,7 @@ run_one() {  # name seed-corpus
   mkdir -p "$corpus"
   mkdir "$place/program" "$place/tmp" &&
     (cd "$place" && TARVO_FUZZ_FOLDER="$place/program" TMPDIR="$place/tmp" ASAN_OPTIONS=detect_leaks=0 \
+       TARVO_FUZZ_CPU_SECONDS="$cpu_bound" \
        "${no_randomisation[@]}" "$build/fuzz/$name" "${common[@]}" "${limits[@]}" "$corpus" >"$log" 2>&1) ||
     ran=$?
   rm -rf "$place"
@@ -153,6 +240,14 @@ run_one() {  # name seed-corpus
       return 1
     fi
     echo "fuzz $name: clean (seed $seed: $stats)"
+  elif grep -q '^==tarvo-fuzz== HANG' "$log"; then
+    echo "fuzz $name: FAILED, a hang: an input ran $cpu_bound s of CPU time (seed $seed), log $log"
+    tail -40 "$log"
+    return 1
+  elif grep -q 'ERROR: libFuzzer: timeout' "$log"; then
+    echo "fuzz $name: FAILED, stuck: an input waited $stuck s without ending (seed $seed), log $log"
+    tail -40 "$log"
+    return 1
   else
     echo "fuzz $name: FAILED (seed $seed), log $log"
     tail -40 "$log"
@@ -160,11 +255,9 @@ run_one() {  # name seed-corpus
   fi
 }
 export -f run_one seed_list inputs_of final_stats take_place
-export build mode seed guard seconds inputs_table places
+export build mode seed guard seconds inputs_table places cpu_bound stuck
 export no_randomisation_words="${no_randomisation[*]}"
 
 failed=0
-grep -v '^$' "$build/fuzz-targets.txt" | { [ -n "$filter" ] && grep -- "$filter" || cat; } |
-  tr '|' ' ' |
-  xargs -P "$jobs" -n 2 bash -c 'no_randomisation=($no_randomisation_words); run_one "$0" "$1"' || failed=1
+run_targets "$build/fuzz-targets.txt" "$filter" || failed=1
 exit "$failed"

@@ -15,6 +15,17 @@ timed build build_project
 # Bounded fuzzing of every reader of outside bytes (a separate clang build folder).
 timed fuzzing "$here/fuzz.sh"
 
+# The tests' temporary folders (every bench's program folder) on a RAM-backed filesystem when the machine
+# has one with room: the program writes each file whole and flushes it to disk, and on a disk those
+# flushes, not the runs, took most of the tests' time (a slow-probe case 20 s on a busy disk, 3 s here).
+# What a test checks of a file is the same on either. TARVO_TESTS_ON_DISK=1 leaves TMPDIR as it is.
+if [ -z "${TARVO_TESTS_ON_DISK:-}" ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
+   [ "$(df -k --output=avail /dev/shm | tail -1)" -gt $((4 * 1024 * 1024)) ]; then
+  TMPDIR="$(mktemp -d /dev/shm/tarvo-tests.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
+
 cd "$root/build"
 timed tests ctest -j "$(job_count)" --output-on-failure --timeout 600 -LE mutants
 

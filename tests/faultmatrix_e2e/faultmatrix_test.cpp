@@ -1250,8 +1250,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportRemovedMidRun,
 // Drivers the program started end once it has died (a generator's switching RF and modulation off
 // first); switch on when that lands.
 constexpr bool kDriversEndWithTheirProgram = true;
-// How long the row gives the drivers to notice and end.
-constexpr int kDriversEndWithinMs = 5000;
+// How long the row gives the drivers to notice and end: a bound against a driver left running, not a pace
+// (a row goes on as soon as they have ended), wide enough for a machine loaded four times over.
+constexpr int kDriversEndWithinMs = 20000;
 
 constexpr const char* kHandoffVariable = "TARVO_KILLED_PROGRAM_HANDOFF";
 

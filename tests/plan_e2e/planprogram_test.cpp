@@ -409,7 +409,7 @@ TEST_F(PlanProgram, KilledDuringStep3ItResumesAtStep3WithSteps1And2KeptAndRfWasO
     // the generator's driver switches RF off once the program is gone
     QElapsedTimer off;
     off.start();
-    while (rfOnAtSimulator() && off.elapsed() < 5000) QThread::msleep(50);
+    while (rfOnAtSimulator() && off.elapsed() < 20000) QThread::msleep(50);  // a bound, not a pace
     EXPECT_FALSE(rfOnAtSimulator());
     const std::optional<model::PlanState> killed = state();
     ASSERT_TRUE(killed);

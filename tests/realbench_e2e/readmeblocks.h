@@ -62,6 +62,14 @@ inline bool groupGone(pid_t group) {
     return false;
 }
 
+// A word of a bash command line: the text in single quotes (a quote in it closed, escaped and opened again),
+// so that a checkout's path with blanks, quotes or any letter stays one word.
+inline QString shellWord(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 // Runs the README's lines as pasted into bash (stopping at the first failing command), the lab's folder
 // "~/tarvo-lab" standing for `labFolder` and the checkout's lay-out command taking this build. The
 // programs the block starts run in a process group of their own, which is ended afterwards.
@@ -69,7 +77,8 @@ inline BlockRun runBlock(const QStringList& lines, const QString& labFolder) {
     QString script = lines.join(QLatin1Char('\n'));
     script.replace(QStringLiteral("~/tarvo-lab"), QLatin1Char('"') + labFolder + QLatin1Char('"'));
     script.replace(QStringLiteral("scripts/lay-out-lab.sh"),
-                   QStringLiteral(TARVO_SOURCE_DIR "/scripts/lay-out-lab.sh --build " TARVO_BINARY_DIR));
+                   shellWord(QStringLiteral(TARVO_SOURCE_DIR "/scripts/lay-out-lab.sh")) + QStringLiteral(" --build ") +
+                       shellWord(QStringLiteral(TARVO_BINARY_DIR)));
     QProcess shell;
     shell.setWorkingDirectory(QStringLiteral(TARVO_SOURCE_DIR));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -12,6 +12,9 @@ using runbenches::RunKind;
 
 class AutomotiveSeam : public runbenches::BenchSeam<AutoRunBench> {
 public:
+    // A silent instrument is given up after the shortened link time-out the other applications' benches
+    // have, not after the program's 50 s: its length is not what a row holds the program to.
+    int linkTimeoutMs() const override { return testsupport::WholeRunBench::linkTimeoutMs(); }
     QString meterProgram(RunKind kind) const override {
         return kind == RunKind::Test ? QStringLiteral("TarvoM42DUAL") : QStringLiteral("TarvoM42TER");
     }
