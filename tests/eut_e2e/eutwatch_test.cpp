@@ -19,7 +19,7 @@
 //   (pressed as a step begins, that step's level comes back, never the step before's, which failed);
 // - "pause" pauses the run with RF off and one box naming the channel; the continue goes on; the field
 //   goes off before any other command, the pause and the end name where the EUT failed and who ended it;
-//   at the sweep's last point the continue ends the test with RF off, RF never on again;
+//   at the sweep's last point the continue (of a NOGO's pause or the operator's) ends the test with RF off;
 // - the operator's "EUT fault" (F9, the run panel's button) marks the point held NOGO with the comment typed;
 // - checks during the dwell catch an EUT that fails for a moment and works again by the dwell's end.
 #include "runcore/eutwatch.h"
@@ -106,6 +106,41 @@ protected:
         ASSERT_EQ(bench->messages().filter(QStringLiteral("The EUT still fails at")).size(), 1) << boxes();
         // each row at its own level beside the readings made at it, the skipped or searched one too
         EXPECT_TRUE(watched.agree(rowColumns()));
+    }
+    // The test paused at its sweep's last point, by a NOGO there or by the operator's Pause pressed as the
+    // generator comes to it (no EUT watched), then continued: the run ends with RF off, RF never on again,
+    // and no row after the last point's.
+    enum class PausedBy { Nogo, Operator };
+    void continueAtTheLastPointEndsTheTest(PausedBy by) {
+        if (by == PausedBy::Nogo) bench->monitoring = supplyWatched(model::OnNogo::Pause);
+        bench->boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+        ASSERT_TRUE(bench->start(GetParam().kind, {})) << boxes();
+        const float last = shell::settingsOf(GetParam().app).StopFreq;
+        const auto atLast = [&] { return sameFrequencyAsSent(bench->testBench().generatorState()->freqMhz, last); };
+        if (by == PausedBy::Nogo) {
+            eut->weakFromMhz = last;
+        } else {
+            ASSERT_TRUE(bench->runUntil([&] { return atLast() || bench->phase() == RunPhase::Idle; })) << boxes();
+            ASSERT_TRUE(atLast()) << boxes();
+            bench->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+        }
+        ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+        ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+        ASSERT_TRUE(atLast()) << "paused elsewhere: " << boxes();
+        ASSERT_FALSE(bench->testBench().generatorState()->rfOn);
+        ASSERT_TRUE(rowAt(last)) << "the last point not recorded before the pause";
+        if (by == PausedBy::Nogo) ASSERT_EQ(rowAt(last)->eut->verdict, model::EutNoGo);
+        const qsizetype continuedAt = bench->testBench().simulatorCommands().size();
+        const std::size_t rowsAtPause = rows().size();
+
+        bench->continueRun();
+        ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+        const QStringList sinceContinue = bench->testBench().simulatorCommands().mid(continuedAt);
+        EXPECT_TRUE(sinceContinue.filter(QRegularExpression(QStringLiteral("^#SRFO ON"))).isEmpty())
+            << "RF on after the continue: " << sinceContinue.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
+        EXPECT_EQ(rows().size(), rowsAtPause) << "a row after the continue";
+        EXPECT_EQ(shell::lastRun().endLine, QString()) << "not the end of a whole sweep";
     }
     // The EUT weak at the third frequency, a NOGO pausing the run: the run started and at rest, paused.
     void pausedAtANogo() {
@@ -548,32 +583,15 @@ TEST_P(EutWatched, PauseStopsTheRunWithRfOffNamingTheChannelAndTheContinueGoesOn
     EXPECT_EQ(nogo, 1);
 }
 
-// A NOGO pause at the sweep's last point: with no point left, the Continue ends the test as the end of its
-// sweep does, RF off; the generator never again gets RF on (at the level that failed or at any), and no row
-// comes after the NOGO point's.
-TEST_P(EutWatched, AContinueAtTheLastPointEndsTheTestWithRfOff) {
-    bench->monitoring = supplyWatched(model::OnNogo::Pause);
-    bench->boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
-    ASSERT_TRUE(bench->start(GetParam().kind, {})) << boxes();
-    const float last = shell::settingsOf(GetParam().app).StopFreq;
-    eut->weakFromMhz = last;
-    ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
-    ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
-    ASSERT_EQ(eut->thresholds().size(), 1u) << "paused elsewhere: " << boxes();
-    ASSERT_TRUE(sameFrequencyAsSent(eut->thresholds().begin()->first, last)) << eut->thresholds().begin()->first;
-    ASSERT_FALSE(bench->testBench().generatorState()->rfOn);
-    const qsizetype continuedAt = bench->testBench().simulatorCommands().size();
-    const std::size_t rowsAtPause = rows().size();
-    ASSERT_TRUE(rowAt(last) && rowAt(last)->eut && rowAt(last)->eut->verdict == model::EutNoGo);
+// A pause at the sweep's last point, a NOGO's or the operator's: with no point left, the Continue ends the
+// test as the end of its sweep does, RF off; the generator never again gets RF on (at the level that failed
+// or at any), and no row comes after the last point's.
+TEST_P(EutWatched, AContinueAfterANogoAtTheLastPointEndsTheTestWithRfOff) {
+    continueAtTheLastPointEndsTheTest(PausedBy::Nogo);
+}
 
-    bench->continueRun();
-    ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
-    const QStringList sinceContinue = bench->testBench().simulatorCommands().mid(continuedAt);
-    EXPECT_TRUE(sinceContinue.filter(QRegularExpression(QStringLiteral("^#SRFO ON"))).isEmpty())
-        << "RF on after the continue: " << sinceContinue.join(QStringLiteral(", ")).toStdString();
-    EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
-    EXPECT_EQ(rows().size(), rowsAtPause) << "a row after the continue";
-    EXPECT_EQ(shell::lastRun().endLine, QString()) << shell::lastRun().endLine.toStdString();
+TEST_P(EutWatched, AContinueAfterAPausePressedAtTheLastPointEndsTheTestWithRfOff) {
+    continueAtTheLastPointEndsTheTest(PausedBy::Operator);
 }
 
 // One operator's channel: the run panel's button shows only while the test watches; F9 and the button each
