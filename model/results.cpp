@@ -91,11 +91,13 @@ QStringList eutFields(const std::optional<EutResult>& e, const EutColumns& colum
     }
     f << e->verdict;
     for (const ReadingColumn& c : columns.channels) f << valueIn(e->channels, c);
-    const bool quantity = e->thresholdQuantity && e->thresholdQuantity->unit == columns.thresholdUnit &&
-                          e->thresholdQuantity->name == columns.thresholdName;
-    f << optionalNumber(e->thresholdDbm) << optionalNumber(e->thresholdBelowDb)
-      << (quantity ? optionalNumber(e->thresholdQuantity->value) : QString()) << e->comment;
+    f << thresholdFields(*e, columns) << e->comment;
     return f;
+}
+
+// A threshold's figure, bounded as `bound` says where the search reached its floor.
+QString thresholdFigure(const std::optional<float>& v, bool under, const QString& bound) {
+    return v && under ? bound + resultNumber(*v) : optionalNumber(v);
 }
 
 QStringList pointFields(const ResultPoint& p, const std::vector<ReadingColumn>& columns,
@@ -136,6 +138,16 @@ std::optional<float> numberOf(const QString& text) {
     return ok ? std::optional<float>(v) : std::nullopt;
 }
 
+// A threshold's figure read back: its number, and whether it is bounded (`bound` before it).
+struct ThresholdFigure {
+    std::optional<float> value;
+    bool bounded = false;
+};
+ThresholdFigure thresholdFigureOf(const QString& text, const QString& bound) {
+    if (text.startsWith(bound)) return {numberOf(text.mid(bound.size())), true};
+    return {numberOf(text), false};
+}
+
 // Where the EUT columns begin among the headings between the leading and the trailing ones: at "EUT"
 // when the four before the trailing ones are the threshold's and the comment; else -1.
 qsizetype eutColumnOf(const QStringList& head, qsizetype first, qsizetype trailing) {
@@ -156,10 +168,14 @@ std::optional<EutResult> eutOf(const QStringList& f, const EutColumns& columns) 
     for (std::size_t c = 0; c < columns.channels.size(); ++c)
         e.channels.push_back({columns.channels[c].name, columns.channels[c].unit, numberOf(f[1 + qsizetype(c)])});
     const qsizetype after = 1 + qsizetype(columns.channels.size());
-    e.thresholdDbm = numberOf(f[after]);
-    e.thresholdBelowDb = numberOf(f[after + 1]);
-    if (const std::optional<float> v = numberOf(f[after + 2]))
-        e.thresholdQuantity = ResultReading{columns.thresholdName, columns.thresholdUnit, v};
+    const ThresholdFigure dbm = thresholdFigureOf(f[after], kUnderBound);
+    const ThresholdFigure below = thresholdFigureOf(f[after + 1], kOverBound);
+    const ThresholdFigure quantity = thresholdFigureOf(f[after + 2], kUnderBound);
+    e.thresholdDbm = dbm.value;
+    e.thresholdBelowDb = below.value;
+    if (quantity.value)
+        e.thresholdQuantity = ResultReading{columns.thresholdName, columns.thresholdUnit, quantity.value};
+    e.thresholdUnder = dbm.bounded || below.bounded || quantity.bounded;
     e.comment = f[after + 3];
     return e;
 }
@@ -188,6 +204,14 @@ LevellingOutcome levellingOutcomeOf(const QString& text) {
 }
 
 QString ReadingColumn::heading() const { return unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + ')'; }
+
+QStringList thresholdFields(const EutResult& e, const EutColumns& columns) {
+    const bool quantity = e.thresholdQuantity && e.thresholdQuantity->unit == columns.thresholdUnit &&
+                          e.thresholdQuantity->name == columns.thresholdName;
+    const bool under = e.thresholdUnder;
+    return {thresholdFigure(e.thresholdDbm, under, kUnderBound), thresholdFigure(e.thresholdBelowDb, under, kOverBound),
+            quantity ? thresholdFigure(e.thresholdQuantity->value, under, kUnderBound) : QString()};
+}
 
 QStringList EutColumns::headings() const {
     QStringList h{kEutHeading};

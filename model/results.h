@@ -68,15 +68,23 @@ inline const QString kNotWrittenEvent = QStringLiteral("Not written");
 struct EutResult {
     QString verdict{};                                 // EutGo, EutNoGo, EutChannelFailed
     std::vector<ResultReading> channels{};             // each channel: its name, unit and value (none: not read)
-    QString comment{};                                 // the operator's, for an operator's NOGO
+    QString comment{};                                 // the operator's: typed for an operator's NOGO, the
+                                                       // answer where a search reached its floor
     std::optional<float> thresholdDbm{};               // where a threshold was searched: the last GO level
     std::optional<float> thresholdBelowDb{};           // ... in dB below the test level
     std::optional<ResultReading> thresholdQuantity{};  // ... as the field / voltage / current it gives:
                                                        // read there (kThresholdRead), or scaled from the
                                                        // table's (kThresholdScaled); the file keeps its
                                                        // name, unit and value
+    bool thresholdUnder = false;  // the search reached its floor with the EUT still failing: the three above
+                                  // are the floor's, and the threshold lies under it (over its dB below)
     bool operator==(const EutResult&) const = default;
 };
+
+// How a threshold under the search's floor is given (EutResult::thresholdUnder): its level and quantity
+// bounded from above, its dB below the test level from below ("under -25.7", "over 20").
+inline const QString kUnderBound = QStringLiteral("under ");
+inline const QString kOverBound = QStringLiteral("over ");
 
 struct ResultPoint {
     ResultTime at;
@@ -119,6 +127,11 @@ struct EutColumns {
     QStringList headings() const;
     bool operator==(const EutColumns&) const = default;
 };
+
+// A point's threshold as the results file and the PDF give it: its level (dBm), its dB below the test level
+// and its quantity when it is in the columns' name and unit; each empty where there is none, and bounded
+// where the search reached its floor ("under -25.7", "over 20", "under 5.62").
+QStringList thresholdFields(const EutResult& e, const EutColumns& columns);
 
 class RunResults {
 public:

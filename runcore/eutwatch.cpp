@@ -318,6 +318,7 @@ EutWatch::Search EutWatch::searchFrom(RunContext& ctx, driverlink::RunHooks& run
                                       "to end the test."),
                    vbAbortRetryIgnore | vbExclamation, ctx.messageTitle());
         if (ctx.runEnded(step)) return Search::Ended;
+        if (answer != vbRetry) thresholdUnderFloor(point, floor, answer == vbAbort, result);
         if (answer == vbAbort) return Search::Aborted;
         if (answer != vbRetry) {
             // on to the next frequency with the field at the generator's least: the skipped frequency's
@@ -349,22 +350,34 @@ bool EutWatch::endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo
     // the field stays at the threshold: never again above it at this frequency
     const RunContext::StepMark step = ctx.mark();
     if (levelNow != lastGo && (ended(ctx.link().setLevel(lastGo)) || ctx.runEnded(step))) return false;
-    const float top = point.levelDbm;
-    // the levels as the generator held them: a whole number of tenths apart
-    const float goSent = levelAsSent(lastGo);
-    result.thresholdDbm = goSent;
-    result.thresholdBelowDb = levelAsSent(levelAsSent(top) - goSent);
+    thresholdAt(point, lastGo, result);
     if (point.readQuantity) {
         // a closed loop reads what the threshold gives the EUT
         const std::optional<float> read = point.readQuantity();
         if (ctx.runEnded(step)) return false;
         if (read) result.thresholdQuantity = model::ResultReading{model::kThresholdRead, point.quantityUnit, *read};
-    } else if (point.quantity) {
-        result.thresholdQuantity = model::ResultReading{
-            model::kThresholdScaled, point.quantityUnit,
-            figureAsShown(double(*point.quantity) * std::pow(10.0, (double(lastGo) - double(top)) / 20.0))};
     }
     return true;
+}
+
+void EutWatch::thresholdAt(const HeldPoint& point, float dbm, model::EutResult& result) {
+    const float top = point.levelDbm;
+    // the levels as the generator held them: a whole number of tenths apart
+    const float sent = levelAsSent(dbm);
+    result.thresholdDbm = sent;
+    result.thresholdBelowDb = levelAsSent(levelAsSent(top) - sent);
+    if (!point.readQuantity && point.quantity)
+        result.thresholdQuantity = model::ResultReading{
+            model::kThresholdScaled, point.quantityUnit,
+            figureAsShown(double(*point.quantity) * std::pow(10.0, (double(dbm) - double(top)) / 20.0))};
+}
+
+void EutWatch::thresholdUnderFloor(const HeldPoint& point, float floor, bool aborted, model::EutResult& result) {
+    thresholdAt(point, floor, result);
+    result.thresholdUnder = true;
+    const QString answer = aborted ? QStringLiteral("Abort at the search's floor")
+                                   : QStringLiteral("Ignore at the search's floor (the frequency skipped)");
+    result.comment = result.comment.isEmpty() ? answer : result.comment + QStringLiteral("; ") + answer;
 }
 
 bool EutWatch::awaitRecovery(RunContext& ctx) {
@@ -433,6 +446,8 @@ bool EutWatch::afterPointRead(RunContext& ctx, driverlink::RunHooks& run) {
 
 bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
     const Search search = searchThreshold(ctx, run, due.point, due.found);
+    // the report's line gives what the search found: its threshold, or the floor the EUT still failed at
+    if (search != Search::Ended && !nogoLines_.isEmpty()) nogoLines_.last() = nogoLine(due.point, due.found);
     switch (search) {
         case Search::Ended: keepAgain(due.point, due.found.result); return false;
         case Search::Aborted:
@@ -449,7 +464,6 @@ bool EutWatch::searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due) {
         case Search::Found: break;
     }
     heldDown_ = HeldDown{due.point.freqMhz, due.found.result.thresholdDbm};
-    if (!nogoLines_.isEmpty()) nogoLines_.last() = nogoLine(due.point, due.found);
     if (due.found.result.thresholdDbm)
         charts::addThreshold(ctx.form(), due.point.freqMhz, *due.found.result.thresholdDbm, due.thresholdJoins);
     thresholdAtLastPoint_ = due.found.result.thresholdDbm.has_value();
@@ -514,12 +528,17 @@ void EutWatch::continued(const RunContext& ctx) {
 QString EutWatch::nogoLine(const HeldPoint& point, const Checked& c) {
     QString line = QStringLiteral("EUT NOGO at ") + mhzText(point.freqMhz) + QStringLiteral(", ") +
                    dbmText(point.levelDbm) + QStringLiteral(": ") + c.nogoChannel;
-    if (c.result.thresholdDbm)
-        line += QStringLiteral("; threshold ") + dbmText(*c.result.thresholdDbm) + QStringLiteral(" (") +
+    if (c.result.thresholdDbm) {
+        // under the search's floor: the floor's figures as bounds ("under -25.7 dBm (over 20 dB below, ...")
+        const QString under = c.result.thresholdUnder ? model::kUnderBound : QString();
+        const QString over = c.result.thresholdUnder ? model::kOverBound : QString();
+        line += QStringLiteral("; threshold ") + under + dbmText(*c.result.thresholdDbm) + QStringLiteral(" (") + over +
                 numberText(*c.result.thresholdBelowDb) + QStringLiteral(" dB below") +
-                (c.result.thresholdQuantity ? QStringLiteral(", ") + thresholdQuantityText(*c.result.thresholdQuantity)
-                                            : QString()) +
+                (c.result.thresholdQuantity
+                     ? QStringLiteral(", ") + under + thresholdQuantityText(*c.result.thresholdQuantity)
+                     : QString()) +
                 QLatin1Char(')');
+    }
     if (!c.result.comment.isEmpty()) line += QStringLiteral("; ") + c.result.comment;
     return line;
 }

@@ -185,6 +185,12 @@ private:
     // The search's end at `lastGo` (the level set last: `levelNow`): the field there, the threshold and its
     // quantity into `result`. False when the run ended.
     bool endSearchAt(RunContext& ctx, const HeldPoint& point, float lastGo, float levelNow, model::EutResult& result);
+    // A threshold at `dbm` into `result`: its level as sent, its dB below the point's, and the quantity
+    // scaled from the table's test level (a closed loop reads its own there).
+    static void thresholdAt(const HeldPoint& point, float dbm, model::EutResult& result);
+    // The search reached its floor with the EUT still failing and the operator answered Ignore (or Abort,
+    // `aborted`): the threshold lies under the floor, whose figures `result` gives as bounds, with the answer.
+    static void thresholdUnderFloor(const HeldPoint& point, float floor, bool aborted, model::EutResult& result);
     // A due search, and what follows from it. False when the step stops.
     bool searchDue(RunContext& ctx, driverlink::RunHooks& run, Due& due);
     // Waits what is left of the EUT's recovery time (the step's timers held). False when the run ended.

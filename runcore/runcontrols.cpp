@@ -69,6 +69,12 @@ RunContext::StepPause stepPauseHere(const RunContext& ctx, std::optional<float> 
 // not moved since the point was read (a search's step, its threshold or least level left at the point).
 bool readingsAtLevelHeld(const RunContext& ctx) { return !ctx.stepPause && !ctx.eut().fieldMovedAfterReading(); }
 
+// A point of the sweep comes after the one read last: a CW hold stays on its point, a sweep ends with the
+// point at its stop frequency.
+bool pointLeftInSweep(const RunContext& ctx) {
+    return ctx.settings().CWOn != 0 || ctx.store().NextFreq < ctx.settings().StopFreq;
+}
+
 }  // namespace
 
 QString pausedStatusText() { return QStringLiteral("   S T O P P E D    (pause) ") + kBlanks20; }
@@ -150,6 +156,8 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     const bool intoStep = ctx.stepPause.has_value();
     // the point held was read before the pause: RF comes back with the next point, not on this one
     const bool rfWithNextPoint = ctx.rfWithNextPoint && !intoStep;
+    // ... and with no point left nothing goes out at the point read: the run's next step ends the sweep
+    const bool resends = !rfWithNextPoint || pointLeftInSweep(ctx);
     // An open interlock is told once (by the query itself) and the run stays paused: the operator
     // closes the interlock and continues again.
     if (link && interlockRefusesContinue(ctx)) return false;
@@ -165,7 +173,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     // a step paused within gets its own field back, whatever the operator sent by hand in the pause
     const bool rfOnNow = rules.rfOnRightAfterClear && !intoStep && !rfWithNextPoint;
     if (intoStep && !stepFieldBack(ctx)) return false;
-    if (rules.afterClear && !intoStep) {
+    if (rules.afterClear && !intoStep && resends) {
         rules.afterClear();
         if (ended()) return false;
     }
@@ -181,7 +189,7 @@ bool continueRun(RunContext& ctx, const PauseRules& rules) {
     w.setEnabled(QStringLiteral("cmdRF"), false);
     w.setEnabled(QStringLiteral("cmdMod"), false);
     if (!rfOnNow) {
-        if (rules.resumeBeforeRf && !intoStep) rules.resumeBeforeRf();
+        if (rules.resumeBeforeRf && !intoStep && resends) rules.resumeBeforeRf();
         if (ended()) return false;
         if (!rfWithNextPoint && link && link->rfOn() == driverlink::Outcome::RunEnded) return false;
     }

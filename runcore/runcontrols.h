@@ -54,7 +54,9 @@ void pauseRun(RunContext& ctx, const PauseRules& rules);
 // there (false: ctx.runEnded tells). A continue closes the pause's event log still open (nothing
 // written) and clears the pause request and the forward-reverse alarm. A pause taken once the point held
 // was read (pauseWithPointRead) leaves RF off (switched off again where the operator left it on): the
-// next point's frequency brings it back on (EutWatch::nextFrequency), never the point already read. A
+// next point's frequency brings it back on (EutWatch::nextFrequency), never the point already read; with
+// no point left in the sweep nothing goes out (no table level resent) and the run's next step ends the
+// sweep as its last point does, RF off. A
 // pause taken within a step (pauseWithinStep) is continued into that step: its frequency and the level
 // its next send sets go out before RF on instead of what the run's rules send (never the level held at
 // the pause, which a search may have found failing), no step timer is armed, and false tells the run that

@@ -207,9 +207,7 @@ pdf::Table nogoTable(const model::RunResults& results, const model::EutColumns& 
         if (!p.eut || p.eut->verdict != model::EutNoGo) continue;
         QStringList r = {model::resultNumber(p.freq), model::resultNumber(p.level)};
         for (const model::ReadingColumn& c : eut.channels) r << readingOf(p.eut->channels, c);
-        const auto& q = p.eut->thresholdQuantity;
-        r << optionalNumber(p.eut->thresholdDbm) << optionalNumber(p.eut->thresholdBelowDb)
-          << (q && q->unit == eut.thresholdUnit ? optionalNumber(q->value) : QString()) << p.eut->comment;
+        r << model::thresholdFields(*p.eut, eut) << p.eut->comment;
         t.rows.push_back(std::move(r));
     }
     return t;

@@ -151,6 +151,21 @@ TEST(model_Results, TheEutsColumnsComeBeforeTheLevellingAndReadBack) {
     EXPECT_EQ(back, fromTable);
     EXPECT_EQ(back.points()[1].eut->thresholdQuantity->name, kThresholdScaled);
 
+    // a search that reached its floor: the floor's figures as bounds and the operator's answer, read back so
+    RunResults underFloor;
+    for (ResultPoint point : watched.points()) {
+        if (point.eut && point.eut->thresholdDbm) {
+            point.eut->thresholdUnder = true;
+            point.eut->comment = "Ignore at the search's floor";
+        }
+        underFloor.addPoint(point);
+    }
+    const QByteArray underCsv = resultsCsv(underFloor);
+    EXPECT_TRUE(underCsv.contains(",NOGO,0.375,,under -18.75,over 6.5,under 4.75,Ignore at the search's floor,"))
+        << underCsv.constData();
+    ASSERT_TRUE(parseResultsCsv(underCsv, back, &why)) << why.toStdString();
+    EXPECT_EQ(back, underFloor);
+
     // a reading that happens to be called "EUT", without the threshold columns after it, stays a reading
     const QByteArray reading =
         kBom +

@@ -62,7 +62,8 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 // A step's verdict from the points its run recorded: the worst point's ("NOGO", "channel failed"), else GO;
-// "not monitored" when the run watched the EUT at no point.
+// "not monitored" when the run watched the EUT at no point. The lowest threshold is of those found (a search
+// that reached its floor found none).
 void takeVerdict(model::StepProgress& p, const model::RunResults& results) {
     int watched = 0, nogo = 0, failed = 0;
     for (const model::ResultPoint& point : results.points()) {
@@ -70,7 +71,8 @@ void takeVerdict(model::StepProgress& p, const model::RunResults& results) {
         ++watched;
         if (point.eut->verdict == model::EutNoGo) ++nogo;
         if (point.eut->verdict == model::EutChannelFailed) ++failed;
-        if (point.eut->thresholdDbm && (!p.lowestThresholdDbm || *point.eut->thresholdDbm < *p.lowestThresholdDbm))
+        if (point.eut->thresholdDbm && !point.eut->thresholdUnder &&
+            (!p.lowestThresholdDbm || *point.eut->thresholdDbm < *p.lowestThresholdDbm))
             p.lowestThresholdDbm = point.eut->thresholdDbm;
     }
     p.nogoPoints = nogo;

@@ -8,14 +8,18 @@
 // - at the floor, Retry (the EUT reset) searches again from the point's level and Ignore skips the
 //   frequency with the field at the least level: the field there never goes back above what the search
 //   left, the next point's level goes out at the next frequency, the row keeps its own level and readings;
+//   the Ignore and the floor, under which the threshold lies, are in the row, the report, the results file
+//   and the PDF;
 // - the operator's Pause during a search is taken before its next step, RF off first, at the level held,
 //   which its event log shows with no reading (the point's readings were taken at the point's level); the
 //   continue sends the search's next level, then RF on (the level held, which failed, never comes back),
 //   and the search goes on from where it was;
 // - the operator's Abort during a search is heard at once, not once the step's recovery time is over: RF
-//   off before the question; declined, the step is taken again at its own level and the search goes on;
+//   off before the question; declined, the step is taken again at its own level and the search goes on
+//   (pressed as a step begins, that step's level comes back, never the step before's, which failed);
 // - "pause" pauses the run with RF off and one box naming the channel; the continue goes on; the field
 //   goes off before any other command, the pause and the end name where the EUT failed and who ended it;
+//   at the sweep's last point the continue (of a NOGO's pause or the operator's) ends the test with RF off;
 // - the operator's "EUT fault" (F9, the run panel's button) marks the point held NOGO with the comment typed;
 // - checks during the dwell catch an EUT that fails for a moment and works again by the dwell's end.
 #include "runcore/eutwatch.h"
@@ -30,7 +34,9 @@
 #include "platform/files/vbnum.h"
 #include "platform/forms/control.h"
 #include "platform/forms/units.h"
+#include "shell/infodialog.h"
 #include "shell/pdfreport.h"
+#include "shell/tests/pdfreadback.h"
 #include "store/store.h"
 #include "tests/levellings_e2e/levellingbench.h"
 
@@ -100,6 +106,41 @@ protected:
         ASSERT_EQ(bench->messages().filter(QStringLiteral("The EUT still fails at")).size(), 1) << boxes();
         // each row at its own level beside the readings made at it, the skipped or searched one too
         EXPECT_TRUE(watched.agree(rowColumns()));
+    }
+    // The test paused at its sweep's last point, by a NOGO there or by the operator's Pause pressed as the
+    // generator comes to it (no EUT watched), then continued: the run ends with RF off, RF never on again,
+    // and no row after the last point's.
+    enum class PausedBy { Nogo, Operator };
+    void continueAtTheLastPointEndsTheTest(PausedBy by) {
+        if (by == PausedBy::Nogo) bench->monitoring = supplyWatched(model::OnNogo::Pause);
+        bench->boxes().whenText(QStringLiteral("Would you like to save this sweep?")).answer(vbNo);
+        ASSERT_TRUE(bench->start(GetParam().kind, {})) << boxes();
+        const float last = shell::settingsOf(GetParam().app).StopFreq;
+        const auto atLast = [&] { return sameFrequencyAsSent(bench->testBench().generatorState()->freqMhz, last); };
+        if (by == PausedBy::Nogo) {
+            eut->weakFromMhz = last;
+        } else {
+            ASSERT_TRUE(bench->runUntil([&] { return atLast() || bench->phase() == RunPhase::Idle; })) << boxes();
+            ASSERT_TRUE(atLast()) << boxes();
+            bench->form().find(QStringLiteral("cmdPause"))->fire(Event::Click);
+        }
+        ASSERT_TRUE(bench->runUntil([&] { return atRest(); })) << boxes();
+        ASSERT_EQ(bench->phase(), RunPhase::Paused) << boxes();
+        ASSERT_TRUE(atLast()) << "paused elsewhere: " << boxes();
+        ASSERT_FALSE(bench->testBench().generatorState()->rfOn);
+        ASSERT_TRUE(rowAt(last)) << "the last point not recorded before the pause";
+        if (by == PausedBy::Nogo) ASSERT_EQ(rowAt(last)->eut->verdict, model::EutNoGo);
+        const qsizetype continuedAt = bench->testBench().simulatorCommands().size();
+        const std::size_t rowsAtPause = rows().size();
+
+        bench->continueRun();
+        ASSERT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
+        const QStringList sinceContinue = bench->testBench().simulatorCommands().mid(continuedAt);
+        EXPECT_TRUE(sinceContinue.filter(QRegularExpression(QStringLiteral("^#SRFO ON"))).isEmpty())
+            << "RF on after the continue: " << sinceContinue.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(bench->testBench().generatorState()->rfOn);
+        EXPECT_EQ(rows().size(), rowsAtPause) << "a row after the continue";
+        EXPECT_EQ(shell::lastRun().endLine, QString()) << "not the end of a whole sweep";
     }
     // The EUT weak at the third frequency, a NOGO pausing the run: the run started and at rest, paused.
     void pausedAtANogo() {
@@ -183,8 +224,11 @@ TEST_P(EutWatched, RetryAtTheFloorSearchesAgainFromThePointsLevel) {
 }
 
 // Ignore: the frequency skipped with the field at the generator's least level, which it keeps there; the
-// next point's level goes out only at the next frequency, and the EUT fails nowhere else.
-TEST_P(EutWatched, IgnoreAtTheFloorSkipsTheFrequencyAtTheLeastLevel) {
+// next point's level goes out only at the next frequency, and the EUT fails nowhere else. The skip leaves its
+// trace: the row's threshold lies under the floor's level (over its dB below the test level, under the test
+// level's quantity scaled there where a table gives it), with the operator's Ignore; the report's line, the
+// results file read back and the PDF say the same.
+TEST_P(EutWatched, IgnoreAtTheFloorSkipsTheFrequencyAtTheLeastLevelAndRecordsTheFloor) {
     answerAtTheFloor(vbIgnore);
     if (HasFatalFailure()) return;
     ASSERT_EQ(eut->thresholds().size(), 1u);
@@ -192,12 +236,50 @@ TEST_P(EutWatched, IgnoreAtTheFloorSkipsTheFrequencyAtTheLeastLevel) {
     const std::optional<model::ResultPoint> row = rowAt(freq);
     ASSERT_TRUE(row && row->eut) << freq << " MHz: no row with the EUT's verdict";
     EXPECT_EQ(row->eut->verdict, QStringLiteral("NOGO"));
-    EXPECT_FALSE(row->eut->thresholdDbm) << freq << " MHz";
     const std::optional<double> left = lastLevelAt(bench->testBench().simulatorCommands(), freq);
     ASSERT_TRUE(left) << freq << " MHz";
     EXPECT_LE(*left, bench->generatorMinimum() + 0.05)
         << freq << " MHz: the field went back up at the skipped frequency";
     EXPECT_EQ(eut->failedAt.size(), 1u) << "the EUT failed elsewhere";
+
+    const model::EutResult& eutThere = *row->eut;
+    const double floorDb = bench->monitoring.floorDb;
+    ASSERT_TRUE(eutThere.thresholdDbm && eutThere.thresholdBelowDb) << "no trace of the search at " << freq << " MHz";
+    EXPECT_TRUE(eutThere.thresholdUnder);
+    EXPECT_NEAR(*eutThere.thresholdDbm, row->level - floorDb, 0.05);
+    EXPECT_NEAR(*eutThere.thresholdBelowDb, floorDb, 0.05);
+    const QString answer = QStringLiteral("Ignore at the search's floor (the frequency skipped)");
+    EXPECT_EQ(eutThere.comment, answer);
+    if (GetParam().kind == Kind::TableTest) {
+        ASSERT_TRUE(eutThere.thresholdQuantity && eutThere.thresholdQuantity->value);
+        EXPECT_EQ(eutThere.thresholdQuantity->name, model::kThresholdScaled);
+    }
+    const QString floorText = QString::number(*eutThere.thresholdDbm, 'f', 1);
+    EXPECT_TRUE(report().contains(QStringLiteral("; threshold under ") + floorText + QStringLiteral(" dBm (over ") +
+                                  QString::number(floorDb, 'f', 1) + QStringLiteral(" dB below")))
+        << report().right(600).toStdString();
+    EXPECT_TRUE(report().contains(QStringLiteral("; ") + answer)) << report().right(600).toStdString();
+
+    // the results file read back: the same result at that row
+    const QString reportPath = shell::lastRun().reportPath;
+    ASSERT_FALSE(reportPath.isEmpty()) << boxes();
+    model::RunResults read;
+    ASSERT_TRUE(model::readResultsFile(model::fileBesideReport(reportPath, QStringLiteral("csv")), read));
+    const auto readRow = std::find_if(read.points().begin(), read.points().end(),
+                                      [&](const model::ResultPoint& p) { return sameFrequencyAsSent(p.freq, freq); });
+    ASSERT_NE(readRow, read.points().end());
+    EXPECT_EQ(readRow->eut, row->eut);
+
+    // the PDF's table of the NOGO points (after the report's lines it also gives)
+    if (!pdfreadback::havePoppler()) GTEST_SKIP() << "poppler-utils is not installed (scripts/setup.sh installs it)";
+    const QString pdf = shell::savePdfReportOf(reportPath);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = pdfreadback::tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    const QString nogoTable = text.mid(text.lastIndexOf(QStringLiteral("NOGO points")));
+    EXPECT_TRUE(nogoTable.contains(QStringLiteral("under ") + model::resultNumber(*eutThere.thresholdDbm) +
+                                   QStringLiteral(" over ") + model::resultNumber(*eutThere.thresholdBelowDb)))
+        << nogoTable.toStdString();
+    EXPECT_TRUE(nogoTable.contains(QStringLiteral("Ignore at the search"))) << nogoTable.toStdString();
 }
 
 // A pause for a NOGO: the generator's first command after the failing check is RF off; the pause is at the
@@ -338,11 +420,14 @@ struct AbortInSearch {
 };
 constexpr int kSearchRecoveryMs = 3000;
 constexpr qint64 kPressIntoTheWaitMs = 100;
+// When the operator presses: into the recovery wait of the search's second step, or as that step begins,
+// the first step's level (which failed) held and the second's not sent yet.
+enum class Press { IntoTheWait, BeforeTheStepsLevel };
 
 class AbortDuringSearch : public EutWatched {
 protected:
     // The EUT weak at the third frequency, its search under way, the Abort answered `answer`; the run ends.
-    AbortInSearch abortWhileSearching(int answer) {
+    AbortInSearch abortWhileSearching(int answer, Press when = Press::IntoTheWait) {
         eut->weak = {2};
         eut->belowDb = 6.3;  // four steps down and three fine steps up
         bench->monitoring = supplyWatched(model::OnNogo::ThresholdSearch);
@@ -371,11 +456,19 @@ protected:
             seen.commandsAtPress = int(commands.size());
             bench->form().find(QStringLiteral("cmdExec"))->fire(Event::Click);
         });
+        const auto pressNow = [&] {
+            seen.pressedAtMs = seen.heardAtMs = bench->nowMs();
+            seen.commandsAtPress = int(bench->testBench().simulatorCommands().size());
+            bench->form().find(QStringLiteral("cmdExec"))->fire(Event::Click);
+        };
         int weakChecks = 0;
         eut->afterCheck = [&] {
             if (eut->thresholds().empty() || ++weakChecks != 2) return;
             levelsAtCheck = int(bench->testBench().simulatorCommands().filter(QStringLiteral("#SCLV")).size());
-            hand.start();
+            if (when == Press::IntoTheWait)
+                hand.start();
+            else
+                QTimer::singleShot(0, pressNow);  // heard where the program next lets events run
         };
         EXPECT_TRUE(bench->start(GetParam().kind, {})) << boxes();
         EXPECT_TRUE(bench->runUntil([&] { return bench->phase() == RunPhase::Idle; })) << boxes();
@@ -430,6 +523,23 @@ TEST_P(AbortDuringSearch, DeclinedTheSearchTakesItsStepAgainAndFindsItsThreshold
         << shell::lastRun().endLine.toStdString();
 }
 
+// Declined where the search's next step begins (the step before's level held, at which the EUT failed): the
+// continue gives that next step's own level back before RF on, never the level of the step before.
+TEST_P(AbortDuringSearch, DeclinedAsAStepBeginsTheContinueGivesThatStepsLevelBack) {
+    const AbortInSearch seen = abortWhileSearching(vbCancel, Press::BeforeTheStepsLevel);
+    ASSERT_TRUE(heardAtOnce(seen));
+    ASSERT_EQ(eut->thresholds().size(), 1u);
+    const auto [freq, threshold] = *eut->thresholds().begin();
+    const double stepDb = bench->monitoring.searchStepDb;
+    const double failed = threshold + eut->belowDb - stepDb;  // the search's first step
+    const QStringList sincePress = commandsFrom(bench->testBench().simulatorCommands(), seen.commandsAtPress);
+    const HeldThere held = heldThere(sincePress, freq);
+    ASSERT_FALSE(held.arrivals.empty()) << "RF never on again at " << freq << " MHz";
+    EXPECT_NEAR(held.arrivals.front().level, failed - stepDb, 0.05) << "RF on again at another level than the step's";
+    ASSERT_TRUE(held.highest);
+    EXPECT_LT(*held.highest, failed - 0.05) << "the level that failed with RF on again after the continue";
+}
+
 INSTANTIATE_TEST_SUITE_P(Tests, AbortDuringSearch, ::testing::ValuesIn(kRuns),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
@@ -471,6 +581,17 @@ TEST_P(EutWatched, PauseStopsTheRunWithRfOffNamingTheChannelAndTheContinueGoesOn
     int nogo = 0;
     for (const model::ResultPoint& row : rows()) nogo += row.eut && row.eut->verdict == QLatin1String("NOGO");
     EXPECT_EQ(nogo, 1);
+}
+
+// A pause at the sweep's last point, a NOGO's or the operator's: with no point left, the Continue ends the
+// test as the end of its sweep does, RF off; the generator never again gets RF on (at the level that failed
+// or at any), and no row comes after the last point's.
+TEST_P(EutWatched, AContinueAfterANogoAtTheLastPointEndsTheTestWithRfOff) {
+    continueAtTheLastPointEndsTheTest(PausedBy::Nogo);
+}
+
+TEST_P(EutWatched, AContinueAfterAPausePressedAtTheLastPointEndsTheTestWithRfOff) {
+    continueAtTheLastPointEndsTheTest(PausedBy::Operator);
 }
 
 // One operator's channel: the run panel's button shows only while the test watches; F9 and the button each

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +29,7 @@ public:
     explicit FakeEut(const testbench::TestBench& bench) : bench_(bench) {}
 
     std::set<int> weak;    // the n-th distinct frequencies (from 0) at which the EUT is weak
+    double weakFromMhz = std::numeric_limits<double>::infinity();  // ... and every frequency from this one up
     double belowDb = 4.3;  // its threshold there, under the point's level
     bool deadAlways = false;
     bool deadUntilReset = false;  // at a weak frequency, fails at any level until reset()
@@ -78,7 +81,8 @@ private:
         const float freq = float(g->freqMhz);
         if (!seen_.contains(freq)) {
             seen_.insert(freq);
-            if (weak.contains(int(seen_.size()) - 1)) thresholds_[freq] = g->levelDbm - belowDb;
+            if (weak.contains(int(seen_.size()) - 1) || freq >= weakFromMhz - 0.0006 * std::max(1.0, weakFromMhz))
+                thresholds_[freq] = g->levelDbm - belowDb;
             if (now) firstSeenMs_[freq] = now();
         }
         if (transientMs > 0 && now && now() - firstSeenMs_[freq] > transientMs) return working();

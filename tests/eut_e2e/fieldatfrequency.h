@@ -48,6 +48,19 @@ inline std::optional<double> lastLevelAt(const QStringList& commands, double mhz
     return level;
 }
 
+// The commands from the `from`-th on, led by the frequency and the level the generator held then (the last
+// sent before), so that what it held there is read from them alone.
+inline QStringList commandsFrom(const QStringList& commands, qsizetype from) {
+    QStringList led;
+    for (const char* kind : {"#SCFR", "#SCLV"})
+        for (qsizetype i = std::min(from, commands.size()) - 1; i >= 0; --i)
+            if (commands[i].startsWith(QLatin1String(kind))) {
+                led << commands[i];
+                break;
+            }
+    return led + commands.mid(from);
+}
+
 // What the generator held at `mhz` with RF on, over every time it held it: the level it had each time it
 // came to hold it (the frequency sent with RF on, or RF on there) and the first level sent to it after that
 // while it held it, the highest, and the last before it left (or holds still).

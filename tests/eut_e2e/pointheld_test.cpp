@@ -159,8 +159,12 @@ protected:
         const long nogo = std::count_if(rows.begin(), rows.end(), [](const model::ResultPoint& r) {
             return r.eut && r.eut->verdict == QLatin1String("NOGO");
         });
-        const long thresholds = std::count_if(rows.begin(), rows.end(),
-                                              [](const model::ResultPoint& r) { return r.eut && r.eut->thresholdDbm; });
+        // the thresholds found, and those left under the search's floor
+        const long thresholds = std::count_if(rows.begin(), rows.end(), [](const model::ResultPoint& r) {
+            return r.eut && r.eut->thresholdDbm && !r.eut->thresholdUnder;
+        });
+        const long underFloor = std::count_if(
+            rows.begin(), rows.end(), [](const model::ResultPoint& r) { return r.eut && r.eut->thresholdUnder; });
         const int floorBoxes = int(bench->messages().filter(QStringLiteral("The EUT still fails at")).size());
         bool seen = true;
         switch (event) {
@@ -170,14 +174,15 @@ protected:
             case AtWeakPoint::Go: seen = nogo == 0; break;
             case AtWeakPoint::NogoRecorded: seen = nogo == 1 && thresholds == 0; break;
             case AtWeakPoint::Search: seen = nogo == 1 && thresholds == 1; break;
-            case AtWeakPoint::Ignore: seen = nogo == 1 && thresholds == 0 && floorBoxes == 1; break;
+            case AtWeakPoint::Ignore: seen = nogo == 1 && thresholds == 0 && underFloor == 1 && floorBoxes == 1; break;
             case AtWeakPoint::Continue:
                 seen = nogo == 1 && events(QStringLiteral("Pause")) == 1 && events(QStringLiteral("Continue")) == 1;
                 break;
         }
         if (seen) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << nogo << " NOGO rows, " << thresholds << " thresholds, " << floorBoxes
-                                             << " floor boxes; boxes: " << boxes();
+        return ::testing::AssertionFailure()
+               << nogo << " NOGO rows, " << thresholds << " thresholds, " << underFloor << " under the floor, "
+               << floorBoxes << " floor boxes; boxes: " << boxes();
     }
     static constexpr int kWeakPoint = 3;
 };

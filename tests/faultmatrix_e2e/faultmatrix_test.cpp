@@ -820,7 +820,8 @@ protected:
             ASSERT_TRUE(row.eut) << row.freq << " MHz: a row without the EUT's verdict";
             if (row.eut->verdict != model::EutNoGo) continue;
             ++nogo;
-            EXPECT_FALSE(row.eut->thresholdDbm) << row.freq << " MHz: a threshold where the EUT failed at the floor";
+            EXPECT_TRUE(row.eut->thresholdDbm && row.eut->thresholdUnder)
+                << row.freq << " MHz: where the EUT failed at the floor, no threshold under it, or one found";
         }
         if (eutLatches(c.fault)) {
             EXPECT_EQ(nogo, 1) << "NOGO points";
