@@ -299,8 +299,7 @@ QString tableFolderProblem(const QString& folder) {
         return why;
     if (chosen.contains(QLatin1Char('\\')))
         return QStringLiteral("a name in it holds \"\\\", which the settings file reads as a separator");
-    if (nameWithOuterBlank(chosen))
-        return QStringLiteral("a name in it ") + kOuterBlank;
+    if (nameWithOuterBlank(chosen)) return QStringLiteral("a name in it ") + kOuterBlank;
     return QStringLiteral("the settings file would read it back as \"%1\"").arg(readBack);
 }
 

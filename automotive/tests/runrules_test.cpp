@@ -326,6 +326,15 @@ TEST_F(AutomotiveRunControls, CalibrationStartChecksTheNameTheLimitRangeAndThePe
         EXPECT_FALSE(isSet(g.MakeTableStart));
         EXPECT_EQ(run->phase(), RunPhase::Idle);
     }
+    // a name the settings cannot keep as it is would name the table of its first 50 letters: refused with why
+    w.textBox(QStringLiteral("tbMakeFile"))->setText(QString(50, 'T') + " 3 V-m");
+    dialogs.clearRecords();
+    w.button(QStringLiteral("cmdMakeExec"))->click();
+    ASSERT_GE(dialogs.count(QStringLiteral("MsgBox")), 1);
+    EXPECT_TRUE(dialogs.last().text.contains("it is 56 characters long in the settings file"))
+        << dialogs.last().text.toStdString();
+    EXPECT_FALSE(isSet(g.MakingTable));
+    w.textBox(QStringLiteral("tbMakeFile"))->setText(QStringLiteral("t1"));
     // a calibration in MHz steps would make a table read in percent: refused
     s.StartFreq = 1;
     s.StopFreq = 400;

@@ -132,8 +132,7 @@ bool TableMaking::CondMakeCalibrationReport(const QString& name, bool interrupte
         interrupted ? model::CalibrationEnd::Aborted : model::CalibrationEnd::Completed);
     if (!saved.report) reportPath_.clear();  // told already: no results file beside it
     state().CalTableNotWritten = !saved.table;
-    // a table the settings cannot name as it is (a long name's "_Aborted") is not named by their cut of it
-    if (saved.table && model::tableNameProblem(name.trimmed()).isEmpty())
+    if (saved.table)
         s.TableName.set(name);
     else
         runcore::forgetTableNotWritten(s);

@@ -90,11 +90,12 @@ const BadLine kBadLines[] = {
      "line 5: \"Title\" is not taken: the step's report title \"PPP"},
     // a step's table is named in its settings, which keep 50 Windows-1252 letters: a longer name or another
     // letter would name another table there
-    {"TableNameLongerThanTheSettingsKeep",
-     "Title = T\n[Step 1]\nTable = " + QByteArray(50, 'T') + " 3 V-m.FAC\n",
+    {"TableNameLongerThanTheSettingsKeep", "Title = T\n[Step 1]\nTable = " + QByteArray(50, 'T') + " 3 V-m.FAC\n",
      "line 3: \"Table\" is not taken: the settings cannot keep the table's name: it is 56 characters long in the "
      "settings file, which holds 50"},
-    {"TableNameOutsideWindows1252", "Title = T\n[Step 1]\nTable = Komora \xC5\x81\xC3\xB3" "d\xC5\xBA\n",
+    {"TableNameOutsideWindows1252",
+     "Title = T\n[Step 1]\nTable = Komora \xC5\x81\xC3\xB3"
+     "d\xC5\xBA\n",
      "line 3: \"Table\" is not taken: the settings cannot keep the table's name: the settings file holds its "
      "letters in Windows-1252, which has no \"\xC5\x81\""},
 };

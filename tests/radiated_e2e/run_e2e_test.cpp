@@ -34,8 +34,9 @@ struct Refusal {
     bool calibration;
     const char* message;
     float stepPercent = 1;
-    bool beforeInfo = false;  // a test refused at START, before the test-information dialog
-    bool fieldMeter = false;  // the field probe is chosen too
+    bool beforeInfo = false;        // a test refused at START, before the test-information dialog
+    bool fieldMeter = false;        // the field probe is chosen too
+    const char* table = "REFUSED";  // the calibration's table name
 };
 
 class Refusals : public RadBench, public ::testing::WithParamInterface<Refusal> {};
@@ -53,7 +54,7 @@ TEST_P(Refusals, TellTheOperatorAndGiveTheWindowBack) {
     if (c.fieldMeter) choose(2, QStringLiteral("BENCH FIELD PROBE"));
     if (c.calibration) {
         openCalibrationPanel();
-        setText(QStringLiteral("tbMakeFile"), QStringLiteral("REFUSED"));
+        setText(QStringLiteral("tbMakeFile"), QString::fromLatin1(c.table));
         click(QStringLiteral("cmdMakeExec"));
     } else {
         click(QStringLiteral("cmdExec"));
@@ -78,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NoFieldMeter", 80, 200, true, false, "Field Meter is not selected", 1, true},
                       Refusal{"CalibrationWithoutGenerator", 80, 200, false, true,
                               "Generator is not selected.\r\nIt is necessary to produce the field."},
-                      Refusal{"CalibrationBeyondTheTablePoints", 0.01f, 1000, true, true, "Too many STEPs!", 0.5f}),
+                      Refusal{"CalibrationBeyondTheTablePoints", 0.01f, 1000, true, true, "Too many STEPs!", 0.5f},
+                      Refusal{"CalibrationNamedLongerThanTheSettingsKeep", 80, 200, true, true,
+                              "it is 56 characters long in the settings file", 1, false, false,
+                              "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT 3 V-m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A test refused after the test information, before RF was ever on (its generator's driver program is
