@@ -113,6 +113,10 @@ AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run);
 // After a continue the open interlock refused, the run stays paused: a test is continued from the pause
 // button once the interlock is shut; a calibration keeps its own pause button.
 void offerContinueOnPauseButton(const RunContext& ctx);
+// The run buttons of a window whose run has ended, however it ended (a calibration aborted in its pause,
+// which greyed Start Test, included): Start Test and Start Cal offered again, Start Test usable, the
+// pause buttons read "Pause" and the test's is off. Every end of a run gives them back here.
+void offerStartAgain(Form& w);
 
 // The RF and MOD buttons pressed and captioned from the last value sent to the generator.
 void ShowRFState(Form& w);
