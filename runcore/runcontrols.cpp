@@ -296,7 +296,18 @@ void offerContinueOnPauseButton(const RunContext& ctx) {
     if (ctx.isPaused() && !isSet(ctx.store().MakingTable)) ctx.form().setEnabled(QStringLiteral("cmdPause"), true);
 }
 
-void offerStartAgain(Form& w) {
+void manualControlsOff(Form& w) {
+    showFreqSpin(w, false);
+    showLevelSpin(w, false);
+    w.setEnabled(QStringLiteral("cmdRF"), false);
+    w.setEnabled(QStringLiteral("cmdMod"), false);
+    ShowRFState(w);
+    ShowModState(w);
+    w.setEnabled(QStringLiteral("cmdMeasures"), false);
+}
+
+void runControlsAfterEnd(Form& w) {
+    manualControlsOff(w);
     w.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
     w.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
     w.setEnabled(QStringLiteral("cmdExec"), true);

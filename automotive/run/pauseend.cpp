@@ -176,11 +176,11 @@ void PauseAndEnd::AutoEndRun() {
     ending_ = false;
 }
 
-// The window after a run: START and MAKE offered again, the status, the lock and set-up panels given
-// back, the pause buttons off, the spin buttons hidden, the scan panel refreshed.
+// The window after a run: START and MAKE offered again, the manual controls off, the status, the lock and
+// set-up panels given back, the pause buttons off, the scan panel refreshed.
 void PauseAndEnd::showRunEnded() {
     GlobalStore& g = ctx_.store();
-    runcore::offerStartAgain(w_);
+    runcore::runControlsAfterEnd(w_);
     run_.parts().steps.SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration")
                                                       : QStringLiteral("   End Of TEST"));
     g.MakingTable = kFalse;
@@ -190,8 +190,6 @@ void PauseAndEnd::showRunEnded() {
     w_.button(QStringLiteral("cmdMakePause"))->setEnabled(false);
     w_.check(QStringLiteral("cmdCW"))->setEnabled(true);
     w_.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
-    run_.parts().controls.ShowFreqSpin(false);
-    run_.parts().controls.ShowLevelSpin(false);
     AutoShowScanParameters(w_, run_.isRunOn());
     w_.setEnabled(QStringLiteral("TimerLoggin"), false);
 }

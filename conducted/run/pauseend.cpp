@@ -204,7 +204,7 @@ void PauseAndEnd::CondEndRun() {
     g.CondCalibrating = 0;
     // 8. - 9.
     run_.SetStatus(isSet(g.CurrentProbeRun) ? QStringLiteral("Restarting TEST") : QStringLiteral("   End Of TEST"));
-    runcore::offerStartAgain(w_);
+    runcore::runControlsAfterEnd(w_);
     if (isSet(g.MakingTable)) run_.SetStatus(QStringLiteral("End Of Calibration"));
     // 10. - 11.
     if (auto* monitor = w_.find(QStringLiteral("lbMonitorMeas"))) monitor->setBackColor(vbWhite);

@@ -174,7 +174,7 @@ void PauseAndEnd::windowBackToIdle() {
     w_.setCaption(QStringLiteral("lbStatus"), QStringLiteral("   End Of TEST"), 0);
     w_.setCaption(QStringLiteral("lbStatus"), QStringLiteral("End Of Calibration"), 1);
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"}) setTimer(t, false);
-    runcore::offerStartAgain(w_);
+    runcore::runControlsAfterEnd(w_);
     w_.setEnabled(QStringLiteral("cmdCW"), true);
     w_.setEnabled(QStringLiteral("optdBm"), true, 0);
     ctx_.settings() = g.RadSettingsSaved;

@@ -1,7 +1,9 @@
+// The window a run leaves when it ends in a pause (as an aborted calibration or test does).
+//
 // Start Test after calibrations made in the same window: whatever the calibrations before left (one the
-// operator aborted in its pause, one run to its end), Start Test is offered, not greyed, and the operator's
-// press leads to the test's start (its table question, its test-information dialog, the run on) or to a
-// box saying why not, within a bound of the run's clock, in the three windows.
+// operator aborted in its pause, one run to its end), Start Test is offered, not greyed, and the
+// operator's press leads to the test's start (its table question, its test-information dialog, the run
+// on) or to a box saying why not, within a bound of the run's clock, in the three windows.
 #include "tests/runbenches/runbench.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,37 @@ const StartCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, StartTestAfterCalibrations, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A test the operator aborts ends in the pause its question takes, which offers the manual controls: its
+// end takes them back as a finished test's does, and an RF button pressed at rest sends nothing.
+struct AbortCase {
+    App app;
+};
+
+class AbortedTestLeaves : public WholeRunCases<AbortCase> {};
+
+TEST_P(AbortedTestLeaves, NoManualControlAtRest) {
+    RunBench& b = *bench_;
+    ASSERT_TRUE(b.open(RunKind::Test));
+    ASSERT_TRUE(b.begin(RunKind::Test)) << b.messages().join(" | ").toStdString();
+    ASSERT_TRUE(b.runToPoint(3));
+    b.abortByOperator(RunKind::Test);
+    ASSERT_TRUE(b.runToRest() && b.idle()) << b.messages().join(" | ").toStdString();
+    Form& w = b.form();
+    for (const char* name : {"cmdRF", "cmdMod"})
+        EXPECT_FALSE(w.find(QLatin1String(name))->widget()->isEnabled()) << name << " offered at rest";
+    for (const char* name : {"cmdFreqSpinUp", "cmdFreqSpinDw", "cmdLevelSpinUp", "cmdLevelSpinDw"})
+        EXPECT_FALSE(w.find(QLatin1String(name))->visible()) << name << " shown at rest";
+    const qsizetype sent = b.testBench().simulatorCommands().size();
+    w.check(QStringLiteral("cmdRF"))->operatorClick();
+    ASSERT_FALSE(b.runUntil([] { return false; }, 2000));  // the press has its time
+    EXPECT_EQ(b.testBench().simulatorCommands().mid(sent).filter(QStringLiteral("#SRFO ON")).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AbortedTestLeaves,
+                         ::testing::Values(AbortCase{App::Radiated}, AbortCase{App::Conducted},
+                                           AbortCase{App::Automotive}),
+                         [](const auto& info) { return std::string(appName(info.param.app)); });
 
 }  // namespace
 }  // namespace tarvo::runbenches
