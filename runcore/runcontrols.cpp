@@ -304,6 +304,26 @@ void offerContinueOnPauseButton(const RunContext& ctx) {
     if (ctx.isPaused() && !isSet(ctx.store().MakingTable)) ctx.form().setEnabled(QStringLiteral("cmdPause"), true);
 }
 
+void manualControlsOff(Form& w) {
+    showFreqSpin(w, false);
+    showLevelSpin(w, false);
+    w.setEnabled(QStringLiteral("cmdRF"), false);
+    w.setEnabled(QStringLiteral("cmdMod"), false);
+    ShowRFState(w);
+    ShowModState(w);
+    w.setEnabled(QStringLiteral("cmdMeasures"), false);
+}
+
+void runControlsAfterEnd(Form& w) {
+    manualControlsOff(w);
+    w.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
+    w.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    w.setEnabled(QStringLiteral("cmdExec"), true);
+    w.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
+    w.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
+    w.setEnabled(QStringLiteral("cmdPause"), false);
+}
+
 qint32 startDelaySeconds(bool boxTicked, const QString& text) {
     if (!boxTicked) return 0;
     const double seconds = vb::Val(model::fixedDecimal(text.trimmed()));

@@ -115,6 +115,14 @@ AbortAnswer askToFinishTest(RunContext& ctx, driverlink::RunHooks& run);
 // After a continue the open interlock refused, the run stays paused: a test is continued from the pause
 // button once the interlock is shut; a calibration keeps its own pause button.
 void offerContinueOnPauseButton(const RunContext& ctx);
+// The operator's manual controls a pause offers taken back: the RF, MOD and measure buttons off (RF and MOD
+// shown as the generator holds them), the frequency and level step buttons hidden.
+void manualControlsOff(Form& w);
+// The run's controls after every end of a run, however it ended (in a pause too: a calibration's pause
+// greys Start Test, and a pause offers the manual controls, whose RF button would switch the field on with
+// no run): the manual controls off, Start Test and Start Cal offered again, Start Test usable, the pause
+// buttons read "Pause" and the test's is off.
+void runControlsAfterEnd(Form& w);
 
 // The RF and MOD buttons pressed and captioned from the last value sent to the generator.
 void ShowRFState(Form& w);

@@ -176,27 +176,20 @@ void PauseAndEnd::AutoEndRun() {
     ending_ = false;
 }
 
-// The window after a run: START and MAKE offered again, the status, the lock and set-up panels given
-// back, the pause buttons off, the spin buttons hidden, the scan panel refreshed.
+// The window after a run: START and MAKE offered again, the manual controls off, the status, the lock and
+// set-up panels given back, the pause buttons off, the scan panel refreshed.
 void PauseAndEnd::showRunEnded() {
     GlobalStore& g = ctx_.store();
-    w_.button(QStringLiteral("cmdExec"))->setCaption(QStringLiteral("Start Test"));
-    w_.button(QStringLiteral("cmdMakeExec"))->setCaption(QStringLiteral("Start Cal"));
+    runcore::runControlsAfterEnd(w_);
     run_.parts().steps.SetStatus(isSet(g.MakingTable) ? QStringLiteral("End Of Calibration")
                                                       : QStringLiteral("   End Of TEST"));
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
-    w_.button(QStringLiteral("cmdPause"))->setEnabled(false);
     run_.parts().lock.AutoLockFormControls(true, g.KeepEnabledNames);
     AutoEnableSetupPanels(w_, true);
-    for (const char* name : {"cmdPause", "cmdMakePause"}) {
-        w_.button(QLatin1String(name))->setCaption(QStringLiteral("Pause"));
-        w_.button(QLatin1String(name))->setEnabled(false);
-    }
+    w_.button(QStringLiteral("cmdMakePause"))->setEnabled(false);
     w_.check(QStringLiteral("cmdCW"))->setEnabled(true);
     w_.label(QStringLiteral("lbFwdMeas"))->setForeColor(vbWhite);
-    run_.parts().controls.ShowFreqSpin(false);
-    run_.parts().controls.ShowLevelSpin(false);
     AutoShowScanParameters(w_, run_.isRunOn());
     w_.setEnabled(QStringLiteral("TimerLoggin"), false);
 }

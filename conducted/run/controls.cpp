@@ -70,12 +70,8 @@ void ManualControls::levelSpin(int direction) {
 }
 
 void ManualControls::disableManualControls() {
-    runcore::showFreqSpin(w_, false);
-    runcore::showLevelSpin(w_, false);
-    for (const char* name : {"cmdRF", "cmdMod", "cmdMeasures", "TimerFieldMeter"})
-        if (auto* c = w_.find(QLatin1String(name))) c->setEnabled(false);
-    runcore::ShowRFState(w_);
-    runcore::ShowModState(w_);
+    runcore::manualControlsOff(w_);
+    w_.setEnabled(QStringLiteral("TimerFieldMeter"), false);
 }
 
 }  // namespace tarvo::conducted

@@ -204,17 +204,13 @@ void PauseAndEnd::CondEndRun() {
     g.CondCalibrating = 0;
     // 8. - 9.
     run_.SetStatus(isSet(g.CurrentProbeRun) ? QStringLiteral("Restarting TEST") : QStringLiteral("   End Of TEST"));
-    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
-    w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
+    runcore::runControlsAfterEnd(w_);
     if (isSet(g.MakingTable)) run_.SetStatus(QStringLiteral("End Of Calibration"));
     // 10. - 11.
     if (auto* monitor = w_.find(QStringLiteral("lbMonitorMeas"))) monitor->setBackColor(vbWhite);
     g.MakingTable = kFalse;
     g.MakeTableStart = kFalse;
     run_.parts().readouts.EnableSetupPanels(true);
-    w_.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
-    w_.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-    w_.setEnabled(QStringLiteral("cmdPause"), false);
     w_.setEnabled(QStringLiteral("cmdCW"), true);
     // 12. - 13.
     CondShowScanParameters(w_, state().CondScanRow, ctx_.isOn());

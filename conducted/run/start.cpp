@@ -85,7 +85,6 @@ void RunStart::abortTest() {
     const runcore::AbortAnswer answer = runcore::askToFinishTest(ctx_, run_);
     if (answer == runcore::AbortAnswer::Finish) {
         run_.parts().pauseEnd.CondEndRun();  // what was measured is kept, in the report and the results
-        if (auto* exec = w_.find(QStringLiteral("cmdExec"))) exec->setEnabled(true);
         return;
     }
     // declined: a run the question paused goes on; one paused before keeps its pause

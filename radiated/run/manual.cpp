@@ -28,15 +28,7 @@ void ManualControls::cmdModClick() {
         runcore::lastCommand(ctx_.link().modOff());
 }
 
-void ManualControls::manualControlsOff() {
-    runcore::showFreqSpin(w_, false);
-    runcore::showLevelSpin(w_, false);
-    w_.setEnabled(QStringLiteral("cmdRF"), false);
-    w_.setEnabled(QStringLiteral("cmdMod"), false);
-    runcore::ShowRFState(w_);
-    runcore::ShowModState(w_);
-    w_.setEnabled(QStringLiteral("cmdMeasures"), false);
-}
+void ManualControls::manualControlsOff() { runcore::manualControlsOff(w_); }
 
 void ManualControls::cmdMeasuresClick() {
     GlobalStore& g = ctx_.store();

@@ -174,12 +174,7 @@ void PauseAndEnd::windowBackToIdle() {
     w_.setCaption(QStringLiteral("lbStatus"), QStringLiteral("   End Of TEST"), 0);
     w_.setCaption(QStringLiteral("lbStatus"), QStringLiteral("End Of Calibration"), 1);
     for (const char* t : {"TimerProbe", "TimerDwell", "TimerContinue", "TimerFieldMeter"}) setTimer(t, false);
-    w_.setCaption(QStringLiteral("cmdExec"), QStringLiteral("Start Test"));
-    w_.setCaption(QStringLiteral("cmdMakeExec"), QStringLiteral("Start Cal"));
-    w_.setCaption(QStringLiteral("cmdPause"), QStringLiteral("Pause"));
-    w_.setCaption(QStringLiteral("cmdMakePause"), QStringLiteral("Pause"));
-    w_.setEnabled(QStringLiteral("cmdPause"), false);
-    w_.setEnabled(QStringLiteral("cmdExec"), true);  // a run ended while paused left it disabled
+    runcore::runControlsAfterEnd(w_);
     w_.setEnabled(QStringLiteral("cmdCW"), true);
     w_.setEnabled(QStringLiteral("optdBm"), true, 0);
     ctx_.settings() = g.RadSettingsSaved;

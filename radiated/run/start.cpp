@@ -116,7 +116,6 @@ void RunStart::abortRun() {
         setTimer("TimerFieldMeter", false);
         unlock();
         parts().pauseEnd.RadEndRun(true);
-        w_.setEnabled(QStringLiteral("cmdExec"), true);
         return;
     }
     // declined: a run the question paused goes on; one paused before keeps its pause

@@ -76,6 +76,11 @@ public:
         }
         return run().isRunOn();
     }
+    // the bulk-current-injection test from the table in place of the table making, with its dual meter
+    void chooseTest() override {
+        choose(kDualMeter);
+        window->option(QStringLiteral("optVurizor"), 2)->operatorClick();
+    }
     void abortByOperator(RunKind kind) override {
         dialogs.whenText(QStringLiteral("Sure you want ")).answer(vbOK);
         window->button(kind == RunKind::Test ? QStringLiteral("cmdExec") : QStringLiteral("cmdMakeExec"))->click();

@@ -64,6 +64,9 @@ public:
     // run is on. A test's information dialog gets `whileInformationOpen` run before its Done, when set.
     virtual bool begin(RunKind kind) = 0;
     std::function<void()> whileInformationOpen;
+    // The operator turns the window from its calibration to its test (the test's tab or method), as
+    // begin(RunKind::Test) then starts it.
+    virtual void chooseTest() {}
     // Runs the window's timers until the run has measured `points` points, or is over.
     virtual bool runToPoint(int points) = 0;
     // Runs the window's timers until the run is at rest, idle or paused (false: still on after the bound).
