@@ -1,16 +1,21 @@
 #pragma once
 // The new frequency's start: where a levelled test point comes in while its EUT is watched, and how it
-// is brought to its own level, alike in the three runs. The quantity a level gives (the field, a voltage,
+// is brought to its own level, written once for the three runs. The quantity a level gives (the field, a voltage,
 // a current: an amplitude) follows the bench's response, which may change between two points by as much
 // as an antenna's or a coupling's response changes there: a closed loop's next frequency comes in
 // `NewFrequencyUnderDb` under the level of the point before, so that a rise of the response of up to
-// `LargestResponseRiseDb` from one point to the next still leaves it under its own level, and a run's
-// first point (a row's, a position's) at the generator's least level, which no bench puts over a test
+// `LargestResponseRiseDb` from one point to the next still leaves it under its own level, and a sweep's
+// first point (a multi-scan row's too) at the generator's least level, which no bench puts over a test
 // level. The point is read there and brought to its level in steps computed from its readings, never
 // over it on the way (`stepFromReading`): a large climb aims a little under its target, so that a
 // reading's last digit or a response flattening near it leaves the next reading under the point's level,
 // and a reading over the point's window takes the level down at once to where that reading puts the
-// target. Without monitoring a closed loop comes in at the level of the point before, as prescribed.
+// target. Without monitoring a closed loop comes in at the level of the point before, as prescribed. The
+// radiated closed loop, which starts each point from the point before, takes all of it; the conducted and
+// automotive closed loops start each point from the level their table calibrated at its frequency and take
+// the computed levelling's part (startsEachFrequencyUnder), as the paced calibrations of the three runs do:
+// no first level predicted from the trend of the points before over the level the frequency came in at,
+// and a reading over a fixed band down at once.
 //   start = runcore::newFrequencyStartDbm(levelBefore, genMin);  // EutWatch::nextFrequencyFromUnder
 //   first = runcore::firstPointStartDbm(ctx, steppedStart);      // a levelled test's first point
 //   const runcore::StartStep step = runcore::stepFromReading(level, reading, band, noValueRise);
