@@ -126,6 +126,12 @@ std::optional<float> LevelMemory::predictedGainDb(int position, int point) const
     return gain;
 }
 
+bool LevelMemory::measuredAtEarlierPosition(int position, int point) const {
+    for (auto pos = figures_.begin(); pos != figures_.lower_bound(position); ++pos)
+        if (pos->second.count(point) > 0) return true;
+    return false;
+}
+
 bool LevelMemory::opensPosition(int position, int point) const {
     if (const auto here = figures_.find(position); here != figures_.end() && before(here->second, point)) return false;
     for (auto pos = figures_.begin(); pos != figures_.lower_bound(position); ++pos)
@@ -201,6 +207,7 @@ PointLevelling::PointLevelling(Levelled levelled, const AcceptanceRule& rule, co
             predictFromPrior(*prior, steppedStartDbm);
     }
     sent_ = first_;
+    alongSweep_ = predicted_ && !priorGainDb_ && !memory.measuredAtEarlierPosition(position, point);
     // the probe comes to the point from the previous point's reading; to a position's first point from
     // no field, RF off while the probe was placed
     if (const std::optional<LevelFigure> previous = memory.previousAt(position, point))
@@ -278,6 +285,30 @@ void PointLevelling::limitEndProven(bool on) {
     if (!on || settings_ != 1 || !tried_.empty()) return;
     limitEndProven_ = endsUnderLimit();
     if (limitEndFirst_) first_ = sent_ = *limitEndFirst_;
+}
+
+void PointLevelling::newFrequencyStart(bool on) {
+    if (!on || settings_ != 1 || !tried_.empty()) return;
+    const Band band = rule_.at(0);
+    downAtOnce_ = rule_.at(1) == band && band.upper > band.lower;
+    if (alongSweep_ && first_ > steppedStart_ + Rounding)
+        first_ = sent_ = std::max(limits_.genMinDbm, tenthsDown(steppedStart_));
+}
+
+bool PointLevelling::comesDownAtOnce(float reading) const {
+    return downAtOnce_ && reading > rule_.at(overshoots_).upper;
+}
+
+LevelDecision PointLevelling::comeDown(float reading) {
+    held_.reset();
+    proveFirst_ = false;  // the level leaves the predicted one
+    if (approach_ == Approach::Unknown) approach_ = Approach::FromAbove;
+    const float fall = (aimDb() - readingDb(reading)) / std::max(slopeNow(), MinSlope);
+    const float next = std::min(tenthsDown(sent_ + fall), wholeTenths(sent_ - Tenth));
+    if (next < limits_.genMinDbm - Rounding)
+        return finish(LevelAction::FallBack, sent_, FallBackReason::BeyondGenerator);
+    if (settings_ - climbs_ >= MostSettings) return finish(LevelAction::FallBack, sent_, FallBackReason::NoConvergence);
+    return set(next);
 }
 
 bool PointLevelling::provesSteppedEnd(float reading) const {
@@ -511,6 +542,7 @@ LevelDecision PointLevelling::take(float reading, std::optional<float> forwardDb
         const std::optional<LevelDecision> unshown = takeUnshown(reading, forwardDbm);
         lastTaken_ = reading;
         if (unshown) return *unshown;
+        if (comesDownAtOnce(reading)) return comeDown(reading);
         if (held_) {
             if (const std::optional<LevelDecision> slower = confirm(reading, forwardDbm)) return *slower;
         } else if (!agreesWithConfirmed(reading)) {

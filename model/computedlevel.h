@@ -142,6 +142,8 @@ public:
     // A position's first point, predicted from the positions before it at that point, which says nothing
     // of how this position differs from them.
     bool opensPosition(int position, int point) const;
+    // An earlier position measured the point: a prediction there comes from the same frequency.
+    bool measuredAtEarlierPosition(int position, int point) const;
     // The slope measured nearest before the point (this position, else the previous), else 1.
     float slopeBefore(int position, int point) const { return measuredSlopeBefore(position, point).value_or(1.0f); }
     std::optional<float> measuredSlopeBefore(int position, int point) const;
@@ -249,6 +251,15 @@ public:
     // `PacedLimitCushionDb` under the limit, where the steps end, and a reading that shows they end there is
     // accepted without the crossing (provesEndUnderLimit). Before instrumentsPace; off by default.
     void limitEndProven(bool on);
+    // The new frequency's start (runcore/newfrequency.h), after limitEndProven and instrumentsPace; off by
+    // default. A first level predicted from the trend of the points before (no earlier position measured
+    // this frequency) goes no higher than the stepped start, the level the frequency comes in at: a
+    // response that changed since the point before is read there first, and the point rises only on a
+    // reading taken at its frequency. With the settling on confirmation a reading over a fixed band is
+    // acted on at once, unconfirmed: the level comes down to where that reading puts the aim (by the slope
+    // in hand, at least a tenth), and only a step up waits for a second reading; the reading is not kept
+    // as one acted on (no slope is measured on it).
+    void newFrequencyStart(bool on);
 
     // The level to send first.
     float firstLevel() const { return first_; }
@@ -372,6 +383,9 @@ private:
     // that agrees with that confirmed reading: the two, at the same level and a settle time or more apart,
     // are a confirmed pair, and the point acts on this one at once.
     bool agreesWithConfirmed(float reading) const;
+    // A reading over a fixed band, unconfirmed, takes the level down at once (newFrequencyStart).
+    bool comesDownAtOnce(float reading) const;
+    LevelDecision comeDown(float reading);
     // The reading waits for the next one at the same level.
     LevelDecision hold(float reading, std::optional<float> forwardDbm, LevelAction action);
     // The instruments settle slower than the settle time: the readings so far are forgotten, and `reading`
@@ -419,6 +433,7 @@ private:
     bool onSteppedWay(float reading) const;
     float first_ = 0;
     bool predicted_ = false;
+    bool alongSweep_ = false;  // the first level predicted from the trend of this position's points before
     float slopeHint_ = 1;
     bool slopeHinted_ = false;  // the hint was measured at the points before
     Approach approach_ = Approach::Unknown;
@@ -426,6 +441,7 @@ private:
     int settings_ = 1;
     int climbs_ = 0;  // settings that rose on a reading with no value (and those before a slower settling)
     bool confirmSettling_ = false;
+    bool downAtOnce_ = false;           // newFrequencyStart: a reading over a fixed band comes down unconfirmed
     std::optional<float> priorGainDb_;  // the previous calibration's gain the first level came from, until checked
     bool priorDisagrees_ = false;
     void checkPrior(float reading);

@@ -2,6 +2,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
 #include "runcore/slowsettling.h"
 #include "store/store.h"
@@ -31,6 +32,7 @@ void openComputedPoint(RunContext& ctx, model::PointLevelling& point, bool calib
     confirmSettling(ctx, point);
     point.limitEndProven(calibrating && confirmsSettling(ctx));
     point.instrumentsPace(pacePoint(ctx, calibrating));
+    point.newFrequencyStart(startsEachFrequencyUnder(ctx, calibrating));
 }
 
 void paceCalibrationWait(RunContext& ctx, bool calibrating) {

@@ -8,6 +8,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/dialogs.h"
 #include "platform/forms/form.h"
+#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
 #include "runcore/runcontext.h"
 #include "runcore/runcontrols.h"
@@ -511,10 +512,10 @@ driverlink::Outcome EutWatch::nextPointSent(RunContext& ctx, float mhz) {
     return driverlink::Outcome::Done;
 }
 
-driverlink::Outcome EutWatch::nextFrequencyFromUnder(RunContext& ctx, float mhz, float underDb) {
-    if (on() && underDb > 0) {
+driverlink::Outcome EutWatch::nextFrequencyFromUnder(RunContext& ctx, float mhz, bool testPoint) {
+    if (on() && testPoint) {
         float& start = ctx.store().CurLevel;
-        start = std::max(ctx.settings().GenMinLevel, levelAsSent(start - underDb));
+        start = newFrequencyStartDbm(start, ctx.settings().GenMinLevel);
         if (const driverlink::Outcome sent = nextPointLevel(ctx, start); ended(sent)) return sent;
     }
     return nextFrequency(ctx, mhz);

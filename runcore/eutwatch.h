@@ -26,7 +26,7 @@
 //   if (!ctx_.eut().afterPointRead(ctx_, run_)) return;                           // before the next point
 //   if (ended(ctx_.eut().nextPointLevel(ctx_, next))) return;                     // sent, or kept
 //   if (ended(ctx_.eut().nextFrequency(ctx_, f))) return;                          // with the level kept
-//   if (ended(ctx_.eut().nextFrequencyFromUnder(ctx_, f, underDb))) return;         // a closed loop's
+//   if (ended(ctx_.eut().nextFrequencyFromUnder(ctx_, f, testPoint))) return;       // a closed loop's
 #include "driverlink/hooks.h"
 #include "driverlink/meterreading.h"
 #include "model/app.h"
@@ -123,12 +123,13 @@ public:
     // (runcontrols.h pauseWithPointRead), RF comes on here, once the point is out.
     [[nodiscard]] driverlink::Outcome nextFrequency(RunContext& ctx, float mhz);
     // The next frequency of a closed loop, whose levelling finds the point's level there from the level in
-    // force (the store's CurLevel, the level of the point just checked). With no EUT watched it goes out as
-    // nextFrequency sends it, at that level. With the EUT watched the level in force first becomes one
-    // `underDb` under it (never under the generator's least) and goes out as nextPointLevel sends a next
-    // level: the frequency comes in under the level of the point before and the levelling climbs from there
-    // to the point's own level, never over it on the way in.
-    [[nodiscard]] driverlink::Outcome nextFrequencyFromUnder(RunContext& ctx, float mhz, float underDb);
+    // force (the store's CurLevel, the level of the point just checked). With no EUT watched (or for no
+    // test point) it goes out as nextFrequency sends it, at that level. With the EUT watched a test point's
+    // level in force first becomes the new frequency's start (newfrequency.h newFrequencyStartDbm: far
+    // enough under it that no rise of the bench's response between two points puts the frequency over its
+    // own level) and goes out as nextPointLevel sends a next level: the frequency comes in under the level
+    // of the point before and the levelling climbs from there to the point's own level, never over it.
+    [[nodiscard]] driverlink::Outcome nextFrequencyFromUnder(RunContext& ctx, float mhz, bool testPoint);
     // The field is off since the point held was read (a pause for a NOGO): the point was read with it on.
     bool fieldOffAfterReading() const { return heldDown_ && !heldDown_->mostDbm; }
     // The field at the point held has another level since the point was read (a search left it at the

@@ -5,7 +5,9 @@
 // without monitoring it comes in at the level of the point before. For the stepped and the computed
 // levelling, the counters give the clock time a point takes after the first (its levelling and its dwell),
 // the level commands it sends and the probe's readings it takes (with the EUT watched, one of them at once
-// at its new frequency); the iteration time is the real time of the whole run.
+// at its new frequency), and the clock time from the START to the first point's row (with the EUT watched
+// the first point comes in at the generator's least level); the iteration time is the real time of the
+// whole run.
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "runcore/eutwatch.h"
@@ -27,6 +29,7 @@ struct PointCost {
     double clockSeconds = 0;  // a point after the first, its levelling and its dwell
     double levels = 0;        // the level commands a point after the first sends
     double readings = 0;      // the probe's readings a point after the first takes
+    double firstSeconds = 0;  // the first point, from the START to its row
     int points = 0;
     bool ended = false;
 };
@@ -41,9 +44,11 @@ PointCost closedLoopTest(bool computed, bool eutWatched) {
     if (eutWatched) b->monitoring = eut::supplyWatched(model::OnNogo::Record);
     model::LevellingChoices choices;
     if (computed) choices.levelling = model::LevellingMethod::Computed;
+    const qint64 startAt = b->nowMs();
     if (b->start(levellings::Kind::ClosedLoop, choices) &&
         b->runUntil([] { return !model::theResults().points().empty(); })) {
         const qint64 firstAt = b->nowMs();
+        cost.firstSeconds = double(firstAt - startAt) / 1000.0;
         const qsizetype firstLevels = b->testBench().simulatorCommands().filter(QStringLiteral("#SCLV ")).size();
         const QString probe = b->meterProgram(levellings::Kind::ClosedLoop);
         const qsizetype firstReadings = b->testBench().meterReadings(probe).size();
@@ -77,6 +82,7 @@ void BM_RadiatedClosedLoopPoint(benchmark::State& state) {
     state.counters["clock_s_per_point"] = cost.clockSeconds;
     state.counters["levels_per_point"] = cost.levels;
     state.counters["readings_per_point"] = cost.readings;
+    state.counters["first_point_clock_s"] = cost.firstSeconds;
 }
 BENCHMARK(BM_RadiatedClosedLoopPoint)
     ->ArgNames({"computed", "eut"})

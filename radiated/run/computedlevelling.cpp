@@ -15,6 +15,7 @@
 #include "radiated/run/previouscalibration.h"
 #include "radiated/run/runrules.h"
 #include "runcore/calibrationpace.h"
+#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
 #include "runcore/slowsettling.h"
 #include "store/store.h"
@@ -57,7 +58,7 @@ bool FieldLevelling::levelsTestPoints() const {
     return run_.state().CalPosition == 0 && !isSet(ctx_.store().MakingTable) && !run_.isTableLevelRun();
 }
 
-float FieldLevelling::startUnderDb() const { return levelsTestPoints() ? PointStartUnderDb : 0; }
+bool FieldLevelling::climbsFromUnder() const { return levelsTestPoints() && runcore::climbsFromUnder(ctx_); }
 
 bool FieldLevelling::levelsOnCarrier() const {
     return ctx_.choices().carrierLevelling && levelsTestPoints() && ctx_.settings().ModIndex != 0;
@@ -73,11 +74,7 @@ bool FieldLevelling::openPoint(int position, float steppedStartDbm) {
     if (point_ && position == pointPosition_ && g.PointIndex == pointIndex_ && g.CurFreq == pointFreq_) return false;
     const float target = levellingTarget(s, isSet(g.MakingTable));
     const float upper = float(double(target) + double(levellingTolerance(s)));
-    model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
-    // with the EUT watched a test point's level rises only on readings taken at its frequency: its
-    // predicted first level goes no higher than the level it came in at (a prediction from the points
-    // before does not know how the field per dBm changed since)
-    if (levelsTestPoints() && ctx_.eut().on()) limits.firstLevelAtMostDbm = steppedStartDbm;
+    const model::LevelLimits limits{s.GenMinLevel, s.GenMaxLevel, std::nullopt, std::nullopt, std::nullopt};
     point_.emplace(model::Levelled::RadiatedField, model::AcceptanceRule::fixed({target, upper}), limits, memory_,
                    position, g.PointIndex, model::wholeTenths(steppedStartDbm));
     runcore::openComputedPoint(ctx_, *point_, state().CalPosition > 0);
@@ -94,6 +91,11 @@ float FieldLevelling::pointStartLevel(int position, float steppedStartDbm) {
     return point_->firstLevel();
 }
 
+float FieldLevelling::firstPointLevel(float steppedStartDbm) {
+    if (climbsFromUnder()) steppedStartDbm = runcore::firstPointStartDbm(ctx_, steppedStartDbm);
+    return pointStartLevel(positionOfPoint(), steppedStartDbm);
+}
+
 std::optional<float> FieldLevelling::nextPointStart() {
     if (!computing() || run_.isTableLevelRun() || ctx_.runEnded()) return std::nullopt;
     // the later positions of a constant-power calibration replay the first position's levels
@@ -103,7 +105,7 @@ std::optional<float> FieldLevelling::nextPointStart() {
 
 driverlink::Outcome FieldLevelling::sendNextPoint(float mhz) {
     if (state().CalPosition > 0) return runcore::sendPointWithStart(ctx_, mhz, nextPointStart());
-    const driverlink::Outcome sent = ctx_.eut().nextFrequencyFromUnder(ctx_, mhz, startUnderDb());
+    const driverlink::Outcome sent = ctx_.eut().nextFrequencyFromUnder(ctx_, mhz, levelsTestPoints());
     if (runcore::ended(sent)) return sent;
     if (const driverlink::Outcome read = readAtArrival(); runcore::ended(read)) return read;
     GlobalStore& g = ctx_.store();

@@ -9,6 +9,7 @@
 #include "radiated/run/runrules.h"
 #include "runcore/calibrationpace.h"
 #include "runcore/interlock.h"
+#include "runcore/newfrequency.h"
 #include "runcore/outcome.h"
 #include "runcore/slowsettling.h"
 #include "runcore/unusablereading.h"
@@ -75,6 +76,8 @@ void FieldLevelling::timerProbeTick() {
     if (computedTick(m)) return;
     const float target = levellingTarget(s, isSet(g.MakingTable));
     const model::Band window{target, float(double(target) + double(tolerance))};
+    // a point that climbs from under takes no reading under its window for the window (none set it yet)
+    if (climbsFromUnder()) g.TargetLevel = target;
     if (!runcore::steppedReadingSettled(ctx_, run_, m, window, runcore::StepTimer::Probe)) return;
     float settled = 0;
     if (m < g.TargetLevel) {
@@ -105,7 +108,7 @@ void FieldLevelling::timerProbeTick() {
 // With the EUT watched a test point's new frequency is read at once, before anything else goes out (no
 // wait, no reading thrown away): a field over the point's window there (the field per dBm rose by more
 // than the start's margin since the point before) takes the level down at once to where that reading puts
-// the target (runrules.h levelDownAtArrival; a meter over its range: the levelling's 40 dB down), and the
+// the target (runcore::levelDownForReading; a meter over its range: the levelling's 40 dB down), and the
 // EUT, which stood over its point's level for that reading, is checked once its recovery time has passed
 // since. A reading in or under the window, or one the levelling cannot take, is the levelling's: it reads
 // the point as ever.
@@ -120,7 +123,7 @@ driverlink::Outcome FieldLevelling::readAtArrival() {
         case runcore::ReadingUse::Unusable: return driverlink::Outcome::Done;
         case runcore::ReadingUse::OverRange: down = runcore::levelBelowOverRange(g.CurLevel, s.GenMinLevel); break;
         case runcore::ReadingUse::Value:
-            down = levelDownAtArrival(g.CurLevel, reading.legacy(), levellingTarget(s, false), levellingTolerance(s));
+            down = runcore::levelDownForReading(g.CurLevel, reading.legacy(), pointWindow());
             break;
     }
     if (!down) return driverlink::Outcome::Done;
@@ -132,17 +135,27 @@ driverlink::Outcome FieldLevelling::readAtArrival() {
     return sent;
 }
 
-// The level step toward the target for a reading (dB); a coarse one slows the levelling timer.
 float FieldLevelling::correction(float reading, float target) {
     GlobalStore& g = ctx_.store();
     if (auto* monitor = w_.find(QStringLiteral("tbMakeMonitor"))) monitor->setBackColor(tarvo::QBColor(12));
-    const LevelStep step = RadLevelStep(reading, target);
+    LevelStep step = RadLevelStep(reading, target);
+    if (climbsFromUnder()) {
+        const runcore::StartStep computed = runcore::stepFromReading(g.CurLevel, reading, pointWindow(), CoarseLimitDb);
+        step = {computed.db, computed.large};
+    }
     if (reading > 0) g.TargetLevel = target;
     if (step.coarse) {
         g.CoarseStep = -1;
         setTimerInterval("TimerProbe", ctx_.link().settledIntervalMs(ProbeCoarseMs));
     }
     return step.db;
+}
+
+// The window a test point's field is accepted in: the test level to the tolerance over it.
+model::Band FieldLevelling::pointWindow() const {
+    const model::TestSettings& s = ctx_.settings();
+    const float target = levellingTarget(s, false);
+    return {target, float(double(target) + double(levellingTolerance(s)))};
 }
 
 // The frequency is levelled (the level oscillating between two values: out of tolerance): its level is

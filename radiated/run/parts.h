@@ -124,19 +124,24 @@ public:
     // computed levelling the level predicted from the points levelled before.
     float pointStartLevel(int position, float steppedStartDbm);
     // The level the first point of a levelled sweep starts at (its frequency set): as pointStartLevel, at
-    // the calibration position in hand.
-    float firstPointLevel(float steppedStartDbm) { return pointStartLevel(positionOfPoint(), steppedStartDbm); }
+    // the calibration position in hand; a test's that climbs from under at the first point's start
+    // (runcore::firstPointStartDbm).
+    float firstPointLevel(float steppedStartDbm);
     // The next point of a levelled sweep goes out at `mhz`. A calibration's: its frequency with the
     // computed levelling's predicted level, a lower level before the frequency and a higher one after it
-    // (runcore::sendPointWithStart). A test's: its frequency, brought in under the level of the point
-    // before while the EUT is watched (startUnderDb) and read there at once (readAtArrival), then its
-    // predicted level (with the EUT watched, never over the level it came in at).
+    // (runcore::sendPointWithStart). A test's: its frequency, brought in while the EUT is watched where no
+    // rise of the bench's response since the point before puts it over its own level (runcore/newfrequency.h)
+    // and read there at once (readAtArrival), then its predicted level (with the EUT watched, never over
+    // the level it came in at).
     [[nodiscard]] driverlink::Outcome sendNextPoint(float mhz);
     // A closed-loop test with the choice "CarrierLevelling = on" and a modulation: each point is
     // levelled with the modulation off and dwells with it on.
     bool levelsOnCarrier() const;
 
 private:
+    // The level step a reading asks (dB): the stepped levelling's, or for a test point that came in from
+    // under (the EUT watched) the step computed from the reading (runcore::stepFromReading); a coarse one
+    // slows the levelling timer.
     float correction(float reading, float target);
     // With the EUT watched, a test point's first reading at its new frequency, taken at once: a field over
     // the point's window there brings the level down at once (levelling.cpp).
@@ -150,9 +155,10 @@ private:
     int positionOfPoint() const;
     // The run levels the points of a closed-loop test (not a calibration's, nor a table run's).
     bool levelsTestPoints() const;
-    // How far under the level of the point before a closed-loop test's next point starts while the EUT is
-    // watched (0: a calibration's or a table run's, at that level).
-    float startUnderDb() const;
+    // A closed-loop test's point comes in from under and climbs on steps computed from its readings (the EUT
+    // watched: runcore::climbsFromUnder).
+    bool climbsFromUnder() const;
+    model::Band pointWindow() const;
     // The level the computed levelling starts the next point at (its point opened); nothing where it does
     // not level the point.
     std::optional<float> nextPointStart();

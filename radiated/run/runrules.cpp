@@ -38,16 +38,6 @@ bool withinWindow(float measured, float target, float tolerance) {
     return measured >= target && measured <= float(double(target) + double(tolerance));
 }
 
-float levelForTarget(float levelDbm, float measured, float target) {
-    const double level = double(levelDbm) + 20.0 * std::log10(double(target) / double(measured));
-    return float(std::floor(level * 10.0 + 1e-6) / 10.0);
-}
-
-std::optional<float> levelDownAtArrival(float levelDbm, float measured, float target, float tolerance) {
-    if (!(measured > float(double(target) + double(tolerance)))) return std::nullopt;
-    return levelForTarget(levelDbm, measured, target);
-}
-
 int sweepPointCount(const model::TestSettings& s, int cap) {
     const float step = s.StepInPercent ? s.StepPercent : s.StepFreq;
     if (!(step > 0) || !(s.StartFreq > 0) || !std::isfinite(s.StopFreq)) return cap + 1;

@@ -20,18 +20,6 @@ inline constexpr double CoarseRatio = 1.4125;
 // A coarse step is at most this many dB either way.
 inline constexpr float CoarseLimitDb = 5.0f;
 inline constexpr float FineStepDb = 0.1f;
-// With the EUT watched a closed-loop test's next frequency comes in this far under the level of the point
-// before, and the levelling climbs to its own level: one coarse step, the largest it takes, brings it back
-// to the band from under wherever the field there differs little from the point before.
-inline constexpr float PointStartUnderDb = CoarseLimitDb;
-// With the EUT watched a closed-loop test reads each new frequency at once, before anything else goes out:
-// a field over the point's window there (the field per dBm rose by more than PointStartUnderDb since the
-// point before) takes the level down at once to levelForTarget, where that reading puts the target (the
-// generator's tenth at or under it); nothing else: none.
-std::optional<float> levelDownAtArrival(float levelDbm, float measured, float target, float tolerance);
-// The level at which a field `measured` at `levelDbm` would read `target` (the field following the
-// generator's level: 20 log of the ratio), to the generator's tenth of a dB at or under it.
-float levelForTarget(float levelDbm, float measured, float target);
 // A calibration drives the field to this many times the test level.
 inline constexpr float CalFieldFactor = 1.8f;
 

@@ -1,13 +1,13 @@
-// A radiated closed-loop test (801-3-84, 80-100 MHz in 1 % steps, 10 V/m with 1 V/m of tolerance) on a
-// bench whose antenna gain rises 8 dB between two of its points, watching the simulated bench's own EUT
-// through its check program: its curve lies just over the window the levelling accepts, so it works at every
-// point's own level and fails over it, working again 5 s of the run's clock after the field fell.
-// Each new frequency comes in 5 dB under the level of the point before; after the rise, 3 dB over its own
-// level. It is read at once there, the level comes down at once, and the EUT is checked once its recovery
-// time has passed since: no point is NOGO, and at no frequency does the probe read the field over the EUT's
-// curve more than that once, and the signed PDF states the EUT meets its criterion. With the stepped
-// levelling and with the computed one (whose first level, predicted from the points before, would climb
-// straight back over it).
+// A radiated closed-loop test (801-3-84, 80-100 MHz in 1 % steps, 10 V/m with 1 V/m of tolerance) watching
+// the simulated bench's own EUT through its check program: its curve lies just over the window the levelling
+// accepts, so it works at every point's own level and fails over it, working again 5 s of the run's clock
+// after the field fell. The bench's field per dBm rises 6, 8, 12 or 20 dB between two of its points, or is
+// 20 dB over the default bench's at every point (the first point's case). Each new frequency comes in where
+// no such rise puts it over its own level (the first point at the generator's least level), is read and
+// brought to its level in steps computed from its readings: at no setting the generator was given with RF on
+// is the field over the window's top (the generator's level against the bench's response), no point is
+// NOGO, and the signed PDF states the EUT meets its criterion. With the stepped levelling and with the
+// computed one.
 #include "model/levellingchoices.h"
 #include "model/results.h"
 #include "model/runsteps.h"
@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 namespace tarvo::eut {
@@ -33,22 +32,29 @@ using runcore::RunPhase;
 
 // The EUT's curve, just over the levelling's window (10..11 V/m).
 constexpr double kCurveVm = 11.5;
+constexpr double kWindowTopVm = 11.0;
 constexpr int kRecoveryMs = 5000;
-// The rise of the antenna's gain between the points kRisePoint and kRisePoint + 1 of the sweep.
-constexpr double kRiseDb = 8;
+// The rise of the field per dBm happens between the points kRisePoint and kRisePoint + 1 of the sweep.
 constexpr int kRisePoint = 10;
+constexpr double kAntennaDbi = 1;  // the bench's antenna before the rise
 
 struct StartCase {
     const char* name;
     model::LevellingMethod levelling;
+    double riseDb;   // the rise of the field per dBm between the two points (0: none)
+    double benchDb;  // the field per dBm over the default bench's at every point
 };
 
 const StartCase kStarts[] = {
-    {"Stepped", model::LevellingMethod::Stepped},
-    {"Computed", model::LevellingMethod::Computed},
+    {"Rise6", model::LevellingMethod::Stepped, 6, 0},
+    {"Rise8", model::LevellingMethod::Stepped, 8, 0},
+    {"Rise12", model::LevellingMethod::Stepped, 12, 0},
+    {"Rise20", model::LevellingMethod::Stepped, 20, 0},
+    {"FirstPointOnA20dBBench", model::LevellingMethod::Stepped, 0, 20},
+    {"Rise8Computed", model::LevellingMethod::Computed, 8, 0},
+    {"Rise20Computed", model::LevellingMethod::Computed, 20, 0},
+    {"FirstPointOnA20dBBenchComputed", model::LevellingMethod::Computed, 0, 20},
 };
-
-void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosedLoopStart : public ::testing::TestWithParam<StartCase> {
 protected:
@@ -58,16 +64,19 @@ protected:
     }
     void TearDown() override { bench->tearDown(); }
     std::string boxes() const { return bench->messages().join(QStringLiteral(" | ")).toStdString(); }
-    // The antenna's gain flat at 1 dBi up to the sweep's point kRisePoint, kRiseDb more from the next one.
-    ::testing::AssertionResult gainRisesBetweenTwoPoints() {
+    // The bench's field per dBm: the antenna's gain (the field in dB follows it) flat up to the sweep's
+    // point kRisePoint, riseDb more from the next one, all of it benchDb over kAntennaDbi.
+    ::testing::AssertionResult fieldPerDbmSteps(double riseDb, double benchDb) {
         float f = 80;
         for (int i = 0; i < kRisePoint; ++i) f = model::nextSweepFreq(f, true, 1, 0, model::PercentStep::Added);
         const float next = model::nextSweepFreq(f, true, 1, 0, model::PercentStep::Added);
         rise = {f, next};
-        const QString gain = QStringLiteral("80:1, %1:1, %2:%3, 1000:%3")
+        const double before = kAntennaDbi + benchDb, after = before + riseDb;
+        const QString gain = QStringLiteral("80:%4, %1:%4, %2:%3, 1000:%3")
                                  .arg(double(f) + 0.01, 0, 'f', 3)
                                  .arg(double(next) - 0.01, 0, 'f', 3)
-                                 .arg(1 + kRiseDb);
+                                 .arg(after)
+                                 .arg(before);
         if (!bench->testBench().set(QStringLiteral("radiated.antenna-gain"), gain))
             return ::testing::AssertionFailure() << "the antenna's gain not set";
         return ::testing::AssertionSuccess();
@@ -90,15 +99,8 @@ protected:
     std::pair<float, float> rise;  // the points the gain rises between
 };
 
-// The field a probe reading gave, V/m (none: no field in its reply).
-std::optional<double> fieldOf(const testbench::BenchReading& r) {
-    bool ok = false;
-    const double v = r.reply.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-    return ok && r.reply.contains(QLatin1String("V/m")) ? std::optional<double>(v) : std::nullopt;
-}
-
-TEST_P(ClosedLoopStart, NoFrequencyStaysOverItsOwnLevelWhereTheFieldPerDbmRoseBetweenPoints) {
-    ASSERT_TRUE(gainRisesBetweenTwoPoints());
+TEST_P(ClosedLoopStart, NoSettingPutsANewFrequencyOverItsOwnLevelWhateverTheFieldPerDbmDoesBetweenPoints) {
+    ASSERT_TRUE(fieldPerDbmSteps(GetParam().riseDb, GetParam().benchDb));
     ASSERT_TRUE(eutOnTheBench());
     model::LevellingChoices choices;
     choices.levelling = GetParam().levelling;
@@ -108,23 +110,21 @@ TEST_P(ClosedLoopStart, NoFrequencyStaysOverItsOwnLevelWhereTheFieldPerDbmRoseBe
 
     const std::vector<model::ResultPoint> rows = model::theResults().points();
     ASSERT_GT(rows.size(), std::size_t(kRisePoint + 2)) << boxes();
-    // the point after the rise came in over its own level: read over the EUT's curve at its frequency
-    std::map<float, int> overCurve;  // the probe's readings over the EUT's curve, by row frequency
-    for (const testbench::BenchReading& r : bench->testBench().meterReadings(bench->meterProgram(Kind::ClosedLoop))) {
-        const std::optional<double> field = fieldOf(r);
-        if (!field || *field <= kCurveVm || !r.generator.hasSignal()) continue;
-        for (const model::ResultPoint& row : rows)
-            if (sameFrequencyAsSent(r.generator.freqMhz, row.freq)) ++overCurve[row.freq];
-    }
-    const auto afterRise = std::find_if(rows.begin(), rows.end(), [&](const model::ResultPoint& row) {
-        return sameFrequencyAsSent(rise.second, row.freq);
-    });
-    ASSERT_NE(afterRise, rows.end()) << rise.second << " MHz has no row";
-    EXPECT_GE(overCurve[afterRise->freq], 1) << "the bench did not put the point after the rise over its own level";
+    ASSERT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [&](const model::ResultPoint& row) { return sameFrequencyAsSent(rise.second, row.freq); }))
+        << rise.second << " MHz has no row";
+    // every setting the generator was given with RF on, against the bench's response there
     QStringList over;
-    for (const auto& [freq, readings] : overCurve)
-        if (readings > 1) over << QStringLiteral("%1 MHz read over the EUT's curve %2 times").arg(freq).arg(readings);
-    EXPECT_TRUE(over.isEmpty()) << over.join(QStringLiteral("; ")).toStdString();
+    for (const levellings::FieldSent& sent :
+         levellings::fieldsSentWithRfOn(bench->testBench().simulatorCommands(), bench->testBench().model()))
+        if (sent.field > kWindowTopVm + 1e-3)
+            over << QStringLiteral("%1 at %2 MHz, %3 dBm: %4 V/m")
+                        .arg(sent.command.trimmed())
+                        .arg(sent.mhz, 0, 'f', 3)
+                        .arg(sent.dbm, 0, 'f', 1)
+                        .arg(sent.field, 0, 'f', 2);
+    EXPECT_TRUE(over.isEmpty()) << over.size() << " settings over the window's top: "
+                                << over.mid(0, 8).join(QStringLiteral("; ")).toStdString();
     // the EUT works at every point's own level: no point is NOGO
     QStringList nogo;
     for (const model::ResultPoint& row : rows) {

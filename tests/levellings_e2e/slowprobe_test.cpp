@@ -5,6 +5,7 @@
 // 0.35 dB from point to point. The computed levelling finds it slower (the results name it), records no row
 // and sets no level on a reading that the next, a settle time on at the same setting, has not confirmed or
 // that still shows the value from before the setting (the stepped levelling it gives a point back to, too),
+// but for a reading over the band, which takes the level down at once,
 // sends RF over no point's band, and makes the stepped table of a meter that settles at once; at the
 // instruments' pace and at the prescribed one. A reading taken across an interlock opening is no sign of a
 // slower probe.
@@ -37,6 +38,8 @@ using runcore::RunPhase;
 constexpr int kSettleMs = 100;
 // A table, and each level sent against the table's, agree within the generator's step.
 constexpr double kStepDb = 0.1 + 1e-6;
+// The radiated calibration's levelling accepts 18 V/m to 6 % of the test level (10 V/m) over it.
+constexpr double kRadiatedWindowTop = 18.6;
 // A row in tolerance holds a field the bench held in the band within a fifth of that step.
 constexpr double kBandSlack = 1.0023;  // 0.02 dB
 
@@ -143,14 +146,19 @@ bool rowReadingConfirmed(const std::vector<ReadingsAt>& runs, std::size_t at) {
 
 // Where the levelling stepped the level on the readings of one setting (the next run of readings is at
 // another level of the same frequency, RF on at both) with fewer than two readings there: a level stepped
-// on a reading no second one confirmed. Each such setting, described.
-QStringList levelsSteppedOnOneReading(const std::vector<ReadingsAt>& runs) {
+// on a reading no second one confirmed. A reading over the top of the band the levelling accepts (`bandTop`,
+// in the reading's unit) takes the level down at once, unconfirmed: only a step up, or a step down on a
+// reading in or under the band, waits for its second. Each such setting, described.
+QStringList levelsSteppedOnOneReading(const std::vector<ReadingsAt>& runs, double bandTop) {
     QStringList found;
     for (std::size_t i = 1; i < runs.size(); ++i) {
         const testbench::GeneratorState& from = runs[i - 1].state;
         const testbench::GeneratorState& to = runs[i].state;
         if (!from.hasSignal() || !to.hasSignal() || from.freqMhz != to.freqMhz || from.levelDbm == to.levelDbm)
             continue;
+        const std::optional<double> read =
+            testsupport::replyPiece(runs[i - 1].lastReply, 0, testsupport::ReplyAs::Number);
+        if (to.levelDbm < from.levelDbm && read && *read > bandTop) continue;  // down at once
         if (runs[i - 1].readings < 2)
             found << QStringLiteral("%1 dBm -> %2 dBm at %3 MHz").arg(from.levelDbm).arg(to.levelDbm).arg(from.freqMhz);
     }
@@ -251,7 +259,8 @@ TEST_P(SlowMeter, IsFoundAndNoPointIsTakenOnAReadingStillMoving) {
     // the field the bench held there, settled
     // no level stepped and no row recorded on a reading that the next, at the same setting, did not confirm
     // (a row at a level its point came back to may rest on a fresh reading of what was confirmed there)
-    const QStringList oneReadingSteps = levelsSteppedOnOneReading(slow.readingRuns);
+    const QStringList oneReadingSteps =
+        levelsSteppedOnOneReading(slow.readingRuns, c.fieldColumn ? kRadiatedWindowTop : HUGE_VAL);
     EXPECT_TRUE(oneReadingSteps.isEmpty())
         << "levels stepped on one reading: " << oneReadingSteps.join(", ").toStdString();
     for (const auto& [row, settled] : slow.rows) {

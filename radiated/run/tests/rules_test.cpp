@@ -72,36 +72,6 @@ TEST(LevelStep, ThreeDecibelRatioIsTheCoarseBoundBothWays) {
     EXPECT_FALSE(RadLevelStep(18.0f * 1.412f, 18.0f).coarse);
 }
 
-// ---- a closed loop's new frequency read at once (the EUT watched): 10 V/m with 1 V/m of tolerance -----------
-
-struct ArrivalCase {
-    const char* name;
-    float level, reading;
-    std::optional<float> down;  // the level it goes down to at once; none: the levelling's
-};
-
-const ArrivalCase kArrivals[] = {
-    {"UnderTheWindow", -10.0f, 7.1f, std::nullopt},
-    {"OnTheTarget", -10.0f, 10.0f, std::nullopt},
-    {"AtTheWindowsTop", -10.0f, 11.0f, std::nullopt},
-    // 3.1 dB over: down by 20 log (14.29 / 10) = 3.1 dB, to the tenth under it
-    {"OverTheWindow", -10.0f, 14.29f, -13.2f},
-    // 8 dB over: the whole 8 dB at once, not one 5 dB coarse step
-    {"FarOverTheWindow", -2.0f, 25.2f, -10.1f},
-    {"JustOverTheWindow", 0.0f, 11.01f, -0.9f},
-};
-
-TEST(LevelDownAtArrival, AFieldOverThePointsWindowComesDownToWhereItsReadingPutsTheTarget) {
-    for (const ArrivalCase& c : kArrivals) {
-        const std::optional<float> down = levelDownAtArrival(c.level, c.reading, 10.0f, 1.0f);
-        ASSERT_EQ(down.has_value(), c.down.has_value()) << c.name;
-        if (!down) continue;
-        EXPECT_NEAR(*down, *c.down, 1e-4) << c.name;
-        // at the level it goes to, the reading's field lies at the target or under it
-        EXPECT_LE(c.reading * std::pow(10.0, (*down - c.level) / 20.0), 10.0 + 1e-4) << c.name;
-    }
-}
-
 TEST(LevelWindow, ReadingOnTheTargetIsAcceptedAndBelowIsNot) {
     EXPECT_TRUE(withinWindow(18.0f, 18.0f, 0.6f));
     EXPECT_TRUE(withinWindow(18.6f, 18.0f, 0.6f));
